@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Quillmoor needs to build, test and run.
+# Only what is missing is installed; the package lists are refreshed only then.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ cmake ninja-build ccache mold pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # libraries
+    zlib1g-dev libbrotli-dev libpcre2-dev nlohmann-json3-dev libpugixml-dev
+    libssl-dev libcurl4-openssl-dev libfontconfig-dev
+    # external programs
+    ttfautohint
+    # outside oracles for the tests
+    python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

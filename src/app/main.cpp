@@ -1,0 +1,13 @@
+// The Quillmoor editor. The user interface is not built yet: the program starts and ends its core
+// services and reports its version.
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quillmoor 0.1.0\n");
+        return 0;
+    }
+    std::printf("Quillmoor 0.1.0: the font editor's core libraries are built; its window is not yet.\n");
+    return 0;
+}

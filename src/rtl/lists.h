@@ -1,0 +1,223 @@
+#pragma once
+// Lists in the runtime's manner.
+//
+// TList<T>: values (or references it does not free) in insertion order, every index checked
+// (EArgumentOutOfRangeException naming the index and the largest valid one), and an overridable item
+// notification (Notify) that runs for every item added, removed or extracted.
+// TObjectList<T>: a list of T* that owns its items (OwnsObjects, True by default): removing or
+// clearing frees them, Extract hands one back without freeing it.
+
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved, cnExtracted };
+
+// Raises EArgumentOutOfRangeException for an index outside 0 .. count - 1.
+[[noreturn]] void RaiseListIndexError(int64_t index, int64_t count);
+
+template <class T> class TList {
+public:
+    using value_type = T;
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    TList() = default;
+    TList(std::initializer_list<T> items) {
+        for (const T& item : items) {
+            Add(item);
+        }
+    }
+    TList(const TList& other) : fItems(other.fItems) {}
+    TList& operator=(const TList& other) {
+        if (this != &other) {
+            Clear();
+            for (const T& item : other.fItems) {
+                Add(item);
+            }
+        }
+        return *this;
+    }
+    virtual ~TList() = default;
+
+    int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+    bool IsEmpty() const { return fItems.empty(); }
+    int32_t Capacity() const { return static_cast<int32_t>(fItems.capacity()); }
+    void SetCapacity(int32_t capacity) { fItems.reserve(static_cast<size_t>(std::max(capacity, 0))); }
+
+    const T& Items(int32_t index) const {
+        CheckIndex(index);
+        return fItems[static_cast<size_t>(index)];
+    }
+    T& Items(int32_t index) {
+        CheckIndex(index);
+        return fItems[static_cast<size_t>(index)];
+    }
+    const T& operator[](int32_t index) const { return Items(index); }
+    T& operator[](int32_t index) { return Items(index); }
+    // Replaces an item: the old one is notified as removed, the new one as added.
+    void SetItems(int32_t index, T value) {
+        CheckIndex(index);
+        T old = std::move(fItems[static_cast<size_t>(index)]);
+        fItems[static_cast<size_t>(index)] = std::move(value);
+        Notify(old, TCollectionNotification::cnRemoved);
+        Notify(fItems[static_cast<size_t>(index)], TCollectionNotification::cnAdded);
+    }
+
+    const T& First() const { return Items(0); }
+    const T& Last() const { return Items(Count() - 1); }
+
+    int32_t Add(T value) {
+        fItems.push_back(std::move(value));
+        Notify(fItems.back(), TCollectionNotification::cnAdded);
+        return Count() - 1;
+    }
+    void Insert(int32_t index, T value) {
+        if (index < 0 || index > Count()) {
+            RaiseListIndexError(index, Count() + 1);
+        }
+        auto it = fItems.insert(fItems.begin() + index, std::move(value));
+        Notify(*it, TCollectionNotification::cnAdded);
+    }
+    void Delete(int32_t index) {
+        CheckIndex(index);
+        T old = std::move(fItems[static_cast<size_t>(index)]);
+        fItems.erase(fItems.begin() + index);
+        Notify(old, TCollectionNotification::cnRemoved);
+    }
+    void DeleteRange(int32_t index, int32_t count) {
+        if (count <= 0) {
+            return;
+        }
+        if (index < 0 || count > Count() - index) {
+            RaiseListIndexError(index < 0 ? index : index + count - 1, Count());
+        }
+        std::vector<T> old(std::make_move_iterator(fItems.begin() + index),
+                           std::make_move_iterator(fItems.begin() + index + count));
+        fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
+        for (const T& item : old) {
+            Notify(item, TCollectionNotification::cnRemoved);
+        }
+    }
+    // Removes the first equal item; returns its former index or -1.
+    int32_t Remove(const T& value) {
+        int32_t i = IndexOf(value);
+        if (i >= 0) {
+            Delete(i);
+        }
+        return i;
+    }
+    // Takes the first equal item out without the removal notification.
+    T Extract(const T& value) {
+        int32_t i = IndexOf(value);
+        if (i < 0) {
+            return T{};
+        }
+        return ExtractAt(i);
+    }
+    T ExtractAt(int32_t index) {
+        CheckIndex(index);
+        T old = std::move(fItems[static_cast<size_t>(index)]);
+        fItems.erase(fItems.begin() + index);
+        Notify(old, TCollectionNotification::cnExtracted);
+        return old;
+    }
+    void Clear() {
+        std::vector<T> old;
+        old.swap(fItems);
+        for (const T& item : old) {
+            Notify(item, TCollectionNotification::cnRemoved);
+        }
+    }
+
+    int32_t IndexOf(const T& value) const {
+        auto it = std::find(fItems.begin(), fItems.end(), value);
+        return it == fItems.end() ? -1 : static_cast<int32_t>(it - fItems.begin());
+    }
+    bool Contains(const T& value) const { return IndexOf(value) >= 0; }
+
+    void Exchange(int32_t index1, int32_t index2) {
+        CheckIndex(index1);
+        CheckIndex(index2);
+        std::swap(fItems[static_cast<size_t>(index1)], fItems[static_cast<size_t>(index2)]);
+    }
+    void Move(int32_t curIndex, int32_t newIndex) {
+        CheckIndex(curIndex);
+        CheckIndex(newIndex);
+        if (curIndex == newIndex) {
+            return;
+        }
+        T item = std::move(fItems[static_cast<size_t>(curIndex)]);
+        fItems.erase(fItems.begin() + curIndex);
+        fItems.insert(fItems.begin() + newIndex, std::move(item));
+    }
+    void Reverse() { std::reverse(fItems.begin(), fItems.end()); }
+
+    // Sorts with a three-way comparison (negative, zero, positive); not stable.
+    void Sort(const std::function<int(const T&, const T&)>& compare) {
+        std::sort(fItems.begin(), fItems.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
+    }
+    void Sort() { std::sort(fItems.begin(), fItems.end()); }
+    void StableSort(const std::function<int(const T&, const T&)>& compare) {
+        std::stable_sort(fItems.begin(), fItems.end(),
+                         [&](const T& a, const T& b) { return compare(a, b) < 0; });
+    }
+
+    iterator begin() { return fItems.begin(); }
+    iterator end() { return fItems.end(); }
+    const_iterator begin() const { return fItems.begin(); }
+    const_iterator end() const { return fItems.end(); }
+    const std::vector<T>& Vector() const { return fItems; }
+
+protected:
+    virtual void Notify(const T& item, TCollectionNotification action) {
+        (void)item;
+        (void)action;
+    }
+    void CheckIndex(int32_t index) const {
+        if (index < 0 || index >= Count()) {
+            RaiseListIndexError(index, Count());
+        }
+    }
+    // Direct access for subclasses that manage items without notifications.
+    std::vector<T>& RawItems() { return fItems; }
+
+private:
+    std::vector<T> fItems;
+};
+
+template <class T> class TObjectList : public TList<T*> {
+public:
+    explicit TObjectList(bool ownsObjects = true) : fOwnsObjects(ownsObjects) {}
+    TObjectList(const TObjectList&) = delete;
+    TObjectList& operator=(const TObjectList&) = delete;
+    ~TObjectList() override {
+        // Notify is not virtual any more once the subclass is gone; free here, as Clear would.
+        this->Clear();
+    }
+
+    bool OwnsObjects() const { return fOwnsObjects; }
+    void SetOwnsObjects(bool value) { fOwnsObjects = value; }
+
+    using TList<T*>::Add;
+    int32_t Add(std::unique_ptr<T> item) { return TList<T*>::Add(item.release()); }
+    // Hands the item at index back to the caller, who owns it from then on.
+    std::unique_ptr<T> ExtractItem(int32_t index) { return std::unique_ptr<T>(this->ExtractAt(index)); }
+
+protected:
+    void Notify(T* const& item, TCollectionNotification action) override {
+        if (fOwnsObjects && action == TCollectionNotification::cnRemoved) {
+            delete item;
+        }
+    }
+
+private:
+    bool fOwnsObjects;
+};
+
+} // namespace qm

@@ -1,0 +1,83 @@
+#pragma once
+// Text conversions at the system's boundaries and the small string helpers every folder uses.
+// Text is UTF-16 (std::u16string); byte strings (std::string) are UTF-8 or, where named so, the ANSI
+// code page Windows-1252.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// UTF-8 <-> UTF-16. Malformed input (a lone surrogate, an invalid byte sequence) becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+// Whether the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 ("ANSI") <-> UTF-16. Bytes without a character (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
+// code unit of the same value, as Windows does; a character with no byte becomes '?'.
+std::u16string AnsiToUnicode(std::string_view bytes);
+std::string UnicodeToAnsi(std::u16string_view text);
+// Latin-1: bytes as the code units of the same value, and back (units above 0xFF become '?').
+std::u16string Latin1ToUnicode(std::string_view bytes);
+std::string UnicodeToLatin1(std::u16string_view text);
+
+// ASCII bytes as text, one code unit per byte.
+std::u16string AsciiToUtf16(std::string_view ascii);
+
+// Code points.
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// Appends a code point as one or two code units (values above 0x10FFFF or surrogates become U+FFFD).
+void AppendCodePoint(std::u16string& text, char32_t codePoint);
+std::u16string CodePointToString(char32_t codePoint);
+// The code point starting at index i (a lone surrogate is returned as itself); advances i past it.
+char32_t NextCodePoint(std::u16string_view text, size_t& i);
+std::u32string Utf16ToUtf32(std::u16string_view text);
+std::u16string Utf32ToUtf16(std::u32string_view text);
+
+// Integer text.
+std::u16string IntToStr(int64_t value);
+std::u16string UIntToStr(uint64_t value);
+// Upper-case hexadecimal with at least `digits` digits.
+std::u16string IntToHex(uint64_t value, int digits);
+// Decimal, or hexadecimal after "$", "0x" or "0X" (with an optional sign before), blanks not allowed.
+bool TryStrToInt(std::u16string_view text, int32_t& value);
+bool TryStrToInt64(std::u16string_view text, int64_t& value);
+int32_t StrToIntDef(std::u16string_view text, int32_t defaultValue);
+// Raises EConvertError "'%s' is not a valid integer value".
+int32_t StrToInt(std::u16string_view text);
+int64_t StrToInt64(std::u16string_view text);
+
+// Trimming removes blanks and control characters (code units up to U+0020).
+std::u16string Trim(std::u16string_view text);
+std::u16string TrimLeft(std::u16string_view text);
+std::u16string TrimRight(std::u16string_view text);
+
+// ASCII letter case only.
+std::u16string UpperCase(std::u16string_view text);
+std::u16string LowerCase(std::u16string_view text);
+bool SameText(std::u16string_view a, std::u16string_view b);
+// Three-way comparison ignoring ASCII letter case, by code unit otherwise.
+int CompareText(std::u16string_view a, std::u16string_view b);
+// Three-way comparison by code unit.
+int CompareStr(std::u16string_view a, std::u16string_view b);
+
+// Letter case by Unicode simple case mapping (the user-locale comparisons of the system).
+char32_t UnicodeToUpper(char32_t c);
+char32_t UnicodeToLower(char32_t c);
+std::u16string AnsiUpperCase(std::u16string_view text);
+std::u16string AnsiLowerCase(std::u16string_view text);
+bool AnsiSameText(std::u16string_view a, std::u16string_view b);
+int AnsiCompareText(std::u16string_view a, std::u16string_view b);
+bool AnsiContainsText(std::u16string_view text, std::u16string_view subText);
+
+bool StartsText(std::u16string_view prefix, std::u16string_view text);
+bool EndsText(std::u16string_view suffix, std::u16string_view text);
+std::u16string StringReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to);
+std::vector<std::u16string> SplitString(std::u16string_view text, char16_t separator);
+
+} // namespace qm
