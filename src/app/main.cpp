@@ -1,5 +1,8 @@
 // The Quillmoor editor. The user interface is not built yet: the program starts and ends its core
-// services and reports its version.
+// services in their fixed order and reports its version.
+#include "foundation/utils_initializer.h"
+#include "rtl/threading.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +11,10 @@ int main(int argc, char** argv) {
         std::printf("Quillmoor 0.1.0\n");
         return 0;
     }
+    qm::TMainThreadQueue::InitMainThread();
+    qm::RegisterFoundationUnits();
+    qm::TUnitInitializer::Initialize();
     std::printf("Quillmoor 0.1.0: the font editor's core libraries are built; its window is not yet.\n");
+    qm::TUnitInitializer::Finalize();
     return 0;
 }

@@ -1,0 +1,217 @@
+#include "rtl/datetime.h"
+#include "rtl/exceptions.h"
+#include "rtl/number_format.h"
+#include "rtl/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+using namespace qm;
+
+namespace {
+
+std::string DtU8(const std::u16string& s) {
+    return Utf16ToUtf8(s);
+}
+
+struct TDtFields {
+    uint16_t y, mo, d, h, mi, s, ms;
+    bool operator==(const TDtFields&) const = default;
+};
+
+TDtFields DtFields(TDateTime t) {
+    TDtFields f{};
+    DecodeDateTime(t, f.y, f.mo, f.d, f.h, f.mi, f.s, f.ms);
+    return f;
+}
+
+std::ostream& operator<<(std::ostream& os, const TDtFields& f) {
+    return os << f.y << "-" << f.mo << "-" << f.d << " " << f.h << ":" << f.mi << ":" << f.s << "." << f.ms;
+}
+
+// Sets TZ for one test and restores the previous value.
+class TDtScopedTimeZone {
+public:
+    explicit TDtScopedTimeZone(const char* tz) {
+        const char* old = std::getenv("TZ");
+        fHadOld = old != nullptr;
+        if (fHadOld) {
+            fOld = old;
+        }
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~TDtScopedTimeZone() {
+        if (fHadOld) {
+            setenv("TZ", fOld.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool fHadOld = false;
+    std::string fOld;
+};
+
+} // namespace
+
+TEST(DateTime, EncodeKnownDays) {
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+    EXPECT_EQ(EncodeDate(1970, 1, 1), UnixDateDelta);
+    EXPECT_EQ(EncodeDate(2000, 1, 1), 36526);
+    EXPECT_EQ(EncodeDate(1, 1, 1), MinDateTime);
+    EXPECT_EQ(EncodeDate(9999, 12, 31), 2958465);
+    EXPECT_EQ(EncodeDate(2024, 2, 29), 45351);
+    EXPECT_EQ(EncodeTime(12, 0, 0, 0), 0.5);
+    EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+
+    TDateTime t = 0;
+    EXPECT_FALSE(TryEncodeDate(1900, 2, 29, t));
+    EXPECT_FALSE(TryEncodeDate(0, 1, 1, t));
+    EXPECT_FALSE(TryEncodeDate(2024, 13, 1, t));
+    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, t));
+    try {
+        EncodeDate(2023, 2, 29);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid argument to date encode");
+    }
+    EXPECT_THROW(EncodeTime(1, 60, 0, 0), EConvertError);
+}
+
+TEST(DateTime, DecodeRoundsToTheMillisecondAndHandlesEarlyDays) {
+    const TDateTime lastMs = EncodeDateTime(2024, 1, 1, 23, 59, 59, 999);
+    EXPECT_EQ(DtFields(lastMs + 0.4 / MSecsPerDay), (TDtFields{2024, 1, 1, 23, 59, 59, 999}));
+    EXPECT_EQ(DtFields(lastMs + 0.6 / MSecsPerDay), (TDtFields{2024, 1, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(DtFields(-1.25), (TDtFields{1899, 12, 29, 6, 0, 0, 0}));
+    EXPECT_EQ(DtFields(std::nan("")), (TDtFields{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(DtFields(1e300), (TDtFields{9999, 12, 31, 23, 59, 59, 999}));
+    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 1, 1)), 2); // a Monday
+    EXPECT_EQ(DayOfWeek(0), 7);
+    EXPECT_EQ(DayOfWeek(-1), 6);
+    EXPECT_EQ(DateOf(36526.75), 36526);
+    EXPECT_EQ(TimeOf(36526.75), 0.75);
+    EXPECT_EQ(TimeOf(-1.25), 0.25);
+}
+
+TEST(DateTime, DecodeAgreesWithPython) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> days(-693593, 2958465);
+    std::vector<int> serials = {-693593, -1, 0, 1, 59, 60, 61, 2958465};
+    for (int i = 0; i < 2000; ++i) {
+        serials.push_back(days(rng));
+    }
+    std::string input;
+    for (int s : serials) {
+        input += std::to_string(s) + "\n";
+    }
+    char dir[] = "/tmp/qm_dt_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string in = dir;
+    in += "/in.txt";
+    FILE* f = std::fopen(in.c_str(), "w");
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+    std::string command = QM_PYTHON;
+    command += " -c \"import sys,datetime\nb=datetime.date(1899,12,30)\nfor l in sys.stdin:\n d=b+datetime."
+               "timedelta(days=int(l))\n print(d.year,d.month,d.day,d.isoweekday()%7+1)\" < ";
+    command += in;
+    std::string output;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
+        output.append(buf, n);
+    }
+    pclose(p);
+    std::remove(in.c_str());
+    rmdir(dir);
+    std::istringstream lines(output);
+    for (int s : serials) {
+        int y = 0, m = 0, d = 0, dow = 0;
+        ASSERT_TRUE(lines >> y >> m >> d >> dow) << s;
+        uint16_t yy, mm, dd;
+        DecodeDate(s, yy, mm, dd);
+        ASSERT_EQ((std::vector<int>{yy, mm, dd, DayOfWeek(s)}), (std::vector<int>{y, m, d, dow})) << s;
+        ASSERT_EQ(EncodeDate(yy, mm, dd), s);
+    }
+}
+
+TEST(DateTime, Arithmetic) {
+    const TDateTime t = EncodeDateTime(2024, 2, 28, 23, 59, 59, 0);
+    EXPECT_EQ(DtFields(IncSecond(t)), (TDtFields{2024, 2, 29, 0, 0, 0, 0}));
+    EXPECT_EQ(DtFields(IncDay(t, 2)), (TDtFields{2024, 3, 1, 23, 59, 59, 0}));
+    EXPECT_EQ(DtFields(IncMilliSecond(t, -1)), (TDtFields{2024, 2, 28, 23, 59, 58, 999}));
+    // Across 1899-12-30, where the encoding of the day changes direction.
+    EXPECT_EQ(IncDay(0.25, -1), -1.25);
+    EXPECT_EQ(DtFields(IncHour(-1.25, 20)), (TDtFields{1899, 12, 30, 2, 0, 0, 0}));
+    EXPECT_EQ(DtFields(IncSecond(t, INT64_MAX)), (TDtFields{9999, 12, 31, 23, 59, 59, 999}));
+    EXPECT_EQ(SecondsBetween(t, IncMinute(t, -2)), 120);
+    EXPECT_EQ(DaysBetween(EncodeDate(2024, 1, 1), EncodeDate(2023, 1, 1)), 365);
+    EXPECT_EQ(MilliSecondsBetween(-1.25, 0.25), 86400000);
+}
+
+TEST(DateTime, UnixTimeAndTimeZones) {
+    EXPECT_EQ(DateTimeToUnix(EncodeDate(1970, 1, 1)), 0);
+    EXPECT_EQ(DateTimeToUnix(EncodeDate(2000, 1, 1)), 946684800);
+    EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1969, 12, 31, 23, 59, 59, 500)), -1);
+    EXPECT_EQ(UnixToDateTime(946684800), 36526);
+
+    TDtScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    const TDateTime winter = EncodeDateTime(2024, 1, 15, 12, 0, 0, 250);
+    const TDateTime summer = EncodeDateTime(2024, 7, 15, 12, 0, 0, 0);
+    EXPECT_EQ(DtFields(UniversalToLocal(winter)), (TDtFields{2024, 1, 15, 7, 0, 0, 250}));
+    EXPECT_EQ(DtFields(UniversalToLocal(summer)), (TDtFields{2024, 7, 15, 8, 0, 0, 0}));
+    EXPECT_EQ(DtFields(LocalToUniversal(UniversalToLocal(winter))), DtFields(winter));
+    EXPECT_EQ(DtFields(LocalToUniversal(EncodeDateTime(2024, 7, 15, 8, 0, 0, 0))), DtFields(summer));
+    EXPECT_EQ(DateTimeToUnix(EncodeDateTime(2000, 1, 1, 0, 0, 0, 0), false), 946684800 + 5 * 3600);
+    EXPECT_EQ(DtFields(UnixToDateTime(946684800, false)), (TDtFields{1999, 12, 31, 19, 0, 0, 0}));
+
+    const double offsetHours = (Now() - NowUTC()) * HoursPerDay;
+    EXPECT_TRUE(std::fabs(offsetHours + 5) < 0.01 || std::fabs(offsetHours + 4) < 0.01) << offsetHours;
+    EXPECT_GT(NowUTC(), EncodeDate(2024, 1, 1));
+}
+
+TEST(DateTime, FormatPatterns) {
+    TFormatSettings s;
+    const TDateTime t = EncodeDateTime(2024, 1, 5, 7, 8, 9, 45);
+    const TDateTime afternoon = EncodeDateTime(2024, 1, 5, 13, 5, 0, 0);
+    const struct {
+        const char16_t* pattern;
+        TDateTime value;
+        const char* expected;
+    } cases[] = {
+        {u"yyyymmdd hhnnss zzz", t, "20240105 070809 045"},
+        {u"yy/m/d", t, "24/1/5"},
+        {u"hh:mm", t, "07:08"}, // minutes right after the hour
+        {u"mm", t, "01"},
+        {u"h:nn:ss.z", t, "7:08:09.45"},
+        {u"h:nn am/pm", afternoon, "1:05 pm"},
+        {u"H:NN AM/PM", afternoon, "1:05 PM"},
+        {u"hh a/p", EncodeTime(0, 30, 0, 0), "12 a"},
+        {u"h ampm", afternoon, "1 PM"},
+        {u"mmm mmmm ddd dddd", t, "Jan January Fri Friday"},
+        {u"'yyyy' \"mm\"", t, "yyyy mm"},
+        {u"c", t, "2024/01/05 07:08:09"},
+        {u"c", EncodeDate(2024, 1, 5), "2024/01/05"},
+        {u"", t, "2024/01/05 07:08:09"},
+        {u"ddddd t", t, "2024/01/05 07:08"},
+        {u"YYYY-MM-DD", t, "2024-01-05"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DtU8(FormatDateTime(c.pattern, c.value, s)), c.expected) << DtU8(c.pattern);
+    }
+    s.DateSeparator = u'.';
+    s.TimeSeparator = u'-';
+    EXPECT_EQ(FormatDateTime(u"d/m/yyyy h:nn", t, s), u"5.1.2024 7-08");
+}
