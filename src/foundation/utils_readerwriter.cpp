@@ -283,15 +283,8 @@ void TCustomReader::ReadNull() {
     AbstractError();
 }
 
-void TCustomReader::InternalRead(void* destination, int64_t count) {
-    if (count < 0 || count > fSize - fPos) {
-        RaiseFormatError(u"InternalRead: Insufficient data available", {});
-    }
-    if (count > 0) {
-        std::memcpy(destination, fCursor, static_cast<size_t>(count));
-        fCursor += count;
-        fPos += count;
-    }
+void TCustomReader::RaiseInsufficientData() const {
+    RaiseFormatError(u"InternalRead: Insufficient data available", {});
 }
 
 void TCustomReader::InternalPeek(void* destination, int64_t count) const {
@@ -459,7 +452,21 @@ void TBinaryReader::RaiseConversionError(char stored, char requested) const {
 uint64_t TBinaryReader::ReadIntegerToken(char stored, bool signExtend) {
     int width = RwIntegerWidth(stored);
     uint64_t bits = 0;
-    InternalRead(&bits, width);
+    // Constant sizes let the copies compile to plain loads.
+    switch (width) {
+    case 1:
+        InternalRead(&bits, 1);
+        break;
+    case 2:
+        InternalRead(&bits, 2);
+        break;
+    case 4:
+        InternalRead(&bits, 4);
+        break;
+    default:
+        InternalRead(&bits, width);
+        break;
+    }
     if (signExtend && width < 8 && RwIsSignedLetter(stored)) {
         int shift = 64 - 8 * width;
         bits = static_cast<uint64_t>(static_cast<int64_t>(bits << shift) >> shift);

@@ -15,6 +15,7 @@
 #include "foundation/utils_exceptions.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,16 @@ public:
 
     // Copies count bytes and advances; too few bytes left raise EReadException "InternalRead:
     // Insufficient data available" and leave the position where it was.
-    void InternalRead(void* destination, int64_t count);
+    void InternalRead(void* destination, int64_t count) {
+        if (count < 0 || count > fSize - fPos) {
+            RaiseInsufficientData();
+        }
+        if (count > 0) {
+            std::memcpy(destination, fCursor, static_cast<size_t>(count));
+            fCursor += count;
+            fPos += count;
+        }
+    }
     // The same without advancing ("InternalPeek: Insufficient data available").
     void InternalPeek(void* destination, int64_t count) const;
     [[noreturn]] void RaiseFormatError(std::u16string_view format, std::initializer_list<TVarRec> args,
@@ -198,6 +208,7 @@ public:
     uint16_t ReadWord();
 
 protected:
+    [[noreturn]] void RaiseInsufficientData() const;
     // Bytes left after the position.
     int64_t Remaining() const { return fSize - fPos; }
 
