@@ -138,23 +138,12 @@ void TztcResourceGroupInline::SetResource(const TztcResourceGroup& resource) {
     if (&resource == &fResource) {
         return;
     }
-    TMemoryStream& own = fResource.MemoryStream();
-    std::span<const uint8_t> content = ZtcStreamContent(resource.MemoryStream());
-    own.SetSize(0);
-    if (!content.empty()) {
-        own.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
-    }
-    own.SetPosition(0);
+    ZtcReplaceContent(fResource.MemoryStream(), ZtcStreamContent(resource.MemoryStream()));
     fResource.Changed();
 }
 
 void TztcResourceGroupInline::ReadData(TStream& stream, int64_t size) {
-    if (size < 0 || size > stream.Remaining()) {
-        throw EReadError(Format(u"Resource data of %d bytes exceeds the stream", {size}));
-    }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    stream.ReadBuffer(data.data(), size);
-    LoadData(data);
+    LoadData(ZtcReadDataBytes(stream, size));
 }
 
 void TztcResourceGroupInline::LoadData(std::span<const uint8_t> data) {

@@ -58,6 +58,23 @@ void ZtcWriteCorruptMarker(TMemoryStream& stream) {
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
+void ZtcReplaceContent(TMemoryStream& stream, std::span<const uint8_t> content) {
+    stream.SetSize(0);
+    if (!content.empty()) {
+        stream.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
+    }
+    stream.SetPosition(0);
+}
+
+std::vector<uint8_t> ZtcReadDataBytes(TStream& stream, int64_t size) {
+    if (size < 0 || size > stream.Remaining()) {
+        throw EReadError(Format(u"Resource data of %d bytes exceeds the stream", {size}));
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    stream.ReadBuffer(data.data(), size);
+    return data;
+}
+
 TztcResource::TztcResource() : fMemoryStream(std::make_unique<TMemoryStream>()) {}
 
 TztcResource::~TztcResource() = default;
@@ -76,23 +93,12 @@ void TztcResourceInline::SetResource(const TztcResource& resource) {
     if (&resource == &fResource) {
         return;
     }
-    TMemoryStream& own = fResource.MemoryStream();
-    std::span<const uint8_t> content = ZtcStreamContent(resource.MemoryStream());
-    own.SetSize(0);
-    if (!content.empty()) {
-        own.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
-    }
-    own.SetPosition(0);
+    ZtcReplaceContent(fResource.MemoryStream(), ZtcStreamContent(resource.MemoryStream()));
     fResource.Changed();
 }
 
 void TztcResourceInline::ReadData(TStream& stream, int64_t size) {
-    if (size < 0 || size > stream.Remaining()) {
-        throw EReadError(Format(u"Resource data of %d bytes exceeds the stream", {size}));
-    }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    stream.ReadBuffer(data.data(), size);
-    LoadData(data);
+    LoadData(ZtcReadDataBytes(stream, size));
 }
 
 void TztcResourceInline::LoadData(std::span<const uint8_t> data) {
@@ -101,11 +107,7 @@ void TztcResourceInline::LoadData(std::span<const uint8_t> data) {
     if (header == 0) {
         ZtcWriteCorruptMarker(own);
     } else {
-        own.SetSize(0);
-        std::span<const uint8_t> content = data.subspan(static_cast<size_t>(header));
-        if (!content.empty()) {
-            own.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
-        }
+        ZtcReplaceContent(own, data.subspan(static_cast<size_t>(header)));
     }
     own.SetPosition(0);
     fResource.Changed();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 #include <string_view>
 
 namespace qm {
@@ -68,5 +69,9 @@ int64_t ZtcResourceHeaderSize(std::span<const uint8_t> data);
 std::span<const uint8_t> ZtcStreamContent(const TMemoryStream& stream);
 // Empties the stream and writes the corrupt-data marker into it.
 void ZtcWriteCorruptMarker(TMemoryStream& stream);
+// Replaces the whole content of the stream by the bytes; the position is 0 afterwards.
+void ZtcReplaceContent(TMemoryStream& stream, std::span<const uint8_t> content);
+// Reads the size bytes of a "Data" property from the stream, refusing a size the stream cannot hold.
+std::vector<uint8_t> ZtcReadDataBytes(TStream& stream, int64_t size);
 
 } // namespace qm
