@@ -1,5 +1,6 @@
 // The Quillmoor editor. The user interface is not built yet: the program starts and ends its core
 // services in their fixed order and reports its version.
+#include "foundation/utils_exceptionhandler.h"
 #include "foundation/utils_initializer.h"
 #include "rtl/threading.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     qm::TMainThreadQueue::InitMainThread();
+    // Error reports first, so that a failure anywhere in start-up leaves one.
+    qm::TExceptionHandler::InstallHooks();
     qm::RegisterFoundationUnits();
     qm::TUnitInitializer::Initialize();
     std::printf("Quillmoor 0.1.0: the font editor's core libraries are built; its window is not yet.\n");

@@ -1,6 +1,8 @@
 #include "foundation/utils_initializer.h"
 
 #include "foundation/debug_logging.h"
+#include "foundation/gui_applicationprogress.h"
+#include "foundation/utils_garbagecollector.h"
 #include "foundation/utils_performancemanager.h"
 #include "rtl/exceptions.h"
 
@@ -111,6 +113,8 @@ void RegisterFoundationUnits() {
     registered = true;
     DebugLoggingUnitInitializer(TInitializerEvent::ieRegister);
     PerformanceManagerUnitInitializer(TInitializerEvent::ieRegister);
+    GarbageCollectorUnitInitializer(TInitializerEvent::ieRegister);
+    ApplicationProgressUnitInitializer(TInitializerEvent::ieRegister);
 }
 
 } // namespace qm

@@ -80,8 +80,8 @@ public:
 };
 
 // Sends ieRegister to every foundation module with start-up or shutdown work: the log facade
-// (priority 0) and the performance manager (priority 2). Call it once, before Initialize; later calls do
-// nothing.
+// (priority 0), the performance manager (2), the garbage collector (4) and the application progress (7).
+// Call it once, before Initialize; later calls do nothing.
 void RegisterFoundationUnits();
 
 } // namespace qm

@@ -17,10 +17,9 @@ namespace qm {
 TEvent::TEvent(bool manualReset, bool initialState) : fSignaled(initialState), fManualReset(manualReset) {}
 
 void TEvent::SetEvent() {
-    {
-        std::lock_guard<std::mutex> guard(fMutex);
-        fSignaled = true;
-    }
+    // Notify under the lock: a woken waiter may destroy the event as soon as it can take the lock.
+    std::lock_guard<std::mutex> guard(fMutex);
+    fSignaled = true;
     if (fManualReset) {
         fCondition.notify_all();
     } else {

@@ -1,0 +1,341 @@
+#include "foundation/base_application_settings.h"
+
+#include "foundation/orb_system.h"
+#include "rtl/strings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kAppSettingsBom = "\xEF\xBB\xBF";
+// Far beyond any real settings file; a larger one is not read, so a damaged file cannot exhaust memory.
+constexpr std::uintmax_t kAppSettingsMaxFileSize = 64u * 1024u * 1024u;
+constexpr int kAppSettingsIndent = 2;
+
+std::filesystem::path AppSettingsPath(const std::u16string& fileName) {
+    return std::filesystem::path(Utf16ToUtf8(fileName));
+}
+
+// The top-level members of a JSON object whose values are not arrays or objects (no setting holds
+// one). Nested values are walked but not kept, so the memory used follows the settings, not the file.
+class TAppSettingsMemberCollector : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::unordered_map<std::string, nlohmann::json> Members;
+    bool RootIsObject = false;
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool val) override { return Scalar(val); }
+    bool number_integer(number_integer_t val) override { return Scalar(val); }
+    bool number_unsigned(number_unsigned_t val) override { return Scalar(val); }
+    bool number_float(number_float_t val, const string_t&) override { return Scalar(val); }
+    bool string(string_t& val) override { return Scalar(std::move(val)); }
+    bool binary(binary_t&) override { return fDepth > 0; }
+    bool start_object(std::size_t) override {
+        if (fDepth == 0) {
+            RootIsObject = true;
+        } else if (fDepth == 1) {
+            Members.erase(fKey);
+        }
+        ++fDepth;
+        return true;
+    }
+    bool key(string_t& val) override {
+        if (fDepth == 1) {
+            fKey = std::move(val);
+        }
+        return true;
+    }
+    bool end_object() override {
+        --fDepth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (fDepth == 0) {
+            return false;
+        }
+        if (fDepth == 1) {
+            Members.erase(fKey);
+        }
+        ++fDepth;
+        return true;
+    }
+    bool end_array() override {
+        --fDepth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    template <class V> bool Scalar(V&& value) {
+        if (fDepth == 0) {
+            return false;
+        }
+        if (fDepth == 1) {
+            Members.insert_or_assign(fKey, nlohmann::json(std::forward<V>(value)));
+        }
+        return true;
+    }
+
+    int64_t fDepth = 0;
+    std::string fKey;
+};
+
+// Assigns the collected members to the fields; a member of the wrong type or range is skipped.
+class TAppSettingsJsonReader : public TSettingsVisitor {
+public:
+    explicit TAppSettingsJsonReader(const std::unordered_map<std::string, nlohmann::json>& members)
+        : fMembers(members) {}
+
+    void Visit(const char* aName, bool& aValue) override {
+        if (const nlohmann::json* v = Find(aName); v != nullptr && v->is_boolean()) {
+            aValue = v->get<bool>();
+        }
+    }
+    void Visit(const char* aName, int32_t& aValue) override {
+        int64_t value = 0;
+        if (GetInteger(aName, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                       value)) {
+            aValue = static_cast<int32_t>(value);
+        }
+    }
+    void Visit(const char* aName, TAlphaColor& aValue) override {
+        int64_t value = 0;
+        if (GetInteger(aName, 0, std::numeric_limits<uint32_t>::max(), value)) {
+            aValue = static_cast<TAlphaColor>(value);
+        }
+    }
+    void Visit(const char* aName, double& aValue) override {
+        if (const nlohmann::json* v = Find(aName); v != nullptr && v->is_number()) {
+            const double value = v->get<double>();
+            if (std::isfinite(value)) {
+                aValue = value;
+            }
+        }
+    }
+    void Visit(const char* aName, std::u16string& aValue) override {
+        if (const nlohmann::json* v = Find(aName); v != nullptr && v->is_string()) {
+            aValue = Utf8ToUtf16(v->get_ref<const std::string&>());
+        }
+    }
+    void Visit(const char* aName, char16_t& aValue) override {
+        if (const nlohmann::json* v = Find(aName); v != nullptr && v->is_string()) {
+            const std::u16string text = Utf8ToUtf16(v->get_ref<const std::string&>());
+            if (text.size() == 1) {
+                aValue = text[0];
+            }
+        }
+    }
+    void VisitOrdinal(const char* aName, uint8_t& aOrdinal, uint8_t aCount) override {
+        int64_t value = 0;
+        if (GetInteger(aName, 0, static_cast<int64_t>(aCount) - 1, value)) {
+            aOrdinal = static_cast<uint8_t>(value);
+        }
+    }
+
+private:
+    const nlohmann::json* Find(const char* name) const {
+        auto it = fMembers.find(name);
+        return it == fMembers.end() ? nullptr : &it->second;
+    }
+    bool GetInteger(const char* name, int64_t lowest, int64_t highest, int64_t& value) const {
+        const nlohmann::json* v = Find(name);
+        if (v == nullptr) {
+            return false;
+        }
+        if (v->is_number_unsigned()) {
+            const uint64_t u = v->get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                return false;
+            }
+            value = static_cast<int64_t>(u);
+        } else if (v->is_number_integer()) {
+            value = v->get<int64_t>();
+        } else {
+            return false;
+        }
+        return value >= lowest && value <= highest;
+    }
+
+    const std::unordered_map<std::string, nlohmann::json>& fMembers;
+};
+
+class TAppSettingsJsonWriter : public TSettingsVisitor {
+public:
+    nlohmann::ordered_json Root = nlohmann::ordered_json::object();
+
+    void Visit(const char* aName, bool& aValue) override { Root[aName] = aValue; }
+    void Visit(const char* aName, int32_t& aValue) override { Root[aName] = aValue; }
+    void Visit(const char* aName, TAlphaColor& aValue) override { Root[aName] = aValue; }
+    void Visit(const char* aName, double& aValue) override { Root[aName] = aValue; }
+    void Visit(const char* aName, std::u16string& aValue) override { Root[aName] = Utf16ToUtf8(aValue); }
+    void Visit(const char* aName, char16_t& aValue) override {
+        Root[aName] = Utf16ToUtf8(std::u16string_view(&aValue, 1));
+    }
+    void VisitOrdinal(const char* aName, uint8_t& aOrdinal, uint8_t) override { Root[aName] = aOrdinal; }
+};
+
+// The file's bytes, or false when it cannot be read (or is too large to be a settings file).
+bool AppSettingsReadFile(const std::filesystem::path& path, std::string& bytes) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kAppSettingsMaxFileSize) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+bool AppSettingsWriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Writes a temporary file beside the target, forces it to the disk and renames it over the target, so
+// that readers see the old file or the new one, never a part.
+bool AppSettingsWriteReplacing(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string temporary = (folder / (target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = AppSettingsWriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) {
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Makes the rename itself durable; a folder that cannot be synchronised does not undo the save.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+} // namespace
+
+TBaseAppSettings::~TBaseAppSettings() = default;
+
+void TBaseAppSettings::VisitSettings(TSettingsVisitor& aVisitor) {
+    aVisitor.Visit("UpdateCheckInterval", UpdateCheckInterval);
+    aVisitor.Visit("FactoryDefaults", FactoryDefaults);
+}
+
+void TBaseAppSettings::AfterLoad() {}
+
+void TBaseAppSettings::BeforeSave() {}
+
+std::u16string TBaseAppSettings::SettingsFileName() {
+    const std::filesystem::path path =
+        AppSettingsPath(TSystemUtils::GetSettingsFolder()) / Utf16ToUtf8(kSettingsFileName);
+    return Utf8ToUtf16(path.string());
+}
+
+void TBaseAppSettings::LoadFromFile() {
+    try {
+        LoadFromFile(SettingsFileName());
+    } catch (...) {
+        // A load never raises: the fields keep what they hold.
+    }
+}
+
+void TBaseAppSettings::SaveToFile() {
+    try {
+        SaveToFile(SettingsFileName());
+    } catch (...) {
+        // A save never raises; the program goes on with the file as it was.
+    }
+}
+
+void TBaseAppSettings::LoadFromFile(const std::u16string& aFileName) {
+    try {
+        const std::filesystem::path path = AppSettingsPath(aFileName);
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            std::string bytes;
+            if (!AppSettingsReadFile(path, bytes)) {
+                return;
+            }
+            std::string_view text(bytes);
+            if (text.starts_with(kAppSettingsBom)) {
+                text.remove_prefix(kAppSettingsBom.size());
+            }
+            // The text is taken as UTF-8: malformed sequences become U+FFFD instead of failing the
+            // whole file.
+            const std::string utf8 = Utf16ToUtf8(Utf8ToUtf16(text));
+            TAppSettingsMemberCollector collector;
+            if (!nlohmann::json::sax_parse(utf8, &collector) || !collector.RootIsObject) {
+                return;
+            }
+            TAppSettingsJsonReader reader(collector.Members);
+            VisitSettings(reader);
+        } else if (error) {
+            return;
+        }
+        AfterLoad();
+    } catch (...) {
+        // What was assigned before the failure stays.
+    }
+}
+
+void TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
+    try {
+        FactoryDefaults = false;
+        const std::filesystem::path path = AppSettingsPath(aFileName);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !path.parent_path().empty()) {
+            std::filesystem::create_directories(path.parent_path(), error);
+        }
+        BeforeSave();
+        TAppSettingsJsonWriter writer;
+        VisitSettings(writer);
+        std::string bytes(kAppSettingsBom);
+        bytes += writer.Root.dump(kAppSettingsIndent, ' ', false,
+                                  nlohmann::ordered_json::error_handler_t::replace);
+        bytes += '\n';
+        AppSettingsWriteReplacing(path, bytes);
+    } catch (...) {
+        // The file stays as it was.
+    }
+}
+
+} // namespace qm
