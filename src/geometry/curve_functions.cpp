@@ -1,0 +1,223 @@
+// Curve records and the shared curve and point functions of the contour operations.
+
+#include "geometry/curve_functions.h"
+
+#include "geometry/intersecting.h"
+
+#include <cmath>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+TCoordinatePoint CfLerp(const TCoordinatePoint& a, const TCoordinatePoint& b, double t) {
+    return {(1 - t) * a.X + t * b.X, (1 - t) * a.Y + t * b.Y};
+}
+
+// The polar form (blossom) of a cubic: symmetric in u, v, w, and the point at t when u = v = w = t.
+// f(a, a, b) and f(a, b, b) are the inner control points of the piece between a and b.
+TCoordinatePoint CfCubicBlossom(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                const TCoordinatePoint& P2, const TCoordinatePoint& P3, double u, double v,
+                                double w) {
+    const TCoordinatePoint a = CfLerp(P0, P1, u);
+    const TCoordinatePoint b = CfLerp(P1, P2, u);
+    const TCoordinatePoint c = CfLerp(P2, P3, u);
+    return CfLerp(CfLerp(a, b, v), CfLerp(b, c, v), w);
+}
+
+// The halving sequence t = 1/2, 1/4, ... stops at the first point within 0.02 of the start; t below
+// 1e-4 ends it in any case, so a degenerate or non-finite curve cannot keep it going.
+template <class PointAt> TCoordinatePoint CfPointNearStart(const TCoordinatePoint& start, PointAt pointAt) {
+    double t = 0.5;
+    TCoordinatePoint p;
+    double d = 0;
+    do {
+        p = pointAt(t);
+        if (t < 1e-4) {
+            break;
+        }
+        d = TCoordinatePoint::DistanceTo(start, p);
+        t /= 2;
+    } while (d >= 0.02);
+    return p;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Records
+
+double TBezierQuadratic::Length() const {
+    return TCoordinatePoint::DistanceTo(PointA, PointB) + TCoordinatePoint::DistanceTo(PointB, PointC);
+}
+
+void TBezierQuadratic::Swap() {
+    std::swap(PointA, PointC);
+}
+
+void TBezierCubic::Swap() {
+    std::swap(PointA, PointD);
+    std::swap(PointB, PointC);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Point tests
+
+bool PointsCollinear(const TCoordinatePoint& P, const TCoordinatePoint& Q, const TCoordinatePoint& R) {
+    return SameValueFine((Q.X - P.X) * (R.Y - P.Y) - (R.X - P.X) * (Q.Y - P.Y), 0);
+}
+
+bool QuadraticIsStraight(const TBezierQuadratic& q) {
+    return PointsCollinear(q.PointA, q.PointB, q.PointC);
+}
+
+bool CubicIsStraight(const TBezierCubic& c) {
+    return PointsCollinear(c.PointA, c.PointB, c.PointC) && PointsCollinear(c.PointB, c.PointC, c.PointD);
+}
+
+TCoordinatePoint MirrorPoint(const TCoordinatePoint& B, const TCoordinatePoint& C) {
+    return {2 * B.X - C.X, 2 * B.Y - C.Y};
+}
+
+TCoordinatePoint ReflectHandle(const TCoordinatePoint& A, const TCoordinatePoint& B,
+                               const TCoordinatePoint& C) {
+    const double lengthAB = TCoordinatePoint::DistanceTo(A, B);
+    const double lengthBC = TCoordinatePoint::DistanceTo(B, C);
+    if (lengthAB > 0.5 && lengthBC > 0.5) {
+        const double f = lengthAB / lengthBC;
+        return {B.X - (C.X - B.X) * f, B.Y - (C.Y - B.Y) * f};
+    }
+    return A;
+}
+
+int32_t SmoothKind(const TCoordinatePoint& A, const TCoordinatePoint& B, const TCoordinatePoint& C) {
+    const double tolerance = TCoordinatePoint::DistanceTo(A, B) / 40;
+    if (TIntersecting::SamePoint(MirrorPoint(B, C), A, tolerance)) {
+        return 2;
+    }
+    if (TIntersecting::SamePoint(ReflectHandle(A, B, C), A, tolerance)) {
+        return 1;
+    }
+    return 0;
+}
+
+double AngleFold(double a, double b) {
+    const double d = b - a + 180;
+    if (d <= -180) {
+        return d + 360;
+    }
+    if (d > 180) {
+        return d - 360;
+    }
+    return d;
+}
+
+TCoordinatePoint PointBeyond(const TCoordinatePoint& P, const TCoordinatePoint& Q, double d) {
+    const double theta = std::atan2(Q.Y - P.Y, Q.X - P.X);
+    return {Q.X + d * std::cos(theta), Q.Y + d * std::sin(theta)};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Quadratic curves
+
+TCoordinatePoint QuadraticPointAt(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                  const TCoordinatePoint& P2, double t) {
+    const double s = 1 - t;
+    const double b0 = s * s;
+    const double b1 = 2 * t * s;
+    const double b2 = t * t;
+    return {b0 * P0.X + b1 * P1.X + b2 * P2.X, b0 * P0.Y + b1 * P1.Y + b2 * P2.Y};
+}
+
+TCoordinatePoint QuadraticPointAt(const TBezierQuadratic& q, double t) {
+    return QuadraticPointAt(q.PointA, q.PointB, q.PointC, t);
+}
+
+TQuadraticSplitPoints SplitQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                     const TCoordinatePoint& P2, double t) {
+    const TCoordinatePoint left = CfLerp(P0, P1, t);
+    const TCoordinatePoint right = CfLerp(P1, P2, t);
+    return {P0, left, CfLerp(left, right, t), right, P2};
+}
+
+TQuadraticSplitPoints SplitQuadratic(const TBezierQuadratic& q, double t) {
+    return SplitQuadratic(q.PointA, q.PointB, q.PointC, t);
+}
+
+TBezierQuadratic SubQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                              const TCoordinatePoint& P2, double a, double b) {
+    const TCoordinatePoint start = QuadraticPointAt(P0, P1, P2, a);
+    if (a > b || a < 0 || a == 1) {
+        return {start, start, start};
+    }
+    // The right half after splitting at a runs from the point at a over a*P2 + (1-a)*P1 to P2; the
+    // piece up to b is its left part at r.
+    const double r = (b - a) / (1 - a);
+    const TCoordinatePoint control = CfLerp(start, CfLerp(P1, P2, a), r);
+    return {start, control, QuadraticPointAt(P0, P1, P2, b)};
+}
+
+TCoordinatePoint QuadraticPointNearStart(const TBezierQuadratic& q) {
+    return CfPointNearStart(q.PointA, [&q](double t) { return QuadraticPointAt(q, t); });
+}
+
+TCoordinatePoint QuadraticPointNearEnd(const TBezierQuadratic& q) {
+    TBezierQuadratic reversed = q;
+    reversed.Swap();
+    return QuadraticPointNearStart(reversed);
+}
+
+TBezierQuadratic QuadraticFromPoints(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                     const TCoordinatePoint& P2) {
+    return {P0, {2 * P1.X - P0.X, 2 * P1.Y - P0.Y}, {P0.X - 4 * P1.X + 4 * P2.X, P0.Y - 4 * P1.Y + 4 * P2.Y}};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cubic curves
+
+TCoordinatePoint CubicPointAt(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                              const TCoordinatePoint& P2, const TCoordinatePoint& P3, double t) {
+    const double s = 1 - t;
+    const double b0 = s * s * s;
+    const double b1 = 3 * t * s * s;
+    const double b2 = 3 * t * t * s;
+    const double b3 = t * t * t;
+    return {b0 * P0.X + b1 * P1.X + b2 * P2.X + b3 * P3.X, b0 * P0.Y + b1 * P1.Y + b2 * P2.Y + b3 * P3.Y};
+}
+
+TCoordinatePoint CubicPointAt(const TBezierCubic& c, double t) {
+    return CubicPointAt(c.PointA, c.PointB, c.PointC, c.PointD, t);
+}
+
+TCubicSplitPoints SplitCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                             const TCoordinatePoint& P2, const TCoordinatePoint& P3, double t) {
+    const TCoordinatePoint a = CfLerp(P0, P1, t);
+    const TCoordinatePoint b = CfLerp(P1, P2, t);
+    const TCoordinatePoint c = CfLerp(P2, P3, t);
+    const TCoordinatePoint ab = CfLerp(a, b, t);
+    const TCoordinatePoint bc = CfLerp(b, c, t);
+    return {P0, a, ab, CfLerp(ab, bc, t), bc, c, P3};
+}
+
+TCubicSplitPoints SplitCubic(const TBezierCubic& c, double t) {
+    return SplitCubic(c.PointA, c.PointB, c.PointC, c.PointD, t);
+}
+
+TBezierCubic SubCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1, const TCoordinatePoint& P2,
+                      const TCoordinatePoint& P3, double a, double b) {
+    return {CfCubicBlossom(P0, P1, P2, P3, a, a, a), CfCubicBlossom(P0, P1, P2, P3, a, a, b),
+            CfCubicBlossom(P0, P1, P2, P3, a, b, b), CfCubicBlossom(P0, P1, P2, P3, b, b, b)};
+}
+
+TCoordinatePoint CubicPointNearStart(const TBezierCubic& c) {
+    return CfPointNearStart(c.PointA, [&c](double t) { return CubicPointAt(c, t); });
+}
+
+TCoordinatePoint CubicPointNearEnd(const TBezierCubic& c) {
+    TBezierCubic reversed = c;
+    reversed.Swap();
+    return CubicPointNearStart(reversed);
+}
+
+} // namespace qm
