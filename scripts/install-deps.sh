@@ -13,8 +13,9 @@ packages=(
     libssl-dev libcurl4-openssl-dev libfontconfig-dev
     # external programs
     ttfautohint
-    # outside oracles for the tests
+    # outside oracles and real fonts for the tests
     python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
+    fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -1,0 +1,259 @@
+// Code-page conversions through iconv. Windows code pages are named as glibc's iconv names them; a
+// descriptor is opened per call, so the conversions are safe from any thread.
+
+#include "fontdata/unicode_unit4_ic.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+const char* U4icIconvName(int32_t codePage) {
+    switch (codePage) {
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1252:
+        return "CP1252";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    case 1361:
+        return "JOHAB";
+    default:
+        return nullptr;
+    }
+}
+
+class TU4icIconv {
+public:
+    TU4icIconv(const char* to, const char* from) : fHandle(iconv_open(to, from)) {}
+    TU4icIconv(const TU4icIconv&) = delete;
+    TU4icIconv& operator=(const TU4icIconv&) = delete;
+    ~TU4icIconv() {
+        if (Valid()) {
+            iconv_close(fHandle);
+        }
+    }
+    bool Valid() const { return fHandle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() const { return fHandle; }
+
+private:
+    iconv_t fHandle;
+};
+
+enum class TU4icInvalidInput : uint8_t { Fail, UseDefaultChar };
+
+constexpr char kU4icDefaultChar = '?';
+
+// Converts all of input; false when the converter refuses it (with Fail) or breaks down. With
+// UseDefaultChar, each UTF-16 character the target cannot represent (two units for a surrogate pair)
+// becomes the default character.
+bool U4icConvert(iconv_t cd, const std::string& input, std::string& output, TU4icInvalidInput invalid) {
+    output.clear();
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    char buffer[256];
+    for (;;) {
+        char* out = buffer;
+        size_t outLeft = sizeof(buffer);
+        // A null input flushes what a stateful converter (CP1258) still holds.
+        size_t rc = inLeft > 0 ? iconv(cd, &in, &inLeft, &out, &outLeft)
+                               : iconv(cd, nullptr, nullptr, &out, &outLeft);
+        int error = rc == static_cast<size_t>(-1) ? errno : 0;
+        output.append(buffer, static_cast<size_t>(out - buffer));
+        if (error == E2BIG) {
+            continue;
+        }
+        if (error == EILSEQ || error == EINVAL) {
+            if (invalid == TU4icInvalidInput::Fail) {
+                return false;
+            }
+            // The input is UTF-16LE here: skip one character.
+            size_t skip = 2;
+            if (inLeft >= 4) {
+                auto first =
+                    static_cast<uint16_t>(static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8);
+                auto second =
+                    static_cast<uint16_t>(static_cast<uint8_t>(in[2]) | static_cast<uint8_t>(in[3]) << 8);
+                if (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF) {
+                    skip = 4;
+                }
+            }
+            skip = std::min(skip, inLeft);
+            in += skip;
+            inLeft -= skip;
+            output.push_back(kU4icDefaultChar);
+            continue;
+        }
+        if (error != 0) {
+            return false;
+        }
+        if (inLeft == 0) {
+            // Flush once more after the last input; a second flush gives nothing.
+            char* flushOut = buffer;
+            size_t flushLeft = sizeof(buffer);
+            if (iconv(cd, nullptr, nullptr, &flushOut, &flushLeft) == static_cast<size_t>(-1)) {
+                return false;
+            }
+            output.append(buffer, static_cast<size_t>(flushOut - buffer));
+            return true;
+        }
+    }
+}
+
+std::string U4icUtf16ToBytes(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string U4icBytesToUtf16(const std::string& bytes) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        text.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    }
+    return text;
+}
+
+// The code page's bytes decoded to UTF-16; false when they are invalid or the code page is unknown.
+bool U4icDecode(const std::string& bytes, int32_t codePage, std::u16string& text) {
+    const char* name = U4icIconvName(codePage);
+    if (!name) {
+        return false;
+    }
+    TU4icIconv cd("UTF-16LE", name);
+    if (!cd.Valid()) {
+        return false;
+    }
+    std::string utf16;
+    if (codePage != 1258) {
+        if (!U4icConvert(cd.Handle(), bytes, utf16, TU4icInvalidInput::Fail)) {
+            return false;
+        }
+    } else {
+        // glibc's CP1258 composes a letter with a following combining mark; Windows keeps every byte a
+        // character of its own, so each byte is converted alone.
+        for (char byte : bytes) {
+            std::string one;
+            if (!U4icConvert(cd.Handle(), std::string(1, byte), one, TU4icInvalidInput::Fail)) {
+                return false;
+            }
+            utf16 += one;
+        }
+    }
+    text = U4icBytesToUtf16(utf16);
+    return true;
+}
+
+bool U4icEncode(std::u16string_view text, int32_t codePage, TU4icInvalidInput invalid, std::string& bytes) {
+    const char* name = U4icIconvName(codePage);
+    if (!name) {
+        return false;
+    }
+    TU4icIconv cd(name, "UTF-16LE");
+    return cd.Valid() && U4icConvert(cd.Handle(), U4icUtf16ToBytes(text), bytes, invalid);
+}
+
+} // namespace
+
+int32_t CodePageCharToUnicode(int32_t code, int32_t codePage) {
+    if (code < 0 || code > 0xFFFF) {
+        return -1;
+    }
+    std::string bytes;
+    if (code > 0xFF) {
+        bytes.push_back(static_cast<char>(code >> 8));
+    }
+    bytes.push_back(static_cast<char>(code & 0xFF));
+    std::u16string text;
+    if (!U4icDecode(bytes, codePage, text) || text.size() != 1) {
+        return -1;
+    }
+    return text[0];
+}
+
+int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
+    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return -1;
+    }
+    std::u16string text;
+    if (codePoint > 0xFFFF) {
+        text.push_back(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+    } else {
+        text.push_back(static_cast<char16_t>(codePoint));
+    }
+    std::string bytes;
+    if (!U4icEncode(text, codePage, TU4icInvalidInput::Fail, bytes)) {
+        return -1;
+    }
+    if (bytes.size() == 1) {
+        return static_cast<uint8_t>(bytes[0]);
+    }
+    // glibc writes some letters as a base letter and a combining mark in CP1255 and CP1258; two bytes of a
+    // single-byte code page are not one code.
+    if (bytes.size() == 2 && (codePage < 1250 || codePage > 1258)) {
+        return static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
+    }
+    return -1;
+}
+
+std::u16string EncodeTextToCodePage(std::u16string_view text, int32_t codePage) {
+    std::string bytes;
+    if (text.empty() || !U4icEncode(text, codePage, TU4icInvalidInput::UseDefaultChar, bytes)) {
+        return {};
+    }
+    std::u16string result;
+    result.reserve(bytes.size());
+    for (char byte : bytes) {
+        result.push_back(static_cast<char16_t>(static_cast<uint8_t>(byte)));
+    }
+    return result;
+}
+
+std::u16string DecodeCodePageText(std::u16string_view text, int32_t codePage) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        if (unit >= 0x100) {
+            bytes.push_back(static_cast<char>(unit >> 8));
+        }
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    std::u16string result;
+    if (bytes.empty() || !U4icDecode(bytes, codePage, result)) {
+        return {};
+    }
+    return result;
+}
+
+} // namespace qm
