@@ -18,6 +18,7 @@
 #include "rtl/sets.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
@@ -140,8 +141,19 @@ protected:
 
 enum class TContourDirection : uint8_t { cdClockwise, cdCounterClockwise, cdUnknown, cdNotCalculated };
 
+struct TContourSegment;
+
 class TContour : public TPointObjectList<TTrueTypePoint> {
 public:
+    // Segments (defined in contour_segments.cpp).
+    TContourSegment GetSegment(int32_t& aIndex) const;
+    TContourSegment GetSegmentAt(int32_t aIndex) const;
+    void IterateSegmentsRange(int32_t aFrom, int32_t aTo,
+                              const std::function<void(const TContourSegment&, void*, bool&)>& aCallback,
+                              void* Data) const;
+    void IterateSegments(const std::function<void(const TContourSegment&, void*, bool&)>& aCallback,
+                         void* Data) const;
+
     // An empty, owning, closed contour.
     explicit TContour(TBezierCurve aBezierCurve);
     ~TContour() override;
