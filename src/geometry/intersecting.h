@@ -12,6 +12,8 @@
 
 #include "fontdata/font_data_types.h"
 #include "geometry/curve_functions.h"
+#include "geometry/intersecting_curves.h"
+#include "geometry/intersecting_nearest.h"
 #include "rtl/geometry_types.h"
 
 namespace qm {
@@ -156,11 +158,32 @@ public:
     static bool TouchingCrossAreas(const TCrossArea& aArea1, const TCrossArea& aArea2);
 
     // -----------------------------------------------------------------------------------------------
-    // Curve intersections (segment and segment, curve and segment, curve and curve, curve and circle)
-    // go here, with their private range searches below.
+    // Curve intersections (segment and segment, curve and segment, curve and curve, curve and circle),
+    // built in intersecting_curves.cpp.
+    static constexpr auto IntersectingLines = &TIntersectingCurves::IntersectingLines;
+    static constexpr auto IntersectingBezierWithDoubleLine = &TIntersectingCurves::IntersectingBezierWithDoubleLine;
+    static constexpr auto IntersectingBezierCubicWithDoubleLine =
+        &TIntersectingCurves::IntersectingBezierCubicWithDoubleLine;
+    static constexpr auto IntersectingBeziers = &TIntersectingCurves::IntersectingBeziers;
+    static constexpr auto IntersectingBeziersCubic = &TIntersectingCurves::IntersectingBeziersCubic;
+    static constexpr auto IntersectingBezierQuadraticCubic = &TIntersectingCurves::IntersectingBezierQuadraticCubic;
+    static constexpr auto IntersectingBezierWithCircle = &TIntersectingCurves::IntersectingBezierWithCircle;
+    static constexpr auto IntersectingBezierCubicWithCircle = &TIntersectingCurves::IntersectingBezierCubicWithCircle;
 
     // -----------------------------------------------------------------------------------------------
-    // Nearest points, extremes and subdivision go here.
+    // Nearest points, extremes and subdivision, built in intersecting_nearest.cpp.
+    static constexpr auto SubDivideBezier = &TIntersectingNearest::SubDivideBezier;
+    static constexpr auto SubDivideBezierCubic = &TIntersectingNearest::SubDivideBezierCubic;
+    static constexpr auto FindNearestPointOnLine = &TIntersectingNearest::FindNearestPointOnLine;
+    static constexpr auto FindNearestPointOnBezierMargin = &TIntersectingNearest::FindNearestPointOnBezierMargin;
+    static constexpr auto FindNearestPointOnBezier = &TIntersectingNearest::FindNearestPointOnBezier;
+    static constexpr auto FindNearestPointOnBezierCubicMargin =
+        &TIntersectingNearest::FindNearestPointOnBezierCubicMargin;
+    static constexpr auto FindNearestPointOnBezierCubic = &TIntersectingNearest::FindNearestPointOnBezierCubic;
+    static constexpr auto CalcExtremesQuadratic = &TIntersectingNearest::CalcExtremesQuadratic;
+    static constexpr auto CalcExtremesCubic = &TIntersectingNearest::CalcExtremesCubic;
+    static constexpr auto MakeBoundingBoxFromQuadratic = &TIntersectingNearest::MakeBoundingBoxFromQuadratic;
+    static constexpr auto MakeBoundingBoxFromCubic = &TIntersectingNearest::MakeBoundingBoxFromCubic;
 
 private:
     // The distance from P to the segment A-B, with the parameter t of the nearest point on it.
@@ -169,8 +192,7 @@ private:
     static bool FullLineCrossPoint(const TLineDouble& line1, const TLineDouble& line2,
                                    TCoordinatePoint& TheCrossPoint, bool& SameLine);
 
-    // -----------------------------------------------------------------------------------------------
-    // Private helpers of the curve intersections and of the nearest-point searches go here.
+    static constexpr auto SolveCubicEquation = &TIntersectingNearest::SolveCubicEquation;
 };
 
 } // namespace qm

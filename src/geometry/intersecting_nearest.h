@@ -1,0 +1,118 @@
+#pragma once
+// Nearest points on lines and curves, the horizontal and vertical turning points of curves with the
+// exact bounds they give, and the halving of curves for the subdivision searches.
+//
+// TIntersectingNearest holds these class functions of the plane-geometry toolbox; TIntersecting
+// forwards to them under the same names. Everything is a pure function of its arguments.
+//
+// Every nearest-point search starts from a result record that the caller passes in and returns it
+// unchanged unless it finds something better; a margin below 0 means unlimited.
+
+#include "fontdata/font_data_types.h"
+#include "geometry/curve_functions.h"
+#include "rtl/lists.h"
+
+namespace qm {
+
+struct TLineDouble;
+
+struct TNearestPointOnLineResult {
+    bool Found = false;
+    TCoordinatePoint PointOnCurve;
+    double Distance = 0;
+};
+
+struct TNearestPointOnBezierQuadraticResult {
+    bool Found = false;
+    TCoordinatePoint PointOnCurve;
+    double TPossible = 0; // curve parameter of PointOnCurve
+    double Distance = 0;
+};
+
+struct TNearestPointOnBezierCubicResult {
+    bool Found = false;
+    TCoordinatePoint PointOnCurve;
+    double T = 0; // curve parameter of PointOnCurve
+    double Distance = 0;
+};
+
+// Roots of equations.
+class TSolutions : public TList<double> {};
+// Curve parameters.
+class TExtremes : public TList<double> {};
+
+// ---------------------------------------------------------------------------------------------------
+// The halves of a split curve (SplitQuadratic: q0 .. q4, SplitCubic: c0 .. c6).
+
+// (q0, q1, q2) and (q2, q3, q4).
+TBezierQuadratic QuadraticSplitLeft(const TQuadraticSplitPoints& aSplit);
+TBezierQuadratic QuadraticSplitRight(const TQuadraticSplitPoints& aSplit);
+// (c0, c1, c2, c3) and (c3, c4, c5, c6).
+TBezierCubic CubicSplitLeft(const TCubicSplitPoints& aSplit);
+TBezierCubic CubicSplitRight(const TCubicSplitPoints& aSplit);
+// A half's handles sit on its end points (within 0.001 per axis, SamePointEx).
+bool QuadraticSplitLeftRetracted(const TQuadraticSplitPoints& aSplit);
+bool QuadraticSplitRightRetracted(const TQuadraticSplitPoints& aSplit);
+bool CubicSplitLeftRetracted(const TCubicSplitPoints& aSplit);
+bool CubicSplitRightRetracted(const TCubicSplitPoints& aSplit);
+
+class TIntersectingNearest {
+public:
+    // The two halves at t = 0.5.
+    static void SubDivideBezier(const TBezierQuadratic& TheBezier, TBezierQuadratic& TheBezierLeft,
+                                TBezierQuadratic& TheBezierRight);
+    static void SubDivideBezierCubic(const TBezierCubic& TheBezier, TBezierCubic& TheBezierLeft,
+                                     TBezierCubic& TheBezierRight);
+
+    // The foot of the perpendicular from aPoint on the infinite line, taken when aPoint lies in the box
+    // of the line's end points grown by aMargin and the foot is within aMargin. The foot is not clamped
+    // to the segment. A line shorter than about 3e-4 has no direction and finds nothing.
+    static TNearestPointOnLineResult
+    FindNearestPointOnLine(const TLineDouble& TheLineDouble, const TCoordinatePoint& aPoint, double aMargin,
+                           const TNearestPointOnLineResult& aNearestPointOnLineResult);
+
+    // The whole curve is searched (TStart and TEnd are accepted and not used). The result's Distance
+    // starts at 9999; a point is taken when it lies within aMargin (inclusive) and nearer than that.
+    // A curve whose control point lies within 0.5 of its chord is measured as its chord.
+    static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
+        const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+        double aMargin, const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult);
+    // With the margin 3.
+    static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezier(
+        const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+        const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult);
+
+    // Three levels of 41 samples over TStart .. TEnd, each level around the best sample of the one
+    // before; nothing is searched for a point beyond aMargin of the control-point box. Taken when
+    // strictly within aMargin and nearer than the record passed in (when that one was found).
+    static TNearestPointOnBezierCubicResult FindNearestPointOnBezierCubicMargin(
+        const TBezierCubic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+        double aMargin, const TNearestPointOnBezierCubicResult& aNearestPointOnBezierCubicResult);
+    // With the margin 3.
+    static TNearestPointOnBezierCubicResult
+    FindNearestPointOnBezierCubic(const TBezierCubic& TheBezier, const TCoordinatePoint& aPoint,
+                                  double TStart, double TEnd,
+                                  const TNearestPointOnBezierCubicResult& aNearestPointOnBezierCubicResult);
+
+    // Appends the parameters strictly inside (0, 1) where the curve turns horizontally or vertically, x
+    // first, then sorts the whole list ascending (values already in it included).
+    static void CalcExtremesQuadratic(TExtremes& vExtremes, const TBezierQuadratic& aBezier);
+    static void CalcExtremesCubic(TExtremes& vExtremes, const TCoordinatePoint& aPoint1,
+                                  const TCoordinatePoint& aPoint2, const TCoordinatePoint& aPoint3,
+                                  const TCoordinatePoint& aPoint4);
+
+    // The bounds of the drawn curve, not of its control points.
+    static TDoubleRect MakeBoundingBoxFromQuadratic(const TBezierQuadratic& aBezier);
+    static TDoubleRect MakeBoundingBoxFromCubic(const TCoordinatePoint& aPoint1,
+                                                const TCoordinatePoint& aPoint2,
+                                                const TCoordinatePoint& aPoint3,
+                                                const TCoordinatePoint& aPoint4);
+
+    // Replaces the list's content with the real roots of a*t^3 + b*t^2 + c*t + d = 0; true when there is
+    // one. |a| up to 1e-4 is solved as the quadratic b*t^2 + c*t + d. A double root is listed once, a triple
+    // one twice. Each root gets one Newton step on the full polynomial (kept only where it lowers the
+    // residual); non-finite values are never listed.
+    static bool SolveCubicEquation(double a, double b, double c, double d, TSolutions& aSolutions);
+};
+
+} // namespace qm
