@@ -1,10 +1,17 @@
 #include "layout/shaping/glyph_positioning.h"
 
+#include "fontdata/smarttext.h"
+
 namespace qm {
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TSmartChar* smartChar)
-    : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {}
+    : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {
+    // The smart-text item learns which positioning it became.
+    if (fSmartChar != nullptr) {
+        fSmartChar->fDestination = this;
+    }
+}
 
 TGlyphPositioning::~TGlyphPositioning() = default;
 
