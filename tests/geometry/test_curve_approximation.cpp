@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_oracle.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,32 +31,6 @@ TCoordinatePoint P(double x, double y) {
     return {x, y};
 }
 
-std::vector<std::string> CaTestRunOracle(const char* script, const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "ca_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string command = "'" + std::string(QM_PYTHON) + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
-}
 
 TBezierCubic RandomCubic(std::mt19937& random, double range) {
     std::uniform_real_distribution<double> coordinate(-range, range);
@@ -226,7 +202,7 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w') as out:
         }
         lines.push_back(s.str());
     }
-    const std::vector<std::string> out = CaTestRunOracle(kScript, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kScript, lines);
     ASSERT_EQ(out.size(), curves.size());
     for (size_t i = 0; i < curves.size(); ++i) {
         const auto& v = curves[i];

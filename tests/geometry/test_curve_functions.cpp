@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_oracle.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -32,53 +34,8 @@ void ExpectNear(const TCoordinatePoint& actual, const TCoordinatePoint& expected
     EXPECT_NEAR(actual.Y, expected.Y, tolerance) << what;
 }
 
-// Runs the script over the input lines in a fresh folder and returns its output lines.
-std::vector<std::string> CfTestRunOracle(const char* script, const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "cf_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string python = QM_PYTHON;
-    const std::string command = "'" + python + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
-}
 
-std::string CfTestLine(const char* kind, const std::vector<double>& values) {
-    std::ostringstream s;
-    s.precision(17);
-    s << kind;
-    for (double v : values) {
-        s << ' ' << v;
-    }
-    return s.str();
-}
 
-std::vector<double> CfTestParse(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> values;
-    for (double v; s >> v;) {
-        values.push_back(v);
-    }
-    return values;
-}
 
 const char* const kCfSplitOracle = R"PY(
 import sys
@@ -235,18 +192,18 @@ TEST(CurveFunctions, SplittingAgreesWithFontTools) {
     }
     std::vector<std::string> lines;
     for (const auto& q : quadratics) {
-        lines.push_back(CfTestLine("q", q));
+        lines.push_back(qm::testing::OracleLine("q", q));
     }
     for (const auto& c : cubics) {
-        lines.push_back(CfTestLine("c", c));
+        lines.push_back(qm::testing::OracleLine("c", c));
     }
-    const std::vector<std::string> out = CfTestRunOracle(kCfSplitOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kCfSplitOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (size_t i = 0; i < quadratics.size(); ++i) {
         const auto& v = quadratics[i];
         const TQuadraticSplitPoints ours =
             SplitQuadratic({P(v[0], v[1]), P(v[2], v[3]), P(v[4], v[5])}, v[6]);
-        const std::vector<double> theirs = CfTestParse(out[i]);
+        const std::vector<double> theirs = qm::testing::OracleNumbers(out[i]);
         ASSERT_EQ(theirs.size(), 10u) << out[i];
         for (size_t k = 0; k < ours.size(); ++k) {
             ExpectNear(ours[k], P(theirs[2 * k], theirs[2 * k + 1]), 1e-9,
@@ -260,7 +217,7 @@ TEST(CurveFunctions, SplittingAgreesWithFontTools) {
         const std::string& line = lines[quadratics.size() + i];
         const TCubicSplitPoints ours =
             SplitCubic({P(v[0], v[1]), P(v[2], v[3]), P(v[4], v[5]), P(v[6], v[7])}, v[8]);
-        const std::vector<double> theirs = CfTestParse(out[quadratics.size() + i]);
+        const std::vector<double> theirs = qm::testing::OracleNumbers(out[quadratics.size() + i]);
         ASSERT_EQ(theirs.size(), 14u) << line;
         for (size_t k = 0; k < ours.size(); ++k) {
             ExpectNear(ours[k], P(theirs[2 * k], theirs[2 * k + 1]), 1e-9,

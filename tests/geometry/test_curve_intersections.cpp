@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_oracle.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -43,34 +45,6 @@ struct TciCross {
     double x, y, t1, t2;
 };
 
-// Runs the script over the input lines in a fresh folder and returns its output lines.
-std::vector<std::string> TciRunOracle(const char* script, const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "tci_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string python = QM_PYTHON;
-    const std::string command = "'" + python + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
-}
 
 std::string TciLine(const std::vector<double>& a, const std::vector<double>& b) {
     std::ostringstream s;
@@ -341,7 +315,7 @@ TEST(CurveIntersections, CurveWithLineMatchesFontTools) {
     for (const TciPair& c : cases) {
         lines.push_back(TciLine(c.a, c.b));
     }
-    const std::vector<std::string> out = TciRunOracle(kTciOracleScript, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kTciOracleScript, lines);
     ASSERT_EQ(out.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         TciExpectSame(TciOurs(TciCurveLine(cases[i].a, cases[i].b)), TciParse(out[i]), false,
@@ -365,7 +339,7 @@ TEST(CurveIntersections, CurveWithCurveMatchesFontTools) {
     for (const TciPair& c : cases) {
         lines.push_back(TciLine(c.a, c.b));
     }
-    const std::vector<std::string> out = TciRunOracle(kTciOracleScript, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kTciOracleScript, lines);
     ASSERT_EQ(out.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         TciExpectSame(TciOurs(TciCurveCurve(cases[i].a, cases[i].b)), TciParse(out[i]), true,

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_oracle.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -42,53 +44,8 @@ void ExpectNear(const TLineDouble& actual, const TLineDouble& expected, double t
     ExpectNear(actual.Point2, expected.Point2, tolerance, "end");
 }
 
-// Runs the script over the input lines in a fresh folder and returns its output lines.
-std::vector<std::string> IscTestRunOracle(const char* script, const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "isc_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string python = QM_PYTHON;
-    const std::string command = "'" + python + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
-}
 
-std::string IscTestLine(const char* kind, const std::vector<double>& values) {
-    std::ostringstream s;
-    s.precision(17);
-    s << kind;
-    for (double v : values) {
-        s << ' ' << v;
-    }
-    return s.str();
-}
 
-std::vector<double> IscTestParse(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> values;
-    for (double v; s >> v;) {
-        values.push_back(v);
-    }
-    return values;
-}
 
 const char* const kIscBoundsOracle = R"PY(
 import sys
@@ -417,19 +374,19 @@ TEST(Intersecting, ControlBoundsAgreeWithFontTools) {
     std::vector<std::string> lines;
     for (const TBezierQuadratic& q : quadratics) {
         lines.push_back(
-            IscTestLine("q", {q.PointA.X, q.PointA.Y, q.PointB.X, q.PointB.Y, q.PointC.X, q.PointC.Y}));
+            qm::testing::OracleLine("q", {q.PointA.X, q.PointA.Y, q.PointB.X, q.PointB.Y, q.PointC.X, q.PointC.Y}));
     }
     for (const TBezierCubic& c : cubics) {
-        lines.push_back(IscTestLine("c", {c.PointA.X, c.PointA.Y, c.PointB.X, c.PointB.Y, c.PointC.X,
+        lines.push_back(qm::testing::OracleLine("c", {c.PointA.X, c.PointA.Y, c.PointB.X, c.PointB.Y, c.PointC.X,
                                           c.PointC.Y, c.PointD.X, c.PointD.Y}));
     }
-    const std::vector<std::string> out = IscTestRunOracle(kIscBoundsOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kIscBoundsOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const TDoubleRect ours = i < quadratics.size()
                                      ? TI::BezierGlyfBoundingBox(quadratics[i])
                                      : TI::BezierCubicGlyfBoundingBox(cubics[i - quadratics.size()]);
-        const std::vector<double> theirs = IscTestParse(out[i]);
+        const std::vector<double> theirs = qm::testing::OracleNumbers(out[i]);
         ASSERT_EQ(theirs.size(), 4u) << out[i];
         // (xMin, yMin, xMax, yMax) is (Left, Top, Right, Bottom).
         EXPECT_NEAR(ours.Left, theirs[0], 0.01) << lines[i];
@@ -470,13 +427,13 @@ TEST(Intersecting, LineCrossingsAgreeWithFontTools) {
         const TLineDouble& l1 = firsts[i];
         const TLineDouble& l2 = seconds[i];
         lines.push_back(
-            IscTestLine("l", {l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2()}));
+            qm::testing::OracleLine("l", {l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2()}));
     }
-    const std::vector<std::string> out = IscTestRunOracle(kIscLinesOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kIscLinesOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     int crossings = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<double> theirs = IscTestParse(out[i]);
+        const std::vector<double> theirs = qm::testing::OracleNumbers(out[i]);
         ASSERT_FALSE(theirs.empty()) << lines[i];
         TCoordinatePoint cross;
         const bool found = TI::IntersectingFullLines(firsts[i], seconds[i], cross);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_oracle.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,52 +38,8 @@ std::vector<double> ListValues(const TList<double>& list) {
     return values;
 }
 
-// Runs the script over the input lines in a fresh folder and returns its output lines.
-std::vector<std::string> NrRunOracle(const char* script, const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "nr_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string command = "'" + std::string(QM_PYTHON) + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
-}
 
-std::string NrLine(const char* kind, const std::vector<double>& values) {
-    std::ostringstream s;
-    s.precision(17);
-    s << kind;
-    for (double v : values) {
-        s << ' ' << v;
-    }
-    return s.str();
-}
 
-std::vector<double> NrParse(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> values;
-    for (double v; s >> v;) {
-        values.push_back(v);
-    }
-    return values;
-}
 
 // Sorted, with values within 1e-6 of each other merged: a double root is one root.
 std::vector<double> DistinctRoots(std::vector<double> roots) {
@@ -213,15 +171,15 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w') as out:
     quadratics.push_back({1, 2, 1});
     std::vector<std::string> lines;
     for (const auto& q : quadratics) {
-        lines.push_back(NrLine("q", q));
+        lines.push_back(qm::testing::OracleLine("q", q));
     }
     for (const auto& c : cubics) {
-        lines.push_back(NrLine("c", c));
+        lines.push_back(qm::testing::OracleLine("c", c));
     }
-    const std::vector<std::string> out = NrRunOracle(kScript, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kScript, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<double> v = NrParse(lines[i].substr(2));
+        const std::vector<double> v = qm::testing::OracleNumbers(lines[i].substr(2));
         TSolutions list;
         if (v.size() == 3) {
             SolveQuadraticEquation(v[0], v[1], v[2], list);
@@ -229,7 +187,7 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w') as out:
             TIntersectingNearest::SolveCubicEquation(v[0], v[1], v[2], v[3], list);
         }
         const std::vector<double> ours = DistinctRoots(ListValues(list));
-        const std::vector<double> theirs = DistinctRoots(NrParse(out[i]));
+        const std::vector<double> theirs = DistinctRoots(qm::testing::OracleNumbers(out[i]));
         ASSERT_EQ(ours.size(), theirs.size()) << lines[i];
         for (size_t k = 0; k < ours.size(); ++k) {
             // fontTools rounds the cubic's roots to six decimals.
@@ -441,24 +399,24 @@ with open(sys.argv[1]) as f, open(sys.argv[2], 'w') as out:
     std::mt19937 random(13);
     std::uniform_int_distribution<int> coordinate(-300, 300);
     std::vector<std::string> lines;
-    lines.push_back(NrLine("q", {0, 0, 50, 100, 100, 0}));
+    lines.push_back(qm::testing::OracleLine("q", {0, 0, 50, 100, 100, 0}));
     for (int i = 0; i < 60; ++i) {
         std::vector<double> v;
         for (int k = 0; k < (i % 2 == 0 ? 6 : 8); ++k) {
             v.push_back(coordinate(random));
         }
-        lines.push_back(NrLine(i % 2 == 0 ? "q" : "c", v));
+        lines.push_back(qm::testing::OracleLine(i % 2 == 0 ? "q" : "c", v));
     }
-    const std::vector<std::string> out = NrRunOracle(kScript, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kScript, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<double> v = NrParse(lines[i].substr(2));
+        const std::vector<double> v = qm::testing::OracleNumbers(lines[i].substr(2));
         const TDoubleRect box =
             v.size() == 6 ? TIntersectingNearest::MakeBoundingBoxFromQuadratic(
                                 {P(v[0], v[1]), P(v[2], v[3]), P(v[4], v[5])})
                           : TIntersectingNearest::MakeBoundingBoxFromCubic(P(v[0], v[1]), P(v[2], v[3]),
                                                                            P(v[4], v[5]), P(v[6], v[7]));
-        const std::vector<double> expected = NrParse(out[i]);
+        const std::vector<double> expected = qm::testing::OracleNumbers(out[i]);
         ASSERT_EQ(expected.size(), 4u);
         EXPECT_NEAR(box.Left, expected[0], 1e-6) << lines[i];
         EXPECT_NEAR(box.Top, expected[1], 1e-6) << lines[i];
