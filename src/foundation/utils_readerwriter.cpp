@@ -131,14 +131,20 @@ void TCustomWriter::Write(uint64_t) {
 // TBinaryWriter
 
 void TBinaryWriter::WriteValue(char letter, const void* payload, int64_t size) {
-    BeginValue(letter, size);
+    if (fFramesValues) {
+        BeginValue(letter, size);
+    }
     InternalWrite(payload, size);
-    EndValue(letter);
+    if (fFramesValues) {
+        EndValue(letter);
+    }
 }
 
 void TBinaryWriter::WriteNull() {
-    BeginValue('0', 0);
-    EndValue('0');
+    if (fFramesValues) {
+        BeginValue('0', 0);
+        EndValue('0');
+    }
 }
 
 void TBinaryWriter::Write(char value) {
@@ -441,7 +447,9 @@ int RwIntegerWidth(char letter) {
 char TBinaryReader::BeginToken(char requested, int64_t& size) {
     char letter = requested;
     size = kRwNoSize;
-    BeginValue(letter, size);
+    if (fFramesValues) {
+        BeginValue(letter, size);
+    }
     return letter;
 }
 
@@ -515,7 +523,9 @@ void TBinaryReader::Read(char& value) {
         RaiseConversionError(stored, 'a');
     }
     InternalRead(&value, 1);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(std::string& value, int64_t aSize) {
@@ -533,7 +543,9 @@ void TBinaryReader::Read(std::string& value, int64_t aSize) {
     } else {
         RaiseConversionError(stored, 'A');
     }
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(bool& value) {
@@ -545,7 +557,9 @@ void TBinaryReader::Read(bool& value) {
     uint8_t b = 0;
     InternalRead(&b, 1);
     value = b != 0;
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(uint8_t& value) {
@@ -555,7 +569,9 @@ void TBinaryReader::Read(uint8_t& value) {
         RaiseConversionError(stored, 'B');
     }
     InternalRead(&value, 1);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(int8_t& value) {
@@ -565,7 +581,9 @@ void TBinaryReader::Read(int8_t& value) {
         RaiseConversionError(stored, 'S');
     }
     InternalRead(&value, 1);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(uint16_t& value) {
@@ -575,7 +593,9 @@ void TBinaryReader::Read(uint16_t& value) {
         RaiseConversionError(stored, 'm');
     }
     value = static_cast<uint16_t>(ReadIntegerToken(stored, false));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(int16_t& value) {
@@ -585,7 +605,9 @@ void TBinaryReader::Read(int16_t& value) {
         RaiseConversionError(stored, 's');
     }
     value = static_cast<int16_t>(ReadIntegerToken(stored, true));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(uint32_t& value) {
@@ -595,7 +617,9 @@ void TBinaryReader::Read(uint32_t& value) {
         RaiseConversionError(stored, 'c');
     }
     value = static_cast<uint32_t>(ReadIntegerToken(stored, false));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(int32_t& value) {
@@ -605,7 +629,9 @@ void TBinaryReader::Read(int32_t& value) {
         RaiseConversionError(stored, 'i');
     }
     value = static_cast<int32_t>(ReadIntegerToken(stored, true));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(int64_t& value) {
@@ -615,7 +641,9 @@ void TBinaryReader::Read(int64_t& value) {
         RaiseConversionError(stored, 'I');
     }
     value = static_cast<int64_t>(ReadIntegerToken(stored, true));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(uint64_t& value) {
@@ -625,7 +653,9 @@ void TBinaryReader::Read(uint64_t& value) {
         RaiseConversionError(stored, 'C');
     }
     value = ReadIntegerToken(stored, false);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(float& value) {
@@ -635,7 +665,9 @@ void TBinaryReader::Read(float& value) {
         RaiseConversionError(stored, 'f');
     }
     value = static_cast<float>(ReadFloatToken(stored));
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(double& value) {
@@ -645,7 +677,9 @@ void TBinaryReader::Read(double& value) {
         RaiseConversionError(stored, 'E');
     }
     value = ReadFloatToken(stored);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(char16_t& value) {
@@ -660,7 +694,9 @@ void TBinaryReader::Read(char16_t& value) {
     } else {
         RaiseConversionError(stored, 'w');
     }
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(std::u16string& value, int64_t aSize) {
@@ -697,7 +733,9 @@ void TBinaryReader::Read(std::u16string& value, int64_t aSize) {
     default:
         RaiseConversionError(stored, 'U');
     }
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(RawByteString& value, int64_t aSize) {
@@ -710,7 +748,9 @@ void TBinaryReader::Read(RawByteString& value, int64_t aSize) {
     RawByteString bytes(static_cast<size_t>(size), '\0');
     InternalRead(bytes.data(), size);
     value = std::move(bytes);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::Read(void* aData, int64_t aSize) {
@@ -725,7 +765,9 @@ void TBinaryReader::Read(void* aData, int64_t aSize) {
         RaiseFormatError(u"Raw data of %d bytes does not fit the buffer of %d bytes", {size, aSize});
     }
     InternalRead(aData, size);
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 void TBinaryReader::ReadNull() {
@@ -734,7 +776,9 @@ void TBinaryReader::ReadNull() {
     if (stored != '0') {
         RaiseConversionError(stored, '0');
     }
-    EndValue(stored);
+    if (fFramesValues) {
+        EndValue(stored);
+    }
 }
 
 } // namespace qm

@@ -90,6 +90,10 @@ public:
     void Write(const char*) = delete;
     void Write(const char16_t*) = delete;
 
+protected:
+    // Set by writers whose BeginValue/EndValue frame each value; the plain writer skips the two calls.
+    bool fFramesValues = false;
+
 private:
     uint8_t* fDataOrg = nullptr;
     int64_t fSize = 0;
@@ -208,6 +212,8 @@ public:
     uint16_t ReadWord();
 
 protected:
+    // Set by readers whose BeginValue/EndValue consume a framing; the plain reader skips the two calls.
+    bool fFramesValues = false;
     [[noreturn]] void RaiseInsufficientData() const;
     // Bytes left after the position.
     int64_t Remaining() const { return fSize - fPos; }

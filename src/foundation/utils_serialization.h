@@ -1,4 +1,6 @@
 #pragma once
+
+#include <utility>
 // The tagged, self-describing form of the binary writer and reader.
 //
 // Each value is framed as: its type letter (1 byte); for "A", "U", "W", "r" and "x" the payload size in
@@ -13,6 +15,7 @@ namespace qm {
 class TBinarySerializer : public TBinaryWriter {
     QM_CLASS(TBinarySerializer, TBinaryWriter)
 public:
+    TBinarySerializer() { fFramesValues = true; }
     // A payload of 4 GiB or more does not fit the size field and raises EWriteException.
     void BeginValue(char letter, int64_t size) override;
     void EndValue(char letter) override;
@@ -21,7 +24,10 @@ public:
 class TBinaryDeSerializer : public TBinaryReader {
     QM_CLASS(TBinaryDeSerializer, TBinaryReader)
 public:
-    using TBinaryReader::TBinaryReader;
+    template <class... TArgs>
+    explicit TBinaryDeSerializer(TArgs&&... args) : TBinaryReader(std::forward<TArgs>(args)...) {
+        fFramesValues = true;
+    }
 
     // Reads the stored letter and, for the sized letters, the stored size.
     void BeginValue(char& letter, int64_t& size) override;
