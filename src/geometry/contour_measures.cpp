@@ -1,0 +1,375 @@
+#include "geometry/contour_measures.h"
+
+#include "geometry/contour_segments.h"
+#include "geometry/curve_approximation.h"
+#include "geometry/curve_functions.h"
+#include "geometry/intersecting.h"
+#include "geometry/outline_contours.h"
+#include "rtl/strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// Directions within this many degrees of an axis count as that axis.
+constexpr double kMeasAxisMargin = 10;
+
+bool MeasIsCurve(const TContourSegment& s) {
+    return s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic;
+}
+
+// A number of the path text; one written with separator is set off by a blank unless its minus sign
+// separates it already.
+void MeasAppendNumber(std::u16string& aPath, int64_t aValue, bool aSeparator) {
+    const std::u16string text = IntToStr(aValue);
+    if (aSeparator && text[0] != u'-') {
+        aPath += u' ';
+    }
+    aPath += text;
+}
+
+// Relative coordinates are differences of the rounded points, so a run of commands never drifts from
+// the rounded absolute positions.
+void MeasAppendRelative(std::u16string& aPath, const TCoordinatePoint& aOrigin,
+                        const TCoordinatePoint& aPoint, bool aFirstSeparator) {
+    MeasAppendNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.X)) - RoundToInt(aOrigin.X),
+                     aFirstSeparator);
+    MeasAppendNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.Y)) - RoundToInt(aOrigin.Y), true);
+}
+
+void MeasPathSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& state = *static_cast<TContourIterationPath*>(aData);
+    std::u16string& path = state.Path;
+    if (s.fIsFirst) {
+        path += u'M';
+        MeasAppendNumber(path, RoundToInt(s.fPoint1.X), false);
+        MeasAppendNumber(path, RoundToInt(s.fPoint1.Y), true);
+    }
+    const TCoordinatePoint* points[3] = {&s.fPoint2, &s.fPoint3, &s.fPoint4};
+    int32_t pointCount = 0;
+    char16_t command = 0;
+    switch (s.SegmentType) {
+    case TSegmentType::stLine:
+        pointCount = 1;
+        command = u'l';
+        break;
+    case TSegmentType::stQuadratic:
+        pointCount = 2;
+        command = u'q';
+        break;
+    case TSegmentType::stCubic:
+        pointCount = 3;
+        command = u'c';
+        break;
+    default:
+        break;
+    }
+    if (pointCount > 0) {
+        const bool continued = state.PreviousSegmentType == s.SegmentType;
+        if (!continued) {
+            path += command;
+        }
+        for (int32_t k = 0; k < pointCount; ++k) {
+            MeasAppendRelative(path, s.fPoint1, *points[k], continued || k > 0);
+        }
+    }
+    state.PreviousSegmentType = s.SegmentType;
+    if (s.fIsLast && state.Closed) {
+        path += u" z";
+    }
+}
+
+TDoubleRect MeasSegmentBox(const TContourSegment& s) {
+    switch (s.SegmentType) {
+    case TSegmentType::stLine:
+        return TIntersecting::MakeBoundingBox(s.fPoint1, s.fPoint2);
+    case TSegmentType::stQuadratic:
+        return TIntersecting::MakeBoundingBoxFromQuadratic(s.ToBezierRecQuadratic());
+    case TSegmentType::stCubic:
+        return TIntersecting::MakeBoundingBoxFromCubic(s.fPoint1, s.fPoint2, s.fPoint3, s.fPoint4);
+    default:
+        return TIntersecting::MakeBoundingBoxFromSinglePoint(s.fPoint1);
+    }
+}
+
+void MeasMergeBox(TDoubleRect& aBox, int32_t& aSegmentCount, const TDoubleRect& aSegmentBox) {
+    aBox = aSegmentCount == 0 ? aSegmentBox : UnionDoubleRect(aBox, aSegmentBox);
+    ++aSegmentCount;
+}
+
+void MeasBoundingSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& state = *static_cast<TContourIterationBounding*>(aData);
+    MeasMergeBox(state.BoundingBox, state.SegmentCount, MeasSegmentBox(s));
+}
+
+void MeasBoundingSkewedSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& state = *static_cast<TContourIterationBoundingSkewed*>(aData);
+    // A skew is affine: the skewed curve is the curve of the skewed control points.
+    TContourSegment skewed = s;
+    skewed.fPoint1 = TransformCoordinatePoint(state.fMatrix, s.fPoint1);
+    skewed.fPoint2 = TransformCoordinatePoint(state.fMatrix, s.fPoint2);
+    skewed.fPoint3 = TransformCoordinatePoint(state.fMatrix, s.fPoint3);
+    skewed.fPoint4 = TransformCoordinatePoint(state.fMatrix, s.fPoint4);
+    MeasMergeBox(state.BoundingBox, state.SegmentCount, MeasSegmentBox(skewed));
+}
+
+void MeasLengthSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& state = *static_cast<TContourIterationContourLength*>(aData);
+    switch (s.SegmentType) {
+    case TSegmentType::stLine:
+        state.ContourLength += TCoordinatePoint::DistanceTo(s.fPoint1, s.fPoint2);
+        break;
+    case TSegmentType::stQuadratic:
+        state.ContourLength += QuadraticCurveLength(s.ToBezierRecQuadratic());
+        break;
+    case TSegmentType::stCubic:
+        state.ContourLength += CubicCurveLength(s.ToBezierRecCubic());
+        break;
+    default:
+        break;
+    }
+}
+
+// The next segment that draws something. A zero-length segment has no direction (both of its bearings
+// fall back to +90), so taking it as a neighbour would add a false turn of up to 180 degrees.
+TContourSegment MeasNextDrawnSegment(const TContourSegment& s) {
+    TContourSegment n = s.GetNextSegment();
+    const int32_t count = s.Source->Count();
+    for (int32_t k = 0; k < count && n.SegmentType != TSegmentType::stUndefined && n.SameLocation(); ++k) {
+        n = n.GetNextSegment();
+    }
+    if (n.SameLocation()) {
+        n.SegmentType = TSegmentType::stUndefined;
+    }
+    return n;
+}
+
+void MeasDirectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& state = *static_cast<TContourIterationContourDirection*>(aData);
+    if (s.SameLocation()) {
+        return;
+    }
+    const TContourSegment n = MeasNextDrawnSegment(s);
+    if (n.SegmentType == TSegmentType::stUndefined) {
+        return;
+    }
+    if (MeasIsCurve(s)) {
+        state.AddAngleComplete(AngleFold(s.AngleAtStart(), s.AngleAtEnd()));
+    }
+    state.AddAngleComplete(AngleFold(s.AngleAtEnd(), n.AngleAtStart()));
+}
+
+void MeasInflectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    if (s.SegmentType != TSegmentType::stCubic) {
+        return;
+    }
+    TExtremes inflections;
+    if (!CubicInflections(s.ToBezierRecCubic(), inflections)) {
+        return;
+    }
+    auto& state = *static_cast<TContourIterationFirstInflection*>(aData);
+    double first = inflections[0];
+    for (int32_t k = 1; k < inflections.Count(); ++k) {
+        first = std::min(first, inflections[k]);
+    }
+    state.Inflection.Found = true;
+    state.Inflection.Index = s.FirstIndex;
+    state.Inflection.T = first;
+    Abort = true;
+}
+
+// The incoming direction of travel and the outgoing bearing (pointing back out of the segment) at the
+// segment start aIndex; false where no line or curve starts there.
+bool MeasBearingsAt(const TContour& aContour, int32_t aIndex, double& aIncoming, double& aOutgoing) {
+    const TContourSegment s = GetSegmentAt(aContour, aIndex);
+    if (s.SegmentType == TSegmentType::stUndefined || s.SegmentType == TSegmentType::stPoint) {
+        return false;
+    }
+    const TContourSegment p = s.GetPrevSegment();
+    aOutgoing = TCoordinatePoint::AngleTo(s.fPoint2, s.fPoint1);
+    aIncoming = TCoordinatePoint::AngleTo(p.PointBeforeLast(), p.LastPoint());
+    return true;
+}
+
+// Into [-45, 315), so that every axis direction has one interval around it.
+double MeasAxisRange(double aBearing) {
+    if (aBearing < -45) {
+        return aBearing + 360;
+    }
+    if (aBearing >= 315) {
+        return aBearing - 360;
+    }
+    return aBearing;
+}
+
+bool MeasNear(double aBearing, double aTarget) {
+    return std::fabs(aBearing - aTarget) <= kMeasAxisMargin;
+}
+
+bool MeasHorizontal(double b) {
+    return MeasNear(b, 90) || MeasNear(b, 270);
+}
+
+bool MeasVertical(double b) {
+    return MeasNear(b, 0) || MeasNear(b, 180);
+}
+
+} // namespace
+
+std::u16string ToPath(const TContour& aContour, bool aSingleLine) {
+    (void)aSingleLine;
+    TContourIterationPath state;
+    state.Closed = aContour.Closed();
+    IterateSegments(aContour, MeasPathSegment, &state);
+    return state.Path;
+}
+
+TDoubleRect CalculateFullBoundingBox(const TContour& aContour) {
+    TDoubleRect box;
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        const TCoordinatePoint& p = aContour.Items(i)->Coordinate;
+        if (i == 0) {
+            box = DoubleRectFromPoint(p);
+        } else {
+            IncludePointInDoubleRect(box, p);
+        }
+    }
+    return box;
+}
+
+TDoubleRect CalculateBoundingBoxOn(const TContour& aContour) {
+    const int32_t count = aContour.Count();
+    const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+    TDoubleRect box;
+    bool any = false;
+    auto include = [&](const TCoordinatePoint& p) {
+        if (any) {
+            IncludePointInDoubleRect(box, p);
+        } else {
+            box = DoubleRectFromPoint(p);
+            any = true;
+        }
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePoint& p = *aContour.Items(i);
+        if (p.OnCurve) {
+            include(p.Coordinate);
+            continue;
+        }
+        const TTrueTypePoint& next = *aContour.Items((i + 1) % count);
+        if (quadratic && count > 1 && !next.OnCurve) {
+            include(MidPoint(p.Coordinate, next.Coordinate));
+        }
+    }
+    return box;
+}
+
+TDoubleRect CalculateVisualBoundingBox(const TContour& aContour) {
+    TContourIterationBounding state;
+    IterateSegments(aContour, MeasBoundingSegment, &state);
+    return state.BoundingBox;
+}
+
+TDoubleRect VisualBoundingBoxSkewed(const TContour& aContour, const TSkewRecord& aSkewRecord) {
+    TContourIterationBoundingSkewed state(aSkewRecord);
+    IterateSegments(aContour, MeasBoundingSkewedSegment, &state);
+    return state.BoundingBox;
+}
+
+bool IsTiny(const TContour& aContour) {
+    const TDoubleRect box = CalculateFullBoundingBox(aContour);
+    return box.Right - box.Left < 0.1 && box.Bottom - box.Top < 0.1;
+}
+
+TCoordinatePoint CalcCenter(const TContour& aContour) {
+    const int32_t count = aContour.Count();
+    if (count == 0) {
+        return {};
+    }
+    double x = 0;
+    double y = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        x += aContour.Items(i)->Coordinate.X;
+        y += aContour.Items(i)->Coordinate.Y;
+    }
+    return {x / count, y / count};
+}
+
+double CalcContourLength(const TContour& aContour) {
+    TContourIterationContourLength state;
+    IterateSegments(aContour, MeasLengthSegment, &state);
+    return state.ContourLength;
+}
+
+int32_t DiverseCount(const TContour& aContour) {
+    const int32_t count = aContour.Count();
+    if (count == 0) {
+        return 0;
+    }
+    int32_t diverse = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const TCoordinatePoint& previous = aContour.Items(i == 0 ? count - 1 : i - 1)->Coordinate;
+        if (!TCoordinatePoint::IsEqual(aContour.Items(i)->Coordinate, previous)) {
+            ++diverse;
+        }
+    }
+    return diverse == 0 ? 1 : diverse;
+}
+
+double AngleAtIndex(const TContour& aContour, int32_t aIndex) {
+    double incoming = 0;
+    double outgoing = 0;
+    if (!MeasBearingsAt(aContour, aIndex, incoming, outgoing)) {
+        return 0;
+    }
+    const double angle = incoming - outgoing;
+    return angle < 0 ? angle + 360 : angle;
+}
+
+bool AlmostHorizontalOrVerticalAtIndex(const TContour& aContour, int32_t aIndex) {
+    double incoming = 0;
+    double outgoing = 0;
+    if (!MeasBearingsAt(aContour, aIndex, incoming, outgoing)) {
+        return false;
+    }
+    const double a = MeasAxisRange(incoming);
+    const double b = MeasAxisRange(outgoing);
+    return (MeasHorizontal(a) && MeasHorizontal(b)) || (MeasVertical(a) && MeasVertical(b));
+}
+
+TPointInfo GetPointInfo(const TContour& aContour, int32_t aIndex) {
+    const TTrueTypePoint& p = *aContour.Items(aIndex);
+    TPointInfo info;
+    info.Coordinate = p.Coordinate;
+    info.OnCurve = p.OnCurve;
+    info.IsSmooth = aContour.Count() > 2 && p.OnCurve &&
+                    SmoothKind(aContour.PointBefore(aIndex)->Coordinate, p.Coordinate,
+                               aContour.PointAfter(aIndex)->Coordinate) != 0;
+    return info;
+}
+
+double CalcContourAngleInternal(const TContour& aContour) {
+    if (aContour.Count() < 3) {
+        return 0;
+    }
+    TContourIterationContourDirection state;
+    state.Init();
+    IterateSegments(aContour, MeasDirectionSegment, &state);
+    return state.ContourAngle;
+}
+
+TInflectionItem FindFirstInflection(const TContour& aContour) {
+    TContourIterationFirstInflection state;
+    IterateSegments(aContour, MeasInflectionSegment, &state);
+    return state.Inflection;
+}
+
+} // namespace qm
