@@ -57,12 +57,6 @@ constexpr int64_t kOrbMd5BlockSize = 4096;
 
 // --- Paths --------------------------------------------------------------------------------------------
 
-// A path for the system calls. One with a NUL inside becomes the empty path, which names no file:
-// cut at the NUL it would name another one.
-std::string OrbNative(std::u16string_view path) {
-    return path.find(u'\0') == std::u16string_view::npos ? Utf16ToUtf8(path) : std::string();
-}
-
 std::u16string OrbFromNative(std::string_view path) {
     return Utf8ToUtf16(path);
 }
@@ -147,23 +141,13 @@ std::u16string OrbExpandFileName(std::u16string_view path) {
 }
 
 bool OrbStat(std::u16string_view path, struct stat& info) {
-    return !path.empty() && ::stat(OrbNative(path).c_str(), &info) == 0;
-}
-
-bool OrbFileExists(std::u16string_view path) {
-    struct stat info {};
-    return OrbStat(path, info) && !S_ISDIR(info.st_mode);
-}
-
-bool OrbDirectoryExists(std::u16string_view path) {
-    struct stat info {};
-    return OrbStat(path, info) && S_ISDIR(info.st_mode);
+    return !path.empty() && ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
 // Anything under that name, a dangling link included.
 bool OrbPathTaken(std::u16string_view path) {
     struct stat info {};
-    return !path.empty() && ::lstat(OrbNative(path).c_str(), &info) == 0;
+    return !path.empty() && ::lstat(NativePath(path).c_str(), &info) == 0;
 }
 
 bool OrbForceDirectories(std::u16string_view folder) { return ForceDirectories(OrbExcludeTrailingSlash(folder)); }
@@ -221,11 +205,11 @@ std::u16string OrbProductFolder(std::u16string_view base) {
 std::u16string OrbDataFolderFor(std::u16string_view programFolder) {
     const std::u16string folder = OrbExcludeTrailingSlash(programFolder);
     const std::u16string beside = OrbCombine(folder, u"resources");
-    if (OrbDirectoryExists(beside)) {
+    if (DirectoryExists(beside)) {
         return beside;
     }
     const std::u16string installed = OrbExpandFileName(OrbCombine(folder, u"../share/quillmoor"));
-    if (OrbDirectoryExists(installed)) {
+    if (DirectoryExists(installed)) {
         return installed;
     }
     std::u16string parent = folder;
@@ -236,7 +220,7 @@ std::u16string OrbDataFolderFor(std::u16string_view programFolder) {
         }
         parent.resize(slash);
         const std::u16string candidate = OrbCombine(parent, u"resources");
-        if (OrbDirectoryExists(candidate)) {
+        if (DirectoryExists(candidate)) {
             return candidate;
         }
     }
@@ -361,7 +345,7 @@ bool OrbSpawn(const std::string& program, const std::vector<std::string>& args) 
 // A program rather than a document: an executable regular file that starts as a program does.
 bool OrbIsProgramFile(std::u16string_view path) {
     struct stat info {};
-    const std::string native = OrbNative(path);
+    const std::string native = NativePath(path);
     if (!OrbStat(path, info) || !S_ISREG(info.st_mode) || ::access(native.c_str(), X_OK) != 0) {
         return false;
     }
@@ -471,8 +455,8 @@ int OrbCopyOver(const std::string& from, const std::string& to) {
 // Moves a file over the target: a rename within one file system, a copy and the removal of the source
 // across file systems. 0 or the error number.
 int OrbMoveFile(const std::u16string& from, const std::u16string& to) {
-    const std::string source = OrbNative(from);
-    const std::string target = OrbNative(to);
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
     if (::rename(source.c_str(), target.c_str()) == 0) {
         return 0;
     }
@@ -705,7 +689,7 @@ std::u16string TSystemUtils::ProgramDataFolder() {
 bool TSystemUtils::GetAppResourceFolder(const std::u16string& aFolder, std::u16string& aPath) {
     const std::u16string dataFolder = ProgramDataFolder();
     aPath = dataFolder.empty() ? std::u16string() : OrbCombine(dataFolder, aFolder);
-    return OrbDirectoryExists(aPath);
+    return DirectoryExists(aPath);
 }
 
 bool TSystemUtils::GetDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
@@ -717,7 +701,7 @@ bool TSystemUtils::GetDataPath(const std::u16string& aFolder, const std::u16stri
         return false;
     }
     aPath = OrbCombine(folder, aFileName);
-    return !aCheck || OrbFileExists(aPath);
+    return !aCheck || FileExists(aPath);
 }
 
 bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
@@ -725,7 +709,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
     const std::u16string settings = GetSettingsFolder();
     if (!settings.empty()) {
         aPath = OrbCombine(OrbCombine(settings, aFolder), aFileName);
-        if (OrbFileExists(aPath)) {
+        if (FileExists(aPath)) {
             return true;
         }
     }
@@ -735,7 +719,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
 bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
                                          std::u16string& aPath) {
     aPath = OrbCombine(OrbCombine(ProgramDataFolder(), aFolder), aFileName);
-    if (OrbFileExists(aPath)) {
+    if (FileExists(aPath)) {
         return true;
     }
     const std::u16string installed = GetQuillmoorExeFileName();
@@ -743,7 +727,7 @@ bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const st
         return false; // no installed editor: the program's candidate stays the answer
     }
     aPath = OrbCombine(OrbCombine(OrbDataFolderFor(OrbExtractFilePath(installed)), aFolder), aFileName);
-    return OrbFileExists(aPath);
+    return FileExists(aPath);
 }
 
 bool TSystemUtils::TryGetTempFileName(std::u16string& aFileName) {
@@ -819,13 +803,13 @@ std::u16string TSystemUtils::GetTessalineExeFileName() {
 bool TSystemUtils::LaunchFile(const std::u16string& aFilePath) {
     // A relative name that starts with "-" would be read as an option.
     const std::string target =
-        OrbNative(!aFilePath.empty() && aFilePath[0] == u'-' ? u"./" + aFilePath : aFilePath);
+        NativePath(!aFilePath.empty() && aFilePath[0] == u'-' ? u"./" + aFilePath : aFilePath);
     return !target.empty() && OrbSpawn("xdg-open", {"xdg-open", target});
 }
 
 bool TSystemUtils::ExecuteApplication(const std::u16string& aFilePath,
                                       const std::vector<std::u16string>& aParams) {
-    std::vector<std::string> args{OrbNative(aFilePath)};
+    std::vector<std::string> args{NativePath(aFilePath)};
     if (args.front().empty()) {
         return false;
     }
@@ -841,7 +825,7 @@ bool TSystemUtils::ExecuteApplication(const std::u16string& aFilePath,
 
 void TSystemUtils::LaunchExternal(const std::u16string& aFileName, const std::u16string& aTitle) {
     const std::u16string title = aTitle.empty() ? std::u16string(kOrbDefaultTitle) : aTitle;
-    if (!OrbFileExists(aFileName)) {
+    if (!FileExists(aFileName)) {
         OrbShowError(Format(kOrbCannotOpenNotFound, {title, aFileName}));
         return;
     }
@@ -874,9 +858,9 @@ void TSystemUtils::LaunchTessaline() {
 void TSystemUtils::OpenUserManualPDF() {
     // Beside the program, or in an installation's data folder.
     std::u16string manual = AppPath() + std::u16string(kOrbManualFile);
-    if (!OrbFileExists(manual)) {
+    if (!FileExists(manual)) {
         const std::u16string inData = OrbCombine(ProgramDataFolder(), kOrbManualFile);
-        if (OrbFileExists(inData)) {
+        if (FileExists(inData)) {
             manual = inData;
         }
     }
@@ -891,7 +875,7 @@ int64_t TSystemUtils::GetFileSize(const std::u16string& aFileName) {
 }
 
 void TSystemUtils::DeleteFile(const std::u16string& aPath) {
-    if (aPath.empty() || ::unlink(OrbNative(aPath).c_str()) != 0) {
+    if (aPath.empty() || ::unlink(NativePath(aPath).c_str()) != 0) {
         const int error = aPath.empty() ? ENOENT : errno;
         throw EInOutError(Format(kOrbCannotDelete, {aPath, SysErrorMessage(error)}));
     }
@@ -925,7 +909,7 @@ void TSystemUtils::ReplaceFile(const std::u16string& aFrom, const std::u16string
 }
 
 void TSystemUtils::ReplaceFileEx(const std::u16string& aFrom, const std::u16string& aTo) {
-    if (!OrbFileExists(aFrom)) {
+    if (!FileExists(aFrom)) {
         throw EFileNotFoundException(Format(kOrbFileNotFound, {aFrom}));
     }
     const int error = OrbMoveFile(aFrom, aTo);

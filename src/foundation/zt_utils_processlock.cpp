@@ -19,12 +19,7 @@ namespace {
 // A holder that unlocks removes the file; an opener that got the old file retries on the new one.
 constexpr int kPlOpenAttempts = 16;
 
-// A path with a NUL inside names no file (cut at the NUL it would name another one).
-std::string PlNative(const std::u16string& path) {
-    return path.find(u'\0') == std::u16string::npos ? Utf16ToUtf8(path) : std::string();
-}
 
-bool PlForceDirectories(const std::string& folder) { return ForceDirectoriesNative(folder); }
 
 // A JSON string: quote and backslash escaped, every code unit outside U+0020..U+007F as \u.
 std::u16string PlJsonString(std::u16string_view text) {
@@ -112,8 +107,8 @@ bool TFileProcessLock::TryLock() {
     if (FLocked) {
         return true;
     }
-    PlForceDirectories(PlNative(FBaseFolder));
-    const std::string path = PlNative(LockFilePath());
+    ForceDirectoriesNative(NativePath(FBaseFolder));
+    const std::string path = NativePath(LockFilePath());
     for (int attempt = 0; attempt < kPlOpenAttempts; ++attempt) {
         // Never truncated at opening: the file may be another holder's until the lock is ours. A link
         // planted under the name is refused rather than followed.
@@ -160,7 +155,7 @@ void TFileProcessLock::Unlock() {
         return;
     }
     // Removed while still locked, so that the file removed is never a later holder's.
-    const std::string path = PlNative(LockFilePath());
+    const std::string path = NativePath(LockFilePath());
     struct stat opened {};
     struct stat named {};
     if (::fstat(FHandle, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && PlSameFile(opened, named)) {

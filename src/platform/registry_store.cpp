@@ -25,15 +25,11 @@ constexpr int64_t kRsMaxFileSize = 16 * 1024 * 1024;
 constexpr std::u16string_view kRsCannotWrite = u"Cannot write the registry file \"%s\". %s";
 constexpr std::u16string_view kRsDamaged = u"The registry file \"%s\" is damaged; it is left as it is.";
 
-// A path with a NUL inside names no file (cut at the NUL it would name another one).
-std::string RsPath(const std::u16string& fileName) {
-    return fileName.find(u'\0') == std::u16string::npos ? Utf16ToUtf8(fileName) : std::string();
-}
 
 // Reads the whole file; false when it does not exist. Raises EInOutError when it cannot be read.
 bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLarge) {
     tooLarge = false;
-    const int fd = ::open(RsPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -63,8 +59,6 @@ bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLar
     return true;
 }
 
-// Creates the folder and every missing parent; false when one cannot be made.
-bool RsForceDirectories(const std::string& folder) { return ForceDirectoriesNative(folder); }
 
 bool RsWriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -322,10 +316,10 @@ void TRegistryStore::Save() const {
     const std::string text =
         root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
-    const std::string target = RsPath(fFileName);
+    const std::string target = NativePath(fFileName);
     const size_t slash = target.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
-        RsForceDirectories(target.substr(0, slash));
+        ForceDirectoriesNative(target.substr(0, slash));
     }
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "rtl/streams.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/strings.h"
 
 #include <cerrno>
@@ -14,8 +15,6 @@ namespace qm {
 namespace {
 
 constexpr int64_t kCopyChunk = 1 << 20;
-
-std::string NativePath(const std::u16string& fileName) { return Utf16ToUtf8(fileName); }
 
 std::u16string FileErrorText(std::u16string_view pattern, const std::u16string& fileName, int error) {
     std::u16string message(pattern);
