@@ -1,6 +1,7 @@
 #include "foundation/base_application_settings.h"
 
 #include "foundation/orb_system.h"
+#include "rtl/files.h"
 #include "rtl/strings.h"
 
 #include <nlohmann/json.hpp>
@@ -207,50 +208,6 @@ bool AppSettingsReadFile(const std::filesystem::path& path, std::string& bytes) 
     return !in.bad();
 }
 
-bool AppSettingsWriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target, forces it to the disk and renames it over the target, so
-// that readers see the old file or the new one, never a part.
-bool AppSettingsWriteReplacing(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    std::string temporary = (folder / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = AppSettingsWriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Makes the rename itself durable; a folder that cannot be synchronised does not undo the save.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
-
 } // namespace
 
 TBaseAppSettings::~TBaseAppSettings() = default;
@@ -332,7 +289,7 @@ void TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
         bytes += writer.Root.dump(kAppSettingsIndent, ' ', false,
                                   nlohmann::ordered_json::error_handler_t::replace);
         bytes += '\n';
-        AppSettingsWriteReplacing(path, bytes);
+        WriteFileReplacing(path.string(), bytes, 0600);
     } catch (...) {
         // The file stays as it was.
     }

@@ -25,7 +25,6 @@ constexpr int64_t kRsMaxFileSize = 16 * 1024 * 1024;
 constexpr std::u16string_view kRsCannotWrite = u"Cannot write the registry file \"%s\". %s";
 constexpr std::u16string_view kRsDamaged = u"The registry file \"%s\" is damaged; it is left as it is.";
 
-
 // Reads the whole file; false when it does not exist. Raises EInOutError when it cannot be read.
 bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLarge) {
     tooLarge = false;
@@ -56,22 +55,6 @@ bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLar
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    return true;
-}
-
-
-bool RsWriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -321,17 +304,8 @@ void TRegistryStore::Save() const {
     if (slash != std::string::npos && slash > 0) {
         ForceDirectoriesNative(target.substr(0, slash));
     }
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw EInOutError(Format(kRsCannotWrite, {fFileName, SysErrorMessage(errno)}));
-    }
-    const bool written = RsWriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = written ? errno : writeError;
-        ::unlink(temp.c_str());
+    const int error = WriteFileReplacing(target, text, 0600);
+    if (error != 0) {
         throw EInOutError(Format(kRsCannotWrite, {fFileName, SysErrorMessage(error)}));
     }
 }

@@ -1,6 +1,7 @@
 #include "rtl/string_list.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
@@ -564,49 +565,10 @@ void TStringList::SaveToStream(TStream& stream, const TEncoding* encoding) const
 }
 
 void TStringList::SaveToFile(const std::u16string& fileName, const TEncoding* encoding) const {
-    static std::atomic<uint32_t> counter{0};
     const std::vector<uint8_t> bytes = EncodedText(encoding);
-    const std::string target = Utf16ToUtf8(fileName);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        SlRaiseCreate(fileName, errno);
-    }
-    int error = 0;
-    size_t done = 0;
-    while (done < bytes.size() && error == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno != EINTR) {
-                error = errno;
-            }
-            continue;
-        }
-        done += static_cast<size_t>(n);
-    }
-    struct stat existing {};
-    if (error == 0 && ::stat(target.c_str(), &existing) == 0) {
-        // Replacing a file keeps its permissions.
-        ::fchmod(fd, existing.st_mode & 07777);
-    }
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
+    const int error = WriteFileReplacing(
+        NativePath(fileName), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (error != 0) {
-        ::unlink(temporary.c_str());
         SlRaiseCreate(fileName, error);
     }
 }
