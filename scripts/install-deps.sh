@@ -15,7 +15,7 @@ packages=(
     ttfautohint
     # outside oracles and real fonts for the tests
     python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
-    fonts-dejavu-core fonts-dejavu-extra
+    fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
 )
 
 missing=()

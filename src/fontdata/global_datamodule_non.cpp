@@ -11,6 +11,7 @@
 #include "fontdata/utils_unicode_planes.h"
 #include "foundation/helpers_classes.h"
 #include "foundation/orb_system.h"
+#include "foundation/ztc_resource_group_inline.h"
 #include "layout/model/otspec_features.h"
 #include "layout/shaping/utils_unicode_scripts.h"
 #include "rtl/streams.h"
@@ -23,6 +24,7 @@
 namespace qm {
 
 TdmGlobalNon* dmGlobalNon = nullptr;
+TztcResourceGroupInline* GlobalCodePageResources = nullptr;
 TUnicodeOMPL* GlobalMirroringPairs = nullptr;
 TUnicodeArabicShapingEntries* GlobalArabicShapingEntries = nullptr;
 TUnicodeScripts* GlobalUnicodeScripts = nullptr;
@@ -74,8 +76,10 @@ TdmGlobalNon::TdmGlobalNon() : TdmGlobalNon(std::vector<std::u16string>()) {
 }
 
 TdmGlobalNon::TdmGlobalNon(std::vector<std::u16string> searchFolders)
-    : fSearchFolders(std::move(searchFolders)), fPreviewText(std::make_unique<TStringList>()),
+    : fSearchFolders(std::move(searchFolders)), fCodepages(std::make_unique<TztcResourceGroupInline>()),
+      fPreviewText(std::make_unique<TStringList>()),
       fFeatureTags(std::make_unique<TOpenTypeFeatureTagRecList>()) {
+    GlobalCodePageResources = fCodepages.get();
     GlobalMirroringPairs = new TUnicodeOMPL();
     GlobalArabicShapingEntries = new TUnicodeArabicShapingEntries();
     GlobalUnicodeScripts = new TUnicodeScripts();
@@ -104,6 +108,11 @@ TdmGlobalNon::~TdmGlobalNon() {
     GdmFree(GlobalMirroringPairs);
     fFeatureTags.reset();
     fPreviewText.reset();
+    // The code-page tables go with the module; a reader must not keep a pointer to them.
+    if (GlobalCodePageResources == fCodepages.get()) {
+        GlobalCodePageResources = nullptr;
+    }
+    fCodepages.reset();
     if (dmGlobalNon == this) {
         dmGlobalNon = nullptr;
     }

@@ -23,6 +23,7 @@ class TUnicodeOMPL;
 class TUnicodeArabicShapingEntries;
 class TUnicodeScripts;
 class TUnicodeMapping;
+class TztcResourceGroupInline;
 
 class TdmGlobalNon {
 public:
@@ -47,6 +48,8 @@ public:
 
     TStringList& PreviewText() { return *fPreviewText; }
     TOpenTypeFeatureTagRecList& FeatureTags() { return *fFeatureTags; }
+    // The code-page tables, one entry per code page named by the code page with the extension ".dat".
+    TztcResourceGroupInline& ztcrgiCodepages() { return *fCodepages; }
 
 private:
     void AddDerivedGlyphNames();
@@ -55,6 +58,7 @@ private:
     static std::u16string DerivedGlyphName(const TUnicodeMapping& mapping);
 
     std::vector<std::u16string> fSearchFolders;
+    std::unique_ptr<TztcResourceGroupInline> fCodepages;
     bool fSystemFolders = false;
     std::unique_ptr<TStringList> fPreviewText;
     std::unique_ptr<TOpenTypeFeatureTagRecList> fFeatureTags;
@@ -65,6 +69,9 @@ extern TdmGlobalNon* dmGlobalNon;
 
 // The built-in OpenType Mirroring Pairs List ("0028; 0029 # LEFT PARENTHESIS" lines, UTF-8).
 extern const std::span<const uint8_t> kBuiltinMirroringPairs;
+
+// The code-page tables of the data module (not owned); nullptr while none exists.
+extern TztcResourceGroupInline* GlobalCodePageResources;
 
 // Process-wide lists owned by the data module; nullptr while none exists.
 extern TUnicodeOMPL* GlobalMirroringPairs;

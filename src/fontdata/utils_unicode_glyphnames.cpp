@@ -42,8 +42,10 @@ bool UugContains(std::u16string_view text, std::u16string_view part) {
 }
 
 // Words between blanks; runs of blanks (left where the script name was removed) give no empty words.
-std::vector<std::u16string> UugSplitWords(std::u16string_view text) {
-    std::vector<std::u16string> words;
+// The words are views into text.
+std::vector<std::u16string_view> UugSplitWords(std::u16string_view text) {
+    std::vector<std::u16string_view> words;
+    words.reserve(8);
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && text[i] == u' ') {
@@ -54,7 +56,7 @@ std::vector<std::u16string> UugSplitWords(std::u16string_view text) {
             ++i;
         }
         if (i > start) {
-            words.emplace_back(text.substr(start, i - start));
+            words.push_back(text.substr(start, i - start));
         }
     }
     return words;
@@ -62,6 +64,54 @@ std::vector<std::u16string> UugSplitWords(std::u16string_view text) {
 
 std::u16string UugRemoveAll(std::u16string_view text, std::u16string_view part) {
     return StringReplaceAll(text, part, u"");
+}
+
+// StringReplaceAll in place; most texts hold none of the part, and then nothing is copied.
+void UugReplaceIn(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+    if (!from.empty() && text.find(from) != std::u16string::npos) {
+        text = StringReplaceAll(text, from, to);
+    }
+}
+
+void UugRemoveIn(std::u16string& text, std::u16string_view part) {
+    UugReplaceIn(text, part, u"");
+}
+
+// One bit per character class: a to z, 0 to 9, and one bit for every other character. A text can hold
+// a part only when it has every bit of the part's mask, which rules most parts out without a search.
+constexpr uint64_t UugCharBit(char16_t c) {
+    if (c >= u'a' && c <= u'z') {
+        return uint64_t{1} << (c - u'a');
+    }
+    if (c >= u'0' && c <= u'9') {
+        return uint64_t{1} << (26 + (c - u'0'));
+    }
+    return uint64_t{1} << 36;
+}
+
+constexpr uint64_t UugCharMask(std::u16string_view text) {
+    uint64_t mask = 0;
+    for (char16_t c : text) {
+        mask |= UugCharBit(c);
+    }
+    return mask;
+}
+
+struct TUugReplacement {
+    std::u16string_view From;
+    std::u16string_view To;
+    uint64_t Mask;
+};
+
+constexpr TUugReplacement UugReplacement(std::u16string_view from, std::u16string_view to) {
+    return {from, to, UugCharMask(from)};
+}
+
+// LowerCase appended to out.
+void UugAppendLower(std::u16string& out, std::u16string_view text) {
+    for (char16_t c : text) {
+        out.push_back((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c);
+    }
 }
 
 bool UugIsLetterCategory(UugCat cat) {
@@ -99,12 +149,12 @@ void UugRemoveScriptWords(std::u16string& name, std::u16string_view script) {
 
 // The pictographs of U+1F300..U+1F6FF: their names run together in lower case.
 std::u16string UugPictographName(std::u16string_view name) {
-    std::vector<std::u16string> words = UugSplitWords(name);
+    std::vector<std::u16string_view> words = UugSplitWords(name);
     if (words.size() > 1 && words.back() == u"SYMBOL") {
         words.pop_back();
     }
     std::u16string joined;
-    for (const std::u16string& word : words) {
+    for (std::u16string_view word : words) {
         joined += word;
     }
     std::u16string result = UugRemoveAll(LowerCase(joined), u"-");
@@ -196,21 +246,29 @@ std::u16string CapitalizeFirst(std::u16string_view text) {
     return result;
 }
 
-std::u16string ApplyStrokeNames(std::u16string_view name, const TUnicodeMapping& entry) {
-    const int32_t c = entry.UnicodeValue;
+namespace {
+
+// ApplyStrokeNames in place, for the character c.
+void UugApplyStrokeNamesIn(std::u16string& name, int32_t c) {
     switch (c) {
     case 0x0110:
-        return u"Dcroat";
+        name = u"Dcroat";
+        return;
     case 0x0111:
-        return u"dcroat";
+        name = u"dcroat";
+        return;
     case 0x023E:
-        return u"Tslash";
+        name = u"Tslash";
+        return;
     case 0x2C66:
-        return u"tslash";
+        name = u"tslash";
+        return;
     case 0xA744:
-        return u"Kbarslash";
+        name = u"Kbarslash";
+        return;
     case 0xA745:
-        return u"kbarslash";
+        name = u"kbarslash";
+        return;
     default:
         break;
     }
@@ -223,15 +281,24 @@ std::u16string ApplyStrokeNames(std::u16string_view name, const TUnicodeMapping&
         0x1E9C, 0x2C65, 0xA742, 0xA743, 0xA758, 0xA759, 0xA75E, 0xA75F, 0xA7B8, 0xA7B9};
     for (int32_t code : kBar) {
         if (code == c) {
-            return StringReplaceAll(name, u"stroke", u"bar");
+            UugReplaceIn(name, u"stroke", u"bar");
+            return;
         }
     }
     for (int32_t code : kSlash) {
         if (code == c) {
-            return StringReplaceAll(name, u"stroke", u"slash");
+            UugReplaceIn(name, u"stroke", u"slash");
+            return;
         }
     }
-    return std::u16string(name);
+}
+
+} // namespace
+
+std::u16string ApplyStrokeNames(std::u16string_view name, const TUnicodeMapping& entry) {
+    std::u16string result(name);
+    UugApplyStrokeNamesIn(result, entry.UnicodeValue);
+    return result;
 }
 
 std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScripts* scripts,
@@ -327,12 +394,12 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
         p.clear();
     };
 
-    const std::vector<std::u16string> words = UugSplitWords(n);
+    const std::vector<std::u16string_view> words = UugSplitWords(n);
+    std::u16string k;
     for (size_t i = 0; i < words.size(); ++i) {
-        std::u16string w = words[i];
-        const std::u16string_view prev = i > 0 ? std::u16string_view(words[i - 1]) : std::u16string_view();
-        const std::u16string_view next =
-            i + 1 < words.size() ? std::u16string_view(words[i + 1]) : std::u16string_view();
+        std::u16string_view w = words[i];
+        const std::u16string_view prev = i > 0 ? words[i - 1] : std::u16string_view();
+        const std::u16string_view next = i + 1 < words.size() ? words[i + 1] : std::u16string_view();
         bool skip = false;
 
         if (w == u"WITH" && gc != UugCat::gcMathSymbol && gc != UugCat::gcOtherSymbol) {
@@ -382,7 +449,7 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
                 skip = true;
             }
             if (isGeorOrLimb && UugIsOneOf(w, {u"SMALL", u"CAPITAL", u"LETTER"})) {
-                p += LowerCase(w);
+                UugAppendLower(p, w);
             }
             if (w == u"AND" && prev != u"LETTER" && gc != UugCat::gcMathSymbol) {
                 skip = true;
@@ -417,12 +484,12 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
             } else if (UugIsOneOf(w, {u"CIRCLED", u"SQUARED", u"CROSSED", u"PARENTHESIZED", u"DOUBLE",
                                       u"NEGATIVE", u"ITALIC", u"TORTOISE", u"SHELL", u"BRACKETED"})) {
                 skip = true;
-                p += LowerCase(w);
+                UugAppendLower(p, w);
             }
         }
         if (t == ScriptTag("bhks") || t == ScriptTag("brah")) {
             if (UugIsOneOf(w, {u"DIGIT", u"NUMBER"})) {
-                p += LowerCase(w);
+                UugAppendLower(p, w);
             }
         } else if (gc == UugCat::gcFormat) {
             skip = false;
@@ -434,7 +501,8 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
         if (skip) {
             continue;
         }
-        std::u16string k = LowerCase(w);
+        k.clear();
+        UugAppendLower(k, w);
         if (caseMode == 2 && r.empty()) {
             k = CapitalizeFirst(k);
             if (k.size() == 2) {
@@ -484,7 +552,7 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
     }
 
     flush();
-    r = UugRemoveAll(r, u"-");
+    UugRemoveIn(r, u"-");
     if (modifier) {
         r += u"mod";
     } else {
@@ -506,41 +574,54 @@ std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScrip
     }
     switch (dt) {
     case TDecompositionType::dtInitial:
-        r = UugRemoveAll(r + u".init", u"initialform");
+        r += u".init";
+        UugRemoveIn(r, u"initialform");
         break;
     case TDecompositionType::dtMedial:
-        r = UugRemoveAll(r + u".medi", u"medialform");
+        r += u".medi";
+        UugRemoveIn(r, u"medialform");
         break;
     case TDecompositionType::dtFinal:
-        r = UugRemoveAll(r + u".fina", u"finalform");
+        r += u".fina";
+        UugRemoveIn(r, u"finalform");
         break;
     case TDecompositionType::dtIsolated:
-        r = UugRemoveAll(r + u".isol", u"isolatedform");
+        r += u".isol";
+        UugRemoveIn(r, u"isolatedform");
         break;
     default:
         break;
     }
-    r = ApplyStrokeNames(r, entry);
-    r = UugRemoveAll(r, u"vulgarfraction");
-    if (gc != UugCat::gcNonspacingMark) {
-        r = StringReplaceAll(r, u"dotabove", u"dotaccent");
-        r = StringReplaceAll(r, u"commabelow", u"commaaccent");
-        r = StringReplaceAll(r, u"ringabove", u"ring");
-    }
-    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 10> kFinal = {{
-        {u"strokeoverlay", u"stroke"},
-        {u"solidusoverlay", u"solidus"},
-        {u"diaeresis", u"dieresis"},
-        {u"smalltilde", u"tilde"},
-        {u"plussign", u"plus"},
-        {u"minussign", u"minus"},
-        {u"equalssign", u"equal"},
-        {u"leftparenthesis", u"parenleft"},
-        {u"rightparenthesis", u"parenright"},
-        {u"variationselector", u"vs"},
+    UugApplyStrokeNamesIn(r, entry.UnicodeValue);
+    // The last substitutions, in this order; the character mask of r is taken anew after each change.
+    static constexpr std::array<TUugReplacement, 14> kFinal = {{
+        UugReplacement(u"vulgarfraction", u""),
+        UugReplacement(u"dotabove", u"dotaccent"),
+        UugReplacement(u"commabelow", u"commaaccent"),
+        UugReplacement(u"ringabove", u"ring"),
+        UugReplacement(u"strokeoverlay", u"stroke"),
+        UugReplacement(u"solidusoverlay", u"solidus"),
+        UugReplacement(u"diaeresis", u"dieresis"),
+        UugReplacement(u"smalltilde", u"tilde"),
+        UugReplacement(u"plussign", u"plus"),
+        UugReplacement(u"minussign", u"minus"),
+        UugReplacement(u"equalssign", u"equal"),
+        UugReplacement(u"leftparenthesis", u"parenleft"),
+        UugReplacement(u"rightparenthesis", u"parenright"),
+        UugReplacement(u"variationselector", u"vs"),
     }};
-    for (const auto& [from, to] : kFinal) {
-        r = StringReplaceAll(r, from, to);
+    // The three accent substitutions (indexes 1 to 3) leave nonspacing marks alone.
+    const bool markKeepsAccents = gc == UugCat::gcNonspacingMark;
+    uint64_t mask = UugCharMask(r);
+    for (size_t i = 0; i < kFinal.size(); ++i) {
+        const TUugReplacement& row = kFinal[i];
+        if ((row.Mask & ~mask) != 0 || (markKeepsAccents && i >= 1 && i <= 3)) {
+            continue;
+        }
+        if (r.find(row.From) != std::u16string::npos) {
+            r = StringReplaceAll(r, row.From, row.To);
+            mask = UugCharMask(r);
+        }
     }
     return r;
 }

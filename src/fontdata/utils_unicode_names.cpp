@@ -8,6 +8,7 @@
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -77,10 +78,49 @@ TDecompositionType UnNamesDecompositionFromTag(std::u16string_view tag) {
     return TDecompositionType::dtNone;
 }
 
+// The text before the first separator, leaving the rest after it in text; the whole text (and an empty
+// rest) when there is none.
+std::u16string_view UnNamesCut(std::u16string_view& text, char16_t separator) {
+    const size_t pos = text.find(separator);
+    if (pos == std::u16string_view::npos) {
+        const std::u16string_view all = text;
+        text = {};
+        return all;
+    }
+    const std::u16string_view before = text.substr(0, pos);
+    text.remove_prefix(pos + 1);
+    return before;
+}
+
+std::u16string_view UnNamesTrim(std::u16string_view text) {
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && text[b] <= u' ') {
+        ++b;
+    }
+    while (e > b && text[e - 1] <= u' ') {
+        --e;
+    }
+    return text.substr(b, e - b);
+}
+
 // Hexadecimal field text as the runtime reads "$" + text; -1 when it is not a non-negative number.
 int32_t UnNamesHexOrMinusOne(std::u16string_view text) {
+    if (text.empty()) {
+        return -1;
+    }
     int32_t value = -1;
-    if (text.empty() || !TryStrToInt(u"$" + std::u16string(text), value) || value < 0) {
+    // Field texts are short: the "$" form is built on the stack, longer texts take the general path.
+    char16_t buffer[32];
+    if (text.size() < std::size(buffer)) {
+        buffer[0] = u'$';
+        std::copy(text.begin(), text.end(), buffer + 1);
+        if (!TryStrToInt(std::u16string_view(buffer, text.size() + 1), value) || value < 0) {
+            return -1;
+        }
+        return value;
+    }
+    if (!TryStrToInt(u"$" + std::u16string(text), value) || value < 0) {
         return -1;
     }
     return value;
@@ -100,18 +140,16 @@ bool UnNamesStoresMapping(TDecompositionType type) {
     }
 }
 
-void UnNamesParseDecomposition(std::u16string field, TUnicodeMapping& entry) {
-    field = Trim(field);
+void UnNamesParseDecomposition(std::u16string_view field, TUnicodeMapping& entry) {
+    field = UnNamesTrim(field);
     if (field.empty()) {
         entry.DecompositionType = TDecompositionType::dtNone;
         return;
     }
-    std::u16string codes;
+    std::u16string_view codes = field;
     if (field[0] == u'<') {
-        codes = field;
-        entry.DecompositionType = UnNamesDecompositionFromTag(CutFirstToken(codes, u" "));
+        entry.DecompositionType = UnNamesDecompositionFromTag(UnNamesCut(codes, u' '));
     } else {
-        codes = field;
         entry.DecompositionType = TDecompositionType::dtCanonical;
     }
     if (!UnNamesStoresMapping(entry.DecompositionType)) {
@@ -119,7 +157,7 @@ void UnNamesParseDecomposition(std::u16string field, TUnicodeMapping& entry) {
     }
     int32_t mapping[4];
     for (int32_t& value : mapping) {
-        value = codes.empty() ? -1 : UnNamesHexOrMinusOne(CutFirstToken(codes, u" "));
+        value = codes.empty() ? -1 : UnNamesHexOrMinusOne(UnNamesCut(codes, u' '));
     }
     if (mapping[0] > 0 && mapping[0] != entry.UnicodeValue) {
         entry.DecompositionMapping1 = mapping[0];
@@ -130,8 +168,8 @@ void UnNamesParseDecomposition(std::u16string field, TUnicodeMapping& entry) {
 }
 
 // One line of UnicodeData.txt; nullptr for a comment, blank or malformed line.
-std::unique_ptr<TUnicodeMapping> UnNamesParseLine(std::u16string line) {
-    const std::u16string codeText = Trim(CutFirstToken(line, u";"));
+std::unique_ptr<TUnicodeMapping> UnNamesParseLine(std::u16string_view line) {
+    const std::u16string_view codeText = UnNamesTrim(UnNamesCut(line, u';'));
     if (codeText.empty() || codeText[0] == u'#') {
         return nullptr;
     }
@@ -141,21 +179,21 @@ std::unique_ptr<TUnicodeMapping> UnNamesParseLine(std::u16string line) {
     }
     auto entry = std::make_unique<TUnicodeMapping>();
     entry->UnicodeValue = code;
-    entry->UnicodeName = CutFirstToken(line, u";");
-    entry->GeneralCategory = GeneralCategoryFromAbbr(CutFirstToken(line, u";"));
-    entry->CanonicalCombiningClass = StrToIntDef(CutFirstToken(line, u";"), -1);
-    entry->BidiClass = UnNamesBidiFromText(CutFirstToken(line, u";"));
-    UnNamesParseDecomposition(CutFirstToken(line, u";"), *entry);
+    entry->UnicodeName = UnNamesCut(line, u';');
+    entry->GeneralCategory = GeneralCategoryFromAbbr(UnNamesCut(line, u';'));
+    entry->CanonicalCombiningClass = StrToIntDef(UnNamesCut(line, u';'), -1);
+    entry->BidiClass = UnNamesBidiFromText(UnNamesCut(line, u';'));
+    UnNamesParseDecomposition(UnNamesCut(line, u';'), *entry);
     for (int field = 6; field <= 9; ++field) {
-        CutFirstToken(line, u";");
+        UnNamesCut(line, u';');
     }
-    const std::u16string unicode1Name = CutFirstToken(line, u";");
+    const std::u16string_view unicode1Name = UnNamesCut(line, u';');
     if (entry->UnicodeName == u"<control>" && !unicode1Name.empty()) {
-        entry->UnicodeName = Format(u"%s [%s]", {entry->UnicodeName, unicode1Name});
+        entry->UnicodeName = Format(u"%s [%s]", {entry->UnicodeName, std::u16string(unicode1Name)});
     }
-    CutFirstToken(line, u";");
-    entry->UppercaseMapping = UnNamesHexOrMinusOne(CutFirstToken(line, u";"));
-    entry->LowercaseMapping = UnNamesHexOrMinusOne(CutFirstToken(line, u";"));
+    UnNamesCut(line, u';');
+    entry->UppercaseMapping = UnNamesHexOrMinusOne(UnNamesCut(line, u';'));
+    entry->LowercaseMapping = UnNamesHexOrMinusOne(UnNamesCut(line, u';'));
     return entry;
 }
 
@@ -228,23 +266,65 @@ void TUnicodeNames::LoadFromFile(const std::u16string& fileName) {
 }
 
 void TUnicodeNames::LoadFromStream(TStream& stream) {
-    TStringList lines;
-    lines.LoadFromStream(stream);
-    fItems.Clear();
-    fItems.SetCapacity(lines.Count());
-    for (int32_t i = 0; i < lines.Count(); ++i) {
+    auto addLine = [this](std::u16string_view line) {
         try {
-            if (std::unique_ptr<TUnicodeMapping> entry = UnNamesParseLine(lines[i])) {
+            if (std::unique_ptr<TUnicodeMapping> entry = UnNamesParseLine(line)) {
                 fItems.Add(std::move(entry));
             }
         } catch (const Exception&) {
             // A line that does not convert is skipped on its own.
         }
+    };
+    const int64_t size = stream.Remaining();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 ? size : 0));
+    if (size > 0) {
+        stream.ReadBuffer(bytes.data(), size);
     }
-    // Sorted here, once, so that lookups from any thread are plain binary searches.
-    fItems.StableSort([](TUnicodeMapping* const& a, TUnicodeMapping* const& b) {
-        return UnNamesCompareInt(a->UnicodeValue, b->UnicodeValue);
-    });
+    fItems.Clear();
+    // The Unicode Character Database is plain ASCII, which reads the same in every encoding the string
+    // list would pick for a file without byte-order mark: its lines are taken straight from the bytes.
+    // Anything else (a byte-order mark, other characters) goes through the string list's detection.
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; })) {
+        const std::u16string text(bytes.begin(), bytes.end());
+        const std::u16string_view view(text);
+        // Line breaks as the string list knows them: CR LF, LF or CR.
+        fItems.SetCapacity(static_cast<int32_t>(std::count(bytes.begin(), bytes.end(), uint8_t{'\n'})) + 1);
+        size_t start = 0;
+        size_t i = 0;
+        while (i < view.size()) {
+            const char16_t c = view[i];
+            if (c != u'\r' && c != u'\n') {
+                ++i;
+                continue;
+            }
+            addLine(view.substr(start, i - start));
+            i += (c == u'\r' && i + 1 < view.size() && view[i + 1] == u'\n') ? 2 : 1;
+            start = i;
+        }
+        if (start < view.size()) {
+            addLine(view.substr(start));
+        }
+    } else {
+        TStringList lines;
+        TBytesStream copy(std::move(bytes));
+        lines.LoadFromStream(copy);
+        fItems.SetCapacity(lines.Count());
+        for (int32_t i = 0; i < lines.Count(); ++i) {
+            addLine(lines[i]);
+        }
+    }
+    // Sorted here, once, so that lookups from any thread are plain binary searches. The file lists its
+    // code points in order, and a stable sort leaves sorted items as they are.
+    const std::vector<TUnicodeMapping*>& loaded = fItems.Vector();
+    const bool inOrder =
+        std::is_sorted(loaded.begin(), loaded.end(), [](const TUnicodeMapping* a, const TUnicodeMapping* b) {
+            return a->UnicodeValue < b->UnicodeValue;
+        });
+    if (!inOrder) {
+        fItems.StableSort([](TUnicodeMapping* const& a, TUnicodeMapping* const& b) {
+            return UnNamesCompareInt(a->UnicodeValue, b->UnicodeValue);
+        });
+    }
     RebuildCanonicals();
 }
 
