@@ -1,0 +1,160 @@
+#include "geometry/contour_conversion.h"
+
+#include "foundation/lists_integerlist.h"
+#include "geometry/contour_editing.h"
+#include "geometry/contour_segments.h"
+#include "geometry/curve_approximation.h"
+#include "geometry/outline_contours.h"
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace qm {
+
+namespace {
+
+const char16_t kCconvInvalidTolerance[] = u"Curve conversion tolerance must be finite and greater than 0";
+
+void CconvCheckTolerance(double aTolerance) {
+    if (!(std::isfinite(aTolerance) && aTolerance > 0)) {
+        throw EArgumentException(kCconvInvalidTolerance);
+    }
+}
+
+// The walk treats the contour as closed so that an open path's closing segment is visited too; the
+// contour's own value comes back however the walk ends.
+class CconvClosedForWalk {
+public:
+    explicit CconvClosedForWalk(TContour& aContour) : fContour(aContour), fSaved(aContour.Closed()) {
+        fContour.SetClosed(true);
+    }
+    CconvClosedForWalk(const CconvClosedForWalk&) = delete;
+    CconvClosedForWalk& operator=(const CconvClosedForWalk&) = delete;
+    ~CconvClosedForWalk() { fContour.SetClosed(fSaved); }
+
+    bool Saved() const { return fSaved; }
+
+private:
+    TContour& fContour;
+    bool fSaved;
+};
+
+// The segment's start and inner points; its end comes with the next segment. aPieces, when given, fixes the
+// number of quadratic pieces of a cubic segment, else the tolerance decides.
+void CconvAppendSegment(TContourIterationConvertBezier& aVisitor, const TContourSegment& aSegment,
+                        std::optional<int32_t> aPieces) {
+    TContour& target = *aVisitor.Contour;
+    switch (aSegment.SegmentType) {
+    case TSegmentType::stPoint:
+    case TSegmentType::stLine:
+        target.AddNewCoordinatePoint(aSegment.GetPoint1(), true, {});
+        break;
+    case TSegmentType::stQuadratic:
+        AddCubicABC(target,
+                    QuadraticToCubicBezier(aSegment.GetPoint1(), aSegment.GetPoint2(), aSegment.GetPoint3()));
+        break;
+    case TSegmentType::stCubic:
+        if (aPieces) {
+            AppendCubicAsQuadraticPieces(target, aSegment.ToBezierRecCubic(), aVisitor.Tolerance, *aPieces);
+        } else {
+            AppendCubicAsQuadratics(target, aSegment.ToBezierRecCubic(), aVisitor.Tolerance);
+        }
+        break;
+    case TSegmentType::stUndefined:
+        break;
+    }
+}
+
+// Takes the new points and kind, gives Closed its value back and reverses the winding, which the other
+// curve kind's outer contours run the other way round.
+void CconvTakeResult(TContour& aContour, const TContour& aConverted, bool aClosed) {
+    aContour.Assign(aConverted);
+    aContour.SetClosed(aClosed);
+    ChangeDirection(aContour);
+}
+
+} // namespace
+
+void SetBezierCurve(TContour& aContour, TBezierCurve aBezierCurve, double aTolerance) {
+    CconvCheckTolerance(aTolerance);
+    if (aContour.BezierCurve() == aBezierCurve) {
+        return;
+    }
+    TContourIterationConvertBezier visitor(aBezierCurve);
+    visitor.Tolerance = aTolerance;
+    bool closed = false;
+    {
+        CconvClosedForWalk walk(aContour);
+        closed = walk.Saved();
+        IterateSegments(
+            aContour,
+            [](const TContourSegment& aSegment, void* aData, bool&) {
+                CconvAppendSegment(*static_cast<TContourIterationConvertBezier*>(aData), aSegment,
+                                   std::nullopt);
+            },
+            &visitor);
+    }
+    CconvTakeResult(aContour, *visitor.Contour, closed);
+}
+
+void CompatConvertToQuadraticInit(TContour& aContour, TIntegerList& aMaxSegments, double aTolerance) {
+    CconvCheckTolerance(aTolerance);
+    TContourIterationCompatConvertInit visitor;
+    visitor.Tolerance = aTolerance;
+    visitor.MaxSegments = &aMaxSegments;
+    visitor.Index = 0;
+    CconvClosedForWalk walk(aContour);
+    IterateSegments(
+        aContour,
+        [](const TContourSegment& aSegment, void* aData, bool&) {
+            auto& v = *static_cast<TContourIterationCompatConvertInit*>(aData);
+            const int32_t n = aSegment.SegmentType == TSegmentType::stCubic
+                                  ? CountQuadraticPieces(aSegment.ToBezierRecCubic(), v.Tolerance)
+                                  : 1;
+            if (v.Index < v.MaxSegments->Count()) {
+                v.MaxSegments->SetItems(v.Index, std::max(v.MaxSegments->Items(v.Index), n));
+            } else {
+                v.MaxSegments->Add(n);
+            }
+            ++v.Index;
+        },
+        &visitor);
+}
+
+void CompatConvertToQuadraticApply(TContour& aContour, const TIntegerList& aMaxSegments, double aTolerance) {
+    CconvCheckTolerance(aTolerance);
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
+        return;
+    }
+    TContourIterationCompatConvertApply visitor(TBezierCurve::bcQuadraticTTF);
+    visitor.Tolerance = aTolerance;
+    visitor.Index = 0;
+    struct Walk {
+        TContourIterationCompatConvertApply* Visitor;
+        const TIntegerList* MaxSegments;
+    } data{&visitor, &aMaxSegments};
+    bool closed = false;
+    {
+        CconvClosedForWalk walk(aContour);
+        closed = walk.Saved();
+        IterateSegments(
+            aContour,
+            [](const TContourSegment& aSegment, void* aData, bool&) {
+                auto& w = *static_cast<Walk*>(aData);
+                TContourIterationCompatConvertApply& v = *w.Visitor;
+                // The list's own index check raises for a cubic segment beyond its end.
+                std::optional<int32_t> pieces;
+                if (aSegment.SegmentType == TSegmentType::stCubic) {
+                    pieces = w.MaxSegments->Items(v.Index);
+                }
+                CconvAppendSegment(v, aSegment, pieces);
+                ++v.Index;
+            },
+            &data);
+    }
+    CconvTakeResult(aContour, *visitor.Contour, closed);
+}
+
+} // namespace qm
