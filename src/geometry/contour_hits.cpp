@@ -1,0 +1,607 @@
+#include "geometry/contour_hits.h"
+
+#include "fontdata/font_data_types_records.h"
+#include "geometry/contour_cleanup.h"
+#include "geometry/contour_measures.h"
+#include "geometry/contour_segments.h"
+#include "geometry/coordinate_list.h"
+#include "geometry/curve_functions.h"
+#include "geometry/intersecting.h"
+#include "geometry/outline_contours.h"
+
+#include <cmath>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// Half the width of the ray that counts crossings: far beyond any font coordinate.
+constexpr double kChitRayHalfWidth = 5000000;
+// A crossing this close to a segment's end is that end.
+constexpr double kChitEndTolerance = 1e-7;
+// A drag grabbed nearer to a segment's end than this (as a fraction of the segment) would need controls
+// without bound: it bends nothing.
+constexpr double kChitMoveMinT = 0.001;
+constexpr double kChitMoveMaxT = 0.999;
+// How far the controls of a dragged cubic piece follow the drag, relative to the grab's parameter.
+constexpr double kChitCubicDragFactor = 0.6;
+
+bool ChitIsCurve(const TContourSegment& s) {
+    return s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic;
+}
+
+TCoordinatePoint ChitPlus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return {a.X + b.X, a.Y + b.Y};
+}
+TCoordinatePoint ChitMinus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return {a.X - b.X, a.Y - b.Y};
+}
+TCoordinatePoint ChitScale(const TCoordinatePoint& a, double f) {
+    return {a.X * f, a.Y * f};
+}
+
+bool ChitCoincide(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return TIntersecting::SamePointEx(a, b);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Point in contour
+
+TPointLocation ChitLocation(const TCoordinatePoint& aStart, const TCoordinatePoint& aPoint) {
+    if (SameValueFine(aStart.Y, aPoint.Y)) {
+        return TPointLocation::plSame;
+    }
+    return aPoint.Y < aStart.Y ? TPointLocation::plAbove : TPointLocation::plBelow;
+}
+
+void ChitLocationNextSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    auto& state = *static_cast<TContourIterationLocationNext*>(aData);
+    const TPointLocation location = ChitLocation(s.fPoint1, state.Point);
+    if (location != TPointLocation::plSame) {
+        state.PointLocation = location;
+        Abort = true;
+    }
+}
+
+// The location of the first segment start off the ray after aSegment, walking on cyclically.
+TPointLocation ChitNextOffRayLocation(const TContourSegment& aSegment, const TCoordinatePoint& aPoint) {
+    const TContour& contour = *aSegment.Source;
+    TContourIterationLocationNext state;
+    state.Point = aPoint;
+    state.PointLocation = TPointLocation::plSame;
+    IterateSegmentsRange(contour, aSegment.LastIndex, contour.Count() - 1, ChitLocationNextSegment, &state);
+    if (state.PointLocation == TPointLocation::plSame) {
+        IterateSegmentsRange(contour, 0, aSegment.LastIndex, ChitLocationNextSegment, &state);
+    }
+    return state.PointLocation;
+}
+
+void ChitCountCrossing(TContourIterationPointInContour& state, double aX) {
+    if (state.Point.X >= aX) {
+        ++state.LeftCount;
+    }
+    if (aX > state.Point.X) {
+        ++state.RightCount;
+    }
+}
+
+void ChitPointInContourSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    if (s.SegmentType == TSegmentType::stPoint || s.SameLocation()) {
+        return;
+    }
+    auto& state = *static_cast<TContourIterationPointInContour*>(aData);
+    const TPointLocation startLocation = ChitLocation(s.fPoint1, state.Point);
+    const TPointLocation nextLocation = ChitNextOffRayLocation(s, state.Point);
+    // A crossing at the segment's end is the ray passing through a vertex: it crosses the outline only
+    // when the outline goes on to the other side of the ray, not when it turns back.
+    const bool endCounts = startLocation != TPointLocation::plSame && startLocation != nextLocation;
+    const TCoordinatePoint end = s.LastPoint();
+    const auto atEnd = [&](const TCoordinatePoint& aCross) {
+        return std::fabs(aCross.X - end.X) <= kChitEndTolerance &&
+               std::fabs(aCross.Y - end.Y) <= kChitEndTolerance;
+    };
+
+    const TCoordinateList excludes{s.fPoint1};
+    if (s.SegmentType == TSegmentType::stLine) {
+        TCoordinatePoint cross;
+        if (TIntersecting::IntersectingLines(s.ToLine(), state.VertLineDouble, excludes, cross) &&
+            (!atEnd(cross) || endCounts)) {
+            ChitCountCrossing(state, cross.X);
+        }
+        return;
+    }
+    TCoordinateList unused;
+    TIntersectingLineBezier crossings;
+    if (s.SegmentType == TSegmentType::stQuadratic) {
+        TIntersecting::IntersectingBezierWithDoubleLine(s.ToBezierRecQuadratic(), state.VertLineDouble,
+                                                        excludes, unused, crossings);
+    } else {
+        TIntersecting::IntersectingBezierCubicWithDoubleLine(s.ToBezierRecCubic(), state.VertLineDouble,
+                                                             excludes, unused, crossings);
+    }
+    const bool single = crossings.Match.Count() == 1;
+    for (const TIntersectingMatchLineBezier& match : crossings.Match) {
+        if (!single || !atEnd(match.CrossPoint) || endCounts) {
+            ChitCountCrossing(state, match.CrossPoint.X);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Outline hits
+
+// The walk finds the segment; the split or move happens after it, on the contour itself.
+struct ChitOutlineWalk {
+    TContourIterationPointOnOutline* Visitor = nullptr;
+    bool Hit = false;
+    TContourSegment Segment;
+    TCoordinatePoint Nearest; // lines: the foot on the line
+    double T = 0;             // curves: the parameter of the nearest point
+};
+
+// The signed position of aFoot along the line segment: 0 at its start, 1 at its end.
+double ChitLineParameter(const TContourSegment& s, const TCoordinatePoint& aFoot) {
+    const TCoordinatePoint chord = ChitMinus(s.fPoint2, s.fPoint1);
+    const TCoordinatePoint foot = ChitMinus(aFoot, s.fPoint1);
+    return (foot.X * chord.X + foot.Y * chord.Y) / (chord.X * chord.X + chord.Y * chord.Y);
+}
+
+bool ChitFootOnSegment(const TContourSegment& s, const TCoordinatePoint& aFoot) {
+    const double t = ChitLineParameter(s, aFoot);
+    return t >= 0 && t <= 1;
+}
+
+void ChitOutlineSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    auto& walk = *static_cast<ChitOutlineWalk*>(aData);
+    const TContourIterationPointOnOutline& v = *walk.Visitor;
+    if (s.SameLocation()) {
+        return;
+    }
+    switch (s.SegmentType) {
+    case TSegmentType::stLine: {
+        const TNearestPointOnLineResult r =
+            TIntersecting::FindNearestPointOnLine(s.ToLine(), v.Point, v.Margin, {});
+        // The foot is taken on the infinite line: beside a corner it can fall beyond the segment's end,
+        // and a point inserted there would fold the outline back on itself.
+        walk.Hit = r.Found && (!v.Process || ChitFootOnSegment(s, r.PointOnCurve));
+        walk.Nearest = r.PointOnCurve;
+        break;
+    }
+    case TSegmentType::stQuadratic: {
+        const TNearestPointOnBezierQuadraticResult r = TIntersecting::FindNearestPointOnBezierMargin(
+            s.ToBezierRecQuadratic(), v.Point, 0, 1, v.Margin, {});
+        walk.Hit = r.Found;
+        walk.T = r.TPossible;
+        break;
+    }
+    case TSegmentType::stCubic: {
+        const TNearestPointOnBezierCubicResult r = TIntersecting::FindNearestPointOnBezierCubicMargin(
+            s.ToBezierRecCubic(), v.Point, 0, 1, v.Margin, {});
+        walk.Hit = r.Found;
+        walk.T = r.T;
+        break;
+    }
+    default:
+        return;
+    }
+    if (walk.Hit) {
+        walk.Segment = s;
+        Abort = true;
+    }
+}
+
+bool ChitMoveParameterValid(double aT) {
+    return aT >= kChitMoveMinT && aT <= kChitMoveMaxT;
+}
+
+// The control of a quadratic curve from S to E that makes it pass through aThrough at the parameter t:
+// the point at t, the control and the point C on the chord lie on one line in a fixed ratio.
+TCoordinatePoint ChitQuadraticControlThrough(const TCoordinatePoint& S, const TCoordinatePoint& E,
+                                             const TCoordinatePoint& aThrough, double t) {
+    const double sum = t * t + (1 - t) * (1 - t);
+    const double u = (1 - t) * (1 - t) / sum;
+    const double r = std::fabs((sum - 1) / sum);
+    const TCoordinatePoint c = ChitPlus(ChitScale(S, u), ChitScale(E, 1 - u));
+    return ChitMinus(aThrough, ChitScale(ChitMinus(c, aThrough), 1 / r));
+}
+
+// Removes each of the point objects once; a short contour can reach one object from two ends.
+void ChitRemovePoints(TContour& aContour, std::vector<TTrueTypePoint*> aPoints) {
+    for (size_t k = 0; k < aPoints.size(); ++k) {
+        TTrueTypePoint* point = aPoints[k];
+        if (point == nullptr) {
+            continue;
+        }
+        for (size_t j = k + 1; j < aPoints.size(); ++j) {
+            if (aPoints[j] == point) {
+                aPoints[j] = nullptr;
+            }
+        }
+        aContour.Remove(point);
+    }
+}
+
+int32_t ChitSplitLine(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest) {
+    const int32_t position = s.FirstIndex + 1;
+    aContour.InsertNewCoordinatePoint(position, aNearest, true);
+    return position;
+}
+
+int32_t ChitSplitQuadratic(TContour& aContour, const TContourSegment& s, double T) {
+    const int32_t i = s.FirstIndex;
+    const int32_t position = i + 1;
+    TTrueTypePoint* oldStart = s.FirstPointVirtual() ? nullptr : aContour.RealPoint(i);
+    TTrueTypePoint* oldControl = aContour.RealPoint(int64_t{i} + 1);
+    TTrueTypePoint* oldEnd = s.LastPointVirtual() ? nullptr : aContour.RealPoint(int64_t{i} + 2);
+    const TQuadraticSplitPoints q = SplitQuadratic(s.ToBezierRecQuadratic(), T);
+
+    aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[4]), true);
+    if (!ChitCoincide(q[3], q[2]) && !ChitCoincide(q[3], q[4])) {
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[3]), false);
+    }
+    TTrueTypePoint* middle = aContour.InsertNewCoordinatePoint(position, q[2], true);
+    if (!ChitCoincide(q[1], q[0]) && !ChitCoincide(q[1], q[2])) {
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[1]), false);
+    }
+    aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[0]), true);
+
+    ChitRemovePoints(aContour, {oldStart, oldControl, oldEnd});
+    return aContour.IndexOf(middle);
+}
+
+// Both controls of a half sit on its ends: the half is a straight piece.
+bool ChitCubicHalfDegenerate(const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
+                             const TCoordinatePoint& aEnd1, const TCoordinatePoint& aEnd2) {
+    return (ChitCoincide(aControl1, aEnd1) || ChitCoincide(aControl1, aEnd2)) &&
+           (ChitCoincide(aControl2, aEnd1) || ChitCoincide(aControl2, aEnd2));
+}
+
+int32_t ChitSplitCubic(TContour& aContour, const TContourSegment& s, double T) {
+    const int32_t i = s.FirstIndex;
+    const int32_t position = i + 1;
+    std::vector<TTrueTypePoint*> old;
+    for (int64_t k = 0; k < 4; ++k) {
+        old.push_back(aContour.RealPoint(i + k));
+    }
+    const TCubicSplitPoints c = SplitCubic(s.ToBezierRecCubic(), T);
+
+    aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[6]), true);
+    if (!ChitCubicHalfDegenerate(c[4], c[5], c[3], c[6])) {
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[5]), false);
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[4]), false);
+    }
+    TTrueTypePoint* middle = aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[3]), true);
+    if (!ChitCubicHalfDegenerate(c[1], c[2], c[0], c[3])) {
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[2]), false);
+        aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[1]), false);
+    }
+    aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[0]), true);
+
+    ChitRemovePoints(aContour, old);
+    return aContour.IndexOf(middle);
+}
+
+bool ChitMoveLine(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest,
+                  const TContourIterationPointOnOutline& v) {
+    const TCoordinatePoint S = s.fPoint1;
+    const TCoordinatePoint E = s.fPoint2;
+    const double t = ChitLineParameter(s, aNearest);
+    if (!ChitMoveParameterValid(t)) {
+        return false;
+    }
+    const int32_t i = s.FirstIndex;
+    if (aContour.BezierCurve() == TBezierCurve::bcCubicCFF) {
+        const TCoordinatePoint delta = ChitMinus(v.PointEnd, v.Point);
+        const double b = kChitCubicDragFactor / t;
+        const double c = kChitCubicDragFactor / (1 - t);
+        aContour.InsertNewCoordinatePoint(
+            i + 1, ClampCoordinatePoint(ChitPlus(MidPoint(S, aNearest), ChitScale(delta, b))), false);
+        aContour.InsertNewCoordinatePoint(
+            i + 2, ClampCoordinatePoint(ChitPlus(MidPoint(aNearest, E), ChitScale(delta, c))), false);
+    } else {
+        aContour.InsertNewCoordinatePoint(
+            i + 1, ClampCoordinatePoint(ChitQuadraticControlThrough(S, E, v.PointEnd, t)), false);
+    }
+    return true;
+}
+
+bool ChitMoveQuadratic(TContour& aContour, const TContourSegment& s, double T,
+                       const TContourIterationPointOnOutline& v) {
+    if (!ChitMoveParameterValid(T)) {
+        return false;
+    }
+    TTrueTypePoint* control = aContour.RealPoint(int64_t{s.FirstIndex} + 1);
+    control->Coordinate =
+        ClampCoordinatePoint(ChitQuadraticControlThrough(s.fPoint1, s.fPoint3, v.PointEnd, T));
+    // An implied end would follow the moved control: it is pinned where it was.
+    if (s.FirstPointVirtual()) {
+        aContour.InsertNewCoordinatePointBefore(control, ClampCoordinatePoint(s.fPoint1), true);
+    }
+    if (s.LastPointVirtual()) {
+        aContour.InsertNewCoordinatePointAfter(control, ClampCoordinatePoint(s.fPoint3), true);
+    }
+    return true;
+}
+
+bool ChitMoveCubic(TContour& aContour, const TContourSegment& s, double T,
+                   const TContourIterationPointOnOutline& v) {
+    if (!ChitMoveParameterValid(T)) {
+        return false;
+    }
+    const TCoordinatePoint delta = ChitMinus(v.PointEnd, v.Point);
+    TTrueTypePoint* control1 = aContour.RealPoint(int64_t{s.FirstIndex} + 1);
+    TTrueTypePoint* control2 = aContour.RealPoint(int64_t{s.FirstIndex} + 2);
+    control1->Coordinate =
+        ClampCoordinatePoint(ChitPlus(control1->Coordinate, ChitScale(delta, kChitCubicDragFactor / T)));
+    control2->Coordinate = ClampCoordinatePoint(
+        ChitPlus(control2->Coordinate, ChitScale(delta, kChitCubicDragFactor / (1 - T))));
+    return true;
+}
+
+// Walks the segments for the first hit and applies the visitor's split or move to it.
+void ChitOutlineHit(TContour* aEditable, const TContour& aContour, TContourIterationPointOnOutline& v) {
+    ChitOutlineWalk walk;
+    walk.Visitor = &v;
+    IterateSegments(aContour, ChitOutlineSegment, &walk);
+    v.Found = false;
+    if (!walk.Hit) {
+        return;
+    }
+    const TContourSegment& s = walk.Segment;
+    if (aEditable != nullptr && v.Process) {
+        switch (s.SegmentType) {
+        case TSegmentType::stLine:
+            v.PointIndex = ChitSplitLine(*aEditable, s, walk.Nearest);
+            break;
+        case TSegmentType::stQuadratic:
+            v.PointIndex = ChitSplitQuadratic(*aEditable, s, walk.T);
+            break;
+        default:
+            v.PointIndex = ChitSplitCubic(*aEditable, s, walk.T);
+            break;
+        }
+        v.Found = true;
+    } else if (aEditable != nullptr && v.ProcessMove) {
+        switch (s.SegmentType) {
+        case TSegmentType::stLine:
+            v.Found = ChitMoveLine(*aEditable, s, walk.Nearest, v);
+            break;
+        case TSegmentType::stQuadratic:
+            v.Found = ChitMoveQuadratic(*aEditable, s, walk.T, v);
+            break;
+        default:
+            v.Found = ChitMoveCubic(*aEditable, s, walk.T, v);
+            break;
+        }
+    } else {
+        v.Found = true;
+    }
+}
+
+bool ChitInGrownBox(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
+    return TIntersecting::PointInRect(
+        TIntersecting::BoundingBoxAddMargin(CalculateFullBoundingBox(aContour), aMargin), aPoint);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Overlaps
+
+void ChitCrossPair(TContourIterationIntersecting& v, const TContourSegment& A, const TContourSegment& B,
+                   const TCoordinateList& aExcludes) {
+    TCoordinateList unused;
+    const auto reportCurveLine = [&](const TIntersectingLineBezier& aFound) {
+        for (const TIntersectingMatchLineBezier& match : aFound.Match) {
+            v.ProcessMatch(match.CrossPoint, A, B);
+        }
+    };
+    const auto reportCurves = [&](const TIntersectingBeziers& aFound) {
+        for (const TIntersectingMatchBeziers& match : aFound.Match) {
+            v.ProcessMatch(match.CrossPoint, A, B);
+        }
+    };
+    const TSegmentType a = A.SegmentType;
+    const TSegmentType b = B.SegmentType;
+    if (a == TSegmentType::stLine && b == TSegmentType::stLine) {
+        TCoordinatePoint cross;
+        if (TIntersecting::IntersectingLines(A.ToLine(), B.ToLine(), aExcludes, cross)) {
+            v.ProcessMatch(cross, A, B);
+        }
+    } else if (a == TSegmentType::stLine || b == TSegmentType::stLine) {
+        const TContourSegment& line = a == TSegmentType::stLine ? A : B;
+        const TContourSegment& curve = a == TSegmentType::stLine ? B : A;
+        TIntersectingLineBezier found;
+        if (curve.SegmentType == TSegmentType::stQuadratic) {
+            TIntersecting::IntersectingBezierWithDoubleLine(curve.ToBezierRecQuadratic(), line.ToLine(),
+                                                            aExcludes, unused, found);
+        } else {
+            TIntersecting::IntersectingBezierCubicWithDoubleLine(curve.ToBezierRecCubic(), line.ToLine(),
+                                                                 aExcludes, unused, found);
+        }
+        reportCurveLine(found);
+    } else if (a == TSegmentType::stQuadratic && b == TSegmentType::stQuadratic) {
+        TIntersectingBeziers found;
+        TIntersecting::IntersectingBeziers(A.ToBezierRecQuadratic(), B.ToBezierRecQuadratic(), aExcludes,
+                                           unused, found);
+        reportCurves(found);
+    } else if (a == TSegmentType::stCubic && b == TSegmentType::stCubic) {
+        TIntersectingBeziers found;
+        TIntersecting::IntersectingBeziersCubic(A.ToBezierRecCubic(), B.ToBezierRecCubic(), aExcludes, unused,
+                                                found);
+        reportCurves(found);
+    } else {
+        const TContourSegment& quadratic = a == TSegmentType::stQuadratic ? A : B;
+        const TContourSegment& cubic = a == TSegmentType::stQuadratic ? B : A;
+        TIntersectingBeziers found;
+        TIntersecting::IntersectingBezierQuadraticCubic(quadratic.ToBezierRecQuadratic(),
+                                                        cubic.ToBezierRecCubic(), aExcludes, unused, found);
+        reportCurves(found);
+    }
+}
+
+void ChitIntersectingInnerSegment(const TContourSegment& B, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& v = *static_cast<TContourIterationIntersecting*>(aData);
+    const TContourSegment& A = v.Segment;
+    if (!ChitIsCurve(A) && A.SegmentType != TSegmentType::stLine) {
+        return;
+    }
+    if (!ChitIsCurve(B) && B.SegmentType != TSegmentType::stLine) {
+        return;
+    }
+    TCoordinateList excludes;
+    if (A.Source == B.Source) {
+        // Within one contour a segment meets its neighbours at their shared ends: no crossing.
+        if (TIntersecting::SamePointIntersecting(A.fPoint1, B.fPoint1)) {
+            return;
+        }
+        if (TIntersecting::SamePointIntersecting(A.fPoint1, B.LastPoint())) {
+            excludes.Add(A.fPoint1);
+        }
+        if (TIntersecting::SamePointIntersecting(A.LastPoint(), B.fPoint1)) {
+            excludes.Add(A.LastPoint());
+        }
+    }
+    // A real start point is the previous segment's end, where it is found already.
+    if (!A.FirstPointVirtual()) {
+        excludes.Add(A.fPoint1);
+    }
+    if (!B.FirstPointVirtual()) {
+        excludes.Add(B.fPoint1);
+    }
+    ChitCrossPair(v, A, B, excludes);
+}
+
+void ChitIntersectingOuterSegment(const TContourSegment& A, void* aData, bool& Abort) {
+    auto& v = *static_cast<TContourIterationIntersecting*>(aData);
+    v.Segment = A;
+    IterateSegments(*v.Contour, ChitIntersectingInnerSegment, &v);
+    if (v.Intersecting && !v.FindAllIntersections) {
+        Abort = true;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+bool PointInContourInternally(const TContour& aContour, const TCoordinatePoint& aPoint) {
+    if (aContour.Count() <= 2 || !TIntersecting::PointInRect(CalculateFullBoundingBox(aContour), aPoint)) {
+        return false;
+    }
+    // With an on-curve point at every extreme no curve piece crosses a horizontal line twice between two
+    // on-curve points, so a crossing at a piece's end decides alone whether the outline passes the ray.
+    TContour work(aContour.BezierCurve());
+    work.Assign(aContour);
+    InsertOnCurveExtremePoints(work, true, nullptr, true, false, TDoubleRect{});
+
+    TContourIterationPointInContour state;
+    state.Point = aPoint;
+    state.VertLineDouble = LineDouble(-kChitRayHalfWidth, aPoint.Y, kChitRayHalfWidth, aPoint.Y);
+    IterateSegments(work, ChitPointInContourSegment, &state);
+    return state.LeftCount % 2 == 1;
+}
+
+bool PointInContour(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
+    return PointInContourInternally(aContour, aPoint) || PointOnOutline(aContour, aPoint, aMargin);
+}
+
+bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
+    if (aContour.Count() <= 1 || !ChitInGrownBox(aContour, aPoint, aMargin)) {
+        return false;
+    }
+    TContourIterationPointOnOutline v;
+    v.Point = aPoint;
+    v.Margin = aMargin;
+    ChitOutlineHit(nullptr, aContour, v);
+    return v.Found;
+}
+
+bool SplitContourSegmentAtPos(TContour& aContour, const TCoordinatePoint& aPos, double aMargin,
+                              int32_t& aPointIndex) {
+    if (aContour.Count() < 2 || (aMargin >= 0 && !ChitInGrownBox(aContour, aPos, aMargin))) {
+        return false;
+    }
+    TContourIterationPointOnOutline v;
+    v.Point = aPos;
+    v.Margin = aMargin;
+    v.Process = true;
+    ChitOutlineHit(&aContour, aContour, v);
+    if (v.Found) {
+        aPointIndex = v.PointIndex;
+    }
+    return v.Found;
+}
+
+bool PerformSegmentMove(TContour& aContour, const TCoordinatePoint& aPosStart,
+                        const TCoordinatePoint& aPosEnd, double aMargin) {
+    if (aContour.Count() < 2 || (aMargin >= 0 && !ChitInGrownBox(aContour, aPosStart, aMargin))) {
+        return false;
+    }
+    TContourIterationPointOnOutline v;
+    v.Point = aPosStart;
+    v.PointEnd = aPosEnd;
+    v.Margin = aMargin;
+    v.ProcessMove = true;
+    ChitOutlineHit(&aContour, aContour, v);
+    return v.Found;
+}
+
+bool OverlapsWithContourInternaly(const TContour& aContour, const TContour& aOther,
+                                  bool aFindAllIntersections, TCoordinateList* aIntersectingPoints,
+                                  TCoordinateList* aTouchingPoints) {
+    if (!TIntersecting::OverlappingBoundingBoxesReal(CalculateFullBoundingBox(aContour),
+                                                     CalculateFullBoundingBox(aOther))) {
+        return false;
+    }
+    TContourIterationIntersecting v;
+    v.Init();
+    v.Contour = &aOther;
+    v.FindAllIntersections = aFindAllIntersections;
+    v.TheIntersectingPoints = aIntersectingPoints;
+    v.TouchingPoints = aTouchingPoints;
+    IterateSegments(aContour, ChitIntersectingOuterSegment, &v);
+    return v.Intersecting;
+}
+
+bool SelfIntersecting(const TContour& aContour, TCoordinateList* aIntersectingPoints) {
+    return OverlapsWithContourInternaly(aContour, aContour, true, aIntersectingPoints, nullptr);
+}
+
+bool InContour(const TContour& aContour, const TContour& aOther) {
+    TCoordinateList touching;
+    if (OverlapsWithContourInternaly(aContour, aOther, false, nullptr, &touching)) {
+        return false;
+    }
+    TCoordinatePoint point;
+    return GetPointNotInList(aContour, touching, point) && PointInContourInternally(aOther, point);
+}
+
+bool GetPointNotInList(const TContour& aContour, const TCoordinateList& aPoints, TCoordinatePoint& aPoint) {
+    const int32_t count = aContour.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePoint& p = *aContour.Items(i);
+        if (p.OnCurve) {
+            aPoint = p.Coordinate;
+            if (!aPoints.HasEqual(aPoint)) {
+                return true;
+            }
+        }
+    }
+    for (const bool onCurve : {true, false}) {
+        for (int32_t i = 0; i < count; ++i) {
+            const TTrueTypePoint& p = *aContour.Items(i);
+            const TTrueTypePoint& q = *aContour.RealPoint(int64_t{i} + 1);
+            if (p.OnCurve == onCurve && q.OnCurve == onCurve) {
+                aPoint = MidPoint(p.Coordinate, q.Coordinate);
+                if (!aPoints.HasEqual(aPoint)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace qm
