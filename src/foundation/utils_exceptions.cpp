@@ -3,6 +3,8 @@
 #include "foundation/debug_logging.h"
 #include "foundation/types_strings.h"
 
+#include <cstdlib>
+
 namespace qm {
 
 // ---- TClassHooks: the root's hooks do nothing ----
@@ -77,11 +79,13 @@ TExceptionClass TClassInfo::ExceptionClass() const {
 
 void TClassInfo::RaiseError(std::u16string_view text, std::source_location where) const {
     ExceptionClass()->Raise(std::u16string(text), where);
+    std::abort(); // Raise always throws
 }
 
 void TClassInfo::RaiseError(std::u16string_view format, std::initializer_list<TVarRec> args,
                             std::source_location where) const {
     ExceptionClass()->Raise(SafeFormat(format, TVarRecs(args.begin(), args.size())), where);
+    std::abort(); // Raise always throws
 }
 
 void TClassInfo::RaiseErrorAs(std::u16string_view text, TExceptionClass exceptionClass,
@@ -91,6 +95,7 @@ void TClassInfo::RaiseErrorAs(std::u16string_view text, TExceptionClass exceptio
     message += text;
     LogError(message);
     exceptionClass->Raise(std::move(message), where);
+    std::abort(); // Raise always throws
 }
 
 // ---- TObjectEx ----

@@ -163,6 +163,7 @@ public:
     bool Closed() const { return fClosed; }
     void SetClosed(bool value) { fClosed = value; }
     TContourDirection ContourDirectionTmp() const { return fContourDirectionTmp; }
+    void SetContourDirectionTmp(TContourDirection value) { fContourDirectionTmp = value; }
 
     // Start index, reversal and swap that the contour list's extended compatibility test recommends.
     int32_t RecommendedStartPoint = 0;

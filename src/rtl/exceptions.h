@@ -56,7 +56,8 @@ private:
 // A class reference to an exception class: its name and a way to raise one with a message.
 struct TExceptionClassInfo {
     const char* Name;
-    [[noreturn]] void (*Raise)(std::u16string message, const std::source_location& where);
+    // Always throws. ([[noreturn]] applies to functions only: g++ ignores it on a pointer, clang rejects it.)
+    void (*Raise)(std::u16string message, const std::source_location& where);
 };
 using TExceptionClass = const TExceptionClassInfo*;
 

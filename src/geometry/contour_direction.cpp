@@ -1,0 +1,174 @@
+#include "geometry/contour_direction.h"
+
+#include "geometry/contour_cleanup.h"
+#include "geometry/contour_measures.h"
+#include "geometry/contours_msi.h"
+#include "geometry/contours_msi_crossings.h"
+#include "rtl/exceptions.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+struct DirAreaPoint {
+    TCoordinatePoint P;
+    bool OnCurve;
+};
+
+// The contribution of the straight piece a -> b to the enclosed area (trapezoid rule).
+double DirLineArea(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return -(b.X - a.X) * (b.Y + a.Y) * 0.5;
+}
+
+// The exact area between a quadratic piece and its chord, plus the chord's own trapezoid.
+double DirQuadraticArea(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2) {
+    const double x1 = p1.X - p0.X, y1 = p1.Y - p0.Y;
+    const double x2 = p2.X - p0.X, y2 = p2.Y - p0.Y;
+    return -(x2 * y1 - x1 * y2) / 3 + DirLineArea(p0, p2);
+}
+
+double DirCubicArea(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2,
+                    const TCoordinatePoint& p3) {
+    const double x1 = p1.X - p0.X, y1 = p1.Y - p0.Y;
+    const double x2 = p2.X - p0.X, y2 = p2.Y - p0.Y;
+    const double x3 = p3.X - p0.X, y3 = p3.Y - p0.Y;
+    return -(x1 * (-y2 - y3) + x2 * (y1 - 2 * y3) + x3 * (y1 + 2 * y2)) * 0.15 + DirLineArea(p0, p3);
+}
+
+bool DirAllFinite(const TContour& aContour) {
+    for (const TTrueTypePoint* p : aContour) {
+        if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A copy with on-curve points at every curve extreme: the turn is then measured between pieces that
+// never bend by more than a quarter turn.
+void DirCopyWithExtremes(const TContour& aContour, TContour& aCopy) {
+    aCopy.Assign(aContour);
+    InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
+}
+
+bool DirFullTurn(double aAngle) {
+    return std::abs(std::abs(aAngle) - 360.0) <= 1e-4;
+}
+
+} // namespace
+
+double CalcContourArea(const TContour& aContour) {
+    const int32_t count = aContour.Count();
+    if (count < 2) {
+        return 0;
+    }
+    const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+    std::vector<DirAreaPoint> pts;
+    pts.reserve(static_cast<std::size_t>(count) * 2);
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePoint& p = *aContour.Items(i);
+        pts.push_back({p.Coordinate, p.OnCurve});
+        const TTrueTypePoint& q = *aContour.RealPoint(i + 1);
+        if (quadratic && !p.OnCurve && !q.OnCurve) {
+            pts.push_back({MidPoint(p.Coordinate, q.Coordinate), true});
+        }
+    }
+    std::size_t start = 0;
+    while (start < pts.size() && !pts[start].OnCurve) {
+        ++start;
+    }
+    if (start == pts.size()) {
+        start = 0; // no on-curve point at all: the control polygon
+    }
+    const std::size_t m = pts.size();
+    auto at = [&](std::size_t k) -> const DirAreaPoint& { return pts[(start + k) % m]; };
+    double area = 0;
+    std::size_t k = 0;
+    while (k < m) {
+        const DirAreaPoint& a = at(k);
+        const DirAreaPoint& b = at(k + 1);
+        if (a.OnCurve && !b.OnCurve && quadratic && at(k + 2).OnCurve) {
+            area += DirQuadraticArea(a.P, b.P, at(k + 2).P);
+            k += 2;
+        } else if (a.OnCurve && !b.OnCurve && !quadratic && !at(k + 2).OnCurve && at(k + 3).OnCurve) {
+            area += DirCubicArea(a.P, b.P, at(k + 2).P, at(k + 3).P);
+            k += 3;
+        } else {
+            area += DirLineArea(a.P, b.P);
+            k += 1;
+        }
+    }
+    return area;
+}
+
+TContourDirection TryGetContourDirection(const TContour& aContour) {
+    if (!DirAllFinite(aContour)) {
+        return TContourDirection::cdUnknown;
+    }
+    TContour copy(aContour.BezierCurve());
+    DirCopyWithExtremes(aContour, copy);
+    return CalcContourAngleInternal(copy) >= 0 ? TContourDirection::cdClockwise
+                                               : TContourDirection::cdCounterClockwise;
+}
+
+TContourDirection ContourDirection(const TContour& aContour) {
+    if (!DirAllFinite(aContour)) {
+        return TContourDirection::cdUnknown;
+    }
+    TContour copy(aContour.BezierCurve());
+    DirCopyWithExtremes(aContour, copy);
+    TContourMSI working(copy.BezierCurve());
+    working.Assign(copy);
+    const double angle = working.CalcContourAngle();
+    if (DirFullTurn(angle)) {
+        return angle > 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
+    }
+    // A cusp turns by an undecidable half turn and a loop adds turns of its own: the sign of the
+    // enclosed area still tells which way the outline mostly runs.
+    const double area = CalcContourArea(copy);
+    if (area < 0) {
+        return TContourDirection::cdClockwise;
+    }
+    if (area > 0) {
+        return TContourDirection::cdCounterClockwise;
+    }
+    return TContourDirection::cdUnknown;
+}
+
+TContourDirection ContourDirectionSure(const TContour& aContour) {
+    if (!DirAllFinite(aContour)) {
+        return TContourDirection::cdNotCalculated;
+    }
+    TContourMSIList list(0);
+    try {
+        list.Add(aContour);
+        if (!SplitSelfIntersectingContours(list) || list.Count() != 1) {
+            return TContourDirection::cdNotCalculated;
+        }
+    } catch (const Exception&) {
+        // Out of time or beyond the point bound: not certain.
+        return TContourDirection::cdNotCalculated;
+    }
+    const double angle = list.Get(0)->CalcContourAngle();
+    if (std::abs(angle) > 30) {
+        return angle >= 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
+    }
+    return TContourDirection::cdNotCalculated;
+}
+
+bool CommonDirection(const TContour& aContour) {
+    const TContourDirection usual = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF
+                                        ? TContourDirection::cdClockwise
+                                        : TContourDirection::cdCounterClockwise;
+    return ContourDirection(aContour) == usual;
+}
+
+void UpdateDirection(TContour& aContour) {
+    aContour.SetContourDirectionTmp(ContourDirection(aContour));
+}
+
+} // namespace qm

@@ -1,0 +1,472 @@
+// Crossings between working contours: insertion and linking of crossing points (crossing points judged
+// by fontTools' curve intersections), touch against crossing, coincident edges, several contours through
+// one point, splitting self-intersecting contours, and the time budget.
+
+#include "geometry/contours_msi_crossings.h"
+
+#include "geometry/contours_msi.h"
+#include "geometry/curve_functions.h"
+#include "geometry/outline_contours.h"
+#include "rtl/exceptions.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+struct TPt {
+    double X;
+    double Y;
+    bool On = true;
+};
+
+// A working contour of the given points (not through Assign, so the points stay as given), added to the
+// list, which owns it.
+TContourMSI* AddContour(TContourMSIList& aList, TBezierCurve aKind, const std::vector<TPt>& aPoints) {
+    auto c = std::make_unique<TContourMSI>(aKind);
+    for (const TPt& p : aPoints) {
+        auto point = std::make_unique<TTrueTypePointMSI>();
+        point->Coordinate = {p.X, p.Y};
+        point->OnCurve = p.On;
+        c->Add(point.release());
+    }
+    TContourMSI* raw = c.get();
+    aList.Add(c.release());
+    return raw;
+}
+
+TContourMSI* AddLines(TContourMSIList& aList, const std::vector<TPt>& aPoints) {
+    return AddContour(aList, TBezierCurve::bcCubicCFF, aPoints);
+}
+
+std::vector<std::pair<double, double>> Coordinates(const TContourMSI& c) {
+    std::vector<std::pair<double, double>> out;
+    for (const TTrueTypePointMSI* p : c) {
+        out.emplace_back(p->Coordinate.X, p->Coordinate.Y);
+    }
+    return out;
+}
+
+int32_t LinkCount(const TContourMSI& c) {
+    int32_t n = 0;
+    for (const TTrueTypePointMSI* p : c) {
+        n += p->CrossContourPointList.Count();
+    }
+    return n;
+}
+
+// Every link of c names a point of the named contour at the same place, which links back.
+void ExpectLinksConsistent(const TContourMSI& c) {
+    for (TTrueTypePointMSI* p : c) {
+        for (int32_t k = 0; k < p->CrossContourPointList.Count(); ++k) {
+            const TCrossContourPointItem* link = p->CrossContourPointList.Get(k);
+            ASSERT_NE(link->Contour, nullptr);
+            ASSERT_GE(link->Contour->IndexOf(link->Point), 0);
+            EXPECT_EQ(link->Point->Coordinate.X, p->Coordinate.X);
+            EXPECT_EQ(link->Point->Coordinate.Y, p->Coordinate.Y);
+            EXPECT_TRUE(link->Point->IsConnectedWithPoint(p));
+            EXPECT_NE(link->Point, p);
+        }
+    }
+}
+
+std::u16string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return u"";
+}
+
+using TCoords = std::vector<std::pair<double, double>>;
+
+} // namespace
+
+TEST(ContoursMsiCrossings, TwoSquaresCrossingGetLinkedPointsAtTheCrossings) {
+    TContourMSIList list(0);
+    TContourMSI* a = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    TContourMSI* b = AddLines(list, {{25, -25}, {75, -25}, {75, 125}, {25, 125}});
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+    EXPECT_EQ(Coordinates(*a),
+              (TCoords{{0, 0}, {25, 0}, {75, 0}, {100, 0}, {100, 100}, {75, 100}, {25, 100}, {0, 100}}));
+    EXPECT_EQ(Coordinates(*b),
+              (TCoords{{25, -25}, {75, -25}, {75, 0}, {75, 100}, {75, 125}, {25, 125}, {25, 100}, {25, 0}}));
+    EXPECT_EQ(LinkCount(*a) + LinkCount(*b), 8);
+    EXPECT_EQ(a->NumberOfConnectionsWithContour(b), 4);
+    EXPECT_EQ(b->NumberOfConnectionsWithContour(a), 4);
+    ExpectLinksConsistent(*a);
+    ExpectLinksConsistent(*b);
+    // A second pass finds nothing new.
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+    EXPECT_EQ(a->Count() + b->Count(), 16);
+    EXPECT_EQ(LinkCount(*a) + LinkCount(*b), 8);
+}
+
+TEST(ContoursMsiCrossings, SharedCornerIsLinkedWithoutSplitAndOpenLeavesTheClosingSegment) {
+    {
+        TContourMSIList list(0);
+        TContourMSI* a = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        TContourMSI* b = AddLines(list, {{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+        ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+        EXPECT_EQ(a->Count(), 4);
+        EXPECT_EQ(b->Count(), 4);
+        EXPECT_TRUE(a->Items(2)->IsConnectedWithPoint(b->Items(0)));
+        EXPECT_EQ(LinkCount(*a) + LinkCount(*b), 2);
+    }
+    {
+        // The cut line's closing segment (back along y = 50 the other way) is not examined.
+        TContourMSIList list(0);
+        TContourMSI* a = AddLines(list, {{50, -10}, {50, 110}, {60, 110}});
+        TContourMSI* b = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, true));
+        EXPECT_EQ(Coordinates(*a), (TCoords{{50, -10}, {50, 0}, {50, 100}, {50, 110}, {60, 110}}));
+        EXPECT_EQ(b->NumberOfConnectionsWithContour(a), 2);
+    }
+}
+
+TEST(ContoursMsiCrossings, TouchAndCrossingAreTold) {
+    struct TCase {
+        const char* name;
+        std::vector<TPt> b;
+        bool intersecting;
+    };
+    const std::vector<TCase> cases = {
+        {"vertex touching the edge from outside", {{50, 100}, {80, 150}, {20, 150}}, false},
+        {"edge crossing the edge", {{50, 50}, {80, 150}, {20, 150}}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TContourMSIList list(0);
+        TContourMSI* a = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        TContourMSI* b = AddLines(list, c.b);
+        TContourMSIIterationIntersecting v;
+        v.Init();
+        v.Segment = a->GetSegmentAt(2); // (100, 100) to (0, 100)
+        b->IterateSegments(IntersectSegmentPair, &v);
+        EXPECT_EQ(v.Intersecting, c.intersecting);
+        EXPECT_EQ(v.TheIntersectingPoints.Count(), c.intersecting ? 1 : 0);
+        EXPECT_EQ(v.TouchingPoints.Count(), c.intersecting ? 0 : 1);
+        EXPECT_EQ(a->Count(), 5);
+        EXPECT_EQ(a->NumberOfConnectionsWithContour(b), 1);
+        ExpectLinksConsistent(*a);
+        ExpectLinksConsistent(*b);
+    }
+}
+
+TEST(ContoursMsiCrossings, CrossingsCloseToEachOtherOnACurveAreBothFound) {
+    // The bar's two sides cross the curve 0.3 units apart; the second crossing lies next to the split
+    // point of the first.
+    TContourMSIList list(0);
+    TContourMSI* a = AddContour(list, TBezierCurve::bcCubicCFF,
+                                {{0, 0}, {33, 20, false}, {66, 20, false}, {100, 0}, {100, -100}, {0, -100}});
+    TContourMSI* b = AddLines(list, {{50, -10}, {50, 40}, {50.3, 40}, {50.3, -10}});
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+    EXPECT_EQ(a->NumberOfConnectionsWithContour(b), 2);
+    EXPECT_EQ(b->NumberOfConnectionsWithContour(a), 2);
+    EXPECT_EQ(a->Count(), 12);
+    ASSERT_TRUE(a->Items(3)->OnCurve);
+    ASSERT_TRUE(a->Items(6)->OnCurve);
+    EXPECT_NEAR(a->Items(3)->Coordinate.X, 50, 1e-6);
+    EXPECT_NEAR(a->Items(6)->Coordinate.X, 50.3, 1e-6);
+    ExpectLinksConsistent(*a);
+}
+
+TEST(ContoursMsiCrossings, CoincidentEdgesLinkTheEndsOfTheCommonPiece) {
+    {
+        TContourMSIList list(0);
+        TContourMSI* a = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        TContourMSI* b = AddLines(list, {{50, 0}, {150, 0}, {150, -100}, {50, -100}});
+        ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+        EXPECT_EQ(Coordinates(*a), (TCoords{{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}}));
+        EXPECT_EQ(Coordinates(*b), (TCoords{{50, 0}, {100, 0}, {150, 0}, {150, -100}, {50, -100}}));
+        EXPECT_TRUE(a->Items(1)->IsConnectedWithPoint(b->Items(0)));
+        EXPECT_TRUE(a->Items(2)->IsConnectedWithPoint(b->Items(1)));
+        EXPECT_EQ(LinkCount(*a), 2);
+        ExpectLinksConsistent(*a);
+        ExpectLinksConsistent(*b);
+    }
+    {
+        // The same square twice, started elsewhere: every corner is linked once, nothing is inserted.
+        TContourMSIList list(0);
+        TContourMSI* a = AddLines(list, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        TContourMSI* b = AddLines(list, {{100, 100}, {0, 100}, {0, 0}, {100, 0}});
+        ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+        EXPECT_EQ(a->Count(), 4);
+        EXPECT_EQ(b->Count(), 4);
+        EXPECT_EQ(LinkCount(*a), 4);
+        ExpectLinksConsistent(*a);
+    }
+}
+
+TEST(ContoursMsiCrossings, ThreeContoursThroughOnePointShareOneCrossingPointEach) {
+    TContourMSIList list(0);
+    TContourMSI* a = AddLines(list, {{0, 50}, {100, 50}, {100, 40}, {0, 40}});
+    TContourMSI* b = AddLines(list, {{50, 0}, {50, 100}, {45, 100}, {45, 0}});
+    TContourMSI* c = AddLines(list, {{0, 0}, {100, 100}, {100, 90}, {10, 0}});
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *c, 1000, false));
+    ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *b, *c, 1000, false));
+    for (TContourMSI* contour : {a, b, c}) {
+        int32_t found = 0;
+        for (TTrueTypePointMSI* p : *contour) {
+            if (std::abs(p->Coordinate.X - 50) < 1e-7 && std::abs(p->Coordinate.Y - 50) < 1e-7) {
+                ++found;
+                std::set<const TContourMSI*> others;
+                for (int32_t k = 0; k < p->CrossContourPointList.Count(); ++k) {
+                    others.insert(p->CrossContourPointList.Get(k)->Contour);
+                }
+                EXPECT_EQ(others.size(), 2u);
+                EXPECT_EQ(others.count(contour), 0u);
+            }
+        }
+        EXPECT_EQ(found, 1);
+        ExpectLinksConsistent(*contour);
+    }
+}
+
+TEST(ContoursMsiCrossings, FigureEightSplitsIntoTwoPiecesWithoutLinks) {
+    struct TCase {
+        const char* name;
+        TBezierCurve kind;
+        std::vector<TPt> points;
+    };
+    const std::vector<TCase> cases = {
+        {"lines", TBezierCurve::bcCubicCFF, {{0, 0}, {100, 100}, {100, 0}, {0, 100}}},
+        {"cubic",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {50, 0, false}, {100, 120, false}, {100, 100}, {100, 0}, {0, 100}}},
+        {"quadratic",
+         TBezierCurve::bcQuadraticTTF,
+         {{0, 0}, {100, 0, false}, {100, 100}, {100, 0}, {0, 100}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TContourMSIList list(0);
+        AddContour(list, c.kind, c.points);
+        ASSERT_TRUE(SplitSelfIntersectingContours(list));
+        ASSERT_EQ(list.Count(), 2);
+        for (int32_t k = 0; k < 2; ++k) {
+            EXPECT_GE(list.Get(k)->Count(), 3);
+            EXPECT_EQ(LinkCount(*list.Get(k)), 0);
+            EXPECT_EQ(list.Get(k)->BezierCurve(), c.kind);
+        }
+        // The crossing is an on-curve point of both pieces.
+        int32_t shared = 0;
+        for (const TTrueTypePointMSI* p : *list.Get(0)) {
+            for (const TTrueTypePointMSI* q : *list.Get(1)) {
+                shared += p->OnCurve && q->OnCurve && p->IsEqual(*q);
+            }
+        }
+        EXPECT_EQ(shared, 1);
+    }
+    // The plain bowtie gives exactly its two triangles.
+    TContourMSIList list(0);
+    AddLines(list, {{0, 0}, {100, 100}, {100, 0}, {0, 100}});
+    ASSERT_TRUE(SplitSelfIntersectingContours(list));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(Coordinates(*list.Get(0)), (TCoords{{50, 50}, {100, 100}, {100, 0}}));
+    EXPECT_EQ(Coordinates(*list.Get(1)), (TCoords{{50, 50}, {0, 100}, {0, 0}}));
+}
+
+TEST(ContoursMsiCrossings, FailedSplitLeavesNoLinks) {
+    // A pentagram has more crossings than its points allow for; the bowtie after it is split first and
+    // its pieces keep points linked through the deleted contour until the failure clears them.
+    TContourMSIList list(0);
+    std::vector<TPt> star;
+    for (int32_t k = 0; k < 5; ++k) {
+        const double angle = 2 * 3.141592653589793 * (2 * k % 5) / 5;
+        star.push_back({500 + 100 * std::sin(angle), 100 * std::cos(angle)});
+    }
+    AddLines(list, star);
+    AddLines(list, {{0, 0}, {100, 100}, {100, 0}, {0, 100}});
+    EXPECT_FALSE(SplitSelfIntersectingContours(list));
+    for (int32_t k = 0; k < list.Count(); ++k) {
+        EXPECT_EQ(LinkCount(*list.Get(k)), 0);
+    }
+}
+
+TEST(ContoursMsiCrossings, MixedCurveKindsAndSpentBudgetRaise) {
+    TContourMSIList list(0);
+    TContourMSI* a = AddContour(list, TBezierCurve::bcQuadraticTTF, {{0, 0}, {50, 100, false}, {100, 0}});
+    TContourMSI* b =
+        AddContour(list, TBezierCurve::bcCubicCFF, {{0, 50}, {30, -50, false}, {70, -50, false}, {100, 50}});
+    EXPECT_EQ(MessageOf([&] { PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false); }),
+              u"Cannot combine cubic with quadratic curves");
+
+    TContourMSIList slow(1);
+    for (int32_t k = 0; k < 200; ++k) {
+        const double x = 200.0 * k;
+        AddLines(slow, {{x, 0}, {x + 100, 100}, {x + 100, 0}, {x, 100}});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(MessageOf([&] { SplitSelfIntersectingContours(slow); }),
+              u"Operation failed: too many or too complex contours. [Error E8140]");
+    for (int32_t k = 0; k < slow.Count(); ++k) {
+        EXPECT_EQ(LinkCount(*slow.Get(k)), 0);
+    }
+}
+
+namespace {
+
+constexpr const char* kMsiCrOracle = R"PY(
+import sys
+from fontTools.misc.bezierTools import curveCurveIntersections, curveLineIntersections
+out = open(sys.argv[2], "w")
+for line in open(sys.argv[1]):
+    v = line.split()
+    n1, n2 = int(v[0]), int(v[1])
+    nums = [float(x) for x in v[2:]]
+    pts = [(nums[2 * i], nums[2 * i + 1]) for i in range(len(nums) // 2)]
+    c1, c2 = pts[:n1], pts[n1:n1 + n2]
+    if n2 == 2:
+        hits = [h for h in curveLineIntersections(c1, c2) if 0 < h.t2 < 1]
+    else:
+        hits = curveCurveIntersections(c1, c2)
+    hits = [h for h in hits if 1e-6 < h.t1 < 1 - 1e-6]
+    pts = sorted((h.pt[0], h.pt[1]) for h in hits)
+    out.write(" ".join("%.17g %.17g" % p for p in pts) + "\n")
+)PY";
+
+double MsiCrTestDistanceToCurve(const std::vector<TCoordinatePoint>& c, const TCoordinatePoint& p) {
+    const auto at = [&](double t) {
+        return c.size() == 3 ? QuadraticPointAt(c[0], c[1], c[2], t)
+                             : CubicPointAt(c[0], c[1], c[2], c[3], t);
+    };
+    const auto dist = [&](double t) { return std::hypot(at(t).X - p.X, at(t).Y - p.Y); };
+    double best = 0;
+    double bestDist = dist(0);
+    constexpr int32_t kSteps = 2000;
+    for (int32_t k = 1; k <= kSteps; ++k) {
+        const double d = dist(k / double(kSteps));
+        if (d < bestDist) {
+            best = k / double(kSteps);
+            bestDist = d;
+        }
+    }
+    double lo = std::max(0.0, best - 1.0 / kSteps);
+    double hi = std::min(1.0, best + 1.0 / kSteps);
+    for (int32_t k = 0; k < 60; ++k) {
+        const double m1 = lo + (hi - lo) / 3;
+        const double m2 = hi - (hi - lo) / 3;
+        (dist(m1) < dist(m2) ? hi : lo) = dist(m1) < dist(m2) ? m2 : m1;
+    }
+    return dist((lo + hi) / 2);
+}
+
+} // namespace
+
+TEST(ContoursMsiCrossings, CrossingPointsAgreeWithFontTools) {
+    struct TCase {
+        TBezierCurve kind;
+        std::vector<TCoordinatePoint> curve; // of the first contour
+        std::vector<TCoordinatePoint> other; // a line or a curve of the second contour
+    };
+    using P = TCoordinatePoint;
+    const std::vector<TCase> cases = {
+        {TBezierCurve::bcCubicCFF, {P{0, 0}, P{30, 120}, P{70, 120}, P{100, 0}}, {P{-10, 40}, P{110, 40}}},
+        {TBezierCurve::bcCubicCFF, {P{0, 0}, P{150, 100}, P{-50, 100}, P{100, 0}}, {P{-20, 30}, P{120, 37}}},
+        {TBezierCurve::bcCubicCFF, {P{0, 0}, P{0, 100}, P{100, 100}, P{100, 0}}, {P{50, -10}, P{57, 200}}},
+        {TBezierCurve::bcCubicCFF,
+         {P{0, 0}, P{30, 120}, P{70, 120}, P{100, 0}},
+         {P{-5, 100}, P{30, -20}, P{70, -20}, P{105, 100}}},
+        {TBezierCurve::bcCubicCFF,
+         {P{0, 0}, P{100, 10}, P{100, 100}, P{10, 110}},
+         {P{-10, 90}, P{50, -60}, P{60, 150}, P{110, 20}}},
+        {TBezierCurve::bcQuadraticTTF, {P{0, 0}, P{50, 120}, P{100, 0}}, {P{-10, 30}, P{110, 45}}},
+        {TBezierCurve::bcQuadraticTTF, {P{0, 0}, P{50, 120}, P{100, 0}}, {P{-5, 70}, P{50, -40}, P{105, 70}}},
+    };
+    std::vector<std::string> lines;
+    for (const TCase& c : cases) {
+        std::vector<double> values;
+        for (const auto* part : {&c.curve, &c.other}) {
+            for (const P& p : *part) {
+                values.push_back(p.X);
+                values.push_back(p.Y);
+            }
+        }
+        std::string line = std::to_string(c.curve.size()) + " " + std::to_string(c.other.size());
+        lines.push_back(line + qm::testing::OracleLine("", values));
+    }
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kMsiCrOracle, lines);
+    ASSERT_EQ(out.size(), cases.size());
+
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        const TCase& c = cases[n];
+        // Each piece is closed by a detour far away from the other piece (down and out for the first, up
+        // and out for the second), so that only the two pieces meet where it matters.
+        const auto build = [&](TContourMSIList& list, const std::vector<P>& piece, double dir) {
+            std::vector<TPt> pts;
+            for (size_t k = 0; k < piece.size(); ++k) {
+                pts.push_back({piece[k].X, piece[k].Y, k == 0 || k + 1 == piece.size()});
+            }
+            const P& first = piece.front();
+            const P& last = piece.back();
+            pts.push_back({last.X + 1000, last.Y + dir * 1000});
+            pts.push_back({first.X - 1000, first.Y + dir * 1000});
+            return AddContour(list, c.kind, pts);
+        };
+        TContourMSIList list(0);
+        TContourMSI* a = build(list, c.curve, -1);
+        TContourMSI* b = build(list, c.other, 1);
+        TTrueTypePointMSI* aEnd = a->Items(static_cast<int32_t>(c.curve.size()) - 1);
+        TTrueTypePointMSI* bEnd = b->Items(static_cast<int32_t>(c.other.size()) - 1);
+        ASSERT_TRUE(PrepairConnectionsBetweenTwoContours(list, *a, *b, 1000, false));
+        ExpectLinksConsistent(*a);
+
+        const int32_t aLast = a->IndexOf(aEnd);
+        const int32_t bLast = b->IndexOf(bEnd);
+        std::vector<std::pair<double, double>> found;
+        for (int32_t k = 1; k < aLast; ++k) {
+            const TTrueTypePointMSI* p = a->Items(k);
+            for (int32_t m = 0; p->OnCurve && m < p->CrossContourPointList.Count(); ++m) {
+                const int32_t at = b->IndexOf(p->CrossContourPointList.Get(m)->Point);
+                if (at > 0 && at < bLast) {
+                    found.emplace_back(p->Coordinate.X, p->Coordinate.Y);
+                }
+            }
+        }
+        std::sort(found.begin(), found.end());
+        const std::vector<double> expected = qm::testing::OracleNumbers(out[n]);
+        ASSERT_EQ(found.size() * 2, expected.size()) << out[n];
+        // fontTools solves a curve against a line exactly, but finds the crossings of two curves by
+        // subdivision only to a few hundredths.
+        const double tolerance = c.other.size() == 2 ? 0.01 : 0.05;
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_NEAR(found[k].first, expected[2 * k], tolerance);
+            EXPECT_NEAR(found[k].second, expected[2 * k + 1], tolerance);
+        }
+
+        // The split pieces still follow the original curve, also close to the crossings.
+        int32_t start = 0;
+        for (int32_t k = 1; k <= aLast; ++k) {
+            if (!a->Items(k)->OnCurve) {
+                continue;
+            }
+            std::vector<P> piece;
+            for (int32_t m = start; m <= k; ++m) {
+                piece.push_back(a->Items(m)->Coordinate);
+            }
+            ASSERT_EQ(piece.size(), c.curve.size());
+            for (double u : {0.25, 0.5, 0.75, 0.9}) {
+                const P q = piece.size() == 3 ? QuadraticPointAt(piece[0], piece[1], piece[2], u)
+                                              : CubicPointAt(piece[0], piece[1], piece[2], piece[3], u);
+                EXPECT_LT(MsiCrTestDistanceToCurve(c.curve, q), 0.01)
+                    << "piece ending at " << k << " u " << u;
+            }
+            start = k;
+        }
+    }
+}
