@@ -1,0 +1,516 @@
+#include "geometry/contours_msi_boolean.h"
+
+#include "geometry/contours_msi_crossings.h"
+#include "geometry/contours_msi_location.h"
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr uint64_t kMsiBoolDefaultTimeoutMs = 5000;
+constexpr int32_t kMsiBoolMaxPendingRegions = 400;
+constexpr int32_t kMsiBoolMaxWalkPoints = 20500;
+
+uint64_t MsiBoolClampTimeout(uint64_t aTimeout) {
+    return aTimeout >= 1 && aTimeout < kMsiBoolDefaultTimeoutMs ? aTimeout : kMsiBoolDefaultTimeoutMs;
+}
+
+bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
+    for (const TContour* contour : aSource) {
+        for (const TTrueTypePoint* point : *contour) {
+            if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double MsiBoolSquaredDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+    const double dx = a.Coordinate.X - b.Coordinate.X;
+    const double dy = a.Coordinate.Y - b.Coordinate.Y;
+    return dx * dx + dy * dy;
+}
+
+bool MsiBoolIsProcessed(const TContourMSI& aContour, const TContourMSI* aOther) {
+    return aContour.TheProcessedContours->ContourList.Contains(const_cast<TContourMSI*>(aOther));
+}
+
+int32_t MsiBoolClassOf(const TContourMSI& aContour) {
+    return aContour.UnitedDirection < 0 ? 0 : (aContour.UnitedDirection == 0 ? 1 : 2);
+}
+
+void MsiBoolDeleteMarked(TContourMSIList& aList) {
+    for (int32_t i = aList.Count() - 1; i >= 0; --i) {
+        if (aList.Get(i)->ElementDepth2 == -1) {
+            aList.Delete(i);
+        }
+    }
+}
+
+int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
+    int32_t result = 0;
+    for (const TContourMSI* contour : aList.ContourList) {
+        result = std::max(result, contour->ElementDepth2);
+    }
+    return result;
+}
+
+void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
+    const TContourDirection current = ContourDirection(aContour);
+    if ((aWanted == TContourDirection::cdClockwise && current == TContourDirection::cdCounterClockwise) ||
+        (aWanted == TContourDirection::cdCounterClockwise && current == TContourDirection::cdClockwise)) {
+        aContour.Reverse();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The manager
+
+TContourMSIManager::TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout)
+    : OutlineContours(true), fBezierCurve(aBezierCurve), fTimeout(MsiBoolClampTimeout(aTimeout)),
+      fStopwatch(std::chrono::steady_clock::now()) {}
+
+TContourMSIManager::~TContourMSIManager() = default;
+
+void TContourMSIManager::CheckTimeout() const {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
+            .count();
+    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+        RaiseMSIError(SMSITimeout);
+    }
+}
+
+std::unique_ptr<TContourMSIList> TContourMSIManager::NewList() const {
+    // The lists of one operation keep the manager's deadline: a list would otherwise restart the clock,
+    // and a remainder of 0 would even widen the budget to the default.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
+            .count();
+    const uint64_t used = elapsed > 0 ? static_cast<uint64_t>(elapsed) : 0;
+    if (used >= fTimeout) {
+        RaiseMSIError(SMSITimeout);
+    }
+    return std::make_unique<TContourMSIList>(fTimeout - used);
+}
+
+bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOperation) {
+    if (aSource.Count() == 0) {
+        return false;
+    }
+    // A NaN or infinite coordinate has no place in the plane: refuse before any cleaning works on it.
+    if (!MsiBoolSourceFinite(aSource)) {
+        return false;
+    }
+    aSource.RemoveRedundantPoints(false, false, 0.0, 0.0);
+
+    std::unique_ptr<TContourMSIList> inputs = NewList();
+    for (const TContour* contour : aSource) {
+        if (contour->Count() == 0) {
+            continue;
+        }
+        auto working = std::make_unique<TContourMSI>(contour->BezierCurve());
+        working->Assign(*contour);
+        working->InsertImpliedOnCurves();
+        inputs->Add(working.release());
+    }
+
+    if (!SplitSelfIntersectingContours(*inputs)) {
+        // A failed split has already deleted contours whose points still carry links to them; no link
+        // may outlive its contour, so none survives a failure.
+        ClearAllConnections(*inputs);
+        return false;
+    }
+    for (int32_t i = 0; i < inputs->Count(); ++i) {
+        for (int32_t j = i + 1; j < inputs->Count(); ++j) {
+            TContourMSI& a = *inputs->Get(i);
+            TContourMSI& b = *inputs->Get(j);
+            const int32_t maxCount = a.Count() + b.Count() + 20;
+            if (!PrepairConnectionsBetweenTwoContours(*inputs, a, b, maxCount, false)) {
+                return false;
+            }
+        }
+    }
+
+    std::unique_ptr<TContourMSIList> regions = NewList();
+    TraceElementaryContours(*inputs, *regions);
+    RemoveEqualContours(*regions);
+    ClassifyElementaryContours(*regions, *inputs);
+    SelectByOperation(*regions, aOperation);
+
+    TOutlineContours result(true);
+    AddToContours(*regions, result);
+    // A region lost or doubled on the way must not pass for a finished outline: the caller keeps its
+    // own contours when this fails. The check reads the traced outline as it is; the cleaning below
+    // may move an edge by a few hundredths of a unit where a control lies close to its chord.
+    if (!CheckCombinedResult(*inputs, result, aOperation)) {
+        return false;
+    }
+    result.RemoveRedundantPoints(false, false, 0.0, 0.0);
+    for (int32_t i = result.Count() - 1; i >= 0; --i) {
+        if (result.Items(i)->Count() < 3) {
+            result.Delete(i);
+        }
+    }
+    while (result.Count() > 0) {
+        OutlineContours.Add(result.ExtractItem(0));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tracing the elementary regions
+
+void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSIList& R) {
+    for (int32_t a = 0; a < M.Count(); ++a) {
+        TContourMSI* contourA = M.Get(a);
+        std::unique_ptr<TContourMSIList> pending = NewList();
+        bool untouched = true;
+        for (int32_t k = 0; k < contourA->Count(); ++k) {
+            TTrueTypePointMSI* point = contourA->Items(k);
+            for (int32_t l = 0; l < point->CrossContourPointList.Count(); ++l) {
+                TContourMSI* other = point->CrossContourPointList.Get(l)->Contour;
+                if (other == contourA || MsiBoolIsProcessed(*contourA, other)) {
+                    continue;
+                }
+                if (WalkContours(contourA, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
+                    untouched = false;
+                }
+            }
+        }
+        while (pending->Count() > 0) {
+            if (pending->Count() > kMsiBoolMaxPendingRegions) {
+                RaiseMSIError(SMSITooManyRegions);
+            }
+            TContourMSI* region = pending->Get(0);
+            bool any = false;
+            for (int32_t k = 0; k < region->Count(); ++k) {
+                CheckTimeout();
+                const TTrueTypePointMSI* point = region->Items(k);
+                if (point->CrossContourPointList.Count() == 0) {
+                    continue;
+                }
+                TContourMSI* other = point->CrossContourPointList.Get(0)->Contour;
+                if (other != region && !MsiBoolIsProcessed(*region, other) &&
+                    WalkContours(region, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
+                    any = true;
+                }
+            }
+            if (!any) {
+                R.Add(region);
+            }
+            pending->Delete(0);
+            RemoveEqualContours(*pending);
+        }
+        if (untouched) {
+            auto copy = std::make_unique<TContourMSI>(fBezierCurve);
+            copy->ListCopy(*contourA);
+            R.Add(copy.release());
+        }
+    }
+}
+
+bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMSI* W, int32_t i, bool skip,
+                                      TContourMSIList& P) {
+    std::unique_ptr<TContourMSI> walk(W);
+    walk->TheProcessedContours->ListCopy(*A->TheProcessedContours);
+    walk->TheProcessedContours->Add(B);
+    bool back = false;
+    bool switched = false;
+    // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
+    // arrangement; it only keeps coincident points from spinning the walk for ever.
+    const int64_t stepLimit = 4 * (static_cast<int64_t>(A->Count()) + B->Count()) + 2 * kMsiBoolMaxWalkPoints;
+    int64_t steps = 0;
+
+    while (true) {
+        if (++steps > stepLimit) {
+            return false;
+        }
+        TTrueTypePointMSI* q = A->Items(i);
+        if (walk->Count() == 0) {
+            walk->Add(q);
+        } else if (walk->Count() > 1 && q->OnCurve && q->IsEqual(*walk->Items(walk->Count() - 2))) {
+            return false; // the walk turned back on itself
+        } else if (!walk->Items(walk->Count() - 1)->IsEqual(*q) || !q->OnCurve) {
+            walk->Add(q);
+        }
+
+        bool found = false;
+        int32_t j = -1;
+        if (!skip && q->CrossContourPointList.Count() > 0) {
+            for (int32_t l = 0; l < q->CrossContourPointList.Count(); ++l) {
+                const TCrossContourPointItem* link = q->CrossContourPointList.Get(l);
+                if (link->Contour != B) {
+                    continue;
+                }
+                const int32_t linkIndex = B->IndexOf(link->Point);
+                if (linkIndex < 0) {
+                    continue;
+                }
+                const auto lp = PointLocationHalfWayAfterPoint(*A, *B, B->PreviousIndex(linkIndex));
+                const auto ln = PointLocationHalfWayAfterPoint(*A, *B, linkIndex);
+                const bool pIn = lp == TContourMSI::TPointLocation::plInside;
+                const bool nIn = ln == TContourMSI::TPointLocation::plInside;
+                if (pIn && nIn) {
+                    if (found) {
+                        RaiseMSIError(SMSIAmbiguousTurn);
+                    }
+                    found = true;
+                    j = linkIndex;
+                    const TTrueTypePointMSI& beforeLast = *walk->RealPoint(walk->Count() - 2);
+                    back = MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex - 1)) <
+                           MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex + 1));
+                } else if (pIn != nIn) {
+                    if (!found) {
+                        found = true;
+                        j = linkIndex;
+                        back = pIn;
+                    }
+                } else if (found) {
+                    RaiseMSIError(SMSIAmbiguousTurn);
+                }
+            }
+        }
+
+        if (found) {
+            switched = true;
+            skip = true;
+            bool found2 = false;
+            do {
+                if (++steps > stepLimit) {
+                    return false;
+                }
+                TTrueTypePointMSI* s = B->Items(j);
+                found2 = false;
+                if (!skip && s->CrossContourPointList.Count() > 0) {
+                    for (int32_t l = 0; l < s->CrossContourPointList.Count(); ++l) {
+                        const TCrossContourPointItem* link = s->CrossContourPointList.Get(l);
+                        if (A->GetIndexOfEqualPoint(*B, j, true) < 0) {
+                            continue;
+                        }
+                        const auto lp =
+                            PointLocationHalfWayAfterPoint(*link->Contour, *B, B->PreviousIndex(j));
+                        const auto ln = PointLocationHalfWayAfterPoint(*link->Contour, *B, j);
+                        const bool pIn = lp == TContourMSI::TPointLocation::plInside;
+                        const bool nIn = ln == TContourMSI::TPointLocation::plInside;
+                        if (pIn != nIn) {
+                            const int32_t back2 = A->GetIndexOfEqualPointByPoint(*link->Point);
+                            if (back2 < 0) {
+                                return false; // no way back to A
+                            }
+                            i = back2;
+                            found2 = true;
+                        }
+                    }
+                }
+                if (s->IsEqual(*walk->Items(0))) {
+                    P.Add(walk.release());
+                    return true;
+                }
+                if (found2) {
+                    skip = true;
+                    back = false;
+                } else {
+                    j = back ? B->PreviousIndex(j) : B->NextIndex(j);
+                    skip = false;
+                }
+                if (walk->Count() > A->Count() + B->Count()) {
+                    return false;
+                }
+                if (walk->Count() > 1 && s->IsEqual(*walk->Items(walk->Count() - 2))) {
+                    return false;
+                }
+                if (!s->IsEqual(*walk->Items(walk->Count() - 1))) {
+                    walk->Add(s);
+                }
+            } while (!found2);
+        } else {
+            i = A->NextIndex(i);
+            skip = false;
+        }
+
+        const TTrueTypePointMSI* q2 = A->Items(i);
+        if (walk->Count() > kMsiBoolMaxWalkPoints) {
+            return false;
+        }
+        if (q2->IsEqual(*walk->Items(0))) {
+            if (switched) {
+                P.Add(walk.release());
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Steps on working lists
+
+void AddToContours(const TContourMSIList& aList, TOutlineContours& TheOutlineContours) {
+    for (const TContourMSI* working : aList.ContourList) {
+        auto contour = std::make_unique<TContour>(working->BezierCurve());
+        for (const TTrueTypePointMSI* point : *working) {
+            if (!point->IsVirtual()) {
+                contour->AddNewPointDouble(point->Coordinate.X, point->Coordinate.Y, point->OnCurve);
+            }
+        }
+        TheOutlineContours.Add(std::move(contour));
+    }
+}
+
+void RemoveEqualContours(TContourMSIList& aList) {
+    if (aList.Count() < 2) {
+        return;
+    }
+    for (int32_t x = aList.Count() - 1; x >= 1; --x) {
+        if (x >= aList.Count()) {
+            continue;
+        }
+        for (int32_t y = x - 1; y >= 0; --y) {
+            if (aList.Get(y)->IsEqual(*aList.Get(x))) {
+                aList.Delete(y);
+                --x; // the kept contour moved down with the deletion
+            }
+        }
+    }
+}
+
+void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
+    for (TContourMSI* region : R.ContourList) {
+        region->IsValidElementaryContour = false;
+    }
+    for (int32_t x = R.Count() - 1; x >= 0; --x) {
+        TContourMSI& region = *R.Get(x);
+        int32_t n = 0;
+        bool none = true;
+        bool contained = false;
+        for (int32_t o = 0; o < M.Count(); ++o) {
+            R.CheckTimeout();
+            TContourMSI& input = *M.Get(o);
+            const TOverlapStatus status = OverlapStatus(region, input);
+            if (status == TOverlapStatus::osEqual || status == TOverlapStatus::osInside) {
+                contained = true;
+                const TContourDirection direction = ContourDirection(input);
+                if (direction == TContourDirection::cdClockwise) {
+                    ++n;
+                } else if (direction == TContourDirection::cdCounterClockwise) {
+                    --n;
+                }
+            }
+            if (status != TOverlapStatus::osNotOverlapping) {
+                none = false;
+            }
+        }
+        if (none || contained) {
+            region.IsValidElementaryContour = true;
+            region.UnitedDirection = n;
+            region.ElementDepth = 1;
+        }
+    }
+    for (int32_t x = R.Count() - 1; x >= 0; --x) {
+        if (!R.Get(x)->IsValidElementaryContour) {
+            R.Delete(x);
+        }
+    }
+}
+
+void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
+    TContourMSIList S(R.Timeout());
+    S.Append(R);
+    for (int32_t i = S.Count() - 1; i >= 0; --i) {
+        const int32_t w = S.Get(i)->UnitedDirection;
+        const bool coveredOnce = w >= -1 && w <= 1;
+        if ((aOperation == TMSIOperation::opIntersection && coveredOnce) ||
+            (aOperation == TMSIOperation::opExclusion && !coveredOnce)) {
+            S.Delete(i);
+        }
+    }
+    CalculateElementDepth2(S);
+    for (TContourMSI* contour : S.ContourList) {
+        if (ContourDirection(*contour) == TContourDirection::cdCounterClockwise) {
+            contour->Reverse();
+        }
+    }
+
+    for (int32_t d = MsiBoolMaxDepth(S); d >= 0; --d) {
+        for (int32_t cls = 0; cls < 3; ++cls) {
+            TContourMSIList group(R.Timeout());
+            for (int32_t i = S.Count() - 1; i >= 0; --i) {
+                TContourMSI* contour = S.Get(i);
+                if (contour->ElementDepth2 == d && MsiBoolClassOf(*contour) == cls) {
+                    group.Add(contour);
+                    S.Delete(i);
+                }
+            }
+            JoinContours(group, R);
+            S.Append(group);
+        }
+    }
+
+    for (int32_t i = 0; i < S.Count(); ++i) {
+        for (int32_t j = i + 1; j < S.Count(); ++j) {
+            TContourMSI& a = *S.Get(i);
+            TContourMSI& b = *S.Get(j);
+            if (a.ElementDepth2 >= 0 && b.ElementDepth2 >= 0 && a.IsEqual(b)) {
+                (b.ElementDepth2 < a.ElementDepth2 ? b : a).ElementDepth2 = -1;
+            }
+        }
+    }
+    MsiBoolDeleteMarked(S);
+    CalculateElementDepth2(S);
+
+    for (int32_t i = S.Count() - 1; i >= 0; --i) {
+        TContourMSI& contour = *S.Get(i);
+        if (contour.ElementDepth2 != 0) {
+            continue;
+        }
+        if (contour.UnitedDirection == 0) {
+            contour.ElementDepth2 = -1;
+        } else {
+            MsiBoolMakeDirection(contour, contour.UnitedDirection > 0
+                                              ? TContourDirection::cdClockwise
+                                              : TContourDirection::cdCounterClockwise);
+        }
+    }
+    MsiBoolDeleteMarked(S);
+
+    const int32_t maxDepth = MsiBoolMaxDepth(S);
+    for (int32_t k = 1; k <= maxDepth; ++k) {
+        for (int32_t i = S.Count() - 1; i >= 0; --i) {
+            TContourMSI& contour = *S.Get(i);
+            if (contour.ElementDepth2 != k) {
+                continue;
+            }
+            const TContourMSI* parent = GetParentContour(S, contour);
+            const int32_t w = contour.UnitedDirection;
+            if (parent == nullptr || parent->UnitedDirection == 0) {
+                if (w == 0) {
+                    contour.ElementDepth2 = -1;
+                } else {
+                    MsiBoolMakeDirection(contour, w > 0 ? TContourDirection::cdClockwise
+                                                        : TContourDirection::cdCounterClockwise);
+                }
+            } else if (w != 0) {
+                contour.ElementDepth2 = -1;
+            } else {
+                // A region of winding 0 inside a filled one is its hole.
+                MsiBoolMakeDirection(contour, parent->UnitedDirection > 0
+                                                  ? TContourDirection::cdCounterClockwise
+                                                  : TContourDirection::cdClockwise);
+            }
+        }
+        MsiBoolDeleteMarked(S);
+    }
+    R.ListCopy(S);
+}
+
+} // namespace qm

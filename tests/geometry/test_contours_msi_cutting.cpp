@@ -1,0 +1,265 @@
+// Cutting contours along a line: the pieces of filled regions judged by fontTools' AreaPen (signed
+// areas and their sum), contours the line misses or only enters, overlapping contours, and the failure
+// paths that must hand the outline back.
+
+#include "geometry/contours_msi_cutting.h"
+
+#include "geometry/contour_matching.h"
+#include "geometry/contours_msi_boolean.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
+#include "rtl/exceptions.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+struct CutPt {
+    double X;
+    double Y;
+    bool On = true;
+};
+
+TContour* CutAdd(TOutlineContours& aList, const std::vector<CutPt>& pts,
+                 TBezierCurve kind = TBezierCurve::bcQuadraticTTF) {
+    auto c = std::make_unique<TContour>(kind);
+    for (const CutPt& p : pts) {
+        c->AddNewPointDouble(p.X, p.Y, p.On);
+    }
+    TContour* raw = c.get();
+    aList.Add(std::move(c));
+    return raw;
+}
+
+// Clockwise squares (y up).
+const std::vector<CutPt> kCutSquare = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+const std::vector<CutPt> kCutHole = {{25, 25}, {75, 25}, {75, 75}, {25, 75}};
+const std::vector<CutPt> kCutCircle = {
+    {0, 50},   {0, 77.6, false},   {22.4, 100, false}, {50, 100}, {77.6, 100, false}, {100, 77.6, false},
+    {100, 50}, {100, 22.4, false}, {77.6, 0, false},   {50, 0},   {22.4, 0, false},   {0, 22.4, false}};
+
+std::string CutOracleLine(const TContour& c) {
+    std::vector<double> values;
+    for (const TTrueTypePoint* p : c) {
+        values.insert(values.end(), {p->Coordinate.X, p->Coordinate.Y, p->OnCurve ? 1.0 : 0.0});
+    }
+    return qm::testing::OracleLine(c.BezierCurve() == TBezierCurve::bcQuadraticTTF ? "q" : "c", values);
+}
+
+// The signed area of each contour by AreaPen (negative for clockwise), read through a point pen.
+const char* kCutAreaOracle = R"(
+import sys
+from fontTools.pens.areaPen import AreaPen
+from fontTools.pens.pointPen import PointToSegmentPen
+out = open(sys.argv[2], 'w')
+for line in open(sys.argv[1]):
+    f = line.split()
+    kind, v = f[0], [float(x) for x in f[1:]]
+    pts = [(v[i], v[i + 1], v[i + 2] > 0.5) for i in range(0, len(v), 3)]
+    pen = AreaPen()
+    pp = PointToSegmentPen(pen)
+    pp.beginPath()
+    for i, (x, y, on) in enumerate(pts):
+        t = None
+        if on:
+            t = 'line' if pts[i - 1][2] else ('qcurve' if kind == 'q' else 'curve')
+        pp.addPoint((x, y), t)
+    pp.endPath()
+    out.write('%.17g\n' % pen.value)
+)";
+
+TLineDouble CutLine(double x1, double y1, double x2, double y2) {
+    return LineDouble(x1, y1, x2, y2);
+}
+
+} // namespace
+
+TEST(ContoursMsiCuttingTest, LineThroughRegionsGivesPiecesOfTheSameArea) {
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<CutPt>> Contours;
+        TBezierCurve Kind;
+        TLineDouble Line;
+        int32_t PiecePoints;            // of each piece; 0: not checked
+        std::vector<double> PieceAreas; // ascending; empty: not checked
+    };
+    const std::vector<Case> cases = {
+        {"square", {kCutSquare}, TBezierCurve::bcQuadraticTTF, CutLine(-10, 50, 110, 50), 4, {-5000, -5000}},
+        {"square, slanted line",
+         {kCutSquare},
+         TBezierCurve::bcQuadraticTTF,
+         CutLine(-10, 10, 110, 70),
+         4,
+         {-6000, -4000}},
+        {"square with a hole",
+         {kCutSquare, kCutHole},
+         TBezierCurve::bcQuadraticTTF,
+         CutLine(110, 50, -10, 50),
+         8,
+         {-3750, -3750}},
+        {"two squares apart",
+         {kCutSquare, {{200, 0}, {200, 100}, {300, 100}, {300, 0}}},
+         TBezierCurve::bcQuadraticTTF,
+         CutLine(-10, 50, 310, 50),
+         4,
+         {-5000, -5000, -5000, -5000}},
+        {"cubic circle", {kCutCircle}, TBezierCurve::bcCubicCFF, CutLine(-10, 60, 110, 60), 0, {}},
+    };
+    // Sources and pieces of every case go to fontTools in one run: source lines first, then pieces.
+    std::vector<std::unique_ptr<TOutlineContours>> sources;
+    std::vector<std::unique_ptr<TContourMSIManager>> managers;
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto source = std::make_unique<TOutlineContours>();
+        for (const auto& pts : c.Contours) {
+            CutAdd(*source, pts, c.Kind);
+        }
+        auto manager = std::make_unique<TContourMSIManager>(c.Kind, 0);
+        EXPECT_EQ(manager->CutThroughContours(*source, c.Line), TCutThroughResult::ccrCutPerformed);
+        for (const TContour* contour : *source) {
+            lines.push_back(CutOracleLine(*contour));
+        }
+        for (const TContour* piece : manager->OutlineContours) {
+            lines.push_back(CutOracleLine(*piece));
+        }
+        sources.push_back(std::move(source));
+        managers.push_back(std::move(manager));
+    }
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(kCutAreaOracle, lines);
+    ASSERT_EQ(out.size(), lines.size());
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.Name);
+        const TOutlineContours& pieces = managers[k]->OutlineContours;
+        double sourceSum = 0;
+        for (int32_t i = 0; i < sources[k]->Count(); ++i) {
+            sourceSum += std::stod(out[next++]);
+        }
+        std::vector<double> areas;
+        for (int32_t i = 0; i < pieces.Count(); ++i) {
+            areas.push_back(std::stod(out[next++]));
+        }
+        ASSERT_EQ(pieces.Count(), c.PieceAreas.empty() ? 2 : static_cast<int32_t>(c.PieceAreas.size()));
+        double piecesSum = 0;
+        for (double a : areas) {
+            piecesSum += a;
+        }
+        EXPECT_NEAR(piecesSum, sourceSum, 0.05);
+        for (int32_t i = 0; i < pieces.Count(); ++i) {
+            const TContour& piece = *pieces.Items(i);
+            EXPECT_EQ(piece.BezierCurve(), c.Kind);
+            // Each piece runs the way of the region it came from, is no sliver, and does not repeat its
+            // first point at its end.
+            EXPECT_LT(areas[static_cast<std::size_t>(i)], -0.2 * std::abs(sourceSum) / pieces.Count());
+            EXPECT_FALSE(TCoordinatePoint::IsEqual(piece.Items(0)->Coordinate,
+                                                   piece.Items(piece.Count() - 1)->Coordinate));
+            if (c.PiecePoints > 0) {
+                EXPECT_EQ(piece.Count(), c.PiecePoints);
+            }
+        }
+        std::sort(areas.begin(), areas.end());
+        for (std::size_t a = 0; a < c.PieceAreas.size(); ++a) {
+            EXPECT_NEAR(areas[a], c.PieceAreas[a], 1e-6);
+        }
+    }
+}
+
+TEST(ContoursMsiCuttingTest, ContoursTheLineMissesOrOnlyEntersComeBackWhole) {
+    struct Case {
+        const char* Name;
+        TLineDouble Line;
+        TCutThroughResult Result;
+    };
+    const std::vector<Case> cases = {
+        {"missed", CutLine(-10, 150, 110, 150), TCutThroughResult::ccrNoIntersection},
+        {"ends inside", CutLine(-10, 50, 50, 50), TCutThroughResult::ccrCutPerformed},
+        {"starts inside", CutLine(50, 50, 50, 150), TCutThroughResult::ccrCutPerformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOutlineContours source;
+        TContour* square = CutAdd(source, kCutSquare);
+        // A redundant point on the left edge is cleaned away.
+        square->InsertNewPointDouble(1, 0, 30, true);
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+        EXPECT_EQ(manager.CutThroughContours(source, c.Line), c.Result);
+        ASSERT_EQ(manager.OutlineContours.Count(), 1);
+        TOutlineContours expected;
+        EXPECT_TRUE(Equals(*manager.OutlineContours.Items(0), *CutAdd(expected, kCutSquare)))
+            << qm::testing::OracleLine("got",
+                                       {static_cast<double>(manager.OutlineContours.Items(0)->Count())});
+    }
+}
+
+TEST(ContoursMsiCuttingTest, OverlappingContoursAreNotCut) {
+    TOutlineContours source;
+    CutAdd(source, kCutSquare);
+    CutAdd(source, {{50, 20}, {50, 80}, {150, 80}, {150, 20}});
+    TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+    EXPECT_EQ(manager.CutThroughContours(source, CutLine(-10, 50, 160, 50)),
+              TCutThroughResult::ccrOverlappingContours);
+    EXPECT_EQ(manager.OutlineContours.Count(), 0);
+    EXPECT_EQ(source.Count(), 2);
+}
+
+TEST(ContoursMsiCuttingTest, SingleContour) {
+    TOutlineContours holder;
+    TContour* square = CutAdd(holder, kCutSquare);
+    {
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+        EXPECT_TRUE(manager.CutThroughContour(*square, CutLine(-10, 150, 110, 150)));
+        ASSERT_EQ(manager.OutlineContours.Count(), 1);
+        EXPECT_TRUE(Equals(*manager.OutlineContours.Items(0), *square));
+    }
+    {
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+        EXPECT_TRUE(manager.CutThroughContour(*square, CutLine(50, -10, 50, 110)));
+        EXPECT_EQ(manager.OutlineContours.Count(), 2);
+    }
+    TContour* dot = CutAdd(holder, {{5, 5}});
+    TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+    EXPECT_FALSE(manager.CutThroughContour(*dot, CutLine(0, 0, 10, 10)));
+    EXPECT_EQ(manager.OutlineContours.Count(), 0);
+}
+
+TEST(ContoursMsiCuttingTest, FailuresKeepTheOutline) {
+    {
+        TOutlineContours source;
+        CutAdd(source, kCutSquare);
+        CutAdd(source, {{200, 0}, {200, std::numeric_limits<double>::quiet_NaN()}, {300, 100}});
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+        EXPECT_EQ(manager.CutThroughContours(source, CutLine(-10, 50, 310, 50)),
+                  TCutThroughResult::ccrInternalFailure);
+        ASSERT_EQ(manager.OutlineContours.Count(), 2);
+        EXPECT_TRUE(Equals(*manager.OutlineContours.Items(0), *source.Items(0)));
+        EXPECT_EQ(manager.OutlineContours.Items(1)->Count(), 3);
+    }
+    {
+        TOutlineContours source;
+        CutAdd(source, kCutSquare);
+        CutAdd(source, kCutCircle, TBezierCurve::bcCubicCFF);
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+        try {
+            manager.CutThroughContours(source, CutLine(-10, 50, 110, 50));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::u16string(SMSICubicWithQuadratic));
+        }
+        EXPECT_EQ(manager.OutlineContours.Count(), 0);
+    }
+    TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
+    TOutlineContours empty;
+    EXPECT_EQ(manager.CutThroughContours(empty, CutLine(0, 0, 1, 1)), TCutThroughResult::ccrNoIntersection);
+}
