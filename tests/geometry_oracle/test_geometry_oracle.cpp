@@ -1,0 +1,143 @@
+// The contour combiner judged from outside: fontTools dumps real glyph outlines, we combine them, and
+// overlap_oracle.py checks the results on a lattice of points against the winding rule of the input and
+// compares their areas with booleanOperations'. A fixed set of glyphs runs here; QM_ORACLE_FULL=1 in
+// the environment runs every glyph of both fonts instead (minutes, not seconds), and
+// QM_ORACLE_GLYPHS="name ..." the glyphs named (those a font lacks are skipped).
+#include "overlap_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace {
+
+constexpr char kSansBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+// Straight and curved strokes, holes, nested holes, components that overlap (the accented and ligature
+// composites), thin joins and small features.
+const std::vector<std::string> kSansBoldGlyphs = {
+    "A",     "B",        "O",  "Q",         "S",        "W",          "a",       "e",      "g",
+    "s",     "eight",    "at", "ampersand", "percent",  "dollar",     "Aring",   "Oslash", "Lslash",
+    "aring", "ccedilla", "AE", "Euro",      "asterisk", "numbersign", "uni0416", "Ohorn",  "fi"};
+const std::vector<std::string> kSerifGlyphs = {"A",      "B",         "O",       "g",      "k",        "w",
+                                               "at",     "ampersand", "Aring",   "Oslash", "ccedilla", "Euro",
+                                               "dollar", "Ohorn",     "uni0416", "fi"};
+
+std::string OracleScript() {
+    return (std::filesystem::path(__FILE__).parent_path() / "overlap_oracle.py").string();
+}
+
+bool FullSweep() {
+    const char* value = std::getenv("QM_ORACLE_FULL");
+    return value != nullptr && std::string(value) == "1";
+}
+
+class OverlapOracleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "overlap_oracle_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fDir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(fDir, ignored);
+    }
+
+    // Dumps the glyphs, runs the cases, has the script judge them; returns the judge's output lines.
+    std::vector<std::string> Judge(const char* font, const std::vector<std::string>& names, bool withPairs,
+                                   size_t& expectedCases) {
+        const std::string input = (fDir / "input.txt").string();
+        const std::string results = (fDir / "results.txt").string();
+        std::string command =
+            std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' dump '" + font + "' '" + input + "'";
+        if (const char* chosen = std::getenv("QM_ORACLE_GLYPHS")) {
+            command += std::string(" ") + chosen;
+        } else if (!FullSweep()) {
+            for (const std::string& name : names) {
+                command += " " + name;
+            }
+        }
+        int rc = 0;
+        qm_oracle::RunOracleCommand(command + " 2>&1", rc);
+        EXPECT_EQ(rc, 0) << command;
+        const std::vector<qm_oracle::TOracleGlyph> glyphs = qm_oracle::LoadOracleGlyphs(input);
+        EXPECT_FALSE(glyphs.empty());
+        {
+            std::ofstream out(results);
+            for (const qm_oracle::TOracleGlyph& glyph : glyphs) {
+                std::vector<qm_oracle::TOracleCase> cases = {qm_oracle::kUnionCase};
+                if (withPairs) {
+                    cases.insert(cases.end(), std::begin(qm_oracle::kPairCases),
+                                 std::end(qm_oracle::kPairCases));
+                }
+                for (const qm_oracle::TOracleCase& c : cases) {
+                    qm::TOutlineContours result;
+                    const qm_oracle::TOracleOutcome outcome = qm_oracle::RunOracleCase(glyph, c, 0, result);
+                    qm_oracle::WriteOracleResult(out, glyph, c, outcome, result);
+                }
+            }
+        }
+        expectedCases = glyphs.size() * (withPairs ? 4 : 1);
+        command = std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' judge '" + input + "' '" +
+                  results + "'";
+        const std::string text = qm_oracle::RunOracleCommand(command + " 2>&1", rc);
+        EXPECT_EQ(rc, 0) << command << "\n" << text;
+        std::vector<std::string> lines;
+        std::istringstream s(text);
+        for (std::string line; std::getline(s, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // No fault; refusals are listed (they cost the user nothing but the operation) and counted.
+    void ExpectSound(const std::vector<std::string>& lines, size_t expectedCases) {
+        size_t refused = 0;
+        std::string summary;
+        for (const std::string& line : lines) {
+            if (line.rfind("FAIL ", 0) == 0) {
+                ADD_FAILURE() << line;
+            } else if (line.rfind("REFUSED ", 0) == 0) {
+                ++refused;
+                std::cout << line << '\n';
+            } else if (line.rfind("PEERFAULT ", 0) == 0) {
+                // booleanOperations' curve fitting is off there; its own clipping agrees with us.
+                std::cout << line << '\n';
+            } else if (line.rfind("SUMMARY ", 0) == 0) {
+                summary = line;
+            }
+        }
+        std::cout << summary << '\n';
+        ASSERT_FALSE(summary.empty());
+        EXPECT_NE(summary.find(" cases=" + std::to_string(expectedCases) + " "), std::string::npos)
+            << summary;
+        // A combiner that refuses everything is not sound either.
+        EXPECT_LT(refused, expectedCases);
+    }
+
+    std::filesystem::path fDir;
+};
+
+TEST_F(OverlapOracleTest, SansBoldAloneAndWithMovedCopy) {
+    size_t expected = 0;
+    const std::vector<std::string> lines = Judge(kSansBold, kSansBoldGlyphs, true, expected);
+    ExpectSound(lines, expected);
+}
+
+TEST_F(OverlapOracleTest, SerifAlone) {
+    size_t expected = 0;
+    const std::vector<std::string> lines = Judge(kSerif, kSerifGlyphs, false, expected);
+    ExpectSound(lines, expected);
+}
+
+} // namespace
