@@ -3,7 +3,9 @@
 // in one run. The peers are timed inside their script (processor time of the calls only); the glyphs
 // whose result areas differ from ours by more than 0.1 % (1 unit^2 at least) are listed.
 //
-// QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs.
+// QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs. QM_OVERLAP_BENCH_RESULTS=file keeps our
+// results there (coordinates written in full, so two builds can be compared byte for byte), and
+// QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling.
 #include "overlap_oracle.h"
 
 #include <chrono>
@@ -102,6 +104,20 @@ int main() {
                 qm_oracle::WriteOracleResult(out, glyph, cases[c], outcome, result);
             }
         }
+    }
+
+    if (const char* keep = std::getenv("QM_OVERLAP_BENCH_RESULTS")) {
+        std::filesystem::copy_file(results, keep, std::filesystem::copy_options::overwrite_existing);
+    }
+    const char* oursOnly = std::getenv("QM_OVERLAP_BENCH_OURS_ONLY");
+    if (oursOnly != nullptr && std::string(oursOnly) == "1") {
+        std::filesystem::remove_all(dir);
+        const char* labels[] = {"union, glyph alone", "union, glyph + copy moved (37, 23)"};
+        std::printf("%zu glyphs of %s (processor time)\n", glyphs.size(), kOverlapFont);
+        for (int c = 0; c < 2; ++c) {
+            std::printf("%-36s ours %9.3f s (%d done)\n", labels[c], timings[c].Seconds, timings[c].Done);
+        }
+        return 0;
     }
 
     const std::string peers = qm_oracle::RunOracleCommand(

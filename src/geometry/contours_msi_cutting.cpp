@@ -1,14 +1,20 @@
 #include "geometry/contours_msi_cutting.h"
 
 #include "geometry/contour_cleanup.h"
+#include "geometry/contour_direction.h"
 #include "geometry/contours_msi_boolean.h"
 #include "geometry/contours_msi_crossings.h"
 #include "geometry/contours_msi_location.h"
 #include "geometry/outline_contours_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -23,8 +29,9 @@ int32_t CutLinkCount(const TTrueTypePointMSI& aPoint) {
 
 // The next point of K, from aFrom on, at which a piece may start: a crossing not yet passed as often as
 // its links allow. Sets aCrossed when a crossing is met on the way; -1 when none is left.
-int32_t CutFindStart(const TContourMSI& K, int32_t aFrom, bool& aCrossed) {
+int32_t CutFindStart(const TContourMSIList& aBudget, const TContourMSI& K, int32_t aFrom, bool& aCrossed) {
     for (int32_t i = aFrom; i < K.Count(); ++i) {
+        aBudget.CheckTimeout();
         const TTrueTypePointMSI& p = *K.Items(i);
         const int32_t links = CutLinkCount(p);
         if (links > 0) {
@@ -35,6 +42,52 @@ int32_t CutFindStart(const TContourMSI& K, int32_t aFrom, bool& aCrossed) {
         }
     }
     return -1;
+}
+
+// A line whose ends are the same point crosses nothing: it has no side for the walk to follow.
+bool CutLineIsPoint(const TLineDouble& aCutLine) {
+    return TCoordinatePoint::IsEqual(aCutLine.Point1, aCutLine.Point2);
+}
+
+// Everything that decides a piece walk's next step. The walk is deterministic in it, so a walk that comes
+// back to a state it was in goes round the same loop for ever and never closes: a line running along a
+// contour's edge in both directions, or crossings that coincide where a contour collapses to a point.
+struct TCutWalkState {
+    const TContourMSI* Contour;
+    int32_t Index;
+    bool Back;
+    bool Closed;
+    int32_t LastOnL;
+    int32_t Inside;
+    bool TurnsOdd;
+    bool TurnedBefore;
+    auto Key() const {
+        return std::tie(Contour, Index, Back, Closed, LastOnL, Inside, TurnsOdd, TurnedBefore);
+    }
+    bool operator<(const TCutWalkState& o) const { return Key() < o.Key(); }
+};
+
+// The points whose walk counter one step of a piece walk raised: the point appended and, when the walk
+// changed contour, the point it moved to.
+struct TCutWalkStep {
+    TTrueTypePointMSI* Appended;
+    TTrueTypePointMSI* MovedTo;
+};
+
+// A walk caught in a loop would go round it until the piece outgrew kCutMaxPieceCount points and was dropped;
+// the loop's points get the walk counts of those rounds, so that later starts are chosen as they would
+// have been.
+void CutCountRemainingRounds(const std::vector<TCutWalkStep>& aSteps, std::size_t aLoopStart,
+                             std::size_t aRemaining) {
+    const std::size_t period = aSteps.size() - aLoopStart;
+    for (std::size_t k = 0; k < period; ++k) {
+        const int32_t rounds = static_cast<int32_t>(aRemaining / period + (k < aRemaining % period ? 1 : 0));
+        const TCutWalkStep& step = aSteps[aLoopStart + k];
+        step.Appended->AlreadyWalked += rounds;
+        if (step.MovedTo != nullptr) {
+            step.MovedTo->AlreadyWalked += rounds;
+        }
+    }
 }
 
 bool CutCoordinatesFinite(const TContour& aContour) {
@@ -74,6 +127,22 @@ struct TCutLinkGuard {
     }
 };
 
+// The signed areas summed over the contours (holes run the other way and count negative).
+double CutSignedArea(const TOutlineContours& aContours) {
+    double area = 0;
+    for (const TContour* contour : aContours) {
+        area += CalcContourArea(*contour);
+    }
+    return area;
+}
+
+// The pieces hold the source's ink within 0.1 % (at least 1 square unit).
+bool CutAreaKept(const TOutlineContours& aSource, const TOutlineContours& aPieces) {
+    const double before = std::fabs(CutSignedArea(aSource));
+    const double after = std::fabs(CutSignedArea(aPieces));
+    return std::fabs(before - after) <= std::max(1.0, before * 1e-3);
+}
+
 // Cuts the contours of aSource with points (all assumed finite and of one kind) into aPieces, cleaned and
 // without pieces of fewer than 3 points. On ccrInternalFailure aPieces holds copies of aSource instead.
 TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutlineContours& aSource,
@@ -82,6 +151,7 @@ TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutli
     {
         std::unique_ptr<TContourMSIList> list = aManager.NewList();
         for (const TContour* contour : aSource) {
+            list->CheckTimeout();
             if (contour->Count() == 0) {
                 continue;
             }
@@ -104,9 +174,18 @@ TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutli
     }
     aPieces.RemoveRedundantPoints(false, false, 0.0, 0.0);
     for (int32_t i = aPieces.Count() - 1; i >= 0; --i) {
+        aManager.CheckTimeout();
         if (aPieces.Items(i)->Count() < 3) {
             aPieces.Delete(i);
         }
+    }
+    // A cut divides the outline, it never removes ink: when the pieces do not cover the area of the
+    // source (walks on degenerate arrangements can be dropped whole), the cut failed, and the contours
+    // come back uncut rather than vanish under the knife.
+    if (r == TCutThroughResult::ccrCutPerformed && !CutAreaKept(aSource, aPieces)) {
+        aPieces.Clear();
+        aPieces.AddContours(aSource);
+        return TCutThroughResult::ccrInternalFailure;
     }
     return r;
 }
@@ -128,6 +207,11 @@ TCutThroughResult TContourMSIManager::CutThroughContours(TOutlineContours& aSour
         return TCutThroughResult::ccrNoIntersection;
     }
     TOutlineContours pieces(true);
+    if (CutLineIsPoint(aCutLine)) {
+        pieces.AddContours(aSource);
+        CutMovePieces(pieces, OutlineContours);
+        return TCutThroughResult::ccrNoIntersection;
+    }
     bool finite = true;
     for (const TContour* c : aSource) {
         finite = finite && CutCoordinatesFinite(*c);
@@ -153,8 +237,8 @@ bool TContourMSIManager::CutThroughContour(TContour& aSource, const TLineDouble&
     TOutlineContours single(false);
     single.Add(&aSource);
     TOutlineContours pieces(true);
-    if (!CutCoordinatesFinite(aSource) || !std::isfinite(aCutLine.x1()) || !std::isfinite(aCutLine.y1()) ||
-        !std::isfinite(aCutLine.x2()) || !std::isfinite(aCutLine.y2())) {
+    if (CutLineIsPoint(aCutLine) || !CutCoordinatesFinite(aSource) || !std::isfinite(aCutLine.x1()) ||
+        !std::isfinite(aCutLine.y1()) || !std::isfinite(aCutLine.x2()) || !std::isfinite(aCutLine.y2())) {
         pieces.AddContours(single);
         CutMovePieces(pieces, OutlineContours);
         return true;
@@ -173,6 +257,15 @@ bool TContourMSIManager::CutThroughContour(TContour& aSource, const TLineDouble&
 
 TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineDouble& TheCutLine,
                                             TContourMSIList& TheNewContourMSIList) {
+    if (CutLineIsPoint(TheCutLine)) {
+        for (int32_t k = aList.Count() - 1; k >= 0; --k) {
+            aList.CheckTimeout();
+            auto copy = std::make_unique<TContourMSI>(aList.Get(k)->BezierCurve());
+            copy->ListCopy(*aList.Get(k));
+            TheNewContourMSIList.Add(copy.release());
+        }
+        return TCutThroughResult::ccrNoIntersection;
+    }
     auto line = std::make_unique<TContourMSI>(TBezierCurve::bcQuadraticTTF);
     for (const TCoordinatePoint& c : {TheCutLine.Point1, TheCutLine.Point2}) {
         auto point = std::make_unique<TTrueTypePointMSI>();
@@ -184,6 +277,7 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
     const TCutLinkGuard guard{aList, L};
 
     for (int32_t k = aList.Count() - 1; k >= 0; --k) {
+        aList.CheckTimeout();
         TContourMSI& K = *aList.Get(k);
         // The line is open: its closing segment back to the start is no part of the cut.
         if (!PrepairConnectionsBetweenTwoContours(aList, L, K, 2 * K.Count(), true)) {
@@ -197,6 +291,7 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
             continue;
         }
         for (int32_t earlier = 0; earlier < later; ++earlier) {
+            aList.CheckTimeout();
             const TContourMSI& a = *aList.Get(earlier);
             if (a.NumberOfConnectionsWithContour(&L) > 0 &&
                 OverlapStatus(b, a) == TOverlapStatus::osOverlapping) {
@@ -217,6 +312,7 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
 
     TCutThroughResult r = TCutThroughResult::ccrNoIntersection;
     for (int32_t k = aList.Count() - 1; k >= 0; --k) {
+        aList.CheckTimeout();
         if (CutThroughContour(aList, k, L, TheNewContourMSIList)) {
             r = TCutThroughResult::ccrCutPerformed;
         }
@@ -232,7 +328,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
         return false;
     }
     bool crossed = false;
-    int32_t s = L.Count() > 0 ? CutFindStart(K, 0, crossed) : -1;
+    int32_t s = L.Count() > 0 ? CutFindStart(aList, K, 0, crossed) : -1;
     while (s >= 0) {
         TContourMSI* W = new TContourMSI(K.BezierCurve());
         TheNewContourMSIList.Add(W);
@@ -245,11 +341,26 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
         int32_t lastOnL = -1;
         const int32_t lastL = L.Count() - 1;
         bool ended = false;
+        std::map<TCutWalkState, std::size_t> seen;
+        std::vector<TCutWalkStep> steps;
         while (!ended) {
+            aList.CheckTimeout();
+            if (W->Count() > 0) {
+                const TCutWalkState state{C, i, back, closed, lastOnL, inside, turns % 2 == 1, turns > 1};
+                const auto [at, isNew] = seen.emplace(state, steps.size());
+                if (!isNew) {
+                    const std::size_t remaining = static_cast<std::size_t>(kCutMaxPieceCount + 1) -
+                                                  static_cast<std::size_t>(W->Count());
+                    CutCountRemainingRounds(steps, at->second, remaining);
+                    inside = 2;
+                    break;
+                }
+            }
             TTrueTypePointMSI* p = C->Items(i);
             W->Add(p);
             ++p->AlreadyWalked;
             const TTrueTypePointMSI* handled = p;
+            TTrueTypePointMSI* movedTo = nullptr;
 
             if (W->Count() > 1 && CutLinkCount(*p) > 0) {
                 const TCrossPointList& links = p->CrossContourPointList;
@@ -319,10 +430,12 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
                     }
                 }
                 if (moved) {
-                    ++C->Items(i)->AlreadyWalked;
-                    handled = C->Items(i);
+                    movedTo = C->Items(i);
+                    ++movedTo->AlreadyWalked;
+                    handled = movedTo;
                 }
             }
+            steps.push_back({p, movedTo});
 
             i = back ? C->PreviousIndex(i) : C->NextIndex(i);
             if (W->Count() > kCutMaxPieceCount) {
@@ -345,7 +458,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
                 W->Delete(W->Count() - 1);
             }
         }
-        s = CutFindStart(K, s + 1, crossed);
+        s = CutFindStart(aList, K, s + 1, crossed);
     }
     if (!crossed) {
         auto copy = std::make_unique<TContourMSI>(K.BezierCurve());

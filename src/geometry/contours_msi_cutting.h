@@ -7,10 +7,12 @@
 // line, on the side that the winding of all contours marks as material, until it meets a contour again.
 //
 // The manager's entries (TContourMSIManager::CutThroughContour and CutThroughContours, declared with the
-// manager) are defined with this file. They raise SMSITimeout when the budget runs out during crossing
-// detection and SMSICubicWithQuadratic when quadratic and cubic contours are cut together; OutlineContours
-// is then unchanged. When crossing detection gives up, or a coordinate is NaN or infinite, the result is
-// ccrInternalFailure and the cleaned input contours come back as they are, so no outline is lost.
+// manager) are defined with this file. They raise SMSITimeout when the budget runs out, in crossing
+// detection or in any walk of the cut, and SMSICubicWithQuadratic when quadratic and cubic contours are cut
+// together; OutlineContours is then unchanged. When crossing detection gives up, or a coordinate is NaN or
+// infinite, the result is ccrInternalFailure and the cleaned input contours come back as they are, so no
+// outline is lost. A line whose ends are the same point cuts nothing: ccrNoIntersection, and the contours
+// come back exactly as given.
 
 #include "fontdata/font_data_types_records.h"
 #include "geometry/contours_msi.h"
@@ -20,7 +22,8 @@
 namespace qm {
 
 // Cuts every contour of aList along TheCutLine; the pieces, and a shared copy of every contour the line
-// does not cross, go to TheNewContourMSIList. ccrInternalFailure when crossing detection gives up and
+// does not cross, go to TheNewContourMSIList (a shared copy of every contour, and ccrNoIntersection, for a
+// line whose ends are the same point). ccrInternalFailure when crossing detection gives up and
 // ccrOverlappingContours when two contours the line crosses overlap each other: nothing is cut then.
 // Otherwise ccrCutPerformed when any contour was crossed, else ccrNoIntersection. Leaves no crossing
 // links behind in aList's contours.
@@ -29,8 +32,9 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
 
 // Cuts the contour at Index along TheCutContour, the line already linked to the list's contours; the
 // pieces go to TheNewContourMSIList, or a shared copy of the contour when it has no crossing. True when
-// the contour had a crossing. A piece that passes a second crossing inside the contour or grows beyond
-// 20500 points is dropped. Raises the list's index error for an Index outside the list.
+// the contour had a crossing. A piece that passes a second crossing inside the contour, grows beyond
+// 20500 points or comes back to a step of its walk it has taken before (it would loop for ever) is dropped.
+// Raises the list's index error for an Index outside the list.
 bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCutContour,
                        TContourMSIList& TheNewContourMSIList);
 

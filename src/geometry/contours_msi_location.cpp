@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -216,6 +217,144 @@ bool LocPointInExpanded(const std::vector<LocPoint>& pts, bool quadratic, double
     return polygon.Contains(X);
 }
 
+// The box of every point of a contour (virtual points included; they lie between real ones). Every
+// point of the outline, and every point the walks read, lies inside it.
+struct LocBox {
+    bool Valid = false;
+    double Left = 0;
+    double Bottom = 0;
+    double Right = 0;
+    double Top = 0;
+};
+
+LocBox LocBoxOf(const TContourMSI& aContour) {
+    LocBox box;
+    const int32_t count = aContour.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const TCoordinatePoint& p = aContour.Items(i)->Coordinate;
+        if (!box.Valid) {
+            box = {true, p.X, p.Y, p.X, p.Y};
+            continue;
+        }
+        box.Left = std::min(box.Left, p.X);
+        box.Right = std::max(box.Right, p.X);
+        box.Bottom = std::min(box.Bottom, p.Y);
+        box.Top = std::max(box.Top, p.Y);
+    }
+    return box;
+}
+
+// Far enough outside every tolerance of the location tests (1e-4 on the outline, 1e-7 on heights).
+constexpr double kLocBoxMargin = 1e-3;
+
+// False only when (X, Y) is certainly farther than the margin from the box; NaN never counts as far.
+bool LocNearBox(const LocBox& aBox, double X, double Y) {
+    return !aBox.Valid || !(X < aBox.Left - kLocBoxMargin || X > aBox.Right + kLocBoxMargin ||
+                            Y < aBox.Bottom - kLocBoxMargin || Y > aBox.Top + kLocBoxMargin);
+}
+
+// False only when the height Y is certainly off the box: the horizontal line through it then meets no
+// edge, so the point is outside. (A point beside the box at a height it spans still needs the count:
+// an edge within 1e-7 of that height may be counted either way.)
+bool LocNearBoxHeight(const LocBox& aBox, double Y) {
+    return !aBox.Valid || !(Y < aBox.Bottom - kLocBoxMargin || Y > aBox.Top + kLocBoxMargin);
+}
+
+// A contour read once for many location tests: its walk points, its box, and its outline copy made
+// only when a test needs it.
+struct LocPrepared {
+    explicit LocPrepared(const TContourMSI& aContour)
+        : Contour(&aContour), Points(LocExpand(aContour)),
+          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF), Box(LocBoxOf(aContour)) {}
+
+    const TContour& Outline() const {
+        if (!fOutline) {
+            fOutline = std::make_unique<TContour>(Contour->BezierCurve());
+            Contour->AssignTo(*fOutline);
+        }
+        return *fOutline;
+    }
+
+    const TContourMSI* Contour;
+    std::vector<LocPoint> Points;
+    bool Quadratic;
+    LocBox Box;
+
+private:
+    mutable std::unique_ptr<TContour> fOutline;
+};
+
+// Where the point m lies relative to the prepared contour, as PointOnOutline and the even-odd test tell.
+TContourMSI::TPointLocation LocLocate(const LocPrepared& aContour, const TCoordinatePoint& m) {
+    if (LocNearBox(aContour.Box, m.X, m.Y) && PointOnOutline(aContour.Outline(), m, 1e-4)) {
+        return TContourMSI::TPointLocation::plOnContour;
+    }
+    if (!LocNearBoxHeight(aContour.Box, m.Y)) {
+        return TContourMSI::TPointLocation::plOutside;
+    }
+    return LocPointInExpanded(aContour.Points, aContour.Quadratic, m.X, m.Y)
+               ? TContourMSI::TPointLocation::plInside
+               : TContourMSI::TPointLocation::plOutside;
+}
+
+TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared& aOther) {
+    TOverlapStatus result = TOverlapStatus::osNotOverlapping;
+    const std::vector<LocPoint>& pts = aContour.Points;
+    std::size_t k = 0;
+    while (k < pts.size() && result != TOverlapStatus::osOverlapping) {
+        const LocPiece piece = LocPieceAt(pts, k, aContour.Quadratic);
+        const std::size_t step = static_cast<std::size_t>(piece.PointCount - 1);
+        if (LocHasPiece(pts, k, piece.PointCount, aOther.Points)) {
+            k += step;
+            continue;
+        }
+        k += step;
+        const TCoordinatePoint m = LocPieceMiddle(piece);
+        const TContourMSI::TPointLocation location = LocLocate(aOther, m);
+        if (location == TContourMSI::TPointLocation::plOnContour) {
+            continue;
+        }
+        if (location == TContourMSI::TPointLocation::plInside) {
+            result = result == TOverlapStatus::osOutside ? TOverlapStatus::osOverlapping
+                                                         : TOverlapStatus::osInside;
+        } else {
+            result = result == TOverlapStatus::osInside ? TOverlapStatus::osOverlapping
+                                                        : TOverlapStatus::osOutside;
+        }
+    }
+    return result;
+}
+
+TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& aOther) {
+    const TContourMSI& a = *aContour.Contour;
+    const TContourMSI& b = *aOther.Contour;
+    if (a.Count() == 0 || b.Count() == 0) {
+        return TOverlapStatus::osNotOverlapping;
+    }
+    // Contours apart in height: every test point of either lies off the other's height, so both sides
+    // read the other as outside.
+    if (aContour.Box.Valid && aOther.Box.Valid &&
+        (aContour.Box.Top + kLocBoxMargin < aOther.Box.Bottom - kLocBoxMargin ||
+         aOther.Box.Top + kLocBoxMargin < aContour.Box.Bottom - kLocBoxMargin)) {
+        return TOverlapStatus::osNotOverlapping;
+    }
+    if (a.IsEqual(b)) {
+        return TOverlapStatus::osEqual;
+    }
+    const TOverlapStatus first = LocClassifyAgainst(aContour, aOther);
+    if (first == TOverlapStatus::osInside || first == TOverlapStatus::osOverlapping) {
+        return first;
+    }
+    const TOverlapStatus second = LocClassifyAgainst(aOther, aContour);
+    if (second == TOverlapStatus::osInside) {
+        return TOverlapStatus::osOutside;
+    }
+    if (second == TOverlapStatus::osOutside) {
+        return TOverlapStatus::osNotOverlapping;
+    }
+    return first;
+}
+
 } // namespace
 
 TContourDirection ContourDirection(TContourMSI& aContour) {
@@ -275,67 +414,27 @@ TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aC
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex) {
     const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
-    TContour outline(aContour.BezierCurve());
-    aContour.AssignTo(outline);
-    if (PointOnOutline(outline, m, 1e-4)) {
-        return TContourMSI::TPointLocation::plOnContour;
+    const LocBox box = LocBoxOf(aContour);
+    if (!LocNearBoxHeight(box, m.Y)) {
+        return TContourMSI::TPointLocation::plOutside;
+    }
+    if (LocNearBox(box, m.X, m.Y)) {
+        TContour outline(aContour.BezierCurve());
+        aContour.AssignTo(outline);
+        if (PointOnOutline(outline, m, 1e-4)) {
+            return TContourMSI::TPointLocation::plOnContour;
+        }
     }
     return PointInContour(aContour, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
                                               : TContourMSI::TPointLocation::plOutside;
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
-    TOverlapStatus result = TOverlapStatus::osNotOverlapping;
-    const std::vector<LocPoint> pts = LocExpand(aContour);
-    const std::vector<LocPoint> other = LocExpand(aOther);
-    const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
-    const bool otherQuadratic = aOther.BezierCurve() == TBezierCurve::bcQuadraticTTF;
-    TContour otherOutline(aOther.BezierCurve());
-    aOther.AssignTo(otherOutline);
-    std::size_t k = 0;
-    while (k < pts.size() && result != TOverlapStatus::osOverlapping) {
-        const LocPiece piece = LocPieceAt(pts, k, quadratic);
-        const std::size_t step = static_cast<std::size_t>(piece.PointCount - 1);
-        if (LocHasPiece(pts, k, piece.PointCount, other)) {
-            k += step;
-            continue;
-        }
-        k += step;
-        const TCoordinatePoint m = LocPieceMiddle(piece);
-        if (PointOnOutline(otherOutline, m, 1e-4)) {
-            continue;
-        }
-        const bool inside = LocPointInExpanded(other, otherQuadratic, m.X, m.Y);
-        if (inside) {
-            result = result == TOverlapStatus::osOutside ? TOverlapStatus::osOverlapping
-                                                         : TOverlapStatus::osInside;
-        } else {
-            result = result == TOverlapStatus::osInside ? TOverlapStatus::osOverlapping
-                                                        : TOverlapStatus::osOutside;
-        }
-    }
-    return result;
+    return LocClassifyAgainst(LocPrepared(aContour), LocPrepared(aOther));
 }
 
 TOverlapStatus OverlapStatus(const TContourMSI& aContour, const TContourMSI& TheOtherContour) {
-    if (aContour.Count() == 0 || TheOtherContour.Count() == 0) {
-        return TOverlapStatus::osNotOverlapping;
-    }
-    if (aContour.IsEqual(TheOtherContour)) {
-        return TOverlapStatus::osEqual;
-    }
-    const TOverlapStatus a = ClassifyAgainst(aContour, TheOtherContour);
-    if (a == TOverlapStatus::osInside || a == TOverlapStatus::osOverlapping) {
-        return a;
-    }
-    const TOverlapStatus b = ClassifyAgainst(TheOtherContour, aContour);
-    if (b == TOverlapStatus::osInside) {
-        return TOverlapStatus::osOutside;
-    }
-    if (b == TOverlapStatus::osOutside) {
-        return TOverlapStatus::osNotOverlapping;
-    }
-    return a;
+    return LocOverlapStatus(LocPrepared(aContour), LocPrepared(TheOtherContour));
 }
 
 int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoint& TheLocation) {
@@ -357,31 +456,44 @@ int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoin
 
 void CalculateElementDepth2(TContourMSIList& aList) {
     const int32_t count = aList.Count();
+    std::vector<LocPrepared> prepared;
+    prepared.reserve(static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        TContourMSI& x = *aList.Get(i);
+        prepared.emplace_back(*aList.Get(i));
+    }
+    for (int32_t i = 0; i < count; ++i) {
         int32_t depth = 0;
         for (int32_t j = 0; j < count; ++j) {
             if (j == i) {
                 continue;
             }
-            const TOverlapStatus status = OverlapStatus(x, *aList.Get(j));
+            const TOverlapStatus status = LocOverlapStatus(prepared[static_cast<std::size_t>(i)],
+                                                           prepared[static_cast<std::size_t>(j)]);
             if (status == TOverlapStatus::osEqual || status == TOverlapStatus::osInside) {
                 ++depth;
             }
         }
-        x.ElementDepth2 = depth;
+        aList.Get(i)->ElementDepth2 = depth;
     }
 }
 
 TContourMSI* GetParentContour(const TContourMSIList& aList, const TContourMSI& TheContour) {
     TContourMSI* candidate = nullptr;
+    std::unique_ptr<LocPrepared> candidatePrepared;
+    const LocPrepared contour(TheContour);
     for (int32_t i = aList.Count() - 1; i >= 0; --i) {
         TContourMSI* y = aList.Get(i);
-        if (y == &TheContour || OverlapStatus(TheContour, *y) != TOverlapStatus::osInside) {
+        if (y == &TheContour) {
             continue;
         }
-        if (candidate == nullptr || OverlapStatus(*y, *candidate) == TOverlapStatus::osInside) {
+        auto yPrepared = std::make_unique<LocPrepared>(*y);
+        if (LocOverlapStatus(contour, *yPrepared) != TOverlapStatus::osInside) {
+            continue;
+        }
+        if (candidate == nullptr ||
+            LocOverlapStatus(*yPrepared, *candidatePrepared) == TOverlapStatus::osInside) {
             candidate = y;
+            candidatePrepared = std::move(yPrepared);
         }
     }
     return candidate;

@@ -18,6 +18,8 @@ constexpr double kInUnsetDistance = 9999;
 // A control point this close to its chord makes the quadratic curve a line for the search.
 constexpr double kInStraightControlMargin = 0.5;
 constexpr double kInDefaultMargin = 3;
+// Added to the margin of the quick box rejection of the nearest-point search, far above rounding.
+constexpr double kInBoxRejectSlack = 1e-3;
 constexpr int kInCubicSamples = 40;
 // The cubic search refines while its sample step is wider than this.
 constexpr double kInCubicFinestStep = 1e-4;
@@ -173,6 +175,13 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
 
     TNearestPointOnBezierQuadraticResult result = aNearestPointOnBezierQuadraticResult;
     result.Distance = kInUnsetDistance;
+    // Every point this search can report lies on the curve or on its chord, so inside the control box:
+    // a point farther from that box than the margin finds nothing, and the cubic need not be solved.
+    // The slack covers the rounding of the curve's points.
+    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(TIntersecting::BezierGlyfBoundingBox(TheBezier),
+                                                          aPoint, aMargin + kInBoxRejectSlack)) {
+        return result;
+    }
     const auto consider = [&](const TCoordinatePoint& point, double t, double distance) {
         if ((aMargin < 0 || distance <= aMargin) && distance < result.Distance) {
             result.Found = true;

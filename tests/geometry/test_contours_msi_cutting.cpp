@@ -1,9 +1,11 @@
 // Cutting contours along a line: the pieces of filled regions judged by fontTools' AreaPen (signed
-// areas and their sum), contours the line misses or only enters, overlapping contours, and the failure
-// paths that must hand the outline back.
+// areas and their sum), contours the line misses or only enters, overlapping contours, the failure
+// paths that must hand the outline back, and degenerate inputs that once kept the cut walking for
+// seconds.
 
 #include "geometry/contours_msi_cutting.h"
 
+#include "geometry/contour_direction.h"
 #include "geometry/contour_matching.h"
 #include "geometry/contours_msi_boolean.h"
 #include "geometry/outline_contours.h"
@@ -262,4 +264,131 @@ TEST(ContoursMsiCuttingTest, FailuresKeepTheOutline) {
     TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 0);
     TOutlineContours empty;
     EXPECT_EQ(manager.CutThroughContours(empty, CutLine(0, 0, 1, 1)), TCutThroughResult::ccrNoIntersection);
+}
+
+// Inputs found by fuzzing: lines along contour edges or ending where contours collapse to one point,
+// whose piece walks went round the same few points until the piece was given up, and a line of no
+// length. Each must finish well within a budget of a quarter second and leave only closed, finite pieces.
+TEST(ContoursMsiCuttingTest, DegenerateCutsFinishWithinTheBudget) {
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<CutPt>> Contours;
+        TLineDouble Line;
+        bool Unchanged; // every contour comes back as it was, and nothing counts as cut
+    };
+    const std::vector<Case> cases = {
+        {"line ending where contours collapse to a point",
+         {{{0, 0, false},
+           {0.75, -0.125},
+           {0.75, -16.625},
+           {3952, 3951.375},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false}},
+          {{0, 0, false}, {0, 0, false}, {0, 0, false}},
+          {{0, 0, false}, {0, 0, false}, {0, 0, false}},
+          {{-31.125, -0.125}}},
+         CutLine(31.875, 0, 0, 0),
+         false},
+        {"line along a flat curve",
+         {{{0, 0, false}, {1.875, 0, false}, {1.25, 0, false}, {-0.125, 31.875, false}}},
+         CutLine(8, 0, 0, 0),
+         false},
+        {"line along repeated flat curves",
+         {{{456.25, 0, false},
+           {0.75, 1856, false},
+           {2, 0},
+           {-352, 3904, false},
+           {160, 0, false},
+           {15.25, 0, false},
+           {-352, 3904, false},
+           {160, 0, false},
+           {15.25, 0, false}}},
+         CutLine(2400, 0, 0, 0),
+         false},
+        {"line of no length on a contour's points",
+         {{{0, 0, false},
+           {0, 0, false},
+           {1152, 0, false},
+           {0, -1824, false},
+           {0, 0, false},
+           {0, 32, false},
+           {160, 0.625, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, 0, false},
+           {0, -896, false},
+           {0, 0, false}}},
+         CutLine(0, 0, 0, 0),
+         true},
+        {"line of no length inside a square",
+         {{{0, 0}, {0, 30}, {0, 100}, {100, 100}, {100, 0}}},
+         CutLine(50, 50, 50, 50),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOutlineContours source;
+        TOutlineContours original;
+        for (const auto& pts : c.Contours) {
+            CutAdd(source, pts);
+            CutAdd(original, pts);
+        }
+        TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 250);
+        TCutThroughResult r = TCutThroughResult::ccrInternalFailure;
+        ASSERT_NO_THROW(r = manager.CutThroughContours(source, c.Line));
+        const TOutlineContours& pieces = manager.OutlineContours;
+        if (c.Unchanged) {
+            EXPECT_EQ(r, TCutThroughResult::ccrNoIntersection);
+            ASSERT_EQ(pieces.Count(), original.Count());
+            for (int32_t i = 0; i < pieces.Count(); ++i) {
+                EXPECT_TRUE(Equals(*pieces.Items(i), *original.Items(i)));
+                EXPECT_TRUE(Equals(*source.Items(i), *original.Items(i)));
+            }
+            continue;
+        }
+        // Either the pieces hold the ink of the (cleaned) source, or the cut gave up and the source
+        // comes back whole: a degenerate cut never loses the outline.
+        double sourceArea = 0;
+        double piecesArea = 0;
+        for (const TContour* contour : source) {
+            sourceArea += CalcContourArea(*contour);
+        }
+        for (const TContour* piece : pieces) {
+            piecesArea += CalcContourArea(*piece);
+        }
+        if (r == TCutThroughResult::ccrInternalFailure) {
+            ASSERT_EQ(pieces.Count(), source.Count());
+            for (int32_t i = 0; i < pieces.Count(); ++i) {
+                EXPECT_TRUE(Equals(*pieces.Items(i), *source.Items(i)));
+            }
+            continue;
+        }
+        EXPECT_NEAR(std::fabs(piecesArea), std::fabs(sourceArea),
+                    std::max(1.0, std::fabs(sourceArea) * 1e-3));
+        for (const TContour* piece : pieces) {
+            EXPECT_GE(piece->Count(), 3);
+            for (const TTrueTypePoint* p : *piece) {
+                EXPECT_TRUE(std::isfinite(p->Coordinate.X) && std::isfinite(p->Coordinate.Y));
+            }
+        }
+    }
+    // One contour cut by a line of no length comes back as it was.
+    TOutlineContours holder;
+    TContour* square = CutAdd(holder, {{0, 0}, {0, 30}, {0, 100}, {100, 100}, {100, 0}});
+    TContourMSIManager manager(TBezierCurve::bcQuadraticTTF, 1000);
+    EXPECT_TRUE(manager.CutThroughContour(*square, CutLine(50, 50, 50, 50)));
+    ASSERT_EQ(manager.OutlineContours.Count(), 1);
+    EXPECT_TRUE(Equals(*manager.OutlineContours.Items(0), *square));
+    EXPECT_EQ(square->Count(), 5);
 }
