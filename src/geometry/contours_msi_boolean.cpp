@@ -426,12 +426,17 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
 void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
     TContourMSIList S(R.Timeout());
     S.Append(R);
-    for (int32_t i = S.Count() - 1; i >= 0; --i) {
-        const int32_t w = S.Get(i)->UnitedDirection;
+    // A region the operation leaves empty stays as an unfilled region (winding 0) rather than being
+    // dropped here: lying inside a filled region it is that region's hole, which the orientation below
+    // keeps, and at the top level it goes like any other unfilled region. Dropping it would fill the
+    // holes of an intersection (where the holes of two rings overlap) and of an exclusion (where a
+    // region is covered twice).
+    for (TContourMSI* region : S.ContourList) {
+        const int32_t w = region->UnitedDirection;
         const bool coveredOnce = w >= -1 && w <= 1;
         if ((aOperation == TMSIOperation::opIntersection && coveredOnce) ||
             (aOperation == TMSIOperation::opExclusion && !coveredOnce)) {
-            S.Delete(i);
+            region->UnitedDirection = 0;
         }
     }
     CalculateElementDepth2(S);

@@ -112,8 +112,8 @@ void SplitAtRepeatedPoints(TContourMSIList& T, TContourMSI* N, TContourMSI& X);
 // dropped from every result): no two contours of aResult cross, every edge of aResult has
 // a filled and an unfilled side, and beside every edge of aInput aResult fills exactly where the rule of
 // aOperation holds for the winding number of aInput (union: not 0; intersection: 2 or more either way;
-// exclusion: 1 either way). Sides are tested 0.02 units off the middle of each edge, so parts thinner
-// than that fail the check.
+// exclusion: 1 either way). Sides are tested 0.02 units off an edge (a result edge at its middle or,
+// failing that, at a quarter and three quarters of it), so parts thinner than that fail the check.
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation);
 

@@ -13,10 +13,17 @@ namespace {
 // times finer, so a test point never lands on the wrong side of a flattened edge.
 constexpr double kMsiCheckSideDistance = 0.02;
 constexpr double kMsiCheckFlatness = 0.002;
+// A result edge whose sides the test distance cannot tell apart (another edge passes closer along all
+// of it: the thin tip where a crossing falls just beside a point) is judged once more this close, on
+// the input flattened ten times finer again.
+constexpr double kMsiCheckCloseSideDistance = 0.002;
+constexpr double kMsiCheckCloseFlatness = 0.0002;
 // Flattened edges cross only when each passes the other's line by more than this: chords of curves
 // that merely touch never count.
 constexpr double kMsiCheckCrossMargin = 0.005;
 constexpr int32_t kMsiCheckMaxSteps = 512;
+// Where along a result piece its two sides are compared, the middle first.
+constexpr double kMsiCheckSideParameters[] = {0.5, 0.25, 0.75};
 
 struct MsiCheckPoint {
     double X;
@@ -56,7 +63,7 @@ struct MsiCheckOutline {
     std::vector<MsiCheckPiece> pieces;
 };
 
-void MsiCheckFlatten(MsiCheckPiece& aPiece) {
+void MsiCheckFlatten(MsiCheckPiece& aPiece, double aFlatness) {
     double deviation = 0;
     for (int32_t k = 0; k + 2 < aPiece.n; ++k) {
         deviation =
@@ -67,8 +74,8 @@ void MsiCheckFlatten(MsiCheckPiece& aPiece) {
     const double factor = aPiece.n == 4 ? 0.75 : 0.25;
     int32_t steps = 1;
     if (deviation > 0) {
-        steps = static_cast<int32_t>(std::clamp(std::ceil(std::sqrt(factor * deviation / kMsiCheckFlatness)),
-                                                1.0, static_cast<double>(kMsiCheckMaxSteps)));
+        steps = static_cast<int32_t>(std::clamp(std::ceil(std::sqrt(factor * deviation / aFlatness)), 1.0,
+                                                static_cast<double>(kMsiCheckMaxSteps)));
     }
     aPiece.flat.clear();
     for (int32_t s = 0; s <= steps; ++s) {
@@ -84,20 +91,21 @@ void MsiCheckFlatten(MsiCheckPiece& aPiece) {
     }
 }
 
-void MsiCheckAddPiece(MsiCheckOutline& aOutline, const std::vector<MsiCheckPoint>& aPoints) {
+void MsiCheckAddPiece(MsiCheckOutline& aOutline, const std::vector<MsiCheckPoint>& aPoints,
+                      double aFlatness) {
     MsiCheckPiece piece;
     piece.n = static_cast<int32_t>(aPoints.size());
     for (int32_t k = 0; k < piece.n; ++k) {
         piece.p[k] = aPoints[static_cast<size_t>(k)];
     }
-    MsiCheckFlatten(piece);
+    MsiCheckFlatten(piece, aFlatness);
     aOutline.pieces.push_back(std::move(piece));
 }
 
 // The closed outline of a point cycle: quadratic contours get their implied on-curve points, runs
 // between on-curve points become lines, quadratics or cubics, and anything else is drawn straight.
 MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
-                                  const std::vector<bool>& aOnCurve, bool aQuadratic) {
+                                  const std::vector<bool>& aOnCurve, bool aQuadratic, double aFlatness) {
     std::vector<MsiCheckPoint> points;
     std::vector<bool> on;
     const size_t count = aPoints.size();
@@ -118,7 +126,7 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
     const auto first = std::find(on.begin(), on.end(), true);
     if (first == on.end()) {
         for (size_t i = 0; i < n; ++i) {
-            MsiCheckAddPiece(outline, {points[i], points[(i + 1) % n]});
+            MsiCheckAddPiece(outline, {points[i], points[(i + 1) % n]}, aFlatness);
         }
         return outline;
     }
@@ -133,10 +141,10 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
         }
         run.push_back(points[k]);
         if (run.size() <= 4) {
-            MsiCheckAddPiece(outline, run);
+            MsiCheckAddPiece(outline, run, aFlatness);
         } else {
             for (size_t r = 0; r + 1 < run.size(); ++r) {
-                MsiCheckAddPiece(outline, {run[r], run[r + 1]});
+                MsiCheckAddPiece(outline, {run[r], run[r + 1]}, aFlatness);
             }
         }
         i = k;
@@ -144,14 +152,15 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
     return outline;
 }
 
-template <class TPointList> MsiCheckOutline MsiCheckOutlineOfContour(const TPointList& aContour) {
+template <class TPointList>
+MsiCheckOutline MsiCheckOutlineOfContour(const TPointList& aContour, double aFlatness = kMsiCheckFlatness) {
     std::vector<MsiCheckPoint> points;
     std::vector<bool> on;
     for (const auto* point : aContour) {
         points.push_back({point->Coordinate.X, point->Coordinate.Y});
         on.push_back(point->OnCurve);
     }
-    return MsiCheckOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF);
+    return MsiCheckOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF, aFlatness);
 }
 
 // The winding number of the outlines around aPoint, counter-clockwise positive.
@@ -191,8 +200,9 @@ bool MsiCheckFilled(TMSIOperation aOperation, int32_t aWinding) {
     return aWinding != 0;
 }
 
-// The two test points beside the middle of a piece; False for a piece too short to have sides.
-bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPoint& aRight) {
+// The two test points beside a piece at parameter aT; False for a piece too short to have sides.
+bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPoint& aRight, double aT = 0.5,
+                   double aDistance = kMsiCheckSideDistance) {
     const MsiCheckPoint& start = aPiece.p[0];
     const MsiCheckPoint& end = aPiece.p[aPiece.n - 1];
     double length = 0;
@@ -200,11 +210,11 @@ bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPo
         length +=
             std::hypot(aPiece.flat[k + 1].X - aPiece.flat[k].X, aPiece.flat[k + 1].Y - aPiece.flat[k].Y);
     }
-    if (length < 4 * kMsiCheckSideDistance) {
+    if (length < 4 * aDistance) {
         return false;
     }
-    const MsiCheckPoint middle = aPiece.At(0.5);
-    MsiCheckPoint tangent = aPiece.Tangent(0.5);
+    const MsiCheckPoint middle = aPiece.At(aT);
+    MsiCheckPoint tangent = aPiece.Tangent(aT);
     double norm = std::hypot(tangent.X, tangent.Y);
     if (norm < 1e-9) {
         // A cusp at the middle: the chord gives the direction of the piece.
@@ -214,8 +224,8 @@ bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPo
             return false;
         }
     }
-    const double nx = -tangent.Y / norm * kMsiCheckSideDistance;
-    const double ny = tangent.X / norm * kMsiCheckSideDistance;
+    const double nx = -tangent.Y / norm * aDistance;
+    const double ny = tangent.X / norm * aDistance;
     aLeft = {middle.X + nx, middle.Y + ny};
     aRight = {middle.X - nx, middle.Y - ny};
     return true;
@@ -284,14 +294,44 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
             }
         }
     }
-    // Every result edge lies between a filled and an unfilled side.
-    for (const MsiCheckOutline& outline : result) {
-        for (const MsiCheckPiece& piece : outline.pieces) {
+    // Every result edge lies between a filled and an unfilled side. Where another edge passes closer
+    // than the test distance, one pair of test points straddles both edges; an edge between two regions
+    // of the same fill shows so along its whole length, so it is enough that one of a few places along
+    // the piece tells the sides apart, at the test distance or, failing that, closer.
+    std::vector<MsiCheckOutline> closeInput;
+    const auto separates = [&](const MsiCheckPiece& aPiece, const std::vector<MsiCheckOutline>& aInput,
+                               double aDistance, bool& aJudged) {
+        aJudged = false;
+        for (const double t : kMsiCheckSideParameters) {
             MsiCheckPoint left{};
             MsiCheckPoint right{};
-            if (MsiCheckSides(piece, left, right) &&
-                MsiCheckFilled(aOperation, MsiCheckWinding(input, left)) ==
-                    MsiCheckFilled(aOperation, MsiCheckWinding(input, right))) {
+            if (!MsiCheckSides(aPiece, left, right, t, aDistance)) {
+                return false;
+            }
+            aJudged = true;
+            if (MsiCheckFilled(aOperation, MsiCheckWinding(aInput, left)) !=
+                MsiCheckFilled(aOperation, MsiCheckWinding(aInput, right))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const MsiCheckOutline& outline : result) {
+        for (const MsiCheckPiece& piece : outline.pieces) {
+            bool judged = false;
+            if (separates(piece, input, kMsiCheckSideDistance, judged) || !judged) {
+                continue;
+            }
+            if (closeInput.empty()) {
+                for (const TContourMSI* contour : aInput.ContourList) {
+                    closeInput.push_back(MsiCheckOutlineOfContour(*contour, kMsiCheckCloseFlatness));
+                }
+            }
+            MsiCheckPiece closePiece;
+            closePiece.n = piece.n;
+            std::copy(std::begin(piece.p), std::end(piece.p), std::begin(closePiece.p));
+            MsiCheckFlatten(closePiece, kMsiCheckCloseFlatness);
+            if (!separates(closePiece, closeInput, kMsiCheckCloseSideDistance, judged)) {
                 return false;
             }
         }

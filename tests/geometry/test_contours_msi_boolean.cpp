@@ -270,6 +270,25 @@ std::vector<BooleanCase> BooleanCases() {
         {"CuspUnion", {cusp, {kCubic, Rect(40, -20, 140, 40, false)}}, u, -1, -1},
         {"CuspIntersection", {cusp, {kCubic, Rect(40, -20, 140, 40)}}, x, -1, -1},
         {"TinyContoursDropped", {a, {kQuad, {{500, 500}}}, {kQuad, {{600, 600}, {700, 600}}}}, u, 1, 10000},
+        // Two rings, the second moved: their intersection keeps the union of the two holes as its hole.
+        {"IntersectRingsKeepsTheHoles",
+         {a,
+          {kQuad, Rect(30, 30, 70, 70, false)},
+          {kQuad, Rect(20, 10, 120, 110)},
+          {kQuad, Rect(50, 40, 90, 80, false)}},
+         x,
+         2,
+         4600},
+        // What is covered twice is a hole of the exclusion, also where nothing crosses.
+        {"ExcludeNestedSquares", {a, {kQuad, Rect(25, 25, 75, 75)}}, e, 2, 7500},
+        {"IntersectApartIsEmpty", {a, {kQuad, Rect(200, 0, 300, 100)}}, x, 0, 0},
+        // A corner 0.01 inside the square: the exclusion's edges along the thin tip lie closer together
+        // than the result check's usual side distance.
+        {"ExcludeThinTip",
+         {a, {kQuad, {{99.99, 50}, {100.6, 120}, {160, 120}, {160, -20}, {100.6, -20}}}},
+         e,
+         -1,
+         -1},
     };
 }
 
