@@ -401,11 +401,11 @@ def areas_agree(ours, theirs):
     return abs(ours - theirs) <= max(AREA_RELATIVE * abs(theirs), AREA_FLOOR)
 
 
-def self_overlapping(source, union_area):
+def self_overlapping(source, union_area, tolerance):
     """The glyph's own contours overlap: its winding-rule area differs from its union's area."""
     pen = AreaPen()
     draw(source, pen)
-    return not areas_agree(abs(pen.value), union_area)
+    return abs(abs(pen.value) - union_area) > tolerance
 
 
 def judge(input_path, results_path, grid):
@@ -439,7 +439,7 @@ def judge(input_path, results_path, grid):
             if name not in union_areas:
                 union_areas[name] = peer("union", base, moved)
             own = union_areas[name]
-            if own is None or self_overlapping(base, own):
+            if own is None or self_overlapping(base, own, max(AREA_RELATIVE * abs(theirs), AREA_FLOOR)):
                 counts["lattice_only"] += 1
                 continue
         elif case == "union":
