@@ -16,6 +16,8 @@ namespace {
 constexpr uint64_t kMsiBoolDefaultTimeoutMs = 5000;
 constexpr int32_t kMsiBoolMaxPendingRegions = 400;
 constexpr int32_t kMsiBoolMaxWalkPoints = 20500;
+// Contours whose point boxes lie farther apart than this are not searched for crossings.
+constexpr double kMsiBoolApartMargin = 1.0;
 
 uint64_t MsiBoolClampTimeout(uint64_t aTimeout) {
     return aTimeout >= 1 && aTimeout < kMsiBoolDefaultTimeoutMs ? aTimeout : kMsiBoolDefaultTimeoutMs;
@@ -30,6 +32,29 @@ bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
         }
     }
     return true;
+}
+
+// The box of all points of a working contour, off-curve points included, so the whole outline lies in it.
+TDoubleRect MsiBoolPointBox(const TContourMSI& aContour) {
+    TDoubleRect r = DoubleRectFromPoint(aContour.Items(0)->Coordinate);
+    for (int32_t k = 1; k < aContour.Count(); ++k) {
+        IncludePointInDoubleRect(r, aContour.Items(k)->Coordinate);
+    }
+    return r;
+}
+
+// True when two contours can neither cross nor touch: both of one curve kind (a quadratic against a
+// cubic contour must still be refused by the crossing search) and their boxes more than aMargin apart.
+bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMargin) {
+    if (a.Count() == 0 || b.Count() == 0 ||
+        (a.BezierCurve() == TBezierCurve::bcQuadraticTTF) !=
+            (b.BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
+        return false;
+    }
+    const TDoubleRect p = MsiBoolPointBox(a);
+    const TDoubleRect q = MsiBoolPointBox(b);
+    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
+           q.Bottom + aMargin < p.Top;
 }
 
 double MsiBoolSquaredDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
@@ -134,6 +159,9 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
         for (int32_t j = i + 1; j < inputs->Count(); ++j) {
             TContourMSI& a = *inputs->Get(i);
             TContourMSI& b = *inputs->Get(j);
+            if (MsiBoolContoursApart(a, b, kMsiBoolApartMargin)) {
+                continue;
+            }
             const int32_t maxCount = a.Count() + b.Count() + 20;
             if (!PrepairConnectionsBetweenTwoContours(*inputs, a, b, maxCount, false)) {
                 return false;

@@ -19,6 +19,8 @@ namespace {
 
 // A reported curve parameter is the middle of a flat piece at most this wide.
 constexpr double kMsiCrFlatPieceWidth = 1.0 / 128;
+// Segments whose boxes lie farther apart than this are not examined.
+constexpr double kMsiCrApartMargin = 1.0;
 
 // The current index of aPoint in aContour; aHint first, -1 when the contour no longer holds it.
 int32_t MsiCrIndexOf(const TContourMSI& aContour, TTrueTypePointMSI* aPoint, int32_t aHint) {
@@ -251,6 +253,26 @@ bool MsiCrIsPiece(TSegmentType aType) {
            aType == TSegmentType::stCubic;
 }
 
+// The box of the points the segment's type uses; a curve lies inside the box of its controls.
+TDoubleRect MsiCrSegmentBox(const TContourMSISegment& s) {
+    TDoubleRect r = TIntersecting::MakeBoundingBox(s.fPoint1, s.fPoint2);
+    if (s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic) {
+        IncludePointInDoubleRect(r, s.fPoint3);
+    }
+    if (s.SegmentType == TSegmentType::stCubic) {
+        IncludePointInDoubleRect(r, s.fPoint4);
+    }
+    return r;
+}
+
+// True when the two segments' boxes lie more than aMargin apart. A NaN compares false: never apart.
+bool MsiCrBoxesApart(const TContourMSISegment& a, const TContourMSISegment& b, double aMargin) {
+    const TDoubleRect p = MsiCrSegmentBox(a);
+    const TDoubleRect q = MsiCrSegmentBox(b);
+    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
+           q.Bottom + aMargin < p.Top;
+}
+
 void MsiCrExcludeEnd(TCoordinateList& aExcludes, const TTrueTypePointMSI* aPoint) {
     if (aPoint != nullptr) {
         aExcludes.AddCoordinateUnique(aPoint->Coordinate);
@@ -419,6 +441,14 @@ void IntersectSegmentPair(const TContourMSISegment& aSegment, void* Data, bool& 
     auto& visitor = *static_cast<TContourMSIIterationIntersecting*>(Data);
     const TContourMSISegment& s = visitor.Segment;
     const TContourMSISegment& t = aSegment;
+    // Far-apart pieces can neither share an end nor cross: every crossing search accepts crossings only
+    // within a small margin of its boxes. A quadratic against a cubic must still be refused below.
+    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
+        !((s.SegmentType == TSegmentType::stQuadratic && t.SegmentType == TSegmentType::stCubic) ||
+          (s.SegmentType == TSegmentType::stCubic && t.SegmentType == TSegmentType::stQuadratic)) &&
+        MsiCrBoxesApart(s, t, kMsiCrApartMargin)) {
+        return;
+    }
     TCoordinateList excludes;
     if (s.Source == t.Source) {
         if (s.FirstIndex == t.FirstIndex) {
