@@ -1,139 +1,18 @@
-// Random contours through the contour combiner (union, intersection, exclusion) and, where it is built,
-// cutting along a line. Coordinates stay within +-4096 units, each operation gets a budget of 100 ms.
-//
-// A finding is a crash, a sanitizer report, an exception other than the combiner's own messages, or a
-// result that is not a set of closed contours of at least 3 finite points.
-//
-// Input: byte 0 = operation (bits 0-1: union, intersection, exclusion, cut; bit 2: cubic contours);
-// byte 1 = contour count - 1 (mod 4); per contour one byte of point count, then 5 bytes a point
-// (x, y as little-endian int16 divided by 8, and a flag byte: bit 0 on-curve, bits 1-3 an eighth of
-// a unit added to x). Cubic contours take the on/off pattern of a valid cubic contour instead of bit 0.
-// A cut takes its line from 8 more bytes.
-#include "fontdata/font_data_types_records.h"
-#include "geometry/contours_msi.h"
-#include "geometry/contours_msi_boolean.h"
-#include "geometry/outline_contours.h"
-#include "geometry/outline_contours_list.h"
-#include "rtl/exceptions.h"
+// libFuzzer entry for the contour combiner and cutting; the input format and what counts as a finding
+// are in fuzz_boolean_body.h, which the replay test of the normal build shares.
+#include "fuzz_boolean_body.h"
 
-#if __has_include("geometry/contours_msi_cutting.h")
-#include "geometry/contours_msi_cutting.h"
-#define QM_FUZZ_HAS_CUTTING 1
-#endif
-
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
-#include <string_view>
-
-namespace {
-
-constexpr uint64_t kFuzzBudgetMs = 100;
-
-class TFuzzReader {
-public:
-    TFuzzReader(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
-    bool Has(size_t n) const { return n <= fSize - fPos; }
-    uint8_t Byte() { return Has(1) ? fData[fPos++] : 0; }
-    double Coordinate() {
-        const uint16_t low = Byte();
-        const uint16_t high = Byte();
-        return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))) / 8.0;
-    }
-
-private:
-    const uint8_t* fData;
-    size_t fSize;
-    size_t fPos = 0;
-};
-
-[[noreturn]] void FuzzFinding(const std::string& what) {
-    std::fprintf(stderr, "fuzz_boolean finding: %s\n", what.c_str());
-    std::abort();
-}
-
-bool FuzzKnownMessage(std::u16string_view message) {
-    return message == qm::SMSITooManyRegions || message == qm::SMSIAmbiguousTurn ||
-           message == qm::SMSITraceTooLong || message == qm::SMSITimeout ||
-           message == qm::SMSICubicWithQuadratic || message == qm::SMSIWrongBezierType;
-}
-
-void FuzzCheckResult(const qm::TOutlineContours& result) {
-    for (const qm::TContour* contour : result) {
-        if (contour->Count() < 3) {
-            FuzzFinding("a result contour of fewer than 3 points");
-        }
-        for (const qm::TTrueTypePoint* p : *contour) {
-            if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y) ||
-                std::abs(p->Coordinate.X) > 1e6 || std::abs(p->Coordinate.Y) > 1e6) {
-                FuzzFinding("a result point far outside the input");
-            }
-        }
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzReader in(data, size);
-    const uint8_t head = in.Byte();
-    const int operation = head & 3;
-    const bool cubic = (head & 4) != 0;
-    const qm::TBezierCurve kind = cubic ? qm::TBezierCurve::bcCubicCFF : qm::TBezierCurve::bcQuadraticTTF;
-    const int contours = 1 + in.Byte() % 4;
-
-    qm::TOutlineContours source;
-    for (int c = 0; c < contours && in.Has(1); ++c) {
-        int points = 3 + in.Byte() % 30;
-        if (cubic) {
-            points -= points % 3;
-        }
-        auto* contour = new qm::TContour(kind);
-        source.Add(contour);
-        for (int i = 0; i < points && in.Has(5); ++i) {
-            const double x = in.Coordinate();
-            const double y = in.Coordinate();
-            const uint8_t flags = in.Byte();
-            const bool onCurve = cubic ? i % 3 == 0 : (flags & 1) != 0;
-            contour->AddNewPointDouble(x + ((flags >> 1) & 7) / 8.0, y, onCurve);
-        }
-    }
-
-    try {
-        qm::TContourMSIManager manager(kind, kFuzzBudgetMs);
-        if (operation < 3) {
-            const qm::TMSIOperation op = static_cast<qm::TMSIOperation>(operation);
-            if (manager.OverlapAdd(source, op)) {
-                FuzzCheckResult(manager.OutlineContours);
-            } else if (manager.OutlineContours.Count() != 0) {
-                FuzzFinding("a False result that left contours behind");
-            }
-        } else {
-#ifdef QM_FUZZ_HAS_CUTTING
-            const double x1 = in.Coordinate();
-            const double y1 = in.Coordinate();
-            const double x2 = in.Coordinate();
-            const double y2 = in.Coordinate();
-            manager.CutThroughContours(source, qm::LineDouble(x1, y1, x2, y2));
-            for (const qm::TOutlineContours* list : {&source, &manager.OutlineContours}) {
-                for (const qm::TContour* contour : *list) {
-                    for (const qm::TTrueTypePoint* p : *contour) {
-                        if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
-                            FuzzFinding("a cut that made a point not finite");
-                        }
-                    }
-                }
-            }
-#endif
-        }
-    } catch (const qm::Exception& e) {
-        if (!FuzzKnownMessage(e.Message())) {
-            FuzzFinding(std::string("unexpected ") + e.ClassName() + ": " + e.what());
-        }
+    const std::string finding = qm::fuzz::FuzzBooleanInput(data, size);
+    if (!finding.empty()) {
+        std::fprintf(stderr, "fuzz_boolean finding: %s\n", finding.c_str());
+        std::abort();
     }
     return 0;
 }
