@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,13 +90,19 @@ TCoordinatePoint LocPieceMiddle(const LocPiece& piece) {
 // The polygon that follows a contour closely where it crosses the horizontal line through Y.
 class LocPolygon {
 public:
-    explicit LocPolygon(double aY) : fY(aY) {}
+    LocPolygon(double aX, double aY) : fX(aX), fY(aY) {}
 
     void AddPoint(const TCoordinatePoint& p) {
-        if (!fPoints.empty() && (LocNear(p, fPoints.back()) || LocNear(p, fPoints.front()))) {
-            return;
+        if (fHasPoints) {
+            if (LocNear(p, fLast) || LocNear(p, fFirst)) {
+                return;
+            }
+            CountEdge(fLast, p);
+        } else {
+            fFirst = p;
+            fHasPoints = true;
         }
-        fPoints.push_back(p);
+        fLast = p;
     }
 
     void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
@@ -134,19 +141,13 @@ public:
         AddCubic(right, mid, b, depth + 1);
     }
 
-    // Even-odd count of the edges that pass to the right of (X, Y), half-open in y.
-    bool Contains(double X) const {
-        bool inside = false;
-        const std::size_t n = fPoints.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const TCoordinatePoint& s = fPoints[k];
-            const TCoordinatePoint& e = fPoints[(k + 1) % n];
-            if ((LessOrSame(s.Y, fY) && LessNotSame(fY, e.Y)) ||
-                (LessOrSame(e.Y, fY) && LessNotSame(fY, s.Y))) {
-                if (LessNotSame(X - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y))) {
-                    inside = !inside;
-                }
-            }
+    // Even-odd count of the edges that pass to the right of (X, Y), half-open in y. The edges are
+    // counted as the points arrive (the parity does not depend on their order); only the closing edge
+    // is left for the end.
+    bool Contains() const {
+        bool inside = fInside;
+        if (fHasPoints && LocCrosses(fLast, fFirst)) {
+            inside = !inside;
         }
         return inside;
     }
@@ -160,8 +161,24 @@ private:
         return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
     }
 
+    bool LocCrosses(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
+        return ((LessOrSame(s.Y, fY) && LessNotSame(fY, e.Y)) ||
+                (LessOrSame(e.Y, fY) && LessNotSame(fY, s.Y))) &&
+               LessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
+    }
+
+    void CountEdge(const TCoordinatePoint& s, const TCoordinatePoint& e) {
+        if (LocCrosses(s, e)) {
+            fInside = !fInside;
+        }
+    }
+
+    double fX;
     double fY;
-    std::vector<TCoordinatePoint> fPoints;
+    bool fHasPoints = false;
+    bool fInside = false;
+    TCoordinatePoint fFirst;
+    TCoordinatePoint fLast;
 };
 
 bool LocSamePoint(const LocPoint& a, const LocPoint& b) {
@@ -196,7 +213,7 @@ bool LocPointInExpanded(const std::vector<LocPoint>& pts, bool quadratic, double
     if (pts.empty()) {
         return false;
     }
-    LocPolygon polygon(Y);
+    LocPolygon polygon(X, Y);
     std::size_t k = 0;
     while (k < pts.size()) {
         const LocPiece piece = LocPieceAt(pts, k, quadratic);
@@ -214,7 +231,7 @@ bool LocPointInExpanded(const std::vector<LocPoint>& pts, bool quadratic, double
         }
         k += static_cast<std::size_t>(piece.PointCount - 1);
     }
-    return polygon.Contains(X);
+    return polygon.Contains();
 }
 
 // The box of every point of a contour (virtual points included; they lie between real ones). Every
@@ -283,6 +300,79 @@ struct LocPrepared {
 private:
     mutable std::unique_ptr<TContour> fOutline;
 };
+
+// The contours asked about most recently, prepared once and reused while their points stay the same.
+// The walks ask about the same few contours many times in a row, and preparing one (its walk points and
+// above all its outline copy) costs more than checking that nothing of it changed. A point is compared
+// bit for bit in every field the preparation reads, so a reused entry gives exactly what a fresh one
+// would.
+struct LocKeyPoint {
+    uint64_t X;
+    uint64_t Y;
+    bool OnCurve;
+    bool Virtual;
+};
+
+LocKeyPoint LocKeyOf(const TTrueTypePointMSI& p) {
+    LocKeyPoint key{};
+    std::memcpy(&key.X, &p.Coordinate.X, sizeof key.X);
+    std::memcpy(&key.Y, &p.Coordinate.Y, sizeof key.Y);
+    key.OnCurve = p.OnCurve;
+    key.Virtual = p.IsVirtual();
+    return key;
+}
+
+struct LocCacheEntry {
+    const TContourMSI* Contour = nullptr;
+    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
+    std::vector<LocKeyPoint> Key;
+    std::shared_ptr<const LocPrepared> Prepared;
+
+    bool Matches(const TContourMSI& aContour) const {
+        if (Contour != &aContour || Kind != aContour.BezierCurve() ||
+            Key.size() != static_cast<std::size_t>(aContour.Count())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < Key.size(); ++i) {
+            const LocKeyPoint now = LocKeyOf(*aContour.Items(static_cast<int32_t>(i)));
+            const LocKeyPoint& was = Key[i];
+            if (now.X != was.X || now.Y != was.Y || now.OnCurve != was.OnCurve ||
+                now.Virtual != was.Virtual) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr std::size_t kLocCacheSize = 32;
+
+struct LocCache {
+    LocCacheEntry Entries[kLocCacheSize];
+    std::size_t Next = 0;
+};
+
+// Shared ownership: a later lookup may replace the entry while the caller still reads the contour.
+std::shared_ptr<const LocPrepared> LocCached(const TContourMSI& aContour) {
+    thread_local LocCache cache;
+    for (LocCacheEntry& entry : cache.Entries) {
+        if (entry.Matches(aContour)) {
+            return entry.Prepared;
+        }
+    }
+    LocCacheEntry& entry = cache.Entries[cache.Next];
+    cache.Next = (cache.Next + 1) % kLocCacheSize;
+    entry.Contour = &aContour;
+    entry.Kind = aContour.BezierCurve();
+    entry.Key.clear();
+    const int32_t count = aContour.Count();
+    entry.Key.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        entry.Key.push_back(LocKeyOf(*aContour.Items(i)));
+    }
+    entry.Prepared = std::make_shared<const LocPrepared>(aContour);
+    return entry.Prepared;
+}
 
 // Where the point m lies relative to the prepared contour, as PointOnOutline and the even-odd test tell.
 TContourMSI::TPointLocation LocLocate(const LocPrepared& aContour, const TCoordinatePoint& m) {
@@ -367,8 +457,8 @@ TContourDirection ContourDirection(TContourMSI& aContour) {
 }
 
 bool PointInContour(const TContourMSI& aContour, double X, double Y) {
-    return LocPointInExpanded(LocExpand(aContour), aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF, X,
-                              Y);
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    return LocPointInExpanded(contour->Points, contour->Quadratic, X, Y);
 }
 
 TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
@@ -414,19 +504,16 @@ TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aC
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex) {
     const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
-    const LocBox box = LocBoxOf(aContour);
-    if (!LocNearBoxHeight(box, m.Y)) {
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    if (!LocNearBoxHeight(contour->Box, m.Y)) {
         return TContourMSI::TPointLocation::plOutside;
     }
-    if (LocNearBox(box, m.X, m.Y)) {
-        TContour outline(aContour.BezierCurve());
-        aContour.AssignTo(outline);
-        if (PointOnOutline(outline, m, 1e-4)) {
-            return TContourMSI::TPointLocation::plOnContour;
-        }
+    if (LocNearBox(contour->Box, m.X, m.Y) && PointOnOutline(contour->Outline(), m, 1e-4)) {
+        return TContourMSI::TPointLocation::plOnContour;
     }
-    return PointInContour(aContour, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
-                                              : TContourMSI::TPointLocation::plOutside;
+    return LocPointInExpanded(contour->Points, contour->Quadratic, m.X, m.Y)
+               ? TContourMSI::TPointLocation::plInside
+               : TContourMSI::TPointLocation::plOutside;
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
@@ -434,7 +521,9 @@ TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& a
 }
 
 TOverlapStatus OverlapStatus(const TContourMSI& aContour, const TContourMSI& TheOtherContour) {
-    return LocOverlapStatus(LocPrepared(aContour), LocPrepared(TheOtherContour));
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    const std::shared_ptr<const LocPrepared> other = LocCached(TheOtherContour);
+    return LocOverlapStatus(*contour, *other);
 }
 
 int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoint& TheLocation) {
