@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -185,15 +186,50 @@ bool LocSamePoint(const LocPoint& a, const LocPoint& b) {
     return a.OnCurve == b.OnCurve && TCoordinatePoint::IsEqual(a.P, b.P);
 }
 
-// aOther holds the piece of pts at k, in either direction.
+// The points of a contour in order of X, so the points that may equal a given one are found without
+// reading them all. Points whose X is NaN equal nothing and are left out.
+struct LocPointIndex {
+    std::vector<std::pair<double, std::size_t>> ByX;
+
+    explicit LocPointIndex(const std::vector<LocPoint>& pts) {
+        ByX.reserve(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!std::isnan(pts[i].P.X)) {
+                ByX.emplace_back(pts[i].P.X, i);
+            }
+        }
+        std::sort(ByX.begin(), ByX.end());
+    }
+
+    // Calls f with every index whose point may equal p: a window well wider than the 1e-7 of
+    // TCoordinatePoint::IsEqual, so no equal point is missed; f makes the exact comparison. Stops
+    // and returns true as soon as f does.
+    template <typename F> bool AnyNear(const TCoordinatePoint& p, F f) const {
+        constexpr double kLocIndexWindow = 1e-6;
+        const double lo = p.X - kLocIndexWindow;
+        const double hi = p.X + kLocIndexWindow;
+        auto it =
+            std::lower_bound(ByX.begin(), ByX.end(), lo,
+                             [](const std::pair<double, std::size_t>& e, double v) { return e.first < v; });
+        for (; it != ByX.end() && it->first <= hi; ++it) {
+            if (f(it->second)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// aOther holds the piece of pts at k, in either direction. A match forward starts at a point equal to
+// the piece's first, one backward at a point equal to its last; only those starts are tried.
 bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLength,
-                 const std::vector<LocPoint>& aOther) {
+                 const std::vector<LocPoint>& aOther, const LocPointIndex& aOtherIndex) {
     const std::size_t m = pts.size();
     const std::size_t n = aOther.size();
     if (n < static_cast<std::size_t>(aLength)) {
         return false;
     }
-    for (std::size_t s = 0; s < n; ++s) {
+    auto matchesAt = [&](std::size_t s) {
         bool forward = true;
         bool backward = true;
         for (int32_t j = 0; j < aLength && (forward || backward); ++j) {
@@ -202,11 +238,10 @@ bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLengt
             backward =
                 backward && LocSamePoint(pts[(k + static_cast<std::size_t>(aLength - 1 - j)) % m], other);
         }
-        if (forward || backward) {
-            return true;
-        }
-    }
-    return false;
+        return forward || backward;
+    };
+    return aOtherIndex.AnyNear(pts[k % m].P, matchesAt) ||
+           aOtherIndex.AnyNear(pts[(k + static_cast<std::size_t>(aLength - 1)) % m].P, matchesAt);
 }
 
 bool LocPointInExpanded(const std::vector<LocPoint>& pts, bool quadratic, double X, double Y) {
@@ -282,7 +317,8 @@ bool LocNearBoxHeight(const LocBox& aBox, double Y) {
 struct LocPrepared {
     explicit LocPrepared(const TContourMSI& aContour)
         : Contour(&aContour), Points(LocExpand(aContour)),
-          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF), Box(LocBoxOf(aContour)) {}
+          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF), Box(LocBoxOf(aContour)),
+          Index(Points) {}
 
     const TContour& Outline() const {
         if (!fOutline) {
@@ -296,6 +332,7 @@ struct LocPrepared {
     std::vector<LocPoint> Points;
     bool Quadratic;
     LocBox Box;
+    LocPointIndex Index;
 
 private:
     mutable std::unique_ptr<TContour> fOutline;
@@ -394,7 +431,7 @@ TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared
     while (k < pts.size() && result != TOverlapStatus::osOverlapping) {
         const LocPiece piece = LocPieceAt(pts, k, aContour.Quadratic);
         const std::size_t step = static_cast<std::size_t>(piece.PointCount - 1);
-        if (LocHasPiece(pts, k, piece.PointCount, aOther.Points)) {
+        if (LocHasPiece(pts, k, piece.PointCount, aOther.Points, aOther.Index)) {
             k += step;
             continue;
         }
