@@ -184,13 +184,13 @@ void IterateSegments(const TContour& aContour, const TContourGetSegmentProc& aCa
 }
 
 // ---------------------------------------------------------------------------------------------------
-// TContourSegment
+// TSegmentPoints and TContourSegment
 
-TCoordinatePoint TContourSegment::GetPoint1() const {
+TCoordinatePoint TSegmentPoints::GetPoint1() const {
     return SegmentType == TSegmentType::stUndefined ? TCoordinatePoint{} : fPoint1;
 }
 
-TCoordinatePoint TContourSegment::GetPoint2() const {
+TCoordinatePoint TSegmentPoints::GetPoint2() const {
     switch (SegmentType) {
     case TSegmentType::stLine:
     case TSegmentType::stQuadratic:
@@ -201,7 +201,7 @@ TCoordinatePoint TContourSegment::GetPoint2() const {
     }
 }
 
-TCoordinatePoint TContourSegment::GetPoint3() const {
+TCoordinatePoint TSegmentPoints::GetPoint3() const {
     switch (SegmentType) {
     case TSegmentType::stQuadratic:
     case TSegmentType::stCubic:
@@ -211,11 +211,11 @@ TCoordinatePoint TContourSegment::GetPoint3() const {
     }
 }
 
-TCoordinatePoint TContourSegment::GetPoint4() const {
+TCoordinatePoint TSegmentPoints::GetPoint4() const {
     return SegmentType == TSegmentType::stCubic ? fPoint4 : TCoordinatePoint{};
 }
 
-TCoordinatePoint TContourSegment::LastPoint() const {
+TCoordinatePoint TSegmentPoints::LastPoint() const {
     switch (SegmentType) {
     case TSegmentType::stPoint:
         return fPoint1;
@@ -230,7 +230,7 @@ TCoordinatePoint TContourSegment::LastPoint() const {
     }
 }
 
-TCoordinatePoint TContourSegment::PointBeforeLast() const {
+TCoordinatePoint TSegmentPoints::PointBeforeLast() const {
     switch (SegmentType) {
     case TSegmentType::stPoint:
     case TSegmentType::stLine:
@@ -244,23 +244,23 @@ TCoordinatePoint TContourSegment::PointBeforeLast() const {
     }
 }
 
-TCoordinatePoint TContourSegment::PointCloseToStart() const {
+TCoordinatePoint TSegmentPoints::PointCloseToStart() const {
     switch (SegmentType) {
     case TSegmentType::stQuadratic:
-        return QuadraticPointNearStart(ToBezierRecQuadratic());
+        return QuadraticPointNearStart(TBezierQuadratic{fPoint1, fPoint2, fPoint3});
     case TSegmentType::stCubic:
-        return CubicPointNearStart(ToBezierRecCubic());
+        return CubicPointNearStart(TBezierCubic{fPoint1, fPoint2, fPoint3, fPoint4});
     default:
         return GetPoint2();
     }
 }
 
-TCoordinatePoint TContourSegment::PointCloseToEnd() const {
+TCoordinatePoint TSegmentPoints::PointCloseToEnd() const {
     switch (SegmentType) {
     case TSegmentType::stQuadratic:
-        return QuadraticPointNearEnd(ToBezierRecQuadratic());
+        return QuadraticPointNearEnd(TBezierQuadratic{fPoint1, fPoint2, fPoint3});
     case TSegmentType::stCubic:
-        return CubicPointNearEnd(ToBezierRecCubic());
+        return CubicPointNearEnd(TBezierCubic{fPoint1, fPoint2, fPoint3, fPoint4});
     default:
         return GetPoint1();
     }
@@ -527,9 +527,13 @@ void TContourIterationExtremes::PerformAddToContour(const TCoordinatePoint& aPoi
     }
 }
 
-TContourSegment TContour::GetSegment(int32_t& aIndex) const { return qm::GetSegment(*this, aIndex); }
+TContourSegment TContour::GetSegment(int32_t& aIndex) const {
+    return qm::GetSegment(*this, aIndex);
+}
 
-TContourSegment TContour::GetSegmentAt(int32_t aIndex) const { return qm::GetSegmentAt(*this, aIndex); }
+TContourSegment TContour::GetSegmentAt(int32_t aIndex) const {
+    return qm::GetSegmentAt(*this, aIndex);
+}
 
 void TContour::IterateSegmentsRange(int32_t aFrom, int32_t aTo, const TContourGetSegmentProc& aCallback,
                                     void* Data) const {

@@ -28,22 +28,14 @@ class TIntegerList;
 
 enum class TSegmentType : uint8_t { stUndefined, stPoint, stLine, stQuadratic, stCubic };
 
-// One piece of a contour as GetSegment reads it. Passed by value to segment callbacks: the methods that
-// change points change that copy only.
-struct TContourSegment {
-    bool fIsFirst = false; // set by the walk: the first reported segment
-    bool fIsLast = false;  // set by the walk: the segment reaches or passes the end of the point list
+// The coordinates of one piece of a contour and its type: the part that outline segments and the
+// segments of working contours read alike.
+struct TSegmentPoints {
     TCoordinatePoint fPoint1;
     TCoordinatePoint fPoint2;
     TCoordinatePoint fPoint3;
     TCoordinatePoint fPoint4;
-    const TContour* Source = nullptr;
     TSegmentType SegmentType = TSegmentType::stUndefined;
-    // Only ttpfVirtual when that end is an implied midpoint.
-    TTrueTypePointFlags FlagsFirst;
-    TTrueTypePointFlags FlagsLast;
-    int32_t FirstIndex = 0;
-    int32_t LastIndex = 0;
 
     // The points the type uses; (0, 0) for a point the type does not use.
     TCoordinatePoint GetPoint1() const;
@@ -55,6 +47,20 @@ struct TContourSegment {
     // Points that give the tangent direction at the ends, even where a handle sits on its on-curve point.
     TCoordinatePoint PointCloseToStart() const;
     TCoordinatePoint PointCloseToEnd() const;
+};
+
+// One piece of a contour as GetSegment reads it. Passed by value to segment callbacks: the methods that
+// change points change that copy only.
+struct TContourSegment : TSegmentPoints {
+    bool fIsFirst = false; // set by the walk: the first reported segment
+    bool fIsLast = false;  // set by the walk: the segment reaches or passes the end of the point list
+    const TContour* Source = nullptr;
+    // Only ttpfVirtual when that end is an implied midpoint.
+    TTrueTypePointFlags FlagsFirst;
+    TTrueTypePointFlags FlagsLast;
+    int32_t FirstIndex = 0;
+    int32_t LastIndex = 0;
+
     // Bearings: at the start pointing back out of the segment, at the end the direction of travel.
     double AngleAtStart() const;
     double AngleAtEnd() const;

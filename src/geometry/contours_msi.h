@@ -107,29 +107,14 @@ public:
 
 // One segment of a working contour: the same cut as the outline segment, with the point objects at its
 // ends. An end that is the middle of two off-curve points has no point object and is flagged virtual.
-struct TContourMSISegment {
-    TCoordinatePoint fPoint1;
-    TCoordinatePoint fPoint2;
-    TCoordinatePoint fPoint3;
-    TCoordinatePoint fPoint4;
+struct TContourMSISegment : TSegmentPoints {
     TContourMSI* Source = nullptr;
-    TSegmentType SegmentType = TSegmentType::stUndefined;
     TVirtualPoints VirtualPoints;
     int32_t FirstIndex = 0;
     int32_t LastIndex = 0;
     TTrueTypePointMSI* PointMSIFirst = nullptr;
     TTrueTypePointMSI* PointMSILast = nullptr;
 
-    // The points the type uses; (0, 0) for a point the type does not use.
-    TCoordinatePoint GetPoint1() const;
-    TCoordinatePoint GetPoint2() const;
-    TCoordinatePoint GetPoint3() const;
-    TCoordinatePoint GetPoint4() const;
-    TCoordinatePoint LastPoint() const;
-    TCoordinatePoint PointBeforeLast() const;
-    // Points that give the tangent direction at the ends, even where a handle sits on its on-curve point.
-    TCoordinatePoint PointCloseToStart() const;
-    TCoordinatePoint PointCloseToEnd() const;
     // Fine-tolerance equality with the first and the last point.
     bool PointIsFirst(const TCoordinatePoint& aPoint) const;
     bool PointIsLast(const TCoordinatePoint& aPoint) const;
