@@ -5,7 +5,8 @@
 //
 // QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs. QM_OVERLAP_BENCH_RESULTS=file keeps our
 // results there (coordinates written in full, so two builds can be compared byte for byte), and
-// QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling.
+// QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling; with it, QM_OVERLAP_BENCH_CASE=0 (alone) or 1
+// (with the copy) runs one case only.
 #include "overlap_oracle.h"
 
 #include <chrono>
@@ -87,9 +88,14 @@ int main() {
     // Our side: every glyph alone, then every glyph with its moved copy; only the combiner is timed.
     const qm_oracle::TOracleCase cases[] = {qm_oracle::kUnionCase, qm_oracle::kPairCases[0]};
     TOverlapTiming timings[2];
+    const char* oursOnly = std::getenv("QM_OVERLAP_BENCH_OURS_ONLY");
+    const bool peersLeftOut = oursOnly != nullptr && std::string(oursOnly) == "1";
+    const char* onlyCase = std::getenv("QM_OVERLAP_BENCH_CASE");
+    const int firstCase = peersLeftOut && onlyCase != nullptr && std::string(onlyCase) == "1" ? 1 : 0;
+    const int lastCase = peersLeftOut && onlyCase != nullptr && std::string(onlyCase) == "0" ? 0 : 1;
     {
         std::ofstream out(results);
-        for (int c = 0; c < 2; ++c) {
+        for (int c = firstCase; c <= lastCase; ++c) {
             for (const qm_oracle::TOracleGlyph& glyph : glyphs) {
                 qm::TOutlineContours result;
                 const double start = ProcessSeconds();
@@ -109,12 +115,11 @@ int main() {
     if (const char* keep = std::getenv("QM_OVERLAP_BENCH_RESULTS")) {
         std::filesystem::copy_file(results, keep, std::filesystem::copy_options::overwrite_existing);
     }
-    const char* oursOnly = std::getenv("QM_OVERLAP_BENCH_OURS_ONLY");
-    if (oursOnly != nullptr && std::string(oursOnly) == "1") {
+    if (peersLeftOut) {
         std::filesystem::remove_all(dir);
         const char* labels[] = {"union, glyph alone", "union, glyph + copy moved (37, 23)"};
         std::printf("%zu glyphs of %s (processor time)\n", glyphs.size(), kOverlapFont);
-        for (int c = 0; c < 2; ++c) {
+        for (int c = firstCase; c <= lastCase; ++c) {
             std::printf("%-36s ours %9.3f s (%d done)\n", labels[c], timings[c].Seconds, timings[c].Done);
         }
         return 0;

@@ -9,13 +9,13 @@ namespace qm {
 
 namespace {
 
-// Test points sit this far (font units) to either side of an edge; the outlines are flattened ten
-// times finer, so a test point never lands on the wrong side of a flattened edge.
+// Test points sit this far (font units) to either side of an edge. Winding numbers are counted on the
+// curves themselves; flattening (ten times finer than the test distance) only measures how long a piece
+// is and compares pieces for crossings.
 constexpr double kMsiCheckSideDistance = 0.02;
 constexpr double kMsiCheckFlatness = 0.002;
 // A result edge whose sides the test distance cannot tell apart (another edge passes closer along all
-// of it: the thin tip where a crossing falls just beside a point) is judged once more this close, on
-// the input flattened ten times finer again.
+// of it: the thin tip where a crossing falls just beside a point) is judged once more this close.
 constexpr double kMsiCheckCloseSideDistance = 0.002;
 constexpr double kMsiCheckCloseFlatness = 0.0002;
 // Flattened edges cross only when each passes the other's line by more than this: chords of curves
@@ -26,20 +26,19 @@ constexpr int32_t kMsiCheckMaxSteps = 512;
 constexpr double kMsiCheckSideParameters[] = {0.5, 0.25, 0.75};
 
 struct MsiCheckPoint {
-    double X;
-    double Y;
+    double X = 0;
+    double Y = 0;
 };
 
 MsiCheckPoint MsiCheckLerp(const MsiCheckPoint& a, const MsiCheckPoint& b, double t) {
     return {a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
 }
 
-// One drawn piece of a contour: a line (2 points), a quadratic (3) or a cubic (4), with its flattening
-// and the box of that flattening.
+// One drawn piece of a contour: a line (2 points), a quadratic (3) or a cubic (4), with the box of its
+// points (which holds the whole piece).
 struct MsiCheckPiece {
-    MsiCheckPoint p[4];
+    MsiCheckPoint p[4] = {};
     int32_t n = 2;
-    std::vector<MsiCheckPoint> flat;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 
     MsiCheckPoint At(double t) const {
@@ -57,65 +56,144 @@ struct MsiCheckPiece {
         const MsiCheckPoint b = At(std::min(1.0, t + h));
         return {b.X - a.X, b.Y - a.Y};
     }
+    void SetBox() {
+        minX = maxX = p[0].X;
+        minY = maxY = p[0].Y;
+        for (int32_t k = 1; k < n; ++k) {
+            minX = std::min(minX, p[k].X);
+            maxX = std::max(maxX, p[k].X);
+            minY = std::min(minY, p[k].Y);
+            maxY = std::max(maxY, p[k].Y);
+        }
+    }
+    // The halves of the piece at parameter t, by de Casteljau.
+    void Split(double t, MsiCheckPiece& aFirst, MsiCheckPiece& aSecond) const {
+        MsiCheckPoint q[4] = {p[0], p[1], p[2], p[3]};
+        aFirst.n = aSecond.n = n;
+        aFirst.p[0] = q[0];
+        aSecond.p[n - 1] = q[n - 1];
+        for (int32_t level = n - 1; level > 0; --level) {
+            for (int32_t k = 0; k < level; ++k) {
+                q[k] = MsiCheckLerp(q[k], q[k + 1], t);
+            }
+            aFirst.p[n - level] = q[0];
+            aSecond.p[level - 1] = q[level - 1];
+        }
+        aFirst.SetBox();
+        aSecond.SetBox();
+    }
+    // The largest second difference of the points: the chord of the piece is within
+    // (n - 1) n / 8 of it.
+    double ChordError() const {
+        double deviation = 0;
+        for (int32_t k = 0; k + 2 < n; ++k) {
+            deviation = std::max(deviation, std::hypot(p[k].X - 2 * p[k + 1].X + p[k + 2].X,
+                                                       p[k].Y - 2 * p[k + 1].Y + p[k + 2].Y));
+        }
+        return (n == 4 ? 0.75 : 0.25) * deviation;
+    }
 };
 
 struct MsiCheckOutline {
     std::vector<MsiCheckPiece> pieces;
 };
 
-void MsiCheckFlatten(MsiCheckPiece& aPiece, double aFlatness) {
-    double deviation = 0;
-    for (int32_t k = 0; k + 2 < aPiece.n; ++k) {
-        deviation =
-            std::max(deviation, std::hypot(aPiece.p[k].X - 2 * aPiece.p[k + 1].X + aPiece.p[k + 2].X,
-                                           aPiece.p[k].Y - 2 * aPiece.p[k + 1].Y + aPiece.p[k + 2].Y));
+// The pieces and their y-monotone parts of a set of outlines; winding numbers are counted on the parts,
+// exactly on the curves.
+struct MsiCheckShape {
+    std::vector<MsiCheckOutline> outlines;
+    std::vector<MsiCheckPiece> monotone;
+};
+
+// The parameters in (0, 1) where the y of a piece turns, in increasing order.
+int32_t MsiCheckTurns(const MsiCheckPiece& aPiece, double aTurns[2]) {
+    int32_t count = 0;
+    const auto keep = [&](double t) {
+        if (t > 1e-12 && t < 1 - 1e-12) {
+            aTurns[count++] = t;
+        }
+    };
+    const MsiCheckPoint* p = aPiece.p;
+    if (aPiece.n == 3) {
+        const double a = p[0].Y - 2 * p[1].Y + p[2].Y;
+        if (a != 0) {
+            keep((p[0].Y - p[1].Y) / a);
+        }
+    } else if (aPiece.n == 4) {
+        // y'(t) / 3 = a t^2 + 2 b t + c.
+        const double a = -p[0].Y + 3 * p[1].Y - 3 * p[2].Y + p[3].Y;
+        const double b = p[0].Y - 2 * p[1].Y + p[2].Y;
+        const double c = p[1].Y - p[0].Y;
+        if (std::fabs(a) < 1e-12 * (std::fabs(b) + std::fabs(c)) || a == 0) {
+            if (b != 0) {
+                keep(-c / (2 * b));
+            }
+        } else {
+            const double discriminant = b * b - a * c;
+            if (discriminant >= 0) {
+                const double root = std::sqrt(discriminant);
+                double t1 = (-b - root) / a;
+                double t2 = (-b + root) / a;
+                if (t1 > t2) {
+                    std::swap(t1, t2);
+                }
+                keep(t1);
+                if (t2 != t1) {
+                    keep(t2);
+                }
+            }
+        }
     }
-    // Uniform steps keep the chord error below (n - 1) n / 8 * deviation / steps^2.
-    const double factor = aPiece.n == 4 ? 0.75 : 0.25;
-    int32_t steps = 1;
-    if (deviation > 0) {
-        steps = static_cast<int32_t>(std::clamp(std::ceil(std::sqrt(factor * deviation / aFlatness)), 1.0,
-                                                static_cast<double>(kMsiCheckMaxSteps)));
+    return count;
+}
+
+void MsiCheckAddMonotone(std::vector<MsiCheckPiece>& aMonotone, const MsiCheckPiece& aPiece) {
+    double turns[2];
+    const int32_t count = MsiCheckTurns(aPiece, turns);
+    MsiCheckPiece rest = aPiece;
+    double done = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        MsiCheckPiece first;
+        MsiCheckPiece second;
+        rest.Split((turns[k] - done) / (1 - done), first, second);
+        done = turns[k];
+        if (first.p[0].Y != first.p[first.n - 1].Y) {
+            aMonotone.push_back(first);
+        }
+        rest = second;
     }
-    aPiece.flat.clear();
-    for (int32_t s = 0; s <= steps; ++s) {
-        aPiece.flat.push_back(aPiece.At(static_cast<double>(s) / steps));
-    }
-    aPiece.minX = aPiece.maxX = aPiece.flat[0].X;
-    aPiece.minY = aPiece.maxY = aPiece.flat[0].Y;
-    for (const MsiCheckPoint& q : aPiece.flat) {
-        aPiece.minX = std::min(aPiece.minX, q.X);
-        aPiece.maxX = std::max(aPiece.maxX, q.X);
-        aPiece.minY = std::min(aPiece.minY, q.Y);
-        aPiece.maxY = std::max(aPiece.maxY, q.Y);
+    rest.SetBox();
+    if (rest.p[0].Y != rest.p[rest.n - 1].Y) {
+        aMonotone.push_back(rest);
     }
 }
 
-void MsiCheckAddPiece(MsiCheckOutline& aOutline, const std::vector<MsiCheckPoint>& aPoints,
-                      double aFlatness) {
+void MsiCheckAddPiece(MsiCheckOutline& aOutline, const MsiCheckPoint* aPoints, int32_t aCount) {
     MsiCheckPiece piece;
-    piece.n = static_cast<int32_t>(aPoints.size());
-    for (int32_t k = 0; k < piece.n; ++k) {
-        piece.p[k] = aPoints[static_cast<size_t>(k)];
+    piece.n = aCount;
+    for (int32_t k = 0; k < aCount; ++k) {
+        piece.p[k] = aPoints[k];
     }
-    MsiCheckFlatten(piece, aFlatness);
-    aOutline.pieces.push_back(std::move(piece));
+    piece.SetBox();
+    aOutline.pieces.push_back(piece);
 }
 
 // The closed outline of a point cycle: quadratic contours get their implied on-curve points, runs
 // between on-curve points become lines, quadratics or cubics, and anything else is drawn straight.
-MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
-                                  const std::vector<bool>& aOnCurve, bool aQuadratic, double aFlatness) {
+MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, const std::vector<char>& aOnCurve,
+                                  bool aQuadratic) {
     std::vector<MsiCheckPoint> points;
-    std::vector<bool> on;
+    std::vector<char> on;
     const size_t count = aPoints.size();
+    points.reserve(2 * count);
+    on.reserve(2 * count);
     for (size_t i = 0; i < count; ++i) {
         points.push_back(aPoints[i]);
         on.push_back(aOnCurve[i]);
         const size_t next = (i + 1) % count;
         if (aQuadratic && count > 1 && !aOnCurve[i] && !aOnCurve[next]) {
             points.push_back(MsiCheckLerp(aPoints[i], aPoints[next], 0.5));
-            on.push_back(true);
+            on.push_back(1);
         }
     }
     MsiCheckOutline outline;
@@ -123,28 +201,34 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
     if (n < 2) {
         return outline;
     }
-    const auto first = std::find(on.begin(), on.end(), true);
+    outline.pieces.reserve(n);
+    const auto first = std::find(on.begin(), on.end(), 1);
     if (first == on.end()) {
         for (size_t i = 0; i < n; ++i) {
-            MsiCheckAddPiece(outline, {points[i], points[(i + 1) % n]}, aFlatness);
+            const MsiCheckPoint line[2] = {points[i], points[(i + 1) % n]};
+            MsiCheckAddPiece(outline, line, 2);
         }
         return outline;
     }
     const size_t start = static_cast<size_t>(first - on.begin());
     size_t i = start;
     do {
-        std::vector<MsiCheckPoint> run{points[i]};
         size_t k = (i + 1) % n;
+        size_t length = 2;
         while (!on[k]) {
-            run.push_back(points[k]);
+            ++length;
             k = (k + 1) % n;
         }
-        run.push_back(points[k]);
-        if (run.size() <= 4) {
-            MsiCheckAddPiece(outline, run, aFlatness);
+        if (length <= 4) {
+            MsiCheckPoint run[4];
+            for (size_t r = 0; r < length; ++r) {
+                run[r] = points[(i + r) % n];
+            }
+            MsiCheckAddPiece(outline, run, static_cast<int32_t>(length));
         } else {
-            for (size_t r = 0; r + 1 < run.size(); ++r) {
-                MsiCheckAddPiece(outline, {run[r], run[r + 1]}, aFlatness);
+            for (size_t r = 0; r + 1 < length; ++r) {
+                const MsiCheckPoint line[2] = {points[(i + r) % n], points[(i + r + 1) % n]};
+                MsiCheckAddPiece(outline, line, 2);
             }
         }
         i = k;
@@ -153,36 +237,85 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints,
 }
 
 template <class TPointList>
-MsiCheckOutline MsiCheckOutlineOfContour(const TPointList& aContour, double aFlatness = kMsiCheckFlatness) {
+MsiCheckOutline MsiCheckOutlineOfContour(const TPointList& aContour) {
     std::vector<MsiCheckPoint> points;
-    std::vector<bool> on;
+    std::vector<char> on;
     for (const auto* point : aContour) {
         points.push_back({point->Coordinate.X, point->Coordinate.Y});
-        on.push_back(point->OnCurve);
+        on.push_back(point->OnCurve ? 1 : 0);
     }
-    return MsiCheckOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF, aFlatness);
+    return MsiCheckOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF);
 }
 
-// The winding number of the outlines around aPoint, counter-clockwise positive.
-int32_t MsiCheckWinding(const std::vector<MsiCheckOutline>& aOutlines, const MsiCheckPoint& aPoint) {
+void MsiCheckAddOutline(MsiCheckShape& aShape, MsiCheckOutline&& aOutline) {
+    for (const MsiCheckPiece& piece : aOutline.pieces) {
+        MsiCheckAddMonotone(aShape.monotone, piece);
+    }
+    aShape.outlines.push_back(std::move(aOutline));
+}
+
+// The x where a y-monotone piece meets the height y, which lies between the heights of its ends.
+double MsiCheckCrossingX(const MsiCheckPiece& aPiece, double y) {
+    const MsiCheckPoint* p = aPiece.p;
+    const double y0 = p[0].Y;
+    const double y1 = p[aPiece.n - 1].Y;
+    if (aPiece.n == 2) {
+        const double t = (y - y0) / (y1 - y0);
+        return p[0].X + (p[1].X - p[0].X) * t;
+    }
+    // The piece's y rises (or falls) with t: find the parameter by bisection steered by Newton steps.
+    const double sign = y1 > y0 ? 1 : -1;
+    double lo = 0;
+    double hi = 1;
+    double t = (y - y0) / (y1 - y0);
+    for (int32_t step = 0; step < 100 && hi - lo > 1e-13; ++step) {
+        double value;
+        double slope;
+        if (aPiece.n == 3) {
+            const double u = 1 - t;
+            value = u * u * p[0].Y + 2 * u * t * p[1].Y + t * t * p[2].Y - y;
+            slope = 2 * (u * (p[1].Y - p[0].Y) + t * (p[2].Y - p[1].Y));
+        } else {
+            const double u = 1 - t;
+            value = u * u * u * p[0].Y + 3 * u * u * t * p[1].Y + 3 * u * t * t * p[2].Y + t * t * t * p[3].Y - y;
+            slope = 3 * (u * u * (p[1].Y - p[0].Y) + 2 * u * t * (p[2].Y - p[1].Y) + t * t * (p[3].Y - p[2].Y));
+        }
+        if (value * sign < 0) {
+            lo = t;
+        } else if (value * sign > 0) {
+            hi = t;
+        } else {
+            break;
+        }
+        double next = slope != 0 ? t - value / slope : -1;
+        if (!(next > lo && next < hi)) {
+            next = 0.5 * (lo + hi);
+        }
+        if (std::fabs(next - t) < 1e-15) {
+            break;
+        }
+        t = next;
+    }
+    return aPiece.At(t).X;
+}
+
+// The winding number of the shape around aPoint, counter-clockwise positive: a rising part passing to
+// the right of the point counts +1, a falling one -1, each taken as holding its lower end and not its
+// upper one.
+int32_t MsiCheckWinding(const MsiCheckShape& aShape, const MsiCheckPoint& aPoint) {
     int32_t winding = 0;
-    for (const MsiCheckOutline& outline : aOutlines) {
-        for (const MsiCheckPiece& piece : outline.pieces) {
-            if (aPoint.Y < piece.minY || aPoint.Y >= piece.maxY || aPoint.X > piece.maxX) {
-                continue;
-            }
-            for (size_t k = 0; k + 1 < piece.flat.size(); ++k) {
-                const MsiCheckPoint& a = piece.flat[k];
-                const MsiCheckPoint& b = piece.flat[k + 1];
-                const double side = (b.X - a.X) * (aPoint.Y - a.Y) - (aPoint.X - a.X) * (b.Y - a.Y);
-                if (a.Y <= aPoint.Y) {
-                    if (b.Y > aPoint.Y && side > 0) {
-                        ++winding;
-                    }
-                } else if (b.Y <= aPoint.Y && side < 0) {
-                    --winding;
-                }
-            }
+    for (const MsiCheckPiece& part : aShape.monotone) {
+        if (aPoint.Y < part.minY || aPoint.Y >= part.maxY || aPoint.X > part.maxX) {
+            continue;
+        }
+        const double y0 = part.p[0].Y;
+        const double y1 = part.p[part.n - 1].Y;
+        const bool rising = y0 < y1;
+        if (rising ? !(y0 <= aPoint.Y && aPoint.Y < y1) : !(y1 <= aPoint.Y && aPoint.Y < y0)) {
+            continue;
+        }
+        if (aPoint.X < part.minX || aPoint.X < MsiCheckCrossingX(part, aPoint.Y)) {
+            winding += rising ? 1 : -1;
         }
     }
     return winding;
@@ -200,19 +333,38 @@ bool MsiCheckFilled(TMSIOperation aOperation, int32_t aWinding) {
     return aWinding != 0;
 }
 
-// The two test points beside a piece at parameter aT; False for a piece too short to have sides.
-bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPoint& aRight, double aT = 0.5,
-                   double aDistance = kMsiCheckSideDistance) {
+// True when the drawn length of a piece reaches aLength: its chord already does, or else its
+// flattening within aFlatness.
+bool MsiCheckLongerThan(const MsiCheckPiece& aPiece, double aLength, double aFlatness) {
     const MsiCheckPoint& start = aPiece.p[0];
     const MsiCheckPoint& end = aPiece.p[aPiece.n - 1];
-    double length = 0;
-    for (size_t k = 0; k + 1 < aPiece.flat.size(); ++k) {
-        length +=
-            std::hypot(aPiece.flat[k + 1].X - aPiece.flat[k].X, aPiece.flat[k + 1].Y - aPiece.flat[k].Y);
+    if (std::hypot(end.X - start.X, end.Y - start.Y) >= aLength) {
+        return true;
     }
-    if (length < 4 * aDistance) {
+    const double error = aPiece.ChordError();
+    int32_t steps = 1;
+    if (error > 0) {
+        steps = static_cast<int32_t>(std::clamp(std::ceil(std::sqrt(error / aFlatness)), 1.0,
+                                                static_cast<double>(kMsiCheckMaxSteps)));
+    }
+    double length = 0;
+    MsiCheckPoint previous = start;
+    for (int32_t s = 1; s <= steps; ++s) {
+        const MsiCheckPoint next = aPiece.At(static_cast<double>(s) / steps);
+        length += std::hypot(next.X - previous.X, next.Y - previous.Y);
+        previous = next;
+    }
+    return length >= aLength;
+}
+
+// The two test points beside a piece at parameter aT; False for a piece too short to have sides.
+bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPoint& aRight, double aT = 0.5,
+                   double aDistance = kMsiCheckSideDistance, double aFlatness = kMsiCheckFlatness) {
+    if (!MsiCheckLongerThan(aPiece, 4 * aDistance, aFlatness)) {
         return false;
     }
+    const MsiCheckPoint& start = aPiece.p[0];
+    const MsiCheckPoint& end = aPiece.p[aPiece.n - 1];
     const MsiCheckPoint middle = aPiece.At(aT);
     MsiCheckPoint tangent = aPiece.Tangent(aT);
     double norm = std::hypot(tangent.X, tangent.Y);
@@ -253,18 +405,72 @@ bool MsiCheckBoxesMeet(const MsiCheckPiece& a, const MsiCheckPiece& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-bool MsiCheckOutlinesCross(const MsiCheckOutline& aFirst, const MsiCheckOutline& aSecond) {
-    for (const MsiCheckPiece& a : aFirst.pieces) {
-        for (const MsiCheckPiece& b : aSecond.pieces) {
-            if (!MsiCheckBoxesMeet(a, b)) {
+// Whether two pieces cross: both are halved where their boxes meet until each is within the
+// flatness of its chord, and the chords are compared. Pieces that merely touch or run along each other
+// never count.
+bool MsiCheckPiecesCross(const MsiCheckPiece& aFirst, const MsiCheckPiece& aSecond) {
+    struct Pair {
+        MsiCheckPiece a;
+        MsiCheckPiece b;
+        int32_t depth;
+    };
+    // Past this many halvings a piece is far below any tolerance of the check.
+    constexpr int32_t kMaxDepth = 48;
+    std::vector<Pair> pending{{aFirst, aSecond, 0}};
+    while (!pending.empty()) {
+        const Pair pair = pending.back();
+        pending.pop_back();
+        if (!MsiCheckBoxesMeet(pair.a, pair.b)) {
+            continue;
+        }
+        const double errorA = pair.a.ChordError();
+        const double errorB = pair.b.ChordError();
+        const bool flatA = errorA <= kMsiCheckFlatness || pair.depth >= kMaxDepth;
+        const bool flatB = errorB <= kMsiCheckFlatness || pair.depth >= kMaxDepth;
+        if (flatA && flatB) {
+            if (MsiCheckEdgesCross(pair.a.p[0], pair.a.p[pair.a.n - 1], pair.b.p[0], pair.b.p[pair.b.n - 1])) {
+                return true;
+            }
+            continue;
+        }
+        MsiCheckPiece first;
+        MsiCheckPiece second;
+        if (!flatA && (flatB || errorA >= errorB)) {
+            pair.a.Split(0.5, first, second);
+            pending.push_back({first, pair.b, pair.depth + 1});
+            pending.push_back({second, pair.b, pair.depth + 1});
+        } else {
+            pair.b.Split(0.5, first, second);
+            pending.push_back({pair.a, first, pair.depth + 1});
+            pending.push_back({pair.a, second, pair.depth + 1});
+        }
+    }
+    return false;
+}
+
+// Whether pieces of two different outlines cross: a sweep over the pieces in order of their left ends.
+bool MsiCheckOutlinesCross(const std::vector<MsiCheckOutline>& aOutlines) {
+    struct Entry {
+        const MsiCheckPiece* piece;
+        size_t outline;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < aOutlines.size(); ++i) {
+        for (const MsiCheckPiece& piece : aOutlines[i].pieces) {
+            entries.push_back({&piece, i});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.piece->minX < b.piece->minX; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const MsiCheckPiece& a = *entries[i].piece;
+        for (size_t k = i + 1; k < entries.size() && entries[k].piece->minX <= a.maxX; ++k) {
+            if (entries[k].outline == entries[i].outline) {
                 continue;
             }
-            for (size_t i = 0; i + 1 < a.flat.size(); ++i) {
-                for (size_t k = 0; k + 1 < b.flat.size(); ++k) {
-                    if (MsiCheckEdgesCross(a.flat[i], a.flat[i + 1], b.flat[k], b.flat[k + 1])) {
-                        return true;
-                    }
-                }
+            const MsiCheckPiece& b = *entries[k].piece;
+            if (a.minY <= b.maxY && b.minY <= a.maxY && MsiCheckPiecesCross(a, b)) {
+                return true;
             }
         }
     }
@@ -275,70 +481,55 @@ bool MsiCheckOutlinesCross(const MsiCheckOutline& aFirst, const MsiCheckOutline&
 
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation) {
-    std::vector<MsiCheckOutline> input;
+    MsiCheckShape input;
     for (const TContourMSI* contour : aInput.ContourList) {
-        input.push_back(MsiCheckOutlineOfContour(*contour));
+        MsiCheckAddOutline(input, MsiCheckOutlineOfContour(*contour));
     }
-    std::vector<MsiCheckOutline> result;
+    MsiCheckShape result;
     for (const TContour* contour : aResult) {
         // Contours of fewer than three points enclose nothing and are dropped from every result.
         if (contour->Count() >= 3) {
-            result.push_back(MsiCheckOutlineOfContour(*contour));
+            MsiCheckAddOutline(result, MsiCheckOutlineOfContour(*contour));
         }
     }
 
-    for (size_t i = 0; i < result.size(); ++i) {
-        for (size_t k = i + 1; k < result.size(); ++k) {
-            if (MsiCheckOutlinesCross(result[i], result[k])) {
-                return false;
-            }
-        }
+    if (MsiCheckOutlinesCross(result.outlines)) {
+        return false;
     }
     // Every result edge lies between a filled and an unfilled side. Where another edge passes closer
     // than the test distance, one pair of test points straddles both edges; an edge between two regions
     // of the same fill shows so along its whole length, so it is enough that one of a few places along
     // the piece tells the sides apart, at the test distance or, failing that, closer.
-    std::vector<MsiCheckOutline> closeInput;
-    const auto separates = [&](const MsiCheckPiece& aPiece, const std::vector<MsiCheckOutline>& aInput,
-                               double aDistance, bool& aJudged) {
+    const auto separates = [&](const MsiCheckPiece& aPiece, double aDistance, double aFlatness, bool& aJudged) {
         aJudged = false;
         for (const double t : kMsiCheckSideParameters) {
             MsiCheckPoint left{};
             MsiCheckPoint right{};
-            if (!MsiCheckSides(aPiece, left, right, t, aDistance)) {
+            if (!MsiCheckSides(aPiece, left, right, t, aDistance, aFlatness)) {
                 return false;
             }
             aJudged = true;
-            if (MsiCheckFilled(aOperation, MsiCheckWinding(aInput, left)) !=
-                MsiCheckFilled(aOperation, MsiCheckWinding(aInput, right))) {
+            if (MsiCheckFilled(aOperation, MsiCheckWinding(input, left)) !=
+                MsiCheckFilled(aOperation, MsiCheckWinding(input, right))) {
                 return true;
             }
         }
         return false;
     };
-    for (const MsiCheckOutline& outline : result) {
+    for (const MsiCheckOutline& outline : result.outlines) {
         for (const MsiCheckPiece& piece : outline.pieces) {
             bool judged = false;
-            if (separates(piece, input, kMsiCheckSideDistance, judged) || !judged) {
+            if (separates(piece, kMsiCheckSideDistance, kMsiCheckFlatness, judged) || !judged) {
                 continue;
             }
-            if (closeInput.empty()) {
-                for (const TContourMSI* contour : aInput.ContourList) {
-                    closeInput.push_back(MsiCheckOutlineOfContour(*contour, kMsiCheckCloseFlatness));
-                }
-            }
-            MsiCheckPiece closePiece;
-            closePiece.n = piece.n;
-            std::copy(std::begin(piece.p), std::end(piece.p), std::begin(closePiece.p));
-            MsiCheckFlatten(closePiece, kMsiCheckCloseFlatness);
-            if (!separates(closePiece, closeInput, kMsiCheckCloseSideDistance, judged)) {
+            if (!separates(piece, kMsiCheckCloseSideDistance, kMsiCheckCloseFlatness, judged)) {
                 return false;
             }
         }
     }
     // Beside every input edge the result fills exactly what the operation asks for: a region lost or
     // added shows here even where no result edge runs.
-    for (const MsiCheckOutline& outline : input) {
+    for (const MsiCheckOutline& outline : input.outlines) {
         for (const MsiCheckPiece& piece : outline.pieces) {
             MsiCheckPoint sides[2]{};
             if (!MsiCheckSides(piece, sides[0], sides[1])) {

@@ -449,6 +449,48 @@ TEST(ContourMSIManager, ResultCheckRejectsLostAndOverlappingRegions) {
     EXPECT_FALSE(CheckCombinedResult(input, *halves, TMSIOperation::opUnion));
 }
 
+// A cubic circle of four arcs, clockwise.
+std::vector<Pt> CubicCircle(double cx, double cy, double r) {
+    const double k = r * 0.5522847498;
+    return {{cx, cy + r},         {cx + k, cy + r, false}, {cx + r, cy + k, false}, {cx + r, cy},
+            {cx + r, cy - k, false}, {cx + k, cy - r, false}, {cx, cy - r},         {cx - k, cy - r, false},
+            {cx - r, cy - k, false}, {cx - r, cy},         {cx - r, cy + k, false}, {cx - k, cy + r, false}};
+}
+
+// The check counts windings on the curves themselves: a test point 0.02 beside a curved edge must fall
+// on the right side for both curve kinds, and crossing arcs must be found.
+TEST(ContourMSIManager, ResultCheckJudgesCurvedOutlines) {
+    struct Row {
+        TBezierCurve kind;
+        std::vector<Pt> first;
+        std::vector<Pt> second;
+    };
+    for (const Row& row : {Row{kQuad, Circle(0, 0, 100), Circle(120, 30, 80)},
+                           Row{kCubic, CubicCircle(0, 0, 100), CubicCircle(120, 30, 80)}}) {
+        TContourMSIList input(0);
+        input.Add(*MakeContour(row.kind, row.first));
+        input.Add(*MakeContour(row.kind, row.second));
+        auto source = MakeSource({{row.kind, row.first}, {row.kind, row.second}});
+        TContourMSIManager manager(row.kind, 0);
+        ASSERT_TRUE(manager.OverlapAdd(*source, TMSIOperation::opUnion));
+        EXPECT_TRUE(CheckCombinedResult(input, manager.OutlineContours, TMSIOperation::opUnion));
+        // The input itself: the circles cross.
+        EXPECT_FALSE(CheckCombinedResult(input, *source, TMSIOperation::opUnion));
+        auto one = MakeSource({{row.kind, row.first}});
+        EXPECT_FALSE(CheckCombinedResult(input, *one, TMSIOperation::opUnion));
+        // The union shrunk by a hair still fails: its edges no longer separate filled from empty.
+        TOutlineContours shrunk;
+        shrunk.AddContours(manager.OutlineContours);
+        for (TContour* contour : shrunk) {
+            for (TTrueTypePoint* point : *contour) {
+                point->Coordinate.X = 20 + (point->Coordinate.X - 20) * 0.999;
+                point->Coordinate.Y = 15 + (point->Coordinate.Y - 15) * 0.999;
+            }
+        }
+        EXPECT_FALSE(CheckCombinedResult(input, shrunk, TMSIOperation::opUnion));
+    }
+}
+
 TEST(ContourMSIJoin, SquaresSharingAnEdgeMergeIntoOneOutline) {
     TContourMSIList list(0);
     list.Add(*MakeContour(kQuad, Rect(0, 0, 100, 100)));
