@@ -9,7 +9,11 @@
 #include "geometry/intersecting.h"
 #include "geometry/outline_contours.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -153,8 +157,49 @@ bool ChitFootOnSegment(const TContourSegment& s, const TCoordinatePoint& aFoot) 
     return t >= 0 && t <= 1;
 }
 
-void ChitOutlineSegment(const TContourSegment& s, void* aData, bool& Abort) {
-    auto& walk = *static_cast<ChitOutlineWalk*>(aData);
+// Every nearest-point search below finds nothing for a point farther than the margin (the quadratic's
+// search adds 0.001 to it) from the box of the segment's points; this slack lies beyond both.
+constexpr double kChitSegmentBoxSlack = 2e-3;
+
+// False only when no nearest-point search of ChitOutlineSegment can hit s: the point lies clearly outside
+// the box of the points s uses, grown by the margin. The searches are costly and most segments of an
+// outline lie far from the point asked about.
+bool ChitSegmentMayHit(const TContourSegment& s, const TCoordinatePoint& aPoint, double aMargin) {
+    if (aMargin < 0) {
+        return true; // no margin: the searches take the nearest point however far
+    }
+    const TCoordinatePoint* points[4] = {&s.fPoint1, &s.fPoint2, &s.fPoint3, &s.fPoint4};
+    int32_t used = 0;
+    switch (s.SegmentType) {
+    case TSegmentType::stLine:
+        used = 2;
+        break;
+    case TSegmentType::stQuadratic:
+        used = 3;
+        break;
+    case TSegmentType::stCubic:
+        used = 4;
+        break;
+    default:
+        return true;
+    }
+    const double grow = aMargin + kChitSegmentBoxSlack;
+    double left = points[0]->X;
+    double right = left;
+    double low = points[0]->Y;
+    double high = low;
+    for (int32_t k = 1; k < used; ++k) {
+        left = std::min(left, points[k]->X);
+        right = std::max(right, points[k]->X);
+        low = std::min(low, points[k]->Y);
+        high = std::max(high, points[k]->Y);
+    }
+    // Written so that a NaN never counts as far.
+    return !(aPoint.X < left - grow || aPoint.X > right + grow || aPoint.Y < low - grow ||
+             aPoint.Y > high + grow);
+}
+
+void ChitOutlineSegmentSearch(const TContourSegment& s, ChitOutlineWalk& walk, bool& Abort) {
     const TContourIterationPointOnOutline& v = *walk.Visitor;
     if (s.SameLocation()) {
         return;
@@ -189,6 +234,13 @@ void ChitOutlineSegment(const TContourSegment& s, void* aData, bool& Abort) {
     if (walk.Hit) {
         walk.Segment = s;
         Abort = true;
+    }
+}
+
+void ChitOutlineSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    auto& walk = *static_cast<ChitOutlineWalk*>(aData);
+    if (ChitSegmentMayHit(s, walk.Visitor->Point, walk.Visitor->Margin)) {
+        ChitOutlineSegmentSearch(s, walk, Abort);
     }
 }
 
@@ -385,6 +437,122 @@ bool ChitInGrownBox(const TContour& aContour, const TCoordinatePoint& aPoint, do
         TIntersecting::BoundingBoxAddMargin(CalculateFullBoundingBox(aContour), aMargin), aPoint);
 }
 
+// The outlines asked about most recently, with their segments cut once: the boolean operations ask
+// whether many points lie on the same few outlines, and cutting the segments costs more than checking
+// that the contour is still the same. A contour is the same when its kind, its closing and every point's
+// coordinates (bit for bit) and on-curve flag are, since those alone decide the cut.
+struct ChitCachedSegment {
+    TContourSegment Segment;
+    double Left = 0;
+    double Right = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+struct ChitKeyPoint {
+    uint64_t X = 0;
+    uint64_t Y = 0;
+    bool OnCurve = false;
+};
+
+ChitKeyPoint ChitKeyOf(const TTrueTypePoint& p) {
+    ChitKeyPoint key;
+    std::memcpy(&key.X, &p.Coordinate.X, sizeof key.X);
+    std::memcpy(&key.Y, &p.Coordinate.Y, sizeof key.Y);
+    key.OnCurve = p.OnCurve;
+    return key;
+}
+
+struct ChitOutlineCacheEntry {
+    const TContour* Contour = nullptr;
+    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
+    bool Closed = true;
+    std::vector<ChitKeyPoint> Key;
+    std::vector<ChitCachedSegment> Segments;
+    TDoubleRect FullBox;
+
+    bool Matches(const TContour& aContour) const {
+        if (Contour != &aContour || Kind != aContour.BezierCurve() || Closed != aContour.Closed() ||
+            Key.size() != static_cast<std::size_t>(aContour.Count())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < Key.size(); ++i) {
+            const ChitKeyPoint now = ChitKeyOf(*aContour.Items(static_cast<int32_t>(i)));
+            if (now.X != Key[i].X || now.Y != Key[i].Y || now.OnCurve != Key[i].OnCurve) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr std::size_t kChitOutlineCacheSize = 16;
+
+struct ChitOutlineCache {
+    ChitOutlineCacheEntry Entries[kChitOutlineCacheSize];
+    std::size_t Next = 0;
+};
+
+void ChitCollectSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& segments = *static_cast<std::vector<ChitCachedSegment>*>(aData);
+    ChitCachedSegment cached;
+    cached.Segment = s;
+    cached.Segment.Source = nullptr; // the entry may outlive the contour
+    const TCoordinatePoint* points[4] = {&s.fPoint1, &s.fPoint2, &s.fPoint3, &s.fPoint4};
+    const int32_t used = s.SegmentType == TSegmentType::stCubic       ? 4
+                         : s.SegmentType == TSegmentType::stQuadratic ? 3
+                         : s.SegmentType == TSegmentType::stLine      ? 2
+                                                                      : 1;
+    cached.Left = cached.Right = points[0]->X;
+    cached.Low = cached.High = points[0]->Y;
+    for (int32_t k = 1; k < used; ++k) {
+        cached.Left = std::min(cached.Left, points[k]->X);
+        cached.Right = std::max(cached.Right, points[k]->X);
+        cached.Low = std::min(cached.Low, points[k]->Y);
+        cached.High = std::max(cached.High, points[k]->Y);
+    }
+    if (s.SegmentType != TSegmentType::stLine && s.SegmentType != TSegmentType::stQuadratic &&
+        s.SegmentType != TSegmentType::stCubic) {
+        // No search runs on such a segment; an infinite box keeps the box test from deciding for it.
+        cached.Left = cached.Low = -std::numeric_limits<double>::infinity();
+        cached.Right = cached.High = std::numeric_limits<double>::infinity();
+    }
+    segments.push_back(cached);
+}
+
+// The cached outline of aContour, or nullptr when aPoint lies outside the box of its points grown by
+// aMargin (then no segment can hit it).
+const ChitOutlineCacheEntry* ChitCachedOutline(const TContour& aContour, const TCoordinatePoint& aPoint,
+                                               double aMargin) {
+    thread_local ChitOutlineCache cache;
+    for (const ChitOutlineCacheEntry& entry : cache.Entries) {
+        if (entry.Matches(aContour)) {
+            return TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(entry.FullBox, aMargin),
+                                              aPoint)
+                       ? &entry
+                       : nullptr;
+        }
+    }
+    const TDoubleRect box = CalculateFullBoundingBox(aContour);
+    if (!TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(box, aMargin), aPoint)) {
+        return nullptr;
+    }
+    ChitOutlineCacheEntry& entry = cache.Entries[cache.Next];
+    cache.Next = (cache.Next + 1) % kChitOutlineCacheSize;
+    entry.Contour = &aContour;
+    entry.Kind = aContour.BezierCurve();
+    entry.Closed = aContour.Closed();
+    entry.FullBox = box;
+    entry.Key.clear();
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        entry.Key.push_back(ChitKeyOf(*aContour.Items(i)));
+    }
+    entry.Segments.clear();
+    IterateSegments(aContour, ChitCollectSegment, &entry.Segments);
+    return &entry;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Overlaps
 
@@ -508,14 +676,33 @@ bool PointInContour(const TContour& aContour, const TCoordinatePoint& aPoint, do
 }
 
 bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
-    if (aContour.Count() <= 1 || !ChitInGrownBox(aContour, aPoint, aMargin)) {
+    if (aContour.Count() <= 1) {
         return false;
     }
+    const ChitOutlineCacheEntry* entry = ChitCachedOutline(aContour, aPoint, aMargin);
+    if (entry == nullptr) {
+        return false;
+    }
+    // The segments in the walk's order, each tried only where its box allows a hit: the first hit
+    // answers, as the walk would stop there.
     TContourIterationPointOnOutline v;
     v.Point = aPoint;
     v.Margin = aMargin;
-    ChitOutlineHit(nullptr, aContour, v);
-    return v.Found;
+    ChitOutlineWalk walk;
+    walk.Visitor = &v;
+    const double grow = aMargin + kChitSegmentBoxSlack;
+    for (const ChitCachedSegment& cached : entry->Segments) {
+        if (aMargin >= 0 && (aPoint.X < cached.Left - grow || aPoint.X > cached.Right + grow ||
+                             aPoint.Y < cached.Low - grow || aPoint.Y > cached.High + grow)) {
+            continue;
+        }
+        bool abort = false;
+        ChitOutlineSegmentSearch(cached.Segment, walk, abort);
+        if (abort) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SplitContourSegmentAtPos(TContour& aContour, const TCoordinatePoint& aPos, double aMargin,

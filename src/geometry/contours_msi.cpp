@@ -18,23 +18,35 @@ bool MsiPointFinite(const TTrueTypePoint& aPoint) {
     return std::isfinite(aPoint.Coordinate.X) && std::isfinite(aPoint.Coordinate.Y);
 }
 
+// TTrueTypePoint::IsEqual (same OnCurve, both coordinates within the fine tolerance of 1e-7), inline:
+// the contour comparisons below call it for every pairing of two point lists.
+bool MsiSamePoint(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+    constexpr double kMsiFineTolerance = 1e-7;
+    return a.OnCurve == b.OnCurve && std::fabs(a.Coordinate.X - b.Coordinate.X) <= kMsiFineTolerance &&
+           std::fabs(a.Coordinate.Y - b.Coordinate.Y) <= kMsiFineTolerance;
+}
+
 // Both contours have Count points; offset k of this contour matches point j of the other.
 bool MsiMatchesForwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
     const int32_t count = aThis.Count();
+    int32_t i = k;
     for (int32_t j = 0; j < count; ++j) {
-        if (!aOther.Items(j)->IsEqual(*aThis.Items((k + j) % count))) {
+        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
             return false;
         }
+        i = i + 1 == count ? 0 : i + 1;
     }
     return true;
 }
 
 bool MsiMatchesBackwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
     const int32_t count = aThis.Count();
+    int32_t i = k;
     for (int32_t j = 0; j < count; ++j) {
-        if (!aOther.Items(j)->IsEqual(*aThis.Items((count + k - j) % count))) {
+        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
             return false;
         }
+        i = i == 0 ? count - 1 : i - 1;
     }
     return true;
 }
@@ -189,10 +201,12 @@ bool TContourMSI::IsEqual(const TContourMSI& OtherContour) const {
 }
 
 int32_t TContourMSI::GetIndexOfEqualPointByPoint(const TTrueTypePointMSI& aPoint) const {
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (Items(i)->IsEqual(aPoint)) {
+    int32_t i = 0;
+    for (const TTrueTypePointMSI* point : *this) {
+        if (MsiSamePoint(*point, aPoint)) {
             return i;
         }
+        ++i;
     }
     return -1;
 }
@@ -206,14 +220,13 @@ int32_t TContourMSI::GetIndexOfEqualPoint(const TContourMSI& aContour, int32_t a
     if (aOnlyOncurve && !wanted.OnCurve) {
         return -1;
     }
-    const bool self = &aContour == this;
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (self && i == aIndex) {
-            continue;
-        }
-        if (Items(i)->IsEqual(wanted)) {
+    const int32_t skipped = &aContour == this ? aIndex : -1;
+    int32_t i = 0;
+    for (const TTrueTypePointMSI* point : *this) {
+        if (i != skipped && MsiSamePoint(*point, wanted)) {
             return i;
         }
+        ++i;
     }
     return -1;
 }

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -86,6 +89,124 @@ int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
     }
     return result;
 }
+
+// What two equal contours share: their point counts, their on-curve counts and, since every point of
+// one lies within 1e-7 of a point of the other, the sides of their point boxes within that much.
+struct MsiBoolEqualKey {
+    int32_t Count = 0;
+    int32_t OnCurveCount = 0;
+    double Left = 0;
+    double Right = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
+    MsiBoolEqualKey key;
+    key.Count = aContour.Count();
+    for (int32_t k = 0; k < key.Count; ++k) {
+        const TTrueTypePointMSI& p = *aContour.Items(k);
+        if (p.OnCurve) {
+            ++key.OnCurveCount;
+        }
+        if (k == 0) {
+            key.Left = key.Right = p.Coordinate.X;
+            key.Low = key.High = p.Coordinate.Y;
+            continue;
+        }
+        key.Left = std::min(key.Left, p.Coordinate.X);
+        key.Right = std::max(key.Right, p.Coordinate.X);
+        key.Low = std::min(key.Low, p.Coordinate.Y);
+        key.High = std::max(key.High, p.Coordinate.Y);
+    }
+    return key;
+}
+
+// False only when the contours cannot be equal; the box sides get ten times the point tolerance, so
+// rounding never rejects a pair that the point comparison would accept.
+bool MsiBoolMayBeEqual(const MsiBoolEqualKey& a, const MsiBoolEqualKey& b) {
+    constexpr double kMsiBoolKeyTolerance = 1e-6;
+    return a.Count == b.Count && a.OnCurveCount == b.OnCurveCount &&
+           !(std::fabs(a.Left - b.Left) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Right - b.Right) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Low - b.Low) > kMsiBoolKeyTolerance ||
+             std::fabs(a.High - b.High) > kMsiBoolKeyTolerance);
+}
+
+// Where the walks found the test points of one contour's pieces relative to another. A trace asks
+// the same questions again from every start on a contour, and no contour or point changes while it
+// runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
+// a new contour.
+class MsiBoolLocationMemo {
+public:
+    MsiBoolLocationMemo() : fHolder(0) {}
+
+    TContourMSI::TPointLocation Locate(const TContourMSI& aContour, const TContourMSI& aOther,
+                                       int32_t aIndex) {
+        const Key key{&aContour, &aOther, aIndex};
+        const auto found = fMap.find(key);
+        if (found != fMap.end()) {
+            return found->second;
+        }
+        const TContourMSI::TPointLocation location = PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
+        Hold(aContour);
+        Hold(aOther);
+        fMap.emplace(key, location);
+        return location;
+    }
+
+private:
+    struct Key {
+        const TContourMSI* Contour;
+        const TContourMSI* Other;
+        int32_t Index;
+        bool operator==(const Key& b) const {
+            return Contour == b.Contour && Other == b.Other && Index == b.Index;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::size_t a = std::hash<const void*>()(k.Contour);
+            const std::size_t b = std::hash<const void*>()(k.Other);
+            return (a * 31 + b) * 1000003u + static_cast<std::size_t>(static_cast<uint32_t>(k.Index));
+        }
+    };
+
+    void Hold(const TContourMSI& aContour) {
+        if (std::find(fHeld.begin(), fHeld.end(), &aContour) == fHeld.end()) {
+            fHeld.push_back(&aContour);
+            fHolder.Add(const_cast<TContourMSI*>(&aContour));
+        }
+    }
+
+    std::unordered_map<Key, TContourMSI::TPointLocation, KeyHash> fMap;
+    std::vector<const TContourMSI*> fHeld;
+    TContourMSIList fHolder;
+};
+
+// The memo of the trace that runs on this thread, if any.
+thread_local MsiBoolLocationMemo* gMsiBoolLocationMemo = nullptr;
+
+TContourMSI::TPointLocation MsiBoolLocate(const TContourMSI& aContour, const TContourMSI& aOther,
+                                          int32_t aIndex) {
+    if (gMsiBoolLocationMemo == nullptr) {
+        return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
+    }
+    return gMsiBoolLocationMemo->Locate(aContour, aOther, aIndex);
+}
+
+// Installs a memo for the trace that constructs it, and removes it however the trace ends.
+class MsiBoolLocationMemoScope {
+public:
+    MsiBoolLocationMemoScope() : fOuter(gMsiBoolLocationMemo) { gMsiBoolLocationMemo = &fMemo; }
+    ~MsiBoolLocationMemoScope() { gMsiBoolLocationMemo = fOuter; }
+    MsiBoolLocationMemoScope(const MsiBoolLocationMemoScope&) = delete;
+    MsiBoolLocationMemoScope& operator=(const MsiBoolLocationMemoScope&) = delete;
+
+private:
+    MsiBoolLocationMemo fMemo;
+    MsiBoolLocationMemo* fOuter;
+};
 
 void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
     const TContourDirection current = ContourDirection(aContour);
@@ -199,6 +320,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
 // Tracing the elementary regions
 
 void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSIList& R) {
+    const MsiBoolLocationMemoScope memo;
     for (int32_t a = 0; a < M.Count(); ++a) {
         TContourMSI* contourA = M.Get(a);
         std::unique_ptr<TContourMSIList> pending = NewList();
@@ -284,8 +406,8 @@ bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMS
                 if (linkIndex < 0) {
                     continue;
                 }
-                const auto lp = PointLocationHalfWayAfterPoint(*A, *B, B->PreviousIndex(linkIndex));
-                const auto ln = PointLocationHalfWayAfterPoint(*A, *B, linkIndex);
+                const auto lp = MsiBoolLocate(*A, *B, B->PreviousIndex(linkIndex));
+                const auto ln = MsiBoolLocate(*A, *B, linkIndex);
                 const bool pIn = lp == TContourMSI::TPointLocation::plInside;
                 const bool nIn = ln == TContourMSI::TPointLocation::plInside;
                 if (pIn && nIn) {
@@ -320,14 +442,12 @@ bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMS
                 TTrueTypePointMSI* s = B->Items(j);
                 found2 = false;
                 if (!skip && s->CrossContourPointList.Count() > 0) {
-                    for (int32_t l = 0; l < s->CrossContourPointList.Count(); ++l) {
+                    // Whether A passes through this point does not depend on the link.
+                    const bool onA = A->GetIndexOfEqualPoint(*B, j, true) >= 0;
+                    for (int32_t l = 0; onA && l < s->CrossContourPointList.Count(); ++l) {
                         const TCrossContourPointItem* link = s->CrossContourPointList.Get(l);
-                        if (A->GetIndexOfEqualPoint(*B, j, true) < 0) {
-                            continue;
-                        }
-                        const auto lp =
-                            PointLocationHalfWayAfterPoint(*link->Contour, *B, B->PreviousIndex(j));
-                        const auto ln = PointLocationHalfWayAfterPoint(*link->Contour, *B, j);
+                        const auto lp = MsiBoolLocate(*link->Contour, *B, B->PreviousIndex(j));
+                        const auto ln = MsiBoolLocate(*link->Contour, *B, j);
                         const bool pIn = lp == TContourMSI::TPointLocation::plInside;
                         const bool nIn = ln == TContourMSI::TPointLocation::plInside;
                         if (pIn != nIn) {
@@ -399,13 +519,21 @@ void RemoveEqualContours(TContourMSIList& aList) {
     if (aList.Count() < 2) {
         return;
     }
+    // Only contours of one key can be equal, so the point lists are compared only there.
+    std::vector<MsiBoolEqualKey> keys;
+    keys.reserve(static_cast<std::size_t>(aList.Count()));
+    for (const TContourMSI* contour : aList.ContourList) {
+        keys.push_back(MsiBoolEqualKeyOf(*contour));
+    }
     for (int32_t x = aList.Count() - 1; x >= 1; --x) {
         if (x >= aList.Count()) {
             continue;
         }
         for (int32_t y = x - 1; y >= 0; --y) {
-            if (aList.Get(y)->IsEqual(*aList.Get(x))) {
+            if (MsiBoolMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
+                aList.Get(y)->IsEqual(*aList.Get(x))) {
                 aList.Delete(y);
+                keys.erase(keys.begin() + y);
                 --x; // the kept contour moved down with the deletion
             }
         }

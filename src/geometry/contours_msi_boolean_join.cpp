@@ -2,6 +2,7 @@
 
 #include "geometry/contours_msi_location.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,40 @@ int32_t MsiJoinSign(int32_t aValue) {
 // jn is the point just before j in a contour of aCount points.
 bool MsiJoinJustBefore(int32_t jn, int32_t j, int32_t aCount) {
     return (aCount + j - jn) % aCount == 1;
+}
+
+// The box of a contour's points, for lookups that most often find nothing.
+struct MsiJoinBox {
+    double Left = 0;
+    double Right = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+MsiJoinBox MsiJoinBoxOf(const TContourMSI& aContour) {
+    MsiJoinBox box;
+    bool first = true;
+    for (const TTrueTypePointMSI* point : aContour) {
+        const TCoordinatePoint& p = point->Coordinate;
+        if (first) {
+            box = {p.X, p.X, p.Y, p.Y};
+            first = false;
+            continue;
+        }
+        box.Left = std::min(box.Left, p.X);
+        box.Right = std::max(box.Right, p.X);
+        box.Low = std::min(box.Low, p.Y);
+        box.High = std::max(box.High, p.Y);
+    }
+    return box;
+}
+
+// False only when no point of the boxed contour can equal aPoint: an equal point lies within 1e-7 of
+// it, so aPoint lies at least that near to the box; the margin is ten times that.
+bool MsiJoinNearBox(const MsiJoinBox& aBox, const TCoordinatePoint& aPoint) {
+    constexpr double kMsiJoinBoxMargin = 1e-6;
+    return !(aPoint.X < aBox.Left - kMsiJoinBoxMargin || aPoint.X > aBox.Right + kMsiJoinBoxMargin ||
+             aPoint.Y < aBox.Low - kMsiJoinBoxMargin || aPoint.Y > aBox.High + kMsiJoinBoxMargin);
 }
 
 void MsiJoinResetWalked(TContourMSI& aContour) {
@@ -91,7 +126,12 @@ bool JoinPair(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const TContour
 bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
                           const TContourMSIList& aBudget) {
     bool result = false;
+    // Neither contour changes here: the walks only read them and build new outlines.
+    const MsiJoinBox yBox = MsiJoinBoxOf(Y);
     for (int32_t i = 0; i < X.Count(); ++i) {
+        if (!MsiJoinNearBox(yBox, X.Items(i)->Coordinate)) {
+            continue;
+        }
         const int32_t j = Y.GetIndexOfEqualPoint(X, i, true);
         if (j < 0) {
             continue;

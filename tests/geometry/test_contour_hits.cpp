@@ -264,6 +264,65 @@ TEST(ContourHits, PointInContourTakesTheMarginOnlyForTheOutline) {
     EXPECT_FALSE(PointOnOutline(*one, P(0, 0), 0.5));
 }
 
+TEST(ContourHits, OutlineHitsFollowTheContourAsItChanges) {
+    // The same contour object asked again after each change: every answer must reflect the contour as
+    // it is then, whatever was asked of it before.
+    auto contour = HitPolygon(kQ, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    EXPECT_TRUE(PointOnOutline(*contour, P(100.2, 50), 0.5));
+    EXPECT_TRUE(PointOnOutline(*contour, P(50, 0.3), 0.5));
+    contour->Items(2)->Coordinate = {200, 100};
+    contour->Items(3)->Coordinate = {200, 0};
+    EXPECT_FALSE(PointOnOutline(*contour, P(100.2, 50), 0.5));
+    EXPECT_TRUE(PointOnOutline(*contour, P(199.8, 50), 0.5));
+    // An open contour has no closing edge (from the last point back to the first).
+    contour->SetClosed(false);
+    EXPECT_FALSE(PointOnOutline(*contour, P(100, 0.3), 0.5));
+    EXPECT_TRUE(PointOnOutline(*contour, P(0.3, 50), 0.5));
+    contour->SetClosed(true);
+    EXPECT_TRUE(PointOnOutline(*contour, P(100, 0.3), 0.5));
+    // The top edge becomes a curve through (100, 150): its middle is no longer on the outline.
+    contour->InsertNewCoordinatePoint(2, P(100, 200), false);
+    EXPECT_FALSE(PointOnOutline(*contour, P(100, 100.2), 0.5));
+    EXPECT_TRUE(PointOnOutline(*contour, P(100, 149.8), 0.5));
+    contour->Items(2)->OnCurve = true;
+    EXPECT_TRUE(PointOnOutline(*contour, P(100, 199.8), 0.5));
+    EXPECT_FALSE(PointOnOutline(*contour, P(100, 149.8), 0.5));
+}
+
+TEST(ContourHits, PointsBesideCurvesAreOnTheOutlineWithinTheMargin) {
+    // Points beside a quadratic and a cubic curve, along the normal at several parameters: within the
+    // margin they are on the outline, beyond it they are not. Many points, asked in turn of two
+    // contours, also exercise reuse of what was read of each contour.
+    const auto quad = HitMake(kQ, {{0, 0, true}, {50, 120, false}, {100, 0, true}});
+    const auto cubic = HitMake(kC, {{0, 0, true}, {0, 100, false}, {100, -40, false}, {100, 60, true}});
+    const double margin = 0.01;
+    for (int step = 1; step < 20; ++step) {
+        const double t = step / 20.0;
+        const TCoordinatePoint qp = QuadraticPointAt(P(0, 0), P(50, 120), P(100, 0), t);
+        const TCoordinatePoint qd = {2 * (1 - t) * 50 + 2 * t * 50, 2 * (1 - t) * 120 - 2 * t * 120};
+        const TCoordinatePoint cp = CubicPointAt(P(0, 0), P(0, 100), P(100, -40), P(100, 60), t);
+        const TCoordinatePoint cd = {3 * (1 - t) * (1 - t) * 0 + 6 * (1 - t) * t * 100 + 3 * t * t * 0,
+                                     3 * (1 - t) * (1 - t) * 100 + 6 * (1 - t) * t * (-140) +
+                                         3 * t * t * 100};
+        struct Probe {
+            const TContour* contour;
+            TCoordinatePoint at;
+            TCoordinatePoint tangent;
+        };
+        for (const Probe& probe : {Probe{quad.get(), qp, qd}, Probe{cubic.get(), cp, cd}}) {
+            const double length = std::hypot(probe.tangent.X, probe.tangent.Y);
+            const TCoordinatePoint normal = {-probe.tangent.Y / length, probe.tangent.X / length};
+            for (const double side : {1.0, -1.0}) {
+                const auto beside = [&](double d) {
+                    return P(probe.at.X + side * d * normal.X, probe.at.Y + side * d * normal.Y);
+                };
+                EXPECT_TRUE(PointOnOutline(*probe.contour, beside(0.5 * margin), margin)) << t;
+                EXPECT_FALSE(PointOnOutline(*probe.contour, beside(3 * margin), margin)) << t;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Splitting a segment
 

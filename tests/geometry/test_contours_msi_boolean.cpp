@@ -518,6 +518,38 @@ TEST(ContourMSIJoin, SquaresSharingAnEdgeMergeIntoOneOutline) {
     EXPECT_EQ(corners, 4);
 }
 
+TEST(ContourMSIJoin, RemoveEqualContoursKeepsTheLastOfEachCycleInOrder) {
+    // Equal: the same cycle of points within 1e-7, from any start, in either direction.
+    const std::vector<Pt> square = Rect(0, 0, 10, 10);
+    std::vector<Pt> reversed(square.rbegin(), square.rend());
+    std::vector<Pt> rotated = {square[2], square[3], square[0], square[1]};
+    std::vector<Pt> near = square;
+    near[1].x += 5e-8;
+    std::vector<Pt> moved = square;
+    moved[1].x += 1e-6;
+    std::vector<Pt> offCurve = square;
+    offCurve[1].on = false;
+    const std::vector<Pt> other = Rect(20, 0, 30, 10);
+    // Named by their place in the input; the survivors keep their order.
+    const std::vector<std::vector<Pt>> input = {square,   other, moved,   reversed,
+                                                offCurve, near,  rotated, other};
+    const std::vector<int> survivors = {2, 4, 6, 7};
+
+    TContourMSIList list(0);
+    std::vector<const TContourMSI*> made;
+    for (const std::vector<Pt>& points : input) {
+        auto contour = std::make_unique<TContourMSI>(kQuad);
+        contour->Assign(*MakeContour(kQuad, points));
+        made.push_back(contour.get());
+        list.Add(contour.release());
+    }
+    RemoveEqualContours(list);
+    ASSERT_EQ(list.Count(), static_cast<int32_t>(survivors.size()));
+    for (size_t k = 0; k < survivors.size(); ++k) {
+        EXPECT_EQ(list.Get(static_cast<int32_t>(k)), made[static_cast<size_t>(survivors[k])]) << k;
+    }
+}
+
 TEST(ContourMSIJoin, SplitAtRepeatedPointsCutsEveryLoop) {
     // One outline through the centre three times: three loops, each with its own points.
     TContourMSIList pieces(0);
