@@ -544,27 +544,33 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
     for (TContourMSI* region : R.ContourList) {
         region->IsValidElementaryContour = false;
     }
+    // Every input is read once for all regions. Whether a region lies apart from every input only
+    // matters when no input holds it, so the full statuses are asked only then.
+    TLocationPass pass;
+    for (int32_t o = 0; o < M.Count(); ++o) {
+        pass.Add(*M.Get(o));
+    }
     for (int32_t x = R.Count() - 1; x >= 0; --x) {
         TContourMSI& region = *R.Get(x);
+        const int32_t r = pass.Add(region);
         int32_t n = 0;
-        bool none = true;
         bool contained = false;
         for (int32_t o = 0; o < M.Count(); ++o) {
             R.CheckTimeout();
-            TContourMSI& input = *M.Get(o);
-            const TOverlapStatus status = OverlapStatus(region, input);
-            if (status == TOverlapStatus::osEqual || status == TOverlapStatus::osInside) {
+            if (pass.InsideOrEqual(r, o)) {
                 contained = true;
-                const TContourDirection direction = ContourDirection(input);
+                const TContourDirection direction = ContourDirection(*M.Get(o));
                 if (direction == TContourDirection::cdClockwise) {
                     ++n;
                 } else if (direction == TContourDirection::cdCounterClockwise) {
                     --n;
                 }
             }
-            if (status != TOverlapStatus::osNotOverlapping) {
-                none = false;
-            }
+        }
+        bool none = true;
+        for (int32_t o = 0; o < M.Count() && none && !contained; ++o) {
+            R.CheckTimeout();
+            none = pass.Status(r, o) == TOverlapStatus::osNotOverlapping;
         }
         if (none || contained) {
             region.IsValidElementaryContour = true;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -88,6 +89,22 @@ TCoordinatePoint LocPieceMiddle(const LocPiece& piece) {
     }
 }
 
+// LessOrSame, LessNotSame and GreaterNotSame with their fine tolerance, written out so the polygon's
+// inner loop can inline them; each gives exactly what the shared one does.
+constexpr double kLocFineTolerance = 1e-7;
+
+inline bool LocLessOrSame(double a, double b) {
+    return a < b || std::fabs(a - b) <= kLocFineTolerance;
+}
+
+inline bool LocLessNotSame(double a, double b) {
+    return a < b && !(std::fabs(a - b) <= kLocFineTolerance);
+}
+
+inline bool LocGreaterNotSame(double a, double b) {
+    return a > b && !(std::fabs(a - b) <= kLocFineTolerance);
+}
+
 // The polygon that follows a contour closely where it crosses the horizontal line through Y.
 class LocPolygon {
 public:
@@ -106,11 +123,22 @@ public:
         fLast = p;
     }
 
+    // Even-odd count of the edges that pass to the right of (X, Y), half-open in y. The edges are
+    // counted as the points arrive (the parity does not depend on their order); only the closing edge
+    // is left for the end.
+    bool Contains() const {
+        bool inside = fInside;
+        if (fHasPoints && LocCrosses(fLast, fFirst)) {
+            inside = !inside;
+        }
+        return inside;
+    }
+
     void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
-        const bool below =
-            LessNotSame(q.PointA.Y, fY) && LessNotSame(q.PointB.Y, fY) && LessNotSame(q.PointC.Y, fY);
-        const bool above = GreaterNotSame(q.PointA.Y, fY) && GreaterNotSame(q.PointB.Y, fY) &&
-                           GreaterNotSame(q.PointC.Y, fY);
+        const bool below = LocLessNotSame(q.PointA.Y, fY) && LocLessNotSame(q.PointB.Y, fY) &&
+                           LocLessNotSame(q.PointC.Y, fY);
+        const bool above = LocGreaterNotSame(q.PointA.Y, fY) && LocGreaterNotSame(q.PointB.Y, fY) &&
+                           LocGreaterNotSame(q.PointC.Y, fY);
         if (below || above || depth >= kLocMaxDepth || TIntersecting::Flat(q, b - a)) {
             AddPoint(q.PointA);
             AddPoint(q.PointC);
@@ -125,10 +153,10 @@ public:
     }
 
     void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
-        const bool below = LessNotSame(c.PointA.Y, fY) && LessNotSame(c.PointB.Y, fY) &&
-                           LessNotSame(c.PointC.Y, fY) && LessNotSame(c.PointD.Y, fY);
-        const bool above = GreaterNotSame(c.PointA.Y, fY) && GreaterNotSame(c.PointB.Y, fY) &&
-                           GreaterNotSame(c.PointC.Y, fY) && GreaterNotSame(c.PointD.Y, fY);
+        const bool below = LocLessNotSame(c.PointA.Y, fY) && LocLessNotSame(c.PointB.Y, fY) &&
+                           LocLessNotSame(c.PointC.Y, fY) && LocLessNotSame(c.PointD.Y, fY);
+        const bool above = LocGreaterNotSame(c.PointA.Y, fY) && LocGreaterNotSame(c.PointB.Y, fY) &&
+                           LocGreaterNotSame(c.PointC.Y, fY) && LocGreaterNotSame(c.PointD.Y, fY);
         if (below || above || depth >= kLocMaxDepth || TIntersecting::FlatCubic(c, b - a)) {
             AddPoint(c.PointA);
             AddPoint(c.PointD);
@@ -142,17 +170,6 @@ public:
         AddCubic(right, mid, b, depth + 1);
     }
 
-    // Even-odd count of the edges that pass to the right of (X, Y), half-open in y. The edges are
-    // counted as the points arrive (the parity does not depend on their order); only the closing edge
-    // is left for the end.
-    bool Contains() const {
-        bool inside = fInside;
-        if (fHasPoints && LocCrosses(fLast, fFirst)) {
-            inside = !inside;
-        }
-        return inside;
-    }
-
 private:
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
@@ -163,9 +180,9 @@ private:
     }
 
     bool LocCrosses(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
-        return ((LessOrSame(s.Y, fY) && LessNotSame(fY, e.Y)) ||
-                (LessOrSame(e.Y, fY) && LessNotSame(fY, s.Y))) &&
-               LessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
+        return ((LocLessOrSame(s.Y, fY) && LocLessNotSame(fY, e.Y)) ||
+                (LocLessOrSame(e.Y, fY) && LocLessNotSame(fY, s.Y))) &&
+               LocLessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
     }
 
     void CountEdge(const TCoordinatePoint& s, const TCoordinatePoint& e) {
@@ -244,27 +261,61 @@ bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLengt
            aOtherIndex.AnyNear(pts[(k + static_cast<std::size_t>(aLength - 1)) % m].P, matchesAt);
 }
 
-bool LocPointInExpanded(const std::vector<LocPoint>& pts, bool quadratic, double X, double Y) {
-    if (pts.empty()) {
+// A piece of the walk with where it starts and how far its points reach in height. MinY and MaxY are
+// NaN when a point's Y is, so the height tests that use them then decide nothing.
+struct LocWalkPiece {
+    LocPiece Piece;
+    std::size_t Start = 0;
+    double MinY = 0;
+    double MaxY = 0;
+};
+
+std::vector<LocWalkPiece> LocWalkPieces(const std::vector<LocPoint>& pts, bool quadratic) {
+    std::vector<LocWalkPiece> pieces;
+    std::size_t k = 0;
+    while (k < pts.size()) {
+        LocWalkPiece walk;
+        walk.Piece = LocPieceAt(pts, k, quadratic);
+        walk.Start = k;
+        walk.MinY = walk.Piece.P[0].Y;
+        walk.MaxY = walk.Piece.P[0].Y;
+        bool nan = std::isnan(walk.MinY);
+        for (int32_t j = 1; j < walk.Piece.PointCount; ++j) {
+            const double y = walk.Piece.P[j].Y;
+            nan = nan || std::isnan(y);
+            walk.MinY = std::min(walk.MinY, y);
+            walk.MaxY = std::max(walk.MaxY, y);
+        }
+        if (nan) {
+            walk.MinY = walk.MaxY = std::numeric_limits<double>::quiet_NaN();
+        }
+        pieces.push_back(walk);
+        k += static_cast<std::size_t>(walk.Piece.PointCount - 1);
+    }
+    return pieces;
+}
+
+// The even-odd test on pieces read once. A curve wholly above or below the line through Y adds its
+// ends, as the polygon would after testing each of its points (every point lies below when the highest
+// does; NaN reads as neither), so only the curves that reach that height are handed to it.
+bool LocPointInPieces(const std::vector<LocWalkPiece>& pieces, double X, double Y) {
+    if (pieces.empty()) {
         return false;
     }
     LocPolygon polygon(X, Y);
-    std::size_t k = 0;
-    while (k < pts.size()) {
-        const LocPiece piece = LocPieceAt(pts, k, quadratic);
-        switch (piece.PointCount) {
-        case 3:
-            polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
-            break;
-        case 4:
-            polygon.AddCubic({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
-            break;
-        default:
-            polygon.AddPoint(piece.P[0]);
-            polygon.AddPoint(piece.P[1]);
-            break;
+    for (const LocWalkPiece& walk : pieces) {
+        const LocPiece& piece = walk.Piece;
+        const int32_t last = piece.PointCount - 1;
+        if (last >= 2 && !LocLessNotSame(walk.MaxY, Y) && !LocGreaterNotSame(walk.MinY, Y)) {
+            if (last == 2) {
+                polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
+            } else {
+                polygon.AddCubic({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
+            }
+            continue;
         }
-        k += static_cast<std::size_t>(piece.PointCount - 1);
+        polygon.AddPoint(piece.P[0]);
+        polygon.AddPoint(piece.P[last]);
     }
     return polygon.Contains();
 }
@@ -312,13 +363,87 @@ bool LocNearBoxHeight(const LocBox& aBox, double Y) {
     return !aBox.Valid || !(Y < aBox.Bottom - kLocBoxMargin || Y > aBox.Top + kLocBoxMargin);
 }
 
+// Boxes that hold every piece the outline test reads: that test (PointOnOutline on the contour's outline
+// copy, whose points are the contour's real points) reads pieces of at most four points in a row, and
+// looks no farther than its margin plus a small slack around a piece's points. Each box holds the points
+// of kLocOutlineBlock piece starts in a row and the three after; a box with a NaN point holds everything.
+struct LocOutlineBlocks {
+    static constexpr std::size_t kLocOutlineBlock = 4;
+    // Well beyond the outline test's margin of 1e-4 and its slack of 1e-3.
+    static constexpr double kLocOutlineReach = 1e-2;
+
+    std::vector<LocBox> Boxes;
+
+    explicit LocOutlineBlocks(const TContourMSI& aContour) {
+        std::vector<TCoordinatePoint> real;
+        real.reserve(static_cast<std::size_t>(aContour.Count()));
+        for (int32_t i = 0; i < aContour.Count(); ++i) {
+            const TTrueTypePointMSI& p = *aContour.Items(i);
+            if (!p.IsVirtual()) {
+                real.push_back(p.Coordinate);
+            }
+        }
+        // One point or none: the outline test finds nothing.
+        const std::size_t n = real.size();
+        if (n <= 1) {
+            return;
+        }
+        for (std::size_t start = 0; start < n; start += kLocOutlineBlock) {
+            LocBox box{true, real[start].X, real[start].Y, real[start].X, real[start].Y};
+            bool nan = false;
+            for (std::size_t j = 0; j < kLocOutlineBlock + 3; ++j) {
+                const TCoordinatePoint& p = real[(start + j) % n];
+                nan = nan || std::isnan(p.X) || std::isnan(p.Y);
+                box.Left = std::min(box.Left, p.X);
+                box.Right = std::max(box.Right, p.X);
+                box.Bottom = std::min(box.Bottom, p.Y);
+                box.Top = std::max(box.Top, p.Y);
+            }
+            if (nan) {
+                box.Valid = false;
+            }
+            Boxes.push_back(box);
+        }
+    }
+
+    // False only when the outline test certainly finds no piece near m.
+    bool MayHold(const TCoordinatePoint& m) const {
+        for (const LocBox& box : Boxes) {
+            if (!box.Valid || !(m.X < box.Left - kLocOutlineReach || m.X > box.Right + kLocOutlineReach ||
+                                m.Y < box.Bottom - kLocOutlineReach || m.Y > box.Top + kLocOutlineReach)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 // A contour read once for many location tests: its walk points, its box, and its outline copy made
 // only when a test needs it.
 struct LocPrepared {
     explicit LocPrepared(const TContourMSI& aContour)
         : Contour(&aContour), Points(LocExpand(aContour)),
-          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF), Box(LocBoxOf(aContour)),
-          Index(Points) {}
+          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
+          Pieces(LocWalkPieces(Points, Quadratic)), Box(LocBoxOf(aContour)) {}
+
+    // PointOnOutline on the outline copy, with the margin of every location test.
+    bool OnOutline(const TCoordinatePoint& m) const {
+        if (!LocNearBox(Box, m.X, m.Y)) {
+            return false;
+        }
+        if (!fBlocks) {
+            fBlocks = std::make_unique<LocOutlineBlocks>(*Contour);
+        }
+        return fBlocks->MayHold(m) && PointOnOutline(Outline(), m, 1e-4);
+    }
+
+    // Made when the contour is first searched for another's pieces.
+    const LocPointIndex& Index() const {
+        if (!fIndex) {
+            fIndex = std::make_unique<LocPointIndex>(Points);
+        }
+        return *fIndex;
+    }
 
     const TContour& Outline() const {
         if (!fOutline) {
@@ -331,11 +456,14 @@ struct LocPrepared {
     const TContourMSI* Contour;
     std::vector<LocPoint> Points;
     bool Quadratic;
+    std::vector<LocWalkPiece> Pieces;
     LocBox Box;
-    LocPointIndex Index;
 
 private:
+    // Made only when a test needs them.
     mutable std::unique_ptr<TContour> fOutline;
+    mutable std::unique_ptr<LocOutlineBlocks> fBlocks;
+    mutable std::unique_ptr<LocPointIndex> fIndex;
 };
 
 // The contours asked about most recently, prepared once and reused while their points stay the same.
@@ -411,37 +539,35 @@ std::shared_ptr<const LocPrepared> LocCached(const TContourMSI& aContour) {
     return entry.Prepared;
 }
 
-// Where the point m lies relative to the prepared contour, as PointOnOutline and the even-odd test tell.
-TContourMSI::TPointLocation LocLocate(const LocPrepared& aContour, const TCoordinatePoint& m) {
-    if (LocNearBox(aContour.Box, m.X, m.Y) && PointOnOutline(aContour.Outline(), m, 1e-4)) {
-        return TContourMSI::TPointLocation::plOnContour;
-    }
-    if (!LocNearBoxHeight(aContour.Box, m.Y)) {
-        return TContourMSI::TPointLocation::plOutside;
-    }
-    return LocPointInExpanded(aContour.Points, aContour.Quadratic, m.X, m.Y)
-               ? TContourMSI::TPointLocation::plInside
-               : TContourMSI::TPointLocation::plOutside;
+// The even-odd count alone: m lies inside the prepared contour unless it is on the outline. A point off
+// the contour's height is outside without counting.
+bool LocCountsInside(const LocPrepared& aContour, const TCoordinatePoint& m) {
+    return LocNearBoxHeight(aContour.Box, m.Y) && LocPointInPieces(aContour.Pieces, m.X, m.Y);
 }
 
+// The one-sided classifications read a piece whose test point is on aOther's outline as deciding
+// nothing, so the outline is searched (the dearer test) only where its answer can change the result:
+// not for a piece on the side the result already holds.
 TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared& aOther) {
     TOverlapStatus result = TOverlapStatus::osNotOverlapping;
     const std::vector<LocPoint>& pts = aContour.Points;
-    std::size_t k = 0;
-    while (k < pts.size() && result != TOverlapStatus::osOverlapping) {
-        const LocPiece piece = LocPieceAt(pts, k, aContour.Quadratic);
-        const std::size_t step = static_cast<std::size_t>(piece.PointCount - 1);
-        if (LocHasPiece(pts, k, piece.PointCount, aOther.Points, aOther.Index)) {
-            k += step;
+    for (const LocWalkPiece& walk : aContour.Pieces) {
+        if (result == TOverlapStatus::osOverlapping) {
+            break;
+        }
+        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
             continue;
         }
-        k += step;
-        const TCoordinatePoint m = LocPieceMiddle(piece);
-        const TContourMSI::TPointLocation location = LocLocate(aOther, m);
-        if (location == TContourMSI::TPointLocation::plOnContour) {
+        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
+        const bool counted = LocCountsInside(aOther, m);
+        if ((result == TOverlapStatus::osInside && counted) ||
+            (result == TOverlapStatus::osOutside && !counted)) {
             continue;
         }
-        if (location == TContourMSI::TPointLocation::plInside) {
+        if (aOther.OnOutline(m)) {
+            continue;
+        }
+        if (counted) {
             result = result == TOverlapStatus::osOutside ? TOverlapStatus::osOverlapping
                                                          : TOverlapStatus::osInside;
         } else {
@@ -452,17 +578,43 @@ TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared
     return result;
 }
 
+// LocClassifyAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
+// that lies outside.
+bool LocClassifiedInside(const LocPrepared& aContour, const LocPrepared& aOther) {
+    bool inside = false;
+    const std::vector<LocPoint>& pts = aContour.Points;
+    for (const LocWalkPiece& walk : aContour.Pieces) {
+        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
+            continue;
+        }
+        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
+        const bool counted = LocCountsInside(aOther, m);
+        if ((inside && counted) || aOther.OnOutline(m)) {
+            continue;
+        }
+        if (!counted) {
+            return false;
+        }
+        inside = true;
+    }
+    return inside;
+}
+
+// Either contour is empty, or they lie apart in height: every test point of either lies off the other's
+// height, so both sides read the other as outside. Either way they do not overlap.
+bool LocApart(const LocPrepared& aContour, const LocPrepared& aOther) {
+    if (aContour.Contour->Count() == 0 || aOther.Contour->Count() == 0) {
+        return true;
+    }
+    return aContour.Box.Valid && aOther.Box.Valid &&
+           (aContour.Box.Top + kLocBoxMargin < aOther.Box.Bottom - kLocBoxMargin ||
+            aOther.Box.Top + kLocBoxMargin < aContour.Box.Bottom - kLocBoxMargin);
+}
+
 TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& aOther) {
     const TContourMSI& a = *aContour.Contour;
     const TContourMSI& b = *aOther.Contour;
-    if (a.Count() == 0 || b.Count() == 0) {
-        return TOverlapStatus::osNotOverlapping;
-    }
-    // Contours apart in height: every test point of either lies off the other's height, so both sides
-    // read the other as outside.
-    if (aContour.Box.Valid && aOther.Box.Valid &&
-        (aContour.Box.Top + kLocBoxMargin < aOther.Box.Bottom - kLocBoxMargin ||
-         aOther.Box.Top + kLocBoxMargin < aContour.Box.Bottom - kLocBoxMargin)) {
+    if (LocApart(aContour, aOther)) {
         return TOverlapStatus::osNotOverlapping;
     }
     if (a.IsEqual(b)) {
@@ -482,20 +634,118 @@ TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& 
     return first;
 }
 
+// LocOverlapStatus(aContour, aOther) is osInside, or osEqual when aEqualCounts. Only the first of
+// the two one-sided classifications can give osInside, and it is settled by the first piece outside.
+bool LocInside(const LocPrepared& aContour, const LocPrepared& aOther, bool aEqualCounts) {
+    if (LocApart(aContour, aOther)) {
+        return false;
+    }
+    if (aContour.Contour->IsEqual(*aOther.Contour)) {
+        return aEqualCounts;
+    }
+    return LocClassifiedInside(aContour, aOther);
+}
+
+// The directions computed most recently, by the outline they were computed on. The combiner asks for
+// the direction of many contours that repeat an earlier one point for point (a region traced along a
+// whole input, a piece split off and found again), and computing one costs an outline copy and a walk
+// of its turns. The outline copy holds the kind and, of every real point, its coordinates and whether
+// it is on the curve: with all of these equal bit for bit, it is the same outline and has the same
+// direction.
+struct LocDirectionEntry {
+    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
+    uint64_t Hash = 0;
+    std::vector<LocKeyPoint> Key;
+    TContourDirection Direction = TContourDirection::cdNotCalculated;
+};
+
+constexpr std::size_t kLocDirectionCacheSize = 64;
+
+struct LocDirectionCache {
+    LocDirectionEntry Entries[kLocDirectionCacheSize];
+    std::size_t Next = 0;
+    // Reused for every lookup, so a lookup allocates nothing once it has grown.
+    std::vector<LocKeyPoint> Key;
+};
+
+TContourDirection LocDirectionOf(const TContourMSI& aContour) {
+    thread_local LocDirectionCache cache;
+    std::vector<LocKeyPoint>& key = cache.Key;
+    key.clear();
+    uint64_t hash = 1469598103934665603ull;
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        const TTrueTypePointMSI& p = *aContour.Items(i);
+        if (p.IsVirtual()) {
+            continue;
+        }
+        LocKeyPoint k = LocKeyOf(p);
+        key.push_back(k);
+        hash = (hash ^ k.X) * 1099511628211ull;
+        hash = (hash ^ k.Y) * 1099511628211ull;
+        hash = (hash ^ static_cast<uint64_t>(k.OnCurve)) * 1099511628211ull;
+    }
+    const TBezierCurve kind = aContour.BezierCurve();
+    const auto same = [](const LocKeyPoint& a, const LocKeyPoint& b) {
+        return a.X == b.X && a.Y == b.Y && a.OnCurve == b.OnCurve;
+    };
+    for (const LocDirectionEntry& entry : cache.Entries) {
+        if (entry.Direction != TContourDirection::cdNotCalculated && entry.Hash == hash &&
+            entry.Kind == kind && entry.Key.size() == key.size() &&
+            std::equal(key.begin(), key.end(), entry.Key.begin(), same)) {
+            return entry.Direction;
+        }
+    }
+    TContour outline(kind);
+    aContour.AssignTo(outline);
+    const TContourDirection direction = ContourDirection(outline);
+    LocDirectionEntry& entry = cache.Entries[cache.Next];
+    cache.Next = (cache.Next + 1) % kLocDirectionCacheSize;
+    entry.Kind = kind;
+    entry.Hash = hash;
+    entry.Key.assign(key.begin(), key.end());
+    entry.Direction = direction;
+    return direction;
+}
+
 } // namespace
+
+// The prepared contours are held as opaque pointers (each one's deleter still the right one), since the
+// type they have is local to this file.
+struct TLocationPass::TLocPassData {
+    std::vector<std::shared_ptr<const void>> Prepared;
+
+    const LocPrepared& At(int32_t i) const {
+        return *static_cast<const LocPrepared*>(Prepared.at(static_cast<std::size_t>(i)).get());
+    }
+};
+
+TLocationPass::TLocationPass() : fData(std::make_unique<TLocPassData>()) {}
+
+TLocationPass::~TLocationPass() = default;
+
+int32_t TLocationPass::Add(const TContourMSI& aContour) {
+    fData->Prepared.push_back(std::make_shared<const LocPrepared>(aContour));
+    return static_cast<int32_t>(fData->Prepared.size() - 1);
+}
+
+TOverlapStatus TLocationPass::Status(int32_t a, int32_t b) const {
+    return LocOverlapStatus(fData->At(a), fData->At(b));
+}
+
+bool TLocationPass::InsideOrEqual(int32_t a, int32_t b) const {
+    return LocInside(fData->At(a), fData->At(b), true);
+}
 
 TContourDirection ContourDirection(TContourMSI& aContour) {
     if (aContour.FContourDirection == TContourDirection::cdNotCalculated) {
-        TContour outline(aContour.BezierCurve());
-        aContour.AssignTo(outline);
-        aContour.FContourDirection = ContourDirection(outline);
+        aContour.FContourDirection = LocDirectionOf(aContour);
     }
     return aContour.FContourDirection;
 }
 
 bool PointInContour(const TContourMSI& aContour, double X, double Y) {
     const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
-    return LocPointInExpanded(contour->Points, contour->Quadratic, X, Y);
+    return LocPointInPieces(contour->Pieces, X, Y);
 }
 
 TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
@@ -545,12 +795,11 @@ TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aC
     if (!LocNearBoxHeight(contour->Box, m.Y)) {
         return TContourMSI::TPointLocation::plOutside;
     }
-    if (LocNearBox(contour->Box, m.X, m.Y) && PointOnOutline(contour->Outline(), m, 1e-4)) {
+    if (contour->OnOutline(m)) {
         return TContourMSI::TPointLocation::plOnContour;
     }
-    return LocPointInExpanded(contour->Points, contour->Quadratic, m.X, m.Y)
-               ? TContourMSI::TPointLocation::plInside
-               : TContourMSI::TPointLocation::plOutside;
+    return LocPointInPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
+                                                       : TContourMSI::TPointLocation::plOutside;
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
@@ -582,20 +831,14 @@ int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoin
 
 void CalculateElementDepth2(TContourMSIList& aList) {
     const int32_t count = aList.Count();
-    std::vector<LocPrepared> prepared;
-    prepared.reserve(static_cast<std::size_t>(count));
+    TLocationPass pass;
     for (int32_t i = 0; i < count; ++i) {
-        prepared.emplace_back(*aList.Get(i));
+        pass.Add(*aList.Get(i));
     }
     for (int32_t i = 0; i < count; ++i) {
         int32_t depth = 0;
         for (int32_t j = 0; j < count; ++j) {
-            if (j == i) {
-                continue;
-            }
-            const TOverlapStatus status = LocOverlapStatus(prepared[static_cast<std::size_t>(i)],
-                                                           prepared[static_cast<std::size_t>(j)]);
-            if (status == TOverlapStatus::osEqual || status == TOverlapStatus::osInside) {
+            if (j != i && pass.InsideOrEqual(i, j)) {
                 ++depth;
             }
         }
@@ -605,19 +848,18 @@ void CalculateElementDepth2(TContourMSIList& aList) {
 
 TContourMSI* GetParentContour(const TContourMSIList& aList, const TContourMSI& TheContour) {
     TContourMSI* candidate = nullptr;
-    std::unique_ptr<LocPrepared> candidatePrepared;
-    const LocPrepared contour(TheContour);
+    std::shared_ptr<const LocPrepared> candidatePrepared;
+    const std::shared_ptr<const LocPrepared> contour = LocCached(TheContour);
     for (int32_t i = aList.Count() - 1; i >= 0; --i) {
         TContourMSI* y = aList.Get(i);
         if (y == &TheContour) {
             continue;
         }
-        auto yPrepared = std::make_unique<LocPrepared>(*y);
-        if (LocOverlapStatus(contour, *yPrepared) != TOverlapStatus::osInside) {
+        std::shared_ptr<const LocPrepared> yPrepared = LocCached(*y);
+        if (!LocInside(*contour, *yPrepared, false)) {
             continue;
         }
-        if (candidate == nullptr ||
-            LocOverlapStatus(*yPrepared, *candidatePrepared) == TOverlapStatus::osInside) {
+        if (candidate == nullptr || LocInside(*yPrepared, *candidatePrepared, false)) {
             candidate = y;
             candidatePrepared = std::move(yPrepared);
         }

@@ -10,6 +10,7 @@
 #include "geometry/contours_msi.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qm {
 
@@ -35,6 +36,28 @@ TOverlapStatus OverlapStatus(const TContourMSI& aContour, const TContourMSI& The
 // One-sided: where the pieces of aContour lie relative to aOther. Pieces that aOther shares, and pieces
 // whose middle lies on aOther's outline, decide nothing; osNotOverlapping when nothing was decided.
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther);
+
+// Contours prepared once for a run of location tests among them, so that each is read only once. Every
+// contour added must stay unchanged, and alive, while the pass is in use.
+class TLocationPass {
+public:
+    TLocationPass();
+    ~TLocationPass();
+    TLocationPass(const TLocationPass&) = delete;
+    TLocationPass& operator=(const TLocationPass&) = delete;
+
+    // Adds aContour and returns its number in the pass (0, 1, ... in the order added).
+    int32_t Add(const TContourMSI& aContour);
+    // OverlapStatus of the contours numbered a and b. A number not in the pass raises std::out_of_range.
+    TOverlapStatus Status(int32_t a, int32_t b) const;
+    // Status(a, b) is osInside or osEqual; cheaper than Status, since a piece of contour a outside
+    // contour b settles it.
+    bool InsideOrEqual(int32_t a, int32_t b) const;
+
+private:
+    struct TLocPassData;
+    std::unique_ptr<TLocPassData> fData;
+};
 
 // The winding number at TheLocation: +1 for every clockwise and -1 for every counter-clockwise contour
 // of the list around it. Computes (and caches) the directions of the contours asked.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -212,6 +213,81 @@ TEST(ContoursMsiLocationTest, OverlapStatusOfContourPairs) {
     EXPECT_EQ(ClassifyAgainst(*a, *a), S::osNotOverlapping);
 }
 
+// A pass prepares each contour once; every status it gives must be the one OverlapStatus gives, and
+// InsideOrEqual must say exactly when that status is osInside or osEqual.
+TEST(ContoursMsiLocationTest, LocationPassAgreesWithOverlapStatus) {
+    const std::vector<std::pair<TBezierCurve, std::vector<LocPts>>> sets = {
+        {kLocQ,
+         {LocRect(0, 0, 100, 100),
+          {{100, 100, true}, {0, 100, true}, {0, 0, true}, {100, 0, true}},
+          LocRect(20, 20, 40, 40),
+          LocRect(200, 0, 300, 100),
+          LocRect(30, 40, 150, 150),
+          LocRect(100, 20, 200, 80),
+          {{0, 0, true}, {0, 100, true}, {100, 100, true}, {140, 50, false}, {100, 0, true}},
+          {{100, 0, true}, {140, 50, false}, {100, 100, true}, {200, 100, true}, {200, 0, true}},
+          // Off-curve points only: every on-curve point is implied.
+          {{50, 10, false}, {90, 50, false}, {50, 90, false}, {10, 50, false}},
+          {}}},
+        {kLocC,
+         {{{0, 0, true}, {0, 100, true}, {80, 100, false}, {80, 0, false}},
+          {{-2, -2, true}, {-2, 102, true}, {84, 102, false}, {84, -2, false}},
+          LocRect(-10, -10, 50, 110),
+          LocRect(10, 10, 20, 20),
+          LocReversed(LocRect(10, 10, 20, 20))}},
+    };
+    for (const auto& [kind, shapes] : sets) {
+        std::vector<std::unique_ptr<TContourMSI>> contours;
+        TLocationPass pass;
+        for (const LocPts& shape : shapes) {
+            contours.push_back(shape.empty() ? std::make_unique<TContourMSI>(kind) : LocWorking(kind, shape));
+            EXPECT_EQ(pass.Add(*contours.back()), static_cast<int32_t>(contours.size() - 1));
+        }
+        for (std::size_t a = 0; a < contours.size(); ++a) {
+            for (std::size_t b = 0; b < contours.size(); ++b) {
+                SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
+                const TOverlapStatus expected = OverlapStatus(*contours[a], *contours[b]);
+                const auto i = static_cast<int32_t>(a);
+                const auto j = static_cast<int32_t>(b);
+                EXPECT_EQ(pass.Status(i, j), expected);
+                EXPECT_EQ(pass.InsideOrEqual(i, j),
+                          expected == TOverlapStatus::osInside || expected == TOverlapStatus::osEqual);
+            }
+        }
+    }
+}
+
+// Every piece's test point lies on its own contour, wherever the piece is (the last pieces close the
+// contour through its first point); on a copy grown by 1 % it lies off the contour, outside.
+TEST(ContoursMsiLocationTest, OwnPiecesLieOnTheOutline) {
+    for (const TBezierCurve kind : {kLocQ, kLocC}) {
+        SCOPED_TRACE(kind == kLocQ ? "quadratic" : "cubic");
+        LocPts ring;
+        LocPts grown;
+        const int32_t corners = 15;
+        const double pi = std::acos(-1.0);
+        for (int32_t k = 0; k < corners * 3; ++k) {
+            const double angle = 2 * pi * k / (corners * 3);
+            const double radius = k % 3 == 0 ? 500 : 560;
+            const bool on = kind == kLocQ ? k % 3 != 1 : k % 3 == 0;
+            ring.push_back({1000 + radius * std::cos(angle), 800 + radius * std::sin(angle), on});
+            grown.push_back(
+                {1000 + 1.01 * radius * std::cos(angle), 800 + 1.01 * radius * std::sin(angle), on});
+        }
+        const auto contour = LocWorking(kind, ring);
+        const auto larger = LocWorking(kind, grown);
+        for (int32_t i = 0; i < contour->Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(PointLocationHalfWayAfterPoint(*contour, *contour, i),
+                      TContourMSI::TPointLocation::plOnContour);
+            EXPECT_EQ(PointLocationHalfWayAfterPoint(*contour, *larger, i),
+                      TContourMSI::TPointLocation::plOutside);
+            EXPECT_EQ(PointLocationHalfWayAfterPoint(*larger, *contour, i),
+                      TContourMSI::TPointLocation::plInside);
+        }
+    }
+}
+
 TEST(ContoursMsiLocationTest, WindingNumbersAddDirections) {
     TContourMSIList two(0);
     two.Add(*LocOutlinePtr(kLocQ, LocRect(0, 0, 100, 100)));
@@ -235,6 +311,25 @@ TEST(ContoursMsiLocationTest, DirectionIsCachedAndFlipsWithReverse) {
     EXPECT_EQ(ContourDirection(*c), TContourDirection::cdCounterClockwise);
     c->FContourDirection = TContourDirection::cdUnknown;
     EXPECT_EQ(ContourDirection(*c), TContourDirection::cdUnknown);
+}
+
+// Directions already computed are reused for contours with the same points; a contour whose points
+// changed gets its own.
+TEST(ContoursMsiLocationTest, DirectionFollowsThePointsNotTheContour) {
+    const LocPts ring = {{0, 0, true}, {0, 100, true}, {50, 150, false}, {100, 100, true}, {100, 0, true}};
+    for (const TBezierCurve kind : {kLocQ, kLocC}) {
+        auto first = LocWorking(kind, ring);
+        EXPECT_EQ(ContourDirection(*first), TContourDirection::cdClockwise);
+        auto same = LocWorking(kind, ring);
+        EXPECT_EQ(ContourDirection(*same), TContourDirection::cdClockwise);
+        for (int32_t i = 0; i < same->Count(); ++i) {
+            same->Items(i)->Coordinate.X = -same->Items(i)->Coordinate.X;
+        }
+        same->FContourDirection = TContourDirection::cdNotCalculated;
+        EXPECT_EQ(ContourDirection(*same), TContourDirection::cdCounterClockwise);
+        first->FContourDirection = TContourDirection::cdNotCalculated;
+        EXPECT_EQ(ContourDirection(*first), TContourDirection::cdClockwise);
+    }
 }
 
 TEST(ContoursMsiLocationTest, NestingDepthAndParents) {
