@@ -6,8 +6,13 @@
 #include "geometry/contours_msi_crossings.h"
 #include "rtl/exceptions.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -53,6 +58,60 @@ bool DirAllFinite(const TContour& aContour) {
 void DirCopyWithExtremes(const TContour& aContour, TContour& aCopy) {
     aCopy.Assign(aContour);
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
+}
+
+// The outline a working contour assigned from aContour gives back (TContourMSI::Assign then AssignTo),
+// built without the working points: for quadratic contours the implied on-curve points are put in as
+// marked points, points equal to their successor are dropped (last to first), the marked ones are left
+// out again, and a contour starting at an off-curve point followed by an on-curve one starts there.
+// False when a coordinate is not finite (the working contour would refuse it).
+struct DirWorkingPoint {
+    TCoordinatePoint P;
+    bool OnCurve;
+    bool Implied;
+};
+
+bool DirWorkingRoundTrip(const TContour& aContour, TContour& aResult) {
+    std::vector<DirWorkingPoint> pts;
+    pts.reserve(static_cast<std::size_t>(aContour.Count()) * 2);
+    for (const TTrueTypePoint* p : aContour) {
+        if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
+            return false;
+        }
+        pts.push_back({p->Coordinate, p->OnCurve, false});
+    }
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF && pts.size() >= 2) {
+        for (int64_t i = static_cast<int64_t>(pts.size()) - 1; i >= 0; --i) {
+            const std::size_t n = pts.size();
+            const DirWorkingPoint& p = pts[static_cast<std::size_t>(i) % n];
+            const DirWorkingPoint& q = pts[static_cast<std::size_t>(i + 1) % n];
+            if (!p.OnCurve && !q.OnCurve) {
+                const DirWorkingPoint implied{MidPoint(p.P, q.P), true, true};
+                pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(i + 1), implied);
+            }
+        }
+        for (int64_t i = static_cast<int64_t>(pts.size()) - 1; i >= 0 && pts.size() >= 2; --i) {
+            const std::size_t n = pts.size();
+            if (static_cast<std::size_t>(i) >= n) {
+                continue;
+            }
+            const DirWorkingPoint& p = pts[static_cast<std::size_t>(i)];
+            const DirWorkingPoint& q = pts[static_cast<std::size_t>(i + 1) % n];
+            if (p.OnCurve == q.OnCurve && TCoordinatePoint::IsEqual(p.P, q.P)) {
+                pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    if (pts.size() >= 2 && !pts[0].OnCurve && pts[1].OnCurve) {
+        std::rotate(pts.begin(), pts.begin() + 1, pts.end());
+    }
+    aResult.Assign(TContour(aContour.BezierCurve()));
+    for (const DirWorkingPoint& p : pts) {
+        if (!p.Implied) {
+            aResult.AddNewPointDouble(p.P.X, p.P.Y, p.OnCurve);
+        }
+    }
+    return true;
 }
 
 bool DirFullTurn(double aAngle) {
@@ -115,15 +174,113 @@ TContourDirection TryGetContourDirection(const TContour& aContour) {
                                                : TContourDirection::cdCounterClockwise;
 }
 
+namespace {
+
+// The combiner asks for the direction of the same outline many times over (the same traced contour in
+// its selection and its classification, copies of it in later passes), and each answer costs a copy
+// with the extremes put in and a walk over it. The last answers are kept per thread, keyed by
+// everything the answer reads: kind, closed state and every point's coordinates (bit for bit), on-curve
+// state and flags.
+struct DirKeyPoint {
+    uint64_t X;
+    uint64_t Y;
+    TTrueTypePointFlags Flags;
+    bool OnCurve;
+};
+
+struct DirCacheEntry {
+    uint64_t Hash = 0;
+    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
+    bool Closed = false;
+    std::vector<DirKeyPoint> Points;
+    TContourDirection Result = TContourDirection::cdNotCalculated;
+};
+
+constexpr std::size_t kDirCacheEntries = 32;
+
+struct DirCache {
+    std::array<DirCacheEntry, kDirCacheEntries> Entries;
+    std::size_t Used = 0;
+    std::size_t Next = 0;
+};
+
+thread_local DirCache gDirCache;
+
+uint64_t DirBits(double aValue) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aValue, sizeof bits);
+    return bits;
+}
+
+uint64_t DirMix(uint64_t aHash, uint64_t aValue) {
+    aHash ^= aValue + 0x9e3779b97f4a7c15ULL + (aHash << 6) + (aHash >> 2);
+    return aHash;
+}
+
+bool DirSameKey(const std::vector<DirKeyPoint>& a, const std::vector<DirKeyPoint>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].X != b[k].X || a[k].Y != b[k].Y || a[k].OnCurve != b[k].OnCurve ||
+            !(a[k].Flags == b[k].Flags)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TContourDirection DirComputeDirection(const TContour& aContour);
+
+} // namespace
+
 TContourDirection ContourDirection(const TContour& aContour) {
+    DirCache& cache = gDirCache;
+    std::vector<DirKeyPoint> key;
+    key.reserve(static_cast<std::size_t>(aContour.Count()));
+    uint64_t hash = DirMix(static_cast<uint64_t>(aContour.BezierCurve()), aContour.Closed() ? 1 : 0);
+    for (const TTrueTypePoint* p : aContour) {
+        const DirKeyPoint k{DirBits(p->Coordinate.X), DirBits(p->Coordinate.Y), p->Flags, p->OnCurve};
+        hash = DirMix(DirMix(DirMix(hash, k.X), k.Y), k.OnCurve ? 1 : 0);
+        key.push_back(k);
+    }
+    for (std::size_t e = 0; e < cache.Used; ++e) {
+        const DirCacheEntry& entry = cache.Entries[e];
+        if (entry.Hash == hash && entry.Kind == aContour.BezierCurve() && entry.Closed == aContour.Closed() &&
+            DirSameKey(entry.Points, key)) {
+            return entry.Result;
+        }
+    }
+    const TContourDirection result = DirComputeDirection(aContour);
+    DirCacheEntry& slot = cache.Entries[cache.Next];
+    slot.Hash = hash;
+    slot.Kind = aContour.BezierCurve();
+    slot.Closed = aContour.Closed();
+    slot.Points = std::move(key);
+    slot.Result = result;
+    cache.Next = (cache.Next + 1) % kDirCacheEntries;
+    cache.Used = std::max(cache.Used, cache.Next == 0 ? kDirCacheEntries : cache.Next);
+    return result;
+}
+
+namespace {
+
+TContourDirection DirComputeDirection(const TContour& aContour) {
     if (!DirAllFinite(aContour)) {
         return TContourDirection::cdUnknown;
     }
     TContour copy(aContour.BezierCurve());
     DirCopyWithExtremes(aContour, copy);
-    TContourMSI working(copy.BezierCurve());
-    working.Assign(copy);
-    const double angle = working.CalcContourAngle();
+    // The turn is measured on the outline a working contour of the copy gives back.
+    double angle = 0;
+    TContour outline(TBezierCurve::bcQuadraticTTF);
+    if (DirWorkingRoundTrip(copy, outline)) {
+        angle = CalcContourAngleInternal(outline);
+    } else {
+        TContourMSI working(copy.BezierCurve());
+        working.Assign(copy);
+        angle = working.CalcContourAngle();
+    }
     if (DirFullTurn(angle)) {
         return angle > 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
     }
@@ -138,6 +295,8 @@ TContourDirection ContourDirection(const TContour& aContour) {
     }
     return TContourDirection::cdUnknown;
 }
+
+} // namespace
 
 TContourDirection ContourDirectionSure(const TContour& aContour) {
     if (!DirAllFinite(aContour)) {

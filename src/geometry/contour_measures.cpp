@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -151,9 +152,49 @@ TContourSegment MeasNextDrawnSegment(const TContourSegment& s) {
     return n;
 }
 
+// The turn count of a direction walk, and the start bearing of the neighbour it measured last: the walk
+// meets that neighbour next, and a bearing depends on nothing but the segment's kind and points.
+struct TMeasDirectionWalk {
+    TContourIterationContourDirection State;
+    bool HasNext = false;
+    TSegmentType NextType = TSegmentType::stUndefined;
+    TCoordinatePoint NextPoints[4];
+    double NextAngleAtStart = 0;
+};
+
+bool MeasSameBits(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return std::memcmp(&a.X, &b.X, sizeof(double)) == 0 && std::memcmp(&a.Y, &b.Y, sizeof(double)) == 0;
+}
+
+// The points a segment's start bearing reads, in the order of the record.
+void MeasBearingPoints(const TContourSegment& s, TCoordinatePoint (&aPoints)[4]) {
+    aPoints[0] = s.fPoint1;
+    aPoints[1] = s.fPoint2;
+    aPoints[2] = s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic
+                     ? s.fPoint3
+                     : TCoordinatePoint{};
+    aPoints[3] = s.SegmentType == TSegmentType::stCubic ? s.fPoint4 : TCoordinatePoint{};
+}
+
+double MeasAngleAtStart(TMeasDirectionWalk& aWalk, const TContourSegment& s) {
+    if (aWalk.HasNext && aWalk.NextType == s.SegmentType) {
+        TCoordinatePoint points[4];
+        MeasBearingPoints(s, points);
+        bool same = true;
+        for (int k = 0; k < 4 && same; ++k) {
+            same = MeasSameBits(points[k], aWalk.NextPoints[k]);
+        }
+        if (same) {
+            return aWalk.NextAngleAtStart;
+        }
+    }
+    return s.AngleAtStart();
+}
+
 void MeasDirectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
-    auto& state = *static_cast<TContourIterationContourDirection*>(aData);
+    auto& walk = *static_cast<TMeasDirectionWalk*>(aData);
+    auto& state = walk.State;
     if (s.SameLocation()) {
         return;
     }
@@ -161,10 +202,16 @@ void MeasDirectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
     if (n.SegmentType == TSegmentType::stUndefined) {
         return;
     }
+    const double end = s.AngleAtEnd();
     if (MeasIsCurve(s)) {
-        state.AddAngleComplete(AngleFold(s.AngleAtStart(), s.AngleAtEnd()));
+        state.AddAngleComplete(AngleFold(MeasAngleAtStart(walk, s), end));
     }
-    state.AddAngleComplete(AngleFold(s.AngleAtEnd(), n.AngleAtStart()));
+    const double next = n.AngleAtStart();
+    state.AddAngleComplete(AngleFold(end, next));
+    walk.HasNext = true;
+    walk.NextType = n.SegmentType;
+    MeasBearingPoints(n, walk.NextPoints);
+    walk.NextAngleAtStart = next;
 }
 
 void MeasInflectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
@@ -233,13 +280,20 @@ std::u16string ToPath(const TContour& aContour, bool aSingleLine) {
 }
 
 TDoubleRect CalculateFullBoundingBox(const TContour& aContour) {
+    // The hit tests ask for this box on every call: the widening is written out as
+    // IncludePointInDoubleRect does it (std::min / std::max), so that the loop stays in one piece.
     TDoubleRect box;
-    for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const TCoordinatePoint& p = aContour.Items(i)->Coordinate;
-        if (i == 0) {
-            box = DoubleRectFromPoint(p);
+    bool first = true;
+    for (const TTrueTypePoint* point : aContour) {
+        const TCoordinatePoint& p = point->Coordinate;
+        if (first) {
+            box = {p.X, p.Y, p.X, p.Y};
+            first = false;
         } else {
-            IncludePointInDoubleRect(box, p);
+            box.Left = std::min(box.Left, p.X);
+            box.Top = std::min(box.Top, p.Y);
+            box.Right = std::max(box.Right, p.X);
+            box.Bottom = std::max(box.Bottom, p.Y);
         }
     }
     return box;
@@ -360,10 +414,10 @@ double CalcContourAngleInternal(const TContour& aContour) {
     if (aContour.Count() < 3) {
         return 0;
     }
-    TContourIterationContourDirection state;
-    state.Init();
-    IterateSegments(aContour, MeasDirectionSegment, &state);
-    return state.ContourAngle;
+    TMeasDirectionWalk walk;
+    walk.State.Init();
+    IterateSegments(aContour, MeasDirectionSegment, &walk);
+    return walk.State.ContourAngle;
 }
 
 TInflectionItem FindFirstInflection(const TContour& aContour) {

@@ -154,9 +154,14 @@ template <class TCurve> double MsiCrProjectT(const TCurve& aCurve, const TCoordi
     return best;
 }
 
+// Counts the points this thread's crossing walks have inserted. Every change of a contour's points made
+// here goes with an insertion, so a kept segment cut is current while the count stays the same.
+thread_local uint64_t gMsiCrInsertions = 0;
+
 // A new on-curve point exactly at aCross inserted at aIndex of aContour.
 TTrueTypePointMSI* MsiCrInsertPoint(TContourMSI& aContour, int32_t aIndex, const TCoordinatePoint& aPoint,
                                     bool aOnCurve) {
+    ++gMsiCrInsertions;
     auto point = std::make_unique<TTrueTypePointMSI>();
     point->Coordinate = aPoint;
     point->OnCurve = aOnCurve;
@@ -437,19 +442,28 @@ TTrueTypePointMSI* SplitCubicPieceAt(const TContourMSISegment& aSegment, const T
 // ---------------------------------------------------------------------------------------------------
 // The walk
 
-void IntersectSegmentPair(const TContourMSISegment& aSegment, void* Data, bool& Stop) {
-    auto& visitor = *static_cast<TContourMSIIterationIntersecting*>(Data);
+namespace {
+
+bool MsiCrMixedCurves(TSegmentType a, TSegmentType b) {
+    return (a == TSegmentType::stQuadratic && b == TSegmentType::stCubic) ||
+           (a == TSegmentType::stCubic && b == TSegmentType::stQuadratic);
+}
+
+bool MsiCrRectsApart(const TDoubleRect& p, const TDoubleRect& q, double aMargin) {
+    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
+           q.Bottom + aMargin < p.Top;
+}
+
+// The pair after the test for far-apart boxes.
+// aExcludes is scratch space of the caller, emptied here.
+void MsiCrIntersectNearPair(TContourMSIIterationIntersecting& visitor, const TContourMSISegment& t,
+                            bool& Stop, TCoordinateList& aExcludes) {
     const TContourMSISegment& s = visitor.Segment;
-    const TContourMSISegment& t = aSegment;
-    // Far-apart pieces can neither share an end nor cross: every crossing search accepts crossings only
-    // within a small margin of its boxes. A quadratic against a cubic must still be refused below.
-    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
-        !((s.SegmentType == TSegmentType::stQuadratic && t.SegmentType == TSegmentType::stCubic) ||
-          (s.SegmentType == TSegmentType::stCubic && t.SegmentType == TSegmentType::stQuadratic)) &&
-        MsiCrBoxesApart(s, t, kMsiCrApartMargin)) {
-        return;
+    TCoordinateList& excludes = aExcludes;
+    // Emptied from the end, which keeps the storage (Clear would give it back).
+    while (excludes.Count() > 0) {
+        excludes.Delete(excludes.Count() - 1);
     }
-    TCoordinateList excludes;
     if (s.Source == t.Source) {
         if (s.FirstIndex == t.FirstIndex) {
             return;
@@ -495,10 +509,153 @@ void IntersectSegmentPair(const TContourMSISegment& aSegment, void* Data, bool& 
     }
 }
 
+// One segment of the second contour as the segment walk cuts it, with the box of its points.
+struct TMsiCrCutSegment {
+    TContourMSISegment Segment;
+    TDoubleRect Box;
+    // Where the walk cuts the next segment.
+    int32_t Next = 0;
+};
+
+// The segments of a contour as its segment walk meets them, kept while the contour keeps its point count:
+// within the crossing walk a contour only changes by points inserted into it.
+class TMsiCrSegmentCut {
+public:
+    explicit TMsiCrSegmentCut(TContourMSI& aContour) : fContour(aContour) {}
+
+    bool Stale() const { return fCount != fContour.Count() || fInsertions != gMsiCrInsertions; }
+
+    void Refresh() {
+        if (!Stale()) {
+            return;
+        }
+        fCount = fContour.Count();
+        fInsertions = gMsiCrInsertions;
+        Items.clear();
+        AllPieces = true;
+        HasQuadratic = false;
+        HasCubic = false;
+        Whole = TDoubleRect{};
+        bool first = true;
+        int32_t i = 0;
+        while (i <= fContour.Count() - 1) {
+            TMsiCrCutSegment cut;
+            cut.Segment = fContour.GetSegment(i);
+            cut.Next = i;
+            const TSegmentType type = cut.Segment.SegmentType;
+            if (type == TSegmentType::stUndefined) {
+                continue;
+            }
+            if (MsiCrIsPiece(type)) {
+                cut.Box = MsiCrSegmentBox(cut.Segment);
+                if (first) {
+                    Whole = cut.Box;
+                    first = false;
+                } else {
+                    Whole.Left = std::min(Whole.Left, cut.Box.Left);
+                    Whole.Top = std::min(Whole.Top, cut.Box.Top);
+                    Whole.Right = std::max(Whole.Right, cut.Box.Right);
+                    Whole.Bottom = std::max(Whole.Bottom, cut.Box.Bottom);
+                }
+                HasQuadratic = HasQuadratic || type == TSegmentType::stQuadratic;
+                HasCubic = HasCubic || type == TSegmentType::stCubic;
+            } else {
+                AllPieces = false;
+            }
+            Items.push_back(cut);
+        }
+        // A NaN in any box must never let the whole contour be passed over.
+        WholeFinite = !first && std::isfinite(Whole.Left) && std::isfinite(Whole.Top) &&
+                      std::isfinite(Whole.Right) && std::isfinite(Whole.Bottom);
+        for (const TMsiCrCutSegment& cut : Items) {
+            if (MsiCrIsPiece(cut.Segment.SegmentType) &&
+                !(cut.Box.Left >= Whole.Left && cut.Box.Right <= Whole.Right && cut.Box.Top >= Whole.Top &&
+                  cut.Box.Bottom <= Whole.Bottom)) {
+                WholeFinite = false;
+            }
+        }
+    }
+
+    std::vector<TMsiCrCutSegment> Items;
+    // The end points a pair leaves out, kept here so that their storage serves every pair.
+    TCoordinateList Excludes;
+    TDoubleRect Whole;
+    bool WholeFinite = false;
+    bool AllPieces = true;
+    bool HasQuadratic = false;
+    bool HasCubic = false;
+
+private:
+    TContourMSI& fContour;
+    int32_t fCount = -1;
+    uint64_t fInsertions = 0;
+};
+
+// The segment walk of aContourB for the visitor's segment, as IterateSegments with IntersectSegmentPair
+// would make it; pairs whose boxes lie apart are passed over without building anything.
+void MsiCrWalkSecond(TContourMSIIterationIntersecting& aVisitor, TContourMSI& aContourB,
+                     TMsiCrSegmentCut& aCut) {
+    aCut.Refresh();
+    const TContourMSISegment& s = aVisitor.Segment;
+    const TSegmentType ts = s.SegmentType;
+    // A quadratic against a cubic must still be refused: such contours take the plain walk.
+    const bool mixed = (ts == TSegmentType::stQuadratic && aCut.HasCubic) ||
+                       (ts == TSegmentType::stCubic && aCut.HasQuadratic);
+    const TDoubleRect sBox = MsiCrSegmentBox(s);
+    if (!mixed && aCut.AllPieces && aCut.WholeFinite &&
+        MsiCrRectsApart(sBox, aCut.Whole, kMsiCrApartMargin)) {
+        return;
+    }
+    bool stop = false;
+    std::size_t k = 0;
+    const std::size_t n = aCut.Items.size();
+    while (!stop && k < n) {
+        const TMsiCrCutSegment& cut = aCut.Items[k];
+        ++k;
+        const TSegmentType tt = cut.Segment.SegmentType;
+        if (MsiCrIsPiece(tt) && !MsiCrMixedCurves(ts, tt) &&
+            MsiCrRectsApart(sBox, cut.Box, kMsiCrApartMargin)) {
+            continue;
+        }
+        // The record is copied: the pair may insert points into aContourB and so refresh the cut.
+        const TContourMSISegment t = cut.Segment;
+        const int32_t next = cut.Next;
+        MsiCrIntersectNearPair(aVisitor, t, stop, aCut.Excludes);
+        if (!stop && aCut.Stale()) {
+            // The second contour grew: the rest of the walk cuts it afresh from where it would go on.
+            int32_t i = next;
+            while (i <= aContourB.Count() - 1 && !stop) {
+                const TContourMSISegment rest = aContourB.GetSegment(i);
+                if (rest.SegmentType != TSegmentType::stUndefined) {
+                    IntersectSegmentPair(rest, &aVisitor, stop);
+                }
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void IntersectSegmentPair(const TContourMSISegment& aSegment, void* Data, bool& Stop) {
+    auto& visitor = *static_cast<TContourMSIIterationIntersecting*>(Data);
+    const TContourMSISegment& s = visitor.Segment;
+    const TContourMSISegment& t = aSegment;
+    // Far-apart pieces can neither share an end nor cross: every crossing search accepts crossings only
+    // within a small margin of its boxes. A quadratic against a cubic must still be refused below.
+    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
+        !MsiCrMixedCurves(s.SegmentType, t.SegmentType) && MsiCrBoxesApart(s, t, kMsiCrApartMargin)) {
+        return;
+    }
+    TCoordinateList excludes;
+    MsiCrIntersectNearPair(visitor, t, Stop, excludes);
+}
+
 bool PrepairConnectionsBetweenTwoContours(const TContourMSIList& aList, TContourMSI& aContourA,
                                           TContourMSI& aContourB, int32_t aMaxCount, bool aOpen) {
     bool result = true;
     TContourMSIIterationIntersecting visitor;
+    TMsiCrSegmentCut cut(aContourB);
     int32_t i = 0;
     while (i < aContourA.Count()) {
         aList.CheckTimeout();
@@ -511,7 +668,7 @@ bool PrepairConnectionsBetweenTwoContours(const TContourMSIList& aList, TContour
         if (MsiCrIsPiece(segment.SegmentType)) {
             visitor.Init();
             visitor.Segment = segment;
-            aContourB.IterateSegments(IntersectSegmentPair, &visitor);
+            MsiCrWalkSecond(visitor, aContourB, cut);
             if (visitor.Intersecting || visitor.FirstContourChanged) {
                 // Examine the shortened segment again; points inserted before it have moved it.
                 const int32_t again = MsiCrIndexOf(aContourA, startPoint, start);

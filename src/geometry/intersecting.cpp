@@ -19,6 +19,15 @@ constexpr double kIscDegToRad = std::numbers::pi / 180.0;
 constexpr double kIscQuadraticBoxMargin = 1e-5;
 constexpr double kIscCubicLineBoxMargin = 0.001;
 
+// IncludePointInDoubleRect written out where the subdivision searches can have it inlined: they build
+// boxes of control points at every step.
+inline void IscIncludePoint(TDoubleRect& r, const TCoordinatePoint& p) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+}
+
 // A three-way comparison that takes values within max(1e-12, 1e-12 * min(|a|, |b|)) as equal; a NaN
 // compares as greater than everything, so it never lies between two bounds.
 int IscCompareValue(double a, double b) {
@@ -251,12 +260,17 @@ TDoubleRect TIntersecting::BoundingBoxAddMargin(const TDoubleRect& aRect, double
 
 TDoubleRect TIntersecting::BezierGlyfBoundingBox(const TBezierQuadratic& TheBezier) {
     TDoubleRect result = MakeBoundingBox(TheBezier.PointA, TheBezier.PointB);
-    IncludePointInDoubleRect(result, TheBezier.PointC);
+    IscIncludePoint(result, TheBezier.PointC);
     return result;
 }
 
 TDoubleRect TIntersecting::BezierCubicGlyfBoundingBox(const TBezierCubic& TheBezier) {
-    return BoundsOfFourPoints(TheBezier.PointA, TheBezier.PointB, TheBezier.PointC, TheBezier.PointD);
+    // As BoundsOfFourPoints.
+    TDoubleRect result{TheBezier.PointA.X, TheBezier.PointA.Y, TheBezier.PointA.X, TheBezier.PointA.Y};
+    IscIncludePoint(result, TheBezier.PointB);
+    IscIncludePoint(result, TheBezier.PointC);
+    IscIncludePoint(result, TheBezier.PointD);
+    return result;
 }
 
 bool TIntersecting::PointInRect(const TDoubleRect& TheRect, const TCoordinatePoint& ThePoint) {
@@ -266,9 +280,16 @@ bool TIntersecting::PointInRect(const TDoubleRect& TheRect, const TCoordinatePoi
 
 bool TIntersecting::PointInRectMargin(const TDoubleRect& TheRect, const TCoordinatePoint& ThePoint,
                                       double Margin) {
-    TDoubleRect r = TheRect;
-    r.NormalizeRect();
-    return PointInRect(BoundingBoxAddMargin(r, Margin), ThePoint);
+    // The box normalised as TDoubleRect::NormalizeRect does it, here where the compiler can see it: this
+    // test runs for every segment the outline hit tests pass.
+    const bool swapX = TheRect.Left > TheRect.Right;
+    const bool swapY = TheRect.Top > TheRect.Bottom;
+    const double left = swapX ? TheRect.Right : TheRect.Left;
+    const double right = swapX ? TheRect.Left : TheRect.Right;
+    const double top = swapY ? TheRect.Bottom : TheRect.Top;
+    const double bottom = swapY ? TheRect.Top : TheRect.Bottom;
+    return left - Margin <= ThePoint.X && ThePoint.X <= right + Margin && top - Margin <= ThePoint.Y &&
+           ThePoint.Y <= bottom + Margin;
 }
 
 bool TIntersecting::PointOnBoundingRect(const TDoubleRect& aRect, const TCoordinatePoint& aPoint,

@@ -145,13 +145,14 @@ TIntersectingNearest::FindNearestPointOnLine(const TLineDouble& TheLineDouble, c
     if (!(dx * dx + dy * dy > 0) || SameValueFine(dx * dx + dy * dy, 0)) {
         return aNearestPointOnLineResult;
     }
+    // The cheap box test first: both tests only decide whether anything is found.
+    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(
+                            TIntersecting::MakeBoundingBox(line.Point1, line.Point2), aPoint, aMargin)) {
+        return aNearestPointOnLineResult;
+    }
     const TLineDouble perpendicular = LineDouble(aPoint, {aPoint.X + (line.y1() - line.y2()), aPoint.Y + dx});
     TCoordinatePoint foot;
     if (!TIntersecting::IntersectingFullLines(line, perpendicular, foot)) {
-        return aNearestPointOnLineResult;
-    }
-    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(
-                            TIntersecting::MakeBoundingBox(line.Point1, line.Point2), aPoint, aMargin)) {
         return aNearestPointOnLineResult;
     }
     TNearestPointOnLineResult result = aNearestPointOnLineResult;

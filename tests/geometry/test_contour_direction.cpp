@@ -193,3 +193,26 @@ TEST(ContourDirectionTest, DegenerateAndNonFiniteContoursHaveNoDirection) {
 }
 
 } // namespace
+
+TEST(ContourDirectionTest, RepeatedQuestionsFollowEditsOfTheOutline) {
+    // The apex of a triangle moved across its base turns the outline the other way: the same object
+    // asked again must see the edit, and see it undone.
+    auto triangle = DirMake(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {50, 80, true}, {100, 0, true}});
+    EXPECT_EQ(ContourDirection(*triangle), TContourDirection::cdClockwise);
+    triangle->Items(1)->Coordinate.Y = -80;
+    EXPECT_EQ(ContourDirection(*triangle), TContourDirection::cdCounterClockwise);
+    triangle->Items(1)->Coordinate.Y = 80;
+    EXPECT_EQ(ContourDirection(*triangle), TContourDirection::cdClockwise);
+    // Many outlines asked in turn, each twice and in the same order, more than a short memory holds.
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 80; ++k) {
+            SCOPED_TRACE(k);
+            const bool clockwise = k % 3 != 0;
+            const double x = k;
+            const auto c = DirMake(TBezierCurve::bcQuadraticTTF,
+                                   {{0, 0, true}, {x, 100, true}, {100 + x, 0, true}}, !clockwise);
+            EXPECT_EQ(ContourDirection(*c),
+                      clockwise ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise);
+        }
+    }
+}

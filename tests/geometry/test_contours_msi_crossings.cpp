@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace qm;
@@ -468,5 +469,128 @@ TEST(ContoursMsiCrossings, CrossingPointsAgreeWithFontTools) {
             }
             start = k;
         }
+    }
+}
+
+namespace {
+
+// The crossing walk written out the plain way, every segment of aContourB visited through the segment
+// walk: the fast walk must leave both contours exactly as this does.
+bool PlainPrepairConnections(const TContourMSIList& aList, TContourMSI& aContourA, TContourMSI& aContourB,
+                             int32_t aMaxCount, bool aOpen) {
+    TContourMSIIterationIntersecting visitor;
+    int32_t i = 0;
+    while (i < aContourA.Count()) {
+        aList.CheckTimeout();
+        const int32_t start = i;
+        TTrueTypePointMSI* startPoint = aContourA.Items(start);
+        const TContourMSISegment segment = aContourA.GetSegment(i);
+        if (aOpen && i >= aContourA.Count()) {
+            break;
+        }
+        if (segment.SegmentType == TSegmentType::stLine || segment.SegmentType == TSegmentType::stQuadratic ||
+            segment.SegmentType == TSegmentType::stCubic) {
+            visitor.Init();
+            visitor.Segment = segment;
+            aContourB.IterateSegments(IntersectSegmentPair, &visitor);
+            if (visitor.Intersecting || visitor.FirstContourChanged) {
+                const int32_t again = aContourA.IndexOf(startPoint);
+                i = again >= 0 ? again : start;
+            }
+        }
+        if (aContourB.Count() > aMaxCount) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct TWalkState {
+    std::vector<std::tuple<double, double, bool, int32_t>> Points;
+    bool operator==(const TWalkState&) const = default;
+};
+
+TWalkState WalkState(const TContourMSI& c) {
+    TWalkState s;
+    for (const TTrueTypePointMSI* p : c) {
+        s.Points.emplace_back(p->Coordinate.X, p->Coordinate.Y, p->OnCurve, p->CrossContourPointList.Count());
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(ContoursMsiCrossings, WalkLeavesTheContoursAsThePlainSegmentWalk) {
+    const std::vector<TPt> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<TPt> round = {{0, 50},   {0, 100, false}, {50, 100}, {100, 100, false},
+                                    {100, 50}, {100, 0, false}, {50, 0},   {0, 0, false}};
+    const auto moved = [](std::vector<TPt> pts, double dx, double dy) {
+        for (TPt& p : pts) {
+            p.X += dx;
+            p.Y += dy;
+        }
+        return pts;
+    };
+    struct TCase {
+        const char* Name;
+        TBezierCurve Kind;
+        std::vector<TPt> A;
+        std::vector<TPt> B; // empty: A against itself
+        bool Open;
+    };
+    const TCase cases[] = {
+        {"crossing squares", TBezierCurve::bcCubicCFF, square, moved(square, 30, 20), false},
+        // The other contour's edge runs through a corner from outside: a touch that puts a point into
+        // the second contour while its walk goes on.
+        {"corner touching an edge",
+         TBezierCurve::bcCubicCFF,
+         square,
+         {{-50, 50}, {50, -50}, {-50, -50}},
+         false},
+        // The same, and the touched contour crosses the touching edge again further on in its walk.
+        {"touch, then a crossing",
+         TBezierCurve::bcCubicCFF,
+         square,
+         {{-50, 50}, {50, -50}, {30, 60}, {-50, 60}},
+         false},
+        {"edge along an edge",
+         TBezierCurve::bcCubicCFF,
+         square,
+         {{20, 0}, {60, -40}, {80, 0}, {90, 0}},
+         false},
+        {"crossing rounds", TBezierCurve::bcQuadraticTTF, round, moved(round, 37, 23), false},
+        {"round through a square", TBezierCurve::bcQuadraticTTF, moved(square, 10, 10), round, false},
+        {"far apart", TBezierCurve::bcQuadraticTTF, round, moved(round, 500, 0), false},
+        {"open cut", TBezierCurve::bcCubicCFF, {{50, -10}, {50, 110}, {60, 110}}, square, true},
+        {"crossing cubics",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {0, 60, false}, {40, 100, false}, {100, 100}, {100, 0}},
+         {{-20, 50}, {60, 140, false}, {90, -40, false}, {130, 60}},
+         false},
+        {"figure eight", TBezierCurve::bcCubicCFF, {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, {}, false},
+        {"star", TBezierCurve::bcCubicCFF, {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}}, {}, false},
+        {"looping round",
+         TBezierCurve::bcQuadraticTTF,
+         {{0, 0}, {100, 100, false}, {100, 0}, {0, 100, false}, {50, 120}, {120, 50, false}},
+         {},
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TContourMSIList fastList(0);
+        TContourMSIList plainList(0);
+        TContourMSI* fastA = AddContour(fastList, c.Kind, c.A);
+        TContourMSI* plainA = AddContour(plainList, c.Kind, c.A);
+        TContourMSI* fastB = c.B.empty() ? fastA : AddContour(fastList, c.Kind, c.B);
+        TContourMSI* plainB = c.B.empty() ? plainA : AddContour(plainList, c.Kind, c.B);
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool fast = PrepairConnectionsBetweenTwoContours(fastList, *fastA, *fastB, 1000, c.Open);
+            const bool plain = PlainPrepairConnections(plainList, *plainA, *plainB, 1000, c.Open);
+            EXPECT_EQ(fast, plain);
+            EXPECT_TRUE(WalkState(*fastA) == WalkState(*plainA));
+            EXPECT_TRUE(WalkState(*fastB) == WalkState(*plainB));
+        }
+        ExpectLinksConsistent(*fastA);
+        ExpectLinksConsistent(*fastB);
     }
 }
