@@ -103,6 +103,53 @@ struct MsiCheckOutline {
 struct MsiCheckShape {
     std::vector<MsiCheckOutline> outlines;
     std::vector<MsiCheckPiece> monotone;
+    // The parts by horizontal band: a part is listed in every band its height range meets, so a
+    // height is looked up in one band only.
+    double bandBottom = 0;
+    double bandTop = 0;
+    double bandHeight = 1;
+    std::vector<int32_t> bandStart;
+    std::vector<int32_t> bandParts;
+
+    int32_t BandOf(double y) const {
+        const double band = std::floor((y - bandBottom) / bandHeight);
+        const double last = static_cast<double>(bandStart.size()) - 2;
+        return static_cast<int32_t>(std::clamp(band, 0.0, last));
+    }
+    void Index() {
+        bandStart.assign(2, 0);
+        bandParts.clear();
+        if (monotone.empty()) {
+            return;
+        }
+        bandBottom = monotone[0].minY;
+        bandTop = monotone[0].maxY;
+        for (const MsiCheckPiece& part : monotone) {
+            bandBottom = std::min(bandBottom, part.minY);
+            bandTop = std::max(bandTop, part.maxY);
+        }
+        const int32_t bands = std::clamp(static_cast<int32_t>(monotone.size() / 4), 1, 256);
+        bandHeight = (bandTop - bandBottom) / bands;
+        if (!(bandHeight > 0) || !std::isfinite(bandHeight)) {
+            bandHeight = 1;
+        }
+        bandStart.assign(static_cast<size_t>(bands) + 1, 0);
+        for (const MsiCheckPiece& part : monotone) {
+            for (int32_t b = BandOf(part.minY), last = BandOf(part.maxY); b <= last; ++b) {
+                ++bandStart[static_cast<size_t>(b) + 1];
+            }
+        }
+        for (size_t b = 1; b < bandStart.size(); ++b) {
+            bandStart[b] += bandStart[b - 1];
+        }
+        bandParts.resize(static_cast<size_t>(bandStart.back()));
+        std::vector<int32_t> fill(bandStart.begin(), bandStart.end() - 1);
+        for (size_t i = 0; i < monotone.size(); ++i) {
+            for (int32_t b = BandOf(monotone[i].minY), last = BandOf(monotone[i].maxY); b <= last; ++b) {
+                bandParts[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(i);
+            }
+        }
+    }
 };
 
 // The parameters in (0, 1) where the y of a piece turns, in increasing order.
@@ -304,7 +351,14 @@ double MsiCheckCrossingX(const MsiCheckPiece& aPiece, double y) {
 // upper one.
 int32_t MsiCheckWinding(const MsiCheckShape& aShape, const MsiCheckPoint& aPoint) {
     int32_t winding = 0;
-    for (const MsiCheckPiece& part : aShape.monotone) {
+    if (aShape.monotone.empty() || aPoint.Y < aShape.bandBottom || aPoint.Y >= aShape.bandTop) {
+        return 0;
+    }
+    const int32_t band = aShape.BandOf(aPoint.Y);
+    const int32_t* first = aShape.bandParts.data() + aShape.bandStart[static_cast<size_t>(band)];
+    const int32_t* last = aShape.bandParts.data() + aShape.bandStart[static_cast<size_t>(band) + 1];
+    for (const int32_t* i = first; i != last; ++i) {
+        const MsiCheckPiece& part = aShape.monotone[static_cast<size_t>(*i)];
         if (aPoint.Y < part.minY || aPoint.Y >= part.maxY || aPoint.X > part.maxX) {
             continue;
         }
@@ -492,6 +546,8 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
             MsiCheckAddOutline(result, MsiCheckOutlineOfContour(*contour));
         }
     }
+    input.Index();
+    result.Index();
 
     if (MsiCheckOutlinesCross(result.outlines)) {
         return false;
