@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -216,6 +217,58 @@ void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
     }
 }
 
+// True when a stretch of aInput runs through aRegion's inside from one place on aRegion's outline to
+// another: aRegion is then the outline of several neighbouring regions (a walk went round a corner
+// where more than two contours meet), not one region of the arrangement, and the outline around them
+// would give the whole a single winding number. A loop of aInput that leaves the outline and comes
+// back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
+bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
+    // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
+    // keep a point each at the place they share, so the places are compared, not the points.
+    if (aRegion.Count() == 0) {
+        return false;
+    }
+    const TDoubleRect box = MsiBoolPointBox(aRegion);
+    std::vector<int32_t> onOutline;
+    for (int32_t k = 0; k < aInput.Count(); ++k) {
+        const TTrueTypePointMSI* point = aInput.Items(k);
+        const double x = point->Coordinate.X;
+        const double y = point->Coordinate.Y;
+        // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
+        if (!point->OnCurve || x < box.Left - kMsiBoolApartMargin || x > box.Right + kMsiBoolApartMargin ||
+            y < box.Top - kMsiBoolApartMargin || y > box.Bottom + kMsiBoolApartMargin) {
+            continue;
+        }
+        if (aRegion.GetIndexOfEqualPointByPoint(*point) >= 0) {
+            onOutline.push_back(k);
+        }
+    }
+    const size_t n = onOutline.size();
+    for (size_t s = 0; s < n && n > 1; ++s) {
+        const int32_t from = onOutline[s];
+        const int32_t to = onOutline[(s + 1) % n];
+        if (aInput.Items(from)->IsEqual(*aInput.Items(to))) {
+            continue;
+        }
+        // No crossing lies between two such points, so the first piece tells where the whole stretch
+        // lies.
+        if (PointLocationHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The walk on B has come to S, equal to the point before W's last one: it is walking back along the
+// piece it came by, unless S is the control point shared by the two curves on either side of a cusp
+// (W's last point), after which the walk goes on to another point (aNext) than the one before.
+bool MsiBoolTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TTrueTypePointMSI& aNext) {
+    if (S.OnCurve || W.Count() < 3 || !W.Items(W.Count() - 1)->OnCurve) {
+        return true;
+    }
+    return aNext.IsEqual(*W.Items(W.Count() - 3));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -337,12 +390,27 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
                 }
             }
         }
+        std::vector<const TContourMSI*> walkedTwice;
         while (pending->Count() > 0) {
             if (pending->Count() > kMsiBoolMaxPendingRegions) {
                 RaiseMSIError(SMSITooManyRegions);
             }
             TContourMSI* region = pending->Get(0);
+            const bool secondWalk =
+                std::find(walkedTwice.begin(), walkedTwice.end(), region) != walkedTwice.end();
             bool any = false;
+            // Whether a contour already walked still runs through the region, asked once per contour.
+            std::vector<std::pair<const TContourMSI*, bool>> splitBy;
+            auto splits = [&](const TContourMSI* other) {
+                for (const auto& known : splitBy) {
+                    if (known.first == other) {
+                        return known.second;
+                    }
+                }
+                const bool result = MsiBoolSplitsRegion(*region, *other);
+                splitBy.emplace_back(other, result);
+                return result;
+            };
             for (int32_t k = 0; k < region->Count(); ++k) {
                 CheckTimeout();
                 const TTrueTypePointMSI* point = region->Items(k);
@@ -350,9 +418,22 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
                     continue;
                 }
                 TContourMSI* other = point->CrossContourPointList.Get(0)->Contour;
-                if (other != region && !MsiBoolIsProcessed(*region, other) &&
-                    WalkContours(region, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
+                if (other == region) {
+                    continue;
+                }
+                // A contour already walked may still run through the region: where it shares corners
+                // with another, the walk can have gone round several regions at once. The regions such
+                // a second walk traces, and all traced from them, are not walked a second time again,
+                // so that the queue ends.
+                const bool again = MsiBoolIsProcessed(*region, other);
+                if (again && (secondWalk || !splits(other))) {
+                    continue;
+                }
+                if (WalkContours(region, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
                     any = true;
+                    if (again || secondWalk) {
+                        walkedTwice.push_back(pending->Get(pending->Count() - 1));
+                    }
                 }
             }
             if (!any) {
@@ -360,6 +441,12 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             }
             pending->Delete(0);
             RemoveEqualContours(*pending);
+            walkedTwice.erase(std::remove_if(walkedTwice.begin(), walkedTwice.end(),
+                                             [&](const TContourMSI* c) {
+                                                 return !pending->ContourList.Contains(
+                                                     const_cast<TContourMSI*>(c));
+                                             }),
+                              walkedTwice.end());
         }
         if (untouched) {
             auto copy = std::make_unique<TContourMSI>(fBezierCurve);
@@ -474,7 +561,8 @@ bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMS
                 if (walk->Count() > A->Count() + B->Count()) {
                     return false;
                 }
-                if (walk->Count() > 1 && s->IsEqual(*walk->Items(walk->Count() - 2))) {
+                if (walk->Count() > 1 && s->IsEqual(*walk->Items(walk->Count() - 2)) &&
+                    MsiBoolTurnsBack(*walk, *s, found2 ? *A->Items(i) : *B->Items(j))) {
                     return false;
                 }
                 if (!s->IsEqual(*walk->Items(walk->Count() - 1))) {
@@ -555,7 +643,8 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
         const int32_t r = pass.Add(region);
         int32_t n = 0;
         bool contained = false;
-        for (int32_t o = 0; o < M.Count(); ++o) {
+        bool split = false;
+        for (int32_t o = 0; o < M.Count() && !split; ++o) {
             R.CheckTimeout();
             if (pass.InsideOrEqual(r, o)) {
                 contained = true;
@@ -565,14 +654,18 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
                 } else if (direction == TContourDirection::cdCounterClockwise) {
                     --n;
                 }
+            } else if (MsiBoolSplitsRegion(region, *M.Get(o)) &&
+                       pass.Status(r, o) == TOverlapStatus::osOverlapping) {
+                // A region is on one side of every input contour, unless it is several regions at once.
+                split = true;
             }
         }
         bool none = true;
-        for (int32_t o = 0; o < M.Count() && none && !contained; ++o) {
+        for (int32_t o = 0; o < M.Count() && none && !contained && !split; ++o) {
             R.CheckTimeout();
             none = pass.Status(r, o) == TOverlapStatus::osNotOverlapping;
         }
-        if (none || contained) {
+        if (!split && (none || contained)) {
             region.IsValidElementaryContour = true;
             region.UnitedDirection = n;
             region.ElementDepth = 1;

@@ -61,6 +61,19 @@ void MsiJoinResetWalked(TContourMSI& aContour) {
     }
 }
 
+// A loop cut off against the direction of the outline it came from (see SplitAtRepeatedPoints) runs
+// the other way round from the regions it is joined with. When a region lies inside such a loop and
+// shares edges with it, the shared edges run opposite ways as between neighbours, but the loop is the
+// region's outline, not its neighbour: joining them would cut the region out of the loop.
+bool MsiJoinNested(TContourMSI& X, TContourMSI& Y) {
+    if (MsiJoinSign(X.UnitedDirection) != MsiJoinSign(Y.UnitedDirection) ||
+        ContourDirection(X) == ContourDirection(Y)) {
+        return false;
+    }
+    const TOverlapStatus status = OverlapStatus(X, Y);
+    return status == TOverlapStatus::osInside || status == TOverlapStatus::osOutside;
+}
+
 } // namespace
 
 void JoinContours(TContourMSIList& L) {
@@ -95,7 +108,7 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
                 done = true;
                 break;
             }
-            if (JoinPair(joined, x, other, aBudget)) {
+            if (!MsiJoinNested(x, other) && JoinPair(joined, x, other, aBudget)) {
                 L.Delete(last);
                 L.Delete(o);
                 done = true;

@@ -66,6 +66,15 @@ struct Shape {
     std::vector<Pt> points;
 };
 
+Shape Moved(const Shape& aShape, double dx, double dy) {
+    Shape moved = aShape;
+    for (Pt& p : moved.points) {
+        p.x += dx;
+        p.y += dy;
+    }
+    return moved;
+}
+
 std::unique_ptr<TOutlineContours> MakeSource(const std::vector<Shape>& aShapes) {
     auto source = std::make_unique<TOutlineContours>();
     for (const Shape& shape : aShapes) {
@@ -239,7 +248,116 @@ std::vector<BooleanCase> BooleanCases() {
     // An affine image of the cubic (0, 0), (100, 100), (0, 100), (100, 0), whose tangent vanishes at
     // t = 0.5: a cusp. (The image keeps fontTools' cubic solver away from the curve's degenerate y.)
     const Shape cusp{kCubic, {{0, 0}, {120, 110, false}, {20, 100, false}, {100, 10}}};
+    // Outlines of DejaVu Sans Bold, each with its copy moved by (37, 23). A five-pointed star ring whose
+    // hole (a pentagram) shares every tip with the outline (U+2729), with controls on their on-curve
+    // points; six arms around a hexagonal hole that touches them at its corners only (U+2732).
+    const Shape star{kQuad, {{48, 933},   {48, 933, false},   {572, 1064},  {572, 1064, false},
+                             {858, 1522}, {858, 1522, false}, {1144, 1064}, {1144, 1064, false},
+                             {1668, 933}, {1668, 933, false}, {1323, 518},  {1323, 518, false},
+                             {1359, -19}, {1359, -19, false}, {858, 182},   {858, 182, false},
+                             {357, -19},  {357, -19, false},  {393, 518},   {393, 518, false}}};
+    const Shape pentagram{kQuad,
+                          {{858, 1522},
+                           {667, 933},
+                           {48, 933},
+                           {548, 569},
+                           {357, -19},
+                           {858, 345},
+                           {1359, -19},
+                           {1168, 569},
+                           {1668, 933},
+                           {1049, 933}}};
+    const std::vector<Shape> stars = {star, pentagram, Moved(star, 37, 23), Moved(pentagram, 37, 23)};
+    const Shape hexagon{kQuad,
+                        {{738, 954},
+                         {738, 954, false},
+                         {618, 747},
+                         {618, 747, false},
+                         {738, 538},
+                         {738, 538, false},
+                         {978, 538},
+                         {978, 538, false},
+                         {1098, 747},
+                         {1098, 747, false},
+                         {978, 954},
+                         {978, 954, false}}};
+    const Shape arms{kQuad, {{618, 747},  {618, 747, false},  {152, 1016},  {272, 1224},
+                             {738, 954},  {738, 954, false},  {738, 1493},  {978, 1492},
+                             {978, 954},  {978, 954, false},  {1444, 1224}, {1564, 1016},
+                             {1098, 747}, {1098, 747, false}, {1564, 477},  {1444, 269},
+                             {978, 538},  {978, 538, false},  {978, 0},     {738, 0},
+                             {738, 538},  {738, 538, false},  {272, 269},   {152, 477}}};
+    const std::vector<Shape> asterisks = {hexagon, arms, Moved(hexagon, 37, 23), Moved(arms, 37, 23)};
+    // The ring of U+06BC under the stroke that crosses its top, and the ring's moved copy: the
+    // crescents where only one of the two holes lies are covered once.
+    const Shape ringHole{kQuad,
+                         {{506, -80},
+                          {506, -44, false},
+                          {480, -18},
+                          {455, 7, false},
+                          {381, 7, false},
+                          {331, -43, false},
+                          {331, -80},
+                          {331, -118, false},
+                          {381, -168, false},
+                          {455, -168, false},
+                          {480, -142},
+                          {506, -117, false}}};
+    const Shape ring{kQuad,
+                     {{637, 12, false},
+                      {637, -172, false},
+                      {574, -236},
+                      {510, -300, false},
+                      {326, -300, false},
+                      {263, -236},
+                      {199, -172, false},
+                      {199, 12, false},
+                      {263, 76},
+                      {326, 139, false},
+                      {510, 139, false},
+                      {574, 76}}};
+    const Shape stroke{kQuad,
+                       {{597, 371},
+                        {597, 189, false},
+                        {529, 92},
+                        {465, 0, false},
+                        {337, 0},
+                        {337, 0, false},
+                        {-20, 0},
+                        {-20, 0, false},
+                        {-20, 256},
+                        {-20, 256, false},
+                        {78, 256},
+                        {146, 256, false},
+                        {190, 300},
+                        {239, 349, false},
+                        {239, 455},
+                        {239, 455, false},
+                        {239, 600},
+                        {597, 600}}};
+    const std::vector<Shape> rings = {ringHole, ring, stroke, Moved(ringHole, 37, 23), Moved(ring, 37, 23)};
+    // A square with a spike into it whose two curves share their control point (a cusp at the tip),
+    // and its moved copy: each spike lies inside the other square.
+    const Shape spiked{kQuad,
+                       {{0, 0},
+                        {0, 100},
+                        {40, 100},
+                        {45, 60, false},
+                        {55, 40},
+                        {45, 60, false},
+                        {60, 100},
+                        {100, 100},
+                        {100, 0}}};
+    const std::vector<Shape> spikes = {spiked, Moved(spiked, 37, 23)};
     return {
+        {"StarRingSharingCornersUnion", stars, u, -1, -1},
+        {"StarRingSharingCornersIntersection", stars, x, -1, -1},
+        {"StarRingSharingCornersExclusion", stars, e, -1, -1},
+        {"ArmsAroundTouchingHoleIntersection", asterisks, x, -1, -1},
+        {"ArmsAroundTouchingHoleExclusion", asterisks, e, -1, -1},
+        {"CrescentsBetweenRingsExclusion", rings, e, -1, -1},
+        {"CuspSharingItsControlUnion", spikes, u, -1, -1},
+        {"CuspSharingItsControlExclusion", spikes, e, -1, -1},
         {"UnionSquares", {a, b}, u, 1, 17500},
         {"IntersectSquares", {a, b}, x, 1, 2500},
         {"ExcludeSquares", {a, b}, e, 2, 15000},
