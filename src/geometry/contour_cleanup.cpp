@@ -40,7 +40,39 @@ struct TCleanRunSettings {
     bool AllowOffCurveDiagonals = false;
     double MaxOn = 0;
     double MaxOff = 0;
+    // Every coordinate is a whole number that rounds to itself: the rounded view is the exact one.
+    bool RoundedIsExact = false;
 };
+
+// True when every coordinate is finite and rounds to an integer far inside the 32-bit range, so that
+// rounding the contour's points (or the middle of two of them) cannot raise.
+bool CleanRoundsWithinRange(const TContour& aContour) {
+    constexpr double kCleanSafeLimit = 2147483000.0;
+    for (int32_t k = 0; k < aContour.Count(); ++k) {
+        const TCoordinatePoint& p = aContour.Items(k)->Coordinate;
+        if (!(std::fabs(p.X) <= kCleanSafeLimit && std::fabs(p.Y) <= kCleanSafeLimit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when Round gives back every coordinate of the contour unchanged, bit for bit (a negative zero
+// would come back positive): whole numbers of the 32-bit range.
+bool CleanRoundsToItself(const TContour& aContour) {
+    constexpr double kCleanWholeLimit = 2147483647.0;
+    const auto whole = [](double v) {
+        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= kCleanWholeLimit &&
+               !(v == 0 && std::signbit(v));
+    };
+    for (int32_t k = 0; k < aContour.Count(); ++k) {
+        const TCoordinatePoint& p = aContour.Items(k)->Coordinate;
+        if (!whole(p.X) || !whole(p.Y)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int32_t CleanNextOnCurve(const TContour& aContour, int64_t aIndex) {
     const int32_t count = aContour.Count();
@@ -128,6 +160,10 @@ int32_t CleanSteps(const TContour& aContour, int32_t x, int32_t y) {
 TCleanRunScan CleanCombinedScan(const TContour& aContour, int32_t a, int32_t z,
                                 const TCleanRunSettings& aSet) {
     const TCleanRunScan exact = CleanScanRun(aContour, a, z, false, aSet);
+    if (aSet.RoundedIsExact) {
+        // Both views would scan the same points alike, and equal scans keep the exact one.
+        return exact;
+    }
     const TCleanRunScan rounded = CleanScanRun(aContour, a, z, true, aSet);
     if (!exact.Found && rounded.Found) {
         return rounded;
@@ -416,7 +452,7 @@ bool CheckRedundantPoints(const TContour& aContour, int32_t TheContourIndex,
     }
     const TCleanRunSettings settings{AllowOnCurveDiagonals, AllowOffCurveDiagonals,
                                      TheMaximumRedundantOnCurvePointDistance,
-                                     TheMaximumRedundantOffCurvePointDistance};
+                                     TheMaximumRedundantOffCurvePointDistance, CleanRoundsToItself(aContour)};
     bool result = false;
     const TCleanRunScan first = CleanCombinedScan(aContour, 0, -1, settings);
     const int32_t z = first.EndIndex;
@@ -441,6 +477,12 @@ bool CheckRedundantPoints(const TContour& aContour, int32_t TheContourIndex,
         a = run.EndIndex;
     }
 
+    // The suspicious-point pass only reports into aSuspiciousPoints; without it, it matters only by the
+    // range error of rounding a coordinate that no 32-bit integer holds, which finite coordinates well
+    // inside that range cannot raise.
+    if (aSuspiciousPoints == nullptr && CleanRoundsWithinRange(aContour)) {
+        return result;
+    }
     TContourIterationCheckRedundantPointsCubic check;
     check.ContourIndex = TheContourIndex;
     check.SuspiciousPoints = aSuspiciousPoints;

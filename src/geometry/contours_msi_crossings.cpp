@@ -278,6 +278,35 @@ bool MsiCrBoxesApart(const TContourMSISegment& a, const TContourMSISegment& b, d
            q.Bottom + aMargin < p.Top;
 }
 
+// True when the crossing search of the two pieces can only find points it leaves out, so that it need
+// not run. Every point the line and quadratic searches report lies within 1e-4 of both control boxes
+// (the chord crossing's box margin; the other rules stay within 2e-7), and a collinear overlap needs
+// the two boxes to share a stretch of one axis. When the boxes lie in opposite corners about an
+// excluded point E (on each axis one box ends at or before E and the other starts at or after it),
+// every reported point is within 1e-4 of E on both axes, and the search drops every point within 0.001
+// of an excluded one before it merges its matches. Two lines are left to their own test, which leaves
+// out only points within 1e-7; cubics keep the full search. A NaN fails every comparison: no skip.
+bool MsiCrOnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment& b,
+                                const TCoordinateList& aExcludes) {
+    const TSegmentType ta = a.SegmentType;
+    const TSegmentType tb = b.SegmentType;
+    const bool lineOrQuadratic = (ta == TSegmentType::stLine || ta == TSegmentType::stQuadratic) &&
+                                 (tb == TSegmentType::stLine || tb == TSegmentType::stQuadratic);
+    if (!lineOrQuadratic || (ta == TSegmentType::stLine && tb == TSegmentType::stLine)) {
+        return false;
+    }
+    const TDoubleRect p = MsiCrSegmentBox(a);
+    const TDoubleRect q = MsiCrSegmentBox(b);
+    for (const TCoordinatePoint& e : aExcludes) {
+        const bool xApart = (p.Right <= e.X && e.X <= q.Left) || (q.Right <= e.X && e.X <= p.Left);
+        const bool yApart = (p.Bottom <= e.Y && e.Y <= q.Top) || (q.Bottom <= e.Y && e.Y <= p.Top);
+        if (xApart && yApart) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MsiCrExcludeEnd(TCoordinateList& aExcludes, const TTrueTypePointMSI* aPoint) {
     if (aPoint != nullptr) {
         aExcludes.AddCoordinateUnique(aPoint->Coordinate);
@@ -479,7 +508,8 @@ void MsiCrIntersectNearPair(TContourMSIIterationIntersecting& visitor, const TCo
     MsiCrExcludeEnd(excludes, s.PointMSIFirst);
     MsiCrExcludeEnd(excludes, t.PointMSIFirst);
 
-    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType)) {
+    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
+        !MsiCrOnlyExcludedCrossings(s, t, excludes)) {
         const TSegmentType ts = s.SegmentType;
         const TSegmentType tt = t.SegmentType;
         if (ts == TSegmentType::stLine) {
@@ -692,6 +722,39 @@ void ClearAllConnections(TContourMSIList& aList) {
     }
 }
 
+namespace {
+
+// False only when no two on-curve points of the contour are equal (both coordinates within 1e-7), so
+// that the search for a repeated point would find none: the points sorted by x are compared with
+// their neighbours within the tolerance. Any coordinate that is not finite answers True.
+bool MsiCrMayRepeatOnCurvePoint(const TContourMSI& aContour) {
+    constexpr double kMsiCrEqualTolerance = 1e-7;
+    thread_local std::vector<TCoordinatePoint> points;
+    points.clear();
+    for (const TTrueTypePointMSI* p : aContour) {
+        if (!p->OnCurve) {
+            continue;
+        }
+        if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
+            return true;
+        }
+        points.push_back(p->Coordinate);
+    }
+    std::sort(points.begin(), points.end(),
+              [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X < b.X; });
+    const std::size_t n = points.size();
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n && points[b].X - points[a].X <= kMsiCrEqualTolerance; ++b) {
+            if (std::fabs(points[b].Y - points[a].Y) <= kMsiCrEqualTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index) {
     // A worklist in place of recursion: the second piece of a split goes first, then the first.
     std::vector<TContourMSI*> work{aList.Get(Index)};
@@ -715,6 +778,9 @@ bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index) {
             continue;
         }
         const int32_t count = contour->Count();
+        if (!MsiCrMayRepeatOnCurvePoint(*contour)) {
+            continue;
+        }
         int32_t i = 0;
         int32_t j = -1;
         for (; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "outline/layer_selection.h"
+#include "rtl/exceptions.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -449,4 +450,84 @@ TEST(ContourCleanup, EqualCoordinates) {
     // Controls do not count.
     auto controls = Quad({{0, 0, true}, {50, 50, false}, {100, 0, true}, {50, 50, false}});
     EXPECT_FALSE(EqualCoordinates(*controls, nullptr));
+}
+
+// Contours of whole numbers are scanned in one view (rounding changes nothing there); the answer must
+// be that of both views: here whole-number shapes, a negative zero, and the same shapes off the grid.
+TEST(ContourCleanup, RedundantPointsOnAndOffTheGrid) {
+    struct Case {
+        const char* Name;
+        std::vector<Pt> Points;
+        std::vector<int32_t> Redundant;
+    };
+    const double negativeZero = -0.0;
+    const Case cases[] = {
+        {"midpoint of a side",
+         {{0, 0, true}, {50, 0, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}},
+         {1}},
+        {"two points on a side",
+         {{0, 0, true}, {30, 0, true}, {60, 0, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}},
+         {1, 2}},
+        {"first point on a side",
+         {{50, 0, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}, {0, 0, true}},
+         {0}},
+        {"negative zero",
+         {{negativeZero, negativeZero, true},
+          {50, negativeZero, true},
+          {100, 0, true},
+          {100, 100, true},
+          {0, 100, true}},
+         {1}},
+        {"off the grid",
+         {{0.25, 0.25, true},
+          {50.25, 0.25, true},
+          {100.25, 0.25, true},
+          {100.25, 100.25, true},
+          {0.25, 100.25, true}},
+         {1}},
+        {"on the grid only when rounded",
+         {{0, 0, true}, {50, 0.3, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}},
+         {1}},
+        {"no point on a side",
+         {{0, 0, true}, {50, 3, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPointSelection redundant;
+        EXPECT_EQ(CheckRedundantPoints(*Quad(c.Points), 0, &redundant, nullptr, false, false, 0, 0),
+                  !c.Redundant.empty());
+        EXPECT_EQ(Indexes(redundant), c.Redundant);
+    }
+}
+
+// Without a selection for suspicious points their pass is left out; the answer stays the same, and a
+// coordinate that no 32-bit integer holds still raises the range error of rounding.
+TEST(ContourCleanup, RedundantPointsWithoutSuspiciousSelection) {
+    const std::vector<std::vector<Pt>> shapes = {
+        {{0, 0, true}, {150, 0, false}, {100, 0, true}, {100, 100, true}, {0, 100, true}},
+        {{0, 0, true}, {50, 0, true}, {100, 0, true}, {100, 100, false}, {0, 100, true}},
+        {{0.5, 0.5, true}, {50.5, 0.5, true}, {100.5, 0.5, true}, {100.5, 100.5, true}, {0.5, 100.5, true}},
+    };
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto contour = Quad(shapes[k]);
+        TPointSelection withSuspicious;
+        TPointSelection suspicious;
+        TPointSelection alone;
+        const bool a = CheckRedundantPoints(*contour, 0, &withSuspicious, &suspicious, false, false, 0, 0);
+        const bool b = CheckRedundantPoints(*contour, 0, &alone, nullptr, false, false, 0, 0);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(Indexes(withSuspicious), Indexes(alone));
+    }
+    for (const double huge : {3e9, -3e9}) {
+        SCOPED_TRACE(huge);
+        auto contour =
+            Quad({{0, 0, true}, {huge, 0, false}, {100, 0, true}, {100, 100, true}, {0, 100, true}});
+        TPointSelection redundant;
+        TPointSelection suspicious;
+        EXPECT_THROW(CheckRedundantPoints(*contour, 0, &redundant, &suspicious, false, false, 0, 0),
+                     ERangeError);
+        EXPECT_THROW(CheckRedundantPoints(*contour, 0, &redundant, nullptr, false, false, 0, 0), ERangeError);
+    }
 }

@@ -6,6 +6,8 @@
 
 #include "geometry/contours_msi.h"
 #include "geometry/curve_functions.h"
+#include "geometry/intersecting.h"
+#include "geometry/intersecting_curves.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
 #include "support/python_oracle.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -592,5 +595,155 @@ TEST(ContoursMsiCrossings, WalkLeavesTheContoursAsThePlainSegmentWalk) {
         }
         ExpectLinksConsistent(*fastA);
         ExpectLinksConsistent(*fastB);
+    }
+}
+
+// The crossing walk passes over a line or quadratic pair whose control boxes lie in opposite corners
+// about an excluded point (on each axis one box ends at or before it and the other starts at or after
+// it). That holds only if the searches cannot report anything there but points they drop as excluded:
+// shown here on pieces that meet at the point, run into it along the same tangent, meet it at a right
+// angle, stop just short of it or shrink to it, and on random pieces in such corners.
+TEST(ContoursMsiCrossings, PiecesInOppositeCornersOfAnExcludedPointGiveNoCrossing) {
+    struct TPiece {
+        std::vector<TCoordinatePoint> Points; // two: a line, three: a quadratic
+    };
+    struct TCase {
+        const char* Name;
+        TPiece A;
+        TPiece B;
+    };
+    const TCoordinatePoint e{100, 200};
+    const TCase cases[] = {
+        {"smooth run through the point",
+         {{{0, 0}, {50, 190}, {100, 200}}},
+         {{{100, 200}, {150, 210}, {300, 400}}}},
+        {"same tangent, nearly flat",
+         {{{0, 199}, {60, 200}, {100, 200}}},
+         {{{100, 200}, {140, 200}, {200, 201}}}},
+        {"line into a curve", {{{20, 120}, {100, 200}}}, {{{100, 200}, {101, 201}, {180, 202}}}},
+        {"right angle, line then curve", {{{0, 200}, {100, 200}}}, {{{100, 200}, {100, 260}, {130, 300}}}},
+        {"curve back along the line's end", {{{100, 0}, {100, 200}}}, {{{100, 200}, {100, 300}, {250, 200}}}},
+        {"stops just short",
+         {{{0, 0}, {99.99999, 199.9}, {99.99999, 199.99999}}},
+         {{{100.00001, 200}, {100.00001, 200.1}, {120, 300}}}},
+        {"shrunk to the point",
+         {{{100, 200}, {100, 200}, {100, 200}}},
+         {{{100, 200}, {150, 250}, {200, 200}}}},
+        {"both shrunk to the point",
+         {{{100, 200}, {100, 200}, {100, 200}}},
+         {{{100, 200}, {100, 200}, {100, 200}}}},
+        {"straight quadratics on one line",
+         {{{0, 0}, {50, 100}, {100, 200}}},
+         {{{100, 200}, {150, 300}, {200, 400}}}},
+        {"tiny pieces",
+         {{{99.999, 199.999}, {99.9995, 200}, {100, 200}}},
+         {{{100, 200}, {100, 200.0005}, {100.001, 200.001}}}},
+    };
+    TCoordinateList excludes;
+    excludes.Add(e);
+    const auto found = [&](const TPiece& a, const TPiece& b) {
+        TCoordinateList unused;
+        if (a.Points.size() == 2 && b.Points.size() == 2) {
+            return false;
+        }
+        if (a.Points.size() == 2 || b.Points.size() == 2) {
+            const TPiece& line = a.Points.size() == 2 ? a : b;
+            const TPiece& curve = a.Points.size() == 2 ? b : a;
+            TIntersectingLineBezier r;
+            TIntersecting::IntersectingBezierWithDoubleLine(
+                {curve.Points[0], curve.Points[1], curve.Points[2]},
+                LineDouble(line.Points[0], line.Points[1]), excludes, unused, r);
+            return r.FoundIt();
+        }
+        TIntersectingBeziers r;
+        TIntersecting::IntersectingBeziers({a.Points[0], a.Points[1], a.Points[2]},
+                                           {b.Points[0], b.Points[1], b.Points[2]}, excludes, unused, r);
+        return r.FoundIt();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(found(c.A, c.B));
+        EXPECT_FALSE(found(c.B, c.A));
+    }
+
+    // Random pieces, each in one corner about e and the other in the opposite one; ends often on e, on
+    // its axes or a hair away, coordinates whole or fractional, large or within a unit.
+    std::mt19937 rng(20260);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto coordinate = [&](double aScale) {
+        const double r = unit(rng);
+        const double v = r < 0.15 ? 0 : (r < 0.3 ? 1e-6 * unit(rng) : aScale * unit(rng));
+        return r > 0.6 ? std::round(v) : v;
+    };
+    int32_t runs = 0;
+    for (int32_t k = 0; k < 3000; ++k) {
+        const double sx = unit(rng) < 0.5 ? -1 : 1;
+        const double sy = unit(rng) < 0.5 ? -1 : 1;
+        const double scale = unit(rng) < 0.3 ? 1 : 400;
+        const auto piece = [&](double aSx, double aSy) {
+            TPiece p;
+            const size_t n = unit(rng) < 0.3 ? 2 : 3;
+            for (size_t i = 0; i < n; ++i) {
+                p.Points.push_back({e.X + aSx * coordinate(scale), e.Y + aSy * coordinate(scale)});
+            }
+            if (unit(rng) < 0.6) {
+                p.Points[unit(rng) < 0.5 ? 0 : n - 1] = e;
+            }
+            return p;
+        };
+        const TPiece a = piece(sx, sy);
+        const TPiece b = piece(-sx, -sy);
+        if (a.Points.size() == 2 && b.Points.size() == 2) {
+            continue;
+        }
+        ++runs;
+        SCOPED_TRACE(k);
+        ASSERT_FALSE(found(a, b));
+        ASSERT_FALSE(found(b, a));
+    }
+    EXPECT_GT(runs, 2000);
+}
+
+// The search for a repeated on-curve point runs only where two on-curve points lie within 1e-7 of each
+// other; points that share one coordinate alone, or repeat as controls, must not be taken for a repeat.
+TEST(ContoursMsiCrossings, RepeatedOnCurvePointsSplitTheContour) {
+    struct TCase {
+        const char* Name;
+        TBezierCurve Kind;
+        std::vector<TPt> Points;
+        std::vector<int32_t> Counts; // point counts of the resulting contours, in list order
+    };
+    const TCase cases[] = {
+        {"two squares touching at a corner",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}},
+         {4, 4}},
+        {"corner repeated within the tolerance",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10 + 5e-8, 10 - 5e-8}, {0, 10}},
+         {4, 4}},
+        {"points on one vertical",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}},
+         {5}},
+        {"points on one horizontal",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {5}},
+        {"controls at one place",
+         TBezierCurve::bcQuadraticTTF,
+         {{0, 0}, {50, 30, false}, {100, 0}, {100, 100}, {50, 30, false}, {0, 100}},
+         {6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TContourMSIList list(0);
+        AddContour(list, c.Kind, c.Points);
+        ASSERT_TRUE(SplitSelfIntersectingContours(list));
+        std::vector<int32_t> counts;
+        for (int32_t k = 0; k < list.Count(); ++k) {
+            counts.push_back(list.Get(k)->Count());
+        }
+        EXPECT_EQ(counts, c.Counts);
     }
 }
