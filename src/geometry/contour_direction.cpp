@@ -1,17 +1,16 @@
 #include "geometry/contour_direction.h"
 
 #include "geometry/contour_cleanup.h"
+#include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"
 #include "geometry/contours_msi.h"
 #include "geometry/contours_msi_crossings.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -181,85 +180,18 @@ namespace {
 // with the extremes put in and a walk over it. The last answers are kept per thread, keyed by
 // everything the answer reads: kind, closed state and every point's coordinates (bit for bit), on-curve
 // state and flags.
-struct DirKeyPoint {
-    uint64_t X;
-    uint64_t Y;
-    TTrueTypePointFlags Flags;
-    bool OnCurve;
-};
-
-struct DirCacheEntry {
-    uint64_t Hash = 0;
-    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
-    bool Closed = false;
-    std::vector<DirKeyPoint> Points;
-    TContourDirection Result = TContourDirection::cdNotCalculated;
-};
-
-constexpr std::size_t kDirCacheEntries = 32;
-
-struct DirCache {
-    std::array<DirCacheEntry, kDirCacheEntries> Entries;
-    std::size_t Used = 0;
-    std::size_t Next = 0;
-};
-
-thread_local DirCache gDirCache;
-
-uint64_t DirBits(double aValue) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &aValue, sizeof bits);
-    return bits;
-}
-
-uint64_t DirMix(uint64_t aHash, uint64_t aValue) {
-    aHash ^= aValue + 0x9e3779b97f4a7c15ULL + (aHash << 6) + (aHash >> 2);
-    return aHash;
-}
-
-bool DirSameKey(const std::vector<DirKeyPoint>& a, const std::vector<DirKeyPoint>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].X != b[k].X || a[k].Y != b[k].Y || a[k].OnCurve != b[k].OnCurve ||
-            !(a[k].Flags == b[k].Flags)) {
-            return false;
-        }
-    }
-    return true;
-}
+thread_local TRecentContourCache<ckfClosed | ckfFlags, TContourDirection, 32> gDirCache;
 
 TContourDirection DirComputeDirection(const TContour& aContour);
 
 } // namespace
 
 TContourDirection ContourDirection(const TContour& aContour) {
-    DirCache& cache = gDirCache;
-    std::vector<DirKeyPoint> key;
-    key.reserve(static_cast<std::size_t>(aContour.Count()));
-    uint64_t hash = DirMix(static_cast<uint64_t>(aContour.BezierCurve()), aContour.Closed() ? 1 : 0);
-    for (const TTrueTypePoint* p : aContour) {
-        const DirKeyPoint k{DirBits(p->Coordinate.X), DirBits(p->Coordinate.Y), p->Flags, p->OnCurve};
-        hash = DirMix(DirMix(DirMix(hash, k.X), k.Y), k.OnCurve ? 1 : 0);
-        key.push_back(k);
-    }
-    for (std::size_t e = 0; e < cache.Used; ++e) {
-        const DirCacheEntry& entry = cache.Entries[e];
-        if (entry.Hash == hash && entry.Kind == aContour.BezierCurve() && entry.Closed == aContour.Closed() &&
-            DirSameKey(entry.Points, key)) {
-            return entry.Result;
-        }
+    if (const TContourDirection* kept = gDirCache.Find(aContour)) {
+        return *kept;
     }
     const TContourDirection result = DirComputeDirection(aContour);
-    DirCacheEntry& slot = cache.Entries[cache.Next];
-    slot.Hash = hash;
-    slot.Kind = aContour.BezierCurve();
-    slot.Closed = aContour.Closed();
-    slot.Points = std::move(key);
-    slot.Result = result;
-    cache.Next = (cache.Next + 1) % kDirCacheEntries;
-    cache.Used = std::max(cache.Used, cache.Next == 0 ? kDirCacheEntries : cache.Next);
+    gDirCache.Add(aContour) = result;
     return result;
 }
 

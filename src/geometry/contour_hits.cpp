@@ -2,6 +2,7 @@
 
 #include "fontdata/font_data_types_records.h"
 #include "geometry/contour_cleanup.h"
+#include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"
 #include "geometry/contour_segments.h"
 #include "geometry/coordinate_list.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -449,49 +449,13 @@ struct ChitCachedSegment {
     double High = 0;
 };
 
-struct ChitKeyPoint {
-    uint64_t X = 0;
-    uint64_t Y = 0;
-    bool OnCurve = false;
-};
-
-ChitKeyPoint ChitKeyOf(const TTrueTypePoint& p) {
-    ChitKeyPoint key;
-    std::memcpy(&key.X, &p.Coordinate.X, sizeof key.X);
-    std::memcpy(&key.Y, &p.Coordinate.Y, sizeof key.Y);
-    key.OnCurve = p.OnCurve;
-    return key;
-}
-
-struct ChitOutlineCacheEntry {
-    const TContour* Contour = nullptr;
-    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
-    bool Closed = true;
-    std::vector<ChitKeyPoint> Key;
+// An outline's segments with their boxes, and the box of all its points with the curves' extremes.
+struct ChitCachedOutline {
     std::vector<ChitCachedSegment> Segments;
     TDoubleRect FullBox;
-
-    bool Matches(const TContour& aContour) const {
-        if (Contour != &aContour || Kind != aContour.BezierCurve() || Closed != aContour.Closed() ||
-            Key.size() != static_cast<std::size_t>(aContour.Count())) {
-            return false;
-        }
-        for (std::size_t i = 0; i < Key.size(); ++i) {
-            const ChitKeyPoint now = ChitKeyOf(*aContour.Items(static_cast<int32_t>(i)));
-            if (now.X != Key[i].X || now.Y != Key[i].Y || now.OnCurve != Key[i].OnCurve) {
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
 constexpr std::size_t kChitOutlineCacheSize = 16;
-
-struct ChitOutlineCache {
-    ChitOutlineCacheEntry Entries[kChitOutlineCacheSize];
-    std::size_t Next = 0;
-};
 
 void ChitCollectSegment(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
@@ -523,31 +487,21 @@ void ChitCollectSegment(const TContourSegment& s, void* aData, bool& Abort) {
 
 // The cached outline of aContour, or nullptr when aPoint lies outside the box of its points grown by
 // aMargin (then no segment can hit it).
-const ChitOutlineCacheEntry* ChitCachedOutline(const TContour& aContour, const TCoordinatePoint& aPoint,
-                                               double aMargin) {
-    thread_local ChitOutlineCache cache;
-    for (const ChitOutlineCacheEntry& entry : cache.Entries) {
-        if (entry.Matches(aContour)) {
-            return TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(entry.FullBox, aMargin),
-                                              aPoint)
-                       ? &entry
-                       : nullptr;
-        }
+const ChitCachedOutline* ChitCachedOutlineOf(const TContour& aContour, const TCoordinatePoint& aPoint,
+                                             double aMargin) {
+    thread_local TRecentContourCache<ckfClosed | ckfSameObject, ChitCachedOutline, kChitOutlineCacheSize>
+        cache;
+    if (const ChitCachedOutline* kept = cache.Find(aContour)) {
+        return TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(kept->FullBox, aMargin), aPoint)
+                   ? kept
+                   : nullptr;
     }
     const TDoubleRect box = CalculateFullBoundingBox(aContour);
     if (!TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(box, aMargin), aPoint)) {
         return nullptr;
     }
-    ChitOutlineCacheEntry& entry = cache.Entries[cache.Next];
-    cache.Next = (cache.Next + 1) % kChitOutlineCacheSize;
-    entry.Contour = &aContour;
-    entry.Kind = aContour.BezierCurve();
-    entry.Closed = aContour.Closed();
+    ChitCachedOutline& entry = cache.Add(aContour);
     entry.FullBox = box;
-    entry.Key.clear();
-    for (int32_t i = 0; i < aContour.Count(); ++i) {
-        entry.Key.push_back(ChitKeyOf(*aContour.Items(i)));
-    }
     entry.Segments.clear();
     IterateSegments(aContour, ChitCollectSegment, &entry.Segments);
     return &entry;
@@ -679,7 +633,7 @@ bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, do
     if (aContour.Count() <= 1) {
         return false;
     }
-    const ChitOutlineCacheEntry* entry = ChitCachedOutline(aContour, aPoint, aMargin);
+    const ChitCachedOutline* entry = ChitCachedOutlineOf(aContour, aPoint, aMargin);
     if (entry == nullptr) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "geometry/contours_msi_boolean.h"
 
+#include "geometry/contour_keys.h"
 #include "geometry/contours_msi_crossings.h"
 #include "geometry/contours_msi_location.h"
 #include "rtl/exceptions.h"
@@ -38,15 +39,6 @@ bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
     return true;
 }
 
-// The box of all points of a working contour, off-curve points included, so the whole outline lies in it.
-TDoubleRect MsiBoolPointBox(const TContourMSI& aContour) {
-    TDoubleRect r = DoubleRectFromPoint(aContour.Items(0)->Coordinate);
-    for (int32_t k = 1; k < aContour.Count(); ++k) {
-        IncludePointInDoubleRect(r, aContour.Items(k)->Coordinate);
-    }
-    return r;
-}
-
 // True when two contours can neither cross nor touch: both of one curve kind (a quadratic against a
 // cubic contour must still be refused by the crossing search) and their boxes more than aMargin apart.
 bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMargin) {
@@ -55,10 +47,11 @@ bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMa
             (b.BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
         return false;
     }
-    const TDoubleRect p = MsiBoolPointBox(a);
-    const TDoubleRect q = MsiBoolPointBox(b);
-    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
-           q.Bottom + aMargin < p.Top;
+    // The boxes of all points, off-curve points included, so each whole outline lies in its box.
+    const TContourPointBox p = ContourPointBox(a);
+    const TContourPointBox q = ContourPointBox(b);
+    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.High + aMargin < q.Low ||
+           q.High + aMargin < p.Low;
 }
 
 double MsiBoolSquaredDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
@@ -96,30 +89,18 @@ int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
 struct MsiBoolEqualKey {
     int32_t Count = 0;
     int32_t OnCurveCount = 0;
-    double Left = 0;
-    double Right = 0;
-    double Low = 0;
-    double High = 0;
+    TContourPointBox Box;
 };
 
 MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
     MsiBoolEqualKey key;
     key.Count = aContour.Count();
-    for (int32_t k = 0; k < key.Count; ++k) {
-        const TTrueTypePointMSI& p = *aContour.Items(k);
-        if (p.OnCurve) {
+    for (const TTrueTypePointMSI* point : aContour) {
+        if (point->OnCurve) {
             ++key.OnCurveCount;
         }
-        if (k == 0) {
-            key.Left = key.Right = p.Coordinate.X;
-            key.Low = key.High = p.Coordinate.Y;
-            continue;
-        }
-        key.Left = std::min(key.Left, p.Coordinate.X);
-        key.Right = std::max(key.Right, p.Coordinate.X);
-        key.Low = std::min(key.Low, p.Coordinate.Y);
-        key.High = std::max(key.High, p.Coordinate.Y);
     }
+    key.Box = ContourPointBox(aContour);
     return key;
 }
 
@@ -128,10 +109,10 @@ MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
 bool MsiBoolMayBeEqual(const MsiBoolEqualKey& a, const MsiBoolEqualKey& b) {
     constexpr double kMsiBoolKeyTolerance = 1e-6;
     return a.Count == b.Count && a.OnCurveCount == b.OnCurveCount &&
-           !(std::fabs(a.Left - b.Left) > kMsiBoolKeyTolerance ||
-             std::fabs(a.Right - b.Right) > kMsiBoolKeyTolerance ||
-             std::fabs(a.Low - b.Low) > kMsiBoolKeyTolerance ||
-             std::fabs(a.High - b.High) > kMsiBoolKeyTolerance);
+           !(std::fabs(a.Box.Left - b.Box.Left) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.Right - b.Box.Right) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.Low - b.Box.Low) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.High - b.Box.High) > kMsiBoolKeyTolerance);
 }
 
 // Where the walks found the test points of one contour's pieces relative to another. A trace asks
@@ -228,7 +209,7 @@ bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) 
     if (aRegion.Count() == 0) {
         return false;
     }
-    const TDoubleRect box = MsiBoolPointBox(aRegion);
+    const TContourPointBox box = ContourPointBox(aRegion);
     std::vector<int32_t> onOutline;
     for (int32_t k = 0; k < aInput.Count(); ++k) {
         const TTrueTypePointMSI* point = aInput.Items(k);
@@ -236,7 +217,7 @@ bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) 
         const double y = point->Coordinate.Y;
         // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
         if (!point->OnCurve || x < box.Left - kMsiBoolApartMargin || x > box.Right + kMsiBoolApartMargin ||
-            y < box.Top - kMsiBoolApartMargin || y > box.Bottom + kMsiBoolApartMargin) {
+            y < box.Low - kMsiBoolApartMargin || y > box.High + kMsiBoolApartMargin) {
             continue;
         }
         if (aRegion.GetIndexOfEqualPointByPoint(*point) >= 0) {

@@ -1,5 +1,6 @@
 #include "geometry/contours_msi_boolean.h"
 
+#include "geometry/contour_keys.h"
 #include "geometry/contours_msi_location.h"
 
 #include <algorithm>
@@ -21,35 +22,9 @@ bool MsiJoinJustBefore(int32_t jn, int32_t j, int32_t aCount) {
     return (aCount + j - jn) % aCount == 1;
 }
 
-// The box of a contour's points, for lookups that most often find nothing.
-struct MsiJoinBox {
-    double Left = 0;
-    double Right = 0;
-    double Low = 0;
-    double High = 0;
-};
-
-MsiJoinBox MsiJoinBoxOf(const TContourMSI& aContour) {
-    MsiJoinBox box;
-    bool first = true;
-    for (const TTrueTypePointMSI* point : aContour) {
-        const TCoordinatePoint& p = point->Coordinate;
-        if (first) {
-            box = {p.X, p.X, p.Y, p.Y};
-            first = false;
-            continue;
-        }
-        box.Left = std::min(box.Left, p.X);
-        box.Right = std::max(box.Right, p.X);
-        box.Low = std::min(box.Low, p.Y);
-        box.High = std::max(box.High, p.Y);
-    }
-    return box;
-}
-
 // False only when no point of the boxed contour can equal aPoint: an equal point lies within 1e-7 of
 // it, so aPoint lies at least that near to the box; the margin is ten times that.
-bool MsiJoinNearBox(const MsiJoinBox& aBox, const TCoordinatePoint& aPoint) {
+bool MsiJoinNearBox(const TContourPointBox& aBox, const TCoordinatePoint& aPoint) {
     constexpr double kMsiJoinBoxMargin = 1e-6;
     return !(aPoint.X < aBox.Left - kMsiJoinBoxMargin || aPoint.X > aBox.Right + kMsiJoinBoxMargin ||
              aPoint.Y < aBox.Low - kMsiJoinBoxMargin || aPoint.Y > aBox.High + kMsiJoinBoxMargin);
@@ -140,7 +115,8 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
                           const TContourMSIList& aBudget) {
     bool result = false;
     // Neither contour changes here: the walks only read them and build new outlines.
-    const MsiJoinBox yBox = MsiJoinBoxOf(Y);
+    // The box of Y's points, for lookups that most often find nothing.
+    const TContourPointBox yBox = ContourPointBox(Y);
     for (int32_t i = 0; i < X.Count(); ++i) {
         if (!MsiJoinNearBox(yBox, X.Items(i)->Coordinate)) {
             continue;

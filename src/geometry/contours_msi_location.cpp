@@ -2,13 +2,13 @@
 
 #include "geometry/contour_direction.h"
 #include "geometry/contour_hits.h"
+#include "geometry/contour_keys.h"
 #include "geometry/curve_functions.h"
 #include "geometry/intersecting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -322,30 +322,7 @@ bool LocPointInPieces(const std::vector<LocWalkPiece>& pieces, double X, double 
 
 // The box of every point of a contour (virtual points included; they lie between real ones). Every
 // point of the outline, and every point the walks read, lies inside it.
-struct LocBox {
-    bool Valid = false;
-    double Left = 0;
-    double Bottom = 0;
-    double Right = 0;
-    double Top = 0;
-};
-
-LocBox LocBoxOf(const TContourMSI& aContour) {
-    LocBox box;
-    const int32_t count = aContour.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        const TCoordinatePoint& p = aContour.Items(i)->Coordinate;
-        if (!box.Valid) {
-            box = {true, p.X, p.Y, p.X, p.Y};
-            continue;
-        }
-        box.Left = std::min(box.Left, p.X);
-        box.Right = std::max(box.Right, p.X);
-        box.Bottom = std::min(box.Bottom, p.Y);
-        box.Top = std::max(box.Top, p.Y);
-    }
-    return box;
-}
+using LocBox = TContourPointBox;
 
 // Far enough outside every tolerance of the location tests (1e-4 on the outline, 1e-7 on heights).
 constexpr double kLocBoxMargin = 1e-3;
@@ -353,14 +330,14 @@ constexpr double kLocBoxMargin = 1e-3;
 // False only when (X, Y) is certainly farther than the margin from the box; NaN never counts as far.
 bool LocNearBox(const LocBox& aBox, double X, double Y) {
     return !aBox.Valid || !(X < aBox.Left - kLocBoxMargin || X > aBox.Right + kLocBoxMargin ||
-                            Y < aBox.Bottom - kLocBoxMargin || Y > aBox.Top + kLocBoxMargin);
+                            Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
 }
 
 // False only when the height Y is certainly off the box: the horizontal line through it then meets no
 // edge, so the point is outside. (A point beside the box at a height it spans still needs the count:
 // an edge within 1e-7 of that height may be counted either way.)
 bool LocNearBoxHeight(const LocBox& aBox, double Y) {
-    return !aBox.Valid || !(Y < aBox.Bottom - kLocBoxMargin || Y > aBox.Top + kLocBoxMargin);
+    return !aBox.Valid || !(Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
 }
 
 // Boxes that hold every piece the outline test reads: that test (PointOnOutline on the contour's outline
@@ -389,15 +366,15 @@ struct LocOutlineBlocks {
             return;
         }
         for (std::size_t start = 0; start < n; start += kLocOutlineBlock) {
-            LocBox box{true, real[start].X, real[start].Y, real[start].X, real[start].Y};
+            LocBox box{true, real[start].X, real[start].X, real[start].Y, real[start].Y};
             bool nan = false;
             for (std::size_t j = 0; j < kLocOutlineBlock + 3; ++j) {
                 const TCoordinatePoint& p = real[(start + j) % n];
                 nan = nan || std::isnan(p.X) || std::isnan(p.Y);
                 box.Left = std::min(box.Left, p.X);
                 box.Right = std::max(box.Right, p.X);
-                box.Bottom = std::min(box.Bottom, p.Y);
-                box.Top = std::max(box.Top, p.Y);
+                box.Low = std::min(box.Low, p.Y);
+                box.High = std::max(box.High, p.Y);
             }
             if (nan) {
                 box.Valid = false;
@@ -410,7 +387,7 @@ struct LocOutlineBlocks {
     bool MayHold(const TCoordinatePoint& m) const {
         for (const LocBox& box : Boxes) {
             if (!box.Valid || !(m.X < box.Left - kLocOutlineReach || m.X > box.Right + kLocOutlineReach ||
-                                m.Y < box.Bottom - kLocOutlineReach || m.Y > box.Top + kLocOutlineReach)) {
+                                m.Y < box.Low - kLocOutlineReach || m.Y > box.High + kLocOutlineReach)) {
                 return true;
             }
         }
@@ -424,7 +401,7 @@ struct LocPrepared {
     explicit LocPrepared(const TContourMSI& aContour)
         : Contour(&aContour), Points(LocExpand(aContour)),
           Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
-          Pieces(LocWalkPieces(Points, Quadratic)), Box(LocBoxOf(aContour)) {}
+          Pieces(LocWalkPieces(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
 
     // PointOnOutline on the outline copy, with the margin of every location test.
     bool OnOutline(const TCoordinatePoint& m) const {
@@ -471,72 +448,19 @@ private:
 // above all its outline copy) costs more than checking that nothing of it changed. A point is compared
 // bit for bit in every field the preparation reads, so a reused entry gives exactly what a fresh one
 // would.
-struct LocKeyPoint {
-    uint64_t X;
-    uint64_t Y;
-    bool OnCurve;
-    bool Virtual;
-};
-
-LocKeyPoint LocKeyOf(const TTrueTypePointMSI& p) {
-    LocKeyPoint key{};
-    std::memcpy(&key.X, &p.Coordinate.X, sizeof key.X);
-    std::memcpy(&key.Y, &p.Coordinate.Y, sizeof key.Y);
-    key.OnCurve = p.OnCurve;
-    key.Virtual = p.IsVirtual();
-    return key;
-}
-
-struct LocCacheEntry {
-    const TContourMSI* Contour = nullptr;
-    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
-    std::vector<LocKeyPoint> Key;
-    std::shared_ptr<const LocPrepared> Prepared;
-
-    bool Matches(const TContourMSI& aContour) const {
-        if (Contour != &aContour || Kind != aContour.BezierCurve() ||
-            Key.size() != static_cast<std::size_t>(aContour.Count())) {
-            return false;
-        }
-        for (std::size_t i = 0; i < Key.size(); ++i) {
-            const LocKeyPoint now = LocKeyOf(*aContour.Items(static_cast<int32_t>(i)));
-            const LocKeyPoint& was = Key[i];
-            if (now.X != was.X || now.Y != was.Y || now.OnCurve != was.OnCurve ||
-                now.Virtual != was.Virtual) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
 constexpr std::size_t kLocCacheSize = 32;
-
-struct LocCache {
-    LocCacheEntry Entries[kLocCacheSize];
-    std::size_t Next = 0;
-};
 
 // Shared ownership: a later lookup may replace the entry while the caller still reads the contour.
 std::shared_ptr<const LocPrepared> LocCached(const TContourMSI& aContour) {
-    thread_local LocCache cache;
-    for (LocCacheEntry& entry : cache.Entries) {
-        if (entry.Matches(aContour)) {
-            return entry.Prepared;
-        }
+    thread_local TRecentContourCache<ckfVirtual | ckfSameObject, std::shared_ptr<const LocPrepared>,
+                                     kLocCacheSize>
+        cache;
+    if (const std::shared_ptr<const LocPrepared>* kept = cache.Find(aContour)) {
+        return *kept;
     }
-    LocCacheEntry& entry = cache.Entries[cache.Next];
-    cache.Next = (cache.Next + 1) % kLocCacheSize;
-    entry.Contour = &aContour;
-    entry.Kind = aContour.BezierCurve();
-    entry.Key.clear();
-    const int32_t count = aContour.Count();
-    entry.Key.reserve(static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        entry.Key.push_back(LocKeyOf(*aContour.Items(i)));
-    }
-    entry.Prepared = std::make_shared<const LocPrepared>(aContour);
-    return entry.Prepared;
+    std::shared_ptr<const LocPrepared>& entry = cache.Add(aContour);
+    entry = std::make_shared<const LocPrepared>(aContour);
+    return entry;
 }
 
 // The even-odd count alone: m lies inside the prepared contour unless it is on the outline. A point off
@@ -607,8 +531,8 @@ bool LocApart(const LocPrepared& aContour, const LocPrepared& aOther) {
         return true;
     }
     return aContour.Box.Valid && aOther.Box.Valid &&
-           (aContour.Box.Top + kLocBoxMargin < aOther.Box.Bottom - kLocBoxMargin ||
-            aOther.Box.Top + kLocBoxMargin < aContour.Box.Bottom - kLocBoxMargin);
+           (aContour.Box.High + kLocBoxMargin < aOther.Box.Low - kLocBoxMargin ||
+            aOther.Box.High + kLocBoxMargin < aContour.Box.Low - kLocBoxMargin);
 }
 
 TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& aOther) {
@@ -652,58 +576,20 @@ bool LocInside(const LocPrepared& aContour, const LocPrepared& aOther, bool aEqu
 // of its turns. The outline copy holds the kind and, of every real point, its coordinates and whether
 // it is on the curve: with all of these equal bit for bit, it is the same outline and has the same
 // direction.
-struct LocDirectionEntry {
-    TBezierCurve Kind = TBezierCurve::bcQuadraticTTF;
-    uint64_t Hash = 0;
-    std::vector<LocKeyPoint> Key;
-    TContourDirection Direction = TContourDirection::cdNotCalculated;
-};
-
 constexpr std::size_t kLocDirectionCacheSize = 64;
 
-struct LocDirectionCache {
-    LocDirectionEntry Entries[kLocDirectionCacheSize];
-    std::size_t Next = 0;
-    // Reused for every lookup, so a lookup allocates nothing once it has grown.
-    std::vector<LocKeyPoint> Key;
-};
-
 TContourDirection LocDirectionOf(const TContourMSI& aContour) {
-    thread_local LocDirectionCache cache;
-    std::vector<LocKeyPoint>& key = cache.Key;
-    key.clear();
-    uint64_t hash = 1469598103934665603ull;
-    for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const TTrueTypePointMSI& p = *aContour.Items(i);
-        if (p.IsVirtual()) {
-            continue;
-        }
-        LocKeyPoint k = LocKeyOf(p);
-        key.push_back(k);
-        hash = (hash ^ k.X) * 1099511628211ull;
-        hash = (hash ^ k.Y) * 1099511628211ull;
-        hash = (hash ^ static_cast<uint64_t>(k.OnCurve)) * 1099511628211ull;
+    thread_local TRecentContourCache<ckfRealPointsOnly, TContourDirection, kLocDirectionCacheSize> cache;
+    // A kept "not calculated" is no answer: it is asked for again, as if it had not been kept.
+    if (const TContourDirection* kept = cache.Find(aContour);
+        kept != nullptr && *kept != TContourDirection::cdNotCalculated) {
+        return *kept;
     }
     const TBezierCurve kind = aContour.BezierCurve();
-    const auto same = [](const LocKeyPoint& a, const LocKeyPoint& b) {
-        return a.X == b.X && a.Y == b.Y && a.OnCurve == b.OnCurve;
-    };
-    for (const LocDirectionEntry& entry : cache.Entries) {
-        if (entry.Direction != TContourDirection::cdNotCalculated && entry.Hash == hash &&
-            entry.Kind == kind && entry.Key.size() == key.size() &&
-            std::equal(key.begin(), key.end(), entry.Key.begin(), same)) {
-            return entry.Direction;
-        }
-    }
     TContour outline(kind);
     aContour.AssignTo(outline);
     const TContourDirection direction = ContourDirection(outline);
-    LocDirectionEntry& entry = cache.Entries[cache.Next];
-    cache.Next = (cache.Next + 1) % kLocDirectionCacheSize;
-    entry.Kind = kind;
-    entry.Hash = hash;
-    entry.Key.assign(key.begin(), key.end());
-    entry.Direction = direction;
+    cache.Add(aContour) = direction;
     return direction;
 }
 
