@@ -3,12 +3,14 @@
 // in one run. The peers are timed inside their script (processor time of the calls only); the glyphs
 // whose result areas differ from ours by more than 0.1 % (1 unit^2 at least) are listed.
 //
-// QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs. QM_OVERLAP_BENCH_RESULTS=file keeps our
+// QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs, QM_OVERLAP_BENCH_NAMES="a b" to the glyphs
+// named. QM_OVERLAP_BENCH_RESULTS=file keeps our
 // results there (coordinates written in full, so two builds can be compared byte for byte), and
 // QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling; with it, QM_OVERLAP_BENCH_CASE=0 (alone) or 1
 // (with the copy) runs one case only.
 #include "overlap_oracle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -67,10 +70,22 @@ int main() {
         return 1;
     }
     std::vector<qm_oracle::TOracleGlyph> glyphs = qm_oracle::LoadOracleGlyphs(input);
-    if (const char* limit = std::getenv("QM_OVERLAP_BENCH_GLYPHS")) {
-        const size_t n = std::strtoul(limit, nullptr, 10);
+    const char* limit = std::getenv("QM_OVERLAP_BENCH_GLYPHS");
+    const char* names = std::getenv("QM_OVERLAP_BENCH_NAMES");
+    if (limit != nullptr || names != nullptr) {
+        const size_t before = glyphs.size();
+        if (names != nullptr) {
+            std::istringstream words(names);
+            std::vector<std::string> wanted{std::istream_iterator<std::string>(words), {}};
+            std::erase_if(glyphs, [&](const qm_oracle::TOracleGlyph& g) {
+                return std::find(wanted.begin(), wanted.end(), g.Name) == wanted.end();
+            });
+        }
+        const size_t n = limit != nullptr ? std::strtoul(limit, nullptr, 10) : 0;
         if (n > 0 && n < glyphs.size()) {
             glyphs.resize(n);
+        }
+        if (glyphs.size() < before) {
             std::ofstream cut(input);
             for (const auto& glyph : glyphs) {
                 cut << "G " << glyph.Name << '\n';

@@ -115,6 +115,38 @@ bool MsiBoolMayBeEqual(const MsiBoolEqualKey& a, const MsiBoolEqualKey& b) {
              std::fabs(a.Box.High - b.Box.High) > kMsiBoolKeyTolerance);
 }
 
+// RemoveEqualContours for a list whose contours before aFirstNew are already pairwise unequal (and
+// unchanged since they were compared): only the contours from aFirstNew on are compared, with everything
+// before them, in the same order and with the same survivors as the full comparison.
+void MsiBoolRemoveEqualNew(TContourMSIList& aList, int32_t aFirstNew) {
+    if (aList.Count() < 2) {
+        return;
+    }
+    // Only contours of one key can be equal, so the point lists are compared only there.
+    std::vector<MsiBoolEqualKey> keys;
+    keys.reserve(static_cast<std::size_t>(aList.Count()));
+    for (const TContourMSI* contour : aList.ContourList) {
+        keys.push_back(MsiBoolEqualKeyOf(*contour));
+    }
+    int32_t firstNew = std::max(aFirstNew, 1);
+    for (int32_t x = aList.Count() - 1; x >= firstNew; --x) {
+        if (x >= aList.Count()) {
+            continue;
+        }
+        for (int32_t y = x - 1; y >= 0; --y) {
+            if (MsiBoolMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
+                aList.Get(y)->IsEqual(*aList.Get(x))) {
+                aList.Delete(y);
+                keys.erase(keys.begin() + y);
+                --x; // the kept contour moved down with the deletion
+                if (y < firstNew) {
+                    firstNew = std::max(firstNew - 1, 1);
+                }
+            }
+        }
+    }
+}
+
 // Where the walks found the test points of one contour's pieces relative to another. A trace asks
 // the same questions again from every start on a contour, and no contour or point changes while it
 // runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
@@ -372,11 +404,14 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             }
         }
         std::vector<const TContourMSI*> walkedTwice;
+        // Once compared, the waiting regions stay pairwise unequal: the walks only append new ones.
+        bool compared = false;
         while (pending->Count() > 0) {
             if (pending->Count() > kMsiBoolMaxPendingRegions) {
                 RaiseMSIError(SMSITooManyRegions);
             }
             TContourMSI* region = pending->Get(0);
+            const int32_t waiting = pending->Count();
             const bool secondWalk =
                 std::find(walkedTwice.begin(), walkedTwice.end(), region) != walkedTwice.end();
             bool any = false;
@@ -420,8 +455,11 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             if (!any) {
                 R.Add(region);
             }
+            // After the front goes, the regions that were waiting come first, those the walks added after.
+            const int32_t known = compared ? waiting - 1 : 0;
             pending->Delete(0);
-            RemoveEqualContours(*pending);
+            MsiBoolRemoveEqualNew(*pending, known);
+            compared = true;
             walkedTwice.erase(std::remove_if(walkedTwice.begin(), walkedTwice.end(),
                                              [&](const TContourMSI* c) {
                                                  return !pending->ContourList.Contains(
@@ -585,28 +623,7 @@ void AddToContours(const TContourMSIList& aList, TOutlineContours& TheOutlineCon
 }
 
 void RemoveEqualContours(TContourMSIList& aList) {
-    if (aList.Count() < 2) {
-        return;
-    }
-    // Only contours of one key can be equal, so the point lists are compared only there.
-    std::vector<MsiBoolEqualKey> keys;
-    keys.reserve(static_cast<std::size_t>(aList.Count()));
-    for (const TContourMSI* contour : aList.ContourList) {
-        keys.push_back(MsiBoolEqualKeyOf(*contour));
-    }
-    for (int32_t x = aList.Count() - 1; x >= 1; --x) {
-        if (x >= aList.Count()) {
-            continue;
-        }
-        for (int32_t y = x - 1; y >= 0; --y) {
-            if (MsiBoolMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
-                aList.Get(y)->IsEqual(*aList.Get(x))) {
-                aList.Delete(y);
-                keys.erase(keys.begin() + y);
-                --x; // the kept contour moved down with the deletion
-            }
-        }
-    }
+    MsiBoolRemoveEqualNew(aList, 0);
 }
 
 void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
