@@ -7,11 +7,9 @@
 #include "geometry/contours_msi_crossings.h"
 #include "rtl/exceptions.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace qm {
@@ -57,60 +55,6 @@ bool DirAllFinite(const TContour& aContour) {
 void DirCopyWithExtremes(const TContour& aContour, TContour& aCopy) {
     aCopy.Assign(aContour);
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
-}
-
-// The outline a working contour assigned from aContour gives back (TContourMSI::Assign then AssignTo),
-// built without the working points: for quadratic contours the implied on-curve points are put in as
-// marked points, points equal to their successor are dropped (last to first), the marked ones are left
-// out again, and a contour starting at an off-curve point followed by an on-curve one starts there.
-// False when a coordinate is not finite (the working contour would refuse it).
-struct DirWorkingPoint {
-    TCoordinatePoint P;
-    bool OnCurve;
-    bool Implied;
-};
-
-bool DirWorkingRoundTrip(const TContour& aContour, TContour& aResult) {
-    std::vector<DirWorkingPoint> pts;
-    pts.reserve(static_cast<std::size_t>(aContour.Count()) * 2);
-    for (const TTrueTypePoint* p : aContour) {
-        if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
-            return false;
-        }
-        pts.push_back({p->Coordinate, p->OnCurve, false});
-    }
-    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF && pts.size() >= 2) {
-        for (int64_t i = static_cast<int64_t>(pts.size()) - 1; i >= 0; --i) {
-            const std::size_t n = pts.size();
-            const DirWorkingPoint& p = pts[static_cast<std::size_t>(i) % n];
-            const DirWorkingPoint& q = pts[static_cast<std::size_t>(i + 1) % n];
-            if (!p.OnCurve && !q.OnCurve) {
-                const DirWorkingPoint implied{MidPoint(p.P, q.P), true, true};
-                pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(i + 1), implied);
-            }
-        }
-        for (int64_t i = static_cast<int64_t>(pts.size()) - 1; i >= 0 && pts.size() >= 2; --i) {
-            const std::size_t n = pts.size();
-            if (static_cast<std::size_t>(i) >= n) {
-                continue;
-            }
-            const DirWorkingPoint& p = pts[static_cast<std::size_t>(i)];
-            const DirWorkingPoint& q = pts[static_cast<std::size_t>(i + 1) % n];
-            if (p.OnCurve == q.OnCurve && TCoordinatePoint::IsEqual(p.P, q.P)) {
-                pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-    }
-    if (pts.size() >= 2 && !pts[0].OnCurve && pts[1].OnCurve) {
-        std::rotate(pts.begin(), pts.begin() + 1, pts.end());
-    }
-    aResult.Assign(TContour(aContour.BezierCurve()));
-    for (const DirWorkingPoint& p : pts) {
-        if (!p.Implied) {
-            aResult.AddNewPointDouble(p.P.X, p.P.Y, p.OnCurve);
-        }
-    }
-    return true;
 }
 
 bool DirFullTurn(double aAngle) {
@@ -203,16 +147,9 @@ TContourDirection DirComputeDirection(const TContour& aContour) {
     }
     TContour copy(aContour.BezierCurve());
     DirCopyWithExtremes(aContour, copy);
-    // The turn is measured on the outline a working contour of the copy gives back.
-    double angle = 0;
-    TContour outline(TBezierCurve::bcQuadraticTTF);
-    if (DirWorkingRoundTrip(copy, outline)) {
-        angle = CalcContourAngleInternal(outline);
-    } else {
-        TContourMSI working(copy.BezierCurve());
-        working.Assign(copy);
-        angle = working.CalcContourAngle();
-    }
+    TContourMSI working(copy.BezierCurve());
+    working.Assign(copy);
+    const double angle = working.CalcContourAngle();
     if (DirFullTurn(angle)) {
         return angle > 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
     }
