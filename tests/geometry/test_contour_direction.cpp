@@ -49,30 +49,6 @@ std::string DirOracleLine(const DirCase& c, bool reversed) {
     return qm::testing::OracleLine(c.Kind == TBezierCurve::bcQuadraticTTF ? "q" : "c", values);
 }
 
-// The area of each contour by AreaPen, fed through a point pen so that implied on-curve points are
-// fontTools' own reading.
-const char* kDirAreaOracle = R"(
-import sys
-from fontTools.pens.areaPen import AreaPen
-from fontTools.pens.pointPen import PointToSegmentPen
-out = open(sys.argv[2], 'w')
-for line in open(sys.argv[1]):
-    f = line.split()
-    kind, v = f[0], [float(x) for x in f[1:]]
-    pts = [(v[i], v[i + 1], v[i + 2] > 0.5) for i in range(0, len(v), 3)]
-    pen = AreaPen()
-    pp = PointToSegmentPen(pen)
-    pp.beginPath()
-    n = len(pts)
-    for i, (x, y, on) in enumerate(pts):
-        t = None
-        if on:
-            t = 'line' if pts[i - 1][2] else ('qcurve' if kind == 'q' else 'curve')
-        pp.addPoint((x, y), t)
-    pp.endPath()
-    out.write('%.17g\n' % pen.value)
-)";
-
 const std::vector<DirCase>& DirCases() {
     static const std::vector<DirCase> cases = {
         {"square",
@@ -120,7 +96,7 @@ TEST(ContourDirectionTest, AreaAndDirectionFollowAreaPen) {
         lines.push_back(DirOracleLine(c, false));
         lines.push_back(DirOracleLine(c, true));
     }
-    const std::vector<std::string> out = qm::testing::RunPythonOracle(kDirAreaOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(qm::testing::kContourAreaOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const DirCase& c = DirCases()[k / 2];

@@ -82,23 +82,6 @@ void ExpectNear(const TCoordinatePoint& a, const TCoordinatePoint& b, double tol
     EXPECT_NEAR(a.Y, b.Y, tol);
 }
 
-const char* const kCpdSplitOracle = R"PY(
-import sys
-from fontTools.misc.bezierTools import splitQuadraticAtT, splitCubicAtT
-out = []
-for line in open(sys.argv[1]):
-    f = line.split()
-    v = [float(x) for x in f[1:]]
-    if f[0] == "q":
-        a, b = splitQuadraticAtT((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6])
-    else:
-        a, b = splitCubicAtT((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7]), v[8])
-    pts = list(a) + list(b[1:])
-    out.append(" ".join("%r %r" % (p[0], p[1]) for p in pts))
-with open(sys.argv[2], "w") as o:
-    o.write("\n".join(out) + "\n")
-)PY";
-
 // The curves whose halves are joined back; every split is made by fontTools in one run.
 struct SplitCase {
     const char* kind; // "q" or "c"
@@ -123,7 +106,8 @@ protected:
             v.push_back(s.t);
             lines.push_back(qm::testing::OracleLine(s.kind, v));
         }
-        const std::vector<std::string> out = qm::testing::RunPythonOracle(kCpdSplitOracle, lines);
+        const std::vector<std::string> out =
+            qm::testing::RunPythonOracle(qm::testing::kSplitCurveOracle, lines);
         splits.clear();
         for (const std::string& line : out) {
             const std::vector<double> v = qm::testing::OracleNumbers(line);

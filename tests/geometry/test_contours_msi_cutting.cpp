@@ -58,28 +58,6 @@ std::string CutOracleLine(const TContour& c) {
     return qm::testing::OracleLine(c.BezierCurve() == TBezierCurve::bcQuadraticTTF ? "q" : "c", values);
 }
 
-// The signed area of each contour by AreaPen (negative for clockwise), read through a point pen.
-const char* kCutAreaOracle = R"(
-import sys
-from fontTools.pens.areaPen import AreaPen
-from fontTools.pens.pointPen import PointToSegmentPen
-out = open(sys.argv[2], 'w')
-for line in open(sys.argv[1]):
-    f = line.split()
-    kind, v = f[0], [float(x) for x in f[1:]]
-    pts = [(v[i], v[i + 1], v[i + 2] > 0.5) for i in range(0, len(v), 3)]
-    pen = AreaPen()
-    pp = PointToSegmentPen(pen)
-    pp.beginPath()
-    for i, (x, y, on) in enumerate(pts):
-        t = None
-        if on:
-            t = 'line' if pts[i - 1][2] else ('qcurve' if kind == 'q' else 'curve')
-        pp.addPoint((x, y), t)
-    pp.endPath()
-    out.write('%.17g\n' % pen.value)
-)";
-
 TLineDouble CutLine(double x1, double y1, double x2, double y2) {
     return LineDouble(x1, y1, x2, y2);
 }
@@ -138,7 +116,7 @@ TEST(ContoursMsiCuttingTest, LineThroughRegionsGivesPiecesOfTheSameArea) {
         sources.push_back(std::move(source));
         managers.push_back(std::move(manager));
     }
-    const std::vector<std::string> out = qm::testing::RunPythonOracle(kCutAreaOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(qm::testing::kContourAreaOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     std::size_t next = 0;
     for (std::size_t k = 0; k < cases.size(); ++k) {

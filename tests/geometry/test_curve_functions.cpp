@@ -34,26 +34,6 @@ void ExpectNear(const TCoordinatePoint& actual, const TCoordinatePoint& expected
     EXPECT_NEAR(actual.Y, expected.Y, tolerance) << what;
 }
 
-
-
-
-const char* const kCfSplitOracle = R"PY(
-import sys
-from fontTools.misc.bezierTools import splitQuadraticAtT, splitCubicAtT
-out = []
-for line in open(sys.argv[1]):
-    f = line.split()
-    v = [float(x) for x in f[1:]]
-    if f[0] == "q":
-        a, b = splitQuadraticAtT((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6])
-    else:
-        a, b = splitCubicAtT((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7]), v[8])
-    pts = list(a) + list(b[1:])
-    out.append(" ".join("%r %r" % (p[0], p[1]) for p in pts))
-with open(sys.argv[2], "w") as o:
-    o.write("\n".join(out) + "\n")
-)PY";
-
 } // namespace
 
 TEST(CurveFunctions, SmoothKindOfTheHandlesAroundAPoint) {
@@ -197,7 +177,7 @@ TEST(CurveFunctions, SplittingAgreesWithFontTools) {
     for (const auto& c : cubics) {
         lines.push_back(qm::testing::OracleLine("c", c));
     }
-    const std::vector<std::string> out = qm::testing::RunPythonOracle(kCfSplitOracle, lines);
+    const std::vector<std::string> out = qm::testing::RunPythonOracle(qm::testing::kSplitCurveOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
     for (size_t i = 0; i < quadratics.size(); ++i) {
         const auto& v = quadratics[i];
