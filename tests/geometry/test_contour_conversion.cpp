@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/python_oracle.h"
+#include "support/test_contours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,26 +30,14 @@ using namespace qm;
 
 namespace {
 
+using qm::testing::Make;
+using qm::testing::Pt;
+
 constexpr auto kQ = TBezierCurve::bcQuadraticTTF;
 constexpr auto kC = TBezierCurve::bcCubicCFF;
 // Dense sampling finds the distance to a curve only up to its own step; this much is allowed beyond the
 // tolerance.
 constexpr double kSampleSlack = 0.05;
-
-struct Pt {
-    double x;
-    double y;
-    bool on;
-};
-
-std::unique_ptr<TContour> Make(TBezierCurve kind, const std::vector<Pt>& pts, bool closed = true) {
-    auto c = std::make_unique<TContour>(kind);
-    c->SetClosed(closed);
-    for (const Pt& p : pts) {
-        c->AddNewPointDouble(p.x, p.y, p.on);
-    }
-    return c;
-}
 
 std::string Dump(const TContour& c) {
     std::string s;

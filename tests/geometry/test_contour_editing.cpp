@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_contours.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,24 +24,12 @@ using namespace qm;
 
 namespace {
 
+using qm::testing::Make;
+using qm::testing::Pt;
+
 using F = TTrueTypePointFlag;
 constexpr auto kQ = TBezierCurve::bcQuadraticTTF;
 constexpr auto kC = TBezierCurve::bcCubicCFF;
-
-struct Pt {
-    double x;
-    double y;
-    bool on;
-};
-
-std::unique_ptr<TContour> Make(TBezierCurve kind, const std::vector<Pt>& pts, bool closed = true) {
-    auto c = std::make_unique<TContour>(kind);
-    c->SetClosed(closed);
-    for (const Pt& p : pts) {
-        c->AddNewPointDouble(p.x, p.y, p.on);
-    }
-    return c;
-}
 
 // "x,y" per point, 'o' on-curve / '-' off-curve, joined by spaces.
 std::string Dump(const TContour& c) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_contours.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,23 +18,12 @@ using namespace qm;
 
 namespace {
 
+using qm::testing::Make;
+using qm::testing::Pt;
+
 using F = TTrueTypePointFlag;
 constexpr auto kQ = TBezierCurve::bcQuadraticTTF;
 constexpr auto kC = TBezierCurve::bcCubicCFF;
-
-struct Pt {
-    double x;
-    double y;
-    bool on;
-};
-
-std::unique_ptr<TContour> Make(TBezierCurve kind, const std::vector<Pt>& pts) {
-    auto c = std::make_unique<TContour>(kind);
-    for (const Pt& p : pts) {
-        c->AddNewPointDouble(p.x, p.y, p.on);
-    }
-    return c;
-}
 
 void ExpectPoints(const TContour& c, const std::vector<Pt>& expected, double tolerance = 1e-6) {
     ASSERT_EQ(c.Count(), static_cast<int32_t>(expected.size()));
