@@ -1,7 +1,7 @@
 // Start-up cost of the global font-data module: every Unicode table, glyph-name list and the vendor
 // list, loaded from the program's data folder of the build tree.
-#include "fontdata/global_datamodule_non.h"
-#include "foundation/orb_system.h"
+#include "fontdata/global_font_data.h"
+#include "foundation/system_utils.h"
 
 #include <benchmark/benchmark.h>
 

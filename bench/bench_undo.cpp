@@ -2,7 +2,7 @@
 // Each iteration records the snapshot (compressed and checked when the group ends) and undoes it: the
 // check, the expansion, the restore procedure's own 1 MiB counterpart and its compression.
 
-#include "foundation/ztc_undo_redo_repeat_streamer.h"
+#include "foundation/undo_history.h"
 #include "rtl/streams.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The Quillmoor editor. The user interface is not built yet: the program starts and ends its core
 // services in their fixed order and reports its version.
-#include "foundation/utils_exceptionhandler.h"
-#include "foundation/utils_initializer.h"
+#include "foundation/exception_handler.h"
+#include "foundation/initializer.h"
 #include "rtl/threading.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // TGlyphContainer: one glyph of the font document, with its name and the code points mapped to it.
 
-#include "foundation/lists_integerlist.h"
-#include "foundation/utils_exceptions.h"
+#include "foundation/integer_list.h"
+#include "foundation/base_object.h"
 
 #include <cstdint>
 #include <string>

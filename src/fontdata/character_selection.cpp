@@ -1,7 +1,7 @@
 #include "fontdata/character_selection.h"
 
-#include "fontdata/font_data_types_codepoints.h"
-#include "foundation/types_strings.h"
+#include "fontdata/code_points_and_encodings.h"
+#include "foundation/code_and_number_text.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 

@@ -7,7 +7,7 @@
 // (TextToCode): decimal, "$" or "0x" hexadecimal always, and without prefix as hexadecimal in the
 // plain-hexadecimal mode. Every value must be a Unicode scalar value.
 
-#include "foundation/lists_integerlist.h"
+#include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 
 #include <cstdint>

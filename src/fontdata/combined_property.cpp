@@ -1,7 +1,7 @@
 #include "fontdata/combined_property.h"
 
-#include "fontdata/name_data_types.h"
-#include "fontdata/tag_settings.h"
+#include "fontdata/localized_names.h"
+#include "fontdata/color_tags.h"
 #include "rtl/lists.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "fontdata/font_data_enums.h"
 #include "fontdata/font_data_types.h"
 #include "fontdata/font_data_types_records.h"
-#include "fontdata/font_data_types_streams.h"
+#include "fontdata/font_streams.h"
 
 #include <cstdint>
 #include <string>

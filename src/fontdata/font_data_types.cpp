@@ -1,6 +1,6 @@
 #include "fontdata/font_data_types.h"
 
-#include "foundation/types_strings.h"
+#include "foundation/code_and_number_text.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"

@@ -14,8 +14,8 @@
 
 #include "fontdata/font_data_enums.h"
 #include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_streams.h"
-#include "foundation/utils_exceptions.h"
+#include "fontdata/font_streams.h"
+#include "foundation/base_object.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 

@@ -1,6 +1,6 @@
 #include "fontdata/table_base.h"
 
-#include "fontdata/font_data_types_streams.h"
+#include "fontdata/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -8,7 +8,7 @@
 // The sfnt table list creates tables by tag through a TFontTableClass, the factory of one table class.
 
 #include "fontdata/font_data_types.h"
-#include "foundation/utils_exceptions.h"
+#include "foundation/base_object.h"
 
 #include <cstdint>
 #include <memory>

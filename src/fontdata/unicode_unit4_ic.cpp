@@ -1,7 +1,7 @@
 #include "fontdata/unicode_unit4_ic.h"
 
-#include "fontdata/font_data_types_names.h"
-#include "fontdata/utils_unicode_blocks.h"
+#include "fontdata/font_vocabulary.h"
+#include "fontdata/unicode_blocks.h"
 #include "rtl/files.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"

@@ -4,7 +4,7 @@
 
 #include "fontdata/font_data_types.h"
 #include "fontdata/font_data_types_records.h"
-#include "foundation/utils_exceptions.h"
+#include "foundation/base_object.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "foundation/base_application_settings.h"
 
-#include "foundation/orb_system.h"
+#include "foundation/system_utils.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 

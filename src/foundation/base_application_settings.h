@@ -9,7 +9,7 @@
 // byte-order mark) to a temporary file in the same folder and renames it over the old one, so a failed
 // save never leaves half a file. Neither operation raises.
 
-#include "foundation/utils_color.h"
+#include "foundation/colors.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "foundation/debug_logging.h"
 
-#include "foundation/debug_logging_pipes_client.h"
-#include "foundation/debug_logging_pipes_types.h"
-#include "foundation/types_strings.h"
+#include "foundation/log_pipe_client.h"
+#include "foundation/log_pipe_packets.h"
+#include "foundation/code_and_number_text.h"
 #include "rtl/strings.h"
 
 #include <chrono>

@@ -10,9 +10,9 @@
 // The client's queue, packet and socket exchange are the design for a connected log viewer; without
 // the viewer's connection identifier (which nothing obtains) every queued message is dropped.
 
-#include "foundation/oop_patterns_singleton.h"
-#include "foundation/utils_exceptions.h"
-#include "foundation/utils_initializer.h"
+#include "foundation/singleton.h"
+#include "foundation/base_object.h"
+#include "foundation/initializer.h"
 #include "rtl/format.h"
 #include "rtl/threading.h"
 

@@ -3,8 +3,8 @@
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"
-#include "geometry/contours_msi.h"
-#include "geometry/contours_msi_crossings.h"
+#include "geometry/boolean/working_contours.h"
+#include "geometry/boolean/crossings.h"
 #include "rtl/exceptions.h"
 
 #include <cmath>

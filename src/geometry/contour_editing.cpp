@@ -3,7 +3,7 @@
 #include "fontdata/font_data_types_records.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "rtl/lists.h"
 
 #include <array>

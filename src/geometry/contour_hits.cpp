@@ -7,7 +7,7 @@
 #include "geometry/contour_segments.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "geometry/contour_segments.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 #include "rtl/strings.h"
 

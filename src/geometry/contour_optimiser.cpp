@@ -1,13 +1,13 @@
 #include "geometry/contour_optimiser.h"
 
 #include "fontdata/font_data_types.h"
-#include "foundation/utils_performancemanager.h"
+#include "foundation/performance_manager.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_editing.h"
 #include "geometry/contour_measures.h"
 #include "geometry/contour_point_deletion.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
 

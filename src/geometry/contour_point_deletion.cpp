@@ -1,10 +1,10 @@
 #include "geometry/contour_point_deletion.h"
 
 #include "fontdata/font_data_types_records.h"
-#include "foundation/utils_performancemanager.h"
+#include "foundation/performance_manager.h"
 #include "geometry/contour_editing.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "fontdata/font_data_types_records.h"
 #include "geometry/contour_measures.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "geometry/contour_polygons.h"
 
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
 

@@ -1,7 +1,7 @@
 #include "geometry/contour_segments.h"
 
 #include "geometry/coordinate_list.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "outline/layer_selection.h"
 #include "rtl/exceptions.h"
 #include "rtl/lists.h"

@@ -5,8 +5,8 @@
 #include "geometry/contour_editing.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting.h"
-#include "geometry/intersecting_curves.h"
+#include "geometry/plane_geometry.h"
+#include "geometry/curve_intersections.h"
 #include "geometry/outline_contours.h"
 
 #include <cmath>

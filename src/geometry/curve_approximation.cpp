@@ -3,7 +3,7 @@
 #include "geometry/curve_approximation.h"
 
 #include "fontdata/font_data_types_records.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"

@@ -13,7 +13,7 @@
 
 #include "fontdata/font_data_types.h"
 #include "geometry/curve_functions.h"
-#include "geometry/intersecting_nearest.h"
+#include "geometry/nearest_points.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "geometry/curve_functions.h"
 
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 
 #include <cmath>
 #include <utility>

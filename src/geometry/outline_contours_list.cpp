@@ -6,7 +6,7 @@
 #include "geometry/contour_measures.h"
 #include "geometry/contour_pairs.h"
 #include "geometry/coordinate_list.h"
-#include "geometry/intersecting.h"
+#include "geometry/plane_geometry.h"
 #include "outline/layer_selection.h"
 
 #include <memory>

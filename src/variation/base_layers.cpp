@@ -1,8 +1,8 @@
 #include "variation/base_layers.h"
 
-#include "fontdata/font_data_types_variation.h"
+#include "fontdata/var_tuples.h"
 #include "rtl/exceptions.h"
-#include "variation/fontvariationmetrics.h"
+#include "variation/variation_metrics.h"
 
 namespace qm {
 

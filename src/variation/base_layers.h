@@ -5,10 +5,10 @@
 // layers themselves so that the metrics interpolators treat them like any other location.
 //
 // Tuple and LayerType are abstract in the bases: calling them on a class that does not answer them
-// raises EAbstractError. The concrete metrics classes are in fontvariationmetrics.h.
+// raises EAbstractError. The concrete metrics classes are in variation_metrics.h.
 
 #include "fontdata/font_data_types_records.h"
-#include "foundation/utils_exceptions.h"
+#include "foundation/base_object.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "fontdata/character_selection.h"
 
-#include "foundation/types_strings.h"
+#include "foundation/code_and_number_text.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Code points, glyph names and 8-bit encodings; the Macintosh glyph set and the Adobe standard
 // encoding are judged by fontTools.
 
-#include "fontdata/font_data_types_codepoints.h"
+#include "fontdata/code_points_and_encodings.h"
 
 #include "rtl/strings.h"
 

@@ -1,7 +1,7 @@
 // The code-page tables of the global font-data module: one resource group, reachable through
 // GlobalCodePageResources for exactly as long as the module lives.
-#include "fontdata/global_datamodule_non.h"
-#include "foundation/ztc_resource_group_inline.h"
+#include "fontdata/global_font_data.h"
+#include "foundation/inline_resource_group.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

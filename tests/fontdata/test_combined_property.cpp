@@ -2,8 +2,8 @@
 // PANOSE, pairs and the axis locations of masters and instances.
 
 #include "fontdata/combined_property.h"
-#include "fontdata/name_data_types.h"
-#include "fontdata/tag_settings.h"
+#include "fontdata/localized_names.h"
+#include "fontdata/color_tags.h"
 #include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "fontdata/utils_unicode_glyphnames.h"
+#include "fontdata/derived_glyph_names.h"
 
-#include "fontdata/adobe_glyph_list_unit.h"
-#include "fontdata/utils_unicode_names.h"
-#include "layout/shaping/utils_unicode_scripts.h"
+#include "fontdata/glyph_name_lists.h"
+#include "fontdata/unicode_names.h"
+#include "layout/shaping/unicode_scripts.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 

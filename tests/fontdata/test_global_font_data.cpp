@@ -1,14 +1,14 @@
 // The global font-data module: what start-up loads from the data folders, the built-in fallbacks, the
 // search order of the folders and the write-back of the preview texts.
-#include "fontdata/adobe_glyph_list_unit.h"
+#include "fontdata/glyph_name_lists.h"
 #include "fontdata/font_vendors.h"
-#include "fontdata/global_datamodule_non.h"
+#include "fontdata/global_font_data.h"
 #include "fontdata/unicode_unit4_ic.h"
-#include "fontdata/utils_unicode_blocks.h"
-#include "fontdata/utils_unicode_names.h"
-#include "fontdata/utils_unicode_planes.h"
-#include "layout/model/otspec_features.h"
-#include "layout/shaping/utils_unicode_scripts.h"
+#include "fontdata/unicode_blocks.h"
+#include "fontdata/unicode_names.h"
+#include "fontdata/unicode_planes.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/unicode_scripts.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

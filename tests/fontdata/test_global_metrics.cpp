@@ -2,10 +2,10 @@
 // generations 0 to 4 and the generation-less record of container versions 1 to 14, read from small
 // fixtures made here.
 
-#include "fontdata/fontglobalmetrics.h"
+#include "fontdata/global_metrics.h"
 
-#include "fontdata/font_data_types_streams.h"
-#include "fontdata/name_data_types.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/localized_names.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

@@ -1,10 +1,10 @@
 // Glyph-name lists (TGlyphNames, TLegacyGlyphNameList), their built-in copies and the glyph-name
 // lookups on the process-wide lists. The built-in Adobe list is judged by fontTools.agl.
 
-#include "fontdata/adobe_glyph_list_unit.h"
-#include "fontdata/font_data_types_glyphnames.h"
+#include "fontdata/glyph_name_lists.h"
+#include "fontdata/glyph_names_of_characters.h"
 
-#include "foundation/lists_integerlist.h"
+#include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -1,4 +1,4 @@
-#include "fontdata/otspec_scripts.h"
+#include "fontdata/script_tags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Smart text: the slash notation both ways, caret and selection actions, the clipboard, the length
 // limit, and replacing an item by the glyphs it was shaped into.
 
-#include "fontdata/smarttext.h"
+#include "fontdata/smart_text.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "layout/shaping/glyph_positioning.h"

@@ -2,7 +2,7 @@
 
 #include "fontdata/general_font_info.h"
 #include "fontdata/table_base.h"
-#include "fontdata/unit_warning_collector.h"
+#include "fontdata/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

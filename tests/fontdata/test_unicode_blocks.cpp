@@ -1,6 +1,6 @@
-#include "fontdata/utils_unicode_blocks.h"
-#include "fontdata/utils_unicode_names.h"
-#include "fontdata/utils_unicode_planes.h"
+#include "fontdata/unicode_blocks.h"
+#include "fontdata/unicode_names.h"
+#include "fontdata/unicode_planes.h"
 
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -1,4 +1,4 @@
-#include "fontdata/utils_unicode_names.h"
+#include "fontdata/unicode_names.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

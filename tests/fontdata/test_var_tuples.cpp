@@ -1,9 +1,9 @@
 // Variation tuples and coordinates: comparisons, distances and the stream forms; the font forms judged by
 // fontTools (one Python run over a table of tuples and coordinate lists).
 
-#include "fontdata/font_data_types_variation.h"
+#include "fontdata/var_tuples.h"
 
-#include "fontdata/font_data_types_streams.h"
+#include "fontdata/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

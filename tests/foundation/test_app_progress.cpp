@@ -1,5 +1,5 @@
-#include "foundation/gui_applicationprogress.h"
-#include "foundation/threading_progress_types.h"
+#include "foundation/app_progress.h"
+#include "foundation/progress_results.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"

@@ -1,6 +1,6 @@
 #include "foundation/application_settings.h"
-#include "foundation/orb_recent_files.h"
-#include "foundation/orb_system.h"
+#include "foundation/recent_files.h"
+#include "foundation/system_utils.h"
 
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"

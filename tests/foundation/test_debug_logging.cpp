@@ -1,6 +1,6 @@
 #include "foundation/debug_logging.h"
-#include "foundation/debug_logging_pipes_client.h"
-#include "foundation/debug_logging_pipes_types.h"
+#include "foundation/log_pipe_client.h"
+#include "foundation/log_pipe_packets.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/orb_recent_files.h"
+#include "foundation/recent_files.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -1,4 +1,4 @@
-#include "foundation/oop_patterns_singleton.h"
+#include "foundation/singleton.h"
 
 #include <gtest/gtest.h>
 

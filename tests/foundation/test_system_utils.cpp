@@ -1,5 +1,5 @@
-#include "foundation/datetime_unix.h"
-#include "foundation/orb_system.h"
+#include "foundation/unix_time.h"
+#include "foundation/system_utils.h"
 #include "foundation/system_info.h"
 #include "platform/build_stamp.h"
 #include "platform/registry_store.h"

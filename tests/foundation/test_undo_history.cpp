@@ -1,5 +1,5 @@
 #include "foundation/crc32.h"
-#include "foundation/ztc_undo_redo_repeat_streamer.h"
+#include "foundation/undo_history.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

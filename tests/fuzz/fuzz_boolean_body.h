@@ -14,14 +14,14 @@
 #pragma once
 
 #include "fontdata/font_data_types_records.h"
-#include "geometry/contours_msi.h"
-#include "geometry/contours_msi_boolean.h"
+#include "geometry/boolean/working_contours.h"
+#include "geometry/boolean/combiner.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "rtl/exceptions.h"
 
-#if __has_include("geometry/contours_msi_cutting.h")
-#include "geometry/contours_msi_cutting.h"
+#if __has_include("geometry/boolean/knife_cut.h")
+#include "geometry/boolean/knife_cut.h"
 #define QM_FUZZ_HAS_CUTTING 1
 #endif
 

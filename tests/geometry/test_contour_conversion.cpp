@@ -5,7 +5,7 @@
 
 #include "geometry/contour_conversion.h"
 
-#include "foundation/lists_integerlist.h"
+#include "foundation/integer_list.h"
 #include "geometry/contour_editing.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_approximation.h"

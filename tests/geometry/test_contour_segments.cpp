@@ -6,7 +6,7 @@
 #include "geometry/contour_segments.h"
 
 #include "fontdata/font_data_types_records.h"
-#include "foundation/lists_integerlist.h"
+#include "foundation/integer_list.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "outline/layer_selection.h"

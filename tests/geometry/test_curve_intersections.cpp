@@ -1,7 +1,7 @@
 // Crossings of segments, curves and circles and their collectors. Curve crossings are judged by fontTools
 // (curveLineIntersections, curveCurveIntersections) on tables of cases in one Python run each.
 
-#include "geometry/intersecting_curves.h"
+#include "geometry/curve_intersections.h"
 
 #include "fontdata/font_data_types_records.h"
 #include "geometry/coordinate_list.h"

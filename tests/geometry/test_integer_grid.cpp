@@ -1,7 +1,7 @@
 // The integer grid: row-by-row storage, the out-of-grid value for every read outside the grid, ignored
 // writes outside it, and sizes that cannot be allocated.
 
-#include "geometry/dynamic_integer_array_unit.h"
+#include "geometry/integer_grid.h"
 
 #include "rtl/exceptions.h"
 

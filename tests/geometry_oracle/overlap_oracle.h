@@ -6,7 +6,7 @@
 // "union2", "intersection2", "exclusion2".
 
 #include "fontdata/font_data_types_records.h"
-#include "geometry/contours_msi_boolean.h"
+#include "geometry/boolean/combiner.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "rtl/exceptions.h"

@@ -1,5 +1,5 @@
 #include "layout/shaping/script_segment.h"
-#include "layout/shaping/utils_unicode_scripts.h"
+#include "layout/shaping/unicode_scripts.h"
 
 #include "rtl/streams.h"
 

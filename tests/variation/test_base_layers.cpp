@@ -2,9 +2,9 @@
 // location, and the interpolated metrics that keep their own copy of one.
 
 #include "variation/base_layers.h"
-#include "variation/fontvariationmetrics.h"
+#include "variation/variation_metrics.h"
 
-#include "fontdata/font_data_types_variation.h"
+#include "fontdata/var_tuples.h"
 #include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "layout/shaping/glyph_positioning.h"
 
-#include "fontdata/smarttext.h"
+#include "fontdata/smart_text.h"
 
 namespace qm {
 

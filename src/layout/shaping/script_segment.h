@@ -1,7 +1,7 @@
 #pragma once
 // TScriptSegment: the glyph run of one script, the positionings of that segment in order. It owns them.
 
-#include "fontdata/otspec_scripts.h"
+#include "fontdata/script_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "rtl/lists.h"
 

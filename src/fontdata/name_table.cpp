@@ -1,0 +1,543 @@
+#include "fontdata/name_table.h"
+
+#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/warning_collector.h"
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr std::u16string_view kNameStringNotFound = u"Name string not found!";
+constexpr int64_t kNameTableHeaderSize = 6;
+constexpr int64_t kNameTableRecordSize = 12;
+
+// Windows encodings 3, 4 and 5 keep their text in the double-byte code pages of PRC, Big5 and Wansung.
+int32_t NameTableLegacyCodePage(uint16_t platformID, uint16_t encodingID) {
+    if (platformID != 3) {
+        return 0;
+    }
+    switch (encodingID) {
+    case 3:
+        return 936;
+    case 4:
+        return 950;
+    case 5:
+        return 949;
+    default:
+        return 0;
+    }
+}
+
+std::u16string NameTableBytesAsUnits(std::string_view bytes) {
+    std::u16string units(bytes.size(), u'\0');
+    std::transform(bytes.begin(), bytes.end(), units.begin(),
+                   [](char b) { return static_cast<char16_t>(static_cast<uint8_t>(b)); });
+    return units;
+}
+
+std::u16string NameTableDecodeMacRoman(std::string_view bytes) {
+    return MacRomanToUnicodeString(bytes);
+}
+
+std::string NameTableEncodeMacRoman(std::u16string_view text) {
+    return UnicodeToMacRomanString(text);
+}
+
+// The code-page bytes as characters U+0000 ... U+00FF.
+std::u16string NameTableEncodeCodePage(std::u16string_view text, int32_t codePage) {
+    return EncodeTextToCodePage(text, codePage);
+}
+
+std::u16string NameTableDecodeCodePage(std::u16string_view units, int32_t codePage) {
+    return DecodeCodePageText(units, codePage);
+}
+
+// The stored form of a string: code units for the two-byte platforms, bytes as units for the others.
+std::u16string NameTableStoredForm(uint16_t platformID, uint16_t encodingID, std::u16string_view text) {
+    if (int32_t codePage = NameTableLegacyCodePage(platformID, encodingID)) {
+        return NameTableEncodeCodePage(text, codePage);
+    }
+    if (platformID == 0 || platformID == 3) {
+        return std::u16string(text);
+    }
+    if (platformID == 1) {
+        return NameTableBytesAsUnits(NameTableEncodeMacRoman(text));
+    }
+    return NameTableBytesAsUnits(UnicodeToAnsi(text));
+}
+
+std::u16string NameTableCutAtNul(std::u16string_view text) {
+    return std::u16string(text.substr(0, std::min(text.find(u'\0'), text.size())));
+}
+
+bool NameTableLightNameID(uint16_t nameID) {
+    return nameID == 1 || nameID == 2 || nameID == 4 || nameID == 6 || nameID == 16 || nameID == 17;
+}
+
+// The caller has checked that both bytes are there.
+uint16_t NameTableReadWord(TStream& stream) {
+    return ReadUInt16BE(stream);
+}
+
+// length bytes at the stream's position (the caller has checked that they are there).
+std::string NameTableReadBytes(TStream& stream, uint16_t length) {
+    std::string bytes(length, '\0');
+    stream.ReadBuffer(bytes.data(), length);
+    return bytes;
+}
+
+std::u16string NameTableDecode(uint16_t platformID, uint16_t encodingID, const std::string& bytes) {
+    if (platformID == 0 || platformID == 3) {
+        std::u16string units(bytes.size() / 2, u'\0');
+        for (size_t i = 0; i < units.size(); ++i) {
+            units[i] = static_cast<char16_t>((static_cast<uint8_t>(bytes[2 * i]) << 8) |
+                                             static_cast<uint8_t>(bytes[2 * i + 1]));
+        }
+        if (int32_t codePage = NameTableLegacyCodePage(platformID, encodingID)) {
+            return NameTableDecodeCodePage(units, codePage);
+        }
+        return units;
+    }
+    if (platformID == 1) {
+        return NameTableDecodeMacRoman(bytes);
+    }
+    return AnsiToUnicode(bytes);
+}
+
+void NameTableWriteWord(std::vector<uint8_t>& out, size_t at, int32_t value) {
+    out[at] = static_cast<uint8_t>(value >> 8);
+    out[at + 1] = static_cast<uint8_t>(value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TNameLanguageList
+
+TNameField* TNameLanguageList::FindNameField(uint16_t NameID) const {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (fNameLanguageList[i]->NameID == NameID) {
+            return fNameLanguageList[i];
+        }
+    }
+    return nullptr;
+}
+
+void TNameLanguageList::SetNameString(uint16_t NameID, std::u16string_view NameString) {
+    TNameField* field = FindNameField(NameID);
+    if (!field) {
+        auto created = std::make_unique<TNameField>();
+        created->NameID = NameID;
+        field = created.get();
+        fNameLanguageList.Add(std::move(created));
+    }
+    field->NameString = NameTableCutAtNul(NameString);
+}
+
+bool TNameLanguageList::GetNameString(uint16_t NameID, std::u16string& NameString) const {
+    if (TNameField* field = FindNameField(NameID)) {
+        NameString = field->NameString;
+        return true;
+    }
+    return false;
+}
+
+void TNameLanguageList::DeleteNameString(uint16_t NameID) {
+    TNameField* field = FindNameField(NameID);
+    if (!field) {
+        RaiseFontException(kNameStringNotFound);
+    }
+    fNameLanguageList.Delete(fNameLanguageList.IndexOf(field));
+}
+
+void TNameLanguageList::Assign(const TNameLanguageList& Source, uint16_t SourcePlatformID,
+                               uint16_t DestPlatformID) {
+    (void)SourcePlatformID;
+    (void)DestPlatformID;
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    for (const TNameField* field : Source.fNameLanguageList) {
+        SetNameString(field->NameID, field->NameString);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TNamePlatformList
+
+void TNamePlatformList::SetNameStringEx(uint16_t LanguageID, uint16_t NameID,
+                                        std::u16string_view NameString) {
+    AddLanguage(LanguageID)->SetNameString(NameID, NameString);
+}
+
+bool TNamePlatformList::GetNameStringEx(uint16_t LanguageID, uint16_t NameID,
+                                        std::u16string& NameString) const {
+    TNameLanguageList* language = GetNameLanguageList(LanguageID);
+    return language && language->GetNameString(NameID, NameString);
+}
+
+void TNamePlatformList::DeleteNameString(uint16_t LanguageID, uint16_t NameID) {
+    TNameLanguageList* language = GetNameLanguageList(LanguageID);
+    if (!language) {
+        RaiseFontException(kNameStringNotFound);
+    }
+    language->DeleteNameString(NameID);
+}
+
+TNameLanguageList* TNamePlatformList::GetNameLanguageList(uint16_t LanguageID) const {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (fNameLanguageList[i]->LanguageID == LanguageID) {
+            return fNameLanguageList[i];
+        }
+    }
+    return nullptr;
+}
+
+TNameLanguageList* TNamePlatformList::AddLanguage(uint16_t LanguageId) {
+    if (TNameLanguageList* found = GetNameLanguageList(LanguageId)) {
+        return found;
+    }
+    auto created = std::make_unique<TNameLanguageList>(LanguageId);
+    TNameLanguageList* result = created.get();
+    fNameLanguageList.Add(std::move(created));
+    return result;
+}
+
+void TNamePlatformList::Remove(TNameLanguageList* aLanguageList) {
+    int32_t index = fNameLanguageList.IndexOf(aLanguageList);
+    if (index >= 0) {
+        fNameLanguageList.Delete(index);
+    }
+}
+
+bool TNamePlatformList::ContainsNameId(uint16_t aNameId) const {
+    return std::any_of(
+        fNameLanguageList.begin(), fNameLanguageList.end(),
+        [aNameId](const TNameLanguageList* language) { return language->ContainsNameId(aNameId); });
+}
+
+void TNamePlatformList::Assign(const TNamePlatformList& Source) {
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    for (const TNameLanguageList* language : Source.fNameLanguageList) {
+        AddLanguage(language->LanguageID)->Assign(*language, Source.PlatformID, PlatformID);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TNameList
+
+TNamePlatformList* TNameList::AddPlatform(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID) {
+    auto created = std::make_unique<TNamePlatformList>(PlatformID, PlatformSpecificEncodingID);
+    TNamePlatformList* result = created.get();
+    fNamePlatformList.Add(std::move(created));
+    return result;
+}
+
+TNamePlatformList* TNameList::GetNamePlatformList(uint16_t PlatformID,
+                                                  uint16_t PlatformSpecificEncodingID) const {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        TNamePlatformList* platform = fNamePlatformList[i];
+        if (platform->PlatformID == PlatformID &&
+            platform->PlatformSpecificEncodingID == PlatformSpecificEncodingID) {
+            return platform;
+        }
+    }
+    return nullptr;
+}
+
+void TNameList::DeletePlatform(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID) {
+    if (TNamePlatformList* platform = GetNamePlatformList(PlatformID, PlatformSpecificEncodingID)) {
+        fNamePlatformList.Delete(fNamePlatformList.IndexOf(platform));
+    }
+}
+
+void TNameList::SetNameString(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID, uint16_t LanguageID,
+                              uint16_t NameID, std::u16string_view TheNameString) {
+    TNamePlatformList* platform = GetNamePlatformList(PlatformID, PlatformSpecificEncodingID);
+    if (!platform) {
+        platform = AddPlatform(PlatformID, PlatformSpecificEncodingID);
+    }
+    platform->SetNameStringEx(LanguageID, NameID, TheNameString);
+}
+
+void TNameList::DeleteNameString(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID,
+                                 uint16_t LanguageID, uint16_t NameID) {
+    TNamePlatformList* platform = GetNamePlatformList(PlatformID, PlatformSpecificEncodingID);
+    if (!platform) {
+        RaiseFontException(kNameStringNotFound);
+    }
+    platform->DeleteNameString(LanguageID, NameID);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TExtendedNameField
+
+TExtendedNameField::TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformSpecificEncodingID,
+                                       uint16_t aLanguageID, uint16_t aNameID, std::u16string aNameString)
+    : PlatformSpecificEncodingID(aPlatformSpecificEncodingID), LanguageID(aLanguageID), NameID(aNameID),
+      FNameString(std::move(aNameString)), FPlatformID(aPlatformID) {
+    UpdateStringLength();
+}
+
+void TExtendedNameField::SetNameString(std::u16string aValue) {
+    FNameString = std::move(aValue);
+    UpdateStringLength();
+}
+
+void TExtendedNameField::SetPlatformID(uint16_t aValue) {
+    FPlatformID = aValue;
+    UpdateStringLength();
+}
+
+void TExtendedNameField::UpdateStringLength() {
+    // Strings are cut far below 2^31 bytes long before they get here: a name string comes from 16-bit
+    // lengths or from the user's fields, and the writer refuses anything above 0xFFFF bytes.
+    StringLength = static_cast<int32_t>(std::min<size_t>(FNameString.size(), INT32_MAX / 2)) * ByteWidth();
+}
+
+int32_t TExtendedNameField::GetEmbeddedFieldStringOffset() const {
+    // Iterative so that a long chain of hosts costs no stack.
+    int64_t offset = 0;
+    const TExtendedNameField* field = this;
+    while (field->EmbeddedField) {
+        offset += static_cast<int64_t>(field->EmbeddedOffset) * field->ByteWidth();
+        field = field->EmbeddedField;
+    }
+    offset += field->StringOffset;
+    return static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TExtendedNameFieldList
+
+TExtendedNameFieldList::TExtendedNameFieldList(const TNameList& aNameList) {
+    for (const TNamePlatformList* platform : aNameList.NamePlatformList()) {
+        for (int32_t l = 0; l < platform->Count(); ++l) {
+            const TNameLanguageList* language = platform->Get(l);
+            for (const TNameField* field : language->NameLanguageList()) {
+                AddExtendedNameField(*platform, *language, *field);
+            }
+        }
+    }
+}
+
+void TExtendedNameFieldList::AddExtendedNameField(const TNamePlatformList& aPlatform,
+                                                  const TNameLanguageList& aLanguage,
+                                                  const TNameField& aField) {
+    TheExtendedNameFields.Add(std::make_unique<TExtendedNameField>(
+        aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID, aLanguage.LanguageID, aField.NameID,
+        NameTableStoredForm(aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID, aField.NameString)));
+}
+
+void TExtendedNameFieldList::CalculateOffsets() {
+    TObjectList<TExtendedNameField>& fields = TheExtendedNameFields;
+    // Stable sorts keep the outcome independent of the library's sort.
+    fields.StableSort([](TExtendedNameField* const& a, TExtendedNameField* const& b) {
+        return b->StringLength - a->StringLength;
+    });
+    const int32_t count = fields.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        TExtendedNameField* host = fields[i];
+        for (int32_t j = i + 1; j < count; ++j) {
+            TExtendedNameField* guest = fields[j];
+            if (guest->EmbeddedField || guest->NameString().empty() ||
+                guest->ByteWidth() != host->ByteWidth()) {
+                continue;
+            }
+            size_t at = host->NameString().find(guest->NameString());
+            if (at != std::u16string::npos) {
+                guest->EmbeddedField = host;
+                guest->EmbeddedOffset = static_cast<int32_t>(at);
+            }
+        }
+    }
+    fields.StableSort([](TExtendedNameField* const& a, TExtendedNameField* const& b) {
+        if (a->PlatformID() != b->PlatformID()) {
+            return a->PlatformID() - b->PlatformID();
+        }
+        if (a->PlatformSpecificEncodingID != b->PlatformSpecificEncodingID) {
+            return a->PlatformSpecificEncodingID - b->PlatformSpecificEncodingID;
+        }
+        if (a->LanguageID != b->LanguageID) {
+            return a->LanguageID - b->LanguageID;
+        }
+        return a->NameID - b->NameID;
+    });
+    int64_t running = 0;
+    for (TExtendedNameField* field : fields) {
+        if (!field->EmbeddedField) {
+            field->StringOffset = static_cast<int32_t>(std::min<int64_t>(running, INT32_MAX));
+            running += field->StringLength;
+        }
+    }
+}
+
+int32_t TExtendedNameFieldList::TotalStringBytes() const {
+    int64_t total = 0;
+    for (const TExtendedNameField* field : TheExtendedNameFields) {
+        if (!field->EmbeddedField) {
+            total += field->StringLength;
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TTableName
+
+TTableName::TTableName(const TTag& TheTableTag)
+    : TFontTable(TheTableTag), fNameList(std::make_unique<TNameList>()) {
+    if (!SameTag(TheTableTag, Tag("name"))) {
+        RaiseFontExceptionFmt(u"Creating Fonttable %s with tag %s",
+                              {StaticClass().ClassName(), TagToString(TheTableTag)});
+    }
+}
+
+TTableName::~TTableName() = default;
+
+TNamePlatformList* TTableName::GetPlatform(int32_t PlatformID, int32_t PlatformSpecificEncodingID) const {
+    if (PlatformID < 0 || PlatformSpecificEncodingID < 0 || PlatformID > 0xFFFF ||
+        PlatformSpecificEncodingID > 0xFFFF) {
+        return nullptr;
+    }
+    return fNameList->GetNamePlatformList(static_cast<uint16_t>(PlatformID),
+                                          static_cast<uint16_t>(PlatformSpecificEncodingID));
+}
+
+void TTableName::ChangePlatform(uint16_t PlatformID, uint16_t SourcePlatformSpecificEncodingID,
+                                uint16_t DestPlatformSpecificEncodingID) {
+    if (TNamePlatformList* platform =
+            fNameList->GetNamePlatformList(PlatformID, SourcePlatformSpecificEncodingID)) {
+        platform->PlatformSpecificEncodingID = DestPlatformSpecificEncodingID;
+    }
+}
+
+void TTableName::RemoveEmptyLanguageLists() {
+    for (TNamePlatformList* platform : fNameList->NamePlatformList()) {
+        for (int32_t i = platform->Count() - 1; i >= 0; --i) {
+            if (platform->Get(i)->Count() == 0) {
+                platform->Delete(i);
+            }
+        }
+    }
+}
+
+void TTableName::LoadFromStream(TStream& StreamData) {
+    LoadNames(StreamData, false);
+}
+
+void TTableName::LoadFromStreamLight(TStream& StreamData) {
+    LoadNames(StreamData, true);
+}
+
+void TTableName::LoadNames(TStream& StreamData, bool aLight) {
+    Clear();
+    const int64_t start = StreamData.Position();
+    const int64_t size = StreamData.Size();
+    const int64_t tableLength = size > start ? size - start : 0;
+    if (tableLength < kNameTableHeaderSize) {
+        RaiseFontException(u"The 'name' table is too short to hold its header");
+    }
+    const uint16_t format = NameTableReadWord(StreamData);
+    const uint16_t count = NameTableReadWord(StreamData);
+    const uint16_t storageOffset = NameTableReadWord(StreamData);
+    if (format != 0 && !aLight) {
+        TWarningCollector::AddFmt(u"(Warning level: low) FormatSelector is supposed to be zero but is %d",
+                                  {static_cast<int>(format)});
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t recordAt = kNameTableHeaderSize + kNameTableRecordSize * i;
+        if (kNameTableRecordSize > tableLength - recordAt) {
+            TWarningCollector::AddFmt(
+                u"(Warning level: high) The 'name' table ends inside name record %d of %d",
+                {static_cast<int>(i), static_cast<int>(count)});
+            break;
+        }
+        StreamData.SetPosition(start + recordAt);
+        const uint16_t platformID = NameTableReadWord(StreamData);
+        const uint16_t encodingID = NameTableReadWord(StreamData);
+        const uint16_t languageID = NameTableReadWord(StreamData);
+        const uint16_t nameID = NameTableReadWord(StreamData);
+        // Format 1 ends its name records where language-tag records would begin; these values tell them
+        // apart.
+        if (format != 0 && platformID > 4 && encodingID > 10 && nameID > 20) {
+            break;
+        }
+        const uint16_t length = NameTableReadWord(StreamData);
+        const uint16_t offset = NameTableReadWord(StreamData);
+        if (aLight && !NameTableLightNameID(nameID)) {
+            continue;
+        }
+        const int64_t stringAt = int64_t{storageOffset} + offset;
+        if (stringAt > tableLength || length > tableLength - stringAt) {
+            continue;
+        }
+        StreamData.SetPosition(start + stringAt);
+        std::u16string text = NameTableDecode(platformID, encodingID, NameTableReadBytes(StreamData, length));
+        fNameList->SetNameString(platformID, encodingID, languageID, nameID, text);
+    }
+}
+
+void TTableName::SaveToStream(TStream& StreamData) {
+    TExtendedNameFieldList records(*fNameList);
+    records.CalculateOffsets();
+    const int32_t count = records.Count();
+    if (count > kNameTableMaxRecords) {
+        throw Exception(std::u16string(kNameTableTooLarge));
+    }
+    const int64_t storageOffset = kNameTableHeaderSize + kNameTableRecordSize * count;
+    for (const TExtendedNameField* record : records.TheExtendedNameFields) {
+        const int32_t offset =
+            record->EmbeddedField ? record->GetEmbeddedFieldStringOffset() : record->StringOffset;
+        if (record->StringLength > 0xFFFF || offset > 0xFFFF) {
+            throw Exception(std::u16string(kNameTableTooLarge));
+        }
+    }
+
+    const int64_t totalStrings = records.TotalStringBytes();
+    std::vector<uint8_t> out(static_cast<size_t>(storageOffset + totalStrings), 0);
+    NameTableWriteWord(out, 0, 0);
+    NameTableWriteWord(out, 2, count);
+    NameTableWriteWord(out, 4, static_cast<int32_t>(storageOffset));
+    for (int32_t i = 0; i < count; ++i) {
+        const TExtendedNameField* record = records.Get(i);
+        const size_t at = static_cast<size_t>(kNameTableHeaderSize + kNameTableRecordSize * i);
+        const int32_t offset =
+            record->EmbeddedField ? record->GetEmbeddedFieldStringOffset() : record->StringOffset;
+        NameTableWriteWord(out, at, record->PlatformID());
+        NameTableWriteWord(out, at + 2, record->PlatformSpecificEncodingID);
+        NameTableWriteWord(out, at + 4, record->LanguageID);
+        NameTableWriteWord(out, at + 6, record->NameID);
+        NameTableWriteWord(out, at + 8, record->StringLength);
+        NameTableWriteWord(out, at + 10, offset);
+        if (record->EmbeddedField) {
+            continue;
+        }
+        size_t p = static_cast<size_t>(storageOffset + offset);
+        for (char16_t unit : record->NameString()) {
+            if (record->ByteWidth() == 2) {
+                out[p++] = static_cast<uint8_t>(unit >> 8);
+            }
+            out[p++] = static_cast<uint8_t>(unit);
+        }
+    }
+    StreamData.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+    if (StreamData.Position() != StreamData.Size()) {
+        StreamData.Seek(0, TSeekOrigin::soEnd);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,284 @@
+// The naming table's exchange with the font model: the localised name lists it fills on import and takes
+// on export, the name IDs shared by several objects, and the names of a general-font-info item.
+
+#include "fontdata/name_table.h"
+
+#include "fontdata/font_streams.h"
+#include "fontdata/general_font_info.h"
+#include "fontdata/localized_names.h"
+#include "foundation/integer_list.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+constexpr uint16_t kNameExFirstFontSpecificId = 256;
+constexpr uint16_t kNameExEnglishUS = 1033;
+
+bool NameExValidId(uint16_t nameID, TValidNameIds valid) {
+    if (nameID >= kNameExFirstFontSpecificId || valid == TValidNameIds::vniAll) {
+        return true;
+    }
+    switch (valid) {
+    case TValidNameIds::vniSubfamily:
+        return nameID == 2 || nameID == 17;
+    case TValidNameIds::vniPostScript:
+        return nameID == 6;
+    default:
+        return false;
+    }
+}
+
+// Every field of the ID, in any language, has an entry of its language with the same text, and there are
+// as many such fields as entries.
+bool NameExSameAsSingleNameList(const TNamePlatformList& platform, uint16_t nameID,
+                                const TSingleNameList& names) {
+    int32_t fields = 0;
+    for (int32_t l = 0; l < platform.Count(); ++l) {
+        const TNameLanguageList* language = platform.Get(l);
+        for (const TNameField* field : language->NameLanguageList()) {
+            if (field->NameID != nameID) {
+                continue;
+            }
+            ++fields;
+            bool matched = false;
+            for (const TSingleName* entry : names) {
+                if (static_cast<uint16_t>(entry->Language) == language->LanguageID &&
+                    entry->Value == field->NameString) {
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched) {
+                return false;
+            }
+        }
+    }
+    return fields == names.Count();
+}
+
+// The strings a general-font-info item is filled with, each with its found flag.
+struct TNameExFontNames {
+    std::optional<std::u16string> FullName;
+    std::optional<std::u16string> Family;
+    std::optional<std::u16string> Style;
+    std::optional<std::u16string> TypographicFamily;
+    std::optional<std::u16string> TypographicStyle;
+    std::optional<std::u16string> FullNameKnownBySystem;
+    std::optional<std::u16string> PostScriptName;
+};
+
+void NameExTake(const TNameLanguageList& language, uint16_t nameID, std::optional<std::u16string>& target) {
+    std::u16string text;
+    if (!target && language.GetNameString(nameID, text)) {
+        target = std::move(text);
+    }
+}
+
+void NameExFillPass(const TNamePlatformList& platform, TNameExFontNames& names) {
+    for (int32_t l = 0; l < platform.Count(); ++l) {
+        if (names.FullName && names.FullNameKnownBySystem && names.Family && names.Style) {
+            return;
+        }
+        const TNameLanguageList& language = *platform.Get(l);
+        NameExTake(language, 4, names.FullName);
+        NameExTake(language, 1, names.Family);
+        NameExTake(language, 2, names.Style);
+        NameExTake(language, 16, names.TypographicFamily);
+        NameExTake(language, 17, names.TypographicStyle);
+        NameExTake(language, 4, names.FullNameKnownBySystem);
+    }
+}
+
+void NameExWindowsDefaults(const TNamePlatformList& platform, TNameExFontNames& names) {
+    const TNameLanguageList* english = platform.GetNameLanguageList(kNameExEnglishUS);
+    if (!english) {
+        return;
+    }
+    std::u16string full, family, style;
+    if (english->GetNameString(4, full)) {
+        names.FullName = full;
+        names.FullNameKnownBySystem = full;
+    } else if (english->GetNameString(1, family) && english->GetNameString(2, style)) {
+        names.FullName = family + u" " + style;
+    }
+    NameExTake(*english, 1, names.Family);
+    NameExTake(*english, 2, names.Style);
+    NameExTake(*english, 16, names.TypographicFamily);
+    NameExTake(*english, 17, names.TypographicStyle);
+    NameExTake(*english, 6, names.PostScriptName);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TNameList
+
+TNamePlatformList* TNameList::GetWindowsPlatform() const {
+    if (TNamePlatformList* unicodeBmp = GetNamePlatformList(3, 1)) {
+        return unicodeBmp;
+    }
+    return GetNamePlatformList(3, 0);
+}
+
+void TNameList::FromSingleNameList(const TSingleNameList& aSingleNameList, uint16_t NameID) {
+    for (TNamePlatformList* platform : fNamePlatformList) {
+        if (platform->PlatformID == 1) {
+            platform->SetNameStringEx(0, NameID, aSingleNameList.DefaultName());
+        } else if (platform->PlatformID == 3 && NameID != 18 && NameID != 20) {
+            for (const TSingleName* entry : aSingleNameList) {
+                platform->SetNameStringEx(static_cast<uint16_t>(entry->Language), NameID, entry->Value);
+            }
+        }
+    }
+}
+
+uint16_t TNameList::ForceNameString(const TSingleNameList& aNames, TValidNameIds aValidNameIds) {
+    const TNamePlatformList* windows = GetWindowsPlatform();
+    if (!windows) {
+        RaiseFontException(u"The naming table has no Windows platform to hold the name");
+    }
+    TIntegerList ids;
+    for (int32_t l = 0; l < windows->Count(); ++l) {
+        for (const TNameField* field : windows->Get(l)->NameLanguageList()) {
+            if (!ids.Contains(field->NameID)) {
+                ids.Add(field->NameID);
+            }
+        }
+    }
+    for (int32_t id : ids) {
+        auto nameID = static_cast<uint16_t>(id);
+        if (NameExValidId(nameID, aValidNameIds) && NameExSameAsSingleNameList(*windows, nameID, aNames)) {
+            return nameID;
+        }
+    }
+    uint16_t result = GetNextAvailableFontSpecificNameId();
+    FromSingleNameList(aNames, result);
+    return result;
+}
+
+uint16_t TNameList::GetNextAvailableFontSpecificNameId() const {
+    for (int32_t id = kNameExFirstFontSpecificId; id <= 0xFFFF; ++id) {
+        bool used = false;
+        for (const TNamePlatformList* platform : fNamePlatformList) {
+            if (platform->ContainsNameId(static_cast<uint16_t>(id))) {
+                used = true;
+                break;
+            }
+        }
+        if (!used) {
+            return static_cast<uint16_t>(id);
+        }
+    }
+    RaiseFontException(u"The naming table has no free font-specific name ID left");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TTableName
+
+TNamePlatformList* TTableName::GetPreferredPlatform() const {
+    static constexpr std::array<std::array<uint16_t, 2>, 9> kPreferred = {
+        {{3, 1}, {3, 10}, {3, 0}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {1, 0}}};
+    for (const auto& [platformID, encodingID] : kPreferred) {
+        if (TNamePlatformList* platform = fNameList->GetNamePlatformList(platformID, encodingID)) {
+            return platform;
+        }
+    }
+    return fNameList->Count() > 0 ? fNameList->Get(0) : nullptr;
+}
+
+TNamePlatformList* TTableName::GetBestPlatform(uint16_t aNameID, bool aIsSymbol) const {
+    TNamePlatformList* windows = fNameList->GetNamePlatformList(3, aIsSymbol ? 0 : 1);
+    if (windows) {
+        const TNameLanguageList* english = windows->GetNameLanguageList(kNameExEnglishUS);
+        if (english && english->ContainsNameId(aNameID)) {
+            return windows;
+        }
+    }
+    if (TNamePlatformList* mac = fNameList->GetNamePlatformList(1, 0)) {
+        const TNameLanguageList* english = mac->GetNameLanguageList(0);
+        if (english && english->ContainsNameId(aNameID)) {
+            return mac;
+        }
+    }
+    for (TNamePlatformList* platform : fNameList->NamePlatformList()) {
+        if (platform->PlatformID == 3 && platform->ContainsNameId(aNameID)) {
+            return platform;
+        }
+    }
+    for (TNamePlatformList* platform : fNameList->NamePlatformList()) {
+        if (platform->PlatformID != 3 && platform->ContainsNameId(aNameID)) {
+            return platform;
+        }
+    }
+    return nullptr;
+}
+
+void TTableName::FillSingleNameList(TSingleNameList& aSingleNameList, uint16_t aNameID,
+                                    bool aIsSymbol) const {
+    const TNamePlatformList* platform = GetBestPlatform(aNameID, aIsSymbol);
+    if (!platform) {
+        return;
+    }
+    for (int32_t l = 0; l < platform->Count(); ++l) {
+        const TNameLanguageList* language = platform->Get(l);
+        std::u16string text;
+        if (language->GetNameString(aNameID, text)) {
+            // Other platforms' languages are not Windows language IDs: they all become the default.
+            int32_t target = platform->PlatformID == 3 ? language->LanguageID : kDefaultNameLanguage;
+            aSingleNameList.ForceName(target, text);
+        }
+    }
+}
+
+void TTableName::AddFontNameInfo(TGeneralFontInfoItem& TheGeneralFontInfoItem, int32_t PrefPlatformID,
+                                 int32_t PrefPlatformSpecificEncodingID) const {
+    const TNamePlatformList* platform = GetPlatform(PrefPlatformID, PrefPlatformSpecificEncodingID);
+    if (!platform) {
+        platform = GetPreferredPlatform();
+    }
+    if (!platform) {
+        return;
+    }
+    TNameExFontNames names;
+    if (platform->PlatformID == 3) {
+        NameExWindowsDefaults(*platform, names);
+        NameExFillPass(*platform, names);
+        if (const TNamePlatformList* mac = fNameList->GetNamePlatformList(1, 0)) {
+            NameExFillPass(*mac, names);
+        }
+    } else {
+        for (const TNamePlatformList* each : fNameList->NamePlatformList()) {
+            NameExFillPass(*each, names);
+        }
+    }
+
+    TGeneralFontInfoItem& item = TheGeneralFontInfoItem;
+    if (names.FullName) {
+        item.SetFullFontName(*names.FullName);
+    }
+    if (names.Family) {
+        item.SetFontFamilyName(*names.Family);
+    }
+    if (names.Style) {
+        item.SetFontStyle(*names.Style);
+    }
+    if (names.TypographicFamily) {
+        item.SetPreferredFontFamilyName(*names.TypographicFamily);
+    }
+    if (names.TypographicStyle) {
+        item.SetPreferredFontStyle(*names.TypographicStyle);
+    }
+    if (names.FullNameKnownBySystem) {
+        item.SetFullFontNameKnownByWindows(*names.FullNameKnownBySystem);
+    }
+    if (item.FVFontType == TFontDataType::fdtOpenTypeCFF && names.PostScriptName) {
+        item.SetFullFontNameKnownByWindows(*names.PostScriptName);
+    }
+}
+
+} // namespace qm

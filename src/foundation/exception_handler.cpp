@@ -1,0 +1,1203 @@
+#include "foundation/exception_handler.h"
+
+#include "foundation/debug_logging.h"
+#include "foundation/byte_sizes.h"
+#include "foundation/system_utils.h"
+#include "foundation/thread_registry.h"
+#include "platform/build_stamp.h"
+#include "platform/shell_services.h"
+#include "rtl/exceptions.h"
+#include "rtl/string_list.h"
+#include "rtl/strings.h"
+#include "rtl/threading.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kExhMaxReportsPerRun = 10;
+constexpr int32_t kExhMaxReportAgeDays = 100;
+constexpr size_t kExhMaxErrorTextLength = 1024;
+constexpr size_t kExhAltStackSize = 128 * 1024;
+constexpr int kExhMaxCallStackFrames = 64;
+constexpr std::u16string_view kExhDateFormat = u"yyyy-mm-dd hh:nn:ss";
+constexpr std::u16string_view kExhFileTimeFormat = u"yyyymmdd hhnnss zzz";
+constexpr std::u16string_view kExhStampFormat = u"yyyy-mm-dd hh:nn:ss:zzz";
+constexpr const char* kExhCallStackPrefix = "GetCallStackMadExcept:";
+constexpr int kExhFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+uint32_t ExhCurrentThreadId() {
+    return static_cast<uint32_t>(::syscall(SYS_gettid));
+}
+
+// The process-wide state. Never destroyed: reports may be requested while static objects are torn
+// down at exit.
+struct TExhState {
+    std::recursive_mutex fLock;
+    TDateTime fStartDate = 0;
+    TDateTime fBuildDate = 0;
+    std::atomic<int32_t> fErrorCount{0};
+    TInfoObjectList fInformation;
+    TDBLockItemObjectList fLocks;
+    TTrackItemObjectList fTracks;
+    std::terminate_handler fSavedTerminate = nullptr;
+    bool fHooksInstalled = false;
+    std::mutex fPendingLock;
+    std::u16string fPendingMessage;
+    std::atomic<int32_t> fOpenDialogs{0};
+    std::atomic<bool> fNoErrorMessages{false};
+    std::vector<std::u16string> fParams;
+
+    // The program file does not change while it runs: its digest is taken once.
+    const std::u16string& ModuleHash() {
+        std::call_once(fModuleHashOnce, [this] { fModuleHash = TSystemUtils::ModuleHash(); });
+        return fModuleHash;
+    }
+    std::once_flag fModuleHashOnce;
+    std::u16string fModuleHash;
+};
+
+std::vector<std::u16string> ExhReadCommandLineParams() {
+    std::vector<std::u16string> params;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    bool first = true;
+    while (std::getline(in, arg, '\0')) {
+        if (!first) {
+            params.push_back(Utf8ToUtf16(arg));
+        }
+        first = false;
+    }
+    return params;
+}
+
+TDateTime ExhTakeBuildDate() {
+    // Whole seconds, and local time as the start date is.
+    return UnixToDateTime(DateTimeToUnix(TSystemUtils::LinkerTimestamp(), true), false);
+}
+
+TExhState& ExhState() {
+    static TExhState* const state = [] {
+        auto* s = new TExhState();
+        s->fStartDate = ClockNow();
+        s->fBuildDate = ExhTakeBuildDate();
+        s->fSavedTerminate = std::get_terminate();
+        s->fParams = ExhReadCommandLineParams();
+        return s;
+    }();
+    return *state;
+}
+
+bool ExhReportsAllowed(const TExhState& s) {
+    return s.fStartDate <= IncDay(s.fBuildDate, kExhMaxReportAgeDays);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The texts of a report, one function per group of lines.
+
+std::u16string ExhHomeFolder() {
+    const char* home = std::getenv("HOME");
+    return Utf8ToUtf16(home != nullptr && *home != 0 ? home : "/");
+}
+
+void ExhAddDiskLines(TStringList& lines) {
+    uint64_t total = 0;
+    uint64_t available = 0;
+    struct statvfs fs {};
+    if (::statvfs(Utf16ToUtf8(ExhHomeFolder()).c_str(), &fs) == 0) {
+        total = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;
+        available = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    }
+    lines.Add(u"- Computer and Operating System -");
+    lines.Add(u"Total Disk C : " + FormatByteSize(total));
+    lines.Add(u"Free Disk C  : " + FormatByteSize(available));
+}
+
+int64_t ExhSystemUpTimeSeconds() {
+    std::ifstream in("/proc/uptime");
+    double seconds = 0;
+    if (!(in >> seconds) || seconds < 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(seconds);
+}
+
+std::u16string ExhUpTimeLine(int64_t seconds) {
+    return u"Up Time      : " + IntToStr(seconds) + u" seconds";
+}
+
+// The language line and the monitors (lines after the system's up time) up to the build date.
+void ExhAddSystemAndApplicationLines(TStringList& lines, TExhState& s) {
+    const char* lang = std::getenv("LANG");
+    lines.Add(u"Language     : " + ((lang != nullptr && *lang != 0) ? Utf8ToUtf16(lang) : u"-"));
+    std::vector<TMonitorInfo> monitors;
+    try {
+        monitors = GetMonitors();
+    } catch (...) {
+        monitors.clear();
+    }
+    lines.Add(u"Monitors     : " + IntToStr(static_cast<int64_t>(monitors.size())));
+    for (const TMonitorInfo& m : monitors) {
+        lines.Add(u"Monitor " + IntToStr(m.MonitorNum) + (m.Primary ? u" [Primary]" : u""));
+        lines.Add(u"- PixelsPerInch " + IntToStr(m.PixelsPerInch));
+    }
+    lines.Add(u"");
+    lines.Add(u"- Application -");
+    const std::u16string name = TSystemUtils::AppName();
+    lines.Add(u"Name         : " + (name.empty() ? u"-" : name) + u" (64-bit)");
+    const std::u16string version = TSystemUtils::AppVersion();
+    lines.Add(u"Version      : " + (version.empty() ? u"-" : version));
+    lines.Add(u"Path         : " + TSystemUtils::AppFileName());
+    lines.Add(u"Module Path  : " + TSystemUtils::ModuleFileName());
+    lines.Add(u"Hash         : " + s.ModuleHash());
+    if (!s.fParams.empty()) {
+        lines.Add(u"ParamCount   : " + IntToStr(static_cast<int64_t>(s.fParams.size())));
+        lines.Add(u"Param 1      : " + s.fParams.front());
+    }
+    lines.Add(u"Build date   : " + FormatDateTime(kExhDateFormat, s.fBuildDate));
+}
+
+TApplicationState ExhApplicationState() {
+    try {
+        return GetApplicationState();
+    } catch (...) {
+        return TApplicationState::asNone;
+    }
+}
+
+void ExhAddStateLines(TStringList& lines, const TExhState& s) {
+    switch (ExhApplicationState()) {
+    case TApplicationState::asRunning:
+        lines.Add(u"State        : Running");
+        break;
+    case TApplicationState::asTerminating:
+        lines.Add(u"State        : Terminated");
+        break;
+    case TApplicationState::asNone:
+        lines.Add(u"State        : -");
+        break;
+    }
+    lines.Add(u"Start Date   : " + FormatDateTime(kExhDateFormat, s.fStartDate));
+}
+
+void ExhAddFormLines(TStringList& lines) {
+    // A failure inside this item skips the rest of it.
+    try {
+        TActiveFormInfo form;
+        if (!GetActiveFormInfo(form)) {
+            return;
+        }
+        lines.Add(u"Form         : " + form.FormClassName + u" (" + form.FormName + u")");
+        if (!form.Destroying) {
+            lines.Add(u"Monitor      : " + IntToStr(form.MonitorNum));
+        }
+        if (form.HasControl) {
+            lines.Add(u"Control      : " + form.ControlClassName + u" (" + form.ControlName + u")");
+        }
+    } catch (...) {
+    }
+}
+
+bool ExhDebuggerAttached() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("TracerPid:", 0) == 0) {
+            return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
+        }
+    }
+    return false;
+}
+
+std::u16string ExhCurrentThreadLine() {
+    const TThreadObject* thread = TThreadList::GetCurrentThreadObject();
+    if (thread == nullptr) {
+        return {};
+    }
+    return u"Thread       : " + thread->ThreadName + u" " + IntToHex(thread->ThreadId, 8);
+}
+
+std::u16string ExhInfoLine(const TInfoObject& info) {
+    std::u16string line =
+        info.fName + u": " + info.fValue + u" (" + FormatDateTime(kExhDateFormat, info.fCreated);
+    if (info.fCounter >= 2) {
+        line += u" - [" + UIntToStr(info.fCounter) + u"] - " + FormatDateTime(kExhDateFormat, info.fModified);
+    }
+    return line + u")";
+}
+
+// From the empty line before the threads to the end of the report.
+void ExhAddTailLines(TStringList& lines, const TExhState& s) {
+    lines.Add(u"");
+    lines.Add(u"- Threads -");
+    TThreadList::Output(lines);
+    lines.Add(u"");
+    lines.Add(u"- Info -");
+    for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
+        lines.Add(ExhInfoLine(*s.fInformation[i]));
+    }
+    if (!s.fLocks.IsEmpty()) {
+        lines.Add(u"");
+        lines.Add(u"- DBLock Items -");
+        for (int32_t i = s.fLocks.Count() - 1; i >= 0; --i) {
+            const TDBLockItem& item = *s.fLocks[i];
+            lines.Add(IntToHex(item.fThreadId, 8) + u" : " + item.fName + u" (" + item.CreatedToString() +
+                      u")" + (item.fFullAccess ? u" W - " : u" R - ") +
+                      (item.fMarkedForDeletion ? u" [Marked For Deletion] since " + item.DeletedToString()
+                                               : std::u16string(u" [Active]")));
+        }
+    }
+    if (!s.fTracks.IsEmpty()) {
+        lines.Add(u"");
+        lines.Add(u"- Track Items -");
+        for (int32_t i = 0; i < s.fTracks.Count(); ++i) {
+            const TTrackItem& item = *s.fTracks[i];
+            std::u16string line =
+                IntToHex(item.fThreadId, 8) + u" : " + item.fName + u" (" + item.CreatedToString() + u")";
+            if (item.fMarkedForFailed) {
+                line += u" [Marked For Failed!!!] since " + item.TouchedToString();
+            } else if (item.fMarkedForDeletion) {
+                line += u" [Marked For Deletion] since " + item.TouchedToString();
+            } else {
+                line += u" [Active]";
+            }
+            line += item.fIsInLock ? u" [InLock]" : u" [OutsideLock]";
+            lines.Add(line);
+        }
+    }
+}
+
+std::u16string ExhCallStackText() {
+    try {
+        void* frames[kExhMaxCallStackFrames];
+        const int count = ::backtrace(frames, kExhMaxCallStackFrames);
+        char** symbols = count > 0 ? ::backtrace_symbols(frames, count) : nullptr;
+        if (symbols == nullptr) {
+            return u"*Failed*";
+        }
+        std::u16string text;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                text += u"\r\n";
+            }
+            text += Utf8ToUtf16(symbols[i]);
+        }
+        std::free(symbols);
+        return text;
+    } catch (...) {
+        return u"*Failed*";
+    }
+}
+
+std::string ExhLinesToUtf8(const TStringList& lines) {
+    std::string out;
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        out += Utf16ToUtf8(lines[i]);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool ExhWriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ExhSleepMs(long ms) {
+    timespec ts{0, ms * 1000000L};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+// Creates the report file, never overwriting one: while the name is taken, the time is taken again. A
+// clock that gives the same time again (a stopped test clock) makes the name unique with a counter.
+int ExhCreateReportFile(const std::u16string& folder, const std::u16string& baseName) {
+    std::u16string previous;
+    int sameNameTries = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::u16string name = folder + baseName + u" " + FormatDateTime(kExhFileTimeFormat, ClockNow());
+        if (name == previous) {
+            ++sameNameTries;
+            if (sameNameTries < 5) {
+                ExhSleepMs(1);
+                continue;
+            }
+            name += u" " + IntToStr(attempt);
+        } else {
+            previous = name;
+        }
+        const std::string path = Utf16ToUtf8(name + u".error");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The fatal-signal road. Everything the handler reads is rendered beforehand into one of two snapshot
+// slots; the handler reads the published slot with plain loads and writes with open/write alone.
+
+struct TExhCrashSnapshot {
+    std::string fFolder;   // the error folder, ending in "/"
+    std::string fBaseName; // the folder, the valid application name and a blank
+    std::string fDisks;    // the first three lines, each with its CR LF
+    std::string fAppHead;  // from the language line to the start date
+    std::string fForm;
+    std::string fTail;
+    bool fAppRunning = false;
+    bool fReportsAllowed = false;
+    int64_t fStartUnix = 0; // the start date in seconds since 1970 (UTC)
+    long fUtcOffset = 0;    // local time minus UTC, in seconds
+};
+
+TExhCrashSnapshot gExhCrashSlots[2];
+std::atomic<int> gExhCrashPublished{-1};
+std::atomic_flag gExhCrashGuard = ATOMIC_FLAG_INIT;
+std::atomic<bool> gExhCrashDone{false};
+
+// The calling thread's registry line, rendered when the thread got its signal stack.
+thread_local char tExhThreadLine[192];
+thread_local bool tExhHasAltStack = false;
+
+struct TExhAltStackHolder {
+    void* fStack = nullptr;
+    ~TExhAltStackHolder() {
+        if (fStack != nullptr) {
+            stack_t disable{};
+            disable.ss_flags = SS_DISABLE;
+            ::sigaltstack(&disable, nullptr);
+            std::free(fStack);
+        }
+    }
+};
+thread_local TExhAltStackHolder tExhAltStack;
+
+void ExhCaptureThreadLine() {
+    try {
+        const std::string line = Utf16ToUtf8(ExhCurrentThreadLine());
+        const size_t n = std::min(line.size(), sizeof(tExhThreadLine) - 1);
+        std::memcpy(tExhThreadLine, line.data(), n);
+        tExhThreadLine[n] = 0;
+    } catch (...) {
+        tExhThreadLine[0] = 0;
+    }
+}
+
+// Called with the state's lock held.
+void ExhRenderCrashSnapshot(TExhState& s) {
+    if (gExhCrashGuard.test()) {
+        return; // a handler is reading
+    }
+    const int slot = gExhCrashPublished.load() == 0 ? 1 : 0;
+    TExhCrashSnapshot& snap = gExhCrashSlots[slot];
+    const std::u16string folder = TSystemUtils::ErrorFolder();
+    const std::u16string appName = TSystemUtils::AppName();
+    snap.fFolder = Utf16ToUtf8(folder);
+    snap.fBaseName =
+        Utf16ToUtf8(folder + TSystemUtils::GetValidFileName(appName.empty() ? u"Report" : appName) + u" ");
+    TStringList lines;
+    ExhAddDiskLines(lines);
+    snap.fDisks = ExhLinesToUtf8(lines);
+    lines.Clear();
+    ExhAddSystemAndApplicationLines(lines, s);
+    ExhAddStateLines(lines, s);
+    snap.fAppHead = ExhLinesToUtf8(lines);
+    lines.Clear();
+    ExhAddFormLines(lines);
+    snap.fForm = ExhLinesToUtf8(lines);
+    lines.Clear();
+    ExhAddTailLines(lines, s);
+    snap.fTail = ExhLinesToUtf8(lines);
+    snap.fAppRunning = ExhApplicationState() == TApplicationState::asRunning;
+    snap.fReportsAllowed = ExhReportsAllowed(s);
+    snap.fStartUnix = DateTimeToUnix(s.fStartDate, false);
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    snap.fUtcOffset = ::localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
+    gExhCrashPublished.store(slot);
+}
+
+// A fixed buffer that the signal handler formats into without allocating.
+struct TExhSigText {
+    char fData[1024];
+    size_t fLength = 0;
+
+    void Add(const char* text) {
+        while (*text != 0 && fLength < sizeof(fData)) {
+            fData[fLength++] = *text++;
+        }
+    }
+    void AddChar(char c) {
+        if (fLength < sizeof(fData)) {
+            fData[fLength++] = c;
+        }
+    }
+    void AddDec(uint64_t value, int minDigits = 1) {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0 && n < 24);
+        for (int i = n; i < minDigits; ++i) {
+            AddChar('0');
+        }
+        while (n > 0) {
+            AddChar(digits[--n]);
+        }
+    }
+    void AddHex(uint64_t value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            AddChar("0123456789ABCDEF"[(value >> (i * 4)) & 0xF]);
+        }
+    }
+    void AddLine(const char* text) {
+        Add(text);
+        Add("\r\n");
+    }
+    void Flush(int fd) {
+        ExhWriteAll(fd, fData, fLength);
+        fLength = 0;
+    }
+};
+
+struct TExhCivilTime {
+    int64_t fYear;
+    unsigned fMonth, fDay, fHour, fMinute, fSecond, fMilli;
+};
+
+// Seconds since 1970 to a calendar date, without the C library's time zone machinery.
+TExhCivilTime ExhCivilFromUnix(int64_t seconds, unsigned milli) {
+    int64_t days = seconds / 86400;
+    int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+    return {year,
+            month,
+            day,
+            static_cast<unsigned>(rest / 3600),
+            static_cast<unsigned>(rest % 3600 / 60),
+            static_cast<unsigned>(rest % 60),
+            milli};
+}
+
+void ExhAddCivilDate(TExhSigText& t, const TExhCivilTime& c) {
+    t.AddDec(static_cast<uint64_t>(c.fYear), 4);
+    t.AddChar('-');
+    t.AddDec(c.fMonth, 2);
+    t.AddChar('-');
+    t.AddDec(c.fDay, 2);
+    t.AddChar(' ');
+    t.AddDec(c.fHour, 2);
+    t.AddChar(':');
+    t.AddDec(c.fMinute, 2);
+    t.AddChar(':');
+    t.AddDec(c.fSecond, 2);
+}
+
+const char* ExhSignalName(int sig) {
+    switch (sig) {
+    case SIGSEGV:
+        return "SIGSEGV (segmentation fault)";
+    case SIGBUS:
+        return "SIGBUS (bus error)";
+    case SIGFPE:
+        return "SIGFPE (arithmetic error)";
+    case SIGILL:
+        return "SIGILL (illegal instruction)";
+    case SIGABRT:
+        return "SIGABRT (aborted)";
+    default:
+        return "unknown";
+    }
+}
+
+int64_t ExhSigReadUpTime() {
+    const int fd = ::open("/proc/uptime", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof(buf));
+    ::close(fd);
+    int64_t seconds = 0;
+    for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i) {
+        seconds = seconds * 10 + (buf[i] - '0');
+    }
+    return seconds;
+}
+
+bool ExhSigDebuggerAttached() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof(buf) - 1);
+    ::close(fd);
+    if (n <= 0) {
+        return false;
+    }
+    buf[n] = 0;
+    const char* p = std::strstr(buf, "TracerPid:");
+    if (p == nullptr) {
+        return false;
+    }
+    p += 10;
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    return *p != '0' && *p >= '1' && *p <= '9';
+}
+
+void ExhSigMakeFolders(const std::string& folder) {
+    char path[4096];
+    const size_t n = folder.size();
+    if (n == 0 || n >= sizeof(path)) {
+        return;
+    }
+    std::memcpy(path, folder.data(), n);
+    path[n] = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (path[i] == '/') {
+            path[i] = 0;
+            ::mkdir(path, 0755);
+            path[i] = '/';
+        }
+    }
+    ::mkdir(path, 0755);
+}
+
+int ExhSigCreateFile(const TExhCrashSnapshot& snap) {
+    char path[4200];
+    if (snap.fBaseName.size() + 40 > sizeof(path)) {
+        return -1;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const TExhCivilTime c =
+            ExhCivilFromUnix(now.tv_sec + snap.fUtcOffset, static_cast<unsigned>(now.tv_nsec / 1000000));
+        TExhSigText t;
+        t.AddDec(static_cast<uint64_t>(c.fYear), 4);
+        t.AddDec(c.fMonth, 2);
+        t.AddDec(c.fDay, 2);
+        t.AddChar(' ');
+        t.AddDec(c.fHour, 2);
+        t.AddDec(c.fMinute, 2);
+        t.AddDec(c.fSecond, 2);
+        t.AddChar(' ');
+        t.AddDec(c.fMilli, 3);
+        t.Add(".error");
+        std::memcpy(path, snap.fBaseName.data(), snap.fBaseName.size());
+        std::memcpy(path + snap.fBaseName.size(), t.fData, t.fLength);
+        path[snap.fBaseName.size() + t.fLength] = 0;
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+        ExhSleepMs(1);
+    }
+    return -1;
+}
+
+// The call stack, one frame a line: backtrace_symbols_fd writes a frame per call through a pipe, so that
+// each line can be ended with CR LF.
+size_t ExhSigCallStack(void* const* frames, int count, char* out, size_t capacity) {
+    int fds[2];
+    size_t length = 0;
+    if (::pipe(fds) != 0) {
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        ::backtrace_symbols_fd(frames + i, 1, fds[1]);
+        char line[1024];
+        const ssize_t n = ::read(fds[0], line, sizeof(line));
+        if (n <= 0) {
+            break;
+        }
+        size_t used = static_cast<size_t>(n);
+        while (used > 0 && (line[used - 1] == '\n' || line[used - 1] == '\r')) {
+            --used;
+        }
+        if (length + used + 2 > capacity) {
+            break;
+        }
+        std::memcpy(out + length, line, used);
+        length += used;
+        out[length++] = '\r';
+        out[length++] = '\n';
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return length;
+}
+
+void ExhSigWriteReport(int sig, const siginfo_t* info, int32_t count, const TExhCrashSnapshot& snap) {
+    void* frames[kExhMaxCallStackFrames];
+    const int frameCount = ::backtrace(frames, kExhMaxCallStackFrames);
+    ExhSigMakeFolders(snap.fFolder);
+    const int fd = ExhSigCreateFile(snap);
+    if (fd < 0) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    TExhSigText t;
+    t.Add("\xEF\xBB\xBF");
+    t.Flush(fd);
+    ExhWriteAll(fd, snap.fDisks.data(), snap.fDisks.size());
+    t.Add("Up Time      : ");
+    t.AddDec(static_cast<uint64_t>(ExhSigReadUpTime()));
+    t.AddLine(" seconds");
+    t.Flush(fd);
+    ExhWriteAll(fd, snap.fAppHead.data(), snap.fAppHead.size());
+    t.Add("Up Time      : ");
+    t.AddDec(static_cast<uint64_t>(now.tv_sec > snap.fStartUnix ? now.tv_sec - snap.fStartUnix : 0));
+    t.AddLine(" seconds");
+    t.Flush(fd);
+    ExhWriteAll(fd, snap.fForm.data(), snap.fForm.size());
+    if (ExhSigDebuggerAttached()) {
+        t.AddLine("Debugger     : True");
+    }
+    t.AddLine("");
+    t.AddLine("- Error -");
+    t.Add("Date         : ");
+    ExhAddCivilDate(t, ExhCivilFromUnix(now.tv_sec + snap.fUtcOffset, 0));
+    t.AddLine("");
+    // A signal sent by a process (raise, kill) carries no fault address.
+    const uint64_t address =
+        info != nullptr && info->si_code > 0 ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+    t.Add("Address      : ");
+    t.AddHex(address, 16);
+    t.AddLine("");
+    t.Add("Source       : ");
+    t.AddDec(static_cast<uint64_t>(TReportSource::rsStoreException));
+    t.AddLine("");
+    if (tExhThreadLine[0] != 0) {
+        t.AddLine(tExhThreadLine);
+    }
+    t.Add("Error Count  : ");
+    t.AddDec(static_cast<uint64_t>(count));
+    t.AddLine("");
+    t.AddLine("");
+    t.AddLine("- Message -");
+    t.Add("Fatal signal ");
+    t.AddLine(ExhSignalName(sig));
+    t.AddLine("");
+    t.Flush(fd);
+    static char stackText[16384];
+    const size_t stackLength =
+        frameCount > 0 ? ExhSigCallStack(frames, frameCount, stackText, sizeof(stackText)) : 0;
+    if (stackLength > 0) {
+        t.AddLine("Additional Call Stack Information:");
+        t.AddLine(kExhCallStackPrefix);
+        t.Flush(fd);
+        ExhWriteAll(fd, stackText, stackLength);
+    }
+    ExhWriteAll(fd, snap.fTail.data(), snap.fTail.size());
+    ::close(fd);
+}
+
+void ExhSignalHandler(int sig, siginfo_t* info, void* context) {
+    (void)context;
+    const int savedErrno = errno;
+    if (gExhCrashGuard.test_and_set()) {
+        // Another thread is writing its report: give it time to finish before the process ends.
+        for (int i = 0; i < 2000 && !gExhCrashDone.load(); ++i) {
+            ExhSleepMs(1);
+        }
+    } else {
+        const int slot = gExhCrashPublished.load();
+        if (slot >= 0) {
+            const TExhCrashSnapshot& snap = gExhCrashSlots[slot];
+            if (snap.fReportsAllowed && snap.fAppRunning) {
+                const int32_t count = ExhState().fErrorCount.fetch_add(1) + 1;
+                if (count <= kExhMaxReportsPerRun) {
+                    ExhSigWriteReport(sig, info, count, snap);
+                }
+            }
+        }
+        gExhCrashDone.store(true);
+    }
+    errno = savedErrno;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);
+}
+
+void ExhInstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_sigaction = &ExhSignalHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kExhFatalSignals) {
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The C++ roads.
+
+std::u16string ExhTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::u16string name = Utf8ToUtf16(status == 0 && demangled != nullptr ? demangled : type.name());
+    std::free(demangled);
+    return name;
+}
+
+std::u16string ExhExceptionClassName(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) {
+        return Utf8ToUtf16(own->ClassName());
+    }
+    return ExhTypeName(typeid(e));
+}
+
+std::u16string ExhExceptionMessage(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) {
+        return own->Message();
+    }
+    return Utf8ToUtf16(e.what());
+}
+
+// The text of the exception in flight: its class and message.
+std::u16string ExhUncaughtExceptionText() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        return {};
+    }
+    std::u16string text;
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        text = ExhExceptionClassName(e) + u": " + ExhExceptionMessage(e);
+    } catch (...) {
+        text = u"Unknown exception";
+    }
+    if (text.size() > kExhMaxErrorTextLength) {
+        text.resize(kExhMaxErrorTextLength);
+        if (IsHighSurrogate(text.back())) {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+[[noreturn]] void ExhHandleUncaughtException() {
+    TExhState& s = ExhState();
+    std::set_terminate(s.fSavedTerminate);
+    try {
+        const std::u16string text = ExhUncaughtExceptionText();
+        TExceptionHandler::WriteErrorReport(TReportSource::rsUncaughtException,
+                                            text.empty() ? u"Error without message." : text);
+    } catch (const std::exception& e) {
+        TExceptionHandler::WriteErrorReport(TReportSource::rsReportFailure,
+                                            u"Severe error: " + Utf8ToUtf16(e.what()));
+    } catch (...) {
+        TExceptionHandler::WriteErrorReport(TReportSource::rsReportFailure, u"Severe error: ");
+    }
+    ::_exit(1);
+}
+
+void ExhLogFatalHandler(std::u16string_view text) {
+    TExceptionHandler::StoreException(text);
+}
+
+std::atomic<TApplicationExceptionEvent> gExhApplicationOnException{nullptr};
+
+void ExhShowPendingMessage() {
+    TExhState& s = ExhState();
+    if (ExhApplicationState() == TApplicationState::asTerminating) {
+        return;
+    }
+    std::u16string text;
+    {
+        std::lock_guard<std::mutex> guard(s.fPendingLock);
+        text = s.fPendingMessage;
+    }
+    if (s.fOpenDialogs.fetch_add(1) + 1 == 1) {
+        try {
+            ShowMessageDialog(text, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+        } catch (...) {
+            s.fOpenDialogs.fetch_sub(1);
+            throw;
+        }
+    }
+    s.fOpenDialogs.fetch_sub(1);
+}
+
+TInfoObject* ExhFindInfo(TExhState& s, std::u16string_view name) {
+    for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
+        if (s.fInformation[i]->fName == name) {
+            return s.fInformation[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TInfoObject::TInfoObject(std::u16string aName, std::u16string aValue)
+    : fName(std::move(aName)), fValue(std::move(aValue)) {
+    fCreated = ClockNow();
+    fModified = fCreated;
+    fCounter = 1;
+}
+
+void TInfoObject::SetValue(std::u16string aValue) {
+    fValue = std::move(aValue);
+    fModified = ClockNow();
+    ++fCounter;
+}
+
+TDBLockItem::TDBLockItem(std::u16string aName, uint32_t aThreadId, bool aFullAccess)
+    : fName(std::move(aName)), fThreadId(aThreadId), fCreated(ClockNow()), fFullAccess(aFullAccess) {}
+
+bool TDBLockItem::CanBeDeleted() const {
+    return fMarkedForDeletion && ClockNow() > fDeleteAfter;
+}
+std::u16string TDBLockItem::CreatedToString() const {
+    return FormatDateTime(kExhStampFormat, fCreated);
+}
+std::u16string TDBLockItem::DeletedToString() const {
+    return FormatDateTime(kExhStampFormat, fDeleted);
+}
+
+void TDBLockItem::MarkForDeletion() {
+    fDeleted = ClockNow();
+    fMarkedForDeletion = true;
+    fDeleteAfter = IncMilliSecond(fDeleted, 1000);
+}
+
+TTrackItem::TTrackItem(std::u16string aName, uint32_t aThreadId)
+    : fName(std::move(aName)), fThreadId(aThreadId), fCreated(ClockNow()) {
+    fTouched = fCreated;
+}
+
+void TTrackItem::AddLockInfo(std::u16string_view aInfo) {
+    fName = std::u16string(aInfo) + u" --<> " + fName;
+}
+
+void TTrackItem::MarkFailed() {
+    fTouched = ClockNow();
+    fMarkedForFailed = true;
+}
+
+void TTrackItem::MarkForDeletion() {
+    fTouched = ClockNow();
+    fMarkedForDeletion = true;
+    fDeleteAfter = IncMilliSecond(fTouched, fIsInLock ? 50 : 200);
+}
+
+bool TTrackItem::CanBeDeleted() const {
+    return fMarkedForDeletion && ClockNow() > fDeleteAfter;
+}
+std::u16string TTrackItem::CreatedToString() const {
+    return FormatDateTime(kExhStampFormat, fCreated);
+}
+std::u16string TTrackItem::TouchedToString() const {
+    return FormatDateTime(kExhStampFormat, fTouched);
+}
+
+TApplicationExceptionEvent GetApplicationOnException() {
+    return gExhApplicationOnException.load();
+}
+void SetApplicationOnException(TApplicationExceptionEvent event) {
+    gExhApplicationOnException.store(event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TExceptionHandler::StoreException(std::u16string_view aMessage) {
+    WriteErrorReport(TReportSource::rsStoreException, aMessage);
+}
+
+void TExceptionHandler::StoreFrozenException(std::u16string_view aMessage) {
+    WriteErrorReport(TReportSource::rsFrozenException, aMessage);
+}
+
+void TExceptionHandler::StoreInfo(std::u16string_view aName, std::u16string_view aValue) {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    if (TInfoObject* info = ExhFindInfo(s, aName)) {
+        info->SetValue(std::u16string(aValue));
+    } else {
+        s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
+    }
+    ExhCaptureThreadLine();
+    ExhRenderCrashSnapshot(s);
+}
+
+void TExceptionHandler::StoreInfoAlways(std::u16string_view aName, std::u16string_view aValue) {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
+    ExhCaptureThreadLine();
+    ExhRenderCrashSnapshot(s);
+}
+
+void TExceptionHandler::ExportInfo(std::u16string& aBuilder) {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    aBuilder += u"Info:\r\n";
+    for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
+        aBuilder += ExhInfoLine(*s.fInformation[i]) + u"\r\n";
+    }
+}
+
+void TExceptionHandler::ShowError(std::u16string_view aMessage, uint32_t aThreadId) {
+    // The main thread's id is the process id.
+    if (aThreadId == static_cast<uint32_t>(::getpid())) {
+        ShowMessageInThread(aMessage);
+    }
+}
+
+void TExceptionHandler::ShowMessageInThread(std::u16string_view aText) {
+    TExhState& s = ExhState();
+    if (s.fNoErrorMessages.load()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(s.fPendingLock);
+        s.fPendingMessage = aText;
+    }
+    try {
+        TMainThreadQueue::Queue(&ExhShowPendingMessage);
+    } catch (...) {
+        // Without a main thread there is nobody to show it.
+    }
+}
+
+void TExceptionHandler::SetNoErrorMessages(bool aValue) {
+    ExhState().fNoErrorMessages.store(aValue);
+}
+
+int32_t TExceptionHandler::OpenDialogCount() {
+    return ExhState().fOpenDialogs.load();
+}
+
+void TExceptionHandler::ReInit() {
+    InstallHooks();
+}
+
+void TExceptionHandler::CheckCorrectExceptionHandlers() {
+    if (GetApplicationOnException() != &TExceptionHandler::HandleApplicationException) {
+        throw Exception(u"Application.OnException is not set correclty for our ExceptionHandler!");
+    }
+}
+
+void TExceptionHandler::BeginDBLock(std::u16string_view aName, bool aFullAccess) {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    s.fLocks.Add(std::make_unique<TDBLockItem>(std::u16string(aName), ExhCurrentThreadId(), aFullAccess));
+}
+
+bool TExceptionHandler::EndDBLock(std::u16string_view aName) {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    const uint32_t self = ExhCurrentThreadId();
+    bool marked = false;
+    for (int32_t i = s.fLocks.Count() - 1; i >= 0; --i) {
+        TDBLockItem& item = *s.fLocks[i];
+        if (!marked && item.fThreadId == self && !item.fMarkedForDeletion) {
+            if (item.fName == aName) {
+                item.MarkForDeletion();
+                marked = true;
+            }
+        } else if (item.CanBeDeleted()) {
+            s.fLocks.Delete(i);
+        }
+    }
+    return marked;
+}
+
+void TExceptionHandler::HandleApplicationException(const void* aSender, const std::exception& e) {
+    (void)aSender;
+    WriteErrorReport(TReportSource::rsApplicationException, u"Exception " + ExhExceptionClassName(e) +
+                                                                u"\r\n" + ExhExceptionMessage(e) +
+                                                                u" at address " + IntToHex(0, 8));
+    try {
+        ShowMessageDialog(ExhExceptionMessage(e), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+    } catch (...) {
+    }
+}
+
+void TExceptionHandler::WriteErrorReport(TReportSource aSource, std::u16string_view aMessage) {
+    try {
+        TExhState& s = ExhState();
+        std::lock_guard<std::recursive_mutex> guard(s.fLock);
+        if (!ExhReportsAllowed(s)) {
+            return;
+        }
+        const int32_t count = s.fErrorCount.fetch_add(1) + 1;
+        if (count > kExhMaxReportsPerRun) {
+            return;
+        }
+        const std::u16string callStack = u"GetCallStackMadExcept:\r\n" + ExhCallStackText();
+
+        TStringList lines;
+        ExhAddDiskLines(lines);
+        lines.Add(ExhUpTimeLine(ExhSystemUpTimeSeconds()));
+        ExhAddSystemAndApplicationLines(lines, s);
+        ExhAddStateLines(lines, s);
+        lines.Add(ExhUpTimeLine(SecondsBetween(ClockNow(), s.fStartDate)));
+        ExhAddFormLines(lines);
+        if (ExhDebuggerAttached()) {
+            lines.Add(u"Debugger     : True");
+        }
+        lines.Add(u"");
+        lines.Add(u"- Error -");
+        lines.Add(u"Date         : " + FormatDateTime(kExhDateFormat, ClockNow()));
+        lines.Add(u"Address      : " + IntToHex(0, 16));
+        lines.Add(u"Source       : " + IntToStr(static_cast<int32_t>(aSource)));
+        const std::u16string threadLine = ExhCurrentThreadLine();
+        if (!threadLine.empty()) {
+            lines.Add(threadLine);
+        }
+        lines.Add(u"Error Count  : " + IntToStr(count));
+        lines.Add(u"");
+        lines.Add(u"- Message -");
+        lines.Add(aMessage);
+        lines.Add(u"");
+        if (callStack.size() > 64) {
+            lines.Add(u"Additional Call Stack Information:");
+            lines.Add(callStack);
+        }
+        ExhAddTailLines(lines, s);
+
+        const std::u16string folder = TSystemUtils::ErrorFolder();
+        if (folder.empty()) {
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(Utf16ToUtf8(folder)), ec);
+        const std::u16string appName = TSystemUtils::AppName();
+        const int fd = ExhCreateReportFile(
+            folder, TSystemUtils::GetValidFileName(appName.empty() ? u"Report" : appName));
+        if (fd < 0) {
+            return;
+        }
+        const std::string text = "\xEF\xBB\xBF" + ExhLinesToUtf8(lines);
+        ExhWriteAll(fd, text.data(), text.size());
+        ::close(fd);
+    } catch (...) {
+        // A failure loses this report only.
+    }
+}
+
+void TExceptionHandler::InstallHooks() {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    // Loads the unwinder now: the first backtrace allocates, which a signal handler must not.
+    void* warmUp[2];
+    ::backtrace(warmUp, 2);
+    InstallCrashSignalStack();
+    ExhInstallSignalHandlers();
+    if (std::get_terminate() != &ExhHandleUncaughtException) {
+        s.fSavedTerminate = std::get_terminate();
+        std::set_terminate(&ExhHandleUncaughtException);
+    }
+    SetLogFatalHandler(&ExhLogFatalHandler);
+    SetApplicationOnException(&TExceptionHandler::HandleApplicationException);
+    s.fHooksInstalled = true;
+    ExhRenderCrashSnapshot(s);
+}
+
+void TExceptionHandler::InstallCrashSignalStack() {
+    if (!tExhHasAltStack) {
+        void* stack = std::malloc(kExhAltStackSize);
+        if (stack != nullptr) {
+            stack_t alt{};
+            alt.ss_sp = stack;
+            alt.ss_size = kExhAltStackSize;
+            if (::sigaltstack(&alt, nullptr) == 0) {
+                tExhAltStack.fStack = stack;
+                tExhHasAltStack = true;
+            } else {
+                std::free(stack);
+            }
+        }
+    }
+    ExhCaptureThreadLine();
+}
+
+void TExceptionHandler::RefreshCrashSnapshot() {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    ExhCaptureThreadLine();
+    ExhRenderCrashSnapshot(s);
+}
+
+TDateTime TExceptionHandler::StartDate() {
+    return ExhState().fStartDate;
+}
+TDateTime TExceptionHandler::BuildDate() {
+    return ExhState().fBuildDate;
+}
+int32_t TExceptionHandler::ErrorCount() {
+    return ExhState().fErrorCount.load();
+}
+
+void TExceptionHandler::ResetRun() {
+    TExhState& s = ExhState();
+    std::lock_guard<std::recursive_mutex> guard(s.fLock);
+    s.fStartDate = ClockNow();
+    s.fErrorCount.store(0);
+    s.fInformation.Clear();
+    s.fLocks.Clear();
+    s.fTracks.Clear();
+    if (s.fHooksInstalled) {
+        ExhRenderCrashSnapshot(s);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,774 @@
+#include "geometry/boolean/combiner.h"
+
+#include "geometry/contour_keys.h"
+#include "geometry/boolean/crossings.h"
+#include "geometry/boolean/point_location.h"
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr uint64_t kMsiBoolDefaultTimeoutMs = 5000;
+constexpr int32_t kMsiBoolMaxPendingRegions = 400;
+constexpr int32_t kMsiBoolMaxWalkPoints = 20500;
+// Contours whose point boxes lie farther apart than this are not searched for crossings.
+constexpr double kMsiBoolApartMargin = 1.0;
+
+uint64_t MsiBoolClampTimeout(uint64_t aTimeout) {
+    return aTimeout >= 1 && aTimeout < kMsiBoolDefaultTimeoutMs ? aTimeout : kMsiBoolDefaultTimeoutMs;
+}
+
+bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
+    for (const TContour* contour : aSource) {
+        for (const TTrueTypePoint* point : *contour) {
+            if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// True when two contours can neither cross nor touch: both of one curve kind (a quadratic against a
+// cubic contour must still be refused by the crossing search) and their boxes more than aMargin apart.
+bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMargin) {
+    if (a.Count() == 0 || b.Count() == 0 ||
+        (a.BezierCurve() == TBezierCurve::bcQuadraticTTF) !=
+            (b.BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
+        return false;
+    }
+    // The boxes of all points, off-curve points included, so each whole outline lies in its box.
+    const TContourPointBox p = ContourPointBox(a);
+    const TContourPointBox q = ContourPointBox(b);
+    return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.High + aMargin < q.Low ||
+           q.High + aMargin < p.Low;
+}
+
+double MsiBoolSquaredDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+    const double dx = a.Coordinate.X - b.Coordinate.X;
+    const double dy = a.Coordinate.Y - b.Coordinate.Y;
+    return dx * dx + dy * dy;
+}
+
+bool MsiBoolIsProcessed(const TContourMSI& aContour, const TContourMSI* aOther) {
+    return aContour.TheProcessedContours->ContourList.Contains(const_cast<TContourMSI*>(aOther));
+}
+
+int32_t MsiBoolClassOf(const TContourMSI& aContour) {
+    return aContour.UnitedDirection < 0 ? 0 : (aContour.UnitedDirection == 0 ? 1 : 2);
+}
+
+void MsiBoolDeleteMarked(TContourMSIList& aList) {
+    for (int32_t i = aList.Count() - 1; i >= 0; --i) {
+        if (aList.Get(i)->ElementDepth2 == -1) {
+            aList.Delete(i);
+        }
+    }
+}
+
+int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
+    int32_t result = 0;
+    for (const TContourMSI* contour : aList.ContourList) {
+        result = std::max(result, contour->ElementDepth2);
+    }
+    return result;
+}
+
+// What two equal contours share: their point counts, their on-curve counts and, since every point of
+// one lies within 1e-7 of a point of the other, the sides of their point boxes within that much.
+struct MsiBoolEqualKey {
+    int32_t Count = 0;
+    int32_t OnCurveCount = 0;
+    TContourPointBox Box;
+};
+
+MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
+    MsiBoolEqualKey key;
+    key.Count = aContour.Count();
+    for (const TTrueTypePointMSI* point : aContour) {
+        if (point->OnCurve) {
+            ++key.OnCurveCount;
+        }
+    }
+    key.Box = ContourPointBox(aContour);
+    return key;
+}
+
+// False only when the contours cannot be equal; the box sides get ten times the point tolerance, so
+// rounding never rejects a pair that the point comparison would accept.
+bool MsiBoolMayBeEqual(const MsiBoolEqualKey& a, const MsiBoolEqualKey& b) {
+    constexpr double kMsiBoolKeyTolerance = 1e-6;
+    return a.Count == b.Count && a.OnCurveCount == b.OnCurveCount &&
+           !(std::fabs(a.Box.Left - b.Box.Left) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.Right - b.Box.Right) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.Low - b.Box.Low) > kMsiBoolKeyTolerance ||
+             std::fabs(a.Box.High - b.Box.High) > kMsiBoolKeyTolerance);
+}
+
+// RemoveEqualContours for a list whose contours before aFirstNew are already pairwise unequal (and
+// unchanged since they were compared): only the contours from aFirstNew on are compared, with everything
+// before them, in the same order and with the same survivors as the full comparison.
+void MsiBoolRemoveEqualNew(TContourMSIList& aList, int32_t aFirstNew) {
+    if (aList.Count() < 2) {
+        return;
+    }
+    // Only contours of one key can be equal, so the point lists are compared only there.
+    std::vector<MsiBoolEqualKey> keys;
+    keys.reserve(static_cast<std::size_t>(aList.Count()));
+    for (const TContourMSI* contour : aList.ContourList) {
+        keys.push_back(MsiBoolEqualKeyOf(*contour));
+    }
+    int32_t firstNew = std::max(aFirstNew, 1);
+    for (int32_t x = aList.Count() - 1; x >= firstNew; --x) {
+        if (x >= aList.Count()) {
+            continue;
+        }
+        for (int32_t y = x - 1; y >= 0; --y) {
+            if (MsiBoolMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
+                aList.Get(y)->IsEqual(*aList.Get(x))) {
+                aList.Delete(y);
+                keys.erase(keys.begin() + y);
+                --x; // the kept contour moved down with the deletion
+                if (y < firstNew) {
+                    firstNew = std::max(firstNew - 1, 1);
+                }
+            }
+        }
+    }
+}
+
+// Where the walks found the test points of one contour's pieces relative to another. A trace asks
+// the same questions again from every start on a contour, and no contour or point changes while it
+// runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
+// a new contour.
+class MsiBoolLocationMemo {
+public:
+    MsiBoolLocationMemo() : fHolder(0) {}
+
+    TContourMSI::TPointLocation Locate(const TContourMSI& aContour, const TContourMSI& aOther,
+                                       int32_t aIndex) {
+        const Key key{&aContour, &aOther, aIndex};
+        const auto found = fMap.find(key);
+        if (found != fMap.end()) {
+            return found->second;
+        }
+        const TContourMSI::TPointLocation location = PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
+        Hold(aContour);
+        Hold(aOther);
+        fMap.emplace(key, location);
+        return location;
+    }
+
+private:
+    struct Key {
+        const TContourMSI* Contour;
+        const TContourMSI* Other;
+        int32_t Index;
+        bool operator==(const Key& b) const {
+            return Contour == b.Contour && Other == b.Other && Index == b.Index;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::size_t a = std::hash<const void*>()(k.Contour);
+            const std::size_t b = std::hash<const void*>()(k.Other);
+            return (a * 31 + b) * 1000003u + static_cast<std::size_t>(static_cast<uint32_t>(k.Index));
+        }
+    };
+
+    void Hold(const TContourMSI& aContour) {
+        if (std::find(fHeld.begin(), fHeld.end(), &aContour) == fHeld.end()) {
+            fHeld.push_back(&aContour);
+            fHolder.Add(const_cast<TContourMSI*>(&aContour));
+        }
+    }
+
+    std::unordered_map<Key, TContourMSI::TPointLocation, KeyHash> fMap;
+    std::vector<const TContourMSI*> fHeld;
+    TContourMSIList fHolder;
+};
+
+// The memo of the trace that runs on this thread, if any.
+thread_local MsiBoolLocationMemo* gMsiBoolLocationMemo = nullptr;
+
+TContourMSI::TPointLocation MsiBoolLocate(const TContourMSI& aContour, const TContourMSI& aOther,
+                                          int32_t aIndex) {
+    if (gMsiBoolLocationMemo == nullptr) {
+        return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
+    }
+    return gMsiBoolLocationMemo->Locate(aContour, aOther, aIndex);
+}
+
+// Installs a memo for the trace that constructs it, and removes it however the trace ends.
+class MsiBoolLocationMemoScope {
+public:
+    MsiBoolLocationMemoScope() : fOuter(gMsiBoolLocationMemo) { gMsiBoolLocationMemo = &fMemo; }
+    ~MsiBoolLocationMemoScope() { gMsiBoolLocationMemo = fOuter; }
+    MsiBoolLocationMemoScope(const MsiBoolLocationMemoScope&) = delete;
+    MsiBoolLocationMemoScope& operator=(const MsiBoolLocationMemoScope&) = delete;
+
+private:
+    MsiBoolLocationMemo fMemo;
+    MsiBoolLocationMemo* fOuter;
+};
+
+void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
+    const TContourDirection current = ContourDirection(aContour);
+    if ((aWanted == TContourDirection::cdClockwise && current == TContourDirection::cdCounterClockwise) ||
+        (aWanted == TContourDirection::cdCounterClockwise && current == TContourDirection::cdClockwise)) {
+        aContour.Reverse();
+    }
+}
+
+// True when a stretch of aInput runs through aRegion's inside from one place on aRegion's outline to
+// another: aRegion is then the outline of several neighbouring regions (a walk went round a corner
+// where more than two contours meet), not one region of the arrangement, and the outline around them
+// would give the whole a single winding number. A loop of aInput that leaves the outline and comes
+// back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
+bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
+    // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
+    // keep a point each at the place they share, so the places are compared, not the points.
+    if (aRegion.Count() == 0) {
+        return false;
+    }
+    const TContourPointBox box = ContourPointBox(aRegion);
+    std::vector<int32_t> onOutline;
+    for (int32_t k = 0; k < aInput.Count(); ++k) {
+        const TTrueTypePointMSI* point = aInput.Items(k);
+        const double x = point->Coordinate.X;
+        const double y = point->Coordinate.Y;
+        // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
+        if (!point->OnCurve || x < box.Left - kMsiBoolApartMargin || x > box.Right + kMsiBoolApartMargin ||
+            y < box.Low - kMsiBoolApartMargin || y > box.High + kMsiBoolApartMargin) {
+            continue;
+        }
+        if (aRegion.GetIndexOfEqualPointByPoint(*point) >= 0) {
+            onOutline.push_back(k);
+        }
+    }
+    const size_t n = onOutline.size();
+    for (size_t s = 0; s < n && n > 1; ++s) {
+        const int32_t from = onOutline[s];
+        const int32_t to = onOutline[(s + 1) % n];
+        if (aInput.Items(from)->IsEqual(*aInput.Items(to))) {
+            continue;
+        }
+        // No crossing lies between two such points, so the first piece tells where the whole stretch
+        // lies.
+        if (PointLocationHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The walk on B has come to S, equal to the point before W's last one: it is walking back along the
+// piece it came by, unless S is the control point shared by the two curves on either side of a cusp
+// (W's last point), after which the walk goes on to another point (aNext) than the one before.
+bool MsiBoolTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TTrueTypePointMSI& aNext) {
+    if (S.OnCurve || W.Count() < 3 || !W.Items(W.Count() - 1)->OnCurve) {
+        return true;
+    }
+    return aNext.IsEqual(*W.Items(W.Count() - 3));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The manager
+
+TContourMSIManager::TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout)
+    : OutlineContours(true), fBezierCurve(aBezierCurve), fTimeout(MsiBoolClampTimeout(aTimeout)),
+      fStopwatch(std::chrono::steady_clock::now()) {}
+
+TContourMSIManager::~TContourMSIManager() = default;
+
+void TContourMSIManager::CheckTimeout() const {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
+            .count();
+    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+        RaiseMSIError(SMSITimeout);
+    }
+}
+
+std::unique_ptr<TContourMSIList> TContourMSIManager::NewList() const {
+    // The lists of one operation keep the manager's deadline: a list would otherwise restart the clock,
+    // and a remainder of 0 would even widen the budget to the default.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
+            .count();
+    const uint64_t used = elapsed > 0 ? static_cast<uint64_t>(elapsed) : 0;
+    if (used >= fTimeout) {
+        RaiseMSIError(SMSITimeout);
+    }
+    return std::make_unique<TContourMSIList>(fTimeout - used);
+}
+
+bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOperation) {
+    if (aSource.Count() == 0) {
+        return false;
+    }
+    // A NaN or infinite coordinate has no place in the plane: refuse before any cleaning works on it.
+    if (!MsiBoolSourceFinite(aSource)) {
+        return false;
+    }
+    aSource.RemoveRedundantPoints(false, false, 0.0, 0.0);
+
+    std::unique_ptr<TContourMSIList> inputs = NewList();
+    for (const TContour* contour : aSource) {
+        if (contour->Count() == 0) {
+            continue;
+        }
+        auto working = std::make_unique<TContourMSI>(contour->BezierCurve());
+        working->Assign(*contour);
+        working->InsertImpliedOnCurves();
+        inputs->Add(working.release());
+    }
+
+    if (!SplitSelfIntersectingContours(*inputs)) {
+        // A failed split has already deleted contours whose points still carry links to them; no link
+        // may outlive its contour, so none survives a failure.
+        ClearAllConnections(*inputs);
+        return false;
+    }
+    for (int32_t i = 0; i < inputs->Count(); ++i) {
+        for (int32_t j = i + 1; j < inputs->Count(); ++j) {
+            TContourMSI& a = *inputs->Get(i);
+            TContourMSI& b = *inputs->Get(j);
+            if (MsiBoolContoursApart(a, b, kMsiBoolApartMargin)) {
+                continue;
+            }
+            const int32_t maxCount = a.Count() + b.Count() + 20;
+            if (!PrepairConnectionsBetweenTwoContours(*inputs, a, b, maxCount, false)) {
+                return false;
+            }
+        }
+    }
+
+    std::unique_ptr<TContourMSIList> regions = NewList();
+    TraceElementaryContours(*inputs, *regions);
+    RemoveEqualContours(*regions);
+    ClassifyElementaryContours(*regions, *inputs);
+    SelectByOperation(*regions, aOperation);
+
+    TOutlineContours result(true);
+    AddToContours(*regions, result);
+    // A region lost or doubled on the way must not pass for a finished outline: the caller keeps its
+    // own contours when this fails. The check reads the traced outline as it is; the cleaning below
+    // may move an edge by a few hundredths of a unit where a control lies close to its chord.
+    if (!CheckCombinedResult(*inputs, result, aOperation)) {
+        return false;
+    }
+    result.RemoveRedundantPoints(false, false, 0.0, 0.0);
+    for (int32_t i = result.Count() - 1; i >= 0; --i) {
+        if (result.Items(i)->Count() < 3) {
+            result.Delete(i);
+        }
+    }
+    while (result.Count() > 0) {
+        OutlineContours.Add(result.ExtractItem(0));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tracing the elementary regions
+
+void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSIList& R) {
+    const MsiBoolLocationMemoScope memo;
+    for (int32_t a = 0; a < M.Count(); ++a) {
+        TContourMSI* contourA = M.Get(a);
+        std::unique_ptr<TContourMSIList> pending = NewList();
+        bool untouched = true;
+        for (int32_t k = 0; k < contourA->Count(); ++k) {
+            TTrueTypePointMSI* point = contourA->Items(k);
+            for (int32_t l = 0; l < point->CrossContourPointList.Count(); ++l) {
+                TContourMSI* other = point->CrossContourPointList.Get(l)->Contour;
+                if (other == contourA || MsiBoolIsProcessed(*contourA, other)) {
+                    continue;
+                }
+                if (WalkContours(contourA, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
+                    untouched = false;
+                }
+            }
+        }
+        std::vector<const TContourMSI*> walkedTwice;
+        // Once compared, the waiting regions stay pairwise unequal: the walks only append new ones.
+        bool compared = false;
+        while (pending->Count() > 0) {
+            if (pending->Count() > kMsiBoolMaxPendingRegions) {
+                RaiseMSIError(SMSITooManyRegions);
+            }
+            TContourMSI* region = pending->Get(0);
+            const int32_t waiting = pending->Count();
+            const bool secondWalk =
+                std::find(walkedTwice.begin(), walkedTwice.end(), region) != walkedTwice.end();
+            bool any = false;
+            // Whether a contour already walked still runs through the region, asked once per contour.
+            std::vector<std::pair<const TContourMSI*, bool>> splitBy;
+            auto splits = [&](const TContourMSI* other) {
+                for (const auto& known : splitBy) {
+                    if (known.first == other) {
+                        return known.second;
+                    }
+                }
+                const bool result = MsiBoolSplitsRegion(*region, *other);
+                splitBy.emplace_back(other, result);
+                return result;
+            };
+            for (int32_t k = 0; k < region->Count(); ++k) {
+                CheckTimeout();
+                const TTrueTypePointMSI* point = region->Items(k);
+                if (point->CrossContourPointList.Count() == 0) {
+                    continue;
+                }
+                TContourMSI* other = point->CrossContourPointList.Get(0)->Contour;
+                if (other == region) {
+                    continue;
+                }
+                // A contour already walked may still run through the region: where it shares corners
+                // with another, the walk can have gone round several regions at once. The regions such
+                // a second walk traces, and all traced from them, are not walked a second time again,
+                // so that the queue ends.
+                const bool again = MsiBoolIsProcessed(*region, other);
+                if (again && (secondWalk || !splits(other))) {
+                    continue;
+                }
+                if (WalkContours(region, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
+                    any = true;
+                    if (again || secondWalk) {
+                        walkedTwice.push_back(pending->Get(pending->Count() - 1));
+                    }
+                }
+            }
+            if (!any) {
+                R.Add(region);
+            }
+            // After the front goes, the regions that were waiting come first, those the walks added after.
+            const int32_t known = compared ? waiting - 1 : 0;
+            pending->Delete(0);
+            MsiBoolRemoveEqualNew(*pending, known);
+            compared = true;
+            walkedTwice.erase(std::remove_if(walkedTwice.begin(), walkedTwice.end(),
+                                             [&](const TContourMSI* c) {
+                                                 return !pending->ContourList.Contains(
+                                                     const_cast<TContourMSI*>(c));
+                                             }),
+                              walkedTwice.end());
+        }
+        if (untouched) {
+            auto copy = std::make_unique<TContourMSI>(fBezierCurve);
+            copy->ListCopy(*contourA);
+            R.Add(copy.release());
+        }
+    }
+}
+
+bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMSI* W, int32_t i, bool skip,
+                                      TContourMSIList& P) {
+    std::unique_ptr<TContourMSI> walk(W);
+    walk->TheProcessedContours->ListCopy(*A->TheProcessedContours);
+    walk->TheProcessedContours->Add(B);
+    bool back = false;
+    bool switched = false;
+    // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
+    // arrangement; it only keeps coincident points from spinning the walk for ever.
+    const int64_t stepLimit = 4 * (static_cast<int64_t>(A->Count()) + B->Count()) + 2 * kMsiBoolMaxWalkPoints;
+    int64_t steps = 0;
+
+    while (true) {
+        if (++steps > stepLimit) {
+            return false;
+        }
+        TTrueTypePointMSI* q = A->Items(i);
+        if (walk->Count() == 0) {
+            walk->Add(q);
+        } else if (walk->Count() > 1 && q->OnCurve && q->IsEqual(*walk->Items(walk->Count() - 2))) {
+            return false; // the walk turned back on itself
+        } else if (!walk->Items(walk->Count() - 1)->IsEqual(*q) || !q->OnCurve) {
+            walk->Add(q);
+        }
+
+        bool found = false;
+        int32_t j = -1;
+        if (!skip && q->CrossContourPointList.Count() > 0) {
+            for (int32_t l = 0; l < q->CrossContourPointList.Count(); ++l) {
+                const TCrossContourPointItem* link = q->CrossContourPointList.Get(l);
+                if (link->Contour != B) {
+                    continue;
+                }
+                const int32_t linkIndex = B->IndexOf(link->Point);
+                if (linkIndex < 0) {
+                    continue;
+                }
+                const auto lp = MsiBoolLocate(*A, *B, B->PreviousIndex(linkIndex));
+                const auto ln = MsiBoolLocate(*A, *B, linkIndex);
+                const bool pIn = lp == TContourMSI::TPointLocation::plInside;
+                const bool nIn = ln == TContourMSI::TPointLocation::plInside;
+                if (pIn && nIn) {
+                    if (found) {
+                        RaiseMSIError(SMSIAmbiguousTurn);
+                    }
+                    found = true;
+                    j = linkIndex;
+                    const TTrueTypePointMSI& beforeLast = *walk->RealPoint(walk->Count() - 2);
+                    back = MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex - 1)) <
+                           MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex + 1));
+                } else if (pIn != nIn) {
+                    if (!found) {
+                        found = true;
+                        j = linkIndex;
+                        back = pIn;
+                    }
+                } else if (found) {
+                    RaiseMSIError(SMSIAmbiguousTurn);
+                }
+            }
+        }
+
+        if (found) {
+            switched = true;
+            skip = true;
+            bool found2 = false;
+            do {
+                if (++steps > stepLimit) {
+                    return false;
+                }
+                TTrueTypePointMSI* s = B->Items(j);
+                found2 = false;
+                if (!skip && s->CrossContourPointList.Count() > 0) {
+                    // Whether A passes through this point does not depend on the link.
+                    const bool onA = A->GetIndexOfEqualPoint(*B, j, true) >= 0;
+                    for (int32_t l = 0; onA && l < s->CrossContourPointList.Count(); ++l) {
+                        const TCrossContourPointItem* link = s->CrossContourPointList.Get(l);
+                        const auto lp = MsiBoolLocate(*link->Contour, *B, B->PreviousIndex(j));
+                        const auto ln = MsiBoolLocate(*link->Contour, *B, j);
+                        const bool pIn = lp == TContourMSI::TPointLocation::plInside;
+                        const bool nIn = ln == TContourMSI::TPointLocation::plInside;
+                        if (pIn != nIn) {
+                            const int32_t back2 = A->GetIndexOfEqualPointByPoint(*link->Point);
+                            if (back2 < 0) {
+                                return false; // no way back to A
+                            }
+                            i = back2;
+                            found2 = true;
+                        }
+                    }
+                }
+                if (s->IsEqual(*walk->Items(0))) {
+                    P.Add(walk.release());
+                    return true;
+                }
+                if (found2) {
+                    skip = true;
+                    back = false;
+                } else {
+                    j = back ? B->PreviousIndex(j) : B->NextIndex(j);
+                    skip = false;
+                }
+                if (walk->Count() > A->Count() + B->Count()) {
+                    return false;
+                }
+                if (walk->Count() > 1 && s->IsEqual(*walk->Items(walk->Count() - 2)) &&
+                    MsiBoolTurnsBack(*walk, *s, found2 ? *A->Items(i) : *B->Items(j))) {
+                    return false;
+                }
+                if (!s->IsEqual(*walk->Items(walk->Count() - 1))) {
+                    walk->Add(s);
+                }
+            } while (!found2);
+        } else {
+            i = A->NextIndex(i);
+            skip = false;
+        }
+
+        const TTrueTypePointMSI* q2 = A->Items(i);
+        if (walk->Count() > kMsiBoolMaxWalkPoints) {
+            return false;
+        }
+        if (q2->IsEqual(*walk->Items(0))) {
+            if (switched) {
+                P.Add(walk.release());
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Steps on working lists
+
+void AddToContours(const TContourMSIList& aList, TOutlineContours& TheOutlineContours) {
+    for (const TContourMSI* working : aList.ContourList) {
+        auto contour = std::make_unique<TContour>(working->BezierCurve());
+        for (const TTrueTypePointMSI* point : *working) {
+            if (!point->IsVirtual()) {
+                contour->AddNewPointDouble(point->Coordinate.X, point->Coordinate.Y, point->OnCurve);
+            }
+        }
+        TheOutlineContours.Add(std::move(contour));
+    }
+}
+
+void RemoveEqualContours(TContourMSIList& aList) {
+    MsiBoolRemoveEqualNew(aList, 0);
+}
+
+void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
+    for (TContourMSI* region : R.ContourList) {
+        region->IsValidElementaryContour = false;
+    }
+    // Every input is read once for all regions. Whether a region lies apart from every input only
+    // matters when no input holds it, so the full statuses are asked only then.
+    TLocationPass pass;
+    for (int32_t o = 0; o < M.Count(); ++o) {
+        pass.Add(*M.Get(o));
+    }
+    for (int32_t x = R.Count() - 1; x >= 0; --x) {
+        TContourMSI& region = *R.Get(x);
+        const int32_t r = pass.Add(region);
+        int32_t n = 0;
+        bool contained = false;
+        bool split = false;
+        for (int32_t o = 0; o < M.Count() && !split; ++o) {
+            R.CheckTimeout();
+            if (pass.InsideOrEqual(r, o)) {
+                contained = true;
+                const TContourDirection direction = ContourDirection(*M.Get(o));
+                if (direction == TContourDirection::cdClockwise) {
+                    ++n;
+                } else if (direction == TContourDirection::cdCounterClockwise) {
+                    --n;
+                }
+            } else if (MsiBoolSplitsRegion(region, *M.Get(o)) &&
+                       pass.Status(r, o) == TOverlapStatus::osOverlapping) {
+                // A region is on one side of every input contour, unless it is several regions at once.
+                split = true;
+            }
+        }
+        bool none = true;
+        for (int32_t o = 0; o < M.Count() && none && !contained && !split; ++o) {
+            R.CheckTimeout();
+            none = pass.Status(r, o) == TOverlapStatus::osNotOverlapping;
+        }
+        if (!split && (none || contained)) {
+            region.IsValidElementaryContour = true;
+            region.UnitedDirection = n;
+            region.ElementDepth = 1;
+        }
+    }
+    for (int32_t x = R.Count() - 1; x >= 0; --x) {
+        if (!R.Get(x)->IsValidElementaryContour) {
+            R.Delete(x);
+        }
+    }
+}
+
+void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
+    TContourMSIList S(R.Timeout());
+    S.Append(R);
+    // A region the operation leaves empty stays as an unfilled region (winding 0) rather than being
+    // dropped here: lying inside a filled region it is that region's hole, which the orientation below
+    // keeps, and at the top level it goes like any other unfilled region. Dropping it would fill the
+    // holes of an intersection (where the holes of two rings overlap) and of an exclusion (where a
+    // region is covered twice).
+    for (TContourMSI* region : S.ContourList) {
+        const int32_t w = region->UnitedDirection;
+        const bool coveredOnce = w >= -1 && w <= 1;
+        if ((aOperation == TMSIOperation::opIntersection && coveredOnce) ||
+            (aOperation == TMSIOperation::opExclusion && !coveredOnce)) {
+            region->UnitedDirection = 0;
+        }
+    }
+    CalculateElementDepth2(S);
+    for (TContourMSI* contour : S.ContourList) {
+        if (ContourDirection(*contour) == TContourDirection::cdCounterClockwise) {
+            contour->Reverse();
+        }
+    }
+
+    for (int32_t d = MsiBoolMaxDepth(S); d >= 0; --d) {
+        for (int32_t cls = 0; cls < 3; ++cls) {
+            TContourMSIList group(R.Timeout());
+            for (int32_t i = S.Count() - 1; i >= 0; --i) {
+                TContourMSI* contour = S.Get(i);
+                if (contour->ElementDepth2 == d && MsiBoolClassOf(*contour) == cls) {
+                    group.Add(contour);
+                    S.Delete(i);
+                }
+            }
+            JoinContours(group, R);
+            S.Append(group);
+        }
+    }
+
+    for (int32_t i = 0; i < S.Count(); ++i) {
+        for (int32_t j = i + 1; j < S.Count(); ++j) {
+            TContourMSI& a = *S.Get(i);
+            TContourMSI& b = *S.Get(j);
+            if (a.ElementDepth2 >= 0 && b.ElementDepth2 >= 0 && a.IsEqual(b)) {
+                (b.ElementDepth2 < a.ElementDepth2 ? b : a).ElementDepth2 = -1;
+            }
+        }
+    }
+    MsiBoolDeleteMarked(S);
+    CalculateElementDepth2(S);
+
+    for (int32_t i = S.Count() - 1; i >= 0; --i) {
+        TContourMSI& contour = *S.Get(i);
+        if (contour.ElementDepth2 != 0) {
+            continue;
+        }
+        if (contour.UnitedDirection == 0) {
+            contour.ElementDepth2 = -1;
+        } else {
+            MsiBoolMakeDirection(contour, contour.UnitedDirection > 0
+                                              ? TContourDirection::cdClockwise
+                                              : TContourDirection::cdCounterClockwise);
+        }
+    }
+    MsiBoolDeleteMarked(S);
+
+    const int32_t maxDepth = MsiBoolMaxDepth(S);
+    for (int32_t k = 1; k <= maxDepth; ++k) {
+        for (int32_t i = S.Count() - 1; i >= 0; --i) {
+            TContourMSI& contour = *S.Get(i);
+            if (contour.ElementDepth2 != k) {
+                continue;
+            }
+            const TContourMSI* parent = GetParentContour(S, contour);
+            const int32_t w = contour.UnitedDirection;
+            if (parent == nullptr || parent->UnitedDirection == 0) {
+                if (w == 0) {
+                    contour.ElementDepth2 = -1;
+                } else {
+                    MsiBoolMakeDirection(contour, w > 0 ? TContourDirection::cdClockwise
+                                                        : TContourDirection::cdCounterClockwise);
+                }
+            } else if (w != 0) {
+                contour.ElementDepth2 = -1;
+            } else {
+                // A region of winding 0 inside a filled one is its hole.
+                MsiBoolMakeDirection(contour, parent->UnitedDirection > 0
+                                                  ? TContourDirection::cdCounterClockwise
+                                                  : TContourDirection::cdClockwise);
+            }
+        }
+        MsiBoolDeleteMarked(S);
+    }
+    R.ListCopy(S);
+}
+
+} // namespace qm

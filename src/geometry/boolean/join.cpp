@@ -1,0 +1,237 @@
+#include "geometry/boolean/combiner.h"
+
+#include "geometry/contour_keys.h"
+#include "geometry/boolean/point_location.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kMsiJoinMaxSteps = 20500;
+
+int32_t MsiJoinSign(int32_t aValue) {
+    return aValue > 0 ? 1 : (aValue < 0 ? -1 : 0);
+}
+
+// jn is the point just before j in a contour of aCount points.
+bool MsiJoinJustBefore(int32_t jn, int32_t j, int32_t aCount) {
+    return (aCount + j - jn) % aCount == 1;
+}
+
+// False only when no point of the boxed contour can equal aPoint: an equal point lies within 1e-7 of
+// it, so aPoint lies at least that near to the box; the margin is ten times that.
+bool MsiJoinNearBox(const TContourPointBox& aBox, const TCoordinatePoint& aPoint) {
+    constexpr double kMsiJoinBoxMargin = 1e-6;
+    return !(aPoint.X < aBox.Left - kMsiJoinBoxMargin || aPoint.X > aBox.Right + kMsiJoinBoxMargin ||
+             aPoint.Y < aBox.Low - kMsiJoinBoxMargin || aPoint.Y > aBox.High + kMsiJoinBoxMargin);
+}
+
+void MsiJoinResetWalked(TContourMSI& aContour) {
+    for (TTrueTypePointMSI* point : aContour) {
+        point->AlreadyWalked = 0;
+    }
+}
+
+// A loop cut off against the direction of the outline it came from (see SplitAtRepeatedPoints) runs
+// the other way round from the regions it is joined with. When a region lies inside such a loop and
+// shares edges with it, the shared edges run opposite ways as between neighbours, but the loop is the
+// region's outline, not its neighbour: joining them would cut the region out of the loop.
+bool MsiJoinNested(TContourMSI& X, TContourMSI& Y) {
+    if (MsiJoinSign(X.UnitedDirection) != MsiJoinSign(Y.UnitedDirection) ||
+        ContourDirection(X) == ContourDirection(Y)) {
+        return false;
+    }
+    const TOverlapStatus status = OverlapStatus(X, Y);
+    return status == TOverlapStatus::osInside || status == TOverlapStatus::osOutside;
+}
+
+} // namespace
+
+void JoinContours(TContourMSIList& L) {
+    JoinContours(L, L);
+}
+
+void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
+    if (L.Count() == 0) {
+        return;
+    }
+    for (int32_t x = L.Count() - 1; x >= 0; --x) {
+        aBudget.CheckTimeout();
+        TContourMSIList joined(L.Timeout());
+        TContourMSI& contour = *L.Get(x);
+        if (JoinPair(joined, contour, contour, aBudget)) {
+            L.Delete(x);
+            L.Append(joined);
+        }
+    }
+
+    TContourMSIList setAside(L.Timeout());
+    while (L.Count() > 1) {
+        aBudget.CheckTimeout();
+        const int32_t last = L.Count() - 1;
+        TContourMSI& x = *L.Get(last);
+        TContourMSIList joined(L.Timeout());
+        bool done = false;
+        for (int32_t o = last - 1; o >= 0; --o) {
+            TContourMSI& other = *L.Get(o);
+            if (x.IsEqual(other) && ContourDirection(x) != ContourDirection(other)) {
+                L.Delete(last);
+                done = true;
+                break;
+            }
+            if (!MsiJoinNested(x, other) && JoinPair(joined, x, other, aBudget)) {
+                L.Delete(last);
+                L.Delete(o);
+                done = true;
+                break;
+            }
+        }
+        if (done) {
+            L.Append(joined);
+        } else {
+            setAside.Add(&x);
+            L.Delete(last);
+        }
+    }
+    L.Append(setAside);
+}
+
+bool JoinPair(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const TContourMSIList& aBudget) {
+    MsiJoinResetWalked(X);
+    MsiJoinResetWalked(Y);
+    if (X.Count() < 2 || Y.Count() < 2) {
+        return false;
+    }
+    const bool first = JoinAlongSharedEdges(T, X, Y, aBudget);
+    const bool second = JoinAlongSharedEdges(T, Y, X, aBudget);
+    return first || second;
+}
+
+bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
+                          const TContourMSIList& aBudget) {
+    bool result = false;
+    // Neither contour changes here: the walks only read them and build new outlines.
+    // The box of Y's points, for lookups that most often find nothing.
+    const TContourPointBox yBox = ContourPointBox(Y);
+    for (int32_t i = 0; i < X.Count(); ++i) {
+        if (!MsiJoinNearBox(yBox, X.Items(i)->Coordinate)) {
+            continue;
+        }
+        const int32_t j = Y.GetIndexOfEqualPoint(X, i, true);
+        if (j < 0) {
+            continue;
+        }
+        const int32_t jn = Y.GetIndexOfEqualPoint(X, X.NextIndex(i), false);
+        const int32_t jp = Y.GetIndexOfEqualPoint(X, X.PreviousIndex(i), false);
+        const int32_t count = Y.Count();
+        if (jn < 0 || !MsiJoinJustBefore(jn, j, count) || Y.Items(j)->AlreadyWalked != 0) {
+            continue;
+        }
+        if (jp >= 0 && MsiJoinJustBefore(j, jp, count)) {
+            continue; // the edge into X[i] is shared as well: the stretch starts earlier
+        }
+        auto merged = std::make_unique<TContourMSI>(X.BezierCurve());
+        merged->UnitedDirection = MsiJoinSign(X.UnitedDirection);
+        merged->ElementDepth = X.ElementDepth;
+        merged->ElementDepth2 = X.ElementDepth2;
+        if (TraceJoin(Y, j, X, *merged, 0, true, aBudget)) {
+            SplitAtRepeatedPoints(T, merged.release(), X);
+            result = true;
+        }
+    }
+    return result;
+}
+
+bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_t counter, bool skip,
+               const TContourMSIList& aBudget) {
+    // The walk steps along one contour and jumps to the other where an edge is shared; one step per
+    // turn of the loop keeps deep outlines off the call stack.
+    TContourMSI* current = &C;
+    TContourMSI* other = &O;
+    bool jumped = false;
+    while (true) {
+        ++counter;
+        if (counter > N.Count() + 100) {
+            return jumped;
+        }
+        if (counter > kMsiJoinMaxSteps) {
+            RaiseMSIError(SMSITraceTooLong);
+        }
+        aBudget.CheckTimeout();
+        TTrueTypePointMSI* p = current->Items(i);
+        if (N.Count() >= 2 && p->IsEqual(*N.Items(0))) {
+            return jumped; // closed
+        }
+        N.Add(p);
+        p->AlreadyWalked = 1;
+
+        const int32_t j = other->GetIndexOfEqualPoint(*current, i, true);
+        const int32_t jn = other->GetIndexOfEqualPoint(*current, current->NextIndex(i), false);
+        if (!skip && j >= 0 && jn >= 0 && MsiJoinJustBefore(jn, j, other->Count())) {
+            std::swap(current, other);
+            i = j;
+            skip = true;
+            jumped = true;
+        } else {
+            i = current->NextIndex(i);
+            skip = false;
+        }
+    }
+}
+
+void SplitAtRepeatedPoints(TContourMSIList& T, TContourMSI* N, TContourMSI& X) {
+    // Each loop cut off is handled completely before the rest of its outline goes on, and every outline
+    // goes to T once it has no repeated point left: a stack of pending outlines gives that order without
+    // recursion.
+    struct Pending {
+        std::unique_ptr<TContourMSI> contour;
+        int32_t i;
+    };
+    std::vector<Pending> stack;
+    stack.push_back({std::unique_ptr<TContourMSI>(N), 0});
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        TContourMSI& n = *top.contour;
+        if (top.i < n.Count()) {
+            const int32_t j = n.GetIndexOfEqualPoint(n, top.i, true);
+            if (j < 0) {
+                ++top.i;
+                continue;
+            }
+            const int32_t count = n.Count();
+            TContourMSI firstLoop(n.BezierCurve());
+            for (int32_t k = top.i; k != j; k = (k + 1) % count) {
+                firstLoop.Add(n.Items(k));
+            }
+            auto secondLoop = std::make_unique<TContourMSI>(n.BezierCurve());
+            for (int32_t k = j; k != top.i; k = (k + 1) % count) {
+                secondLoop->Add(n.Items(k));
+            }
+            n.BasicCopy(firstLoop);
+            top.i = 0;
+            secondLoop->UnitedDirection = n.UnitedDirection;
+            secondLoop->ElementDepth = n.ElementDepth;
+            secondLoop->ElementDepth2 = n.ElementDepth2;
+            if (ContourDirection(X) != ContourDirection(*secondLoop)) {
+                secondLoop->UnitedDirection = X.UnitedDirection == 0 ? 1 : 0;
+            }
+            stack.push_back({std::move(secondLoop), 0});
+            continue;
+        }
+        TContourMSI* done = top.contour.release();
+        stack.pop_back();
+        T.Add(done);
+        const TContourDirection xDirection = ContourDirection(X);
+        const TContourDirection nDirection = ContourDirection(*done);
+        if (xDirection != TContourDirection::cdUnknown && nDirection != TContourDirection::cdUnknown &&
+            xDirection != nDirection) {
+            done->UnitedDirection = X.UnitedDirection == 0 ? 1 : 0;
+        }
+    }
+}
+
+} // namespace qm

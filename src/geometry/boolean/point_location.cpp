@@ -1,0 +1,756 @@
+#include "geometry/boolean/point_location.h"
+
+#include "geometry/contour_direction.h"
+#include "geometry/contour_hits.h"
+#include "geometry/contour_keys.h"
+#include "geometry/curve_functions.h"
+#include "geometry/plane_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+struct LocPoint {
+    TCoordinatePoint P;
+    bool OnCurve;
+};
+
+// The points of a contour as the walks read them: the implied on-curve points of a quadratic contour
+// made explicit, starting at the first on-curve point, so every piece begins at an on-curve point.
+std::vector<LocPoint> LocExpand(const TContourMSI& aContour) {
+    const int32_t count = aContour.Count();
+    std::vector<LocPoint> pts;
+    pts.reserve(static_cast<std::size_t>(count) * 2);
+    const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePointMSI& p = *aContour.Items(i);
+        pts.push_back({p.Coordinate, p.OnCurve});
+        const TTrueTypePointMSI& q = *aContour.RealPoint(i + 1);
+        if (quadratic && count >= 2 && !p.OnCurve && !q.OnCurve) {
+            pts.push_back({MidPoint(p.Coordinate, q.Coordinate), true});
+        }
+    }
+    std::size_t start = 0;
+    while (start < pts.size() && !pts[start].OnCurve) {
+        ++start;
+    }
+    if (start < pts.size()) {
+        std::rotate(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(start), pts.end());
+    }
+    return pts;
+}
+
+// One piece of a walk: a line (2 points), a quadratic (3) or a cubic (4).
+struct LocPiece {
+    int32_t PointCount = 2;
+    TCoordinatePoint P[4];
+};
+
+// The piece that starts at k. A run of points that forms no curve of the contour's kind is read as
+// straight lines.
+LocPiece LocPieceAt(const std::vector<LocPoint>& pts, std::size_t k, bool quadratic) {
+    const std::size_t m = pts.size();
+    auto at = [&](std::size_t j) -> const LocPoint& { return pts[(k + j) % m]; };
+    LocPiece piece;
+    piece.P[0] = at(0).P;
+    piece.P[1] = at(1).P;
+    if (!at(0).OnCurve || at(1).OnCurve) {
+        return piece;
+    }
+    if (quadratic) {
+        if (at(2).OnCurve) {
+            piece.PointCount = 3;
+            piece.P[2] = at(2).P;
+        }
+    } else if (!at(2).OnCurve && at(3).OnCurve) {
+        piece.PointCount = 4;
+        piece.P[2] = at(2).P;
+        piece.P[3] = at(3).P;
+    }
+    return piece;
+}
+
+TCoordinatePoint LocPieceMiddle(const LocPiece& piece) {
+    switch (piece.PointCount) {
+    case 3:
+        return QuadraticPointAt(piece.P[0], piece.P[1], piece.P[2], 0.5);
+    case 4:
+        return CubicPointAt(piece.P[0], piece.P[1], piece.P[2], piece.P[3], 0.5);
+    default:
+        return MidPoint(piece.P[0], piece.P[1]);
+    }
+}
+
+// LessOrSame, LessNotSame and GreaterNotSame with their fine tolerance, written out so the polygon's
+// inner loop can inline them; each gives exactly what the shared one does.
+constexpr double kLocFineTolerance = 1e-7;
+
+inline bool LocLessOrSame(double a, double b) {
+    return a < b || std::fabs(a - b) <= kLocFineTolerance;
+}
+
+inline bool LocLessNotSame(double a, double b) {
+    return a < b && !(std::fabs(a - b) <= kLocFineTolerance);
+}
+
+inline bool LocGreaterNotSame(double a, double b) {
+    return a > b && !(std::fabs(a - b) <= kLocFineTolerance);
+}
+
+// The polygon that follows a contour closely where it crosses the horizontal line through Y.
+class LocPolygon {
+public:
+    LocPolygon(double aX, double aY) : fX(aX), fY(aY) {}
+
+    void AddPoint(const TCoordinatePoint& p) {
+        if (fHasPoints) {
+            if (LocNear(p, fLast) || LocNear(p, fFirst)) {
+                return;
+            }
+            CountEdge(fLast, p);
+        } else {
+            fFirst = p;
+            fHasPoints = true;
+        }
+        fLast = p;
+    }
+
+    // Even-odd count of the edges that pass to the right of (X, Y), half-open in y. The edges are
+    // counted as the points arrive (the parity does not depend on their order); only the closing edge
+    // is left for the end.
+    bool Contains() const {
+        bool inside = fInside;
+        if (fHasPoints && LocCrosses(fLast, fFirst)) {
+            inside = !inside;
+        }
+        return inside;
+    }
+
+    void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
+        const bool below = LocLessNotSame(q.PointA.Y, fY) && LocLessNotSame(q.PointB.Y, fY) &&
+                           LocLessNotSame(q.PointC.Y, fY);
+        const bool above = LocGreaterNotSame(q.PointA.Y, fY) && LocGreaterNotSame(q.PointB.Y, fY) &&
+                           LocGreaterNotSame(q.PointC.Y, fY);
+        if (below || above || depth >= kLocMaxDepth || TIntersecting::Flat(q, b - a)) {
+            AddPoint(q.PointA);
+            AddPoint(q.PointC);
+            return;
+        }
+        AddPoint(q.PointA);
+        TBezierQuadratic left, right;
+        TIntersecting::SubDivideBezier(q, left, right);
+        const double mid = (a + b) / 2;
+        AddQuadratic(left, a, mid, depth + 1);
+        AddQuadratic(right, mid, b, depth + 1);
+    }
+
+    void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
+        const bool below = LocLessNotSame(c.PointA.Y, fY) && LocLessNotSame(c.PointB.Y, fY) &&
+                           LocLessNotSame(c.PointC.Y, fY) && LocLessNotSame(c.PointD.Y, fY);
+        const bool above = LocGreaterNotSame(c.PointA.Y, fY) && LocGreaterNotSame(c.PointB.Y, fY) &&
+                           LocGreaterNotSame(c.PointC.Y, fY) && LocGreaterNotSame(c.PointD.Y, fY);
+        if (below || above || depth >= kLocMaxDepth || TIntersecting::FlatCubic(c, b - a)) {
+            AddPoint(c.PointA);
+            AddPoint(c.PointD);
+            return;
+        }
+        AddPoint(c.PointA);
+        TBezierCubic left, right;
+        TIntersecting::SubDivideBezierCubic(c, left, right);
+        const double mid = (a + b) / 2;
+        AddCubic(left, a, mid, depth + 1);
+        AddCubic(right, mid, b, depth + 1);
+    }
+
+private:
+    // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
+    // closer than any tolerance.
+    static constexpr int32_t kLocMaxDepth = 64;
+
+    static bool LocNear(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+        return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
+    }
+
+    bool LocCrosses(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
+        return ((LocLessOrSame(s.Y, fY) && LocLessNotSame(fY, e.Y)) ||
+                (LocLessOrSame(e.Y, fY) && LocLessNotSame(fY, s.Y))) &&
+               LocLessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
+    }
+
+    void CountEdge(const TCoordinatePoint& s, const TCoordinatePoint& e) {
+        if (LocCrosses(s, e)) {
+            fInside = !fInside;
+        }
+    }
+
+    double fX;
+    double fY;
+    bool fHasPoints = false;
+    bool fInside = false;
+    TCoordinatePoint fFirst;
+    TCoordinatePoint fLast;
+};
+
+bool LocSamePoint(const LocPoint& a, const LocPoint& b) {
+    return a.OnCurve == b.OnCurve && TCoordinatePoint::IsEqual(a.P, b.P);
+}
+
+// The points of a contour in order of X, so the points that may equal a given one are found without
+// reading them all. Points whose X is NaN equal nothing and are left out.
+struct LocPointIndex {
+    std::vector<std::pair<double, std::size_t>> ByX;
+
+    explicit LocPointIndex(const std::vector<LocPoint>& pts) {
+        ByX.reserve(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!std::isnan(pts[i].P.X)) {
+                ByX.emplace_back(pts[i].P.X, i);
+            }
+        }
+        std::sort(ByX.begin(), ByX.end());
+    }
+
+    // Calls f with every index whose point may equal p: a window well wider than the 1e-7 of
+    // TCoordinatePoint::IsEqual, so no equal point is missed; f makes the exact comparison. Stops
+    // and returns true as soon as f does.
+    template <typename F> bool AnyNear(const TCoordinatePoint& p, F f) const {
+        constexpr double kLocIndexWindow = 1e-6;
+        const double lo = p.X - kLocIndexWindow;
+        const double hi = p.X + kLocIndexWindow;
+        auto it =
+            std::lower_bound(ByX.begin(), ByX.end(), lo,
+                             [](const std::pair<double, std::size_t>& e, double v) { return e.first < v; });
+        for (; it != ByX.end() && it->first <= hi; ++it) {
+            if (f(it->second)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// aOther holds the piece of pts at k, in either direction. A match forward starts at a point equal to
+// the piece's first, one backward at a point equal to its last; only those starts are tried.
+bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLength,
+                 const std::vector<LocPoint>& aOther, const LocPointIndex& aOtherIndex) {
+    const std::size_t m = pts.size();
+    const std::size_t n = aOther.size();
+    if (n < static_cast<std::size_t>(aLength)) {
+        return false;
+    }
+    auto matchesAt = [&](std::size_t s) {
+        bool forward = true;
+        bool backward = true;
+        for (int32_t j = 0; j < aLength && (forward || backward); ++j) {
+            const LocPoint& other = aOther[(s + static_cast<std::size_t>(j)) % n];
+            forward = forward && LocSamePoint(pts[(k + static_cast<std::size_t>(j)) % m], other);
+            backward =
+                backward && LocSamePoint(pts[(k + static_cast<std::size_t>(aLength - 1 - j)) % m], other);
+        }
+        return forward || backward;
+    };
+    return aOtherIndex.AnyNear(pts[k % m].P, matchesAt) ||
+           aOtherIndex.AnyNear(pts[(k + static_cast<std::size_t>(aLength - 1)) % m].P, matchesAt);
+}
+
+// A piece of the walk with where it starts and how far its points reach in height. MinY and MaxY are
+// NaN when a point's Y is, so the height tests that use them then decide nothing.
+struct LocWalkPiece {
+    LocPiece Piece;
+    std::size_t Start = 0;
+    double MinY = 0;
+    double MaxY = 0;
+};
+
+std::vector<LocWalkPiece> LocWalkPieces(const std::vector<LocPoint>& pts, bool quadratic) {
+    std::vector<LocWalkPiece> pieces;
+    std::size_t k = 0;
+    while (k < pts.size()) {
+        LocWalkPiece walk;
+        walk.Piece = LocPieceAt(pts, k, quadratic);
+        walk.Start = k;
+        walk.MinY = walk.Piece.P[0].Y;
+        walk.MaxY = walk.Piece.P[0].Y;
+        bool nan = std::isnan(walk.MinY);
+        for (int32_t j = 1; j < walk.Piece.PointCount; ++j) {
+            const double y = walk.Piece.P[j].Y;
+            nan = nan || std::isnan(y);
+            walk.MinY = std::min(walk.MinY, y);
+            walk.MaxY = std::max(walk.MaxY, y);
+        }
+        if (nan) {
+            walk.MinY = walk.MaxY = std::numeric_limits<double>::quiet_NaN();
+        }
+        pieces.push_back(walk);
+        k += static_cast<std::size_t>(walk.Piece.PointCount - 1);
+    }
+    return pieces;
+}
+
+// The even-odd test on pieces read once. A curve wholly above or below the line through Y adds its
+// ends, as the polygon would after testing each of its points (every point lies below when the highest
+// does; NaN reads as neither), so only the curves that reach that height are handed to it.
+bool LocPointInPieces(const std::vector<LocWalkPiece>& pieces, double X, double Y) {
+    if (pieces.empty()) {
+        return false;
+    }
+    LocPolygon polygon(X, Y);
+    for (const LocWalkPiece& walk : pieces) {
+        const LocPiece& piece = walk.Piece;
+        const int32_t last = piece.PointCount - 1;
+        if (last >= 2 && !LocLessNotSame(walk.MaxY, Y) && !LocGreaterNotSame(walk.MinY, Y)) {
+            if (last == 2) {
+                polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
+            } else {
+                polygon.AddCubic({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
+            }
+            continue;
+        }
+        polygon.AddPoint(piece.P[0]);
+        polygon.AddPoint(piece.P[last]);
+    }
+    return polygon.Contains();
+}
+
+// The box of every point of a contour (virtual points included; they lie between real ones). Every
+// point of the outline, and every point the walks read, lies inside it.
+using LocBox = TContourPointBox;
+
+// Far enough outside every tolerance of the location tests (1e-4 on the outline, 1e-7 on heights).
+constexpr double kLocBoxMargin = 1e-3;
+
+// False only when (X, Y) is certainly farther than the margin from the box; NaN never counts as far.
+bool LocNearBox(const LocBox& aBox, double X, double Y) {
+    return !aBox.Valid || !(X < aBox.Left - kLocBoxMargin || X > aBox.Right + kLocBoxMargin ||
+                            Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
+}
+
+// False only when the height Y is certainly off the box: the horizontal line through it then meets no
+// edge, so the point is outside. (A point beside the box at a height it spans still needs the count:
+// an edge within 1e-7 of that height may be counted either way.)
+bool LocNearBoxHeight(const LocBox& aBox, double Y) {
+    return !aBox.Valid || !(Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
+}
+
+// Boxes that hold every piece the outline test reads: that test (PointOnOutline on the contour's outline
+// copy, whose points are the contour's real points) reads pieces of at most four points in a row, and
+// looks no farther than its margin plus a small slack around a piece's points. Each box holds the points
+// of kLocOutlineBlock piece starts in a row and the three after; a box with a NaN point holds everything.
+struct LocOutlineBlocks {
+    static constexpr std::size_t kLocOutlineBlock = 4;
+    // Well beyond the outline test's margin of 1e-4 and its slack of 1e-3.
+    static constexpr double kLocOutlineReach = 1e-2;
+
+    std::vector<LocBox> Boxes;
+
+    explicit LocOutlineBlocks(const TContourMSI& aContour) {
+        std::vector<TCoordinatePoint> real;
+        real.reserve(static_cast<std::size_t>(aContour.Count()));
+        for (int32_t i = 0; i < aContour.Count(); ++i) {
+            const TTrueTypePointMSI& p = *aContour.Items(i);
+            if (!p.IsVirtual()) {
+                real.push_back(p.Coordinate);
+            }
+        }
+        // One point or none: the outline test finds nothing.
+        const std::size_t n = real.size();
+        if (n <= 1) {
+            return;
+        }
+        for (std::size_t start = 0; start < n; start += kLocOutlineBlock) {
+            LocBox box{true, real[start].X, real[start].X, real[start].Y, real[start].Y};
+            bool nan = false;
+            for (std::size_t j = 0; j < kLocOutlineBlock + 3; ++j) {
+                const TCoordinatePoint& p = real[(start + j) % n];
+                nan = nan || std::isnan(p.X) || std::isnan(p.Y);
+                box.Left = std::min(box.Left, p.X);
+                box.Right = std::max(box.Right, p.X);
+                box.Low = std::min(box.Low, p.Y);
+                box.High = std::max(box.High, p.Y);
+            }
+            if (nan) {
+                box.Valid = false;
+            }
+            Boxes.push_back(box);
+        }
+    }
+
+    // False only when the outline test certainly finds no piece near m.
+    bool MayHold(const TCoordinatePoint& m) const {
+        for (const LocBox& box : Boxes) {
+            if (!box.Valid || !(m.X < box.Left - kLocOutlineReach || m.X > box.Right + kLocOutlineReach ||
+                                m.Y < box.Low - kLocOutlineReach || m.Y > box.High + kLocOutlineReach)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A contour read once for many location tests: its walk points, its box, and its outline copy made
+// only when a test needs it.
+struct LocPrepared {
+    explicit LocPrepared(const TContourMSI& aContour)
+        : Contour(&aContour), Points(LocExpand(aContour)),
+          Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
+          Pieces(LocWalkPieces(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
+
+    // PointOnOutline on the outline copy, with the margin of every location test.
+    bool OnOutline(const TCoordinatePoint& m) const {
+        if (!LocNearBox(Box, m.X, m.Y)) {
+            return false;
+        }
+        if (!fBlocks) {
+            fBlocks = std::make_unique<LocOutlineBlocks>(*Contour);
+        }
+        return fBlocks->MayHold(m) && PointOnOutline(Outline(), m, 1e-4);
+    }
+
+    // Made when the contour is first searched for another's pieces.
+    const LocPointIndex& Index() const {
+        if (!fIndex) {
+            fIndex = std::make_unique<LocPointIndex>(Points);
+        }
+        return *fIndex;
+    }
+
+    const TContour& Outline() const {
+        if (!fOutline) {
+            fOutline = std::make_unique<TContour>(Contour->BezierCurve());
+            Contour->AssignTo(*fOutline);
+        }
+        return *fOutline;
+    }
+
+    const TContourMSI* Contour;
+    std::vector<LocPoint> Points;
+    bool Quadratic;
+    std::vector<LocWalkPiece> Pieces;
+    LocBox Box;
+
+private:
+    // Made only when a test needs them.
+    mutable std::unique_ptr<TContour> fOutline;
+    mutable std::unique_ptr<LocOutlineBlocks> fBlocks;
+    mutable std::unique_ptr<LocPointIndex> fIndex;
+};
+
+// The contours asked about most recently, prepared once and reused while their points stay the same.
+// The walks ask about the same few contours many times in a row, and preparing one (its walk points and
+// above all its outline copy) costs more than checking that nothing of it changed. A point is compared
+// bit for bit in every field the preparation reads, so a reused entry gives exactly what a fresh one
+// would.
+constexpr std::size_t kLocCacheSize = 32;
+
+// Shared ownership: a later lookup may replace the entry while the caller still reads the contour.
+std::shared_ptr<const LocPrepared> LocCached(const TContourMSI& aContour) {
+    thread_local TRecentContourCache<ckfVirtual | ckfSameObject, std::shared_ptr<const LocPrepared>,
+                                     kLocCacheSize>
+        cache;
+    if (const std::shared_ptr<const LocPrepared>* kept = cache.Find(aContour)) {
+        return *kept;
+    }
+    std::shared_ptr<const LocPrepared>& entry = cache.Add(aContour);
+    entry = std::make_shared<const LocPrepared>(aContour);
+    return entry;
+}
+
+// The even-odd count alone: m lies inside the prepared contour unless it is on the outline. A point off
+// the contour's height is outside without counting.
+bool LocCountsInside(const LocPrepared& aContour, const TCoordinatePoint& m) {
+    return LocNearBoxHeight(aContour.Box, m.Y) && LocPointInPieces(aContour.Pieces, m.X, m.Y);
+}
+
+// The one-sided classifications read a piece whose test point is on aOther's outline as deciding
+// nothing, so the outline is searched (the dearer test) only where its answer can change the result:
+// not for a piece on the side the result already holds.
+TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared& aOther) {
+    TOverlapStatus result = TOverlapStatus::osNotOverlapping;
+    const std::vector<LocPoint>& pts = aContour.Points;
+    for (const LocWalkPiece& walk : aContour.Pieces) {
+        if (result == TOverlapStatus::osOverlapping) {
+            break;
+        }
+        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
+            continue;
+        }
+        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
+        const bool counted = LocCountsInside(aOther, m);
+        if ((result == TOverlapStatus::osInside && counted) ||
+            (result == TOverlapStatus::osOutside && !counted)) {
+            continue;
+        }
+        if (aOther.OnOutline(m)) {
+            continue;
+        }
+        if (counted) {
+            result = result == TOverlapStatus::osOutside ? TOverlapStatus::osOverlapping
+                                                         : TOverlapStatus::osInside;
+        } else {
+            result = result == TOverlapStatus::osInside ? TOverlapStatus::osOverlapping
+                                                        : TOverlapStatus::osOutside;
+        }
+    }
+    return result;
+}
+
+// LocClassifyAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
+// that lies outside.
+bool LocClassifiedInside(const LocPrepared& aContour, const LocPrepared& aOther) {
+    bool inside = false;
+    const std::vector<LocPoint>& pts = aContour.Points;
+    for (const LocWalkPiece& walk : aContour.Pieces) {
+        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
+            continue;
+        }
+        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
+        const bool counted = LocCountsInside(aOther, m);
+        if ((inside && counted) || aOther.OnOutline(m)) {
+            continue;
+        }
+        if (!counted) {
+            return false;
+        }
+        inside = true;
+    }
+    return inside;
+}
+
+// Either contour is empty, or they lie apart in height: every test point of either lies off the other's
+// height, so both sides read the other as outside. Either way they do not overlap.
+bool LocApart(const LocPrepared& aContour, const LocPrepared& aOther) {
+    if (aContour.Contour->Count() == 0 || aOther.Contour->Count() == 0) {
+        return true;
+    }
+    return aContour.Box.Valid && aOther.Box.Valid &&
+           (aContour.Box.High + kLocBoxMargin < aOther.Box.Low - kLocBoxMargin ||
+            aOther.Box.High + kLocBoxMargin < aContour.Box.Low - kLocBoxMargin);
+}
+
+TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& aOther) {
+    const TContourMSI& a = *aContour.Contour;
+    const TContourMSI& b = *aOther.Contour;
+    if (LocApart(aContour, aOther)) {
+        return TOverlapStatus::osNotOverlapping;
+    }
+    if (a.IsEqual(b)) {
+        return TOverlapStatus::osEqual;
+    }
+    const TOverlapStatus first = LocClassifyAgainst(aContour, aOther);
+    if (first == TOverlapStatus::osInside || first == TOverlapStatus::osOverlapping) {
+        return first;
+    }
+    const TOverlapStatus second = LocClassifyAgainst(aOther, aContour);
+    if (second == TOverlapStatus::osInside) {
+        return TOverlapStatus::osOutside;
+    }
+    if (second == TOverlapStatus::osOutside) {
+        return TOverlapStatus::osNotOverlapping;
+    }
+    return first;
+}
+
+// LocOverlapStatus(aContour, aOther) is osInside, or osEqual when aEqualCounts. Only the first of
+// the two one-sided classifications can give osInside, and it is settled by the first piece outside.
+bool LocInside(const LocPrepared& aContour, const LocPrepared& aOther, bool aEqualCounts) {
+    if (LocApart(aContour, aOther)) {
+        return false;
+    }
+    if (aContour.Contour->IsEqual(*aOther.Contour)) {
+        return aEqualCounts;
+    }
+    return LocClassifiedInside(aContour, aOther);
+}
+
+// The directions computed most recently, by the outline they were computed on. The combiner asks for
+// the direction of many contours that repeat an earlier one point for point (a region traced along a
+// whole input, a piece split off and found again), and computing one costs an outline copy and a walk
+// of its turns. The outline copy holds the kind and, of every real point, its coordinates and whether
+// it is on the curve: with all of these equal bit for bit, it is the same outline and has the same
+// direction.
+constexpr std::size_t kLocDirectionCacheSize = 64;
+
+TContourDirection LocDirectionOf(const TContourMSI& aContour) {
+    thread_local TRecentContourCache<ckfRealPointsOnly, TContourDirection, kLocDirectionCacheSize> cache;
+    // A kept "not calculated" is no answer: it is asked for again, as if it had not been kept.
+    if (const TContourDirection* kept = cache.Find(aContour);
+        kept != nullptr && *kept != TContourDirection::cdNotCalculated) {
+        return *kept;
+    }
+    const TBezierCurve kind = aContour.BezierCurve();
+    TContour outline(kind);
+    aContour.AssignTo(outline);
+    const TContourDirection direction = ContourDirection(outline);
+    cache.Add(aContour) = direction;
+    return direction;
+}
+
+} // namespace
+
+// The prepared contours are held as opaque pointers (each one's deleter still the right one), since the
+// type they have is local to this file.
+struct TLocationPass::TLocPassData {
+    std::vector<std::shared_ptr<const void>> Prepared;
+
+    const LocPrepared& At(int32_t i) const {
+        return *static_cast<const LocPrepared*>(Prepared.at(static_cast<std::size_t>(i)).get());
+    }
+};
+
+TLocationPass::TLocationPass() : fData(std::make_unique<TLocPassData>()) {}
+
+TLocationPass::~TLocationPass() = default;
+
+int32_t TLocationPass::Add(const TContourMSI& aContour) {
+    fData->Prepared.push_back(std::make_shared<const LocPrepared>(aContour));
+    return static_cast<int32_t>(fData->Prepared.size() - 1);
+}
+
+TOverlapStatus TLocationPass::Status(int32_t a, int32_t b) const {
+    return LocOverlapStatus(fData->At(a), fData->At(b));
+}
+
+bool TLocationPass::InsideOrEqual(int32_t a, int32_t b) const {
+    return LocInside(fData->At(a), fData->At(b), true);
+}
+
+TContourDirection ContourDirection(TContourMSI& aContour) {
+    if (aContour.FContourDirection == TContourDirection::cdNotCalculated) {
+        aContour.FContourDirection = LocDirectionOf(aContour);
+    }
+    return aContour.FContourDirection;
+}
+
+bool PointInContour(const TContourMSI& aContour, double X, double Y) {
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    return LocPointInPieces(contour->Pieces, X, Y);
+}
+
+TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
+    const int64_t i = aContour.RealIndex(Index);
+    if (aContour.Count() == 1) {
+        return aContour.Items(0)->Coordinate;
+    }
+    auto pt = [&](int64_t k) -> const TTrueTypePointMSI& { return *aContour.RealPoint(i + k); };
+    auto at = [&](int64_t k) -> const TCoordinatePoint& { return pt(k).Coordinate; };
+    auto on = [&](int64_t k) { return pt(k).OnCurve; };
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
+        if (on(0)) {
+            if (on(1)) {
+                return MidPoint(at(0), at(1));
+            }
+            const TCoordinatePoint end = on(2) ? at(2) : MidPoint(at(1), at(2));
+            return QuadraticPointAt(at(0), at(1), end, 0.25);
+        }
+        const TCoordinatePoint start = on(-1) ? at(-1) : MidPoint(at(-1), at(0));
+        const TCoordinatePoint end = on(1) ? at(1) : MidPoint(at(0), at(1));
+        return QuadraticPointAt(start, at(0), end, 0.75);
+    }
+    if (on(0) && on(1)) {
+        return MidPoint(at(0), at(1));
+    }
+    if (on(0) && !on(1) && !on(2) && on(3)) {
+        return CubicPointAt(at(0), at(1), at(2), at(3), 0.5);
+    }
+    if (!on(0) && on(-1) && !on(1) && on(2)) {
+        return CubicPointAt(at(-1), at(0), at(1), at(2), 0.5);
+    }
+    if (!on(0) && !on(-1) && on(-2) && on(1)) {
+        return CubicPointAt(at(-2), at(-1), at(0), at(1), 0.5);
+    }
+    // Points that form no cubic: the middle between the piece's ends, an off-curve end read as the
+    // middle of the quadratic around it.
+    const TCoordinatePoint start = on(0) ? at(0) : QuadraticPointAt(at(-1), at(0), at(1), 0.5);
+    const TCoordinatePoint end = on(1) ? at(1) : QuadraticPointAt(at(0), at(1), at(2), 0.5);
+    return MidPoint(start, end);
+}
+
+TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
+                                                           const TContourMSI& aOtherContour,
+                                                           int32_t aPointIndex) {
+    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    if (!LocNearBoxHeight(contour->Box, m.Y)) {
+        return TContourMSI::TPointLocation::plOutside;
+    }
+    if (contour->OnOutline(m)) {
+        return TContourMSI::TPointLocation::plOnContour;
+    }
+    return LocPointInPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
+                                                       : TContourMSI::TPointLocation::plOutside;
+}
+
+TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
+    return LocClassifyAgainst(LocPrepared(aContour), LocPrepared(aOther));
+}
+
+TOverlapStatus OverlapStatus(const TContourMSI& aContour, const TContourMSI& TheOtherContour) {
+    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
+    const std::shared_ptr<const LocPrepared> other = LocCached(TheOtherContour);
+    return LocOverlapStatus(*contour, *other);
+}
+
+int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoint& TheLocation) {
+    int32_t result = 0;
+    for (int32_t i = aList.Count() - 1; i >= 0; --i) {
+        TContourMSI& contour = *aList.Get(i);
+        if (!PointInContour(contour, TheLocation.X, TheLocation.Y)) {
+            continue;
+        }
+        const TContourDirection direction = ContourDirection(contour);
+        if (direction == TContourDirection::cdClockwise) {
+            ++result;
+        } else if (direction == TContourDirection::cdCounterClockwise) {
+            --result;
+        }
+    }
+    return result;
+}
+
+void CalculateElementDepth2(TContourMSIList& aList) {
+    const int32_t count = aList.Count();
+    TLocationPass pass;
+    for (int32_t i = 0; i < count; ++i) {
+        pass.Add(*aList.Get(i));
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t depth = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            if (j != i && pass.InsideOrEqual(i, j)) {
+                ++depth;
+            }
+        }
+        aList.Get(i)->ElementDepth2 = depth;
+    }
+}
+
+TContourMSI* GetParentContour(const TContourMSIList& aList, const TContourMSI& TheContour) {
+    TContourMSI* candidate = nullptr;
+    std::shared_ptr<const LocPrepared> candidatePrepared;
+    const std::shared_ptr<const LocPrepared> contour = LocCached(TheContour);
+    for (int32_t i = aList.Count() - 1; i >= 0; --i) {
+        TContourMSI* y = aList.Get(i);
+        if (y == &TheContour) {
+            continue;
+        }
+        std::shared_ptr<const LocPrepared> yPrepared = LocCached(*y);
+        if (!LocInside(*contour, *yPrepared, false)) {
+            continue;
+        }
+        if (candidate == nullptr || LocInside(*yPrepared, *candidatePrepared, false)) {
+            candidate = y;
+            candidatePrepared = std::move(yPrepared);
+        }
+    }
+    return candidate;
+}
+
+} // namespace qm

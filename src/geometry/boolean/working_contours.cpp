@@ -1,0 +1,371 @@
+#include "geometry/boolean/working_contours.h"
+
+#include "geometry/contour_measures.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+constexpr uint64_t kMsiDefaultTimeoutMs = 5000;
+
+bool MsiPointFinite(const TTrueTypePoint& aPoint) {
+    return std::isfinite(aPoint.Coordinate.X) && std::isfinite(aPoint.Coordinate.Y);
+}
+
+// TTrueTypePoint::IsEqual (same OnCurve, both coordinates within the fine tolerance of 1e-7), inline:
+// the contour comparisons below call it for every pairing of two point lists.
+bool MsiSamePoint(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+    constexpr double kMsiFineTolerance = 1e-7;
+    return a.OnCurve == b.OnCurve && std::fabs(a.Coordinate.X - b.Coordinate.X) <= kMsiFineTolerance &&
+           std::fabs(a.Coordinate.Y - b.Coordinate.Y) <= kMsiFineTolerance;
+}
+
+// Both contours have Count points; offset k of this contour matches point j of the other.
+bool MsiMatchesForwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
+    const int32_t count = aThis.Count();
+    int32_t i = k;
+    for (int32_t j = 0; j < count; ++j) {
+        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
+            return false;
+        }
+        i = i + 1 == count ? 0 : i + 1;
+    }
+    return true;
+}
+
+bool MsiMatchesBackwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
+    const int32_t count = aThis.Count();
+    int32_t i = k;
+    for (int32_t j = 0; j < count; ++j) {
+        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
+            return false;
+        }
+        i = i == 0 ? count - 1 : i - 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void RaiseMSIError(std::u16string_view aMessage) {
+    throw Exception(std::u16string(aMessage));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Points and crossing links
+
+void TCrossPointList::Add(TCrossContourPointItem* TheCrossContourPointItem) {
+    TheList.Add(TheCrossContourPointItem);
+}
+
+TTrueTypePointMSI::~TTrueTypePointMSI() = default;
+
+void TTrueTypePointMSI::ConnectToOtherContour(TContourMSI* aContour, TTrueTypePointMSI* aPoint) {
+    auto link = std::make_unique<TCrossContourPointItem>(aContour, aPoint);
+    CrossContourPointList.TheList.Add(std::move(link));
+}
+
+bool TTrueTypePointMSI::IsConnectedWithPoint(const TTrueTypePointMSI* aPoint) const {
+    const auto& links = CrossContourPointList.TheList;
+    return std::any_of(links.begin(), links.end(),
+                       [aPoint](const TCrossContourPointItem* link) { return link->Point == aPoint; });
+}
+
+void TTrueTypePointMSI::Unconnect(const TTrueTypePointMSI* aPoint) {
+    auto& links = CrossContourPointList.TheList;
+    for (int32_t i = links.Count() - 1; i >= 0; --i) {
+        if (links.Items(i)->Point == aPoint) {
+            links.Delete(i);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Working contours: life and copying
+
+TContourMSI::TContourMSI(TBezierCurve aBezierCurve)
+    : TPointObjectList<TTrueTypePointMSI>(aBezierCurve),
+      TheProcessedContours(std::make_unique<TContourMSIList>(0)) {}
+
+TContourMSI::~TContourMSI() {
+    // The base's destructor no longer reaches this class's Notify: release the points here.
+    Clear();
+}
+
+void TContourMSI::Notify(TTrueTypePointMSI* const& item, TCollectionNotification action) {
+    TPointObjectList<TTrueTypePointMSI>::Notify(item, action);
+    if (item == nullptr) {
+        return;
+    }
+    if (action == TCollectionNotification::cnAdded) {
+        ++item->RefCount;
+    } else if (action == TCollectionNotification::cnRemoved) {
+        if (--item->RefCount <= 0) {
+            delete item;
+        }
+    }
+}
+
+void TContourMSI::SetItems(int32_t index, TTrueTypePointMSI* value) {
+    CheckIndex(index);
+    Insert(index, value);
+    Delete(index + 1);
+}
+
+void TContourMSI::Assign(const TContour& Source) {
+    for (int32_t i = 0; i < Source.Count(); ++i) {
+        if (!MsiPointFinite(*Source.Items(i))) {
+            throw EArgumentException(
+                Format(u"Contour point %d has a coordinate that is not a finite number", {i}));
+        }
+    }
+    Clear();
+    fBezierCurve = Source.BezierCurve();
+    for (int32_t i = 0; i < Source.Count(); ++i) {
+        const TTrueTypePoint& from = *Source.Items(i);
+        auto point = std::make_unique<TTrueTypePointMSI>();
+        point->Coordinate = from.Coordinate;
+        point->OnCurve = from.OnCurve;
+        Add(point.release());
+    }
+    if (fBezierCurve == TBezierCurve::bcQuadraticTTF) {
+        InsertImpliedOnCurves();
+        RemoveAdjacentPoints();
+    }
+    StartAtOnCurve();
+}
+
+void TContourMSI::AssignTo(TContour& aContour) const {
+    // Assigning an empty contour clears aContour and sets its kind without converting any curve.
+    const bool closed = aContour.Closed();
+    aContour.Assign(TContour(fBezierCurve));
+    aContour.SetClosed(closed);
+    for (const TTrueTypePointMSI* point : *this) {
+        if (!point->IsVirtual()) {
+            aContour.AddNewPointDouble(point->Coordinate.X, point->Coordinate.Y, point->OnCurve);
+        }
+    }
+}
+
+void TContourMSI::BasicCopy(const TContourMSI& Source) {
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    for (TTrueTypePointMSI* point : Source) {
+        Add(point);
+    }
+}
+
+void TContourMSI::ListCopy(const TContourMSI& Source) {
+    fBezierCurve = Source.BezierCurve();
+    BasicCopy(Source);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Comparison and point search
+
+bool TContourMSI::IsEqualSameDirection(const TContourMSI& OtherContour) const {
+    const int32_t count = Count();
+    if (count == 0 || OtherContour.Count() != count) {
+        return false;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        if (MsiMatchesForwards(*this, OtherContour, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TContourMSI::IsEqual(const TContourMSI& OtherContour) const {
+    if (IsEqualSameDirection(OtherContour)) {
+        return true;
+    }
+    const int32_t count = Count();
+    if (count == 0 || OtherContour.Count() != count) {
+        return false;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        if (MsiMatchesBackwards(*this, OtherContour, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t TContourMSI::GetIndexOfEqualPointByPoint(const TTrueTypePointMSI& aPoint) const {
+    int32_t i = 0;
+    for (const TTrueTypePointMSI* point : *this) {
+        if (MsiSamePoint(*point, aPoint)) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+int32_t TContourMSI::GetIndexOfEqualPoint(const TContourMSI& aContour, int32_t aIndex,
+                                          bool aOnlyOncurve) const {
+    if (!aContour.ValidIndex(aIndex)) {
+        return -1;
+    }
+    const TTrueTypePointMSI& wanted = *aContour.Items(aIndex);
+    if (aOnlyOncurve && !wanted.OnCurve) {
+        return -1;
+    }
+    const int32_t skipped = &aContour == this ? aIndex : -1;
+    int32_t i = 0;
+    for (const TTrueTypePointMSI* point : *this) {
+        if (i != skipped && MsiSamePoint(*point, wanted)) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+int32_t TContourMSI::NumberOfConnectionsWithContour(const TContourMSI* aContour) const {
+    int32_t result = 0;
+    for (const TTrueTypePointMSI* point : *this) {
+        for (const TCrossContourPointItem* link : point->CrossContourPointList.TheList) {
+            if (link->Contour == aContour) {
+                ++result;
+            }
+        }
+    }
+    return result;
+}
+
+void TContourMSI::RemoveAdjacentPoints() {
+    // Down to one point: a last point is never compared with itself.
+    for (int32_t i = Count() - 1; i >= 0 && Count() >= 2; --i) {
+        if (i >= Count()) {
+            continue;
+        }
+        if (Items(i)->IsEqual(*RealPoint(i + 1))) {
+            Delete(i);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shape and measures
+
+double TContourMSI::CalcContourAngle() const {
+    TContour temp(TBezierCurve::bcQuadraticTTF);
+    AssignTo(temp);
+    return CalcContourAngleInternal(temp);
+}
+
+double TContourMSI::CalcContourLength() const {
+    TContour temp(TBezierCurve::bcQuadraticTTF);
+    AssignTo(temp);
+    return qm::CalcContourLength(temp);
+}
+
+void TContourMSI::Reverse() {
+    TPointObjectList<TTrueTypePointMSI>::Reverse();
+    if (FContourDirection == TContourDirection::cdClockwise) {
+        FContourDirection = TContourDirection::cdCounterClockwise;
+    } else if (FContourDirection == TContourDirection::cdCounterClockwise) {
+        FContourDirection = TContourDirection::cdClockwise;
+    }
+}
+
+void TContourMSI::ClearConnections() {
+    for (TTrueTypePointMSI* point : *this) {
+        point->CrossContourPointList.Clear();
+    }
+}
+
+void TContourMSI::InsertImpliedOnCurves() {
+    if (fBezierCurve != TBezierCurve::bcQuadraticTTF || Count() < 2) {
+        return;
+    }
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        const TTrueTypePointMSI& p = *RealPoint(i);
+        const TTrueTypePointMSI& q = *RealPoint(static_cast<int64_t>(i) + 1);
+        if (!p.OnCurve && !q.OnCurve) {
+            auto implied = std::make_unique<TTrueTypePointMSI>();
+            implied->Coordinate = MidPoint(p.Coordinate, q.Coordinate);
+            implied->OnCurve = true;
+            implied->MarkVirtual();
+            Insert(i + 1, implied.release());
+        }
+    }
+}
+
+void TContourMSI::StartAtOnCurve() {
+    if (Count() >= 2 && !Items(0)->OnCurve && Items(1)->OnCurve) {
+        SetFirstPoint(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Working lists
+
+TContourMSIList::TContourMSIList(uint64_t aTimeout)
+    : fTimeout(aTimeout >= 1 && aTimeout < kMsiDefaultTimeoutMs ? aTimeout : kMsiDefaultTimeoutMs),
+      fStopwatch(std::chrono::steady_clock::now()) {}
+
+TContourMSIList::~TContourMSIList() {
+    Clear();
+}
+
+void TContourMSIList::Add(TContourMSI* Value) {
+    ++Value->RefCount;
+    ContourList.Add(Value);
+}
+
+void TContourMSIList::Add(const TContour& aContour) {
+    auto contour = std::make_unique<TContourMSI>(TBezierCurve::bcQuadraticTTF);
+    contour->Assign(aContour);
+    Add(contour.release());
+}
+
+void TContourMSIList::Append(const TContourMSIList& Source) {
+    const int32_t count = Source.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        Add(Source.Get(i));
+    }
+}
+
+void TContourMSIList::ListCopy(const TContourMSIList& Source) {
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    Append(Source);
+}
+
+void TContourMSIList::Delete(int32_t Index) {
+    TContourMSI* contour = ContourList.Items(Index);
+    ContourList.Delete(Index);
+    if (--contour->RefCount <= 0) {
+        delete contour;
+    }
+}
+
+void TContourMSIList::Clear() {
+    while (Count() > 0) {
+        Delete(Count() - 1);
+    }
+}
+
+void TContourMSIList::CheckTimeout() const {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
+            .count();
+    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+        RaiseMSIError(SMSITimeout);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,764 @@
+// Crossings of segments, curves and circles by recursive subdivision, and their collectors.
+
+#include "geometry/curve_intersections.h"
+
+#include "fontdata/font_data_types_records.h"
+#include "geometry/coordinate_list.h"
+#include "geometry/plane_geometry.h"
+#include "geometry/nearest_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+using TIcvGeo = TIntersecting;
+
+// Parameters of two matches agree within this (inclusive); points strictly within it per axis.
+constexpr double kIcvMatchTolerance = 0.01;
+// Crossings nearer than this are one crossing.
+constexpr double kIcvMergeDistance = 0.5;
+// A point within this of a segment lies on it.
+constexpr double kIcvOnLineTolerance = 1e-7;
+// Crossings are accepted this far outside the two segments' boxes.
+constexpr double kIcvLineBoxMargin = 1e-4;
+// Lines whose squared length is below this are no longer halved.
+constexpr double kIcvShortLineSquared = 0.01;
+// The circle search keeps pieces whose end lies within this of the circle, and treats points
+// nearer than kIcvCircleSamePoint as the same crossing.
+constexpr double kIcvCircleNear = 3;
+constexpr double kIcvCircleSamePoint = 5;
+constexpr double kIcvCircleMinHalf = 1e-4;
+constexpr double kIcvExtendRadius = 50;
+constexpr double kIcvExtendDefaultT = 0.75;
+
+bool IcvSameT(double a, double b) {
+    return std::fabs(a - b) <= kIcvMatchTolerance;
+}
+
+bool IcvFinite(const TCoordinatePoint& p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+}
+bool IcvFinite(const TBezierQuadratic& q) {
+    return IcvFinite(q.PointA) && IcvFinite(q.PointB) && IcvFinite(q.PointC);
+}
+bool IcvFinite(const TBezierCubic& c) {
+    return IcvFinite(c.PointA) && IcvFinite(c.PointB) && IcvFinite(c.PointC) && IcvFinite(c.PointD);
+}
+bool IcvFinite(const TLineDouble& l) {
+    return IcvFinite(l.Point1) && IcvFinite(l.Point2);
+}
+
+bool IcvFree(const TCoordinateList& aExcludes, const TCoordinatePoint& p) {
+    return !aExcludes.HasEqual(p);
+}
+
+bool IcvOnSegment(const TCoordinatePoint& p, const TLineDouble& line) {
+    return LessOrSame(TIcvGeo::DistancePointToLineEx(p, line), kIcvOnLineTolerance);
+}
+
+bool IcvIsShortLine(const TLineDouble& l) {
+    const double dx = l.x2() - l.x1();
+    const double dy = l.y2() - l.y1();
+    return dx * dx + dy * dy < kIcvShortLineSquared;
+}
+
+void IcvHalveLine(const TLineDouble& l, TLineDouble& l1, TLineDouble& l2) {
+    const TCoordinatePoint mid = MidPoint(l.Point1, l.Point2);
+    l1 = LineDouble(l.Point1, mid);
+    l2 = LineDouble(mid, l.Point2);
+}
+
+// The same operations for both curve kinds, so that one search serves every pair of kinds.
+const TCoordinatePoint& IcvStart(const TBezierQuadratic& q) {
+    return q.PointA;
+}
+const TCoordinatePoint& IcvStart(const TBezierCubic& c) {
+    return c.PointA;
+}
+const TCoordinatePoint& IcvEnd(const TBezierQuadratic& q) {
+    return q.PointC;
+}
+const TCoordinatePoint& IcvEnd(const TBezierCubic& c) {
+    return c.PointD;
+}
+bool IcvFlat(const TBezierQuadratic& q, double aTDiff) {
+    return TIcvGeo::Flat(q, aTDiff);
+}
+bool IcvFlat(const TBezierCubic& c, double aTDiff) {
+    return TIcvGeo::FlatCubic(c, aTDiff);
+}
+bool IcvStraight(const TBezierQuadratic& q) {
+    return QuadraticIsStraight(q);
+}
+bool IcvStraight(const TBezierCubic& c) {
+    return CubicIsStraight(c);
+}
+void IcvHalve(const TBezierQuadratic& q, TBezierQuadratic& left, TBezierQuadratic& right) {
+    TIntersectingNearest::SubDivideBezier(q, left, right);
+}
+void IcvHalve(const TBezierCubic& c, TBezierCubic& left, TBezierCubic& right) {
+    TIntersectingNearest::SubDivideBezierCubic(c, left, right);
+}
+bool IcvBoxAndLine(const TBezierQuadratic& q, const TLineDouble& l) {
+    return TIcvGeo::OverlappingBoundingBoxAndLine(q, l);
+}
+bool IcvBoxAndLine(const TBezierCubic& c, const TLineDouble& l) {
+    return TIcvGeo::OverlappingBoundingBoxBezierCubicAndLine(c, l);
+}
+bool IcvBoxes(const TBezierQuadratic& a, const TBezierQuadratic& b) {
+    return TIcvGeo::OverlappingBoundingBoxes(a, b);
+}
+bool IcvBoxes(const TBezierCubic& a, const TBezierCubic& b) {
+    return TIcvGeo::OverlappingBoundingBoxesCubic(a, b);
+}
+bool IcvBoxes(const TBezierQuadratic& a, const TBezierCubic& b) {
+    return TIcvGeo::OverlappingBoundingBoxesQuadraticCubic(a, b);
+}
+
+// Both ends of the straight curve lie on the infinite line through a-b: the curve runs along it.
+template <class TCurve>
+bool IcvStraightAlong(const TCurve& aCurve, const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return PointsCollinear(a, b, IcvStart(aCurve)) && PointsCollinear(a, b, IcvEnd(aCurve));
+}
+
+// Range search of a curve piece against a segment.
+template <class TCurve>
+void IcvCurveLineSearch(const TCurve& aPiece, const TLineDouble& aLine, double tStart, double tEnd,
+                        const TCoordinateList& aExcludes, TIntersectingLineBezier& aResult, int32_t aDepth) {
+    if (aDepth > kIntersectingMaxDepth || !IcvFinite(aPiece) || !IcvBoxAndLine(aPiece, aLine)) {
+        return;
+    }
+    const double tMid = (tStart + tEnd) / 2;
+    if (IcvFlat(aPiece, tEnd - tStart)) {
+        const TCoordinatePoint& start = IcvStart(aPiece);
+        const TCoordinatePoint& end = IcvEnd(aPiece);
+        if (SameValueFine(tStart, 0) && IcvOnSegment(start, aLine)) {
+            aResult.AddMatch(0, start);
+        }
+        if (SameValueFine(tEnd, 1) && IcvOnSegment(end, aLine)) {
+            aResult.AddMatch(1, end);
+        }
+        TCoordinatePoint cross;
+        if (TIntersectingCurves::IntersectingLines(aLine, LineDouble(start, end), aExcludes, cross)) {
+            aResult.AddMatch(tMid, cross);
+        }
+        return;
+    }
+    TCurve left;
+    TCurve right;
+    IcvHalve(aPiece, left, right);
+    const int32_t depth = aDepth + 1;
+    if (IcvIsShortLine(aLine)) {
+        IcvCurveLineSearch(left, aLine, tStart, tMid, aExcludes, aResult, depth);
+        IcvCurveLineSearch(right, aLine, tMid, tEnd, aExcludes, aResult, depth);
+        return;
+    }
+    TLineDouble line1;
+    TLineDouble line2;
+    IcvHalveLine(aLine, line1, line2);
+    IcvCurveLineSearch(left, line1, tStart, tMid, aExcludes, aResult, depth);
+    IcvCurveLineSearch(right, line2, tMid, tEnd, aExcludes, aResult, depth);
+    IcvCurveLineSearch(right, line1, tMid, tEnd, aExcludes, aResult, depth);
+    IcvCurveLineSearch(left, line2, tStart, tMid, aExcludes, aResult, depth);
+}
+
+template <class TCurve>
+void IcvCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, const TCoordinateList& aExcludes,
+                      TIntersectingLineBezier& aResult) {
+    if (!IcvFinite(aCurve) || !IcvFinite(aLine)) {
+        return;
+    }
+    const TCoordinatePoint& a = IcvStart(aCurve);
+    const TCoordinatePoint& c = IcvEnd(aCurve);
+    bool headTail = false;
+    if (IcvStraight(aCurve)) {
+        if ((TCoordinatePoint::IsEqual(a, aLine.Point1) && TCoordinatePoint::IsEqual(c, aLine.Point2)) ||
+            (TCoordinatePoint::IsEqual(a, aLine.Point2) && TCoordinatePoint::IsEqual(c, aLine.Point1))) {
+            return;
+        }
+        if (IcvOnSegment(a, aLine)) {
+            aResult.AddMatch(0, a);
+        }
+        if (IcvOnSegment(c, aLine)) {
+            aResult.AddMatch(1, c);
+        }
+        aResult.Exclude(aExcludes);
+        if (aResult.FoundIt()) {
+            return;
+        }
+        // Only a curve running along the line gives a spray of chord crossings to thin out; one that
+        // crosses it keeps its crossing.
+        headTail = IcvStraightAlong(aCurve, aLine.Point1, aLine.Point2);
+    }
+    IcvCurveLineSearch(aCurve, aLine, 0, 1, aExcludes, aResult, 0);
+    // Excluded points go before merging, so that an excluded neighbour cannot absorb a real crossing.
+    aResult.Exclude(aExcludes);
+    aResult.Consolidate(headTail);
+}
+
+// Range search of two curve pieces.
+template <class TCurve1, class TCurve2>
+void IcvCurveCurveSearch(const TCurve1& aPiece1, const TCurve2& aPiece2, double t1s, double t1e, double t2s,
+                         double t2e, const TCoordinateList& aExcludes, TIntersectingBeziers& aResult,
+                         int32_t aDepth) {
+    if (aDepth > kIntersectingMaxDepth || !IcvFinite(aPiece1) || !IcvFinite(aPiece2) ||
+        !IcvBoxes(aPiece1, aPiece2)) {
+        return;
+    }
+    const bool flat1 = IcvFlat(aPiece1, t1e - t1s);
+    const bool flat2 = IcvFlat(aPiece2, t2e - t2s);
+    const double t1m = (t1s + t1e) / 2;
+    const double t2m = (t2s + t2e) / 2;
+    const int32_t depth = aDepth + 1;
+    if (!flat1) {
+        TCurve1 left1;
+        TCurve1 right1;
+        IcvHalve(aPiece1, left1, right1);
+        if (!flat2) {
+            TCurve2 left2;
+            TCurve2 right2;
+            IcvHalve(aPiece2, left2, right2);
+            IcvCurveCurveSearch(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth);
+            IcvCurveCurveSearch(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth);
+            IcvCurveCurveSearch(left1, right2, t1s, t1m, t2m, t2e, aExcludes, aResult, depth);
+            IcvCurveCurveSearch(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth);
+        } else {
+            IcvCurveCurveSearch(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth);
+            IcvCurveCurveSearch(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth);
+        }
+        return;
+    }
+    if (!flat2) {
+        TCurve2 left2;
+        TCurve2 right2;
+        IcvHalve(aPiece2, left2, right2);
+        IcvCurveCurveSearch(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth);
+        IcvCurveCurveSearch(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth);
+        return;
+    }
+    const TCoordinatePoint& start1 = IcvStart(aPiece1);
+    const TCoordinatePoint& end1 = IcvEnd(aPiece1);
+    const TCoordinatePoint& start2 = IcvStart(aPiece2);
+    const TCoordinatePoint& end2 = IcvEnd(aPiece2);
+    const TLineDouble chord1 = LineDouble(start1, end1);
+    const TLineDouble chord2 = LineDouble(start2, end2);
+    const bool head1 = SameValueFine(t1s, 0);
+    const bool tail1 = SameValueFine(t1e, 1);
+    const bool head2 = SameValueFine(t2s, 0);
+    const bool tail2 = SameValueFine(t2e, 1);
+    const bool ends2 = head2 || tail2;
+    const auto endOfFirst = [&](const TCoordinatePoint& p, double t1) {
+        if (head2 && TCoordinatePoint::IsEqual(p, start2)) {
+            aResult.AddMatch(t1, 0, p);
+        }
+        if (tail2 && TCoordinatePoint::IsEqual(p, end2)) {
+            aResult.AddMatch(t1, 1, p);
+        }
+        if (!ends2 && IcvOnSegment(p, chord2)) {
+            aResult.AddMatch(t1, t2m, p);
+        }
+    };
+    if (head1) {
+        endOfFirst(start1, 0);
+    }
+    if (tail1) {
+        endOfFirst(end1, 1);
+    }
+    if (!head1 && !tail1) {
+        if (head2 && IcvOnSegment(start2, chord1)) {
+            aResult.AddMatch(t1m, 0, start2);
+        }
+        if (tail2 && IcvOnSegment(end2, chord1)) {
+            aResult.AddMatch(t1m, 1, end2);
+        }
+    }
+    TCoordinatePoint cross;
+    if (TIntersectingCurves::IntersectingLines(chord1, chord2, aExcludes, cross)) {
+        aResult.AddMatch(t1m, t2m, cross);
+    }
+}
+
+bool IcvSameEnds(const TCoordinatePoint& a1, const TCoordinatePoint& c1, const TCoordinatePoint& a2,
+                 const TCoordinatePoint& c2) {
+    return (TCoordinatePoint::IsEqual(a1, a2) && TCoordinatePoint::IsEqual(c1, c2)) ||
+           (TCoordinatePoint::IsEqual(a1, c2) && TCoordinatePoint::IsEqual(c1, a2));
+}
+
+// The two-curve search after the rules for identical curves. aSkipSearch: the one match is in.
+template <class TCurve1, class TCurve2>
+void IcvCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCoordinateList& aExcludes,
+                       TIntersectingBeziers& aResult, bool headTail, bool aSkipSearch) {
+    if (!aSkipSearch) {
+        IcvCurveCurveSearch(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0);
+    }
+    aResult.Exclude(aExcludes);
+    aResult.Consolidate(headTail);
+}
+
+// Both curves straight: nothing when they share both ends; head and tail only when they run along one
+// line. False: stop.
+template <class TCurve1, class TCurve2>
+bool IcvStraightPair(const TCurve1& aCurve1, const TCurve2& aCurve2, bool& headTail) {
+    headTail = false;
+    if (!IcvStraight(aCurve1) || !IcvStraight(aCurve2)) {
+        return true;
+    }
+    if (IcvSameEnds(IcvStart(aCurve1), IcvEnd(aCurve1), IcvStart(aCurve2), IcvEnd(aCurve2))) {
+        return false;
+    }
+    const TCoordinatePoint& a = IcvStart(aCurve1);
+    const TCoordinatePoint& b = IcvEnd(aCurve1);
+    // A degenerate first curve has no direction of its own: take the second's.
+    headTail = TCoordinatePoint::IsEqual(a, b) ? IcvStraightAlong(aCurve1, IcvStart(aCurve2), IcvEnd(aCurve2))
+                                               : IcvStraightAlong(aCurve2, a, b);
+    return true;
+}
+
+// Adds a point found near the circle, or improves the held one within 5 units.
+void IcvAddCircleMatch(TIntersectingData& aData, const TCoordinatePoint& aPoint, double aDeviation,
+                       double aT) {
+    bool held = false;
+    for (int32_t i = 0; i < aData.NumberOfMatches; ++i) {
+        TIntersectingDataMatch& entry = aData.Match[static_cast<size_t>(i)];
+        if (TIcvGeo::DistanceBetweenPoints(entry.Point, aPoint) < kIcvCircleSamePoint) {
+            held = true;
+            if (entry.Deviation > aDeviation) {
+                entry = {aT, aDeviation, aPoint};
+            }
+        }
+    }
+    if (!held && aData.NumberOfMatches < static_cast<int32_t>(aData.Match.size())) {
+        aData.Match[static_cast<size_t>(aData.NumberOfMatches)] = {aT, aDeviation, aPoint};
+        ++aData.NumberOfMatches;
+    }
+    if (aData.NumberOfMatches >= 2 && aData.Match[0].T > aData.Match[1].T) {
+        std::swap(aData.Match[0], aData.Match[1]);
+    }
+}
+
+// Every piece down to intervals below 2e-4, without box pruning: the halving ends by the interval
+// width alone, whatever the coordinates.
+template <class TCurve>
+void IcvCircleSearch(const TCurve& aPiece, const TCoordinatePoint& aMid, double aRadius, double tStart,
+                     double tEnd, TIntersectingData& aData) {
+    const TCoordinatePoint& start = IcvStart(aPiece);
+    const TCoordinatePoint& end = IcvEnd(aPiece);
+    const double dS = std::fabs(TIcvGeo::DistanceBetweenPoints(aMid, start) - aRadius);
+    const double dE = std::fabs(TIcvGeo::DistanceBetweenPoints(aMid, end) - aRadius);
+    if (dS < dE && dS < kIcvCircleNear) {
+        IcvAddCircleMatch(aData, start, dS, tStart);
+    } else if (dS > dE && dE < kIcvCircleNear) {
+        IcvAddCircleMatch(aData, end, dE, tEnd);
+    }
+    const double h = (tEnd - tStart) / 2;
+    if (h >= kIcvCircleMinHalf) {
+        TCurve left;
+        TCurve right;
+        IcvHalve(aPiece, left, right);
+        IcvCircleSearch(left, aMid, aRadius, tStart, tEnd - h, aData);
+        IcvCircleSearch(right, aMid, aRadius, tStart + h, tEnd, aData);
+    }
+}
+
+// The largest parameter of the circle's crossings, or the default when none lies beyond the middle.
+double IcvExtendT(const TIntersectingData& aData) {
+    double t = -1;
+    for (int32_t i = 0; i < aData.NumberOfMatches; ++i) {
+        t = std::max(t, aData.Match[static_cast<size_t>(i)].T);
+    }
+    return t <= 0.5 ? kIcvExtendDefaultT : t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Match records
+
+bool TIntersectingMatchLineBezier::IsEqual(const TIntersectingMatchLineBezier& aOther) const {
+    return IcvSameT(CrossT, aOther.CrossT) &&
+           TIcvGeo::SamePoint(CrossPoint, aOther.CrossPoint, kIcvMatchTolerance);
+}
+
+bool TIntersectingMatchBeziers::IsEqual(const TIntersectingMatchBeziers& aOther) const {
+    return IcvSameT(CrossT1, aOther.CrossT1) && IcvSameT(CrossT2, aOther.CrossT2) &&
+           TIcvGeo::SamePoint(CrossPoint, aOther.CrossPoint, kIcvMatchTolerance);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Curve and segment collector
+
+void TIntersectingLineBezier::AddMatch(double aCrossT, const TCoordinatePoint& aCrossPoint) {
+    const TIntersectingMatchLineBezier match{aCrossPoint, aCrossT};
+    switch (Match.Count()) {
+    case 0:
+        Match.Add(match);
+        break;
+    case 1: {
+        const double f = Match[0].CrossT;
+        if (Exists(aCrossT, aCrossPoint)) {
+            if ((aCrossT > 0.5) != (aCrossT < f)) {
+                Match.SetItems(0, match);
+            }
+        } else if (aCrossT < f) {
+            Match.Insert(0, match);
+        } else {
+            Match.Add(match);
+        }
+        break;
+    }
+    case 2:
+        if (aCrossT < Match[0].CrossT) {
+            Match.Insert(0, match);
+        } else if (aCrossT > Match[1].CrossT) {
+            Match.Add(match);
+        } else {
+            Match.Insert(1, match);
+        }
+        break;
+    case 3:
+        if (aCrossT < Match[0].CrossT) {
+            Match.SetItems(0, match);
+        } else if (aCrossT > Match[2].CrossT) {
+            Match.SetItems(2, match);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TIntersectingLineBezier::Exists(double aCrossT, const TCoordinatePoint& aCrossPoint) const {
+    for (const TIntersectingMatchLineBezier& m : Match) {
+        if (IcvSameT(m.CrossT, aCrossT) && TIcvGeo::SamePointEx(m.CrossPoint, aCrossPoint)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Removing every match near any excluded point is the same as removing them point by point.
+template <class TMatch> void IcvExclude(TList<TMatch>& aMatch, const TCoordinateList& aExcludes) {
+    if (aExcludes.IsEmpty()) {
+        return;
+    }
+    for (int32_t i = aMatch.Count() - 1; i >= 0; --i) {
+        for (const TCoordinatePoint& p : aExcludes) {
+            if (TIcvGeo::SamePointEx(aMatch[i].CrossPoint, p)) {
+                aMatch.Delete(i);
+                break;
+            }
+        }
+    }
+}
+
+// From the second-to-last entry down to the first: of two neighbours nearer than 0.5 units one goes,
+// the later one when aKeepEarlier says so for the earlier. Done in one pass: the survivor to the right
+// is what each entry meets.
+template <class TMatch, class TKeepEarlier>
+void IcvMergeNeighbours(TList<TMatch>& aMatch, TKeepEarlier aKeepEarlier) {
+    const int32_t count = aMatch.Count();
+    if (count < 2) {
+        return;
+    }
+    std::vector<TMatch> reversed;
+    reversed.reserve(static_cast<size_t>(count));
+    reversed.push_back(aMatch[count - 1]);
+    for (int32_t i = count - 2; i >= 0; --i) {
+        const TMatch& current = aMatch[i];
+        TMatch& right = reversed.back();
+        if (TIcvGeo::DistanceBetweenPoints(current.CrossPoint, right.CrossPoint) < kIcvMergeDistance) {
+            if (aKeepEarlier(current)) {
+                right = current;
+            }
+        } else {
+            reversed.push_back(current);
+        }
+    }
+    aMatch.Clear();
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
+        aMatch.Add(*it);
+    }
+}
+
+bool IcvAtEnd(double t) {
+    return SameValueFine(t, 0) || SameValueFine(t, 1);
+}
+
+} // namespace
+
+void TIntersectingLineBezier::Exclude(const TCoordinateList& aExcludes) {
+    IcvExclude(Match, aExcludes);
+}
+
+void TIntersectingLineBezier::Consolidate(bool aOnlyHeadOrTail) {
+    if (Match.Count() <= 1) {
+        return;
+    }
+    if (aOnlyHeadOrTail) {
+        for (int32_t i = Match.Count() - 1; i >= 0; --i) {
+            if (!IcvAtEnd(Match[i].CrossT)) {
+                Match.Delete(i);
+            }
+        }
+    }
+    if (Match.Count() <= 1) {
+        return;
+    }
+    Match.StableSort([](const TIntersectingMatchLineBezier& a, const TIntersectingMatchLineBezier& b) {
+        return CompareDoubles(a.CrossT, b.CrossT);
+    });
+    IcvMergeNeighbours(Match, [](const TIntersectingMatchLineBezier& m) { return m.CrossT < 0.5; });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Two-curve collector
+
+void TIntersectingBeziers::AddMatch(double aCrossT1, double aCrossT2, const TCoordinatePoint& aCrossPoint) {
+    Match.Add({aCrossPoint, aCrossT1, aCrossT2, aCrossT1 * aCrossT2});
+}
+
+bool TIntersectingBeziers::Exists(double aCrossT1, double aCrossT2,
+                                  const TCoordinatePoint& aCrossPoint) const {
+    for (const TIntersectingMatchBeziers& m : Match) {
+        if (IcvSameT(m.CrossT1, aCrossT1) && IcvSameT(m.CrossT2, aCrossT2) &&
+            TIcvGeo::SamePointEx(m.CrossPoint, aCrossPoint)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TIntersectingBeziers::Exclude(const TCoordinateList& aExcludes) {
+    IcvExclude(Match, aExcludes);
+}
+
+void TIntersectingBeziers::Consolidate(bool aOnlyHeadOrTail) {
+    if (aOnlyHeadOrTail) {
+        for (int32_t i = Match.Count() - 1; i >= 0; --i) {
+            if (!IcvAtEnd(Match[i].CrossT1) && !IcvAtEnd(Match[i].CrossT2)) {
+                Match.Delete(i);
+            }
+        }
+    }
+    if (Match.Count() <= 1) {
+        return;
+    }
+    Match.StableSort([](const TIntersectingMatchBeziers& a, const TIntersectingMatchBeziers& b) {
+        return CompareDoubles(a.Score, b.Score);
+    });
+    IcvMergeNeighbours(Match, [](const TIntersectingMatchBeziers& m) { return m.Score < 0.25; });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Segment and segment
+
+bool TIntersectingCurves::CollinearOverlap(const TLineDouble& aLine1, const TLineDouble& aLine2,
+                                           TCoordinatePoint& S, TCoordinatePoint& E) {
+    const bool byY = std::fabs(aLine1.x1() - aLine1.x2()) < 0.001;
+    const auto coord = [byY](const TCoordinatePoint& p) { return byY ? p.Y : p.X; };
+    const auto lowUp = [&coord](const TLineDouble& l, TCoordinatePoint& low, TCoordinatePoint& up) {
+        const bool firstLow = coord(l.Point1) <= coord(l.Point2);
+        low = firstLow ? l.Point1 : l.Point2;
+        up = firstLow ? l.Point2 : l.Point1;
+    };
+    TCoordinatePoint low1, up1, low2, up2;
+    lowUp(aLine1, low1, up1);
+    lowUp(aLine2, low2, up2);
+    S = coord(low2) > coord(low1) ? low2 : low1;
+    E = coord(up2) < coord(up1) ? up2 : up1;
+    return coord(E) > coord(S);
+}
+
+bool TIntersectingCurves::IntersectingLines(const TLineDouble& aLine1, const TLineDouble& aLine2,
+                                            const TCoordinateList& aExcludes, TCoordinatePoint& aCrossPoint) {
+    const bool q1Free = IcvFree(aExcludes, aLine2.Point1);
+    const bool q2Free = IcvFree(aExcludes, aLine2.Point2);
+    const auto sharedEnd = [&](const TCoordinatePoint& p) {
+        return IcvFree(aExcludes, p) && ((q1Free && TCoordinatePoint::IsEqual(p, aLine2.Point1)) ||
+                                         (q2Free && TCoordinatePoint::IsEqual(p, aLine2.Point2)));
+    };
+    if (sharedEnd(aLine1.Point1)) {
+        aCrossPoint = aLine1.Point1;
+        return true;
+    }
+    if (sharedEnd(aLine1.Point2)) {
+        aCrossPoint = aLine1.Point2;
+        return true;
+    }
+    const TDoubleRect r1 = TIcvGeo::MakeBoundingBox(aLine1.Point1, aLine1.Point2);
+    const TDoubleRect r2 = TIcvGeo::MakeBoundingBox(aLine2.Point1, aLine2.Point2);
+    if (!TDoubleRect::Overlaps(r1, r2)) {
+        return false;
+    }
+    TCoordinatePoint cross;
+    bool sameLine = false;
+    if (!TIcvGeo::IntersectingFullLines(aLine1, aLine2, cross, sameLine)) {
+        return false;
+    }
+    if (!sameLine) {
+        if (TIcvGeo::PointInRectMargin(r1, cross, kIcvLineBoxMargin) &&
+            TIcvGeo::PointInRectMargin(r2, cross, kIcvLineBoxMargin) && IcvFree(aExcludes, cross)) {
+            aCrossPoint = cross;
+            return true;
+        }
+        return false;
+    }
+    TCoordinatePoint s;
+    TCoordinatePoint e;
+    if (!CollinearOverlap(aLine1, aLine2, s, e)) {
+        return false;
+    }
+    if (IcvFree(aExcludes, s)) {
+        aCrossPoint = s;
+        return true;
+    }
+    if (IcvFree(aExcludes, e)) {
+        aCrossPoint = e;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Curve and segment
+
+void TIntersectingCurves::IntersectingBezierWithDoubleLine(const TBezierQuadratic& aBezier,
+                                                           const TLineDouble& aLine,
+                                                           const TCoordinateList& aExcludes,
+                                                           TCoordinateList& aIntersectingPoints,
+                                                           TIntersectingLineBezier& aIntersectingLineBezier) {
+    (void)aIntersectingPoints;
+    IcvCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
+}
+
+void TIntersectingCurves::IntersectingBezierCubicWithDoubleLine(
+    const TBezierCubic& aBezier, const TLineDouble& aLine, const TCoordinateList& aExcludes,
+    TCoordinateList& aIntersectingPoints, TIntersectingLineBezier& aIntersectingLineBezier) {
+    (void)aIntersectingPoints;
+    IcvCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Curve and curve
+
+void TIntersectingCurves::IntersectingBeziers(const TBezierQuadratic& aBezier1,
+                                              const TBezierQuadratic& aBezier2,
+                                              const TCoordinateList& aExcludes,
+                                              TCoordinateList& aIntersectingPoints,
+                                              TIntersectingBeziers& aIntersectingBeziers) {
+    (void)aIntersectingPoints;
+    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+        return;
+    }
+    bool headTail = false;
+    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+        return;
+    }
+    const auto same = [](const TCoordinatePoint& a, const TCoordinatePoint& b) {
+        return TIcvGeo::SamePointEx(a, b);
+    };
+    const TBezierQuadratic& q1 = aBezier1;
+    const TBezierQuadratic& q2 = aBezier2;
+    if (same(q1.PointC, q2.PointA) && same(q1.PointB, q2.PointB) && same(q1.PointA, q2.PointC)) {
+        return;
+    }
+    const bool endOnly =
+        (same(q1.PointC, q2.PointC) && q1.Length() < 0.1 && q2.Length() < 0.1) ||
+        (same(q1.PointA, q2.PointA) && same(q1.PointB, q2.PointB) && same(q1.PointC, q2.PointC));
+    if (endOnly) {
+        aIntersectingBeziers.AddMatch(1, 1, q1.PointC);
+    }
+    IcvCurveWithCurve(q1, q2, aExcludes, aIntersectingBeziers, headTail, endOnly);
+}
+
+void TIntersectingCurves::IntersectingBeziersCubic(const TBezierCubic& aBezier1, const TBezierCubic& aBezier2,
+                                                   const TCoordinateList& aExcludes,
+                                                   TCoordinateList& aIntersectingPoints,
+                                                   TIntersectingBeziers& aIntersectingBeziers) {
+    (void)aIntersectingPoints;
+    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+        return;
+    }
+    bool headTail = false;
+    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+        return;
+    }
+    const auto same = [](const TCoordinatePoint& a, const TCoordinatePoint& b) {
+        return TIcvGeo::SamePointEx(a, b);
+    };
+    const TBezierCubic& c1 = aBezier1;
+    const TBezierCubic& c2 = aBezier2;
+    if (same(c1.PointD, c2.PointA) && same(c1.PointC, c2.PointB) && same(c1.PointB, c2.PointC) &&
+        same(c1.PointA, c2.PointD)) {
+        return;
+    }
+    const bool endOnly = same(c1.PointA, c2.PointA) && same(c1.PointB, c2.PointB) &&
+                         same(c1.PointC, c2.PointC) && same(c1.PointD, c2.PointD);
+    if (endOnly) {
+        aIntersectingBeziers.AddMatch(1, 1, c1.PointD);
+    }
+    IcvCurveWithCurve(c1, c2, aExcludes, aIntersectingBeziers, headTail, endOnly);
+}
+
+void TIntersectingCurves::IntersectingBezierQuadraticCubic(const TBezierQuadratic& aBezier1,
+                                                           const TBezierCubic& aBezier2,
+                                                           const TCoordinateList& aExcludes,
+                                                           TCoordinateList& aIntersectingPoints,
+                                                           TIntersectingBeziers& aIntersectingBeziers) {
+    (void)aIntersectingPoints;
+    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+        return;
+    }
+    bool headTail = false;
+    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+        return;
+    }
+    IcvCurveWithCurve(aBezier1, aBezier2, aExcludes, aIntersectingBeziers, headTail, false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Curve and circle
+
+TIntersectingData TIntersectingCurves::IntersectingBezierWithCircle(const TBezierQuadratic& TheBezier,
+                                                                    const TCoordinatePoint& aCircleMid,
+                                                                    double aCircleRadius) {
+    TIntersectingData data;
+    IcvCircleSearch(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
+    return data;
+}
+
+TIntersectingData TIntersectingCurves::IntersectingBezierCubicWithCircle(const TBezierCubic& TheBezier,
+                                                                         const TCoordinatePoint& aCircleMid,
+                                                                         double aCircleRadius) {
+    TIntersectingData data;
+    IcvCircleSearch(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Curve extension
+
+TBezierQuadratic ExtendQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                 const TCoordinatePoint& P2) {
+    const TBezierQuadratic doubled = QuadraticFromPoints(P0, P1, P2);
+    const double t =
+        IcvExtendT(TIntersectingCurves::IntersectingBezierWithCircle(doubled, P2, kIcvExtendRadius));
+    return QuadraticSplitLeft(SplitQuadratic(doubled, t));
+}
+
+TBezierCubic ExtendCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1, const TCoordinatePoint& P2,
+                         const TCoordinatePoint& P3) {
+    const TBezierCubic doubled = SubCubic(P0, P1, P2, P3, 0, 2);
+    const double t =
+        IcvExtendT(TIntersectingCurves::IntersectingBezierCubicWithCircle(doubled, P3, kIcvExtendRadius));
+    return CubicSplitLeft(SplitCubic(doubled, t));
+}
+
+} // namespace qm

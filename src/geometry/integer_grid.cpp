@@ -1,0 +1,45 @@
+#include "geometry/integer_grid.h"
+
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+
+#include <limits>
+#include <new>
+
+namespace qm {
+
+TDynamicIntegerArray::TDynamicIntegerArray(int32_t Rows, int32_t Columns, int32_t InitialValue) {
+    // The product of two 32-bit values always fits into 64 bits.
+    const int64_t cells = static_cast<int64_t>(Rows) * static_cast<int64_t>(Columns);
+    if (Rows < 0 || Columns < 0 || cells > std::numeric_limits<int32_t>::max()) {
+        throw EArgumentOutOfRangeException(Format(u"Grid size %d x %d out of range", {Rows, Columns}));
+    }
+    try {
+        fMatrix.assign(static_cast<size_t>(cells), InitialValue);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(Format(u"Out of memory for a grid of %d x %d", {Rows, Columns}));
+    }
+    fRows = Rows;
+    fColumns = Columns;
+}
+
+bool TDynamicIntegerArray::InGrid(int32_t Row, int32_t Column) const {
+    return Row >= 0 && Row < fRows && Column >= 0 && Column < fColumns;
+}
+
+int32_t TDynamicIntegerArray::GetValue(int32_t Row, int32_t Column) const {
+    // Every cell the two switches cover lies outside the grid, so the bounds test alone answers them too.
+    if (!InGrid(Row, Column)) {
+        return fOutOfBoundingValue;
+    }
+    return fMatrix[static_cast<size_t>(Row) * static_cast<size_t>(fColumns) + static_cast<size_t>(Column)];
+}
+
+void TDynamicIntegerArray::SetValue(int32_t Row, int32_t Column, int32_t Value) {
+    if (!InGrid(Row, Column)) {
+        return;
+    }
+    fMatrix[static_cast<size_t>(Row) * static_cast<size_t>(fColumns) + static_cast<size_t>(Column)] = Value;
+}
+
+} // namespace qm

@@ -1,0 +1,393 @@
+// Nearest points, turning points and exact bounds of curves, and the halving of curves.
+
+#include "geometry/nearest_points.h"
+
+#include "fontdata/font_data_types_records.h"
+#include "geometry/curve_approximation.h"
+#include "geometry/plane_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// The quadratic search starts from a distance no outline point is that far off.
+constexpr double kInUnsetDistance = 9999;
+// A control point this close to its chord makes the quadratic curve a line for the search.
+constexpr double kInStraightControlMargin = 0.5;
+constexpr double kInDefaultMargin = 3;
+// Added to the margin of the quick box rejection of the nearest-point search, far above rounding.
+constexpr double kInBoxRejectSlack = 1e-3;
+constexpr int kInCubicSamples = 40;
+// The cubic search refines while its sample step is wider than this.
+constexpr double kInCubicFinestStep = 1e-4;
+// Below this the leading coefficient of a cubic equation is dropped.
+constexpr double kInCubicLeadingZero = 1e-4;
+// A cubic axis whose control values all lie this close to its start value has no turning point.
+constexpr double kInCubicFlatAxis = 0.01;
+constexpr double kInQuadraticDenominatorZero = 1e-12;
+constexpr double kInTwoThirdsPi = 2.0943951023931953;
+constexpr double kInFourThirdsPi = 4.1887902047863905;
+
+double InDot(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return a.X * b.X + a.Y * b.Y;
+}
+
+double InCubicValue(double a, double b, double c, double d, double t) {
+    return ((a * t + b) * t + c) * t + d;
+}
+
+// One Newton step on the full polynomial, kept only where it brings the value nearer to 0: roots from
+// the closed forms lose digits to cancellation, and a step at a double root (derivative near 0) could
+// throw the root far away.
+double InPolishCubicRoot(double a, double b, double c, double d, double t) {
+    const double value = InCubicValue(a, b, c, d, t);
+    const double slope = (3 * a * t + 2 * b) * t + c;
+    if (value == 0 || slope == 0) {
+        return t;
+    }
+    const double polished = t - value / slope;
+    if (std::isfinite(polished) && std::fabs(InCubicValue(a, b, c, d, polished)) < std::fabs(value)) {
+        return polished;
+    }
+    return t;
+}
+
+void InAddCubicRoot(double a, double b, double c, double d, double t, TSolutions& aSolutions) {
+    if (std::isfinite(t)) {
+        aSolutions.Add(InPolishCubicRoot(a, b, c, d, t));
+    }
+}
+
+double InRealCubeRoot(double x) {
+    return SameValueFine(x, 0) ? 0 : std::cbrt(x);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Halves of split curves
+
+TBezierQuadratic QuadraticSplitLeft(const TQuadraticSplitPoints& aSplit) {
+    return {aSplit[0], aSplit[1], aSplit[2]};
+}
+
+TBezierQuadratic QuadraticSplitRight(const TQuadraticSplitPoints& aSplit) {
+    return {aSplit[2], aSplit[3], aSplit[4]};
+}
+
+TBezierCubic CubicSplitLeft(const TCubicSplitPoints& aSplit) {
+    return {aSplit[0], aSplit[1], aSplit[2], aSplit[3]};
+}
+
+TBezierCubic CubicSplitRight(const TCubicSplitPoints& aSplit) {
+    return {aSplit[3], aSplit[4], aSplit[5], aSplit[6]};
+}
+
+bool QuadraticSplitLeftRetracted(const TQuadraticSplitPoints& aSplit) {
+    return TIntersecting::SamePointEx(aSplit[1], aSplit[0]) ||
+           TIntersecting::SamePointEx(aSplit[1], aSplit[2]);
+}
+
+bool QuadraticSplitRightRetracted(const TQuadraticSplitPoints& aSplit) {
+    return TIntersecting::SamePointEx(aSplit[3], aSplit[2]) ||
+           TIntersecting::SamePointEx(aSplit[3], aSplit[4]);
+}
+
+bool CubicSplitLeftRetracted(const TCubicSplitPoints& aSplit) {
+    const auto onEnd = [&aSplit](int i) {
+        return TIntersecting::SamePointEx(aSplit[i], aSplit[0]) ||
+               TIntersecting::SamePointEx(aSplit[i], aSplit[3]);
+    };
+    return onEnd(1) && onEnd(2);
+}
+
+bool CubicSplitRightRetracted(const TCubicSplitPoints& aSplit) {
+    const auto onEnd = [&aSplit](int i) {
+        return TIntersecting::SamePointEx(aSplit[i], aSplit[3]) ||
+               TIntersecting::SamePointEx(aSplit[i], aSplit[6]);
+    };
+    return onEnd(4) && onEnd(5);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Subdivision
+
+void TIntersectingNearest::SubDivideBezier(const TBezierQuadratic& TheBezier, TBezierQuadratic& TheBezierLeft,
+                                           TBezierQuadratic& TheBezierRight) {
+    const TQuadraticSplitPoints split = SplitQuadratic(TheBezier, 0.5);
+    TheBezierLeft = QuadraticSplitLeft(split);
+    TheBezierRight = QuadraticSplitRight(split);
+}
+
+void TIntersectingNearest::SubDivideBezierCubic(const TBezierCubic& TheBezier, TBezierCubic& TheBezierLeft,
+                                                TBezierCubic& TheBezierRight) {
+    const TCubicSplitPoints split = SplitCubic(TheBezier, 0.5);
+    TheBezierLeft = CubicSplitLeft(split);
+    TheBezierRight = CubicSplitRight(split);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Nearest points
+
+TNearestPointOnLineResult
+TIntersectingNearest::FindNearestPointOnLine(const TLineDouble& TheLineDouble, const TCoordinatePoint& aPoint,
+                                             double aMargin,
+                                             const TNearestPointOnLineResult& aNearestPointOnLineResult) {
+    const TLineDouble& line = TheLineDouble;
+    const double dx = line.x2() - line.x1();
+    const double dy = line.y2() - line.y1();
+    // The perpendicular's direction is the line's turned by 90 degrees, so the crossing's denominator is
+    // dx^2 + dy^2: where the crossing test sees it as 0 the line has no direction to be perpendicular to,
+    // and the test would report the point itself as its own foot.
+    if (!(dx * dx + dy * dy > 0) || SameValueFine(dx * dx + dy * dy, 0)) {
+        return aNearestPointOnLineResult;
+    }
+    // The cheap box test first: both tests only decide whether anything is found.
+    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(
+                            TIntersecting::MakeBoundingBox(line.Point1, line.Point2), aPoint, aMargin)) {
+        return aNearestPointOnLineResult;
+    }
+    const TLineDouble perpendicular = LineDouble(aPoint, {aPoint.X + (line.y1() - line.y2()), aPoint.Y + dx});
+    TCoordinatePoint foot;
+    if (!TIntersecting::IntersectingFullLines(line, perpendicular, foot)) {
+        return aNearestPointOnLineResult;
+    }
+    TNearestPointOnLineResult result = aNearestPointOnLineResult;
+    const double distance = TCoordinatePoint::DistanceTo(aPoint, foot);
+    if (aMargin >= distance || aMargin < 0) {
+        result.Found = true;
+        result.PointOnCurve = foot;
+        result.Distance = distance;
+    }
+    return result;
+}
+
+TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBezierMargin(
+    const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+    double aMargin, const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult) {
+    static_cast<void>(TStart);
+    static_cast<void>(TEnd);
+    const TCoordinatePoint& A = TheBezier.PointA;
+    const TCoordinatePoint& B = TheBezier.PointB;
+    const TCoordinatePoint& C = TheBezier.PointC;
+
+    TNearestPointOnBezierQuadraticResult result = aNearestPointOnBezierQuadraticResult;
+    result.Distance = kInUnsetDistance;
+    // Every point this search can report lies on the curve or on its chord, so inside the control box:
+    // a point farther from that box than the margin finds nothing, and the cubic need not be solved.
+    // The slack covers the rounding of the curve's points.
+    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(TIntersecting::BezierGlyfBoundingBox(TheBezier),
+                                                          aPoint, aMargin + kInBoxRejectSlack)) {
+        return result;
+    }
+    const auto consider = [&](const TCoordinatePoint& point, double t, double distance) {
+        if ((aMargin < 0 || distance <= aMargin) && distance < result.Distance) {
+            result.Found = true;
+            result.PointOnCurve = point;
+            result.TPossible = t;
+            result.Distance = distance;
+        }
+    };
+
+    // The squared distance |Q(t) - P|^2 is stationary where its derivative, a cubic in t, vanishes.
+    const TCoordinatePoint d0 = TCoordinatePoint::Subtract(B, A);
+    const TCoordinatePoint d1 = {A.X - 2 * B.X + C.X, A.Y - 2 * B.Y + C.Y};
+    const TCoordinatePoint d2 = TCoordinatePoint::Subtract(A, aPoint);
+    TSolutions roots;
+    SolveCubicEquation(InDot(d1, d1), 3 * InDot(d0, d1), 2 * InDot(d0, d0) + InDot(d2, d1), InDot(d2, d0),
+                       roots);
+
+    const TLineDouble chord = LineDouble(A, C);
+    const TNearestPointOnLineResult notFound;
+    if (FindNearestPointOnLine(chord, B, kInStraightControlMargin, notFound).Found) {
+        const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, aPoint, aMargin, notFound);
+        if (onChord.Found) {
+            // The point is the chord's foot, but its parameter comes from the curve: callers split the
+            // curve at TPossible, and the middle is only right for a point beside the middle.
+            double bestT = 0.5;
+            double bestDistance = kInUnsetDistance;
+            for (int32_t i = 0; i < roots.Count(); ++i) {
+                const double t = std::clamp(roots[i], 0.0, 1.0);
+                const double distance = TCoordinatePoint::DistanceTo(aPoint, QuadraticPointAt(TheBezier, t));
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    bestT = t;
+                }
+            }
+            consider(onChord.PointOnCurve, bestT, onChord.Distance);
+            return result;
+        }
+    }
+    for (int32_t i = 0; i < roots.Count(); ++i) {
+        const double t = std::clamp(roots[i], 0.0, 1.0);
+        const TCoordinatePoint point = QuadraticPointAt(TheBezier, t);
+        consider(point, t, TCoordinatePoint::DistanceTo(aPoint, point));
+    }
+    return result;
+}
+
+TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBezier(
+    const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+    const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult) {
+    return FindNearestPointOnBezierMargin(TheBezier, aPoint, TStart, TEnd, kInDefaultMargin,
+                                          aNearestPointOnBezierQuadraticResult);
+}
+
+TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierCubicMargin(
+    const TBezierCubic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd, double aMargin,
+    const TNearestPointOnBezierCubicResult& aNearestPointOnBezierCubicResult) {
+    if (aMargin >= 0 && !TIntersecting::PointInRectMargin(
+                            TIntersecting::BezierCubicGlyfBoundingBox(TheBezier), aPoint, aMargin)) {
+        return aNearestPointOnBezierCubicResult;
+    }
+    const double step = (TEnd - TStart) / kInCubicSamples;
+    TNearestPointOnBezierCubicResult best;
+    for (int k = 0; k <= kInCubicSamples; ++k) {
+        const double t = TStart + k * step;
+        const TCoordinatePoint point = CubicPointAt(TheBezier, t);
+        const double distance = TCoordinatePoint::DistanceTo(aPoint, point);
+        if (k == 0 || distance < best.Distance) {
+            best = {true, point, t, distance};
+        }
+    }
+    if (step > kInCubicFinestStep) {
+        best = FindNearestPointOnBezierCubicMargin(TheBezier, aPoint, std::max(0.0, best.T - step),
+                                                   std::min(1.0, best.T + step), aMargin, best);
+    }
+    const TNearestPointOnBezierCubicResult& init = aNearestPointOnBezierCubicResult;
+    if ((aMargin > best.Distance || aMargin < 0) && (!init.Found || init.Distance > best.Distance)) {
+        return best;
+    }
+    return init;
+}
+
+TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierCubic(
+    const TBezierCubic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
+    const TNearestPointOnBezierCubicResult& aNearestPointOnBezierCubicResult) {
+    return FindNearestPointOnBezierCubicMargin(TheBezier, aPoint, TStart, TEnd, kInDefaultMargin,
+                                               aNearestPointOnBezierCubicResult);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Extremes and bounds
+
+void TIntersectingNearest::CalcExtremesQuadratic(TExtremes& vExtremes, const TBezierQuadratic& aBezier) {
+    const auto axis = [&vExtremes](double p0, double p1, double p2) {
+        if (SameValueCoarse(p0, p1) && SameValueCoarse(p0, p2)) {
+            return;
+        }
+        const double den = p0 - 2 * p1 + p2;
+        if (std::fabs(den) <= kInQuadraticDenominatorZero) {
+            return;
+        }
+        const double t = (p0 - p1) / den;
+        if (TIntersecting::ValueBetween(t, 0, 1, false)) {
+            vExtremes.Add(t);
+        }
+    };
+    axis(aBezier.PointA.X, aBezier.PointB.X, aBezier.PointC.X);
+    axis(aBezier.PointA.Y, aBezier.PointB.Y, aBezier.PointC.Y);
+    vExtremes.Sort();
+}
+
+void TIntersectingNearest::CalcExtremesCubic(TExtremes& vExtremes, const TCoordinatePoint& aPoint1,
+                                             const TCoordinatePoint& aPoint2, const TCoordinatePoint& aPoint3,
+                                             const TCoordinatePoint& aPoint4) {
+    const auto axis = [&vExtremes](double p0, double p1, double p2, double p3) {
+        if (std::fabs(p1 - p0) <= kInCubicFlatAxis && std::fabs(p2 - p0) <= kInCubicFlatAxis &&
+            std::fabs(p3 - p0) <= kInCubicFlatAxis) {
+            return;
+        }
+        TSolutions roots;
+        SolveQuadraticEquation(3 * (-p0 + 3 * p1 - 3 * p2 + p3), 6 * (p0 - 2 * p1 + p2), 3 * (p1 - p0),
+                               roots);
+        for (int32_t i = 0; i < roots.Count(); ++i) {
+            if (TIntersecting::ValueBetween(roots[i], 0, 1, false)) {
+                vExtremes.Add(roots[i]);
+            }
+        }
+    };
+    axis(aPoint1.X, aPoint2.X, aPoint3.X, aPoint4.X);
+    axis(aPoint1.Y, aPoint2.Y, aPoint3.Y, aPoint4.Y);
+    vExtremes.Sort();
+}
+
+TDoubleRect TIntersectingNearest::MakeBoundingBoxFromQuadratic(const TBezierQuadratic& aBezier) {
+    TDoubleRect box = TIntersecting::MakeBoundingBox(aBezier.PointA, aBezier.PointC);
+    if (!TIntersecting::PointInRect(box, aBezier.PointB)) {
+        TExtremes extremes;
+        CalcExtremesQuadratic(extremes, aBezier);
+        for (int32_t i = 0; i < extremes.Count(); ++i) {
+            box = TIntersecting::MergeBoundingBoxAndPoint(box, QuadraticPointAt(aBezier, extremes[i]));
+        }
+    }
+    return box;
+}
+
+TDoubleRect TIntersectingNearest::MakeBoundingBoxFromCubic(const TCoordinatePoint& aPoint1,
+                                                           const TCoordinatePoint& aPoint2,
+                                                           const TCoordinatePoint& aPoint3,
+                                                           const TCoordinatePoint& aPoint4) {
+    TDoubleRect box = TIntersecting::MakeBoundingBox(aPoint1, aPoint4);
+    if (!TIntersecting::PointInRect(box, aPoint2) || !TIntersecting::PointInRect(box, aPoint3)) {
+        TExtremes extremes;
+        CalcExtremesCubic(extremes, aPoint1, aPoint2, aPoint3, aPoint4);
+        for (int32_t i = 0; i < extremes.Count(); ++i) {
+            box = TIntersecting::MergeBoundingBoxAndPoint(
+                box, CubicPointAt(aPoint1, aPoint2, aPoint3, aPoint4, extremes[i]));
+        }
+    }
+    return box;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Equations
+
+bool TIntersectingNearest::SolveCubicEquation(double a, double b, double c, double d,
+                                              TSolutions& aSolutions) {
+    aSolutions.Clear();
+    if (GreaterNotSame(std::fabs(a), kInCubicLeadingZero)) {
+        // The depressed cubic y^3 + p*y + q = 0 with t = y + s.
+        const double m = b / a;
+        const double p = c / a - m * m / 3;
+        const double q = m * (2 * m * m - 9 * c / a) / 27 + d / a;
+        const double u = q * q + 4 * p * p * p / 27;
+        const double s = -m / 3;
+        if (SameValueFine(u, 0)) {
+            const double h = SameValueFine(q, 0) ? 0 : std::cbrt(-q / 2);
+            InAddCubicRoot(a, b, c, d, 2 * h + s, aSolutions);
+            InAddCubicRoot(a, b, c, d, s - h, aSolutions);
+        } else if (GreaterNotSame(u, 0)) {
+            const double root = std::sqrt(u);
+            const double f = InRealCubeRoot((root - q) / 2);
+            const double g = InRealCubeRoot((-q - root) / 2);
+            InAddCubicRoot(a, b, c, d, f + g + s, aSolutions);
+        } else {
+            const double r = 2 * std::sqrt(-p / 3);
+            // Rounding can carry the cosine a hair beyond +-1 when two roots nearly meet.
+            const double cosine = std::clamp(-std::sqrt(-27 / (p * p * p)) * q / 2, -1.0, 1.0);
+            const double phi = std::acos(cosine) / 3;
+            InAddCubicRoot(a, b, c, d, r * std::cos(phi) + s, aSolutions);
+            InAddCubicRoot(a, b, c, d, r * std::cos(phi + kInTwoThirdsPi) + s, aSolutions);
+            InAddCubicRoot(a, b, c, d, r * std::cos(phi + kInFourThirdsPi) + s, aSolutions);
+        }
+    } else if (SameValueFine(b, 0)) {
+        if (!SameValueFine(c, 0)) {
+            InAddCubicRoot(a, b, c, d, -d / c, aSolutions);
+        }
+    } else {
+        const double w = c * c - 4 * b * d;
+        if (SameValueFine(w, 0)) {
+            InAddCubicRoot(a, b, c, d, -c / (2 * b), aSolutions);
+        } else if (GreaterNotSame(w, 0)) {
+            InAddCubicRoot(a, b, c, d, (-c - std::sqrt(w)) / (2 * b), aSolutions);
+            InAddCubicRoot(a, b, c, d, (std::sqrt(w) - c) / (2 * b), aSolutions);
+        }
+    }
+    return aSolutions.Count() > 0;
+}
+
+} // namespace qm

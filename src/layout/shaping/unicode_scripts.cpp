@@ -1,0 +1,94 @@
+#include "layout/shaping/unicode_scripts.h"
+
+#include "rtl/files.h"
+#include "rtl/string_list.h"
+#include "rtl/strings.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+std::u16string UusDisplayName(std::u16string_view name) {
+    if (name == u"Phags_Pa") {
+        return u"Phags-Pa";
+    }
+    return StringReplaceAll(name, u"_", u" ");
+}
+
+// "0041..005A" or "00AA"; false when the text is neither.
+bool UusParseRange(std::u16string_view text, int32_t& startCode, int32_t& endCode) {
+    size_t dots = text.find(u"..");
+    if (dots == std::u16string_view::npos) {
+        if (!TryStrToInt(u"$" + std::u16string(text), startCode)) {
+            return false;
+        }
+        endCode = startCode;
+        return true;
+    }
+    return TryStrToInt(u"$" + std::u16string(text.substr(0, dots)), startCode) &&
+           TryStrToInt(u"$" + std::u16string(text.substr(dots + 2)), endCode);
+}
+
+} // namespace
+
+void TUnicodeScripts::LoadFromFile(const std::u16string& fileName) {
+    TStringList lines;
+    if (FileExists(fileName)) {
+        lines.LoadFromFile(fileName);
+    }
+    LoadFromLines(lines);
+}
+
+void TUnicodeScripts::LoadFromStream(TStream& stream) {
+    TStringList lines;
+    lines.LoadFromStream(stream);
+    LoadFromLines(lines);
+}
+
+void TUnicodeScripts::LoadFromLines(const TStringList& lines) {
+    Clear();
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const std::u16string& line = lines[i];
+        size_t semicolon = line.find(u';');
+        if (semicolon == std::u16string::npos) {
+            continue;
+        }
+        std::u16string codes = Trim(std::u16string_view(line).substr(0, semicolon));
+        if (codes.empty() || codes[0] == u'#') {
+            continue;
+        }
+        int32_t startCode = 0;
+        int32_t endCode = 0;
+        if (!UusParseRange(codes, startCode, endCode) || startCode < 0 || endCode < startCode) {
+            continue;
+        }
+        std::u16string_view rest = std::u16string_view(line).substr(semicolon + 1);
+        std::u16string name = Trim(rest.substr(0, rest.find(u'#')));
+        auto script = std::make_unique<TUnicodeScript>();
+        script->StartCode = startCode;
+        script->EndCode = endCode;
+        script->Name = UusDisplayName(name);
+        script->Script = TOpenTypeScriptTag(ScriptCodeFromPropertyName(name));
+        Add(std::move(script));
+    }
+    StableSort([](TUnicodeScript* const& a, TUnicodeScript* const& b) {
+        return a->StartCode < b->StartCode ? -1 : (a->StartCode > b->StartCode ? 1 : 0);
+    });
+}
+
+const TUnicodeScript* TUnicodeScripts::GetScriptBlock(int32_t codePoint) const {
+    // The last range starting at or before the code point is the only one that can hold it.
+    auto it = std::upper_bound(begin(), end(), codePoint, [](int32_t value, const TUnicodeScript* range) {
+        return value < range->StartCode;
+    });
+    if (it == begin()) {
+        return nullptr;
+    }
+    const TUnicodeScript* range = *(it - 1);
+    return codePoint <= range->EndCode ? range : nullptr;
+}
+
+} // namespace qm

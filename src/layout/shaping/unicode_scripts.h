@@ -1,0 +1,42 @@
+#pragma once
+// TUnicodeScripts: the Unicode Script property as ranges of code points, read from a file in the layout
+// of Scripts.txt. The global font-data module loads it once at start-up; afterwards it is only read,
+// from any thread. The ranges are sorted when they are loaded, never on a look-up, so look-ups (binary
+// searches) need no lock.
+
+#include "fontdata/script_tags.h"
+#include "rtl/lists.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+class TStream;
+class TStringList;
+
+class TUnicodeScript {
+public:
+    int32_t StartCode = 0;
+    int32_t EndCode = 0;
+    // The script's name for display: "_" written as a blank, and "Phags_Pa" as "Phags-Pa".
+    std::u16string Name;
+    TOpenTypeScriptTag Script;
+};
+
+class TUnicodeScripts : public TObjectList<TUnicodeScript> {
+public:
+    TUnicodeScripts() = default;
+
+    // Empties the list and reads the file when it exists (byte-order-mark detection). Lines that do not
+    // parse are skipped.
+    void LoadFromFile(const std::u16string& fileName);
+    void LoadFromStream(TStream& stream);
+    // The range that holds the code point, or nullptr.
+    const TUnicodeScript* GetScriptBlock(int32_t codePoint) const;
+
+private:
+    void LoadFromLines(const TStringList& lines);
+};
+
+} // namespace qm
