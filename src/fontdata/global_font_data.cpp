@@ -5,7 +5,8 @@
 
 #include "fontdata/glyph_name_lists.h"
 #include "fontdata/font_vendors.h"
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/joining_types.h"
+#include "fontdata/mirroring_pairs.h"
 #include "fontdata/unicode_blocks.h"
 #include "fontdata/unicode_names.h"
 #include "fontdata/unicode_planes.h"

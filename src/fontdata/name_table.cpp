@@ -2,7 +2,7 @@
 
 #include "fontdata/code_points_and_encodings.h"
 #include "fontdata/font_streams.h"
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/code_pages.h"
 #include "fontdata/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

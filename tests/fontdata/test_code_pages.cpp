@@ -1,4 +1,4 @@
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/code_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/font_character_mappings.h"
 
 #include <gtest/gtest.h>
 

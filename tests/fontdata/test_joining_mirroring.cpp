@@ -1,4 +1,5 @@
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/joining_types.h"
+#include "fontdata/mirroring_pairs.h"
 
 #include "rtl/streams.h"
 

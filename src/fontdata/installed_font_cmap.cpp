@@ -1,7 +1,7 @@
 // The 'cmap' of an installed font: fontconfig finds the font file of a family and style, and the table
 // is read from the file's table directory (an OpenType font or one font of a collection).
 
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/font_character_mappings.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -14,25 +14,25 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kU4icNoFontData = -4;
-constexpr int32_t kU4icNoCmapSize = -2;
-constexpr int32_t kU4icCmapReadFailed = -3;
+constexpr int32_t kNoInstalledFontData = -4;
+constexpr int32_t kNoCmapTable = -2;
+constexpr int32_t kCmapReadFailed = -3;
 
-constexpr uint32_t kU4icTagTtcf = 0x74746366; // 'ttcf'
-constexpr uint32_t kU4icTagCmap = 0x636D6170; // 'cmap'
-constexpr uint32_t kU4icSfntTrueType = 0x00010000;
-constexpr uint32_t kU4icSfntOtto = 0x4F54544F; // 'OTTO'
-constexpr uint32_t kU4icSfntTrue = 0x74727565; // 'true'
+constexpr uint32_t kTableTagTtcf = 0x74746366; // 'ttcf'
+constexpr uint32_t kTableTagCmap = 0x636D6170; // 'cmap'
+constexpr uint32_t kSfntVersionTrueType = 0x00010000;
+constexpr uint32_t kSfntVersionOtto = 0x4F54544F; // 'OTTO'
+constexpr uint32_t kSfntVersionTrue = 0x74727565; // 'true'
 
-struct TU4icFcPatternFree {
+struct TFcPatternFree {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
-using TU4icFcPattern = std::unique_ptr<FcPattern, TU4icFcPatternFree>;
+using TFcPatternPtr = std::unique_ptr<FcPattern, TFcPatternFree>;
 
 // Reads big-endian values at absolute positions of the font file; false past its end.
-class TU4icFontFile {
+class TInstalledFontFile {
 public:
-    explicit TU4icFontFile(TStream& stream) : fStream(stream), fSize(stream.Size()) {}
+    explicit TInstalledFontFile(TStream& stream) : fStream(stream), fSize(stream.Size()) {}
 
     int64_t Size() const { return fSize; }
     bool Read(int64_t offset, void* buffer, int64_t count) {
@@ -66,12 +66,12 @@ private:
 };
 
 // The offset of the table directory of the face; -1 when the file is no font or has no such face.
-int64_t U4icFaceDirectory(TU4icFontFile& file, int32_t faceIndex) {
+int64_t FaceTableDirectory(TInstalledFontFile& file, int32_t faceIndex) {
     uint32_t tag = 0;
     if (faceIndex < 0 || !file.U32(0, tag)) {
         return -1;
     }
-    if (tag != kU4icTagTtcf) {
+    if (tag != kTableTagTtcf) {
         return faceIndex == 0 ? 0 : -1;
     }
     uint32_t numFonts = 0;
@@ -83,17 +83,17 @@ int64_t U4icFaceDirectory(TU4icFontFile& file, int32_t faceIndex) {
     return offset;
 }
 
-int32_t U4icReadCmap(TStream& stream, int32_t faceIndex, TMemoryStream& target) {
-    TU4icFontFile file(stream);
+int32_t ReadInstalledCmap(TStream& stream, int32_t faceIndex, TMemoryStream& target) {
+    TInstalledFontFile file(stream);
     if (file.Size() == 0) {
-        return kU4icNoFontData;
+        return kNoInstalledFontData;
     }
-    int64_t directory = U4icFaceDirectory(file, faceIndex);
+    int64_t directory = FaceTableDirectory(file, faceIndex);
     uint32_t sfntVersion = 0;
     uint16_t numTables = 0;
     if (directory < 0 || !file.U32(directory, sfntVersion) || !file.U16(directory + 4, numTables) ||
-        (sfntVersion != kU4icSfntTrueType && sfntVersion != kU4icSfntOtto && sfntVersion != kU4icSfntTrue)) {
-        return kU4icNoFontData;
+        (sfntVersion != kSfntVersionTrueType && sfntVersion != kSfntVersionOtto && sfntVersion != kSfntVersionTrue)) {
+        return kNoInstalledFontData;
     }
     for (uint32_t i = 0; i < numTables; ++i) {
         int64_t record = directory + 12 + 16 * static_cast<int64_t>(i);
@@ -101,31 +101,31 @@ int32_t U4icReadCmap(TStream& stream, int32_t faceIndex, TMemoryStream& target) 
         uint32_t offset = 0;
         uint32_t length = 0;
         if (!file.U32(record, tableTag) || !file.U32(record + 8, offset) || !file.U32(record + 12, length)) {
-            return kU4icNoCmapSize;
+            return kNoCmapTable;
         }
-        if (tableTag != kU4icTagCmap) {
+        if (tableTag != kTableTagCmap) {
             continue;
         }
         if (length == 0) {
-            return kU4icNoCmapSize;
+            return kNoCmapTable;
         }
         if (offset > file.Size() || length > file.Size() - offset) {
-            return kU4icCmapReadFailed;
+            return kCmapReadFailed;
         }
         target.SetSize(length);
         if (!file.Read(offset, target.Memory(), length)) {
             target.Clear();
-            return kU4icCmapReadFailed;
+            return kCmapReadFailed;
         }
         target.SetPosition(0);
         return 0;
     }
-    return kU4icNoCmapSize;
+    return kNoCmapTable;
 }
 
 // Whether one of the family names of the match is the face name asked for: fontconfig substitutes
 // another family when it has none of that name, and that font's 'cmap' would answer wrongly.
-bool U4icFamilyMatches(FcPattern* match, std::u16string_view faceName) {
+bool InstalledFamilyMatches(FcPattern* match, std::u16string_view faceName) {
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
         if (AnsiSameText(Utf8ToUtf16(reinterpret_cast<const char*>(family)), faceName)) {
@@ -140,12 +140,12 @@ bool U4icFamilyMatches(FcPattern* match, std::u16string_view faceName) {
 int32_t TFontCharacterMappings::GetFontDataMappingsFromFontFile(const std::u16string& fileName,
                                                                 int32_t faceIndex) {
     Clear();
-    int32_t result = kU4icNoFontData;
+    int32_t result = kNoInstalledFontData;
     try {
         TFileStream stream(fileName, TFileMode::fmOpenRead);
-        result = U4icReadCmap(stream, faceIndex, TheMappingStream);
+        result = ReadInstalledCmap(stream, faceIndex, TheMappingStream);
     } catch (const Exception&) {
-        result = kU4icNoFontData;
+        result = kNoInstalledFontData;
     }
     if (result != 0) {
         Clear();
@@ -156,11 +156,11 @@ int32_t TFontCharacterMappings::GetFontDataMappingsFromFontFile(const std::u16st
 int32_t TFontCharacterMappings::GetFontDataMappings(std::u16string_view faceName, bool bold, bool italic) {
     Clear();
     if (faceName.empty() || faceName.find(u'\0') != std::u16string_view::npos) {
-        return kU4icNoFontData;
+        return kNoInstalledFontData;
     }
-    TU4icFcPattern pattern(FcPatternCreate());
+    TFcPatternPtr pattern(FcPatternCreate());
     if (!pattern) {
-        return kU4icNoFontData;
+        return kNoInstalledFontData;
     }
     std::string family = Utf16ToUtf8(faceName);
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -169,12 +169,12 @@ int32_t TFontCharacterMappings::GetFontDataMappings(std::u16string_view faceName
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult matchResult = FcResultNoMatch;
-    TU4icFcPattern match(FcFontMatch(nullptr, pattern.get(), &matchResult));
+    TFcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &matchResult));
     FcChar8* file = nullptr;
     int index = 0;
-    if (!match || !U4icFamilyMatches(match.get(), faceName) ||
+    if (!match || !InstalledFamilyMatches(match.get(), faceName) ||
         FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
-        return kU4icNoFontData;
+        return kNoInstalledFontData;
     }
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) {
         index = 0;

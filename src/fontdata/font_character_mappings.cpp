@@ -1,9 +1,7 @@
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/font_character_mappings.h"
 
-#include "fontdata/font_vocabulary.h"
 #include "fontdata/unicode_blocks.h"
 #include "rtl/files.h"
-#include "rtl/string_list.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -14,9 +12,9 @@ namespace qm {
 namespace {
 
 // Big-endian reads from the raw 'cmap' table; a read that does not fit the table fails.
-class TU4icCmapReader {
+class TCmapTableReader {
 public:
-    explicit TU4icCmapReader(TMemoryStream& stream)
+    explicit TCmapTableReader(TMemoryStream& stream)
         : fData(stream.Memory()), fSize(static_cast<uint64_t>(std::max<int64_t>(0, stream.Size()))) {}
 
     bool U16(uint64_t offset, uint16_t& value) const {
@@ -42,22 +40,22 @@ private:
     uint64_t fSize;
 };
 
-struct TU4icEncodingRecord {
+struct TCmapEncodingRecord {
     uint16_t PlatformID = 0;
     uint16_t EncodingID = 0;
     uint32_t Offset = 0;
 };
 
 // The encoding records of the 'cmap' header that lie inside the table.
-std::vector<TU4icEncodingRecord> U4icEncodingRecords(const TU4icCmapReader& reader) {
-    std::vector<TU4icEncodingRecord> records;
+std::vector<TCmapEncodingRecord> CmapEncodingRecords(const TCmapTableReader& reader) {
+    std::vector<TCmapEncodingRecord> records;
     uint16_t numTables = 0;
     if (!reader.U16(2, numTables)) {
         return records;
     }
     for (uint32_t i = 0; i < numTables; ++i) {
         uint64_t at = 4 + 8 * static_cast<uint64_t>(i);
-        TU4icEncodingRecord record;
+        TCmapEncodingRecord record;
         if (!reader.U16(at, record.PlatformID) || !reader.U16(at + 2, record.EncodingID) ||
             !reader.U32(at + 4, record.Offset)) {
             break;
@@ -67,13 +65,13 @@ std::vector<TU4icEncodingRecord> U4icEncodingRecords(const TU4icCmapReader& read
     return records;
 }
 
-int32_t U4icClampToInt32(int64_t value) {
+int32_t ClampMappingIndex(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -1, std::numeric_limits<int32_t>::max()));
 }
 
 // The rules shared by the format-4 segments and the format-12 groups. Returns true for the range that
 // holds the code point.
-bool U4icVisitRange(int64_t start, int64_t end, int64_t c, int64_t& count, TCharacterMappingInfo& info) {
+bool VisitMappedRange(int64_t start, int64_t end, int64_t c, int64_t& count, TCharacterMappingInfo& info) {
     if (end < start) {
         return false; // a malformed range covers nothing
     }
@@ -89,7 +87,7 @@ bool U4icVisitRange(int64_t start, int64_t end, int64_t c, int64_t& count, TChar
         return false;
     }
     count += c - start;
-    info.UnicodeMappingIndex = U4icClampToInt32(count);
+    info.UnicodeMappingIndex = ClampMappingIndex(count);
     if (c > start) {
         info.PreviousCharacterValue = c - 1;
     }
@@ -99,11 +97,11 @@ bool U4icVisitRange(int64_t start, int64_t end, int64_t c, int64_t& count, TChar
     return true;
 }
 
-constexpr int32_t kU4icPrefNone = 0;
-constexpr int32_t kU4icPrefUnicodeBmp = 1;
-constexpr int32_t kU4icPrefUnicodeFull = 2;
-constexpr int32_t kU4icPrefSymbol = 3;
-constexpr int32_t kU4icPrefShiftJis = 4;
+constexpr int32_t kPreferredMappingNone = 0;
+constexpr int32_t kPreferredMappingUnicodeBmp = 1;
+constexpr int32_t kPreferredMappingUnicodeFull = 2;
+constexpr int32_t kPreferredMappingSymbol = 3;
+constexpr int32_t kPreferredMappingShiftJis = 4;
 
 } // namespace
 
@@ -124,24 +122,24 @@ int32_t TFontCharacterMappings::GetPreferredMappingFromStream() {
     FPrefPlatformID = -1;
     FPrefPlatformSpecificEncodingID = -1;
     if (TheMappingStream.Size() == 0) {
-        return kU4icPrefNone;
+        return kPreferredMappingNone;
     }
-    int32_t result = kU4icPrefNone;
-    for (const TU4icEncodingRecord& record : U4icEncodingRecords(TU4icCmapReader(TheMappingStream))) {
+    int32_t result = kPreferredMappingNone;
+    for (const TCmapEncodingRecord& record : CmapEncodingRecords(TCmapTableReader(TheMappingStream))) {
         FPrefPlatformID = record.PlatformID;
         FPrefPlatformSpecificEncodingID = record.EncodingID;
         if (record.PlatformID != 3) {
             continue;
         }
         if (record.EncodingID == 10) {
-            result = kU4icPrefUnicodeFull;
-        } else if (result == kU4icPrefNone) {
+            result = kPreferredMappingUnicodeFull;
+        } else if (result == kPreferredMappingNone) {
             if (record.EncodingID == 1) {
-                result = kU4icPrefUnicodeBmp;
+                result = kPreferredMappingUnicodeBmp;
             } else if (record.EncodingID == 0) {
-                result = kU4icPrefSymbol;
+                result = kPreferredMappingSymbol;
             } else if (record.EncodingID >= 2 && record.EncodingID <= 6) {
-                result = kU4icPrefShiftJis + record.EncodingID - 2;
+                result = kPreferredMappingShiftJis + record.EncodingID - 2;
             }
         }
     }
@@ -156,20 +154,20 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
     }
     int64_t c = codePoint;
     int32_t preferred = GetPreferredMappingFromStream();
-    TU4icCmapReader reader(TheMappingStream);
-    for (const TU4icEncodingRecord& record : U4icEncodingRecords(reader)) {
+    TCmapTableReader reader(TheMappingStream);
+    for (const TCmapEncodingRecord& record : CmapEncodingRecords(reader)) {
         uint16_t format = 0;
         if (record.PlatformID != 3 || !reader.U16(record.Offset, format)) {
             continue;
         }
         switch (record.EncodingID) {
         case 1:
-            if (preferred == kU4icPrefUnicodeBmp && format == 4) {
+            if (preferred == kPreferredMappingUnicodeBmp && format == 4) {
                 result = GetMappingInfoFormat4(record.Offset, c);
             }
             break;
         case 0:
-            if (preferred != kU4icPrefSymbol) {
+            if (preferred != kPreferredMappingSymbol) {
                 break;
             }
             // Symbol fonts map their characters to U+F000..U+F0FF; a character of that area itself
@@ -187,8 +185,8 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
             break;
         case 10:
         case 2:
-            if ((record.EncodingID == 10 && preferred == kU4icPrefUnicodeFull) ||
-                (record.EncodingID == 2 && preferred == kU4icPrefShiftJis)) {
+            if ((record.EncodingID == 10 && preferred == kPreferredMappingUnicodeFull) ||
+                (record.EncodingID == 2 && preferred == kPreferredMappingShiftJis)) {
                 if (format == 4) {
                     result = GetMappingInfoFormat4(record.Offset, c);
                 } else if (format == 12) {
@@ -206,7 +204,7 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
 TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t subtableOffset,
                                                                     int64_t codePoint) {
     TCharacterMappingInfo info;
-    TU4icCmapReader reader(TheMappingStream);
+    TCmapTableReader reader(TheMappingStream);
     uint16_t segCountX2 = 0;
     if (!reader.U16(uint64_t{subtableOffset} + 6, segCountX2) || segCountX2 < 4) {
         return info;
@@ -226,7 +224,7 @@ TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t sub
         reader.U16(startCodes + 2 * i, start);
         reader.U16(idDeltas + 2 * i, delta);
         reader.U16(idRangeOffsets + 2 * i, rangeOffset);
-        if (!U4icVisitRange(start, end, codePoint, count, info)) {
+        if (!VisitMappedRange(start, end, codePoint, count, info)) {
             continue;
         }
         if (rangeOffset == 0) {
@@ -249,7 +247,7 @@ TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t sub
 TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat12(uint32_t subtableOffset,
                                                                      int64_t codePoint) {
     TCharacterMappingInfo info;
-    TU4icCmapReader reader(TheMappingStream);
+    TCmapTableReader reader(TheMappingStream);
     uint32_t numGroups = 0;
     uint64_t groups = uint64_t{subtableOffset} + 16;
     if (!reader.U32(uint64_t{subtableOffset} + 12, numGroups) ||
@@ -262,170 +260,12 @@ TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat12(uint32_t su
         reader.U32(groups + 12 * i, start);
         reader.U32(groups + 12 * i + 4, end);
         reader.U32(groups + 12 * i + 8, startGlyph);
-        if (U4icVisitRange(start, end, codePoint, count, info)) {
+        if (VisitMappedRange(start, end, codePoint, count, info)) {
             int64_t glyph = codePoint + startGlyph - int64_t{start};
             info.GlyphIndex = glyph > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(glyph);
         }
     }
     return info;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Mirroring pairs
-
-void TUnicodeOMPL::Notify(TOMPLPair* const& item, TCollectionNotification action) {
-    if (action == TCollectionNotification::cnAdded && !fLoading) {
-        fSortedByCodepoint = false;
-    }
-    TObjectList<TOMPLPair>::Notify(item, action);
-}
-
-void TUnicodeOMPL::LoadFromStream(TStream& stream) {
-    Clear();
-    TStringList lines;
-    lines.LoadFromStream(stream, TEncoding::UTF8());
-    fLoading = true;
-    for (int32_t i = 0; i < lines.Count(); ++i) {
-        std::u16string rest = lines[i];
-        std::u16string first = CutFirstToken(rest, u";");
-        if (first.empty()) {
-            continue;
-        }
-        int32_t code = StrToIntDef(u"$" + first, -1);
-        int32_t mirror = StrToIntDef(u"$" + Trim(CutFirstToken(rest, u"#")), -1);
-        if (code >= 0 && mirror >= 0) {
-            auto pair = std::make_unique<TOMPLPair>();
-            pair->UnicodeValue = static_cast<uint32_t>(code);
-            pair->Mirror = static_cast<uint32_t>(mirror);
-            Add(std::move(pair));
-        }
-    }
-    fLoading = false;
-    StableSort([](TOMPLPair* const& a, TOMPLPair* const& b) {
-        return a->UnicodeValue < b->UnicodeValue ? -1 : (a->UnicodeValue > b->UnicodeValue ? 1 : 0);
-    });
-    fSortedByCodepoint = true;
-}
-
-bool TUnicodeOMPL::Exists(uint32_t codePoint, uint32_t& mirror) const {
-    const TOMPLPair* found = nullptr;
-    if (fSortedByCodepoint) {
-        auto it = std::lower_bound(begin(), end(), codePoint, [](const TOMPLPair* pair, uint32_t value) {
-            return pair->UnicodeValue < value;
-        });
-        if (it != end() && (*it)->UnicodeValue == codePoint) {
-            found = *it;
-        }
-    } else {
-        auto it = std::find_if(begin(), end(),
-                               [&](const TOMPLPair* pair) { return pair->UnicodeValue == codePoint; });
-        if (it != end()) {
-            found = *it;
-        }
-    }
-    if (!found) {
-        return false;
-    }
-    mirror = found->Mirror;
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Arabic joining types
-
-namespace {
-
-TOpenTypeJoiningTypes U4icJoiningTypeFromLetter(std::u16string_view letter) {
-    if (letter == u"R") {
-        return TOpenTypeJoiningTypes::OTJTRightJoining;
-    }
-    if (letter == u"L") {
-        return TOpenTypeJoiningTypes::OTJTLeftJoining;
-    }
-    if (letter == u"D") {
-        return TOpenTypeJoiningTypes::OTJTDualJoining;
-    }
-    if (letter == u"C") {
-        return TOpenTypeJoiningTypes::OTJTJoinCausing;
-    }
-    if (letter == u"U") {
-        return TOpenTypeJoiningTypes::OTJTNonJoining;
-    }
-    if (letter == u"T") {
-        return TOpenTypeJoiningTypes::OTJTTransparent;
-    }
-    return TOpenTypeJoiningTypes::OTJTUndefined;
-}
-
-} // namespace
-
-void TUnicodeArabicShapingEntries::Notify(TZtUnicodeArabicShapingEntry* const& item,
-                                          TCollectionNotification action) {
-    if (action == TCollectionNotification::cnAdded && !fLoading) {
-        fSortedByCodepoint = false;
-    }
-    TObjectList<TZtUnicodeArabicShapingEntry>::Notify(item, action);
-}
-
-void TUnicodeArabicShapingEntries::LoadFromFile(const std::u16string& fileName) {
-    TStringList lines;
-    if (FileExists(fileName)) {
-        lines.LoadFromFile(fileName);
-    }
-    LoadFromLines(lines);
-}
-
-void TUnicodeArabicShapingEntries::LoadFromStream(TStream& stream) {
-    TStringList lines;
-    lines.LoadFromStream(stream);
-    LoadFromLines(lines);
-}
-
-void TUnicodeArabicShapingEntries::LoadFromLines(const TStringList& lines) {
-    Clear();
-    fLoading = true;
-    for (int32_t i = 0; i < lines.Count(); ++i) {
-        std::u16string rest = lines[i];
-        std::u16string code = CutFirstToken(rest, u";");
-        if (code.empty() || code[0] == u'#') {
-            continue;
-        }
-        int32_t codePoint = StrToIntDef(u"$" + code, -1);
-        CutFirstToken(rest, u";"); // the character name
-        std::u16string joiningType = Trim(CutFirstToken(rest, u";"));
-        if (codePoint >= 0) {
-            auto entry = std::make_unique<TZtUnicodeArabicShapingEntry>();
-            entry->CodePoint = static_cast<uint32_t>(codePoint);
-            entry->JoiningType = U4icJoiningTypeFromLetter(joiningType);
-            Add(std::move(entry));
-        }
-    }
-    fLoading = false;
-    StableSort([](TZtUnicodeArabicShapingEntry* const& a, TZtUnicodeArabicShapingEntry* const& b) {
-        return a->CodePoint < b->CodePoint ? -1 : (a->CodePoint > b->CodePoint ? 1 : 0);
-    });
-    fSortedByCodepoint = true;
-}
-
-TOpenTypeJoiningTypes TUnicodeArabicShapingEntries::GetArabicShapingEntry(uint32_t codePoint) const {
-    const TZtUnicodeArabicShapingEntry* found = nullptr;
-    if (fSortedByCodepoint) {
-        auto it = std::lower_bound(begin(), end(), codePoint,
-                                   [](const TZtUnicodeArabicShapingEntry* entry, uint32_t value) {
-                                       return entry->CodePoint < value;
-                                   });
-        if (it != end() && (*it)->CodePoint == codePoint) {
-            found = *it;
-        }
-    } else {
-        auto it = std::find_if(begin(), end(), [&](const TZtUnicodeArabicShapingEntry* entry) {
-            return entry->CodePoint == codePoint;
-        });
-        if (it != end()) {
-            found = *it;
-        }
-    }
-    return found ? found->JoiningType : TOpenTypeJoiningTypes::OTJTUndefined;
 }
 
 } // namespace qm

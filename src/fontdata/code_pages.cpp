@@ -1,7 +1,7 @@
 // Code-page conversions through iconv. Windows code pages are named as glibc's iconv names them; a
 // descriptor is opened per call, so the conversions are safe from any thread.
 
-#include "fontdata/unicode_unit4_ic.h"
+#include "fontdata/code_pages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@ namespace qm {
 
 namespace {
 
-const char* U4icIconvName(int32_t codePage) {
+const char* IconvCodePageName(int32_t codePage) {
     switch (codePage) {
     case 932:
         return "CP932";
@@ -47,12 +47,12 @@ const char* U4icIconvName(int32_t codePage) {
     }
 }
 
-class TU4icIconv {
+class TIconvHandle {
 public:
-    TU4icIconv(const char* to, const char* from) : fHandle(iconv_open(to, from)) {}
-    TU4icIconv(const TU4icIconv&) = delete;
-    TU4icIconv& operator=(const TU4icIconv&) = delete;
-    ~TU4icIconv() {
+    TIconvHandle(const char* to, const char* from) : fHandle(iconv_open(to, from)) {}
+    TIconvHandle(const TIconvHandle&) = delete;
+    TIconvHandle& operator=(const TIconvHandle&) = delete;
+    ~TIconvHandle() {
         if (Valid()) {
             iconv_close(fHandle);
         }
@@ -64,14 +64,14 @@ private:
     iconv_t fHandle;
 };
 
-enum class TU4icInvalidInput : uint8_t { Fail, UseDefaultChar };
+enum class TInvalidInputRule : uint8_t { Fail, UseDefaultChar };
 
-constexpr char kU4icDefaultChar = '?';
+constexpr char kCodePageDefaultChar = '?';
 
 // Converts all of input; false when the converter refuses it (with Fail) or breaks down. With
 // UseDefaultChar, each UTF-16 character the target cannot represent (two units for a surrogate pair)
 // becomes the default character.
-bool U4icConvert(iconv_t cd, const std::string& input, std::string& output, TU4icInvalidInput invalid) {
+bool ConvertWithIconv(iconv_t cd, const std::string& input, std::string& output, TInvalidInputRule invalid) {
     output.clear();
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
@@ -88,7 +88,7 @@ bool U4icConvert(iconv_t cd, const std::string& input, std::string& output, TU4i
             continue;
         }
         if (error == EILSEQ || error == EINVAL) {
-            if (invalid == TU4icInvalidInput::Fail) {
+            if (invalid == TInvalidInputRule::Fail) {
                 return false;
             }
             // The input is UTF-16LE here: skip one character.
@@ -105,7 +105,7 @@ bool U4icConvert(iconv_t cd, const std::string& input, std::string& output, TU4i
             skip = std::min(skip, inLeft);
             in += skip;
             inLeft -= skip;
-            output.push_back(kU4icDefaultChar);
+            output.push_back(kCodePageDefaultChar);
             continue;
         }
         if (error != 0) {
@@ -124,7 +124,7 @@ bool U4icConvert(iconv_t cd, const std::string& input, std::string& output, TU4i
     }
 }
 
-std::string U4icUtf16ToBytes(std::u16string_view text) {
+std::string Utf16ToCodePageBytes(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);
     for (char16_t unit : text) {
@@ -134,7 +134,7 @@ std::string U4icUtf16ToBytes(std::u16string_view text) {
     return bytes;
 }
 
-std::u16string U4icBytesToUtf16(const std::string& bytes) {
+std::u16string CodePageBytesToUtf16(const std::string& bytes) {
     std::u16string text;
     text.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -145,18 +145,18 @@ std::u16string U4icBytesToUtf16(const std::string& bytes) {
 }
 
 // The code page's bytes decoded to UTF-16; false when they are invalid or the code page is unknown.
-bool U4icDecode(const std::string& bytes, int32_t codePage, std::u16string& text) {
-    const char* name = U4icIconvName(codePage);
+bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string& text) {
+    const char* name = IconvCodePageName(codePage);
     if (!name) {
         return false;
     }
-    TU4icIconv cd("UTF-16LE", name);
+    TIconvHandle cd("UTF-16LE", name);
     if (!cd.Valid()) {
         return false;
     }
     std::string utf16;
     if (codePage != 1258) {
-        if (!U4icConvert(cd.Handle(), bytes, utf16, TU4icInvalidInput::Fail)) {
+        if (!ConvertWithIconv(cd.Handle(), bytes, utf16, TInvalidInputRule::Fail)) {
             return false;
         }
     } else {
@@ -164,23 +164,23 @@ bool U4icDecode(const std::string& bytes, int32_t codePage, std::u16string& text
         // character of its own, so each byte is converted alone.
         for (char byte : bytes) {
             std::string one;
-            if (!U4icConvert(cd.Handle(), std::string(1, byte), one, TU4icInvalidInput::Fail)) {
+            if (!ConvertWithIconv(cd.Handle(), std::string(1, byte), one, TInvalidInputRule::Fail)) {
                 return false;
             }
             utf16 += one;
         }
     }
-    text = U4icBytesToUtf16(utf16);
+    text = CodePageBytesToUtf16(utf16);
     return true;
 }
 
-bool U4icEncode(std::u16string_view text, int32_t codePage, TU4icInvalidInput invalid, std::string& bytes) {
-    const char* name = U4icIconvName(codePage);
+bool EncodeWithIconv(std::u16string_view text, int32_t codePage, TInvalidInputRule invalid, std::string& bytes) {
+    const char* name = IconvCodePageName(codePage);
     if (!name) {
         return false;
     }
-    TU4icIconv cd(name, "UTF-16LE");
-    return cd.Valid() && U4icConvert(cd.Handle(), U4icUtf16ToBytes(text), bytes, invalid);
+    TIconvHandle cd(name, "UTF-16LE");
+    return cd.Valid() && ConvertWithIconv(cd.Handle(), Utf16ToCodePageBytes(text), bytes, invalid);
 }
 
 } // namespace
@@ -195,7 +195,7 @@ int32_t CodePageCharToUnicode(int32_t code, int32_t codePage) {
     }
     bytes.push_back(static_cast<char>(code & 0xFF));
     std::u16string text;
-    if (!U4icDecode(bytes, codePage, text) || text.size() != 1) {
+    if (!DecodeWithIconv(bytes, codePage, text) || text.size() != 1) {
         return -1;
     }
     return text[0];
@@ -213,7 +213,7 @@ int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
         text.push_back(static_cast<char16_t>(codePoint));
     }
     std::string bytes;
-    if (!U4icEncode(text, codePage, TU4icInvalidInput::Fail, bytes)) {
+    if (!EncodeWithIconv(text, codePage, TInvalidInputRule::Fail, bytes)) {
         return -1;
     }
     if (bytes.size() == 1) {
@@ -229,7 +229,7 @@ int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
 
 std::u16string EncodeTextToCodePage(std::u16string_view text, int32_t codePage) {
     std::string bytes;
-    if (text.empty() || !U4icEncode(text, codePage, TU4icInvalidInput::UseDefaultChar, bytes)) {
+    if (text.empty() || !EncodeWithIconv(text, codePage, TInvalidInputRule::UseDefaultChar, bytes)) {
         return {};
     }
     std::u16string result;
@@ -250,7 +250,7 @@ std::u16string DecodeCodePageText(std::u16string_view text, int32_t codePage) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
     }
     std::u16string result;
-    if (bytes.empty() || !U4icDecode(bytes, codePage, result)) {
+    if (bytes.empty() || !DecodeWithIconv(bytes, codePage, result)) {
         return {};
     }
     return result;
