@@ -282,6 +282,203 @@ bool MsiBoolTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TT
     return aNext.IsEqual(*W.Items(W.Count() - 3));
 }
 
+// One walk round a region of the arrangement. It goes along A and, at a crossing where B runs into
+// A's inside, over to B; along B it goes on until B leaves another contour at a point of A, where it
+// goes back to A. It ends when it comes round to its first point.
+class RegionWalk {
+public:
+    // The walk starts at A's point aStartOnA; aSkipFirstTurn keeps it from turning onto B right there.
+    RegionWalk(TContourMSI& A, TContourMSI& B, TContourMSI* W, int32_t aStartOnA, bool aSkipFirstTurn)
+        : A(A), B(B), fWalk(W), fIndexOnA(aStartOnA), fSkipTurnOntoB(aSkipFirstTurn),
+          // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
+          // arrangement; it only keeps coincident points from spinning the walk for ever.
+          fStepLimit(4 * (static_cast<int64_t>(A.Count()) + B.Count()) + 2 * kMsiBoolMaxWalkPoints) {
+        fWalk->TheProcessedContours->ListCopy(*A.TheProcessedContours);
+        fWalk->TheProcessedContours->Add(&B);
+    }
+
+    // True when the walk closed into a region, which then goes to P.
+    bool Run(TContourMSIList& P) {
+        while (true) {
+            if (!StepWithinLimit()) {
+                return false;
+            }
+            TTrueTypePointMSI* q = A.Items(fIndexOnA);
+            if (!AddPointOfA(q)) {
+                return false;
+            }
+            if (FindTurnOntoB(*q)) {
+                const TLegEnd end = WalkAlongB();
+                if (end == TLegEnd::closed) {
+                    P.Add(fWalk.release());
+                    return true;
+                }
+                if (end == TLegEnd::failed) {
+                    return false;
+                }
+            } else {
+                fIndexOnA = A.NextIndex(fIndexOnA);
+                fSkipTurnOntoB = false;
+            }
+            if (fWalk->Count() > kMsiBoolMaxWalkPoints) {
+                return false;
+            }
+            if (ClosesAt(*A.Items(fIndexOnA))) {
+                // A walk that never left A only went round A itself.
+                if (fLeftA) {
+                    P.Add(fWalk.release());
+                    return true;
+                }
+                return false;
+            }
+        }
+    }
+
+private:
+    enum class TLegEnd { backOnA, closed, failed };
+    enum class TWayBack { none, found, blocked };
+
+    bool StepWithinLimit() { return ++fSteps <= fStepLimit; }
+
+    bool ClosesAt(const TTrueTypePointMSI& aPoint) const { return aPoint.IsEqual(*fWalk->Items(0)); }
+
+    // Adds A's point q unless it repeats the last on-curve point; False when the walk turned back on
+    // itself.
+    bool AddPointOfA(TTrueTypePointMSI* q) {
+        if (fWalk->Count() == 0) {
+            fWalk->Add(q);
+        } else if (fWalk->Count() > 1 && q->OnCurve && q->IsEqual(*fWalk->Items(fWalk->Count() - 2))) {
+            return false;
+        } else if (!fWalk->Items(fWalk->Count() - 1)->IsEqual(*q) || !q->OnCurve) {
+            fWalk->Add(q);
+        }
+        return true;
+    }
+
+    // Whether the walk turns from A's point q onto B: at q's link to B, the pieces of B on one side of
+    // it or on both lie inside A. Sets where on B the walk goes on and in which direction. Raises
+    // SMSIAmbiguousTurn when the links leave more than one way.
+    bool FindTurnOntoB(const TTrueTypePointMSI& q) {
+        if (fSkipTurnOntoB) {
+            return false;
+        }
+        bool found = false;
+        for (int32_t l = 0; l < q.CrossContourPointList.Count(); ++l) {
+            const TCrossContourPointItem* link = q.CrossContourPointList.Get(l);
+            if (link->Contour != &B) {
+                continue;
+            }
+            const int32_t linkIndex = B.IndexOf(link->Point);
+            if (linkIndex < 0) {
+                continue;
+            }
+            const bool beforeInside =
+                MsiBoolLocate(A, B, B.PreviousIndex(linkIndex)) == TContourMSI::TPointLocation::plInside;
+            const bool afterInside = MsiBoolLocate(A, B, linkIndex) == TContourMSI::TPointLocation::plInside;
+            if (beforeInside && afterInside) {
+                if (found) {
+                    RaiseMSIError(SMSIAmbiguousTurn);
+                }
+                found = true;
+                fIndexOnB = linkIndex;
+                // Both ways run inside: go the way whose next point lies nearer to where the walk came
+                // from.
+                const TTrueTypePointMSI& beforeLast = *fWalk->RealPoint(fWalk->Count() - 2);
+                fBackwardsOnB = MsiBoolSquaredDistance(beforeLast, *B.RealPoint(linkIndex - 1)) <
+                                MsiBoolSquaredDistance(beforeLast, *B.RealPoint(linkIndex + 1));
+            } else if (beforeInside != afterInside) {
+                if (!found) {
+                    found = true;
+                    fIndexOnB = linkIndex;
+                    fBackwardsOnB = beforeInside;
+                }
+            } else if (found) {
+                RaiseMSIError(SMSIAmbiguousTurn);
+            }
+        }
+        return found;
+    }
+
+    // Walks along B from the turn until the walk closes, fails, or goes back to A (which it does not
+    // do at the point where it came over).
+    TLegEnd WalkAlongB() {
+        fLeftA = true;
+        bool justCameOver = true;
+        while (true) {
+            if (!StepWithinLimit()) {
+                return TLegEnd::failed;
+            }
+            TTrueTypePointMSI* s = B.Items(fIndexOnB);
+            const TWayBack wayBack = justCameOver ? TWayBack::none : FindWayBackToA(*s);
+            if (wayBack == TWayBack::blocked) {
+                return TLegEnd::failed;
+            }
+            if (ClosesAt(*s)) {
+                return TLegEnd::closed;
+            }
+            const bool backToA = wayBack == TWayBack::found;
+            if (!backToA) {
+                fIndexOnB = fBackwardsOnB ? B.PreviousIndex(fIndexOnB) : B.NextIndex(fIndexOnB);
+            }
+            justCameOver = false;
+            if (fWalk->Count() > A.Count() + B.Count()) {
+                return TLegEnd::failed;
+            }
+            if (fWalk->Count() > 1 && s->IsEqual(*fWalk->Items(fWalk->Count() - 2)) &&
+                MsiBoolTurnsBack(*fWalk, *s, backToA ? *A.Items(fIndexOnA) : *B.Items(fIndexOnB))) {
+                return TLegEnd::failed;
+            }
+            if (!s->IsEqual(*fWalk->Items(fWalk->Count() - 1))) {
+                fWalk->Add(s);
+            }
+            if (backToA) {
+                // Back on A at the point where it left B, the walk does not turn onto B again there.
+                fSkipTurnOntoB = true;
+                return TLegEnd::backOnA;
+            }
+        }
+    }
+
+    // Whether the walk goes back to A at B's point s: A passes through s, and at a link of s the
+    // pieces of B on either side lie on different sides of the linked contour. The last such link
+    // sets where on A the walk goes on; blocked when a link's point is not on A.
+    TWayBack FindWayBackToA(const TTrueTypePointMSI& s) {
+        // Whether A passes through this point does not depend on the link.
+        if (s.CrossContourPointList.Count() == 0 || A.GetIndexOfEqualPoint(B, fIndexOnB, true) < 0) {
+            return TWayBack::none;
+        }
+        TWayBack result = TWayBack::none;
+        for (int32_t l = 0; l < s.CrossContourPointList.Count(); ++l) {
+            const TCrossContourPointItem* link = s.CrossContourPointList.Get(l);
+            const bool beforeInside = MsiBoolLocate(*link->Contour, B, B.PreviousIndex(fIndexOnB)) ==
+                                      TContourMSI::TPointLocation::plInside;
+            const bool afterInside =
+                MsiBoolLocate(*link->Contour, B, fIndexOnB) == TContourMSI::TPointLocation::plInside;
+            if (beforeInside != afterInside) {
+                const int32_t indexOnA = A.GetIndexOfEqualPointByPoint(*link->Point);
+                if (indexOnA < 0) {
+                    return TWayBack::blocked;
+                }
+                fIndexOnA = indexOnA;
+                result = TWayBack::found;
+            }
+        }
+        return result;
+    }
+
+    TContourMSI& A;
+    TContourMSI& B;
+    std::unique_ptr<TContourMSI> fWalk;
+    int32_t fIndexOnA;
+    int32_t fIndexOnB = -1;
+    bool fSkipTurnOntoB;
+    bool fBackwardsOnB = false;
+    // The walk has been on B at least once.
+    bool fLeftA = false;
+    int64_t fSteps = 0;
+    const int64_t fStepLimit;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -477,134 +674,8 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
 
 bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMSI* W, int32_t i, bool skip,
                                       TContourMSIList& P) {
-    std::unique_ptr<TContourMSI> walk(W);
-    walk->TheProcessedContours->ListCopy(*A->TheProcessedContours);
-    walk->TheProcessedContours->Add(B);
-    bool back = false;
-    bool switched = false;
-    // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
-    // arrangement; it only keeps coincident points from spinning the walk for ever.
-    const int64_t stepLimit = 4 * (static_cast<int64_t>(A->Count()) + B->Count()) + 2 * kMsiBoolMaxWalkPoints;
-    int64_t steps = 0;
-
-    while (true) {
-        if (++steps > stepLimit) {
-            return false;
-        }
-        TTrueTypePointMSI* q = A->Items(i);
-        if (walk->Count() == 0) {
-            walk->Add(q);
-        } else if (walk->Count() > 1 && q->OnCurve && q->IsEqual(*walk->Items(walk->Count() - 2))) {
-            return false; // the walk turned back on itself
-        } else if (!walk->Items(walk->Count() - 1)->IsEqual(*q) || !q->OnCurve) {
-            walk->Add(q);
-        }
-
-        bool found = false;
-        int32_t j = -1;
-        if (!skip && q->CrossContourPointList.Count() > 0) {
-            for (int32_t l = 0; l < q->CrossContourPointList.Count(); ++l) {
-                const TCrossContourPointItem* link = q->CrossContourPointList.Get(l);
-                if (link->Contour != B) {
-                    continue;
-                }
-                const int32_t linkIndex = B->IndexOf(link->Point);
-                if (linkIndex < 0) {
-                    continue;
-                }
-                const auto lp = MsiBoolLocate(*A, *B, B->PreviousIndex(linkIndex));
-                const auto ln = MsiBoolLocate(*A, *B, linkIndex);
-                const bool pIn = lp == TContourMSI::TPointLocation::plInside;
-                const bool nIn = ln == TContourMSI::TPointLocation::plInside;
-                if (pIn && nIn) {
-                    if (found) {
-                        RaiseMSIError(SMSIAmbiguousTurn);
-                    }
-                    found = true;
-                    j = linkIndex;
-                    const TTrueTypePointMSI& beforeLast = *walk->RealPoint(walk->Count() - 2);
-                    back = MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex - 1)) <
-                           MsiBoolSquaredDistance(beforeLast, *B->RealPoint(linkIndex + 1));
-                } else if (pIn != nIn) {
-                    if (!found) {
-                        found = true;
-                        j = linkIndex;
-                        back = pIn;
-                    }
-                } else if (found) {
-                    RaiseMSIError(SMSIAmbiguousTurn);
-                }
-            }
-        }
-
-        if (found) {
-            switched = true;
-            skip = true;
-            bool found2 = false;
-            do {
-                if (++steps > stepLimit) {
-                    return false;
-                }
-                TTrueTypePointMSI* s = B->Items(j);
-                found2 = false;
-                if (!skip && s->CrossContourPointList.Count() > 0) {
-                    // Whether A passes through this point does not depend on the link.
-                    const bool onA = A->GetIndexOfEqualPoint(*B, j, true) >= 0;
-                    for (int32_t l = 0; onA && l < s->CrossContourPointList.Count(); ++l) {
-                        const TCrossContourPointItem* link = s->CrossContourPointList.Get(l);
-                        const auto lp = MsiBoolLocate(*link->Contour, *B, B->PreviousIndex(j));
-                        const auto ln = MsiBoolLocate(*link->Contour, *B, j);
-                        const bool pIn = lp == TContourMSI::TPointLocation::plInside;
-                        const bool nIn = ln == TContourMSI::TPointLocation::plInside;
-                        if (pIn != nIn) {
-                            const int32_t back2 = A->GetIndexOfEqualPointByPoint(*link->Point);
-                            if (back2 < 0) {
-                                return false; // no way back to A
-                            }
-                            i = back2;
-                            found2 = true;
-                        }
-                    }
-                }
-                if (s->IsEqual(*walk->Items(0))) {
-                    P.Add(walk.release());
-                    return true;
-                }
-                if (found2) {
-                    skip = true;
-                    back = false;
-                } else {
-                    j = back ? B->PreviousIndex(j) : B->NextIndex(j);
-                    skip = false;
-                }
-                if (walk->Count() > A->Count() + B->Count()) {
-                    return false;
-                }
-                if (walk->Count() > 1 && s->IsEqual(*walk->Items(walk->Count() - 2)) &&
-                    MsiBoolTurnsBack(*walk, *s, found2 ? *A->Items(i) : *B->Items(j))) {
-                    return false;
-                }
-                if (!s->IsEqual(*walk->Items(walk->Count() - 1))) {
-                    walk->Add(s);
-                }
-            } while (!found2);
-        } else {
-            i = A->NextIndex(i);
-            skip = false;
-        }
-
-        const TTrueTypePointMSI* q2 = A->Items(i);
-        if (walk->Count() > kMsiBoolMaxWalkPoints) {
-            return false;
-        }
-        if (q2->IsEqual(*walk->Items(0))) {
-            if (switched) {
-                P.Add(walk.release());
-                return true;
-            }
-            return false;
-        }
-    }
+    RegionWalk walk(*A, *B, W, i, skip);
+    return walk.Run(P);
 }
 
 // ---------------------------------------------------------------------------------------------------
