@@ -18,17 +18,17 @@ namespace qm {
 
 namespace {
 
-constexpr uint64_t kMsiBoolDefaultTimeoutMs = 5000;
-constexpr int32_t kMsiBoolMaxPendingRegions = 400;
-constexpr int32_t kMsiBoolMaxWalkPoints = 20500;
+constexpr uint64_t kDefaultCombineTimeoutMs = 5000;
+constexpr int32_t kMaxPendingRegions = 400;
+constexpr int32_t kMaxRegionWalkPoints = 20500;
 // Contours whose point boxes lie farther apart than this are not searched for crossings.
-constexpr double kMsiBoolApartMargin = 1.0;
+constexpr double kContoursApartMargin = 1.0;
 
-uint64_t MsiBoolClampTimeout(uint64_t aTimeout) {
-    return aTimeout >= 1 && aTimeout < kMsiBoolDefaultTimeoutMs ? aTimeout : kMsiBoolDefaultTimeoutMs;
+uint64_t ClampedCombineTimeout(uint64_t aTimeout) {
+    return aTimeout >= 1 && aTimeout < kDefaultCombineTimeoutMs ? aTimeout : kDefaultCombineTimeoutMs;
 }
 
-bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
+bool SourceCoordinatesFinite(const TOutlineContours& aSource) {
     for (const TContour* contour : aSource) {
         for (const TTrueTypePoint* point : *contour) {
             if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
@@ -41,7 +41,7 @@ bool MsiBoolSourceFinite(const TOutlineContours& aSource) {
 
 // True when two contours can neither cross nor touch: both of one curve kind (a quadratic against a
 // cubic contour must still be refused by the crossing search) and their boxes more than aMargin apart.
-bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMargin) {
+bool ContoursCannotMeet(const TContourMSI& a, const TContourMSI& b, double aMargin) {
     if (a.Count() == 0 || b.Count() == 0 ||
         (a.BezierCurve() == TBezierCurve::bcQuadraticTTF) !=
             (b.BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
@@ -54,21 +54,21 @@ bool MsiBoolContoursApart(const TContourMSI& a, const TContourMSI& b, double aMa
            q.High + aMargin < p.Low;
 }
 
-double MsiBoolSquaredDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+double SquaredPointDistance(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
     const double dx = a.Coordinate.X - b.Coordinate.X;
     const double dy = a.Coordinate.Y - b.Coordinate.Y;
     return dx * dx + dy * dy;
 }
 
-bool MsiBoolIsProcessed(const TContourMSI& aContour, const TContourMSI* aOther) {
+bool AlreadyWalkedWith(const TContourMSI& aContour, const TContourMSI* aOther) {
     return aContour.TheProcessedContours->ContourList.Contains(const_cast<TContourMSI*>(aOther));
 }
 
-int32_t MsiBoolClassOf(const TContourMSI& aContour) {
+int32_t WindingClassOf(const TContourMSI& aContour) {
     return aContour.UnitedDirection < 0 ? 0 : (aContour.UnitedDirection == 0 ? 1 : 2);
 }
 
-void MsiBoolDeleteMarked(TContourMSIList& aList) {
+void DeleteDroppedRegions(TContourMSIList& aList) {
     for (int32_t i = aList.Count() - 1; i >= 0; --i) {
         if (aList.Get(i)->ElementDepth2 == -1) {
             aList.Delete(i);
@@ -76,7 +76,7 @@ void MsiBoolDeleteMarked(TContourMSIList& aList) {
     }
 }
 
-int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
+int32_t MaxElementDepth2(const TContourMSIList& aList) {
     int32_t result = 0;
     for (const TContourMSI* contour : aList.ContourList) {
         result = std::max(result, contour->ElementDepth2);
@@ -86,14 +86,14 @@ int32_t MsiBoolMaxDepth(const TContourMSIList& aList) {
 
 // What two equal contours share: their point counts, their on-curve counts and, since every point of
 // one lies within 1e-7 of a point of the other, the sides of their point boxes within that much.
-struct MsiBoolEqualKey {
+struct ContourEqualityKey {
     int32_t Count = 0;
     int32_t OnCurveCount = 0;
     TContourPointBox Box;
 };
 
-MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
-    MsiBoolEqualKey key;
+ContourEqualityKey EqualityKeyOf(const TContourMSI& aContour) {
+    ContourEqualityKey key;
     key.Count = aContour.Count();
     for (const TTrueTypePointMSI* point : aContour) {
         if (point->OnCurve) {
@@ -106,27 +106,27 @@ MsiBoolEqualKey MsiBoolEqualKeyOf(const TContourMSI& aContour) {
 
 // False only when the contours cannot be equal; the box sides get ten times the point tolerance, so
 // rounding never rejects a pair that the point comparison would accept.
-bool MsiBoolMayBeEqual(const MsiBoolEqualKey& a, const MsiBoolEqualKey& b) {
-    constexpr double kMsiBoolKeyTolerance = 1e-6;
+bool KeysMayBeEqual(const ContourEqualityKey& a, const ContourEqualityKey& b) {
+    constexpr double kEqualityKeyTolerance = 1e-6;
     return a.Count == b.Count && a.OnCurveCount == b.OnCurveCount &&
-           !(std::fabs(a.Box.Left - b.Box.Left) > kMsiBoolKeyTolerance ||
-             std::fabs(a.Box.Right - b.Box.Right) > kMsiBoolKeyTolerance ||
-             std::fabs(a.Box.Low - b.Box.Low) > kMsiBoolKeyTolerance ||
-             std::fabs(a.Box.High - b.Box.High) > kMsiBoolKeyTolerance);
+           !(std::fabs(a.Box.Left - b.Box.Left) > kEqualityKeyTolerance ||
+             std::fabs(a.Box.Right - b.Box.Right) > kEqualityKeyTolerance ||
+             std::fabs(a.Box.Low - b.Box.Low) > kEqualityKeyTolerance ||
+             std::fabs(a.Box.High - b.Box.High) > kEqualityKeyTolerance);
 }
 
 // RemoveEqualContours for a list whose contours before aFirstNew are already pairwise unequal (and
 // unchanged since they were compared): only the contours from aFirstNew on are compared, with everything
 // before them, in the same order and with the same survivors as the full comparison.
-void MsiBoolRemoveEqualNew(TContourMSIList& aList, int32_t aFirstNew) {
+void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew) {
     if (aList.Count() < 2) {
         return;
     }
     // Only contours of one key can be equal, so the point lists are compared only there.
-    std::vector<MsiBoolEqualKey> keys;
+    std::vector<ContourEqualityKey> keys;
     keys.reserve(static_cast<std::size_t>(aList.Count()));
     for (const TContourMSI* contour : aList.ContourList) {
-        keys.push_back(MsiBoolEqualKeyOf(*contour));
+        keys.push_back(EqualityKeyOf(*contour));
     }
     int32_t firstNew = std::max(aFirstNew, 1);
     for (int32_t x = aList.Count() - 1; x >= firstNew; --x) {
@@ -134,7 +134,7 @@ void MsiBoolRemoveEqualNew(TContourMSIList& aList, int32_t aFirstNew) {
             continue;
         }
         for (int32_t y = x - 1; y >= 0; --y) {
-            if (MsiBoolMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
+            if (KeysMayBeEqual(keys[static_cast<std::size_t>(y)], keys[static_cast<std::size_t>(x)]) &&
                 aList.Get(y)->IsEqual(*aList.Get(x))) {
                 aList.Delete(y);
                 keys.erase(keys.begin() + y);
@@ -151,9 +151,9 @@ void MsiBoolRemoveEqualNew(TContourMSIList& aList, int32_t aFirstNew) {
 // the same questions again from every start on a contour, and no contour or point changes while it
 // runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
 // a new contour.
-class MsiBoolLocationMemo {
+class TraceLocationMemo {
 public:
-    MsiBoolLocationMemo() : fHolder(0) {}
+    TraceLocationMemo() : fHolder(0) {}
 
     TContourMSI::TPointLocation Locate(const TContourMSI& aContour, const TContourMSI& aOther,
                                        int32_t aIndex) {
@@ -199,30 +199,30 @@ private:
 };
 
 // The memo of the trace that runs on this thread, if any.
-thread_local MsiBoolLocationMemo* gMsiBoolLocationMemo = nullptr;
+thread_local TraceLocationMemo* gTraceLocationMemo = nullptr;
 
-TContourMSI::TPointLocation MsiBoolLocate(const TContourMSI& aContour, const TContourMSI& aOther,
-                                          int32_t aIndex) {
-    if (gMsiBoolLocationMemo == nullptr) {
+TContourMSI::TPointLocation LocateHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOther,
+                                                    int32_t aIndex) {
+    if (gTraceLocationMemo == nullptr) {
         return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
     }
-    return gMsiBoolLocationMemo->Locate(aContour, aOther, aIndex);
+    return gTraceLocationMemo->Locate(aContour, aOther, aIndex);
 }
 
 // Installs a memo for the trace that constructs it, and removes it however the trace ends.
-class MsiBoolLocationMemoScope {
+class TraceLocationMemoScope {
 public:
-    MsiBoolLocationMemoScope() : fOuter(gMsiBoolLocationMemo) { gMsiBoolLocationMemo = &fMemo; }
-    ~MsiBoolLocationMemoScope() { gMsiBoolLocationMemo = fOuter; }
-    MsiBoolLocationMemoScope(const MsiBoolLocationMemoScope&) = delete;
-    MsiBoolLocationMemoScope& operator=(const MsiBoolLocationMemoScope&) = delete;
+    TraceLocationMemoScope() : fOuter(gTraceLocationMemo) { gTraceLocationMemo = &fMemo; }
+    ~TraceLocationMemoScope() { gTraceLocationMemo = fOuter; }
+    TraceLocationMemoScope(const TraceLocationMemoScope&) = delete;
+    TraceLocationMemoScope& operator=(const TraceLocationMemoScope&) = delete;
 
 private:
-    MsiBoolLocationMemo fMemo;
-    MsiBoolLocationMemo* fOuter;
+    TraceLocationMemo fMemo;
+    TraceLocationMemo* fOuter;
 };
 
-void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
+void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
     const TContourDirection current = ContourDirection(aContour);
     if ((aWanted == TContourDirection::cdClockwise && current == TContourDirection::cdCounterClockwise) ||
         (aWanted == TContourDirection::cdCounterClockwise && current == TContourDirection::cdClockwise)) {
@@ -235,7 +235,7 @@ void MsiBoolMakeDirection(TContourMSI& aContour, TContourDirection aWanted) {
 // where more than two contours meet), not one region of the arrangement, and the outline around them
 // would give the whole a single winding number. A loop of aInput that leaves the outline and comes
 // back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
-bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
+bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
     // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
     // keep a point each at the place they share, so the places are compared, not the points.
     if (aRegion.Count() == 0) {
@@ -248,8 +248,8 @@ bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) 
         const double x = point->Coordinate.X;
         const double y = point->Coordinate.Y;
         // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
-        if (!point->OnCurve || x < box.Left - kMsiBoolApartMargin || x > box.Right + kMsiBoolApartMargin ||
-            y < box.Low - kMsiBoolApartMargin || y > box.High + kMsiBoolApartMargin) {
+        if (!point->OnCurve || x < box.Left - kContoursApartMargin || x > box.Right + kContoursApartMargin ||
+            y < box.Low - kContoursApartMargin || y > box.High + kContoursApartMargin) {
             continue;
         }
         if (aRegion.GetIndexOfEqualPointByPoint(*point) >= 0) {
@@ -275,7 +275,7 @@ bool MsiBoolSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) 
 // The walk on B has come to S, equal to the point before W's last one: it is walking back along the
 // piece it came by, unless S is the control point shared by the two curves on either side of a cusp
 // (W's last point), after which the walk goes on to another point (aNext) than the one before.
-bool MsiBoolTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TTrueTypePointMSI& aNext) {
+bool WalkTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TTrueTypePointMSI& aNext) {
     if (S.OnCurve || W.Count() < 3 || !W.Items(W.Count() - 1)->OnCurve) {
         return true;
     }
@@ -292,7 +292,7 @@ public:
         : A(A), B(B), fWalk(W), fIndexOnA(aStartOnA), fSkipTurnOntoB(aSkipFirstTurn),
           // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
           // arrangement; it only keeps coincident points from spinning the walk for ever.
-          fStepLimit(4 * (static_cast<int64_t>(A.Count()) + B.Count()) + 2 * kMsiBoolMaxWalkPoints) {
+          fStepLimit(4 * (static_cast<int64_t>(A.Count()) + B.Count()) + 2 * kMaxRegionWalkPoints) {
         fWalk->TheProcessedContours->ListCopy(*A.TheProcessedContours);
         fWalk->TheProcessedContours->Add(&B);
     }
@@ -320,7 +320,7 @@ public:
                 fIndexOnA = A.NextIndex(fIndexOnA);
                 fSkipTurnOntoB = false;
             }
-            if (fWalk->Count() > kMsiBoolMaxWalkPoints) {
+            if (fWalk->Count() > kMaxRegionWalkPoints) {
                 return false;
             }
             if (ClosesAt(*A.Items(fIndexOnA))) {
@@ -372,9 +372,10 @@ private:
             if (linkIndex < 0) {
                 continue;
             }
-            const bool beforeInside =
-                MsiBoolLocate(A, B, B.PreviousIndex(linkIndex)) == TContourMSI::TPointLocation::plInside;
-            const bool afterInside = MsiBoolLocate(A, B, linkIndex) == TContourMSI::TPointLocation::plInside;
+            const bool beforeInside = LocateHalfWayAfterPoint(A, B, B.PreviousIndex(linkIndex)) ==
+                                      TContourMSI::TPointLocation::plInside;
+            const bool afterInside =
+                LocateHalfWayAfterPoint(A, B, linkIndex) == TContourMSI::TPointLocation::plInside;
             if (beforeInside && afterInside) {
                 if (found) {
                     RaiseMSIError(SMSIAmbiguousTurn);
@@ -384,8 +385,8 @@ private:
                 // Both ways run inside: go the way whose next point lies nearer to where the walk came
                 // from.
                 const TTrueTypePointMSI& beforeLast = *fWalk->RealPoint(fWalk->Count() - 2);
-                fBackwardsOnB = MsiBoolSquaredDistance(beforeLast, *B.RealPoint(linkIndex - 1)) <
-                                MsiBoolSquaredDistance(beforeLast, *B.RealPoint(linkIndex + 1));
+                fBackwardsOnB = SquaredPointDistance(beforeLast, *B.RealPoint(linkIndex - 1)) <
+                                SquaredPointDistance(beforeLast, *B.RealPoint(linkIndex + 1));
             } else if (beforeInside != afterInside) {
                 if (!found) {
                     found = true;
@@ -425,7 +426,7 @@ private:
                 return TLegEnd::failed;
             }
             if (fWalk->Count() > 1 && s->IsEqual(*fWalk->Items(fWalk->Count() - 2)) &&
-                MsiBoolTurnsBack(*fWalk, *s, backToA ? *A.Items(fIndexOnA) : *B.Items(fIndexOnB))) {
+                WalkTurnsBack(*fWalk, *s, backToA ? *A.Items(fIndexOnA) : *B.Items(fIndexOnB))) {
                 return TLegEnd::failed;
             }
             if (!s->IsEqual(*fWalk->Items(fWalk->Count() - 1))) {
@@ -450,10 +451,11 @@ private:
         TWayBack result = TWayBack::none;
         for (int32_t l = 0; l < s.CrossContourPointList.Count(); ++l) {
             const TCrossContourPointItem* link = s.CrossContourPointList.Get(l);
-            const bool beforeInside = MsiBoolLocate(*link->Contour, B, B.PreviousIndex(fIndexOnB)) ==
-                                      TContourMSI::TPointLocation::plInside;
-            const bool afterInside =
-                MsiBoolLocate(*link->Contour, B, fIndexOnB) == TContourMSI::TPointLocation::plInside;
+            const bool beforeInside =
+                LocateHalfWayAfterPoint(*link->Contour, B, B.PreviousIndex(fIndexOnB)) ==
+                TContourMSI::TPointLocation::plInside;
+            const bool afterInside = LocateHalfWayAfterPoint(*link->Contour, B, fIndexOnB) ==
+                                     TContourMSI::TPointLocation::plInside;
             if (beforeInside != afterInside) {
                 const int32_t indexOnA = A.GetIndexOfEqualPointByPoint(*link->Point);
                 if (indexOnA < 0) {
@@ -485,7 +487,7 @@ private:
 // The manager
 
 TContourMSIManager::TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout)
-    : OutlineContours(true), fBezierCurve(aBezierCurve), fTimeout(MsiBoolClampTimeout(aTimeout)),
+    : OutlineContours(true), fBezierCurve(aBezierCurve), fTimeout(ClampedCombineTimeout(aTimeout)),
       fStopwatch(std::chrono::steady_clock::now()) {}
 
 TContourMSIManager::~TContourMSIManager() = default;
@@ -517,7 +519,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
         return false;
     }
     // A NaN or infinite coordinate has no place in the plane: refuse before any cleaning works on it.
-    if (!MsiBoolSourceFinite(aSource)) {
+    if (!SourceCoordinatesFinite(aSource)) {
         return false;
     }
     aSource.RemoveRedundantPoints(false, false, 0.0, 0.0);
@@ -543,7 +545,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
         for (int32_t j = i + 1; j < inputs->Count(); ++j) {
             TContourMSI& a = *inputs->Get(i);
             TContourMSI& b = *inputs->Get(j);
-            if (MsiBoolContoursApart(a, b, kMsiBoolApartMargin)) {
+            if (ContoursCannotMeet(a, b, kContoursApartMargin)) {
                 continue;
             }
             const int32_t maxCount = a.Count() + b.Count() + 20;
@@ -583,7 +585,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
 // Tracing the elementary regions
 
 void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSIList& R) {
-    const MsiBoolLocationMemoScope memo;
+    const TraceLocationMemoScope memo;
     for (int32_t a = 0; a < M.Count(); ++a) {
         TContourMSI* contourA = M.Get(a);
         std::unique_ptr<TContourMSIList> pending = NewList();
@@ -592,7 +594,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             TTrueTypePointMSI* point = contourA->Items(k);
             for (int32_t l = 0; l < point->CrossContourPointList.Count(); ++l) {
                 TContourMSI* other = point->CrossContourPointList.Get(l)->Contour;
-                if (other == contourA || MsiBoolIsProcessed(*contourA, other)) {
+                if (other == contourA || AlreadyWalkedWith(*contourA, other)) {
                     continue;
                 }
                 if (WalkContours(contourA, other, new TContourMSI(fBezierCurve), k, true, *pending)) {
@@ -604,7 +606,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
         // Once compared, the waiting regions stay pairwise unequal: the walks only append new ones.
         bool compared = false;
         while (pending->Count() > 0) {
-            if (pending->Count() > kMsiBoolMaxPendingRegions) {
+            if (pending->Count() > kMaxPendingRegions) {
                 RaiseMSIError(SMSITooManyRegions);
             }
             TContourMSI* region = pending->Get(0);
@@ -620,7 +622,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
                         return known.second;
                     }
                 }
-                const bool result = MsiBoolSplitsRegion(*region, *other);
+                const bool result = InputSplitsRegion(*region, *other);
                 splitBy.emplace_back(other, result);
                 return result;
             };
@@ -638,7 +640,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
                 // with another, the walk can have gone round several regions at once. The regions such
                 // a second walk traces, and all traced from them, are not walked a second time again,
                 // so that the queue ends.
-                const bool again = MsiBoolIsProcessed(*region, other);
+                const bool again = AlreadyWalkedWith(*region, other);
                 if (again && (secondWalk || !splits(other))) {
                     continue;
                 }
@@ -655,7 +657,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             // After the front goes, the regions that were waiting come first, those the walks added after.
             const int32_t known = compared ? waiting - 1 : 0;
             pending->Delete(0);
-            MsiBoolRemoveEqualNew(*pending, known);
+            RemoveEqualNewContours(*pending, known);
             compared = true;
             walkedTwice.erase(std::remove_if(walkedTwice.begin(), walkedTwice.end(),
                                              [&](const TContourMSI* c) {
@@ -694,7 +696,7 @@ void AddToContours(const TContourMSIList& aList, TOutlineContours& TheOutlineCon
 }
 
 void RemoveEqualContours(TContourMSIList& aList) {
-    MsiBoolRemoveEqualNew(aList, 0);
+    RemoveEqualNewContours(aList, 0);
 }
 
 void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
@@ -723,7 +725,7 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
                 } else if (direction == TContourDirection::cdCounterClockwise) {
                     --n;
                 }
-            } else if (MsiBoolSplitsRegion(region, *M.Get(o)) &&
+            } else if (InputSplitsRegion(region, *M.Get(o)) &&
                        pass.Status(r, o) == TOverlapStatus::osOverlapping) {
                 // A region is on one side of every input contour, unless it is several regions at once.
                 split = true;
@@ -770,12 +772,12 @@ void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
         }
     }
 
-    for (int32_t d = MsiBoolMaxDepth(S); d >= 0; --d) {
+    for (int32_t d = MaxElementDepth2(S); d >= 0; --d) {
         for (int32_t cls = 0; cls < 3; ++cls) {
             TContourMSIList group(R.Timeout());
             for (int32_t i = S.Count() - 1; i >= 0; --i) {
                 TContourMSI* contour = S.Get(i);
-                if (contour->ElementDepth2 == d && MsiBoolClassOf(*contour) == cls) {
+                if (contour->ElementDepth2 == d && WindingClassOf(*contour) == cls) {
                     group.Add(contour);
                     S.Delete(i);
                 }
@@ -794,7 +796,7 @@ void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
             }
         }
     }
-    MsiBoolDeleteMarked(S);
+    DeleteDroppedRegions(S);
     CalculateElementDepth2(S);
 
     for (int32_t i = S.Count() - 1; i >= 0; --i) {
@@ -805,14 +807,13 @@ void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
         if (contour.UnitedDirection == 0) {
             contour.ElementDepth2 = -1;
         } else {
-            MsiBoolMakeDirection(contour, contour.UnitedDirection > 0
-                                              ? TContourDirection::cdClockwise
-                                              : TContourDirection::cdCounterClockwise);
+            OrientContourTo(contour, contour.UnitedDirection > 0 ? TContourDirection::cdClockwise
+                                                                 : TContourDirection::cdCounterClockwise);
         }
     }
-    MsiBoolDeleteMarked(S);
+    DeleteDroppedRegions(S);
 
-    const int32_t maxDepth = MsiBoolMaxDepth(S);
+    const int32_t maxDepth = MaxElementDepth2(S);
     for (int32_t k = 1; k <= maxDepth; ++k) {
         for (int32_t i = S.Count() - 1; i >= 0; --i) {
             TContourMSI& contour = *S.Get(i);
@@ -825,19 +826,18 @@ void SelectByOperation(TContourMSIList& R, TMSIOperation aOperation) {
                 if (w == 0) {
                     contour.ElementDepth2 = -1;
                 } else {
-                    MsiBoolMakeDirection(contour, w > 0 ? TContourDirection::cdClockwise
-                                                        : TContourDirection::cdCounterClockwise);
+                    OrientContourTo(contour, w > 0 ? TContourDirection::cdClockwise
+                                                   : TContourDirection::cdCounterClockwise);
                 }
             } else if (w != 0) {
                 contour.ElementDepth2 = -1;
             } else {
                 // A region of winding 0 inside a filled one is its hole.
-                MsiBoolMakeDirection(contour, parent->UnitedDirection > 0
-                                                  ? TContourDirection::cdCounterClockwise
-                                                  : TContourDirection::cdClockwise);
+                OrientContourTo(contour, parent->UnitedDirection > 0 ? TContourDirection::cdCounterClockwise
+                                                                     : TContourDirection::cdClockwise);
             }
         }
-        MsiBoolDeleteMarked(S);
+        DeleteDroppedRegions(S);
     }
     R.ListCopy(S);
 }

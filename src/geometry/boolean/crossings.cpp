@@ -18,12 +18,12 @@ namespace qm {
 namespace {
 
 // A reported curve parameter is the middle of a flat piece at most this wide.
-constexpr double kMsiCrFlatPieceWidth = 1.0 / 128;
+constexpr double kReportedFlatPieceWidth = 1.0 / 128;
 // Segments whose boxes lie farther apart than this are not examined.
-constexpr double kMsiCrApartMargin = 1.0;
+constexpr double kSegmentsApartMargin = 1.0;
 
 // The current index of aPoint in aContour; aHint first, -1 when the contour no longer holds it.
-int32_t MsiCrIndexOf(const TContourMSI& aContour, TTrueTypePointMSI* aPoint, int32_t aHint) {
+int32_t CurrentPointIndex(const TContourMSI& aContour, TTrueTypePointMSI* aPoint, int32_t aHint) {
     if (aPoint == nullptr) {
         return -1;
     }
@@ -35,16 +35,16 @@ int32_t MsiCrIndexOf(const TContourMSI& aContour, TTrueTypePointMSI* aPoint, int
 
 // The record with its indices read afresh from its point objects: points inserted into the same contour
 // by the other piece of a crossing may have moved them.
-TContourMSISegment MsiCrRefreshed(const TContourMSISegment& aSegment) {
+TContourMSISegment WithCurrentIndices(const TContourMSISegment& aSegment) {
     TContourMSISegment s = aSegment;
     if (s.Source == nullptr) {
         return s;
     }
-    const int32_t first = MsiCrIndexOf(*s.Source, s.PointMSIFirst, s.FirstIndex);
+    const int32_t first = CurrentPointIndex(*s.Source, s.PointMSIFirst, s.FirstIndex);
     if (first >= 0) {
         s.FirstIndex = first;
     }
-    const int32_t last = MsiCrIndexOf(*s.Source, s.PointMSILast, s.LastIndex);
+    const int32_t last = CurrentPointIndex(*s.Source, s.PointMSILast, s.LastIndex);
     if (last >= 0) {
         s.LastIndex = last;
     }
@@ -53,7 +53,7 @@ TContourMSISegment MsiCrRefreshed(const TContourMSISegment& aSegment) {
 
 // The area around a crossing on one piece: where the outline comes from (Point1) and where it goes
 // (Point3). False when the crossing lies strictly inside a curve.
-bool MsiCrBuildCrossArea(const TContourMSISegment& s, const TCoordinatePoint& cross, TCrossArea& area) {
+bool BuildPieceCrossArea(const TContourMSISegment& s, const TCoordinatePoint& cross, TCrossArea& area) {
     area = TCrossArea{};
     switch (s.SegmentType) {
     case TSegmentType::stLine:
@@ -79,15 +79,15 @@ bool MsiCrBuildCrossArea(const TContourMSISegment& s, const TCoordinatePoint& cr
     return true;
 }
 
-double MsiCrDist2(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+double SquaredCoordinateDistance(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     const double dx = a.X - b.X;
     const double dy = a.Y - b.Y;
     return dx * dx + dy * dy;
 }
 
 // Point, first and second derivative of a quadratic or cubic curve at t.
-void MsiCrEval(const TBezierQuadratic& q, double t, TCoordinatePoint& p, TCoordinatePoint& d1,
-               TCoordinatePoint& d2) {
+void EvaluateWithDerivatives(const TBezierQuadratic& q, double t, TCoordinatePoint& p, TCoordinatePoint& d1,
+                             TCoordinatePoint& d2) {
     const double u = 1 - t;
     p = {u * u * q.PointA.X + 2 * u * t * q.PointB.X + t * t * q.PointC.X,
          u * u * q.PointA.Y + 2 * u * t * q.PointB.Y + t * t * q.PointC.Y};
@@ -96,8 +96,8 @@ void MsiCrEval(const TBezierQuadratic& q, double t, TCoordinatePoint& p, TCoordi
     d2 = {2 * (q.PointC.X - 2 * q.PointB.X + q.PointA.X), 2 * (q.PointC.Y - 2 * q.PointB.Y + q.PointA.Y)};
 }
 
-void MsiCrEval(const TBezierCubic& c, double t, TCoordinatePoint& p, TCoordinatePoint& d1,
-               TCoordinatePoint& d2) {
+void EvaluateWithDerivatives(const TBezierCubic& c, double t, TCoordinatePoint& p, TCoordinatePoint& d1,
+                             TCoordinatePoint& d2) {
     const double u = 1 - t;
     const auto comp = [&](double a, double b, double cc, double d, double& pv, double& v1, double& v2) {
         pv = u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * cc + t * t * t * d;
@@ -110,24 +110,25 @@ void MsiCrEval(const TBezierCubic& c, double t, TCoordinatePoint& p, TCoordinate
 
 // The parameter where the curve passes the crossing: the crossing projected onto the curve within the
 // flat piece around the reported parameter, so that the controls of the two halves meet at the crossing.
-template <class TCurve> double MsiCrProjectT(const TCurve& aCurve, const TCoordinatePoint& aCross, double t) {
+template <class TCurve>
+double ProjectedCrossingParameter(const TCurve& aCurve, const TCoordinatePoint& aCross, double t) {
     if (!std::isfinite(t)) {
         return 0.5;
     }
     t = std::clamp(t, 0.0, 1.0);
-    const double lo = std::max(0.0, t - kMsiCrFlatPieceWidth);
-    const double hi = std::min(1.0, t + kMsiCrFlatPieceWidth);
+    const double lo = std::max(0.0, t - kReportedFlatPieceWidth);
+    const double hi = std::min(1.0, t + kReportedFlatPieceWidth);
     TCoordinatePoint p;
     TCoordinatePoint d1;
     TCoordinatePoint d2;
     double best = t;
-    MsiCrEval(aCurve, t, p, d1, d2);
-    double bestDist = MsiCrDist2(p, aCross);
+    EvaluateWithDerivatives(aCurve, t, p, d1, d2);
+    double bestDist = SquaredCoordinateDistance(p, aCross);
     constexpr int32_t kSamples = 16;
     for (int32_t k = 0; k <= kSamples; ++k) {
         const double s = lo + (hi - lo) * k / kSamples;
-        MsiCrEval(aCurve, s, p, d1, d2);
-        const double d = MsiCrDist2(p, aCross);
+        EvaluateWithDerivatives(aCurve, s, p, d1, d2);
+        const double d = SquaredCoordinateDistance(p, aCross);
         if (d < bestDist) {
             bestDist = d;
             best = s;
@@ -135,7 +136,7 @@ template <class TCurve> double MsiCrProjectT(const TCurve& aCurve, const TCoordi
     }
     double s = best;
     for (int32_t k = 0; k < 8; ++k) {
-        MsiCrEval(aCurve, s, p, d1, d2);
+        EvaluateWithDerivatives(aCurve, s, p, d1, d2);
         const double ex = p.X - aCross.X;
         const double ey = p.Y - aCross.Y;
         const double g = ex * d1.X + ey * d1.Y;
@@ -144,8 +145,8 @@ template <class TCurve> double MsiCrProjectT(const TCurve& aCurve, const TCoordi
             break;
         }
         s = std::clamp(s - g / dg, lo, hi);
-        MsiCrEval(aCurve, s, p, d1, d2);
-        const double d = MsiCrDist2(p, aCross);
+        EvaluateWithDerivatives(aCurve, s, p, d1, d2);
+        const double d = SquaredCoordinateDistance(p, aCross);
         if (d < bestDist) {
             bestDist = d;
             best = s;
@@ -156,12 +157,12 @@ template <class TCurve> double MsiCrProjectT(const TCurve& aCurve, const TCoordi
 
 // Counts the points this thread's crossing walks have inserted. Every change of a contour's points made
 // here goes with an insertion, so a kept segment cut is current while the count stays the same.
-thread_local uint64_t gMsiCrInsertions = 0;
+thread_local uint64_t gCrossingInsertions = 0;
 
 // A new on-curve point exactly at aCross inserted at aIndex of aContour.
-TTrueTypePointMSI* MsiCrInsertPoint(TContourMSI& aContour, int32_t aIndex, const TCoordinatePoint& aPoint,
-                                    bool aOnCurve) {
-    ++gMsiCrInsertions;
+TTrueTypePointMSI* InsertCrossingPoint(TContourMSI& aContour, int32_t aIndex, const TCoordinatePoint& aPoint,
+                                       bool aOnCurve) {
+    ++gCrossingInsertions;
     auto point = std::make_unique<TTrueTypePointMSI>();
     point->Coordinate = aPoint;
     point->OnCurve = aOnCurve;
@@ -171,8 +172,8 @@ TTrueTypePointMSI* MsiCrInsertPoint(TContourMSI& aContour, int32_t aIndex, const
 
 // The point object of a line piece at aCross: its end point when the crossing is there, else a new
 // on-curve point after its first point.
-TTrueTypePointMSI* MsiCrLinePointAt(const TContourMSISegment& s, const TCoordinatePoint& aCross,
-                                    bool& aInserted) {
+TTrueTypePointMSI* CrossingPointOnLine(const TContourMSISegment& s, const TCoordinatePoint& aCross,
+                                       bool& aInserted) {
     aInserted = false;
     if (s.Source == nullptr) {
         return nullptr;
@@ -181,17 +182,17 @@ TTrueTypePointMSI* MsiCrLinePointAt(const TContourMSISegment& s, const TCoordina
         s.PointMSILast->MarkReal();
         return s.PointMSILast;
     }
-    const int32_t first = MsiCrIndexOf(*s.Source, s.PointMSIFirst, s.FirstIndex);
+    const int32_t first = CurrentPointIndex(*s.Source, s.PointMSIFirst, s.FirstIndex);
     if (first < 0) {
         return nullptr;
     }
     aInserted = true;
-    return MsiCrInsertPoint(*s.Source, first + 1, aCross, true);
+    return InsertCrossingPoint(*s.Source, first + 1, aCross, true);
 }
 
 // The point object of a quadratic piece P0, C, P2 at aCross (parameter near t).
-TTrueTypePointMSI* MsiCrQuadraticPointAt(const TContourMSISegment& s, const TCoordinatePoint& aCross,
-                                         double t, bool aExactEnd, bool& aInserted) {
+TTrueTypePointMSI* CrossingPointOnQuadratic(const TContourMSISegment& s, const TCoordinatePoint& aCross,
+                                            double t, bool aExactEnd, bool& aInserted) {
     aInserted = false;
     if (s.Source == nullptr || s.PointMSIFirst == nullptr || s.PointMSILast == nullptr) {
         return nullptr;
@@ -203,7 +204,7 @@ TTrueTypePointMSI* MsiCrQuadraticPointAt(const TContourMSISegment& s, const TCoo
         return s.PointMSILast;
     }
     TContourMSI& contour = *s.Source;
-    const int32_t first = MsiCrIndexOf(contour, s.PointMSIFirst, s.FirstIndex);
+    const int32_t first = CurrentPointIndex(contour, s.PointMSIFirst, s.FirstIndex);
     if (first < 0) {
         return nullptr;
     }
@@ -212,19 +213,19 @@ TTrueTypePointMSI* MsiCrQuadraticPointAt(const TContourMSISegment& s, const TCoo
         return nullptr;
     }
     const TBezierQuadratic q = s.ToBezierRecQuadratic();
-    const TQuadraticSplitPoints sp = SplitQuadratic(q, MsiCrProjectT(q, aCross, t));
+    const TQuadraticSplitPoints sp = SplitQuadratic(q, ProjectedCrossingParameter(q, aCross, t));
     s.PointMSIFirst->MarkReal();
     s.PointMSILast->MarkReal();
     control->Coordinate = sp[3];
-    TTrueTypePointMSI* cross = MsiCrInsertPoint(contour, first + 1, aCross, true);
-    MsiCrInsertPoint(contour, first + 1, sp[1], false);
+    TTrueTypePointMSI* cross = InsertCrossingPoint(contour, first + 1, aCross, true);
+    InsertCrossingPoint(contour, first + 1, sp[1], false);
     aInserted = true;
     return cross;
 }
 
 // The point object of a cubic piece at aCross (parameter near t).
-TTrueTypePointMSI* MsiCrCubicPointAt(const TContourMSISegment& s, const TCoordinatePoint& aCross, double t,
-                                     bool& aInserted) {
+TTrueTypePointMSI* CrossingPointOnCubic(const TContourMSISegment& s, const TCoordinatePoint& aCross, double t,
+                                        bool& aInserted) {
     aInserted = false;
     if (s.PointMSILast != nullptr && TIntersecting::SamePointEx(aCross, s.PointMSILast->Coordinate)) {
         s.PointMSILast->MarkReal();
@@ -236,9 +237,10 @@ TTrueTypePointMSI* MsiCrCubicPointAt(const TContourMSISegment& s, const TCoordin
 }
 
 // Links the two crossing points and classifies the crossing, unless they are linked already.
-void MsiCrLinkAndProcess(TContourMSIIterationIntersecting& aVisitor, const TCoordinatePoint& aCross,
-                         const TContourMSISegment& aSegment1, TTrueTypePointMSI* aPoint1, bool aInserted1,
-                         const TContourMSISegment& aSegment2, TTrueTypePointMSI* aPoint2, bool aInserted2) {
+void LinkAndClassifyCrossing(TContourMSIIterationIntersecting& aVisitor, const TCoordinatePoint& aCross,
+                             const TContourMSISegment& aSegment1, TTrueTypePointMSI* aPoint1, bool aInserted1,
+                             const TContourMSISegment& aSegment2, TTrueTypePointMSI* aPoint2,
+                             bool aInserted2) {
     // The walk's own segment is stale once its contour has grown: the caller reads it afresh.
     if ((aInserted1 && aSegment1.Source == aVisitor.Segment.Source) ||
         (aInserted2 && aSegment2.Source == aVisitor.Segment.Source)) {
@@ -250,16 +252,16 @@ void MsiCrLinkAndProcess(TContourMSIIterationIntersecting& aVisitor, const TCoor
     }
     aPoint1->ConnectToOtherContour(aSegment2.Source, aPoint2);
     aPoint2->ConnectToOtherContour(aSegment1.Source, aPoint1);
-    aVisitor.ProcessMatch(aCross, MsiCrRefreshed(aSegment1), MsiCrRefreshed(aSegment2));
+    aVisitor.ProcessMatch(aCross, WithCurrentIndices(aSegment1), WithCurrentIndices(aSegment2));
 }
 
-bool MsiCrIsPiece(TSegmentType aType) {
+bool IsCrossablePiece(TSegmentType aType) {
     return aType == TSegmentType::stLine || aType == TSegmentType::stQuadratic ||
            aType == TSegmentType::stCubic;
 }
 
 // The box of the points the segment's type uses; a curve lies inside the box of its controls.
-TDoubleRect MsiCrSegmentBox(const TContourMSISegment& s) {
+TDoubleRect SegmentControlBox(const TContourMSISegment& s) {
     TDoubleRect r = TIntersecting::MakeBoundingBox(s.fPoint1, s.fPoint2);
     if (s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic) {
         IncludePointInDoubleRect(r, s.fPoint3);
@@ -271,9 +273,9 @@ TDoubleRect MsiCrSegmentBox(const TContourMSISegment& s) {
 }
 
 // True when the two segments' boxes lie more than aMargin apart. A NaN compares false: never apart.
-bool MsiCrBoxesApart(const TContourMSISegment& a, const TContourMSISegment& b, double aMargin) {
-    const TDoubleRect p = MsiCrSegmentBox(a);
-    const TDoubleRect q = MsiCrSegmentBox(b);
+bool SegmentBoxesApart(const TContourMSISegment& a, const TContourMSISegment& b, double aMargin) {
+    const TDoubleRect p = SegmentControlBox(a);
+    const TDoubleRect q = SegmentControlBox(b);
     return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
            q.Bottom + aMargin < p.Top;
 }
@@ -286,8 +288,8 @@ bool MsiCrBoxesApart(const TContourMSISegment& a, const TContourMSISegment& b, d
 // every reported point is within 1e-4 of E on both axes, and the search drops every point within 0.001
 // of an excluded one before it merges its matches. Two lines are left to their own test, which leaves
 // out only points within 1e-7; cubics keep the full search. A NaN fails every comparison: no skip.
-bool MsiCrOnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment& b,
-                                const TCoordinateList& aExcludes) {
+bool OnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment& b,
+                           const TCoordinateList& aExcludes) {
     const TSegmentType ta = a.SegmentType;
     const TSegmentType tb = b.SegmentType;
     const bool lineOrQuadratic = (ta == TSegmentType::stLine || ta == TSegmentType::stQuadratic) &&
@@ -295,8 +297,8 @@ bool MsiCrOnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISe
     if (!lineOrQuadratic || (ta == TSegmentType::stLine && tb == TSegmentType::stLine)) {
         return false;
     }
-    const TDoubleRect p = MsiCrSegmentBox(a);
-    const TDoubleRect q = MsiCrSegmentBox(b);
+    const TDoubleRect p = SegmentControlBox(a);
+    const TDoubleRect q = SegmentControlBox(b);
     for (const TCoordinatePoint& e : aExcludes) {
         const bool xApart = (p.Right <= e.X && e.X <= q.Left) || (q.Right <= e.X && e.X <= p.Left);
         const bool yApart = (p.Bottom <= e.Y && e.Y <= q.Top) || (q.Bottom <= e.Y && e.Y <= p.Top);
@@ -307,7 +309,7 @@ bool MsiCrOnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISe
     return false;
 }
 
-void MsiCrExcludeEnd(TCoordinateList& aExcludes, const TTrueTypePointMSI* aPoint) {
+void ExcludeSegmentEnd(TCoordinateList& aExcludes, const TTrueTypePointMSI* aPoint) {
     if (aPoint != nullptr) {
         aExcludes.AddCoordinateUnique(aPoint->Coordinate);
     }
@@ -346,8 +348,8 @@ void TContourMSIIterationIntersecting::ProcessMatch(const TCoordinatePoint& aCro
                                                     const TContourMSISegment& aSegment2) {
     TCrossArea area1;
     TCrossArea area2;
-    const bool built = MsiCrBuildCrossArea(aSegment1, aCrossPoint, area1) &&
-                       MsiCrBuildCrossArea(aSegment2, aCrossPoint, area2);
+    const bool built = BuildPieceCrossArea(aSegment1, aCrossPoint, area1) &&
+                       BuildPieceCrossArea(aSegment2, aCrossPoint, area2);
     if (built && TIntersecting::TouchingCrossAreas(area1, area2)) {
         TouchingPoints.AddCoordinateUnique(aCrossPoint);
         return;
@@ -367,9 +369,9 @@ void SplitAtLineCrossing(TContourMSIIterationIntersecting& aVisitor, const TCont
     }
     bool inserted1 = false;
     bool inserted2 = false;
-    TTrueTypePointMSI* p1 = MsiCrLinePointAt(aSegment1, cross, inserted1);
-    TTrueTypePointMSI* p2 = MsiCrLinePointAt(aSegment2, cross, inserted2);
-    MsiCrLinkAndProcess(aVisitor, cross, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
+    TTrueTypePointMSI* p1 = CrossingPointOnLine(aSegment1, cross, inserted1);
+    TTrueTypePointMSI* p2 = CrossingPointOnLine(aSegment2, cross, inserted2);
+    LinkAndClassifyCrossing(aVisitor, cross, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
 }
 
 void SplitAtLineQuadraticCrossing(TContourMSIIterationIntersecting& aVisitor,
@@ -384,9 +386,10 @@ void SplitAtLineQuadraticCrossing(TContourMSIIterationIntersecting& aVisitor,
     const TIntersectingMatchLineBezier match = found.Match[0];
     bool inserted1 = false;
     bool inserted2 = false;
-    TTrueTypePointMSI* p1 = MsiCrLinePointAt(aSegment1, match.CrossPoint, inserted1);
-    TTrueTypePointMSI* p2 = MsiCrQuadraticPointAt(aSegment2, match.CrossPoint, match.CrossT, true, inserted2);
-    MsiCrLinkAndProcess(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
+    TTrueTypePointMSI* p1 = CrossingPointOnLine(aSegment1, match.CrossPoint, inserted1);
+    TTrueTypePointMSI* p2 =
+        CrossingPointOnQuadratic(aSegment2, match.CrossPoint, match.CrossT, true, inserted2);
+    LinkAndClassifyCrossing(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
 }
 
 void SplitAtLineCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const TContourMSISegment& aSegment1,
@@ -400,9 +403,9 @@ void SplitAtLineCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const 
     const TIntersectingMatchLineBezier match = found.Match[0];
     bool inserted1 = false;
     bool inserted2 = false;
-    TTrueTypePointMSI* p1 = MsiCrLinePointAt(aSegment1, match.CrossPoint, inserted1);
-    TTrueTypePointMSI* p2 = MsiCrCubicPointAt(aSegment2, match.CrossPoint, match.CrossT, inserted2);
-    MsiCrLinkAndProcess(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
+    TTrueTypePointMSI* p1 = CrossingPointOnLine(aSegment1, match.CrossPoint, inserted1);
+    TTrueTypePointMSI* p2 = CrossingPointOnCubic(aSegment2, match.CrossPoint, match.CrossT, inserted2);
+    LinkAndClassifyCrossing(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
 }
 
 void SplitAtQuadraticCrossing(TContourMSIIterationIntersecting& aVisitor, const TContourMSISegment& aSegment1,
@@ -417,10 +420,10 @@ void SplitAtQuadraticCrossing(TContourMSIIterationIntersecting& aVisitor, const 
     bool inserted1 = false;
     bool inserted2 = false;
     TTrueTypePointMSI* p1 =
-        MsiCrQuadraticPointAt(aSegment1, match.CrossPoint, match.CrossT1, false, inserted1);
+        CrossingPointOnQuadratic(aSegment1, match.CrossPoint, match.CrossT1, false, inserted1);
     TTrueTypePointMSI* p2 =
-        MsiCrQuadraticPointAt(aSegment2, match.CrossPoint, match.CrossT2, false, inserted2);
-    MsiCrLinkAndProcess(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
+        CrossingPointOnQuadratic(aSegment2, match.CrossPoint, match.CrossT2, false, inserted2);
+    LinkAndClassifyCrossing(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
 }
 
 void SplitAtCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const TContourMSISegment& aSegment1,
@@ -434,9 +437,9 @@ void SplitAtCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const TCon
     const TIntersectingMatchBeziers match = found.Match[0];
     bool inserted1 = false;
     bool inserted2 = false;
-    TTrueTypePointMSI* p1 = MsiCrCubicPointAt(aSegment1, match.CrossPoint, match.CrossT1, inserted1);
-    TTrueTypePointMSI* p2 = MsiCrCubicPointAt(aSegment2, match.CrossPoint, match.CrossT2, inserted2);
-    MsiCrLinkAndProcess(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
+    TTrueTypePointMSI* p1 = CrossingPointOnCubic(aSegment1, match.CrossPoint, match.CrossT1, inserted1);
+    TTrueTypePointMSI* p2 = CrossingPointOnCubic(aSegment2, match.CrossPoint, match.CrossT2, inserted2);
+    LinkAndClassifyCrossing(aVisitor, match.CrossPoint, aSegment1, p1, inserted1, aSegment2, p2, inserted2);
 }
 
 TTrueTypePointMSI* SplitCubicPieceAt(const TContourMSISegment& aSegment, const TCoordinatePoint& aCrossPoint,
@@ -446,7 +449,7 @@ TTrueTypePointMSI* SplitCubicPieceAt(const TContourMSISegment& aSegment, const T
         return nullptr;
     }
     TContourMSI& contour = *aSegment.Source;
-    const int32_t first = MsiCrIndexOf(contour, aSegment.PointMSIFirst, aSegment.FirstIndex);
+    const int32_t first = CurrentPointIndex(contour, aSegment.PointMSIFirst, aSegment.FirstIndex);
     if (first < 0) {
         return nullptr;
     }
@@ -457,14 +460,14 @@ TTrueTypePointMSI* SplitCubicPieceAt(const TContourMSISegment& aSegment, const T
         return nullptr;
     }
     const TBezierCubic c = aSegment.ToBezierRecCubic();
-    const TCubicSplitPoints sp = SplitCubic(c, MsiCrProjectT(c, aCrossPoint, t));
+    const TCubicSplitPoints sp = SplitCubic(c, ProjectedCrossingParameter(c, aCrossPoint, t));
     aSegment.PointMSIFirst->MarkReal();
     aSegment.PointMSILast->MarkReal();
     c1->Coordinate = sp[4];
     c2->Coordinate = sp[5];
-    TTrueTypePointMSI* cross = MsiCrInsertPoint(contour, first + 1, aCrossPoint, true);
-    MsiCrInsertPoint(contour, first + 1, sp[2], false);
-    MsiCrInsertPoint(contour, first + 1, sp[1], false);
+    TTrueTypePointMSI* cross = InsertCrossingPoint(contour, first + 1, aCrossPoint, true);
+    InsertCrossingPoint(contour, first + 1, sp[2], false);
+    InsertCrossingPoint(contour, first + 1, sp[1], false);
     return cross;
 }
 
@@ -473,20 +476,20 @@ TTrueTypePointMSI* SplitCubicPieceAt(const TContourMSISegment& aSegment, const T
 
 namespace {
 
-bool MsiCrMixedCurves(TSegmentType a, TSegmentType b) {
+bool MixesCurveKinds(TSegmentType a, TSegmentType b) {
     return (a == TSegmentType::stQuadratic && b == TSegmentType::stCubic) ||
            (a == TSegmentType::stCubic && b == TSegmentType::stQuadratic);
 }
 
-bool MsiCrRectsApart(const TDoubleRect& p, const TDoubleRect& q, double aMargin) {
+bool RectsMoreThanApart(const TDoubleRect& p, const TDoubleRect& q, double aMargin) {
     return p.Right + aMargin < q.Left || q.Right + aMargin < p.Left || p.Bottom + aMargin < q.Top ||
            q.Bottom + aMargin < p.Top;
 }
 
 // The pair after the test for far-apart boxes.
 // aExcludes is scratch space of the caller, emptied here.
-void MsiCrIntersectNearPair(TContourMSIIterationIntersecting& visitor, const TContourMSISegment& t,
-                            bool& Stop, TCoordinateList& aExcludes) {
+void IntersectNearSegmentPair(TContourMSIIterationIntersecting& visitor, const TContourMSISegment& t,
+                              bool& Stop, TCoordinateList& aExcludes) {
     const TContourMSISegment& s = visitor.Segment;
     TCoordinateList& excludes = aExcludes;
     // Emptied from the end, which keeps the storage (Clear would give it back).
@@ -505,11 +508,11 @@ void MsiCrIntersectNearPair(TContourMSIIterationIntersecting& visitor, const TCo
         }
     }
     visitor.EqualUnconnected(t);
-    MsiCrExcludeEnd(excludes, s.PointMSIFirst);
-    MsiCrExcludeEnd(excludes, t.PointMSIFirst);
+    ExcludeSegmentEnd(excludes, s.PointMSIFirst);
+    ExcludeSegmentEnd(excludes, t.PointMSIFirst);
 
-    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
-        !MsiCrOnlyExcludedCrossings(s, t, excludes)) {
+    if (IsCrossablePiece(s.SegmentType) && IsCrossablePiece(t.SegmentType) &&
+        !OnlyExcludedCrossings(s, t, excludes)) {
         const TSegmentType ts = s.SegmentType;
         const TSegmentType tt = t.SegmentType;
         if (ts == TSegmentType::stLine) {
@@ -540,7 +543,7 @@ void MsiCrIntersectNearPair(TContourMSIIterationIntersecting& visitor, const TCo
 }
 
 // One segment of the second contour as the segment walk cuts it, with the box of its points.
-struct TMsiCrCutSegment {
+struct TCutSecondSegment {
     TContourMSISegment Segment;
     TDoubleRect Box;
     // Where the walk cuts the next segment.
@@ -549,18 +552,18 @@ struct TMsiCrCutSegment {
 
 // The segments of a contour as its segment walk meets them, kept while the contour keeps its point count:
 // within the crossing walk a contour only changes by points inserted into it.
-class TMsiCrSegmentCut {
+class TSecondContourSegments {
 public:
-    explicit TMsiCrSegmentCut(TContourMSI& aContour) : fContour(aContour) {}
+    explicit TSecondContourSegments(TContourMSI& aContour) : fContour(aContour) {}
 
-    bool Stale() const { return fCount != fContour.Count() || fInsertions != gMsiCrInsertions; }
+    bool Stale() const { return fCount != fContour.Count() || fInsertions != gCrossingInsertions; }
 
     void Refresh() {
         if (!Stale()) {
             return;
         }
         fCount = fContour.Count();
-        fInsertions = gMsiCrInsertions;
+        fInsertions = gCrossingInsertions;
         Items.clear();
         AllPieces = true;
         HasQuadratic = false;
@@ -569,15 +572,15 @@ public:
         bool first = true;
         int32_t i = 0;
         while (i <= fContour.Count() - 1) {
-            TMsiCrCutSegment cut;
+            TCutSecondSegment cut;
             cut.Segment = fContour.GetSegment(i);
             cut.Next = i;
             const TSegmentType type = cut.Segment.SegmentType;
             if (type == TSegmentType::stUndefined) {
                 continue;
             }
-            if (MsiCrIsPiece(type)) {
-                cut.Box = MsiCrSegmentBox(cut.Segment);
+            if (IsCrossablePiece(type)) {
+                cut.Box = SegmentControlBox(cut.Segment);
                 if (first) {
                     Whole = cut.Box;
                     first = false;
@@ -597,8 +600,8 @@ public:
         // A NaN in any box must never let the whole contour be passed over.
         WholeFinite = !first && std::isfinite(Whole.Left) && std::isfinite(Whole.Top) &&
                       std::isfinite(Whole.Right) && std::isfinite(Whole.Bottom);
-        for (const TMsiCrCutSegment& cut : Items) {
-            if (MsiCrIsPiece(cut.Segment.SegmentType) &&
+        for (const TCutSecondSegment& cut : Items) {
+            if (IsCrossablePiece(cut.Segment.SegmentType) &&
                 !(cut.Box.Left >= Whole.Left && cut.Box.Right <= Whole.Right && cut.Box.Top >= Whole.Top &&
                   cut.Box.Bottom <= Whole.Bottom)) {
                 WholeFinite = false;
@@ -606,7 +609,7 @@ public:
         }
     }
 
-    std::vector<TMsiCrCutSegment> Items;
+    std::vector<TCutSecondSegment> Items;
     // The end points a pair leaves out, kept here so that their storage serves every pair.
     TCoordinateList Excludes;
     TDoubleRect Whole;
@@ -623,34 +626,34 @@ private:
 
 // The segment walk of aContourB for the visitor's segment, as IterateSegments with IntersectSegmentPair
 // would make it; pairs whose boxes lie apart are passed over without building anything.
-void MsiCrWalkSecond(TContourMSIIterationIntersecting& aVisitor, TContourMSI& aContourB,
-                     TMsiCrSegmentCut& aCut) {
+void WalkSecondContourSegments(TContourMSIIterationIntersecting& aVisitor, TContourMSI& aContourB,
+                               TSecondContourSegments& aCut) {
     aCut.Refresh();
     const TContourMSISegment& s = aVisitor.Segment;
     const TSegmentType ts = s.SegmentType;
     // A quadratic against a cubic must still be refused: such contours take the plain walk.
     const bool mixed = (ts == TSegmentType::stQuadratic && aCut.HasCubic) ||
                        (ts == TSegmentType::stCubic && aCut.HasQuadratic);
-    const TDoubleRect sBox = MsiCrSegmentBox(s);
+    const TDoubleRect sBox = SegmentControlBox(s);
     if (!mixed && aCut.AllPieces && aCut.WholeFinite &&
-        MsiCrRectsApart(sBox, aCut.Whole, kMsiCrApartMargin)) {
+        RectsMoreThanApart(sBox, aCut.Whole, kSegmentsApartMargin)) {
         return;
     }
     bool stop = false;
     std::size_t k = 0;
     const std::size_t n = aCut.Items.size();
     while (!stop && k < n) {
-        const TMsiCrCutSegment& cut = aCut.Items[k];
+        const TCutSecondSegment& cut = aCut.Items[k];
         ++k;
         const TSegmentType tt = cut.Segment.SegmentType;
-        if (MsiCrIsPiece(tt) && !MsiCrMixedCurves(ts, tt) &&
-            MsiCrRectsApart(sBox, cut.Box, kMsiCrApartMargin)) {
+        if (IsCrossablePiece(tt) && !MixesCurveKinds(ts, tt) &&
+            RectsMoreThanApart(sBox, cut.Box, kSegmentsApartMargin)) {
             continue;
         }
         // The record is copied: the pair may insert points into aContourB and so refresh the cut.
         const TContourMSISegment t = cut.Segment;
         const int32_t next = cut.Next;
-        MsiCrIntersectNearPair(aVisitor, t, stop, aCut.Excludes);
+        IntersectNearSegmentPair(aVisitor, t, stop, aCut.Excludes);
         if (!stop && aCut.Stale()) {
             // The second contour grew: the rest of the walk cuts it afresh from where it would go on.
             int32_t i = next;
@@ -673,19 +676,19 @@ void IntersectSegmentPair(const TContourMSISegment& aSegment, void* Data, bool& 
     const TContourMSISegment& t = aSegment;
     // Far-apart pieces can neither share an end nor cross: every crossing search accepts crossings only
     // within a small margin of its boxes. A quadratic against a cubic must still be refused below.
-    if (MsiCrIsPiece(s.SegmentType) && MsiCrIsPiece(t.SegmentType) &&
-        !MsiCrMixedCurves(s.SegmentType, t.SegmentType) && MsiCrBoxesApart(s, t, kMsiCrApartMargin)) {
+    if (IsCrossablePiece(s.SegmentType) && IsCrossablePiece(t.SegmentType) &&
+        !MixesCurveKinds(s.SegmentType, t.SegmentType) && SegmentBoxesApart(s, t, kSegmentsApartMargin)) {
         return;
     }
     TCoordinateList excludes;
-    MsiCrIntersectNearPair(visitor, t, Stop, excludes);
+    IntersectNearSegmentPair(visitor, t, Stop, excludes);
 }
 
 bool PrepairConnectionsBetweenTwoContours(const TContourMSIList& aList, TContourMSI& aContourA,
                                           TContourMSI& aContourB, int32_t aMaxCount, bool aOpen) {
     bool result = true;
     TContourMSIIterationIntersecting visitor;
-    TMsiCrSegmentCut cut(aContourB);
+    TSecondContourSegments cut(aContourB);
     int32_t i = 0;
     while (i < aContourA.Count()) {
         aList.CheckTimeout();
@@ -695,13 +698,13 @@ bool PrepairConnectionsBetweenTwoContours(const TContourMSIList& aList, TContour
         if (aOpen && i >= aContourA.Count()) {
             break;
         }
-        if (MsiCrIsPiece(segment.SegmentType)) {
+        if (IsCrossablePiece(segment.SegmentType)) {
             visitor.Init();
             visitor.Segment = segment;
-            MsiCrWalkSecond(visitor, aContourB, cut);
+            WalkSecondContourSegments(visitor, aContourB, cut);
             if (visitor.Intersecting || visitor.FirstContourChanged) {
                 // Examine the shortened segment again; points inserted before it have moved it.
-                const int32_t again = MsiCrIndexOf(aContourA, startPoint, start);
+                const int32_t again = CurrentPointIndex(aContourA, startPoint, start);
                 i = again >= 0 ? again : start;
             }
         }
@@ -727,8 +730,8 @@ namespace {
 // False only when no two on-curve points of the contour are equal (both coordinates within 1e-7), so
 // that the search for a repeated point would find none: the points sorted by x are compared with
 // their neighbours within the tolerance. Any coordinate that is not finite answers True.
-bool MsiCrMayRepeatOnCurvePoint(const TContourMSI& aContour) {
-    constexpr double kMsiCrEqualTolerance = 1e-7;
+bool MayRepeatOnCurvePoint(const TContourMSI& aContour) {
+    constexpr double kRepeatedPointTolerance = 1e-7;
     thread_local std::vector<TCoordinatePoint> points;
     points.clear();
     for (const TTrueTypePointMSI* p : aContour) {
@@ -744,8 +747,8 @@ bool MsiCrMayRepeatOnCurvePoint(const TContourMSI& aContour) {
               [](const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X < b.X; });
     const std::size_t n = points.size();
     for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = a + 1; b < n && points[b].X - points[a].X <= kMsiCrEqualTolerance; ++b) {
-            if (std::fabs(points[b].Y - points[a].Y) <= kMsiCrEqualTolerance) {
+        for (std::size_t b = a + 1; b < n && points[b].X - points[a].X <= kRepeatedPointTolerance; ++b) {
+            if (std::fabs(points[b].Y - points[a].Y) <= kRepeatedPointTolerance) {
                 return true;
             }
         }
@@ -778,7 +781,7 @@ bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index) {
             continue;
         }
         const int32_t count = contour->Count();
-        if (!MsiCrMayRepeatOnCurvePoint(*contour)) {
+        if (!MayRepeatOnCurvePoint(*contour)) {
             continue;
         }
         int32_t i = 0;

@@ -11,26 +11,26 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kMsiJoinMaxSteps = 20500;
+constexpr int32_t kMaxJoinTraceSteps = 20500;
 
-int32_t MsiJoinSign(int32_t aValue) {
+int32_t SignOfCount(int32_t aValue) {
     return aValue > 0 ? 1 : (aValue < 0 ? -1 : 0);
 }
 
 // jn is the point just before j in a contour of aCount points.
-bool MsiJoinJustBefore(int32_t jn, int32_t j, int32_t aCount) {
+bool IsJustBefore(int32_t jn, int32_t j, int32_t aCount) {
     return (aCount + j - jn) % aCount == 1;
 }
 
 // False only when no point of the boxed contour can equal aPoint: an equal point lies within 1e-7 of
 // it, so aPoint lies at least that near to the box; the margin is ten times that.
-bool MsiJoinNearBox(const TContourPointBox& aBox, const TCoordinatePoint& aPoint) {
-    constexpr double kMsiJoinBoxMargin = 1e-6;
-    return !(aPoint.X < aBox.Left - kMsiJoinBoxMargin || aPoint.X > aBox.Right + kMsiJoinBoxMargin ||
-             aPoint.Y < aBox.Low - kMsiJoinBoxMargin || aPoint.Y > aBox.High + kMsiJoinBoxMargin);
+bool NearJoinedContourBox(const TContourPointBox& aBox, const TCoordinatePoint& aPoint) {
+    constexpr double kJoinBoxMargin = 1e-6;
+    return !(aPoint.X < aBox.Left - kJoinBoxMargin || aPoint.X > aBox.Right + kJoinBoxMargin ||
+             aPoint.Y < aBox.Low - kJoinBoxMargin || aPoint.Y > aBox.High + kJoinBoxMargin);
 }
 
-void MsiJoinResetWalked(TContourMSI& aContour) {
+void ResetWalkedCounts(TContourMSI& aContour) {
     for (TTrueTypePointMSI* point : aContour) {
         point->AlreadyWalked = 0;
     }
@@ -40,8 +40,8 @@ void MsiJoinResetWalked(TContourMSI& aContour) {
 // the other way round from the regions it is joined with. When a region lies inside such a loop and
 // shares edges with it, the shared edges run opposite ways as between neighbours, but the loop is the
 // region's outline, not its neighbour: joining them would cut the region out of the loop.
-bool MsiJoinNested(TContourMSI& X, TContourMSI& Y) {
-    if (MsiJoinSign(X.UnitedDirection) != MsiJoinSign(Y.UnitedDirection) ||
+bool IsNestedLoop(TContourMSI& X, TContourMSI& Y) {
+    if (SignOfCount(X.UnitedDirection) != SignOfCount(Y.UnitedDirection) ||
         ContourDirection(X) == ContourDirection(Y)) {
         return false;
     }
@@ -83,7 +83,7 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
                 done = true;
                 break;
             }
-            if (!MsiJoinNested(x, other) && JoinPair(joined, x, other, aBudget)) {
+            if (!IsNestedLoop(x, other) && JoinPair(joined, x, other, aBudget)) {
                 L.Delete(last);
                 L.Delete(o);
                 done = true;
@@ -101,8 +101,8 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
 }
 
 bool JoinPair(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const TContourMSIList& aBudget) {
-    MsiJoinResetWalked(X);
-    MsiJoinResetWalked(Y);
+    ResetWalkedCounts(X);
+    ResetWalkedCounts(Y);
     if (X.Count() < 2 || Y.Count() < 2) {
         return false;
     }
@@ -118,7 +118,7 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
     // The box of Y's points, for lookups that most often find nothing.
     const TContourPointBox yBox = ContourPointBox(Y);
     for (int32_t i = 0; i < X.Count(); ++i) {
-        if (!MsiJoinNearBox(yBox, X.Items(i)->Coordinate)) {
+        if (!NearJoinedContourBox(yBox, X.Items(i)->Coordinate)) {
             continue;
         }
         const int32_t j = Y.GetIndexOfEqualPoint(X, i, true);
@@ -128,14 +128,14 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
         const int32_t jn = Y.GetIndexOfEqualPoint(X, X.NextIndex(i), false);
         const int32_t jp = Y.GetIndexOfEqualPoint(X, X.PreviousIndex(i), false);
         const int32_t count = Y.Count();
-        if (jn < 0 || !MsiJoinJustBefore(jn, j, count) || Y.Items(j)->AlreadyWalked != 0) {
+        if (jn < 0 || !IsJustBefore(jn, j, count) || Y.Items(j)->AlreadyWalked != 0) {
             continue;
         }
-        if (jp >= 0 && MsiJoinJustBefore(j, jp, count)) {
+        if (jp >= 0 && IsJustBefore(j, jp, count)) {
             continue; // the edge into X[i] is shared as well: the stretch starts earlier
         }
         auto merged = std::make_unique<TContourMSI>(X.BezierCurve());
-        merged->UnitedDirection = MsiJoinSign(X.UnitedDirection);
+        merged->UnitedDirection = SignOfCount(X.UnitedDirection);
         merged->ElementDepth = X.ElementDepth;
         merged->ElementDepth2 = X.ElementDepth2;
         if (TraceJoin(Y, j, X, *merged, 0, true, aBudget)) {
@@ -158,7 +158,7 @@ bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_
         if (counter > N.Count() + 100) {
             return jumped;
         }
-        if (counter > kMsiJoinMaxSteps) {
+        if (counter > kMaxJoinTraceSteps) {
             RaiseMSIError(SMSITraceTooLong);
         }
         aBudget.CheckTimeout();
@@ -171,7 +171,7 @@ bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_
 
         const int32_t j = other->GetIndexOfEqualPoint(*current, i, true);
         const int32_t jn = other->GetIndexOfEqualPoint(*current, current->NextIndex(i), false);
-        if (!skip && j >= 0 && jn >= 0 && MsiJoinJustBefore(jn, j, other->Count())) {
+        if (!skip && j >= 0 && jn >= 0 && IsJustBefore(jn, j, other->Count())) {
             std::swap(current, other);
             i = j;
             skip = true;

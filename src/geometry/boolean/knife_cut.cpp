@@ -21,19 +21,19 @@ namespace qm {
 namespace {
 
 // A piece that grows beyond this many points is taken for a walk that lost its way.
-constexpr int32_t kCutMaxPieceCount = 20500;
+constexpr int32_t kMaxCutPiecePoints = 20500;
 
-int32_t CutLinkCount(const TTrueTypePointMSI& aPoint) {
+int32_t CrossingLinkCount(const TTrueTypePointMSI& aPoint) {
     return aPoint.CrossContourPointList.Count();
 }
 
 // The next point of K, from aFrom on, at which a piece may start: a crossing not yet passed as often as
 // its links allow. Sets aCrossed when a crossing is met on the way; -1 when none is left.
-int32_t CutFindStart(const TContourMSIList& aBudget, const TContourMSI& K, int32_t aFrom, bool& aCrossed) {
+int32_t FindPieceStart(const TContourMSIList& aBudget, const TContourMSI& K, int32_t aFrom, bool& aCrossed) {
     for (int32_t i = aFrom; i < K.Count(); ++i) {
         aBudget.CheckTimeout();
         const TTrueTypePointMSI& p = *K.Items(i);
-        const int32_t links = CutLinkCount(p);
+        const int32_t links = CrossingLinkCount(p);
         if (links > 0) {
             aCrossed = true;
             if (p.AlreadyWalked < 2 * links) {
@@ -45,14 +45,14 @@ int32_t CutFindStart(const TContourMSIList& aBudget, const TContourMSI& K, int32
 }
 
 // A line whose ends are the same point crosses nothing: it has no side for the walk to follow.
-bool CutLineIsPoint(const TLineDouble& aCutLine) {
+bool LineIsPoint(const TLineDouble& aCutLine) {
     return TCoordinatePoint::IsEqual(aCutLine.Point1, aCutLine.Point2);
 }
 
 // Everything that decides a piece walk's next step. The walk is deterministic in it, so a walk that comes
 // back to a state it was in goes round the same loop for ever and never closes: a line running along a
 // contour's edge in both directions, or crossings that coincide where a contour collapses to a point.
-struct TCutWalkState {
+struct TPieceWalkState {
     const TContourMSI* Contour;
     int32_t Index;
     bool Back;
@@ -64,25 +64,25 @@ struct TCutWalkState {
     auto Key() const {
         return std::tie(Contour, Index, Back, Closed, LastOnL, Inside, TurnsOdd, TurnedBefore);
     }
-    bool operator<(const TCutWalkState& o) const { return Key() < o.Key(); }
+    bool operator<(const TPieceWalkState& o) const { return Key() < o.Key(); }
 };
 
 // The points whose walk counter one step of a piece walk raised: the point appended and, when the walk
 // changed contour, the point it moved to.
-struct TCutWalkStep {
+struct TPieceWalkStep {
     TTrueTypePointMSI* Appended;
     TTrueTypePointMSI* MovedTo;
 };
 
-// A walk caught in a loop would go round it until the piece outgrew kCutMaxPieceCount points and was dropped;
-// the loop's points get the walk counts of those rounds, so that later starts are chosen as they would
-// have been.
-void CutCountRemainingRounds(const std::vector<TCutWalkStep>& aSteps, std::size_t aLoopStart,
-                             std::size_t aRemaining) {
+// A walk caught in a loop would go round it until the piece outgrew kMaxCutPiecePoints points and was
+// dropped; the loop's points get the walk counts of those rounds, so that later starts are chosen as they
+// would have been.
+void CountRemainingLoopRounds(const std::vector<TPieceWalkStep>& aSteps, std::size_t aLoopStart,
+                              std::size_t aRemaining) {
     const std::size_t period = aSteps.size() - aLoopStart;
     for (std::size_t k = 0; k < period; ++k) {
         const int32_t rounds = static_cast<int32_t>(aRemaining / period + (k < aRemaining % period ? 1 : 0));
-        const TCutWalkStep& step = aSteps[aLoopStart + k];
+        const TPieceWalkStep& step = aSteps[aLoopStart + k];
         step.Appended->AlreadyWalked += rounds;
         if (step.MovedTo != nullptr) {
             step.MovedTo->AlreadyWalked += rounds;
@@ -90,7 +90,7 @@ void CutCountRemainingRounds(const std::vector<TCutWalkStep>& aSteps, std::size_
     }
 }
 
-bool CutCoordinatesFinite(const TContour& aContour) {
+bool ContourCoordinatesFinite(const TContour& aContour) {
     for (const TTrueTypePoint* p : aContour) {
         if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
             return false;
@@ -100,7 +100,7 @@ bool CutCoordinatesFinite(const TContour& aContour) {
 }
 
 // The contours that take part: those with points. Quadratic and cubic contours cannot be cut together.
-void CutCheckKinds(const TOutlineContours& aSource) {
+void CheckOneCurveKind(const TOutlineContours& aSource) {
     bool haveKind = false;
     TBezierCurve kind = TBezierCurve::bcQuadraticTTF;
     for (const TContour* c : aSource) {
@@ -118,17 +118,17 @@ void CutCheckKinds(const TOutlineContours& aSource) {
 
 // Drops every crossing link of the line and of the list's contours, so that none names the line once it
 // is freed.
-struct TCutLinkGuard {
+struct TCrossingLinkGuard {
     TContourMSIList& List;
     TContourMSI& Line;
-    ~TCutLinkGuard() {
+    ~TCrossingLinkGuard() {
         ClearAllConnections(List);
         Line.ClearConnections();
     }
 };
 
 // The signed areas summed over the contours (holes run the other way and count negative).
-double CutSignedArea(const TOutlineContours& aContours) {
+double TotalSignedArea(const TOutlineContours& aContours) {
     double area = 0;
     for (const TContour* contour : aContours) {
         area += CalcContourArea(*contour);
@@ -137,16 +137,16 @@ double CutSignedArea(const TOutlineContours& aContours) {
 }
 
 // The pieces hold the source's ink within 0.1 % (at least 1 square unit).
-bool CutAreaKept(const TOutlineContours& aSource, const TOutlineContours& aPieces) {
-    const double before = std::fabs(CutSignedArea(aSource));
-    const double after = std::fabs(CutSignedArea(aPieces));
+bool PiecesKeepArea(const TOutlineContours& aSource, const TOutlineContours& aPieces) {
+    const double before = std::fabs(TotalSignedArea(aSource));
+    const double after = std::fabs(TotalSignedArea(aPieces));
     return std::fabs(before - after) <= std::max(1.0, before * 1e-3);
 }
 
 // Cuts the contours of aSource with points (all assumed finite and of one kind) into aPieces, cleaned and
 // without pieces of fewer than 3 points. On ccrInternalFailure aPieces holds copies of aSource instead.
-TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutlineContours& aSource,
-                                const TLineDouble& aCutLine, TOutlineContours& aPieces) {
+TCutThroughResult CutSourceIntoPieces(const TContourMSIManager& aManager, const TOutlineContours& aSource,
+                                      const TLineDouble& aCutLine, TOutlineContours& aPieces) {
     TCutThroughResult r;
     {
         std::unique_ptr<TContourMSIList> list = aManager.NewList();
@@ -182,7 +182,7 @@ TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutli
     // A cut divides the outline, it never removes ink: when the pieces do not cover the area of the
     // source (walks on degenerate arrangements can be dropped whole), the cut failed, and the contours
     // come back uncut rather than vanish under the knife.
-    if (r == TCutThroughResult::ccrCutPerformed && !CutAreaKept(aSource, aPieces)) {
+    if (r == TCutThroughResult::ccrCutPerformed && !PiecesKeepArea(aSource, aPieces)) {
         aPieces.Clear();
         aPieces.AddContours(aSource);
         return TCutThroughResult::ccrInternalFailure;
@@ -190,7 +190,7 @@ TCutThroughResult CutIntoPieces(const TContourMSIManager& aManager, const TOutli
     return r;
 }
 
-void CutMovePieces(TOutlineContours& aPieces, TOutlineContours& aTarget) {
+void MovePiecesToTarget(TOutlineContours& aPieces, TOutlineContours& aTarget) {
     while (aPieces.Count() > 0) {
         aTarget.Add(aPieces.ExtractItem(0));
     }
@@ -207,26 +207,26 @@ TCutThroughResult TContourMSIManager::CutThroughContours(TOutlineContours& aSour
         return TCutThroughResult::ccrNoIntersection;
     }
     TOutlineContours pieces(true);
-    if (CutLineIsPoint(aCutLine)) {
+    if (LineIsPoint(aCutLine)) {
         pieces.AddContours(aSource);
-        CutMovePieces(pieces, OutlineContours);
+        MovePiecesToTarget(pieces, OutlineContours);
         return TCutThroughResult::ccrNoIntersection;
     }
     bool finite = true;
     for (const TContour* c : aSource) {
-        finite = finite && CutCoordinatesFinite(*c);
+        finite = finite && ContourCoordinatesFinite(*c);
     }
     if (!finite || !std::isfinite(aCutLine.x1()) || !std::isfinite(aCutLine.y1()) ||
         !std::isfinite(aCutLine.x2()) || !std::isfinite(aCutLine.y2())) {
         // A NaN or infinite coordinate has no place in the plane: nothing is cut and nothing is lost.
         pieces.AddContours(aSource);
-        CutMovePieces(pieces, OutlineContours);
+        MovePiecesToTarget(pieces, OutlineContours);
         return TCutThroughResult::ccrInternalFailure;
     }
     aSource.RemoveRedundantPoints(false, false, 0.0, 0.0);
-    CutCheckKinds(aSource);
-    const TCutThroughResult r = CutIntoPieces(*this, aSource, aCutLine, pieces);
-    CutMovePieces(pieces, OutlineContours);
+    CheckOneCurveKind(aSource);
+    const TCutThroughResult r = CutSourceIntoPieces(*this, aSource, aCutLine, pieces);
+    MovePiecesToTarget(pieces, OutlineContours);
     return r;
 }
 
@@ -237,18 +237,18 @@ bool TContourMSIManager::CutThroughContour(TContour& aSource, const TLineDouble&
     TOutlineContours single(false);
     single.Add(&aSource);
     TOutlineContours pieces(true);
-    if (CutLineIsPoint(aCutLine) || !CutCoordinatesFinite(aSource) || !std::isfinite(aCutLine.x1()) ||
+    if (LineIsPoint(aCutLine) || !ContourCoordinatesFinite(aSource) || !std::isfinite(aCutLine.x1()) ||
         !std::isfinite(aCutLine.y1()) || !std::isfinite(aCutLine.x2()) || !std::isfinite(aCutLine.y2())) {
         pieces.AddContours(single);
-        CutMovePieces(pieces, OutlineContours);
+        MovePiecesToTarget(pieces, OutlineContours);
         return true;
     }
     RemoveRedundantPoints(aSource, false, false, 0.0, 0.0);
     if (aSource.Count() <= 1) {
         return false;
     }
-    CutIntoPieces(*this, single, aCutLine, pieces);
-    CutMovePieces(pieces, OutlineContours);
+    CutSourceIntoPieces(*this, single, aCutLine, pieces);
+    MovePiecesToTarget(pieces, OutlineContours);
     return true;
 }
 
@@ -257,7 +257,7 @@ bool TContourMSIManager::CutThroughContour(TContour& aSource, const TLineDouble&
 
 TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineDouble& TheCutLine,
                                             TContourMSIList& TheNewContourMSIList) {
-    if (CutLineIsPoint(TheCutLine)) {
+    if (LineIsPoint(TheCutLine)) {
         for (int32_t k = aList.Count() - 1; k >= 0; --k) {
             aList.CheckTimeout();
             auto copy = std::make_unique<TContourMSI>(aList.Get(k)->BezierCurve());
@@ -274,7 +274,7 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
         line->Add(point.release());
     }
     TContourMSI& L = *line;
-    const TCutLinkGuard guard{aList, L};
+    const TCrossingLinkGuard guard{aList, L};
 
     for (int32_t k = aList.Count() - 1; k >= 0; --k) {
         aList.CheckTimeout();
@@ -302,10 +302,10 @@ TCutThroughResult PerformCutThroughContours(TContourMSIList& aList, const TLineD
 
     // The line then runs from its first crossing to its last, unless an end lies on a contour.
     if (L.Count() > 1) {
-        if (CutLinkCount(*L.Items(L.Count() - 1)) == 0) {
+        if (CrossingLinkCount(*L.Items(L.Count() - 1)) == 0) {
             L.Delete(L.Count() - 1);
         }
-        if (CutLinkCount(*L.Items(0)) == 0) {
+        if (CrossingLinkCount(*L.Items(0)) == 0) {
             L.Delete(0);
         }
     }
@@ -328,7 +328,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
         return false;
     }
     bool crossed = false;
-    int32_t s = L.Count() > 0 ? CutFindStart(aList, K, 0, crossed) : -1;
+    int32_t s = L.Count() > 0 ? FindPieceStart(aList, K, 0, crossed) : -1;
     while (s >= 0) {
         TContourMSI* W = new TContourMSI(K.BezierCurve());
         TheNewContourMSIList.Add(W);
@@ -341,17 +341,17 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
         int32_t lastOnL = -1;
         const int32_t lastL = L.Count() - 1;
         bool ended = false;
-        std::map<TCutWalkState, std::size_t> seen;
-        std::vector<TCutWalkStep> steps;
+        std::map<TPieceWalkState, std::size_t> seen;
+        std::vector<TPieceWalkStep> steps;
         while (!ended) {
             aList.CheckTimeout();
             if (W->Count() > 0) {
-                const TCutWalkState state{C, i, back, closed, lastOnL, inside, turns % 2 == 1, turns > 1};
+                const TPieceWalkState state{C, i, back, closed, lastOnL, inside, turns % 2 == 1, turns > 1};
                 const auto [at, isNew] = seen.emplace(state, steps.size());
                 if (!isNew) {
-                    const std::size_t remaining = static_cast<std::size_t>(kCutMaxPieceCount + 1) -
+                    const std::size_t remaining = static_cast<std::size_t>(kMaxCutPiecePoints + 1) -
                                                   static_cast<std::size_t>(W->Count());
-                    CutCountRemainingRounds(steps, at->second, remaining);
+                    CountRemainingLoopRounds(steps, at->second, remaining);
                     inside = 2;
                     break;
                 }
@@ -362,7 +362,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
             const TTrueTypePointMSI* handled = p;
             TTrueTypePointMSI* movedTo = nullptr;
 
-            if (W->Count() > 1 && CutLinkCount(*p) > 0) {
+            if (W->Count() > 1 && CrossingLinkCount(*p) > 0) {
                 const TCrossPointList& links = p->CrossContourPointList;
                 const TCrossContourPointItem* link = nullptr;
                 for (int32_t k = 0; k < links.Count() && link == nullptr; ++k) {
@@ -438,7 +438,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
             steps.push_back({p, movedTo});
 
             i = back ? C->PreviousIndex(i) : C->NextIndex(i);
-            if (W->Count() > kCutMaxPieceCount) {
+            if (W->Count() > kMaxCutPiecePoints) {
                 inside = 2;
             }
             ended = inside > 1 || (W->Count() >= 2 && handled == W->Items(0) && C == &K);
@@ -458,7 +458,7 @@ bool CutThroughContour(TContourMSIList& aList, int32_t Index, TContourMSI& TheCu
                 W->Delete(W->Count() - 1);
             }
         }
-        s = CutFindStart(aList, K, s + 1, crossed);
+        s = FindPieceStart(aList, K, s + 1, crossed);
     }
     if (!crossed) {
         auto copy = std::make_unique<TContourMSI>(K.BezierCurve());

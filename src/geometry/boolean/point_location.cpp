@@ -18,16 +18,16 @@ namespace qm {
 
 namespace {
 
-struct LocPoint {
+struct WalkPoint {
     TCoordinatePoint P;
     bool OnCurve;
 };
 
 // The points of a contour as the walks read them: the implied on-curve points of a quadratic contour
 // made explicit, starting at the first on-curve point, so every piece begins at an on-curve point.
-std::vector<LocPoint> LocExpand(const TContourMSI& aContour) {
+std::vector<WalkPoint> ExpandedWalkPoints(const TContourMSI& aContour) {
     const int32_t count = aContour.Count();
-    std::vector<LocPoint> pts;
+    std::vector<WalkPoint> pts;
     pts.reserve(static_cast<std::size_t>(count) * 2);
     const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
     for (int32_t i = 0; i < count; ++i) {
@@ -49,17 +49,17 @@ std::vector<LocPoint> LocExpand(const TContourMSI& aContour) {
 }
 
 // One piece of a walk: a line (2 points), a quadratic (3) or a cubic (4).
-struct LocPiece {
+struct WalkPiecePoints {
     int32_t PointCount = 2;
     TCoordinatePoint P[4];
 };
 
 // The piece that starts at k. A run of points that forms no curve of the contour's kind is read as
 // straight lines.
-LocPiece LocPieceAt(const std::vector<LocPoint>& pts, std::size_t k, bool quadratic) {
+WalkPiecePoints WalkPieceAt(const std::vector<WalkPoint>& pts, std::size_t k, bool quadratic) {
     const std::size_t m = pts.size();
-    auto at = [&](std::size_t j) -> const LocPoint& { return pts[(k + j) % m]; };
-    LocPiece piece;
+    auto at = [&](std::size_t j) -> const WalkPoint& { return pts[(k + j) % m]; };
+    WalkPiecePoints piece;
     piece.P[0] = at(0).P;
     piece.P[1] = at(1).P;
     if (!at(0).OnCurve || at(1).OnCurve) {
@@ -78,7 +78,7 @@ LocPiece LocPieceAt(const std::vector<LocPoint>& pts, std::size_t k, bool quadra
     return piece;
 }
 
-TCoordinatePoint LocPieceMiddle(const LocPiece& piece) {
+TCoordinatePoint WalkPieceMiddle(const WalkPiecePoints& piece) {
     switch (piece.PointCount) {
     case 3:
         return QuadraticPointAt(piece.P[0], piece.P[1], piece.P[2], 0.5);
@@ -91,28 +91,28 @@ TCoordinatePoint LocPieceMiddle(const LocPiece& piece) {
 
 // LessOrSame, LessNotSame and GreaterNotSame with their fine tolerance, written out so the polygon's
 // inner loop can inline them; each gives exactly what the shared one does.
-constexpr double kLocFineTolerance = 1e-7;
+constexpr double kInlinedFineTolerance = 1e-7;
 
-inline bool LocLessOrSame(double a, double b) {
-    return a < b || std::fabs(a - b) <= kLocFineTolerance;
+inline bool FineLessOrSame(double a, double b) {
+    return a < b || std::fabs(a - b) <= kInlinedFineTolerance;
 }
 
-inline bool LocLessNotSame(double a, double b) {
-    return a < b && !(std::fabs(a - b) <= kLocFineTolerance);
+inline bool FineLessNotSame(double a, double b) {
+    return a < b && !(std::fabs(a - b) <= kInlinedFineTolerance);
 }
 
-inline bool LocGreaterNotSame(double a, double b) {
-    return a > b && !(std::fabs(a - b) <= kLocFineTolerance);
+inline bool FineGreaterNotSame(double a, double b) {
+    return a > b && !(std::fabs(a - b) <= kInlinedFineTolerance);
 }
 
 // The polygon that follows a contour closely where it crosses the horizontal line through Y.
-class LocPolygon {
+class CrossingHeightPolygon {
 public:
-    LocPolygon(double aX, double aY) : fX(aX), fY(aY) {}
+    CrossingHeightPolygon(double aX, double aY) : fX(aX), fY(aY) {}
 
     void AddPoint(const TCoordinatePoint& p) {
         if (fHasPoints) {
-            if (LocNear(p, fLast) || LocNear(p, fFirst)) {
+            if (NearWithinOutlineTolerance(p, fLast) || NearWithinOutlineTolerance(p, fFirst)) {
                 return;
             }
             CountEdge(fLast, p);
@@ -128,18 +128,18 @@ public:
     // is left for the end.
     bool Contains() const {
         bool inside = fInside;
-        if (fHasPoints && LocCrosses(fLast, fFirst)) {
+        if (fHasPoints && EdgeCrossesRay(fLast, fFirst)) {
             inside = !inside;
         }
         return inside;
     }
 
     void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
-        const bool below = LocLessNotSame(q.PointA.Y, fY) && LocLessNotSame(q.PointB.Y, fY) &&
-                           LocLessNotSame(q.PointC.Y, fY);
-        const bool above = LocGreaterNotSame(q.PointA.Y, fY) && LocGreaterNotSame(q.PointB.Y, fY) &&
-                           LocGreaterNotSame(q.PointC.Y, fY);
-        if (below || above || depth >= kLocMaxDepth || TIntersecting::Flat(q, b - a)) {
+        const bool below = FineLessNotSame(q.PointA.Y, fY) && FineLessNotSame(q.PointB.Y, fY) &&
+                           FineLessNotSame(q.PointC.Y, fY);
+        const bool above = FineGreaterNotSame(q.PointA.Y, fY) && FineGreaterNotSame(q.PointB.Y, fY) &&
+                           FineGreaterNotSame(q.PointC.Y, fY);
+        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::Flat(q, b - a)) {
             AddPoint(q.PointA);
             AddPoint(q.PointC);
             return;
@@ -153,11 +153,11 @@ public:
     }
 
     void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
-        const bool below = LocLessNotSame(c.PointA.Y, fY) && LocLessNotSame(c.PointB.Y, fY) &&
-                           LocLessNotSame(c.PointC.Y, fY) && LocLessNotSame(c.PointD.Y, fY);
-        const bool above = LocGreaterNotSame(c.PointA.Y, fY) && LocGreaterNotSame(c.PointB.Y, fY) &&
-                           LocGreaterNotSame(c.PointC.Y, fY) && LocGreaterNotSame(c.PointD.Y, fY);
-        if (below || above || depth >= kLocMaxDepth || TIntersecting::FlatCubic(c, b - a)) {
+        const bool below = FineLessNotSame(c.PointA.Y, fY) && FineLessNotSame(c.PointB.Y, fY) &&
+                           FineLessNotSame(c.PointC.Y, fY) && FineLessNotSame(c.PointD.Y, fY);
+        const bool above = FineGreaterNotSame(c.PointA.Y, fY) && FineGreaterNotSame(c.PointB.Y, fY) &&
+                           FineGreaterNotSame(c.PointC.Y, fY) && FineGreaterNotSame(c.PointD.Y, fY);
+        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::FlatCubic(c, b - a)) {
             AddPoint(c.PointA);
             AddPoint(c.PointD);
             return;
@@ -173,20 +173,20 @@ public:
 private:
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
-    static constexpr int32_t kLocMaxDepth = 64;
+    static constexpr int32_t kMaxCurveHalvingDepth = 64;
 
-    static bool LocNear(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    static bool NearWithinOutlineTolerance(const TCoordinatePoint& a, const TCoordinatePoint& b) {
         return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
     }
 
-    bool LocCrosses(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
-        return ((LocLessOrSame(s.Y, fY) && LocLessNotSame(fY, e.Y)) ||
-                (LocLessOrSame(e.Y, fY) && LocLessNotSame(fY, s.Y))) &&
-               LocLessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
+    bool EdgeCrossesRay(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
+        return ((FineLessOrSame(s.Y, fY) && FineLessNotSame(fY, e.Y)) ||
+                (FineLessOrSame(e.Y, fY) && FineLessNotSame(fY, s.Y))) &&
+               FineLessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
     }
 
     void CountEdge(const TCoordinatePoint& s, const TCoordinatePoint& e) {
-        if (LocCrosses(s, e)) {
+        if (EdgeCrossesRay(s, e)) {
             fInside = !fInside;
         }
     }
@@ -199,16 +199,16 @@ private:
     TCoordinatePoint fLast;
 };
 
-bool LocSamePoint(const LocPoint& a, const LocPoint& b) {
+bool SameWalkPoint(const WalkPoint& a, const WalkPoint& b) {
     return a.OnCurve == b.OnCurve && TCoordinatePoint::IsEqual(a.P, b.P);
 }
 
 // The points of a contour in order of X, so the points that may equal a given one are found without
 // reading them all. Points whose X is NaN equal nothing and are left out.
-struct LocPointIndex {
+struct WalkPointsByX {
     std::vector<std::pair<double, std::size_t>> ByX;
 
-    explicit LocPointIndex(const std::vector<LocPoint>& pts) {
+    explicit WalkPointsByX(const std::vector<WalkPoint>& pts) {
         ByX.reserve(pts.size());
         for (std::size_t i = 0; i < pts.size(); ++i) {
             if (!std::isnan(pts[i].P.X)) {
@@ -222,9 +222,9 @@ struct LocPointIndex {
     // TCoordinatePoint::IsEqual, so no equal point is missed; f makes the exact comparison. Stops
     // and returns true as soon as f does.
     template <typename F> bool AnyNear(const TCoordinatePoint& p, F f) const {
-        constexpr double kLocIndexWindow = 1e-6;
-        const double lo = p.X - kLocIndexWindow;
-        const double hi = p.X + kLocIndexWindow;
+        constexpr double kPointIndexWindow = 1e-6;
+        const double lo = p.X - kPointIndexWindow;
+        const double hi = p.X + kPointIndexWindow;
         auto it =
             std::lower_bound(ByX.begin(), ByX.end(), lo,
                              [](const std::pair<double, std::size_t>& e, double v) { return e.first < v; });
@@ -239,8 +239,8 @@ struct LocPointIndex {
 
 // aOther holds the piece of pts at k, in either direction. A match forward starts at a point equal to
 // the piece's first, one backward at a point equal to its last; only those starts are tried.
-bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLength,
-                 const std::vector<LocPoint>& aOther, const LocPointIndex& aOtherIndex) {
+bool OtherHoldsPiece(const std::vector<WalkPoint>& pts, std::size_t k, int32_t aLength,
+                     const std::vector<WalkPoint>& aOther, const WalkPointsByX& aOtherIndex) {
     const std::size_t m = pts.size();
     const std::size_t n = aOther.size();
     if (n < static_cast<std::size_t>(aLength)) {
@@ -250,10 +250,10 @@ bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLengt
         bool forward = true;
         bool backward = true;
         for (int32_t j = 0; j < aLength && (forward || backward); ++j) {
-            const LocPoint& other = aOther[(s + static_cast<std::size_t>(j)) % n];
-            forward = forward && LocSamePoint(pts[(k + static_cast<std::size_t>(j)) % m], other);
+            const WalkPoint& other = aOther[(s + static_cast<std::size_t>(j)) % n];
+            forward = forward && SameWalkPoint(pts[(k + static_cast<std::size_t>(j)) % m], other);
             backward =
-                backward && LocSamePoint(pts[(k + static_cast<std::size_t>(aLength - 1 - j)) % m], other);
+                backward && SameWalkPoint(pts[(k + static_cast<std::size_t>(aLength - 1 - j)) % m], other);
         }
         return forward || backward;
     };
@@ -263,19 +263,19 @@ bool LocHasPiece(const std::vector<LocPoint>& pts, std::size_t k, int32_t aLengt
 
 // A piece of the walk with where it starts and how far its points reach in height. MinY and MaxY are
 // NaN when a point's Y is, so the height tests that use them then decide nothing.
-struct LocWalkPiece {
-    LocPiece Piece;
+struct WalkPieceWithHeights {
+    WalkPiecePoints Piece;
     std::size_t Start = 0;
     double MinY = 0;
     double MaxY = 0;
 };
 
-std::vector<LocWalkPiece> LocWalkPieces(const std::vector<LocPoint>& pts, bool quadratic) {
-    std::vector<LocWalkPiece> pieces;
+std::vector<WalkPieceWithHeights> WalkPiecesWithHeights(const std::vector<WalkPoint>& pts, bool quadratic) {
+    std::vector<WalkPieceWithHeights> pieces;
     std::size_t k = 0;
     while (k < pts.size()) {
-        LocWalkPiece walk;
-        walk.Piece = LocPieceAt(pts, k, quadratic);
+        WalkPieceWithHeights walk;
+        walk.Piece = WalkPieceAt(pts, k, quadratic);
         walk.Start = k;
         walk.MinY = walk.Piece.P[0].Y;
         walk.MaxY = walk.Piece.P[0].Y;
@@ -298,15 +298,15 @@ std::vector<LocWalkPiece> LocWalkPieces(const std::vector<LocPoint>& pts, bool q
 // The even-odd test on pieces read once. A curve wholly above or below the line through Y adds its
 // ends, as the polygon would after testing each of its points (every point lies below when the highest
 // does; NaN reads as neither), so only the curves that reach that height are handed to it.
-bool LocPointInPieces(const std::vector<LocWalkPiece>& pieces, double X, double Y) {
+bool PointInsideWalkPieces(const std::vector<WalkPieceWithHeights>& pieces, double X, double Y) {
     if (pieces.empty()) {
         return false;
     }
-    LocPolygon polygon(X, Y);
-    for (const LocWalkPiece& walk : pieces) {
-        const LocPiece& piece = walk.Piece;
+    CrossingHeightPolygon polygon(X, Y);
+    for (const WalkPieceWithHeights& walk : pieces) {
+        const WalkPiecePoints& piece = walk.Piece;
         const int32_t last = piece.PointCount - 1;
-        if (last >= 2 && !LocLessNotSame(walk.MaxY, Y) && !LocGreaterNotSame(walk.MinY, Y)) {
+        if (last >= 2 && !FineLessNotSame(walk.MaxY, Y) && !FineGreaterNotSame(walk.MinY, Y)) {
             if (last == 2) {
                 polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
             } else {
@@ -322,36 +322,36 @@ bool LocPointInPieces(const std::vector<LocWalkPiece>& pieces, double X, double 
 
 // The box of every point of a contour (virtual points included; they lie between real ones). Every
 // point of the outline, and every point the walks read, lies inside it.
-using LocBox = TContourPointBox;
+using WalkPointBox = TContourPointBox;
 
 // Far enough outside every tolerance of the location tests (1e-4 on the outline, 1e-7 on heights).
-constexpr double kLocBoxMargin = 1e-3;
+constexpr double kNearBoxMargin = 1e-3;
 
 // False only when (X, Y) is certainly farther than the margin from the box; NaN never counts as far.
-bool LocNearBox(const LocBox& aBox, double X, double Y) {
-    return !aBox.Valid || !(X < aBox.Left - kLocBoxMargin || X > aBox.Right + kLocBoxMargin ||
-                            Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
+bool NearWalkPointBox(const WalkPointBox& aBox, double X, double Y) {
+    return !aBox.Valid || !(X < aBox.Left - kNearBoxMargin || X > aBox.Right + kNearBoxMargin ||
+                            Y < aBox.Low - kNearBoxMargin || Y > aBox.High + kNearBoxMargin);
 }
 
 // False only when the height Y is certainly off the box: the horizontal line through it then meets no
 // edge, so the point is outside. (A point beside the box at a height it spans still needs the count:
 // an edge within 1e-7 of that height may be counted either way.)
-bool LocNearBoxHeight(const LocBox& aBox, double Y) {
-    return !aBox.Valid || !(Y < aBox.Low - kLocBoxMargin || Y > aBox.High + kLocBoxMargin);
+bool NearWalkPointBoxHeight(const WalkPointBox& aBox, double Y) {
+    return !aBox.Valid || !(Y < aBox.Low - kNearBoxMargin || Y > aBox.High + kNearBoxMargin);
 }
 
 // Boxes that hold every piece the outline test reads: that test (PointOnOutline on the contour's outline
 // copy, whose points are the contour's real points) reads pieces of at most four points in a row, and
 // looks no farther than its margin plus a small slack around a piece's points. Each box holds the points
-// of kLocOutlineBlock piece starts in a row and the three after; a box with a NaN point holds everything.
-struct LocOutlineBlocks {
-    static constexpr std::size_t kLocOutlineBlock = 4;
+// of kPieceStartsPerBlock piece starts in a row and the three after; a box with a NaN point holds everything.
+struct OutlineBlockBoxes {
+    static constexpr std::size_t kPieceStartsPerBlock = 4;
     // Well beyond the outline test's margin of 1e-4 and its slack of 1e-3.
-    static constexpr double kLocOutlineReach = 1e-2;
+    static constexpr double kOutlineBlockReach = 1e-2;
 
-    std::vector<LocBox> Boxes;
+    std::vector<WalkPointBox> Boxes;
 
-    explicit LocOutlineBlocks(const TContourMSI& aContour) {
+    explicit OutlineBlockBoxes(const TContourMSI& aContour) {
         std::vector<TCoordinatePoint> real;
         real.reserve(static_cast<std::size_t>(aContour.Count()));
         for (int32_t i = 0; i < aContour.Count(); ++i) {
@@ -365,10 +365,10 @@ struct LocOutlineBlocks {
         if (n <= 1) {
             return;
         }
-        for (std::size_t start = 0; start < n; start += kLocOutlineBlock) {
-            LocBox box{true, real[start].X, real[start].X, real[start].Y, real[start].Y};
+        for (std::size_t start = 0; start < n; start += kPieceStartsPerBlock) {
+            WalkPointBox box{true, real[start].X, real[start].X, real[start].Y, real[start].Y};
             bool nan = false;
-            for (std::size_t j = 0; j < kLocOutlineBlock + 3; ++j) {
+            for (std::size_t j = 0; j < kPieceStartsPerBlock + 3; ++j) {
                 const TCoordinatePoint& p = real[(start + j) % n];
                 nan = nan || std::isnan(p.X) || std::isnan(p.Y);
                 box.Left = std::min(box.Left, p.X);
@@ -385,9 +385,9 @@ struct LocOutlineBlocks {
 
     // False only when the outline test certainly finds no piece near m.
     bool MayHold(const TCoordinatePoint& m) const {
-        for (const LocBox& box : Boxes) {
-            if (!box.Valid || !(m.X < box.Left - kLocOutlineReach || m.X > box.Right + kLocOutlineReach ||
-                                m.Y < box.Low - kLocOutlineReach || m.Y > box.High + kLocOutlineReach)) {
+        for (const WalkPointBox& box : Boxes) {
+            if (!box.Valid || !(m.X < box.Left - kOutlineBlockReach || m.X > box.Right + kOutlineBlockReach ||
+                                m.Y < box.Low - kOutlineBlockReach || m.Y > box.High + kOutlineBlockReach)) {
                 return true;
             }
         }
@@ -397,27 +397,27 @@ struct LocOutlineBlocks {
 
 // A contour read once for many location tests: its walk points, its box, and its outline copy made
 // only when a test needs it.
-struct LocPrepared {
-    explicit LocPrepared(const TContourMSI& aContour)
-        : Contour(&aContour), Points(LocExpand(aContour)),
+struct PreparedContour {
+    explicit PreparedContour(const TContourMSI& aContour)
+        : Contour(&aContour), Points(ExpandedWalkPoints(aContour)),
           Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
-          Pieces(LocWalkPieces(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
+          Pieces(WalkPiecesWithHeights(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
 
     // PointOnOutline on the outline copy, with the margin of every location test.
     bool OnOutline(const TCoordinatePoint& m) const {
-        if (!LocNearBox(Box, m.X, m.Y)) {
+        if (!NearWalkPointBox(Box, m.X, m.Y)) {
             return false;
         }
         if (!fBlocks) {
-            fBlocks = std::make_unique<LocOutlineBlocks>(*Contour);
+            fBlocks = std::make_unique<OutlineBlockBoxes>(*Contour);
         }
         return fBlocks->MayHold(m) && PointOnOutline(Outline(), m, 1e-4);
     }
 
     // Made when the contour is first searched for another's pieces.
-    const LocPointIndex& Index() const {
+    const WalkPointsByX& Index() const {
         if (!fIndex) {
-            fIndex = std::make_unique<LocPointIndex>(Points);
+            fIndex = std::make_unique<WalkPointsByX>(Points);
         }
         return *fIndex;
     }
@@ -431,16 +431,16 @@ struct LocPrepared {
     }
 
     const TContourMSI* Contour;
-    std::vector<LocPoint> Points;
+    std::vector<WalkPoint> Points;
     bool Quadratic;
-    std::vector<LocWalkPiece> Pieces;
-    LocBox Box;
+    std::vector<WalkPieceWithHeights> Pieces;
+    WalkPointBox Box;
 
 private:
     // Made only when a test needs them.
     mutable std::unique_ptr<TContour> fOutline;
-    mutable std::unique_ptr<LocOutlineBlocks> fBlocks;
-    mutable std::unique_ptr<LocPointIndex> fIndex;
+    mutable std::unique_ptr<OutlineBlockBoxes> fBlocks;
+    mutable std::unique_ptr<WalkPointsByX> fIndex;
 };
 
 // The contours asked about most recently, prepared once and reused while their points stay the same.
@@ -448,42 +448,42 @@ private:
 // above all its outline copy) costs more than checking that nothing of it changed. A point is compared
 // bit for bit in every field the preparation reads, so a reused entry gives exactly what a fresh one
 // would.
-constexpr std::size_t kLocCacheSize = 32;
+constexpr std::size_t kPreparedContourCacheSize = 32;
 
 // Shared ownership: a later lookup may replace the entry while the caller still reads the contour.
-std::shared_ptr<const LocPrepared> LocCached(const TContourMSI& aContour) {
-    thread_local TRecentContourCache<ckfVirtual | ckfSameObject, std::shared_ptr<const LocPrepared>,
-                                     kLocCacheSize>
+std::shared_ptr<const PreparedContour> CachedPreparedContour(const TContourMSI& aContour) {
+    thread_local TRecentContourCache<ckfVirtual | ckfSameObject, std::shared_ptr<const PreparedContour>,
+                                     kPreparedContourCacheSize>
         cache;
-    if (const std::shared_ptr<const LocPrepared>* kept = cache.Find(aContour)) {
+    if (const std::shared_ptr<const PreparedContour>* kept = cache.Find(aContour)) {
         return *kept;
     }
-    std::shared_ptr<const LocPrepared>& entry = cache.Add(aContour);
-    entry = std::make_shared<const LocPrepared>(aContour);
+    std::shared_ptr<const PreparedContour>& entry = cache.Add(aContour);
+    entry = std::make_shared<const PreparedContour>(aContour);
     return entry;
 }
 
 // The even-odd count alone: m lies inside the prepared contour unless it is on the outline. A point off
 // the contour's height is outside without counting.
-bool LocCountsInside(const LocPrepared& aContour, const TCoordinatePoint& m) {
-    return LocNearBoxHeight(aContour.Box, m.Y) && LocPointInPieces(aContour.Pieces, m.X, m.Y);
+bool EvenOddCountInside(const PreparedContour& aContour, const TCoordinatePoint& m) {
+    return NearWalkPointBoxHeight(aContour.Box, m.Y) && PointInsideWalkPieces(aContour.Pieces, m.X, m.Y);
 }
 
 // The one-sided classifications read a piece whose test point is on aOther's outline as deciding
 // nothing, so the outline is searched (the dearer test) only where its answer can change the result:
 // not for a piece on the side the result already holds.
-TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared& aOther) {
+TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const PreparedContour& aOther) {
     TOverlapStatus result = TOverlapStatus::osNotOverlapping;
-    const std::vector<LocPoint>& pts = aContour.Points;
-    for (const LocWalkPiece& walk : aContour.Pieces) {
+    const std::vector<WalkPoint>& pts = aContour.Points;
+    for (const WalkPieceWithHeights& walk : aContour.Pieces) {
         if (result == TOverlapStatus::osOverlapping) {
             break;
         }
-        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
+        if (OtherHoldsPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
             continue;
         }
-        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
-        const bool counted = LocCountsInside(aOther, m);
+        const TCoordinatePoint m = WalkPieceMiddle(walk.Piece);
+        const bool counted = EvenOddCountInside(aOther, m);
         if ((result == TOverlapStatus::osInside && counted) ||
             (result == TOverlapStatus::osOutside && !counted)) {
             continue;
@@ -502,17 +502,17 @@ TOverlapStatus LocClassifyAgainst(const LocPrepared& aContour, const LocPrepared
     return result;
 }
 
-// LocClassifyAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
+// ClassifyPiecesAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
 // that lies outside.
-bool LocClassifiedInside(const LocPrepared& aContour, const LocPrepared& aOther) {
+bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOther) {
     bool inside = false;
-    const std::vector<LocPoint>& pts = aContour.Points;
-    for (const LocWalkPiece& walk : aContour.Pieces) {
-        if (LocHasPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
+    const std::vector<WalkPoint>& pts = aContour.Points;
+    for (const WalkPieceWithHeights& walk : aContour.Pieces) {
+        if (OtherHoldsPiece(pts, walk.Start, walk.Piece.PointCount, aOther.Points, aOther.Index())) {
             continue;
         }
-        const TCoordinatePoint m = LocPieceMiddle(walk.Piece);
-        const bool counted = LocCountsInside(aOther, m);
+        const TCoordinatePoint m = WalkPieceMiddle(walk.Piece);
+        const bool counted = EvenOddCountInside(aOther, m);
         if ((inside && counted) || aOther.OnOutline(m)) {
             continue;
         }
@@ -526,29 +526,29 @@ bool LocClassifiedInside(const LocPrepared& aContour, const LocPrepared& aOther)
 
 // Either contour is empty, or they lie apart in height: every test point of either lies off the other's
 // height, so both sides read the other as outside. Either way they do not overlap.
-bool LocApart(const LocPrepared& aContour, const LocPrepared& aOther) {
+bool PreparedContoursApart(const PreparedContour& aContour, const PreparedContour& aOther) {
     if (aContour.Contour->Count() == 0 || aOther.Contour->Count() == 0) {
         return true;
     }
     return aContour.Box.Valid && aOther.Box.Valid &&
-           (aContour.Box.High + kLocBoxMargin < aOther.Box.Low - kLocBoxMargin ||
-            aOther.Box.High + kLocBoxMargin < aContour.Box.Low - kLocBoxMargin);
+           (aContour.Box.High + kNearBoxMargin < aOther.Box.Low - kNearBoxMargin ||
+            aOther.Box.High + kNearBoxMargin < aContour.Box.Low - kNearBoxMargin);
 }
 
-TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& aOther) {
+TOverlapStatus PreparedOverlapStatus(const PreparedContour& aContour, const PreparedContour& aOther) {
     const TContourMSI& a = *aContour.Contour;
     const TContourMSI& b = *aOther.Contour;
-    if (LocApart(aContour, aOther)) {
+    if (PreparedContoursApart(aContour, aOther)) {
         return TOverlapStatus::osNotOverlapping;
     }
     if (a.IsEqual(b)) {
         return TOverlapStatus::osEqual;
     }
-    const TOverlapStatus first = LocClassifyAgainst(aContour, aOther);
+    const TOverlapStatus first = ClassifyPiecesAgainst(aContour, aOther);
     if (first == TOverlapStatus::osInside || first == TOverlapStatus::osOverlapping) {
         return first;
     }
-    const TOverlapStatus second = LocClassifyAgainst(aOther, aContour);
+    const TOverlapStatus second = ClassifyPiecesAgainst(aOther, aContour);
     if (second == TOverlapStatus::osInside) {
         return TOverlapStatus::osOutside;
     }
@@ -558,16 +558,16 @@ TOverlapStatus LocOverlapStatus(const LocPrepared& aContour, const LocPrepared& 
     return first;
 }
 
-// LocOverlapStatus(aContour, aOther) is osInside, or osEqual when aEqualCounts. Only the first of
+// PreparedOverlapStatus(aContour, aOther) is osInside, or osEqual when aEqualCounts. Only the first of
 // the two one-sided classifications can give osInside, and it is settled by the first piece outside.
-bool LocInside(const LocPrepared& aContour, const LocPrepared& aOther, bool aEqualCounts) {
-    if (LocApart(aContour, aOther)) {
+bool PreparedInside(const PreparedContour& aContour, const PreparedContour& aOther, bool aEqualCounts) {
+    if (PreparedContoursApart(aContour, aOther)) {
         return false;
     }
     if (aContour.Contour->IsEqual(*aOther.Contour)) {
         return aEqualCounts;
     }
-    return LocClassifiedInside(aContour, aOther);
+    return PiecesAllInside(aContour, aOther);
 }
 
 // The directions computed most recently, by the outline they were computed on. The combiner asks for
@@ -576,10 +576,10 @@ bool LocInside(const LocPrepared& aContour, const LocPrepared& aOther, bool aEqu
 // of its turns. The outline copy holds the kind and, of every real point, its coordinates and whether
 // it is on the curve: with all of these equal bit for bit, it is the same outline and has the same
 // direction.
-constexpr std::size_t kLocDirectionCacheSize = 64;
+constexpr std::size_t kDirectionCacheSize = 64;
 
-TContourDirection LocDirectionOf(const TContourMSI& aContour) {
-    thread_local TRecentContourCache<ckfRealPointsOnly, TContourDirection, kLocDirectionCacheSize> cache;
+TContourDirection CachedDirectionOf(const TContourMSI& aContour) {
+    thread_local TRecentContourCache<ckfRealPointsOnly, TContourDirection, kDirectionCacheSize> cache;
     // A kept "not calculated" is no answer: it is asked for again, as if it had not been kept.
     if (const TContourDirection* kept = cache.Find(aContour);
         kept != nullptr && *kept != TContourDirection::cdNotCalculated) {
@@ -600,8 +600,8 @@ TContourDirection LocDirectionOf(const TContourMSI& aContour) {
 struct TLocationPass::TLocPassData {
     std::vector<std::shared_ptr<const void>> Prepared;
 
-    const LocPrepared& At(int32_t i) const {
-        return *static_cast<const LocPrepared*>(Prepared.at(static_cast<std::size_t>(i)).get());
+    const PreparedContour& At(int32_t i) const {
+        return *static_cast<const PreparedContour*>(Prepared.at(static_cast<std::size_t>(i)).get());
     }
 };
 
@@ -610,28 +610,28 @@ TLocationPass::TLocationPass() : fData(std::make_unique<TLocPassData>()) {}
 TLocationPass::~TLocationPass() = default;
 
 int32_t TLocationPass::Add(const TContourMSI& aContour) {
-    fData->Prepared.push_back(std::make_shared<const LocPrepared>(aContour));
+    fData->Prepared.push_back(std::make_shared<const PreparedContour>(aContour));
     return static_cast<int32_t>(fData->Prepared.size() - 1);
 }
 
 TOverlapStatus TLocationPass::Status(int32_t a, int32_t b) const {
-    return LocOverlapStatus(fData->At(a), fData->At(b));
+    return PreparedOverlapStatus(fData->At(a), fData->At(b));
 }
 
 bool TLocationPass::InsideOrEqual(int32_t a, int32_t b) const {
-    return LocInside(fData->At(a), fData->At(b), true);
+    return PreparedInside(fData->At(a), fData->At(b), true);
 }
 
 TContourDirection ContourDirection(TContourMSI& aContour) {
     if (aContour.FContourDirection == TContourDirection::cdNotCalculated) {
-        aContour.FContourDirection = LocDirectionOf(aContour);
+        aContour.FContourDirection = CachedDirectionOf(aContour);
     }
     return aContour.FContourDirection;
 }
 
 bool PointInContour(const TContourMSI& aContour, double X, double Y) {
-    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
-    return LocPointInPieces(contour->Pieces, X, Y);
+    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(aContour);
+    return PointInsideWalkPieces(contour->Pieces, X, Y);
 }
 
 TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
@@ -677,25 +677,25 @@ TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aC
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex) {
     const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
-    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
-    if (!LocNearBoxHeight(contour->Box, m.Y)) {
+    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(aContour);
+    if (!NearWalkPointBoxHeight(contour->Box, m.Y)) {
         return TContourMSI::TPointLocation::plOutside;
     }
     if (contour->OnOutline(m)) {
         return TContourMSI::TPointLocation::plOnContour;
     }
-    return LocPointInPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
-                                                       : TContourMSI::TPointLocation::plOutside;
+    return PointInsideWalkPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
+                                                            : TContourMSI::TPointLocation::plOutside;
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
-    return LocClassifyAgainst(LocPrepared(aContour), LocPrepared(aOther));
+    return ClassifyPiecesAgainst(PreparedContour(aContour), PreparedContour(aOther));
 }
 
 TOverlapStatus OverlapStatus(const TContourMSI& aContour, const TContourMSI& TheOtherContour) {
-    const std::shared_ptr<const LocPrepared> contour = LocCached(aContour);
-    const std::shared_ptr<const LocPrepared> other = LocCached(TheOtherContour);
-    return LocOverlapStatus(*contour, *other);
+    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(aContour);
+    const std::shared_ptr<const PreparedContour> other = CachedPreparedContour(TheOtherContour);
+    return PreparedOverlapStatus(*contour, *other);
 }
 
 int32_t GetLocationUnitedDirection(TContourMSIList& aList, const TCoordinatePoint& TheLocation) {
@@ -734,18 +734,18 @@ void CalculateElementDepth2(TContourMSIList& aList) {
 
 TContourMSI* GetParentContour(const TContourMSIList& aList, const TContourMSI& TheContour) {
     TContourMSI* candidate = nullptr;
-    std::shared_ptr<const LocPrepared> candidatePrepared;
-    const std::shared_ptr<const LocPrepared> contour = LocCached(TheContour);
+    std::shared_ptr<const PreparedContour> candidatePrepared;
+    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(TheContour);
     for (int32_t i = aList.Count() - 1; i >= 0; --i) {
         TContourMSI* y = aList.Get(i);
         if (y == &TheContour) {
             continue;
         }
-        std::shared_ptr<const LocPrepared> yPrepared = LocCached(*y);
-        if (!LocInside(*contour, *yPrepared, false)) {
+        std::shared_ptr<const PreparedContour> yPrepared = CachedPreparedContour(*y);
+        if (!PreparedInside(*contour, *yPrepared, false)) {
             continue;
         }
-        if (candidate == nullptr || LocInside(*yPrepared, *candidatePrepared, false)) {
+        if (candidate == nullptr || PreparedInside(*yPrepared, *candidatePrepared, false)) {
             candidate = y;
             candidatePrepared = std::move(yPrepared);
         }

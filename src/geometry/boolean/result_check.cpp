@@ -12,48 +12,48 @@ namespace {
 // Test points sit this far (font units) to either side of an edge. Winding numbers are counted on the
 // curves themselves; flattening (ten times finer than the test distance) only measures how long a piece
 // is and compares pieces for crossings.
-constexpr double kMsiCheckSideDistance = 0.02;
-constexpr double kMsiCheckFlatness = 0.002;
+constexpr double kSideTestDistance = 0.02;
+constexpr double kSideTestFlatness = 0.002;
 // A result edge whose sides the test distance cannot tell apart (another edge passes closer along all
 // of it: the thin tip where a crossing falls just beside a point) is judged once more this close.
-constexpr double kMsiCheckCloseSideDistance = 0.002;
-constexpr double kMsiCheckCloseFlatness = 0.0002;
+constexpr double kCloseSideTestDistance = 0.002;
+constexpr double kCloseSideTestFlatness = 0.0002;
 // Flattened edges cross only when each passes the other's line by more than this: chords of curves
 // that merely touch never count.
-constexpr double kMsiCheckCrossMargin = 0.005;
-constexpr int32_t kMsiCheckMaxSteps = 512;
+constexpr double kChordCrossMargin = 0.005;
+constexpr int32_t kMaxFlatteningSteps = 512;
 // Where along a result piece its two sides are compared, the middle first.
-constexpr double kMsiCheckSideParameters[] = {0.5, 0.25, 0.75};
+constexpr double kSideTestParameters[] = {0.5, 0.25, 0.75};
 
-struct MsiCheckPoint {
+struct DrawnPoint {
     double X = 0;
     double Y = 0;
 };
 
-MsiCheckPoint MsiCheckLerp(const MsiCheckPoint& a, const MsiCheckPoint& b, double t) {
+DrawnPoint LerpDrawnPoint(const DrawnPoint& a, const DrawnPoint& b, double t) {
     return {a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
 }
 
 // One drawn piece of a contour: a line (2 points), a quadratic (3) or a cubic (4), with the box of its
 // points (which holds the whole piece).
-struct MsiCheckPiece {
-    MsiCheckPoint p[4] = {};
+struct DrawnPiece {
+    DrawnPoint p[4] = {};
     int32_t n = 2;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 
-    MsiCheckPoint At(double t) const {
-        MsiCheckPoint q[4] = {p[0], p[1], p[2], p[3]};
+    DrawnPoint At(double t) const {
+        DrawnPoint q[4] = {p[0], p[1], p[2], p[3]};
         for (int32_t level = n - 1; level > 0; --level) {
             for (int32_t k = 0; k < level; ++k) {
-                q[k] = MsiCheckLerp(q[k], q[k + 1], t);
+                q[k] = LerpDrawnPoint(q[k], q[k + 1], t);
             }
         }
         return q[0];
     }
-    MsiCheckPoint Tangent(double t) const {
+    DrawnPoint Tangent(double t) const {
         const double h = 1e-4;
-        const MsiCheckPoint a = At(std::max(0.0, t - h));
-        const MsiCheckPoint b = At(std::min(1.0, t + h));
+        const DrawnPoint a = At(std::max(0.0, t - h));
+        const DrawnPoint b = At(std::min(1.0, t + h));
         return {b.X - a.X, b.Y - a.Y};
     }
     void SetBox() {
@@ -67,14 +67,14 @@ struct MsiCheckPiece {
         }
     }
     // The halves of the piece at parameter t, by de Casteljau.
-    void Split(double t, MsiCheckPiece& aFirst, MsiCheckPiece& aSecond) const {
-        MsiCheckPoint q[4] = {p[0], p[1], p[2], p[3]};
+    void Split(double t, DrawnPiece& aFirst, DrawnPiece& aSecond) const {
+        DrawnPoint q[4] = {p[0], p[1], p[2], p[3]};
         aFirst.n = aSecond.n = n;
         aFirst.p[0] = q[0];
         aSecond.p[n - 1] = q[n - 1];
         for (int32_t level = n - 1; level > 0; --level) {
             for (int32_t k = 0; k < level; ++k) {
-                q[k] = MsiCheckLerp(q[k], q[k + 1], t);
+                q[k] = LerpDrawnPoint(q[k], q[k + 1], t);
             }
             aFirst.p[n - level] = q[0];
             aSecond.p[level - 1] = q[level - 1];
@@ -94,15 +94,15 @@ struct MsiCheckPiece {
     }
 };
 
-struct MsiCheckOutline {
-    std::vector<MsiCheckPiece> pieces;
+struct DrawnOutline {
+    std::vector<DrawnPiece> pieces;
 };
 
 // The pieces and their y-monotone parts of a set of outlines; winding numbers are counted on the parts,
 // exactly on the curves.
-struct MsiCheckShape {
-    std::vector<MsiCheckOutline> outlines;
-    std::vector<MsiCheckPiece> monotone;
+struct DrawnShape {
+    std::vector<DrawnOutline> outlines;
+    std::vector<DrawnPiece> monotone;
     // The parts by horizontal band: a part is listed in every band its height range meets, so a
     // height is looked up in one band only.
     double bandBottom = 0;
@@ -124,7 +124,7 @@ struct MsiCheckShape {
         }
         bandBottom = monotone[0].minY;
         bandTop = monotone[0].maxY;
-        for (const MsiCheckPiece& part : monotone) {
+        for (const DrawnPiece& part : monotone) {
             bandBottom = std::min(bandBottom, part.minY);
             bandTop = std::max(bandTop, part.maxY);
         }
@@ -134,7 +134,7 @@ struct MsiCheckShape {
             bandHeight = 1;
         }
         bandStart.assign(static_cast<size_t>(bands) + 1, 0);
-        for (const MsiCheckPiece& part : monotone) {
+        for (const DrawnPiece& part : monotone) {
             for (int32_t b = BandOf(part.minY), last = BandOf(part.maxY); b <= last; ++b) {
                 ++bandStart[static_cast<size_t>(b) + 1];
             }
@@ -153,14 +153,14 @@ struct MsiCheckShape {
 };
 
 // The parameters in (0, 1) where the y of a piece turns, in increasing order.
-int32_t MsiCheckTurns(const MsiCheckPiece& aPiece, double aTurns[2]) {
+int32_t YTurnParameters(const DrawnPiece& aPiece, double aTurns[2]) {
     int32_t count = 0;
     const auto keep = [&](double t) {
         if (t > 1e-12 && t < 1 - 1e-12) {
             aTurns[count++] = t;
         }
     };
-    const MsiCheckPoint* p = aPiece.p;
+    const DrawnPoint* p = aPiece.p;
     if (aPiece.n == 3) {
         const double a = p[0].Y - 2 * p[1].Y + p[2].Y;
         if (a != 0) {
@@ -194,14 +194,14 @@ int32_t MsiCheckTurns(const MsiCheckPiece& aPiece, double aTurns[2]) {
     return count;
 }
 
-void MsiCheckAddMonotone(std::vector<MsiCheckPiece>& aMonotone, const MsiCheckPiece& aPiece) {
+void AddMonotoneParts(std::vector<DrawnPiece>& aMonotone, const DrawnPiece& aPiece) {
     double turns[2];
-    const int32_t count = MsiCheckTurns(aPiece, turns);
-    MsiCheckPiece rest = aPiece;
+    const int32_t count = YTurnParameters(aPiece, turns);
+    DrawnPiece rest = aPiece;
     double done = 0;
     for (int32_t k = 0; k < count; ++k) {
-        MsiCheckPiece first;
-        MsiCheckPiece second;
+        DrawnPiece first;
+        DrawnPiece second;
         rest.Split((turns[k] - done) / (1 - done), first, second);
         done = turns[k];
         if (first.p[0].Y != first.p[first.n - 1].Y) {
@@ -215,8 +215,8 @@ void MsiCheckAddMonotone(std::vector<MsiCheckPiece>& aMonotone, const MsiCheckPi
     }
 }
 
-void MsiCheckAddPiece(MsiCheckOutline& aOutline, const MsiCheckPoint* aPoints, int32_t aCount) {
-    MsiCheckPiece piece;
+void AddDrawnPiece(DrawnOutline& aOutline, const DrawnPoint* aPoints, int32_t aCount) {
+    DrawnPiece piece;
     piece.n = aCount;
     for (int32_t k = 0; k < aCount; ++k) {
         piece.p[k] = aPoints[k];
@@ -227,9 +227,9 @@ void MsiCheckAddPiece(MsiCheckOutline& aOutline, const MsiCheckPoint* aPoints, i
 
 // The closed outline of a point cycle: quadratic contours get their implied on-curve points, runs
 // between on-curve points become lines, quadratics or cubics, and anything else is drawn straight.
-MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, const std::vector<char>& aOnCurve,
-                                  bool aQuadratic) {
-    std::vector<MsiCheckPoint> points;
+DrawnOutline DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::vector<char>& aOnCurve,
+                            bool aQuadratic) {
+    std::vector<DrawnPoint> points;
     std::vector<char> on;
     const size_t count = aPoints.size();
     points.reserve(2 * count);
@@ -239,11 +239,11 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, con
         on.push_back(aOnCurve[i]);
         const size_t next = (i + 1) % count;
         if (aQuadratic && count > 1 && !aOnCurve[i] && !aOnCurve[next]) {
-            points.push_back(MsiCheckLerp(aPoints[i], aPoints[next], 0.5));
+            points.push_back(LerpDrawnPoint(aPoints[i], aPoints[next], 0.5));
             on.push_back(1);
         }
     }
-    MsiCheckOutline outline;
+    DrawnOutline outline;
     const size_t n = points.size();
     if (n < 2) {
         return outline;
@@ -252,8 +252,8 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, con
     const auto first = std::find(on.begin(), on.end(), 1);
     if (first == on.end()) {
         for (size_t i = 0; i < n; ++i) {
-            const MsiCheckPoint line[2] = {points[i], points[(i + 1) % n]};
-            MsiCheckAddPiece(outline, line, 2);
+            const DrawnPoint line[2] = {points[i], points[(i + 1) % n]};
+            AddDrawnPiece(outline, line, 2);
         }
         return outline;
     }
@@ -267,15 +267,15 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, con
             k = (k + 1) % n;
         }
         if (length <= 4) {
-            MsiCheckPoint run[4];
+            DrawnPoint run[4];
             for (size_t r = 0; r < length; ++r) {
                 run[r] = points[(i + r) % n];
             }
-            MsiCheckAddPiece(outline, run, static_cast<int32_t>(length));
+            AddDrawnPiece(outline, run, static_cast<int32_t>(length));
         } else {
             for (size_t r = 0; r + 1 < length; ++r) {
-                const MsiCheckPoint line[2] = {points[(i + r) % n], points[(i + r + 1) % n]};
-                MsiCheckAddPiece(outline, line, 2);
+                const DrawnPoint line[2] = {points[(i + r) % n], points[(i + r + 1) % n]};
+                AddDrawnPiece(outline, line, 2);
             }
         }
         i = k;
@@ -283,27 +283,26 @@ MsiCheckOutline MsiCheckOutlineOf(const std::vector<MsiCheckPoint>& aPoints, con
     return outline;
 }
 
-template <class TPointList>
-MsiCheckOutline MsiCheckOutlineOfContour(const TPointList& aContour) {
-    std::vector<MsiCheckPoint> points;
+template <class TPointList> DrawnOutline DrawnOutlineOfContour(const TPointList& aContour) {
+    std::vector<DrawnPoint> points;
     std::vector<char> on;
     for (const auto* point : aContour) {
         points.push_back({point->Coordinate.X, point->Coordinate.Y});
         on.push_back(point->OnCurve ? 1 : 0);
     }
-    return MsiCheckOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF);
+    return DrawnOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF);
 }
 
-void MsiCheckAddOutline(MsiCheckShape& aShape, MsiCheckOutline&& aOutline) {
-    for (const MsiCheckPiece& piece : aOutline.pieces) {
-        MsiCheckAddMonotone(aShape.monotone, piece);
+void AddDrawnOutline(DrawnShape& aShape, DrawnOutline&& aOutline) {
+    for (const DrawnPiece& piece : aOutline.pieces) {
+        AddMonotoneParts(aShape.monotone, piece);
     }
     aShape.outlines.push_back(std::move(aOutline));
 }
 
 // The x where a y-monotone piece meets the height y, which lies between the heights of its ends.
-double MsiCheckCrossingX(const MsiCheckPiece& aPiece, double y) {
-    const MsiCheckPoint* p = aPiece.p;
+double MonotoneCrossingX(const DrawnPiece& aPiece, double y) {
+    const DrawnPoint* p = aPiece.p;
     const double y0 = p[0].Y;
     const double y1 = p[aPiece.n - 1].Y;
     if (aPiece.n == 2) {
@@ -349,7 +348,7 @@ double MsiCheckCrossingX(const MsiCheckPiece& aPiece, double y) {
 // The winding number of the shape around aPoint, counter-clockwise positive: a rising part passing to
 // the right of the point counts +1, a falling one -1, each taken as holding its lower end and not its
 // upper one.
-int32_t MsiCheckWinding(const MsiCheckShape& aShape, const MsiCheckPoint& aPoint) {
+int32_t WindingAtPoint(const DrawnShape& aShape, const DrawnPoint& aPoint) {
     int32_t winding = 0;
     if (aShape.monotone.empty() || aPoint.Y < aShape.bandBottom || aPoint.Y >= aShape.bandTop) {
         return 0;
@@ -358,7 +357,7 @@ int32_t MsiCheckWinding(const MsiCheckShape& aShape, const MsiCheckPoint& aPoint
     const int32_t* first = aShape.bandParts.data() + aShape.bandStart[static_cast<size_t>(band)];
     const int32_t* last = aShape.bandParts.data() + aShape.bandStart[static_cast<size_t>(band) + 1];
     for (const int32_t* i = first; i != last; ++i) {
-        const MsiCheckPiece& part = aShape.monotone[static_cast<size_t>(*i)];
+        const DrawnPiece& part = aShape.monotone[static_cast<size_t>(*i)];
         if (aPoint.Y < part.minY || aPoint.Y >= part.maxY || aPoint.X > part.maxX) {
             continue;
         }
@@ -368,14 +367,14 @@ int32_t MsiCheckWinding(const MsiCheckShape& aShape, const MsiCheckPoint& aPoint
         if (rising ? !(y0 <= aPoint.Y && aPoint.Y < y1) : !(y1 <= aPoint.Y && aPoint.Y < y0)) {
             continue;
         }
-        if (aPoint.X < part.minX || aPoint.X < MsiCheckCrossingX(part, aPoint.Y)) {
+        if (aPoint.X < part.minX || aPoint.X < MonotoneCrossingX(part, aPoint.Y)) {
             winding += rising ? 1 : -1;
         }
     }
     return winding;
 }
 
-bool MsiCheckFilled(TMSIOperation aOperation, int32_t aWinding) {
+bool FilledUnderOperation(TMSIOperation aOperation, int32_t aWinding) {
     switch (aOperation) {
     case TMSIOperation::opIntersection:
         return std::abs(aWinding) >= 2;
@@ -389,9 +388,9 @@ bool MsiCheckFilled(TMSIOperation aOperation, int32_t aWinding) {
 
 // True when the drawn length of a piece reaches aLength: its chord already does, or else its
 // flattening within aFlatness.
-bool MsiCheckLongerThan(const MsiCheckPiece& aPiece, double aLength, double aFlatness) {
-    const MsiCheckPoint& start = aPiece.p[0];
-    const MsiCheckPoint& end = aPiece.p[aPiece.n - 1];
+bool PieceLongerThan(const DrawnPiece& aPiece, double aLength, double aFlatness) {
+    const DrawnPoint& start = aPiece.p[0];
+    const DrawnPoint& end = aPiece.p[aPiece.n - 1];
     if (std::hypot(end.X - start.X, end.Y - start.Y) >= aLength) {
         return true;
     }
@@ -399,12 +398,12 @@ bool MsiCheckLongerThan(const MsiCheckPiece& aPiece, double aLength, double aFla
     int32_t steps = 1;
     if (error > 0) {
         steps = static_cast<int32_t>(std::clamp(std::ceil(std::sqrt(error / aFlatness)), 1.0,
-                                                static_cast<double>(kMsiCheckMaxSteps)));
+                                                static_cast<double>(kMaxFlatteningSteps)));
     }
     double length = 0;
-    MsiCheckPoint previous = start;
+    DrawnPoint previous = start;
     for (int32_t s = 1; s <= steps; ++s) {
-        const MsiCheckPoint next = aPiece.At(static_cast<double>(s) / steps);
+        const DrawnPoint next = aPiece.At(static_cast<double>(s) / steps);
         length += std::hypot(next.X - previous.X, next.Y - previous.Y);
         previous = next;
     }
@@ -412,15 +411,15 @@ bool MsiCheckLongerThan(const MsiCheckPiece& aPiece, double aLength, double aFla
 }
 
 // The two test points beside a piece at parameter aT; False for a piece too short to have sides.
-bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPoint& aRight, double aT = 0.5,
-                   double aDistance = kMsiCheckSideDistance, double aFlatness = kMsiCheckFlatness) {
-    if (!MsiCheckLongerThan(aPiece, 4 * aDistance, aFlatness)) {
+bool SideTestPoints(const DrawnPiece& aPiece, DrawnPoint& aLeft, DrawnPoint& aRight, double aT = 0.5,
+                    double aDistance = kSideTestDistance, double aFlatness = kSideTestFlatness) {
+    if (!PieceLongerThan(aPiece, 4 * aDistance, aFlatness)) {
         return false;
     }
-    const MsiCheckPoint& start = aPiece.p[0];
-    const MsiCheckPoint& end = aPiece.p[aPiece.n - 1];
-    const MsiCheckPoint middle = aPiece.At(aT);
-    MsiCheckPoint tangent = aPiece.Tangent(aT);
+    const DrawnPoint& start = aPiece.p[0];
+    const DrawnPoint& end = aPiece.p[aPiece.n - 1];
+    const DrawnPoint middle = aPiece.At(aT);
+    DrawnPoint tangent = aPiece.Tangent(aT);
     double norm = std::hypot(tangent.X, tangent.Y);
     if (norm < 1e-9) {
         // A cusp at the middle: the chord gives the direction of the piece.
@@ -437,7 +436,7 @@ bool MsiCheckSides(const MsiCheckPiece& aPiece, MsiCheckPoint& aLeft, MsiCheckPo
     return true;
 }
 
-double MsiCheckSignedDistance(const MsiCheckPoint& a, const MsiCheckPoint& b, const MsiCheckPoint& p) {
+double SignedLineDistance(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& p) {
     const double length = std::hypot(b.X - a.X, b.Y - a.Y);
     if (length == 0) {
         return 0;
@@ -445,27 +444,26 @@ double MsiCheckSignedDistance(const MsiCheckPoint& a, const MsiCheckPoint& b, co
     return ((b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y)) / length;
 }
 
-bool MsiCheckEdgesCross(const MsiCheckPoint& a, const MsiCheckPoint& b, const MsiCheckPoint& c,
-                        const MsiCheckPoint& d) {
-    const double c1 = MsiCheckSignedDistance(a, b, c);
-    const double c2 = MsiCheckSignedDistance(a, b, d);
-    const double a1 = MsiCheckSignedDistance(c, d, a);
-    const double a2 = MsiCheckSignedDistance(c, d, b);
-    const double m = kMsiCheckCrossMargin;
+bool ChordsCross(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& c, const DrawnPoint& d) {
+    const double c1 = SignedLineDistance(a, b, c);
+    const double c2 = SignedLineDistance(a, b, d);
+    const double a1 = SignedLineDistance(c, d, a);
+    const double a2 = SignedLineDistance(c, d, b);
+    const double m = kChordCrossMargin;
     return ((c1 > m && c2 < -m) || (c1 < -m && c2 > m)) && ((a1 > m && a2 < -m) || (a1 < -m && a2 > m));
 }
 
-bool MsiCheckBoxesMeet(const MsiCheckPiece& a, const MsiCheckPiece& b) {
+bool PieceBoxesMeet(const DrawnPiece& a, const DrawnPiece& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
 // Whether two pieces cross: both are halved where their boxes meet until each is within the
 // flatness of its chord, and the chords are compared. Pieces that merely touch or run along each other
 // never count.
-bool MsiCheckPiecesCross(const MsiCheckPiece& aFirst, const MsiCheckPiece& aSecond) {
+bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
     struct Pair {
-        MsiCheckPiece a;
-        MsiCheckPiece b;
+        DrawnPiece a;
+        DrawnPiece b;
         int32_t depth;
     };
     // Past this many halvings a piece is far below any tolerance of the check.
@@ -474,21 +472,21 @@ bool MsiCheckPiecesCross(const MsiCheckPiece& aFirst, const MsiCheckPiece& aSeco
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();
-        if (!MsiCheckBoxesMeet(pair.a, pair.b)) {
+        if (!PieceBoxesMeet(pair.a, pair.b)) {
             continue;
         }
         const double errorA = pair.a.ChordError();
         const double errorB = pair.b.ChordError();
-        const bool flatA = errorA <= kMsiCheckFlatness || pair.depth >= kMaxDepth;
-        const bool flatB = errorB <= kMsiCheckFlatness || pair.depth >= kMaxDepth;
+        const bool flatA = errorA <= kSideTestFlatness || pair.depth >= kMaxDepth;
+        const bool flatB = errorB <= kSideTestFlatness || pair.depth >= kMaxDepth;
         if (flatA && flatB) {
-            if (MsiCheckEdgesCross(pair.a.p[0], pair.a.p[pair.a.n - 1], pair.b.p[0], pair.b.p[pair.b.n - 1])) {
+            if (ChordsCross(pair.a.p[0], pair.a.p[pair.a.n - 1], pair.b.p[0], pair.b.p[pair.b.n - 1])) {
                 return true;
             }
             continue;
         }
-        MsiCheckPiece first;
-        MsiCheckPiece second;
+        DrawnPiece first;
+        DrawnPiece second;
         if (!flatA && (flatB || errorA >= errorB)) {
             pair.a.Split(0.5, first, second);
             pending.push_back({first, pair.b, pair.depth + 1});
@@ -503,27 +501,27 @@ bool MsiCheckPiecesCross(const MsiCheckPiece& aFirst, const MsiCheckPiece& aSeco
 }
 
 // Whether pieces of two different outlines cross: a sweep over the pieces in order of their left ends.
-bool MsiCheckOutlinesCross(const std::vector<MsiCheckOutline>& aOutlines) {
+bool DrawnOutlinesCross(const std::vector<DrawnOutline>& aOutlines) {
     struct Entry {
-        const MsiCheckPiece* piece;
+        const DrawnPiece* piece;
         size_t outline;
     };
     std::vector<Entry> entries;
     for (size_t i = 0; i < aOutlines.size(); ++i) {
-        for (const MsiCheckPiece& piece : aOutlines[i].pieces) {
+        for (const DrawnPiece& piece : aOutlines[i].pieces) {
             entries.push_back({&piece, i});
         }
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.piece->minX < b.piece->minX; });
     for (size_t i = 0; i < entries.size(); ++i) {
-        const MsiCheckPiece& a = *entries[i].piece;
+        const DrawnPiece& a = *entries[i].piece;
         for (size_t k = i + 1; k < entries.size() && entries[k].piece->minX <= a.maxX; ++k) {
             if (entries[k].outline == entries[i].outline) {
                 continue;
             }
-            const MsiCheckPiece& b = *entries[k].piece;
-            if (a.minY <= b.maxY && b.minY <= a.maxY && MsiCheckPiecesCross(a, b)) {
+            const DrawnPiece& b = *entries[k].piece;
+            if (a.minY <= b.maxY && b.minY <= a.maxY && DrawnPiecesCross(a, b)) {
                 return true;
             }
         }
@@ -535,65 +533,65 @@ bool MsiCheckOutlinesCross(const std::vector<MsiCheckOutline>& aOutlines) {
 
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation) {
-    MsiCheckShape input;
+    DrawnShape input;
     for (const TContourMSI* contour : aInput.ContourList) {
-        MsiCheckAddOutline(input, MsiCheckOutlineOfContour(*contour));
+        AddDrawnOutline(input, DrawnOutlineOfContour(*contour));
     }
-    MsiCheckShape result;
+    DrawnShape result;
     for (const TContour* contour : aResult) {
         // Contours of fewer than three points enclose nothing and are dropped from every result.
         if (contour->Count() >= 3) {
-            MsiCheckAddOutline(result, MsiCheckOutlineOfContour(*contour));
+            AddDrawnOutline(result, DrawnOutlineOfContour(*contour));
         }
     }
     input.Index();
     result.Index();
 
-    if (MsiCheckOutlinesCross(result.outlines)) {
+    if (DrawnOutlinesCross(result.outlines)) {
         return false;
     }
     // Every result edge lies between a filled and an unfilled side. Where another edge passes closer
     // than the test distance, one pair of test points straddles both edges; an edge between two regions
     // of the same fill shows so along its whole length, so it is enough that one of a few places along
     // the piece tells the sides apart, at the test distance or, failing that, closer.
-    const auto separates = [&](const MsiCheckPiece& aPiece, double aDistance, double aFlatness, bool& aJudged) {
+    const auto separates = [&](const DrawnPiece& aPiece, double aDistance, double aFlatness, bool& aJudged) {
         aJudged = false;
-        for (const double t : kMsiCheckSideParameters) {
-            MsiCheckPoint left{};
-            MsiCheckPoint right{};
-            if (!MsiCheckSides(aPiece, left, right, t, aDistance, aFlatness)) {
+        for (const double t : kSideTestParameters) {
+            DrawnPoint left{};
+            DrawnPoint right{};
+            if (!SideTestPoints(aPiece, left, right, t, aDistance, aFlatness)) {
                 return false;
             }
             aJudged = true;
-            if (MsiCheckFilled(aOperation, MsiCheckWinding(input, left)) !=
-                MsiCheckFilled(aOperation, MsiCheckWinding(input, right))) {
+            if (FilledUnderOperation(aOperation, WindingAtPoint(input, left)) !=
+                FilledUnderOperation(aOperation, WindingAtPoint(input, right))) {
                 return true;
             }
         }
         return false;
     };
-    for (const MsiCheckOutline& outline : result.outlines) {
-        for (const MsiCheckPiece& piece : outline.pieces) {
+    for (const DrawnOutline& outline : result.outlines) {
+        for (const DrawnPiece& piece : outline.pieces) {
             bool judged = false;
-            if (separates(piece, kMsiCheckSideDistance, kMsiCheckFlatness, judged) || !judged) {
+            if (separates(piece, kSideTestDistance, kSideTestFlatness, judged) || !judged) {
                 continue;
             }
-            if (!separates(piece, kMsiCheckCloseSideDistance, kMsiCheckCloseFlatness, judged)) {
+            if (!separates(piece, kCloseSideTestDistance, kCloseSideTestFlatness, judged)) {
                 return false;
             }
         }
     }
     // Beside every input edge the result fills exactly what the operation asks for: a region lost or
     // added shows here even where no result edge runs.
-    for (const MsiCheckOutline& outline : input.outlines) {
-        for (const MsiCheckPiece& piece : outline.pieces) {
-            MsiCheckPoint sides[2]{};
-            if (!MsiCheckSides(piece, sides[0], sides[1])) {
+    for (const DrawnOutline& outline : input.outlines) {
+        for (const DrawnPiece& piece : outline.pieces) {
+            DrawnPoint sides[2]{};
+            if (!SideTestPoints(piece, sides[0], sides[1])) {
                 continue;
             }
-            for (const MsiCheckPoint& side : sides) {
-                const bool wanted = MsiCheckFilled(aOperation, MsiCheckWinding(input, side));
-                const bool filled = MsiCheckWinding(result, side) != 0;
+            for (const DrawnPoint& side : sides) {
+                const bool wanted = FilledUnderOperation(aOperation, WindingAtPoint(input, side));
+                const bool filled = WindingAtPoint(result, side) != 0;
                 if (wanted != filled) {
                     return false;
                 }

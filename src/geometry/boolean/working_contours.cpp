@@ -12,26 +12,26 @@ namespace qm {
 
 namespace {
 
-constexpr uint64_t kMsiDefaultTimeoutMs = 5000;
+constexpr uint64_t kDefaultListTimeoutMs = 5000;
 
-bool MsiPointFinite(const TTrueTypePoint& aPoint) {
+bool PointCoordinatesFinite(const TTrueTypePoint& aPoint) {
     return std::isfinite(aPoint.Coordinate.X) && std::isfinite(aPoint.Coordinate.Y);
 }
 
 // TTrueTypePoint::IsEqual (same OnCurve, both coordinates within the fine tolerance of 1e-7), inline:
 // the contour comparisons below call it for every pairing of two point lists.
-bool MsiSamePoint(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
-    constexpr double kMsiFineTolerance = 1e-7;
-    return a.OnCurve == b.OnCurve && std::fabs(a.Coordinate.X - b.Coordinate.X) <= kMsiFineTolerance &&
-           std::fabs(a.Coordinate.Y - b.Coordinate.Y) <= kMsiFineTolerance;
+bool SameWorkingPoint(const TTrueTypePointMSI& a, const TTrueTypePointMSI& b) {
+    constexpr double kPointFineTolerance = 1e-7;
+    return a.OnCurve == b.OnCurve && std::fabs(a.Coordinate.X - b.Coordinate.X) <= kPointFineTolerance &&
+           std::fabs(a.Coordinate.Y - b.Coordinate.Y) <= kPointFineTolerance;
 }
 
 // Both contours have Count points; offset k of this contour matches point j of the other.
-bool MsiMatchesForwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
+bool MatchesForwardsFrom(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
     const int32_t count = aThis.Count();
     int32_t i = k;
     for (int32_t j = 0; j < count; ++j) {
-        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
+        if (!SameWorkingPoint(*aOther.Items(j), *aThis.Items(i))) {
             return false;
         }
         i = i + 1 == count ? 0 : i + 1;
@@ -39,11 +39,11 @@ bool MsiMatchesForwards(const TContourMSI& aThis, const TContourMSI& aOther, int
     return true;
 }
 
-bool MsiMatchesBackwards(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
+bool MatchesBackwardsFrom(const TContourMSI& aThis, const TContourMSI& aOther, int32_t k) {
     const int32_t count = aThis.Count();
     int32_t i = k;
     for (int32_t j = 0; j < count; ++j) {
-        if (!MsiSamePoint(*aOther.Items(j), *aThis.Items(i))) {
+        if (!SameWorkingPoint(*aOther.Items(j), *aThis.Items(i))) {
             return false;
         }
         i = i == 0 ? count - 1 : i - 1;
@@ -120,7 +120,7 @@ void TContourMSI::SetItems(int32_t index, TTrueTypePointMSI* value) {
 
 void TContourMSI::Assign(const TContour& Source) {
     for (int32_t i = 0; i < Source.Count(); ++i) {
-        if (!MsiPointFinite(*Source.Items(i))) {
+        if (!PointCoordinatesFinite(*Source.Items(i))) {
             throw EArgumentException(
                 Format(u"Contour point %d has a coordinate that is not a finite number", {i}));
         }
@@ -177,7 +177,7 @@ bool TContourMSI::IsEqualSameDirection(const TContourMSI& OtherContour) const {
         return false;
     }
     for (int32_t k = 0; k < count; ++k) {
-        if (MsiMatchesForwards(*this, OtherContour, k)) {
+        if (MatchesForwardsFrom(*this, OtherContour, k)) {
             return true;
         }
     }
@@ -193,7 +193,7 @@ bool TContourMSI::IsEqual(const TContourMSI& OtherContour) const {
         return false;
     }
     for (int32_t k = 0; k < count; ++k) {
-        if (MsiMatchesBackwards(*this, OtherContour, k)) {
+        if (MatchesBackwardsFrom(*this, OtherContour, k)) {
             return true;
         }
     }
@@ -203,7 +203,7 @@ bool TContourMSI::IsEqual(const TContourMSI& OtherContour) const {
 int32_t TContourMSI::GetIndexOfEqualPointByPoint(const TTrueTypePointMSI& aPoint) const {
     int32_t i = 0;
     for (const TTrueTypePointMSI* point : *this) {
-        if (MsiSamePoint(*point, aPoint)) {
+        if (SameWorkingPoint(*point, aPoint)) {
             return i;
         }
         ++i;
@@ -223,7 +223,7 @@ int32_t TContourMSI::GetIndexOfEqualPoint(const TContourMSI& aContour, int32_t a
     const int32_t skipped = &aContour == this ? aIndex : -1;
     int32_t i = 0;
     for (const TTrueTypePointMSI* point : *this) {
-        if (i != skipped && MsiSamePoint(*point, wanted)) {
+        if (i != skipped && SameWorkingPoint(*point, wanted)) {
             return i;
         }
         ++i;
@@ -312,7 +312,7 @@ void TContourMSI::StartAtOnCurve() {
 // Working lists
 
 TContourMSIList::TContourMSIList(uint64_t aTimeout)
-    : fTimeout(aTimeout >= 1 && aTimeout < kMsiDefaultTimeoutMs ? aTimeout : kMsiDefaultTimeoutMs),
+    : fTimeout(aTimeout >= 1 && aTimeout < kDefaultListTimeoutMs ? aTimeout : kDefaultListTimeoutMs),
       fStopwatch(std::chrono::steady_clock::now()) {}
 
 TContourMSIList::~TContourMSIList() {
