@@ -16,18 +16,18 @@ namespace qm {
 namespace {
 
 // A point this close to the line through the ends of a run lies on it, whatever the diagonal switches.
-constexpr double kCleanStraightMargin = 0.01;
+constexpr double kStraightRunMargin = 0.01;
 // The doubling-back tests on rounded segments.
-constexpr double kCleanChordMargin = 0.5;
-constexpr double kCleanLineStartMargin = 0.2;
-constexpr double kCleanNearestLimit = 2;
-constexpr double kCleanNearestApart = 0.001;
+constexpr double kDoublingBackChordMargin = 0.5;
+constexpr double kDoublingBackLineStartMargin = 0.2;
+constexpr double kDoublingBackNearestLimit = 2;
+constexpr double kDoublingBackNearestApart = 0.001;
 // The on, off, on bump that RemoveCloseOnOffOn collapses, and the anchoring of its neighbours.
-constexpr double kCleanBumpLeg = 6;
-constexpr double kCleanBumpFlat = 1;
-constexpr double kCleanBumpAnchor = 1;
+constexpr double kCloseBumpLeg = 6;
+constexpr double kCloseBumpFlat = 1;
+constexpr double kCloseBumpAnchor = 1;
 
-struct TCleanRunScan {
+struct TStraightRunScan {
     bool Found = false;
     bool SameEnds = false;
     bool Done = false;
@@ -35,7 +35,7 @@ struct TCleanRunScan {
     int32_t EndIndex = 0;
 };
 
-struct TCleanRunSettings {
+struct TStraightRunSettings {
     bool AllowOnCurveDiagonals = false;
     bool AllowOffCurveDiagonals = false;
     double MaxOn = 0;
@@ -46,11 +46,11 @@ struct TCleanRunSettings {
 
 // True when every coordinate is finite and rounds to an integer far inside the 32-bit range, so that
 // rounding the contour's points (or the middle of two of them) cannot raise.
-bool CleanRoundsWithinRange(const TContour& aContour) {
-    constexpr double kCleanSafeLimit = 2147483000.0;
+bool RoundsWithinIntegerRange(const TContour& aContour) {
+    constexpr double kSafeRoundingLimit = 2147483000.0;
     for (int32_t k = 0; k < aContour.Count(); ++k) {
         const TCoordinatePoint& p = aContour.Items(k)->Coordinate;
-        if (!(std::fabs(p.X) <= kCleanSafeLimit && std::fabs(p.Y) <= kCleanSafeLimit)) {
+        if (!(std::fabs(p.X) <= kSafeRoundingLimit && std::fabs(p.Y) <= kSafeRoundingLimit)) {
             return false;
         }
     }
@@ -59,10 +59,10 @@ bool CleanRoundsWithinRange(const TContour& aContour) {
 
 // True when Round gives back every coordinate of the contour unchanged, bit for bit (a negative zero
 // would come back positive): whole numbers of the 32-bit range.
-bool CleanRoundsToItself(const TContour& aContour) {
-    constexpr double kCleanWholeLimit = 2147483647.0;
+bool RoundsToItself(const TContour& aContour) {
+    constexpr double kWholeNumberLimit = 2147483647.0;
     const auto whole = [](double v) {
-        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= kCleanWholeLimit &&
+        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= kWholeNumberLimit &&
                !(v == 0 && std::signbit(v));
     };
     for (int32_t k = 0; k < aContour.Count(); ++k) {
@@ -74,7 +74,7 @@ bool CleanRoundsToItself(const TContour& aContour) {
     return true;
 }
 
-int32_t CleanNextOnCurve(const TContour& aContour, int64_t aIndex) {
+int32_t NextOnCurveIndex(const TContour& aContour, int64_t aIndex) {
     const int32_t count = aContour.Count();
     if (count == 0) {
         return -1;
@@ -89,18 +89,20 @@ int32_t CleanNextOnCurve(const TContour& aContour, int64_t aIndex) {
     return -1;
 }
 
-TCoordinatePoint CleanPointAt(const TContour& aContour, int32_t aIndex, bool aRound) {
+TCoordinatePoint CoordinateAtMaybeRounded(const TContour& aContour, int32_t aIndex, bool aRound) {
     const TCoordinatePoint p = aContour.Items(aIndex)->Coordinate;
     return aRound ? p.Round() : p;
 }
 
-bool CleanRunTest(const TContour& aContour, int32_t s, int32_t e, bool aRound,
-                  const TCleanRunSettings& aSet) {
+bool IsStraightRun(const TContour& aContour, int32_t s, int32_t e, bool aRound,
+                   const TStraightRunSettings& aSet) {
     const int32_t count = aContour.Count();
-    const TLineDouble line = LineDouble(CleanPointAt(aContour, s, aRound), CleanPointAt(aContour, e, aRound));
+    const TLineDouble line = LineDouble(CoordinateAtMaybeRounded(aContour, s, aRound),
+                                        CoordinateAtMaybeRounded(aContour, e, aRound));
     for (int32_t c = (s + 1) % count; c != e; c = (c + 1) % count) {
-        const double d = TIntersecting::DistancePointToLine(CleanPointAt(aContour, c, aRound), line);
-        if (d < kCleanStraightMargin) {
+        const double d =
+            TIntersecting::DistancePointToLine(CoordinateAtMaybeRounded(aContour, c, aRound), line);
+        if (d < kStraightRunMargin) {
             continue;
         }
         const bool on = aContour.Items(c)->OnCurve;
@@ -115,24 +117,24 @@ bool CleanRunTest(const TContour& aContour, int32_t s, int32_t e, bool aRound,
     return true;
 }
 
-TCleanRunScan CleanScanRun(const TContour& aContour, int32_t a, int32_t z, bool aRound,
-                           const TCleanRunSettings& aSet) {
-    TCleanRunScan r;
+TStraightRunScan ScanStraightRun(const TContour& aContour, int32_t a, int32_t z, bool aRound,
+                                 const TStraightRunSettings& aSet) {
+    TStraightRunScan r;
     r.StartIndex = a;
     r.EndIndex = a;
-    const int32_t s = CleanNextOnCurve(aContour, a);
+    const int32_t s = NextOnCurveIndex(aContour, a);
     if (s < 0) {
         r.Done = true;
         return r;
     }
     r.StartIndex = s;
-    int32_t e = CleanNextOnCurve(aContour, static_cast<int64_t>(a) + 1);
+    int32_t e = NextOnCurveIndex(aContour, static_cast<int64_t>(a) + 1);
     r.EndIndex = e;
     r.Done = e == z;
     if (s == e) {
         return r;
     }
-    if (CleanRunTest(aContour, s, e, aRound, aSet)) {
+    if (IsStraightRun(aContour, s, e, aRound, aSet)) {
         r.Found = true;
         // Every step moves e to a later on-curve point, so the walk meets s again within Count steps.
         for (;;) {
@@ -140,57 +142,57 @@ TCleanRunScan CleanScanRun(const TContour& aContour, int32_t a, int32_t z, bool 
             if (e == z) {
                 r.Done = true;
             }
-            e = CleanNextOnCurve(aContour, static_cast<int64_t>(e) + 1);
-            if (e == s || !CleanRunTest(aContour, s, e, aRound, aSet)) {
+            e = NextOnCurveIndex(aContour, static_cast<int64_t>(e) + 1);
+            if (e == s || !IsStraightRun(aContour, s, e, aRound, aSet)) {
                 break;
             }
         }
     }
-    r.SameEnds = TCoordinatePoint::IsEqual(CleanPointAt(aContour, r.StartIndex, aRound),
-                                           CleanPointAt(aContour, r.EndIndex, aRound));
+    r.SameEnds = TCoordinatePoint::IsEqual(CoordinateAtMaybeRounded(aContour, r.StartIndex, aRound),
+                                           CoordinateAtMaybeRounded(aContour, r.EndIndex, aRound));
     return r;
 }
 
-int32_t CleanSteps(const TContour& aContour, int32_t x, int32_t y) {
+int32_t StepsForward(const TContour& aContour, int32_t x, int32_t y) {
     return x <= y ? y - x : aContour.Count() - x + y;
 }
 
 // Exact coordinates first; the rounded view wins where it sees a run the exact one misses, or a longer
 // run (or one that closes on itself) where the exact run's ends differ.
-TCleanRunScan CleanCombinedScan(const TContour& aContour, int32_t a, int32_t z,
-                                const TCleanRunSettings& aSet) {
-    const TCleanRunScan exact = CleanScanRun(aContour, a, z, false, aSet);
+TStraightRunScan ScanExactThenRoundedRun(const TContour& aContour, int32_t a, int32_t z,
+                                         const TStraightRunSettings& aSet) {
+    const TStraightRunScan exact = ScanStraightRun(aContour, a, z, false, aSet);
     if (aSet.RoundedIsExact) {
         // Both views would scan the same points alike, and equal scans keep the exact one.
         return exact;
     }
-    const TCleanRunScan rounded = CleanScanRun(aContour, a, z, true, aSet);
+    const TStraightRunScan rounded = ScanStraightRun(aContour, a, z, true, aSet);
     if (!exact.Found && rounded.Found) {
         return rounded;
     }
     if (exact.Found && rounded.Found && !exact.SameEnds &&
         (rounded.SameEnds || (exact.EndIndex != rounded.EndIndex &&
-                              CleanSteps(aContour, rounded.StartIndex, rounded.EndIndex) >=
-                                  CleanSteps(aContour, exact.StartIndex, exact.EndIndex)))) {
+                              StepsForward(aContour, rounded.StartIndex, rounded.EndIndex) >=
+                                  StepsForward(aContour, exact.StartIndex, exact.EndIndex)))) {
         return rounded;
     }
     return exact;
 }
 
-bool CleanDoublesBack(const TContourSegment& aLine, bool aUseStart, const TCoordinatePoint& aFrom,
-                      const TCoordinatePoint& aTo, const TCoordinatePoint& aEnd,
-                      const TBezierQuadratic* aQuad, const TBezierCubic* aCubic) {
+bool LineDoublesBack(const TContourSegment& aLine, bool aUseStart, const TCoordinatePoint& aFrom,
+                     const TCoordinatePoint& aTo, const TCoordinatePoint& aEnd, const TBezierQuadratic* aQuad,
+                     const TBezierCubic* aCubic) {
     if (aLine.SegmentType != TSegmentType::stLine ||
         TIntersecting::SamePointEx(aLine.fPoint1, aLine.fPoint2)) {
         return false;
     }
     const TCoordinatePoint probe = aUseStart ? aLine.fPoint1 : aLine.fPoint2;
     const TLineDouble line = LineDouble(aFrom, aTo);
-    if (!(TIntersecting::DistancePointToLine(probe, line) < kCleanLineStartMargin)) {
+    if (!(TIntersecting::DistancePointToLine(probe, line) < kDoublingBackLineStartMargin)) {
         return false;
     }
     if (!TIntersecting::PointInRectMargin(TIntersecting::MakeBoundingBox(aFrom, aTo), probe,
-                                          kCleanChordMargin)) {
+                                          kDoublingBackChordMargin)) {
         return false;
     }
     bool found = false;
@@ -207,21 +209,22 @@ bool CleanDoublesBack(const TContourSegment& aLine, bool aUseStart, const TCoord
         distance = r.Distance;
         nearest = r.PointOnCurve;
     }
-    return found && distance < kCleanNearestLimit &&
-           TIntersecting::DistancePointToLine(nearest, line) > kCleanNearestApart &&
-           TCoordinatePoint::DistanceTo(nearest, aEnd) > kCleanNearestApart;
+    return found && distance < kDoublingBackNearestLimit &&
+           TIntersecting::DistancePointToLine(nearest, line) > kDoublingBackNearestApart &&
+           TCoordinatePoint::DistanceTo(nearest, aEnd) > kDoublingBackNearestApart;
 }
 
 // A control on the chord's line but beyond one of its ends.
-bool CleanControlBeyondChord(const TCoordinatePoint& aStart, const TCoordinatePoint& aControl,
-                             const TCoordinatePoint& aEnd) {
+bool ControlBeyondChord(const TCoordinatePoint& aStart, const TCoordinatePoint& aControl,
+                        const TCoordinatePoint& aEnd) {
     const double chord = TCoordinatePoint::DistanceTo(aStart, aEnd);
-    return TIntersecting::DistancePointToLine(aControl, LineDouble(aStart, aEnd)) < kCleanChordMargin &&
-           chord + kCleanChordMargin < std::max(TCoordinatePoint::DistanceTo(aStart, aControl),
-                                                TCoordinatePoint::DistanceTo(aControl, aEnd));
+    return TIntersecting::DistancePointToLine(aControl, LineDouble(aStart, aEnd)) <
+               kDoublingBackChordMargin &&
+           chord + kDoublingBackChordMargin < std::max(TCoordinatePoint::DistanceTo(aStart, aControl),
+                                                       TCoordinatePoint::DistanceTo(aControl, aEnd));
 }
 
-void CleanCheckSuspicious(const TContourSegment& aSegment,
+void CheckSuspiciousCurve(const TContourSegment& aSegment,
                           TContourIterationCheckRedundantPointsCubic& aCheck) {
     TContourSegment s = aSegment;
     s.RoundAll();
@@ -231,19 +234,19 @@ void CleanCheckSuspicious(const TContourSegment& aSegment,
     };
     if (s.SegmentType == TSegmentType::stQuadratic) {
         const TBezierQuadratic q = s.ToBezierRecQuadratic();
-        if (CleanControlBeyondChord(q.PointA, q.PointB, q.PointC)) {
+        if (ControlBeyondChord(q.PointA, q.PointB, q.PointC)) {
             aCheck.SetSuspiciousPoint(s.OffsetFromFirstIndex(1));
-        } else if (CleanDoublesBack(neighbour(s.GetPrevSegment()), true, q.PointA, q.PointB, q.PointA, &q,
-                                    nullptr)) {
+        } else if (LineDoublesBack(neighbour(s.GetPrevSegment()), true, q.PointA, q.PointB, q.PointA, &q,
+                                   nullptr)) {
             aCheck.SetSuspiciousPoint(s.FirstIndex);
-        } else if (CleanDoublesBack(neighbour(s.GetNextSegment()), false, q.PointB, q.PointC, q.PointC, &q,
-                                    nullptr)) {
+        } else if (LineDoublesBack(neighbour(s.GetNextSegment()), false, q.PointB, q.PointC, q.PointC, &q,
+                                   nullptr)) {
             aCheck.SetSuspiciousPoint(s.LastIndex);
         }
     } else if (s.SegmentType == TSegmentType::stCubic) {
         const TBezierCubic c = s.ToBezierRecCubic();
-        const bool b = CleanControlBeyondChord(c.PointA, c.PointB, c.PointD);
-        const bool cc = CleanControlBeyondChord(c.PointA, c.PointC, c.PointD);
+        const bool b = ControlBeyondChord(c.PointA, c.PointB, c.PointD);
+        const bool cc = ControlBeyondChord(c.PointA, c.PointC, c.PointD);
         if (b) {
             aCheck.SetSuspiciousPoint(s.OffsetFromFirstIndex(1));
         }
@@ -253,26 +256,25 @@ void CleanCheckSuspicious(const TContourSegment& aSegment,
         if (b || cc) {
             return;
         }
-        if (CleanDoublesBack(neighbour(s.GetPrevSegment()), true, c.PointA, c.PointB, c.PointA, nullptr,
-                             &c)) {
+        if (LineDoublesBack(neighbour(s.GetPrevSegment()), true, c.PointA, c.PointB, c.PointA, nullptr, &c)) {
             aCheck.SetSuspiciousPoint(s.FirstIndex);
-        } else if (CleanDoublesBack(neighbour(s.GetNextSegment()), false, c.PointC, c.PointD, c.PointD,
-                                    nullptr, &c)) {
+        } else if (LineDoublesBack(neighbour(s.GetNextSegment()), false, c.PointC, c.PointD, c.PointD,
+                                   nullptr, &c)) {
             aCheck.SetSuspiciousPoint(s.LastIndex);
         }
     }
 }
 
-bool CleanSameRounded(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+bool SameRoundedCoordinate(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return RoundToInt(a.X) == RoundToInt(b.X) && RoundToInt(a.Y) == RoundToInt(b.Y);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Extremes
 
-class TCleanExtremeBuilder {
+class TExtremeContourBuilder {
 public:
-    explicit TCleanExtremeBuilder(TContourIterationExtremes& aVisitor) : fV(aVisitor) {}
+    explicit TExtremeContourBuilder(TContourIterationExtremes& aVisitor) : fV(aVisitor) {}
 
     void On(const TCoordinatePoint& p) {
         // The start of a curve that begins at an implied midpoint which the piece before has just made
@@ -304,7 +306,7 @@ private:
     bool fLastIsImpliedEnd = false;
 };
 
-bool CleanImpliedStartIsExtreme(const TContourSegment& s, TContourIterationExtremes& v) {
+bool ImpliedStartIsExtreme(const TContourSegment& s, TContourIterationExtremes& v) {
     TContourSegment q = s.GetPrevSegment();
     if (v.Round) {
         q.RoundAllIncludingVirtual();
@@ -326,8 +328,8 @@ bool CleanImpliedStartIsExtreme(const TContourSegment& s, TContourIterationExtre
 
 // The cut parameters of a curve: its extremes that count, then the end 1.
 template <class PointAtFn>
-std::vector<double> CleanCuts(const TExtremes& aExtremes, const TContourIterationExtremes& v,
-                              PointAtFn pointAt) {
+std::vector<double> ExtremeCutParameters(const TExtremes& aExtremes, const TContourIterationExtremes& v,
+                                         PointAtFn pointAt) {
     std::vector<double> cuts;
     for (int32_t k = 0; k < aExtremes.Count(); ++k) {
         const double t = aExtremes.Items(k);
@@ -340,15 +342,15 @@ std::vector<double> CleanCuts(const TExtremes& aExtremes, const TContourIteratio
     return cuts;
 }
 
-void CleanExtremesQuadratic(const TContourSegment& s, TContourIterationExtremes& v,
-                            TCleanExtremeBuilder& out) {
+void AddQuadraticWithExtremes(const TContourSegment& s, TContourIterationExtremes& v,
+                              TExtremeContourBuilder& out) {
     const TCoordinatePoint A = s.fPoint1;
     const TCoordinatePoint B = s.fPoint2;
     const TCoordinatePoint C = s.fPoint3;
     const bool impliedStart = s.FirstPointVirtual();
     bool startIsExtreme = false;
     if ((v.Local || !TIntersecting::PointInRect(v.BoundingBox, A)) && impliedStart) {
-        startIsExtreme = CleanImpliedStartIsExtreme(s, v);
+        startIsExtreme = ImpliedStartIsExtreme(s, v);
         if (startIsExtreme) {
             v.AddToExtremeList(A);
         }
@@ -363,7 +365,7 @@ void CleanExtremesQuadratic(const TContourSegment& s, TContourIterationExtremes&
         return;
     }
     const std::vector<double> cuts =
-        CleanCuts(extremes, v, [&](double t) { return QuadraticPointAt(A, B, C, t); });
+        ExtremeCutParameters(extremes, v, [&](double t) { return QuadraticPointAt(A, B, C, t); });
     double previous = 0;
     for (size_t k = 0; k < cuts.size(); ++k) {
         const TBezierQuadratic piece = SubQuadratic(A, B, C, previous, cuts[k]);
@@ -392,7 +394,8 @@ void CleanExtremesQuadratic(const TContourSegment& s, TContourIterationExtremes&
     }
 }
 
-void CleanExtremesCubic(const TContourSegment& s, TContourIterationExtremes& v, TCleanExtremeBuilder& out) {
+void AddCubicWithExtremes(const TContourSegment& s, TContourIterationExtremes& v,
+                          TExtremeContourBuilder& out) {
     const TCoordinatePoint A = s.fPoint1;
     const TCoordinatePoint B = s.fPoint2;
     const TCoordinatePoint C = s.fPoint3;
@@ -406,7 +409,7 @@ void CleanExtremesCubic(const TContourSegment& s, TContourIterationExtremes& v, 
         return;
     }
     const std::vector<double> cuts =
-        CleanCuts(extremes, v, [&](double t) { return CubicPointAt(A, B, C, D, t); });
+        ExtremeCutParameters(extremes, v, [&](double t) { return CubicPointAt(A, B, C, D, t); });
     double previous = 0;
     for (double cut : cuts) {
         const TBezierCubic piece = SubCubic(A, B, C, D, previous, cut);
@@ -450,16 +453,16 @@ bool CheckRedundantPoints(const TContour& aContour, int32_t TheContourIndex,
     if (count < 3) {
         return false;
     }
-    const TCleanRunSettings settings{AllowOnCurveDiagonals, AllowOffCurveDiagonals,
-                                     TheMaximumRedundantOnCurvePointDistance,
-                                     TheMaximumRedundantOffCurvePointDistance, CleanRoundsToItself(aContour)};
+    const TStraightRunSettings settings{AllowOnCurveDiagonals, AllowOffCurveDiagonals,
+                                        TheMaximumRedundantOnCurvePointDistance,
+                                        TheMaximumRedundantOffCurvePointDistance, RoundsToItself(aContour)};
     bool result = false;
-    const TCleanRunScan first = CleanCombinedScan(aContour, 0, -1, settings);
+    const TStraightRunScan first = ScanExactThenRoundedRun(aContour, 0, -1, settings);
     const int32_t z = first.EndIndex;
     int32_t a = z;
     // Each scan ends at a later on-curve point; the guard only bounds a walk that would not meet z.
     for (int64_t guard = 0; guard <= static_cast<int64_t>(count) + 1; ++guard) {
-        const TCleanRunScan run = CleanCombinedScan(aContour, a, z, settings);
+        const TStraightRunScan run = ScanExactThenRoundedRun(aContour, a, z, settings);
         if (run.Found && run.StartIndex != run.EndIndex) {
             for (int32_t c = run.StartIndex; c != run.EndIndex; c = (c + 1) % count) {
                 if (c == run.StartIndex && !run.SameEnds) {
@@ -480,7 +483,7 @@ bool CheckRedundantPoints(const TContour& aContour, int32_t TheContourIndex,
     // The suspicious-point pass only reports into aSuspiciousPoints; without it, it matters only by the
     // range error of rounding a coordinate that no 32-bit integer holds, which finite coordinates well
     // inside that range cannot raise.
-    if (aSuspiciousPoints == nullptr && CleanRoundsWithinRange(aContour)) {
+    if (aSuspiciousPoints == nullptr && RoundsWithinIntegerRange(aContour)) {
         return result;
     }
     TContourIterationCheckRedundantPointsCubic check;
@@ -494,7 +497,7 @@ bool CheckRedundantPoints(const TContour& aContour, int32_t TheContourIndex,
     IterateSegments(
         aContour,
         [](const TContourSegment& s, void* data, bool&) {
-            CleanCheckSuspicious(s, *static_cast<TContourIterationCheckRedundantPointsCubic*>(data));
+            CheckSuspiciousCurve(s, *static_cast<TContourIterationCheckRedundantPointsCubic*>(data));
         },
         &check);
     return result;
@@ -558,14 +561,14 @@ void RemoveCloseOnOffOn(TContour& aContour) {
         const TTrueTypePoint* before = aContour.PointNear(i, -1);
         const TTrueTypePoint* after = aContour.PointNear(i, 3);
         auto anchors = [](const TTrueTypePoint* n, const TTrueTypePoint* end) {
-            return n->OnCurve && (std::abs(n->Coordinate.X - end->Coordinate.X) <= kCleanBumpAnchor ||
-                                  std::abs(n->Coordinate.Y - end->Coordinate.Y) <= kCleanBumpAnchor);
+            return n->OnCurve && (std::abs(n->Coordinate.X - end->Coordinate.X) <= kCloseBumpAnchor ||
+                                  std::abs(n->Coordinate.Y - end->Coordinate.Y) <= kCloseBumpAnchor);
         };
         const bool bump = p->OnCurve && !r->OnCurve && s->OnCurve &&
-                          TCoordinatePoint::DistanceTo(p->Coordinate, r->Coordinate) < kCleanBumpLeg &&
-                          TCoordinatePoint::DistanceTo(r->Coordinate, s->Coordinate) < kCleanBumpLeg &&
+                          TCoordinatePoint::DistanceTo(p->Coordinate, r->Coordinate) < kCloseBumpLeg &&
+                          TCoordinatePoint::DistanceTo(r->Coordinate, s->Coordinate) < kCloseBumpLeg &&
                           TIntersecting::DistancePointToLine(
-                              r->Coordinate, LineDouble(p->Coordinate, s->Coordinate)) < kCleanBumpFlat &&
+                              r->Coordinate, LineDouble(p->Coordinate, s->Coordinate)) < kCloseBumpFlat &&
                           !anchors(before, p) && !anchors(after, s);
         if (!bump) {
             ++i;
@@ -592,8 +595,8 @@ void CheckDuplicateKnots(const TContour& aContour, int32_t aElementIndex, TPoint
         const TTrueTypePoint* n = aContour.Items((k + 1) % count);
         bool reported = false;
         if (!c->OnCurve && (!p->OnCurve || !n->OnCurve)) {
-            const bool nearN = CleanSameRounded(c->Coordinate, n->Coordinate);
-            const bool nearP = CleanSameRounded(c->Coordinate, p->Coordinate);
+            const bool nearN = SameRoundedCoordinate(c->Coordinate, n->Coordinate);
+            const bool nearP = SameRoundedCoordinate(c->Coordinate, p->Coordinate);
             reported = (!n->OnCurve && (nearN || nearP)) || (!p->OnCurve && (nearP || nearN));
         }
         if (reported) {
@@ -616,8 +619,8 @@ bool FixDuplicateKnots(TContour& aContour) {
         if (c->OnCurve) {
             continue;
         }
-        const bool nNearC = CleanSameRounded(n->Coordinate, c->Coordinate);
-        const bool pNearC = CleanSameRounded(p->Coordinate, c->Coordinate);
+        const bool nNearC = SameRoundedCoordinate(n->Coordinate, c->Coordinate);
+        const bool pNearC = SameRoundedCoordinate(p->Coordinate, c->Coordinate);
         auto moveToMiddle = [&]() {
             c->Coordinate = MidPoint(p->Coordinate, n->Coordinate);
             c->OnCurve = true;
@@ -717,7 +720,7 @@ bool InsertOnCurveExtremePoints(TContour& aContour, bool PerformMethod,
     v.Local = Local;
     v.Round = aRound;
     v.BoundingBox = TheVisualGlyphBoundingBox;
-    TCleanExtremeBuilder out(v);
+    TExtremeContourBuilder out(v);
     bool haveLast = false;
     TContourSegment lastSegment;
     IterateSegments(
@@ -729,10 +732,10 @@ bool InsertOnCurveExtremePoints(TContour& aContour, bool PerformMethod,
                 out.On(s.fPoint1);
                 break;
             case TSegmentType::stQuadratic:
-                CleanExtremesQuadratic(s, v, out);
+                AddQuadraticWithExtremes(s, v, out);
                 break;
             case TSegmentType::stCubic:
-                CleanExtremesCubic(s, v, out);
+                AddCubicWithExtremes(s, v, out);
                 break;
             default:
                 break;

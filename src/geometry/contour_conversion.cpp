@@ -15,24 +15,25 @@ namespace qm {
 
 namespace {
 
-const char16_t kCconvInvalidTolerance[] = u"Curve conversion tolerance must be finite and greater than 0";
+const char16_t kConversionToleranceMessage[] =
+    u"Curve conversion tolerance must be finite and greater than 0";
 
-void CconvCheckTolerance(double aTolerance) {
+void CheckConversionTolerance(double aTolerance) {
     if (!(std::isfinite(aTolerance) && aTolerance > 0)) {
-        throw EArgumentException(kCconvInvalidTolerance);
+        throw EArgumentException(kConversionToleranceMessage);
     }
 }
 
 // The walk treats the contour as closed so that an open path's closing segment is visited too; the
 // contour's own value comes back however the walk ends.
-class CconvClosedForWalk {
+class TClosedForWalk {
 public:
-    explicit CconvClosedForWalk(TContour& aContour) : fContour(aContour), fSaved(aContour.Closed()) {
+    explicit TClosedForWalk(TContour& aContour) : fContour(aContour), fSaved(aContour.Closed()) {
         fContour.SetClosed(true);
     }
-    CconvClosedForWalk(const CconvClosedForWalk&) = delete;
-    CconvClosedForWalk& operator=(const CconvClosedForWalk&) = delete;
-    ~CconvClosedForWalk() { fContour.SetClosed(fSaved); }
+    TClosedForWalk(const TClosedForWalk&) = delete;
+    TClosedForWalk& operator=(const TClosedForWalk&) = delete;
+    ~TClosedForWalk() { fContour.SetClosed(fSaved); }
 
     bool Saved() const { return fSaved; }
 
@@ -43,8 +44,8 @@ private:
 
 // The segment's start and inner points; its end comes with the next segment. aPieces, when given, fixes the
 // number of quadratic pieces of a cubic segment, else the tolerance decides.
-void CconvAppendSegment(TContourIterationConvertBezier& aVisitor, const TContourSegment& aSegment,
-                        std::optional<int32_t> aPieces) {
+void AppendConvertedSegment(TContourIterationConvertBezier& aVisitor, const TContourSegment& aSegment,
+                            std::optional<int32_t> aPieces) {
     TContour& target = *aVisitor.Contour;
     switch (aSegment.SegmentType) {
     case TSegmentType::stPoint:
@@ -69,7 +70,7 @@ void CconvAppendSegment(TContourIterationConvertBezier& aVisitor, const TContour
 
 // Takes the new points and kind, gives Closed its value back and reverses the winding, which the other
 // curve kind's outer contours run the other way round.
-void CconvTakeResult(TContour& aContour, const TContour& aConverted, bool aClosed) {
+void TakeConvertedResult(TContour& aContour, const TContour& aConverted, bool aClosed) {
     aContour.Assign(aConverted);
     aContour.SetClosed(aClosed);
     ChangeDirection(aContour);
@@ -78,7 +79,7 @@ void CconvTakeResult(TContour& aContour, const TContour& aConverted, bool aClose
 } // namespace
 
 void SetBezierCurve(TContour& aContour, TBezierCurve aBezierCurve, double aTolerance) {
-    CconvCheckTolerance(aTolerance);
+    CheckConversionTolerance(aTolerance);
     if (aContour.BezierCurve() == aBezierCurve) {
         return;
     }
@@ -86,26 +87,26 @@ void SetBezierCurve(TContour& aContour, TBezierCurve aBezierCurve, double aToler
     visitor.Tolerance = aTolerance;
     bool closed = false;
     {
-        CconvClosedForWalk walk(aContour);
+        TClosedForWalk walk(aContour);
         closed = walk.Saved();
         IterateSegments(
             aContour,
             [](const TContourSegment& aSegment, void* aData, bool&) {
-                CconvAppendSegment(*static_cast<TContourIterationConvertBezier*>(aData), aSegment,
-                                   std::nullopt);
+                AppendConvertedSegment(*static_cast<TContourIterationConvertBezier*>(aData), aSegment,
+                                       std::nullopt);
             },
             &visitor);
     }
-    CconvTakeResult(aContour, *visitor.Contour, closed);
+    TakeConvertedResult(aContour, *visitor.Contour, closed);
 }
 
 void CompatConvertToQuadraticInit(TContour& aContour, TIntegerList& aMaxSegments, double aTolerance) {
-    CconvCheckTolerance(aTolerance);
+    CheckConversionTolerance(aTolerance);
     TContourIterationCompatConvertInit visitor;
     visitor.Tolerance = aTolerance;
     visitor.MaxSegments = &aMaxSegments;
     visitor.Index = 0;
-    CconvClosedForWalk walk(aContour);
+    TClosedForWalk walk(aContour);
     IterateSegments(
         aContour,
         [](const TContourSegment& aSegment, void* aData, bool&) {
@@ -124,7 +125,7 @@ void CompatConvertToQuadraticInit(TContour& aContour, TIntegerList& aMaxSegments
 }
 
 void CompatConvertToQuadraticApply(TContour& aContour, const TIntegerList& aMaxSegments, double aTolerance) {
-    CconvCheckTolerance(aTolerance);
+    CheckConversionTolerance(aTolerance);
     if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
         return;
     }
@@ -137,7 +138,7 @@ void CompatConvertToQuadraticApply(TContour& aContour, const TIntegerList& aMaxS
     } data{&visitor, &aMaxSegments};
     bool closed = false;
     {
-        CconvClosedForWalk walk(aContour);
+        TClosedForWalk walk(aContour);
         closed = walk.Saved();
         IterateSegments(
             aContour,
@@ -149,12 +150,12 @@ void CompatConvertToQuadraticApply(TContour& aContour, const TIntegerList& aMaxS
                 if (aSegment.SegmentType == TSegmentType::stCubic) {
                     pieces = w.MaxSegments->Items(v.Index);
                 }
-                CconvAppendSegment(v, aSegment, pieces);
+                AppendConvertedSegment(v, aSegment, pieces);
                 ++v.Index;
             },
             &data);
     }
-    CconvTakeResult(aContour, *visitor.Contour, closed);
+    TakeConvertedResult(aContour, *visitor.Contour, closed);
 }
 
 } // namespace qm

@@ -16,32 +16,32 @@ namespace qm {
 
 namespace {
 
-struct DirAreaPoint {
+struct TAreaPoint {
     TCoordinatePoint P;
     bool OnCurve;
 };
 
 // The contribution of the straight piece a -> b to the enclosed area (trapezoid rule).
-double DirLineArea(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+double LineAreaTerm(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return -(b.X - a.X) * (b.Y + a.Y) * 0.5;
 }
 
 // The exact area between a quadratic piece and its chord, plus the chord's own trapezoid.
-double DirQuadraticArea(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2) {
+double QuadraticAreaTerm(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2) {
     const double x1 = p1.X - p0.X, y1 = p1.Y - p0.Y;
     const double x2 = p2.X - p0.X, y2 = p2.Y - p0.Y;
-    return -(x2 * y1 - x1 * y2) / 3 + DirLineArea(p0, p2);
+    return -(x2 * y1 - x1 * y2) / 3 + LineAreaTerm(p0, p2);
 }
 
-double DirCubicArea(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2,
-                    const TCoordinatePoint& p3) {
+double CubicAreaTerm(const TCoordinatePoint& p0, const TCoordinatePoint& p1, const TCoordinatePoint& p2,
+                     const TCoordinatePoint& p3) {
     const double x1 = p1.X - p0.X, y1 = p1.Y - p0.Y;
     const double x2 = p2.X - p0.X, y2 = p2.Y - p0.Y;
     const double x3 = p3.X - p0.X, y3 = p3.Y - p0.Y;
-    return -(x1 * (-y2 - y3) + x2 * (y1 - 2 * y3) + x3 * (y1 + 2 * y2)) * 0.15 + DirLineArea(p0, p3);
+    return -(x1 * (-y2 - y3) + x2 * (y1 - 2 * y3) + x3 * (y1 + 2 * y2)) * 0.15 + LineAreaTerm(p0, p3);
 }
 
-bool DirAllFinite(const TContour& aContour) {
+bool AllPointsFinite(const TContour& aContour) {
     for (const TTrueTypePoint* p : aContour) {
         if (!std::isfinite(p->Coordinate.X) || !std::isfinite(p->Coordinate.Y)) {
             return false;
@@ -52,12 +52,12 @@ bool DirAllFinite(const TContour& aContour) {
 
 // A copy with on-curve points at every curve extreme: the turn is then measured between pieces that
 // never bend by more than a quarter turn.
-void DirCopyWithExtremes(const TContour& aContour, TContour& aCopy) {
+void CopyWithExtremes(const TContour& aContour, TContour& aCopy) {
     aCopy.Assign(aContour);
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
 }
 
-bool DirFullTurn(double aAngle) {
+bool IsFullTurn(double aAngle) {
     return std::abs(std::abs(aAngle) - 360.0) <= 1e-4;
 }
 
@@ -69,7 +69,7 @@ double CalcContourArea(const TContour& aContour) {
         return 0;
     }
     const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
-    std::vector<DirAreaPoint> pts;
+    std::vector<TAreaPoint> pts;
     pts.reserve(static_cast<std::size_t>(count) * 2);
     for (int32_t i = 0; i < count; ++i) {
         const TTrueTypePoint& p = *aContour.Items(i);
@@ -87,20 +87,20 @@ double CalcContourArea(const TContour& aContour) {
         start = 0; // no on-curve point at all: the control polygon
     }
     const std::size_t m = pts.size();
-    auto at = [&](std::size_t k) -> const DirAreaPoint& { return pts[(start + k) % m]; };
+    auto at = [&](std::size_t k) -> const TAreaPoint& { return pts[(start + k) % m]; };
     double area = 0;
     std::size_t k = 0;
     while (k < m) {
-        const DirAreaPoint& a = at(k);
-        const DirAreaPoint& b = at(k + 1);
+        const TAreaPoint& a = at(k);
+        const TAreaPoint& b = at(k + 1);
         if (a.OnCurve && !b.OnCurve && quadratic && at(k + 2).OnCurve) {
-            area += DirQuadraticArea(a.P, b.P, at(k + 2).P);
+            area += QuadraticAreaTerm(a.P, b.P, at(k + 2).P);
             k += 2;
         } else if (a.OnCurve && !b.OnCurve && !quadratic && !at(k + 2).OnCurve && at(k + 3).OnCurve) {
-            area += DirCubicArea(a.P, b.P, at(k + 2).P, at(k + 3).P);
+            area += CubicAreaTerm(a.P, b.P, at(k + 2).P, at(k + 3).P);
             k += 3;
         } else {
-            area += DirLineArea(a.P, b.P);
+            area += LineAreaTerm(a.P, b.P);
             k += 1;
         }
     }
@@ -108,11 +108,11 @@ double CalcContourArea(const TContour& aContour) {
 }
 
 TContourDirection TryGetContourDirection(const TContour& aContour) {
-    if (!DirAllFinite(aContour)) {
+    if (!AllPointsFinite(aContour)) {
         return TContourDirection::cdUnknown;
     }
     TContour copy(aContour.BezierCurve());
-    DirCopyWithExtremes(aContour, copy);
+    CopyWithExtremes(aContour, copy);
     return CalcContourAngleInternal(copy) >= 0 ? TContourDirection::cdClockwise
                                                : TContourDirection::cdCounterClockwise;
 }
@@ -124,33 +124,33 @@ namespace {
 // with the extremes put in and a walk over it. The last answers are kept per thread, keyed by
 // everything the answer reads: kind, closed state and every point's coordinates (bit for bit), on-curve
 // state and flags.
-thread_local TRecentContourCache<ckfClosed | ckfFlags, TContourDirection, 32> gDirCache;
+thread_local TRecentContourCache<ckfClosed | ckfFlags, TContourDirection, 32> gDirectionCache;
 
-TContourDirection DirComputeDirection(const TContour& aContour);
+TContourDirection ComputeContourDirection(const TContour& aContour);
 
 } // namespace
 
 TContourDirection ContourDirection(const TContour& aContour) {
-    if (const TContourDirection* kept = gDirCache.Find(aContour)) {
+    if (const TContourDirection* kept = gDirectionCache.Find(aContour)) {
         return *kept;
     }
-    const TContourDirection result = DirComputeDirection(aContour);
-    gDirCache.Add(aContour) = result;
+    const TContourDirection result = ComputeContourDirection(aContour);
+    gDirectionCache.Add(aContour) = result;
     return result;
 }
 
 namespace {
 
-TContourDirection DirComputeDirection(const TContour& aContour) {
-    if (!DirAllFinite(aContour)) {
+TContourDirection ComputeContourDirection(const TContour& aContour) {
+    if (!AllPointsFinite(aContour)) {
         return TContourDirection::cdUnknown;
     }
     TContour copy(aContour.BezierCurve());
-    DirCopyWithExtremes(aContour, copy);
+    CopyWithExtremes(aContour, copy);
     TContourMSI working(copy.BezierCurve());
     working.Assign(copy);
     const double angle = working.CalcContourAngle();
-    if (DirFullTurn(angle)) {
+    if (IsFullTurn(angle)) {
         return angle > 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
     }
     // A cusp turns by an undecidable half turn and a loop adds turns of its own: the sign of the
@@ -168,7 +168,7 @@ TContourDirection DirComputeDirection(const TContour& aContour) {
 } // namespace
 
 TContourDirection ContourDirectionSure(const TContour& aContour) {
-    if (!DirAllFinite(aContour)) {
+    if (!AllPointsFinite(aContour)) {
         return TContourDirection::cdNotCalculated;
     }
     TContourMSIList list(0);

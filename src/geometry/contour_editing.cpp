@@ -14,18 +14,18 @@ namespace qm {
 
 namespace {
 
-using CeFlag = TTrueTypePointFlag;
+using PointFlag = TTrueTypePointFlag;
 
-bool CeIsQuadratic(const TContour& aContour) {
+bool IsQuadraticContour(const TContour& aContour) {
     return aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
 }
 
-bool CeIsCubic(const TContour& aContour) {
+bool IsCubicContour(const TContour& aContour) {
     return aContour.BezierCurve() == TBezierCurve::bcCubicCFF;
 }
 
 // Inserts a copy (coordinate, flags) of aSource at Index with the given on-curve state.
-void CeInsertCopy(TContour& aContour, int32_t Index, const TTrueTypePoint& aSource, bool OnCurve) {
+void InsertPointCopy(TContour& aContour, int32_t Index, const TTrueTypePoint& aSource, bool OnCurve) {
     auto point = std::make_unique<TTrueTypePoint>();
     point->Assign(aSource);
     point->OnCurve = OnCurve;
@@ -35,7 +35,7 @@ void CeInsertCopy(TContour& aContour, int32_t Index, const TTrueTypePoint& aSour
 
 // Between every two consecutive controls (the pair last - first included), from the last pair to the
 // first, the implied on-curve point at their middle becomes a real point with aFlags.
-void CeInsertOnCurvesBetweenOffCurves(TContour& aContour, TTrueTypePointFlags aFlags) {
+void InsertOnCurvesBetweenOffCurves(TContour& aContour, TTrueTypePointFlags aFlags) {
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
         const TTrueTypePoint* p = aContour.Items(i);
         const TTrueTypePoint* q = aContour.RealPoint(int64_t(i) + 1);
@@ -48,7 +48,7 @@ void CeInsertOnCurvesBetweenOffCurves(TContour& aContour, TTrueTypePointFlags aF
 }
 
 // RoundToInt of v lies in -32768 .. 32767; values RoundToInt cannot take (NaN, beyond 32 bits) do not.
-bool CeCoordinateInBounds(double v) {
+bool CoordinateInBounds(double v) {
     if (!std::isfinite(v) || std::fabs(v) > 1e9) {
         return false;
     }
@@ -56,55 +56,55 @@ bool CeCoordinateInBounds(double v) {
     return r >= -32768 && r <= 32767;
 }
 
-TLineDouble CeLine(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+TLineDouble LineBetween(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return TLineDouble{a, b};
 }
 
-struct CeTemplatePoint {
+struct TCircleTemplatePoint {
     double X;
     double Y;
     bool OnCurve;
 };
 
 // The circle templates in the box 0 .. 100, starting at the bottom, running through left, top, right.
-constexpr double kCeCubicK1 = 22.38576250846033;
-constexpr double kCeCubicK2 = 77.61423749153967;
-constexpr std::array<CeTemplatePoint, 12> kCeCubicCircle = {{
+constexpr double kCubicCircleNear = 22.38576250846033;
+constexpr double kCubicCircleFar = 77.61423749153967;
+constexpr std::array<TCircleTemplatePoint, 12> kCubicCircleTemplate = {{
     {50, 0, true},
-    {kCeCubicK1, 0, false},
-    {0, kCeCubicK1, false},
+    {kCubicCircleNear, 0, false},
+    {0, kCubicCircleNear, false},
     {0, 50, true},
-    {0, kCeCubicK2, false},
-    {kCeCubicK1, 100, false},
+    {0, kCubicCircleFar, false},
+    {kCubicCircleNear, 100, false},
     {50, 100, true},
-    {kCeCubicK2, 100, false},
-    {100, kCeCubicK2, false},
+    {kCubicCircleFar, 100, false},
+    {100, kCubicCircleFar, false},
     {100, 50, true},
-    {100, kCeCubicK1, false},
-    {kCeCubicK2, 0, false},
+    {100, kCubicCircleNear, false},
+    {kCubicCircleFar, 0, false},
 }};
 
-constexpr double kCeQuadA1 = 29.28932188134525;
-constexpr double kCeQuadA2 = 70.71067811865476;
-constexpr double kCeQuadD1 = 14.644660940672624;
-constexpr double kCeQuadD2 = 85.35533905932738;
-constexpr std::array<CeTemplatePoint, 16> kCeQuadraticCircle = {{
+constexpr double kQuadraticCircleOnNear = 29.28932188134525;
+constexpr double kQuadraticCircleOnFar = 70.71067811865476;
+constexpr double kQuadraticCircleOffNear = 14.644660940672624;
+constexpr double kQuadraticCircleOffFar = 85.35533905932738;
+constexpr std::array<TCircleTemplatePoint, 16> kQuadraticCircleTemplate = {{
     {50, 0, true},
-    {kCeQuadA1, 0, false},
-    {kCeQuadD1, kCeQuadD1, true},
-    {0, kCeQuadA1, false},
+    {kQuadraticCircleOnNear, 0, false},
+    {kQuadraticCircleOffNear, kQuadraticCircleOffNear, true},
+    {0, kQuadraticCircleOnNear, false},
     {0, 50, true},
-    {0, kCeQuadA2, false},
-    {kCeQuadD1, kCeQuadD2, true},
-    {kCeQuadA1, 100, false},
+    {0, kQuadraticCircleOnFar, false},
+    {kQuadraticCircleOffNear, kQuadraticCircleOffFar, true},
+    {kQuadraticCircleOnNear, 100, false},
     {50, 100, true},
-    {kCeQuadA2, 100, false},
-    {kCeQuadD2, kCeQuadD2, true},
-    {100, kCeQuadA2, false},
+    {kQuadraticCircleOnFar, 100, false},
+    {kQuadraticCircleOffFar, kQuadraticCircleOffFar, true},
+    {100, kQuadraticCircleOnFar, false},
     {100, 50, true},
-    {100, kCeQuadA1, false},
-    {kCeQuadD2, kCeQuadD1, true},
-    {kCeQuadA2, 0, false},
+    {100, kQuadraticCircleOnNear, false},
+    {kQuadraticCircleOffFar, kQuadraticCircleOffNear, true},
+    {kQuadraticCircleOnFar, 0, false},
 }};
 
 } // namespace
@@ -152,7 +152,7 @@ void DeleteLastPointIfEqualToFirst(TContour& aContour) {
 
 void MarkAllOrg(TContour& aContour) {
     for (TTrueTypePoint* point : aContour) {
-        point->Flags = TTrueTypePointFlags{CeFlag::ttpfOriginal};
+        point->Flags = TTrueTypePointFlags{PointFlag::ttpfOriginal};
     }
 }
 
@@ -166,10 +166,10 @@ void InitFlags(TContour& aContour) {
             continue;
         }
         if (!aContour.RealPoint(int64_t(i) - 1)->OnCurve) {
-            point->Flags.Include(CeFlag::ttpfPrevIsOff);
+            point->Flags.Include(PointFlag::ttpfPrevIsOff);
         }
         if (!aContour.RealPoint(int64_t(i) + 1)->OnCurve) {
-            point->Flags.Include(CeFlag::ttpfNextIsOff);
+            point->Flags.Include(PointFlag::ttpfNextIsOff);
         }
     }
 }
@@ -177,7 +177,7 @@ void InitFlags(TContour& aContour) {
 TContourDeletionState ContourDeletionState(const TContour& aContour) {
     int32_t marked = 0;
     for (const TTrueTypePoint* point : aContour) {
-        if (point->Flags.Contains(CeFlag::ttpfMarkForDeletion)) {
+        if (point->Flags.Contains(PointFlag::ttpfMarkForDeletion)) {
             ++marked;
         }
     }
@@ -245,7 +245,7 @@ void StartWithOnAtBottomLeft(TContour& aContour) {
 // Point pattern of the curve kind
 
 void AddOffCurvesBetweenOnCurves(TContour& aContour) {
-    const bool cubic = CeIsCubic(aContour);
+    const bool cubic = IsCubicContour(aContour);
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
         const TCoordinatePoint p = aContour.Items(i)->Coordinate;
         const TTrueTypePoint* qPoint = aContour.RealPoint(int64_t(i) + 1);
@@ -266,28 +266,28 @@ void AddOffCurvesBetweenOnCurves(TContour& aContour) {
 }
 
 void AddOnCurvesBetweenOffCurves(TContour& aContour) {
-    if (!CeIsQuadratic(aContour)) {
+    if (!IsQuadraticContour(aContour)) {
         return;
     }
-    CeInsertOnCurvesBetweenOffCurves(aContour, {});
+    InsertOnCurvesBetweenOffCurves(aContour, {});
 }
 
 void AddVirtualOnCurvesBetweenOffCurves(TContour& aContour) {
-    if (!CeIsQuadratic(aContour)) {
+    if (!IsQuadraticContour(aContour)) {
         return;
     }
-    CeInsertOnCurvesBetweenOffCurves(aContour, {CeFlag::ttpfVirtual});
+    InsertOnCurvesBetweenOffCurves(aContour, {PointFlag::ttpfVirtual});
 }
 
 void FixOffOff(TContour& aContour) {
-    if (!CeIsQuadratic(aContour) || aContour.Count() < 2) {
+    if (!IsQuadraticContour(aContour) || aContour.Count() < 2) {
         return;
     }
-    CeInsertOnCurvesBetweenOffCurves(aContour, {CeFlag::ttpfMarkForDeletion, CeFlag::ttpfVirtual});
+    InsertOnCurvesBetweenOffCurves(aContour, {PointFlag::ttpfMarkForDeletion, PointFlag::ttpfVirtual});
 }
 
 void DeleteVirtualsEx(TContour& aContour) {
-    if (!CeIsQuadratic(aContour)) {
+    if (!IsQuadraticContour(aContour)) {
         return;
     }
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
@@ -302,7 +302,7 @@ void DeleteVirtualsEx(TContour& aContour) {
 }
 
 void ForceValidCurve(TContour& aContour) {
-    if (!CeIsCubic(aContour)) {
+    if (!IsCubicContour(aContour)) {
         return;
     }
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
@@ -313,9 +313,9 @@ void ForceValidCurve(TContour& aContour) {
             continue;
         }
         if (prev->OnCurve && next->OnCurve) {
-            CeInsertCopy(aContour, i, *cur, false);
+            InsertPointCopy(aContour, i, *cur, false);
         } else if (!prev->OnCurve && !next->OnCurve) {
-            CeInsertCopy(aContour, i, *cur, true);
+            InsertPointCopy(aContour, i, *cur, true);
         }
     }
 }
@@ -338,12 +338,12 @@ void AddPoint(TContour& aContour, double TheT) {
     const TCoordinatePoint p2 = end->Coordinate;
     const TCoordinatePoint onCurve = QuadraticPointAt(p0, p1, p2, TheT);
     const TLineDouble tangent =
-        CeLine(QuadraticPointAt(p0, p1, p2, TheT - 0.001), QuadraticPointAt(p0, p1, p2, TheT + 0.001));
+        LineBetween(QuadraticPointAt(p0, p1, p2, TheT - 0.001), QuadraticPointAt(p0, p1, p2, TheT + 0.001));
 
     TCoordinatePoint leftControl;
-    const bool hasLeft = TIntersecting::IntersectingFullLines(CeLine(p0, p1), tangent, leftControl);
+    const bool hasLeft = TIntersecting::IntersectingFullLines(LineBetween(p0, p1), tangent, leftControl);
     TCoordinatePoint rightControl;
-    const bool hasRight = TIntersecting::IntersectingFullLines(tangent, CeLine(p1, p2), rightControl);
+    const bool hasRight = TIntersecting::IntersectingFullLines(tangent, LineBetween(p1, p2), rightControl);
 
     control->Coordinate = onCurve;
     control->OnCurve = true;
@@ -395,7 +395,7 @@ void PerformDoubleStroke(TContour& aContour) {
     if (count < 3) {
         return;
     }
-    const bool cubic = CeIsCubic(aContour);
+    const bool cubic = IsCubicContour(aContour);
     if (!aContour.Closed()) {
         if (cubic && !(aContour.First()->OnCurve && aContour.Last()->OnCurve)) {
             return;
@@ -419,12 +419,12 @@ void PerformDoubleStroke(TContour& aContour) {
 
 void AsEllipse(TContour& aContour, double aCX, double aCY, double aRX, double aRY) {
     aContour.Clear();
-    if (CeIsCubic(aContour)) {
-        for (const CeTemplatePoint& t : kCeCubicCircle) {
+    if (IsCubicContour(aContour)) {
+        for (const TCircleTemplatePoint& t : kCubicCircleTemplate) {
             aContour.AddNewCoordinatePoint({t.X, t.Y}, t.OnCurve, {});
         }
     } else {
-        for (const CeTemplatePoint& t : kCeQuadraticCircle) {
+        for (const TCircleTemplatePoint& t : kQuadraticCircleTemplate) {
             aContour.AddNewCoordinatePoint({t.X, t.Y}, t.OnCurve, {});
         }
     }
@@ -451,7 +451,7 @@ bool CoordinateExists(const TContour& aContour, const TCoordinatePoint& TheCoord
 
 bool OutOfBounds(const TContour& aContour) {
     for (const TTrueTypePoint* point : aContour) {
-        if (!CeCoordinateInBounds(point->Coordinate.X) || !CeCoordinateInBounds(point->Coordinate.Y)) {
+        if (!CoordinateInBounds(point->Coordinate.X) || !CoordinateInBounds(point->Coordinate.Y)) {
             return true;
         }
     }

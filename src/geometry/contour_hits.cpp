@@ -21,47 +21,47 @@ namespace qm {
 namespace {
 
 // Half the width of the ray that counts crossings: far beyond any font coordinate.
-constexpr double kChitRayHalfWidth = 5000000;
+constexpr double kCrossingRayHalfWidth = 5000000;
 // A crossing this close to a segment's end is that end.
-constexpr double kChitEndTolerance = 1e-7;
+constexpr double kSegmentEndTolerance = 1e-7;
 // A drag grabbed nearer to a segment's end than this (as a fraction of the segment) would need controls
 // without bound: it bends nothing.
-constexpr double kChitMoveMinT = 0.001;
-constexpr double kChitMoveMaxT = 0.999;
+constexpr double kDragMinParameter = 0.001;
+constexpr double kDragMaxParameter = 0.999;
 // How far the controls of a dragged cubic piece follow the drag, relative to the grab's parameter.
-constexpr double kChitCubicDragFactor = 0.6;
+constexpr double kCubicDragFactor = 0.6;
 
-bool ChitIsCurve(const TContourSegment& s) {
+bool IsCurveSegment(const TContourSegment& s) {
     return s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic;
 }
 
-TCoordinatePoint ChitPlus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+TCoordinatePoint PointPlus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return {a.X + b.X, a.Y + b.Y};
 }
-TCoordinatePoint ChitMinus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+TCoordinatePoint PointMinus(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return {a.X - b.X, a.Y - b.Y};
 }
-TCoordinatePoint ChitScale(const TCoordinatePoint& a, double f) {
+TCoordinatePoint PointTimes(const TCoordinatePoint& a, double f) {
     return {a.X * f, a.Y * f};
 }
 
-bool ChitCoincide(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+bool PointsCoincide(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return TIntersecting::SamePointEx(a, b);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Point in contour
 
-TPointLocation ChitLocation(const TCoordinatePoint& aStart, const TCoordinatePoint& aPoint) {
+TPointLocation LocationAgainstRay(const TCoordinatePoint& aStart, const TCoordinatePoint& aPoint) {
     if (SameValueFine(aStart.Y, aPoint.Y)) {
         return TPointLocation::plSame;
     }
     return aPoint.Y < aStart.Y ? TPointLocation::plAbove : TPointLocation::plBelow;
 }
 
-void ChitLocationNextSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void FindOffRaySegment(const TContourSegment& s, void* aData, bool& Abort) {
     auto& state = *static_cast<TContourIterationLocationNext*>(aData);
-    const TPointLocation location = ChitLocation(s.fPoint1, state.Point);
+    const TPointLocation location = LocationAgainstRay(s.fPoint1, state.Point);
     if (location != TPointLocation::plSame) {
         state.PointLocation = location;
         Abort = true;
@@ -69,19 +69,19 @@ void ChitLocationNextSegment(const TContourSegment& s, void* aData, bool& Abort)
 }
 
 // The location of the first segment start off the ray after aSegment, walking on cyclically.
-TPointLocation ChitNextOffRayLocation(const TContourSegment& aSegment, const TCoordinatePoint& aPoint) {
+TPointLocation NextOffRayLocation(const TContourSegment& aSegment, const TCoordinatePoint& aPoint) {
     const TContour& contour = *aSegment.Source;
     TContourIterationLocationNext state;
     state.Point = aPoint;
     state.PointLocation = TPointLocation::plSame;
-    IterateSegmentsRange(contour, aSegment.LastIndex, contour.Count() - 1, ChitLocationNextSegment, &state);
+    IterateSegmentsRange(contour, aSegment.LastIndex, contour.Count() - 1, FindOffRaySegment, &state);
     if (state.PointLocation == TPointLocation::plSame) {
-        IterateSegmentsRange(contour, 0, aSegment.LastIndex, ChitLocationNextSegment, &state);
+        IterateSegmentsRange(contour, 0, aSegment.LastIndex, FindOffRaySegment, &state);
     }
     return state.PointLocation;
 }
 
-void ChitCountCrossing(TContourIterationPointInContour& state, double aX) {
+void CountRayCrossing(TContourIterationPointInContour& state, double aX) {
     if (state.Point.X >= aX) {
         ++state.LeftCount;
     }
@@ -90,21 +90,21 @@ void ChitCountCrossing(TContourIterationPointInContour& state, double aX) {
     }
 }
 
-void ChitPointInContourSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void CountSegmentRayCrossings(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
     if (s.SegmentType == TSegmentType::stPoint || s.SameLocation()) {
         return;
     }
     auto& state = *static_cast<TContourIterationPointInContour*>(aData);
-    const TPointLocation startLocation = ChitLocation(s.fPoint1, state.Point);
-    const TPointLocation nextLocation = ChitNextOffRayLocation(s, state.Point);
+    const TPointLocation startLocation = LocationAgainstRay(s.fPoint1, state.Point);
+    const TPointLocation nextLocation = NextOffRayLocation(s, state.Point);
     // A crossing at the segment's end is the ray passing through a vertex: it crosses the outline only
     // when the outline goes on to the other side of the ray, not when it turns back.
     const bool endCounts = startLocation != TPointLocation::plSame && startLocation != nextLocation;
     const TCoordinatePoint end = s.LastPoint();
     const auto atEnd = [&](const TCoordinatePoint& aCross) {
-        return std::fabs(aCross.X - end.X) <= kChitEndTolerance &&
-               std::fabs(aCross.Y - end.Y) <= kChitEndTolerance;
+        return std::fabs(aCross.X - end.X) <= kSegmentEndTolerance &&
+               std::fabs(aCross.Y - end.Y) <= kSegmentEndTolerance;
     };
 
     const TCoordinateList excludes{s.fPoint1};
@@ -112,7 +112,7 @@ void ChitPointInContourSegment(const TContourSegment& s, void* aData, bool& Abor
         TCoordinatePoint cross;
         if (TIntersecting::IntersectingLines(s.ToLine(), state.VertLineDouble, excludes, cross) &&
             (!atEnd(cross) || endCounts)) {
-            ChitCountCrossing(state, cross.X);
+            CountRayCrossing(state, cross.X);
         }
         return;
     }
@@ -128,7 +128,7 @@ void ChitPointInContourSegment(const TContourSegment& s, void* aData, bool& Abor
     const bool single = crossings.Match.Count() == 1;
     for (const TIntersectingMatchLineBezier& match : crossings.Match) {
         if (!single || !atEnd(match.CrossPoint) || endCounts) {
-            ChitCountCrossing(state, match.CrossPoint.X);
+            CountRayCrossing(state, match.CrossPoint.X);
         }
     }
 }
@@ -137,7 +137,7 @@ void ChitPointInContourSegment(const TContourSegment& s, void* aData, bool& Abor
 // Outline hits
 
 // The walk finds the segment; the split or move happens after it, on the contour itself.
-struct ChitOutlineWalk {
+struct TOutlineHitWalk {
     TContourIterationPointOnOutline* Visitor = nullptr;
     bool Hit = false;
     TContourSegment Segment;
@@ -146,25 +146,25 @@ struct ChitOutlineWalk {
 };
 
 // The signed position of aFoot along the line segment: 0 at its start, 1 at its end.
-double ChitLineParameter(const TContourSegment& s, const TCoordinatePoint& aFoot) {
-    const TCoordinatePoint chord = ChitMinus(s.fPoint2, s.fPoint1);
-    const TCoordinatePoint foot = ChitMinus(aFoot, s.fPoint1);
+double LineFootParameter(const TContourSegment& s, const TCoordinatePoint& aFoot) {
+    const TCoordinatePoint chord = PointMinus(s.fPoint2, s.fPoint1);
+    const TCoordinatePoint foot = PointMinus(aFoot, s.fPoint1);
     return (foot.X * chord.X + foot.Y * chord.Y) / (chord.X * chord.X + chord.Y * chord.Y);
 }
 
-bool ChitFootOnSegment(const TContourSegment& s, const TCoordinatePoint& aFoot) {
-    const double t = ChitLineParameter(s, aFoot);
+bool FootOnLineSegment(const TContourSegment& s, const TCoordinatePoint& aFoot) {
+    const double t = LineFootParameter(s, aFoot);
     return t >= 0 && t <= 1;
 }
 
 // Every nearest-point search below finds nothing for a point farther than the margin (the quadratic's
 // search adds 0.001 to it) from the box of the segment's points; this slack lies beyond both.
-constexpr double kChitSegmentBoxSlack = 2e-3;
+constexpr double kSegmentBoxSlack = 2e-3;
 
-// False only when no nearest-point search of ChitOutlineSegment can hit s: the point lies clearly outside
+// False only when no nearest-point search of VisitSegmentForHit can hit s: the point lies clearly outside
 // the box of the points s uses, grown by the margin. The searches are costly and most segments of an
 // outline lie far from the point asked about.
-bool ChitSegmentMayHit(const TContourSegment& s, const TCoordinatePoint& aPoint, double aMargin) {
+bool SegmentMayHit(const TContourSegment& s, const TCoordinatePoint& aPoint, double aMargin) {
     if (aMargin < 0) {
         return true; // no margin: the searches take the nearest point however far
     }
@@ -183,7 +183,7 @@ bool ChitSegmentMayHit(const TContourSegment& s, const TCoordinatePoint& aPoint,
     default:
         return true;
     }
-    const double grow = aMargin + kChitSegmentBoxSlack;
+    const double grow = aMargin + kSegmentBoxSlack;
     double left = points[0]->X;
     double right = left;
     double low = points[0]->Y;
@@ -199,7 +199,7 @@ bool ChitSegmentMayHit(const TContourSegment& s, const TCoordinatePoint& aPoint,
              aPoint.Y > high + grow);
 }
 
-void ChitOutlineSegmentSearch(const TContourSegment& s, ChitOutlineWalk& walk, bool& Abort) {
+void SearchSegmentForHit(const TContourSegment& s, TOutlineHitWalk& walk, bool& Abort) {
     const TContourIterationPointOnOutline& v = *walk.Visitor;
     if (s.SameLocation()) {
         return;
@@ -210,7 +210,7 @@ void ChitOutlineSegmentSearch(const TContourSegment& s, ChitOutlineWalk& walk, b
             TIntersecting::FindNearestPointOnLine(s.ToLine(), v.Point, v.Margin, {});
         // The foot is taken on the infinite line: beside a corner it can fall beyond the segment's end,
         // and a point inserted there would fold the outline back on itself.
-        walk.Hit = r.Found && (!v.Process || ChitFootOnSegment(s, r.PointOnCurve));
+        walk.Hit = r.Found && (!v.Process || FootOnLineSegment(s, r.PointOnCurve));
         walk.Nearest = r.PointOnCurve;
         break;
     }
@@ -237,30 +237,30 @@ void ChitOutlineSegmentSearch(const TContourSegment& s, ChitOutlineWalk& walk, b
     }
 }
 
-void ChitOutlineSegment(const TContourSegment& s, void* aData, bool& Abort) {
-    auto& walk = *static_cast<ChitOutlineWalk*>(aData);
-    if (ChitSegmentMayHit(s, walk.Visitor->Point, walk.Visitor->Margin)) {
-        ChitOutlineSegmentSearch(s, walk, Abort);
+void VisitSegmentForHit(const TContourSegment& s, void* aData, bool& Abort) {
+    auto& walk = *static_cast<TOutlineHitWalk*>(aData);
+    if (SegmentMayHit(s, walk.Visitor->Point, walk.Visitor->Margin)) {
+        SearchSegmentForHit(s, walk, Abort);
     }
 }
 
-bool ChitMoveParameterValid(double aT) {
-    return aT >= kChitMoveMinT && aT <= kChitMoveMaxT;
+bool DragParameterValid(double aT) {
+    return aT >= kDragMinParameter && aT <= kDragMaxParameter;
 }
 
 // The control of a quadratic curve from S to E that makes it pass through aThrough at the parameter t:
 // the point at t, the control and the point C on the chord lie on one line in a fixed ratio.
-TCoordinatePoint ChitQuadraticControlThrough(const TCoordinatePoint& S, const TCoordinatePoint& E,
-                                             const TCoordinatePoint& aThrough, double t) {
+TCoordinatePoint QuadraticControlThrough(const TCoordinatePoint& S, const TCoordinatePoint& E,
+                                         const TCoordinatePoint& aThrough, double t) {
     const double sum = t * t + (1 - t) * (1 - t);
     const double u = (1 - t) * (1 - t) / sum;
     const double r = std::fabs((sum - 1) / sum);
-    const TCoordinatePoint c = ChitPlus(ChitScale(S, u), ChitScale(E, 1 - u));
-    return ChitMinus(aThrough, ChitScale(ChitMinus(c, aThrough), 1 / r));
+    const TCoordinatePoint c = PointPlus(PointTimes(S, u), PointTimes(E, 1 - u));
+    return PointMinus(aThrough, PointTimes(PointMinus(c, aThrough), 1 / r));
 }
 
 // Removes each of the point objects once; a short contour can reach one object from two ends.
-void ChitRemovePoints(TContour& aContour, std::vector<TTrueTypePoint*> aPoints) {
+void RemovePointObjectsOnce(TContour& aContour, std::vector<TTrueTypePoint*> aPoints) {
     for (size_t k = 0; k < aPoints.size(); ++k) {
         TTrueTypePoint* point = aPoints[k];
         if (point == nullptr) {
@@ -275,13 +275,13 @@ void ChitRemovePoints(TContour& aContour, std::vector<TTrueTypePoint*> aPoints) 
     }
 }
 
-int32_t ChitSplitLine(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest) {
+int32_t SplitLineAtNearest(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest) {
     const int32_t position = s.FirstIndex + 1;
     aContour.InsertNewCoordinatePoint(position, aNearest, true);
     return position;
 }
 
-int32_t ChitSplitQuadratic(TContour& aContour, const TContourSegment& s, double T) {
+int32_t SplitQuadraticAt(TContour& aContour, const TContourSegment& s, double T) {
     const int32_t i = s.FirstIndex;
     const int32_t position = i + 1;
     TTrueTypePoint* oldStart = s.FirstPointVirtual() ? nullptr : aContour.RealPoint(i);
@@ -290,27 +290,27 @@ int32_t ChitSplitQuadratic(TContour& aContour, const TContourSegment& s, double 
     const TQuadraticSplitPoints q = SplitQuadratic(s.ToBezierRecQuadratic(), T);
 
     aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[4]), true);
-    if (!ChitCoincide(q[3], q[2]) && !ChitCoincide(q[3], q[4])) {
+    if (!PointsCoincide(q[3], q[2]) && !PointsCoincide(q[3], q[4])) {
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[3]), false);
     }
     TTrueTypePoint* middle = aContour.InsertNewCoordinatePoint(position, q[2], true);
-    if (!ChitCoincide(q[1], q[0]) && !ChitCoincide(q[1], q[2])) {
+    if (!PointsCoincide(q[1], q[0]) && !PointsCoincide(q[1], q[2])) {
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[1]), false);
     }
     aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(q[0]), true);
 
-    ChitRemovePoints(aContour, {oldStart, oldControl, oldEnd});
+    RemovePointObjectsOnce(aContour, {oldStart, oldControl, oldEnd});
     return aContour.IndexOf(middle);
 }
 
 // Both controls of a half sit on its ends: the half is a straight piece.
-bool ChitCubicHalfDegenerate(const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
-                             const TCoordinatePoint& aEnd1, const TCoordinatePoint& aEnd2) {
-    return (ChitCoincide(aControl1, aEnd1) || ChitCoincide(aControl1, aEnd2)) &&
-           (ChitCoincide(aControl2, aEnd1) || ChitCoincide(aControl2, aEnd2));
+bool CubicHalfIsStraight(const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
+                         const TCoordinatePoint& aEnd1, const TCoordinatePoint& aEnd2) {
+    return (PointsCoincide(aControl1, aEnd1) || PointsCoincide(aControl1, aEnd2)) &&
+           (PointsCoincide(aControl2, aEnd1) || PointsCoincide(aControl2, aEnd2));
 }
 
-int32_t ChitSplitCubic(TContour& aContour, const TContourSegment& s, double T) {
+int32_t SplitCubicAt(TContour& aContour, const TContourSegment& s, double T) {
     const int32_t i = s.FirstIndex;
     const int32_t position = i + 1;
     std::vector<TTrueTypePoint*> old;
@@ -320,53 +320,52 @@ int32_t ChitSplitCubic(TContour& aContour, const TContourSegment& s, double T) {
     const TCubicSplitPoints c = SplitCubic(s.ToBezierRecCubic(), T);
 
     aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[6]), true);
-    if (!ChitCubicHalfDegenerate(c[4], c[5], c[3], c[6])) {
+    if (!CubicHalfIsStraight(c[4], c[5], c[3], c[6])) {
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[5]), false);
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[4]), false);
     }
     TTrueTypePoint* middle = aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[3]), true);
-    if (!ChitCubicHalfDegenerate(c[1], c[2], c[0], c[3])) {
+    if (!CubicHalfIsStraight(c[1], c[2], c[0], c[3])) {
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[2]), false);
         aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[1]), false);
     }
     aContour.InsertNewCoordinatePoint(position, ClampCoordinatePoint(c[0]), true);
 
-    ChitRemovePoints(aContour, old);
+    RemovePointObjectsOnce(aContour, old);
     return aContour.IndexOf(middle);
 }
 
-bool ChitMoveLine(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest,
-                  const TContourIterationPointOnOutline& v) {
+bool DragLine(TContour& aContour, const TContourSegment& s, const TCoordinatePoint& aNearest,
+              const TContourIterationPointOnOutline& v) {
     const TCoordinatePoint S = s.fPoint1;
     const TCoordinatePoint E = s.fPoint2;
-    const double t = ChitLineParameter(s, aNearest);
-    if (!ChitMoveParameterValid(t)) {
+    const double t = LineFootParameter(s, aNearest);
+    if (!DragParameterValid(t)) {
         return false;
     }
     const int32_t i = s.FirstIndex;
     if (aContour.BezierCurve() == TBezierCurve::bcCubicCFF) {
-        const TCoordinatePoint delta = ChitMinus(v.PointEnd, v.Point);
-        const double b = kChitCubicDragFactor / t;
-        const double c = kChitCubicDragFactor / (1 - t);
+        const TCoordinatePoint delta = PointMinus(v.PointEnd, v.Point);
+        const double b = kCubicDragFactor / t;
+        const double c = kCubicDragFactor / (1 - t);
         aContour.InsertNewCoordinatePoint(
-            i + 1, ClampCoordinatePoint(ChitPlus(MidPoint(S, aNearest), ChitScale(delta, b))), false);
+            i + 1, ClampCoordinatePoint(PointPlus(MidPoint(S, aNearest), PointTimes(delta, b))), false);
         aContour.InsertNewCoordinatePoint(
-            i + 2, ClampCoordinatePoint(ChitPlus(MidPoint(aNearest, E), ChitScale(delta, c))), false);
+            i + 2, ClampCoordinatePoint(PointPlus(MidPoint(aNearest, E), PointTimes(delta, c))), false);
     } else {
         aContour.InsertNewCoordinatePoint(
-            i + 1, ClampCoordinatePoint(ChitQuadraticControlThrough(S, E, v.PointEnd, t)), false);
+            i + 1, ClampCoordinatePoint(QuadraticControlThrough(S, E, v.PointEnd, t)), false);
     }
     return true;
 }
 
-bool ChitMoveQuadratic(TContour& aContour, const TContourSegment& s, double T,
-                       const TContourIterationPointOnOutline& v) {
-    if (!ChitMoveParameterValid(T)) {
+bool DragQuadratic(TContour& aContour, const TContourSegment& s, double T,
+                   const TContourIterationPointOnOutline& v) {
+    if (!DragParameterValid(T)) {
         return false;
     }
     TTrueTypePoint* control = aContour.RealPoint(int64_t{s.FirstIndex} + 1);
-    control->Coordinate =
-        ClampCoordinatePoint(ChitQuadraticControlThrough(s.fPoint1, s.fPoint3, v.PointEnd, T));
+    control->Coordinate = ClampCoordinatePoint(QuadraticControlThrough(s.fPoint1, s.fPoint3, v.PointEnd, T));
     // An implied end would follow the moved control: it is pinned where it was.
     if (s.FirstPointVirtual()) {
         aContour.InsertNewCoordinatePointBefore(control, ClampCoordinatePoint(s.fPoint1), true);
@@ -377,26 +376,26 @@ bool ChitMoveQuadratic(TContour& aContour, const TContourSegment& s, double T,
     return true;
 }
 
-bool ChitMoveCubic(TContour& aContour, const TContourSegment& s, double T,
-                   const TContourIterationPointOnOutline& v) {
-    if (!ChitMoveParameterValid(T)) {
+bool DragCubic(TContour& aContour, const TContourSegment& s, double T,
+               const TContourIterationPointOnOutline& v) {
+    if (!DragParameterValid(T)) {
         return false;
     }
-    const TCoordinatePoint delta = ChitMinus(v.PointEnd, v.Point);
+    const TCoordinatePoint delta = PointMinus(v.PointEnd, v.Point);
     TTrueTypePoint* control1 = aContour.RealPoint(int64_t{s.FirstIndex} + 1);
     TTrueTypePoint* control2 = aContour.RealPoint(int64_t{s.FirstIndex} + 2);
     control1->Coordinate =
-        ClampCoordinatePoint(ChitPlus(control1->Coordinate, ChitScale(delta, kChitCubicDragFactor / T)));
-    control2->Coordinate = ClampCoordinatePoint(
-        ChitPlus(control2->Coordinate, ChitScale(delta, kChitCubicDragFactor / (1 - T))));
+        ClampCoordinatePoint(PointPlus(control1->Coordinate, PointTimes(delta, kCubicDragFactor / T)));
+    control2->Coordinate =
+        ClampCoordinatePoint(PointPlus(control2->Coordinate, PointTimes(delta, kCubicDragFactor / (1 - T))));
     return true;
 }
 
 // Walks the segments for the first hit and applies the visitor's split or move to it.
-void ChitOutlineHit(TContour* aEditable, const TContour& aContour, TContourIterationPointOnOutline& v) {
-    ChitOutlineWalk walk;
+void ApplyFirstOutlineHit(TContour* aEditable, const TContour& aContour, TContourIterationPointOnOutline& v) {
+    TOutlineHitWalk walk;
     walk.Visitor = &v;
-    IterateSegments(aContour, ChitOutlineSegment, &walk);
+    IterateSegments(aContour, VisitSegmentForHit, &walk);
     v.Found = false;
     if (!walk.Hit) {
         return;
@@ -405,26 +404,26 @@ void ChitOutlineHit(TContour* aEditable, const TContour& aContour, TContourItera
     if (aEditable != nullptr && v.Process) {
         switch (s.SegmentType) {
         case TSegmentType::stLine:
-            v.PointIndex = ChitSplitLine(*aEditable, s, walk.Nearest);
+            v.PointIndex = SplitLineAtNearest(*aEditable, s, walk.Nearest);
             break;
         case TSegmentType::stQuadratic:
-            v.PointIndex = ChitSplitQuadratic(*aEditable, s, walk.T);
+            v.PointIndex = SplitQuadraticAt(*aEditable, s, walk.T);
             break;
         default:
-            v.PointIndex = ChitSplitCubic(*aEditable, s, walk.T);
+            v.PointIndex = SplitCubicAt(*aEditable, s, walk.T);
             break;
         }
         v.Found = true;
     } else if (aEditable != nullptr && v.ProcessMove) {
         switch (s.SegmentType) {
         case TSegmentType::stLine:
-            v.Found = ChitMoveLine(*aEditable, s, walk.Nearest, v);
+            v.Found = DragLine(*aEditable, s, walk.Nearest, v);
             break;
         case TSegmentType::stQuadratic:
-            v.Found = ChitMoveQuadratic(*aEditable, s, walk.T, v);
+            v.Found = DragQuadratic(*aEditable, s, walk.T, v);
             break;
         default:
-            v.Found = ChitMoveCubic(*aEditable, s, walk.T, v);
+            v.Found = DragCubic(*aEditable, s, walk.T, v);
             break;
         }
     } else {
@@ -432,7 +431,7 @@ void ChitOutlineHit(TContour* aEditable, const TContour& aContour, TContourItera
     }
 }
 
-bool ChitInGrownBox(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
+bool InGrownFullBox(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
     return TIntersecting::PointInRect(
         TIntersecting::BoundingBoxAddMargin(CalculateFullBoundingBox(aContour), aMargin), aPoint);
 }
@@ -441,7 +440,7 @@ bool ChitInGrownBox(const TContour& aContour, const TCoordinatePoint& aPoint, do
 // whether many points lie on the same few outlines, and cutting the segments costs more than checking
 // that the contour is still the same. A contour is the same when its kind, its closing and every point's
 // coordinates (bit for bit) and on-curve flag are, since those alone decide the cut.
-struct ChitCachedSegment {
+struct TCachedHitSegment {
     TContourSegment Segment;
     double Left = 0;
     double Right = 0;
@@ -450,17 +449,17 @@ struct ChitCachedSegment {
 };
 
 // An outline's segments with their boxes, and the box of all its points with the curves' extremes.
-struct ChitCachedOutline {
-    std::vector<ChitCachedSegment> Segments;
+struct TCachedHitOutline {
+    std::vector<TCachedHitSegment> Segments;
     TDoubleRect FullBox;
 };
 
-constexpr std::size_t kChitOutlineCacheSize = 16;
+constexpr std::size_t kHitOutlineCacheSize = 16;
 
-void ChitCollectSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void CollectHitSegment(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
-    auto& segments = *static_cast<std::vector<ChitCachedSegment>*>(aData);
-    ChitCachedSegment cached;
+    auto& segments = *static_cast<std::vector<TCachedHitSegment>*>(aData);
+    TCachedHitSegment cached;
     cached.Segment = s;
     cached.Segment.Source = nullptr; // the entry may outlive the contour
     const TCoordinatePoint* points[4] = {&s.fPoint1, &s.fPoint2, &s.fPoint3, &s.fPoint4};
@@ -487,11 +486,11 @@ void ChitCollectSegment(const TContourSegment& s, void* aData, bool& Abort) {
 
 // The cached outline of aContour, or nullptr when aPoint lies outside the box of its points grown by
 // aMargin (then no segment can hit it).
-const ChitCachedOutline* ChitCachedOutlineOf(const TContour& aContour, const TCoordinatePoint& aPoint,
-                                             double aMargin) {
-    thread_local TRecentContourCache<ckfClosed | ckfSameObject, ChitCachedOutline, kChitOutlineCacheSize>
+const TCachedHitOutline* CachedHitOutlineOf(const TContour& aContour, const TCoordinatePoint& aPoint,
+                                            double aMargin) {
+    thread_local TRecentContourCache<ckfClosed | ckfSameObject, TCachedHitOutline, kHitOutlineCacheSize>
         cache;
-    if (const ChitCachedOutline* kept = cache.Find(aContour)) {
+    if (const TCachedHitOutline* kept = cache.Find(aContour)) {
         return TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(kept->FullBox, aMargin), aPoint)
                    ? kept
                    : nullptr;
@@ -500,18 +499,18 @@ const ChitCachedOutline* ChitCachedOutlineOf(const TContour& aContour, const TCo
     if (!TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(box, aMargin), aPoint)) {
         return nullptr;
     }
-    ChitCachedOutline& entry = cache.Add(aContour);
+    TCachedHitOutline& entry = cache.Add(aContour);
     entry.FullBox = box;
     entry.Segments.clear();
-    IterateSegments(aContour, ChitCollectSegment, &entry.Segments);
+    IterateSegments(aContour, CollectHitSegment, &entry.Segments);
     return &entry;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Overlaps
 
-void ChitCrossPair(TContourIterationIntersecting& v, const TContourSegment& A, const TContourSegment& B,
-                   const TCoordinateList& aExcludes) {
+void CrossSegmentPair(TContourIterationIntersecting& v, const TContourSegment& A, const TContourSegment& B,
+                      const TCoordinateList& aExcludes) {
     TCoordinateList unused;
     const auto reportCurveLine = [&](const TIntersectingLineBezier& aFound) {
         for (const TIntersectingMatchLineBezier& match : aFound.Match) {
@@ -562,14 +561,14 @@ void ChitCrossPair(TContourIterationIntersecting& v, const TContourSegment& A, c
     }
 }
 
-void ChitIntersectingInnerSegment(const TContourSegment& B, void* aData, bool& Abort) {
+void VisitInnerCrossingSegment(const TContourSegment& B, void* aData, bool& Abort) {
     (void)Abort;
     auto& v = *static_cast<TContourIterationIntersecting*>(aData);
     const TContourSegment& A = v.Segment;
-    if (!ChitIsCurve(A) && A.SegmentType != TSegmentType::stLine) {
+    if (!IsCurveSegment(A) && A.SegmentType != TSegmentType::stLine) {
         return;
     }
-    if (!ChitIsCurve(B) && B.SegmentType != TSegmentType::stLine) {
+    if (!IsCurveSegment(B) && B.SegmentType != TSegmentType::stLine) {
         return;
     }
     TCoordinateList excludes;
@@ -592,13 +591,13 @@ void ChitIntersectingInnerSegment(const TContourSegment& B, void* aData, bool& A
     if (!B.FirstPointVirtual()) {
         excludes.Add(B.fPoint1);
     }
-    ChitCrossPair(v, A, B, excludes);
+    CrossSegmentPair(v, A, B, excludes);
 }
 
-void ChitIntersectingOuterSegment(const TContourSegment& A, void* aData, bool& Abort) {
+void VisitOuterCrossingSegment(const TContourSegment& A, void* aData, bool& Abort) {
     auto& v = *static_cast<TContourIterationIntersecting*>(aData);
     v.Segment = A;
-    IterateSegments(*v.Contour, ChitIntersectingInnerSegment, &v);
+    IterateSegments(*v.Contour, VisitInnerCrossingSegment, &v);
     if (v.Intersecting && !v.FindAllIntersections) {
         Abort = true;
     }
@@ -620,8 +619,8 @@ bool PointInContourInternally(const TContour& aContour, const TCoordinatePoint& 
 
     TContourIterationPointInContour state;
     state.Point = aPoint;
-    state.VertLineDouble = LineDouble(-kChitRayHalfWidth, aPoint.Y, kChitRayHalfWidth, aPoint.Y);
-    IterateSegments(work, ChitPointInContourSegment, &state);
+    state.VertLineDouble = LineDouble(-kCrossingRayHalfWidth, aPoint.Y, kCrossingRayHalfWidth, aPoint.Y);
+    IterateSegments(work, CountSegmentRayCrossings, &state);
     return state.LeftCount % 2 == 1;
 }
 
@@ -633,7 +632,7 @@ bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, do
     if (aContour.Count() <= 1) {
         return false;
     }
-    const ChitCachedOutline* entry = ChitCachedOutlineOf(aContour, aPoint, aMargin);
+    const TCachedHitOutline* entry = CachedHitOutlineOf(aContour, aPoint, aMargin);
     if (entry == nullptr) {
         return false;
     }
@@ -642,16 +641,16 @@ bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, do
     TContourIterationPointOnOutline v;
     v.Point = aPoint;
     v.Margin = aMargin;
-    ChitOutlineWalk walk;
+    TOutlineHitWalk walk;
     walk.Visitor = &v;
-    const double grow = aMargin + kChitSegmentBoxSlack;
-    for (const ChitCachedSegment& cached : entry->Segments) {
+    const double grow = aMargin + kSegmentBoxSlack;
+    for (const TCachedHitSegment& cached : entry->Segments) {
         if (aMargin >= 0 && (aPoint.X < cached.Left - grow || aPoint.X > cached.Right + grow ||
                              aPoint.Y < cached.Low - grow || aPoint.Y > cached.High + grow)) {
             continue;
         }
         bool abort = false;
-        ChitOutlineSegmentSearch(cached.Segment, walk, abort);
+        SearchSegmentForHit(cached.Segment, walk, abort);
         if (abort) {
             return true;
         }
@@ -661,14 +660,14 @@ bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, do
 
 bool SplitContourSegmentAtPos(TContour& aContour, const TCoordinatePoint& aPos, double aMargin,
                               int32_t& aPointIndex) {
-    if (aContour.Count() < 2 || (aMargin >= 0 && !ChitInGrownBox(aContour, aPos, aMargin))) {
+    if (aContour.Count() < 2 || (aMargin >= 0 && !InGrownFullBox(aContour, aPos, aMargin))) {
         return false;
     }
     TContourIterationPointOnOutline v;
     v.Point = aPos;
     v.Margin = aMargin;
     v.Process = true;
-    ChitOutlineHit(&aContour, aContour, v);
+    ApplyFirstOutlineHit(&aContour, aContour, v);
     if (v.Found) {
         aPointIndex = v.PointIndex;
     }
@@ -677,7 +676,7 @@ bool SplitContourSegmentAtPos(TContour& aContour, const TCoordinatePoint& aPos, 
 
 bool PerformSegmentMove(TContour& aContour, const TCoordinatePoint& aPosStart,
                         const TCoordinatePoint& aPosEnd, double aMargin) {
-    if (aContour.Count() < 2 || (aMargin >= 0 && !ChitInGrownBox(aContour, aPosStart, aMargin))) {
+    if (aContour.Count() < 2 || (aMargin >= 0 && !InGrownFullBox(aContour, aPosStart, aMargin))) {
         return false;
     }
     TContourIterationPointOnOutline v;
@@ -685,7 +684,7 @@ bool PerformSegmentMove(TContour& aContour, const TCoordinatePoint& aPosStart,
     v.PointEnd = aPosEnd;
     v.Margin = aMargin;
     v.ProcessMove = true;
-    ChitOutlineHit(&aContour, aContour, v);
+    ApplyFirstOutlineHit(&aContour, aContour, v);
     return v.Found;
 }
 
@@ -702,7 +701,7 @@ bool OverlapsWithContourInternaly(const TContour& aContour, const TContour& aOth
     v.FindAllIntersections = aFindAllIntersections;
     v.TheIntersectingPoints = aIntersectingPoints;
     v.TouchingPoints = aTouchingPoints;
-    IterateSegments(aContour, ChitIntersectingOuterSegment, &v);
+    IterateSegments(aContour, VisitOuterCrossingSegment, &v);
     return v.Intersecting;
 }
 

@@ -11,23 +11,23 @@ namespace qm {
 namespace {
 
 // An edge turns "by about a right angle" between two masters when its bearing changes by 75..105 degrees.
-constexpr double kCmRightAngle = 90.0;
-constexpr double kCmRightAngleSlack = 15.0;
+constexpr double kRightAngle = 90.0;
+constexpr double kRightAngleSlack = 15.0;
 // Boxes narrower or lower than this give no meaningful relative positions.
-constexpr double kCmMinimumExtent = 1.5;
+constexpr double kMinimumMatchExtent = 1.5;
 
-double CmLength(double x, double y) {
+double VectorLength(double x, double y) {
     return std::hypot(x, y);
 }
 
 // |(C1 - a) - (C2 - b)|: a and b compared as positions relative to their contours' centres.
-double CmCentredDistance(const TCoordinatePoint& c1, const TCoordinatePoint& a, const TCoordinatePoint& c2,
-                         const TCoordinatePoint& b) {
-    return CmLength((c1.X - a.X) - (c2.X - b.X), (c1.Y - a.Y) - (c2.Y - b.Y));
+double CentredDistance(const TCoordinatePoint& c1, const TCoordinatePoint& a, const TCoordinatePoint& c2,
+                       const TCoordinatePoint& b) {
+    return VectorLength((c1.X - a.X) - (c2.X - b.X), (c1.Y - a.Y) - (c2.Y - b.Y));
 }
 
 // The position of p inside the box, 0 .. 1 on both axes with y measured downwards from Bottom.
-TCoordinatePoint CmRelativeInBox(const TCoordinatePoint& p, const TDoubleRect& box) {
+TCoordinatePoint RelativePositionInBox(const TCoordinatePoint& p, const TDoubleRect& box) {
     const double w = DoubleRectWidth(box);
     const double h = DoubleRectHeight(box);
     TCoordinatePoint r;
@@ -36,12 +36,12 @@ TCoordinatePoint CmRelativeInBox(const TCoordinatePoint& p, const TDoubleRect& b
     return r;
 }
 
-bool CmSameRoundedPoint(const TTrueTypePoint& a, const TTrueTypePoint& b) {
+bool SameRoundedTrueTypePoint(const TTrueTypePoint& a, const TTrueTypePoint& b) {
     return a.OnCurve == b.OnCurve && RoundToInt(a.Coordinate.X) == RoundToInt(b.Coordinate.X) &&
            RoundToInt(a.Coordinate.Y) == RoundToInt(b.Coordinate.Y);
 }
 
-struct TCmMatchInput {
+struct TContourMatchInput {
     const TContour* P = nullptr;
     const TContour* Q = nullptr;
     TCoordinatePoint C1, C2;
@@ -49,7 +49,7 @@ struct TCmMatchInput {
 };
 
 // The candidate pairing P's point i with Q's point s + i (forwards) or s - i (backwards).
-TComparedContours CmCandidate(const TCmMatchInput& in, int32_t s, bool sameDirection) {
+TComparedContours MatchCandidate(const TContourMatchInput& in, int32_t s, bool sameDirection) {
     TComparedContours r;
     r.Init();
     r.SameDirection = sameDirection;
@@ -68,12 +68,12 @@ TComparedContours CmCandidate(const TCmMatchInput& in, int32_t s, bool sameDirec
             r.Valid = false;
             return r;
         }
-        score += CmCentredDistance(in.C1, MidPoint(pPrev->Coordinate, p->Coordinate), in.C2,
-                                   MidPoint(qPrev->Coordinate, q->Coordinate));
-        const TCoordinatePoint wp = CmRelativeInBox(p->Coordinate, in.B1);
-        const TCoordinatePoint wq = CmRelativeInBox(q->Coordinate, in.B2);
-        score += (1.0 + CmLength(wp.X - wq.X, wp.Y - wq.Y)) *
-                 CmCentredDistance(in.C1, p->Coordinate, in.C2, q->Coordinate);
+        score += CentredDistance(in.C1, MidPoint(pPrev->Coordinate, p->Coordinate), in.C2,
+                                 MidPoint(qPrev->Coordinate, q->Coordinate));
+        const TCoordinatePoint wp = RelativePositionInBox(p->Coordinate, in.B1);
+        const TCoordinatePoint wq = RelativePositionInBox(q->Coordinate, in.B2);
+        score += (1.0 + VectorLength(wp.X - wq.X, wp.Y - wq.Y)) *
+                 CentredDistance(in.C1, p->Coordinate, in.C2, q->Coordinate);
         pPrev = p;
         qPrev = q;
     }
@@ -81,7 +81,7 @@ TComparedContours CmCandidate(const TCmMatchInput& in, int32_t s, bool sameDirec
     return r;
 }
 
-bool CmSameSureDirection(const TContour& P, const TContour& Q) {
+bool SameSureDirection(const TContour& P, const TContour& Q) {
     const TContourDirection dp = ContourDirectionSure(P);
     const TContourDirection dq = ContourDirectionSure(Q);
     return (dp == TContourDirection::cdClockwise && dq == TContourDirection::cdClockwise) ||
@@ -124,7 +124,7 @@ bool CompatibleAngles(const TContour& aContour, const TContour& aOther) {
         if (e > 180.0) {
             e = 360.0 - e;
         }
-        if (std::fabs(e - kCmRightAngle) < kCmRightAngleSlack) {
+        if (std::fabs(e - kRightAngle) < kRightAngleSlack) {
             ++turned;
         }
     }
@@ -142,7 +142,7 @@ bool Equals(const TContour& aContour, const TContour& OtherContour) {
     for (int32_t s = 0; s < n; ++s) {
         bool all = true;
         for (int32_t i = 0; i < n && all; ++i) {
-            all = CmSameRoundedPoint(*aContour.Items((s + i) % n), *OtherContour.Items(i));
+            all = SameRoundedTrueTypePoint(*aContour.Items((s + i) % n), *OtherContour.Items(i));
         }
         if (all) {
             return true;
@@ -151,7 +151,7 @@ bool Equals(const TContour& aContour, const TContour& OtherContour) {
     for (int32_t s = 0; s < n; ++s) {
         bool all = true;
         for (int32_t i = 0; i < n && all; ++i) {
-            all = CmSameRoundedPoint(*aContour.Items((n + s - i) % n), *OtherContour.Items(i));
+            all = SameRoundedTrueTypePoint(*aContour.Items((n + s - i) % n), *OtherContour.Items(i));
         }
         if (all) {
             return true;
@@ -169,20 +169,20 @@ TComparedContours CompareEx(const TContour& aContour, const TContour& aOther) {
     if (n == 0 || aOther.Count() != n) {
         return invalid;
     }
-    TCmMatchInput in;
+    TContourMatchInput in;
     in.P = &aContour;
     in.Q = &aOther;
     in.C1 = CalcCenter(aContour);
     in.C2 = CalcCenter(aOther);
     in.B1 = CalculateVisualBoundingBox(aContour);
     in.B2 = CalculateVisualBoundingBox(aOther);
-    if (DoubleRectWidth(in.B1) < kCmMinimumExtent || DoubleRectHeight(in.B1) < kCmMinimumExtent ||
-        DoubleRectWidth(in.B2) < kCmMinimumExtent || DoubleRectHeight(in.B2) < kCmMinimumExtent) {
+    if (DoubleRectWidth(in.B1) < kMinimumMatchExtent || DoubleRectHeight(in.B1) < kMinimumMatchExtent ||
+        DoubleRectWidth(in.B2) < kMinimumMatchExtent || DoubleRectHeight(in.B2) < kMinimumMatchExtent) {
         return invalid;
     }
 
     if (DiverseCount(aContour) < 3 || DiverseCount(aOther) < 3) {
-        const TComparedContours only = CmCandidate(in, 0, true);
+        const TComparedContours only = MatchCandidate(in, 0, true);
         return only.Valid ? only : invalid;
     }
 
@@ -190,7 +190,7 @@ TComparedContours CompareEx(const TContour& aContour, const TContour& aOther) {
     TComparedContours reverse = invalid;
     for (int32_t s = 0; s < n; ++s) {
         for (const bool same : {true, false}) {
-            const TComparedContours c = CmCandidate(in, s, same);
+            const TComparedContours c = MatchCandidate(in, s, same);
             if (!c.Valid) {
                 continue;
             }
@@ -208,7 +208,7 @@ TComparedContours CompareEx(const TContour& aContour, const TContour& aOther) {
         return forward;
     }
     if (!LessOrSame(forward.Score, reverse.Score) && !IsTiny(aContour) && !IsTiny(aOther) &&
-        !CmSameSureDirection(aContour, aOther)) {
+        !SameSureDirection(aContour, aOther)) {
         return reverse;
     }
     return forward;
@@ -224,7 +224,7 @@ double ScoreContourMatch(const TComparedContours& aComparison, const TContour& A
     for (int32_t i = 0; i < n; ++i) {
         const int64_t m = aComparison.SameDirection ? int64_t{aComparison.StartIndex} + i
                                                     : int64_t{aComparison.StartIndex} - i;
-        sum += CmCentredDistance(aCentreA, A.Items(i)->Coordinate, aCentreB, B.RealPoint(m)->Coordinate);
+        sum += CentredDistance(aCentreA, A.Items(i)->Coordinate, aCentreB, B.RealPoint(m)->Coordinate);
     }
     return sum;
 }

@@ -16,15 +16,15 @@ namespace qm {
 namespace {
 
 // Directions within this many degrees of an axis count as that axis.
-constexpr double kMeasAxisMargin = 10;
+constexpr double kAxisBearingMargin = 10;
 
-bool MeasIsCurve(const TContourSegment& s) {
+bool IsCurvedSegment(const TContourSegment& s) {
     return s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic;
 }
 
 // A number of the path text; one written with separator is set off by a blank unless its minus sign
 // separates it already.
-void MeasAppendNumber(std::u16string& aPath, int64_t aValue, bool aSeparator) {
+void AppendPathNumber(std::u16string& aPath, int64_t aValue, bool aSeparator) {
     const std::u16string text = IntToStr(aValue);
     if (aSeparator && text[0] != u'-') {
         aPath += u' ';
@@ -34,21 +34,21 @@ void MeasAppendNumber(std::u16string& aPath, int64_t aValue, bool aSeparator) {
 
 // Relative coordinates are differences of the rounded points, so a run of commands never drifts from
 // the rounded absolute positions.
-void MeasAppendRelative(std::u16string& aPath, const TCoordinatePoint& aOrigin,
-                        const TCoordinatePoint& aPoint, bool aFirstSeparator) {
-    MeasAppendNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.X)) - RoundToInt(aOrigin.X),
+void AppendRelativePathPoint(std::u16string& aPath, const TCoordinatePoint& aOrigin,
+                             const TCoordinatePoint& aPoint, bool aFirstSeparator) {
+    AppendPathNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.X)) - RoundToInt(aOrigin.X),
                      aFirstSeparator);
-    MeasAppendNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.Y)) - RoundToInt(aOrigin.Y), true);
+    AppendPathNumber(aPath, static_cast<int64_t>(RoundToInt(aPoint.Y)) - RoundToInt(aOrigin.Y), true);
 }
 
-void MeasPathSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void AppendSegmentPath(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
     auto& state = *static_cast<TContourIterationPath*>(aData);
     std::u16string& path = state.Path;
     if (s.fIsFirst) {
         path += u'M';
-        MeasAppendNumber(path, RoundToInt(s.fPoint1.X), false);
-        MeasAppendNumber(path, RoundToInt(s.fPoint1.Y), true);
+        AppendPathNumber(path, RoundToInt(s.fPoint1.X), false);
+        AppendPathNumber(path, RoundToInt(s.fPoint1.Y), true);
     }
     const TCoordinatePoint* points[3] = {&s.fPoint2, &s.fPoint3, &s.fPoint4};
     int32_t pointCount = 0;
@@ -75,7 +75,7 @@ void MeasPathSegment(const TContourSegment& s, void* aData, bool& Abort) {
             path += command;
         }
         for (int32_t k = 0; k < pointCount; ++k) {
-            MeasAppendRelative(path, s.fPoint1, *points[k], continued || k > 0);
+            AppendRelativePathPoint(path, s.fPoint1, *points[k], continued || k > 0);
         }
     }
     state.PreviousSegmentType = s.SegmentType;
@@ -84,7 +84,7 @@ void MeasPathSegment(const TContourSegment& s, void* aData, bool& Abort) {
     }
 }
 
-TDoubleRect MeasSegmentBox(const TContourSegment& s) {
+TDoubleRect SegmentBoundingBox(const TContourSegment& s) {
     switch (s.SegmentType) {
     case TSegmentType::stLine:
         return TIntersecting::MakeBoundingBox(s.fPoint1, s.fPoint2);
@@ -97,18 +97,18 @@ TDoubleRect MeasSegmentBox(const TContourSegment& s) {
     }
 }
 
-void MeasMergeBox(TDoubleRect& aBox, int32_t& aSegmentCount, const TDoubleRect& aSegmentBox) {
+void MergeSegmentBox(TDoubleRect& aBox, int32_t& aSegmentCount, const TDoubleRect& aSegmentBox) {
     aBox = aSegmentCount == 0 ? aSegmentBox : UnionDoubleRect(aBox, aSegmentBox);
     ++aSegmentCount;
 }
 
-void MeasBoundingSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void AddSegmentToBoundingBox(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
     auto& state = *static_cast<TContourIterationBounding*>(aData);
-    MeasMergeBox(state.BoundingBox, state.SegmentCount, MeasSegmentBox(s));
+    MergeSegmentBox(state.BoundingBox, state.SegmentCount, SegmentBoundingBox(s));
 }
 
-void MeasBoundingSkewedSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void AddSkewedSegmentToBoundingBox(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
     auto& state = *static_cast<TContourIterationBoundingSkewed*>(aData);
     // A skew is affine: the skewed curve is the curve of the skewed control points.
@@ -117,10 +117,10 @@ void MeasBoundingSkewedSegment(const TContourSegment& s, void* aData, bool& Abor
     skewed.fPoint2 = TransformCoordinatePoint(state.fMatrix, s.fPoint2);
     skewed.fPoint3 = TransformCoordinatePoint(state.fMatrix, s.fPoint3);
     skewed.fPoint4 = TransformCoordinatePoint(state.fMatrix, s.fPoint4);
-    MeasMergeBox(state.BoundingBox, state.SegmentCount, MeasSegmentBox(skewed));
+    MergeSegmentBox(state.BoundingBox, state.SegmentCount, SegmentBoundingBox(skewed));
 }
 
-void MeasLengthSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void AddSegmentLength(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
     auto& state = *static_cast<TContourIterationContourLength*>(aData);
     switch (s.SegmentType) {
@@ -140,7 +140,7 @@ void MeasLengthSegment(const TContourSegment& s, void* aData, bool& Abort) {
 
 // The next segment that draws something. A zero-length segment has no direction (both of its bearings
 // fall back to +90), so taking it as a neighbour would add a false turn of up to 180 degrees.
-TContourSegment MeasNextDrawnSegment(const TContourSegment& s) {
+TContourSegment NextDrawnSegment(const TContourSegment& s) {
     TContourSegment n = s.GetNextSegment();
     const int32_t count = s.Source->Count();
     for (int32_t k = 0; k < count && n.SegmentType != TSegmentType::stUndefined && n.SameLocation(); ++k) {
@@ -154,7 +154,7 @@ TContourSegment MeasNextDrawnSegment(const TContourSegment& s) {
 
 // The turn count of a direction walk, and the start bearing of the neighbour it measured last: the walk
 // meets that neighbour next, and a bearing depends on nothing but the segment's kind and points.
-struct TMeasDirectionWalk {
+struct TDirectionTurnWalk {
     TContourIterationContourDirection State;
     bool HasNext = false;
     TSegmentType NextType = TSegmentType::stUndefined;
@@ -162,12 +162,12 @@ struct TMeasDirectionWalk {
     double NextAngleAtStart = 0;
 };
 
-bool MeasSameBits(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+bool SameCoordinateBits(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return std::memcmp(&a.X, &b.X, sizeof(double)) == 0 && std::memcmp(&a.Y, &b.Y, sizeof(double)) == 0;
 }
 
 // The points a segment's start bearing reads, in the order of the record.
-void MeasBearingPoints(const TContourSegment& s, TCoordinatePoint (&aPoints)[4]) {
+void StartBearingPoints(const TContourSegment& s, TCoordinatePoint (&aPoints)[4]) {
     aPoints[0] = s.fPoint1;
     aPoints[1] = s.fPoint2;
     aPoints[2] = s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic
@@ -176,13 +176,13 @@ void MeasBearingPoints(const TContourSegment& s, TCoordinatePoint (&aPoints)[4])
     aPoints[3] = s.SegmentType == TSegmentType::stCubic ? s.fPoint4 : TCoordinatePoint{};
 }
 
-double MeasAngleAtStart(TMeasDirectionWalk& aWalk, const TContourSegment& s) {
+double TurnAtSegmentStart(TDirectionTurnWalk& aWalk, const TContourSegment& s) {
     if (aWalk.HasNext && aWalk.NextType == s.SegmentType) {
         TCoordinatePoint points[4];
-        MeasBearingPoints(s, points);
+        StartBearingPoints(s, points);
         bool same = true;
         for (int k = 0; k < 4 && same; ++k) {
-            same = MeasSameBits(points[k], aWalk.NextPoints[k]);
+            same = SameCoordinateBits(points[k], aWalk.NextPoints[k]);
         }
         if (same) {
             return aWalk.NextAngleAtStart;
@@ -191,30 +191,30 @@ double MeasAngleAtStart(TMeasDirectionWalk& aWalk, const TContourSegment& s) {
     return s.AngleAtStart();
 }
 
-void MeasDirectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void AddSegmentTurn(const TContourSegment& s, void* aData, bool& Abort) {
     (void)Abort;
-    auto& walk = *static_cast<TMeasDirectionWalk*>(aData);
+    auto& walk = *static_cast<TDirectionTurnWalk*>(aData);
     auto& state = walk.State;
     if (s.SameLocation()) {
         return;
     }
-    const TContourSegment n = MeasNextDrawnSegment(s);
+    const TContourSegment n = NextDrawnSegment(s);
     if (n.SegmentType == TSegmentType::stUndefined) {
         return;
     }
     const double end = s.AngleAtEnd();
-    if (MeasIsCurve(s)) {
-        state.AddAngleComplete(AngleFold(MeasAngleAtStart(walk, s), end));
+    if (IsCurvedSegment(s)) {
+        state.AddAngleComplete(AngleFold(TurnAtSegmentStart(walk, s), end));
     }
     const double next = n.AngleAtStart();
     state.AddAngleComplete(AngleFold(end, next));
     walk.HasNext = true;
     walk.NextType = n.SegmentType;
-    MeasBearingPoints(n, walk.NextPoints);
+    StartBearingPoints(n, walk.NextPoints);
     walk.NextAngleAtStart = next;
 }
 
-void MeasInflectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
+void FindSegmentInflection(const TContourSegment& s, void* aData, bool& Abort) {
     if (s.SegmentType != TSegmentType::stCubic) {
         return;
     }
@@ -235,7 +235,7 @@ void MeasInflectionSegment(const TContourSegment& s, void* aData, bool& Abort) {
 
 // The incoming direction of travel and the outgoing bearing (pointing back out of the segment) at the
 // segment start aIndex; false where no line or curve starts there.
-bool MeasBearingsAt(const TContour& aContour, int32_t aIndex, double& aIncoming, double& aOutgoing) {
+bool BearingsAtSegmentStart(const TContour& aContour, int32_t aIndex, double& aIncoming, double& aOutgoing) {
     const TContourSegment s = GetSegmentAt(aContour, aIndex);
     if (s.SegmentType == TSegmentType::stUndefined || s.SegmentType == TSegmentType::stPoint) {
         return false;
@@ -247,7 +247,7 @@ bool MeasBearingsAt(const TContour& aContour, int32_t aIndex, double& aIncoming,
 }
 
 // Into [-45, 315), so that every axis direction has one interval around it.
-double MeasAxisRange(double aBearing) {
+double BearingInAxisRange(double aBearing) {
     if (aBearing < -45) {
         return aBearing + 360;
     }
@@ -257,16 +257,16 @@ double MeasAxisRange(double aBearing) {
     return aBearing;
 }
 
-bool MeasNear(double aBearing, double aTarget) {
-    return std::fabs(aBearing - aTarget) <= kMeasAxisMargin;
+bool BearingNear(double aBearing, double aTarget) {
+    return std::fabs(aBearing - aTarget) <= kAxisBearingMargin;
 }
 
-bool MeasHorizontal(double b) {
-    return MeasNear(b, 90) || MeasNear(b, 270);
+bool BearingIsHorizontal(double b) {
+    return BearingNear(b, 90) || BearingNear(b, 270);
 }
 
-bool MeasVertical(double b) {
-    return MeasNear(b, 0) || MeasNear(b, 180);
+bool BearingIsVertical(double b) {
+    return BearingNear(b, 0) || BearingNear(b, 180);
 }
 
 } // namespace
@@ -275,7 +275,7 @@ std::u16string ToPath(const TContour& aContour, bool aSingleLine) {
     (void)aSingleLine;
     TContourIterationPath state;
     state.Closed = aContour.Closed();
-    IterateSegments(aContour, MeasPathSegment, &state);
+    IterateSegments(aContour, AppendSegmentPath, &state);
     return state.Path;
 }
 
@@ -328,13 +328,13 @@ TDoubleRect CalculateBoundingBoxOn(const TContour& aContour) {
 
 TDoubleRect CalculateVisualBoundingBox(const TContour& aContour) {
     TContourIterationBounding state;
-    IterateSegments(aContour, MeasBoundingSegment, &state);
+    IterateSegments(aContour, AddSegmentToBoundingBox, &state);
     return state.BoundingBox;
 }
 
 TDoubleRect VisualBoundingBoxSkewed(const TContour& aContour, const TSkewRecord& aSkewRecord) {
     TContourIterationBoundingSkewed state(aSkewRecord);
-    IterateSegments(aContour, MeasBoundingSkewedSegment, &state);
+    IterateSegments(aContour, AddSkewedSegmentToBoundingBox, &state);
     return state.BoundingBox;
 }
 
@@ -359,7 +359,7 @@ TCoordinatePoint CalcCenter(const TContour& aContour) {
 
 double CalcContourLength(const TContour& aContour) {
     TContourIterationContourLength state;
-    IterateSegments(aContour, MeasLengthSegment, &state);
+    IterateSegments(aContour, AddSegmentLength, &state);
     return state.ContourLength;
 }
 
@@ -381,7 +381,7 @@ int32_t DiverseCount(const TContour& aContour) {
 double AngleAtIndex(const TContour& aContour, int32_t aIndex) {
     double incoming = 0;
     double outgoing = 0;
-    if (!MeasBearingsAt(aContour, aIndex, incoming, outgoing)) {
+    if (!BearingsAtSegmentStart(aContour, aIndex, incoming, outgoing)) {
         return 0;
     }
     const double angle = incoming - outgoing;
@@ -391,12 +391,13 @@ double AngleAtIndex(const TContour& aContour, int32_t aIndex) {
 bool AlmostHorizontalOrVerticalAtIndex(const TContour& aContour, int32_t aIndex) {
     double incoming = 0;
     double outgoing = 0;
-    if (!MeasBearingsAt(aContour, aIndex, incoming, outgoing)) {
+    if (!BearingsAtSegmentStart(aContour, aIndex, incoming, outgoing)) {
         return false;
     }
-    const double a = MeasAxisRange(incoming);
-    const double b = MeasAxisRange(outgoing);
-    return (MeasHorizontal(a) && MeasHorizontal(b)) || (MeasVertical(a) && MeasVertical(b));
+    const double a = BearingInAxisRange(incoming);
+    const double b = BearingInAxisRange(outgoing);
+    return (BearingIsHorizontal(a) && BearingIsHorizontal(b)) ||
+           (BearingIsVertical(a) && BearingIsVertical(b));
 }
 
 TPointInfo GetPointInfo(const TContour& aContour, int32_t aIndex) {
@@ -414,15 +415,15 @@ double CalcContourAngleInternal(const TContour& aContour) {
     if (aContour.Count() < 3) {
         return 0;
     }
-    TMeasDirectionWalk walk;
+    TDirectionTurnWalk walk;
     walk.State.Init();
-    IterateSegments(aContour, MeasDirectionSegment, &walk);
+    IterateSegments(aContour, AddSegmentTurn, &walk);
     return walk.State.ContourAngle;
 }
 
 TInflectionItem FindFirstInflection(const TContour& aContour) {
     TContourIterationFirstInflection state;
-    IterateSegments(aContour, MeasInflectionSegment, &state);
+    IterateSegments(aContour, FindSegmentInflection, &state);
     return state.Inflection;
 }
 

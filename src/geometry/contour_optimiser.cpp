@@ -19,15 +19,15 @@ namespace qm {
 
 namespace {
 
-constexpr double kOptMinTolerance = 0.25;
-constexpr double kOptMaxTolerance = 500;
+constexpr double kMinOptimiseTolerance = 0.25;
+constexpr double kMaxOptimiseTolerance = 500;
 // A control this close to the middle of its chord hardly bends the piece.
-constexpr double kOptFlatControlDistance = 0.75;
+constexpr double kFlatControlDistance = 0.75;
 // Cubic runs end where the outline turns by more than this many degrees.
-constexpr double kOptCornerAngle = 10;
+constexpr double kCubicRunCornerAngle = 10;
 
 // Q lies beyond both A and B in x or in y.
-bool OptIsExtreme(const TTrueTypePoint& Q, const TTrueTypePoint& A, const TTrueTypePoint& B) {
+bool LiesBeyondBoth(const TTrueTypePoint& Q, const TTrueTypePoint& A, const TTrueTypePoint& B) {
     const TCoordinatePoint& q = Q.Coordinate;
     const TCoordinatePoint& a = A.Coordinate;
     const TCoordinatePoint& b = B.Coordinate;
@@ -35,7 +35,7 @@ bool OptIsExtreme(const TTrueTypePoint& Q, const TTrueTypePoint& A, const TTrueT
            (q.Y < a.Y && q.Y < b.Y);
 }
 
-void OptCheckFinite(const TContour& aContour) {
+void CheckOptimisedCoordinatesFinite(const TContour& aContour) {
     for (const TTrueTypePoint* point : aContour) {
         if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
             throw EArgumentException(u"A contour point has a coordinate that is not finite");
@@ -45,7 +45,7 @@ void OptCheckFinite(const TContour& aContour) {
 
 // Every run of controls between two on-curve points holds exactly two: the run walk steps from one
 // on-curve point to the next by three and would otherwise lap the start and copy points twice.
-bool OptRegularCubicPattern(const TContour& aContour) {
+bool HasRegularCubicPattern(const TContour& aContour) {
     const int32_t count = aContour.Count();
     int32_t firstOn = -1;
     for (int32_t i = 0; i < count && firstOn < 0; ++i) {
@@ -70,12 +70,12 @@ bool OptRegularCubicPattern(const TContour& aContour) {
     return true;
 }
 
-class OptSegmentTimer {
+class TOptimizeSegmentTimer {
 public:
-    OptSegmentTimer() { TPerformanceManager::StartTimer(u"OptimizeSegment"); }
-    ~OptSegmentTimer() { TPerformanceManager::PauseTimer(u"OptimizeSegment"); }
-    OptSegmentTimer(const OptSegmentTimer&) = delete;
-    OptSegmentTimer& operator=(const OptSegmentTimer&) = delete;
+    TOptimizeSegmentTimer() { TPerformanceManager::StartTimer(u"OptimizeSegment"); }
+    ~TOptimizeSegmentTimer() { TPerformanceManager::PauseTimer(u"OptimizeSegment"); }
+    TOptimizeSegmentTimer(const TOptimizeSegmentTimer&) = delete;
+    TOptimizeSegmentTimer& operator=(const TOptimizeSegmentTimer&) = delete;
 };
 
 } // namespace
@@ -126,11 +126,11 @@ TTrueTypePoint& TOutlineSegment::PointAt(int64_t aIndex) const {
 }
 
 void TOutlineSegment::OptimizeSegment(double aTolerance) {
-    const OptSegmentTimer timer;
+    const TOptimizeSegmentTimer timer;
     if (Points.Count() < 5) {
         return;
     }
-    const double tolerance = std::clamp(aTolerance, kOptMinTolerance, kOptMaxTolerance);
+    const double tolerance = std::clamp(aTolerance, kMinOptimiseTolerance, kMaxOptimiseTolerance);
     TOutlineSegment reversed(fBezierCurve);
     for (int32_t i = Points.Count() - 1; i >= 0; --i) {
         reversed.AddPoint(*Points.Items(i));
@@ -165,7 +165,7 @@ bool TOutlineSegment::JoinQuadratic(double aTolerance) {
         TTrueTypePoint& p3 = *Points.Items(i + 3);
         TTrueTypePoint& p4 = *Points.Items(i + 4);
         if (!(p0.OnCurve && !p1.OnCurve && p2.OnCurve && !p3.OnCurve && p4.OnCurve) ||
-            OptIsExtreme(p2, p0, p4) ||
+            LiesBeyondBoth(p2, p0, p4) ||
             TIntersecting::IsInflection(p0.Coordinate, p1.Coordinate, p2.Coordinate, p3.Coordinate,
                                         p4.Coordinate)) {
             continue;
@@ -195,7 +195,7 @@ bool TOutlineSegment::JoinCubic(double aTolerance) {
         }
         const bool pattern = p[0]->OnCurve && !p[1]->OnCurve && !p[2]->OnCurve && p[3]->OnCurve &&
                              !p[4]->OnCurve && !p[5]->OnCurve && p[6]->OnCurve;
-        if (pattern && !OptIsExtreme(*p[3], *p[0], *p[6])) {
+        if (pattern && !LiesBeyondBoth(*p[3], *p[0], *p[6])) {
             const TCubicJoinResult join =
                 JoinCubicSegments(p[0]->Coordinate, p[1]->Coordinate, p[2]->Coordinate, p[3]->Coordinate,
                                   p[4]->Coordinate, p[5]->Coordinate, p[6]->Coordinate, false, aTolerance);
@@ -228,7 +228,7 @@ void TOutlineSegment::Cleanup() {
             const TTrueTypePoint& r = *Points.Items(n + 1);
             if (p.OnCurve && !q.OnCurve && r.OnCurve &&
                 TIntersecting::DistanceBetweenPoints(q.Coordinate, MidPoint(p.Coordinate, r.Coordinate)) <
-                    kOptFlatControlDistance) {
+                    kFlatControlDistance) {
                 Points.Delete(n);
             }
         }
@@ -254,7 +254,7 @@ void TOutlineOptimizer::OptimizeOutline(TContour& aContour) {
     if (aContour.Count() < 2) {
         return;
     }
-    OptCheckFinite(aContour);
+    CheckOptimisedCoordinatesFinite(aContour);
     Segments.Clear();
     if (aContour.BezierCurve() == TBezierCurve::bcCubicCFF) {
         OptimizeCubic(aContour);
@@ -348,7 +348,7 @@ void TOutlineOptimizer::OptimizeQuadratic(TContour& aContour) {
             i += 2;
             run->AddPoint(*q[0]);
             run->AddPoint(*q[1]);
-            if (q[3]->OnCurve || OptIsExtreme(*q[2], *q[0], *q[4])) {
+            if (q[3]->OnCurve || LiesBeyondBoth(*q[2], *q[0], *q[4])) {
                 run->AddPoint(*q[2]);
                 closeRun();
             }
@@ -370,7 +370,7 @@ void TOutlineOptimizer::OptimizeCubic(TContour& aContour) {
     }
     AddOffCurvesBetweenOnCurves(aContour);
 
-    if (aContour.Count() >= 7 && aContour.Closed() && OptRegularCubicPattern(aContour)) {
+    if (aContour.Count() >= 7 && aContour.Closed() && HasRegularCubicPattern(aContour)) {
         int32_t i = 2;
         if (aContour.Items(0)->OnCurve) {
             i = 0;
@@ -399,10 +399,10 @@ void TOutlineOptimizer::OptimizeCubic(TContour& aContour) {
             run->AddPoint(*q[0]);
             run->AddPoint(*q[1]);
             run->AddPoint(*q[2]);
-            const bool endsRun = q[4]->OnCurve || OptIsExtreme(*q[3], *q[0], *q[6]) ||
+            const bool endsRun = q[4]->OnCurve || LiesBeyondBoth(*q[3], *q[0], *q[6]) ||
                                  TIntersecting::SamePoint(q[0]->Coordinate, q[3]->Coordinate, 0.1) ||
                                  TIntersecting::SamePoint(q[6]->Coordinate, q[3]->Coordinate, 0.1) ||
-                                 std::fabs(AngleAtIndex(aContour, joinIndex) - 180) > kOptCornerAngle;
+                                 std::fabs(AngleAtIndex(aContour, joinIndex) - 180) > kCubicRunCornerAngle;
             if (endsRun) {
                 run->AddPoint(*q[3]);
                 closeRun();

@@ -14,50 +14,50 @@ namespace qm {
 
 namespace {
 
-using CpdFlag = TTrueTypePointFlag;
+using PointFlag = TTrueTypePointFlag;
 
-constexpr double kCpdControlAgreement = 1;   // largest gap between the two extrapolated controls
-constexpr double kCpdControlBoxMargin = 0.1; // the control may lie this far outside the box of the ends
-constexpr double kCpdLooseAngle = 20;        // degrees the old controls may bend at the joined point
-constexpr double kCpdLooseLineDistance = 2;  // how far the joined point may lie off the controls' line
-constexpr double kCpdUnmeasuredScore = 100;
-constexpr double kCpdFirstStep = 0.1;
-constexpr double kCpdLastStep = 0.001;
-constexpr double kCpdGoodEnough = 0.1;
-constexpr double kCpdSmallGain = 0.99;
+constexpr double kControlAgreement = 1;      // largest gap between the two extrapolated controls
+constexpr double kControlBoxMargin = 0.1;    // the control may lie this far outside the box of the ends
+constexpr double kLooseJoinAngle = 20;       // degrees the old controls may bend at the joined point
+constexpr double kLooseJoinLineDistance = 2; // how far the joined point may lie off the controls' line
+constexpr double kUnmeasuredJoinScore = 100;
+constexpr double kFirstSearchStep = 0.1;
+constexpr double kLastSearchStep = 0.001;
+constexpr double kGoodEnoughJoinScore = 0.1;
+constexpr double kSmallJoinGain = 0.99;
 
-TCoordinatePoint CpdCombine(double a, const TCoordinatePoint& P, double b, const TCoordinatePoint& Q) {
+TCoordinatePoint WeightedSum(double a, const TCoordinatePoint& P, double b, const TCoordinatePoint& Q) {
     return {a * P.X + b * Q.X, a * P.Y + b * Q.Y};
 }
 
-TCoordinatePoint CpdStep(const TCoordinatePoint& P, double s, const TCoordinatePoint& D) {
+TCoordinatePoint StepAlong(const TCoordinatePoint& P, double s, const TCoordinatePoint& D) {
     return {P.X + s * D.X, P.Y + s * D.Y};
 }
 
 // The old controls extrapolated to where the control of one curve would be when P2 split it:
 // aFromStart along P0 -> P1, aFromEnd along P4 -> P3. False when |P1 P2| or |P2 P3| is 0.
-bool CpdExtrapolatedControls(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
-                             const TCoordinatePoint& P2, const TCoordinatePoint& P3,
-                             const TCoordinatePoint& P4, TCoordinatePoint& aFromStart,
-                             TCoordinatePoint& aFromEnd) {
+bool ExtrapolateOldControls(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                            const TCoordinatePoint& P2, const TCoordinatePoint& P3,
+                            const TCoordinatePoint& P4, TCoordinatePoint& aFromStart,
+                            TCoordinatePoint& aFromEnd) {
     const double d1 = TCoordinatePoint::DistanceTo(P1, P2);
     const double d2 = TCoordinatePoint::DistanceTo(P2, P3);
     if (!(d1 > 0) || !(d2 > 0)) {
         return false;
     }
     const double k = d2 / d1;
-    aFromStart = CpdCombine(k + 1, P1, -k, P0);
-    aFromEnd = CpdCombine((k + 1) / k, P3, -1 / k, P4);
+    aFromStart = WeightedSum(k + 1, P1, -k, P0);
+    aFromEnd = WeightedSum((k + 1) / k, P3, -1 / k, P4);
     return true;
 }
 
 // The fit test of a quadratic join with control X: X near the box of the ends, and the new curve's
 // middle within reach of the nearest-point search on either old curve.
-TQuadraticJoinResult CpdFitQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
-                                     const TCoordinatePoint& P2, const TCoordinatePoint& P3,
-                                     const TCoordinatePoint& P4, const TCoordinatePoint& X) {
+TQuadraticJoinResult CheckQuadraticJoinFit(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                           const TCoordinatePoint& P2, const TCoordinatePoint& P3,
+                                           const TCoordinatePoint& P4, const TCoordinatePoint& X) {
     TQuadraticJoinResult result;
-    if (!TIntersecting::PointInRectMargin(TIntersecting::MakeBoundingBox(P0, P4), X, kCpdControlBoxMargin)) {
+    if (!TIntersecting::PointInRectMargin(TIntersecting::MakeBoundingBox(P0, P4), X, kControlBoxMargin)) {
         return result;
     }
     const TCoordinatePoint middle = MidPoint(MidPoint(P0, P4), X);
@@ -80,27 +80,27 @@ TQuadraticJoinResult CpdFitQuadratic(const TCoordinatePoint& P0, const TCoordina
 }
 
 // Brackets one evaluation with the performance manager's timer, paused on every way out.
-class CpdTimerScope {
+class TJoinTimerScope {
 public:
-    explicit CpdTimerScope(std::u16string_view aName) : fName(aName) {
+    explicit TJoinTimerScope(std::u16string_view aName) : fName(aName) {
         TPerformanceManager::StartTimer(fName);
     }
-    CpdTimerScope(const CpdTimerScope&) = delete;
-    CpdTimerScope& operator=(const CpdTimerScope&) = delete;
-    ~CpdTimerScope() { TPerformanceManager::PauseTimer(fName); }
+    TJoinTimerScope(const TJoinTimerScope&) = delete;
+    TJoinTimerScope& operator=(const TJoinTimerScope&) = delete;
+    ~TJoinTimerScope() { TPerformanceManager::PauseTimer(fName); }
 
 private:
     std::u16string_view fName;
 };
 
 // Measures the candidate P0, C1, C2, P6 and replaces vBest with it when it is accepted; true then.
-bool CpdEvaluateCubicCandidate(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
-                               const TCoordinatePoint& P2, const TCoordinatePoint& P3,
-                               const TCoordinatePoint& P4, const TCoordinatePoint& P5,
-                               const TCoordinatePoint& P6, const TCoordinatePoint& C1,
-                               const TCoordinatePoint& C2, bool aNoExtremeCheck, double aMargin,
-                               TCubicJoinResult& vBest) {
-    const CpdTimerScope timer(u"GetJoinBezierCubicErrorInfo");
+bool EvaluateCubicJoinCandidate(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                                const TCoordinatePoint& P2, const TCoordinatePoint& P3,
+                                const TCoordinatePoint& P4, const TCoordinatePoint& P5,
+                                const TCoordinatePoint& P6, const TCoordinatePoint& C1,
+                                const TCoordinatePoint& C2, bool aNoExtremeCheck, double aMargin,
+                                TCubicJoinResult& vBest) {
+    const TJoinTimerScope timer(u"GetJoinBezierCubicErrorInfo");
     const TBezierCubic candidate{P0, C1, C2, P6};
     if (!aNoExtremeCheck) {
         TExtremes extremes;
@@ -139,12 +139,12 @@ bool CpdEvaluateCubicCandidate(const TCoordinatePoint& P0, const TCoordinatePoin
     return true;
 }
 
-bool CpdMarked(const TTrueTypePoint* aPoint) {
-    return aPoint->Flags.Contains(CpdFlag::ttpfMarkForDeletion);
+bool IsMarkedForDeletion(const TTrueTypePoint* aPoint) {
+    return aPoint->Flags.Contains(PointFlag::ttpfMarkForDeletion);
 }
 
 // Smart deletion in a cubic contour: joins the curves around marked on-curve points.
-void CpdJoinCubicAroundDeleted(TContour& aContour, double aMargin) {
+void JoinCubicsAroundDeleted(TContour& aContour, double aMargin) {
     int32_t i = 0;
     while (i < aContour.Count()) {
         TTrueTypePoint* p[7];
@@ -155,8 +155,9 @@ void CpdJoinCubicAroundDeleted(TContour& aContour, double aMargin) {
         for (int32_t k = 0; k < 7; ++k) {
             c[k] = p[k]->Coordinate;
         }
-        if (p[0]->OnCurve && !p[1]->OnCurve && !p[2]->OnCurve && CpdMarked(p[2]) && p[3]->OnCurve &&
-            CpdMarked(p[3]) && !p[4]->OnCurve && CpdMarked(p[4]) && !p[5]->OnCurve && p[6]->OnCurve) {
+        if (p[0]->OnCurve && !p[1]->OnCurve && !p[2]->OnCurve && IsMarkedForDeletion(p[2]) && p[3]->OnCurve &&
+            IsMarkedForDeletion(p[3]) && !p[4]->OnCurve && IsMarkedForDeletion(p[4]) && !p[5]->OnCurve &&
+            p[6]->OnCurve) {
             const TCubicJoinResult join =
                 JoinCubicSegments(c[0], c[1], c[2], c[3], c[4], c[5], c[6], true, aMargin);
             if (join.Valid) {
@@ -165,12 +166,12 @@ void CpdJoinCubicAroundDeleted(TContour& aContour, double aMargin) {
                 p[2]->MarkProcessed();
                 p[3]->MarkProcessed();
                 p[4]->MarkProcessed();
-                DeleteByFlag(aContour, CpdFlag::ttpfProcessed);
+                DeleteByFlag(aContour, PointFlag::ttpfProcessed);
                 continue;
             }
-        } else if (p[0]->OnCurve && !CpdMarked(p[0]) && p[1]->OnCurve && CpdMarked(p[1]) && !p[2]->OnCurve &&
-                   !p[3]->OnCurve && p[4]->OnCurve && !CpdMarked(p[2]) && !CpdMarked(p[3]) &&
-                   !CpdMarked(p[4])) {
+        } else if (p[0]->OnCurve && !IsMarkedForDeletion(p[0]) && p[1]->OnCurve &&
+                   IsMarkedForDeletion(p[1]) && !p[2]->OnCurve && !p[3]->OnCurve && p[4]->OnCurve &&
+                   !IsMarkedForDeletion(p[2]) && !IsMarkedForDeletion(p[3]) && !IsMarkedForDeletion(p[4])) {
             const TCoordinatePoint m = MidPoint(c[0], c[1]);
             const TCubicJoinResult join =
                 JoinCubicSegments(c[0], m, m, c[1], c[2], c[3], c[4], true, aMargin);
@@ -178,9 +179,9 @@ void CpdJoinCubicAroundDeleted(TContour& aContour, double aMargin) {
                 p[2]->Coordinate = join.C1;
                 p[3]->Coordinate = join.C2;
             }
-        } else if (p[0]->OnCurve && !p[1]->OnCurve && !p[2]->OnCurve && !CpdMarked(p[0]) &&
-                   !CpdMarked(p[1]) && !CpdMarked(p[2]) && p[3]->OnCurve && CpdMarked(p[3]) &&
-                   p[4]->OnCurve && !CpdMarked(p[4])) {
+        } else if (p[0]->OnCurve && !p[1]->OnCurve && !p[2]->OnCurve && !IsMarkedForDeletion(p[0]) &&
+                   !IsMarkedForDeletion(p[1]) && !IsMarkedForDeletion(p[2]) && p[3]->OnCurve &&
+                   IsMarkedForDeletion(p[3]) && p[4]->OnCurve && !IsMarkedForDeletion(p[4])) {
             const TCoordinatePoint m = MidPoint(c[3], c[4]);
             const TCubicJoinResult join =
                 JoinCubicSegments(c[0], c[1], c[2], c[3], m, m, c[4], true, aMargin);
@@ -194,7 +195,7 @@ void CpdJoinCubicAroundDeleted(TContour& aContour, double aMargin) {
 }
 
 // Smart deletion in a quadratic contour whose implied on-curve points are real (and marked).
-void CpdJoinQuadraticAroundDeleted(TContour& aContour) {
+void JoinQuadraticsAroundDeleted(TContour& aContour) {
     int32_t i = 0;
     while (i < aContour.Count()) {
         TTrueTypePoint* p[5];
@@ -203,28 +204,28 @@ void CpdJoinQuadraticAroundDeleted(TContour& aContour) {
             p[k] = aContour.RealPoint(int64_t(i) + k);
             c[k] = p[k]->Coordinate;
         }
-        if (!p[1]->OnCurve && p[2]->OnCurve && CpdMarked(p[2]) && !p[3]->OnCurve) {
-            if (!(p[2]->IsVirtual() && !CpdMarked(p[1]) && !CpdMarked(p[3]))) {
+        if (!p[1]->OnCurve && p[2]->OnCurve && IsMarkedForDeletion(p[2]) && !p[3]->OnCurve) {
+            if (!(p[2]->IsVirtual() && !IsMarkedForDeletion(p[1]) && !IsMarkedForDeletion(p[3]))) {
                 const TQuadraticJoinResult join = JoinQuadraticSegments(c[0], c[1], c[2], c[3], c[4]);
                 if (join.Valid) {
-                    p[1]->Flags.Include(CpdFlag::ttpfMarkForDeletion);
+                    p[1]->Flags.Include(PointFlag::ttpfMarkForDeletion);
                     p[1]->MarkProcessed();
-                    p[3]->Flags.Include(CpdFlag::ttpfMarkForDeletion);
+                    p[3]->Flags.Include(PointFlag::ttpfMarkForDeletion);
                     p[3]->MarkProcessed();
                     p[2]->Coordinate = join.Control;
                     p[2]->OnCurve = false;
                     p[2]->Flags.Clear();
-                    DeleteByFlag(aContour, CpdFlag::ttpfProcessed);
+                    DeleteByFlag(aContour, PointFlag::ttpfProcessed);
                     continue;
                 }
             }
-        } else if (p[0]->OnCurve && p[1]->OnCurve && CpdMarked(p[1]) && !p[2]->OnCurve) {
+        } else if (p[0]->OnCurve && p[1]->OnCurve && IsMarkedForDeletion(p[1]) && !p[2]->OnCurve) {
             const TCoordinatePoint m = MidPoint(c[0], c[1]);
             const TQuadraticJoinResult join = JoinQuadraticSegments(c[0], m, c[1], c[2], c[3]);
             if (join.Valid) {
                 p[2]->Coordinate = join.Control;
             }
-        } else if (!p[1]->OnCurve && p[2]->OnCurve && CpdMarked(p[2]) && p[3]->OnCurve) {
+        } else if (!p[1]->OnCurve && p[2]->OnCurve && IsMarkedForDeletion(p[2]) && p[3]->OnCurve) {
             const TCoordinatePoint m = MidPoint(c[2], c[3]);
             const TQuadraticJoinResult join = JoinQuadraticSegments(c[0], c[1], c[2], m, c[3]);
             if (join.Valid) {
@@ -237,7 +238,7 @@ void CpdJoinQuadraticAroundDeleted(TContour& aContour) {
 
 // A single handle between two on-curve points gets a partner on the neighbour that had a handle on that
 // side before the deletion.
-void CpdPairSingleHandles(TContour& aContour) {
+void PairSingleHandles(TContour& aContour) {
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
         const TTrueTypePoint* prev = aContour.RealPoint(int64_t(i) - 1);
         const TTrueTypePoint* cur = aContour.Items(i);
@@ -245,9 +246,9 @@ void CpdPairSingleHandles(TContour& aContour) {
         if (!prev->OnCurve || cur->OnCurve || !next->OnCurve) {
             continue;
         }
-        if (prev->Flags.Contains(CpdFlag::ttpfNextIsOff)) {
+        if (prev->Flags.Contains(PointFlag::ttpfNextIsOff)) {
             aContour.InsertNewCoordinatePoint(i + 1, next->Coordinate, false);
-        } else if (next->Flags.Contains(CpdFlag::ttpfPrevIsOff)) {
+        } else if (next->Flags.Contains(PointFlag::ttpfPrevIsOff)) {
             aContour.InsertNewCoordinatePoint(i, prev->Coordinate, false);
         }
     }
@@ -263,10 +264,10 @@ TQuadraticJoinResult JoinQuadraticSegments(const TCoordinatePoint& P0, const TCo
                                            const TCoordinatePoint& P4) {
     TCoordinatePoint A;
     TCoordinatePoint B;
-    if (!CpdExtrapolatedControls(P0, P1, P2, P3, P4, A, B)) {
+    if (!ExtrapolateOldControls(P0, P1, P2, P3, P4, A, B)) {
         return {};
     }
-    return {true, kCpdUnmeasuredScore, MidPoint(A, B)};
+    return {true, kUnmeasuredJoinScore, MidPoint(A, B)};
 }
 
 TQuadraticJoinResult JoinQuadraticSegmentsChecked(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
@@ -275,9 +276,9 @@ TQuadraticJoinResult JoinQuadraticSegmentsChecked(const TCoordinatePoint& P0, co
     TQuadraticJoinResult result;
     TCoordinatePoint A;
     TCoordinatePoint B;
-    if (CpdExtrapolatedControls(P0, P1, P2, P3, P4, A, B) &&
-        TCoordinatePoint::DistanceTo(A, B) < kCpdControlAgreement) {
-        result = CpdFitQuadratic(P0, P1, P2, P3, P4, MidPoint(A, B));
+    if (ExtrapolateOldControls(P0, P1, P2, P3, P4, A, B) &&
+        TCoordinatePoint::DistanceTo(A, B) < kControlAgreement) {
+        result = CheckQuadraticJoinFit(P0, P1, P2, P3, P4, MidPoint(A, B));
     }
     if (!result.Valid && aLoose) {
         result = JoinQuadraticSegmentsLoose(P0, P1, P2, P3, P4);
@@ -289,17 +290,17 @@ TQuadraticJoinResult JoinQuadraticSegmentsLoose(const TCoordinatePoint& P0, cons
                                                 const TCoordinatePoint& P2, const TCoordinatePoint& P3,
                                                 const TCoordinatePoint& P4) {
     const double fold = AngleFold(TCoordinatePoint::AngleTo(P2, P1), TCoordinatePoint::AngleTo(P2, P3));
-    if (!(std::fabs(fold) <= kCpdLooseAngle)) {
+    if (!(std::fabs(fold) <= kLooseJoinAngle)) {
         return {};
     }
-    if (!(TIntersecting::DistancePointToLine(P2, LineDouble(P1, P3)) < kCpdLooseLineDistance)) {
+    if (!(TIntersecting::DistancePointToLine(P2, LineDouble(P1, P3)) < kLooseJoinLineDistance)) {
         return {};
     }
     TCoordinatePoint X;
     if (!TIntersecting::IntersectingFullLines(LineDouble(P0, P1), LineDouble(P4, P3), X)) {
         return {};
     }
-    return CpdFitQuadratic(P0, P1, P2, P3, P4, X);
+    return CheckQuadraticJoinFit(P0, P1, P2, P3, P4, X);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -312,7 +313,7 @@ TCubicJoinResult GetJoinBezierCubicErrorInfo(const TCoordinatePoint& P0, const T
                                              const TCoordinatePoint& C2, bool aNoExtremeCheck, double aMargin,
                                              const TCubicJoinResult& best) {
     TCubicJoinResult answer = best;
-    CpdEvaluateCubicCandidate(P0, P1, P2, P3, P4, P5, P6, C1, C2, aNoExtremeCheck, aMargin, answer);
+    EvaluateCubicJoinCandidate(P0, P1, P2, P3, P4, P5, P6, C1, C2, aNoExtremeCheck, aMargin, answer);
     return answer;
 }
 
@@ -326,42 +327,42 @@ TCubicJoinResult JoinCubicSegments(const TCoordinatePoint& P0, const TCoordinate
         return {};
     }
     const double k = d2 / d1;
-    TCoordinatePoint C1 = CpdCombine(k + 1, P1, -k, P0);
-    TCoordinatePoint C2 = CpdCombine((k + 1) / k, P5, -1 / k, P6);
+    TCoordinatePoint C1 = WeightedSum(k + 1, P1, -k, P0);
+    TCoordinatePoint C2 = WeightedSum((k + 1) / k, P5, -1 / k, P6);
     const TCoordinatePoint D1 = TCoordinatePoint::Subtract(P1, P0);
     const TCoordinatePoint D2 = TCoordinatePoint::Subtract(P5, P6);
 
     TCubicJoinResult best;
-    double s = kCpdFirstStep;
+    double s = kFirstSearchStep;
     bool firstRound = true;
     while (true) {
         const bool hadBest = best.Valid;
         const double errorBefore = best.Error;
         const TCoordinatePoint candidates[8][2] = {
-            {CpdStep(C1, s, D1), C2},
-            {CpdStep(C1, -s, D1), C2},
-            {C1, CpdStep(C2, s, D2)},
-            {C1, CpdStep(C2, -s, D2)},
-            {CpdStep(C1, s, D1), CpdStep(C2, s, D2)},
-            {CpdStep(C1, -s, D1), CpdStep(C2, s, D2)},
-            {CpdStep(C1, s, D1), CpdStep(C2, -s, D2)},
-            {CpdStep(C1, -s, D1), CpdStep(C2, -s, D2)},
+            {StepAlong(C1, s, D1), C2},
+            {StepAlong(C1, -s, D1), C2},
+            {C1, StepAlong(C2, s, D2)},
+            {C1, StepAlong(C2, -s, D2)},
+            {StepAlong(C1, s, D1), StepAlong(C2, s, D2)},
+            {StepAlong(C1, -s, D1), StepAlong(C2, s, D2)},
+            {StepAlong(C1, s, D1), StepAlong(C2, -s, D2)},
+            {StepAlong(C1, -s, D1), StepAlong(C2, -s, D2)},
         };
         bool accepted = false;
         for (const auto& pair : candidates) {
-            accepted |= CpdEvaluateCubicCandidate(P0, P1, P2, P3, P4, P5, P6, pair[0], pair[1],
-                                                  aNoExtremeCheck, aMargin, best);
+            accepted |= EvaluateCubicJoinCandidate(P0, P1, P2, P3, P4, P5, P6, pair[0], pair[1],
+                                                   aNoExtremeCheck, aMargin, best);
         }
         if (best.Valid) {
             C1 = best.C1;
             C2 = best.C2;
         }
         // A round that gains less than 1 % (or nothing, or nothing but NaN) narrows the step.
-        if (!accepted || (!firstRound && hadBest && !(best.Error <= kCpdSmallGain * errorBefore))) {
+        if (!accepted || (!firstRound && hadBest && !(best.Error <= kSmallJoinGain * errorBefore))) {
             s /= 2;
         }
         firstRound = false;
-        if (s < kCpdLastStep || (best.Valid && best.Error < kCpdGoodEnough)) {
+        if (s < kLastSearchStep || (best.Valid && best.Error < kGoodEnoughJoinScore)) {
             break;
         }
     }
@@ -383,7 +384,7 @@ void DeleteSelectedPointsPrepare(TContour& aContour) {
         int32_t b = 0;
         int32_t c = 0;
         int32_t d = 0;
-        if (CpdMarked(aContour.Items(i)) && aContour.PreviousNotMarkedForDeletion(i, a) &&
+        if (IsMarkedForDeletion(aContour.Items(i)) && aContour.PreviousNotMarkedForDeletion(i, a) &&
             aContour.PreviousNotMarkedForDeletion(a, b) && aContour.NextNotMarkedForDeletion(i, c) &&
             aContour.NextNotMarkedForDeletion(c, d)) {
             TTrueTypePoint* pa = aContour.RealPoint(a);
@@ -419,15 +420,15 @@ void DeleteSelectedPointsPerform(TContour& aContour, bool aSmart, double aMargin
     const bool cubic = aContour.BezierCurve() == TBezierCurve::bcCubicCFF;
     if (aSmart) {
         if (cubic) {
-            CpdJoinCubicAroundDeleted(aContour, aMargin);
+            JoinCubicsAroundDeleted(aContour, aMargin);
         } else {
             FixOffOff(aContour);
-            CpdJoinQuadraticAroundDeleted(aContour);
+            JoinQuadraticsAroundDeleted(aContour);
         }
     }
-    DeleteByFlag(aContour, CpdFlag::ttpfMarkForDeletion);
+    DeleteByFlag(aContour, PointFlag::ttpfMarkForDeletion);
     if (cubic) {
-        CpdPairSingleHandles(aContour);
+        PairSingleHandles(aContour);
     }
 }
 

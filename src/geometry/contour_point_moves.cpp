@@ -13,14 +13,14 @@ namespace qm {
 
 namespace {
 
-using PmvFlag = TTrueTypePointFlag;
+using PointFlag = TTrueTypePointFlag;
 
 // An on-curve point whose passage bends by at most this much counts as nearly straight.
-constexpr double kPmvStraightWithin = 30;
+constexpr double kNearlyStraightAngle = 30;
 // A smooth quadratic point closer than this to its line is left where it is.
-constexpr double kPmvLineSnapMargin = 0.5;
+constexpr double kQuadraticLineSnapMargin = 0.5;
 
-struct PmvTriple {
+struct TPointTriple {
     TTrueTypePoint* Prev;
     TTrueTypePoint* Cur;
     TTrueTypePoint* Next;
@@ -28,52 +28,52 @@ struct PmvTriple {
     int32_t CurIndex;
 };
 
-PmvTriple PmvTripleAt(const TContour& aContour, int32_t i) {
+TPointTriple PointTripleAt(const TContour& aContour, int32_t i) {
     return {aContour.PointNear(i, 0), aContour.PointNear(i, 1), aContour.PointNear(i, 2),
             aContour.RealIndex(i), aContour.RealIndex(int64_t{i} + 1)};
 }
 
-bool PmvHas(const TTrueTypePoint* p, PmvFlag f) {
+bool HasPointFlag(const TTrueTypePoint* p, PointFlag f) {
     return p->Flags.Contains(f);
 }
 
-void PmvMark(TTrueTypePoint* p, PmvFlag f) {
+void MarkPointFlag(TTrueTypePoint* p, PointFlag f) {
     p->Flags.Include(f);
 }
 
-bool PmvSelected(const TTrueTypePoint* p) {
-    return PmvHas(p, PmvFlag::ttpfSelected);
+bool IsPointSelected(const TTrueTypePoint* p) {
+    return HasPointFlag(p, PointFlag::ttpfSelected);
 }
 
-bool PmvHandles(const PmvTriple& t) {
+bool IsOnBetweenHandles(const TPointTriple& t) {
     return !t.Prev->OnCurve && t.Cur->OnCurve && !t.Next->OnCurve;
 }
 
-void PmvMoveBy(TTrueTypePoint* p, double dx, double dy) {
+void MovePointBy(TTrueTypePoint* p, double dx, double dy) {
     p->Coordinate.X += dx;
     p->Coordinate.Y += dy;
 }
 
-TCoordinatePoint PmvProject(const TCoordinatePoint& aPoint, const TCoordinatePoint& aLine1,
-                            const TCoordinatePoint& aLine2) {
+TCoordinatePoint ProjectOntoLine(const TCoordinatePoint& aPoint, const TCoordinatePoint& aLine1,
+                                 const TCoordinatePoint& aLine2) {
     return TIntersecting::ClosestPointOnLine(LineDouble(aLine1, aLine2), aPoint);
 }
 
-bool PmvMoreVertical(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+bool IsMoreVertical(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return std::fabs(b.Y - a.Y) > std::fabs(b.X - a.X);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Preparation
 
-void PmvPrepareStraight(const TContour& aContour, const PmvTriple& t, TPointActions aActions, bool sp,
-                        bool sc, bool sn) {
+void PrepareStraightPoint(const TContour& aContour, const TPointTriple& t, TPointActions aActions, bool sp,
+                          bool sc, bool sn) {
     const bool forceAlign = aActions.Contains(TPointAction::paForceAlign);
     if (forceAlign && AlmostHorizontalOrVerticalAtIndex(aContour, t.CurIndex)) {
         const auto alignAll = [&t]() {
-            PmvMark(t.Prev, PmvFlag::ttpfAlign);
-            PmvMark(t.Cur, PmvFlag::ttpfAlign);
-            PmvMark(t.Next, PmvFlag::ttpfAlign);
+            MarkPointFlag(t.Prev, PointFlag::ttpfAlign);
+            MarkPointFlag(t.Cur, PointFlag::ttpfAlign);
+            MarkPointFlag(t.Next, PointFlag::ttpfAlign);
         };
         if (!t.Prev->OnCurve && (sp || sc)) {
             alignAll();
@@ -87,25 +87,25 @@ void PmvPrepareStraight(const TContour& aContour, const PmvTriple& t, TPointActi
         return;
     }
     if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
-        PmvMark(t.Cur, PmvFlag::ttpfG1);
+        MarkPointFlag(t.Cur, PointFlag::ttpfG1);
     } else if (!t.Prev->OnCurve && !t.Next->OnCurve) {
         if (sc || (sp && sn)) {
-            PmvMark(t.Prev, PmvFlag::ttpfG1BS);
-            PmvMark(t.Next, PmvFlag::ttpfG1BS);
+            MarkPointFlag(t.Prev, PointFlag::ttpfG1BS);
+            MarkPointFlag(t.Next, PointFlag::ttpfG1BS);
         } else {
-            PmvMark(sp ? t.Prev : t.Next, PmvFlag::ttpfG1);
+            MarkPointFlag(sp ? t.Prev : t.Next, PointFlag::ttpfG1);
         }
     } else {
         if (!t.Prev->OnCurve && (sp || sc)) {
-            PmvMark(t.Prev, PmvFlag::ttpfG1);
+            MarkPointFlag(t.Prev, PointFlag::ttpfG1);
         }
         if (!t.Next->OnCurve && (sn || sc)) {
-            PmvMark(t.Next, PmvFlag::ttpfG1);
+            MarkPointFlag(t.Next, PointFlag::ttpfG1);
         }
     }
 }
 
-void PmvPrepareCubicHandles(const PmvTriple& t, TPointActions aActions, bool sp, bool sc, bool sn) {
+void PrepareCubicHandles(const TPointTriple& t, TPointActions aActions, bool sp, bool sc, bool sn) {
     const bool moveForceG1 = aActions.Contains(TPointAction::paMoveForceG1);
     const bool moveForceC1 = aActions.Contains(TPointAction::paMoveForceC1);
     const bool keepG1 = aActions.Contains(TPointAction::paKeepG1);
@@ -117,25 +117,25 @@ void PmvPrepareCubicHandles(const PmvTriple& t, TPointActions aActions, bool sp,
         // The handle that is not dragged follows the dragged one.
         TTrueTypePoint* other = sp ? t.Next : t.Prev;
         if (moveForceC1) {
-            PmvMark(other, PmvFlag::ttpfC1);
+            MarkPointFlag(other, PointFlag::ttpfC1);
             return;
         }
         switch (SmoothKind(t.Prev->Coordinate, t.Cur->Coordinate, t.Next->Coordinate)) {
         case 1:
             if (moveForceG1 || keepG1) {
-                PmvMark(other, PmvFlag::ttpfG1);
+                MarkPointFlag(other, PointFlag::ttpfG1);
             }
             break;
         case 2:
             if (keepC1) {
-                PmvMark(other, PmvFlag::ttpfC1);
+                MarkPointFlag(other, PointFlag::ttpfC1);
             } else if (moveForceG1) {
-                PmvMark(other, PmvFlag::ttpfG1);
+                MarkPointFlag(other, PointFlag::ttpfG1);
             }
             break;
         default:
             if (moveForceG1) {
-                PmvMark(other, PmvFlag::ttpfG1);
+                MarkPointFlag(other, PointFlag::ttpfG1);
             }
             break;
         }
@@ -145,27 +145,27 @@ void PmvPrepareCubicHandles(const PmvTriple& t, TPointActions aActions, bool sp,
         return;
     }
     if (moveForceC1) {
-        PmvMark(t.Prev, PmvFlag::ttpfC1BS);
-        PmvMark(t.Next, PmvFlag::ttpfC1BS);
+        MarkPointFlag(t.Prev, PointFlag::ttpfC1BS);
+        MarkPointFlag(t.Next, PointFlag::ttpfC1BS);
     } else if (moveForceG1) {
-        PmvMark(t.Prev, PmvFlag::ttpfG1BS);
-        PmvMark(t.Next, PmvFlag::ttpfG1BS);
+        MarkPointFlag(t.Prev, PointFlag::ttpfG1BS);
+        MarkPointFlag(t.Next, PointFlag::ttpfG1BS);
     } else if (!sp && !sn && !aActions.Contains(TPointAction::paForceAlign) &&
                !aActions.Contains(TPointAction::paKeepOnInLine) && (keepG1 || keepC1)) {
-        PmvMark(t.Prev, PmvFlag::ttpfSelected);
-        PmvMark(t.Next, PmvFlag::ttpfSelected);
+        MarkPointFlag(t.Prev, PointFlag::ttpfSelected);
+        MarkPointFlag(t.Next, PointFlag::ttpfSelected);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The move
 
-void PmvMoveSelected(TContour& aContour, double aOffsetX, double aOffsetY, TPointActions aActions) {
+void MoveSelectedPoints(TContour& aContour, double aOffsetX, double aOffsetY, TPointActions aActions) {
     const bool setX = aActions.Contains(TPointAction::paSetPosX);
     const bool setY = aActions.Contains(TPointAction::paSetPosY);
     for (int32_t i = 0; i < aContour.Count(); ++i) {
         TTrueTypePoint* p = aContour.Items(i);
-        if (!PmvSelected(p)) {
+        if (!IsPointSelected(p)) {
             continue;
         }
         if (setX) {
@@ -175,22 +175,22 @@ void PmvMoveSelected(TContour& aContour, double aOffsetX, double aOffsetY, TPoin
             p->Coordinate.Y = aOffsetY;
         }
         if (!setX && !setY) {
-            PmvMoveBy(p, aOffsetX, aOffsetY);
+            MovePointBy(p, aOffsetX, aOffsetY);
         }
     }
 }
 
-void PmvRoundSelected(TContour& aContour) {
+void RoundSelectedPoints(TContour& aContour) {
     for (int32_t i = 0; i < aContour.Count(); ++i) {
         TTrueTypePoint* p = aContour.Items(i);
-        if (PmvSelected(p)) {
+        if (IsPointSelected(p)) {
             p->Coordinate.X = RoundToInt(p->Coordinate.X);
             p->Coordinate.Y = RoundToInt(p->Coordinate.Y);
         }
     }
 }
 
-void PmvChangeOnOffCurve(TContour& aContour, TPointActions aActions) {
+void ChangeSelectedOnOffCurve(TContour& aContour, TPointActions aActions) {
     const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
     const bool setOn = aActions.Contains(TPointAction::paSetOnCurve);
     const bool setOff = aActions.Contains(TPointAction::paSetOffCurve);
@@ -198,8 +198,8 @@ void PmvChangeOnOffCurve(TContour& aContour, TPointActions aActions) {
         return;
     }
     for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const PmvTriple t = PmvTripleAt(aContour, i);
-        if (!PmvSelected(t.Cur)) {
+        const TPointTriple t = PointTripleAt(aContour, i);
+        if (!IsPointSelected(t.Cur)) {
             continue;
         }
         if (setOn && !t.Cur->OnCurve) {
@@ -223,16 +223,17 @@ void PmvChangeOnOffCurve(TContour& aContour, TPointActions aActions) {
 
 // Two consecutive aligned on-curve points become an exactly vertical or horizontal edge with the same
 // middle and length.
-void PmvAlignEdges(TContour& aContour) {
+void AlignNearlyStraightEdges(TContour& aContour) {
     for (int32_t i = 0; i < aContour.Count(); ++i) {
         TTrueTypePoint* a = aContour.PointNear(i, 0);
         TTrueTypePoint* b = aContour.PointNear(i, 1);
-        if (!a->OnCurve || !b->OnCurve || !PmvHas(a, PmvFlag::ttpfAlign) || !PmvHas(b, PmvFlag::ttpfAlign)) {
+        if (!a->OnCurve || !b->OnCurve || !HasPointFlag(a, PointFlag::ttpfAlign) ||
+            !HasPointFlag(b, PointFlag::ttpfAlign)) {
             continue;
         }
         const TCoordinatePoint m = MidPoint(a->Coordinate, b->Coordinate);
         const double half = TCoordinatePoint::DistanceTo(a->Coordinate, b->Coordinate) / 2;
-        if (PmvMoreVertical(a->Coordinate, b->Coordinate)) {
+        if (IsMoreVertical(a->Coordinate, b->Coordinate)) {
             const double s = a->Coordinate.Y <= b->Coordinate.Y ? 1 : -1;
             a->Coordinate = {m.X, m.Y - s * half};
             b->Coordinate = {m.X, m.Y + s * half};
@@ -246,7 +247,7 @@ void PmvAlignEdges(TContour& aContour) {
 
 // The handle turned onto the vertical or horizontal through its on-curve point, keeping its length and
 // its side.
-void PmvSnapHandle(TTrueTypePoint* aHandle, const TCoordinatePoint& aOn, bool aVertical) {
+void SnapHandleToAxis(TTrueTypePoint* aHandle, const TCoordinatePoint& aOn, bool aVertical) {
     const double length = TCoordinatePoint::DistanceTo(aHandle->Coordinate, aOn);
     if (aVertical) {
         const double s = aHandle->Coordinate.Y >= aOn.Y ? 1 : -1;
@@ -257,7 +258,7 @@ void PmvSnapHandle(TTrueTypePoint* aHandle, const TCoordinatePoint& aOn, bool aV
     }
 }
 
-void PmvAlignQuadraticTriple(const PmvTriple& t) {
+void AlignQuadraticTriple(const TPointTriple& t) {
     const bool acrossIsY = std::fabs(t.Prev->Coordinate.X - t.Next->Coordinate.X) >
                            std::fabs(t.Prev->Coordinate.Y - t.Next->Coordinate.Y);
     TTrueTypePoint* const points[3] = {t.Prev, t.Cur, t.Next};
@@ -277,54 +278,55 @@ void PmvAlignQuadraticTriple(const PmvTriple& t) {
     }
 }
 
-void PmvAlignCubicTriple(const PmvTriple& t) {
+void AlignCubicTriple(const TPointTriple& t) {
     const TCoordinatePoint& cur = t.Cur->Coordinate;
     if (!t.Prev->OnCurve && !t.Next->OnCurve) {
-        const bool vertical = PmvMoreVertical(t.Prev->Coordinate, t.Next->Coordinate);
-        PmvSnapHandle(t.Prev, cur, vertical);
-        PmvSnapHandle(t.Next, cur, vertical);
+        const bool vertical = IsMoreVertical(t.Prev->Coordinate, t.Next->Coordinate);
+        SnapHandleToAxis(t.Prev, cur, vertical);
+        SnapHandleToAxis(t.Next, cur, vertical);
     } else if (!t.Prev->OnCurve) {
-        PmvSnapHandle(t.Prev, cur, PmvMoreVertical(cur, t.Next->Coordinate));
+        SnapHandleToAxis(t.Prev, cur, IsMoreVertical(cur, t.Next->Coordinate));
     } else {
-        PmvSnapHandle(t.Next, cur, PmvMoreVertical(t.Prev->Coordinate, cur));
+        SnapHandleToAxis(t.Next, cur, IsMoreVertical(t.Prev->Coordinate, cur));
     }
 }
 
-void PmvAlignTriples(TContour& aContour) {
+void AlignTriples(TContour& aContour) {
     const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
     for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const PmvTriple t = PmvTripleAt(aContour, i);
-        if (!t.Cur->OnCurve || (t.Prev->OnCurve && t.Next->OnCurve) || !PmvHas(t.Prev, PmvFlag::ttpfAlign) ||
-            !PmvHas(t.Cur, PmvFlag::ttpfAlign) || !PmvHas(t.Next, PmvFlag::ttpfAlign)) {
+        const TPointTriple t = PointTripleAt(aContour, i);
+        if (!t.Cur->OnCurve || (t.Prev->OnCurve && t.Next->OnCurve) ||
+            !HasPointFlag(t.Prev, PointFlag::ttpfAlign) || !HasPointFlag(t.Cur, PointFlag::ttpfAlign) ||
+            !HasPointFlag(t.Next, PointFlag::ttpfAlign)) {
             continue;
         }
         if (quadratic) {
-            PmvAlignQuadraticTriple(t);
+            AlignQuadraticTriple(t);
         } else {
-            PmvAlignCubicTriple(t);
+            AlignCubicTriple(t);
         }
     }
 }
 
-void PmvSmoothCubicTriple(const PmvTriple& t, double aOffsetX, double aOffsetY) {
+void SmoothCubicTriple(const TPointTriple& t, double aOffsetX, double aOffsetY) {
     TCoordinatePoint& prev = t.Prev->Coordinate;
     TCoordinatePoint& next = t.Next->Coordinate;
     const TCoordinatePoint& cur = t.Cur->Coordinate;
-    if (PmvHandles(t)) {
+    if (IsOnBetweenHandles(t)) {
         // A selected handle has already moved with the selection.
         const auto follow = [aOffsetX, aOffsetY](TTrueTypePoint* h) {
-            if (!PmvSelected(h)) {
-                PmvMoveBy(h, aOffsetX, aOffsetY);
+            if (!IsPointSelected(h)) {
+                MovePointBy(h, aOffsetX, aOffsetY);
             }
         };
-        if (PmvHas(t.Prev, PmvFlag::ttpfC1BS) && PmvHas(t.Next, PmvFlag::ttpfC1BS)) {
+        if (HasPointFlag(t.Prev, PointFlag::ttpfC1BS) && HasPointFlag(t.Next, PointFlag::ttpfC1BS)) {
             follow(t.Prev);
             follow(t.Next);
             const TCoordinatePoint mirrorOfNext = MirrorPoint(cur, next);
             const TCoordinatePoint mirrorOfPrev = MirrorPoint(cur, prev);
             prev = MidPoint(prev, mirrorOfNext);
             next = MidPoint(next, mirrorOfPrev);
-        } else if (PmvHas(t.Prev, PmvFlag::ttpfG1BS) && PmvHas(t.Next, PmvFlag::ttpfG1BS)) {
+        } else if (HasPointFlag(t.Prev, PointFlag::ttpfG1BS) && HasPointFlag(t.Next, PointFlag::ttpfG1BS)) {
             follow(t.Prev);
             follow(t.Next);
             const TCoordinatePoint reflectedPrev = ReflectHandle(prev, cur, next);
@@ -332,57 +334,57 @@ void PmvSmoothCubicTriple(const PmvTriple& t, double aOffsetX, double aOffsetY) 
             prev = MidPoint(prev, reflectedPrev);
             next = MidPoint(next, reflectedNext);
         } else {
-            if (PmvHas(t.Prev, PmvFlag::ttpfC1)) {
+            if (HasPointFlag(t.Prev, PointFlag::ttpfC1)) {
                 prev = MirrorPoint(cur, next);
             }
-            if (PmvHas(t.Next, PmvFlag::ttpfC1)) {
+            if (HasPointFlag(t.Next, PointFlag::ttpfC1)) {
                 next = MirrorPoint(cur, prev);
             }
         }
     }
     if (t.Cur->OnCurve) {
-        if (!t.Prev->OnCurve && PmvHas(t.Prev, PmvFlag::ttpfG1)) {
+        if (!t.Prev->OnCurve && HasPointFlag(t.Prev, PointFlag::ttpfG1)) {
             prev = ReflectHandle(prev, cur, next);
         }
-        if (!t.Next->OnCurve && PmvHas(t.Next, PmvFlag::ttpfG1)) {
+        if (!t.Next->OnCurve && HasPointFlag(t.Next, PointFlag::ttpfG1)) {
             next = ReflectHandle(next, cur, prev);
         }
     }
 }
 
-void PmvSmoothQuadraticTriple(const PmvTriple& t) {
-    if (!PmvHas(t.Cur, PmvFlag::ttpfG1)) {
+void SmoothQuadraticTriple(const TPointTriple& t) {
+    if (!HasPointFlag(t.Cur, PointFlag::ttpfG1)) {
         return;
     }
     // A degenerate line gives the point itself, which then stays.
-    const TCoordinatePoint foot = PmvProject(t.Cur->Coordinate, t.Prev->Coordinate, t.Next->Coordinate);
-    if (!TIntersecting::SamePoint(foot, t.Cur->Coordinate, kPmvLineSnapMargin)) {
+    const TCoordinatePoint foot = ProjectOntoLine(t.Cur->Coordinate, t.Prev->Coordinate, t.Next->Coordinate);
+    if (!TIntersecting::SamePoint(foot, t.Cur->Coordinate, kQuadraticLineSnapMargin)) {
         t.Cur->Coordinate = foot;
     }
 }
 
-void PmvKeepOnInLine(TContour& aContour, const TContour& aBefore) {
+void KeepOnCurvesInLine(TContour& aContour, const TContour& aBefore) {
     for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const PmvTriple t = PmvTripleAt(aContour, i);
-        if (!PmvHandles(t)) {
+        const TPointTriple t = PointTripleAt(aContour, i);
+        if (!IsOnBetweenHandles(t)) {
             continue;
         }
-        const bool sp = PmvSelected(t.Prev);
-        const bool sc = PmvSelected(t.Cur);
-        const bool sn = PmvSelected(t.Next);
-        const bool smooth = PmvHas(t.Cur, PmvFlag::ttpIsSmooth);
+        const bool sp = IsPointSelected(t.Prev);
+        const bool sc = IsPointSelected(t.Cur);
+        const bool sn = IsPointSelected(t.Next);
+        const bool smooth = HasPointFlag(t.Cur, PointFlag::ttpIsSmooth);
         const TCoordinatePoint& cur = t.Cur->Coordinate;
         if (sp && !sc && !sn) {
             const TCoordinatePoint& lineEnd =
                 smooth ? t.Next->Coordinate : aBefore.Items(t.PrevIndex)->Coordinate;
-            t.Prev->Coordinate = PmvProject(t.Prev->Coordinate, cur, lineEnd);
+            t.Prev->Coordinate = ProjectOntoLine(t.Prev->Coordinate, cur, lineEnd);
         } else if (sc && !sp && !sn) {
-            t.Cur->Coordinate = PmvProject(cur, t.Prev->Coordinate, t.Next->Coordinate);
+            t.Cur->Coordinate = ProjectOntoLine(cur, t.Prev->Coordinate, t.Next->Coordinate);
         } else if (sn && !sp && !sc) {
             const int32_t nextIndex = aContour.RealIndex(int64_t{i} + 2);
             const TCoordinatePoint& lineEnd =
                 smooth ? t.Prev->Coordinate : aBefore.Items(nextIndex)->Coordinate;
-            t.Next->Coordinate = PmvProject(t.Next->Coordinate, cur, lineEnd);
+            t.Next->Coordinate = ProjectOntoLine(t.Next->Coordinate, cur, lineEnd);
         }
     }
 }
@@ -395,20 +397,20 @@ void TransformSelectedPointsPrepare(TContour& aContour, TPointActions aActions) 
     }
     const bool cubic = aContour.BezierCurve() == TBezierCurve::bcCubicCFF;
     for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const PmvTriple t = PmvTripleAt(aContour, i);
-        const bool sp = PmvSelected(t.Prev);
-        const bool sc = PmvSelected(t.Cur);
-        const bool sn = PmvSelected(t.Next);
+        const TPointTriple t = PointTripleAt(aContour, i);
+        const bool sp = IsPointSelected(t.Prev);
+        const bool sc = IsPointSelected(t.Cur);
+        const bool sn = IsPointSelected(t.Next);
         if (t.Cur->OnCurve && (sp || sc || sn)) {
             if (SmoothKind(t.Prev->Coordinate, t.Cur->Coordinate, t.Next->Coordinate) != 0) {
-                PmvMark(t.Cur, PmvFlag::ttpIsSmooth);
+                MarkPointFlag(t.Cur, PointFlag::ttpIsSmooth);
             }
-            if (std::fabs(AngleAtIndex(aContour, t.CurIndex) - 180) <= kPmvStraightWithin) {
-                PmvPrepareStraight(aContour, t, aActions, sp, sc, sn);
+            if (std::fabs(AngleAtIndex(aContour, t.CurIndex) - 180) <= kNearlyStraightAngle) {
+                PrepareStraightPoint(aContour, t, aActions, sp, sc, sn);
             }
         }
-        if (cubic && PmvHandles(t)) {
-            PmvPrepareCubicHandles(t, aActions, sp, sc, sn);
+        if (cubic && IsOnBetweenHandles(t)) {
+            PrepareCubicHandles(t, aActions, sp, sc, sn);
         }
     }
 }
@@ -418,29 +420,29 @@ void TransformSelectedPointsPerform(TContour& aContour, double aOffsetX, double 
     TContour before(aContour.BezierCurve());
     before.Assign(aContour);
 
-    PmvMoveSelected(aContour, aOffsetX, aOffsetY, aActions);
+    MoveSelectedPoints(aContour, aOffsetX, aOffsetY, aActions);
     if (aActions.Contains(TPointAction::paSetForceRound)) {
-        PmvRoundSelected(aContour);
+        RoundSelectedPoints(aContour);
     }
-    PmvChangeOnOffCurve(aContour, aActions);
+    ChangeSelectedOnOffCurve(aContour, aActions);
     if (aContour.Count() < 3) {
         return;
     }
     if (aActions.Contains(TPointAction::paForceAlign)) {
-        PmvAlignEdges(aContour);
-        PmvAlignTriples(aContour);
+        AlignNearlyStraightEdges(aContour);
+        AlignTriples(aContour);
     }
     const bool quadratic = aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF;
     for (int32_t i = 0; i < aContour.Count(); ++i) {
-        const PmvTriple t = PmvTripleAt(aContour, i);
+        const TPointTriple t = PointTripleAt(aContour, i);
         if (quadratic) {
-            PmvSmoothQuadraticTriple(t);
+            SmoothQuadraticTriple(t);
         } else {
-            PmvSmoothCubicTriple(t, aOffsetX, aOffsetY);
+            SmoothCubicTriple(t, aOffsetX, aOffsetY);
         }
     }
     if (aActions.Contains(TPointAction::paKeepOnInLine) && !quadratic) {
-        PmvKeepOnInLine(aContour, before);
+        KeepOnCurvesInLine(aContour, before);
     }
 }
 

@@ -14,17 +14,17 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kPolyBufferGrowth = 5000;
+constexpr int32_t kPolygonBufferGrowth = 5000;
 // Two chords whose directions differ by less than this (radians) are taken as one straight piece.
-constexpr double kPolyStraightAngle = 0.003;
+constexpr double kStraightChordAngle = 0.003;
 // The bounds mode subdivides no finer than this parameter step.
-constexpr double kPolyBoundsMinStep = 1e-4;
+constexpr double kBoundsMinParameterStep = 1e-4;
 // Subdivision stops at this parameter step, so a curve yields at most about a million points even where
 // the straightness test cannot stop it (chords pointing along the seam of the arc tangent).
-constexpr double kPolyMinStep = 1.0 / 4194304.0;
+constexpr double kMinParameterStep = 1.0 / 4194304.0;
 
 // The nearest 32-bit integer, saturating at the ends of the range instead of failing.
-int32_t PolySaturatedRound(double v) {
+int32_t SaturatedRoundToInt32(double v) {
     if (std::isnan(v)) {
         throw EArgumentException(u"A polygon point is not a number");
     }
@@ -37,7 +37,7 @@ int32_t PolySaturatedRound(double v) {
     return RoundToInt(v);
 }
 
-void PolyCheckFinite(const TContour& aContour) {
+void CheckPolygonCoordinatesFinite(const TContour& aContour) {
     for (const TTrueTypePoint* point : aContour) {
         if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
             throw EArgumentException(u"A contour point has a coordinate that is not finite");
@@ -72,8 +72,8 @@ TCoordinatePoint TPolyPolyGon::Map(const TCoordinatePoint& p) const {
     double x = p.X;
     double y = p.Y;
     if (!CalculateExactBounding) {
-        x = PolySaturatedRound(p.X);
-        y = PolySaturatedRound(p.Y);
+        x = SaturatedRoundToInt32(p.X);
+        y = SaturatedRoundToInt32(p.Y);
     }
     if (scale01 != 0 && scale10 != 0) {
         const double swappedX = scale10 * y;
@@ -88,12 +88,12 @@ TCoordinatePoint TPolyPolyGon::Map(const TCoordinatePoint& p) const {
 }
 
 void TPolyPolyGon::AddDevicePoint(const TCoordinatePoint& aDevicePoint) {
-    const TPoint stored{PolySaturatedRound(aDevicePoint.X), PolySaturatedRound(aDevicePoint.Y)};
+    const TPoint stored{SaturatedRoundToInt32(aDevicePoint.X), SaturatedRoundToInt32(aDevicePoint.Y)};
     if (NumberOfPoints >= FBufferSize) {
-        if (FBufferSize > std::numeric_limits<int32_t>::max() - kPolyBufferGrowth) {
+        if (FBufferSize > std::numeric_limits<int32_t>::max() - kPolygonBufferGrowth) {
             throw EOutOfMemory(u"Too many polygon points");
         }
-        FBufferSize += kPolyBufferGrowth;
+        FBufferSize += kPolygonBufferGrowth;
         PolysArray.resize(static_cast<size_t>(FBufferSize));
     }
     PolysArray[static_cast<size_t>(NumberOfPoints)] = stored;
@@ -147,16 +147,16 @@ void TPolyPolyGon::Subdivide(const TFlattenCurve& aCurve, const TCoordinatePoint
     const TCoordinatePoint M = QuadraticPointAt(aCurve.P0, aCurve.P1, aCurve.P2, t);
     bool deeper;
     if (fBoundsMode) {
-        deeper = dt > kPolyBoundsMinStep;
+        deeper = dt > kBoundsMinParameterStep;
     } else {
         // The two directions are compared as they are: near the seam at +-pi they differ by about 2 pi
         // and the piece is subdivided further.
         const double before = std::atan2(L.Y - M.Y, L.X - M.X);
         const double after = std::atan2(M.Y - R.Y, M.X - R.X);
-        if (std::fabs(before - after) < kPolyStraightAngle) {
+        if (std::fabs(before - after) < kStraightChordAngle) {
             return;
         }
-        deeper = dt >= kPolyMinStep;
+        deeper = dt >= kMinParameterStep;
     }
     if (deeper && aCurve.k * TIntersecting::DistanceBetweenPoints(L, M) > 1) {
         Subdivide(aCurve, L, M, t - dt, dt / 2);
@@ -206,7 +206,7 @@ void TPolyPolyGon::AddOutlines(const TContour& TheContour, double Scale) {
     if (TheContour.Count() < 2) {
         return;
     }
-    PolyCheckFinite(TheContour);
+    CheckPolygonCoordinatesFinite(TheContour);
     tmpNumberOfPoints = 0;
     fBoundsMode = false;
     try {
@@ -242,7 +242,7 @@ TDoubleRect TPolyPolyGon::CalculateBoundingRect(const TContour& TheContour) {
     CalculateExactBounding = true;
     MinX = MinY = MaxX = MaxY = 0;
     if (TheContour.Count() > 0) {
-        PolyCheckFinite(TheContour);
+        CheckPolygonCoordinatesFinite(TheContour);
         StartCalculateBoundingRect = true;
         fBoundsMode = true;
         try {

@@ -12,16 +12,16 @@ namespace qm {
 
 namespace {
 
-constexpr double kCsegPointMargin = 0.001;
+constexpr double kSegmentPointMargin = 0.001;
 // A turn this close to a full reversal is a cusp drawn back on itself, not a turn of the contour.
-constexpr double kCsegReversalAngle = 179.95;
+constexpr double kCuspReversalAngle = 179.95;
 
-TTrueTypePointFlags CsegVirtualOnly() {
+TTrueTypePointFlags VirtualOnlyFlags() {
     return TTrueTypePointFlags{TTrueTypePointFlag::ttpfVirtual};
 }
 
 // The cut itself, on a 64-bit index so that a walk to the top of the 32-bit range cannot overflow.
-TContourSegment CsegReadSegment(const TContour& aContour, int64_t& i) {
+TContourSegment ReadSegmentAt(const TContour& aContour, int64_t& i) {
     const int32_t count = aContour.Count();
     if (count == 0) {
         RaiseListIndexError(i, 0);
@@ -57,7 +57,7 @@ TContourSegment CsegReadSegment(const TContour& aContour, int64_t& i) {
     };
     auto endVirtual = [&]() {
         s.LastIndex = i2;
-        s.FlagsLast = CsegVirtualOnly();
+        s.FlagsLast = VirtualOnlyFlags();
     };
 
     if (p1.OnCurve && p2.OnCurve) {
@@ -81,7 +81,7 @@ TContourSegment CsegReadSegment(const TContour& aContour, int64_t& i) {
         s.SegmentType = TSegmentType::stQuadratic;
         s.fPoint1 = MidPoint(p1.Coordinate, p2.Coordinate);
         s.fPoint2 = p2.Coordinate;
-        s.FlagsFirst = CsegVirtualOnly();
+        s.FlagsFirst = VirtualOnlyFlags();
         if (p3.OnCurve) {
             s.fPoint3 = p3.Coordinate;
             endAt(p3, aContour.RealIndex(i + 2));
@@ -103,13 +103,13 @@ TContourSegment CsegReadSegment(const TContour& aContour, int64_t& i) {
     return s;
 }
 
-[[noreturn]] void CsegRaiseWrongCurveType() {
+[[noreturn]] void RaiseWrongCurveType() {
     throw Exception(u"Wrong bezier curver type");
 }
 
 // The area around a crossing on one segment: where the outline comes from (Point1) and where it goes
 // (Point3). False when the crossing lies inside a curve, where no such area exists.
-bool CsegBuildCrossArea(const TContourSegment& s, const TCoordinatePoint& cross, TCrossArea& area) {
+bool BuildSegmentCrossArea(const TContourSegment& s, const TCoordinatePoint& cross, TCrossArea& area) {
     area = TCrossArea{};
     switch (s.SegmentType) {
     case TSegmentType::stLine:
@@ -143,7 +143,7 @@ bool CsegBuildCrossArea(const TContourSegment& s, const TCoordinatePoint& cross,
 
 TContourSegment GetSegment(const TContour& aContour, int32_t& aIndex) {
     int64_t i = aIndex;
-    TContourSegment s = CsegReadSegment(aContour, i);
+    TContourSegment s = ReadSegmentAt(aContour, i);
     aIndex = static_cast<int32_t>(i);
     return s;
 }
@@ -153,7 +153,7 @@ TContourSegment GetSegmentAt(const TContour& aContour, int32_t aIndex) {
     if (i < 0) {
         i += aContour.Count();
     }
-    return CsegReadSegment(aContour, i);
+    return ReadSegmentAt(aContour, i);
 }
 
 void IterateSegmentsRange(const TContour& aContour, int32_t aFrom, int32_t aTo,
@@ -166,7 +166,7 @@ void IterateSegmentsRange(const TContour& aContour, int32_t aFrom, int32_t aTo,
     bool first = aFrom == 0;
     bool abort = false;
     while (i <= aTo && !abort) {
-        TContourSegment s = CsegReadSegment(aContour, i);
+        TContourSegment s = ReadSegmentAt(aContour, i);
         if (s.SegmentType == TSegmentType::stUndefined) {
             continue;
         }
@@ -325,11 +325,11 @@ TContourSegment TContourSegment::GetPrevSegment() const {
 }
 
 bool TContourSegment::PointIsFirst(const TCoordinatePoint& aPoint) const {
-    return TIntersecting::SamePoint(fPoint1, aPoint, kCsegPointMargin);
+    return TIntersecting::SamePoint(fPoint1, aPoint, kSegmentPointMargin);
 }
 
 bool TContourSegment::PointIsLast(const TCoordinatePoint& aPoint) const {
-    return TIntersecting::SamePoint(LastPoint(), aPoint, kCsegPointMargin);
+    return TIntersecting::SamePoint(LastPoint(), aPoint, kSegmentPointMargin);
 }
 
 bool TContourSegment::PointIsFirstOrLast(const TCoordinatePoint& aPoint) const {
@@ -342,14 +342,14 @@ TLineDouble TContourSegment::ToLine() const {
 
 TBezierQuadratic TContourSegment::ToBezierRecQuadratic() const {
     if (SegmentType != TSegmentType::stQuadratic) {
-        CsegRaiseWrongCurveType();
+        RaiseWrongCurveType();
     }
     return TBezierQuadratic{fPoint1, fPoint2, fPoint3};
 }
 
 TBezierCubic TContourSegment::ToBezierRecCubic() const {
     if (SegmentType != TSegmentType::stCubic) {
-        CsegRaiseWrongCurveType();
+        RaiseWrongCurveType();
     }
     return TBezierCubic{fPoint1, fPoint2, fPoint3, fPoint4};
 }
@@ -455,8 +455,8 @@ void TContourIterationIntersecting::ProcessMatch(const TCoordinatePoint& aCrossP
                                                  const TContourSegment& aSegment2) {
     TCrossArea area1;
     TCrossArea area2;
-    const bool built = CsegBuildCrossArea(aSegment1, aCrossPoint, area1) &&
-                       CsegBuildCrossArea(aSegment2, aCrossPoint, area2);
+    const bool built = BuildSegmentCrossArea(aSegment1, aCrossPoint, area1) &&
+                       BuildSegmentCrossArea(aSegment2, aCrossPoint, area2);
     if (built && TIntersecting::TouchingCrossAreas(area1, area2)) {
         if (TouchingPoints != nullptr) {
             TouchingPoints->AddCoordinateUnique(aCrossPoint);
@@ -495,7 +495,7 @@ void TContourIterationContourDirection::AddAngle(double aAngle) {
         } else if (d > 180) {
             d -= 360;
         }
-        if (std::abs(d) < kCsegReversalAngle) {
+        if (std::abs(d) < kCuspReversalAngle) {
             ContourAngle += d;
         }
     }

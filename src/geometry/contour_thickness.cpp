@@ -16,39 +16,39 @@ namespace qm {
 
 namespace {
 
-using CthFlag = TTrueTypePointFlag;
+using PointFlag = TTrueTypePointFlag;
 
 // Bearings closer than this are one direction: the point lies on a straight edge.
-constexpr double kCthStraightAngle = 0.01;
+constexpr double kStraightBearingAngle = 0.01;
 // A sharp off-curve point whose edges turn by less than this stays on the side of its incoming edge.
-constexpr double kCthOffCurveTurn = 90;
-constexpr double kCthLineExtension = 40;
+constexpr double kOffCurveSideTurn = 90;
+constexpr double kLineExtensionLength = 40;
 
-TCoordinatePoint CthAdd(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+TCoordinatePoint SumOfPoints(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return {a.X + b.X, a.Y + b.Y};
 }
 
-TCoordinatePoint CthSub(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+TCoordinatePoint DifferenceOfPoints(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return {a.X - b.X, a.Y - b.Y};
 }
 
 // The difference of two bearings seen across the +-180 seam, so that an edge running straight down
 // (bearings near 180 and near -180) does not look like a reversal.
-double CthBearingDifference(double a1, double a2) {
+double BearingDifferenceAcrossSeam(double a1, double a2) {
     const double d = std::fmod(std::fabs(a1 - a2), 360.0);
     return d > 180 ? 360 - d : d;
 }
 
 // Perpendicular to an edge of bearing aBearing, pointing to its left for positive sizes: outwards of a
 // clockwise contour.
-TCoordinatePoint CthOffset(double aBearing, double aSizeX, double aSizeY) {
+TCoordinatePoint PerpendicularOffset(double aBearing, double aSizeX, double aSizeY) {
     const double r = aBearing * std::numbers::pi / 180.0;
     return {-aSizeX * std::cos(r), aSizeY * std::sin(r)};
 }
 
 // A cubic contour whose points all fall into lines and on-off-off-on curves. Only such a contour can be
 // walked as cubic segments without losing points.
-bool CthCubicPatternValid(const TContour& aContour) {
+bool CubicPatternValid(const TContour& aContour) {
     const int32_t count = aContour.Count();
     int32_t start = -1;
     for (int32_t i = 0; i < count; ++i) {
@@ -77,7 +77,7 @@ bool CthCubicPatternValid(const TContour& aContour) {
 // For every position, the index of the nearest point before (aStep -1) or after (aStep 1) that differs
 // from it, or -1 when every point lies on the same spot. Runs of coincident points are passed over in
 // one walk, so long runs stay linear.
-std::vector<int32_t> CthNearestDiffering(const TContour& aContour, int32_t aStep) {
+std::vector<int32_t> NearestDifferingIndices(const TContour& aContour, int32_t aStep) {
     const int32_t count = aContour.Count();
     std::vector<int32_t> result(static_cast<size_t>(count), -1);
     auto same = [&](int64_t a, int64_t b) {
@@ -109,7 +109,7 @@ std::vector<int32_t> CthNearestDiffering(const TContour& aContour, int32_t aStep
 }
 
 // Every point of a piece within 1e-7 of its start.
-bool CthDegenerate(const TCoordinatePoint* aPoints, int32_t aCount) {
+bool PieceIsDegenerate(const TCoordinatePoint* aPoints, int32_t aCount) {
     for (int32_t i = 1; i < aCount; ++i) {
         if (!TCoordinatePoint::IsEqual(aPoints[0], aPoints[i])) {
             return false;
@@ -119,8 +119,8 @@ bool CthDegenerate(const TCoordinatePoint* aPoints, int32_t aCount) {
 }
 
 // The first crossing of two segments, with its parameter on each curve (unset for a line).
-bool CthFirstCrossing(const TContourSegment& s, const TContourSegment& n, TCoordinatePoint& aCross,
-                      double& aTS, double& aTN) {
+bool FirstSegmentCrossing(const TContourSegment& s, const TContourSegment& n, TCoordinatePoint& aCross,
+                          double& aTS, double& aTN) {
     const TCoordinateList excludes;
     TCoordinateList unused;
     const TSegmentType ts = s.SegmentType;
@@ -170,12 +170,12 @@ bool CthFirstCrossing(const TContourSegment& s, const TContourSegment& n, TCoord
 
 // The on-curve point d units beyond aPoint on the line from the nearest earlier (aStep -1) or later
 // (aStep 1) point that differs from it; unchanged when every point lies on the same spot.
-void CthExtendAlongLine(TContour& aContour, TTrueTypePoint& aPoint, int32_t aStep) {
+void ExtendAlongLine(TContour& aContour, TTrueTypePoint& aPoint, int32_t aStep) {
     const int64_t index = aContour.IndexOf(&aPoint);
     for (int64_t k = 1; k < aContour.Count(); ++k) {
         const TTrueTypePoint* from = aContour.RealPoint(index + k * aStep);
         if (!TCoordinatePoint::IsEqual(from->Coordinate, aPoint.Coordinate)) {
-            aPoint.Coordinate = PointBeyond(from->Coordinate, aPoint.Coordinate, kCthLineExtension);
+            aPoint.Coordinate = PointBeyond(from->Coordinate, aPoint.Coordinate, kLineExtensionLength);
             return;
         }
     }
@@ -183,11 +183,11 @@ void CthExtendAlongLine(TContour& aContour, TTrueTypePoint& aPoint, int32_t aSte
 
 // Continues the curve that reaches aEnd from the aStep side (-1: the incoming curve, 1: the outgoing
 // one taken backwards) beyond aEnd.
-void CthExtendSide(TContour& aContour, TTrueTypePoint& aEnd, int32_t aStep) {
+void ExtendCurveBeyondEnd(TContour& aContour, TTrueTypePoint& aEnd, int32_t aStep) {
     const int64_t index = aContour.IndexOf(&aEnd);
     TTrueTypePoint* near = aContour.RealPoint(index + aStep);
     if (near->OnCurve) {
-        CthExtendAlongLine(aContour, aEnd, aStep);
+        ExtendAlongLine(aContour, aEnd, aStep);
         return;
     }
     if (aContour.BezierCurve() == TBezierCurve::bcCubicCFF) {
@@ -231,7 +231,7 @@ void TContourFixCorners::AddSegment(const TContourSegment& aSegment) {
         --SkipCount;
         return;
     }
-    const bool bevelAhead = aSegment.FlagsLast.Contains(CthFlag::ttpfCustom) && aSegment.LastIndex >= 0 &&
+    const bool bevelAhead = aSegment.FlagsLast.Contains(PointFlag::ttpfCustom) && aSegment.LastIndex >= 0 &&
                             static_cast<size_t>(aSegment.LastIndex) < BevelStarts.size() &&
                             BevelStarts[static_cast<size_t>(aSegment.LastIndex)];
     if (bevelAhead && AddTrimmedCorner(aSegment)) {
@@ -245,19 +245,19 @@ bool TContourFixCorners::AddTrimmedCorner(const TContourSegment& aSegment) {
     TCoordinatePoint cross;
     double tS = 0;
     double tN = 0;
-    if (!CthFirstCrossing(aSegment, after, cross, tS, tN)) {
+    if (!FirstSegmentCrossing(aSegment, after, cross, tS, tN)) {
         return false;
     }
     SkipCount = 2;
     Contour->AddNewCoordinatePoint(aSegment.fPoint1, true, aSegment.FlagsFirst);
     if (aSegment.SegmentType == TSegmentType::stQuadratic) {
         const TQuadraticSplitPoints sp = SplitQuadratic(aSegment.ToBezierRecQuadratic(), tS);
-        if (!CthDegenerate(&sp[0], 3)) {
+        if (!PieceIsDegenerate(&sp[0], 3)) {
             Contour->AddNewCoordinatePoint(sp[1], false, {});
         }
     } else if (aSegment.SegmentType == TSegmentType::stCubic) {
         const TCubicSplitPoints sp = SplitCubic(aSegment.ToBezierRecCubic(), tS);
-        if (!CthDegenerate(&sp[0], 4)) {
+        if (!PieceIsDegenerate(&sp[0], 4)) {
             Contour->AddNewCoordinatePoint(sp[1], false, {});
             Contour->AddNewCoordinatePoint(sp[2], false, {});
         }
@@ -265,12 +265,12 @@ bool TContourFixCorners::AddTrimmedCorner(const TContourSegment& aSegment) {
     Contour->AddNewCoordinatePoint(cross, true, {});
     if (after.SegmentType == TSegmentType::stQuadratic) {
         const TQuadraticSplitPoints sp = SplitQuadratic(after.ToBezierRecQuadratic(), tN);
-        if (!CthDegenerate(&sp[2], 3)) {
+        if (!PieceIsDegenerate(&sp[2], 3)) {
             Contour->AddNewCoordinatePoint(sp[3], false, {});
         }
     } else if (after.SegmentType == TSegmentType::stCubic) {
         const TCubicSplitPoints sp = SplitCubic(after.ToBezierRecCubic(), tN);
-        if (!CthDegenerate(&sp[3], 4)) {
+        if (!PieceIsDegenerate(&sp[3], 4)) {
             Contour->AddNewCoordinatePoint(sp[4], false, {});
             Contour->AddNewCoordinatePoint(sp[5], false, {});
         }
@@ -329,12 +329,12 @@ void ChangeThickness(TContour& aContour, int32_t SizeX, int32_t SizeY) {
     // curves and keeps the on-off-off-on pattern. Any other is read as quadratic pieces, which lose no
     // point whatever the pattern.
     const TBezierCurve offsetKind =
-        !cubic || CthCubicPatternValid(aContour) ? aContour.BezierCurve() : TBezierCurve::bcQuadraticTTF;
+        !cubic || CubicPatternValid(aContour) ? aContour.BezierCurve() : TBezierCurve::bcQuadraticTTF;
     TContour offset(offsetKind);
     TContourFixCorners fix;
     const int32_t count = aContour.Count();
-    const std::vector<int32_t> prevIndex = CthNearestDiffering(aContour, -1);
-    const std::vector<int32_t> nextIndex = CthNearestDiffering(aContour, 1);
+    const std::vector<int32_t> prevIndex = NearestDifferingIndices(aContour, -1);
+    const std::vector<int32_t> nextIndex = NearestDifferingIndices(aContour, 1);
 
     for (int32_t i = 0; i < count; ++i) {
         const TTrueTypePoint& cur = *aContour.Items(i);
@@ -350,17 +350,17 @@ void ChangeThickness(TContour& aContour, int32_t SizeX, int32_t SizeY) {
         const TCoordinatePoint next = aContour.Items(nextIndex[static_cast<size_t>(i)])->Coordinate;
         const double a1 = TCoordinatePoint::AngleTo(prev, c);
         const double a2 = TCoordinatePoint::AngleTo(c, next);
-        const double turn = CthBearingDifference(a1, a2);
-        const TCoordinatePoint v1 = CthOffset(a1, sizeX, sizeY);
-        const TLineDouble l1 = LineDouble(CthAdd(prev, v1), CthAdd(c, v1));
+        const double turn = BearingDifferenceAcrossSeam(a1, a2);
+        const TCoordinatePoint v1 = PerpendicularOffset(a1, sizeX, sizeY);
+        const TLineDouble l1 = LineDouble(SumOfPoints(prev, v1), SumOfPoints(c, v1));
 
-        TCoordinatePoint p = CthAdd(c, v1);
+        TCoordinatePoint p = SumOfPoints(c, v1);
         bool sharp = false;
         TCoordinatePoint foot1;
         TCoordinatePoint foot2;
-        if (turn > kCthStraightAngle) {
-            const TCoordinatePoint v2 = CthOffset(a2, sizeX, sizeY);
-            const TLineDouble l2 = LineDouble(CthAdd(c, v2), CthAdd(next, v2));
+        if (turn > kStraightBearingAngle) {
+            const TCoordinatePoint v2 = PerpendicularOffset(a2, sizeX, sizeY);
+            const TLineDouble l2 = LineDouble(SumOfPoints(c, v2), SumOfPoints(next, v2));
             TCoordinatePoint cross;
             bool sameLine = false;
             // Parallel offset lines (the outline turns straight back here) have no crossing: the point
@@ -378,14 +378,14 @@ void ChangeThickness(TContour& aContour, int32_t SizeX, int32_t SizeY) {
             }
         }
         if (sharp && cur.OnCurve) {
-            offset.AddNewCoordinatePoint(foot1, true, TTrueTypePointFlags{CthFlag::ttpfCustom});
-            offset.AddNewCoordinatePoint(foot2, true, TTrueTypePointFlags{CthFlag::ttpfCustom});
+            offset.AddNewCoordinatePoint(foot1, true, TTrueTypePointFlags{PointFlag::ttpfCustom});
+            offset.AddNewCoordinatePoint(foot2, true, TTrueTypePointFlags{PointFlag::ttpfCustom});
             fix.BevelStarts.push_back(true);
             fix.BevelStarts.push_back(false);
             continue;
         }
         if (sharp) {
-            p = turn < kCthOffCurveTurn ? CthAdd(c, v1) : CthSub(c, v1);
+            p = turn < kOffCurveSideTurn ? SumOfPoints(c, v1) : DifferenceOfPoints(c, v1);
         }
         offset.AddNewCoordinatePoint(p, cur.OnCurve, cur.Flags);
         fix.BevelStarts.push_back(false);
@@ -397,10 +397,10 @@ void ChangeThickness(TContour& aContour, int32_t SizeX, int32_t SizeY) {
     // segment that trims them is met: begin at the first plain on-curve point when point 0 is a bevel's.
     const int32_t offsetCount = offset.Count();
     int32_t from = 0;
-    if (offset.Items(0)->Flags.Contains(CthFlag::ttpfCustom)) {
+    if (offset.Items(0)->Flags.Contains(PointFlag::ttpfCustom)) {
         for (int32_t i = 1; i < offsetCount; ++i) {
             const TTrueTypePoint* p = offset.Items(i);
-            if (p->OnCurve && !p->Flags.Contains(CthFlag::ttpfCustom)) {
+            if (p->OnCurve && !p->Flags.Contains(PointFlag::ttpfCustom)) {
                 from = i;
                 break;
             }
@@ -420,22 +420,22 @@ void ChangeThickness(TContour& aContour, int32_t SizeX, int32_t SizeY) {
 void ExtendCorners(TContour& aContour) {
     std::vector<TTrueTypePoint*> marked;
     for (int32_t i = aContour.Count() - 1; i >= 0; --i) {
-        if (aContour.Items(i)->Flags.Contains(CthFlag::ttpfExtendCorners)) {
+        if (aContour.Items(i)->Flags.Contains(PointFlag::ttpfExtendCorners)) {
             marked.push_back(aContour.Items(i));
         }
     }
     // Points are taken by identity: the points inserted for one corner move the positions of others.
     for (TTrueTypePoint* end : marked) {
-        end->Flags.Exclude(CthFlag::ttpfExtendCorners);
+        end->Flags.Exclude(PointFlag::ttpfExtendCorners);
         if (!end->OnCurve) {
             continue;
         }
         TTrueTypePoint* start = aContour.InsertNewCoordinatePointBefore(end, end->Coordinate, true);
         start->Flags = end->Flags;
-        start->Flags.Include(CthFlag::ttpfCornerStart);
-        end->Flags.Include(CthFlag::ttpfCornerEnd);
-        CthExtendSide(aContour, *start, -1);
-        CthExtendSide(aContour, *end, 1);
+        start->Flags.Include(PointFlag::ttpfCornerStart);
+        end->Flags.Include(PointFlag::ttpfCornerEnd);
+        ExtendCurveBeyondEnd(aContour, *start, -1);
+        ExtendCurveBeyondEnd(aContour, *end, 1);
     }
 }
 

@@ -7,19 +7,19 @@ namespace qm {
 
 namespace {
 
-constexpr double kClSpecialMargin = 0.1;
-constexpr double kClMinEdgeLength = 1e-10;
+constexpr double kSpecialPointMargin = 0.1;
+constexpr double kMinEdgeLength = 1e-10;
 
-bool ClWithinSpecialMargin(const TCoordinatePoint& a, const TCoordinatePoint& b) {
-    return std::fabs(a.X - b.X) <= kClSpecialMargin && std::fabs(a.Y - b.Y) <= kClSpecialMargin;
+bool WithinSpecialMargin(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return std::fabs(a.X - b.X) <= kSpecialPointMargin && std::fabs(a.Y - b.Y) <= kSpecialPointMargin;
 }
 
-int ClCompareHorizontal(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+int CompareByXThenY(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     const int32_t byX = CompareDoubles(a.X, b.X);
     return byX != 0 ? byX : CompareDoubles(a.Y, b.Y);
 }
 
-int ClCompareVertical(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+int CompareByYThenX(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     const int32_t byY = CompareDoubles(a.Y, b.Y);
     return byY != 0 ? byY : CompareDoubles(a.X, b.X);
 }
@@ -55,7 +55,7 @@ void TCoordinateList::AddCoordinateUnique(const TCoordinatePoint& aCoordinate) {
 }
 
 void TCoordinateList::AddCoordinateSpecial(const TCoordinatePoint& aCoordinate) {
-    if (!IsEmpty() && ClWithinSpecialMargin(Last(), aCoordinate)) {
+    if (!IsEmpty() && WithinSpecialMargin(Last(), aCoordinate)) {
         return;
     }
     Add(aCoordinate);
@@ -71,17 +71,17 @@ bool TCoordinateList::HasEqual(const TCoordinatePoint& aCoordinate) const {
 }
 
 void TCoordinateList::RemoveLastIfEqualToFirst() {
-    if (Count() > 1 && ClWithinSpecialMargin(Last(), First())) {
+    if (Count() > 1 && WithinSpecialMargin(Last(), First())) {
         Delete(Count() - 1);
     }
 }
 
 void TCoordinateList::SortHorizontal() {
-    Sort(ClCompareHorizontal);
+    Sort(CompareByXThenY);
 }
 
 void TCoordinateList::SortVertical() {
-    Sort(ClCompareVertical);
+    Sort(CompareByYThenX);
 }
 
 TCoordinatePoint TCoordinateList::PointMostLeft() {
@@ -145,7 +145,7 @@ void TCoordinateList::AddPointsByLength(TCoordinateList& aPoints, int32_t aCount
         const bool closing = k == points.size();
         const TCoordinatePoint q = closing ? points.front() : points[k];
         const double l = TCoordinatePoint::DistanceTo(prev, q);
-        if (l > kClMinEdgeLength) {
+        if (l > kMinEdgeLength) {
             while (target - walked <= l) {
                 const double t = (target - walked) / l;
                 aPoints.AddCoordinateSpecial({prev.X + (q.X - prev.X) * t, prev.Y + (q.Y - prev.Y) * t});

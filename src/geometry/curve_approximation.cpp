@@ -17,58 +17,60 @@ namespace qm {
 
 namespace {
 
-constexpr double kCaZero = 1e-12;
-constexpr double kCaInflectionMin = 0.01;
-constexpr double kCaInflectionMax = 0.99;
-constexpr int kCaLengthSteps = 1000;
+constexpr double kCoefficientZero = 1e-12;
+constexpr double kInflectionMinParameter = 0.01;
+constexpr double kInflectionMaxParameter = 0.99;
+constexpr int kSampledLengthSteps = 1000;
 // A fit measuring this much or more is rejected, whatever the tolerance.
-constexpr double kCaMaxAcceptedError = 10;
-constexpr double kCaFailedMeasure = 9999;
-constexpr double kCaSampleStep = 0.02;
+constexpr double kMaxAcceptedFitError = 10;
+constexpr double kFailedFitMeasure = 9999;
+constexpr double kFitSampleStep = 0.02;
 // Control polygons shorter than this are fitted by any quadratic curve.
-constexpr double kCaTinyPolygon = 0.1;
-constexpr int32_t kCaMaxCountedPieces = 20;
-constexpr int32_t kCaMaxRecursionDepth = 20;
+constexpr double kTinyControlPolygon = 0.1;
+constexpr int32_t kMaxCountedQuadraticPieces = 20;
+constexpr int32_t kMaxPieceRecursionDepth = 20;
 // The search for the piece count of one cubic stops here: far beyond any outline's needs, it only
 // bounds the work for coordinates so large that no fit can ever meet the tolerance.
-constexpr int32_t kCaMaxPieceSearch = 1000;
+constexpr int32_t kMaxPieceCountSearch = 1000;
 
 // Middle ranges first, so that a bad fit fails after few samples.
-constexpr double kCaSampleRanges[7][2] = {{0.2, 0.3},  {0.7, 0.8},  {0.45, 0.55}, {0, 0.2},
-                                          {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
+constexpr double kFitSampleRanges[7][2] = {{0.2, 0.3},  {0.7, 0.8},  {0.45, 0.55}, {0, 0.2},
+                                           {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
 
-const char16_t kCaInvalidTolerance[] = u"Curve approximation tolerance must be finite and greater than 0";
-const char16_t kCaNonFiniteCubic[] = u"Curve approximation needs a cubic curve with finite coordinates";
-const char16_t kCaInvalidPieceCount[] = u"Quadratic piece count %d must be at least 1";
+const char16_t kApproximationToleranceMessage[] =
+    u"Curve approximation tolerance must be finite and greater than 0";
+const char16_t kNonFiniteCubicMessage[] = u"Curve approximation needs a cubic curve with finite coordinates";
+const char16_t kInvalidPieceCountMessage[] = u"Quadratic piece count %d must be at least 1";
 
-void CaCheckTolerance(double aTolerance) {
+void CheckApproximationTolerance(double aTolerance) {
     if (!(std::isfinite(aTolerance) && aTolerance > 0)) {
-        throw EArgumentException(kCaInvalidTolerance);
+        throw EArgumentException(kApproximationToleranceMessage);
     }
 }
 
-void CaCheckCubic(const TBezierCubic& aCubic) {
+void CheckCubicFinite(const TBezierCubic& aCubic) {
     for (const TCoordinatePoint* p : {&aCubic.PointA, &aCubic.PointB, &aCubic.PointC, &aCubic.PointD}) {
         if (!std::isfinite(p->X) || !std::isfinite(p->Y)) {
-            throw EArgumentException(kCaNonFiniteCubic);
+            throw EArgumentException(kNonFiniteCubicMessage);
         }
     }
 }
 
-TCoordinatePoint CaCombine(const TCoordinatePoint& a, double fa, const TCoordinatePoint& b, double fb) {
+TCoordinatePoint WeightedPointSum(const TCoordinatePoint& a, double fa, const TCoordinatePoint& b,
+                                  double fb) {
     return {fa * a.X + fb * b.X, fa * a.Y + fb * b.Y};
 }
 
 // x(t) = ax*t^3 + bx*t^2 + cx*t + dx per coordinate, summed over equal parameter steps.
-double CaSampledLength(const TCoordinatePoint& a, const TCoordinatePoint& b, const TCoordinatePoint& c,
-                       const TCoordinatePoint& d) {
+double SampledCubicLength(const TCoordinatePoint& a, const TCoordinatePoint& b, const TCoordinatePoint& c,
+                          const TCoordinatePoint& d) {
     const auto at = [&](double t) {
         return TCoordinatePoint{((a.X * t + b.X) * t + c.X) * t + d.X, ((a.Y * t + b.Y) * t + c.Y) * t + d.Y};
     };
     double length = 0;
     TCoordinatePoint previous = at(0);
-    for (int k = 1; k <= kCaLengthSteps; ++k) {
-        const TCoordinatePoint point = at(static_cast<double>(k) / kCaLengthSteps);
+    for (int k = 1; k <= kSampledLengthSteps; ++k) {
+        const TCoordinatePoint point = at(static_cast<double>(k) / kSampledLengthSteps);
         length += TCoordinatePoint::DistanceTo(previous, point);
         previous = point;
     }
@@ -78,8 +80,8 @@ double CaSampledLength(const TCoordinatePoint& a, const TCoordinatePoint& b, con
 // The piece start points and the fits' control points of aCubic cut into aCount equal-parameter
 // pieces. With aStopAtReject the cut stops at the first piece whose fit is rejected; the result tells
 // whether every piece was accepted.
-bool CaFitPieces(const TBezierCubic& aCubic, int32_t aCount, double aTolerance, bool aStopAtReject,
-                 std::vector<TCoordinatePoint>& aStarts, std::vector<TCoordinatePoint>& aControls) {
+bool FitQuadraticPieces(const TBezierCubic& aCubic, int32_t aCount, double aTolerance, bool aStopAtReject,
+                        std::vector<TCoordinatePoint>& aStarts, std::vector<TCoordinatePoint>& aControls) {
     aStarts.clear();
     aControls.clear();
     bool allAccepted = true;
@@ -105,8 +107,8 @@ bool CaFitPieces(const TBezierCubic& aCubic, int32_t aCount, double aTolerance, 
     return allAccepted;
 }
 
-void CaAppendChain(TContour& aContour, const std::vector<TCoordinatePoint>& aStarts,
-                   const std::vector<TCoordinatePoint>& aControls) {
+void AppendQuadraticChain(TContour& aContour, const std::vector<TCoordinatePoint>& aStarts,
+                          const std::vector<TCoordinatePoint>& aControls) {
     for (size_t i = 0; i < aStarts.size(); ++i) {
         aContour.AddNewCoordinatePoint(aStarts[i], true, {});
         aContour.AddNewCoordinatePoint(aControls[i], false, {});
@@ -114,10 +116,10 @@ void CaAppendChain(TContour& aContour, const std::vector<TCoordinatePoint>& aSta
 }
 
 // [aT0, aT1] is the piece's parameter range within the whole cubic: flatness is judged on it.
-void CaAppendPiece(TContour& aContour, const TBezierCubic& aPiece, double aT0, double aT1, int32_t aDepth,
-                   double aTolerance) {
+void AppendFlattenedPiece(TContour& aContour, const TBezierCubic& aPiece, double aT0, double aT1,
+                          int32_t aDepth, double aTolerance) {
     ++aDepth;
-    if (TIntersecting::FlatCubic(aPiece, aT1 - aT0) || aDepth > kCaMaxRecursionDepth) {
+    if (TIntersecting::FlatCubic(aPiece, aT1 - aT0) || aDepth > kMaxPieceRecursionDepth) {
         aContour.AddNewCoordinatePoint(aPiece.PointA, true, {});
         return;
     }
@@ -127,27 +129,27 @@ void CaAppendPiece(TContour& aContour, const TBezierCubic& aPiece, double aT0, d
         const double s = inflections[0];
         const TCubicSplitPoints split = SplitCubic(aPiece, s);
         const double tMiddle = aT0 + (aT1 - aT0) * s;
-        CaAppendPiece(aContour, CubicSplitLeft(split), aT0, tMiddle, aDepth, aTolerance);
-        CaAppendPiece(aContour, CubicSplitRight(split), tMiddle, aT1, aDepth, aTolerance);
+        AppendFlattenedPiece(aContour, CubicSplitLeft(split), aT0, tMiddle, aDepth, aTolerance);
+        AppendFlattenedPiece(aContour, CubicSplitRight(split), tMiddle, aT1, aDepth, aTolerance);
         return;
     }
     std::vector<TCoordinatePoint> starts;
     std::vector<TCoordinatePoint> controls;
     int32_t count = 1;
-    while (!CaFitPieces(aPiece, count, aTolerance, true, starts, controls)) {
+    while (!FitQuadraticPieces(aPiece, count, aTolerance, true, starts, controls)) {
         ++count;
-        if (count == kCaMaxPieceSearch) {
-            CaFitPieces(aPiece, count, aTolerance, false, starts, controls);
+        if (count == kMaxPieceCountSearch) {
+            FitQuadraticPieces(aPiece, count, aTolerance, false, starts, controls);
             break;
         }
     }
-    CaAppendChain(aContour, starts, controls);
+    AppendQuadraticChain(aContour, starts, controls);
 }
 
 } // namespace
 
 bool SolveQuadraticEquation(double a, double b, double c, TSolutions& aSolutions) {
-    const auto isZero = [](double x) { return std::fabs(x) <= kCaZero; };
+    const auto isZero = [](double x) { return std::fabs(x) <= kCoefficientZero; };
     const auto add = [&aSolutions](double root) {
         if (!std::isfinite(root)) {
             return false;
@@ -195,7 +197,7 @@ bool CubicInflections(const TBezierCubic& aCubic, TExtremes& aList) {
     SolveQuadraticEquation(18 * (-3 * a + 2 * b + 3 * c - d), 18 * (3 * a - b - 3 * c), 18 * (c - a), roots);
     bool found = false;
     for (int32_t i = 0; i < roots.Count(); ++i) {
-        if (roots[i] >= kCaInflectionMin && roots[i] <= kCaInflectionMax) {
+        if (roots[i] >= kInflectionMinParameter && roots[i] <= kInflectionMaxParameter) {
             aList.Add(roots[i]);
             found = true;
         }
@@ -207,7 +209,8 @@ double QuadraticCurveLength(const TBezierQuadratic& aBezier) {
     const TCoordinatePoint& A = aBezier.PointA;
     const TCoordinatePoint& B = aBezier.PointB;
     const TCoordinatePoint& C = aBezier.PointC;
-    return CaSampledLength({0, 0}, {A.X - 2 * B.X + C.X, A.Y - 2 * B.Y + C.Y}, CaCombine(B, 2, A, -2), A);
+    return SampledCubicLength({0, 0}, {A.X - 2 * B.X + C.X, A.Y - 2 * B.Y + C.Y},
+                              WeightedPointSum(B, 2, A, -2), A);
 }
 
 double CubicCurveLength(const TBezierCubic& aBezier) {
@@ -215,9 +218,9 @@ double CubicCurveLength(const TBezierCubic& aBezier) {
     const TCoordinatePoint& B = aBezier.PointB;
     const TCoordinatePoint& C = aBezier.PointC;
     const TCoordinatePoint& D = aBezier.PointD;
-    return CaSampledLength({D.X - 3 * C.X + 3 * B.X - A.X, D.Y - 3 * C.Y + 3 * B.Y - A.Y},
-                           {3 * C.X - 6 * B.X + 3 * A.X, 3 * C.Y - 6 * B.Y + 3 * A.Y}, CaCombine(B, 3, A, -3),
-                           A);
+    return SampledCubicLength({D.X - 3 * C.X + 3 * B.X - A.X, D.Y - 3 * C.Y + 3 * B.Y - A.Y},
+                              {3 * C.X - 6 * B.X + 3 * A.X, 3 * C.Y - 6 * B.Y + 3 * A.Y},
+                              WeightedPointSum(B, 3, A, -3), A);
 }
 
 TBezierCubic QuadraticToCubicBezier(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
@@ -231,21 +234,21 @@ TBezierCubic QuadraticToCubicBezier(const TCoordinatePoint& P0, const TCoordinat
 double MeasureQuadraticFit(const TBezierQuadratic& aQuadratic, const TBezierCubic& aCubic, double aLimit) {
     const TNearestPointOnBezierQuadraticResult notFound;
     double measure = 0;
-    for (const auto& range : kCaSampleRanges) {
+    for (const auto& range : kFitSampleRanges) {
         // Integer steps, with a little room at the end, so that each range's end value is sampled.
-        for (int k = 0; measure < aLimit && range[0] + k * kCaSampleStep <= range[1] + 1e-9; ++k) {
-            const TCoordinatePoint sample = CubicPointAt(aCubic, range[0] + k * kCaSampleStep);
+        for (int k = 0; measure < aLimit && range[0] + k * kFitSampleStep <= range[1] + 1e-9; ++k) {
+            const TCoordinatePoint sample = CubicPointAt(aCubic, range[0] + k * kFitSampleStep);
             const TNearestPointOnBezierQuadraticResult nearest =
                 TIntersectingNearest::FindNearestPointOnBezierMargin(aQuadratic, sample, 0, 1, aLimit,
                                                                      notFound);
-            measure = nearest.Found ? std::max(measure, nearest.Distance) : kCaFailedMeasure;
+            measure = nearest.Found ? std::max(measure, nearest.Distance) : kFailedFitMeasure;
         }
     }
     return measure;
 }
 
 TQuadraticFitResult FitQuadraticToCubic(const TBezierCubic& aCubic, double aTolerance) {
-    CaCheckTolerance(aTolerance);
+    CheckApproximationTolerance(aTolerance);
     const TCoordinatePoint& A = aCubic.PointA;
     const TCoordinatePoint& B = aCubic.PointB;
     const TCoordinatePoint& C = aCubic.PointC;
@@ -260,7 +263,7 @@ TQuadraticFitResult FitQuadraticToCubic(const TBezierCubic& aCubic, double aTole
         TCoordinatePoint crossing;
         if (TIntersecting::IntersectingFullLines(LineDouble(A, B), LineDouble(D, C), crossing)) {
             const double error = MeasureQuadraticFit({A, crossing, D}, aCubic, aTolerance);
-            if (error < kCaMaxAcceptedError) {
+            if (error < kMaxAcceptedFitError) {
                 result.Accepted = true;
                 result.ControlPoint = crossing;
                 result.Error = error;
@@ -268,10 +271,10 @@ TQuadraticFitResult FitQuadraticToCubic(const TBezierCubic& aCubic, double aTole
             }
         }
     }
-    const TCoordinatePoint keepsStart = CaCombine(B, 1.5, A, -0.5);
-    const TCoordinatePoint keepsEnd = CaCombine(C, 1.5, D, -0.5);
+    const TCoordinatePoint keepsStart = WeightedPointSum(B, 1.5, A, -0.5);
+    const TCoordinatePoint keepsEnd = WeightedPointSum(C, 1.5, D, -0.5);
     TCoordinatePoint control = MidPoint(keepsStart, keepsEnd);
-    if (polygon < kCaTinyPolygon) {
+    if (polygon < kTinyControlPolygon) {
         result.Accepted = true;
         result.ControlPoint = control;
         result.Error = 0;
@@ -292,7 +295,7 @@ TQuadraticFitResult FitQuadraticToCubic(const TBezierCubic& aCubic, double aTole
     }
     const double error = MeasureQuadraticFit({A, control, D}, aCubic, aTolerance);
     result.ControlPoint = control;
-    if (error < kCaMaxAcceptedError) {
+    if (error < kMaxAcceptedFitError) {
         result.Accepted = true;
         result.Error = error;
     }
@@ -300,35 +303,35 @@ TQuadraticFitResult FitQuadraticToCubic(const TBezierCubic& aCubic, double aTole
 }
 
 void AppendCubicAsQuadratics(TContour& aContour, const TBezierCubic& aCubic, double aTolerance) {
-    CaCheckTolerance(aTolerance);
-    CaCheckCubic(aCubic);
-    CaAppendPiece(aContour, aCubic, 0, 1, 0, aTolerance);
+    CheckApproximationTolerance(aTolerance);
+    CheckCubicFinite(aCubic);
+    AppendFlattenedPiece(aContour, aCubic, 0, 1, 0, aTolerance);
 }
 
 int32_t CountQuadraticPieces(const TBezierCubic& aCubic, double aTolerance) {
-    CaCheckTolerance(aTolerance);
-    CaCheckCubic(aCubic);
+    CheckApproximationTolerance(aTolerance);
+    CheckCubicFinite(aCubic);
     std::vector<TCoordinatePoint> starts;
     std::vector<TCoordinatePoint> controls;
-    for (int32_t count = 1; count <= kCaMaxCountedPieces; ++count) {
-        if (CaFitPieces(aCubic, count, aTolerance, true, starts, controls)) {
+    for (int32_t count = 1; count <= kMaxCountedQuadraticPieces; ++count) {
+        if (FitQuadraticPieces(aCubic, count, aTolerance, true, starts, controls)) {
             return count;
         }
     }
-    return kCaMaxCountedPieces + 1;
+    return kMaxCountedQuadraticPieces + 1;
 }
 
 void AppendCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, double aTolerance,
                                   int32_t aCount) {
-    CaCheckTolerance(aTolerance);
-    CaCheckCubic(aCubic);
+    CheckApproximationTolerance(aTolerance);
+    CheckCubicFinite(aCubic);
     if (aCount < 1) {
-        throw EArgumentOutOfRangeException(Format(kCaInvalidPieceCount, {aCount}));
+        throw EArgumentOutOfRangeException(Format(kInvalidPieceCountMessage, {aCount}));
     }
     std::vector<TCoordinatePoint> starts;
     std::vector<TCoordinatePoint> controls;
-    CaFitPieces(aCubic, aCount, aTolerance, false, starts, controls);
-    CaAppendChain(aContour, starts, controls);
+    FitQuadraticPieces(aCubic, aCount, aTolerance, false, starts, controls);
+    AppendQuadraticChain(aContour, starts, controls);
 }
 
 } // namespace qm

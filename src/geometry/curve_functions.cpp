@@ -11,24 +11,25 @@ namespace qm {
 
 namespace {
 
-TCoordinatePoint CfLerp(const TCoordinatePoint& a, const TCoordinatePoint& b, double t) {
+TCoordinatePoint LerpPoint(const TCoordinatePoint& a, const TCoordinatePoint& b, double t) {
     return {(1 - t) * a.X + t * b.X, (1 - t) * a.Y + t * b.Y};
 }
 
 // The polar form (blossom) of a cubic: symmetric in u, v, w, and the point at t when u = v = w = t.
 // f(a, a, b) and f(a, b, b) are the inner control points of the piece between a and b.
-TCoordinatePoint CfCubicBlossom(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
-                                const TCoordinatePoint& P2, const TCoordinatePoint& P3, double u, double v,
-                                double w) {
-    const TCoordinatePoint a = CfLerp(P0, P1, u);
-    const TCoordinatePoint b = CfLerp(P1, P2, u);
-    const TCoordinatePoint c = CfLerp(P2, P3, u);
-    return CfLerp(CfLerp(a, b, v), CfLerp(b, c, v), w);
+TCoordinatePoint CubicBlossom(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
+                              const TCoordinatePoint& P2, const TCoordinatePoint& P3, double u, double v,
+                              double w) {
+    const TCoordinatePoint a = LerpPoint(P0, P1, u);
+    const TCoordinatePoint b = LerpPoint(P1, P2, u);
+    const TCoordinatePoint c = LerpPoint(P2, P3, u);
+    return LerpPoint(LerpPoint(a, b, v), LerpPoint(b, c, v), w);
 }
 
 // The halving sequence t = 1/2, 1/4, ... stops at the first point within 0.02 of the start; t below
 // 1e-4 ends it in any case, so a degenerate or non-finite curve cannot keep it going.
-template <class PointAt> TCoordinatePoint CfPointNearStart(const TCoordinatePoint& start, PointAt pointAt) {
+template <class PointAt>
+TCoordinatePoint PointNearCurveStart(const TCoordinatePoint& start, PointAt pointAt) {
     double t = 0.5;
     TCoordinatePoint p;
     double d = 0;
@@ -136,9 +137,9 @@ TCoordinatePoint QuadraticPointAt(const TBezierQuadratic& q, double t) {
 
 TQuadraticSplitPoints SplitQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
                                      const TCoordinatePoint& P2, double t) {
-    const TCoordinatePoint left = CfLerp(P0, P1, t);
-    const TCoordinatePoint right = CfLerp(P1, P2, t);
-    return {P0, left, CfLerp(left, right, t), right, P2};
+    const TCoordinatePoint left = LerpPoint(P0, P1, t);
+    const TCoordinatePoint right = LerpPoint(P1, P2, t);
+    return {P0, left, LerpPoint(left, right, t), right, P2};
 }
 
 TQuadraticSplitPoints SplitQuadratic(const TBezierQuadratic& q, double t) {
@@ -154,12 +155,12 @@ TBezierQuadratic SubQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint
     // The right half after splitting at a runs from the point at a over a*P2 + (1-a)*P1 to P2; the
     // piece up to b is its left part at r.
     const double r = (b - a) / (1 - a);
-    const TCoordinatePoint control = CfLerp(start, CfLerp(P1, P2, a), r);
+    const TCoordinatePoint control = LerpPoint(start, LerpPoint(P1, P2, a), r);
     return {start, control, QuadraticPointAt(P0, P1, P2, b)};
 }
 
 TCoordinatePoint QuadraticPointNearStart(const TBezierQuadratic& q) {
-    return CfPointNearStart(q.PointA, [&q](double t) { return QuadraticPointAt(q, t); });
+    return PointNearCurveStart(q.PointA, [&q](double t) { return QuadraticPointAt(q, t); });
 }
 
 TCoordinatePoint QuadraticPointNearEnd(const TBezierQuadratic& q) {
@@ -192,12 +193,12 @@ TCoordinatePoint CubicPointAt(const TBezierCubic& c, double t) {
 
 TCubicSplitPoints SplitCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
                              const TCoordinatePoint& P2, const TCoordinatePoint& P3, double t) {
-    const TCoordinatePoint a = CfLerp(P0, P1, t);
-    const TCoordinatePoint b = CfLerp(P1, P2, t);
-    const TCoordinatePoint c = CfLerp(P2, P3, t);
-    const TCoordinatePoint ab = CfLerp(a, b, t);
-    const TCoordinatePoint bc = CfLerp(b, c, t);
-    return {P0, a, ab, CfLerp(ab, bc, t), bc, c, P3};
+    const TCoordinatePoint a = LerpPoint(P0, P1, t);
+    const TCoordinatePoint b = LerpPoint(P1, P2, t);
+    const TCoordinatePoint c = LerpPoint(P2, P3, t);
+    const TCoordinatePoint ab = LerpPoint(a, b, t);
+    const TCoordinatePoint bc = LerpPoint(b, c, t);
+    return {P0, a, ab, LerpPoint(ab, bc, t), bc, c, P3};
 }
 
 TCubicSplitPoints SplitCubic(const TBezierCubic& c, double t) {
@@ -206,12 +207,12 @@ TCubicSplitPoints SplitCubic(const TBezierCubic& c, double t) {
 
 TBezierCubic SubCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1, const TCoordinatePoint& P2,
                       const TCoordinatePoint& P3, double a, double b) {
-    return {CfCubicBlossom(P0, P1, P2, P3, a, a, a), CfCubicBlossom(P0, P1, P2, P3, a, a, b),
-            CfCubicBlossom(P0, P1, P2, P3, a, b, b), CfCubicBlossom(P0, P1, P2, P3, b, b, b)};
+    return {CubicBlossom(P0, P1, P2, P3, a, a, a), CubicBlossom(P0, P1, P2, P3, a, a, b),
+            CubicBlossom(P0, P1, P2, P3, a, b, b), CubicBlossom(P0, P1, P2, P3, b, b, b)};
 }
 
 TCoordinatePoint CubicPointNearStart(const TBezierCubic& c) {
-    return CfPointNearStart(c.PointA, [&c](double t) { return CubicPointAt(c, t); });
+    return PointNearCurveStart(c.PointA, [&c](double t) { return CubicPointAt(c, t); });
 }
 
 TCoordinatePoint CubicPointNearEnd(const TBezierCubic& c) {

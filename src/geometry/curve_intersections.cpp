@@ -16,131 +16,131 @@ namespace qm {
 
 namespace {
 
-using TIcvGeo = TIntersecting;
-
 // Parameters of two matches agree within this (inclusive); points strictly within it per axis.
-constexpr double kIcvMatchTolerance = 0.01;
+constexpr double kMatchTolerance = 0.01;
 // Crossings nearer than this are one crossing.
-constexpr double kIcvMergeDistance = 0.5;
+constexpr double kCrossingMergeDistance = 0.5;
 // A point within this of a segment lies on it.
-constexpr double kIcvOnLineTolerance = 1e-7;
+constexpr double kOnSegmentTolerance = 1e-7;
 // Crossings are accepted this far outside the two segments' boxes.
-constexpr double kIcvLineBoxMargin = 1e-4;
+constexpr double kCrossingBoxMargin = 1e-4;
 // Lines whose squared length is below this are no longer halved.
-constexpr double kIcvShortLineSquared = 0.01;
+constexpr double kShortLineSquaredLength = 0.01;
 // The circle search keeps pieces whose end lies within this of the circle, and treats points
-// nearer than kIcvCircleSamePoint as the same crossing.
-constexpr double kIcvCircleNear = 3;
-constexpr double kIcvCircleSamePoint = 5;
-constexpr double kIcvCircleMinHalf = 1e-4;
-constexpr double kIcvExtendRadius = 50;
-constexpr double kIcvExtendDefaultT = 0.75;
+// nearer than kCircleSamePointDistance as the same crossing.
+constexpr double kCircleNearDistance = 3;
+constexpr double kCircleSamePointDistance = 5;
+constexpr double kCircleMinHalfWidth = 1e-4;
+constexpr double kExtendCircleRadius = 50;
+constexpr double kExtendDefaultParameter = 0.75;
 
-bool IcvSameT(double a, double b) {
-    return std::fabs(a - b) <= kIcvMatchTolerance;
+bool SameMatchParameter(double a, double b) {
+    return std::fabs(a - b) <= kMatchTolerance;
 }
 
-bool IcvFinite(const TCoordinatePoint& p) {
+bool GeometryFinite(const TCoordinatePoint& p) {
     return std::isfinite(p.X) && std::isfinite(p.Y);
 }
-bool IcvFinite(const TBezierQuadratic& q) {
-    return IcvFinite(q.PointA) && IcvFinite(q.PointB) && IcvFinite(q.PointC);
+bool GeometryFinite(const TBezierQuadratic& q) {
+    return GeometryFinite(q.PointA) && GeometryFinite(q.PointB) && GeometryFinite(q.PointC);
 }
-bool IcvFinite(const TBezierCubic& c) {
-    return IcvFinite(c.PointA) && IcvFinite(c.PointB) && IcvFinite(c.PointC) && IcvFinite(c.PointD);
+bool GeometryFinite(const TBezierCubic& c) {
+    return GeometryFinite(c.PointA) && GeometryFinite(c.PointB) && GeometryFinite(c.PointC) &&
+           GeometryFinite(c.PointD);
 }
-bool IcvFinite(const TLineDouble& l) {
-    return IcvFinite(l.Point1) && IcvFinite(l.Point2);
+bool GeometryFinite(const TLineDouble& l) {
+    return GeometryFinite(l.Point1) && GeometryFinite(l.Point2);
 }
 
-bool IcvFree(const TCoordinateList& aExcludes, const TCoordinatePoint& p) {
+bool NotExcluded(const TCoordinateList& aExcludes, const TCoordinatePoint& p) {
     return !aExcludes.HasEqual(p);
 }
 
-bool IcvOnSegment(const TCoordinatePoint& p, const TLineDouble& line) {
-    return LessOrSame(TIcvGeo::DistancePointToLineEx(p, line), kIcvOnLineTolerance);
+bool OnLineSegment(const TCoordinatePoint& p, const TLineDouble& line) {
+    return LessOrSame(TIntersecting::DistancePointToLineEx(p, line), kOnSegmentTolerance);
 }
 
-bool IcvIsShortLine(const TLineDouble& l) {
+bool IsShortLine(const TLineDouble& l) {
     const double dx = l.x2() - l.x1();
     const double dy = l.y2() - l.y1();
-    return dx * dx + dy * dy < kIcvShortLineSquared;
+    return dx * dx + dy * dy < kShortLineSquaredLength;
 }
 
-void IcvHalveLine(const TLineDouble& l, TLineDouble& l1, TLineDouble& l2) {
+void HalveLine(const TLineDouble& l, TLineDouble& l1, TLineDouble& l2) {
     const TCoordinatePoint mid = MidPoint(l.Point1, l.Point2);
     l1 = LineDouble(l.Point1, mid);
     l2 = LineDouble(mid, l.Point2);
 }
 
 // The same operations for both curve kinds, so that one search serves every pair of kinds.
-const TCoordinatePoint& IcvStart(const TBezierQuadratic& q) {
+const TCoordinatePoint& CurveStart(const TBezierQuadratic& q) {
     return q.PointA;
 }
-const TCoordinatePoint& IcvStart(const TBezierCubic& c) {
+const TCoordinatePoint& CurveStart(const TBezierCubic& c) {
     return c.PointA;
 }
-const TCoordinatePoint& IcvEnd(const TBezierQuadratic& q) {
+const TCoordinatePoint& CurveEnd(const TBezierQuadratic& q) {
     return q.PointC;
 }
-const TCoordinatePoint& IcvEnd(const TBezierCubic& c) {
+const TCoordinatePoint& CurveEnd(const TBezierCubic& c) {
     return c.PointD;
 }
-bool IcvFlat(const TBezierQuadratic& q, double aTDiff) {
-    return TIcvGeo::Flat(q, aTDiff);
+bool CurveFlat(const TBezierQuadratic& q, double aTDiff) {
+    return TIntersecting::Flat(q, aTDiff);
 }
-bool IcvFlat(const TBezierCubic& c, double aTDiff) {
-    return TIcvGeo::FlatCubic(c, aTDiff);
+bool CurveFlat(const TBezierCubic& c, double aTDiff) {
+    return TIntersecting::FlatCubic(c, aTDiff);
 }
-bool IcvStraight(const TBezierQuadratic& q) {
+bool CurveStraight(const TBezierQuadratic& q) {
     return QuadraticIsStraight(q);
 }
-bool IcvStraight(const TBezierCubic& c) {
+bool CurveStraight(const TBezierCubic& c) {
     return CubicIsStraight(c);
 }
-void IcvHalve(const TBezierQuadratic& q, TBezierQuadratic& left, TBezierQuadratic& right) {
+void HalveCurve(const TBezierQuadratic& q, TBezierQuadratic& left, TBezierQuadratic& right) {
     TIntersectingNearest::SubDivideBezier(q, left, right);
 }
-void IcvHalve(const TBezierCubic& c, TBezierCubic& left, TBezierCubic& right) {
+void HalveCurve(const TBezierCubic& c, TBezierCubic& left, TBezierCubic& right) {
     TIntersectingNearest::SubDivideBezierCubic(c, left, right);
 }
-bool IcvBoxAndLine(const TBezierQuadratic& q, const TLineDouble& l) {
-    return TIcvGeo::OverlappingBoundingBoxAndLine(q, l);
+bool CurveBoxMeetsLine(const TBezierQuadratic& q, const TLineDouble& l) {
+    return TIntersecting::OverlappingBoundingBoxAndLine(q, l);
 }
-bool IcvBoxAndLine(const TBezierCubic& c, const TLineDouble& l) {
-    return TIcvGeo::OverlappingBoundingBoxBezierCubicAndLine(c, l);
+bool CurveBoxMeetsLine(const TBezierCubic& c, const TLineDouble& l) {
+    return TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(c, l);
 }
-bool IcvBoxes(const TBezierQuadratic& a, const TBezierQuadratic& b) {
-    return TIcvGeo::OverlappingBoundingBoxes(a, b);
+bool CurveBoxesOverlap(const TBezierQuadratic& a, const TBezierQuadratic& b) {
+    return TIntersecting::OverlappingBoundingBoxes(a, b);
 }
-bool IcvBoxes(const TBezierCubic& a, const TBezierCubic& b) {
-    return TIcvGeo::OverlappingBoundingBoxesCubic(a, b);
+bool CurveBoxesOverlap(const TBezierCubic& a, const TBezierCubic& b) {
+    return TIntersecting::OverlappingBoundingBoxesCubic(a, b);
 }
-bool IcvBoxes(const TBezierQuadratic& a, const TBezierCubic& b) {
-    return TIcvGeo::OverlappingBoundingBoxesQuadraticCubic(a, b);
+bool CurveBoxesOverlap(const TBezierQuadratic& a, const TBezierCubic& b) {
+    return TIntersecting::OverlappingBoundingBoxesQuadraticCubic(a, b);
 }
 
 // Both ends of the straight curve lie on the infinite line through a-b: the curve runs along it.
 template <class TCurve>
-bool IcvStraightAlong(const TCurve& aCurve, const TCoordinatePoint& a, const TCoordinatePoint& b) {
-    return PointsCollinear(a, b, IcvStart(aCurve)) && PointsCollinear(a, b, IcvEnd(aCurve));
+bool StraightCurveAlong(const TCurve& aCurve, const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return PointsCollinear(a, b, CurveStart(aCurve)) && PointsCollinear(a, b, CurveEnd(aCurve));
 }
 
 // Range search of a curve piece against a segment.
 template <class TCurve>
-void IcvCurveLineSearch(const TCurve& aPiece, const TLineDouble& aLine, double tStart, double tEnd,
-                        const TCoordinateList& aExcludes, TIntersectingLineBezier& aResult, int32_t aDepth) {
-    if (aDepth > kIntersectingMaxDepth || !IcvFinite(aPiece) || !IcvBoxAndLine(aPiece, aLine)) {
+void SearchCurveAgainstLine(const TCurve& aPiece, const TLineDouble& aLine, double tStart, double tEnd,
+                            const TCoordinateList& aExcludes, TIntersectingLineBezier& aResult,
+                            int32_t aDepth) {
+    if (aDepth > kIntersectingMaxDepth || !GeometryFinite(aPiece) || !CurveBoxMeetsLine(aPiece, aLine)) {
         return;
     }
     const double tMid = (tStart + tEnd) / 2;
-    if (IcvFlat(aPiece, tEnd - tStart)) {
-        const TCoordinatePoint& start = IcvStart(aPiece);
-        const TCoordinatePoint& end = IcvEnd(aPiece);
-        if (SameValueFine(tStart, 0) && IcvOnSegment(start, aLine)) {
+    if (CurveFlat(aPiece, tEnd - tStart)) {
+        const TCoordinatePoint& start = CurveStart(aPiece);
+        const TCoordinatePoint& end = CurveEnd(aPiece);
+        if (SameValueFine(tStart, 0) && OnLineSegment(start, aLine)) {
             aResult.AddMatch(0, start);
         }
-        if (SameValueFine(tEnd, 1) && IcvOnSegment(end, aLine)) {
+        if (SameValueFine(tEnd, 1) && OnLineSegment(end, aLine)) {
             aResult.AddMatch(1, end);
         }
         TCoordinatePoint cross;
@@ -151,40 +151,40 @@ void IcvCurveLineSearch(const TCurve& aPiece, const TLineDouble& aLine, double t
     }
     TCurve left;
     TCurve right;
-    IcvHalve(aPiece, left, right);
+    HalveCurve(aPiece, left, right);
     const int32_t depth = aDepth + 1;
-    if (IcvIsShortLine(aLine)) {
-        IcvCurveLineSearch(left, aLine, tStart, tMid, aExcludes, aResult, depth);
-        IcvCurveLineSearch(right, aLine, tMid, tEnd, aExcludes, aResult, depth);
+    if (IsShortLine(aLine)) {
+        SearchCurveAgainstLine(left, aLine, tStart, tMid, aExcludes, aResult, depth);
+        SearchCurveAgainstLine(right, aLine, tMid, tEnd, aExcludes, aResult, depth);
         return;
     }
     TLineDouble line1;
     TLineDouble line2;
-    IcvHalveLine(aLine, line1, line2);
-    IcvCurveLineSearch(left, line1, tStart, tMid, aExcludes, aResult, depth);
-    IcvCurveLineSearch(right, line2, tMid, tEnd, aExcludes, aResult, depth);
-    IcvCurveLineSearch(right, line1, tMid, tEnd, aExcludes, aResult, depth);
-    IcvCurveLineSearch(left, line2, tStart, tMid, aExcludes, aResult, depth);
+    HalveLine(aLine, line1, line2);
+    SearchCurveAgainstLine(left, line1, tStart, tMid, aExcludes, aResult, depth);
+    SearchCurveAgainstLine(right, line2, tMid, tEnd, aExcludes, aResult, depth);
+    SearchCurveAgainstLine(right, line1, tMid, tEnd, aExcludes, aResult, depth);
+    SearchCurveAgainstLine(left, line2, tStart, tMid, aExcludes, aResult, depth);
 }
 
 template <class TCurve>
-void IcvCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, const TCoordinateList& aExcludes,
-                      TIntersectingLineBezier& aResult) {
-    if (!IcvFinite(aCurve) || !IcvFinite(aLine)) {
+void IntersectCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, const TCoordinateList& aExcludes,
+                            TIntersectingLineBezier& aResult) {
+    if (!GeometryFinite(aCurve) || !GeometryFinite(aLine)) {
         return;
     }
-    const TCoordinatePoint& a = IcvStart(aCurve);
-    const TCoordinatePoint& c = IcvEnd(aCurve);
+    const TCoordinatePoint& a = CurveStart(aCurve);
+    const TCoordinatePoint& c = CurveEnd(aCurve);
     bool headTail = false;
-    if (IcvStraight(aCurve)) {
+    if (CurveStraight(aCurve)) {
         if ((TCoordinatePoint::IsEqual(a, aLine.Point1) && TCoordinatePoint::IsEqual(c, aLine.Point2)) ||
             (TCoordinatePoint::IsEqual(a, aLine.Point2) && TCoordinatePoint::IsEqual(c, aLine.Point1))) {
             return;
         }
-        if (IcvOnSegment(a, aLine)) {
+        if (OnLineSegment(a, aLine)) {
             aResult.AddMatch(0, a);
         }
-        if (IcvOnSegment(c, aLine)) {
+        if (OnLineSegment(c, aLine)) {
             aResult.AddMatch(1, c);
         }
         aResult.Exclude(aExcludes);
@@ -193,9 +193,9 @@ void IcvCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, const TCoo
         }
         // Only a curve running along the line gives a spray of chord crossings to thin out; one that
         // crosses it keeps its crossing.
-        headTail = IcvStraightAlong(aCurve, aLine.Point1, aLine.Point2);
+        headTail = StraightCurveAlong(aCurve, aLine.Point1, aLine.Point2);
     }
-    IcvCurveLineSearch(aCurve, aLine, 0, 1, aExcludes, aResult, 0);
+    SearchCurveAgainstLine(aCurve, aLine, 0, 1, aExcludes, aResult, 0);
     // Excluded points go before merging, so that an excluded neighbour cannot absorb a real crossing.
     aResult.Exclude(aExcludes);
     aResult.Consolidate(headTail);
@@ -203,48 +203,48 @@ void IcvCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, const TCoo
 
 // Range search of two curve pieces.
 template <class TCurve1, class TCurve2>
-void IcvCurveCurveSearch(const TCurve1& aPiece1, const TCurve2& aPiece2, double t1s, double t1e, double t2s,
-                         double t2e, const TCoordinateList& aExcludes, TIntersectingBeziers& aResult,
-                         int32_t aDepth) {
-    if (aDepth > kIntersectingMaxDepth || !IcvFinite(aPiece1) || !IcvFinite(aPiece2) ||
-        !IcvBoxes(aPiece1, aPiece2)) {
+void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, double t1s, double t1e,
+                             double t2s, double t2e, const TCoordinateList& aExcludes,
+                             TIntersectingBeziers& aResult, int32_t aDepth) {
+    if (aDepth > kIntersectingMaxDepth || !GeometryFinite(aPiece1) || !GeometryFinite(aPiece2) ||
+        !CurveBoxesOverlap(aPiece1, aPiece2)) {
         return;
     }
-    const bool flat1 = IcvFlat(aPiece1, t1e - t1s);
-    const bool flat2 = IcvFlat(aPiece2, t2e - t2s);
+    const bool flat1 = CurveFlat(aPiece1, t1e - t1s);
+    const bool flat2 = CurveFlat(aPiece2, t2e - t2s);
     const double t1m = (t1s + t1e) / 2;
     const double t2m = (t2s + t2e) / 2;
     const int32_t depth = aDepth + 1;
     if (!flat1) {
         TCurve1 left1;
         TCurve1 right1;
-        IcvHalve(aPiece1, left1, right1);
+        HalveCurve(aPiece1, left1, right1);
         if (!flat2) {
             TCurve2 left2;
             TCurve2 right2;
-            IcvHalve(aPiece2, left2, right2);
-            IcvCurveCurveSearch(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth);
-            IcvCurveCurveSearch(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth);
-            IcvCurveCurveSearch(left1, right2, t1s, t1m, t2m, t2e, aExcludes, aResult, depth);
-            IcvCurveCurveSearch(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth);
+            HalveCurve(aPiece2, left2, right2);
+            SearchCurveAgainstCurve(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(left1, right2, t1s, t1m, t2m, t2e, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth);
         } else {
-            IcvCurveCurveSearch(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth);
-            IcvCurveCurveSearch(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth);
         }
         return;
     }
     if (!flat2) {
         TCurve2 left2;
         TCurve2 right2;
-        IcvHalve(aPiece2, left2, right2);
-        IcvCurveCurveSearch(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth);
-        IcvCurveCurveSearch(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth);
+        HalveCurve(aPiece2, left2, right2);
+        SearchCurveAgainstCurve(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth);
+        SearchCurveAgainstCurve(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth);
         return;
     }
-    const TCoordinatePoint& start1 = IcvStart(aPiece1);
-    const TCoordinatePoint& end1 = IcvEnd(aPiece1);
-    const TCoordinatePoint& start2 = IcvStart(aPiece2);
-    const TCoordinatePoint& end2 = IcvEnd(aPiece2);
+    const TCoordinatePoint& start1 = CurveStart(aPiece1);
+    const TCoordinatePoint& end1 = CurveEnd(aPiece1);
+    const TCoordinatePoint& start2 = CurveStart(aPiece2);
+    const TCoordinatePoint& end2 = CurveEnd(aPiece2);
     const TLineDouble chord1 = LineDouble(start1, end1);
     const TLineDouble chord2 = LineDouble(start2, end2);
     const bool head1 = SameValueFine(t1s, 0);
@@ -259,7 +259,7 @@ void IcvCurveCurveSearch(const TCurve1& aPiece1, const TCurve2& aPiece2, double 
         if (tail2 && TCoordinatePoint::IsEqual(p, end2)) {
             aResult.AddMatch(t1, 1, p);
         }
-        if (!ends2 && IcvOnSegment(p, chord2)) {
+        if (!ends2 && OnLineSegment(p, chord2)) {
             aResult.AddMatch(t1, t2m, p);
         }
     };
@@ -270,10 +270,10 @@ void IcvCurveCurveSearch(const TCurve1& aPiece1, const TCurve2& aPiece2, double 
         endOfFirst(end1, 1);
     }
     if (!head1 && !tail1) {
-        if (head2 && IcvOnSegment(start2, chord1)) {
+        if (head2 && OnLineSegment(start2, chord1)) {
             aResult.AddMatch(t1m, 0, start2);
         }
-        if (tail2 && IcvOnSegment(end2, chord1)) {
+        if (tail2 && OnLineSegment(end2, chord1)) {
             aResult.AddMatch(t1m, 1, end2);
         }
     }
@@ -283,18 +283,18 @@ void IcvCurveCurveSearch(const TCurve1& aPiece1, const TCurve2& aPiece2, double 
     }
 }
 
-bool IcvSameEnds(const TCoordinatePoint& a1, const TCoordinatePoint& c1, const TCoordinatePoint& a2,
-                 const TCoordinatePoint& c2) {
+bool SameCurveEnds(const TCoordinatePoint& a1, const TCoordinatePoint& c1, const TCoordinatePoint& a2,
+                   const TCoordinatePoint& c2) {
     return (TCoordinatePoint::IsEqual(a1, a2) && TCoordinatePoint::IsEqual(c1, c2)) ||
            (TCoordinatePoint::IsEqual(a1, c2) && TCoordinatePoint::IsEqual(c1, a2));
 }
 
 // The two-curve search after the rules for identical curves. aSkipSearch: the one match is in.
 template <class TCurve1, class TCurve2>
-void IcvCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCoordinateList& aExcludes,
-                       TIntersectingBeziers& aResult, bool headTail, bool aSkipSearch) {
+void IntersectCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCoordinateList& aExcludes,
+                             TIntersectingBeziers& aResult, bool headTail, bool aSkipSearch) {
     if (!aSkipSearch) {
-        IcvCurveCurveSearch(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0);
+        SearchCurveAgainstCurve(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0);
     }
     aResult.Exclude(aExcludes);
     aResult.Consolidate(headTail);
@@ -303,29 +303,29 @@ void IcvCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCo
 // Both curves straight: nothing when they share both ends; head and tail only when they run along one
 // line. False: stop.
 template <class TCurve1, class TCurve2>
-bool IcvStraightPair(const TCurve1& aCurve1, const TCurve2& aCurve2, bool& headTail) {
+bool StraightCurvePair(const TCurve1& aCurve1, const TCurve2& aCurve2, bool& headTail) {
     headTail = false;
-    if (!IcvStraight(aCurve1) || !IcvStraight(aCurve2)) {
+    if (!CurveStraight(aCurve1) || !CurveStraight(aCurve2)) {
         return true;
     }
-    if (IcvSameEnds(IcvStart(aCurve1), IcvEnd(aCurve1), IcvStart(aCurve2), IcvEnd(aCurve2))) {
+    if (SameCurveEnds(CurveStart(aCurve1), CurveEnd(aCurve1), CurveStart(aCurve2), CurveEnd(aCurve2))) {
         return false;
     }
-    const TCoordinatePoint& a = IcvStart(aCurve1);
-    const TCoordinatePoint& b = IcvEnd(aCurve1);
+    const TCoordinatePoint& a = CurveStart(aCurve1);
+    const TCoordinatePoint& b = CurveEnd(aCurve1);
     // A degenerate first curve has no direction of its own: take the second's.
-    headTail = TCoordinatePoint::IsEqual(a, b) ? IcvStraightAlong(aCurve1, IcvStart(aCurve2), IcvEnd(aCurve2))
-                                               : IcvStraightAlong(aCurve2, a, b);
+    headTail = TCoordinatePoint::IsEqual(a, b)
+                   ? StraightCurveAlong(aCurve1, CurveStart(aCurve2), CurveEnd(aCurve2))
+                   : StraightCurveAlong(aCurve2, a, b);
     return true;
 }
 
 // Adds a point found near the circle, or improves the held one within 5 units.
-void IcvAddCircleMatch(TIntersectingData& aData, const TCoordinatePoint& aPoint, double aDeviation,
-                       double aT) {
+void AddCircleMatch(TIntersectingData& aData, const TCoordinatePoint& aPoint, double aDeviation, double aT) {
     bool held = false;
     for (int32_t i = 0; i < aData.NumberOfMatches; ++i) {
         TIntersectingDataMatch& entry = aData.Match[static_cast<size_t>(i)];
-        if (TIcvGeo::DistanceBetweenPoints(entry.Point, aPoint) < kIcvCircleSamePoint) {
+        if (TIntersecting::DistanceBetweenPoints(entry.Point, aPoint) < kCircleSamePointDistance) {
             held = true;
             if (entry.Deviation > aDeviation) {
                 entry = {aT, aDeviation, aPoint};
@@ -344,34 +344,34 @@ void IcvAddCircleMatch(TIntersectingData& aData, const TCoordinatePoint& aPoint,
 // Every piece down to intervals below 2e-4, without box pruning: the halving ends by the interval
 // width alone, whatever the coordinates.
 template <class TCurve>
-void IcvCircleSearch(const TCurve& aPiece, const TCoordinatePoint& aMid, double aRadius, double tStart,
-                     double tEnd, TIntersectingData& aData) {
-    const TCoordinatePoint& start = IcvStart(aPiece);
-    const TCoordinatePoint& end = IcvEnd(aPiece);
-    const double dS = std::fabs(TIcvGeo::DistanceBetweenPoints(aMid, start) - aRadius);
-    const double dE = std::fabs(TIcvGeo::DistanceBetweenPoints(aMid, end) - aRadius);
-    if (dS < dE && dS < kIcvCircleNear) {
-        IcvAddCircleMatch(aData, start, dS, tStart);
-    } else if (dS > dE && dE < kIcvCircleNear) {
-        IcvAddCircleMatch(aData, end, dE, tEnd);
+void SearchCurveAgainstCircle(const TCurve& aPiece, const TCoordinatePoint& aMid, double aRadius,
+                              double tStart, double tEnd, TIntersectingData& aData) {
+    const TCoordinatePoint& start = CurveStart(aPiece);
+    const TCoordinatePoint& end = CurveEnd(aPiece);
+    const double dS = std::fabs(TIntersecting::DistanceBetweenPoints(aMid, start) - aRadius);
+    const double dE = std::fabs(TIntersecting::DistanceBetweenPoints(aMid, end) - aRadius);
+    if (dS < dE && dS < kCircleNearDistance) {
+        AddCircleMatch(aData, start, dS, tStart);
+    } else if (dS > dE && dE < kCircleNearDistance) {
+        AddCircleMatch(aData, end, dE, tEnd);
     }
     const double h = (tEnd - tStart) / 2;
-    if (h >= kIcvCircleMinHalf) {
+    if (h >= kCircleMinHalfWidth) {
         TCurve left;
         TCurve right;
-        IcvHalve(aPiece, left, right);
-        IcvCircleSearch(left, aMid, aRadius, tStart, tEnd - h, aData);
-        IcvCircleSearch(right, aMid, aRadius, tStart + h, tEnd, aData);
+        HalveCurve(aPiece, left, right);
+        SearchCurveAgainstCircle(left, aMid, aRadius, tStart, tEnd - h, aData);
+        SearchCurveAgainstCircle(right, aMid, aRadius, tStart + h, tEnd, aData);
     }
 }
 
 // The largest parameter of the circle's crossings, or the default when none lies beyond the middle.
-double IcvExtendT(const TIntersectingData& aData) {
+double ExtendCircleParameter(const TIntersectingData& aData) {
     double t = -1;
     for (int32_t i = 0; i < aData.NumberOfMatches; ++i) {
         t = std::max(t, aData.Match[static_cast<size_t>(i)].T);
     }
-    return t <= 0.5 ? kIcvExtendDefaultT : t;
+    return t <= 0.5 ? kExtendDefaultParameter : t;
 }
 
 } // namespace
@@ -380,13 +380,13 @@ double IcvExtendT(const TIntersectingData& aData) {
 // Match records
 
 bool TIntersectingMatchLineBezier::IsEqual(const TIntersectingMatchLineBezier& aOther) const {
-    return IcvSameT(CrossT, aOther.CrossT) &&
-           TIcvGeo::SamePoint(CrossPoint, aOther.CrossPoint, kIcvMatchTolerance);
+    return SameMatchParameter(CrossT, aOther.CrossT) &&
+           TIntersecting::SamePoint(CrossPoint, aOther.CrossPoint, kMatchTolerance);
 }
 
 bool TIntersectingMatchBeziers::IsEqual(const TIntersectingMatchBeziers& aOther) const {
-    return IcvSameT(CrossT1, aOther.CrossT1) && IcvSameT(CrossT2, aOther.CrossT2) &&
-           TIcvGeo::SamePoint(CrossPoint, aOther.CrossPoint, kIcvMatchTolerance);
+    return SameMatchParameter(CrossT1, aOther.CrossT1) && SameMatchParameter(CrossT2, aOther.CrossT2) &&
+           TIntersecting::SamePoint(CrossPoint, aOther.CrossPoint, kMatchTolerance);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -434,7 +434,7 @@ void TIntersectingLineBezier::AddMatch(double aCrossT, const TCoordinatePoint& a
 
 bool TIntersectingLineBezier::Exists(double aCrossT, const TCoordinatePoint& aCrossPoint) const {
     for (const TIntersectingMatchLineBezier& m : Match) {
-        if (IcvSameT(m.CrossT, aCrossT) && TIcvGeo::SamePointEx(m.CrossPoint, aCrossPoint)) {
+        if (SameMatchParameter(m.CrossT, aCrossT) && TIntersecting::SamePointEx(m.CrossPoint, aCrossPoint)) {
             return true;
         }
     }
@@ -444,13 +444,13 @@ bool TIntersectingLineBezier::Exists(double aCrossT, const TCoordinatePoint& aCr
 namespace {
 
 // Removing every match near any excluded point is the same as removing them point by point.
-template <class TMatch> void IcvExclude(TList<TMatch>& aMatch, const TCoordinateList& aExcludes) {
+template <class TMatch> void RemoveExcludedMatches(TList<TMatch>& aMatch, const TCoordinateList& aExcludes) {
     if (aExcludes.IsEmpty()) {
         return;
     }
     for (int32_t i = aMatch.Count() - 1; i >= 0; --i) {
         for (const TCoordinatePoint& p : aExcludes) {
-            if (TIcvGeo::SamePointEx(aMatch[i].CrossPoint, p)) {
+            if (TIntersecting::SamePointEx(aMatch[i].CrossPoint, p)) {
                 aMatch.Delete(i);
                 break;
             }
@@ -462,7 +462,7 @@ template <class TMatch> void IcvExclude(TList<TMatch>& aMatch, const TCoordinate
 // the later one when aKeepEarlier says so for the earlier. Done in one pass: the survivor to the right
 // is what each entry meets.
 template <class TMatch, class TKeepEarlier>
-void IcvMergeNeighbours(TList<TMatch>& aMatch, TKeepEarlier aKeepEarlier) {
+void MergeNeighbourMatches(TList<TMatch>& aMatch, TKeepEarlier aKeepEarlier) {
     const int32_t count = aMatch.Count();
     if (count < 2) {
         return;
@@ -473,7 +473,8 @@ void IcvMergeNeighbours(TList<TMatch>& aMatch, TKeepEarlier aKeepEarlier) {
     for (int32_t i = count - 2; i >= 0; --i) {
         const TMatch& current = aMatch[i];
         TMatch& right = reversed.back();
-        if (TIcvGeo::DistanceBetweenPoints(current.CrossPoint, right.CrossPoint) < kIcvMergeDistance) {
+        if (TIntersecting::DistanceBetweenPoints(current.CrossPoint, right.CrossPoint) <
+            kCrossingMergeDistance) {
             if (aKeepEarlier(current)) {
                 right = current;
             }
@@ -487,14 +488,14 @@ void IcvMergeNeighbours(TList<TMatch>& aMatch, TKeepEarlier aKeepEarlier) {
     }
 }
 
-bool IcvAtEnd(double t) {
+bool ParameterAtEnd(double t) {
     return SameValueFine(t, 0) || SameValueFine(t, 1);
 }
 
 } // namespace
 
 void TIntersectingLineBezier::Exclude(const TCoordinateList& aExcludes) {
-    IcvExclude(Match, aExcludes);
+    RemoveExcludedMatches(Match, aExcludes);
 }
 
 void TIntersectingLineBezier::Consolidate(bool aOnlyHeadOrTail) {
@@ -503,7 +504,7 @@ void TIntersectingLineBezier::Consolidate(bool aOnlyHeadOrTail) {
     }
     if (aOnlyHeadOrTail) {
         for (int32_t i = Match.Count() - 1; i >= 0; --i) {
-            if (!IcvAtEnd(Match[i].CrossT)) {
+            if (!ParameterAtEnd(Match[i].CrossT)) {
                 Match.Delete(i);
             }
         }
@@ -514,7 +515,7 @@ void TIntersectingLineBezier::Consolidate(bool aOnlyHeadOrTail) {
     Match.StableSort([](const TIntersectingMatchLineBezier& a, const TIntersectingMatchLineBezier& b) {
         return CompareDoubles(a.CrossT, b.CrossT);
     });
-    IcvMergeNeighbours(Match, [](const TIntersectingMatchLineBezier& m) { return m.CrossT < 0.5; });
+    MergeNeighbourMatches(Match, [](const TIntersectingMatchLineBezier& m) { return m.CrossT < 0.5; });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -527,8 +528,8 @@ void TIntersectingBeziers::AddMatch(double aCrossT1, double aCrossT2, const TCoo
 bool TIntersectingBeziers::Exists(double aCrossT1, double aCrossT2,
                                   const TCoordinatePoint& aCrossPoint) const {
     for (const TIntersectingMatchBeziers& m : Match) {
-        if (IcvSameT(m.CrossT1, aCrossT1) && IcvSameT(m.CrossT2, aCrossT2) &&
-            TIcvGeo::SamePointEx(m.CrossPoint, aCrossPoint)) {
+        if (SameMatchParameter(m.CrossT1, aCrossT1) && SameMatchParameter(m.CrossT2, aCrossT2) &&
+            TIntersecting::SamePointEx(m.CrossPoint, aCrossPoint)) {
             return true;
         }
     }
@@ -536,13 +537,13 @@ bool TIntersectingBeziers::Exists(double aCrossT1, double aCrossT2,
 }
 
 void TIntersectingBeziers::Exclude(const TCoordinateList& aExcludes) {
-    IcvExclude(Match, aExcludes);
+    RemoveExcludedMatches(Match, aExcludes);
 }
 
 void TIntersectingBeziers::Consolidate(bool aOnlyHeadOrTail) {
     if (aOnlyHeadOrTail) {
         for (int32_t i = Match.Count() - 1; i >= 0; --i) {
-            if (!IcvAtEnd(Match[i].CrossT1) && !IcvAtEnd(Match[i].CrossT2)) {
+            if (!ParameterAtEnd(Match[i].CrossT1) && !ParameterAtEnd(Match[i].CrossT2)) {
                 Match.Delete(i);
             }
         }
@@ -553,7 +554,7 @@ void TIntersectingBeziers::Consolidate(bool aOnlyHeadOrTail) {
     Match.StableSort([](const TIntersectingMatchBeziers& a, const TIntersectingMatchBeziers& b) {
         return CompareDoubles(a.Score, b.Score);
     });
-    IcvMergeNeighbours(Match, [](const TIntersectingMatchBeziers& m) { return m.Score < 0.25; });
+    MergeNeighbourMatches(Match, [](const TIntersectingMatchBeziers& m) { return m.Score < 0.25; });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -578,11 +579,11 @@ bool TIntersectingCurves::CollinearOverlap(const TLineDouble& aLine1, const TLin
 
 bool TIntersectingCurves::IntersectingLines(const TLineDouble& aLine1, const TLineDouble& aLine2,
                                             const TCoordinateList& aExcludes, TCoordinatePoint& aCrossPoint) {
-    const bool q1Free = IcvFree(aExcludes, aLine2.Point1);
-    const bool q2Free = IcvFree(aExcludes, aLine2.Point2);
+    const bool q1Free = NotExcluded(aExcludes, aLine2.Point1);
+    const bool q2Free = NotExcluded(aExcludes, aLine2.Point2);
     const auto sharedEnd = [&](const TCoordinatePoint& p) {
-        return IcvFree(aExcludes, p) && ((q1Free && TCoordinatePoint::IsEqual(p, aLine2.Point1)) ||
-                                         (q2Free && TCoordinatePoint::IsEqual(p, aLine2.Point2)));
+        return NotExcluded(aExcludes, p) && ((q1Free && TCoordinatePoint::IsEqual(p, aLine2.Point1)) ||
+                                             (q2Free && TCoordinatePoint::IsEqual(p, aLine2.Point2)));
     };
     if (sharedEnd(aLine1.Point1)) {
         aCrossPoint = aLine1.Point1;
@@ -592,19 +593,20 @@ bool TIntersectingCurves::IntersectingLines(const TLineDouble& aLine1, const TLi
         aCrossPoint = aLine1.Point2;
         return true;
     }
-    const TDoubleRect r1 = TIcvGeo::MakeBoundingBox(aLine1.Point1, aLine1.Point2);
-    const TDoubleRect r2 = TIcvGeo::MakeBoundingBox(aLine2.Point1, aLine2.Point2);
+    const TDoubleRect r1 = TIntersecting::MakeBoundingBox(aLine1.Point1, aLine1.Point2);
+    const TDoubleRect r2 = TIntersecting::MakeBoundingBox(aLine2.Point1, aLine2.Point2);
     if (!TDoubleRect::Overlaps(r1, r2)) {
         return false;
     }
     TCoordinatePoint cross;
     bool sameLine = false;
-    if (!TIcvGeo::IntersectingFullLines(aLine1, aLine2, cross, sameLine)) {
+    if (!TIntersecting::IntersectingFullLines(aLine1, aLine2, cross, sameLine)) {
         return false;
     }
     if (!sameLine) {
-        if (TIcvGeo::PointInRectMargin(r1, cross, kIcvLineBoxMargin) &&
-            TIcvGeo::PointInRectMargin(r2, cross, kIcvLineBoxMargin) && IcvFree(aExcludes, cross)) {
+        if (TIntersecting::PointInRectMargin(r1, cross, kCrossingBoxMargin) &&
+            TIntersecting::PointInRectMargin(r2, cross, kCrossingBoxMargin) &&
+            NotExcluded(aExcludes, cross)) {
             aCrossPoint = cross;
             return true;
         }
@@ -615,11 +617,11 @@ bool TIntersectingCurves::IntersectingLines(const TLineDouble& aLine1, const TLi
     if (!CollinearOverlap(aLine1, aLine2, s, e)) {
         return false;
     }
-    if (IcvFree(aExcludes, s)) {
+    if (NotExcluded(aExcludes, s)) {
         aCrossPoint = s;
         return true;
     }
-    if (IcvFree(aExcludes, e)) {
+    if (NotExcluded(aExcludes, e)) {
         aCrossPoint = e;
         return true;
     }
@@ -635,14 +637,14 @@ void TIntersectingCurves::IntersectingBezierWithDoubleLine(const TBezierQuadrati
                                                            TCoordinateList& aIntersectingPoints,
                                                            TIntersectingLineBezier& aIntersectingLineBezier) {
     (void)aIntersectingPoints;
-    IcvCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
+    IntersectCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
 }
 
 void TIntersectingCurves::IntersectingBezierCubicWithDoubleLine(
     const TBezierCubic& aBezier, const TLineDouble& aLine, const TCoordinateList& aExcludes,
     TCoordinateList& aIntersectingPoints, TIntersectingLineBezier& aIntersectingLineBezier) {
     (void)aIntersectingPoints;
-    IcvCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
+    IntersectCurveWithLine(aBezier, aLine, aExcludes, aIntersectingLineBezier);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -654,15 +656,15 @@ void TIntersectingCurves::IntersectingBeziers(const TBezierQuadratic& aBezier1,
                                               TCoordinateList& aIntersectingPoints,
                                               TIntersectingBeziers& aIntersectingBeziers) {
     (void)aIntersectingPoints;
-    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+    if (!GeometryFinite(aBezier1) || !GeometryFinite(aBezier2)) {
         return;
     }
     bool headTail = false;
-    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+    if (!StraightCurvePair(aBezier1, aBezier2, headTail)) {
         return;
     }
     const auto same = [](const TCoordinatePoint& a, const TCoordinatePoint& b) {
-        return TIcvGeo::SamePointEx(a, b);
+        return TIntersecting::SamePointEx(a, b);
     };
     const TBezierQuadratic& q1 = aBezier1;
     const TBezierQuadratic& q2 = aBezier2;
@@ -675,7 +677,7 @@ void TIntersectingCurves::IntersectingBeziers(const TBezierQuadratic& aBezier1,
     if (endOnly) {
         aIntersectingBeziers.AddMatch(1, 1, q1.PointC);
     }
-    IcvCurveWithCurve(q1, q2, aExcludes, aIntersectingBeziers, headTail, endOnly);
+    IntersectCurveWithCurve(q1, q2, aExcludes, aIntersectingBeziers, headTail, endOnly);
 }
 
 void TIntersectingCurves::IntersectingBeziersCubic(const TBezierCubic& aBezier1, const TBezierCubic& aBezier2,
@@ -683,15 +685,15 @@ void TIntersectingCurves::IntersectingBeziersCubic(const TBezierCubic& aBezier1,
                                                    TCoordinateList& aIntersectingPoints,
                                                    TIntersectingBeziers& aIntersectingBeziers) {
     (void)aIntersectingPoints;
-    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+    if (!GeometryFinite(aBezier1) || !GeometryFinite(aBezier2)) {
         return;
     }
     bool headTail = false;
-    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+    if (!StraightCurvePair(aBezier1, aBezier2, headTail)) {
         return;
     }
     const auto same = [](const TCoordinatePoint& a, const TCoordinatePoint& b) {
-        return TIcvGeo::SamePointEx(a, b);
+        return TIntersecting::SamePointEx(a, b);
     };
     const TBezierCubic& c1 = aBezier1;
     const TBezierCubic& c2 = aBezier2;
@@ -704,7 +706,7 @@ void TIntersectingCurves::IntersectingBeziersCubic(const TBezierCubic& aBezier1,
     if (endOnly) {
         aIntersectingBeziers.AddMatch(1, 1, c1.PointD);
     }
-    IcvCurveWithCurve(c1, c2, aExcludes, aIntersectingBeziers, headTail, endOnly);
+    IntersectCurveWithCurve(c1, c2, aExcludes, aIntersectingBeziers, headTail, endOnly);
 }
 
 void TIntersectingCurves::IntersectingBezierQuadraticCubic(const TBezierQuadratic& aBezier1,
@@ -713,14 +715,14 @@ void TIntersectingCurves::IntersectingBezierQuadraticCubic(const TBezierQuadrati
                                                            TCoordinateList& aIntersectingPoints,
                                                            TIntersectingBeziers& aIntersectingBeziers) {
     (void)aIntersectingPoints;
-    if (!IcvFinite(aBezier1) || !IcvFinite(aBezier2)) {
+    if (!GeometryFinite(aBezier1) || !GeometryFinite(aBezier2)) {
         return;
     }
     bool headTail = false;
-    if (!IcvStraightPair(aBezier1, aBezier2, headTail)) {
+    if (!StraightCurvePair(aBezier1, aBezier2, headTail)) {
         return;
     }
-    IcvCurveWithCurve(aBezier1, aBezier2, aExcludes, aIntersectingBeziers, headTail, false);
+    IntersectCurveWithCurve(aBezier1, aBezier2, aExcludes, aIntersectingBeziers, headTail, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -730,7 +732,7 @@ TIntersectingData TIntersectingCurves::IntersectingBezierWithCircle(const TBezie
                                                                     const TCoordinatePoint& aCircleMid,
                                                                     double aCircleRadius) {
     TIntersectingData data;
-    IcvCircleSearch(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
+    SearchCurveAgainstCircle(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
     return data;
 }
 
@@ -738,7 +740,7 @@ TIntersectingData TIntersectingCurves::IntersectingBezierCubicWithCircle(const T
                                                                          const TCoordinatePoint& aCircleMid,
                                                                          double aCircleRadius) {
     TIntersectingData data;
-    IcvCircleSearch(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
+    SearchCurveAgainstCircle(TheBezier, aCircleMid, aCircleRadius, 0, 1, data);
     return data;
 }
 
@@ -748,16 +750,16 @@ TIntersectingData TIntersectingCurves::IntersectingBezierCubicWithCircle(const T
 TBezierQuadratic ExtendQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
                                  const TCoordinatePoint& P2) {
     const TBezierQuadratic doubled = QuadraticFromPoints(P0, P1, P2);
-    const double t =
-        IcvExtendT(TIntersectingCurves::IntersectingBezierWithCircle(doubled, P2, kIcvExtendRadius));
+    const double t = ExtendCircleParameter(
+        TIntersectingCurves::IntersectingBezierWithCircle(doubled, P2, kExtendCircleRadius));
     return QuadraticSplitLeft(SplitQuadratic(doubled, t));
 }
 
 TBezierCubic ExtendCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1, const TCoordinatePoint& P2,
                          const TCoordinatePoint& P3) {
     const TBezierCubic doubled = SubCubic(P0, P1, P2, P3, 0, 2);
-    const double t =
-        IcvExtendT(TIntersectingCurves::IntersectingBezierCubicWithCircle(doubled, P3, kIcvExtendRadius));
+    const double t = ExtendCircleParameter(
+        TIntersectingCurves::IntersectingBezierCubicWithCircle(doubled, P3, kExtendCircleRadius));
     return CubicSplitLeft(SplitCubic(doubled, t));
 }
 

@@ -14,54 +14,54 @@ namespace qm {
 namespace {
 
 // The quadratic search starts from a distance no outline point is that far off.
-constexpr double kInUnsetDistance = 9999;
+constexpr double kUnsetNearestDistance = 9999;
 // A control point this close to its chord makes the quadratic curve a line for the search.
-constexpr double kInStraightControlMargin = 0.5;
-constexpr double kInDefaultMargin = 3;
+constexpr double kStraightControlMargin = 0.5;
+constexpr double kDefaultNearestMargin = 3;
 // Added to the margin of the quick box rejection of the nearest-point search, far above rounding.
-constexpr double kInBoxRejectSlack = 1e-3;
-constexpr int kInCubicSamples = 40;
+constexpr double kBoxRejectSlack = 1e-3;
+constexpr int kCubicNearestSamples = 40;
 // The cubic search refines while its sample step is wider than this.
-constexpr double kInCubicFinestStep = 1e-4;
+constexpr double kCubicFinestStep = 1e-4;
 // Below this the leading coefficient of a cubic equation is dropped.
-constexpr double kInCubicLeadingZero = 1e-4;
+constexpr double kCubicLeadingZero = 1e-4;
 // A cubic axis whose control values all lie this close to its start value has no turning point.
-constexpr double kInCubicFlatAxis = 0.01;
-constexpr double kInQuadraticDenominatorZero = 1e-12;
-constexpr double kInTwoThirdsPi = 2.0943951023931953;
-constexpr double kInFourThirdsPi = 4.1887902047863905;
+constexpr double kCubicFlatAxis = 0.01;
+constexpr double kQuadraticDenominatorZero = 1e-12;
+constexpr double kTwoThirdsPi = 2.0943951023931953;
+constexpr double kFourThirdsPi = 4.1887902047863905;
 
-double InDot(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+double DotProduct(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return a.X * b.X + a.Y * b.Y;
 }
 
-double InCubicValue(double a, double b, double c, double d, double t) {
+double CubicPolynomialValue(double a, double b, double c, double d, double t) {
     return ((a * t + b) * t + c) * t + d;
 }
 
 // One Newton step on the full polynomial, kept only where it brings the value nearer to 0: roots from
 // the closed forms lose digits to cancellation, and a step at a double root (derivative near 0) could
 // throw the root far away.
-double InPolishCubicRoot(double a, double b, double c, double d, double t) {
-    const double value = InCubicValue(a, b, c, d, t);
+double PolishCubicRoot(double a, double b, double c, double d, double t) {
+    const double value = CubicPolynomialValue(a, b, c, d, t);
     const double slope = (3 * a * t + 2 * b) * t + c;
     if (value == 0 || slope == 0) {
         return t;
     }
     const double polished = t - value / slope;
-    if (std::isfinite(polished) && std::fabs(InCubicValue(a, b, c, d, polished)) < std::fabs(value)) {
+    if (std::isfinite(polished) && std::fabs(CubicPolynomialValue(a, b, c, d, polished)) < std::fabs(value)) {
         return polished;
     }
     return t;
 }
 
-void InAddCubicRoot(double a, double b, double c, double d, double t, TSolutions& aSolutions) {
+void AddCubicRoot(double a, double b, double c, double d, double t, TSolutions& aSolutions) {
     if (std::isfinite(t)) {
-        aSolutions.Add(InPolishCubicRoot(a, b, c, d, t));
+        aSolutions.Add(PolishCubicRoot(a, b, c, d, t));
     }
 }
 
-double InRealCubeRoot(double x) {
+double RealCubeRoot(double x) {
     return SameValueFine(x, 0) ? 0 : std::cbrt(x);
 }
 
@@ -175,12 +175,12 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
     const TCoordinatePoint& C = TheBezier.PointC;
 
     TNearestPointOnBezierQuadraticResult result = aNearestPointOnBezierQuadraticResult;
-    result.Distance = kInUnsetDistance;
+    result.Distance = kUnsetNearestDistance;
     // Every point this search can report lies on the curve or on its chord, so inside the control box:
     // a point farther from that box than the margin finds nothing, and the cubic need not be solved.
     // The slack covers the rounding of the curve's points.
     if (aMargin >= 0 && !TIntersecting::PointInRectMargin(TIntersecting::BezierGlyfBoundingBox(TheBezier),
-                                                          aPoint, aMargin + kInBoxRejectSlack)) {
+                                                          aPoint, aMargin + kBoxRejectSlack)) {
         return result;
     }
     const auto consider = [&](const TCoordinatePoint& point, double t, double distance) {
@@ -197,18 +197,18 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
     const TCoordinatePoint d1 = {A.X - 2 * B.X + C.X, A.Y - 2 * B.Y + C.Y};
     const TCoordinatePoint d2 = TCoordinatePoint::Subtract(A, aPoint);
     TSolutions roots;
-    SolveCubicEquation(InDot(d1, d1), 3 * InDot(d0, d1), 2 * InDot(d0, d0) + InDot(d2, d1), InDot(d2, d0),
-                       roots);
+    SolveCubicEquation(DotProduct(d1, d1), 3 * DotProduct(d0, d1),
+                       2 * DotProduct(d0, d0) + DotProduct(d2, d1), DotProduct(d2, d0), roots);
 
     const TLineDouble chord = LineDouble(A, C);
     const TNearestPointOnLineResult notFound;
-    if (FindNearestPointOnLine(chord, B, kInStraightControlMargin, notFound).Found) {
+    if (FindNearestPointOnLine(chord, B, kStraightControlMargin, notFound).Found) {
         const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, aPoint, aMargin, notFound);
         if (onChord.Found) {
             // The point is the chord's foot, but its parameter comes from the curve: callers split the
             // curve at TPossible, and the middle is only right for a point beside the middle.
             double bestT = 0.5;
-            double bestDistance = kInUnsetDistance;
+            double bestDistance = kUnsetNearestDistance;
             for (int32_t i = 0; i < roots.Count(); ++i) {
                 const double t = std::clamp(roots[i], 0.0, 1.0);
                 const double distance = TCoordinatePoint::DistanceTo(aPoint, QuadraticPointAt(TheBezier, t));
@@ -232,7 +232,7 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
 TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBezier(
     const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
     const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult) {
-    return FindNearestPointOnBezierMargin(TheBezier, aPoint, TStart, TEnd, kInDefaultMargin,
+    return FindNearestPointOnBezierMargin(TheBezier, aPoint, TStart, TEnd, kDefaultNearestMargin,
                                           aNearestPointOnBezierQuadraticResult);
 }
 
@@ -243,9 +243,9 @@ TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierC
                             TIntersecting::BezierCubicGlyfBoundingBox(TheBezier), aPoint, aMargin)) {
         return aNearestPointOnBezierCubicResult;
     }
-    const double step = (TEnd - TStart) / kInCubicSamples;
+    const double step = (TEnd - TStart) / kCubicNearestSamples;
     TNearestPointOnBezierCubicResult best;
-    for (int k = 0; k <= kInCubicSamples; ++k) {
+    for (int k = 0; k <= kCubicNearestSamples; ++k) {
         const double t = TStart + k * step;
         const TCoordinatePoint point = CubicPointAt(TheBezier, t);
         const double distance = TCoordinatePoint::DistanceTo(aPoint, point);
@@ -253,7 +253,7 @@ TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierC
             best = {true, point, t, distance};
         }
     }
-    if (step > kInCubicFinestStep) {
+    if (step > kCubicFinestStep) {
         best = FindNearestPointOnBezierCubicMargin(TheBezier, aPoint, std::max(0.0, best.T - step),
                                                    std::min(1.0, best.T + step), aMargin, best);
     }
@@ -267,7 +267,7 @@ TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierC
 TNearestPointOnBezierCubicResult TIntersectingNearest::FindNearestPointOnBezierCubic(
     const TBezierCubic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
     const TNearestPointOnBezierCubicResult& aNearestPointOnBezierCubicResult) {
-    return FindNearestPointOnBezierCubicMargin(TheBezier, aPoint, TStart, TEnd, kInDefaultMargin,
+    return FindNearestPointOnBezierCubicMargin(TheBezier, aPoint, TStart, TEnd, kDefaultNearestMargin,
                                                aNearestPointOnBezierCubicResult);
 }
 
@@ -280,7 +280,7 @@ void TIntersectingNearest::CalcExtremesQuadratic(TExtremes& vExtremes, const TBe
             return;
         }
         const double den = p0 - 2 * p1 + p2;
-        if (std::fabs(den) <= kInQuadraticDenominatorZero) {
+        if (std::fabs(den) <= kQuadraticDenominatorZero) {
             return;
         }
         const double t = (p0 - p1) / den;
@@ -297,8 +297,8 @@ void TIntersectingNearest::CalcExtremesCubic(TExtremes& vExtremes, const TCoordi
                                              const TCoordinatePoint& aPoint2, const TCoordinatePoint& aPoint3,
                                              const TCoordinatePoint& aPoint4) {
     const auto axis = [&vExtremes](double p0, double p1, double p2, double p3) {
-        if (std::fabs(p1 - p0) <= kInCubicFlatAxis && std::fabs(p2 - p0) <= kInCubicFlatAxis &&
-            std::fabs(p3 - p0) <= kInCubicFlatAxis) {
+        if (std::fabs(p1 - p0) <= kCubicFlatAxis && std::fabs(p2 - p0) <= kCubicFlatAxis &&
+            std::fabs(p3 - p0) <= kCubicFlatAxis) {
             return;
         }
         TSolutions roots;
@@ -349,7 +349,7 @@ TDoubleRect TIntersectingNearest::MakeBoundingBoxFromCubic(const TCoordinatePoin
 bool TIntersectingNearest::SolveCubicEquation(double a, double b, double c, double d,
                                               TSolutions& aSolutions) {
     aSolutions.Clear();
-    if (GreaterNotSame(std::fabs(a), kInCubicLeadingZero)) {
+    if (GreaterNotSame(std::fabs(a), kCubicLeadingZero)) {
         // The depressed cubic y^3 + p*y + q = 0 with t = y + s.
         const double m = b / a;
         const double p = c / a - m * m / 3;
@@ -358,33 +358,33 @@ bool TIntersectingNearest::SolveCubicEquation(double a, double b, double c, doub
         const double s = -m / 3;
         if (SameValueFine(u, 0)) {
             const double h = SameValueFine(q, 0) ? 0 : std::cbrt(-q / 2);
-            InAddCubicRoot(a, b, c, d, 2 * h + s, aSolutions);
-            InAddCubicRoot(a, b, c, d, s - h, aSolutions);
+            AddCubicRoot(a, b, c, d, 2 * h + s, aSolutions);
+            AddCubicRoot(a, b, c, d, s - h, aSolutions);
         } else if (GreaterNotSame(u, 0)) {
             const double root = std::sqrt(u);
-            const double f = InRealCubeRoot((root - q) / 2);
-            const double g = InRealCubeRoot((-q - root) / 2);
-            InAddCubicRoot(a, b, c, d, f + g + s, aSolutions);
+            const double f = RealCubeRoot((root - q) / 2);
+            const double g = RealCubeRoot((-q - root) / 2);
+            AddCubicRoot(a, b, c, d, f + g + s, aSolutions);
         } else {
             const double r = 2 * std::sqrt(-p / 3);
             // Rounding can carry the cosine a hair beyond +-1 when two roots nearly meet.
             const double cosine = std::clamp(-std::sqrt(-27 / (p * p * p)) * q / 2, -1.0, 1.0);
             const double phi = std::acos(cosine) / 3;
-            InAddCubicRoot(a, b, c, d, r * std::cos(phi) + s, aSolutions);
-            InAddCubicRoot(a, b, c, d, r * std::cos(phi + kInTwoThirdsPi) + s, aSolutions);
-            InAddCubicRoot(a, b, c, d, r * std::cos(phi + kInFourThirdsPi) + s, aSolutions);
+            AddCubicRoot(a, b, c, d, r * std::cos(phi) + s, aSolutions);
+            AddCubicRoot(a, b, c, d, r * std::cos(phi + kTwoThirdsPi) + s, aSolutions);
+            AddCubicRoot(a, b, c, d, r * std::cos(phi + kFourThirdsPi) + s, aSolutions);
         }
     } else if (SameValueFine(b, 0)) {
         if (!SameValueFine(c, 0)) {
-            InAddCubicRoot(a, b, c, d, -d / c, aSolutions);
+            AddCubicRoot(a, b, c, d, -d / c, aSolutions);
         }
     } else {
         const double w = c * c - 4 * b * d;
         if (SameValueFine(w, 0)) {
-            InAddCubicRoot(a, b, c, d, -c / (2 * b), aSolutions);
+            AddCubicRoot(a, b, c, d, -c / (2 * b), aSolutions);
         } else if (GreaterNotSame(w, 0)) {
-            InAddCubicRoot(a, b, c, d, (-c - std::sqrt(w)) / (2 * b), aSolutions);
-            InAddCubicRoot(a, b, c, d, (std::sqrt(w) - c) / (2 * b), aSolutions);
+            AddCubicRoot(a, b, c, d, (-c - std::sqrt(w)) / (2 * b), aSolutions);
+            AddCubicRoot(a, b, c, d, (std::sqrt(w) - c) / (2 * b), aSolutions);
         }
     }
     return aSolutions.Count() > 0;

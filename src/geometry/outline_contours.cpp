@@ -13,12 +13,12 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kOcDataPointRecordSize = 17;
-constexpr int64_t kOcProjectPointRecordSize = 18;
-constexpr int32_t kOcMaxDataStreamPoints = 65535;
+constexpr int64_t kDataPointRecordSize = 17;
+constexpr int64_t kProjectPointRecordSize = 18;
+constexpr int32_t kMaxDataStreamPoints = 65535;
 
 // Coordinates of an outline are finite; anything else in a stream is damage, not data.
-double OcReadCoordinate(TStream& stream, const char16_t* what) {
+double ReadFiniteCoordinate(TStream& stream, const char16_t* what) {
     const double v = StreamReadDouble(stream);
     if (!std::isfinite(v)) {
         throw EReadError(Format(u"Contour point %s is not a finite number", {what}));
@@ -26,7 +26,7 @@ double OcReadCoordinate(TStream& stream, const char16_t* what) {
     return v;
 }
 
-void OcCheckPointCount(TStream& stream, int64_t count, int64_t recordSize, const char16_t* form) {
+void CheckStreamPointCount(TStream& stream, int64_t count, int64_t recordSize, const char16_t* form) {
     const int64_t remaining = stream.Remaining();
     if (count > remaining / recordSize) {
         throw EReadError(Format(u"%s: %d points need %d bytes, only %d remain",
@@ -34,7 +34,7 @@ void OcCheckPointCount(TStream& stream, int64_t count, int64_t recordSize, const
     }
 }
 
-using TOcPoints = std::vector<std::unique_ptr<TTrueTypePoint>>;
+using TOwnedPoints = std::vector<std::unique_ptr<TTrueTypePoint>>;
 
 } // namespace
 
@@ -73,8 +73,8 @@ void TTrueTypePoint::SaveToStream(TStream& StreamData) const {
 }
 
 void TTrueTypePoint::LoadFromStream(TStream& StreamData) {
-    const double x = OcReadCoordinate(StreamData, u"X");
-    const double y = OcReadCoordinate(StreamData, u"Y");
+    const double x = ReadFiniteCoordinate(StreamData, u"X");
+    const double y = ReadFiniteCoordinate(StreamData, u"Y");
     const bool onCurve = ReadBooleanByte(StreamData) != 0;
     Coordinate = {x, y};
     OnCurve = onCurve;
@@ -88,8 +88,8 @@ void TTrueTypePoint::SaveToProjectStream(TStream& StreamData) const {
 
 void TTrueTypePoint::LoadFromProjectStream(TStream& StreamData) {
     const bool onCurve = fds_detail::ReadBE<2>(StreamData, u"on-curve word") == 1;
-    const double x = OcReadCoordinate(StreamData, u"X");
-    const double y = OcReadCoordinate(StreamData, u"Y");
+    const double x = ReadFiniteCoordinate(StreamData, u"X");
+    const double y = ReadFiniteCoordinate(StreamData, u"Y");
     Coordinate = {x, y};
     OnCurve = onCurve;
 }
@@ -216,7 +216,7 @@ int32_t TContour::NumberOfPointsInRange(int64_t aIndex1, int64_t aIndex2) const 
 
 namespace {
 
-bool OcFindNotMarked(const TContour& contour, int32_t aIndexCur, int32_t step, int32_t& aIndex) {
+bool FindUnmarkedPoint(const TContour& contour, int32_t aIndexCur, int32_t step, int32_t& aIndex) {
     const int32_t home = contour.RealIndex(aIndexCur);
     int64_t i = static_cast<int64_t>(aIndexCur) + step;
     for (int32_t n = 0; n < contour.Count() && contour.RealIndex(i) != home; ++n, i += step) {
@@ -232,11 +232,11 @@ bool OcFindNotMarked(const TContour& contour, int32_t aIndexCur, int32_t step, i
 } // namespace
 
 bool TContour::NextNotMarkedForDeletion(int32_t aIndexCur, int32_t& aIndex) const {
-    return OcFindNotMarked(*this, aIndexCur, 1, aIndex);
+    return FindUnmarkedPoint(*this, aIndexCur, 1, aIndex);
 }
 
 bool TContour::PreviousNotMarkedForDeletion(int32_t aIndexCur, int32_t& aIndex) const {
-    return OcFindNotMarked(*this, aIndexCur, -1, aIndex);
+    return FindUnmarkedPoint(*this, aIndexCur, -1, aIndex);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -288,7 +288,7 @@ void TContour::RoundCoordinatesEx(int32_t aDecimals) {
 
 namespace {
 
-void OcReplacePoints(TContour& contour, TOcPoints& points) {
+void ReplaceContourPoints(TContour& contour, TOwnedPoints& points) {
     contour.SetCapacity(static_cast<int32_t>(points.size()));
     for (auto& point : points) {
         contour.Add(point.get());
@@ -299,7 +299,7 @@ void OcReplacePoints(TContour& contour, TOcPoints& points) {
 } // namespace
 
 void TContour::SaveToStream(TStream& StreamData) const {
-    if (Count() > kOcMaxDataStreamPoints) {
+    if (Count() > kMaxDataStreamPoints) {
         throw EWriteError(Format(u"A contour of %d points cannot be written: the contour data stream holds "
                                  u"at most 65535",
                                  {Count()}));
@@ -316,8 +316,8 @@ void TContour::LoadFromStream(TStream& StreamData) {
     const uint16_t kind = ReadUInt16BE(StreamData);
     const bool closed = ReadBooleanByte(StreamData) != 0;
     const uint16_t count = ReadUInt16BE(StreamData);
-    OcCheckPointCount(StreamData, count, kOcDataPointRecordSize, u"Contour data");
-    TOcPoints points;
+    CheckStreamPointCount(StreamData, count, kDataPointRecordSize, u"Contour data");
+    TOwnedPoints points;
     points.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
         points.push_back(std::make_unique<TTrueTypePoint>());
@@ -327,7 +327,7 @@ void TContour::LoadFromStream(TStream& StreamData) {
     // The curve kind is taken from its low byte as it stands, as every reader of this form does.
     fBezierCurve = static_cast<TBezierCurve>(kind & 0xFF);
     fClosed = closed;
-    OcReplacePoints(*this, points);
+    ReplaceContourPoints(*this, points);
 }
 
 void TContour::SaveToProjectStream(TStream& StreamData) const {
@@ -348,8 +348,8 @@ void TContour::LoadFromProjectStream(TStream& StreamData, uint32_t aVersion) {
     }
     const int32_t storedCount = ReadInt32BE(StreamData);
     const int64_t count = storedCount > 0 ? storedCount : 0;
-    OcCheckPointCount(StreamData, count, kOcProjectPointRecordSize, u"Contour project data");
-    TOcPoints points;
+    CheckStreamPointCount(StreamData, count, kProjectPointRecordSize, u"Contour project data");
+    TOwnedPoints points;
     points.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         points.push_back(std::make_unique<TTrueTypePoint>());
@@ -358,7 +358,7 @@ void TContour::LoadFromProjectStream(TStream& StreamData, uint32_t aVersion) {
     Clear();
     fBezierCurve = static_cast<TBezierCurve>(kind & 0xFF);
     fClosed = closed;
-    OcReplacePoints(*this, points);
+    ReplaceContourPoints(*this, points);
 }
 
 } // namespace qm

@@ -13,15 +13,15 @@ namespace qm {
 
 namespace {
 
-constexpr double kIscDegToRad = std::numbers::pi / 180.0;
+constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 
 // The control-point boxes of the box tests are grown by these margins before comparing.
-constexpr double kIscQuadraticBoxMargin = 1e-5;
-constexpr double kIscCubicLineBoxMargin = 0.001;
+constexpr double kQuadraticBoxMargin = 1e-5;
+constexpr double kCubicLineBoxMargin = 0.001;
 
 // IncludePointInDoubleRect written out where the subdivision searches can have it inlined: they build
 // boxes of control points at every step.
-inline void IscIncludePoint(TDoubleRect& r, const TCoordinatePoint& p) {
+inline void IncludePointInBox(TDoubleRect& r, const TCoordinatePoint& p) {
     r.Left = std::min(r.Left, p.X);
     r.Top = std::min(r.Top, p.Y);
     r.Right = std::max(r.Right, p.X);
@@ -30,7 +30,7 @@ inline void IscIncludePoint(TDoubleRect& r, const TCoordinatePoint& p) {
 
 // A three-way comparison that takes values within max(1e-12, 1e-12 * min(|a|, |b|)) as equal; a NaN
 // compares as greater than everything, so it never lies between two bounds.
-int IscCompareValue(double a, double b) {
+int CompareWithinTolerance(double a, double b) {
     const double epsilon = std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
     if (std::fabs(a - b) <= epsilon) {
         return 0;
@@ -38,14 +38,14 @@ int IscCompareValue(double a, double b) {
     return a < b ? -1 : 1;
 }
 
-TDoubleRect IscLineRect(const TLineDouble& line) {
+TDoubleRect LineBoundingRect(const TLineDouble& line) {
     // An unnormalised rectangle (x1, y1, x2, y2): the form the line equation reads.
     return {line.x1(), line.y1(), line.x2(), line.y2()};
 }
 
 // The box (L, T, R, B) lies wholly on one side of the line's own box: both of its edges are beyond
 // both end points on one axis. Strict comparisons.
-bool IscBoxBesideLine(const TDoubleRect& box, const TLineDouble& line) {
+bool BoxBesideLine(const TDoubleRect& box, const TLineDouble& line) {
     const double x1 = line.x1();
     const double x2 = line.x2();
     const double y1 = line.y1();
@@ -95,7 +95,7 @@ double TIntersecting::DistancePointToLine(const TCoordinatePoint& ThePoint, cons
     double m = 0;
     double c = 0;
     bool vertical = false;
-    TDoubleRect::LineEquation(IscLineRect(TheLine), m, c, vertical);
+    TDoubleRect::LineEquation(LineBoundingRect(TheLine), m, c, vertical);
     if (vertical) {
         return std::fabs(ThePoint.X - TheLine.x1());
     }
@@ -170,8 +170,8 @@ bool TIntersecting::SameAngle(double aDeg1, double aDeg2) {
 }
 
 bool TIntersecting::ValueBetween(double aValue, double aMin, double aMax, bool aIncludeMinAndMax) {
-    const int toMin = IscCompareValue(aValue, aMin);
-    const int toMax = IscCompareValue(aValue, aMax);
+    const int toMin = CompareWithinTolerance(aValue, aMin);
+    const int toMax = CompareWithinTolerance(aValue, aMax);
     if (aIncludeMinAndMax) {
         return toMin >= 0 && toMax <= 0;
     }
@@ -220,7 +220,7 @@ TCoordinatePoint TIntersecting::ClosestPointOnLine(const TLineDouble& aLine, con
 
 TCoordinatePoint TIntersecting::ClosestPointOnLine(const TCoordinatePoint& aLinePoint, double aLineAngle,
                                                    const TCoordinatePoint& aPoint) {
-    const double a = aLineAngle * kIscDegToRad;
+    const double a = aLineAngle * kDegreesToRadians;
     const double cosA = std::cos(a);
     const double sinA = std::sin(a);
     const TLineDouble line = LineDouble(aLinePoint, {aLinePoint.X + cosA, aLinePoint.Y + sinA});
@@ -260,16 +260,16 @@ TDoubleRect TIntersecting::BoundingBoxAddMargin(const TDoubleRect& aRect, double
 
 TDoubleRect TIntersecting::BezierGlyfBoundingBox(const TBezierQuadratic& TheBezier) {
     TDoubleRect result = MakeBoundingBox(TheBezier.PointA, TheBezier.PointB);
-    IscIncludePoint(result, TheBezier.PointC);
+    IncludePointInBox(result, TheBezier.PointC);
     return result;
 }
 
 TDoubleRect TIntersecting::BezierCubicGlyfBoundingBox(const TBezierCubic& TheBezier) {
     // As BoundsOfFourPoints.
     TDoubleRect result{TheBezier.PointA.X, TheBezier.PointA.Y, TheBezier.PointA.X, TheBezier.PointA.Y};
-    IscIncludePoint(result, TheBezier.PointB);
-    IscIncludePoint(result, TheBezier.PointC);
-    IscIncludePoint(result, TheBezier.PointD);
+    IncludePointInBox(result, TheBezier.PointB);
+    IncludePointInBox(result, TheBezier.PointC);
+    IncludePointInBox(result, TheBezier.PointD);
     return result;
 }
 
@@ -316,34 +316,34 @@ bool TIntersecting::OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const 
 bool TIntersecting::OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                              const TBezierQuadratic& TheBezier2) {
     return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kIscQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier2), kIscQuadraticBoxMargin));
+        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
+        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesCubic(const TBezierCubic& TheBezier1,
                                                   const TBezierCubic& TheBezier2) {
     return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier1), kIscQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kIscQuadraticBoxMargin));
+        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
+        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesQuadraticCubic(const TBezierQuadratic& TheBezier1,
                                                            const TBezierCubic& TheBezier2) {
     return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kIscQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kIscQuadraticBoxMargin));
+        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
+        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
 }
 
 bool TIntersecting::OverlappingBoundingBoxAndLine(const TBezierQuadratic& TheBezier,
                                                   const TLineDouble& TheLineDouble) {
-    return !IscBoxBesideLine(BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier), kIscQuadraticBoxMargin),
-                             TheLineDouble);
+    return !BoxBesideLine(BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier), kQuadraticBoxMargin),
+                          TheLineDouble);
 }
 
 bool TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(const TBezierCubic& TheBezier,
                                                              const TLineDouble& TheLineDouble) {
-    return !IscBoxBesideLine(
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier), kIscCubicLineBoxMargin), TheLineDouble);
+    return !BoxBesideLine(BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier), kCubicLineBoxMargin),
+                          TheLineDouble);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -471,7 +471,7 @@ TLineDouble TIntersecting::GetDiagonalGuidelineSegment(const TDoubleRect& vRect,
     double m = 0;
     double c = 0;
     bool vertical = false;
-    TDoubleRect::LineEquation(IscLineRect(TheLineD), m, c, vertical);
+    TDoubleRect::LineEquation(LineBoundingRect(TheLineD), m, c, vertical);
     if (vertical) {
         return LineDouble(TheLineD.x1(), vRect.Bottom, TheLineD.x1(), vRect.Top);
     }
