@@ -17,8 +17,8 @@ namespace {
 
 // Merges aBox over the contours for which aQualifies holds, starting from the first that qualifies.
 template <class TBoxOf, class TQualifies>
-bool MergeOutlineListBoxes(const TOutlineContours& aList, int32_t aFirst, int32_t aEnd, TQualifies aQualifies,
-                           TBoxOf aBoxOf, TDoubleRect& aResult) {
+bool MergeQualifyingContourBoxes(const TOutlineContours& aList, int32_t aFirst, int32_t aEnd,
+                                 TQualifies aQualifies, TBoxOf aBoxOf, TDoubleRect& aResult) {
     bool found = false;
     for (int32_t i = aFirst; i < aEnd; ++i) {
         const TContour& contour = *aList.Items(i);
@@ -34,7 +34,7 @@ bool MergeOutlineListBoxes(const TOutlineContours& aList, int32_t aFirst, int32_
 
 // A contour runs as a hole when its stored direction is the one of a counter in its curve kind: outer
 // contours run clockwise in quadratic contours and counter-clockwise in cubic ones.
-bool OutlineListRunsAsHole(const TContour& aContour) {
+bool ContourRunsAsHole(const TContour& aContour) {
     const TContourDirection direction = aContour.ContourDirectionTmp();
     if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
         return direction == TContourDirection::cdCounterClockwise;
@@ -122,7 +122,7 @@ TDoubleRect TOutlineContours::VisualBoundingBoxSkewed(int32_t aIndex, const TSke
 
 TDoubleRect TOutlineContours::CalculateContourGlyfBoundings() const {
     TDoubleRect result{};
-    MergeOutlineListBoxes(
+    MergeQualifyingContourBoxes(
         *this, 0, Count(), [](const TContour&) { return true; },
         [](const TContour& c) { return CalculateFullBoundingBox(c); }, result);
     return result;
@@ -130,7 +130,7 @@ TDoubleRect TOutlineContours::CalculateContourGlyfBoundings() const {
 
 TDoubleRect TOutlineContours::CalculateContourOnBoundings() const {
     TDoubleRect result{};
-    MergeOutlineListBoxes(
+    MergeQualifyingContourBoxes(
         *this, 0, Count(), [](const TContour&) { return true; },
         [](const TContour& c) { return CalculateBoundingBoxOn(c); }, result);
     return result;
@@ -138,7 +138,7 @@ TDoubleRect TOutlineContours::CalculateContourOnBoundings() const {
 
 TDoubleRect TOutlineContours::CalculateContourVisualBoundings() const {
     TDoubleRect result{};
-    MergeOutlineListBoxes(
+    MergeQualifyingContourBoxes(
         *this, 0, Count(), [](const TContour& c) { return c.Count() >= 2; },
         [](const TContour& c) { return qm::CalculateVisualBoundingBox(c); }, result);
     return result;
@@ -150,7 +150,7 @@ TDoubleRect TOutlineContours::CalculateContourRevSlantedBoundings(double aAngle)
     skew.AngleX = aAngle;
     skew.AngleY = 0;
     TDoubleRect result{};
-    MergeOutlineListBoxes(
+    MergeQualifyingContourBoxes(
         *this, 0, Count(), [](const TContour& c) { return c.Count() >= 3; },
         [&skew](const TContour& c) { return qm::VisualBoundingBoxSkewed(c, skew); }, result);
     return result;
@@ -172,7 +172,7 @@ TBoundingRects TOutlineContours::CalcBoundings(double aAngle) const {
 namespace {
 
 // The contour range of the range queries: (0, 0) means all contours; false for a bad range.
-bool OutlineListRange(const TOutlineContours& aList, int32_t aIndex, int32_t& aCount) {
+bool ResolveContourRange(const TOutlineContours& aList, int32_t aIndex, int32_t& aCount) {
     if (aIndex == 0 && aCount == 0) {
         aCount = aList.Count();
     }
@@ -186,11 +186,11 @@ bool OutlineListRange(const TOutlineContours& aList, int32_t aIndex, int32_t& aC
 
 bool TOutlineContours::VisualBoundingBoxRange(TDoubleRect& aBoundingBox, int32_t aIndex,
                                               int32_t aCount) const {
-    if (!OutlineListRange(*this, aIndex, aCount)) {
+    if (!ResolveContourRange(*this, aIndex, aCount)) {
         return false;
     }
     TDoubleRect box{};
-    if (!MergeOutlineListBoxes(
+    if (!MergeQualifyingContourBoxes(
             *this, aIndex, aIndex + aCount, [](const TContour& c) { return c.Count() >= 3; },
             [](const TContour& c) { return qm::CalculateVisualBoundingBox(c); }, box)) {
         return false;
@@ -209,13 +209,13 @@ bool TOutlineContours::VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, i
         aBoundingBox = unskewed;
         return true;
     }
-    OutlineListRange(*this, aIndex, aCount);
+    ResolveContourRange(*this, aIndex, aCount);
     TSkewRecord skew;
     skew.PerformPoint = DoubleRectCenter(unskewed);
     skew.AngleX = aAngleX;
     skew.AngleY = 0;
     TDoubleRect box{};
-    MergeOutlineListBoxes(
+    MergeQualifyingContourBoxes(
         *this, aIndex, aIndex + aCount, [](const TContour& c) { return c.Count() >= 3; },
         [&skew](const TContour& c) { return qm::VisualBoundingBoxSkewed(c, skew); }, box);
     aBoundingBox = box;
@@ -273,8 +273,8 @@ void TOutlineContours::BuildContourPairs(TContourPairs& aPairs, TContourSelectio
                     aSelection->AddSelection(i);
                     aSelection->AddSelection(j);
                 }
-                const bool holeI = OutlineListRunsAsHole(*ci);
-                const bool holeJ = OutlineListRunsAsHole(*cj);
+                const bool holeI = ContourRunsAsHole(*ci);
+                const bool holeJ = ContourRunsAsHole(*cj);
                 if (holeJ && !holeI) {
                     aPairs.AddPair(ci, cj, TContourMatch::cmThroughDir);
                 } else if (holeI && !holeJ) {
