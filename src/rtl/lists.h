@@ -158,11 +158,20 @@ public:
     }
     void Reverse() { std::reverse(fItems.begin(), fItems.end()); }
 
-    // Sorts with a three-way comparison (negative, zero, positive); not stable.
+    // Sorts with a three-way comparison (negative, zero, positive) by the runtime's list quicksort, so
+    // that equal items end in the same order with every compiler and library; that order is not their
+    // original one (three equal items A, B, C become C, B, A; two stay as they are). See StableSort.
     void Sort(const std::function<int(const T&, const T&)>& compare) {
-        std::sort(fItems.begin(), fItems.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
+        if (Count() > 1) {
+            QuickSortRange(0, Count() - 1, compare);
+        }
     }
-    void Sort() { std::sort(fItems.begin(), fItems.end()); }
+    void Sort() {
+        if (Count() > 1) {
+            QuickSortRange(0, Count() - 1,
+                           [](const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); });
+        }
+    }
     void StableSort(const std::function<int(const T&, const T&)>& compare) {
         std::stable_sort(fItems.begin(), fItems.end(),
                          [&](const T& a, const T& b) { return compare(a, b) < 0; });
@@ -188,6 +197,42 @@ protected:
     std::vector<T>& RawItems() { return fItems; }
 
 private:
+    // Partitions round the middle item's value; the left part recurses, the right one loops. The scans
+    // also stop at the range's ends: a consistent comparison never takes them that far, and an
+    // inconsistent one must not lead them out of the list.
+    template <class Compare> void QuickSortRange(int32_t left, int32_t right, const Compare& compare) {
+        while (left < right) {
+            if (right - left == 1) {
+                if (compare(fItems[static_cast<size_t>(left)], fItems[static_cast<size_t>(right)]) > 0) {
+                    std::swap(fItems[static_cast<size_t>(left)], fItems[static_cast<size_t>(right)]);
+                }
+                return;
+            }
+            int32_t i = left;
+            int32_t j = right;
+            const T pivot = fItems[static_cast<size_t>(left + (right - left) / 2)];
+            do {
+                while (i < right && compare(fItems[static_cast<size_t>(i)], pivot) < 0) {
+                    ++i;
+                }
+                while (j > left && compare(fItems[static_cast<size_t>(j)], pivot) > 0) {
+                    --j;
+                }
+                if (i <= j) {
+                    if (i != j) {
+                        std::swap(fItems[static_cast<size_t>(i)], fItems[static_cast<size_t>(j)]);
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (left < j) {
+                QuickSortRange(left, j, compare);
+            }
+            left = i;
+        }
+    }
+
     std::vector<T> fItems;
 };
 

@@ -306,25 +306,60 @@ bool TStringList::Find(std::u16string_view text, int32_t& index) const {
     return lo < fItems.size() && CompareStrings(fItems[lo].Text, text) == 0;
 }
 
+// The runtime's list quicksort: the comparison reads the lines by index, so the pivot is followed by its
+// index as the lines move. The scans also stop at the range's ends: a consistent comparison never takes
+// them that far, and an inconsistent one must not lead them out of the list.
+template <class Compare>
+void TStringList::QuickSortRange(int32_t left, int32_t right, const Compare& compare) {
+    while (left < right) {
+        if (right - left == 1) {
+            if (compare(left, right) > 0) {
+                std::swap(fItems[static_cast<size_t>(left)], fItems[static_cast<size_t>(right)]);
+            }
+            return;
+        }
+        int32_t i = left;
+        int32_t j = right;
+        int32_t pivot = left + (right - left) / 2;
+        do {
+            while (i != pivot && i < right && compare(i, pivot) < 0) {
+                ++i;
+            }
+            while (j != pivot && j > left && compare(j, pivot) > 0) {
+                --j;
+            }
+            if (i <= j) {
+                if (i != j) {
+                    std::swap(fItems[static_cast<size_t>(i)], fItems[static_cast<size_t>(j)]);
+                }
+                if (pivot == i) {
+                    pivot = j;
+                } else if (pivot == j) {
+                    pivot = i;
+                }
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j) {
+            QuickSortRange(left, j, compare);
+        }
+        left = i;
+    }
+}
+
 void TStringList::Sort() {
-    std::stable_sort(fItems.begin(), fItems.end(),
-                     [this](const TItem& a, const TItem& b) { return CompareStrings(a.Text, b.Text) < 0; });
+    if (Count() > 1) {
+        QuickSortRange(0, Count() - 1, [this](int32_t a, int32_t b) {
+            return CompareStrings(fItems[static_cast<size_t>(a)].Text, fItems[static_cast<size_t>(b)].Text);
+        });
+    }
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& compare) {
-    // The comparison reads the list by index, so the lines stay in place while their order is found.
-    std::vector<int32_t> order(fItems.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<int32_t>(i);
+    if (Count() > 1) {
+        QuickSortRange(0, Count() - 1, [&](int32_t a, int32_t b) { return compare(*this, a, b); });
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return compare(*this, a, b) < 0; });
-    std::vector<TItem> sorted;
-    sorted.reserve(fItems.size());
-    for (int32_t i : order) {
-        sorted.push_back(std::move(fItems[static_cast<size_t>(i)]));
-    }
-    fItems.swap(sorted);
 }
 
 void TStringList::SetSorted(bool value) {

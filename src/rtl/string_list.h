@@ -164,6 +164,8 @@ private:
 
     void CheckIndex(int32_t index) const;
     void CheckNotSorted() const;
+    // compare(index1, index2) -> negative, zero or positive.
+    template <class Compare> void QuickSortRange(int32_t left, int32_t right, const Compare& compare);
     std::vector<uint8_t> EncodedText(const TEncoding* encoding) const;
 
     std::vector<TItem> fItems;
