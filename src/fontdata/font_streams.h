@@ -47,8 +47,8 @@ QM_DECLARE_EXCEPTION(FontExceptionComplete, Exception)
 // Formats with Format (%s, %d ...) and raises FontException with the result.
 [[noreturn]] void RaiseFontExceptionFmt(std::u16string_view format, std::initializer_list<TVarRec> args,
                                         std::source_location where = std::source_location::current());
-// The table readers' diagnostic hook: records nothing and formats nothing.
-inline void LogFontWarningFmt(std::u16string_view, std::initializer_list<TVarRec>) {}
+// The table readers' diagnostic hook: formats without raising and hands the text to TWarningCollector.
+void LogFontWarningFmt(std::u16string_view format, std::initializer_list<TVarRec> args);
 
 // The ten PANOSE classification bytes of the OS/2 table, in file order.
 struct TPanose {

@@ -1,8 +1,10 @@
 #pragma once
-// The process-wide sink into which the readers of font files report non-fatal problems.
+// The process-wide sink into which the readers of font files report non-fatal problems, so that the
+// importer can show what a file made it skip or repair.
 //
-// The collector is inactive: it keeps nothing, so Warnings is always empty and no behaviour depends on
-// it. Readers on several threads share it; every operation is safe to call from any thread, and AddFmt
+// The collector keeps up to kMaxWarningLines lines per collection (from one Clear to the next); after that
+// it keeps one more line that says how many further warnings were dropped, brought up to date as more
+// come. Readers on several threads share it; every operation is safe to call from any thread, and AddFmt
 // never raises, not even for a format that does not match its arguments.
 
 #include "rtl/format.h"
@@ -15,9 +17,12 @@ namespace qm {
 
 class TWarningCollector {
 public:
+    // A hostile file can produce a warning per byte: beyond this many lines only the count grows.
+    static constexpr int32_t kMaxWarningLines = 10000;
+
     TWarningCollector() = delete;
 
-    // Drops the text.
+    // Keeps the text as one line.
     static void Add(std::u16string_view Msg);
     // Formats without ever raising, then passes the text to Add.
     static void AddFmt(std::u16string_view Msg, std::initializer_list<TVarRec> Args);

@@ -1,10 +1,12 @@
 // The font-table base, the raw-byte table, the font summary items and the warning collector.
 
+#include "fontdata/font_streams.h"
 #include "fontdata/general_font_info.h"
 #include "fontdata/table_base.h"
 #include "fontdata/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -191,27 +193,68 @@ TEST(TableBase, GeneralFontInfoTrimsSomeNames) {
     EXPECT_THROW(list.GetGeneralFontInfo(1), EArgumentOutOfRangeException);
 }
 
-TEST(TableBase, WarningCollectorKeepsNothingAndNeverRaises) {
+TEST(TableBase, WarningCollectorKeepsLinesAndNeverRaises) {
     TWarningCollector::Clear();
-    TWarningCollector::Add(u"dropped");
+    TWarningCollector::Add(u"kept");
     TWarningCollector::AddFmt(u"Table %s: %d bad records", {u"kern", 3});
     EXPECT_NO_THROW(TWarningCollector::AddFmt(u"%d and %s", {u"text"}));
     EXPECT_NO_THROW(TWarningCollector::AddFmt(u"%s %s %s", {}));
+    LogFontWarningFmt(u"Unknown gasp table version (%d)", {7});
+    const TStringList lines = TWarningCollector::Warnings();
+    ASSERT_EQ(lines.Count(), 5);
+    EXPECT_EQ(lines[0], u"kept");
+    EXPECT_EQ(lines[1], u"Table kern: 3 bad records");
+    // A format that does not match its arguments is kept as a line that explains the mismatch.
+    EXPECT_TRUE(lines[2].starts_with(u"Format raised an EConvertError exception for %d and %s"))
+        << Utf16ToUtf8(lines[2]);
+    EXPECT_TRUE(lines[3].starts_with(u"Format raised an EConvertError exception for %s %s %s"))
+        << Utf16ToUtf8(lines[3]);
+    EXPECT_EQ(lines[4], u"Unknown gasp table version (7)");
+    TWarningCollector::Clear();
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
 }
 
+TEST(TableBase, WarningCollectorCountsWhatItDropsBeyondItsLimit) {
+    constexpr int32_t limit = TWarningCollector::kMaxWarningLines;
+    ASSERT_EQ(limit, 10000);
+    TWarningCollector::Clear();
+    for (int32_t i = 0; i < limit; ++i) {
+        TWarningCollector::AddFmt(u"warning %d", {i});
+    }
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), limit);
+    TWarningCollector::Add(u"first dropped");
+    TStringList lines = TWarningCollector::Warnings();
+    ASSERT_EQ(lines.Count(), limit + 1);
+    EXPECT_EQ(lines[limit - 1], u"warning 9999");
+    EXPECT_EQ(lines[limit], u"1 more warnings were dropped");
+    for (int i = 0; i < 41; ++i) {
+        TWarningCollector::Add(u"dropped");
+    }
+    lines = TWarningCollector::Warnings();
+    ASSERT_EQ(lines.Count(), limit + 1);
+    EXPECT_EQ(lines[limit], u"42 more warnings were dropped");
+
+    // A new collection starts with an empty list and a count of its own.
+    TWarningCollector::Clear();
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
+    TWarningCollector::Add(u"after clear");
+    lines = TWarningCollector::Warnings();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0], u"after clear");
+    TWarningCollector::Clear();
+}
+
 TEST(TableBase, WarningCollectorIsSharedByReaderThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    TWarningCollector::Clear();
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 2000; ++i) {
-                if ((i + t) % 3 == 0) {
-                    TWarningCollector::Clear();
-                }
+            for (int i = 0; i < kPerThread; ++i) {
                 TWarningCollector::AddFmt(u"reader %d warning %d", {t, i});
-                if (TWarningCollector::Warnings().Count() != 0) {
-                    ADD_FAILURE() << "collector kept a line";
-                    return;
+                if (i % 100 == 0) {
+                    (void)TWarningCollector::Warnings();
                 }
             }
         });
@@ -219,5 +262,33 @@ TEST(TableBase, WarningCollectorIsSharedByReaderThreads) {
     for (std::thread& th : threads) {
         th.join();
     }
+    TStringList lines = TWarningCollector::Warnings();
+    ASSERT_EQ(lines.Count(), kThreads * kPerThread);
+    lines.Sort();
+    for (int32_t i = 1; i < lines.Count(); ++i) {
+        EXPECT_NE(lines[i - 1], lines[i]) << "a line was kept twice";
+    }
+
+    // Clearing while others add leaves a list that holds only whole lines of the current collection.
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                if ((i + t) % 3 == 0) {
+                    TWarningCollector::Clear();
+                }
+                TWarningCollector::AddFmt(u"reader %d warning %d", {t, i});
+            }
+        });
+    }
+    for (std::thread& th : threads) {
+        th.join();
+    }
+    lines = TWarningCollector::Warnings();
+    EXPECT_LE(lines.Count(), kThreads * kPerThread);
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with(u"reader ")) << Utf16ToUtf8(lines[i]);
+    }
+    TWarningCollector::Clear();
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
 }
