@@ -1,8 +1,9 @@
 #include "fontdata/name_table.h"
 
-#include "fontdata/code_points_and_encodings.h"
-#include "fontdata/font_streams.h"
 #include "fontdata/code_pages.h"
+#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/font_record_layout.h"
+#include "fontdata/font_streams.h"
 #include "fontdata/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -17,11 +18,44 @@ namespace qm {
 namespace {
 
 constexpr std::u16string_view kNameStringNotFound = u"Name string not found!";
-constexpr int64_t kNameTableHeaderSize = 6;
-constexpr int64_t kNameTableRecordSize = 12;
+
+// The table's header (format 0) and one name record, as the reader and the writer both see them.
+struct TNameTableHeader {
+    uint16_t version = 0;
+    uint16_t count = 0;
+    uint16_t storageOffset = 0;
+};
+
+struct TNameTableRecord {
+    uint16_t platformID = 0;
+    uint16_t encodingID = 0;
+    uint16_t languageID = 0;
+    uint16_t nameID = 0;
+    uint16_t length = 0;
+    uint16_t stringOffset = 0;
+};
+
+constexpr TRecordLayout kNameTableHeaderLayout{
+    TRecordField{u"version", &TNameTableHeader::version},
+    TRecordField{u"count", &TNameTableHeader::count},
+    TRecordField{u"storageOffset", &TNameTableHeader::storageOffset},
+};
+constexpr TRecordLayout kNameTableRecordLayout{
+    TRecordField{u"platformID", &TNameTableRecord::platformID},
+    TRecordField{u"encodingID", &TNameTableRecord::encodingID},
+    TRecordField{u"languageID", &TNameTableRecord::languageID},
+    TRecordField{u"nameID", &TNameTableRecord::nameID},
+    TRecordField{u"length", &TNameTableRecord::length},
+    TRecordField{u"stringOffset", &TNameTableRecord::stringOffset},
+};
+static_assert(kNameTableHeaderLayout.Size == 6);
+static_assert(kNameTableRecordLayout.Size == 12);
+
+constexpr int64_t kNameTableHeaderSize = kNameTableHeaderLayout.Size;
+constexpr int64_t kNameTableRecordSize = kNameTableRecordLayout.Size;
 
 // Windows encodings 3, 4 and 5 keep their text in the double-byte code pages of PRC, Big5 and Wansung.
-int32_t NameTableLegacyCodePage(uint16_t platformID, uint16_t encodingID) {
+int32_t LegacyCodePageOfWindowsEncoding(uint16_t platformID, uint16_t encodingID) {
     if (platformID != 3) {
         return 0;
     }
@@ -37,85 +71,58 @@ int32_t NameTableLegacyCodePage(uint16_t platformID, uint16_t encodingID) {
     }
 }
 
-std::u16string NameTableBytesAsUnits(std::string_view bytes) {
+std::u16string BytesAsCodeUnits(std::string_view bytes) {
     std::u16string units(bytes.size(), u'\0');
     std::transform(bytes.begin(), bytes.end(), units.begin(),
                    [](char b) { return static_cast<char16_t>(static_cast<uint8_t>(b)); });
     return units;
 }
 
-std::u16string NameTableDecodeMacRoman(std::string_view bytes) {
-    return MacRomanToUnicodeString(bytes);
-}
-
-std::string NameTableEncodeMacRoman(std::u16string_view text) {
-    return UnicodeToMacRomanString(text);
-}
-
-// The code-page bytes as characters U+0000 ... U+00FF.
-std::u16string NameTableEncodeCodePage(std::u16string_view text, int32_t codePage) {
-    return EncodeTextToCodePage(text, codePage);
-}
-
-std::u16string NameTableDecodeCodePage(std::u16string_view units, int32_t codePage) {
-    return DecodeCodePageText(units, codePage);
-}
-
 // The stored form of a string: code units for the two-byte platforms, bytes as units for the others.
-std::u16string NameTableStoredForm(uint16_t platformID, uint16_t encodingID, std::u16string_view text) {
-    if (int32_t codePage = NameTableLegacyCodePage(platformID, encodingID)) {
-        return NameTableEncodeCodePage(text, codePage);
+std::u16string StoredFormOfNameString(uint16_t platformID, uint16_t encodingID, std::u16string_view text) {
+    if (int32_t codePage = LegacyCodePageOfWindowsEncoding(platformID, encodingID)) {
+        return EncodeTextToCodePage(text, codePage);
     }
     if (platformID == 0 || platformID == 3) {
         return std::u16string(text);
     }
     if (platformID == 1) {
-        return NameTableBytesAsUnits(NameTableEncodeMacRoman(text));
+        return BytesAsCodeUnits(UnicodeToMacRomanString(text));
     }
-    return NameTableBytesAsUnits(UnicodeToAnsi(text));
+    return BytesAsCodeUnits(UnicodeToAnsi(text));
 }
 
-std::u16string NameTableCutAtNul(std::u16string_view text) {
+std::u16string CutAtFirstNul(std::u16string_view text) {
     return std::u16string(text.substr(0, std::min(text.find(u'\0'), text.size())));
 }
 
-bool NameTableLightNameID(uint16_t nameID) {
+bool IsFontIdentifyingNameID(uint16_t nameID) {
     return nameID == 1 || nameID == 2 || nameID == 4 || nameID == 6 || nameID == 16 || nameID == 17;
 }
 
-// The caller has checked that both bytes are there.
-uint16_t NameTableReadWord(TStream& stream) {
-    return ReadUInt16BE(stream);
-}
-
 // length bytes at the stream's position (the caller has checked that they are there).
-std::string NameTableReadBytes(TStream& stream, uint16_t length) {
+std::string ReadByteString(TStream& stream, uint16_t length) {
     std::string bytes(length, '\0');
     stream.ReadBuffer(bytes.data(), length);
     return bytes;
 }
 
-std::u16string NameTableDecode(uint16_t platformID, uint16_t encodingID, const std::string& bytes) {
+std::u16string DecodeNameString(uint16_t platformID, uint16_t encodingID, const std::string& bytes) {
     if (platformID == 0 || platformID == 3) {
         std::u16string units(bytes.size() / 2, u'\0');
         for (size_t i = 0; i < units.size(); ++i) {
             units[i] = static_cast<char16_t>((static_cast<uint8_t>(bytes[2 * i]) << 8) |
                                              static_cast<uint8_t>(bytes[2 * i + 1]));
         }
-        if (int32_t codePage = NameTableLegacyCodePage(platformID, encodingID)) {
-            return NameTableDecodeCodePage(units, codePage);
+        if (int32_t codePage = LegacyCodePageOfWindowsEncoding(platformID, encodingID)) {
+            return DecodeCodePageText(units, codePage);
         }
         return units;
     }
     if (platformID == 1) {
-        return NameTableDecodeMacRoman(bytes);
+        return MacRomanToUnicodeString(bytes);
     }
     return AnsiToUnicode(bytes);
-}
-
-void NameTableWriteWord(std::vector<uint8_t>& out, size_t at, int32_t value) {
-    out[at] = static_cast<uint8_t>(value >> 8);
-    out[at + 1] = static_cast<uint8_t>(value);
 }
 
 } // namespace
@@ -140,7 +147,7 @@ void TNameLanguageList::SetNameString(uint16_t NameID, std::u16string_view NameS
         field = created.get();
         fNameLanguageList.Add(std::move(created));
     }
-    field->NameString = NameTableCutAtNul(NameString);
+    field->NameString = CutAtFirstNul(NameString);
 }
 
 bool TNameLanguageList::GetNameString(uint16_t NameID, std::u16string& NameString) const {
@@ -339,7 +346,8 @@ void TExtendedNameFieldList::AddExtendedNameField(const TNamePlatformList& aPlat
                                                   const TNameField& aField) {
     TheExtendedNameFields.Add(std::make_unique<TExtendedNameField>(
         aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID, aLanguage.LanguageID, aField.NameID,
-        NameTableStoredForm(aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID, aField.NameString)));
+        StoredFormOfNameString(aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID,
+                               aField.NameString)));
 }
 
 void TExtendedNameFieldList::CalculateOffsets() {
@@ -448,46 +456,41 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
     const int64_t start = StreamData.Position();
     const int64_t size = StreamData.Size();
     const int64_t tableLength = size > start ? size - start : 0;
-    if (tableLength < kNameTableHeaderSize) {
-        RaiseFontException(u"The 'name' table is too short to hold its header");
+    TNameTableHeader header;
+    if (std::u16string_view failedField = kNameTableHeaderLayout.Read(StreamData, header);
+        !failedField.empty()) {
+        RaiseFontExceptionFmt(u"Failed to read 'name' header: %s", {failedField});
     }
-    const uint16_t format = NameTableReadWord(StreamData);
-    const uint16_t count = NameTableReadWord(StreamData);
-    const uint16_t storageOffset = NameTableReadWord(StreamData);
-    if (format != 0 && !aLight) {
+    if (header.version != 0 && !aLight) {
         TWarningCollector::AddFmt(u"(Warning level: low) FormatSelector is supposed to be zero but is %d",
-                                  {static_cast<int>(format)});
+                                  {static_cast<int>(header.version)});
     }
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t recordAt = kNameTableHeaderSize + kNameTableRecordSize * i;
-        if (kNameTableRecordSize > tableLength - recordAt) {
-            TWarningCollector::AddFmt(
-                u"(Warning level: high) The 'name' table ends inside name record %d of %d",
-                {static_cast<int>(i), static_cast<int>(count)});
+    for (int64_t i = 0; i < header.count; ++i) {
+        StreamData.SetPosition(start + kNameTableHeaderSize + kNameTableRecordSize * i);
+        TNameTableRecord record;
+        if (std::u16string_view failedField = kNameTableRecordLayout.Read(StreamData, record);
+            !failedField.empty()) {
+            TWarningCollector::AddFmt(u"(Warning level: high) Failed to read 'name' record %d: %s",
+                                      {static_cast<int>(i), failedField});
             break;
         }
-        StreamData.SetPosition(start + recordAt);
-        const uint16_t platformID = NameTableReadWord(StreamData);
-        const uint16_t encodingID = NameTableReadWord(StreamData);
-        const uint16_t languageID = NameTableReadWord(StreamData);
-        const uint16_t nameID = NameTableReadWord(StreamData);
         // Format 1 ends its name records where language-tag records would begin; these values tell them
         // apart.
-        if (format != 0 && platformID > 4 && encodingID > 10 && nameID > 20) {
+        if (header.version != 0 && record.platformID > 4 && record.encodingID > 10 && record.nameID > 20) {
             break;
         }
-        const uint16_t length = NameTableReadWord(StreamData);
-        const uint16_t offset = NameTableReadWord(StreamData);
-        if (aLight && !NameTableLightNameID(nameID)) {
+        if (aLight && !IsFontIdentifyingNameID(record.nameID)) {
             continue;
         }
-        const int64_t stringAt = int64_t{storageOffset} + offset;
-        if (stringAt > tableLength || length > tableLength - stringAt) {
+        const int64_t stringAt = int64_t{header.storageOffset} + record.stringOffset;
+        if (stringAt > tableLength || record.length > tableLength - stringAt) {
             continue;
         }
         StreamData.SetPosition(start + stringAt);
-        std::u16string text = NameTableDecode(platformID, encodingID, NameTableReadBytes(StreamData, length));
-        fNameList->SetNameString(platformID, encodingID, languageID, nameID, text);
+        std::u16string text =
+            DecodeNameString(record.platformID, record.encodingID, ReadByteString(StreamData, record.length));
+        fNameList->SetNameString(record.platformID, record.encodingID, record.languageID, record.nameID,
+                                 text);
     }
 }
 
@@ -509,20 +512,21 @@ void TTableName::SaveToStream(TStream& StreamData) {
 
     const int64_t totalStrings = records.TotalStringBytes();
     std::vector<uint8_t> out(static_cast<size_t>(storageOffset + totalStrings), 0);
-    NameTableWriteWord(out, 0, 0);
-    NameTableWriteWord(out, 2, count);
-    NameTableWriteWord(out, 4, static_cast<int32_t>(storageOffset));
+    kNameTableHeaderLayout.Store(out, {.version = 0,
+                                       .count = static_cast<uint16_t>(count),
+                                       .storageOffset = static_cast<uint16_t>(storageOffset)});
     for (int32_t i = 0; i < count; ++i) {
         const TExtendedNameField* record = records.Get(i);
         const size_t at = static_cast<size_t>(kNameTableHeaderSize + kNameTableRecordSize * i);
         const int32_t offset =
             record->EmbeddedField ? record->GetEmbeddedFieldStringOffset() : record->StringOffset;
-        NameTableWriteWord(out, at, record->PlatformID());
-        NameTableWriteWord(out, at + 2, record->PlatformSpecificEncodingID);
-        NameTableWriteWord(out, at + 4, record->LanguageID);
-        NameTableWriteWord(out, at + 6, record->NameID);
-        NameTableWriteWord(out, at + 8, record->StringLength);
-        NameTableWriteWord(out, at + 10, offset);
+        kNameTableRecordLayout.Store(std::span<uint8_t>(out).subspan(at),
+                                     {.platformID = record->PlatformID(),
+                                      .encodingID = record->PlatformSpecificEncodingID,
+                                      .languageID = record->LanguageID,
+                                      .nameID = record->NameID,
+                                      .length = static_cast<uint16_t>(record->StringLength),
+                                      .stringOffset = static_cast<uint16_t>(offset)});
         if (record->EmbeddedField) {
             continue;
         }

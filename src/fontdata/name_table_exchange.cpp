@@ -16,11 +16,11 @@ namespace qm {
 
 namespace {
 
-constexpr uint16_t kNameExFirstFontSpecificId = 256;
-constexpr uint16_t kNameExEnglishUS = 1033;
+constexpr uint16_t kFirstFontSpecificNameId = 256;
+constexpr uint16_t kWindowsEnglishUSLanguage = 1033;
 
-bool NameExValidId(uint16_t nameID, TValidNameIds valid) {
-    if (nameID >= kNameExFirstFontSpecificId || valid == TValidNameIds::vniAll) {
+bool IsNameIdAllowed(uint16_t nameID, TValidNameIds valid) {
+    if (nameID >= kFirstFontSpecificNameId || valid == TValidNameIds::vniAll) {
         return true;
     }
     switch (valid) {
@@ -35,8 +35,8 @@ bool NameExValidId(uint16_t nameID, TValidNameIds valid) {
 
 // Every field of the ID, in any language, has an entry of its language with the same text, and there are
 // as many such fields as entries.
-bool NameExSameAsSingleNameList(const TNamePlatformList& platform, uint16_t nameID,
-                                const TSingleNameList& names) {
+bool NameIdMatchesSingleNameList(const TNamePlatformList& platform, uint16_t nameID,
+                                 const TSingleNameList& names) {
     int32_t fields = 0;
     for (int32_t l = 0; l < platform.Count(); ++l) {
         const TNameLanguageList* language = platform.Get(l);
@@ -62,7 +62,7 @@ bool NameExSameAsSingleNameList(const TNamePlatformList& platform, uint16_t name
 }
 
 // The strings a general-font-info item is filled with, each with its found flag.
-struct TNameExFontNames {
+struct TFontIdentifyingNames {
     std::optional<std::u16string> FullName;
     std::optional<std::u16string> Family;
     std::optional<std::u16string> Style;
@@ -72,30 +72,31 @@ struct TNameExFontNames {
     std::optional<std::u16string> PostScriptName;
 };
 
-void NameExTake(const TNameLanguageList& language, uint16_t nameID, std::optional<std::u16string>& target) {
+void TakeNameStringOnce(const TNameLanguageList& language, uint16_t nameID,
+                        std::optional<std::u16string>& target) {
     std::u16string text;
     if (!target && language.GetNameString(nameID, text)) {
         target = std::move(text);
     }
 }
 
-void NameExFillPass(const TNamePlatformList& platform, TNameExFontNames& names) {
+void FillMissingFontNames(const TNamePlatformList& platform, TFontIdentifyingNames& names) {
     for (int32_t l = 0; l < platform.Count(); ++l) {
         if (names.FullName && names.FullNameKnownBySystem && names.Family && names.Style) {
             return;
         }
         const TNameLanguageList& language = *platform.Get(l);
-        NameExTake(language, 4, names.FullName);
-        NameExTake(language, 1, names.Family);
-        NameExTake(language, 2, names.Style);
-        NameExTake(language, 16, names.TypographicFamily);
-        NameExTake(language, 17, names.TypographicStyle);
-        NameExTake(language, 4, names.FullNameKnownBySystem);
+        TakeNameStringOnce(language, 4, names.FullName);
+        TakeNameStringOnce(language, 1, names.Family);
+        TakeNameStringOnce(language, 2, names.Style);
+        TakeNameStringOnce(language, 16, names.TypographicFamily);
+        TakeNameStringOnce(language, 17, names.TypographicStyle);
+        TakeNameStringOnce(language, 4, names.FullNameKnownBySystem);
     }
 }
 
-void NameExWindowsDefaults(const TNamePlatformList& platform, TNameExFontNames& names) {
-    const TNameLanguageList* english = platform.GetNameLanguageList(kNameExEnglishUS);
+void TakeWindowsEnglishFontNames(const TNamePlatformList& platform, TFontIdentifyingNames& names) {
+    const TNameLanguageList* english = platform.GetNameLanguageList(kWindowsEnglishUSLanguage);
     if (!english) {
         return;
     }
@@ -106,11 +107,11 @@ void NameExWindowsDefaults(const TNamePlatformList& platform, TNameExFontNames& 
     } else if (english->GetNameString(1, family) && english->GetNameString(2, style)) {
         names.FullName = family + u" " + style;
     }
-    NameExTake(*english, 1, names.Family);
-    NameExTake(*english, 2, names.Style);
-    NameExTake(*english, 16, names.TypographicFamily);
-    NameExTake(*english, 17, names.TypographicStyle);
-    NameExTake(*english, 6, names.PostScriptName);
+    TakeNameStringOnce(*english, 1, names.Family);
+    TakeNameStringOnce(*english, 2, names.Style);
+    TakeNameStringOnce(*english, 16, names.TypographicFamily);
+    TakeNameStringOnce(*english, 17, names.TypographicStyle);
+    TakeNameStringOnce(*english, 6, names.PostScriptName);
 }
 
 } // namespace
@@ -152,7 +153,7 @@ uint16_t TNameList::ForceNameString(const TSingleNameList& aNames, TValidNameIds
     }
     for (int32_t id : ids) {
         auto nameID = static_cast<uint16_t>(id);
-        if (NameExValidId(nameID, aValidNameIds) && NameExSameAsSingleNameList(*windows, nameID, aNames)) {
+        if (IsNameIdAllowed(nameID, aValidNameIds) && NameIdMatchesSingleNameList(*windows, nameID, aNames)) {
             return nameID;
         }
     }
@@ -162,7 +163,7 @@ uint16_t TNameList::ForceNameString(const TSingleNameList& aNames, TValidNameIds
 }
 
 uint16_t TNameList::GetNextAvailableFontSpecificNameId() const {
-    for (int32_t id = kNameExFirstFontSpecificId; id <= 0xFFFF; ++id) {
+    for (int32_t id = kFirstFontSpecificNameId; id <= 0xFFFF; ++id) {
         bool used = false;
         for (const TNamePlatformList* platform : fNamePlatformList) {
             if (platform->ContainsNameId(static_cast<uint16_t>(id))) {
@@ -194,7 +195,7 @@ TNamePlatformList* TTableName::GetPreferredPlatform() const {
 TNamePlatformList* TTableName::GetBestPlatform(uint16_t aNameID, bool aIsSymbol) const {
     TNamePlatformList* windows = fNameList->GetNamePlatformList(3, aIsSymbol ? 0 : 1);
     if (windows) {
-        const TNameLanguageList* english = windows->GetNameLanguageList(kNameExEnglishUS);
+        const TNameLanguageList* english = windows->GetNameLanguageList(kWindowsEnglishUSLanguage);
         if (english && english->ContainsNameId(aNameID)) {
             return windows;
         }
@@ -244,16 +245,16 @@ void TTableName::AddFontNameInfo(TGeneralFontInfoItem& TheGeneralFontInfoItem, i
     if (!platform) {
         return;
     }
-    TNameExFontNames names;
+    TFontIdentifyingNames names;
     if (platform->PlatformID == 3) {
-        NameExWindowsDefaults(*platform, names);
-        NameExFillPass(*platform, names);
+        TakeWindowsEnglishFontNames(*platform, names);
+        FillMissingFontNames(*platform, names);
         if (const TNamePlatformList* mac = fNameList->GetNamePlatformList(1, 0)) {
-            NameExFillPass(*mac, names);
+            FillMissingFontNames(*mac, names);
         }
     } else {
         for (const TNamePlatformList* each : fNameList->NamePlatformList()) {
-            NameExFillPass(*each, names);
+            FillMissingFontNames(*each, names);
         }
     }
 

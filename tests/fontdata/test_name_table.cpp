@@ -7,6 +7,7 @@
 #include "fontdata/font_streams.h"
 #include "fontdata/general_font_info.h"
 #include "fontdata/localized_names.h"
+#include "fontdata/warning_collector.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
@@ -90,6 +91,16 @@ std::u16string NameOf(const TTableName& t, uint16_t p, uint16_t e, uint16_t l, u
         platform->GetNameStringEx(l, id, s);
     }
     return s;
+}
+
+// The warning collector's lines, as UTF-8 for readable failures.
+std::vector<std::string> WarningLines() {
+    std::vector<std::string> lines;
+    const TStringList warnings = TWarningCollector::Warnings();
+    for (int32_t i = 0; i < warnings.Count(); ++i) {
+        lines.push_back(Utf16ToUtf8(warnings[i]));
+    }
+    return lines;
 }
 
 int32_t FieldCount(const TTableName& t) {
@@ -383,14 +394,26 @@ TEST(TableName, ReaderBoundsRecordsAndStringsByTheTable) {
         EXPECT_EQ(NameOf(t, 3, 1, 1033, 2), u"<absent>");
     }
     {
-        // A count far above the records present: the records that fit are read.
+        // A count far above the records present: the records that fit are read, and the warning names
+        // the field of the first record that does not.
         Bytes b = good;
         b[3] = 200;
         TTableName t(Tag("name"));
+        TWarningCollector::Clear();
         ReadInto(t, Bytes(b.begin(), b.begin() + 6 + 12 + 5));
         EXPECT_EQ(FieldCount(t), 0);
+        EXPECT_EQ(WarningLines(), (std::vector<std::string>{
+                                      "(Warning level: high) Failed to read 'name' record 1: languageID"}));
+        TWarningCollector::Clear();
         ReadInto(t, b);
         EXPECT_LE(FieldCount(t), 2);
+        // Records 2 and 3 would lie in the 16 string bytes: record 3 has only its first four of them.
+        EXPECT_EQ(WarningLines(), (std::vector<std::string>{
+                                      "(Warning level: high) Failed to read 'name' record 3: languageID"}));
+        TWarningCollector::Clear();
+        ReadInto(t, Bytes(b.begin(), b.begin() + 6 + 12 + 10), true);
+        EXPECT_EQ(WarningLines(), (std::vector<std::string>{
+                                      "(Warning level: high) Failed to read 'name' record 1: stringOffset"}));
     }
     {
         Bytes b = RawTable({{3, 1, 1033, 1, {0x00, 0x41, 0x00}}});
@@ -400,6 +423,20 @@ TEST(TableName, ReaderBoundsRecordsAndStringsByTheTable) {
     }
     TTableName t(Tag("name"));
     EXPECT_THROW(ReadInto(t, Bytes{0, 0, 0}), FontException);
+    for (const auto& [length, field] : std::vector<std::pair<size_t, std::string>>{
+             {0, "version"}, {1, "version"}, {3, "count"}, {5, "storageOffset"}}) {
+        try {
+            ReadInto(t, Bytes(length, 0));
+            ADD_FAILURE() << length;
+        } catch (const FontException& e) {
+            EXPECT_EQ(Utf16ToUtf8(e.Message()), "Failed to read 'name' header: " + field) << length;
+        }
+    }
+    // A good table reads without a warning.
+    TWarningCollector::Clear();
+    ReadInto(t, good);
+    ReadInto(t, good, true);
+    EXPECT_EQ(WarningLines(), std::vector<std::string>{});
 
     // Mutated tables never read outside the data.
     std::mt19937 random(145);
@@ -433,9 +470,18 @@ TEST(TableName, FormatOneAndLightReading) {
     records.push_back({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, {}});
     Bytes format1 = RawTable(records, 1);
     TTableName full(Tag("name"));
+    TWarningCollector::Clear();
     ReadInto(full, format1);
     EXPECT_EQ(FieldCount(full), 3);
     EXPECT_EQ(NameOf(full, 3, 1, 1033, 2), u"n2");
+    EXPECT_EQ(WarningLines(), (std::vector<std::string>{
+                                  "(Warning level: low) FormatSelector is supposed to be zero but is 1"}));
+    // The light reader does not report the format.
+    TWarningCollector::Clear();
+    TTableName lightFormat1(Tag("name"));
+    ReadInto(lightFormat1, format1, true);
+    EXPECT_EQ(FieldCount(lightFormat1), 2);
+    EXPECT_EQ(WarningLines(), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------------
