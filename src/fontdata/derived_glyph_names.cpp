@@ -13,9 +13,9 @@ namespace qm {
 
 namespace {
 
-using UugCat = TGeneralCategory;
+using CharCategory = TGeneralCategory;
 
-bool UugIsOneOf(std::u16string_view word, std::initializer_list<std::u16string_view> list) {
+bool IsOneOfWords(std::u16string_view word, std::initializer_list<std::u16string_view> list) {
     for (std::u16string_view item : list) {
         if (word == item) {
             return true;
@@ -24,8 +24,8 @@ bool UugIsOneOf(std::u16string_view word, std::initializer_list<std::u16string_v
     return false;
 }
 
-bool UugCatIsOneOf(UugCat cat, std::initializer_list<UugCat> list) {
-    for (UugCat item : list) {
+bool IsOneOfCategories(CharCategory cat, std::initializer_list<CharCategory> list) {
+    for (CharCategory item : list) {
         if (cat == item) {
             return true;
         }
@@ -33,17 +33,17 @@ bool UugCatIsOneOf(UugCat cat, std::initializer_list<UugCat> list) {
     return false;
 }
 
-bool UugInRange(int32_t c, int32_t first, int32_t last) {
+bool IsInCodeRange(int32_t c, int32_t first, int32_t last) {
     return c >= first && c <= last;
 }
 
-bool UugContains(std::u16string_view text, std::u16string_view part) {
+bool ContainsText(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
 
 // Words between blanks; runs of blanks (left where the script name was removed) give no empty words.
 // The words are views into text.
-std::vector<std::u16string_view> UugSplitWords(std::u16string_view text) {
+std::vector<std::u16string_view> SplitNameWords(std::u16string_view text) {
     std::vector<std::u16string_view> words;
     words.reserve(8);
     size_t i = 0;
@@ -62,24 +62,24 @@ std::vector<std::u16string_view> UugSplitWords(std::u16string_view text) {
     return words;
 }
 
-std::u16string UugRemoveAll(std::u16string_view text, std::u16string_view part) {
+std::u16string WithoutAll(std::u16string_view text, std::u16string_view part) {
     return StringReplaceAll(text, part, u"");
 }
 
 // StringReplaceAll in place; most texts hold none of the part, and then nothing is copied.
-void UugReplaceIn(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+void ReplaceAllIn(std::u16string& text, std::u16string_view from, std::u16string_view to) {
     if (!from.empty() && text.find(from) != std::u16string::npos) {
         text = StringReplaceAll(text, from, to);
     }
 }
 
-void UugRemoveIn(std::u16string& text, std::u16string_view part) {
-    UugReplaceIn(text, part, u"");
+void RemoveAllIn(std::u16string& text, std::u16string_view part) {
+    ReplaceAllIn(text, part, u"");
 }
 
 // One bit per character class: a to z, 0 to 9, and one bit for every other character. A text can hold
 // a part only when it has every bit of the part's mask, which rules most parts out without a search.
-constexpr uint64_t UugCharBit(char16_t c) {
+constexpr uint64_t GlyphNameCharBit(char16_t c) {
     if (c >= u'a' && c <= u'z') {
         return uint64_t{1} << (c - u'a');
     }
@@ -89,47 +89,48 @@ constexpr uint64_t UugCharBit(char16_t c) {
     return uint64_t{1} << 36;
 }
 
-constexpr uint64_t UugCharMask(std::u16string_view text) {
+constexpr uint64_t GlyphNameCharMask(std::u16string_view text) {
     uint64_t mask = 0;
     for (char16_t c : text) {
-        mask |= UugCharBit(c);
+        mask |= GlyphNameCharBit(c);
     }
     return mask;
 }
 
-struct TUugReplacement {
+struct TGlyphNameSpelling {
     std::u16string_view From;
     std::u16string_view To;
     uint64_t Mask;
 };
 
-constexpr TUugReplacement UugReplacement(std::u16string_view from, std::u16string_view to) {
-    return {from, to, UugCharMask(from)};
+constexpr TGlyphNameSpelling GlyphNameSpelling(std::u16string_view from, std::u16string_view to) {
+    return {from, to, GlyphNameCharMask(from)};
 }
 
 // LowerCase appended to out.
-void UugAppendLower(std::u16string& out, std::u16string_view text) {
+void AppendLowerAscii(std::u16string& out, std::u16string_view text) {
     for (char16_t c : text) {
         out.push_back((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c);
     }
 }
 
-bool UugIsLetterCategory(UugCat cat) {
-    return UugCatIsOneOf(cat, {UugCat::gcUppercaseLetter, UugCat::gcLowercaseLetter,
-                               UugCat::gcTitlecaseLetter, UugCat::gcModifierLetter, UugCat::gcOtherLetter});
+bool IsLetterCategory(CharCategory cat) {
+    return IsOneOfCategories(cat, {CharCategory::gcUppercaseLetter, CharCategory::gcLowercaseLetter,
+                                   CharCategory::gcTitlecaseLetter, CharCategory::gcModifierLetter,
+                                   CharCategory::gcOtherLetter});
 }
 
-bool UugIsUppercaseEntry(const TUnicodeNames* names, int32_t codePoint) {
+bool IsUppercaseCharacter(const TUnicodeNames* names, int32_t codePoint) {
     if (names == nullptr || codePoint <= 0) {
         return false;
     }
     const TUnicodeMapping* info = names->GetUnicodeCodePointInfo(codePoint);
-    return info != nullptr && info->GeneralCategory == UugCat::gcUppercaseLetter;
+    return info != nullptr && info->GeneralCategory == CharCategory::gcUppercaseLetter;
 }
 
 // Removes every occurrence of the script name that stands as whole words (blanks or the text's ends on
 // both sides); occurrences inside longer words stay.
-void UugRemoveScriptWords(std::u16string& name, std::u16string_view script) {
+void RemoveScriptNameWords(std::u16string& name, std::u16string_view script) {
     size_t from = 0;
     while (true) {
         size_t hit = name.find(script, from);
@@ -148,8 +149,8 @@ void UugRemoveScriptWords(std::u16string& name, std::u16string_view script) {
 }
 
 // The pictographs of U+1F300..U+1F6FF: their names run together in lower case.
-std::u16string UugPictographName(std::u16string_view name) {
-    std::vector<std::u16string_view> words = UugSplitWords(name);
+std::u16string PictographGlyphName(std::u16string_view name) {
+    std::vector<std::u16string_view> words = SplitNameWords(name);
     if (words.size() > 1 && words.back() == u"SYMBOL") {
         words.pop_back();
     }
@@ -157,17 +158,17 @@ std::u16string UugPictographName(std::u16string_view name) {
     for (std::u16string_view word : words) {
         joined += word;
     }
-    std::u16string result = UugRemoveAll(LowerCase(joined), u"-");
+    std::u16string result = WithoutAll(LowerCase(joined), u"-");
     result = StringReplaceAll(result, u"earthglobe", u"globe");
     return StringReplaceAll(result, u"emojimodifierfitzpatricktype", u"em");
 }
 
-struct TUugSpecialName {
+struct TSpecialGlyphName {
     int32_t CodePoint;
     std::u16string_view Name;
 };
 
-constexpr std::array<TUugSpecialName, 23> kUugSpecialNames = {{
+constexpr std::array<TSpecialGlyphName, 23> kSpecialGlyphNames = {{
     {0x002D, u"hyphenminus"},
     {0x00A0, u"nbspace"},
     {0x00AB, u"guillemetleft"},
@@ -194,7 +195,7 @@ constexpr std::array<TUugSpecialName, 23> kUugSpecialNames = {{
 }};
 
 // The descriptive words of letters that move behind the letter they describe.
-constexpr std::array<std::u16string_view, 43> kUugDescriptiveWords = {
+constexpr std::array<std::u16string_view, 43> kDescriptiveLetterWords = {
     u"TURNED",       u"INSULAR",
     u"SMALL",        u"SHORT",
     u"REVERSED",     u"INVERTED",
@@ -218,8 +219,8 @@ constexpr std::array<std::u16string_view, 43> kUugDescriptiveWords = {
     u"SCRIPT",       u"MATHEMATICAL",
     u"AFRICAN"};
 
-bool UugIsDescriptiveWord(std::u16string_view word) {
-    for (std::u16string_view item : kUugDescriptiveWords) {
+bool IsDescriptiveLetterWord(std::u16string_view word) {
+    for (std::u16string_view item : kDescriptiveLetterWords) {
         if (word == item) {
             return true;
         }
@@ -230,7 +231,7 @@ bool UugIsDescriptiveWord(std::u16string_view word) {
 } // namespace
 
 std::u16string SpecialGlyphName(int32_t codePoint) {
-    for (const TUugSpecialName& row : kUugSpecialNames) {
+    for (const TSpecialGlyphName& row : kSpecialGlyphNames) {
         if (row.CodePoint == codePoint) {
             return std::u16string(row.Name);
         }
@@ -249,7 +250,7 @@ std::u16string CapitalizeFirst(std::u16string_view text) {
 namespace {
 
 // ApplyStrokeNames in place, for the character c.
-void UugApplyStrokeNamesIn(std::u16string& name, int32_t c) {
+void ApplyStrokeNamesInPlace(std::u16string& name, int32_t c) {
     switch (c) {
     case 0x0110:
         name = u"Dcroat";
@@ -281,13 +282,13 @@ void UugApplyStrokeNamesIn(std::u16string& name, int32_t c) {
         0x1E9C, 0x2C65, 0xA742, 0xA743, 0xA758, 0xA759, 0xA75E, 0xA75F, 0xA7B8, 0xA7B9};
     for (int32_t code : kBar) {
         if (code == c) {
-            UugReplaceIn(name, u"stroke", u"bar");
+            ReplaceAllIn(name, u"stroke", u"bar");
             return;
         }
     }
     for (int32_t code : kSlash) {
         if (code == c) {
-            UugReplaceIn(name, u"stroke", u"slash");
+            ReplaceAllIn(name, u"stroke", u"slash");
             return;
         }
     }
@@ -297,333 +298,483 @@ void UugApplyStrokeNamesIn(std::u16string& name, int32_t c) {
 
 std::u16string ApplyStrokeNames(std::u16string_view name, const TUnicodeMapping& entry) {
     std::u16string result(name);
-    UugApplyStrokeNamesIn(result, entry.UnicodeValue);
+    ApplyStrokeNamesInPlace(result, entry.UnicodeValue);
     return result;
 }
 
-std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScripts* scripts,
-                               const TUnicodeNames* names) {
-    const int32_t c = entry.UnicodeValue;
-    const UugCat gc = entry.GeneralCategory;
-    const TDecompositionType dt = entry.DecompositionType;
-    std::u16string n = entry.UnicodeName;
+namespace {
 
-    // Control characters ("<control> [NULL]") and range names ("<CJK Ideograph, First>").
-    if (UugContains(n, u">")) {
-        return {};
-    }
-    if (UugInRange(c, 0x1F300, 0x1F6FF)) {
-        return UugPictographName(n);
-    }
+// What the character's script contributes to its glyph name: the words of the script's name that the
+// character name repeats (they are taken out of it) and the suffix that stands for them ("Omega-grek").
+struct TScriptNaming {
+    uint32_t Script = ScriptCodeNone;
+    std::u16string NameWords;
+    std::u16string Suffix;
+};
 
-    bool modifier = false;
-    if (gc == UugCat::gcModifierLetter || gc == UugCat::gcModifierSymbol) {
-        if (UugInRange(c, 0x02B0, 0x02FF) || UugContains(n, u"MODIFIER LETTER")) {
-            modifier = true;
-        } else {
-            modifier = dt != TDecompositionType::dtSuperscript && dt != TDecompositionType::dtSubscript;
-        }
-    }
-
-    uint32_t t = ScriptCodeNone;
-    std::u16string s;
+TScriptNaming ScriptNamingOf(int32_t codePoint, const TUnicodeScripts* scripts) {
+    TScriptNaming naming;
     if (scripts != nullptr) {
-        if (const TUnicodeScript* block = scripts->GetScriptBlock(c)) {
-            t = block->Script.Signature;
-            s = UpperCase(block->Name);
+        if (const TUnicodeScript* block = scripts->GetScriptBlock(codePoint)) {
+            naming.Script = block->Script.Signature;
+            naming.NameWords = UpperCase(block->Name);
         }
     }
-    if (t == ScriptTag("kana")) {
-        s.clear();
+    uint32_t& script = naming.Script;
+    std::u16string& words = naming.NameWords;
+    if (script == ScriptTag("kana")) {
+        words.clear();
     }
-    std::u16string suffix;
-    if (t != ScriptCodeNone && t != ScriptCodeCommon && t != ScriptCodeInherited && t != ScriptCodeNoTag) {
-        if (t != ScriptTag("DFLT") && t != ScriptTag("latn")) {
-            suffix = ScriptCodeToTagText(t);
-            if (s == u"EGYPTIAN HIEROGLYPHS") {
-                s = u"EGYPTIAN HIEROGLYPH";
-            } else if (s == u"ANATOLIAN HIEROGLYPHS") {
-                s = u"ANATOLIAN HIEROGLYPH";
+    if (script != ScriptCodeNone && script != ScriptCodeCommon && script != ScriptCodeInherited &&
+        script != ScriptCodeNoTag) {
+        if (script != ScriptTag("DFLT") && script != ScriptTag("latn")) {
+            naming.Suffix = ScriptCodeToTagText(script);
+            // The character names say the script's name in the singular.
+            if (words == u"EGYPTIAN HIEROGLYPHS") {
+                words = u"EGYPTIAN HIEROGLYPH";
+            } else if (words == u"ANATOLIAN HIEROGLYPHS") {
+                words = u"ANATOLIAN HIEROGLYPH";
             }
         }
     } else {
-        if (s == u"COMMON") {
-            s.clear();
-            t = ScriptTag("DFLT");
-        } else if (s == u"INHERITED") {
-            s.clear();
+        if (words == u"COMMON") {
+            words.clear();
+            script = ScriptTag("DFLT");
+        } else if (words == u"INHERITED") {
+            words.clear();
         }
-        if (!s.empty()) {
-            suffix = UugRemoveAll(UugRemoveAll(LowerCase(s), u" "), u"-");
-            if (s == u"CANADIAN ABORIGINAL") {
-                s = u"CANADIAN";
+        // A script without a tag of its own is named by its words run together.
+        if (!words.empty()) {
+            naming.Suffix = WithoutAll(WithoutAll(LowerCase(words), u" "), u"-");
+            if (words == u"CANADIAN ABORIGINAL") {
+                words = u"CANADIAN";
             }
         }
     }
-    if (!s.empty()) {
-        UugRemoveScriptWords(n, s);
+    return naming;
+}
+
+// A modifier letter is named with "mod", except the superscript and subscript forms outside the
+// spacing-modifier block, which are named "superior" and "inferior".
+bool IsModifierLetterName(const TUnicodeMapping& entry) {
+    const CharCategory category = entry.GeneralCategory;
+    if (category != CharCategory::gcModifierLetter && category != CharCategory::gcModifierSymbol) {
+        return false;
     }
+    if (IsInCodeRange(entry.UnicodeValue, 0x02B0, 0x02FF) ||
+        ContainsText(entry.UnicodeName, u"MODIFIER LETTER")) {
+        return true;
+    }
+    return entry.DecompositionType != TDecompositionType::dtSuperscript &&
+           entry.DecompositionType != TDecompositionType::dtSubscript;
+}
 
-    int32_t caseMode = gc == UugCat::gcUppercaseLetter ? 2 : 0;
-    bool smallCapital = false;
-    std::u16string r;
-    std::u16string p;
+// The properties of the character that the word rules ask about, worked out once.
+struct TNamedCharacter {
+    const TUnicodeMapping& Entry;
+    CharCategory Category;
+    uint32_t Script;
+    // Letters, numbers and most symbols: their case and class words are rewritten.
+    bool LetterLike;
+    // Circled, parenthesized, squared and the other enclosed forms.
+    bool Enclosed;
+    bool Number;
+    bool Mark;
+    bool GeorgianOrLimbu;
+    // Scripts whose descriptive words move behind the letter ("aturned").
+    bool European;
+};
 
+TNamedCharacter NamedCharacterOf(const TUnicodeMapping& entry, uint32_t script) {
+    const CharCategory category = entry.GeneralCategory;
+    const int32_t codePoint = entry.UnicodeValue;
     bool letterLike = true;
-    if (UugCatIsOneOf(
-            gc, {UugCat::gcConnectorPunctuation, UugCat::gcOtherPunctuation, UugCat::gcSpaceSeparator}) ||
-        (gc == UugCat::gcOtherSymbol && dt == TDecompositionType::dtNone)) {
+    if (IsOneOfCategories(category, {CharCategory::gcConnectorPunctuation, CharCategory::gcOtherPunctuation,
+                                     CharCategory::gcSpaceSeparator}) ||
+        (category == CharCategory::gcOtherSymbol && entry.DecompositionType == TDecompositionType::dtNone)) {
         letterLike = false;
     }
-    if (UugInRange(c, 0x1F100, 0x1F1FF)) {
+    if (IsInCodeRange(codePoint, 0x1F100, 0x1F1FF)) {
         letterLike = true;
     }
-    const bool enclosed = UugInRange(c, 0x2460, 0x24FF) || UugInRange(c, 0x2700, 0x27BF) ||
-                          UugInRange(c, 0x3200, 0x32FF) || UugInRange(c, 0x1F100, 0x1F1FF);
-
-    const bool isNumber =
-        UugCatIsOneOf(gc, {UugCat::gcDecimalNumber, UugCat::gcLetterNumber, UugCat::gcOtherNumber});
-    const bool isMark =
-        UugCatIsOneOf(gc, {UugCat::gcNonspacingMark, UugCat::gcSpacingMark, UugCat::gcEnclosingMark});
-    const bool isGeorOrLimb = t == ScriptTag("geor") || t == ScriptTag("limb");
-    const bool isEuropean = t == ScriptTag("DFLT") || t == ScriptTag("latn") || t == ScriptTag("grek") ||
-                            t == ScriptTag("cyrl") || t == ScriptTag("syrc");
-
-    auto flush = [&r, &p] {
-        r += p;
-        p.clear();
+    return TNamedCharacter{
+        .Entry = entry,
+        .Category = category,
+        .Script = script,
+        .LetterLike = letterLike,
+        .Enclosed = IsInCodeRange(codePoint, 0x2460, 0x24FF) || IsInCodeRange(codePoint, 0x2700, 0x27BF) ||
+                    IsInCodeRange(codePoint, 0x3200, 0x32FF) || IsInCodeRange(codePoint, 0x1F100, 0x1F1FF),
+        .Number = IsOneOfCategories(category, {CharCategory::gcDecimalNumber, CharCategory::gcLetterNumber,
+                                               CharCategory::gcOtherNumber}),
+        .Mark = IsOneOfCategories(category, {CharCategory::gcNonspacingMark, CharCategory::gcSpacingMark,
+                                             CharCategory::gcEnclosingMark}),
+        .GeorgianOrLimbu = script == ScriptTag("geor") || script == ScriptTag("limb"),
+        .European = script == ScriptTag("DFLT") || script == ScriptTag("latn") ||
+                    script == ScriptTag("grek") || script == ScriptTag("cyrl") || script == ScriptTag("syrc"),
     };
+}
 
-    const std::vector<std::u16string_view> words = UugSplitWords(n);
-    std::u16string k;
+// How the next word taken into the name is cased.
+enum class TWordCase : uint8_t {
+    // Nothing has decided yet: lower case (Greek capitals still get their capital).
+    wcUndecided,
+    wcLower,
+    // The first word gets a capital ("Amacron"), two-letter words of some letters all capitals.
+    wcCapital,
+    // "SMALL CAPITAL": lower case, and the name ends in "smallcapital".
+    wcSmallCapital,
+};
+
+// The glyph name as the words of the character name build it up.
+struct TWordRewrite {
+    // The words taken so far, lower case and run together.
+    std::u16string Name;
+    // Descriptive words that wait to follow the letter they describe ("turned" in "aturned").
+    std::u16string Behind;
+    TWordCase Case = TWordCase::wcUndecided;
+    bool SmallCapital = false;
+
+    void FlushBehind() {
+        Name += Behind;
+        Behind.clear();
+    }
+};
+
+// The words of letter-like characters that say case or class ("SMALL", "CAPITAL", "LETTER" ...). Returns
+// true when the word is dropped; on the way it may set the case of what follows.
+bool DropLetterWord(const TNamedCharacter& character, std::u16string_view word, std::u16string_view prev,
+                    std::u16string_view next, TWordRewrite& rewrite) {
+    bool drop = false;
+    if (word == u"SMALL") {
+        if (IsOneOfWords(next, {u"LETTER", u"LIGATURE"}) || (prev != u"LETTER" && next == u"SCRIPT") ||
+            IsOneOfWords(prev, {u"SCRIPT", u"BOLD", u"ITALIC", u"DOUBLE-STRUCK"})) {
+            drop = true;
+            rewrite.Case = TWordCase::wcLower;
+        }
+        if (next == u"CAPITAL") {
+            drop = true;
+            rewrite.Case = TWordCase::wcSmallCapital;
+            rewrite.SmallCapital = true;
+        }
+    }
+    if (word == u"CAPITAL") {
+        if (character.Category == CharCategory::gcUppercaseLetter || prev == u"SMALL") {
+            drop = true;
+        }
+        if (IsOneOfWords(prev, {u"SCRIPT", u"LETTER", u"BLACK-LETTER", u"DOUBLE-STRUCK"}) ||
+            next == u"LETTER") {
+            drop = true;
+            rewrite.Case = TWordCase::wcCapital;
+        }
+    }
+    if (word == u"LETTER") {
+        drop = true;
+    }
+    // Georgian and Limbu keep their case and class words, behind the letter.
+    if (character.GeorgianOrLimbu && IsOneOfWords(word, {u"SMALL", u"CAPITAL", u"LETTER"})) {
+        AppendLowerAscii(rewrite.Behind, word);
+    }
+    if (word == u"AND" && prev != u"LETTER" && character.Category != CharCategory::gcMathSymbol) {
+        drop = true;
+        rewrite.FlushBehind();
+    }
+    if (word == u"DIGIT") {
+        drop = true;
+    }
+    if (!character.Enclosed && IsOneOfWords(word, {u"ACCENT", u"POINT", u"PUNCTUATION", u"MODIFIER",
+                                                   u"LIGATURE", u"CHARACTER", u"SYLLABLE"})) {
+        drop = true;
+    }
+    return drop;
+}
+
+// Roman numerals: "ROMAN NUMERAL TEN" becomes "tenromannumeral". Returns true when the word is dropped.
+bool DropNumeralWord(const TNamedCharacter& character, std::u16string_view word, std::u16string_view prev,
+                     TWordRewrite& rewrite, const TUnicodeNames* names) {
+    if (word == u"SMALL") {
+        return true;
+    }
+    if (word == u"ROMAN") {
+        rewrite.Behind += u"roman";
+        return true;
+    }
+    if (word == u"NUMERAL" && prev != u"ROMAN") {
+        rewrite.Behind += u"numeral";
+        const int32_t decomposedFirst = character.Entry.DecompositionMapping1;
+        if (decomposedFirst > 0 && IsUppercaseCharacter(names, decomposedFirst)) {
+            rewrite.Case = TWordCase::wcCapital;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The enclosure of an enclosed form goes behind what it encloses ("onecircled"). Returns true when the
+// word is dropped.
+bool DropEnclosureWord(std::u16string_view word, TWordRewrite& rewrite) {
+    if (word == u"LATIN") {
+        return true;
+    }
+    if (IsOneOfWords(word, {u"CIRCLED", u"SQUARED", u"CROSSED", u"PARENTHESIZED", u"DOUBLE", u"NEGATIVE",
+                            u"ITALIC", u"TORTOISE", u"SHELL", u"BRACKETED"})) {
+        AppendLowerAscii(rewrite.Behind, word);
+        return true;
+    }
+    return false;
+}
+
+// Whether a word of the character name is left out of the glyph name, with what it changes on the way
+// (the case of the words that follow, words that go behind the letter).
+bool DropWord(const TNamedCharacter& character, std::u16string_view word, std::u16string_view prev,
+              std::u16string_view next, TWordRewrite& rewrite, const TUnicodeNames* names) {
+    const CharCategory category = character.Category;
+    const uint32_t script = character.Script;
+    bool drop = false;
+    if (word == u"WITH" && category != CharCategory::gcMathSymbol &&
+        category != CharCategory::gcOtherSymbol) {
+        drop = true;
+        rewrite.Case = TWordCase::wcUndecided;
+        rewrite.FlushBehind();
+    }
+    if (IsOneOfWords(word, {u"SUPERSCRIPT", u"SUBSCRIPT", u"SYLLABICS"})) {
+        drop = true;
+    }
+    if (character.Number && IsOneOfWords(word, {u"DINGBAT", u"NUMBER"})) {
+        drop = true;
+    }
+    if (word == u"MARK" &&
+        !IsOneOfCategories(category, {CharCategory::gcNonspacingMark, CharCategory::gcOtherPunctuation,
+                                      CharCategory::gcCurrencySymbol, CharCategory::gcFormat}) &&
+        !character.Enclosed) {
+        drop = true;
+    }
+    if (character.LetterLike && DropLetterWord(character, word, prev, next, rewrite)) {
+        drop = true;
+    }
+    if (category == CharCategory::gcLetterNumber && DropNumeralWord(character, word, prev, rewrite, names)) {
+        drop = true;
+    }
+    if (character.Enclosed && DropEnclosureWord(word, rewrite)) {
+        drop = true;
+    }
+    if (script == ScriptTag("bhks") || script == ScriptTag("brah")) {
+        if (IsOneOfWords(word, {u"DIGIT", u"NUMBER"})) {
+            AppendLowerAscii(rewrite.Behind, word);
+        }
+    } else if (category == CharCategory::gcFormat) {
+        drop = false;
+    }
+    if (script == ScriptTag("hebr") && word == u"ACCENT") {
+        drop = false;
+    }
+    return drop;
+}
+
+// The word in lower case, with the capitals that the case in force gives the name's first word.
+std::u16string CasedWord(const TNamedCharacter& character, std::u16string_view word,
+                         const TWordRewrite& rewrite, const TUnicodeNames* names) {
+    std::u16string cased;
+    AppendLowerAscii(cased, word);
+    if (!rewrite.Name.empty()) {
+        return cased;
+    }
+    if (rewrite.Case == TWordCase::wcCapital) {
+        cased = CapitalizeFirst(cased);
+        // Two-letter Latin letters ("DZ") and letters that decompose to a capital are all capitals.
+        if (cased.size() == 2) {
+            const int32_t decomposedSecond = character.Entry.DecompositionMapping2;
+            if (character.Script == ScriptTag("latn") ||
+                (decomposedSecond > 0 && IsUppercaseCharacter(names, decomposedSecond))) {
+                cased = UpperCase(cased);
+            }
+        }
+    } else if (rewrite.Case == TWordCase::wcUndecided && character.Script == ScriptTag("grek") &&
+               character.Category == CharCategory::gcUppercaseLetter) {
+        cased = CapitalizeFirst(cased);
+    }
+    return cased;
+}
+
+enum class TWordPlace : uint8_t { wpName, wpBehind, wpDropped };
+
+// Where a kept word goes: into the name, behind the letter it describes, or nowhere after all.
+TWordPlace PlaceOfKeptWord(const TNamedCharacter& character, std::u16string_view word,
+                           std::u16string_view prev, std::u16string_view next) {
+    const CharCategory category = character.Category;
+    if (character.Mark || category == CharCategory::gcOtherSymbol) {
+        if (character.Mark && (word == u"COMBINING" || word == u"LATIN" ||
+                               (word == u"ABOVE" && character.Entry.CanonicalCombiningClass == 230))) {
+            return TWordPlace::wpDropped;
+        }
+        if (IsOneOfWords(word, {u"SHORT", u"LONG", u"OVERLONG"})) {
+            return TWordPlace::wpBehind;
+        }
+        return TWordPlace::wpName;
+    }
+    if (!character.LetterLike) {
+        return TWordPlace::wpName;
+    }
+    if (character.Script == ScriptTag("geor") && IsLetterCategory(category) && word == u"MTAVRULI") {
+        return TWordPlace::wpBehind;
+    }
+    if (!character.European) {
+        return TWordPlace::wpName;
+    }
+    if ((category == CharCategory::gcMathSymbol || category == CharCategory::gcOtherSymbol) &&
+        word == u"SCRIPT") {
+        return TWordPlace::wpBehind;
+    }
+    if ((IsLetterCategory(category) || category == CharCategory::gcOtherNumber) &&
+        (IsDescriptiveLetterWord(word) ||
+         (word == u"HALF" && IsOneOfWords(prev, {u"LETTER", u"TOP", u"BOTTOM"})) ||
+         (word == u"FULLWIDTH" && IsOneOfWords(next, {u"SMALL", u"CAPITAL"})))) {
+        return TWordPlace::wpBehind;
+    }
+    return TWordPlace::wpName;
+}
+
+// The words of the character name (its script's words taken out) rewritten into the body of the glyph
+// name, before any ending.
+TWordRewrite RewriteNameWords(const TNamedCharacter& character, std::u16string_view characterName,
+                              const TUnicodeNames* names) {
+    TWordRewrite rewrite;
+    if (character.Category == CharCategory::gcUppercaseLetter) {
+        rewrite.Case = TWordCase::wcCapital;
+    }
+    const std::vector<std::u16string_view> words = SplitNameWords(characterName);
     for (size_t i = 0; i < words.size(); ++i) {
-        std::u16string_view w = words[i];
         const std::u16string_view prev = i > 0 ? words[i - 1] : std::u16string_view();
         const std::u16string_view next = i + 1 < words.size() ? words[i + 1] : std::u16string_view();
-        bool skip = false;
-
-        if (w == u"WITH" && gc != UugCat::gcMathSymbol && gc != UugCat::gcOtherSymbol) {
-            skip = true;
-            caseMode = 0;
-            flush();
-        }
-        if (w == u"-A") {
-            w = u"Alow";
-        }
-        if (UugIsOneOf(w, {u"SUPERSCRIPT", u"SUBSCRIPT", u"SYLLABICS"})) {
-            skip = true;
-        }
-        if (isNumber && UugIsOneOf(w, {u"DINGBAT", u"NUMBER"})) {
-            skip = true;
-        }
-        if (w == u"MARK" &&
-            !UugCatIsOneOf(gc, {UugCat::gcNonspacingMark, UugCat::gcOtherPunctuation,
-                                UugCat::gcCurrencySymbol, UugCat::gcFormat}) &&
-            !enclosed) {
-            skip = true;
-        }
-        if (letterLike) {
-            if (w == u"SMALL") {
-                if (UugIsOneOf(next, {u"LETTER", u"LIGATURE"}) || (prev != u"LETTER" && next == u"SCRIPT") ||
-                    UugIsOneOf(prev, {u"SCRIPT", u"BOLD", u"ITALIC", u"DOUBLE-STRUCK"})) {
-                    skip = true;
-                    caseMode = 1;
-                }
-                if (next == u"CAPITAL") {
-                    skip = true;
-                    caseMode = 3;
-                    smallCapital = true;
-                }
-            }
-            if (w == u"CAPITAL") {
-                if (gc == UugCat::gcUppercaseLetter || prev == u"SMALL") {
-                    skip = true;
-                }
-                if (UugIsOneOf(prev, {u"SCRIPT", u"LETTER", u"BLACK-LETTER", u"DOUBLE-STRUCK"}) ||
-                    next == u"LETTER") {
-                    skip = true;
-                    caseMode = 2;
-                }
-            }
-            if (w == u"LETTER") {
-                skip = true;
-            }
-            if (isGeorOrLimb && UugIsOneOf(w, {u"SMALL", u"CAPITAL", u"LETTER"})) {
-                UugAppendLower(p, w);
-            }
-            if (w == u"AND" && prev != u"LETTER" && gc != UugCat::gcMathSymbol) {
-                skip = true;
-                flush();
-            }
-            if (w == u"DIGIT") {
-                skip = true;
-            }
-            if (!enclosed && UugIsOneOf(w, {u"ACCENT", u"POINT", u"PUNCTUATION", u"MODIFIER", u"LIGATURE",
-                                            u"CHARACTER", u"SYLLABLE"})) {
-                skip = true;
-            }
-        }
-        if (gc == UugCat::gcLetterNumber) {
-            if (w == u"SMALL") {
-                skip = true;
-            } else if (w == u"ROMAN") {
-                skip = true;
-                p += u"roman";
-            } else if (w == u"NUMERAL" && prev != u"ROMAN") {
-                skip = true;
-                p += u"numeral";
-                if (entry.DecompositionMapping1 > 0 &&
-                    UugIsUppercaseEntry(names, entry.DecompositionMapping1)) {
-                    caseMode = 2;
-                }
-            }
-        }
-        if (enclosed) {
-            if (w == u"LATIN") {
-                skip = true;
-            } else if (UugIsOneOf(w, {u"CIRCLED", u"SQUARED", u"CROSSED", u"PARENTHESIZED", u"DOUBLE",
-                                      u"NEGATIVE", u"ITALIC", u"TORTOISE", u"SHELL", u"BRACKETED"})) {
-                skip = true;
-                UugAppendLower(p, w);
-            }
-        }
-        if (t == ScriptTag("bhks") || t == ScriptTag("brah")) {
-            if (UugIsOneOf(w, {u"DIGIT", u"NUMBER"})) {
-                UugAppendLower(p, w);
-            }
-        } else if (gc == UugCat::gcFormat) {
-            skip = false;
-        }
-        if (t == ScriptTag("hebr") && w == u"ACCENT") {
-            skip = false;
-        }
-
-        if (skip) {
+        // The "-A" of Tibetan and related scripts would lose its hyphen and clash with "A".
+        const std::u16string_view word = words[i] == u"-A" ? std::u16string_view(u"Alow") : words[i];
+        if (DropWord(character, word, prev, next, rewrite, names)) {
             continue;
         }
-        k.clear();
-        UugAppendLower(k, w);
-        if (caseMode == 2 && r.empty()) {
-            k = CapitalizeFirst(k);
-            if (k.size() == 2) {
-                if (t == ScriptTag("latn")) {
-                    k = UpperCase(k);
-                } else if (entry.DecompositionMapping2 > 0 &&
-                           UugIsUppercaseEntry(names, entry.DecompositionMapping2)) {
-                    k = UpperCase(k);
-                }
-            }
-        } else if (caseMode == 0 && r.empty() && t == ScriptTag("grek") && gc == UugCat::gcUppercaseLetter) {
-            k = CapitalizeFirst(k);
-        }
-        if (isMark || gc == UugCat::gcOtherSymbol) {
-            if (isMark) {
-                if (w == u"COMBINING" || w == u"LATIN" ||
-                    (w == u"ABOVE" && entry.CanonicalCombiningClass == 230)) {
-                    skip = true;
-                }
-            }
-            if (!skip && UugIsOneOf(w, {u"SHORT", u"LONG", u"OVERLONG"})) {
-                skip = true;
-                p += k;
-            }
-        } else if (letterLike) {
-            if (t == ScriptTag("geor") && UugIsLetterCategory(gc) && w == u"MTAVRULI") {
-                skip = true;
-                p += k;
-            } else if (isEuropean) {
-                if ((gc == UugCat::gcMathSymbol || gc == UugCat::gcOtherSymbol) && w == u"SCRIPT") {
-                    skip = true;
-                    p += k;
-                } else if (UugIsLetterCategory(gc) || gc == UugCat::gcOtherNumber) {
-                    if (UugIsDescriptiveWord(w) ||
-                        (w == u"HALF" && UugIsOneOf(prev, {u"LETTER", u"TOP", u"BOTTOM"})) ||
-                        (w == u"FULLWIDTH" && UugIsOneOf(next, {u"SMALL", u"CAPITAL"}))) {
-                        skip = true;
-                        p += k;
-                    }
-                }
-            }
-        }
-        if (!skip) {
-            r += k;
-            caseMode = 1;
+        std::u16string cased = CasedWord(character, word, rewrite, names);
+        switch (PlaceOfKeptWord(character, word, prev, next)) {
+        case TWordPlace::wpName:
+            rewrite.Name += cased;
+            rewrite.Case = TWordCase::wcLower;
+            break;
+        case TWordPlace::wpBehind:
+            rewrite.Behind += cased;
+            break;
+        case TWordPlace::wpDropped:
+            break;
         }
     }
+    rewrite.FlushBehind();
+    return rewrite;
+}
 
-    flush();
-    UugRemoveIn(r, u"-");
-    if (modifier) {
-        r += u"mod";
+// "mod", "smallcapital", "superior", "inferior" and "comb": what kind of form the character is.
+void AppendFormEndings(std::u16string& name, const TUnicodeMapping& entry, bool smallCapital) {
+    if (IsModifierLetterName(entry)) {
+        name += u"mod";
     } else {
         if (smallCapital) {
-            r += u"smallcapital";
+            name += u"smallcapital";
         }
-        if (dt == TDecompositionType::dtSuperscript) {
-            r += u"superior";
-        } else if (dt == TDecompositionType::dtSubscript) {
-            r += u"inferior";
+        if (entry.DecompositionType == TDecompositionType::dtSuperscript) {
+            name += u"superior";
+        } else if (entry.DecompositionType == TDecompositionType::dtSubscript) {
+            name += u"inferior";
         }
     }
-    if (gc == UugCat::gcNonspacingMark) {
-        r += u"comb";
+    if (entry.GeneralCategory == CharCategory::gcNonspacingMark) {
+        name += u"comb";
     }
-    if (!suffix.empty()) {
-        r += u"-";
-        r += suffix;
-    }
-    switch (dt) {
+}
+
+// Positional forms carry the feature tag as an extension, which replaces the words that said the form.
+void AppendPositionalForm(std::u16string& name, TDecompositionType decomposition) {
+    switch (decomposition) {
     case TDecompositionType::dtInitial:
-        r += u".init";
-        UugRemoveIn(r, u"initialform");
+        name += u".init";
+        RemoveAllIn(name, u"initialform");
         break;
     case TDecompositionType::dtMedial:
-        r += u".medi";
-        UugRemoveIn(r, u"medialform");
+        name += u".medi";
+        RemoveAllIn(name, u"medialform");
         break;
     case TDecompositionType::dtFinal:
-        r += u".fina";
-        UugRemoveIn(r, u"finalform");
+        name += u".fina";
+        RemoveAllIn(name, u"finalform");
         break;
     case TDecompositionType::dtIsolated:
-        r += u".isol";
-        UugRemoveIn(r, u"isolatedform");
+        name += u".isol";
+        RemoveAllIn(name, u"isolatedform");
         break;
     default:
         break;
     }
-    UugApplyStrokeNamesIn(r, entry.UnicodeValue);
-    // The last substitutions, in this order; the character mask of r is taken anew after each change.
-    static constexpr std::array<TUugReplacement, 14> kFinal = {{
-        UugReplacement(u"vulgarfraction", u""),
-        UugReplacement(u"dotabove", u"dotaccent"),
-        UugReplacement(u"commabelow", u"commaaccent"),
-        UugReplacement(u"ringabove", u"ring"),
-        UugReplacement(u"strokeoverlay", u"stroke"),
-        UugReplacement(u"solidusoverlay", u"solidus"),
-        UugReplacement(u"diaeresis", u"dieresis"),
-        UugReplacement(u"smalltilde", u"tilde"),
-        UugReplacement(u"plussign", u"plus"),
-        UugReplacement(u"minussign", u"minus"),
-        UugReplacement(u"equalssign", u"equal"),
-        UugReplacement(u"leftparenthesis", u"parenleft"),
-        UugReplacement(u"rightparenthesis", u"parenright"),
-        UugReplacement(u"variationselector", u"vs"),
-    }};
-    // The three accent substitutions (indexes 1 to 3) leave nonspacing marks alone.
-    const bool markKeepsAccents = gc == UugCat::gcNonspacingMark;
-    uint64_t mask = UugCharMask(r);
-    for (size_t i = 0; i < kFinal.size(); ++i) {
-        const TUugReplacement& row = kFinal[i];
-        if ((row.Mask & ~mask) != 0 || (markKeepsAccents && i >= 1 && i <= 3)) {
+}
+
+// The customary spellings of glyph names, applied last and in this order.
+constexpr std::array<TGlyphNameSpelling, 14> kCustomarySpellings = {{
+    GlyphNameSpelling(u"vulgarfraction", u""),
+    GlyphNameSpelling(u"dotabove", u"dotaccent"),
+    GlyphNameSpelling(u"commabelow", u"commaaccent"),
+    GlyphNameSpelling(u"ringabove", u"ring"),
+    GlyphNameSpelling(u"strokeoverlay", u"stroke"),
+    GlyphNameSpelling(u"solidusoverlay", u"solidus"),
+    GlyphNameSpelling(u"diaeresis", u"dieresis"),
+    GlyphNameSpelling(u"smalltilde", u"tilde"),
+    GlyphNameSpelling(u"plussign", u"plus"),
+    GlyphNameSpelling(u"minussign", u"minus"),
+    GlyphNameSpelling(u"equalssign", u"equal"),
+    GlyphNameSpelling(u"leftparenthesis", u"parenleft"),
+    GlyphNameSpelling(u"rightparenthesis", u"parenright"),
+    GlyphNameSpelling(u"variationselector", u"vs"),
+}};
+
+void ApplyCustomarySpellings(std::u16string& name, bool nonspacingMark) {
+    // The three accent spellings (indexes 1 to 3) leave nonspacing marks alone.
+    // The character mask of the name is taken anew after each change.
+    uint64_t mask = GlyphNameCharMask(name);
+    for (size_t i = 0; i < kCustomarySpellings.size(); ++i) {
+        const TGlyphNameSpelling& spelling = kCustomarySpellings[i];
+        if ((spelling.Mask & ~mask) != 0 || (nonspacingMark && i >= 1 && i <= 3)) {
             continue;
         }
-        if (r.find(row.From) != std::u16string::npos) {
-            r = StringReplaceAll(r, row.From, row.To);
-            mask = UugCharMask(r);
+        if (name.find(spelling.From) != std::u16string::npos) {
+            name = StringReplaceAll(name, spelling.From, spelling.To);
+            mask = GlyphNameCharMask(name);
         }
     }
-    return r;
+}
+
+} // namespace
+
+std::u16string DeriveGlyphName(const TUnicodeMapping& entry, const TUnicodeScripts* scripts,
+                               const TUnicodeNames* names) {
+    std::u16string characterName = entry.UnicodeName;
+    // Control characters ("<control> [NULL]") and range names ("<CJK Ideograph, First>").
+    if (ContainsText(characterName, u">")) {
+        return {};
+    }
+    if (IsInCodeRange(entry.UnicodeValue, 0x1F300, 0x1F6FF)) {
+        return PictographGlyphName(characterName);
+    }
+
+    const TScriptNaming scriptNaming = ScriptNamingOf(entry.UnicodeValue, scripts);
+    if (!scriptNaming.NameWords.empty()) {
+        RemoveScriptNameWords(characterName, scriptNaming.NameWords);
+    }
+    const TNamedCharacter character = NamedCharacterOf(entry, scriptNaming.Script);
+    TWordRewrite rewrite = RewriteNameWords(character, characterName, names);
+
+    std::u16string glyphName = std::move(rewrite.Name);
+    RemoveAllIn(glyphName, u"-");
+    AppendFormEndings(glyphName, entry, rewrite.SmallCapital);
+    if (!scriptNaming.Suffix.empty()) {
+        glyphName += u"-";
+        glyphName += scriptNaming.Suffix;
+    }
+    AppendPositionalForm(glyphName, entry.DecompositionType);
+    ApplyStrokeNamesInPlace(glyphName, entry.UnicodeValue);
+    ApplyCustomarySpellings(glyphName, entry.GeneralCategory == CharCategory::gcNonspacingMark);
+    return glyphName;
 }
 
 std::u16string PreferredGlyphName(const TUnicodeMapping& entry, const TUnicodeScripts* scripts,
@@ -631,7 +782,7 @@ std::u16string PreferredGlyphName(const TUnicodeMapping& entry, const TUnicodeSc
     const int32_t c = entry.UnicodeValue;
     std::u16string name = SpecialGlyphName(c);
     if (name.empty() && adobeGlyphList != nullptr &&
-        (UugInRange(c, 0x0000, 0x00FF) || UugInRange(c, 0x2000, 0x206F))) {
+        (IsInCodeRange(c, 0x0000, 0x00FF) || IsInCodeRange(c, 0x2000, 0x206F))) {
         name = adobeGlyphList->GetGlyphName(c);
     }
     if (name.empty()) {
