@@ -3,6 +3,7 @@
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -861,198 +862,145 @@ std::u16string GlyphTypeName(TGlyphType glyphType) {
     return u"Unknown";
 }
 
+namespace {
+
+struct TUniversalFontPropertyText {
+    TUniversalFontProperty Property;
+    std::u16string_view Text;
+};
+
+// One row per value, in the enumeration's order. The group markers and the discrete-axis flag say
+// "Property"; hinting and the note have no text of their own and show the location's.
+constexpr TUniversalFontPropertyText kUniversalFontPropertyTexts[] = {
+    {TUniversalFontProperty::ufpUndefined, u"Property"},
+    {TUniversalFontProperty::ufpFontFirst, u"Property"},
+    {TUniversalFontProperty::ufpFontName, u"Font Name"},
+    {TUniversalFontProperty::ufpFontUnitsPerEm, u"Font Units per Em"},
+    {TUniversalFontProperty::ufpFontRevision, u"Font Revision"},
+    {TUniversalFontProperty::ufpFontCreated, u"Font Created Timestamp"},
+    {TUniversalFontProperty::ufpFontModified, u"Font Modified Timestamp"},
+    {TUniversalFontProperty::ufpFontCopyright, u"Font Copyright"},
+    {TUniversalFontProperty::ufpFontTrademark, u"Font Trademark"},
+    {TUniversalFontProperty::ufpFontDescription, u"Font Description"},
+    {TUniversalFontProperty::ufpFontLicense, u"Font License"},
+    {TUniversalFontProperty::ufpFontLicenseURL, u"Font License Link"},
+    {TUniversalFontProperty::ufpFontEmbedding, u"Font Embedding"},
+    {TUniversalFontProperty::ufpFontVendorID, u"Font Vendor ID"},
+    {TUniversalFontProperty::ufpFontVendor, u"Font Vendor"},
+    {TUniversalFontProperty::ufpFontVendorURL, u"Font Vendor Link"},
+    {TUniversalFontProperty::ufpFontDesigner, u"Font Designer"},
+    {TUniversalFontProperty::ufpFontDesignerURL, u"Font Designer Link"},
+    {TUniversalFontProperty::ufpFontSample, u"Font Sample"},
+    {TUniversalFontProperty::ufpFontVarPostScriptPrefix, u"Font Variation PostScript Prefix"},
+    {TUniversalFontProperty::ufpFontUnicodeCharacterRanges, u"Font Unicode Character Ranges"},
+    {TUniversalFontProperty::ufpFontCodePageRanges, u"Font CodePage Ranges"},
+    {TUniversalFontProperty::ufpFontLastResort, u"Font Last Resort"},
+    {TUniversalFontProperty::ufpFontDesignLanguages, u"Font Design Languages"},
+    {TUniversalFontProperty::ufpFontSupportedLanguages, u"Font Supported Languages"},
+    {TUniversalFontProperty::ufpFontElidedFallbackName, u"Elided Fallback Name"},
+    {TUniversalFontProperty::ufpFontUseTypoMetrics, u"Use Typo Metrics"},
+    {TUniversalFontProperty::ufpFontLast, u"Property"},
+    {TUniversalFontProperty::ufpAxisFirst, u"Property"},
+    {TUniversalFontProperty::ufpAxisTag, u"Axis Tag"},
+    {TUniversalFontProperty::ufpAxisName, u"Axis Name"},
+    {TUniversalFontProperty::ufpAxisOrdering, u"Axis Ordering"},
+    {TUniversalFontProperty::ufpAxisHidden, u"Axis Hidden"},
+    {TUniversalFontProperty::ufpAxisDiscrete, u"Property"},
+    {TUniversalFontProperty::ufpAxisMapping, u"Axis Mapping"},
+    {TUniversalFontProperty::ufpAxisLast, u"Property"},
+    {TUniversalFontProperty::ufpAxisValueFirst, u"Property"},
+    {TUniversalFontProperty::ufpAxisValueFormat, u"Axis Value Format"},
+    {TUniversalFontProperty::ufpAxisValueName, u"Axis Value Name"},
+    {TUniversalFontProperty::ufpAxisValueAxis, u"Axis Value Axis"},
+    {TUniversalFontProperty::ufpAxisValueMin, u"Axis Value Min Value"},
+    {TUniversalFontProperty::ufpAxisValueDefault, u"Axis Value Default Value"},
+    {TUniversalFontProperty::ufpAxisValueMax, u"Axis Value Max Value"},
+    {TUniversalFontProperty::ufpAxisValueLinked, u"Axis Value Linked Value"},
+    {TUniversalFontProperty::ufpAxisValueElidable, u"Axis Value Elidable"},
+    {TUniversalFontProperty::ufpAxisValueOlderSiblingFont, u"Axis Value Older Sibling"},
+    {TUniversalFontProperty::ufpAxisValueLast, u"Property"},
+    {TUniversalFontProperty::ufpMasterFirst, u"Property"},
+    {TUniversalFontProperty::ufpMasterName, u"Master Name"},
+    {TUniversalFontProperty::ufpMasterIncludeMetrics, u"Master Include Metrics"},
+    {TUniversalFontProperty::ufpMasterLocation, u"Master Location"},
+    {TUniversalFontProperty::ufpMasterTypoAscender, u"Master Typo Ascender"},
+    {TUniversalFontProperty::ufpMasterTypoDescender, u"Master Typo Descender"},
+    {TUniversalFontProperty::ufpMasterTypoLineGap, u"Master Typo Line Gap"},
+    {TUniversalFontProperty::ufpMasterWinAscent, u"Master Win Ascent"},
+    {TUniversalFontProperty::ufpMasterWinDescent, u"Master Win Descent"},
+    {TUniversalFontProperty::ufpMasterAscender, u"Master Ascender"},
+    {TUniversalFontProperty::ufpMasterDescender, u"Master Descender"},
+    {TUniversalFontProperty::ufpMasterLineGap, u"Master Line Gap"},
+    {TUniversalFontProperty::ufpMasterCapHeight, u"Master Cap Height"},
+    {TUniversalFontProperty::ufpMasterxHeight, u"Master x-Height"},
+    {TUniversalFontProperty::ufpMasterItalicAngle, u"Master Italic Angle"},
+    {TUniversalFontProperty::ufpMasterCaretSlope, u"Master Caret Slope"},
+    {TUniversalFontProperty::ufpMasterCaretOffset, u"Master Caret Offset"},
+    {TUniversalFontProperty::ufpMasterVertTypoAscender, u"Master Vertical Typo Ascender"},
+    {TUniversalFontProperty::ufpMasterVertTypoDescender, u"Master Vertical Typo Descender"},
+    {TUniversalFontProperty::ufpMasterVertTypoLineGap, u"Master Vertical Typo Line Gap"},
+    {TUniversalFontProperty::ufpMasterVertCaretSlope, u"Master Vertical Caret Slope"},
+    {TUniversalFontProperty::ufpMasterVertCaretOffset, u"Master Vertical Caret Offset"},
+    {TUniversalFontProperty::ufpMasterSubscriptXSize, u"Master Subscript Horizontal Font Size"},
+    {TUniversalFontProperty::ufpMasterSubscriptYSize, u"Master Subscript Vertical Font Size"},
+    {TUniversalFontProperty::ufpMasterSubscriptXOffset, u"Master Subscript X Offset"},
+    {TUniversalFontProperty::ufpMasterSubscriptYOffset, u"Master Subscript Y Offset"},
+    {TUniversalFontProperty::ufpMasterSuperscriptXSize, u"Master Superscript Horizontal Font Size"},
+    {TUniversalFontProperty::ufpMasterSuperscriptYSize, u"Master Superscript Vertical Font Size"},
+    {TUniversalFontProperty::ufpMasterSuperscriptXOffset, u"Master Superscript X Offset"},
+    {TUniversalFontProperty::ufpMasterSuperscriptYOffset, u"Master Superscript Y Offset"},
+    {TUniversalFontProperty::ufpMasterStrikeoutPosition, u"Master Strikeout Position"},
+    {TUniversalFontProperty::ufpMasterStrikeoutSize, u"Master Strikeout Size"},
+    {TUniversalFontProperty::ufpMasterUnderlinePosition, u"Master Underline Position"},
+    {TUniversalFontProperty::ufpMasterUnderlineThickness, u"Master Underline Thickness"},
+    {TUniversalFontProperty::ufpMasterHinting, u"Master Location"},
+    {TUniversalFontProperty::ufpMasterNote, u"Master Location"},
+    {TUniversalFontProperty::ufpMasterLast, u"Property"},
+    {TUniversalFontProperty::ufpInstanceFirst, u"Property"},
+    {TUniversalFontProperty::ufpInstanceInclude, u"Instance Include"},
+    {TUniversalFontProperty::ufpInstanceName, u"Instance Style Name"},
+    {TUniversalFontProperty::ufpInstanceLocation, u"Instance Location"},
+    {TUniversalFontProperty::ufpInstanceWeightClass, u"Instance Weight Class"},
+    {TUniversalFontProperty::ufpInstanceWidthClass, u"Instance Width Class"},
+    {TUniversalFontProperty::ufpInstanceTypographicFamily, u"Instance Typographic Family Name"},
+    {TUniversalFontProperty::ufpInstanceTypographicSubfamily, u"Instance Typographic Subfamily Name"},
+    {TUniversalFontProperty::ufpInstanceFontFamily, u"Instance Style Map Family Name"},
+    {TUniversalFontProperty::ufpInstanceFontSubfamily, u"Instance Style Map Style Name"},
+    {TUniversalFontProperty::ufpInstanceFullFontName, u"Instance Full Font Name"},
+    {TUniversalFontProperty::ufpInstanceVersion, u"Instance Version String"},
+    {TUniversalFontProperty::ufpInstanceUniqueFontID, u"Instance Unique Font Identifier"},
+    {TUniversalFontProperty::ufpInstancePostScript, u"Instance PostScript"},
+    {TUniversalFontProperty::ufpInstanceWWSFamily, u"Instance WWS Family Name"},
+    {TUniversalFontProperty::ufpInstanceWWSSubfamily, u"Instance WWS Subfamily Name"},
+    {TUniversalFontProperty::ufpInstancePostScriptCIDFindfontName, u"Instance PostScript CID Findfont Name"},
+    {TUniversalFontProperty::ufpInstanceCompatibleFull, u"Instance Compatible Full"},
+    {TUniversalFontProperty::ufpInstancePanose, u"Instance Panose"},
+    {TUniversalFontProperty::ufpInstancePanoseField, u"Instance Panose"},
+    {TUniversalFontProperty::ufpInstanceFamilyClassification, u"Instance Family Classification"},
+    {TUniversalFontProperty::ufpInstanceLast, u"Property"},
+};
+
+constexpr bool UniversalFontPropertyTextsInOrder() {
+    for (size_t i = 0; i < std::size(kUniversalFontPropertyTexts); ++i) {
+        if (static_cast<size_t>(kUniversalFontPropertyTexts[i].Property) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(std::size(kUniversalFontPropertyTexts) ==
+                  static_cast<size_t>(TUniversalFontProperty::ufpInstanceLast) + 1,
+              "a text for every value of TUniversalFontProperty");
+static_assert(UniversalFontPropertyTextsInOrder(), "the texts are indexed by the enumeration");
+
+} // namespace
+
 std::u16string UniversalFontPropertyName(TUniversalFontProperty prop) {
-    using P = TUniversalFontProperty;
-    switch (prop) {
-    case P::ufpFontName:
-        return u"Font Name";
-    case P::ufpFontUnitsPerEm:
-        return u"Font Units per Em";
-    case P::ufpFontRevision:
-        return u"Font Revision";
-    case P::ufpFontCreated:
-        return u"Font Created Timestamp";
-    case P::ufpFontModified:
-        return u"Font Modified Timestamp";
-    case P::ufpFontCopyright:
-        return u"Font Copyright";
-    case P::ufpFontTrademark:
-        return u"Font Trademark";
-    case P::ufpFontDescription:
-        return u"Font Description";
-    case P::ufpFontLicense:
-        return u"Font License";
-    case P::ufpFontLicenseURL:
-        return u"Font License Link";
-    case P::ufpFontEmbedding:
-        return u"Font Embedding";
-    case P::ufpFontVendorID:
-        return u"Font Vendor ID";
-    case P::ufpFontVendor:
-        return u"Font Vendor";
-    case P::ufpFontVendorURL:
-        return u"Font Vendor Link";
-    case P::ufpFontDesigner:
-        return u"Font Designer";
-    case P::ufpFontDesignerURL:
-        return u"Font Designer Link";
-    case P::ufpFontSample:
-        return u"Font Sample";
-    case P::ufpFontVarPostScriptPrefix:
-        return u"Font Variation PostScript Prefix";
-    case P::ufpFontUnicodeCharacterRanges:
-        return u"Font Unicode Character Ranges";
-    case P::ufpFontCodePageRanges:
-        return u"Font CodePage Ranges";
-    case P::ufpFontLastResort:
-        return u"Font Last Resort";
-    case P::ufpFontDesignLanguages:
-        return u"Font Design Languages";
-    case P::ufpFontSupportedLanguages:
-        return u"Font Supported Languages";
-    case P::ufpFontElidedFallbackName:
-        return u"Elided Fallback Name";
-    case P::ufpFontUseTypoMetrics:
-        return u"Use Typo Metrics";
-    case P::ufpAxisTag:
-        return u"Axis Tag";
-    case P::ufpAxisName:
-        return u"Axis Name";
-    case P::ufpAxisOrdering:
-        return u"Axis Ordering";
-    case P::ufpAxisHidden:
-        return u"Axis Hidden";
-    case P::ufpAxisMapping:
-        return u"Axis Mapping";
-    case P::ufpAxisValueFormat:
-        return u"Axis Value Format";
-    case P::ufpAxisValueName:
-        return u"Axis Value Name";
-    case P::ufpAxisValueAxis:
-        return u"Axis Value Axis";
-    case P::ufpAxisValueMin:
-        return u"Axis Value Min Value";
-    case P::ufpAxisValueDefault:
-        return u"Axis Value Default Value";
-    case P::ufpAxisValueMax:
-        return u"Axis Value Max Value";
-    case P::ufpAxisValueLinked:
-        return u"Axis Value Linked Value";
-    case P::ufpAxisValueElidable:
-        return u"Axis Value Elidable";
-    case P::ufpAxisValueOlderSiblingFont:
-        return u"Axis Value Older Sibling";
-    case P::ufpMasterName:
-        return u"Master Name";
-    case P::ufpMasterIncludeMetrics:
-        return u"Master Include Metrics";
-    // Hinting and the note have no text of their own and show the location's.
-    case P::ufpMasterLocation:
-    case P::ufpMasterHinting:
-    case P::ufpMasterNote:
-        return u"Master Location";
-    case P::ufpMasterTypoAscender:
-        return u"Master Typo Ascender";
-    case P::ufpMasterTypoDescender:
-        return u"Master Typo Descender";
-    case P::ufpMasterTypoLineGap:
-        return u"Master Typo Line Gap";
-    case P::ufpMasterWinAscent:
-        return u"Master Win Ascent";
-    case P::ufpMasterWinDescent:
-        return u"Master Win Descent";
-    case P::ufpMasterAscender:
-        return u"Master Ascender";
-    case P::ufpMasterDescender:
-        return u"Master Descender";
-    case P::ufpMasterLineGap:
-        return u"Master Line Gap";
-    case P::ufpMasterCapHeight:
-        return u"Master Cap Height";
-    case P::ufpMasterxHeight:
-        return u"Master x-Height";
-    case P::ufpMasterItalicAngle:
-        return u"Master Italic Angle";
-    case P::ufpMasterCaretSlope:
-        return u"Master Caret Slope";
-    case P::ufpMasterCaretOffset:
-        return u"Master Caret Offset";
-    case P::ufpMasterVertTypoAscender:
-        return u"Master Vertical Typo Ascender";
-    case P::ufpMasterVertTypoDescender:
-        return u"Master Vertical Typo Descender";
-    case P::ufpMasterVertTypoLineGap:
-        return u"Master Vertical Typo Line Gap";
-    case P::ufpMasterVertCaretSlope:
-        return u"Master Vertical Caret Slope";
-    case P::ufpMasterVertCaretOffset:
-        return u"Master Vertical Caret Offset";
-    case P::ufpMasterSubscriptXSize:
-        return u"Master Subscript Horizontal Font Size";
-    case P::ufpMasterSubscriptYSize:
-        return u"Master Subscript Vertical Font Size";
-    case P::ufpMasterSubscriptXOffset:
-        return u"Master Subscript X Offset";
-    case P::ufpMasterSubscriptYOffset:
-        return u"Master Subscript Y Offset";
-    case P::ufpMasterSuperscriptXSize:
-        return u"Master Superscript Horizontal Font Size";
-    case P::ufpMasterSuperscriptYSize:
-        return u"Master Superscript Vertical Font Size";
-    case P::ufpMasterSuperscriptXOffset:
-        return u"Master Superscript X Offset";
-    case P::ufpMasterSuperscriptYOffset:
-        return u"Master Superscript Y Offset";
-    case P::ufpMasterStrikeoutPosition:
-        return u"Master Strikeout Position";
-    case P::ufpMasterStrikeoutSize:
-        return u"Master Strikeout Size";
-    case P::ufpMasterUnderlinePosition:
-        return u"Master Underline Position";
-    case P::ufpMasterUnderlineThickness:
-        return u"Master Underline Thickness";
-    case P::ufpInstanceInclude:
-        return u"Instance Include";
-    case P::ufpInstanceName:
-        return u"Instance Style Name";
-    case P::ufpInstanceLocation:
-        return u"Instance Location";
-    case P::ufpInstanceWeightClass:
-        return u"Instance Weight Class";
-    case P::ufpInstanceWidthClass:
-        return u"Instance Width Class";
-    case P::ufpInstanceTypographicFamily:
-        return u"Instance Typographic Family Name";
-    case P::ufpInstanceTypographicSubfamily:
-        return u"Instance Typographic Subfamily Name";
-    case P::ufpInstanceFontFamily:
-        return u"Instance Style Map Family Name";
-    case P::ufpInstanceFontSubfamily:
-        return u"Instance Style Map Style Name";
-    case P::ufpInstanceFullFontName:
-        return u"Instance Full Font Name";
-    case P::ufpInstanceVersion:
-        return u"Instance Version String";
-    case P::ufpInstanceUniqueFontID:
-        return u"Instance Unique Font Identifier";
-    case P::ufpInstancePostScript:
-        return u"Instance PostScript";
-    case P::ufpInstancePostScriptCIDFindfontName:
-        return u"Instance PostScript CID Findfont Name";
-    case P::ufpInstanceWWSFamily:
-        return u"Instance WWS Family Name";
-    case P::ufpInstanceWWSSubfamily:
-        return u"Instance WWS Subfamily Name";
-    case P::ufpInstanceCompatibleFull:
-        return u"Instance Compatible Full";
-    case P::ufpInstancePanose:
-    case P::ufpInstancePanoseField:
-        return u"Instance Panose";
-    case P::ufpInstanceFamilyClassification:
-        return u"Instance Family Classification";
-    default:
+    const auto index = static_cast<size_t>(prop);
+    if (index >= std::size(kUniversalFontPropertyTexts)) {
         return u"Property";
     }
+    return std::u16string(kUniversalFontPropertyTexts[index].Text);
 }
 
 } // namespace qm
