@@ -8,6 +8,7 @@
 #include "fontdata/localized_names.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,12 @@ TEST(GlobalMetrics, UnknownGenerationsAndTruncatedRecordsRaise) {
         TBytesStream s(record);
         TGlobalMetrics m;
         EXPECT_THROW(m.LoadFromStream(s, 0), EReadError) << generation;
+        TBytesStream again(record);
+        try {
+            m.LoadFromStream(again, 0);
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), u"Global metrics: unknown generation " + IntToStr(generation));
+        }
     }
 
     TGlobalMetrics full;
@@ -280,5 +287,12 @@ TEST(GlobalMetrics, UnknownGenerationsAndTruncatedRecordsRaise) {
         TBytesStream s(std::vector<uint8_t>(old.begin(), old.begin() + static_cast<ptrdiff_t>(cut)));
         TGlobalMetrics m;
         EXPECT_THROW(m.LoadFromStream(s, 0), EReadError) << cut;
+    }
+    TBytesStream inSkip(std::vector<uint8_t>(old.begin(), old.begin() + 40));
+    TGlobalMetrics m;
+    try {
+        m.LoadFromStream(inSkip, 0);
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), u"Global metrics: 12 bytes to skip exceed the 4 bytes left in the stream");
     }
 }

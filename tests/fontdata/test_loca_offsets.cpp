@@ -2,9 +2,11 @@
 // loca tables of two real fonts judged by fontTools.
 
 #include "fontdata/loca_offsets.h"
+#include "fontdata/warning_collector.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -171,11 +173,17 @@ TEST(Offsets, LoadRefusesCountsTheStreamCannotHold) {
         int32_t count;
         TOffsetFormat format;
         size_t bytes;
+        const char* message;
     } cases[] = {
-        {"short form one byte short", 3, TOffsetFormat::ofuint16, 7},
-        {"long form one byte short", 1, TOffsetFormat::ofuint32, 7},
-        {"largest count", std::numeric_limits<int32_t>::max(), TOffsetFormat::ofuint32, 64},
+        {"short form one byte short", 3, TOffsetFormat::ofuint16, 7,
+         "Glyph data offsets: 4 entries of 2 bytes exceed the 7 bytes left in the stream"},
+        {"long form one byte short", 1, TOffsetFormat::ofuint32, 7,
+         "Glyph data offsets: 2 entries of 4 bytes exceed the 7 bytes left in the stream"},
+        {"largest count", std::numeric_limits<int32_t>::max(), TOffsetFormat::ofuint32, 64,
+         "Glyph data offsets: 2147483648 entries of 4 bytes exceed the 64 bytes left in the stream"},
     };
+    // The offsets are refused with an error that says why; nothing is reported as a warning.
+    TWarningCollector::Clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TOffsets offsets;
@@ -183,7 +191,14 @@ TEST(Offsets, LoadRefusesCountsTheStreamCannotHold) {
         TBytesStream data(OffsetsBytes(c.bytes, 0));
         EXPECT_THROW(offsets.LoadFromFontStream(data, c.count, c.format), EReadError);
         EXPECT_EQ(OffsetsValues(offsets), (std::vector<int32_t>{1})) << "nothing added";
+        TBytesStream again(OffsetsBytes(c.bytes, 0));
+        try {
+            offsets.LoadFromFontStream(again, c.count, c.format);
+        } catch (const EReadError& e) {
+            EXPECT_EQ(Utf16ToUtf8(e.Message()), c.message);
+        }
     }
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
 
     TOffsets offsets;
     TBytesStream data(OffsetsBE16({1, 2}));
