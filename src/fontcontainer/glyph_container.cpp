@@ -4,11 +4,11 @@ namespace qm {
 
 namespace {
 
-bool GcIsControl(int32_t cp) {
+bool IsControlCodePoint(int32_t cp) {
     return cp >= 0 && cp < 32;
 }
 
-bool GcIsLineOrNulControl(int32_t cp) {
+bool IsNulTabOrLineBreak(int32_t cp) {
     return cp == 0 || cp == 9 || cp == 10 || cp == 13;
 }
 
@@ -21,7 +21,7 @@ int32_t TGlyphContainer::PreferredCodePoint() {
         if (cp >= 32 && (cp < 0xE000 || cp > 0xF8FF)) {
             return cp;
         }
-        if (GcIsControl(cp) && GcIsLineOrNulControl(result)) {
+        if (IsControlCodePoint(cp) && IsNulTabOrLineBreak(result)) {
             continue;
         }
         result = cp;

@@ -13,18 +13,19 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kCsContextLength = 16;
+constexpr size_t kErrorContextLength = 16;
 
-bool CsIsNumberChar(char16_t c) {
+bool IsCodePointNumberChar(char16_t c) {
     return c == u'$' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
 // Takes the number at the start of text (after leading blanks) out of it; -1 for none or no valid
 // number. An "x" belongs to the number only directly after a single leading "0" (0x1F).
-int32_t CsReadNumber(std::u16string& text) {
+int32_t TakeLeadingCodePointNumber(std::u16string& text) {
     text = TrimLeft(text);
     size_t n = 0;
-    while (n < text.size() && (CsIsNumberChar(text[n]) || (n == 1 && text[0] == u'0' && text[1] == u'x'))) {
+    while (n < text.size() &&
+           (IsCodePointNumberChar(text[n]) || (n == 1 && text[0] == u'0' && text[1] == u'x'))) {
         ++n;
     }
     const std::u16string number = text.substr(0, n);
@@ -32,7 +33,7 @@ int32_t CsReadNumber(std::u16string& text) {
     return number.empty() ? -1 : TextToCode(number);
 }
 
-std::u16string CsInvalidValueMessage(int32_t value, const std::u16string& rest,
+std::u16string SelectionErrorMessage(int32_t value, const std::u16string& rest,
                                      const std::u16string& context) {
     if (value >= 0) {
         return Format(u"Invalid code-point [%s].", {context});
@@ -50,10 +51,10 @@ bool TCharacterSelection::Parse(std::u16string_view aText) {
     fErrorText.clear();
     std::u16string text = Trim(aText);
     while (!text.empty() && fErrorText.empty()) {
-        const std::u16string context = text.substr(0, kCsContextLength);
-        const int32_t first = CsReadNumber(text);
+        const std::u16string context = text.substr(0, kErrorContextLength);
+        const int32_t first = TakeLeadingCodePointNumber(text);
         if (!IsUnicodeScalarValue(first)) {
-            fErrorText = CsInvalidValueMessage(first, text, context);
+            fErrorText = SelectionErrorMessage(first, text, context);
             break;
         }
         if (text.empty()) {
@@ -72,9 +73,9 @@ bool TCharacterSelection::Parse(std::u16string_view aText) {
             }
         } else if (next == u'-') {
             text.erase(0, 1);
-            const int32_t last = CsReadNumber(text);
+            const int32_t last = TakeLeadingCodePointNumber(text);
             if (!IsUnicodeScalarValue(last)) {
-                fErrorText = CsInvalidValueMessage(last, text, context);
+                fErrorText = SelectionErrorMessage(last, text, context);
             } else if (last < first) {
                 fErrorText = Format(u"Invalid end of range [%s].", {context});
             } else {

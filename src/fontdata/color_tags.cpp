@@ -11,12 +11,12 @@ namespace qm {
 
 namespace {
 
-struct TagSetDefinition {
+struct TTagDefinition {
     TAlphaColor Color;
     const char16_t* Description;
 };
 
-constexpr std::array<TagSetDefinition, 5> kTagSetDefaults = {{
+constexpr std::array<TTagDefinition, 5> kDefaultTagDefinitions = {{
     {0xFFFF6666u, u"Important"},
     {0xFFFFC066u, u"Incomplete"},
     {0xFF99FF9Au, u"Completed"},
@@ -25,7 +25,7 @@ constexpr std::array<TagSetDefinition, 5> kTagSetDefaults = {{
 }};
 
 // The colour labels of the .glyphs format, in the order of its colour numbers.
-constexpr std::array<TagSetDefinition, 12> kTagSetGlyphs = {{
+constexpr std::array<TTagDefinition, 12> kGlyphsFormatTagDefinitions = {{
     {0xFFE1683Fu, u"Red"},
     {0xFFFDB149u, u"Orange"},
     {0xFFB8955Cu, u"Brown"},
@@ -41,14 +41,14 @@ constexpr std::array<TagSetDefinition, 12> kTagSetGlyphs = {{
 }};
 
 // Names for colours that get a tag on the fly.
-struct TagSetColorEntry {
+struct TNamedTagColor {
     uint8_t Red;
     uint8_t Green;
     uint8_t Blue;
     const char16_t* Name;
 };
 
-constexpr std::array<TagSetColorEntry, 17> kTagSetColorNames = {{
+constexpr std::array<TNamedTagColor, 17> kNamedTagColors = {{
     {255, 153, 153, u"Red"},
     {154, 153, 255, u"Blue"},
     {154, 255, 153, u"Light Green"},
@@ -69,14 +69,14 @@ constexpr std::array<TagSetColorEntry, 17> kTagSetColorNames = {{
 }};
 
 // Distance 32 in red-green-blue space, compared squared so that integers decide exactly.
-constexpr int32_t kTagSetNameDistanceSquared = 32 * 32;
-constexpr int32_t kTagSetStreamVersion = 1;
+constexpr int32_t kColorNameDistanceSquared = 32 * 32;
+constexpr int32_t kTagSettingsStreamVersion = 1;
 // The smallest entry: its colour and an empty description's character count.
-constexpr int64_t kTagSetMinEntryBytes = 8;
+constexpr int64_t kMinTagEntryBytes = 8;
 
-template <size_t N> void TagSetFill(TTagSettings& settings, const std::array<TagSetDefinition, N>& defs) {
+template <size_t N> void FillTagSettings(TTagSettings& settings, const std::array<TTagDefinition, N>& defs) {
     settings.Clear();
-    for (const TagSetDefinition& def : defs) {
+    for (const TTagDefinition& def : defs) {
         TTagEntry* entry = settings.AddTag();
         entry->fTagColor = def.Color;
         entry->fTagDescription = def.Description;
@@ -90,8 +90,8 @@ template <size_t N> void TagSetFill(TTagSettings& settings, const std::array<Tag
 
 int32_t TTagEntry::DefaultIndex() const {
     int32_t result = -1;
-    for (size_t i = 0; i < kTagSetDefaults.size(); ++i) {
-        if (kTagSetDefaults[i].Color == fTagColor) {
+    for (size_t i = 0; i < kDefaultTagDefinitions.size(); ++i) {
+        if (kDefaultTagDefinitions[i].Color == fTagColor) {
             result = static_cast<int32_t>(i);
         }
     }
@@ -106,11 +106,11 @@ TTagSettings::TTagSettings() {
 }
 
 void TTagSettings::Reset() {
-    TagSetFill(*this, kTagSetDefaults);
+    FillTagSettings(*this, kDefaultTagDefinitions);
 }
 
 void TTagSettings::InitGlyphs() {
-    TagSetFill(*this, kTagSetGlyphs);
+    FillTagSettings(*this, kGlyphsFormatTagDefinitions);
 }
 
 TTagEntry* TTagSettings::AddTag() {
@@ -157,7 +157,7 @@ void TTagSettings::Assign(const TTagSettings& aSettings) {
 }
 
 void TTagSettings::SaveToStream(TStream& aStream) const {
-    StreamWriteInteger(aStream, kTagSetStreamVersion);
+    StreamWriteInteger(aStream, kTagSettingsStreamVersion);
     StreamWriteInteger(aStream, Count());
     for (const TTagEntry* entry : *this) {
         StreamWriteLongWord(aStream, entry->fTagColor);
@@ -168,12 +168,12 @@ void TTagSettings::SaveToStream(TStream& aStream) const {
 void TTagSettings::LoadFromStream(TStream& aStream) {
     Clear();
     int32_t version = StreamReadInteger(aStream);
-    if (version != kTagSetStreamVersion) {
+    if (version != kTagSettingsStreamVersion) {
         return;
     }
     int32_t count = StreamReadInteger(aStream);
     int64_t remaining = aStream.Remaining();
-    if (count > remaining / kTagSetMinEntryBytes) {
+    if (count > remaining / kMinTagEntryBytes) {
         throw EReadError(std::u16string(SReadError) + u": tag settings count " + IntToStr(count) +
                          u" exceeds the " + IntToStr(remaining) + u" bytes left");
     }
@@ -190,11 +190,11 @@ std::u16string TTagSettings::TagDescriptionForColor(TAlphaColor aColor) const {
     uint8_t red = 0, green = 0, blue = 0;
     SplitArgbRGB(aColor, red, green, blue);
     const char16_t* candidate = nullptr;
-    for (const TagSetColorEntry& name : kTagSetColorNames) {
+    for (const TNamedTagColor& name : kNamedTagColors) {
         int32_t dr = int32_t(red) - name.Red;
         int32_t dg = int32_t(green) - name.Green;
         int32_t db = int32_t(blue) - name.Blue;
-        if (dr * dr + dg * dg + db * db <= kTagSetNameDistanceSquared) {
+        if (dr * dr + dg * dg + db * db <= kColorNameDistanceSquared) {
             candidate = name.Name;
         }
     }
@@ -205,8 +205,8 @@ std::u16string TTagSettings::TagDescriptionForColor(TAlphaColor aColor) const {
 }
 
 bool FindGlyphsColorIndex(TAlphaColor aColor, int32_t& aIndex) {
-    for (size_t i = 0; i < kTagSetGlyphs.size(); ++i) {
-        if (kTagSetGlyphs[i].Color == aColor) {
+    for (size_t i = 0; i < kGlyphsFormatTagDefinitions.size(); ++i) {
+        if (kGlyphsFormatTagDefinitions[i].Color == aColor) {
             aIndex = static_cast<int32_t>(i);
             return true;
         }

@@ -12,13 +12,13 @@ namespace {
 
 using CombinedState = TCombinedProperty;
 
-bool CombinedHasValue(CombinedState state) {
+bool HoldsOneValue(CombinedState state) {
     return state == CombinedState::cpSingle || state == CombinedState::cpSame;
 }
 
 // The basic rule shared by the single-value records; same(a, b) decides equality.
 template <class Record, class Value, class Same>
-void CombinedAddValue(Record& record, const Value& value, Same same) {
+void AddToCombinedValue(Record& record, const Value& value, Same same) {
     switch (record.fCombined) {
     case CombinedState::cpNone:
         record.fCombined = CombinedState::cpSingle;
@@ -37,11 +37,11 @@ void CombinedAddValue(Record& record, const Value& value, Same same) {
     }
 }
 
-template <class A, class B> bool CombinedExact(const A& a, const B& b) {
+template <class A, class B> bool ExactlyEqual(const A& a, const B& b) {
     return a == b;
 }
 
-void CombinedAddAxis(TAxesLocation& axes, int32_t index, double value) {
+void AddAxisValueAt(TAxesLocation& axes, int32_t index, double value) {
     if (index < 0) {
         RaiseListIndexError(index, static_cast<int64_t>(axes.size()));
     }
@@ -51,7 +51,7 @@ void CombinedAddAxis(TAxesLocation& axes, int32_t index, double value) {
     axes[static_cast<size_t>(index)].Add(value);
 }
 
-TAxesLocation CombinedInitAxes(int32_t usedAxes) {
+TAxesLocation AxesLocationOfSize(int32_t usedAxes) {
     return TAxesLocation(static_cast<size_t>(std::max(usedAxes, 0)));
 }
 
@@ -65,11 +65,11 @@ void TCombinedString::Init() {
 }
 
 void TCombinedString::Add(std::u16string_view aValue) {
-    CombinedAddValue(*this, std::u16string(aValue), CombinedExact<std::u16string, std::u16string>);
+    AddToCombinedValue(*this, std::u16string(aValue), ExactlyEqual<std::u16string, std::u16string>);
 }
 
 bool TCombinedString::Equals(std::u16string_view aValue) const {
-    return CombinedHasValue(fCombined) && fValue == aValue;
+    return HoldsOneValue(fCombined) && fValue == aValue;
 }
 
 bool TCombinedString::Equals(const TCombinedString& aOther) const {
@@ -85,11 +85,11 @@ void TCombinedInteger::Init() {
 }
 
 void TCombinedInteger::Add(int32_t aValue) {
-    CombinedAddValue(*this, aValue, CombinedExact<int32_t, int32_t>);
+    AddToCombinedValue(*this, aValue, ExactlyEqual<int32_t, int32_t>);
 }
 
 bool TCombinedInteger::Equals(int32_t aValue) const {
-    return CombinedHasValue(fCombined) && fValue == aValue;
+    return HoldsOneValue(fCombined) && fValue == aValue;
 }
 
 bool TCombinedInteger::Equals(const TCombinedInteger& aOther) const {
@@ -101,11 +101,11 @@ void TCombinedDouble::Init() {
 }
 
 void TCombinedDouble::Add(double aValue) {
-    CombinedAddValue(*this, aValue, CombinedExact<double, double>);
+    AddToCombinedValue(*this, aValue, ExactlyEqual<double, double>);
 }
 
 bool TCombinedDouble::Equals(double aValue) const {
-    return CombinedHasValue(fCombined) && SameValueFine(fValue, aValue);
+    return HoldsOneValue(fCombined) && SameValueFine(fValue, aValue);
 }
 
 void TCombinedBoolean::Init() {
@@ -113,11 +113,11 @@ void TCombinedBoolean::Init() {
 }
 
 void TCombinedBoolean::Add(bool aValue) {
-    CombinedAddValue(*this, aValue, CombinedExact<bool, bool>);
+    AddToCombinedValue(*this, aValue, ExactlyEqual<bool, bool>);
 }
 
 bool TCombinedBoolean::Equals(bool aValue) const {
-    return CombinedHasValue(fCombined) && fValue == aValue;
+    return HoldsOneValue(fCombined) && fValue == aValue;
 }
 
 void TCombinedFixed::Init() {
@@ -125,11 +125,11 @@ void TCombinedFixed::Init() {
 }
 
 void TCombinedFixed::Add(const TFixedRec& aValue) {
-    CombinedAddValue(*this, aValue, CombinedExact<TFixedRec, TFixedRec>);
+    AddToCombinedValue(*this, aValue, ExactlyEqual<TFixedRec, TFixedRec>);
 }
 
 bool TCombinedFixed::Equals(const TFixedRec& aValue) const {
-    return CombinedHasValue(fCombined) && fValue == aValue;
+    return HoldsOneValue(fCombined) && fValue == aValue;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -164,7 +164,7 @@ void TCombinedName::Add(const TSingleNameList& aNames) {
 }
 
 bool TCombinedName::Equals(std::u16string_view aValue) const {
-    return CombinedHasValue(fCombined) && fValue == aValue;
+    return HoldsOneValue(fCombined) && fValue == aValue;
 }
 
 bool TCombinedName::IgnoreUpdate(std::u16string_view aValue) const {
@@ -249,7 +249,7 @@ void TCombinedPair::Init() {
 void TCombinedPair::Add(int32_t aMain, int32_t aSub) {
     if (fCombined == CombinedState::cpNone) {
         fCombined = CombinedState::cpSingle;
-    } else if (CombinedHasValue(fCombined)) {
+    } else if (HoldsOneValue(fCombined)) {
         fCombined = Equals(aMain, aSub) ? CombinedState::cpSame : CombinedState::cpMultiple;
     }
     fMain.Add(aMain);
@@ -257,7 +257,7 @@ void TCombinedPair::Add(int32_t aMain, int32_t aSub) {
 }
 
 bool TCombinedPair::Equals(int32_t aMain, int32_t aSub) const {
-    return CombinedHasValue(fCombined) && fMain.Equals(aMain) && fSub.Equals(aSub);
+    return HoldsOneValue(fCombined) && fMain.Equals(aMain) && fSub.Equals(aSub);
 }
 
 bool TCombinedPair::Equals(const TCombinedPair& aOther) const {
@@ -271,7 +271,7 @@ void TCombinedPairStringInteger::Init() {
 void TCombinedPairStringInteger::Add(std::u16string_view aValStr, int32_t aValInt) {
     if (fCombined == CombinedState::cpNone) {
         fCombined = CombinedState::cpSingle;
-    } else if (CombinedHasValue(fCombined)) {
+    } else if (HoldsOneValue(fCombined)) {
         fCombined = Equals(aValStr, aValInt) ? CombinedState::cpSame : CombinedState::cpMultiple;
     }
     fValStr.Add(aValStr);
@@ -283,7 +283,7 @@ bool TCombinedPairStringInteger::Equals(std::u16string_view aValStr) const {
 }
 
 bool TCombinedPairStringInteger::Equals(std::u16string_view aValStr, int32_t aValInt) const {
-    return CombinedHasValue(fCombined) && fValStr.Equals(aValStr) && fValInt.Equals(aValInt);
+    return HoldsOneValue(fCombined) && fValStr.Equals(aValStr) && fValInt.Equals(aValInt);
 }
 
 bool TCombinedPairStringInteger::Equals(const TCombinedPairStringInteger& aOther) const {
@@ -309,20 +309,20 @@ void TCombinedGlyphProperties::AddOTType(TGlyphOpenTypeType aType) {
 
 void TCombinedMasterProperties::Init(int32_t aUsedAxes) {
     *this = TCombinedMasterProperties();
-    fAxesLocation = CombinedInitAxes(aUsedAxes);
+    fAxesLocation = AxesLocationOfSize(aUsedAxes);
 }
 
 void TCombinedMasterProperties::AddAxisValue(int32_t aIndex, double aValue) {
-    CombinedAddAxis(fAxesLocation, aIndex, aValue);
+    AddAxisValueAt(fAxesLocation, aIndex, aValue);
 }
 
 void TCombinedInstanceProperties::Init(int32_t aUsedAxes) {
     *this = TCombinedInstanceProperties();
-    fAxesLocation = CombinedInitAxes(aUsedAxes);
+    fAxesLocation = AxesLocationOfSize(aUsedAxes);
 }
 
 void TCombinedInstanceProperties::AddAxisValue(int32_t aIndex, double aValue) {
-    CombinedAddAxis(fAxesLocation, aIndex, aValue);
+    AddAxisValueAt(fAxesLocation, aIndex, aValue);
 }
 
 void TCombinedAxisProperties::Init() {

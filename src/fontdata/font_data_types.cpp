@@ -16,7 +16,7 @@ namespace {
 
 // Nearest integer as a double, ties to the even one; whatever the FPU's rounding mode. Values of 2^52
 // and beyond are integers already, so floor leaves them and the difference is 0.
-double FdtRoundHalfEven(double x) {
+double RoundHalfEvenToDouble(double x) {
     double r = std::floor(x);
     const double diff = x - r;
     if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) {
@@ -26,29 +26,29 @@ double FdtRoundHalfEven(double x) {
 }
 
 // The value in messages; snprintf stays invariant because the process keeps the C numeric locale.
-std::u16string FdtNumberText(double x) {
+std::u16string InvariantNumberText(double x) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", x);
     return AsciiToUtf16(buffer);
 }
 
-bool FdtFitsInt32(double integral) {
+bool IntegralFitsInt32(double integral) {
     return integral >= -2147483648.0 && integral <= 2147483647.0;
 }
 
 // An integral double (from rounding, floor or ceiling) as a 32-bit integer.
-int32_t FdtToInt32(double integral, double original) {
-    if (!FdtFitsInt32(integral)) { // also NaN
-        throw ERangeError(u"Cannot convert " + FdtNumberText(original) + u" to a 32-bit integer");
+int32_t IntegralToInt32(double integral, double original) {
+    if (!IntegralFitsInt32(integral)) { // also NaN
+        throw ERangeError(u"Cannot convert " + InvariantNumberText(original) + u" to a 32-bit integer");
     }
     return static_cast<int32_t>(integral);
 }
 
-constexpr double kFdtFineTolerance = 1e-7;
-constexpr double kFdtCoarseTolerance = 1e-4;
-constexpr double kFdtSingularDeterminant = 1e-12;
+constexpr double kFineValueTolerance = 1e-7;
+constexpr double kCoarseValueTolerance = 1e-4;
+constexpr double kSingularDeterminant = 1e-12;
 // Beyond this magnitude v * 100000 is an integer already: five decimals are all a double holds there.
-constexpr double kFdtRoundMatrixLimit = 4503599627370496.0; // 2^52
+constexpr double kMatrixRoundingExactLimit = 4503599627370496.0; // 2^52
 
 } // namespace
 
@@ -56,14 +56,14 @@ constexpr double kFdtRoundMatrixLimit = 4503599627370496.0; // 2^52
 // Rounding and tolerant comparison
 
 int32_t RoundToInt(double x) {
-    return FdtToInt32(FdtRoundHalfEven(x), x);
+    return IntegralToInt32(RoundHalfEvenToDouble(x), x);
 }
 
 bool SameValueCoarse(double a, double b) {
-    return std::fabs(a - b) <= kFdtCoarseTolerance;
+    return std::fabs(a - b) <= kCoarseValueTolerance;
 }
 bool SameValueFine(double a, double b) {
-    return std::fabs(a - b) <= kFdtFineTolerance;
+    return std::fabs(a - b) <= kFineValueTolerance;
 }
 bool LessOrSame(double a, double b) {
     return a < b || SameValueFine(a, b);
@@ -81,7 +81,7 @@ bool GreaterNotSame(double a, double b) {
 int32_t CompareF2Dot14(double a, double b) {
     // Rounded values compared as doubles order exactly as the 64-bit integers they stand for, and
     // cannot overflow.
-    return CompareDoubles(FdtRoundHalfEven(a * 16384.0), FdtRoundHalfEven(b * 16384.0));
+    return CompareDoubles(RoundHalfEvenToDouble(a * 16384.0), RoundHalfEvenToDouble(b * 16384.0));
 }
 bool GreaterOrEqualF2Dot14(double a, double b) {
     return CompareF2Dot14(a, b) >= 0;
@@ -122,7 +122,7 @@ int32_t MulDivRounded(int32_t a, int32_t b, int32_t c) {
         return -1;
     }
     const double q = static_cast<double>(static_cast<int64_t>(a) * b) / c;
-    return FdtToInt32(std::round(q), q);
+    return IntegralToInt32(std::round(q), q);
 }
 
 double ScaleByRatio(double a, double b, double c) {
@@ -273,8 +273,8 @@ TRect DoubleRectToRect(const TDoubleRect& r) {
 }
 
 TRect DoubleRectToRectOuter(const TDoubleRect& r) {
-    return {FdtToInt32(std::floor(r.Left), r.Left), FdtToInt32(std::floor(r.Top), r.Top),
-            FdtToInt32(std::ceil(r.Right), r.Right), FdtToInt32(std::ceil(r.Bottom), r.Bottom)};
+    return {IntegralToInt32(std::floor(r.Left), r.Left), IntegralToInt32(std::floor(r.Top), r.Top),
+            IntegralToInt32(std::ceil(r.Right), r.Right), IntegralToInt32(std::ceil(r.Bottom), r.Bottom)};
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -372,7 +372,7 @@ void AdjugateMatrix(TCM& m) {
 
 bool InvertMatrix(TCM& m) {
     const double det = MatrixDeterminant(m);
-    if (!(std::fabs(det) > kFdtSingularDeterminant)) { // also a NaN determinant
+    if (!(std::fabs(det) > kSingularDeterminant)) { // also a NaN determinant
         InitIdentityMatrix(m);
         return false;
     }
@@ -386,8 +386,8 @@ bool InvertMatrix(TCM& m) {
 void RoundMatrix(TCM& m) {
     for (double& v : m.m) {
         const double scaled = v * 100000.0;
-        if (std::fabs(scaled) < kFdtRoundMatrixLimit) { // NaN and infinities stay as they are
-            v = FdtRoundHalfEven(scaled) / 100000.0;
+        if (std::fabs(scaled) < kMatrixRoundingExactLimit) { // NaN and infinities stay as they are
+            v = RoundHalfEvenToDouble(scaled) / 100000.0;
         }
     }
 }
@@ -493,9 +493,9 @@ double FixedToDouble(int32_t v) {
 }
 
 int32_t DoubleToFixed(double x) {
-    const double units = FdtRoundHalfEven(x * 65536.0);
-    if (!FdtFitsInt32(units)) { // also NaN
-        throw ERangeError(u"The value " + FdtNumberText(x) + u" is outside the range of a 16.16 Fixed");
+    const double units = RoundHalfEvenToDouble(x * 65536.0);
+    if (!IntegralFitsInt32(units)) { // also NaN
+        throw ERangeError(u"The value " + InvariantNumberText(x) + u" is outside the range of a 16.16 Fixed");
     }
     const uint32_t minor = static_cast<uint32_t>(static_cast<int32_t>(units)) & 0xFFFFu;
     const int32_t major = RoundToInt(x - minor / 65536.0);

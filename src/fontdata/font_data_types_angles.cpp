@@ -13,32 +13,32 @@ namespace qm {
 
 namespace {
 
-constexpr double kFdaPi = std::numbers::pi;
-constexpr double kFdaRadToDeg = 180.0 / std::numbers::pi;
-constexpr double kFdaDegToRad = std::numbers::pi / 180.0;
+constexpr double kAnglePi = std::numbers::pi;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Direction of a -> b in degrees, 0 up and 90 to the right; a dy within the tolerance counts as
 // horizontal. Adding 0 turns a negative zero dx into +0, so straight down is 180, never -180.
-double FdaDirectionDegrees(const TCoordinatePoint& a, const TCoordinatePoint& b, double dyTolerance,
-                           bool inclusive) {
+double DirectionInDegrees(const TCoordinatePoint& a, const TCoordinatePoint& b, double dyTolerance,
+                          bool inclusive) {
     const double dx = (b.X - a.X) + 0.0;
     const double dy = b.Y - a.Y;
     const bool horizontal = inclusive ? std::fabs(dy) <= dyTolerance : std::fabs(dy) < dyTolerance;
     if (horizontal) {
         return dx >= 0 ? 90.0 : -90.0;
     }
-    return std::atan2(dx, dy) * kFdaRadToDeg;
+    return std::atan2(dx, dy) * kDegreesPerRadian;
 }
 
 // Whole degrees, ties to even, back in radians. The product with 180/pi can miss an exact half by an
 // ulp (7.5 degrees comes back as 7.499999999999999), so values that close to a half count as the half.
-double FdaRoundToWholeDegrees(double radians) {
-    const double degrees = radians * kFdaRadToDeg;
+double RoundToWholeDegrees(double radians) {
+    const double degrees = radians * kDegreesPerRadian;
     const double twice = 2 * degrees;
     const double nearestHalf = std::nearbyint(twice);
     const bool isHalf = std::fabs(twice - nearestHalf) <= 1e-9 * std::max(1.0, std::fabs(twice)) &&
                         std::fmod(std::fabs(nearestHalf), 2.0) == 1.0;
-    return RoundToInt(isHalf ? nearestHalf / 2 : degrees) * kFdaDegToRad;
+    return RoundToInt(isHalf ? nearestHalf / 2 : degrees) * kRadiansPerDegree;
 }
 
 } // namespace
@@ -47,12 +47,12 @@ double FdaRoundToWholeDegrees(double radians) {
 // Angles
 
 double TCoordinatePoint::AngleTo(const TCoordinatePoint& a, const TCoordinatePoint& b) {
-    return FdaDirectionDegrees(a, b, 1e-12, true);
+    return DirectionInDegrees(a, b, 1e-12, true);
 }
 
 double TCoordinatePoint::TurnAngle(const TCoordinatePoint& a, const TCoordinatePoint& b,
                                    const TCoordinatePoint& c) {
-    return FoldAngleDegrees(FdaDirectionDegrees(b, c, 1e-8, false) - FdaDirectionDegrees(a, b, 1e-8, false));
+    return FoldAngleDegrees(DirectionInDegrees(b, c, 1e-8, false) - DirectionInDegrees(a, b, 1e-8, false));
 }
 
 double CoordinateAngleRadians(const TCoordinatePoint& a, const TCoordinatePoint& b) {
@@ -62,10 +62,10 @@ double CoordinateAngleRadians(const TCoordinatePoint& a, const TCoordinatePoint&
         return 0;
     }
     if (dy == 0) {
-        return dx > 0 ? kFdaPi / 2 : 3 * kFdaPi / 2;
+        return dx > 0 ? kAnglePi / 2 : 3 * kAnglePi / 2;
     }
     const double angle = std::atan(dx / dy);
-    return dy < 0 ? angle + kFdaPi : angle;
+    return dy < 0 ? angle + kAnglePi : angle;
 }
 
 double PointAngle(const TPoint& p, const TPoint& q) {
@@ -83,7 +83,7 @@ double FoldAngleDegrees(double x) {
 }
 
 double RadToDegNormalized(double x) {
-    return FoldAngleDegrees(x * kFdaRadToDeg);
+    return FoldAngleDegrees(x * kDegreesPerRadian);
 }
 
 double CaretSlopeToItalicAngle(int32_t rise, int32_t run) {
@@ -93,7 +93,7 @@ double CaretSlopeToItalicAngle(int32_t rise, int32_t run) {
     if (rise == 0) {
         return 90;
     }
-    return -std::atan(static_cast<double>(run) / rise) * kFdaRadToDeg;
+    return -std::atan(static_cast<double>(run) / rise) * kDegreesPerRadian;
 }
 
 bool TryParseCaretSlopeAngle(std::u16string_view text, double& angle) {
@@ -116,7 +116,7 @@ void ItalicAngleToCaretSlope(double angle, int32_t limit, int32_t& rise, int32_t
         return;
     }
     limit = std::clamp(limit, 1000, 32767);
-    BestRationalApproximation(std::tan(-angle * kFdaDegToRad), limit, limit, run, rise);
+    BestRationalApproximation(std::tan(-angle * kRadiansPerDegree), limit, limit, run, rise);
 }
 
 void BestRationalApproximation(double x, int32_t maxDen, int32_t maxNum, int32_t& num, int32_t& den) {
@@ -276,8 +276,8 @@ TCM TSkewRecord::Matrix() const {
 }
 
 void TSkewRecord::RoundToDegrees() {
-    AngleX = FdaRoundToWholeDegrees(AngleX);
-    AngleY = FdaRoundToWholeDegrees(AngleY);
+    AngleX = RoundToWholeDegrees(AngleX);
+    AngleY = RoundToWholeDegrees(AngleY);
 }
 
 TCM TRotateRecord::Matrix() const {
@@ -327,7 +327,7 @@ void DecomposeMatrix(const TCM& m, double& dx, double& dy, double& scaleX, doubl
         scaleY = (m[0] * m[4] - m[1] * m[3]) / scaleX;
         skew = std::atan2(m[0] * m[1] + m[3] * m[4], m[0] * m[0] + m[3] * m[3]);
     }
-    if (SameValueFine(rotation, kFdaPi) && (scaleX < 0 || scaleY < 0)) {
+    if (SameValueFine(rotation, kAnglePi) && (scaleX < 0 || scaleY < 0)) {
         rotation = 0;
         scaleX = -scaleX;
         scaleY = -scaleY;

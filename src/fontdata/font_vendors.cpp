@@ -12,13 +12,13 @@ TFontVendors* GlobalFontVendors = nullptr;
 
 namespace {
 
-struct TFvBuiltinVendor {
+struct TBuiltinVendorRow {
     const char16_t* Id;
     const char16_t* Name;
 };
 
 // The program's own rows, applied after every load in this order.
-constexpr TFvBuiltinVendor kFvBuiltinVendors[] = {
+constexpr TBuiltinVendorRow kBuiltinVendorRows[] = {
     {u"AIM ", u"Association for Insight Meditation"},
     {u"DP  ", u"Individual type designer"},
     {u"DTPS", u"DTP-Software / Made with Type-Designer"},
@@ -28,9 +28,9 @@ constexpr TFvBuiltinVendor kFvBuiltinVendors[] = {
     {u"SFT ", u"Softy / Made with Softy"},
 };
 
-constexpr size_t kFvMaxNameLength = 255;
+constexpr size_t kMaxVendorNameLength = 255;
 
-std::u16string FvPaddedId(std::u16string_view idText) {
+std::u16string PaddedVendorId(std::u16string_view idText) {
     // The text with four blanks appended, cut to four characters.
     std::u16string id(4, u' ');
     for (size_t i = 0; i < id.size() && i < idText.size(); ++i) {
@@ -39,19 +39,19 @@ std::u16string FvPaddedId(std::u16string_view idText) {
     return id;
 }
 
-// At most the first kFvMaxNameLength code units, never ending inside a surrogate pair.
-std::u16string_view FvCutName(std::u16string_view name) {
-    if (name.size() <= kFvMaxNameLength) {
+// At most the first kMaxVendorNameLength code units, never ending inside a surrogate pair.
+std::u16string_view CutVendorName(std::u16string_view name) {
+    if (name.size() <= kMaxVendorNameLength) {
         return name;
     }
-    size_t length = kFvMaxNameLength;
+    size_t length = kMaxVendorNameLength;
     if (IsHighSurrogate(name[length - 1]) && IsLowSurrogate(name[length])) {
         --length;
     }
     return name.substr(0, length);
 }
 
-std::u16string FvReplaceFirstAmp(std::u16string_view name) {
+std::u16string ReplaceFirstAmpersand(std::u16string_view name) {
     constexpr std::u16string_view entity = u"&amp;";
     const size_t pos = name.find(entity);
     if (pos == std::u16string_view::npos) {
@@ -78,7 +78,7 @@ void TFontVendors::AddVendor(std::u16string_view idText, std::u16string_view nam
     if (Trim(idText).empty()) {
         return;
     }
-    const std::u16string key = FvPaddedId(idText);
+    const std::u16string key = PaddedVendorId(idText);
     const int32_t index = IndexOf(key);
     if (index >= 0) {
         TheFontVendorList[index]->Name = std::u16string(name);
@@ -108,12 +108,12 @@ void TFontVendors::LoadFromStream(TStream& stream) {
         if (separator == std::u16string::npos) {
             continue;
         }
-        const std::u16string idText = FvPaddedId(std::u16string_view(line).substr(0, separator));
+        const std::u16string idText = PaddedVendorId(std::u16string_view(line).substr(0, separator));
         const std::u16string name =
-            Trim(FvReplaceFirstAmp(FvCutName(std::u16string_view(line).substr(separator + 1))));
+            Trim(ReplaceFirstAmpersand(CutVendorName(std::u16string_view(line).substr(separator + 1))));
         AddVendor(Trim(idText), name);
     }
-    for (const TFvBuiltinVendor& row : kFvBuiltinVendors) {
+    for (const TBuiltinVendorRow& row : kBuiltinVendorRows) {
         AddVendor(Trim(row.Id), row.Name);
     }
     TheFontVendorList.Sort(

@@ -10,7 +10,7 @@ namespace qm {
 namespace {
 
 // The extension of a file name with its dot, as found after the last "/"; empty without a dot.
-std::u16string_view NamesFileExtension(std::u16string_view fileName) {
+std::u16string_view FileExtensionWithDot(std::u16string_view fileName) {
     size_t pos = fileName.find_last_of(u"./");
     if (pos == std::u16string_view::npos || fileName[pos] != u'.') {
         return {};
@@ -18,19 +18,19 @@ std::u16string_view NamesFileExtension(std::u16string_view fileName) {
     return fileName.substr(pos);
 }
 
-bool NamesIsAsciiUpper(char16_t c) {
+bool IsAsciiUpperChar(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
-bool NamesIsAsciiLower(char16_t c) {
+bool IsAsciiLowerChar(char16_t c) {
     return c >= u'a' && c <= u'z';
 }
 
-char16_t NamesAsciiUpper(char16_t c) {
-    return NamesIsAsciiLower(c) ? static_cast<char16_t>(c - 32) : c;
+char16_t AsciiUpperChar(char16_t c) {
+    return IsAsciiLowerChar(c) ? static_cast<char16_t>(c - 32) : c;
 }
 
 // Characters that some file system rejects in a file name.
-bool NamesIsFileNameUnsafe(char16_t c) {
+bool IsFileNameUnsafeChar(char16_t c) {
     if (c < 32 || c == 127) {
         return true;
     }
@@ -53,7 +53,7 @@ bool NamesIsFileNameUnsafe(char16_t c) {
     }
 }
 
-constexpr size_t kNamesMaxGlyphFileName = 248;
+constexpr size_t kMaxGlyphFileNameLength = 248;
 
 } // namespace
 
@@ -67,7 +67,7 @@ bool IsFontDocumentFile(std::u16string_view fileName) {
     static constexpr std::u16string_view kExtensions[] = {
         u".qmp",  u".bck",   u".ttf", u".otf",   u".otc",         u".opf",    u".ttc",
         u".woff", u".woff2", u".ufo", u".plist", u".designspace", u".glyphs", u".glyphspackage"};
-    std::u16string_view ext = NamesFileExtension(fileName);
+    std::u16string_view ext = FileExtensionWithDot(fileName);
     if (ext.empty()) {
         return false;
     }
@@ -76,7 +76,7 @@ bool IsFontDocumentFile(std::u16string_view fileName) {
 }
 
 int32_t GetVectorFileKind(std::u16string_view fileName) {
-    std::u16string ext = LowerCase(NamesFileExtension(fileName));
+    std::u16string ext = LowerCase(FileExtensionWithDot(fileName));
     if (ext == u".glif") {
         return 1;
     }
@@ -157,17 +157,17 @@ std::u16string UserNameToFileName(std::u16string_view name) {
     std::u16string result;
     result.reserve(joined.size() + joined.size() / 2);
     for (char16_t c : joined) {
-        if (NamesIsFileNameUnsafe(c)) {
+        if (IsFileNameUnsafeChar(c)) {
             result += u'_';
         } else {
             result += c;
-            if (NamesIsAsciiUpper(c)) {
+            if (IsAsciiUpperChar(c)) {
                 result += u'_';
             }
         }
     }
-    if (result.size() > kNamesMaxGlyphFileName) {
-        size_t cut = kNamesMaxGlyphFileName;
+    if (result.size() > kMaxGlyphFileNameLength) {
+        size_t cut = kMaxGlyphFileNameLength;
         // Keep the pair whole by dropping its high half as well.
         if (IsHighSurrogate(result[cut - 1]) && IsLowSurrogate(result[cut])) {
             --cut;
@@ -269,7 +269,7 @@ std::u16string RemovePrefixText(std::u16string_view text, std::u16string_view pr
         return std::u16string(text);
     }
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (NamesAsciiUpper(text[i]) != NamesAsciiUpper(prefix[i])) {
+        if (AsciiUpperChar(text[i]) != AsciiUpperChar(prefix[i])) {
             return std::u16string(text);
         }
     }
@@ -316,7 +316,7 @@ std::u16string TitleCaseWords(std::u16string_view text) {
     for (size_t i = 0; i < result.size(); ++i) {
         bool wordStart = i == 0 || result[i - 1] == u' ' || result[i - 1] == u'-' || result[i - 1] == u'.';
         if (wordStart) {
-            result[i] = NamesAsciiUpper(result[i]);
+            result[i] = AsciiUpperChar(result[i]);
         }
     }
     // Short function words stay lower case inside a title.
@@ -349,7 +349,7 @@ std::u16string RemoveHyphens(std::u16string_view text) {
 std::u16string LettersOnly(std::u16string_view text) {
     std::u16string result;
     for (char16_t c : text) {
-        if (NamesIsAsciiUpper(c) || NamesIsAsciiLower(c)) {
+        if (IsAsciiUpperChar(c) || IsAsciiLowerChar(c)) {
             result += c;
         }
     }
@@ -623,42 +623,42 @@ std::u16string NormalizeItalicFontName(std::u16string_view name) {
 
 namespace {
 
-using NamesSv = std::u16string_view;
+using PanText = std::u16string_view;
 
-constexpr NamesSv kPanFamilyKind[] = {u"Latin Text", u"Latin Hand Written", u"Latin Decorative",
+constexpr PanText kPanFamilyKind[] = {u"Latin Text", u"Latin Hand Written", u"Latin Decorative",
                                       u"Latin Symbol (Pictorial)"};
 
-constexpr NamesSv kPanTextSerif[] = {u"Cove",     u"Obtuse Cove", u"Square Cove", u"Obtuse Square Cove",
+constexpr PanText kPanTextSerif[] = {u"Cove",     u"Obtuse Cove", u"Square Cove", u"Obtuse Square Cove",
                                      u"Square",   u"Thin",        u"Oval",        u"Exaggerated",
                                      u"Triangle", u"Normal Sans", u"Obtuse Sans", u"Perpendicular Sans",
                                      u"Flared",   u"Rounded"};
-constexpr NamesSv kPanTextWeight[] = {u"Very Light", u"Light", u"Thin",  u"Book",  u"Medium",
+constexpr PanText kPanTextWeight[] = {u"Very Light", u"Light", u"Thin",  u"Book",  u"Medium",
                                       u"Demi",       u"Bold",  u"Heavy", u"Black", u"Extra Black"};
-constexpr NamesSv kPanTextProportion[] = {u"Old Style", u"Modern",        u"Even Width",     u"Extended",
+constexpr PanText kPanTextProportion[] = {u"Old Style", u"Modern",        u"Even Width",     u"Extended",
                                           u"Condensed", u"Very Extended", u"Very Condensed", u"Monospaced"};
-constexpr NamesSv kPanTextContrast[] = {u"None",   u"Very Low",    u"Low",  u"Medium Low",
+constexpr PanText kPanTextContrast[] = {u"None",   u"Very Low",    u"Low",  u"Medium Low",
                                         u"Medium", u"Medium High", u"High", u"Very High"};
-constexpr NamesSv kPanTextStroke[] = {u"No Variation",      u"Gradual/ Diagonal",   u"Gradual/ Transitional",
+constexpr PanText kPanTextStroke[] = {u"No Variation",      u"Gradual/ Diagonal",   u"Gradual/ Transitional",
                                       u"Gradual/ Vertical", u"Gradual/ Horizontal", u"Rapid/ Vertical",
                                       u"Rapid/ Horizontal", u"Instant/ Vertical",   u"Instant/ Horizontal"};
-constexpr NamesSv kPanTextArm[] = {u"Straight Arms/ Horizontal",   u"Straight Arms/ Wedge",
+constexpr PanText kPanTextArm[] = {u"Straight Arms/ Horizontal",   u"Straight Arms/ Wedge",
                                    u"Straight Arms/ Vertical",     u"Straight Arms/ Single Serif",
                                    u"Straight Arms/ Double Serif", u"Non-Straight/ Horizontal",
                                    u"Non-Straight/ Wedge",         u"Non-Straight/ Vertical",
                                    u"Non-Straight/ Single Serif",  u"Non-Straight/ Double Serif"};
-constexpr NamesSv kPanTextLetterform[] = {
+constexpr PanText kPanTextLetterform[] = {
     u"Normal/ Contact",     u"Normal/ Weighted",   u"Normal/ Boxed",      u"Normal/ Flattened",
     u"Normal/ Rounded",     u"Normal/ Off Center", u"Normal/ Square",     u"Oblique/ Contact",
     u"Oblique/ Weighted",   u"Oblique/ Boxed",     u"Oblique/ Flattened", u"Oblique/ Rounded",
     u"Oblique/ Off Center", u"Oblique/ Square"};
-constexpr NamesSv kPanTextMidline[] = {u"Standard/ Trimmed", u"Standard/ Pointed", u"Standard/ Serifed",
+constexpr PanText kPanTextMidline[] = {u"Standard/ Trimmed", u"Standard/ Pointed", u"Standard/ Serifed",
                                        u"High/ Trimmed",     u"High/ Pointed",     u"High/ Serifed",
                                        u"Constant/ Trimmed", u"Constant/ Pointed", u"Constant/ Serifed",
                                        u"Low/ Trimmed",      u"Low/ Pointed",      u"Low/ Serifed"};
-constexpr NamesSv kPanTextXHeight[] = {u"Constant/ Small", u"Constant/ Standard", u"Constant/ Large",
+constexpr PanText kPanTextXHeight[] = {u"Constant/ Small", u"Constant/ Standard", u"Constant/ Large",
                                        u"Ducking/ Small",  u"Ducking/ Standard",  u"Ducking/ Large"};
 
-constexpr NamesSv kPanHandTool[] = {u"Flat Nib",
+constexpr PanText kPanHandTool[] = {u"Flat Nib",
                                     u"Pressure Point",
                                     u"Engraved",
                                     u"Ball (Round Cap)",
@@ -666,27 +666,27 @@ constexpr NamesSv kPanHandTool[] = {u"Flat Nib",
                                     u"Rough",
                                     u"Felt Pen/ Brush Tip",
                                     u"Wild Brush - Drips a lot"};
-constexpr NamesSv kPanHandWeight[] = {u"Very Light", u"Light", u"Thin",  u"Book",  u"Medium",
+constexpr PanText kPanHandWeight[] = {u"Very Light", u"Light", u"Thin",  u"Book",  u"Medium",
                                       u"Demi",       u"Bold",  u"Heavy", u"Black", u"Extra Black (Nord)"};
-constexpr NamesSv kPanHandSpacing[] = {u"Proportional Spaced", u"Monospaced"};
-constexpr NamesSv kPanHandAspect[] = {u"Very Condensed", u"Condensed", u"Normal", u"Expanded",
+constexpr PanText kPanHandSpacing[] = {u"Proportional Spaced", u"Monospaced"};
+constexpr PanText kPanHandAspect[] = {u"Very Condensed", u"Condensed", u"Normal", u"Expanded",
                                       u"Very Expanded"};
-constexpr NamesSv kPanHandTopology[] = {
+constexpr PanText kPanHandTopology[] = {
     u"Roman Disconnected",       u"Roman Trailing",       u"Roman Connected",
     u"Cursive Disconnected",     u"Cursive Trailing",     u"Cursive Connected",
     u"Blackletter Disconnected", u"Blackletter Trailing", u"Blackletter Connected"};
-constexpr NamesSv kPanHandForm[] = {
+constexpr PanText kPanHandForm[] = {
     u"Upright/ No Wrapping",       u"Upright/ Some Wrapping",     u"Upright/ More Wrapping",
     u"Upright/ Extreme Wrapping",  u"Oblique/ No Wrapping",       u"Oblique/ Some Wrapping",
     u"Oblique/ More Wrapping",     u"Oblique/ Extreme Wrapping",  u"Exaggerated/ No Wrapping",
     u"Exaggerated/ Some Wrapping", u"Exaggerated/ More Wrapping", u"Exaggerated/ Extreme Wrapping"};
-constexpr NamesSv kPanHandFinials[] = {u"None/ No loops",    u"None/ Closed loops",    u"None/ Open loops",
+constexpr PanText kPanHandFinials[] = {u"None/ No loops",    u"None/ Closed loops",    u"None/ Open loops",
                                        u"Sharp/ No loops",   u"Sharp/ Closed loops",   u"Sharp/ Open loops",
                                        u"Tapered/ No loops", u"Tapered/ Closed loops", u"Tapered/ Open loops",
                                        u"Round/ No loops",   u"Round/ Closed loops",   u"Round/ Open loops"};
-constexpr NamesSv kPanHandXAscent[] = {u"Very Low", u"Low", u"Medium", u"High", u"Very High"};
+constexpr PanText kPanHandXAscent[] = {u"Very Low", u"Low", u"Medium", u"High", u"Very High"};
 
-constexpr NamesSv kPanDecoClass[] = {u"Derivative",
+constexpr PanText kPanDecoClass[] = {u"Derivative",
                                      u"Non-standard Topology",
                                      u"Non-standard Elements",
                                      u"Non-standard Aspect",
@@ -697,10 +697,10 @@ constexpr NamesSv kPanDecoClass[] = {u"Derivative",
                                      u"Text and Background",
                                      u"Collage",
                                      u"Montage"};
-constexpr NamesSv kPanDecoAspect[] = {u"Super Condensed", u"Very Condensed", u"Condensed",
+constexpr PanText kPanDecoAspect[] = {u"Super Condensed", u"Very Condensed", u"Condensed",
                                       u"Normal",          u"Extended",       u"Very Extended",
                                       u"Super Extended",  u"Monospaced"};
-constexpr NamesSv kPanDecoContrast[] = {u"None",
+constexpr PanText kPanDecoContrast[] = {u"None",
                                         u"Very Low",
                                         u"Low",
                                         u"Medium Low",
@@ -712,16 +712,16 @@ constexpr NamesSv kPanDecoContrast[] = {u"None",
                                         u"Horizontal Medium",
                                         u"Horizontal High",
                                         u"Broken"};
-constexpr NamesSv kPanDecoSerif[] = {u"Cove",     u"Obtuse Cove", u"Square Cove", u"Obtuse Square Cove",
+constexpr PanText kPanDecoSerif[] = {u"Cove",     u"Obtuse Cove", u"Square Cove", u"Obtuse Square Cove",
                                      u"Square",   u"Thin",        u"Oval",        u"Exaggerated",
                                      u"Triangle", u"Normal Sans", u"Obtuse Sans", u"Perpendicular Sans",
                                      u"Flared",   u"Rounded",     u"Script"};
-constexpr NamesSv kPanDecoTreatment[] = {
+constexpr PanText kPanDecoTreatment[] = {
     u"None - Standard Solid Fill", u"White/ No Fill", u"Patterned Fill", u"Complex Fill", u"Shaped Fill",
     u"Drawn/ Distressed"};
-constexpr NamesSv kPanDecoLining[] = {u"None",   u"Inline", u"Outline", u"Engraved (Multiple Lines)",
+constexpr PanText kPanDecoLining[] = {u"None",   u"Inline", u"Outline", u"Engraved (Multiple Lines)",
                                       u"Shadow", u"Relief", u"Backdrop"};
-constexpr NamesSv kPanDecoTopology[] = {u"Standard",
+constexpr PanText kPanDecoTopology[] = {u"Standard",
                                         u"Square",
                                         u"Multiple Segment",
                                         u"Deco (E,M,S) Waco midlines",
@@ -735,12 +735,12 @@ constexpr NamesSv kPanDecoTopology[] = {u"Standard",
                                         u"Cursive",
                                         u"Blackletter",
                                         u"Swash Variance"};
-constexpr NamesSv kPanDecoRange[] = {u"Extended Collection", u"Literals", u"No Lower Case", u"Small Caps"};
+constexpr PanText kPanDecoRange[] = {u"Extended Collection", u"Literals", u"No Lower Case", u"Small Caps"};
 
-constexpr NamesSv kPanSymbolKind[] = {u"Montages", u"Pictures", u"Shapes",           u"Scientific",
+constexpr PanText kPanSymbolKind[] = {u"Montages", u"Pictures", u"Shapes",           u"Scientific",
                                       u"Music",    u"Expert",   u"Patterns",         u"Borders",
                                       u"Icons",    u"Logos",    u"Industry specific"};
-constexpr NamesSv kPanSymbolAspect[] = {
+constexpr PanText kPanSymbolAspect[] = {
     u"No Width", u"Exceptionally Wide", u"Super Wide", u"Very Wide", u"Wide", u"Normal",
     u"Narrow",   u"Very Narrow"};
 

@@ -32,12 +32,12 @@ TUnicodeScripts* GlobalUnicodeScripts = nullptr;
 
 namespace {
 
-constexpr char16_t kGdmUnicodeFolder[] = u"Unicode";
+constexpr char16_t kUnicodeDataFolder[] = u"Unicode";
 // The program's data files lie in this sub-folder of its resources folder.
-constexpr char16_t kGdmProgramDataFolder[] = u"data";
-constexpr char16_t kGdmPreviewFile[] = u"preview.txt";
+constexpr char16_t kProgramDataFolder[] = u"data";
+constexpr char16_t kPreviewTextFile[] = u"preview.txt";
 
-std::u16string GdmJoin(const std::u16string& folder, const std::u16string& name) {
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
     if (folder.empty()) {
         return name;
     }
@@ -47,25 +47,25 @@ std::u16string GdmJoin(const std::u16string& folder, const std::u16string& name)
     return folder.back() == u'/' ? folder + name : folder + u'/' + name;
 }
 
-bool GdmIsFile(const std::u16string& path) {
+bool IsExistingFile(const std::u16string& path) {
     struct stat info {};
     return !path.empty() && ::stat(Utf16ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // One step of start-up: an error inside it costs only its own data.
-template <typename Step> void GdmGuarded(Step&& step) {
+template <typename Step> void RunStartupStep(Step&& step) {
     try {
         step();
     } catch (...) {
     }
 }
 
-void GdmLoadBuiltin(std::span<const uint8_t> bytes, TUnicodeOMPL& pairs) {
+void LoadBuiltinMirroringPairs(std::span<const uint8_t> bytes, TUnicodeOMPL& pairs) {
     TBytesStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     pairs.LoadFromStream(stream);
 }
 
-template <typename T> void GdmFree(T*& global) {
+template <typename T> void FreeGlobalData(T*& global) {
     delete global;
     global = nullptr;
 }
@@ -97,16 +97,16 @@ TdmGlobalNon::TdmGlobalNon(std::vector<std::u16string> searchFolders)
 }
 
 TdmGlobalNon::~TdmGlobalNon() {
-    GdmFree(GlobalGlyphNames);
-    GdmFree(GlobalLegacyGlyphNames);
-    GdmFree(GlobalAdobeGlyphList);
-    GdmFree(GlobalFontVendors);
-    GdmFree(GlobalUnicodePlanes);
-    GdmFree(GlobalUnicodeBlocks);
-    GdmFree(GlobalUnicodeNames);
-    GdmFree(GlobalUnicodeScripts);
-    GdmFree(GlobalArabicShapingEntries);
-    GdmFree(GlobalMirroringPairs);
+    FreeGlobalData(GlobalGlyphNames);
+    FreeGlobalData(GlobalLegacyGlyphNames);
+    FreeGlobalData(GlobalAdobeGlyphList);
+    FreeGlobalData(GlobalFontVendors);
+    FreeGlobalData(GlobalUnicodePlanes);
+    FreeGlobalData(GlobalUnicodeBlocks);
+    FreeGlobalData(GlobalUnicodeNames);
+    FreeGlobalData(GlobalUnicodeScripts);
+    FreeGlobalData(GlobalArabicShapingEntries);
+    FreeGlobalData(GlobalMirroringPairs);
     fFeatureTags.reset();
     fPreviewText.reset();
     // The code-page tables go with the module; a reader must not keep a pointer to them.
@@ -124,19 +124,19 @@ bool TdmGlobalNon::FindDataFile(const std::u16string& subFolder, const std::u16s
     if (fSystemFolders) {
         const std::u16string settings = TSystemUtils::GetSettingsFolder();
         if (!settings.empty()) {
-            path = GdmJoin(GdmJoin(settings, subFolder), fileName);
-            if (GdmIsFile(path)) {
+            path = JoinPath(JoinPath(settings, subFolder), fileName);
+            if (IsExistingFile(path)) {
                 return true;
             }
         }
-        if (TSystemUtils::GetBestSourceDataPath(GdmJoin(kGdmProgramDataFolder, subFolder), fileName, path) &&
-            GdmIsFile(path)) {
+        if (TSystemUtils::GetBestSourceDataPath(JoinPath(kProgramDataFolder, subFolder), fileName, path) &&
+            IsExistingFile(path)) {
             return true;
         }
     } else {
         for (const std::u16string& folder : fSearchFolders) {
-            path = GdmJoin(GdmJoin(folder, subFolder), fileName);
-            if (GdmIsFile(path)) {
+            path = JoinPath(JoinPath(folder, subFolder), fileName);
+            if (IsExistingFile(path)) {
                 return true;
             }
         }
@@ -147,49 +147,49 @@ bool TdmGlobalNon::FindDataFile(const std::u16string& subFolder, const std::u16s
 
 void TdmGlobalNon::InitFontData() {
     std::u16string path;
-    GdmGuarded([&] {
-        if (FindDataFile(u"", kGdmPreviewFile, path)) {
+    RunStartupStep([&] {
+        if (FindDataFile(u"", kPreviewTextFile, path)) {
             LoadStringListUTF8(*fPreviewText, path);
         }
     });
-    GdmGuarded([&] { GdmLoadBuiltin(kBuiltinMirroringPairs, *GlobalMirroringPairs); });
-    GdmGuarded([&] {
-        if (FindDataFile(kGdmUnicodeFolder, u"ArabicShaping.txt", path)) {
+    RunStartupStep([&] { LoadBuiltinMirroringPairs(kBuiltinMirroringPairs, *GlobalMirroringPairs); });
+    RunStartupStep([&] {
+        if (FindDataFile(kUnicodeDataFolder, u"ArabicShaping.txt", path)) {
             GlobalArabicShapingEntries->LoadFromFile(path);
         }
     });
-    GdmGuarded([&] {
-        if (FindDataFile(kGdmUnicodeFolder, u"Scripts.txt", path)) {
+    RunStartupStep([&] {
+        if (FindDataFile(kUnicodeDataFolder, u"Scripts.txt", path)) {
             GlobalUnicodeScripts->LoadFromFile(path);
         }
     });
-    GdmGuarded([&] {
-        if (FindDataFile(kGdmUnicodeFolder, u"UnicodeData.txt", path)) {
+    RunStartupStep([&] {
+        if (FindDataFile(kUnicodeDataFolder, u"UnicodeData.txt", path)) {
             GlobalUnicodeNames->LoadFromFile(path);
         }
     });
-    GdmGuarded([&] {
-        if (FindDataFile(kGdmUnicodeFolder, u"Blocks.txt", path)) {
+    RunStartupStep([&] {
+        if (FindDataFile(kUnicodeDataFolder, u"Blocks.txt", path)) {
             GlobalUnicodeBlocks->LoadFromFile(path);
             GlobalUnicodeBlocks->CalculateBlockSizes(*GlobalUnicodeNames);
             GlobalUnicodePlanes->FromBlocks(*GlobalUnicodeBlocks);
         }
     });
-    GdmGuarded([&] {
+    RunStartupStep([&] {
         if (FindDataFile(u"", u"vendor.dat", path)) {
             GlobalFontVendors->LoadFromFile(path);
         } else {
             LoadBuiltinFontVendors(*GlobalFontVendors);
         }
     });
-    GdmGuarded([&] {
+    RunStartupStep([&] {
         if (FindDataFile(u"", u"glyphlist.dat", path)) {
             GlobalAdobeGlyphList->LoadFromFile(path);
         } else {
             LoadBuiltinAdobeGlyphList(*GlobalAdobeGlyphList);
         }
     });
-    GdmGuarded([&] {
+    RunStartupStep([&] {
         if (FindDataFile(u"", u"glyphnameslegacy.dat", path)) {
             GlobalLegacyGlyphNames->LoadFromFile(path);
         } else {
@@ -198,12 +198,12 @@ void TdmGlobalNon::InitFontData() {
     });
     // Not guarded: a failure here is a fault of the program, not of a data file.
     AddDerivedGlyphNames();
-    GdmGuarded([&] {
+    RunStartupStep([&] {
         if (FindDataFile(u"", u"glyphnamesnew.dat", path)) {
             GlobalGlyphNames->OverrideFromFile(path);
         }
     });
-    GdmGuarded([&] { GlobalGlyphNames->SortByCodepoint(); });
+    RunStartupStep([&] { GlobalGlyphNames->SortByCodepoint(); });
     // The Adobe list stays in file order: its look-ups answer the first entry of the file.
 }
 
@@ -224,7 +224,7 @@ std::u16string TdmGlobalNon::DerivedGlyphName(const TUnicodeMapping& mapping) {
 void TdmGlobalNon::SaveSettings() {
     try {
         std::u16string path;
-        if (FindDataFile(u"", kGdmPreviewFile, path)) {
+        if (FindDataFile(u"", kPreviewTextFile, path)) {
             SaveStringListUTF8(*fPreviewText, path);
         }
     } catch (...) {

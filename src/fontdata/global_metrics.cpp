@@ -10,12 +10,12 @@ namespace qm {
 
 namespace {
 
-constexpr int kGlobalMetricsNameListCount = 14;
+constexpr int kMetricsNameListCount = 14;
 // The head flag of a last-resort font.
-constexpr int32_t kGlobalMetricsLastResortBit = 14;
+constexpr int32_t kHeadLastResortBit = 14;
 
 // Passes over bytes that older generations stored and this one no longer uses.
-void GlobalMetricsSkip(TStream& aStream, int64_t aCount) {
+void SkipRetiredBytes(TStream& aStream, int64_t aCount) {
     const int64_t remaining = aStream.Remaining();
     if (aCount > remaining) {
         throw EReadError(qm::Format(
@@ -24,7 +24,7 @@ void GlobalMetricsSkip(TStream& aStream, int64_t aCount) {
     aStream.Seek(aCount, TSeekOrigin::soCurrent);
 }
 
-TFixedRec GlobalMetricsReadFixedBE(TStream& aStream) {
+TFixedRec ReadFixedBigEndian(TStream& aStream) {
     return TFixedRec::FromFixed(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
 }
 
@@ -45,20 +45,20 @@ TGlobalMetrics::TGlobalMetrics()
 TGlobalMetrics::~TGlobalMetrics() = default;
 
 TSingleNameList* TGlobalMetrics::NameListAt(int i) const {
-    TSingleNameList* const lists[kGlobalMetricsNameListCount] = {fFontName.get(),
-                                                                 fNameCopyright.get(),
-                                                                 fNameTrademark.get(),
-                                                                 fNameDescription.get(),
-                                                                 fNameLicense.get(),
-                                                                 fNameLicenseURL.get(),
-                                                                 fNameVendor.get(),
-                                                                 fNameVendorURL.get(),
-                                                                 fNameDesigner.get(),
-                                                                 fNameDesignerURL.get(),
-                                                                 fNameSample.get(),
-                                                                 fNamePaletteBackgroundLight.get(),
-                                                                 fNamePaletteBackgroundDark.get(),
-                                                                 fNameVarPostScriptPrefix.get()};
+    TSingleNameList* const lists[kMetricsNameListCount] = {fFontName.get(),
+                                                           fNameCopyright.get(),
+                                                           fNameTrademark.get(),
+                                                           fNameDescription.get(),
+                                                           fNameLicense.get(),
+                                                           fNameLicenseURL.get(),
+                                                           fNameVendor.get(),
+                                                           fNameVendorURL.get(),
+                                                           fNameDesigner.get(),
+                                                           fNameDesignerURL.get(),
+                                                           fNameSample.get(),
+                                                           fNamePaletteBackgroundLight.get(),
+                                                           fNamePaletteBackgroundDark.get(),
+                                                           fNameVarPostScriptPrefix.get()};
     return lists[i];
 }
 
@@ -92,7 +92,7 @@ void TGlobalMetrics::Assign(const TGlobalMetrics& aSource) {
     fUseTypoMetrics = aSource.fUseTypoMetrics;
     fLowerOpticalPointSize = aSource.fLowerOpticalPointSize;
     fUpperOpticalPointSize = aSource.fUpperOpticalPointSize;
-    for (int i = 0; i < kGlobalMetricsNameListCount; ++i) {
+    for (int i = 0; i < kMetricsNameListCount; ++i) {
         NameListAt(i)->Assign(*aSource.NameListAt(i));
     }
 }
@@ -110,12 +110,11 @@ bool TGlobalMetrics::Equals(const TObjectEx* aOther) const {
 }
 
 bool TGlobalMetrics::LastResort() const {
-    return IsBitSet(static_cast<uint32_t>(fFlags), kGlobalMetricsLastResortBit);
+    return IsBitSet(static_cast<uint32_t>(fFlags), kHeadLastResortBit);
 }
 
 void TGlobalMetrics::SetLastResort(bool aValue) {
-    fFlags =
-        static_cast<int32_t>(ChangeBit(static_cast<uint32_t>(fFlags), kGlobalMetricsLastResortBit, aValue));
+    fFlags = static_cast<int32_t>(ChangeBit(static_cast<uint32_t>(fFlags), kHeadLastResortBit, aValue));
 }
 
 void TGlobalMetrics::SaveToStream(TStream& aStream) const {
@@ -146,7 +145,7 @@ void TGlobalMetrics::SaveToStream(TStream& aStream) const {
     StreamWriteBoolean(aStream, fUseTypoMetrics);
     StreamWriteInteger(aStream, fLowerOpticalPointSize);
     StreamWriteInteger(aStream, fUpperOpticalPointSize);
-    for (int i = 0; i < kGlobalMetricsNameListCount; ++i) {
+    for (int i = 0; i < kMetricsNameListCount; ++i) {
         NameListAt(i)->SaveToStream(aStream);
     }
 }
@@ -161,7 +160,7 @@ void TGlobalMetrics::LoadFromStream(TStream& aStream, int32_t aVersion) {
         if (generation < 0 || generation > kGlobalMetricsGeneration) {
             throw EReadError(qm::Format(u"Global metrics: unknown generation %d", {generation}));
         }
-        fFontRevision = GlobalMetricsReadFixedBE(aStream);
+        fFontRevision = ReadFixedBigEndian(aStream);
     }
     fUnitsPerEm = StreamReadInteger(aStream);
     fCreated = StreamReadInt64BigEndian(aStream);
@@ -169,7 +168,7 @@ void TGlobalMetrics::LoadFromStream(TStream& aStream, int32_t aVersion) {
     fLowestRecPPEM = StreamReadInteger(aStream);
     fFlags = StreamReadInteger(aStream);
     if (generation < 3) {
-        GlobalMetricsSkip(aStream, 12);
+        SkipRetiredBytes(aStream, 12);
     }
     fDataDlng = StreamReadUnicodeStringBigEndian(aStream);
     fDataSlng = StreamReadUnicodeStringBigEndian(aStream);
@@ -192,14 +191,14 @@ void TGlobalMetrics::LoadFromStream(TStream& aStream, int32_t aVersion) {
         fMaxSizeOfInstructions = 30000;
     }
     if (generation < 3) {
-        GlobalMetricsSkip(aStream, 4);
+        SkipRetiredBytes(aStream, 4);
     }
     if (generation < 2) {
-        GlobalMetricsSkip(aStream, 18);
+        SkipRetiredBytes(aStream, 18);
     }
     fFontEmbedding = StreamReadInteger(aStream);
     if (generation < 3) {
-        GlobalMetricsSkip(aStream, 4);
+        SkipRetiredBytes(aStream, 4);
     }
     fCodePageRange1 = StreamReadLongWord(aStream);
     fCodePageRange2 = StreamReadLongWord(aStream);
@@ -214,7 +213,7 @@ void TGlobalMetrics::LoadFromStream(TStream& aStream, int32_t aVersion) {
     fLowerOpticalPointSize = StreamReadInteger(aStream);
     fUpperOpticalPointSize = StreamReadInteger(aStream);
     if (generation >= 2) {
-        for (int i = 0; i < kGlobalMetricsNameListCount; ++i) {
+        for (int i = 0; i < kMetricsNameListCount; ++i) {
             NameListAt(i)->LoadFromStream(aStream, false);
         }
     }

@@ -21,7 +21,7 @@ TLegacyGlyphNameList* GlobalLegacyGlyphNames = nullptr;
 namespace {
 
 // Reads the lines of a file; false (and no lines) when it is missing or cannot be read.
-bool AglReadFileLines(const std::u16string& fileName, const TEncoding* encoding, TStringList& lines) {
+bool ReadGlyphListFileLines(const std::u16string& fileName, const TEncoding* encoding, TStringList& lines) {
     if (!FileExists(fileName)) {
         return false;
     }
@@ -34,7 +34,7 @@ bool AglReadFileLines(const std::u16string& fileName, const TEncoding* encoding,
     }
 }
 
-bool AglReadStreamLines(TStream& stream, TStringList& lines) {
+bool ReadGlyphListStreamLines(TStream& stream, TStringList& lines) {
     try {
         lines.LoadFromStream(stream, TEncoding::UTF8());
         return true;
@@ -44,7 +44,7 @@ bool AglReadStreamLines(TStream& stream, TStringList& lines) {
     }
 }
 
-bool AglNameMatches(std::u16string_view name, std::u16string_view text, bool wholeNameOnly) {
+bool GlyphNameMatches(std::u16string_view name, std::u16string_view text, bool wholeNameOnly) {
     return wholeNameOnly ? name == text : name.find(text) != std::u16string_view::npos;
 }
 
@@ -125,8 +125,8 @@ int32_t TGlyphNames::SearchPartOfName(std::u16string_view searchText, int32_t pr
                                       bool wholeNameOnly, bool searchBackward) const {
     const std::u16string text = matchCase ? std::u16string(searchText) : AnsiUpperCase(searchText);
     auto matches = [&](const TGlyphName* item) {
-        return matchCase ? AglNameMatches(item->GlyphName, text, wholeNameOnly)
-                         : AglNameMatches(AnsiUpperCase(item->GlyphName), text, wholeNameOnly);
+        return matchCase ? GlyphNameMatches(item->GlyphName, text, wholeNameOnly)
+                         : GlyphNameMatches(AnsiUpperCase(item->GlyphName), text, wholeNameOnly);
     };
     const std::vector<TGlyphName*>& items = fGlyphNames.Vector();
     if (searchBackward) {
@@ -165,7 +165,7 @@ void TGlyphNames::ParseLines(const TStringList& lines, bool override) {
 void TGlyphNames::LoadFromFile(const std::u16string& fileName) {
     Clear();
     TStringList lines;
-    if (AglReadFileLines(fileName, nullptr, lines)) {
+    if (ReadGlyphListFileLines(fileName, nullptr, lines)) {
         ParseLines(lines, false);
     }
 }
@@ -173,14 +173,14 @@ void TGlyphNames::LoadFromFile(const std::u16string& fileName) {
 void TGlyphNames::LoadFromStream(TStream& stream) {
     Clear();
     TStringList lines;
-    if (AglReadStreamLines(stream, lines)) {
+    if (ReadGlyphListStreamLines(stream, lines)) {
         ParseLines(lines, false);
     }
 }
 
 void TGlyphNames::OverrideFromFile(const std::u16string& fileName) {
     TStringList lines;
-    if (AglReadFileLines(fileName, TEncoding::UTF8(), lines)) {
+    if (ReadGlyphListFileLines(fileName, TEncoding::UTF8(), lines)) {
         ParseLines(lines, true);
     }
 }
@@ -213,7 +213,7 @@ void TLegacyGlyphNameList::ParseLines(const TStringList& lines) {
 void TLegacyGlyphNameList::LoadFromFile(const std::u16string& fileName) {
     Clear();
     TStringList lines;
-    if (AglReadFileLines(fileName, nullptr, lines)) {
+    if (ReadGlyphListFileLines(fileName, nullptr, lines)) {
         ParseLines(lines);
     }
 }
@@ -221,7 +221,7 @@ void TLegacyGlyphNameList::LoadFromFile(const std::u16string& fileName) {
 void TLegacyGlyphNameList::LoadFromStream(TStream& stream) {
     Clear();
     TStringList lines;
-    if (AglReadStreamLines(stream, lines)) {
+    if (ReadGlyphListStreamLines(stream, lines)) {
         ParseLines(lines);
     }
 }

@@ -8,13 +8,13 @@ namespace qm {
 namespace {
 
 // Tags compare as counted strings: the same length and the same bytes.
-bool TablesSameCountedTag(const TTag& a, const TTag& b) {
+bool SameCountedTag(const TTag& a, const TTag& b) {
     return a.Bytes() == b.Bytes();
 }
 
-const TKnownFontTable* TablesFindKnownTable(const TTag& tag) {
+const TKnownFontTable* FindKnownTableRow(const TTag& tag) {
     for (const TKnownFontTable& row : KnownFontTables) {
-        if (TablesSameCountedTag(row.Tag, tag)) {
+        if (SameCountedTag(row.Tag, tag)) {
             return &row;
         }
     }
@@ -400,18 +400,18 @@ const std::array<TLocaleLanguageRecord, 205> LocaleLanguageRecords = {{
 }};
 
 uint8_t KnownFontTableNumber(const TTag& tag) {
-    const TKnownFontTable* row = TablesFindKnownTable(tag);
+    const TKnownFontTable* row = FindKnownTableRow(tag);
     return row ? row->Kind : 0;
 }
 
 std::string KnownFontTableDescription(const TTag& tag) {
-    const TKnownFontTable* row = TablesFindKnownTable(tag);
+    const TKnownFontTable* row = FindKnownTableRow(tag);
     return row ? std::string(row->Description) : std::string();
 }
 
 bool TryGetKnownAxisName(const TTag& tag, std::u16string& name) {
     for (const TAxisRecord& row : KnownAxisRecords) {
-        if (TablesSameCountedTag(row.Tag, tag)) {
+        if (SameCountedTag(row.Tag, tag)) {
             name = row.Name;
             return true;
         }

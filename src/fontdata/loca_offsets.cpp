@@ -12,13 +12,13 @@ namespace qm {
 namespace {
 
 // The short form stores offset / 2 in a uint16, so a padded offset must stay below 0x20000.
-constexpr int64_t kOffsetsShortLimit = 0x20000;
+constexpr int64_t kShortOffsetLimit = 0x20000;
 
-uint32_t OffsetsLoadBE32(const uint8_t* p) {
+uint32_t LoadUInt32BigEndian(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-void OffsetsStoreBE32(uint8_t* p, uint32_t v) {
+void StoreUInt32BigEndian(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2] = static_cast<uint8_t>(v >> 8);
@@ -27,7 +27,7 @@ void OffsetsStoreBE32(uint8_t* p, uint32_t v) {
 
 // Reads count entries of entrySize bytes in one piece, after checking that the stream holds them and
 // that the list can take them.
-std::vector<uint8_t> OffsetsReadEntries(TStream& stream, int64_t count, int64_t entrySize, int32_t listCount,
+std::vector<uint8_t> ReadCheckedEntries(TStream& stream, int64_t count, int64_t entrySize, int32_t listCount,
                                         const char16_t* what) {
     const int64_t remaining = stream.Remaining();
     if (count > remaining / entrySize) {
@@ -50,7 +50,7 @@ void TOffsets::Finalize() {
     if (Count() == 0) {
         return;
     }
-    if (Last() >= kOffsetsShortLimit) {
+    if (Last() >= kShortOffsetLimit) {
         fFormat = TOffsetFormat::ofuint32;
         return;
     }
@@ -62,7 +62,7 @@ void TOffsets::Finalize() {
         shift = padded - offset;
         // Checked at every entry, not only the last: an unordered or negative offset must not be
         // truncated into a uint16.
-        if (padded < 0 || padded >= kOffsetsShortLimit) {
+        if (padded < 0 || padded >= kShortOffsetLimit) {
             fFormat = TOffsetFormat::ofuint32;
             fOffsets16.Clear();
             return;
@@ -95,7 +95,7 @@ void TOffsets::SaveToFontStream(TStream& aStream) const {
         bytes.resize(static_cast<size_t>(Count()) * 4);
         uint8_t* p = bytes.data();
         for (int32_t offset : *this) {
-            OffsetsStoreBE32(p, static_cast<uint32_t>(offset));
+            StoreUInt32BigEndian(p, static_cast<uint32_t>(offset));
             p += 4;
         }
     }
@@ -109,7 +109,7 @@ void TOffsets::LoadFromFontStream(TStream& aStream, int32_t aCount, TOffsetForma
     const int64_t n = int64_t{aCount} + 1;
     const bool isShort = aFormat == TOffsetFormat::ofuint16;
     const std::vector<uint8_t> bytes =
-        OffsetsReadEntries(aStream, n, isShort ? 2 : 4, Count(), u"Glyph data offsets");
+        ReadCheckedEntries(aStream, n, isShort ? 2 : 4, Count(), u"Glyph data offsets");
     SetCapacity(static_cast<int32_t>(Count() + n));
     const uint8_t* p = bytes.data();
     for (int64_t i = 0; i < n; ++i) {
@@ -117,7 +117,7 @@ void TOffsets::LoadFromFontStream(TStream& aStream, int32_t aCount, TOffsetForma
             Add((int32_t(p[0]) << 8 | int32_t(p[1])) * 2);
             p += 2;
         } else {
-            Add(static_cast<int32_t>(OffsetsLoadBE32(p)));
+            Add(static_cast<int32_t>(LoadUInt32BigEndian(p)));
             p += 4;
         }
     }
@@ -131,14 +131,14 @@ void ReadIntegerListBigEndian(TIntegerList& aList, TStream& aStream) {
     aList.Clear();
     uint8_t head[4];
     aStream.ReadBuffer(head, 4);
-    const auto n = static_cast<int32_t>(OffsetsLoadBE32(head));
+    const auto n = static_cast<int32_t>(LoadUInt32BigEndian(head));
     if (n <= 0) {
         return;
     }
-    const std::vector<uint8_t> bytes = OffsetsReadEntries(aStream, n, 4, 0, u"Integer list");
+    const std::vector<uint8_t> bytes = ReadCheckedEntries(aStream, n, 4, 0, u"Integer list");
     aList.SetCapacity(n);
     for (int32_t i = 0; i < n; ++i) {
-        aList.Add(static_cast<int32_t>(OffsetsLoadBE32(bytes.data() + 4 * static_cast<size_t>(i))));
+        aList.Add(static_cast<int32_t>(LoadUInt32BigEndian(bytes.data() + 4 * static_cast<size_t>(i))));
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Reads the int32 entry count of a name list and checks that the stream can hold that many entries of
 // at least minEntrySize bytes; a negative count reads as 0.
-int32_t NameDataReadCount(TStream& aStream, int64_t minEntrySize, const char16_t* what) {
+int32_t ReadCheckedNameCount(TStream& aStream, int64_t minEntrySize, const char16_t* what) {
     const int32_t count = StreamReadInteger(aStream);
     if (count <= 0) {
         return 0;
@@ -29,7 +29,7 @@ int32_t NameDataReadCount(TStream& aStream, int64_t minEntrySize, const char16_t
 }
 
 // A character count n and n UTF-16 code units (nothing when n <= 0), checked against the stream.
-std::u16string NameDataReadChars(TStream& aStream, const char16_t* what) {
+std::u16string ReadCheckedCharacters(TStream& aStream, const char16_t* what) {
     const int32_t n = StreamReadInteger(aStream);
     std::u16string s;
     if (n <= 0) {
@@ -48,8 +48,8 @@ std::u16string NameDataReadChars(TStream& aStream, const char16_t* what) {
 }
 
 // Replaces every occurrence of from in text, ignoring letter case.
-std::u16string NameDataReplaceIgnoreCase(std::u16string_view text, std::u16string_view from,
-                                         std::u16string_view to) {
+std::u16string ReplaceAllIgnoringCase(std::u16string_view text, std::u16string_view from,
+                                      std::u16string_view to) {
     std::u16string result;
     size_t i = 0;
     while (i < text.size()) {
@@ -180,15 +180,15 @@ void TSingleNameList::LoadFromStream(TStream& aStream, bool aFromQM14Alfa) {
     Clear();
     if (aFromQM14Alfa) {
         // language, name ID and character count come before each text
-        const int32_t count = NameDataReadCount(aStream, 12, u"Name list");
+        const int32_t count = ReadCheckedNameCount(aStream, 12, u"Name list");
         for (int32_t i = 0; i < count; ++i) {
             const int32_t language = StreamReadInteger(aStream);
             StreamReadInteger(aStream);
-            AddName(language, NameDataReadChars(aStream, u"Name list"));
+            AddName(language, ReadCheckedCharacters(aStream, u"Name list"));
         }
         return;
     }
-    const int32_t count = NameDataReadCount(aStream, 8, u"Name list");
+    const int32_t count = ReadCheckedNameCount(aStream, 8, u"Name list");
     for (int32_t i = 0; i < count; ++i) {
         const int32_t language = StreamReadInteger(aStream);
         AddName(language, StreamReadUnicodeString(aStream));
@@ -276,10 +276,10 @@ void TNameInfoList::SortByNameId() {
 void TNameInfoList::UpdateTagsToV5() {
     for (TNameInfo* entry : *this) {
         std::u16string s = entry->NameString;
-        s = NameDataReplaceIgnoreCase(s, u"<Font Family>", u"<Font Family Localized>");
-        s = NameDataReplaceIgnoreCase(s, u"<Font Family Not Localized>", u"<Font Family>");
-        s = NameDataReplaceIgnoreCase(s, u"<Font Subfamily>", u"<Font Subfamily Localized>");
-        s = NameDataReplaceIgnoreCase(s, u"<Font Subfamily Not Localized>", u"<Font Subfamily>");
+        s = ReplaceAllIgnoringCase(s, u"<Font Family>", u"<Font Family Localized>");
+        s = ReplaceAllIgnoringCase(s, u"<Font Family Not Localized>", u"<Font Family>");
+        s = ReplaceAllIgnoringCase(s, u"<Font Subfamily>", u"<Font Subfamily Localized>");
+        s = ReplaceAllIgnoringCase(s, u"<Font Subfamily Not Localized>", u"<Font Subfamily>");
         entry->NameString = std::move(s);
     }
 }
@@ -295,12 +295,12 @@ void TNameInfoList::SaveToStream(TStream& aStream) const {
 
 void TNameInfoList::LoadFromStream(TStream& aStream) {
     Clear();
-    const int32_t count = NameDataReadCount(aStream, 12, u"Name records");
+    const int32_t count = ReadCheckedNameCount(aStream, 12, u"Name records");
     for (int32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<TNameInfo>();
         entry->LanguageID = StreamReadInteger(aStream);
         entry->NameID = StreamReadInteger(aStream);
-        entry->NameString = NameDataReadChars(aStream, u"Name records");
+        entry->NameString = ReadCheckedCharacters(aStream, u"Name records");
         Add(std::move(entry));
     }
 }

@@ -196,11 +196,11 @@ const std::array<TOpenTypeScriptDesc, 174> KnownScripts = {{
 
 namespace {
 
-bool OtScriptsIsOneOf(uint32_t script, std::initializer_list<uint32_t> codes) {
+bool IsOneOfScripts(uint32_t script, std::initializer_list<uint32_t> codes) {
     return std::find(codes.begin(), codes.end(), script) != codes.end();
 }
 
-const TOpenTypeScriptDesc* OtScriptsFindRow(uint32_t script) {
+const TOpenTypeScriptDesc* FindScriptRow(uint32_t script) {
     for (const TOpenTypeScriptDesc& row : KnownScripts) {
         if (row.Script.IsSame(script)) {
             return &row;
@@ -211,11 +211,11 @@ const TOpenTypeScriptDesc* OtScriptsFindRow(uint32_t script) {
 
 // Unicode Script values whose identifier differs from the Description of their row, or that have no
 // row of their own. The Indic names are deliberately not moved to their version-2 tags here.
-struct TOtScriptsFallback {
+struct TScriptCodeFallback {
     std::u16string_view Name;
     uint32_t Code;
 };
-constexpr std::array<TOtScriptsFallback, 13> kOtScriptsFallbacks = {{
+constexpr std::array<TScriptCodeFallback, 13> kScriptCodeFallbacks = {{
     {u"Common", ScriptCodeCommon},
     {u"Oriya", ScriptTag("orya")},
     {u"Canadian_Aboriginal", ScriptCodeNoTag},
@@ -240,7 +240,7 @@ uint32_t ScriptCodeFromPropertyName(std::u16string_view name) {
             return ScriptTagToVersion2(row.Script.Signature);
         }
     }
-    for (const TOtScriptsFallback& fallback : kOtScriptsFallbacks) {
+    for (const TScriptCodeFallback& fallback : kScriptCodeFallbacks) {
         if (fallback.Name == name) {
             return fallback.Code;
         }
@@ -270,12 +270,12 @@ uint32_t ScriptTagToVersion2(uint32_t script) {
 }
 
 std::u16string ScriptCodeToName(uint32_t script) {
-    const TOpenTypeScriptDesc* row = OtScriptsFindRow(script);
+    const TOpenTypeScriptDesc* row = FindScriptRow(script);
     return row ? std::u16string(row->Description) : std::u16string(u"Unknown");
 }
 
 std::u16string ScriptCodeToPropertyName(uint32_t script) {
-    const TOpenTypeScriptDesc* row = OtScriptsFindRow(script);
+    const TOpenTypeScriptDesc* row = FindScriptRow(script);
     return row ? std::u16string(row->ShortName) : u"Unknown_" + ScriptCodeToTagText(script);
 }
 
@@ -284,7 +284,7 @@ std::u16string ScriptCodeToTagText(uint32_t script) {
 }
 
 bool IsKnownScriptCode(uint32_t script) {
-    return OtScriptsFindRow(script) != nullptr;
+    return FindScriptRow(script) != nullptr;
 }
 
 bool ScriptCodeExists(uint32_t script) {
@@ -296,27 +296,26 @@ bool IsUndeterminedScriptCode(uint32_t script) {
 }
 
 bool IsEuropeanScript(uint32_t script) {
-    return OtScriptsIsOneOf(script, {ScriptCodeCommon, ScriptCodeInherited, ScriptTag("grek"),
-                                     ScriptTag("cyrl"), ScriptTag("ogam"), ScriptTag("armn"),
-                                     ScriptTag("latn"), ScriptTag("runr"), ScriptTag("geor")});
+    return IsOneOfScripts(script, {ScriptCodeCommon, ScriptCodeInherited, ScriptTag("grek"),
+                                   ScriptTag("cyrl"), ScriptTag("ogam"), ScriptTag("armn"), ScriptTag("latn"),
+                                   ScriptTag("runr"), ScriptTag("geor")});
 }
 
 bool IsRightToLeftScript(uint32_t script) {
-    return OtScriptsIsOneOf(script,
-                            {ScriptTag("nko "), ScriptTag("thaa"), ScriptTag("arab"), ScriptTag("syrc"),
-                             ScriptTag("mand"), ScriptTag("adlm"), ScriptTag("hebr"), ScriptTag("samr")});
+    return IsOneOfScripts(script,
+                          {ScriptTag("nko "), ScriptTag("thaa"), ScriptTag("arab"), ScriptTag("syrc"),
+                           ScriptTag("mand"), ScriptTag("adlm"), ScriptTag("hebr"), ScriptTag("samr")});
 }
 
 bool IsComplexPreviewScript(uint32_t script) {
-    return OtScriptsIsOneOf(script,
-                            {ScriptTag("tel2"), ScriptTag("dev2"), ScriptTag("thaa"), ScriptTag("deva"),
-                             ScriptTag("arab"), ScriptTag("syrc"), ScriptTag("beng"), ScriptTag("thai"),
-                             ScriptTag("hebr"), ScriptTag("telu")});
+    return IsOneOfScripts(script, {ScriptTag("tel2"), ScriptTag("dev2"), ScriptTag("thaa"), ScriptTag("deva"),
+                                   ScriptTag("arab"), ScriptTag("syrc"), ScriptTag("beng"), ScriptTag("thai"),
+                                   ScriptTag("hebr"), ScriptTag("telu")});
 }
 
 bool IsShapingFilterScript(uint32_t script) {
-    return OtScriptsIsOneOf(script, {ScriptTag("dev2"), ScriptTag("deva"), ScriptTag("arab"),
-                                     ScriptTag("syrc"), ScriptTag("beng"), ScriptTag("hebr")});
+    return IsOneOfScripts(script, {ScriptTag("dev2"), ScriptTag("deva"), ScriptTag("arab"), ScriptTag("syrc"),
+                                   ScriptTag("beng"), ScriptTag("hebr")});
 }
 
 uint32_t MergeScriptCodes(uint32_t a, uint32_t b) {
@@ -353,21 +352,21 @@ bool ScriptMatchesDirection(uint32_t script, int32_t directionFilter) {
 }
 
 namespace {
-bool OtScriptsIsAllFilter(uint32_t filter) {
+bool IsAllScriptsFilter(uint32_t filter) {
     return filter == ScriptCodeCommon || filter == ScriptCodeInherited;
 }
 } // namespace
 
 bool ScriptMatchesComplexFilter(uint32_t script, uint32_t filter) {
-    return OtScriptsIsAllFilter(filter) ? IsComplexPreviewScript(script) : script == filter;
+    return IsAllScriptsFilter(filter) ? IsComplexPreviewScript(script) : script == filter;
 }
 
 bool ScriptMatchesShapingFilter(uint32_t script, uint32_t filter) {
-    return OtScriptsIsAllFilter(filter) ? IsShapingFilterScript(script) : script == filter;
+    return IsAllScriptsFilter(filter) ? IsShapingFilterScript(script) : script == filter;
 }
 
 bool ScriptMatchesFilter(uint32_t script, uint32_t filter, bool latinFallback) {
-    if (OtScriptsIsAllFilter(filter)) {
+    if (IsAllScriptsFilter(filter)) {
         return true;
     }
     if (latinFallback && (filter == ScriptTag("cyrl") || filter == ScriptTag("grek"))) {

@@ -15,7 +15,7 @@ namespace qm {
 namespace {
 
 // A glyph name in slash notation ends at one of these; a blank and a backslash are taken as the end.
-bool StEndsGlyphName(char32_t c) {
+bool EndsSlashGlyphName(char32_t c) {
     return c == U' ' || c == U'\\' || c < 32 || c > 126;
 }
 
@@ -201,7 +201,7 @@ void TSmartText::ParseText(std::u16string_view aText) {
                     InsertSmartChar(TCharType::ctPlaceholder, -1, u"", true);
                     ++i;
                     tokenOpen = false;
-                } else if (d == U'\n' || StEndsGlyphName(d)) {
+                } else if (d == U'\n' || EndsSlashGlyphName(d)) {
                     if (name.empty()) {
                         addChar(U'/');
                     } else {
@@ -444,12 +444,12 @@ void TSmartText::ForceCharacter(TGlyphPositioning* aGlyphPositioning) {
 
     // The glyphs are read before the text changes: a change handler may shape the text again and free
     // the positionings.
-    struct TStReplacement {
+    struct TReplacedChar {
         int32_t CodePoint;
         std::u16string GlyphName;
         bool IsTarget;
     };
-    std::vector<TStReplacement> replacements;
+    std::vector<TReplacedChar> replacements;
     const auto addReplacement = [&replacements, aGlyphPositioning](TGlyphPositioning& positioning) {
         if (positioning.fGlyph != nullptr) {
             replacements.push_back({positioning.fGlyph->PreferredCodePoint(), positioning.fGlyph->fName,
@@ -489,7 +489,7 @@ void TSmartText::ForceCharacter(TGlyphPositioning* aGlyphPositioning) {
     }
     SetCurrent(sourceIndex - doomedBeforeSource);
     TSmartChar* remembered = nullptr;
-    for (const TStReplacement& replacement : replacements) {
+    for (const TReplacedChar& replacement : replacements) {
         TSmartChar* item = AddCharacter(replacement.CodePoint, replacement.GlyphName, true);
         if (replacement.IsTarget) {
             remembered = item;

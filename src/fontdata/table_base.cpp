@@ -11,7 +11,7 @@ namespace qm {
 
 namespace {
 
-TTag TableBaseShortTag(const TTag& tag) {
+TTag TagOfAtMostFourChars(const TTag& tag) {
     TTag result;
     result.Length = tag.Count();
     std::copy_n(tag.Chars, result.Length, result.Chars);
@@ -23,7 +23,7 @@ TTag TableBaseShortTag(const TTag& tag) {
 // ---------------------------------------------------------------------------------------------------
 // TFontTable
 
-TFontTable::TFontTable(const TTag& aTableTag) : fTableTag(TableBaseShortTag(aTableTag)) {}
+TFontTable::TFontTable(const TTag& aTableTag) : fTableTag(TagOfAtMostFourChars(aTableTag)) {}
 
 TFontTable::~TFontTable() = default;
 

@@ -14,7 +14,7 @@ TUnicodeBlocks* GlobalUnicodeBlocks = nullptr;
 namespace {
 
 // "$" + text as the runtime reads it; 0 when that is no number.
-int32_t UnBlocksHexOrZero(std::u16string_view text) {
+int32_t HexFieldOrZero(std::u16string_view text) {
     return StrToIntDef(u"$" + std::u16string(text), 0);
 }
 
@@ -84,8 +84,8 @@ void TUnicodeBlocks::ParseLines(const TStringList& lines) {
             if (startText.empty() || startText[0] == u'#') {
                 continue;
             }
-            const int32_t startCode = UnBlocksHexOrZero(startText);
-            const int32_t endCode = UnBlocksHexOrZero(TrimLeft(CutFirstToken(line, u";")));
+            const int32_t startCode = HexFieldOrZero(startText);
+            const int32_t endCode = HexFieldOrZero(TrimLeft(CutFirstToken(line, u";")));
             fItems.Add(std::make_unique<TUnicodeBlock>(Trim(line), startCode, endCode));
         } catch (const Exception&) {
             // A line that does not convert is skipped on its own.

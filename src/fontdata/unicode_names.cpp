@@ -50,28 +50,28 @@ const std::array<TGeneralCategoryInfo, 30> TheGeneralCategoryRecord = {{
 namespace {
 
 // Bidi_Class values of UnicodeData.txt field 4, in the order of TBidiClass after bcUnknown.
-constexpr std::array<std::u16string_view, 23> kUnNamesBidiTexts = {
+constexpr std::array<std::u16string_view, 23> kBidiClassTexts = {
     u"L",  u"R",  u"AL",  u"EN",  u"ES",  u"ET",  u"AN",  u"CS",  u"NSM", u"BN",  u"B",  u"S",
     u"WS", u"ON", u"LRE", u"LRO", u"RLE", u"RLO", u"PDF", u"LRI", u"RLI", u"FSI", u"PDI"};
 
 // Decomposition tags of field 5, in the order of TDecompositionType after dtCanonical.
-constexpr std::array<std::u16string_view, 16> kUnNamesDecompositionTags = {
+constexpr std::array<std::u16string_view, 16> kDecompositionTagTexts = {
     u"<font>",   u"<noBreak>", u"<initial>",  u"<medial>",   u"<final>", u"<isolated>",
     u"<circle>", u"<super>",   u"<sub>",      u"<vertical>", u"<wide>",  u"<narrow>",
     u"<small>",  u"<square>",  u"<fraction>", u"<compat>"};
 
-TBidiClass UnNamesBidiFromText(std::u16string_view text) {
-    for (size_t i = 0; i < kUnNamesBidiTexts.size(); ++i) {
-        if (kUnNamesBidiTexts[i] == text) {
+TBidiClass BidiClassFromText(std::u16string_view text) {
+    for (size_t i = 0; i < kBidiClassTexts.size(); ++i) {
+        if (kBidiClassTexts[i] == text) {
             return static_cast<TBidiClass>(i + 1);
         }
     }
     return TBidiClass::bcUnknown;
 }
 
-TDecompositionType UnNamesDecompositionFromTag(std::u16string_view tag) {
-    for (size_t i = 0; i < kUnNamesDecompositionTags.size(); ++i) {
-        if (kUnNamesDecompositionTags[i] == tag) {
+TDecompositionType DecompositionTypeFromTag(std::u16string_view tag) {
+    for (size_t i = 0; i < kDecompositionTagTexts.size(); ++i) {
+        if (kDecompositionTagTexts[i] == tag) {
             return static_cast<TDecompositionType>(i + 2);
         }
     }
@@ -80,7 +80,7 @@ TDecompositionType UnNamesDecompositionFromTag(std::u16string_view tag) {
 
 // The text before the first separator, leaving the rest after it in text; the whole text (and an empty
 // rest) when there is none.
-std::u16string_view UnNamesCut(std::u16string_view& text, char16_t separator) {
+std::u16string_view CutAtSeparator(std::u16string_view& text, char16_t separator) {
     const size_t pos = text.find(separator);
     if (pos == std::u16string_view::npos) {
         const std::u16string_view all = text;
@@ -92,7 +92,7 @@ std::u16string_view UnNamesCut(std::u16string_view& text, char16_t separator) {
     return before;
 }
 
-std::u16string_view UnNamesTrim(std::u16string_view text) {
+std::u16string_view TrimFieldBlanks(std::u16string_view text) {
     size_t b = 0;
     size_t e = text.size();
     while (b < e && text[b] <= u' ') {
@@ -105,7 +105,7 @@ std::u16string_view UnNamesTrim(std::u16string_view text) {
 }
 
 // Hexadecimal field text as the runtime reads "$" + text; -1 when it is not a non-negative number.
-int32_t UnNamesHexOrMinusOne(std::u16string_view text) {
+int32_t HexFieldOrMinusOne(std::u16string_view text) {
     if (text.empty()) {
         return -1;
     }
@@ -126,7 +126,7 @@ int32_t UnNamesHexOrMinusOne(std::u16string_view text) {
     return value;
 }
 
-bool UnNamesStoresMapping(TDecompositionType type) {
+bool StoresDecompositionMapping(TDecompositionType type) {
     switch (type) {
     case TDecompositionType::dtCanonical:
     case TDecompositionType::dtInitial:
@@ -140,24 +140,24 @@ bool UnNamesStoresMapping(TDecompositionType type) {
     }
 }
 
-void UnNamesParseDecomposition(std::u16string_view field, TUnicodeMapping& entry) {
-    field = UnNamesTrim(field);
+void ParseDecompositionField(std::u16string_view field, TUnicodeMapping& entry) {
+    field = TrimFieldBlanks(field);
     if (field.empty()) {
         entry.DecompositionType = TDecompositionType::dtNone;
         return;
     }
     std::u16string_view codes = field;
     if (field[0] == u'<') {
-        entry.DecompositionType = UnNamesDecompositionFromTag(UnNamesCut(codes, u' '));
+        entry.DecompositionType = DecompositionTypeFromTag(CutAtSeparator(codes, u' '));
     } else {
         entry.DecompositionType = TDecompositionType::dtCanonical;
     }
-    if (!UnNamesStoresMapping(entry.DecompositionType)) {
+    if (!StoresDecompositionMapping(entry.DecompositionType)) {
         return;
     }
     int32_t mapping[4];
     for (int32_t& value : mapping) {
-        value = codes.empty() ? -1 : UnNamesHexOrMinusOne(UnNamesCut(codes, u' '));
+        value = codes.empty() ? -1 : HexFieldOrMinusOne(CutAtSeparator(codes, u' '));
     }
     if (mapping[0] > 0 && mapping[0] != entry.UnicodeValue) {
         entry.DecompositionMapping1 = mapping[0];
@@ -168,45 +168,45 @@ void UnNamesParseDecomposition(std::u16string_view field, TUnicodeMapping& entry
 }
 
 // One line of UnicodeData.txt; nullptr for a comment, blank or malformed line.
-std::unique_ptr<TUnicodeMapping> UnNamesParseLine(std::u16string_view line) {
-    const std::u16string_view codeText = UnNamesTrim(UnNamesCut(line, u';'));
+std::unique_ptr<TUnicodeMapping> ParseUnicodeDataLine(std::u16string_view line) {
+    const std::u16string_view codeText = TrimFieldBlanks(CutAtSeparator(line, u';'));
     if (codeText.empty() || codeText[0] == u'#') {
         return nullptr;
     }
-    const int32_t code = UnNamesHexOrMinusOne(codeText);
+    const int32_t code = HexFieldOrMinusOne(codeText);
     if (code < 0) {
         return nullptr;
     }
     auto entry = std::make_unique<TUnicodeMapping>();
     entry->UnicodeValue = code;
-    entry->UnicodeName = UnNamesCut(line, u';');
-    entry->GeneralCategory = GeneralCategoryFromAbbr(UnNamesCut(line, u';'));
-    entry->CanonicalCombiningClass = StrToIntDef(UnNamesCut(line, u';'), -1);
-    entry->BidiClass = UnNamesBidiFromText(UnNamesCut(line, u';'));
-    UnNamesParseDecomposition(UnNamesCut(line, u';'), *entry);
+    entry->UnicodeName = CutAtSeparator(line, u';');
+    entry->GeneralCategory = GeneralCategoryFromAbbr(CutAtSeparator(line, u';'));
+    entry->CanonicalCombiningClass = StrToIntDef(CutAtSeparator(line, u';'), -1);
+    entry->BidiClass = BidiClassFromText(CutAtSeparator(line, u';'));
+    ParseDecompositionField(CutAtSeparator(line, u';'), *entry);
     for (int field = 6; field <= 9; ++field) {
-        UnNamesCut(line, u';');
+        CutAtSeparator(line, u';');
     }
-    const std::u16string_view unicode1Name = UnNamesCut(line, u';');
+    const std::u16string_view unicode1Name = CutAtSeparator(line, u';');
     if (entry->UnicodeName == u"<control>" && !unicode1Name.empty()) {
         entry->UnicodeName = Format(u"%s [%s]", {entry->UnicodeName, std::u16string(unicode1Name)});
     }
-    UnNamesCut(line, u';');
-    entry->UppercaseMapping = UnNamesHexOrMinusOne(UnNamesCut(line, u';'));
-    entry->LowercaseMapping = UnNamesHexOrMinusOne(UnNamesCut(line, u';'));
+    CutAtSeparator(line, u';');
+    entry->UppercaseMapping = HexFieldOrMinusOne(CutAtSeparator(line, u';'));
+    entry->LowercaseMapping = HexFieldOrMinusOne(CutAtSeparator(line, u';'));
     return entry;
 }
 
 // Only a to z change.
-char16_t UnNamesUpperAscii(char16_t c) {
+char16_t UpperAsciiText(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
 
-int32_t UnNamesCompareInt(int32_t a, int32_t b) {
+int32_t CompareIntegers(int32_t a, int32_t b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-int32_t UnNamesCombiningClass(const TUnicodeNames* names, int32_t codePoint) {
+int32_t CombiningClassOf(const TUnicodeNames* names, int32_t codePoint) {
     const TUnicodeMapping* entry = names ? names->GetUnicodeCodePointInfo(codePoint) : nullptr;
     return entry ? entry->CanonicalCombiningClass : 0;
 }
@@ -268,7 +268,7 @@ void TUnicodeNames::LoadFromFile(const std::u16string& fileName) {
 void TUnicodeNames::LoadFromStream(TStream& stream) {
     auto addLine = [this](std::u16string_view line) {
         try {
-            if (std::unique_ptr<TUnicodeMapping> entry = UnNamesParseLine(line)) {
+            if (std::unique_ptr<TUnicodeMapping> entry = ParseUnicodeDataLine(line)) {
                 fItems.Add(std::move(entry));
             }
         } catch (const Exception&) {
@@ -322,7 +322,7 @@ void TUnicodeNames::LoadFromStream(TStream& stream) {
         });
     if (!inOrder) {
         fItems.StableSort([](TUnicodeMapping* const& a, TUnicodeMapping* const& b) {
-            return UnNamesCompareInt(a->UnicodeValue, b->UnicodeValue);
+            return CompareIntegers(a->UnicodeValue, b->UnicodeValue);
         });
     }
     RebuildCanonicals();
@@ -377,9 +377,9 @@ std::u16string TUnicodeNames::GetCharacterDescription(int32_t codePoint, bool sy
     const size_t pos = text.find(kCapitalLetter);
     if (pos != std::u16string::npos && pos + kCapitalLetter.size() < text.size()) {
         char16_t& letter = text[pos + kCapitalLetter.size()];
-        letter = UnNamesUpperAscii(letter);
+        letter = UpperAsciiText(letter);
     }
-    text[0] = UnNamesUpperAscii(text[0]);
+    text[0] = UpperAsciiText(text[0]);
     return text;
 }
 
@@ -494,9 +494,9 @@ void SortCanonical(TStableIntegerList& list, const TUnicodeNames* names) {
         if (ea && eb) {
             const int32_t ca = ea->CanonicalCombiningClass;
             const int32_t cb = eb->CanonicalCombiningClass;
-            result = ca == 0 ? (cb != 0 ? -1 : 0) : UnNamesCompareInt(ca, cb);
+            result = ca == 0 ? (cb != 0 ? -1 : 0) : CompareIntegers(ca, cb);
         }
-        return result != 0 ? result : UnNamesCompareInt(a.Index, b.Index);
+        return result != 0 ? result : CompareIntegers(a.Index, b.Index);
     };
     const int32_t count = list.Count();
     for (int32_t i = 1; i < count; ++i) {
@@ -512,20 +512,20 @@ void SortCanonical(TStableIntegerList& list, const TUnicodeNames* names) {
 
 namespace {
 
-void UnNamesMoveShaddaToFront(TStableIntegerList& list, const TUnicodeNames* names) {
+void MoveShaddaToFront(TStableIntegerList& list, const TUnicodeNames* names) {
     // A stable partition: the shaddas first, in their order, then every other mark in its order.
     std::stable_partition(list.begin(), list.end(), [names](const TStableInteger& item) {
-        return UnNamesCombiningClass(names, item.Value) == 33;
+        return CombiningClassOf(names, item.Value) == 33;
     });
 }
 
-void UnNamesMoveModifierCombiningMarks(TStableIntegerList& list, int32_t combiningClass,
-                                       const TUnicodeNames* names) {
+void MoveModifierCombiningMarks(TStableIntegerList& list, int32_t combiningClass,
+                                const TUnicodeNames* names) {
     int32_t target = 0;
     bool stopped = false;
     for (int32_t i = 0; i < list.Count(); ++i) {
         const TStableInteger item = list[i];
-        if (UnNamesCombiningClass(names, item.Value) != combiningClass) {
+        if (CombiningClassOf(names, item.Value) != combiningClass) {
             stopped = false;
             target = 0;
         } else if (!stopped) {
@@ -544,9 +544,9 @@ void UnNamesMoveModifierCombiningMarks(TStableIntegerList& list, int32_t combini
 void ReorderArabicMarks(TStableIntegerList& list, const TUnicodeNames* names) {
     const int32_t base = list.Items(0).Value;
     list.Delete(0);
-    UnNamesMoveShaddaToFront(list, names);
-    UnNamesMoveModifierCombiningMarks(list, 230, names);
-    UnNamesMoveModifierCombiningMarks(list, 220, names);
+    MoveShaddaToFront(list, names);
+    MoveModifierCombiningMarks(list, 230, names);
+    MoveModifierCombiningMarks(list, 220, names);
     list.Insert(0, TStableInteger::Create(base, -1));
 }
 

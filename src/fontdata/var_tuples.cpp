@@ -15,11 +15,11 @@ namespace qm {
 namespace {
 
 // Just under one F2DOT14 step: tuples that round to the same 2.14 values compare equal.
-constexpr double kVarTupleEqualTolerance = 0.999 / 16384;
+constexpr double kTupleValueTolerance = 0.999 / 16384;
 
 // Reads the signed 32-bit count of a project-stream list and checks that the stream holds count values
 // of itemSize bytes; a negative count reads as 0.
-int32_t VarReadCheckedCount(TStream& aStream, int64_t itemSize, const char16_t* what) {
+int32_t ReadCheckedValueCount(TStream& aStream, int64_t itemSize, const char16_t* what) {
     int32_t count = StreamReadInteger(aStream);
     if (count <= 0) {
         return 0;
@@ -116,7 +116,7 @@ bool TVarTuple::Equals(const TObjectEx* aObject) const {
         return false;
     }
     for (int32_t i = 0; i < Count(); ++i) {
-        if (!(std::fabs(Items(i) - other->Items(i)) < kVarTupleEqualTolerance)) {
+        if (!(std::fabs(Items(i) - other->Items(i)) < kTupleValueTolerance)) {
             return false;
         }
     }
@@ -157,7 +157,7 @@ void TVarTuple::SaveToStream(TStream& aStream) const {
 
 void TVarTuple::LoadFromStreamEx2(TStream& aStream) {
     Clear();
-    const int32_t count = VarReadCheckedCount(aStream, 8, u"Variation tuple");
+    const int32_t count = ReadCheckedValueCount(aStream, 8, u"Variation tuple");
     SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
         Add(StreamReadDouble(aStream));
@@ -173,7 +173,7 @@ void TVarTuple::SaveToStreamEx2(TStream& aStream) const {
 
 void TVarTuple::LoadFromStreamExOld(TStream& aStream) {
     Clear();
-    const int32_t count = VarReadCheckedCount(aStream, 2, u"Variation tuple");
+    const int32_t count = ReadCheckedValueCount(aStream, 2, u"Variation tuple");
     SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
         Add(ReadF2Dot14(aStream));
@@ -228,7 +228,7 @@ void TVarCoordinates::SaveToFontStream(TStream& aStream) const {
 
 void TVarCoordinates::LoadFromStreamQM14(TStream& aStream) {
     Clear();
-    const int32_t count = VarReadCheckedCount(aStream, 4, u"Variation coordinates");
+    const int32_t count = ReadCheckedValueCount(aStream, 4, u"Variation coordinates");
     SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
         Add(StreamReadSingle(aStream));

@@ -11,7 +11,7 @@ namespace qm {
 
 namespace {
 
-std::u16string UusDisplayName(std::u16string_view name) {
+std::u16string ScriptDisplayName(std::u16string_view name) {
     if (name == u"Phags_Pa") {
         return u"Phags-Pa";
     }
@@ -19,7 +19,7 @@ std::u16string UusDisplayName(std::u16string_view name) {
 }
 
 // "0041..005A" or "00AA"; false when the text is neither.
-bool UusParseRange(std::u16string_view text, int32_t& startCode, int32_t& endCode) {
+bool ParseCodePointRange(std::u16string_view text, int32_t& startCode, int32_t& endCode) {
     size_t dots = text.find(u"..");
     if (dots == std::u16string_view::npos) {
         if (!TryStrToInt(u"$" + std::u16string(text), startCode)) {
@@ -62,7 +62,7 @@ void TUnicodeScripts::LoadFromLines(const TStringList& lines) {
         }
         int32_t startCode = 0;
         int32_t endCode = 0;
-        if (!UusParseRange(codes, startCode, endCode) || startCode < 0 || endCode < startCode) {
+        if (!ParseCodePointRange(codes, startCode, endCode) || startCode < 0 || endCode < startCode) {
             continue;
         }
         std::u16string_view rest = std::u16string_view(line).substr(semicolon + 1);
@@ -70,7 +70,7 @@ void TUnicodeScripts::LoadFromLines(const TStringList& lines) {
         auto script = std::make_unique<TUnicodeScript>();
         script->StartCode = startCode;
         script->EndCode = endCode;
-        script->Name = UusDisplayName(name);
+        script->Name = ScriptDisplayName(name);
         script->Script = TOpenTypeScriptTag(ScriptCodeFromPropertyName(name));
         Add(std::move(script));
     }
