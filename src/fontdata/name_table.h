@@ -247,7 +247,10 @@ public:
     // Deletes every language list that holds no field, in every platform.
     void RemoveEmptyLanguageLists();
 
-    // Reads the table at the stream's position; the table ends with the stream.
+    // Reads the table at the stream's position; the table ends with the stream. A stream that ends inside
+    // the header raises FontException naming the field ("Failed to read 'name' header: count"); one that
+    // ends inside a record stops the reading with a warning naming the record and the field; a string
+    // outside the table is skipped.
     void LoadFromStream(TStream& StreamData) override;
     // The same for name IDs 1, 2, 4, 6, 16 and 17 only, without the format warning.
     void LoadFromStreamLight(TStream& StreamData);
