@@ -3,6 +3,8 @@
 // and the property panels address these values by number, so values are only ever appended in the
 // declared order, never reordered.
 
+#include "foundation/enum_ordinals.h"
+
 #include <cstdint>
 
 namespace qm {
@@ -164,5 +166,13 @@ static_assert(static_cast<int>(TUniversalFontProperty::ufpAxisLast) == 35);
 static_assert(static_cast<int>(TUniversalFontProperty::ufpAxisValueLast) == 46);
 static_assert(static_cast<int>(TUniversalFontProperty::ufpMasterLast) == 83);
 static_assert(static_cast<int>(TUniversalFontProperty::ufpInstanceLast) == 105);
+
+QM_ENUM_COUNT_FROM_LAST(TGlyphOpenTypeType, gotAuto)
+QM_ENUM_COUNT_FROM_LAST(TCalcProperty, cpMetricsAdditional)
+QM_ENUM_COUNT_FROM_LAST(TOrderAction, oaDown)
+QM_ENUM_COUNT_FROM_LAST(TAlignAction, aaAlignBottom)
+QM_ENUM_COUNT_FROM_LAST(TDistributeAction, daVertically)
+QM_ENUM_COUNT_FROM_LAST(TGlyphType, gtHybrid)
+QM_ENUM_COUNT_FROM_LAST(TUniversalFontProperty, ufpInstanceLast)
 
 } // namespace qm

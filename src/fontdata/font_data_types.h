@@ -8,6 +8,8 @@
 // cannot be represented (NaN, infinities, values beyond 32 bits, Fixed values beyond 16.16); nothing
 // else fails.
 
+#include "foundation/enum_ordinals.h"
+#include "foundation/settings_enums.h"
 #include "rtl/geometry_types.h"
 
 #include <cstdint>
@@ -305,21 +307,7 @@ void ItalicAngleToCaretSlope(double angle, int32_t limit, int32_t& rise, int32_t
 void BestRationalApproximation(double x, int32_t maxDen, int32_t maxNum, int32_t& num, int32_t& den);
 
 // ---------------------------------------------------------------------------------------------------
-// Handles of a selection rectangle
-
-enum class TWorkingPoint : uint8_t {
-    wpLeftTop,
-    wpTop,
-    wpRightTop,
-    wpRight,
-    wpRightBottom,
-    wpBottom,
-    wpLeftBottom,
-    wpLeft,
-    wpCenter,
-    wpNone,
-    wpControlPoint
-};
+// Handles of a selection rectangle (TWorkingPoint is a setting too: foundation/settings_enums.h)
 
 enum class TCornerKind : uint8_t {
     ckLeftTop,
@@ -332,6 +320,7 @@ enum class TCornerKind : uint8_t {
     ckBottom,
     ckRightBottom
 };
+QM_ENUM_COUNT_FROM_LAST(TCornerKind, ckRightBottom)
 
 // The upper handles take Top here; GetDoubleRectCornerPoint and GetRectWorkingPoint take Bottom (the
 // larger y of font space) for them.

@@ -16,6 +16,8 @@
 #include "fontdata/font_data_types.h"
 #include "fontdata/font_streams.h"
 #include "foundation/base_object.h"
+#include "foundation/enum_ordinals.h"
+#include "foundation/settings_enums.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 
@@ -209,16 +211,6 @@ enum class THasOverlap : uint8_t { hoUnknown, hoYes, hoNo };
 enum class TMetricsOrigin : uint8_t { moDefaultCap, moDefaultX, moSuffixCap, moSuffixX, moSuffixBase };
 using TMetricsOrigins = TSet<TMetricsOrigin>;
 
-// Monochrome or colour glyph drawing.
-enum class TGlyphDrawMode : uint8_t {
-    gdmMonochrome,
-    gdmColorCOLR,
-    gdmColorIfAvailable,
-    gdmColorDev,
-    gdmColorSVG,
-    gdmColorSBIX
-};
-
 // Fill rule and open-contour treatment of the drawing canvas.
 enum class TGlyphOutlineMode : uint8_t {
     gomNotInitialized,
@@ -257,18 +249,6 @@ enum class TGlyphMemberFormStyle : uint8_t {
 
 // Short (uint16 holding offset / 2) or long (uint32) offsets of an index-to-location table.
 enum class TOffsetFormat : uint8_t { ofuint16, ofuint32 };
-
-// Colour themes of the font views.
-enum class TSupportedThemes : uint8_t { fvtDefault, fvtAluminum, fvtDream };
-
-// What a glyph cell shows as caption.
-enum class TGlyphCaptionType : uint8_t {
-    gctGlyphName,
-    gctGlyphIndex,
-    gctCodePoint,
-    gctUnicodeName,
-    gctCharacter
-};
 
 // Outline and container kind of a font file.
 enum class TFontDataType : uint8_t {
@@ -341,20 +321,6 @@ using TMetricsPropertyFlags = TSet<TMetricsPropertyFlag>;
 // How character assignments are treated.
 enum class TCharacterPropertyFlag : uint8_t { cpfNone, cpfKeep, cpfOverrule, cpfAdd };
 
-// What a background bitmap is positioned by, and its nine anchor positions.
-enum class TBitmapPositionType : uint8_t { bptImage, bptContours };
-enum class TBitmapPositionOrigin : uint8_t {
-    bpoLeftTop,
-    bpoMidTop,
-    bpoRightTop,
-    bpoLeftMid,
-    bpoMidMid,
-    bpoRightMid,
-    bpoLeftBottom,
-    bpoMidBottom,
-    bpoRightBottom
-};
-
 // How composite glyphs are completed.
 enum class TCompleteCompositesAction : uint8_t {
     ccAuto,
@@ -398,12 +364,6 @@ using TValidationDetailTypes = TSet<TValidationDetailType>;
 // ---------------------------------------------------------------------------------------------------
 // Ordinals of stored values
 
-// TEnumTraits<E>::Count is the number of values of E; only the enumerations listed below have it.
-template <class E> struct TEnumTraits;
-
-#define QM_ENUM_COUNT_FROM_LAST(E, Last)                                                                     \
-    template <> struct TEnumTraits<E> { static constexpr int32_t Count = static_cast<int32_t>(E::Last) + 1; };
-
 QM_ENUM_COUNT_FROM_LAST(TActiveForm, tafGlyph)
 QM_ENUM_COUNT_FROM_LAST(TFontInvalidateEvent, ieCaption)
 QM_ENUM_COUNT_FROM_LAST(TGlyphContainerState, gsGeneric)
@@ -416,13 +376,10 @@ QM_ENUM_COUNT_FROM_LAST(TInsertGlyphOperation, igoByUnicode)
 QM_ENUM_COUNT_FROM_LAST(TInsertGlyphTarget, igtAfter)
 QM_ENUM_COUNT_FROM_LAST(TExpressionTarget, etReset)
 QM_ENUM_COUNT_FROM_LAST(TFontPropertyType, fptPanose)
-QM_ENUM_COUNT_FROM_LAST(TUniversalFontProperty, ufpInstanceLast)
-QM_ENUM_COUNT_FROM_LAST(TCalcProperty, cpMetricsAdditional)
 QM_ENUM_COUNT_FROM_LAST(TGlyphProperty, gpAH)
 QM_ENUM_COUNT_FROM_LAST(TRangeAction, raGenerate)
 QM_ENUM_COUNT_FROM_LAST(TKerningEditMode, kemAdvanced)
 QM_ENUM_COUNT_FROM_LAST(TMSIOperation, opExclusion)
-QM_ENUM_COUNT_FROM_LAST(TGlyphOpenTypeType, gotAuto)
 QM_ENUM_COUNT_FROM_LAST(TLayerCompatibilityIssue, lciOutlineGlyphMismatch)
 QM_ENUM_COUNT_FROM_LAST(TLayerCompatibilityIssueExtended, lciAnchors)
 QM_ENUM_COUNT_FROM_LAST(TGuideLineStyle, glsCompSelectedPoint)
@@ -431,15 +388,12 @@ QM_ENUM_COUNT_FROM_LAST(TUpdateStatus, usUpdatingValues)
 QM_ENUM_COUNT_FROM_LAST(TAnchorFlag, afWasInherited)
 QM_ENUM_COUNT_FROM_LAST(THasOverlap, hoNo)
 QM_ENUM_COUNT_FROM_LAST(TMetricsOrigin, moSuffixBase)
-QM_ENUM_COUNT_FROM_LAST(TGlyphDrawMode, gdmColorSBIX)
 QM_ENUM_COUNT_FROM_LAST(TGlyphOutlineMode, gomFMX_OpenContours)
 QM_ENUM_COUNT_FROM_LAST(TOpenContourMode, ocmExclude)
 QM_ENUM_COUNT_FROM_LAST(TLayerType, ltInterpolated)
 QM_ENUM_COUNT_FROM_LAST(TOpenTypeJoiningTypes, OTJTTransparent)
 QM_ENUM_COUNT_FROM_LAST(TGlyphMemberFormStyle, gmfsUVS)
 QM_ENUM_COUNT_FROM_LAST(TOffsetFormat, ofuint32)
-QM_ENUM_COUNT_FROM_LAST(TSupportedThemes, fvtDream)
-QM_ENUM_COUNT_FROM_LAST(TGlyphCaptionType, gctCharacter)
 QM_ENUM_COUNT_FROM_LAST(TFontDataType, fdtPostScriptMM)
 QM_ENUM_COUNT_FROM_LAST(TGlyphSortBy, gsbGlyphReorderIndex)
 QM_ENUM_COUNT_FROM_LAST(TGlyphGridState, gsOpenEditWindows)
@@ -449,14 +403,7 @@ QM_ENUM_COUNT_FROM_LAST(TPasteDestination, pdNewGlyphsAndIgnoreMatching)
 QM_ENUM_COUNT_FROM_LAST(TGlyphPropertyFlag, gpReservedLast)
 QM_ENUM_COUNT_FROM_LAST(TMetricsPropertyFlag, mpORG)
 QM_ENUM_COUNT_FROM_LAST(TCharacterPropertyFlag, cpfAdd)
-QM_ENUM_COUNT_FROM_LAST(TBitmapPositionType, bptContours)
-QM_ENUM_COUNT_FROM_LAST(TBitmapPositionOrigin, bpoRightBottom)
 QM_ENUM_COUNT_FROM_LAST(TCompleteCompositesAction, ccCompositeData)
-QM_ENUM_COUNT_FROM_LAST(TOrderAction, oaDown)
-QM_ENUM_COUNT_FROM_LAST(TAlignAction, aaAlignBottom)
-QM_ENUM_COUNT_FROM_LAST(TDistributeAction, daVertically)
-QM_ENUM_COUNT_FROM_LAST(TCornerKind, ckRightBottom)
-QM_ENUM_COUNT_FROM_LAST(TWorkingPoint, wpControlPoint)
 QM_ENUM_COUNT_FROM_LAST(TCoverageKind, ckBoth)
 QM_ENUM_COUNT_FROM_LAST(TUserSelector, usRotateAndSkew)
 QM_ENUM_COUNT_FROM_LAST(TPointSelectionMode, psmRotateAndSkew)
@@ -464,22 +411,10 @@ QM_ENUM_COUNT_FROM_LAST(TContourSelectionMode, csmRotateAndSkew)
 QM_ENUM_COUNT_FROM_LAST(TElementSelectionMode, smColorSVG)
 QM_ENUM_COUNT_FROM_LAST(TLayerChange, lcNext)
 QM_ENUM_COUNT_FROM_LAST(TTransformAction, taComplete)
-QM_ENUM_COUNT_FROM_LAST(TGlyphType, gtHybrid)
 QM_ENUM_COUNT_FROM_LAST(TBezierCurve, bcCubicCFF)
 QM_ENUM_COUNT_FROM_LAST(TPreferredBezierCurve, pbcCubicCFF)
 QM_ENUM_COUNT_FROM_LAST(TOutlineState, osRecursiveCheck)
 QM_ENUM_COUNT_FROM_LAST(TValidationDetailType, dtCoordinate)
-
-#undef QM_ENUM_COUNT_FROM_LAST
-
-// The value of a stored ordinal: False (value untouched) for an ordinal the enumeration does not have.
-template <class E> bool TryOrdinalToEnum(int64_t ordinal, E& value) {
-    if (ordinal < 0 || ordinal >= TEnumTraits<E>::Count) {
-        return false;
-    }
-    value = static_cast<E>(ordinal);
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Records

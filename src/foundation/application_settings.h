@@ -6,9 +6,8 @@
 //
 // The object has no lock: the main thread writes it and workers only read single settings.
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_records.h"
 #include "foundation/base_application_settings.h"
+#include "foundation/settings_enums.h"
 
 #include <cstdint>
 #include <memory>
