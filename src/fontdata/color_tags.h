@@ -10,7 +10,7 @@
 //   TTagSettings  int32 version (1), int32 count, per entry uint32 ARGB colour and a counted UTF-16 string
 //   TTagObject    uint16 tag type (ordinal of TTagType), uint32 data
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/color_tag_type.h"
 #include "foundation/colors.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"

@@ -13,9 +13,9 @@
 //
 // All records are plain values; a default-constructed record is in its Init state.
 
+#include "fontdata/color_tag_type.h"
 #include "fontdata/font_data_enums.h"
 #include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_records.h"
 #include "fontdata/font_streams.h"
 
 #include <cstdint>

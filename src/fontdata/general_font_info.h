@@ -2,7 +2,7 @@
 // The summary of one font file (names, style, weight, kind of font data) that the quick font-information
 // readers and the font lists fill, and its owning list.
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/font_kinds.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

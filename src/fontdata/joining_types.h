@@ -2,7 +2,7 @@
 // TUnicodeArabicShapingEntries: the joining type of each character, from a file in the layout of
 // ArabicShaping.txt. The list is sorted by code point when it is loaded, never on a look-up, so
 // concurrent look-ups (binary searches) need no lock.
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/open_type_joining_types.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
 

@@ -11,7 +11,7 @@
 // added. A uint32 offset above 0x7FFFFFFF keeps its bits in the signed item; readers of the glyph data
 // check every offset against the data they have.
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/table_records.h"
 #include "foundation/integer_list.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 // GlobalUnicodeNames is the one instance; the global font-data module creates and loads it. The
 // functions that take no table read it by default; without it (nullptr) they see an empty table.
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/value_lists.h"
 #include "rtl/lists.h"
 
 #include <array>

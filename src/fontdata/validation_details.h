@@ -3,7 +3,7 @@
 // point of a contour or a bare coordinate, each with the caption the problem report shows.
 
 #include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/issue_kinds.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

@@ -3,7 +3,8 @@
 //
 // Project streams, undo entries, settings and the panels store enumerations by ordinal. Each header that
 // declares such an enumeration states its count beside it with QM_ENUM_COUNT_FROM_LAST, so whoever sees
-// the enumeration sees its count too.
+// the enumeration sees its count too. A set of such an enumeration (TSet) has bit n for the value of
+// ordinal n.
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 //
 // A tolerance that is not finite and greater than 0 raises EArgumentException before anything changes.
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/bezier_curves.h"
 
 namespace qm {
 

@@ -1,6 +1,7 @@
 #include "geometry/contour_editing.h"
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/bezier_curves.h"
+#include "fontdata/line_double.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
 #include "geometry/plane_geometry.h"

@@ -1,6 +1,7 @@
 #include "geometry/contour_hits.h"
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/bezier_curves.h"
+#include "fontdata/line_double.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"

@@ -2,7 +2,7 @@
 
 #include "geometry/curve_approximation.h"
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/line_double.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"

@@ -7,7 +7,7 @@
 // The tolerances differ from one operation to the next on purpose (box margins of 1e-5 and 0.001,
 // strict SamePoint against inclusive SameValueFine); each is documented where it applies.
 //
-// Lines (TLineDouble) and cross areas (TCrossArea) are the records of fontdata/font_data_types_records.h;
+// Lines (TLineDouble) and cross areas (TCrossArea) are the records of fontdata/line_double.h;
 // they are only declared here, so callers that build them include that header.
 
 #include "fontdata/font_data_types.h"

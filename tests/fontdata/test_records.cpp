@@ -1,7 +1,26 @@
 // The shared enumerations (value counts and the ordinals streams store), the checked ordinal conversion,
 // and the initialisers and accessors of the shared records.
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/bezier_curves.h"
+#include "fontdata/color_tag_type.h"
+#include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/font_kinds.h"
+#include "fontdata/font_properties.h"
+#include "fontdata/glyph_command_options.h"
+#include "fontdata/glyph_drawing.h"
+#include "fontdata/glyph_metrics.h"
+#include "fontdata/issue_kinds.h"
+#include "fontdata/layer_kinds.h"
+#include "fontdata/line_double.h"
+#include "fontdata/model_changes.h"
+#include "fontdata/open_type_joining_types.h"
+#include "fontdata/outline_overlaps.h"
+#include "fontdata/selection_modes.h"
+#include "fontdata/state_flags.h"
+#include "fontdata/table_records.h"
+#include "fontdata/view_states.h"
+#include "foundation/settings_enums.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 
 #include "geometry/contour_segments.h"
 
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/bezier_curves.h"
+#include "fontdata/line_double.h"
 #include "foundation/integer_list.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"

@@ -15,8 +15,10 @@
 // kinds); OutlineContours is filled only at the very end, so an exception or a False result leaves it as
 // it was.
 
+#include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/line_double.h"
+#include "fontdata/outline_overlaps.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/outline_contours_list.h"
 

@@ -14,8 +14,9 @@
 // Everything here raises the runtime's Exception class with the messages below; index arguments outside
 // a list raise the list's index error. Working objects belong to one thread at a time.
 
+#include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
-#include "fontdata/font_data_types_records.h"
+#include "fontdata/line_double.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"
