@@ -17,6 +17,321 @@
 
 namespace qm {
 
+// Every setting of TAppSettings, in the order settings.json holds them: X(type, name, default). The
+// class declares a field of each and VisitSettings visits each under its name, so a setting is added,
+// renamed or given another default here alone. Enumerations are stored by ordinal; their headers state
+// how many values they have.
+#define QM_APP_SETTINGS(X)                                                                                   \
+    /* Switches that are on by default. */                                                                   \
+    X(bool, OnStartupShowWelcome, true)                                                                      \
+    X(bool, OnStartupOpenFonts, true)                                                                        \
+    X(bool, FontOpenFriendlyGlyphNames, true)                                                                \
+    X(bool, FontExportExcludeLegacy, true)                                                                   \
+    X(bool, FontExportExcludeUnusedGlyphs, true)                                                             \
+    X(bool, FontExportForceNotdef, true)                                                                     \
+    X(bool, InstallFontsInFontsFolder, true)                                                                 \
+    X(bool, VectorImageEPSForceRepositioning, true)                                                          \
+    X(bool, ShowRulers, true)                                                                                \
+    X(bool, ShowScrollbars, true)                                                                            \
+    X(bool, OverviewShowSample, true)                                                                        \
+    X(bool, TransformLockAspectRatio, true)                                                                  \
+    X(bool, PreviewSampleUseKerning, true)                                                                   \
+    X(bool, FilledOutline, true)                                                                             \
+    X(bool, EnableGlyphProblemDetection, true)                                                               \
+    X(bool, GlyphNamesOptionsCS, true)                                                                       \
+    X(bool, LocalExtremeCoordinatesDetection, true)                                                          \
+    X(bool, TestDuplicateComponents, true)                                                                   \
+    X(bool, TestEmptyComponents, true)                                                                       \
+    X(bool, TestScaledComponents, true)                                                                      \
+    X(bool, TestDuplicateContours, true)                                                                     \
+    X(bool, TestContoursWithOneOrTwoPoints, true)                                                            \
+    X(bool, TestContoursWithIncorrectDirection, true)                                                        \
+    X(bool, TestSuspiciousPoints, true)                                                                      \
+    X(bool, TestIncompatibleLayers, true)                                                                    \
+    X(bool, TestSelectValidationIssues, true)                                                                \
+    X(bool, WarnBeforeAnchorDelete, true)                                                                    \
+    X(bool, WarnBeforeCloseOpenTypeDesigner, true)                                                           \
+    X(bool, WarnImportSmallImage, true)                                                                      \
+    X(bool, ExportGlyphPropertiesIncludeColumnNames, true)                                                   \
+    X(bool, ExportGlyphPropertiesExcludeUnencoded, true)                                                     \
+    X(bool, KerningShowBearingLines, true)                                                                   \
+    X(bool, KerningShowBaseLine, true)                                                                       \
+    X(bool, OTDFillGlyphOutlines, true)                                                                      \
+    X(bool, OpenTypeDesignerLayoutMode, true)                                                                \
+    X(bool, OpenTypeCompilerIgnoreUnknownGlyphs, true)                                                       \
+    X(bool, OpenTypeProofingSpecialFill, true)                                                               \
+    X(bool, OpenTypeProofingCompact, true)                                                                   \
+    X(bool, OpenTypeProofingFilter, true)                                                                    \
+    X(bool, OpenTypeGeneratorIncludeAnchorBased, true)                                                       \
+    X(bool, OpenTypeGeneratorIncludeCapitalSpacing, true)                                                    \
+    X(bool, OpenTypeGeneratorIncludeCursive, true)                                                           \
+    X(bool, OpenTypeGeneratorIncludeFractions, true)                                                         \
+    X(bool, OpenTypeGeneratorIncludeAltFractions, true)                                                      \
+    X(bool, OpenTypeGeneratorIncludeLnum, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeOnum, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeTnum, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludePnum, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeSinf, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeZero, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeLoclCommon, true)                                                        \
+    X(bool, OpenTypeGeneratorIncludeLoclCustom, true)                                                        \
+    X(bool, OpenTypeGeneratorIncludeAalt, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeLiga, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeHlig, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeDlig, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeSmallCapitals, true)                                                     \
+    X(bool, OpenTypeGeneratorIncludePetiteCapitals, true)                                                    \
+    X(bool, OpenTypeGeneratorIncludeSubs, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeSups, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeStylisticSets, true)                                                     \
+    X(bool, OpenTypeGeneratorIncludeSalt, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeCharacterVariants, true)                                                 \
+    X(bool, OpenTypeGeneratorIncludeCase, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeTitl, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeSwsh, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeOrnaments, true)                                                         \
+    X(bool, OpenTypeGeneratorIncludeNalt, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeOrdinals, true)                                                          \
+    X(bool, OpenTypeGeneratorIncludeOrdinalsExt, true)                                                       \
+    X(bool, OpenTypeGeneratorIncludeInit, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeMedi, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeFina, true)                                                              \
+    X(bool, OpenTypeGeneratorIncludeIsol, true)                                                              \
+    X(bool, InstalledFontsShowPreview, true)                                                                 \
+    X(bool, ShowToolbarStatus, true)                                                                         \
+    X(bool, GroupManagerSorted, true)                                                                        \
+    /* Switches that are off by default. */                                                                  \
+    X(bool, FontEnableOpenContours, false)                                                                   \
+    X(bool, FontExportCompressOTLF, false)                                                                   \
+    X(bool, FontExportFlattenComponents, false)                                                              \
+    X(bool, FontExportCalcOverlap, false)                                                                    \
+    X(bool, PreviewWritingDirectionVertical, false)                                                          \
+    X(bool, FontTestUnderline, false)                                                                        \
+    X(bool, FontTestStrikeThrough, false)                                                                    \
+    X(bool, FontTestRightToLeftReadingOrder, false)                                                          \
+    X(bool, VectorImageEPSReset, false)                                                                      \
+    X(bool, CustomNamingShowOutputContent, false)                                                            \
+    X(bool, OverviewSmoothGlyphs, false)                                                                     \
+    X(bool, InsertGlyphsRanges, false)                                                                       \
+    X(bool, NewFontIncludeOutlines, false)                                                                   \
+    X(bool, GlyphCaptionAuto, false)                                                                         \
+    X(bool, PreviewSampleTextFlowRTL, false)                                                                 \
+    X(bool, ShowConnectionsBetweenPoints, false)                                                             \
+    X(bool, ShowFirstAndLastPointIndicators, false)                                                          \
+    X(bool, GlyphFillApplyAll, false)                                                                        \
+    X(bool, ForceLightGlyphBackground, false)                                                                \
+    X(bool, PanoseValueHexadecimal, false)                                                                   \
+    X(bool, UnicodeRangesSort, false)                                                                        \
+    X(bool, CodePageRangesSort, false)                                                                       \
+    X(bool, AutoKerningExcludeLowerUpper, false)                                                             \
+    X(bool, AutoKerningExcludeLowerLower, false)                                                             \
+    X(bool, AutoKerningUseBaseMetrics, false)                                                                \
+    X(bool, AutoKerningAllowForPositiveKerningValues, false)                                                 \
+    X(bool, AutoKerningBreakGroups, false)                                                                   \
+    X(bool, AutoKerningHarmonizeValues, false)                                                               \
+    X(bool, AutoMetricsExcludeEmptyGlyphs, false)                                                            \
+    X(bool, AutoMetricsSetLSBAtX0, false)                                                                    \
+    X(bool, PasteSpecialGlyphName, false)                                                                    \
+    X(bool, PasteSpecialNoteTagExport, false)                                                                \
+    X(bool, PasteSpecialGlyphOTType, false)                                                                  \
+    X(bool, PasteSpecialExpressions, false)                                                                  \
+    X(bool, PasteSpecialColorOutlines, false)                                                                \
+    X(bool, PasteSpecialCodepoints, false)                                                                   \
+    X(bool, PasteSpecialAllLayers, false)                                                                    \
+    X(bool, PasteSpecialOutlineData, false)                                                                  \
+    X(bool, PasteSpecialOutlineDecompose, false)                                                             \
+    X(bool, PasteSpecialMetrics, false)                                                                      \
+    X(bool, PasteSpecialAnchors, false)                                                                      \
+    X(bool, PasteSpecialMask, false)                                                                         \
+    X(bool, EditAcrossLayers, false)                                                                         \
+    X(bool, AlwaysCreateBackupCopy, false)                                                                   \
+    X(bool, ImportImageInvertBitmap, false)                                                                  \
+    X(bool, DefaultNamingCopyrightIncluded, false)                                                           \
+    X(bool, DefaultNamingTrademarkIncluded, false)                                                           \
+    X(bool, DefaultVendorIDIncluded, false)                                                                  \
+    X(bool, DefaultVendorIncluded, false)                                                                    \
+    X(bool, DefaultVendorURLIncluded, false)                                                                 \
+    X(bool, DefaultNamingLicenseAgreementIncluded, false)                                                    \
+    X(bool, DefaultNamingLicenseAgreementLinkIncluded, false)                                                \
+    X(bool, DefaultNamingFontDesignerIncluded, false)                                                        \
+    X(bool, DefaultNamingFontDesignerLinkIncluded, false)                                                    \
+    X(bool, ShowIntersections, false)                                                                        \
+    X(bool, ShowWarningPoints, false)                                                                        \
+    X(bool, GlyphNamesOptionsRE, false)                                                                      \
+    X(bool, DiagonalRedundantOnCurvePointsDetection, false)                                                  \
+    X(bool, DiagonalRedundantOffCurvePointsDetection, false)                                                 \
+    X(bool, TestIntersectingComponents, false)                                                               \
+    X(bool, TestOffCurveExtremeCoordinates, false)                                                           \
+    X(bool, TestRedundantPoints, false)                                                                      \
+    X(bool, TestDuplicateKnots, false)                                                                       \
+    X(bool, TestIntersectingCoordinates, false)                                                              \
+    X(bool, TestUnbalancedComponents, false)                                                                 \
+    X(bool, TestFixDetectedProblems, false)                                                                  \
+    X(bool, WarnWhenOpening10OrMoreFonts, false)                                                             \
+    X(bool, ExportGlyphPropertiesExcludePUA, false)                                                          \
+    X(bool, KerningShowGridLines, false)                                                                     \
+    X(bool, KerningShowAnchorCloud, false)                                                                   \
+    X(bool, LockToolbars, false)                                                                             \
+    X(bool, OpenTypeGeneratorIncludeFractionsAdv, false)                                                     \
+    X(bool, OpenTypeDesignerCollapsedScripts, false)                                                         \
+    X(bool, OpenTypeDesignerCollapsedFeatures, false)                                                        \
+    X(bool, OpenTypeDesignerCollapsedLookups, false)                                                         \
+    X(bool, OpenTypeDesignerCollapsedVariations, false)                                                      \
+    /* Numbers, sizes and widths. */                                                                         \
+    X(int32_t, PreviewFontSize, 24)                                                                          \
+    X(int32_t, PreviewFeatures, 1)                                                                           \
+    X(int32_t, CodePointNotation, 1)                                                                         \
+    X(int32_t, FreeDrawBrushWidth, 64)                                                                       \
+    X(int32_t, InsertGlyphsCB1, 1)                                                                           \
+    X(int32_t, InsertGlyphsCB2, 1)                                                                           \
+    X(int32_t, PreviewSampleFontSize, 32)                                                                    \
+    X(int32_t, ThemeIndex, 3)                                                                                \
+    X(int32_t, ImportImageThreshold, 192)                                                                    \
+    X(int32_t, ExchangeOutlineFormat, 1)                                                                     \
+    X(int32_t, DefaultPersFontEmbeddingItemIndex, 1)                                                         \
+    X(int32_t, ValidationMaxNumberOfPoints, 1000)                                                            \
+    X(int32_t, ValidationMaxNumberOfContours, 100)                                                           \
+    X(int32_t, ValidationMaxNumberOfCompositeGlyphMembers, 25)                                               \
+    X(int32_t, GlyphFillAlpha, 26)                                                                           \
+    X(int32_t, SelectCompositeFontZoom, 32)                                                                  \
+    X(int32_t, PreviewTWFeaturesWidth, 200)                                                                  \
+    X(int32_t, ExportGlyphPropertiesScope, 1)                                                                \
+    X(int32_t, ExportGlyphPropertiesColumns, 11)                                                             \
+    X(int32_t, CompleteCompositesAction, 1)                                                                  \
+    X(int32_t, OverviewFontZoom, 48)                                                                         \
+    X(int32_t, OverviewCategoryWidth, -250)                                                                  \
+    X(int32_t, OpenTypeDesignerTreeWidth, 320)                                                               \
+    X(int32_t, OpenTypeDesignerPreviewHeight, 150)                                                           \
+    X(int32_t, OpenTypeDesignerPreviewSampleFontSize, 32)                                                    \
+    X(int32_t, OpenTypeDesignerPairWidth, 145)                                                               \
+    X(int32_t, OpenTypeDesignerSingleWidth, 145)                                                             \
+    X(int32_t, OpenTypeDesignerMarkWidth, 240)                                                               \
+    X(int32_t, OpenTypeDesignerSimpleWidth, 145)                                                             \
+    X(int32_t, OpenTypeCompilerType, 1)                                                                      \
+    X(int32_t, OpenTypeProofingPreviewHeight, 120)                                                           \
+    X(int32_t, OpenTypeProofingFontSize, 32)                                                                 \
+    X(int32_t, InstalledFontsPreviewHeight, -1)                                                              \
+    /* Numbers that start at 0: counters, pages, choices and offsets. */                                     \
+    X(int32_t, SessionCount, 0)                                                                              \
+    X(int32_t, FontTestID, 0)                                                                                \
+    X(int32_t, OptionsPage, 0)                                                                               \
+    X(int32_t, SettingsPage, 0)                                                                              \
+    X(int32_t, ExportSettingsPage, 0)                                                                        \
+    X(int32_t, InsertGlyphsPage, 0)                                                                          \
+    X(int32_t, AutoKerningWhiteSpace, 0)                                                                     \
+    X(int32_t, AutoKerningMinAbsKernValue, 0)                                                                \
+    X(int32_t, AutoKerningReplaceKerning, 0)                                                                 \
+    X(int32_t, AutoKerningReplacePercentage, 0)                                                              \
+    X(int32_t, AutoKerningHarmonizeValue, 0)                                                                 \
+    X(int32_t, AutoMetricsOpticalFactor, 0)                                                                  \
+    X(int32_t, AutoMetricsOpticalFigures, 0)                                                                 \
+    X(int32_t, AutoMetricsOptionIndex, 0)                                                                    \
+    X(int32_t, AutoMetricsWhiteSpaceBefore, 0)                                                               \
+    X(int32_t, AutoMetricsWhiteSpaceAfter, 0)                                                                \
+    X(int32_t, AutoMetricsFixedAW, 0)                                                                        \
+    X(int32_t, AutoMetricsFixedAH, 0)                                                                        \
+    X(int32_t, PasteSpecialDestination, 0)                                                                   \
+    X(int32_t, PasteSpecialCodepointsOption, 0)                                                              \
+    X(int32_t, PasteSpecialMetricsOption, 0)                                                                 \
+    X(int32_t, ThemeMode, 0)                                                                                 \
+    X(int32_t, ImportImageErode, 0)                                                                          \
+    X(int32_t, ImportImageGlyphPositionX, 0)                                                                 \
+    X(int32_t, ImportImageGlyphPositionY, 0)                                                                 \
+    X(int32_t, ImportImageImportMode, 0)                                                                     \
+    X(int32_t, ImportImageSmoothFilter, 0)                                                                   \
+    X(int32_t, ExportGlyphPropertiesExportFormat, 0)                                                         \
+    X(int32_t, ExportGlyphPropertiesOrdering, 0)                                                             \
+    X(int32_t, ExportGlyphPropertiesFileFormat, 0)                                                           \
+    X(int32_t, ExportGlyphPropertiesEnclosure, 0)                                                            \
+    X(int32_t, AddCharactersSelectedCharacter, 0)                                                            \
+    X(int32_t, OpenTypeGeneratorCPSPKind, 0)                                                                 \
+    X(int32_t, GlyphOutlineFillMode, 0)                                                                      \
+    X(int32_t, OpenTypeDesignerSingleKind, 0)                                                                \
+    X(int32_t, OpenTypeDesignerPairKindFirst, 0)                                                             \
+    X(int32_t, OpenTypeDesignerPairKindSecond, 0)                                                            \
+    /* Scales, positions and distances. LastUpdateCheck is a date-time: days since 1899-12-30. */            \
+    X(double, VectorImageEPSPixelsPerEm, 512.0)                                                              \
+    X(double, VectorImageEPSOriginX, 100.0)                                                                  \
+    X(double, VectorImageEPSOriginY, 600.0)                                                                  \
+    X(double, ImportImageResize, 1.0)                                                                        \
+    X(double, ImportImageMultiplier, 4.0)                                                                    \
+    X(double, MaximumRedundantOnCurvePointsDistance, 0.8)                                                    \
+    X(double, MaximumRedundantOffCurvePointsDistance, 0.2)                                                   \
+    X(double, BackgroundInitScale, 1.0)                                                                      \
+    X(double, OverviewGridZoom, 1.0)                                                                         \
+    X(double, SelectCompositeGridZoom, 1.0)                                                                  \
+    X(double, OpenTypeGeneratorCPSPPerc, 5.0)                                                                \
+    X(double, OpenTypeDesignerZoomFactor, 0.0)                                                               \
+    X(double, LastUpdateCheck, 0.0)                                                                          \
+    /* Texts. */                                                                                             \
+    X(std::u16string, ActiveChannel, u"stable")                                                              \
+    X(std::u16string, OverviewSampleFont, u"Arial")                                                          \
+    X(std::u16string, PreviewSampleText, u"The quick brown fox.")                                            \
+    X(std::u16string, InstalledFontsPreviewText, u"The quick brown fox jumps...")                            \
+    X(std::u16string, DefaultNamingCopyrightText, u"Typeface © (your company). <year>. All Rights Reserved") \
+    X(std::u16string, DefaultNamingTrademarkText, u"<font family>® Trademark of (your company).")            \
+    X(std::u16string, DefaultPersVendorIDText, u"Zt  ")                                                      \
+    /* Texts that start empty: folders, histories, names and the recent-file lists (Recents64B). */          \
+    X(std::u16string, Language, u"")                                                                         \
+    X(std::u16string, FilesFromLastTime2, u"")                                                               \
+    X(std::u16string, PreviewFeatureTags, u"")                                                               \
+    X(std::u16string, OverviewColCat, u"")                                                                   \
+    X(std::u16string, CustomColors, u"")                                                                     \
+    X(std::u16string, SampleFileName, u"")                                                                   \
+    X(std::u16string, OpenDialogInitialDir, u"")                                                             \
+    X(std::u16string, OpenDialogInitialDirTransform, u"")                                                    \
+    X(std::u16string, OpenDialogInitialDirImportImage, u"")                                                  \
+    X(std::u16string, OpenDialogInitialDirNamingField, u"")                                                  \
+    X(std::u16string, OpenDialogInitialDirAutoKerning, u"")                                                  \
+    X(std::u16string, OpenDialogInitialDirExtractFromTTC, u"")                                               \
+    X(std::u16string, OpenDialogInitialDirOpenTypeScripts, u"")                                              \
+    X(std::u16string, OpenDialogInitialDirUVS, u"")                                                          \
+    X(std::u16string, OpenDialogInitialDirNew, u"")                                                          \
+    X(std::u16string, SaveDialogInitialDirNew, u"")                                                          \
+    X(std::u16string, AutoKerningImportFilename, u"")                                                        \
+    X(std::u16string, AutoMetricsOpticalPreview, u"")                                                        \
+    X(std::u16string, DefaultPersVendorText, u"")                                                            \
+    X(std::u16string, DefaultPersVendorURLText, u"")                                                         \
+    X(std::u16string, DefaultNamingLicenseAgreementText, u"")                                                \
+    X(std::u16string, DefaultNamingLicenseAgreementLinkText, u"")                                            \
+    X(std::u16string, DefaultNamingFontDesignerText, u"")                                                    \
+    X(std::u16string, DefaultNamingFontDesignerLinkText, u"")                                                \
+    X(std::u16string, GlyphNamesHistorySearch, u"")                                                          \
+    X(std::u16string, GlyphNamesHistoryReplace, u"")                                                         \
+    X(std::u16string, AddCharactersSelectedFont, u"")                                                        \
+    X(std::u16string, KerningFolderImport, u"")                                                              \
+    X(std::u16string, KerningFolderExport, u"")                                                              \
+    X(std::u16string, OTLFEditorSettings, u"")                                                               \
+    X(std::u16string, OpenTypeDesignerPreviewScript, u"")                                                    \
+    X(std::u16string, OpenTypeDesignerPreviewLanguage, u"")                                                  \
+    X(std::u16string, OpenTypeDesignerPreviewSampleText, u"")                                                \
+    X(std::u16string, InstalledFontsColumns, u"")                                                            \
+    X(std::u16string, ExternalsLocation1, u"")                                                               \
+    X(std::u16string, ExternalsTitle1, u"")                                                                  \
+    X(std::u16string, ExternalsLocation2, u"")                                                               \
+    X(std::u16string, ExternalsTitle2, u"")                                                                  \
+    X(std::u16string, ExternalsLocation3, u"")                                                               \
+    X(std::u16string, ExternalsTitle3, u"")                                                                  \
+    X(std::u16string, OpenTypeDesignerSingleFilter, u"")                                                     \
+    X(std::u16string, OpenTypeDesignerPairFilterFirst, u"")                                                  \
+    X(std::u16string, OpenTypeDesignerPairFilterSecond, u"")                                                 \
+    X(std::u16string, Recents64B, u"")                                                                       \
+    /* Choices, the export delimiter and colours (32-bit ARGB). */                                           \
+    X(TSupportedThemes, ActiveTheme, TSupportedThemes::fvtDefault)                                           \
+    X(TGlyphCaptionType, GlyphCaptionType, TGlyphCaptionType::gctGlyphName)                                  \
+    X(TGlyphCaptionType, SelectCompositeGlyphCaptionType, TGlyphCaptionType::gctGlyphName)                   \
+    X(TGlyphDrawMode, GlyphDrawMode, TGlyphDrawMode::gdmColorIfAvailable)                                    \
+    X(TWorkingPoint, TransformWorkingPoint, TWorkingPoint::wpCenter)                                         \
+    X(TBitmapPositionOrigin, ImportImageBitmapPositionOrigin, TBitmapPositionOrigin::bpoLeftBottom)          \
+    X(TBitmapPositionType, ImportImageBitmapPositionType, TBitmapPositionType::bptContours)                  \
+    X(char16_t, ExportGlyphPropertiesDelimiter, u'\t')                                                       \
+    X(TAlphaColor, KerningColorGridLines, 0xFFC0C0C0)                                                        \
+    X(TAlphaColor, KerningColorBackground, 0xFFFFFFFF)                                                       \
+    X(TAlphaColor, KerningColorBaseLine, 0xFFFF0000)                                                         \
+    X(TAlphaColor, KerningColorAnchorCloud, 0xFF80B0F0)                                                      \
+    X(TAlphaColor, OTDGlyphFillColor, 0xFF000000)                                                            \
+    X(TAlphaColor, BackgroundInitColor, 0xFF000000)
+
 class TRecentFiles;
 
 class TAppSettings : public TBaseAppSettings {
@@ -33,322 +348,10 @@ public:
 
     void VisitSettings(TSettingsVisitor& aVisitor) override;
 
-    // Switches that are on by default.
-    bool OnStartupShowWelcome = true;
-    bool OnStartupOpenFonts = true;
-    bool FontOpenFriendlyGlyphNames = true;
-    bool FontExportExcludeLegacy = true;
-    bool FontExportExcludeUnusedGlyphs = true;
-    bool FontExportForceNotdef = true;
-    bool InstallFontsInFontsFolder = true;
-    bool VectorImageEPSForceRepositioning = true;
-    bool ShowRulers = true;
-    bool ShowScrollbars = true;
-    bool OverviewShowSample = true;
-    bool TransformLockAspectRatio = true;
-    bool PreviewSampleUseKerning = true;
-    bool FilledOutline = true;
-    bool EnableGlyphProblemDetection = true;
-    bool GlyphNamesOptionsCS = true;
-    bool LocalExtremeCoordinatesDetection = true;
-    bool TestDuplicateComponents = true;
-    bool TestEmptyComponents = true;
-    bool TestScaledComponents = true;
-    bool TestDuplicateContours = true;
-    bool TestContoursWithOneOrTwoPoints = true;
-    bool TestContoursWithIncorrectDirection = true;
-    bool TestSuspiciousPoints = true;
-    bool TestIncompatibleLayers = true;
-    bool TestSelectValidationIssues = true;
-    bool WarnBeforeAnchorDelete = true;
-    bool WarnBeforeCloseOpenTypeDesigner = true;
-    bool WarnImportSmallImage = true;
-    bool ExportGlyphPropertiesIncludeColumnNames = true;
-    bool ExportGlyphPropertiesExcludeUnencoded = true;
-    bool KerningShowBearingLines = true;
-    bool KerningShowBaseLine = true;
-    bool OTDFillGlyphOutlines = true;
-    bool OpenTypeDesignerLayoutMode = true;
-    bool OpenTypeCompilerIgnoreUnknownGlyphs = true;
-    bool OpenTypeProofingSpecialFill = true;
-    bool OpenTypeProofingCompact = true;
-    bool OpenTypeProofingFilter = true;
-    bool OpenTypeGeneratorIncludeAnchorBased = true;
-    bool OpenTypeGeneratorIncludeCapitalSpacing = true;
-    bool OpenTypeGeneratorIncludeCursive = true;
-    bool OpenTypeGeneratorIncludeFractions = true;
-    bool OpenTypeGeneratorIncludeAltFractions = true;
-    bool OpenTypeGeneratorIncludeLnum = true;
-    bool OpenTypeGeneratorIncludeOnum = true;
-    bool OpenTypeGeneratorIncludeTnum = true;
-    bool OpenTypeGeneratorIncludePnum = true;
-    bool OpenTypeGeneratorIncludeSinf = true;
-    bool OpenTypeGeneratorIncludeZero = true;
-    bool OpenTypeGeneratorIncludeLoclCommon = true;
-    bool OpenTypeGeneratorIncludeLoclCustom = true;
-    bool OpenTypeGeneratorIncludeAalt = true;
-    bool OpenTypeGeneratorIncludeLiga = true;
-    bool OpenTypeGeneratorIncludeHlig = true;
-    bool OpenTypeGeneratorIncludeDlig = true;
-    bool OpenTypeGeneratorIncludeSmallCapitals = true;
-    bool OpenTypeGeneratorIncludePetiteCapitals = true;
-    bool OpenTypeGeneratorIncludeSubs = true;
-    bool OpenTypeGeneratorIncludeSups = true;
-    bool OpenTypeGeneratorIncludeStylisticSets = true;
-    bool OpenTypeGeneratorIncludeSalt = true;
-    bool OpenTypeGeneratorIncludeCharacterVariants = true;
-    bool OpenTypeGeneratorIncludeCase = true;
-    bool OpenTypeGeneratorIncludeTitl = true;
-    bool OpenTypeGeneratorIncludeSwsh = true;
-    bool OpenTypeGeneratorIncludeOrnaments = true;
-    bool OpenTypeGeneratorIncludeNalt = true;
-    bool OpenTypeGeneratorIncludeOrdinals = true;
-    bool OpenTypeGeneratorIncludeOrdinalsExt = true;
-    bool OpenTypeGeneratorIncludeInit = true;
-    bool OpenTypeGeneratorIncludeMedi = true;
-    bool OpenTypeGeneratorIncludeFina = true;
-    bool OpenTypeGeneratorIncludeIsol = true;
-    bool InstalledFontsShowPreview = true;
-    bool ShowToolbarStatus = true;
-    bool GroupManagerSorted = true;
-
-    // Switches that are off by default.
-    bool FontEnableOpenContours = false;
-    bool FontExportCompressOTLF = false;
-    bool FontExportFlattenComponents = false;
-    bool FontExportCalcOverlap = false;
-    bool PreviewWritingDirectionVertical = false;
-    bool FontTestUnderline = false;
-    bool FontTestStrikeThrough = false;
-    bool FontTestRightToLeftReadingOrder = false;
-    bool VectorImageEPSReset = false;
-    bool CustomNamingShowOutputContent = false;
-    bool OverviewSmoothGlyphs = false;
-    bool InsertGlyphsRanges = false;
-    bool NewFontIncludeOutlines = false;
-    bool GlyphCaptionAuto = false;
-    bool PreviewSampleTextFlowRTL = false;
-    bool ShowConnectionsBetweenPoints = false;
-    bool ShowFirstAndLastPointIndicators = false;
-    bool GlyphFillApplyAll = false;
-    bool ForceLightGlyphBackground = false;
-    bool PanoseValueHexadecimal = false;
-    bool UnicodeRangesSort = false;
-    bool CodePageRangesSort = false;
-    bool AutoKerningExcludeLowerUpper = false;
-    bool AutoKerningExcludeLowerLower = false;
-    bool AutoKerningUseBaseMetrics = false;
-    bool AutoKerningAllowForPositiveKerningValues = false;
-    bool AutoKerningBreakGroups = false;
-    bool AutoKerningHarmonizeValues = false;
-    bool AutoMetricsExcludeEmptyGlyphs = false;
-    bool AutoMetricsSetLSBAtX0 = false;
-    bool PasteSpecialGlyphName = false;
-    bool PasteSpecialNoteTagExport = false;
-    bool PasteSpecialGlyphOTType = false;
-    bool PasteSpecialExpressions = false;
-    bool PasteSpecialColorOutlines = false;
-    bool PasteSpecialCodepoints = false;
-    bool PasteSpecialAllLayers = false;
-    bool PasteSpecialOutlineData = false;
-    bool PasteSpecialOutlineDecompose = false;
-    bool PasteSpecialMetrics = false;
-    bool PasteSpecialAnchors = false;
-    bool PasteSpecialMask = false;
-    bool EditAcrossLayers = false;
-    bool AlwaysCreateBackupCopy = false;
-    bool ImportImageInvertBitmap = false;
-    bool DefaultNamingCopyrightIncluded = false;
-    bool DefaultNamingTrademarkIncluded = false;
-    bool DefaultVendorIDIncluded = false;
-    bool DefaultVendorIncluded = false;
-    bool DefaultVendorURLIncluded = false;
-    bool DefaultNamingLicenseAgreementIncluded = false;
-    bool DefaultNamingLicenseAgreementLinkIncluded = false;
-    bool DefaultNamingFontDesignerIncluded = false;
-    bool DefaultNamingFontDesignerLinkIncluded = false;
-    bool ShowIntersections = false;
-    bool ShowWarningPoints = false;
-    bool GlyphNamesOptionsRE = false;
-    bool DiagonalRedundantOnCurvePointsDetection = false;
-    bool DiagonalRedundantOffCurvePointsDetection = false;
-    bool TestIntersectingComponents = false;
-    bool TestOffCurveExtremeCoordinates = false;
-    bool TestRedundantPoints = false;
-    bool TestDuplicateKnots = false;
-    bool TestIntersectingCoordinates = false;
-    bool TestUnbalancedComponents = false;
-    bool TestFixDetectedProblems = false;
-    bool WarnWhenOpening10OrMoreFonts = false;
-    bool ExportGlyphPropertiesExcludePUA = false;
-    bool KerningShowGridLines = false;
-    bool KerningShowAnchorCloud = false;
-    bool LockToolbars = false;
-    bool OpenTypeGeneratorIncludeFractionsAdv = false;
-    bool OpenTypeDesignerCollapsedScripts = false;
-    bool OpenTypeDesignerCollapsedFeatures = false;
-    bool OpenTypeDesignerCollapsedLookups = false;
-    bool OpenTypeDesignerCollapsedVariations = false;
-
-    // Numbers, sizes and widths.
-    int32_t PreviewFontSize = 24;
-    int32_t PreviewFeatures = 1;
-    int32_t CodePointNotation = 1;
-    int32_t FreeDrawBrushWidth = 64;
-    int32_t InsertGlyphsCB1 = 1;
-    int32_t InsertGlyphsCB2 = 1;
-    int32_t PreviewSampleFontSize = 32;
-    int32_t ThemeIndex = 3;
-    int32_t ImportImageThreshold = 192;
-    int32_t ExchangeOutlineFormat = 1;
-    int32_t DefaultPersFontEmbeddingItemIndex = 1;
-    int32_t ValidationMaxNumberOfPoints = 1000;
-    int32_t ValidationMaxNumberOfContours = 100;
-    int32_t ValidationMaxNumberOfCompositeGlyphMembers = 25;
-    int32_t GlyphFillAlpha = 26;
-    int32_t SelectCompositeFontZoom = 32;
-    int32_t PreviewTWFeaturesWidth = 200;
-    int32_t ExportGlyphPropertiesScope = 1;
-    int32_t ExportGlyphPropertiesColumns = 11;
-    int32_t CompleteCompositesAction = 1;
-    int32_t OverviewFontZoom = 48;
-    int32_t OverviewCategoryWidth = -250;
-    int32_t OpenTypeDesignerTreeWidth = 320;
-    int32_t OpenTypeDesignerPreviewHeight = 150;
-    int32_t OpenTypeDesignerPreviewSampleFontSize = 32;
-    int32_t OpenTypeDesignerPairWidth = 145;
-    int32_t OpenTypeDesignerSingleWidth = 145;
-    int32_t OpenTypeDesignerMarkWidth = 240;
-    int32_t OpenTypeDesignerSimpleWidth = 145;
-    int32_t OpenTypeCompilerType = 1;
-    int32_t OpenTypeProofingPreviewHeight = 120;
-    int32_t OpenTypeProofingFontSize = 32;
-    int32_t InstalledFontsPreviewHeight = -1;
-
-    // Numbers that start at 0: counters, pages, choices and offsets.
-    int32_t SessionCount = 0;
-    int32_t FontTestID = 0;
-    int32_t OptionsPage = 0;
-    int32_t SettingsPage = 0;
-    int32_t ExportSettingsPage = 0;
-    int32_t InsertGlyphsPage = 0;
-    int32_t AutoKerningWhiteSpace = 0;
-    int32_t AutoKerningMinAbsKernValue = 0;
-    int32_t AutoKerningReplaceKerning = 0;
-    int32_t AutoKerningReplacePercentage = 0;
-    int32_t AutoKerningHarmonizeValue = 0;
-    int32_t AutoMetricsOpticalFactor = 0;
-    int32_t AutoMetricsOpticalFigures = 0;
-    int32_t AutoMetricsOptionIndex = 0;
-    int32_t AutoMetricsWhiteSpaceBefore = 0;
-    int32_t AutoMetricsWhiteSpaceAfter = 0;
-    int32_t AutoMetricsFixedAW = 0;
-    int32_t AutoMetricsFixedAH = 0;
-    int32_t PasteSpecialDestination = 0;
-    int32_t PasteSpecialCodepointsOption = 0;
-    int32_t PasteSpecialMetricsOption = 0;
-    int32_t ThemeMode = 0;
-    int32_t ImportImageErode = 0;
-    int32_t ImportImageGlyphPositionX = 0;
-    int32_t ImportImageGlyphPositionY = 0;
-    int32_t ImportImageImportMode = 0;
-    int32_t ImportImageSmoothFilter = 0;
-    int32_t ExportGlyphPropertiesExportFormat = 0;
-    int32_t ExportGlyphPropertiesOrdering = 0;
-    int32_t ExportGlyphPropertiesFileFormat = 0;
-    int32_t ExportGlyphPropertiesEnclosure = 0;
-    int32_t AddCharactersSelectedCharacter = 0;
-    int32_t OpenTypeGeneratorCPSPKind = 0;
-    int32_t GlyphOutlineFillMode = 0;
-    int32_t OpenTypeDesignerSingleKind = 0;
-    int32_t OpenTypeDesignerPairKindFirst = 0;
-    int32_t OpenTypeDesignerPairKindSecond = 0;
-
-    // Scales, positions and distances. LastUpdateCheck is a date-time: days since 1899-12-30.
-    double VectorImageEPSPixelsPerEm = 512.0;
-    double VectorImageEPSOriginX = 100.0;
-    double VectorImageEPSOriginY = 600.0;
-    double ImportImageResize = 1.0;
-    double ImportImageMultiplier = 4.0;
-    double MaximumRedundantOnCurvePointsDistance = 0.8;
-    double MaximumRedundantOffCurvePointsDistance = 0.2;
-    double BackgroundInitScale = 1.0;
-    double OverviewGridZoom = 1.0;
-    double SelectCompositeGridZoom = 1.0;
-    double OpenTypeGeneratorCPSPPerc = 5.0;
-    double OpenTypeDesignerZoomFactor = 0.0;
-    double LastUpdateCheck = 0.0;
-
-    // Texts.
-    std::u16string ActiveChannel = u"stable";
-    std::u16string OverviewSampleFont = u"Arial";
-    std::u16string PreviewSampleText = u"The quick brown fox.";
-    std::u16string InstalledFontsPreviewText = u"The quick brown fox jumps...";
-    std::u16string DefaultNamingCopyrightText = u"Typeface © (your company). <year>. All Rights Reserved";
-    std::u16string DefaultNamingTrademarkText = u"<font family>® Trademark of (your company).";
-    std::u16string DefaultPersVendorIDText = u"Zt  ";
-
-    // Texts that start empty: folders, histories, names and the recent-file lists (Recents64B).
-    std::u16string Language;
-    std::u16string FilesFromLastTime2;
-    std::u16string PreviewFeatureTags;
-    std::u16string OverviewColCat;
-    std::u16string CustomColors;
-    std::u16string SampleFileName;
-    std::u16string OpenDialogInitialDir;
-    std::u16string OpenDialogInitialDirTransform;
-    std::u16string OpenDialogInitialDirImportImage;
-    std::u16string OpenDialogInitialDirNamingField;
-    std::u16string OpenDialogInitialDirAutoKerning;
-    std::u16string OpenDialogInitialDirExtractFromTTC;
-    std::u16string OpenDialogInitialDirOpenTypeScripts;
-    std::u16string OpenDialogInitialDirUVS;
-    std::u16string OpenDialogInitialDirNew;
-    std::u16string SaveDialogInitialDirNew;
-    std::u16string AutoKerningImportFilename;
-    std::u16string AutoMetricsOpticalPreview;
-    std::u16string DefaultPersVendorText;
-    std::u16string DefaultPersVendorURLText;
-    std::u16string DefaultNamingLicenseAgreementText;
-    std::u16string DefaultNamingLicenseAgreementLinkText;
-    std::u16string DefaultNamingFontDesignerText;
-    std::u16string DefaultNamingFontDesignerLinkText;
-    std::u16string GlyphNamesHistorySearch;
-    std::u16string GlyphNamesHistoryReplace;
-    std::u16string AddCharactersSelectedFont;
-    std::u16string KerningFolderImport;
-    std::u16string KerningFolderExport;
-    std::u16string OTLFEditorSettings;
-    std::u16string OpenTypeDesignerPreviewScript;
-    std::u16string OpenTypeDesignerPreviewLanguage;
-    std::u16string OpenTypeDesignerPreviewSampleText;
-    std::u16string InstalledFontsColumns;
-    std::u16string ExternalsLocation1;
-    std::u16string ExternalsTitle1;
-    std::u16string ExternalsLocation2;
-    std::u16string ExternalsTitle2;
-    std::u16string ExternalsLocation3;
-    std::u16string ExternalsTitle3;
-    std::u16string OpenTypeDesignerSingleFilter;
-    std::u16string OpenTypeDesignerPairFilterFirst;
-    std::u16string OpenTypeDesignerPairFilterSecond;
-    std::u16string Recents64B;
-
-    // Choices, the export delimiter and colours (32-bit ARGB).
-    TSupportedThemes ActiveTheme = TSupportedThemes::fvtDefault;
-    TGlyphCaptionType GlyphCaptionType = TGlyphCaptionType::gctGlyphName;
-    TGlyphCaptionType SelectCompositeGlyphCaptionType = TGlyphCaptionType::gctGlyphName;
-    TGlyphDrawMode GlyphDrawMode = TGlyphDrawMode::gdmColorIfAvailable;
-    TWorkingPoint TransformWorkingPoint = TWorkingPoint::wpCenter;
-    TBitmapPositionOrigin ImportImageBitmapPositionOrigin = TBitmapPositionOrigin::bpoLeftBottom;
-    TBitmapPositionType ImportImageBitmapPositionType = TBitmapPositionType::bptContours;
-    char16_t ExportGlyphPropertiesDelimiter = u'\t';
-    TAlphaColor KerningColorGridLines = 0xFFC0C0C0;
-    TAlphaColor KerningColorBackground = 0xFFFFFFFF;
-    TAlphaColor KerningColorBaseLine = 0xFFFF0000;
-    TAlphaColor KerningColorAnchorCloud = 0xFF80B0F0;
-    TAlphaColor OTDGlyphFillColor = 0xFF000000;
-    TAlphaColor BackgroundInitColor = 0xFF000000;
+    // The fields of QM_APP_SETTINGS, with their defaults.
+#define QM_APP_SETTING_FIELD(Type, Name, Default) Type Name = Default;
+    QM_APP_SETTINGS(QM_APP_SETTING_FIELD)
+#undef QM_APP_SETTING_FIELD
 
 protected:
     // Fills the empty dialog folders, counts the session and restores the recent-file lists.

@@ -212,9 +212,11 @@ bool AppSettingsReadFile(const std::filesystem::path& path, std::string& bytes) 
 
 TBaseAppSettings::~TBaseAppSettings() = default;
 
+// Each setting is stored under the name of its field.
 void TBaseAppSettings::VisitSettings(TSettingsVisitor& aVisitor) {
-    aVisitor.Visit("UpdateCheckInterval", UpdateCheckInterval);
-    aVisitor.Visit("FactoryDefaults", FactoryDefaults);
+#define QM_VISIT_BASE_APP_SETTING(Type, Name, Default) aVisitor.VisitField(#Name, Name);
+    QM_BASE_APP_SETTINGS(QM_VISIT_BASE_APP_SETTING)
+#undef QM_VISIT_BASE_APP_SETTING
 }
 
 void TBaseAppSettings::AfterLoad() {}

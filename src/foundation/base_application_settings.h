@@ -10,9 +10,11 @@
 // save never leaves half a file. Neither operation raises.
 
 #include "foundation/colors.h"
+#include "foundation/enum_ordinals.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace qm {
 
@@ -37,7 +39,24 @@ public:
         VisitOrdinal(aName, ordinal, static_cast<uint8_t>(static_cast<uint8_t>(aLast) + 1));
         aValue = static_cast<E>(ordinal);
     }
+
+    // A field of a settings list: an enumeration by its ordinal, up to the last value its header states;
+    // any other field by its type.
+    template <class T> void VisitField(const char* aName, T& aValue) {
+        if constexpr (std::is_enum_v<T>) {
+            VisitEnum(aName, aValue, static_cast<T>(TEnumTraits<T>::Count - 1));
+        } else {
+            Visit(aName, aValue);
+        }
+    }
 };
+
+// The settings of the base, first in settings.json: X(type, name, default), as QM_APP_SETTINGS.
+#define QM_BASE_APP_SETTINGS(X)                                                                              \
+    /* Days between update checks; 0 or less: never. */                                                      \
+    X(int32_t, UpdateCheckInterval, 7)                                                                       \
+    /* Set when the user asked at start-up to reset the settings; the next save clears it. */                \
+    X(bool, FactoryDefaults, false)
 
 class TBaseAppSettings {
 public:
@@ -48,10 +67,10 @@ public:
     TBaseAppSettings& operator=(const TBaseAppSettings&) = delete;
     virtual ~TBaseAppSettings();
 
-    // Days between update checks; 0 or less: never.
-    int32_t UpdateCheckInterval = 7;
-    // Set when the user asked at start-up to reset the settings; the next save clears it.
-    bool FactoryDefaults = false;
+    // The fields of QM_BASE_APP_SETTINGS, with their defaults.
+#define QM_BASE_APP_SETTING_FIELD(Type, Name, Default) Type Name = Default;
+    QM_BASE_APP_SETTINGS(QM_BASE_APP_SETTING_FIELD)
+#undef QM_BASE_APP_SETTING_FIELD
 
     // settings.json in the settings folder.
     static std::u16string SettingsFileName();
