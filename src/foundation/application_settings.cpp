@@ -14,11 +14,10 @@ namespace qm {
 
 namespace {
 
-constexpr char kAppSettingsBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kAppSettingsBase64LineLength = 76;
+constexpr char kStandardBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr size_t kBase64MimeLineLength = 76;
 
-int AppSettingsBase64Value(char16_t c) {
+int StandardBase64DigitValue(char16_t c) {
     if (c >= u'A' && c <= u'Z') {
         return c - u'A';
     }
@@ -37,7 +36,7 @@ int AppSettingsBase64Value(char16_t c) {
     return -1;
 }
 
-[[noreturn]] void AppSettingsRaiseBase64Error() {
+[[noreturn]] void RaiseRecentsNotBase64() {
     throw EConvertError(u"Recents64B is not valid Base64 text");
 }
 
@@ -55,19 +54,19 @@ std::u16string AppSettingsEncodeBase64(const std::vector<uint8_t>& aBytes) {
         if (n > 2) {
             group |= aBytes[i + 2];
         }
-        plain += static_cast<char16_t>(kAppSettingsBase64Alphabet[(group >> 18) & 0x3F]);
-        plain += static_cast<char16_t>(kAppSettingsBase64Alphabet[(group >> 12) & 0x3F]);
-        plain += n > 1 ? static_cast<char16_t>(kAppSettingsBase64Alphabet[(group >> 6) & 0x3F]) : u'=';
-        plain += n > 2 ? static_cast<char16_t>(kAppSettingsBase64Alphabet[group & 0x3F]) : u'=';
+        plain += static_cast<char16_t>(kStandardBase64Alphabet[(group >> 18) & 0x3F]);
+        plain += static_cast<char16_t>(kStandardBase64Alphabet[(group >> 12) & 0x3F]);
+        plain += n > 1 ? static_cast<char16_t>(kStandardBase64Alphabet[(group >> 6) & 0x3F]) : u'=';
+        plain += n > 2 ? static_cast<char16_t>(kStandardBase64Alphabet[group & 0x3F]) : u'=';
     }
     // The line break separates lines; the last line has none.
     std::u16string text;
-    text.reserve(plain.size() + plain.size() / kAppSettingsBase64LineLength * 2);
-    for (size_t i = 0; i < plain.size(); i += kAppSettingsBase64LineLength) {
+    text.reserve(plain.size() + plain.size() / kBase64MimeLineLength * 2);
+    for (size_t i = 0; i < plain.size(); i += kBase64MimeLineLength) {
         if (i > 0) {
             text += u"\r\n";
         }
-        text.append(plain, i, kAppSettingsBase64LineLength);
+        text.append(plain, i, kBase64MimeLineLength);
     }
     return text;
 }
@@ -85,14 +84,14 @@ std::vector<uint8_t> AppSettingsDecodeBase64(std::u16string_view aText) {
         if (c == u'=') {
             // Padding fills the third and fourth place of the last group only.
             if (count < 2) {
-                AppSettingsRaiseBase64Error();
+                RaiseRecentsNotBase64();
             }
             ++padding;
             ++count;
         } else {
-            const int value = AppSettingsBase64Value(c);
+            const int value = StandardBase64DigitValue(c);
             if (value < 0 || padding > 0) {
-                AppSettingsRaiseBase64Error();
+                RaiseRecentsNotBase64();
             }
             group |= static_cast<uint32_t>(value) << (6 * (3 - count));
             ++count;
@@ -113,7 +112,7 @@ std::vector<uint8_t> AppSettingsDecodeBase64(std::u16string_view aText) {
         }
     }
     if (count != 0) {
-        AppSettingsRaiseBase64Error();
+        RaiseRecentsNotBase64();
     }
     return bytes;
 }

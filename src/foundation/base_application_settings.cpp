@@ -22,18 +22,18 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kAppSettingsBom = "\xEF\xBB\xBF";
+constexpr std::string_view kSettingsFileByteOrderMark = "\xEF\xBB\xBF";
 // Far beyond any real settings file; a larger one is not read, so a damaged file cannot exhaust memory.
-constexpr std::uintmax_t kAppSettingsMaxFileSize = 64u * 1024u * 1024u;
-constexpr int kAppSettingsIndent = 2;
+constexpr std::uintmax_t kMaxSettingsFileSize = 64u * 1024u * 1024u;
+constexpr int kSettingsJsonIndent = 2;
 
-std::filesystem::path AppSettingsPath(const std::u16string& fileName) {
+std::filesystem::path Utf16Path(const std::u16string& fileName) {
     return std::filesystem::path(Utf16ToUtf8(fileName));
 }
 
 // The top-level members of a JSON object whose values are not arrays or objects (no setting holds
 // one). Nested values are walked but not kept, so the memory used follows the settings, not the file.
-class TAppSettingsMemberCollector : public nlohmann::json_sax<nlohmann::json> {
+class TJsonTopLevelMemberCollector : public nlohmann::json_sax<nlohmann::json> {
 public:
     std::unordered_map<std::string, nlohmann::json> Members;
     bool RootIsObject = false;
@@ -98,9 +98,9 @@ private:
 };
 
 // Assigns the collected members to the fields; a member of the wrong type or range is skipped.
-class TAppSettingsJsonReader : public TSettingsVisitor {
+class TSettingsJsonReader : public TSettingsVisitor {
 public:
-    explicit TAppSettingsJsonReader(const std::unordered_map<std::string, nlohmann::json>& members)
+    explicit TSettingsJsonReader(const std::unordered_map<std::string, nlohmann::json>& members)
         : fMembers(members) {}
 
     void Visit(const char* aName, bool& aValue) override {
@@ -176,7 +176,7 @@ private:
     const std::unordered_map<std::string, nlohmann::json>& fMembers;
 };
 
-class TAppSettingsJsonWriter : public TSettingsVisitor {
+class TSettingsJsonWriter : public TSettingsVisitor {
 public:
     nlohmann::ordered_json Root = nlohmann::ordered_json::object();
 
@@ -192,10 +192,10 @@ public:
 };
 
 // The file's bytes, or false when it cannot be read (or is too large to be a settings file).
-bool AppSettingsReadFile(const std::filesystem::path& path, std::string& bytes) {
+bool ReadSettingsFileBytes(const std::filesystem::path& path, std::string& bytes) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kAppSettingsMaxFileSize) {
+    if (error || size > kMaxSettingsFileSize) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -225,7 +225,7 @@ void TBaseAppSettings::BeforeSave() {}
 
 std::u16string TBaseAppSettings::SettingsFileName() {
     const std::filesystem::path path =
-        AppSettingsPath(TSystemUtils::GetSettingsFolder()) / Utf16ToUtf8(kSettingsFileName);
+        Utf16Path(TSystemUtils::GetSettingsFolder()) / Utf16ToUtf8(kSettingsFileName);
     return Utf8ToUtf16(path.string());
 }
 
@@ -247,25 +247,25 @@ void TBaseAppSettings::SaveToFile() {
 
 void TBaseAppSettings::LoadFromFile(const std::u16string& aFileName) {
     try {
-        const std::filesystem::path path = AppSettingsPath(aFileName);
+        const std::filesystem::path path = Utf16Path(aFileName);
         std::error_code error;
         if (std::filesystem::exists(path, error)) {
             std::string bytes;
-            if (!AppSettingsReadFile(path, bytes)) {
+            if (!ReadSettingsFileBytes(path, bytes)) {
                 return;
             }
             std::string_view text(bytes);
-            if (text.starts_with(kAppSettingsBom)) {
-                text.remove_prefix(kAppSettingsBom.size());
+            if (text.starts_with(kSettingsFileByteOrderMark)) {
+                text.remove_prefix(kSettingsFileByteOrderMark.size());
             }
             // The text is taken as UTF-8: malformed sequences become U+FFFD instead of failing the
             // whole file.
             const std::string utf8 = Utf16ToUtf8(Utf8ToUtf16(text));
-            TAppSettingsMemberCollector collector;
+            TJsonTopLevelMemberCollector collector;
             if (!nlohmann::json::sax_parse(utf8, &collector) || !collector.RootIsObject) {
                 return;
             }
-            TAppSettingsJsonReader reader(collector.Members);
+            TSettingsJsonReader reader(collector.Members);
             VisitSettings(reader);
         } else if (error) {
             return;
@@ -279,16 +279,16 @@ void TBaseAppSettings::LoadFromFile(const std::u16string& aFileName) {
 void TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
     try {
         FactoryDefaults = false;
-        const std::filesystem::path path = AppSettingsPath(aFileName);
+        const std::filesystem::path path = Utf16Path(aFileName);
         std::error_code error;
         if (!std::filesystem::exists(path, error) && !path.parent_path().empty()) {
             std::filesystem::create_directories(path.parent_path(), error);
         }
         BeforeSave();
-        TAppSettingsJsonWriter writer;
+        TSettingsJsonWriter writer;
         VisitSettings(writer);
-        std::string bytes(kAppSettingsBom);
-        bytes += writer.Root.dump(kAppSettingsIndent, ' ', false,
+        std::string bytes(kSettingsFileByteOrderMark);
+        bytes += writer.Root.dump(kSettingsJsonIndent, ' ', false,
                                   nlohmann::ordered_json::error_handler_t::replace);
         bytes += '\n';
         WriteFileReplacing(path.string(), bytes, 0600);
