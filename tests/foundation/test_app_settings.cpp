@@ -16,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace qm;
@@ -725,4 +726,59 @@ TEST(AppSettingsBase64, LinesOf76CharactersAndStrictDecoding) {
         SCOPED_TRACE(Utf16ToUtf8(bad));
         EXPECT_THROW(AppSettingsDecodeBase64(bad), EConvertError);
     }
+}
+
+namespace {
+
+// Gives every setting a value other than its default, each of its own kind: switched booleans, numbers
+// moved by their position, texts with a non-ASCII suffix naming the setting, the next ordinal.
+class EverySettingChanger : public TSettingsVisitor {
+public:
+    int Visited = 0;
+    void Visit(const char*, bool& aValue) override {
+        aValue = !aValue;
+        ++Visited;
+    }
+    void Visit(const char*, int32_t& aValue) override { aValue = aValue * 3 + 7 + Visited++; }
+    void Visit(const char*, TAlphaColor& aValue) override { aValue ^= 0x01020304u + Visited++; }
+    void Visit(const char*, double& aValue) override { aValue = aValue * 1.5 + 0.25 + Visited++; }
+    void Visit(const char* aName, std::u16string& aValue) override {
+        ++Visited;
+        if (std::string_view(aName) != "Recents64B") {
+            aValue += u"/\u00E9" + Utf8ToUtf16(aName);
+        }
+    }
+    void Visit(const char*, char16_t& aValue) override {
+        aValue = u'Z';
+        ++Visited;
+    }
+    void VisitOrdinal(const char*, uint8_t& aOrdinal, uint8_t aCount) override {
+        aOrdinal = static_cast<uint8_t>((aOrdinal + 1) % aCount);
+        ++Visited;
+    }
+};
+
+} // namespace
+
+TEST_F(AppSettingsTest, EverySettingChangedLoadsBackAndSavesTheSameBytes) {
+    TAppSettings settings;
+    EverySettingChanger changer;
+    settings.VisitSettings(changer);
+    EXPECT_EQ(changer.Visited, 303);
+    settings.SaveToFile(U16(File));
+    const std::string saved = ReadAll(File);
+
+    TAppSettings loaded;
+    loaded.LoadFromFile(U16(File));
+    // The after-load step counts the session; put it back to compare the rest byte for byte.
+    EXPECT_EQ(loaded.SessionCount, settings.SessionCount + 1);
+    loaded.SessionCount = settings.SessionCount;
+    const std::filesystem::path again = Home / "again.json";
+    loaded.SaveToFile(U16(again));
+    EXPECT_EQ(ReadAll(again), saved);
+    EXPECT_EQ(loaded.ActiveTheme, TSupportedThemes::fvtAluminum);
+    EXPECT_EQ(loaded.ImportImageBitmapPositionType, TBitmapPositionType::bptImage);
+    EXPECT_EQ(loaded.TransformWorkingPoint, TWorkingPoint::wpNone);
+    EXPECT_EQ(loaded.ExportGlyphPropertiesDelimiter, u'Z');
+    EXPECT_EQ(loaded.Language, u"/\u00E9Language");
 }
