@@ -6,31 +6,6 @@ namespace qm {
 
 namespace {
 
-// Digits only, no sign or prefix; values above 0x7FFFFFFF fail rather than wrap.
-int32_t CpHexDigitsToInt(std::u16string_view digits) {
-    if (digits.empty()) {
-        return -1;
-    }
-    int64_t value = 0;
-    for (char16_t c : digits) {
-        int digit;
-        if (c >= u'0' && c <= u'9') {
-            digit = c - u'0';
-        } else if (c >= u'A' && c <= u'F') {
-            digit = c - u'A' + 10;
-        } else if (c >= u'a' && c <= u'f') {
-            digit = c - u'a' + 10;
-        } else {
-            return -1;
-        }
-        value = value * 16 + digit;
-        if (value > INT32_MAX) {
-            return -1;
-        }
-    }
-    return static_cast<int32_t>(value);
-}
-
 bool CpStartsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -102,16 +77,16 @@ int32_t ParseCodePointText(std::u16string_view text) {
     if (!TryStrToInt(text, result)) {
         result = -1;
         if (CpStartsWith(text, u"0x")) {
-            result = CpHexDigitsToInt(text.substr(2));
+            result = static_cast<int32_t>(HexDigitsToInt(text.substr(2)));
         }
     }
     if (result == -1) {
         const std::u16string upper = UpperCase(text);
         if (CpStartsWith(upper, u"UNI")) {
-            result = CpHexDigitsToInt(std::u16string_view(upper).substr(3));
+            result = static_cast<int32_t>(HexDigitsToInt(std::u16string_view(upper).substr(3)));
         }
         if (result == -1 && CpStartsWith(upper, u"U")) {
-            result = CpHexDigitsToInt(std::u16string_view(upper).substr(1));
+            result = static_cast<int32_t>(HexDigitsToInt(std::u16string_view(upper).substr(1)));
         }
     }
     return IsNonCharacterCodePoint(result) ? -1 : result;

@@ -1,5 +1,6 @@
 #include "fontdata/font_streams.h"
 
+#include "foundation/stream_helpers.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -11,49 +12,26 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kFdsCopyChunk = 1 << 20;
-constexpr int64_t kFdsChecksumChunk = 1 << 16;
+constexpr int64_t kMemoryBlockCopyChunk = 1 << 20;
+constexpr int64_t kChecksumReadChunk = 1 << 16;
 // 9999-12-31 23:59:59 in seconds since 1904-01-01.
-constexpr int64_t kFdsLastLongDateTime = 255485145599LL;
-constexpr double kFdsDay1904 = 1462.0;
-constexpr double kFdsSecondsPerDay = 86400.0;
+constexpr int64_t kLastLongDateTime = 255485145599LL;
+constexpr double kLongDateTimeEpochDay = 1462.0;
+constexpr double kLongDateTimeSecondsPerDay = 86400.0;
 
-std::u16string FdsNum(int64_t v) {
-    return IntToStr(v);
-}
-
-[[noreturn]] void FdsRaiseReadError(const char16_t* what, int64_t needed, int64_t available) {
-    throw EReadError(std::u16string(SReadError) + u": " + what + u" needs " + FdsNum(needed) +
-                     (needed == 1 ? u" byte, " : u" bytes, ") + FdsNum(available < 0 ? 0 : available) +
-                     u" left");
-}
-
-// Throws unless the stream holds count more bytes; used before anything is allocated for a count read
-// from the stream.
-void FdsRequireRemaining(TStream& stream, int64_t count, const char16_t* what) {
-    int64_t remaining = stream.Remaining();
-    if (count > remaining) {
-        FdsRaiseReadError(what, count, remaining);
-    }
-}
-
-int32_t FdsOffsetSize(int32_t size) {
+// A size below 2 means 1 byte, above 4 means 4 bytes.
+int32_t ClampedOffsetSize(int32_t size) {
     return size < 2 ? 1 : (size > 4 ? 4 : size);
 }
 
-std::u16string FdsReadUnicodeBE(TStream& stream, int64_t units, const char16_t* what) {
-    std::u16string result;
+std::u16string ReadBigEndianUtf16(TStream& stream, int64_t units, const char16_t* what) {
     if (units <= 0) {
-        return result;
+        return {};
     }
-    FdsRequireRemaining(stream, units * 2, what);
+    RequireRemainingDetailed(stream, units * 2, what);
     std::vector<uint8_t> bytes(static_cast<size_t>(units * 2));
     fds_detail::ReadExact(stream, bytes.data(), units * 2, what);
-    result.resize(static_cast<size_t>(units));
-    for (size_t i = 0; i < result.size(); ++i) {
-        result[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    }
-    return result;
+    return BytesToUtf16(bytes.data(), bytes.size(), true);
 }
 
 } // namespace
@@ -76,15 +54,7 @@ void RaiseFontExceptionFmt(std::u16string_view format, std::initializer_list<TVa
 namespace fds_detail {
 
 void ReadExactSlow(TStream& stream, void* buffer, int64_t count, const char16_t* what) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        int64_t n = stream.Read(p + done, count - done);
-        if (n <= 0) {
-            FdsRaiseReadError(what, count, done);
-        }
-        done += n;
-    }
+    ReadExactOrRaiseDetailed(stream, buffer, count, what);
 }
 
 uint16_t ReadUInt16BESlow(TStream& stream) {
@@ -94,7 +64,7 @@ uint16_t ReadUInt16BESlow(TStream& stream) {
         return 0;
     }
     if (stream.Read(b + 1, 1) <= 0) {
-        FdsRaiseReadError(u"uint16", 2, 1);
+        RaiseDetailedReadError(u"uint16", 2, 1);
     }
     return static_cast<uint16_t>((b[0] << 8) | b[1]);
 }
@@ -109,7 +79,7 @@ int16_t DoubleToF2Dot14Slow(double scaled) {
 // Offsets
 
 uint32_t StreamReadUIntOfSize(TStream& stream, int32_t size) {
-    switch (FdsOffsetSize(size)) {
+    switch (ClampedOffsetSize(size)) {
     case 1:
         return static_cast<uint32_t>(fds_detail::ReadBE<1>(stream, u"offset"));
     case 2:
@@ -122,9 +92,9 @@ uint32_t StreamReadUIntOfSize(TStream& stream, int32_t size) {
 }
 
 void WriteOffsetBE(TStream& stream, uint32_t value, int32_t size) {
-    int32_t n = FdsOffsetSize(size);
+    int32_t n = ClampedOffsetSize(size);
     if (n < 4 && value >> (8 * n) != 0) {
-        throw FontException(u"Offset value " + FdsNum(value) + u" does not fit in " + FdsNum(n) + u" bytes");
+        throw FontException(u"Offset value " + IntToStr(value) + u" does not fit in " + IntToStr(n) + u" bytes");
     }
     switch (n) {
     case 1:
@@ -181,14 +151,14 @@ uint32_t StreamReadUIntBase128(TStream& stream) {
 // LONGDATETIME
 
 TDateTime LongDateTimeToDateTime(int64_t seconds) {
-    if (seconds <= 0 || seconds > kFdsLastLongDateTime) {
-        return kFdsDay1904;
+    if (seconds <= 0 || seconds > kLastLongDateTime) {
+        return kLongDateTimeEpochDay;
     }
-    return static_cast<double>(seconds) / kFdsSecondsPerDay + kFdsDay1904;
+    return static_cast<double>(seconds) / kLongDateTimeSecondsPerDay + kLongDateTimeEpochDay;
 }
 
 int64_t DateTimeToLongDateTime(TDateTime d) {
-    double s = fds_detail::RoundHalfEven((d - kFdsDay1904) * kFdsSecondsPerDay);
+    double s = fds_detail::RoundHalfEven((d - kLongDateTimeEpochDay) * kLongDateTimeSecondsPerDay);
     if (!(s == s)) {
         return 0;
     }
@@ -239,7 +209,7 @@ std::string StreamReadShortAnsiString(TStream& stream) {
 void StreamWriteShortAnsiString(TStream& stream, std::string_view s) {
     if (s.size() > 255) {
         throw FontException(u"A counted byte string holds at most 255 bytes, not " +
-                            FdsNum(static_cast<int64_t>(s.size())));
+                            IntToStr(static_cast<int64_t>(s.size())));
     }
     WriteUInt8(stream, static_cast<uint8_t>(s.size()));
     stream.WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
@@ -249,7 +219,7 @@ std::u16string StreamReadAnsiChars(TStream& stream, int32_t count) {
     if (count <= 0) {
         return {};
     }
-    FdsRequireRemaining(stream, count, u"ANSI text");
+    RequireRemainingDetailed(stream, count, u"ANSI text");
     std::string bytes(static_cast<size_t>(count), '\0');
     fds_detail::ReadExact(stream, bytes.data(), count, u"ANSI text");
     return AnsiToUnicode(bytes);
@@ -261,18 +231,14 @@ void StreamWriteAnsiChars(TStream& stream, std::u16string_view s) {
 }
 
 std::u16string StreamReadUnicodeCharsBigEndian(TStream& stream, int32_t byteLength) {
-    return FdsReadUnicodeBE(stream, byteLength / 2, u"UTF-16BE text");
+    return ReadBigEndianUtf16(stream, byteLength / 2, u"UTF-16BE text");
 }
 
 void StreamWriteUnicodeCharsBigEndian(TStream& stream, std::u16string_view s) {
     if (s.empty()) {
         return;
     }
-    std::vector<uint8_t> bytes(s.size() * 2);
-    for (size_t i = 0; i < s.size(); ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(s[i] >> 8);
-        bytes[2 * i + 1] = static_cast<uint8_t>(s[i]);
-    }
+    const std::vector<uint8_t> bytes = Utf16ToBytes(s, true);
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
@@ -284,7 +250,7 @@ std::u16string StreamReadUnicodeStringBigEndian(TStream& stream) {
 void StreamWriteUnicodeStringBigEndian(TStream& stream, std::u16string_view s) {
     if (s.size() > 32767) {
         throw FontException(u"A UTF-16BE string holds at most 32767 code units, not " +
-                            FdsNum(static_cast<int64_t>(s.size())));
+                            IntToStr(static_cast<int64_t>(s.size())));
     }
     WriteUInt16BE(stream, static_cast<uint16_t>(2 * s.size()));
     StreamWriteUnicodeCharsBigEndian(stream, s);
@@ -310,13 +276,13 @@ uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length) {
     int64_t bytes = length > 0 ? length / 4 * 4 : 0;
     int64_t size = stream.Size();
     if (start < 0 || start > size || bytes > size - start) {
-        FdsRaiseReadError(u"checksum range", bytes, start < 0 || start > size ? 0 : size - start);
+        RaiseDetailedReadError(u"checksum range", bytes, start < 0 || start > size ? 0 : size - start);
     }
     stream.SetPosition(start);
     uint32_t sum = 0;
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(bytes, kFdsChecksumChunk)));
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(bytes, kChecksumReadChunk)));
     while (bytes > 0) {
-        int64_t n = std::min(bytes, kFdsChecksumChunk);
+        int64_t n = std::min(bytes, kChecksumReadChunk);
         fds_detail::ReadExact(stream, chunk.data(), n, u"checksum range");
         for (int64_t i = 0; i < n; i += 4) {
             sum += static_cast<uint32_t>(fds_detail::LoadBE<4>(chunk.data() + i));
@@ -339,7 +305,7 @@ TBinarySearchHeader CalcBinarySearchHeader(int32_t n, int32_t unitSize) {
     int64_t searchRange = int64_t(unitSize) * p;
     int64_t rangeShift = int64_t(unitSize) * (n - p);
     if (!IsUInt16(searchRange) || !IsUInt16(rangeShift)) {
-        throw FontException(u"Binary search header of " + FdsNum(n) + u" entries of " + FdsNum(unitSize) +
+        throw FontException(u"Binary search header of " + IntToStr(n) + u" entries of " + IntToStr(unitSize) +
                             u" bytes does not fit 16 bits");
     }
     return {static_cast<uint16_t>(searchRange), static_cast<uint16_t>(log2p),
@@ -385,39 +351,11 @@ void WriteMatrix(TStream& stream, const TCM& m) {
 }
 
 std::u16string StreamReadUnicodeString(TStream& stream) {
-    int32_t count = StreamReadInteger(stream);
-    std::u16string s;
-    if (count <= 0) {
-        return s;
-    }
-    int64_t bytes = int64_t(count) * 2;
-    FdsRequireRemaining(stream, bytes, u"text");
-    s.resize(static_cast<size_t>(count));
-    fds_detail::ReadExact(stream, s.data(), bytes, u"text");
-    if constexpr (std::endian::native != std::endian::little) {
-        for (char16_t& c : s) {
-            c = static_cast<char16_t>((c >> 8) | (c << 8));
-        }
-    }
-    return s;
+    return ReadUnicodeStringFromStream(stream, TStreamErrorText::Detailed);
 }
 
 void StreamWriteUnicodeString(TStream& stream, std::u16string_view s) {
-    if (s.size() > static_cast<size_t>(INT32_MAX)) {
-        throw EWriteError(u"A text of " + FdsNum(static_cast<int64_t>(s.size())) +
-                          u" code units is too long for a project stream");
-    }
-    StreamWriteInteger(stream, static_cast<int32_t>(s.size()));
-    if (s.empty()) {
-        return;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-        stream.WriteBuffer(s.data(), static_cast<int64_t>(s.size() * 2));
-    } else {
-        for (char16_t c : s) {
-            StreamWriteWord(stream, c);
-        }
-    }
+    WriteUnicodeStringToStream(stream, s, TStreamErrorText::Detailed);
 }
 
 void ReadMemoryStreamBlock(TStream& stream, TMemoryStream& target) {
@@ -427,21 +365,21 @@ void ReadMemoryStreamBlock(TStream& stream, TMemoryStream& target) {
         return;
     }
     if (count > static_cast<uint32_t>(INT32_MAX)) {
-        FdsRaiseReadError(u"memory block", count, stream.Remaining());
+        RaiseDetailedReadError(u"memory block", count, stream.Remaining());
     }
-    FdsRequireRemaining(stream, count, u"memory block");
+    RequireRemainingDetailed(stream, count, u"memory block");
     target.CopyFrom(stream, count);
 }
 
 void WriteMemoryStreamBlock(TStream& stream, TMemoryStream& source) {
     int64_t size = source.Size();
     if (size > INT32_MAX) {
-        throw EWriteError(u"A memory block of " + FdsNum(size) + u" bytes is too large for a project stream");
+        throw EWriteError(u"A memory block of " + IntToStr(size) + u" bytes is too large for a project stream");
     }
     StreamWriteULongBigEndian(stream, static_cast<uint32_t>(size));
     const uint8_t* data = source.Memory();
-    for (int64_t done = 0; done < size; done += kFdsCopyChunk) {
-        stream.WriteBuffer(data + done, std::min(size - done, kFdsCopyChunk));
+    for (int64_t done = 0; done < size; done += kMemoryBlockCopyChunk) {
+        stream.WriteBuffer(data + done, std::min(size - done, kMemoryBlockCopyChunk));
     }
 }
 

@@ -9,28 +9,6 @@ namespace qm {
 
 namespace {
 
-// Exactly the given digits as hexadecimal; -1 when one is no hexadecimal digit.
-int32_t GnHexValue(std::u16string_view digits) {
-    if (digits.empty() || digits.size() > 7) {
-        return -1;
-    }
-    int32_t value = 0;
-    for (char16_t c : digits) {
-        int32_t digit;
-        if (c >= u'0' && c <= u'9') {
-            digit = c - u'0';
-        } else if (c >= u'A' && c <= u'F') {
-            digit = c - u'A' + 10;
-        } else if (c >= u'a' && c <= u'f') {
-            digit = c - u'a' + 10;
-        } else {
-            return -1;
-        }
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 bool GnIsControlName(int32_t cp, std::u16string& name) {
     if (cp == 0) {
         name = u".null";
@@ -107,7 +85,7 @@ bool GlyphNameToCodePoints(std::u16string_view name, TIntegerList& list) {
             return false;
         }
         for (size_t i = 0; i < digits.size(); i += 4) {
-            const int32_t cp = GnHexValue(digits.substr(i, 4));
+            const int32_t cp = static_cast<int32_t>(HexDigitsToInt(digits.substr(i, 4)));
             if (!IsUnicodeScalarValue(cp)) {
                 return false;
             }
@@ -116,7 +94,7 @@ bool GlyphNameToCodePoints(std::u16string_view name, TIntegerList& list) {
         return true;
     }
     if (text.substr(0, 1) == u"u" && text.size() >= 5 && text.size() <= 7) {
-        const int32_t cp = GnHexValue(text.substr(1));
+        const int32_t cp = static_cast<int32_t>(HexDigitsToInt(text.substr(1)));
         if (IsUnicodeScalarValue(cp)) {
             list.Add(cp);
             return true;

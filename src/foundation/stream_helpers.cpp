@@ -4,6 +4,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
+#include "rtl/strings.h"
 
 #include <bit>
 #include <climits>
@@ -13,11 +14,45 @@ namespace qm {
 
 namespace {
 
-[[noreturn]] void HcReadError() {
+[[noreturn]] void RaisePlainReadError() {
     throw EReadError(std::u16string(SReadError));
 }
 
+int32_t LittleEndianInt32(const uint8_t* b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
 } // namespace
+
+void RaiseDetailedReadError(std::u16string_view what, int64_t needed, int64_t available) {
+    throw EReadError(std::u16string(SReadError) + u": " + std::u16string(what) + u" needs " + IntToStr(needed) +
+                     (needed == 1 ? u" byte, " : u" bytes, ") + IntToStr(available < 0 ? 0 : available) +
+                     u" left");
+}
+
+void ReadExactOrRaiseDetailed(TStream& stream, void* buffer, int64_t count, std::u16string_view what) {
+    if (stream.ReadDirect(buffer, count)) {
+        return;
+    }
+    // Byte by byte where the stream gives less than asked, so the error can say how much there was.
+    auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t n = stream.Read(p + done, count - done);
+        if (n <= 0) {
+            RaiseDetailedReadError(what, count, done);
+        }
+        done += n;
+    }
+}
+
+void RequireRemainingDetailed(TStream& stream, int64_t count, std::u16string_view what) {
+    const int64_t remaining = stream.Remaining();
+    if (count > remaining) {
+        RaiseDetailedReadError(what, count, remaining);
+    }
+}
 
 int64_t WriteBufferAt(TStream& stream, const void* buffer, int64_t count, int64_t position) {
     const int64_t here = stream.Position();
@@ -41,12 +76,15 @@ void WriteInt32ToStream(TStream& stream, int32_t value) {
 int32_t ReadInt32FromStream(TStream& stream) {
     uint8_t b[4];
     stream.ReadBuffer(b, 4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return LittleEndianInt32(b);
 }
 
-void WriteUnicodeStringToStream(TStream& stream, std::u16string_view text) {
+void WriteUnicodeStringToStream(TStream& stream, std::u16string_view text, TStreamErrorText errors) {
     if (text.size() > static_cast<size_t>(INT32_MAX)) {
+        if (errors == TStreamErrorText::Detailed) {
+            throw EWriteError(u"A text of " + IntToStr(static_cast<int64_t>(text.size())) +
+                              u" code units is too long for a project stream");
+        }
         throw EWriteError(std::u16string(SWriteError));
     }
     WriteInt32ToStream(stream, static_cast<int32_t>(text.size()));
@@ -56,25 +94,37 @@ void WriteUnicodeStringToStream(TStream& stream, std::u16string_view text) {
     if constexpr (std::endian::native == std::endian::little) {
         stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()) * 2);
     } else {
-        std::vector<uint8_t> bytes(text.size() * 2);
-        for (size_t i = 0; i < text.size(); ++i) {
-            bytes[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
-            bytes[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
-        }
+        const std::vector<uint8_t> bytes = Utf16ToBytes(text, false);
         stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
 }
 
-std::u16string ReadUnicodeStringFromStream(TStream& stream) {
-    const int32_t length = ReadInt32FromStream(stream);
+std::u16string ReadUnicodeStringFromStream(TStream& stream, TStreamErrorText errors) {
+    const bool detailed = errors == TStreamErrorText::Detailed;
+    // The plain form reads with ReadBuffer, which leaves a memory stream where it was when it fails.
+    auto readExact = [&](void* buffer, int64_t count, std::u16string_view what) {
+        if (detailed) {
+            ReadExactOrRaiseDetailed(stream, buffer, count, what);
+        } else {
+            stream.ReadBuffer(buffer, count);
+        }
+    };
+    uint8_t lengthBytes[4];
+    readExact(lengthBytes, 4, u"Integer");
+    const int32_t length = LittleEndianInt32(lengthBytes);
     if (length <= 0) {
         return {};
     }
-    if (length > stream.Remaining() / 2) {
-        HcReadError();
+    const int64_t bytes = static_cast<int64_t>(length) * 2;
+    const int64_t remaining = stream.Remaining();
+    if (bytes > remaining) {
+        if (detailed) {
+            RaiseDetailedReadError(u"text", bytes, remaining);
+        }
+        RaisePlainReadError();
     }
     std::u16string text(static_cast<size_t>(length), u'\0');
-    stream.ReadBuffer(text.data(), static_cast<int64_t>(length) * 2);
+    readExact(text.data(), bytes, u"text");
     if constexpr (std::endian::native != std::endian::little) {
         for (char16_t& c : text) {
             c = static_cast<char16_t>((c >> 8) | (c << 8));
@@ -98,7 +148,7 @@ void ReadStringListFromStream(TStringList& strings, TStream& stream) {
     }
     // Every string takes at least its 4-byte length.
     if (count > stream.Remaining() / 4) {
-        HcReadError();
+        RaisePlainReadError();
     }
     for (int32_t i = 0; i < count; ++i) {
         strings.Add(ReadUnicodeStringFromStream(stream));

@@ -19,19 +19,6 @@ namespace {
 constexpr std::array<uint8_t, 16> kSiAppId = {0x1c, 0xa0, 0x65, 0xac, 0xe6, 0x7b, 0x44, 0x13,
                                               0xa2, 0xb2, 0xc7, 0x2d, 0x4f, 0x06, 0xf4, 0x1f};
 
-int SiHexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The 16 bytes of a machine-id file: exactly 32 hexadecimal digits, then at most a line break.
 bool SiReadMachineId(const std::u16string& fileName, std::array<uint8_t, 16>& id) {
     const int fd = ::open(Utf16ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -53,8 +40,8 @@ bool SiReadMachineId(const std::u16string& fileName, std::array<uint8_t, 16>& id
     }
     bool allZero = true;
     for (size_t i = 0; i < 16; ++i) {
-        const int high = SiHexDigit(text[2 * i]);
-        const int low = SiHexDigit(text[2 * i + 1]);
+        const int high = HexDigitValue(static_cast<unsigned char>(text[2 * i]));
+        const int low = HexDigitValue(static_cast<unsigned char>(text[2 * i + 1]));
         if (high < 0 || low < 0) {
             return false;
         }

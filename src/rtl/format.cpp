@@ -15,10 +15,9 @@ namespace {
 // of blanks.
 constexpr int64_t kFmtMaxField = 1000000;
 
-[[noreturn]] void FmtRaise(std::u16string_view pattern, std::u16string_view format) {
-    std::u16string message(pattern);
-    message.replace(message.find(u"%s"), 2, format);
-    throw EConvertError(message);
+// The patterns are fixed texts with a single %s, so formatting them cannot fail again.
+[[noreturn]] void RaiseFormatStringError(std::u16string_view pattern, std::u16string_view format) {
+    throw EConvertError(Format(pattern, {format}));
 }
 
 // The unsigned pattern of an integer argument: a negative value that fits 32 bits shows as its 32-bit
@@ -83,8 +82,8 @@ public:
     }
 
 private:
-    [[noreturn]] void Invalid() const { FmtRaise(SInvalidFormat, fFormat); }
-    [[noreturn]] void Missing() const { FmtRaise(SArgumentMissing, fFormat); }
+    [[noreturn]] void Invalid() const { RaiseFormatStringError(SInvalidFormat, fFormat); }
+    [[noreturn]] void Missing() const { RaiseFormatStringError(SArgumentMissing, fFormat); }
 
     char16_t Peek() const {
         if (fPos >= fFormat.size()) {

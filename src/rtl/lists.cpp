@@ -1,16 +1,11 @@
 #include "rtl/lists.h"
 
-#include "rtl/strings.h"
+#include "rtl/format.h"
 
 namespace qm {
 
 void RaiseListIndexError(int64_t index, int64_t count) {
-    std::u16string message(SListIndexOutOfRange);
-    const std::u16string largest = IntToStr(count - 1);
-    const std::u16string given = IntToStr(index);
-    message.replace(message.find(u"%d"), 2, given);
-    message.replace(message.find(u"%d"), 2, largest);
-    throw EArgumentOutOfRangeException(std::move(message));
+    throw EArgumentOutOfRangeException(Format(SListIndexOutOfRange, {index, count - 1}));
 }
 
 } // namespace qm

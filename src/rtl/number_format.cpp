@@ -1,6 +1,7 @@
 #include "rtl/number_format.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -641,9 +642,7 @@ double StrToFloat(std::u16string_view text) {
 double StrToFloat(std::u16string_view text, const TFormatSettings& settings) {
     double v = 0;
     if (!TryStrToFloat(text, v, settings)) {
-        std::u16string message(SInvalidFloat);
-        message.replace(message.find(u"%s"), 2, text);
-        throw EConvertError(message);
+        throw EConvertError(Format(SInvalidFloat, {text}));
     }
     return v;
 }

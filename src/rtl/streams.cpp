@@ -2,6 +2,7 @@
 
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 
 #include <cerrno>
@@ -17,12 +18,7 @@ namespace {
 constexpr int64_t kCopyChunk = 1 << 20;
 
 std::u16string FileErrorText(std::u16string_view pattern, const std::u16string& fileName, int error) {
-    std::u16string message(pattern);
-    size_t first = message.find(u"%s");
-    message.replace(first, 2, fileName);
-    size_t second = message.find(u"%s", first + fileName.size());
-    message.replace(second, 2, SysErrorMessage(error));
-    return message;
+    return Format(pattern, {fileName, SysErrorMessage(error)});
 }
 
 } // namespace

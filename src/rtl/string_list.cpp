@@ -2,6 +2,7 @@
 
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
@@ -42,24 +43,10 @@ public:
         return fBigEndian ? std::vector<uint8_t>{0xFE, 0xFF} : std::vector<uint8_t>{0xFF, 0xFE};
     }
     std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(text.size() * 2);
-        for (char16_t c : text) {
-            const auto hi = static_cast<uint8_t>(c >> 8);
-            const auto lo = static_cast<uint8_t>(c & 0xFF);
-            bytes.push_back(fBigEndian ? hi : lo);
-            bytes.push_back(fBigEndian ? lo : hi);
-        }
-        return bytes;
+        return Utf16ToBytes(text, fBigEndian);
     }
     std::u16string GetString(std::span<const uint8_t> bytes) const override {
-        std::u16string text;
-        text.reserve(bytes.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const unsigned a = bytes[i];
-            const unsigned b = bytes[i + 1];
-            text.push_back(static_cast<char16_t>(fBigEndian ? (a << 8) | b : (b << 8) | a));
-        }
+        std::u16string text = BytesToUtf16(bytes.data(), bytes.size(), fBigEndian);
         if (bytes.size() % 2 != 0) {
             text.push_back(0xFFFD);
         }
@@ -84,9 +71,7 @@ public:
 };
 
 [[noreturn]] void SlRaiseIndex(int32_t index) {
-    std::u16string message(SListIndexError);
-    message.replace(message.find(u"%d"), 2, IntToStr(index));
-    throw EListError(message);
+    throw EListError(Format(SListIndexError, {index}));
 }
 
 bool SlStartsWith(std::span<const uint8_t> buffer, const std::vector<uint8_t>& prefix) {
@@ -112,11 +97,7 @@ std::u16string SlQuoted(std::u16string_view text, char16_t quote) {
 }
 
 [[noreturn]] void SlRaiseCreate(const std::u16string& fileName, int error) {
-    std::u16string message(SFCreateError);
-    const size_t first = message.find(u"%s");
-    message.replace(first, 2, fileName);
-    message.replace(message.find(u"%s", first + fileName.size()), 2, SysErrorMessage(error));
-    throw EFCreateError(message);
+    throw EFCreateError(Format(SFCreateError, {fileName, SysErrorMessage(error)}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rtl/strings.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 
 #include <cwctype>
 #include <locale.h>
@@ -31,17 +32,12 @@ bool ParseDigits(std::u16string_view text, int base, uint64_t limit, uint64_t& v
     }
     uint64_t v = 0;
     for (char16_t c : text) {
-        int d;
-        if (c >= u'0' && c <= u'9') {
-            d = c - u'0';
-        } else if (base == 16 && c >= u'a' && c <= u'f') {
-            d = c - u'a' + 10;
-        } else if (base == 16 && c >= u'A' && c <= u'F') {
-            d = c - u'A' + 10;
-        } else {
+        const int d = HexDigitValue(c);
+        if (d < 0 || d >= base) {
             return false;
         }
-        if (v > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) {
+        if (static_cast<uint64_t>(d) > limit ||
+            v > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) {
             return false;
         }
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
@@ -221,6 +217,27 @@ std::string UnicodeToLatin1(std::u16string_view text) {
 
 std::u16string AsciiToUtf16(std::string_view ascii) { return Latin1ToUnicode(ascii); }
 
+std::vector<uint8_t> Utf16ToBytes(std::u16string_view text, bool bigEndian) {
+    std::vector<uint8_t> bytes(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto high = static_cast<uint8_t>(text[i] >> 8);
+        const auto low = static_cast<uint8_t>(text[i] & 0xFF);
+        bytes[2 * i] = bigEndian ? high : low;
+        bytes[2 * i + 1] = bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+std::u16string BytesToUtf16(const uint8_t* bytes, size_t size, bool bigEndian) {
+    std::u16string text(size / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned first = bytes[2 * i];
+        const unsigned second = bytes[2 * i + 1];
+        text[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    return text;
+}
+
 void AppendCodePoint(std::u16string& text, char32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         text.push_back(kReplacement);
@@ -308,6 +325,14 @@ std::u16string IntToHex(uint64_t value, int digits) {
     return result;
 }
 
+int64_t HexDigitsToInt(std::u16string_view digits, int64_t maxValue) {
+    uint64_t value = 0;
+    if (maxValue < 0 || !ParseDigits(digits, 16, static_cast<uint64_t>(maxValue), value)) {
+        return -1;
+    }
+    return static_cast<int64_t>(value);
+}
+
 bool TryStrToInt(std::u16string_view text, int32_t& value) {
     int64_t v;
     if (!ParseInteger(text, INT32_MIN, INT32_MAX, v)) {
@@ -328,9 +353,7 @@ int32_t StrToIntDef(std::u16string_view text, int32_t defaultValue) {
 
 namespace {
 [[noreturn]] void RaiseInvalidInteger(std::u16string_view text) {
-    std::u16string message(SInvalidInteger);
-    message.replace(message.find(u"%s"), 2, text);
-    throw EConvertError(std::move(message));
+    throw EConvertError(Format(SInvalidInteger, {text}));
 }
 } // namespace
 

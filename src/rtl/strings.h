@@ -27,6 +27,11 @@ std::string UnicodeToLatin1(std::u16string_view text);
 // ASCII bytes as text, one code unit per byte.
 std::u16string AsciiToUtf16(std::string_view ascii);
 
+// UTF-16 as bytes, two per code unit, the high byte first when bigEndian; and back: size div 2 code
+// units (an odd last byte is left to the caller).
+std::vector<uint8_t> Utf16ToBytes(std::u16string_view text, bool bigEndian);
+std::u16string BytesToUtf16(const uint8_t* bytes, size_t size, bool bigEndian);
+
 // Code points.
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -38,6 +43,23 @@ std::u16string CodePointToString(char32_t codePoint);
 char32_t NextCodePoint(std::u16string_view text, size_t& i);
 std::u32string Utf16ToUtf32(std::u16string_view text);
 std::u16string Utf32ToUtf16(std::u32string_view text);
+
+// The value of a hexadecimal digit (0-9, A-F, a-f); -1 for any other character.
+constexpr int HexDigitValue(char32_t c) {
+    if (c >= u'0' && c <= u'9') {
+        return static_cast<int>(c - u'0');
+    }
+    if (c >= u'A' && c <= u'F') {
+        return static_cast<int>(c - u'A' + 10);
+    }
+    if (c >= u'a' && c <= u'f') {
+        return static_cast<int>(c - u'a' + 10);
+    }
+    return -1;
+}
+// Hexadecimal digits alone (no sign, prefix or blank) as a number; -1 for no digits, a character that is
+// no hexadecimal digit, or a value above maxValue.
+int64_t HexDigitsToInt(std::u16string_view digits, int64_t maxValue = INT32_MAX);
 
 // Integer text.
 std::u16string IntToStr(int64_t value);

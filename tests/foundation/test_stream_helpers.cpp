@@ -96,6 +96,49 @@ TEST(HelpersClasses, ShortStreamsRaiseReadErrorBeforeAllocating) {
     EXPECT_THROW(ReadInt32FromStream(empty), EReadError);
 }
 
+TEST(HelpersClasses, DetailedErrorsNameTheValue) {
+    // The same bytes as the plain form; only the wording of a failure differs.
+    TMemoryStream plain, detailed;
+    WriteUnicodeStringToStream(plain, u"ab");
+    WriteUnicodeStringToStream(detailed, u"ab", TStreamErrorText::Detailed);
+    EXPECT_EQ(plain.ToBytes(), detailed.ToBytes());
+    detailed.SetPosition(0);
+    EXPECT_EQ(ReadUnicodeStringFromStream(detailed, TStreamErrorText::Detailed), u"ab");
+
+    const struct {
+        std::vector<uint8_t> bytes;
+        std::u16string message;
+    } cases[] = {
+        {{0x01, 0x00}, u"Stream read error: Integer needs 4 bytes, 2 left"},
+        {{0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42}, u"Stream read error: text needs 4 bytes, 3 left"},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, u"Stream read error: text needs 4294967294 bytes, 0 left"},
+    };
+    for (const auto& c : cases) {
+        TBytesStream s(c.bytes);
+        try {
+            ReadUnicodeStringFromStream(s, TStreamErrorText::Detailed);
+            FAIL();
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    TBytesStream one({0x01});
+    try {
+        RequireRemainingDetailed(one, 2, u"pair");
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), u"Stream read error: pair needs 2 bytes, 1 left");
+    }
+    uint8_t b[1];
+    TBytesStream none;
+    try {
+        ReadExactOrRaiseDetailed(none, b, 1, u"byte");
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), u"Stream read error: byte needs 1 byte, 0 left");
+    }
+}
+
 TEST(HelpersClasses, WriteBufferAtPatchesAndReturns) {
     TMemoryStream s;
     WriteInt32ToStream(s, 0);

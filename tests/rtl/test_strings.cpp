@@ -40,6 +40,65 @@ TEST(Strings, IntegerText) {
     EXPECT_THROW(StrToInt(u"x"), EConvertError);
 }
 
+TEST(Strings, HexadecimalDigits) {
+    EXPECT_EQ(HexDigitValue(u'0'), 0);
+    EXPECT_EQ(HexDigitValue(u'9'), 9);
+    EXPECT_EQ(HexDigitValue(u'a'), 10);
+    EXPECT_EQ(HexDigitValue(U'F'), 15);
+    for (char32_t c : {U'g', U'G', U'/', U':', U'@', U'`', U' ', U'\uFF10', static_cast<char32_t>(0xFFFFFFE9u)}) {
+        EXPECT_EQ(HexDigitValue(c), -1) << static_cast<uint32_t>(c);
+    }
+    struct Case {
+        std::u16string digits;
+        int64_t maxValue;
+        int64_t value;
+    } cases[] = {{u"0", INT32_MAX, 0},          {u"1F600", INT32_MAX, 0x1F600},   {u"abCD", INT32_MAX, 0xABCD},
+                 {u"7FFFFFFF", INT32_MAX, INT32_MAX}, {u"80000000", INT32_MAX, -1}, {u"000000041", INT32_MAX, 0x41},
+                 {u"", INT32_MAX, -1},          {u"0x41", INT32_MAX, -1},         {u"-1", INT32_MAX, -1},
+                 {u" 41", INT32_MAX, -1},       {u"10", 15, -1},                  {u"F", 15, 15},
+                 {u"FFFFFFFFFFFFFFF", INT64_MAX, 0xFFFFFFFFFFFFFFFLL}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexDigitsToInt(c.digits, c.maxValue), c.value) << Utf16ToUtf8(c.digits);
+    }
+}
+
+TEST(Strings, Utf16AsBytesInEitherOrder) {
+    const std::u16string text = u"A\u00E9\U0001F600";
+    const std::vector<uint8_t> little = {0x41, 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE};
+    const std::vector<uint8_t> big = {0, 0x41, 0, 0xE9, 0xD8, 0x3D, 0xDE, 0x00};
+    EXPECT_EQ(Utf16ToBytes(text, false), little);
+    EXPECT_EQ(Utf16ToBytes(text, true), big);
+    EXPECT_EQ(BytesToUtf16(little.data(), little.size(), false), text);
+    EXPECT_EQ(BytesToUtf16(big.data(), big.size(), true), text);
+    // An odd last byte is no code unit.
+    EXPECT_EQ(BytesToUtf16(big.data(), 3, true), u"A");
+    EXPECT_EQ(BytesToUtf16(nullptr, 0, true), u"");
+}
+
+TEST(Strings, ConversionErrorsQuoteTheTextAsItIs) {
+    // A per cent sign in the text is the text's own, not a directive.
+    for (const std::u16string text : {u"x", u"5%d", u"%s", u"%"}) {
+        try {
+            StrToInt(text);
+            FAIL();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), u"'" + text + u"' is not a valid integer value");
+        }
+    }
+    try {
+        TFileStream missing(u"/nonexistent-folder/%s.txt", TFileMode::fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot open file \"/nonexistent-folder/%s.txt\". No such file or directory");
+    }
+    try {
+        TFileStream missing(u"/nonexistent-folder/x.txt", TFileMode::fmCreate);
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot create file \"/nonexistent-folder/x.txt\". No such file or directory");
+    }
+}
+
 TEST(Lists, CheckedIndexNamesTheRange) {
     TList<int> list{1, 2, 3};
     try {
