@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qm {
 
@@ -15,12 +16,28 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-constexpr int64_t kRwInitialCapacity = 65536;
-constexpr int64_t kRwGrowStep = 65536;
+constexpr int64_t kWriterInitialCapacity = 65536;
+constexpr int64_t kWriterGrowStep = 65536;
 
-std::u16string RwLetterText(char letter) {
+std::u16string TypeLetterText(char letter) {
     return std::u16string(1, static_cast<char16_t>(letter));
 }
+
+// The type letter of each fixed-size value, for the writer and the reader alike.
+template <class T> constexpr char kTypeLetter = 0;
+template <> constexpr char kTypeLetter<char> = 'a';
+template <> constexpr char kTypeLetter<bool> = 'b';
+template <> constexpr char kTypeLetter<uint8_t> = 'B';
+template <> constexpr char kTypeLetter<uint32_t> = 'c';
+template <> constexpr char kTypeLetter<uint64_t> = 'C';
+template <> constexpr char kTypeLetter<double> = 'E';
+template <> constexpr char kTypeLetter<float> = 'f';
+template <> constexpr char kTypeLetter<int32_t> = 'i';
+template <> constexpr char kTypeLetter<int64_t> = 'I';
+template <> constexpr char kTypeLetter<uint16_t> = 'm';
+template <> constexpr char kTypeLetter<int16_t> = 's';
+template <> constexpr char kTypeLetter<int8_t> = 'S';
+template <> constexpr char kTypeLetter<char16_t> = 'w';
 
 } // namespace
 
@@ -28,11 +45,11 @@ std::u16string RwLetterText(char letter) {
 // TCustomWriter
 
 TCustomWriter::TCustomWriter() {
-    fDataOrg = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kRwInitialCapacity), 1));
+    fDataOrg = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kWriterInitialCapacity), 1));
     if (fDataOrg == nullptr) {
         throw EOutOfMemory(u"Out of memory");
     }
-    fMaxSize = kRwInitialCapacity;
+    fMaxSize = kWriterInitialCapacity;
 }
 
 TCustomWriter::~TCustomWriter() {
@@ -52,7 +69,7 @@ void TCustomWriter::InternalWrite(const void* buffer, int64_t length) {
         RaiseError(u"InternalWrite: invalid length %d", {length});
     }
     if (length > fMaxSize - fSize) {
-        int64_t step = length > 65535 ? length : kRwGrowStep;
+        int64_t step = length > 65535 ? length : kWriterGrowStep;
         if (step > std::numeric_limits<int64_t>::max() - fMaxSize) {
             throw EOutOfMemory(u"Out of memory");
         }
@@ -147,57 +164,61 @@ void TBinaryWriter::WriteNull() {
     }
 }
 
+template <class T> void TBinaryWriter::WriteFixed(T value) {
+    WriteValue(kTypeLetter<T>, &value, sizeof(T));
+}
+
 void TBinaryWriter::Write(char value) {
-    WriteValue('a', &value, 1);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(const std::string& value) {
     WriteValue('A', value.data(), static_cast<int64_t>(value.size()));
 }
 void TBinaryWriter::Write(bool value) {
     uint8_t b = value ? 1 : 0;
-    WriteValue('b', &b, 1);
+    WriteValue(kTypeLetter<bool>, &b, 1);
 }
 void TBinaryWriter::Write(uint8_t value) {
-    WriteValue('B', &value, 1);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(uint32_t value) {
-    WriteValue('c', &value, 4);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(const void* aData, int64_t aSize) {
     WriteValue('x', aData, aSize);
 }
 void TBinaryWriter::Write(double value) {
-    WriteValue('E', &value, 8);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(int32_t value) {
-    WriteValue('i', &value, 4);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(int64_t value) {
-    WriteValue('I', &value, 8);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(const RawByteString& value) {
     WriteValue('r', value.data(), static_cast<int64_t>(value.size()));
 }
 void TBinaryWriter::Write(int8_t value) {
-    WriteValue('S', &value, 1);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(float value) {
-    WriteValue('f', &value, 4);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(int16_t value) {
-    WriteValue('s', &value, 2);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(char16_t value) {
-    WriteValue('w', &value, 2);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(const std::u16string& value) {
     WriteValue('U', value.data(), static_cast<int64_t>(value.size()) * 2);
 }
 void TBinaryWriter::Write(uint16_t value) {
-    WriteValue('m', &value, 2);
+    WriteFixed(value);
 }
 void TBinaryWriter::Write(uint64_t value) {
-    WriteValue('C', &value, 8);
+    WriteFixed(value);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -311,9 +332,7 @@ void TCustomReader::RaiseFormatError(std::u16string_view format, std::initialize
 }
 
 char TCustomReader::ReadAnsiChar() {
-    char v = 0;
-    Read(v);
-    return v;
+    return ReadAs<char>();
 }
 std::string TCustomReader::ReadAnsiString(int64_t aSize) {
     std::string v;
@@ -321,34 +340,22 @@ std::string TCustomReader::ReadAnsiString(int64_t aSize) {
     return v;
 }
 bool TCustomReader::ReadBoolean() {
-    bool v = false;
-    Read(v);
-    return v;
+    return ReadAs<bool>();
 }
 uint8_t TCustomReader::ReadByte() {
-    uint8_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<uint8_t>();
 }
 uint32_t TCustomReader::ReadCardinal() {
-    uint32_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<uint32_t>();
 }
 double TCustomReader::ReadExtended() {
-    double v = 0;
-    Read(v);
-    return v;
+    return ReadAs<double>();
 }
 int64_t TCustomReader::ReadInt64() {
-    int64_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<int64_t>();
 }
 int32_t TCustomReader::ReadInteger() {
-    int32_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<int32_t>();
 }
 RawByteString TCustomReader::ReadRawByteString(int64_t aSize) {
     RawByteString v;
@@ -356,19 +363,13 @@ RawByteString TCustomReader::ReadRawByteString(int64_t aSize) {
     return v;
 }
 int8_t TCustomReader::ReadShortInt() {
-    int8_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<int8_t>();
 }
 float TCustomReader::ReadSingle() {
-    float v = 0;
-    Read(v);
-    return v;
+    return ReadAs<float>();
 }
 int16_t TCustomReader::ReadSmallInt() {
-    int16_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<int16_t>();
 }
 std::u16string TCustomReader::ReadString(int64_t aSize) {
     std::u16string v;
@@ -376,22 +377,16 @@ std::u16string TCustomReader::ReadString(int64_t aSize) {
     return v;
 }
 uint64_t TCustomReader::ReadUInt64() {
-    uint64_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<uint64_t>();
 }
 char16_t TCustomReader::ReadWideChar() {
-    char16_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<char16_t>();
 }
 WideString TCustomReader::ReadWideString(int64_t aSize) {
     return WideString(ReadString(aSize));
 }
 uint16_t TCustomReader::ReadWord() {
-    uint16_t v = 0;
-    Read(v);
-    return v;
+    return ReadAs<uint16_t>();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -403,9 +398,9 @@ uint16_t TCustomReader::ReadWord() {
 namespace {
 
 // Marks a size that no framing supplied.
-constexpr int64_t kRwNoSize = -1;
+constexpr int64_t kNoFramedSize = -1;
 
-bool RwIsIntegerLetter(char letter) {
+bool IsIntegerTypeLetter(char letter) {
     switch (letter) {
     case 'B':
     case 'S':
@@ -421,12 +416,12 @@ bool RwIsIntegerLetter(char letter) {
     }
 }
 
-bool RwIsSignedLetter(char letter) {
+bool IsSignedTypeLetter(char letter) {
     return letter == 'S' || letter == 's' || letter == 'i' || letter == 'I';
 }
 
 // Width in bytes of an integer letter's payload.
-int RwIntegerWidth(char letter) {
+int IntegerLetterWidth(char letter) {
     switch (letter) {
     case 'B':
     case 'S':
@@ -446,7 +441,7 @@ int RwIntegerWidth(char letter) {
 
 char TBinaryReader::BeginToken(char requested, int64_t& size) {
     char letter = requested;
-    size = kRwNoSize;
+    size = kNoFramedSize;
     if (fFramesValues) {
         BeginValue(letter, size);
     }
@@ -454,11 +449,11 @@ char TBinaryReader::BeginToken(char requested, int64_t& size) {
 }
 
 void TBinaryReader::RaiseConversionError(char stored, char requested) const {
-    RaiseFormatError(u"Unable to convert \"%s\" to \"%s\"", {RwLetterText(stored), RwLetterText(requested)});
+    RaiseFormatError(u"Unable to convert \"%s\" to \"%s\"", {TypeLetterText(stored), TypeLetterText(requested)});
 }
 
 uint64_t TBinaryReader::ReadIntegerToken(char stored, bool signExtend) {
-    int width = RwIntegerWidth(stored);
+    int width = IntegerLetterWidth(stored);
     uint64_t bits = 0;
     // Constant sizes let the copies compile to plain loads.
     switch (width) {
@@ -475,7 +470,7 @@ uint64_t TBinaryReader::ReadIntegerToken(char stored, bool signExtend) {
         InternalRead(&bits, width);
         break;
     }
-    if (signExtend && width < 8 && RwIsSignedLetter(stored)) {
+    if (signExtend && width < 8 && IsSignedTypeLetter(stored)) {
         int shift = 64 - 8 * width;
         bits = static_cast<uint64_t>(static_cast<int64_t>(bits << shift) >> shift);
     }
@@ -494,7 +489,7 @@ double TBinaryReader::ReadFloatToken(char stored) {
         return d;
     }
     uint64_t bits = ReadIntegerToken(stored, true);
-    if (RwIsSignedLetter(stored)) {
+    if (IsSignedTypeLetter(stored)) {
         return static_cast<double>(static_cast<int64_t>(bits));
     }
     return static_cast<double>(bits);
@@ -562,124 +557,61 @@ void TBinaryReader::Read(bool& value) {
     }
 }
 
+template <class T> void TBinaryReader::ReadIntegerValue(T& value) {
+    int64_t size;
+    char stored = BeginToken(kTypeLetter<T>, size);
+    if (!IsIntegerTypeLetter(stored) || IntegerLetterWidth(stored) > static_cast<int>(sizeof(T))) {
+        RaiseConversionError(stored, kTypeLetter<T>);
+    }
+    value = static_cast<T>(ReadIntegerToken(stored, std::is_signed_v<T>));
+    if (fFramesValues) {
+        EndValue(stored);
+    }
+}
+
+template <class T> void TBinaryReader::ReadFloatValue(T& value) {
+    int64_t size;
+    char stored = BeginToken(kTypeLetter<T>, size);
+    const bool accepted = IsIntegerTypeLetter(stored) || stored == kTypeLetter<float> ||
+                          (sizeof(T) == sizeof(double) && stored == kTypeLetter<double>);
+    if (!accepted) {
+        RaiseConversionError(stored, kTypeLetter<T>);
+    }
+    value = static_cast<T>(ReadFloatToken(stored));
+    if (fFramesValues) {
+        EndValue(stored);
+    }
+}
+
 void TBinaryReader::Read(uint8_t& value) {
-    int64_t size;
-    char stored = BeginToken('B', size);
-    if (stored != 'B' && stored != 'S') {
-        RaiseConversionError(stored, 'B');
-    }
-    InternalRead(&value, 1);
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(int8_t& value) {
-    int64_t size;
-    char stored = BeginToken('S', size);
-    if (stored != 'B' && stored != 'S') {
-        RaiseConversionError(stored, 'S');
-    }
-    InternalRead(&value, 1);
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(uint16_t& value) {
-    int64_t size;
-    char stored = BeginToken('m', size);
-    if (stored != 'B' && stored != 'S' && stored != 'm' && stored != 's') {
-        RaiseConversionError(stored, 'm');
-    }
-    value = static_cast<uint16_t>(ReadIntegerToken(stored, false));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(int16_t& value) {
-    int64_t size;
-    char stored = BeginToken('s', size);
-    if (stored != 'B' && stored != 'S' && stored != 'm' && stored != 's') {
-        RaiseConversionError(stored, 's');
-    }
-    value = static_cast<int16_t>(ReadIntegerToken(stored, true));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(uint32_t& value) {
-    int64_t size;
-    char stored = BeginToken('c', size);
-    if (!RwIsIntegerLetter(stored) || RwIntegerWidth(stored) > 4) {
-        RaiseConversionError(stored, 'c');
-    }
-    value = static_cast<uint32_t>(ReadIntegerToken(stored, false));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(int32_t& value) {
-    int64_t size;
-    char stored = BeginToken('i', size);
-    if (!RwIsIntegerLetter(stored) || RwIntegerWidth(stored) > 4) {
-        RaiseConversionError(stored, 'i');
-    }
-    value = static_cast<int32_t>(ReadIntegerToken(stored, true));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(int64_t& value) {
-    int64_t size;
-    char stored = BeginToken('I', size);
-    if (!RwIsIntegerLetter(stored)) {
-        RaiseConversionError(stored, 'I');
-    }
-    value = static_cast<int64_t>(ReadIntegerToken(stored, true));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(uint64_t& value) {
-    int64_t size;
-    char stored = BeginToken('C', size);
-    if (!RwIsIntegerLetter(stored)) {
-        RaiseConversionError(stored, 'C');
-    }
-    value = ReadIntegerToken(stored, false);
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadIntegerValue(value);
 }
-
 void TBinaryReader::Read(float& value) {
-    int64_t size;
-    char stored = BeginToken('f', size);
-    if (!RwIsIntegerLetter(stored) && stored != 'f') {
-        RaiseConversionError(stored, 'f');
-    }
-    value = static_cast<float>(ReadFloatToken(stored));
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadFloatValue(value);
 }
-
 void TBinaryReader::Read(double& value) {
-    int64_t size;
-    char stored = BeginToken('E', size);
-    if (!RwIsIntegerLetter(stored) && stored != 'f' && stored != 'E') {
-        RaiseConversionError(stored, 'E');
-    }
-    value = ReadFloatToken(stored);
-    if (fFramesValues) {
-        EndValue(stored);
-    }
+    ReadFloatValue(value);
 }
 
 void TBinaryReader::Read(char16_t& value) {
@@ -759,7 +691,7 @@ void TBinaryReader::Read(void* aData, int64_t aSize) {
     if (stored != 'x') {
         RaiseConversionError(stored, 'x');
     }
-    if (size == kRwNoSize) {
+    if (size == kNoFramedSize) {
         size = aSize;
     } else if (size > aSize) {
         RaiseFormatError(u"Raw data of %d bytes does not fit the buffer of %d bytes", {size, aSize});

@@ -128,6 +128,8 @@ public:
 
 private:
     void WriteValue(char letter, const void* payload, int64_t size);
+    // A number or character: its type letter and its bytes as they are in memory.
+    template <class T> void WriteFixed(T value);
 };
 
 class TCustomReader : public TObjectEx {
@@ -212,6 +214,11 @@ public:
     uint16_t ReadWord();
 
 protected:
+    template <class T> T ReadAs() {
+        T value{};
+        Read(value);
+        return value;
+    }
     // Set by readers whose BeginValue/EndValue consume a framing; the plain reader skips the two calls.
     bool fFramesValues = false;
     [[noreturn]] void RaiseInsufficientData() const;
@@ -259,6 +266,10 @@ private:
     [[noreturn]] void RaiseConversionError(char stored, char requested) const;
     uint64_t ReadIntegerToken(char stored, bool signExtend);
     double ReadFloatToken(char stored);
+    // An integer of type T from any stored integer no wider than T.
+    template <class T> void ReadIntegerValue(T& value);
+    // A float or double from a stored integer, a stored Single or, for a double, a stored Extended.
+    template <class T> void ReadFloatValue(T& value);
     int64_t CheckedStringSize(int64_t size, int64_t unitSize, int64_t aSize);
 };
 
