@@ -6,28 +6,28 @@ namespace qm {
 
 namespace {
 
-bool CpStartsWith(std::u16string_view text, std::u16string_view prefix) {
+bool TextStartsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool CpIsGlyphNameChar(char16_t c) {
+bool IsGlyphNameChar(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' ||
            c == u'_';
 }
 
 // The Windows-1252 byte of one code point ('?' when it has none).
-uint8_t CpAnsiByteOf(int32_t cp) {
+uint8_t AnsiByteOfCodePoint(int32_t cp) {
     const std::string bytes = UnicodeToAnsi(CodePointToString(static_cast<char32_t>(cp)));
     return bytes.empty() ? static_cast<uint8_t>('?') : static_cast<uint8_t>(bytes[0]);
 }
 
-int32_t CpAnsiCharOf(uint8_t byte) {
+int32_t CodePointOfAnsiByte(uint8_t byte) {
     const std::u16string text = AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(&byte), 1));
     return text.empty() ? -1 : static_cast<int32_t>(text[0]);
 }
 
 // The Adobe standard encoding, code 0 .. 255.
-constexpr std::array<int32_t, 256> kCpStandardEncoding = {
+constexpr std::array<int32_t, 256> kStandardEncodingCodePoints = {
     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,
     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,     -1,
     -1,     -1,     -1,     -1,     -1,     -1,     0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
@@ -49,7 +49,7 @@ constexpr std::array<int32_t, 256> kCpStandardEncoding = {
     0x0152, 0x00BA, -1,     -1,     -1,     -1,     -1,     0x00E6, -1,     -1,     -1,     0x0131, -1,
     -1,     0x0142, 0x00F8, 0x0153, 0x00DF, -1,     -1,     -1,     -1};
 
-constexpr std::array<int32_t, Type1CharacterSetCount> kCpType1CharacterSet = {
+constexpr std::array<int32_t, Type1CharacterSetCount> kType1CharacterSetCodePoints = {
     0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C,
     0x002D, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039,
     0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046,
@@ -76,16 +76,16 @@ int32_t ParseCodePointText(std::u16string_view text) {
     int32_t result = -1;
     if (!TryStrToInt(text, result)) {
         result = -1;
-        if (CpStartsWith(text, u"0x")) {
+        if (TextStartsWith(text, u"0x")) {
             result = static_cast<int32_t>(HexDigitsToInt(text.substr(2)));
         }
     }
     if (result == -1) {
         const std::u16string upper = UpperCase(text);
-        if (CpStartsWith(upper, u"UNI")) {
+        if (TextStartsWith(upper, u"UNI")) {
             result = static_cast<int32_t>(HexDigitsToInt(std::u16string_view(upper).substr(3)));
         }
-        if (result == -1 && CpStartsWith(upper, u"U")) {
+        if (result == -1 && TextStartsWith(upper, u"U")) {
             result = static_cast<int32_t>(HexDigitsToInt(std::u16string_view(upper).substr(1)));
         }
     }
@@ -119,7 +119,7 @@ std::u16string MakeValidGlyphName(std::u16string_view text) {
     std::u16string name;
     name.reserve(text.size() + 1);
     for (char16_t c : text) {
-        if (CpIsGlyphNameChar(c)) {
+        if (IsGlyphNameChar(c)) {
             name += c;
         } else if (c == u' ') {
             name += u'_';
@@ -419,7 +419,7 @@ int32_t StandardEncodingToUnicode(int32_t code) {
     if (code < 0 || code > 255) {
         return -1;
     }
-    return kCpStandardEncoding[static_cast<size_t>(code)];
+    return kStandardEncodingCodePoints[static_cast<size_t>(code)];
 }
 
 int32_t MacRomanToUnicode(int32_t code) {
@@ -465,7 +465,7 @@ std::string UnicodeToMacRomanString(std::u16string_view text) {
         int32_t mac = UnicodeToMacRoman(cp);
         if (mac == -1) {
             // The character's own Windows-1252 byte (a supplementary character has none and gives '?').
-            mac = UnicodeToMacRoman(CpAnsiByteOf(cp));
+            mac = UnicodeToMacRoman(AnsiByteOfCodePoint(cp));
         }
         if (mac > 0) {
             result += static_cast<char>(static_cast<uint8_t>(mac));
@@ -489,7 +489,7 @@ std::u16string MacRomanToUnicodeString(std::string_view bytes) {
         } else if (byte < 32) {
             result += u' ';
         } else {
-            result += static_cast<char16_t>(CpAnsiCharOf(byte));
+            result += static_cast<char16_t>(CodePointOfAnsiByte(byte));
         }
     }
     return result;
@@ -503,7 +503,7 @@ int32_t SymbolCodeToUnicode(int32_t code) {
         code -= 0xF000;
     }
     if (code < 256) {
-        return CpAnsiCharOf(static_cast<uint8_t>(code));
+        return CodePointOfAnsiByte(static_cast<uint8_t>(code));
     }
     return -1;
 }
@@ -512,8 +512,8 @@ int32_t UnicodeToSymbolCode(int32_t cp) {
     if (!IsUnicodeScalarValue(cp)) {
         return -1;
     }
-    const uint8_t byte = CpAnsiByteOf(cp);
-    return CpAnsiCharOf(byte) == cp ? 0xF000 + byte : -1;
+    const uint8_t byte = AnsiByteOfCodePoint(cp);
+    return CodePointOfAnsiByte(byte) == cp ? 0xF000 + byte : -1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -566,12 +566,12 @@ int32_t Type1CharacterOfIndex(int32_t index) {
     if (index < 0 || index >= Type1CharacterSetCount) {
         return -1;
     }
-    return kCpType1CharacterSet[static_cast<size_t>(index)];
+    return kType1CharacterSetCodePoints[static_cast<size_t>(index)];
 }
 
 int32_t Type1IndexOfCharacter(int32_t cp) {
     for (int32_t i = Type1CharacterSetCount - 1; i >= 0; --i) {
-        if (kCpType1CharacterSet[static_cast<size_t>(i)] == cp) {
+        if (kType1CharacterSetCodePoints[static_cast<size_t>(i)] == cp) {
             return i;
         }
     }

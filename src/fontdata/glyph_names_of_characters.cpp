@@ -9,7 +9,7 @@ namespace qm {
 
 namespace {
 
-bool GnIsControlName(int32_t cp, std::u16string& name) {
+bool ControlCharacterGlyphName(int32_t cp, std::u16string& name) {
     if (cp == 0) {
         name = u".null";
         return true;
@@ -37,7 +37,7 @@ std::u16string GetNewGlyphNameForLegacy(std::u16string_view name) {
 
 std::u16string DefaultGlyphNameForCodePoint(int32_t cp) {
     std::u16string name;
-    if (GnIsControlName(cp, name)) {
+    if (ControlCharacterGlyphName(cp, name)) {
         return name;
     }
     return GlobalGlyphNames ? GlobalGlyphNames->GetGlyphName(cp) : std::u16string();
@@ -48,7 +48,7 @@ std::u16string GlyphNameForCodePointDef(int32_t cp, std::u16string_view fallback
         return std::u16string(fallback);
     }
     std::u16string name;
-    if (GnIsControlName(cp, name)) {
+    if (ControlCharacterGlyphName(cp, name)) {
         return name;
     }
     if (fallback.empty()) {

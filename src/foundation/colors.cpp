@@ -11,11 +11,11 @@ namespace qm {
 
 namespace {
 
-int32_t ColClamp(int32_t v) {
+int32_t ClampColorChannel(int32_t v) {
     return std::clamp(v, 0, 255);
 }
 
-uint32_t ColBits(TColor color) {
+uint32_t ColorBits(TColor color) {
     return static_cast<uint32_t>(color);
 }
 
@@ -27,17 +27,17 @@ TColor MakeColorRGB(int32_t red, int32_t green, int32_t blue) {
 }
 
 TColor MakeColorRGBClamped(int32_t red, int32_t green, int32_t blue) {
-    return MakeColorRGB(ColClamp(red), ColClamp(green), ColClamp(blue));
+    return MakeColorRGB(ClampColorChannel(red), ClampColorChannel(green), ClampColorChannel(blue));
 }
 
 uint8_t GetRedByte(TColor color) {
-    return static_cast<uint8_t>(ColBits(color));
+    return static_cast<uint8_t>(ColorBits(color));
 }
 uint8_t GetGreenByte(TColor color) {
-    return static_cast<uint8_t>(ColBits(color) >> 8);
+    return static_cast<uint8_t>(ColorBits(color) >> 8);
 }
 uint8_t GetBlueByte(TColor color) {
-    return static_cast<uint8_t>(ColBits(color) >> 16);
+    return static_cast<uint8_t>(ColorBits(color) >> 16);
 }
 
 TAlphaColor MakeArgb(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
@@ -74,13 +74,13 @@ uint32_t SwapRedBlue(uint32_t value) {
 TColor ColorToRGBValue(TColor color) {
     // A negative value (top byte 0xFF) names a system colour by its low byte.
     if (color < 0) {
-        return static_cast<TColor>(GetSystemColor(static_cast<int32_t>(ColBits(color) & 0xFF)));
+        return static_cast<TColor>(GetSystemColor(static_cast<int32_t>(ColorBits(color) & 0xFF)));
     }
     return color;
 }
 
 TAlphaColor ColorToArgb(TColor color, uint8_t alpha) {
-    return SwapRedBlue(ColBits(ColorToRGBValue(color))) | uint32_t(alpha) << 24;
+    return SwapRedBlue(ColorBits(ColorToRGBValue(color))) | uint32_t(alpha) << 24;
 }
 
 TAlphaColor ColorToOpaqueArgb(TColor color) {
@@ -135,7 +135,8 @@ TColor ChangeColorBrightness(TColor color, int32_t delta) {
 }
 
 TColor AddToColorChannels(TColor color, int32_t delta) {
-    return static_cast<TColor>((ColBits(color) & 0xFF000000u) | ColBits(ChangeColorBrightness(color, delta)));
+    return static_cast<TColor>((ColorBits(color) & 0xFF000000u) |
+                               ColorBits(ChangeColorBrightness(color, delta)));
 }
 
 TColor AdjustColorContrast(TColor color, int32_t amount) {

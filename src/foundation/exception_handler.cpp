@@ -36,24 +36,24 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kExhMaxReportsPerRun = 10;
-constexpr int32_t kExhMaxReportAgeDays = 100;
-constexpr size_t kExhMaxErrorTextLength = 1024;
-constexpr size_t kExhAltStackSize = 128 * 1024;
-constexpr int kExhMaxCallStackFrames = 64;
-constexpr std::u16string_view kExhDateFormat = u"yyyy-mm-dd hh:nn:ss";
-constexpr std::u16string_view kExhFileTimeFormat = u"yyyymmdd hhnnss zzz";
-constexpr std::u16string_view kExhStampFormat = u"yyyy-mm-dd hh:nn:ss:zzz";
-constexpr const char* kExhCallStackPrefix = "GetCallStackMadExcept:";
-constexpr int kExhFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int32_t kMaxErrorReportsPerRun = 10;
+constexpr int32_t kMaxErrorReportAgeDays = 100;
+constexpr size_t kMaxErrorTextLength = 1024;
+constexpr size_t kCrashSignalStackSize = 128 * 1024;
+constexpr int kMaxCallStackFrames = 64;
+constexpr std::u16string_view kReportDateFormat = u"yyyy-mm-dd hh:nn:ss";
+constexpr std::u16string_view kReportFileTimeFormat = u"yyyymmdd hhnnss zzz";
+constexpr std::u16string_view kReportStampFormat = u"yyyy-mm-dd hh:nn:ss:zzz";
+constexpr const char* kCallStackLinePrefix = "GetCallStackMadExcept:";
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-uint32_t ExhCurrentThreadId() {
+uint32_t CurrentSystemThreadId() {
     return static_cast<uint32_t>(::syscall(SYS_gettid));
 }
 
 // The process-wide state. Never destroyed: reports may be requested while static objects are torn
 // down at exit.
-struct TExhState {
+struct TExceptionHandlerState {
     std::recursive_mutex fLock;
     TDateTime fStartDate = 0;
     TDateTime fBuildDate = 0;
@@ -78,7 +78,7 @@ struct TExhState {
     std::u16string fModuleHash;
 };
 
-std::vector<std::u16string> ExhReadCommandLineParams() {
+std::vector<std::u16string> ReadCommandLineParams() {
     std::vector<std::u16string> params;
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string arg;
@@ -92,40 +92,40 @@ std::vector<std::u16string> ExhReadCommandLineParams() {
     return params;
 }
 
-TDateTime ExhTakeBuildDate() {
+TDateTime TakeBuildDate() {
     // Whole seconds, and local time as the start date is.
     return UnixToDateTime(DateTimeToUnix(TSystemUtils::LinkerTimestamp(), true), false);
 }
 
-TExhState& ExhState() {
-    static TExhState* const state = [] {
-        auto* s = new TExhState();
+TExceptionHandlerState& ExceptionHandlerState() {
+    static TExceptionHandlerState* const state = [] {
+        auto* s = new TExceptionHandlerState();
         s->fStartDate = ClockNow();
-        s->fBuildDate = ExhTakeBuildDate();
+        s->fBuildDate = TakeBuildDate();
         s->fSavedTerminate = std::get_terminate();
-        s->fParams = ExhReadCommandLineParams();
+        s->fParams = ReadCommandLineParams();
         return s;
     }();
     return *state;
 }
 
-bool ExhReportsAllowed(const TExhState& s) {
-    return s.fStartDate <= IncDay(s.fBuildDate, kExhMaxReportAgeDays);
+bool ErrorReportsAllowed(const TExceptionHandlerState& s) {
+    return s.fStartDate <= IncDay(s.fBuildDate, kMaxErrorReportAgeDays);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The texts of a report, one function per group of lines.
 
-std::u16string ExhHomeFolder() {
+std::u16string ReportHomeFolder() {
     const char* home = std::getenv("HOME");
     return Utf8ToUtf16(home != nullptr && *home != 0 ? home : "/");
 }
 
-void ExhAddDiskLines(TStringList& lines) {
+void AddReportDiskLines(TStringList& lines) {
     uint64_t total = 0;
     uint64_t available = 0;
     struct statvfs fs {};
-    if (::statvfs(Utf16ToUtf8(ExhHomeFolder()).c_str(), &fs) == 0) {
+    if (::statvfs(Utf16ToUtf8(ReportHomeFolder()).c_str(), &fs) == 0) {
         total = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;
         available = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
     }
@@ -134,7 +134,7 @@ void ExhAddDiskLines(TStringList& lines) {
     lines.Add(u"Free Disk C  : " + FormatByteSize(available));
 }
 
-int64_t ExhSystemUpTimeSeconds() {
+int64_t SystemUpTimeSeconds() {
     std::ifstream in("/proc/uptime");
     double seconds = 0;
     if (!(in >> seconds) || seconds < 0) {
@@ -143,12 +143,12 @@ int64_t ExhSystemUpTimeSeconds() {
     return static_cast<int64_t>(seconds);
 }
 
-std::u16string ExhUpTimeLine(int64_t seconds) {
+std::u16string UpTimeReportLine(int64_t seconds) {
     return u"Up Time      : " + IntToStr(seconds) + u" seconds";
 }
 
 // The language line and the monitors (lines after the system's up time) up to the build date.
-void ExhAddSystemAndApplicationLines(TStringList& lines, TExhState& s) {
+void AddReportSystemAndApplicationLines(TStringList& lines, TExceptionHandlerState& s) {
     const char* lang = std::getenv("LANG");
     lines.Add(u"Language     : " + ((lang != nullptr && *lang != 0) ? Utf8ToUtf16(lang) : u"-"));
     std::vector<TMonitorInfo> monitors;
@@ -175,10 +175,10 @@ void ExhAddSystemAndApplicationLines(TStringList& lines, TExhState& s) {
         lines.Add(u"ParamCount   : " + IntToStr(static_cast<int64_t>(s.fParams.size())));
         lines.Add(u"Param 1      : " + s.fParams.front());
     }
-    lines.Add(u"Build date   : " + FormatDateTime(kExhDateFormat, s.fBuildDate));
+    lines.Add(u"Build date   : " + FormatDateTime(kReportDateFormat, s.fBuildDate));
 }
 
-TApplicationState ExhApplicationState() {
+TApplicationState CurrentApplicationState() {
     try {
         return GetApplicationState();
     } catch (...) {
@@ -186,8 +186,8 @@ TApplicationState ExhApplicationState() {
     }
 }
 
-void ExhAddStateLines(TStringList& lines, const TExhState& s) {
-    switch (ExhApplicationState()) {
+void AddReportStateLines(TStringList& lines, const TExceptionHandlerState& s) {
+    switch (CurrentApplicationState()) {
     case TApplicationState::asRunning:
         lines.Add(u"State        : Running");
         break;
@@ -198,10 +198,10 @@ void ExhAddStateLines(TStringList& lines, const TExhState& s) {
         lines.Add(u"State        : -");
         break;
     }
-    lines.Add(u"Start Date   : " + FormatDateTime(kExhDateFormat, s.fStartDate));
+    lines.Add(u"Start Date   : " + FormatDateTime(kReportDateFormat, s.fStartDate));
 }
 
-void ExhAddFormLines(TStringList& lines) {
+void AddReportFormLines(TStringList& lines) {
     // A failure inside this item skips the rest of it.
     try {
         TActiveFormInfo form;
@@ -219,7 +219,7 @@ void ExhAddFormLines(TStringList& lines) {
     }
 }
 
-bool ExhDebuggerAttached() {
+bool IsDebuggerAttached() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line)) {
@@ -230,7 +230,7 @@ bool ExhDebuggerAttached() {
     return false;
 }
 
-std::u16string ExhCurrentThreadLine() {
+std::u16string CurrentThreadReportLine() {
     const TThreadObject* thread = TThreadList::GetCurrentThreadObject();
     if (thread == nullptr) {
         return {};
@@ -238,24 +238,25 @@ std::u16string ExhCurrentThreadLine() {
     return u"Thread       : " + thread->ThreadName + u" " + IntToHex(thread->ThreadId, 8);
 }
 
-std::u16string ExhInfoLine(const TInfoObject& info) {
+std::u16string InformationReportLine(const TInfoObject& info) {
     std::u16string line =
-        info.fName + u": " + info.fValue + u" (" + FormatDateTime(kExhDateFormat, info.fCreated);
+        info.fName + u": " + info.fValue + u" (" + FormatDateTime(kReportDateFormat, info.fCreated);
     if (info.fCounter >= 2) {
-        line += u" - [" + UIntToStr(info.fCounter) + u"] - " + FormatDateTime(kExhDateFormat, info.fModified);
+        line +=
+            u" - [" + UIntToStr(info.fCounter) + u"] - " + FormatDateTime(kReportDateFormat, info.fModified);
     }
     return line + u")";
 }
 
 // From the empty line before the threads to the end of the report.
-void ExhAddTailLines(TStringList& lines, const TExhState& s) {
+void AddReportTailLines(TStringList& lines, const TExceptionHandlerState& s) {
     lines.Add(u"");
     lines.Add(u"- Threads -");
     TThreadList::Output(lines);
     lines.Add(u"");
     lines.Add(u"- Info -");
     for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
-        lines.Add(ExhInfoLine(*s.fInformation[i]));
+        lines.Add(InformationReportLine(*s.fInformation[i]));
     }
     if (!s.fLocks.IsEmpty()) {
         lines.Add(u"");
@@ -288,10 +289,10 @@ void ExhAddTailLines(TStringList& lines, const TExhState& s) {
     }
 }
 
-std::u16string ExhCallStackText() {
+std::u16string CallStackReportText() {
     try {
-        void* frames[kExhMaxCallStackFrames];
-        const int count = ::backtrace(frames, kExhMaxCallStackFrames);
+        void* frames[kMaxCallStackFrames];
+        const int count = ::backtrace(frames, kMaxCallStackFrames);
         char** symbols = count > 0 ? ::backtrace_symbols(frames, count) : nullptr;
         if (symbols == nullptr) {
             return u"*Failed*";
@@ -310,7 +311,7 @@ std::u16string ExhCallStackText() {
     }
 }
 
-std::string ExhLinesToUtf8(const TStringList& lines) {
+std::string ReportLinesToUtf8(const TStringList& lines) {
     std::string out;
     for (int32_t i = 0; i < lines.Count(); ++i) {
         out += Utf16ToUtf8(lines[i]);
@@ -319,7 +320,7 @@ std::string ExhLinesToUtf8(const TStringList& lines) {
     return out;
 }
 
-bool ExhWriteAll(int fd, const char* data, size_t size) {
+bool WriteAllToReport(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -334,7 +335,7 @@ bool ExhWriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-void ExhSleepMs(long ms) {
+void SleepMilliseconds(long ms) {
     timespec ts{0, ms * 1000000L};
     while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
@@ -342,15 +343,15 @@ void ExhSleepMs(long ms) {
 
 // Creates the report file, never overwriting one: while the name is taken, the time is taken again. A
 // clock that gives the same time again (a stopped test clock) makes the name unique with a counter.
-int ExhCreateReportFile(const std::u16string& folder, const std::u16string& baseName) {
+int CreateErrorReportFile(const std::u16string& folder, const std::u16string& baseName) {
     std::u16string previous;
     int sameNameTries = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::u16string name = folder + baseName + u" " + FormatDateTime(kExhFileTimeFormat, ClockNow());
+        std::u16string name = folder + baseName + u" " + FormatDateTime(kReportFileTimeFormat, ClockNow());
         if (name == previous) {
             ++sameNameTries;
             if (sameNameTries < 5) {
-                ExhSleepMs(1);
+                SleepMilliseconds(1);
                 continue;
             }
             name += u" " + IntToStr(attempt);
@@ -370,7 +371,7 @@ int ExhCreateReportFile(const std::u16string& folder, const std::u16string& base
 // The fatal-signal road. Everything the handler reads is rendered beforehand into one of two snapshot
 // slots; the handler reads the published slot with plain loads and writes with open/write alone.
 
-struct TExhCrashSnapshot {
+struct TCrashSnapshot {
     std::string fFolder;   // the error folder, ending in "/"
     std::string fBaseName; // the folder, the valid application name and a blank
     std::string fDisks;    // the first three lines, each with its CR LF
@@ -383,18 +384,18 @@ struct TExhCrashSnapshot {
     long fUtcOffset = 0;    // local time minus UTC, in seconds
 };
 
-TExhCrashSnapshot gExhCrashSlots[2];
-std::atomic<int> gExhCrashPublished{-1};
-std::atomic_flag gExhCrashGuard = ATOMIC_FLAG_INIT;
-std::atomic<bool> gExhCrashDone{false};
+TCrashSnapshot gCrashSnapshotSlots[2];
+std::atomic<int> gCrashSnapshotPublished{-1};
+std::atomic_flag gCrashReportGuard = ATOMIC_FLAG_INIT;
+std::atomic<bool> gCrashReportDone{false};
 
 // The calling thread's registry line, rendered when the thread got its signal stack.
 thread_local char tExhThreadLine[192];
 thread_local bool tExhHasAltStack = false;
 
-struct TExhAltStackHolder {
+struct TCrashSignalStackHolder {
     void* fStack = nullptr;
-    ~TExhAltStackHolder() {
+    ~TCrashSignalStackHolder() {
         if (fStack != nullptr) {
             stack_t disable{};
             disable.ss_flags = SS_DISABLE;
@@ -403,11 +404,11 @@ struct TExhAltStackHolder {
         }
     }
 };
-thread_local TExhAltStackHolder tExhAltStack;
+thread_local TCrashSignalStackHolder tExhAltStack;
 
-void ExhCaptureThreadLine() {
+void CaptureCurrentThreadLine() {
     try {
-        const std::string line = Utf16ToUtf8(ExhCurrentThreadLine());
+        const std::string line = Utf16ToUtf8(CurrentThreadReportLine());
         const size_t n = std::min(line.size(), sizeof(tExhThreadLine) - 1);
         std::memcpy(tExhThreadLine, line.data(), n);
         tExhThreadLine[n] = 0;
@@ -417,41 +418,41 @@ void ExhCaptureThreadLine() {
 }
 
 // Called with the state's lock held.
-void ExhRenderCrashSnapshot(TExhState& s) {
-    if (gExhCrashGuard.test()) {
+void RenderCrashSnapshot(TExceptionHandlerState& s) {
+    if (gCrashReportGuard.test()) {
         return; // a handler is reading
     }
-    const int slot = gExhCrashPublished.load() == 0 ? 1 : 0;
-    TExhCrashSnapshot& snap = gExhCrashSlots[slot];
+    const int slot = gCrashSnapshotPublished.load() == 0 ? 1 : 0;
+    TCrashSnapshot& snap = gCrashSnapshotSlots[slot];
     const std::u16string folder = TSystemUtils::ErrorFolder();
     const std::u16string appName = TSystemUtils::AppName();
     snap.fFolder = Utf16ToUtf8(folder);
     snap.fBaseName =
         Utf16ToUtf8(folder + TSystemUtils::GetValidFileName(appName.empty() ? u"Report" : appName) + u" ");
     TStringList lines;
-    ExhAddDiskLines(lines);
-    snap.fDisks = ExhLinesToUtf8(lines);
+    AddReportDiskLines(lines);
+    snap.fDisks = ReportLinesToUtf8(lines);
     lines.Clear();
-    ExhAddSystemAndApplicationLines(lines, s);
-    ExhAddStateLines(lines, s);
-    snap.fAppHead = ExhLinesToUtf8(lines);
+    AddReportSystemAndApplicationLines(lines, s);
+    AddReportStateLines(lines, s);
+    snap.fAppHead = ReportLinesToUtf8(lines);
     lines.Clear();
-    ExhAddFormLines(lines);
-    snap.fForm = ExhLinesToUtf8(lines);
+    AddReportFormLines(lines);
+    snap.fForm = ReportLinesToUtf8(lines);
     lines.Clear();
-    ExhAddTailLines(lines, s);
-    snap.fTail = ExhLinesToUtf8(lines);
-    snap.fAppRunning = ExhApplicationState() == TApplicationState::asRunning;
-    snap.fReportsAllowed = ExhReportsAllowed(s);
+    AddReportTailLines(lines, s);
+    snap.fTail = ReportLinesToUtf8(lines);
+    snap.fAppRunning = CurrentApplicationState() == TApplicationState::asRunning;
+    snap.fReportsAllowed = ErrorReportsAllowed(s);
     snap.fStartUnix = DateTimeToUnix(s.fStartDate, false);
     const time_t now = ::time(nullptr);
     struct tm local {};
     snap.fUtcOffset = ::localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
-    gExhCrashPublished.store(slot);
+    gCrashSnapshotPublished.store(slot);
 }
 
 // A fixed buffer that the signal handler formats into without allocating.
-struct TExhSigText {
+struct TSignalSafeText {
     char fData[1024];
     size_t fLength = 0;
 
@@ -489,18 +490,18 @@ struct TExhSigText {
         Add("\r\n");
     }
     void Flush(int fd) {
-        ExhWriteAll(fd, fData, fLength);
+        WriteAllToReport(fd, fData, fLength);
         fLength = 0;
     }
 };
 
-struct TExhCivilTime {
+struct TCivilTime {
     int64_t fYear;
     unsigned fMonth, fDay, fHour, fMinute, fSecond, fMilli;
 };
 
 // Seconds since 1970 to a calendar date, without the C library's time zone machinery.
-TExhCivilTime ExhCivilFromUnix(int64_t seconds, unsigned milli) {
+TCivilTime CivilTimeFromUnix(int64_t seconds, unsigned milli) {
     int64_t days = seconds / 86400;
     int64_t rest = seconds % 86400;
     if (rest < 0) {
@@ -525,7 +526,7 @@ TExhCivilTime ExhCivilFromUnix(int64_t seconds, unsigned milli) {
             milli};
 }
 
-void ExhAddCivilDate(TExhSigText& t, const TExhCivilTime& c) {
+void AddCivilDateText(TSignalSafeText& t, const TCivilTime& c) {
     t.AddDec(static_cast<uint64_t>(c.fYear), 4);
     t.AddChar('-');
     t.AddDec(c.fMonth, 2);
@@ -539,7 +540,7 @@ void ExhAddCivilDate(TExhSigText& t, const TExhCivilTime& c) {
     t.AddDec(c.fSecond, 2);
 }
 
-const char* ExhSignalName(int sig) {
+const char* FatalSignalName(int sig) {
     switch (sig) {
     case SIGSEGV:
         return "SIGSEGV (segmentation fault)";
@@ -556,7 +557,7 @@ const char* ExhSignalName(int sig) {
     }
 }
 
-int64_t ExhSigReadUpTime() {
+int64_t SignalSafeReadUpTime() {
     const int fd = ::open("/proc/uptime", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
@@ -571,7 +572,7 @@ int64_t ExhSigReadUpTime() {
     return seconds;
 }
 
-bool ExhSigDebuggerAttached() {
+bool SignalSafeDebuggerAttached() {
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -594,7 +595,7 @@ bool ExhSigDebuggerAttached() {
     return *p != '0' && *p >= '1' && *p <= '9';
 }
 
-void ExhSigMakeFolders(const std::string& folder) {
+void SignalSafeMakeFolders(const std::string& folder) {
     char path[4096];
     const size_t n = folder.size();
     if (n == 0 || n >= sizeof(path)) {
@@ -612,7 +613,7 @@ void ExhSigMakeFolders(const std::string& folder) {
     ::mkdir(path, 0755);
 }
 
-int ExhSigCreateFile(const TExhCrashSnapshot& snap) {
+int SignalSafeCreateReportFile(const TCrashSnapshot& snap) {
     char path[4200];
     if (snap.fBaseName.size() + 40 > sizeof(path)) {
         return -1;
@@ -620,9 +621,9 @@ int ExhSigCreateFile(const TExhCrashSnapshot& snap) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        const TExhCivilTime c =
-            ExhCivilFromUnix(now.tv_sec + snap.fUtcOffset, static_cast<unsigned>(now.tv_nsec / 1000000));
-        TExhSigText t;
+        const TCivilTime c =
+            CivilTimeFromUnix(now.tv_sec + snap.fUtcOffset, static_cast<unsigned>(now.tv_nsec / 1000000));
+        TSignalSafeText t;
         t.AddDec(static_cast<uint64_t>(c.fYear), 4);
         t.AddDec(c.fMonth, 2);
         t.AddDec(c.fDay, 2);
@@ -640,14 +641,14 @@ int ExhSigCreateFile(const TExhCrashSnapshot& snap) {
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
-        ExhSleepMs(1);
+        SleepMilliseconds(1);
     }
     return -1;
 }
 
 // The call stack, one frame a line: backtrace_symbols_fd writes a frame per call through a pipe, so that
 // each line can be ended with CR LF.
-size_t ExhSigCallStack(void* const* frames, int count, char* out, size_t capacity) {
+size_t SignalSafeCallStack(void* const* frames, int count, char* out, size_t capacity) {
     int fds[2];
     size_t length = 0;
     if (::pipe(fds) != 0) {
@@ -677,37 +678,37 @@ size_t ExhSigCallStack(void* const* frames, int count, char* out, size_t capacit
     return length;
 }
 
-void ExhSigWriteReport(int sig, const siginfo_t* info, int32_t count, const TExhCrashSnapshot& snap) {
-    void* frames[kExhMaxCallStackFrames];
-    const int frameCount = ::backtrace(frames, kExhMaxCallStackFrames);
-    ExhSigMakeFolders(snap.fFolder);
-    const int fd = ExhSigCreateFile(snap);
+void SignalSafeWriteReport(int sig, const siginfo_t* info, int32_t count, const TCrashSnapshot& snap) {
+    void* frames[kMaxCallStackFrames];
+    const int frameCount = ::backtrace(frames, kMaxCallStackFrames);
+    SignalSafeMakeFolders(snap.fFolder);
+    const int fd = SignalSafeCreateReportFile(snap);
     if (fd < 0) {
         return;
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    TExhSigText t;
+    TSignalSafeText t;
     t.Add("\xEF\xBB\xBF");
     t.Flush(fd);
-    ExhWriteAll(fd, snap.fDisks.data(), snap.fDisks.size());
+    WriteAllToReport(fd, snap.fDisks.data(), snap.fDisks.size());
     t.Add("Up Time      : ");
-    t.AddDec(static_cast<uint64_t>(ExhSigReadUpTime()));
+    t.AddDec(static_cast<uint64_t>(SignalSafeReadUpTime()));
     t.AddLine(" seconds");
     t.Flush(fd);
-    ExhWriteAll(fd, snap.fAppHead.data(), snap.fAppHead.size());
+    WriteAllToReport(fd, snap.fAppHead.data(), snap.fAppHead.size());
     t.Add("Up Time      : ");
     t.AddDec(static_cast<uint64_t>(now.tv_sec > snap.fStartUnix ? now.tv_sec - snap.fStartUnix : 0));
     t.AddLine(" seconds");
     t.Flush(fd);
-    ExhWriteAll(fd, snap.fForm.data(), snap.fForm.size());
-    if (ExhSigDebuggerAttached()) {
+    WriteAllToReport(fd, snap.fForm.data(), snap.fForm.size());
+    if (SignalSafeDebuggerAttached()) {
         t.AddLine("Debugger     : True");
     }
     t.AddLine("");
     t.AddLine("- Error -");
     t.Add("Date         : ");
-    ExhAddCivilDate(t, ExhCivilFromUnix(now.tv_sec + snap.fUtcOffset, 0));
+    AddCivilDateText(t, CivilTimeFromUnix(now.tv_sec + snap.fUtcOffset, 0));
     t.AddLine("");
     // A signal sent by a process (raise, kill) carries no fault address.
     const uint64_t address =
@@ -727,42 +728,42 @@ void ExhSigWriteReport(int sig, const siginfo_t* info, int32_t count, const TExh
     t.AddLine("");
     t.AddLine("- Message -");
     t.Add("Fatal signal ");
-    t.AddLine(ExhSignalName(sig));
+    t.AddLine(FatalSignalName(sig));
     t.AddLine("");
     t.Flush(fd);
     static char stackText[16384];
     const size_t stackLength =
-        frameCount > 0 ? ExhSigCallStack(frames, frameCount, stackText, sizeof(stackText)) : 0;
+        frameCount > 0 ? SignalSafeCallStack(frames, frameCount, stackText, sizeof(stackText)) : 0;
     if (stackLength > 0) {
         t.AddLine("Additional Call Stack Information:");
-        t.AddLine(kExhCallStackPrefix);
+        t.AddLine(kCallStackLinePrefix);
         t.Flush(fd);
-        ExhWriteAll(fd, stackText, stackLength);
+        WriteAllToReport(fd, stackText, stackLength);
     }
-    ExhWriteAll(fd, snap.fTail.data(), snap.fTail.size());
+    WriteAllToReport(fd, snap.fTail.data(), snap.fTail.size());
     ::close(fd);
 }
 
-void ExhSignalHandler(int sig, siginfo_t* info, void* context) {
+void FatalSignalHandler(int sig, siginfo_t* info, void* context) {
     (void)context;
     const int savedErrno = errno;
-    if (gExhCrashGuard.test_and_set()) {
+    if (gCrashReportGuard.test_and_set()) {
         // Another thread is writing its report: give it time to finish before the process ends.
-        for (int i = 0; i < 2000 && !gExhCrashDone.load(); ++i) {
-            ExhSleepMs(1);
+        for (int i = 0; i < 2000 && !gCrashReportDone.load(); ++i) {
+            SleepMilliseconds(1);
         }
     } else {
-        const int slot = gExhCrashPublished.load();
+        const int slot = gCrashSnapshotPublished.load();
         if (slot >= 0) {
-            const TExhCrashSnapshot& snap = gExhCrashSlots[slot];
+            const TCrashSnapshot& snap = gCrashSnapshotSlots[slot];
             if (snap.fReportsAllowed && snap.fAppRunning) {
-                const int32_t count = ExhState().fErrorCount.fetch_add(1) + 1;
-                if (count <= kExhMaxReportsPerRun) {
-                    ExhSigWriteReport(sig, info, count, snap);
+                const int32_t count = ExceptionHandlerState().fErrorCount.fetch_add(1) + 1;
+                if (count <= kMaxErrorReportsPerRun) {
+                    SignalSafeWriteReport(sig, info, count, snap);
                 }
             }
         }
-        gExhCrashDone.store(true);
+        gCrashReportDone.store(true);
     }
     errno = savedErrno;
     struct sigaction dfl {};
@@ -772,12 +773,12 @@ void ExhSignalHandler(int sig, siginfo_t* info, void* context) {
     ::raise(sig);
 }
 
-void ExhInstallSignalHandlers() {
+void InstallFatalSignalHandlers() {
     struct sigaction action {};
-    action.sa_sigaction = &ExhSignalHandler;
+    action.sa_sigaction = &FatalSignalHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int sig : kExhFatalSignals) {
+    for (int sig : kFatalSignals) {
         ::sigaction(sig, &action, nullptr);
     }
 }
@@ -785,7 +786,7 @@ void ExhInstallSignalHandlers() {
 // ---------------------------------------------------------------------------------------------------
 // The C++ roads.
 
-std::u16string ExhTypeName(const std::type_info& type) {
+std::u16string DemangledExceptionTypeName(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::u16string name = Utf8ToUtf16(status == 0 && demangled != nullptr ? demangled : type.name());
@@ -793,14 +794,14 @@ std::u16string ExhTypeName(const std::type_info& type) {
     return name;
 }
 
-std::u16string ExhExceptionClassName(const std::exception& e) {
+std::u16string ExceptionClassNameOf(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) {
         return Utf8ToUtf16(own->ClassName());
     }
-    return ExhTypeName(typeid(e));
+    return DemangledExceptionTypeName(typeid(e));
 }
 
-std::u16string ExhExceptionMessage(const std::exception& e) {
+std::u16string ExceptionMessageOf(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) {
         return own->Message();
     }
@@ -808,7 +809,7 @@ std::u16string ExhExceptionMessage(const std::exception& e) {
 }
 
 // The text of the exception in flight: its class and message.
-std::u16string ExhUncaughtExceptionText() {
+std::u16string UncaughtExceptionText() {
     const std::exception_ptr current = std::current_exception();
     if (!current) {
         return {};
@@ -817,12 +818,12 @@ std::u16string ExhUncaughtExceptionText() {
     try {
         std::rethrow_exception(current);
     } catch (const std::exception& e) {
-        text = ExhExceptionClassName(e) + u": " + ExhExceptionMessage(e);
+        text = ExceptionClassNameOf(e) + u": " + ExceptionMessageOf(e);
     } catch (...) {
         text = u"Unknown exception";
     }
-    if (text.size() > kExhMaxErrorTextLength) {
-        text.resize(kExhMaxErrorTextLength);
+    if (text.size() > kMaxErrorTextLength) {
+        text.resize(kMaxErrorTextLength);
         if (IsHighSurrogate(text.back())) {
             text.pop_back();
         }
@@ -830,11 +831,11 @@ std::u16string ExhUncaughtExceptionText() {
     return text;
 }
 
-[[noreturn]] void ExhHandleUncaughtException() {
-    TExhState& s = ExhState();
+[[noreturn]] void HandleUncaughtException() {
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::set_terminate(s.fSavedTerminate);
     try {
-        const std::u16string text = ExhUncaughtExceptionText();
+        const std::u16string text = UncaughtExceptionText();
         TExceptionHandler::WriteErrorReport(TReportSource::rsUncaughtException,
                                             text.empty() ? u"Error without message." : text);
     } catch (const std::exception& e) {
@@ -846,15 +847,15 @@ std::u16string ExhUncaughtExceptionText() {
     ::_exit(1);
 }
 
-void ExhLogFatalHandler(std::u16string_view text) {
+void ReportLogFatal(std::u16string_view text) {
     TExceptionHandler::StoreException(text);
 }
 
-std::atomic<TApplicationExceptionEvent> gExhApplicationOnException{nullptr};
+std::atomic<TApplicationExceptionEvent> gApplicationOnException{nullptr};
 
-void ExhShowPendingMessage() {
-    TExhState& s = ExhState();
-    if (ExhApplicationState() == TApplicationState::asTerminating) {
+void ShowPendingErrorMessage() {
+    TExceptionHandlerState& s = ExceptionHandlerState();
+    if (CurrentApplicationState() == TApplicationState::asTerminating) {
         return;
     }
     std::u16string text;
@@ -873,7 +874,7 @@ void ExhShowPendingMessage() {
     s.fOpenDialogs.fetch_sub(1);
 }
 
-TInfoObject* ExhFindInfo(TExhState& s, std::u16string_view name) {
+TInfoObject* FindInformationValue(TExceptionHandlerState& s, std::u16string_view name) {
     for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
         if (s.fInformation[i]->fName == name) {
             return s.fInformation[i];
@@ -906,10 +907,10 @@ bool TDBLockItem::CanBeDeleted() const {
     return fMarkedForDeletion && ClockNow() > fDeleteAfter;
 }
 std::u16string TDBLockItem::CreatedToString() const {
-    return FormatDateTime(kExhStampFormat, fCreated);
+    return FormatDateTime(kReportStampFormat, fCreated);
 }
 std::u16string TDBLockItem::DeletedToString() const {
-    return FormatDateTime(kExhStampFormat, fDeleted);
+    return FormatDateTime(kReportStampFormat, fDeleted);
 }
 
 void TDBLockItem::MarkForDeletion() {
@@ -942,17 +943,17 @@ bool TTrackItem::CanBeDeleted() const {
     return fMarkedForDeletion && ClockNow() > fDeleteAfter;
 }
 std::u16string TTrackItem::CreatedToString() const {
-    return FormatDateTime(kExhStampFormat, fCreated);
+    return FormatDateTime(kReportStampFormat, fCreated);
 }
 std::u16string TTrackItem::TouchedToString() const {
-    return FormatDateTime(kExhStampFormat, fTouched);
+    return FormatDateTime(kReportStampFormat, fTouched);
 }
 
 TApplicationExceptionEvent GetApplicationOnException() {
-    return gExhApplicationOnException.load();
+    return gApplicationOnException.load();
 }
 void SetApplicationOnException(TApplicationExceptionEvent event) {
-    gExhApplicationOnException.store(event);
+    gApplicationOnException.store(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -966,31 +967,31 @@ void TExceptionHandler::StoreFrozenException(std::u16string_view aMessage) {
 }
 
 void TExceptionHandler::StoreInfo(std::u16string_view aName, std::u16string_view aValue) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
-    if (TInfoObject* info = ExhFindInfo(s, aName)) {
+    if (TInfoObject* info = FindInformationValue(s, aName)) {
         info->SetValue(std::u16string(aValue));
     } else {
         s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
     }
-    ExhCaptureThreadLine();
-    ExhRenderCrashSnapshot(s);
+    CaptureCurrentThreadLine();
+    RenderCrashSnapshot(s);
 }
 
 void TExceptionHandler::StoreInfoAlways(std::u16string_view aName, std::u16string_view aValue) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
     s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
-    ExhCaptureThreadLine();
-    ExhRenderCrashSnapshot(s);
+    CaptureCurrentThreadLine();
+    RenderCrashSnapshot(s);
 }
 
 void TExceptionHandler::ExportInfo(std::u16string& aBuilder) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
     aBuilder += u"Info:\r\n";
     for (int32_t i = 0; i < s.fInformation.Count(); ++i) {
-        aBuilder += ExhInfoLine(*s.fInformation[i]) + u"\r\n";
+        aBuilder += InformationReportLine(*s.fInformation[i]) + u"\r\n";
     }
 }
 
@@ -1002,7 +1003,7 @@ void TExceptionHandler::ShowError(std::u16string_view aMessage, uint32_t aThread
 }
 
 void TExceptionHandler::ShowMessageInThread(std::u16string_view aText) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     if (s.fNoErrorMessages.load()) {
         return;
     }
@@ -1011,18 +1012,18 @@ void TExceptionHandler::ShowMessageInThread(std::u16string_view aText) {
         s.fPendingMessage = aText;
     }
     try {
-        TMainThreadQueue::Queue(&ExhShowPendingMessage);
+        TMainThreadQueue::Queue(&ShowPendingErrorMessage);
     } catch (...) {
         // Without a main thread there is nobody to show it.
     }
 }
 
 void TExceptionHandler::SetNoErrorMessages(bool aValue) {
-    ExhState().fNoErrorMessages.store(aValue);
+    ExceptionHandlerState().fNoErrorMessages.store(aValue);
 }
 
 int32_t TExceptionHandler::OpenDialogCount() {
-    return ExhState().fOpenDialogs.load();
+    return ExceptionHandlerState().fOpenDialogs.load();
 }
 
 void TExceptionHandler::ReInit() {
@@ -1036,15 +1037,15 @@ void TExceptionHandler::CheckCorrectExceptionHandlers() {
 }
 
 void TExceptionHandler::BeginDBLock(std::u16string_view aName, bool aFullAccess) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
-    s.fLocks.Add(std::make_unique<TDBLockItem>(std::u16string(aName), ExhCurrentThreadId(), aFullAccess));
+    s.fLocks.Add(std::make_unique<TDBLockItem>(std::u16string(aName), CurrentSystemThreadId(), aFullAccess));
 }
 
 bool TExceptionHandler::EndDBLock(std::u16string_view aName) {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
-    const uint32_t self = ExhCurrentThreadId();
+    const uint32_t self = CurrentSystemThreadId();
     bool marked = false;
     for (int32_t i = s.fLocks.Count() - 1; i >= 0; --i) {
         TDBLockItem& item = *s.fLocks[i];
@@ -1062,44 +1063,44 @@ bool TExceptionHandler::EndDBLock(std::u16string_view aName) {
 
 void TExceptionHandler::HandleApplicationException(const void* aSender, const std::exception& e) {
     (void)aSender;
-    WriteErrorReport(TReportSource::rsApplicationException, u"Exception " + ExhExceptionClassName(e) +
-                                                                u"\r\n" + ExhExceptionMessage(e) +
+    WriteErrorReport(TReportSource::rsApplicationException, u"Exception " + ExceptionClassNameOf(e) +
+                                                                u"\r\n" + ExceptionMessageOf(e) +
                                                                 u" at address " + IntToHex(0, 8));
     try {
-        ShowMessageDialog(ExhExceptionMessage(e), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+        ShowMessageDialog(ExceptionMessageOf(e), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
     } catch (...) {
     }
 }
 
 void TExceptionHandler::WriteErrorReport(TReportSource aSource, std::u16string_view aMessage) {
     try {
-        TExhState& s = ExhState();
+        TExceptionHandlerState& s = ExceptionHandlerState();
         std::lock_guard<std::recursive_mutex> guard(s.fLock);
-        if (!ExhReportsAllowed(s)) {
+        if (!ErrorReportsAllowed(s)) {
             return;
         }
         const int32_t count = s.fErrorCount.fetch_add(1) + 1;
-        if (count > kExhMaxReportsPerRun) {
+        if (count > kMaxErrorReportsPerRun) {
             return;
         }
-        const std::u16string callStack = u"GetCallStackMadExcept:\r\n" + ExhCallStackText();
+        const std::u16string callStack = u"GetCallStackMadExcept:\r\n" + CallStackReportText();
 
         TStringList lines;
-        ExhAddDiskLines(lines);
-        lines.Add(ExhUpTimeLine(ExhSystemUpTimeSeconds()));
-        ExhAddSystemAndApplicationLines(lines, s);
-        ExhAddStateLines(lines, s);
-        lines.Add(ExhUpTimeLine(SecondsBetween(ClockNow(), s.fStartDate)));
-        ExhAddFormLines(lines);
-        if (ExhDebuggerAttached()) {
+        AddReportDiskLines(lines);
+        lines.Add(UpTimeReportLine(SystemUpTimeSeconds()));
+        AddReportSystemAndApplicationLines(lines, s);
+        AddReportStateLines(lines, s);
+        lines.Add(UpTimeReportLine(SecondsBetween(ClockNow(), s.fStartDate)));
+        AddReportFormLines(lines);
+        if (IsDebuggerAttached()) {
             lines.Add(u"Debugger     : True");
         }
         lines.Add(u"");
         lines.Add(u"- Error -");
-        lines.Add(u"Date         : " + FormatDateTime(kExhDateFormat, ClockNow()));
+        lines.Add(u"Date         : " + FormatDateTime(kReportDateFormat, ClockNow()));
         lines.Add(u"Address      : " + IntToHex(0, 16));
         lines.Add(u"Source       : " + IntToStr(static_cast<int32_t>(aSource)));
-        const std::u16string threadLine = ExhCurrentThreadLine();
+        const std::u16string threadLine = CurrentThreadReportLine();
         if (!threadLine.empty()) {
             lines.Add(threadLine);
         }
@@ -1112,7 +1113,7 @@ void TExceptionHandler::WriteErrorReport(TReportSource aSource, std::u16string_v
             lines.Add(u"Additional Call Stack Information:");
             lines.Add(callStack);
         }
-        ExhAddTailLines(lines, s);
+        AddReportTailLines(lines, s);
 
         const std::u16string folder = TSystemUtils::ErrorFolder();
         if (folder.empty()) {
@@ -1121,13 +1122,13 @@ void TExceptionHandler::WriteErrorReport(TReportSource aSource, std::u16string_v
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(Utf16ToUtf8(folder)), ec);
         const std::u16string appName = TSystemUtils::AppName();
-        const int fd = ExhCreateReportFile(
+        const int fd = CreateErrorReportFile(
             folder, TSystemUtils::GetValidFileName(appName.empty() ? u"Report" : appName));
         if (fd < 0) {
             return;
         }
-        const std::string text = "\xEF\xBB\xBF" + ExhLinesToUtf8(lines);
-        ExhWriteAll(fd, text.data(), text.size());
+        const std::string text = "\xEF\xBB\xBF" + ReportLinesToUtf8(lines);
+        WriteAllToReport(fd, text.data(), text.size());
         ::close(fd);
     } catch (...) {
         // A failure loses this report only.
@@ -1135,30 +1136,30 @@ void TExceptionHandler::WriteErrorReport(TReportSource aSource, std::u16string_v
 }
 
 void TExceptionHandler::InstallHooks() {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
     // Loads the unwinder now: the first backtrace allocates, which a signal handler must not.
     void* warmUp[2];
     ::backtrace(warmUp, 2);
     InstallCrashSignalStack();
-    ExhInstallSignalHandlers();
-    if (std::get_terminate() != &ExhHandleUncaughtException) {
+    InstallFatalSignalHandlers();
+    if (std::get_terminate() != &HandleUncaughtException) {
         s.fSavedTerminate = std::get_terminate();
-        std::set_terminate(&ExhHandleUncaughtException);
+        std::set_terminate(&HandleUncaughtException);
     }
-    SetLogFatalHandler(&ExhLogFatalHandler);
+    SetLogFatalHandler(&ReportLogFatal);
     SetApplicationOnException(&TExceptionHandler::HandleApplicationException);
     s.fHooksInstalled = true;
-    ExhRenderCrashSnapshot(s);
+    RenderCrashSnapshot(s);
 }
 
 void TExceptionHandler::InstallCrashSignalStack() {
     if (!tExhHasAltStack) {
-        void* stack = std::malloc(kExhAltStackSize);
+        void* stack = std::malloc(kCrashSignalStackSize);
         if (stack != nullptr) {
             stack_t alt{};
             alt.ss_sp = stack;
-            alt.ss_size = kExhAltStackSize;
+            alt.ss_size = kCrashSignalStackSize;
             if (::sigaltstack(&alt, nullptr) == 0) {
                 tExhAltStack.fStack = stack;
                 tExhHasAltStack = true;
@@ -1167,28 +1168,28 @@ void TExceptionHandler::InstallCrashSignalStack() {
             }
         }
     }
-    ExhCaptureThreadLine();
+    CaptureCurrentThreadLine();
 }
 
 void TExceptionHandler::RefreshCrashSnapshot() {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
-    ExhCaptureThreadLine();
-    ExhRenderCrashSnapshot(s);
+    CaptureCurrentThreadLine();
+    RenderCrashSnapshot(s);
 }
 
 TDateTime TExceptionHandler::StartDate() {
-    return ExhState().fStartDate;
+    return ExceptionHandlerState().fStartDate;
 }
 TDateTime TExceptionHandler::BuildDate() {
-    return ExhState().fBuildDate;
+    return ExceptionHandlerState().fBuildDate;
 }
 int32_t TExceptionHandler::ErrorCount() {
-    return ExhState().fErrorCount.load();
+    return ExceptionHandlerState().fErrorCount.load();
 }
 
 void TExceptionHandler::ResetRun() {
-    TExhState& s = ExhState();
+    TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
     s.fStartDate = ClockNow();
     s.fErrorCount.store(0);
@@ -1196,7 +1197,7 @@ void TExceptionHandler::ResetRun() {
     s.fLocks.Clear();
     s.fTracks.Clear();
     if (s.fHooksInstalled) {
-        ExhRenderCrashSnapshot(s);
+        RenderCrashSnapshot(s);
     }
 }
 

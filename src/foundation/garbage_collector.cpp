@@ -14,10 +14,10 @@ namespace qm {
 
 namespace {
 
-constexpr uint32_t kGcDrainSliceMs = 10;
+constexpr uint32_t kGarbageDrainSliceMs = 10;
 
 // A destructor that raised becomes an error report; the collector goes on with the next object.
-void GcReportDestructorException(std::u16string_view aClassName, std::u16string_view aMessage) noexcept {
+void ReportDestructorException(std::u16string_view aClassName, std::u16string_view aMessage) noexcept {
     try {
         TExceptionHandler::StoreException(Format(u"%s: %s", {aClassName, aMessage}));
     } catch (...) {
@@ -25,28 +25,28 @@ void GcReportDestructorException(std::u16string_view aClassName, std::u16string_
     }
 }
 
-void GcFreeAll(TGarbageObjectList& aObjects) noexcept {
+void FreeGarbageObjects(TGarbageObjectList& aObjects) noexcept {
     for (TGarbageObject& object : aObjects) {
         object.FreeObjectSafely();
     }
     aObjects.clear();
 }
 
-bool GcSingletonGone() {
+bool GarbageCollectorSingletonGone() {
     const TSingletonState state = TGarbageCollector::State();
     return state == TSingletonState::ssFreeing || state == TSingletonState::ssFreed;
 }
 
 // The process-wide collector, or nullptr once it is being freed or gone: hand-overs are then freed by
 // their callers instead of being refused.
-TGarbageCollectorInstance* GcAcquireInstance() {
-    if (GcSingletonGone()) {
+TGarbageCollectorInstance* AcquireGarbageCollector() {
+    if (GarbageCollectorSingletonGone()) {
         return nullptr;
     }
     try {
         return &TGarbageCollector::Instance();
     } catch (const Exception&) {
-        if (GcSingletonGone()) {
+        if (GarbageCollectorSingletonGone()) {
             return nullptr;
         }
         throw;
@@ -54,7 +54,7 @@ TGarbageCollectorInstance* GcAcquireInstance() {
 }
 
 template <class F>
-void GcLogQuietly(const TObjectEx& aOwner, std::u16string_view aWhat, F&& operation) noexcept {
+void RunLoggingFailures(const TObjectEx& aOwner, std::u16string_view aWhat, F&& operation) noexcept {
     try {
         operation();
     } catch (const Exception& e) {
@@ -88,11 +88,11 @@ void TGarbageObject::FreeObjectSafely() noexcept {
     try {
         deleter(object);
     } catch (const Exception& e) {
-        GcReportDestructorException(Utf8ToUtf16(e.ClassName()), e.Message());
+        ReportDestructorException(Utf8ToUtf16(e.ClassName()), e.Message());
     } catch (const std::exception& e) {
-        GcReportDestructorException(u"std::exception", Utf8ToUtf16(e.what()));
+        ReportDestructorException(u"std::exception", Utf8ToUtf16(e.what()));
     } catch (...) {
-        GcReportDestructorException(u"Unknown exception", u"");
+        ReportDestructorException(u"Unknown exception", u"");
     }
 }
 
@@ -105,14 +105,14 @@ TGarbageCollectorInstance::TGarbageCollectorInstance()
 }
 
 TGarbageCollectorInstance::~TGarbageCollectorInstance() {
-    GcLogQuietly(*this, u"TGarbageCollector.Destroy: ", [this] { SetActive(false); });
+    RunLoggingFailures(*this, u"TGarbageCollector.Destroy: ", [this] { SetActive(false); });
     Terminate();
     fEventObject->SetEvent();
-    GcLogQuietly(*this, u"TGarbageCollector.Destroy: ", [this] { WaitFor(); });
+    RunLoggingFailures(*this, u"TGarbageCollector.Destroy: ", [this] { WaitFor(); });
     LogResults();
     // Nothing should be left once the thread has ended; free it here rather than lose it.
     TGarbageObjectList left = TakeQueue({}, false);
-    GcFreeAll(left);
+    FreeGarbageObjects(left);
 }
 
 bool TGarbageCollectorInstance::TryEnqueue(TGarbageObjectList& aObjects) {
@@ -145,7 +145,7 @@ void TGarbageCollectorInstance::Collect(TGarbageObject aObject) {
     TGarbageObjectList objects;
     objects.push_back(std::move(aObject));
     if (!TryEnqueue(objects)) {
-        GcFreeAll(objects);
+        FreeGarbageObjects(objects);
     }
     TPerformanceManager::PauseTimer(u"TGarbageCollector.Collect-Instant");
 }
@@ -154,7 +154,7 @@ void TGarbageCollectorInstance::CollectList(TGarbageObjectList& aList) {
     ++fTotal;
     TPerformanceManager::StartTimer(u"TGarbageCollector.CollectList");
     if (!TryEnqueue(aList)) {
-        GcFreeAll(aList);
+        FreeGarbageObjects(aList);
     }
     TPerformanceManager::PauseTimer(u"TGarbageCollector.CollectList");
 }
@@ -172,7 +172,7 @@ void TGarbageCollectorInstance::Execute() {
         while (count > max && !fMax.compare_exchange_weak(max, count)) {
         }
         // Outside the lock: a destructor may hand objects over itself (they join the next batch).
-        GcFreeAll(batch);
+        FreeGarbageObjects(batch);
         {
             std::lock_guard<std::mutex> guard(fCriticalSection);
             fWorkLoad = 0;
@@ -181,7 +181,7 @@ void TGarbageCollectorInstance::Execute() {
     } while (!CheckTerminated());
     // Hand-overs that came in before the request to end was seen.
     TGarbageObjectList left = TakeQueue({}, true);
-    GcFreeAll(left);
+    FreeGarbageObjects(left);
     std::lock_guard<std::mutex> guard(fCriticalSection);
     fWorkLoad = 0;
 }
@@ -205,7 +205,7 @@ void TGarbageCollectorInstance::SetActive(bool aValue) {
         if (onMainThread) {
             TMainThreadQueue::CheckSynchronize(0);
         }
-        Sleep(kGcDrainSliceMs);
+        Sleep(kGarbageDrainSliceMs);
     }
 }
 
@@ -222,7 +222,7 @@ void TGarbageCollectorInstance::LogResults() {
 // ---- TGarbageCollector ----
 
 void TGarbageCollector::Collect(TGarbageObject aObject) {
-    if (TGarbageCollectorInstance* instance = GcAcquireInstance()) {
+    if (TGarbageCollectorInstance* instance = AcquireGarbageCollector()) {
         instance->Collect(std::move(aObject));
         return;
     }
@@ -230,21 +230,21 @@ void TGarbageCollector::Collect(TGarbageObject aObject) {
 }
 
 void TGarbageCollector::CollectList(TGarbageObjectList& aList) {
-    if (TGarbageCollectorInstance* instance = GcAcquireInstance()) {
+    if (TGarbageCollectorInstance* instance = AcquireGarbageCollector()) {
         instance->CollectList(aList);
         return;
     }
-    GcFreeAll(aList);
+    FreeGarbageObjects(aList);
 }
 
 void TGarbageCollector::LogResults() {
-    if (TGarbageCollectorInstance* instance = GcAcquireInstance()) {
+    if (TGarbageCollectorInstance* instance = AcquireGarbageCollector()) {
         instance->LogResults();
     }
 }
 
 void SetGarbageCollectorActive(bool aValue) {
-    if (TGarbageCollectorInstance* instance = GcAcquireInstance()) {
+    if (TGarbageCollectorInstance* instance = AcquireGarbageCollector()) {
         instance->SetActive(aValue);
     }
 }

@@ -11,16 +11,16 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kZtcHeaderLength = 63;
-constexpr std::string_view kZtcMaker = "Zantrel";
-constexpr std::string_view kZtcInlineTitle = "TztcResourceInline Version 1.0 (c) Zantrel";
+constexpr size_t kResourceHeaderLength = 63;
+constexpr std::string_view kResourceMaker = "Zantrel";
+constexpr std::string_view kInlineResourceTitle = "TztcResourceInline Version 1.0 (c) Zantrel";
 
 } // namespace
 
 void ZtcWriteResourceHeader(TStream& stream, std::string_view title) {
-    std::string header(1 + kZtcHeaderLength, ' ');
-    header[0] = static_cast<char>(kZtcHeaderLength);
-    header.replace(1, std::min(title.size(), kZtcHeaderLength), title.substr(0, kZtcHeaderLength));
+    std::string header(1 + kResourceHeaderLength, ' ');
+    header[0] = static_cast<char>(kResourceHeaderLength);
+    header.replace(1, std::min(title.size(), kResourceHeaderLength), title.substr(0, kResourceHeaderLength));
     stream.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
 }
 
@@ -34,7 +34,7 @@ int64_t ZtcResourceHeaderSize(std::span<const uint8_t> data) {
         return 0;
     }
     std::string_view text(reinterpret_cast<const char*>(data.data() + 1), length);
-    if (text.find(kZtcMaker) == std::string_view::npos) {
+    if (text.find(kResourceMaker) == std::string_view::npos) {
         return 0;
     }
     return static_cast<int64_t>(1 + length);
@@ -114,7 +114,7 @@ void TztcResourceInline::LoadData(std::span<const uint8_t> data) {
 }
 
 void TztcResourceInline::WriteData(TStream& stream) const {
-    ZtcWriteResourceHeader(stream, kZtcInlineTitle);
+    ZtcWriteResourceHeader(stream, kInlineResourceTitle);
     std::span<const uint8_t> content = ZtcStreamContent(fResource.MemoryStream());
     if (!content.empty()) {
         stream.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));

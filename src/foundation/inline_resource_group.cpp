@@ -14,12 +14,12 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kZtcGroupTitle = "TztcResourceGroupInline Version 1.0 (c) Zantrel";
+constexpr std::string_view kResourceGroupTitle = "TztcResourceGroupInline Version 1.0 (c) Zantrel";
 
 // Reads the group stream with every field checked against the bytes that remain.
-class ZtcGroupCursor {
+class TResourceGroupCursor {
 public:
-    explicit ZtcGroupCursor(std::span<const uint8_t> data) : fData(data) {}
+    explicit TResourceGroupCursor(std::span<const uint8_t> data) : fData(data) {}
 
     size_t Position() const { return fPos; }
 
@@ -55,24 +55,24 @@ private:
     size_t fPos = 0;
 };
 
-[[noreturn]] void ZtcRaiseDamagedGroup(int32_t entry) {
+[[noreturn]] void RaiseDamagedResourceGroup(int32_t entry) {
     throw EReadError(Format(u"Resource group data is damaged (entry %d lies outside the group)", {entry}));
 }
 
-void ZtcGroupPutUInt16(std::vector<uint8_t>& out, size_t value) {
+void PutGroupUInt16(std::vector<uint8_t>& out, size_t value) {
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void ZtcGroupPutInt32(std::vector<uint8_t>& out, int64_t value) {
+void PutGroupInt32(std::vector<uint8_t>& out, int64_t value) {
     auto v = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 }
 
-void ZtcGroupPutText(std::vector<uint8_t>& out, const std::string& text) {
-    ZtcGroupPutUInt16(out, text.size());
+void PutGroupText(std::vector<uint8_t>& out, const std::string& text) {
+    PutGroupUInt16(out, text.size());
     out.insert(out.end(), text.begin(), text.end());
 }
 
@@ -113,13 +113,13 @@ void ZtcBuildResourceGroup(TMemoryStream& groupStream, const std::vector<TztcRes
     }
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(total));
-    ZtcGroupPutUInt16(out, entries.size());
+    PutGroupUInt16(out, entries.size());
     int64_t offset = tableSize;
     for (size_t i = 0; i < entries.size(); ++i) {
-        ZtcGroupPutText(out, names[i]);
-        ZtcGroupPutText(out, texts[i]);
-        ZtcGroupPutInt32(out, offset);
-        ZtcGroupPutInt32(out, static_cast<int64_t>(entries[i].Bytes.size()));
+        PutGroupText(out, names[i]);
+        PutGroupText(out, texts[i]);
+        PutGroupInt32(out, offset);
+        PutGroupInt32(out, static_cast<int64_t>(entries[i].Bytes.size()));
         offset += static_cast<int64_t>(entries[i].Bytes.size());
     }
     for (const TztcResourceGroupEntry& entry : entries) {
@@ -172,7 +172,7 @@ void TztcResourceGroupInline::LoadData(std::span<const uint8_t> data) {
 }
 
 void TztcResourceGroupInline::WriteData(TStream& stream) const {
-    ZtcWriteResourceHeader(stream, kZtcGroupTitle);
+    ZtcWriteResourceHeader(stream, kResourceGroupTitle);
     std::span<const uint8_t> content = ZtcStreamContent(fResource.MemoryStream());
     if (content.empty()) {
         return;
@@ -195,10 +195,10 @@ void TztcResourceGroupInline::SaveResourceToStream(std::u16string_view ResourceN
     bool isMarker = std::equal(group.begin(), group.end(), marker.Memory(), marker.Memory() + marker.Size());
 
     if (!group.empty() && !isMarker) {
-        ZtcGroupCursor cursor(group);
+        TResourceGroupCursor cursor(group);
         uint16_t count = 0;
         if (!cursor.ReadUInt16(count)) {
-            ZtcRaiseDamagedGroup(0);
+            RaiseDamagedResourceGroup(0);
         }
         for (int32_t i = 0; i < count; ++i) {
             std::string_view name;
@@ -209,7 +209,7 @@ void TztcResourceGroupInline::SaveResourceToStream(std::u16string_view ResourceN
                 !cursor.ReadInt32(size) || offset < 0 || size < 0 ||
                 static_cast<size_t>(offset) > group.size() ||
                 static_cast<size_t>(size) > group.size() - static_cast<size_t>(offset)) {
-                ZtcRaiseDamagedGroup(i);
+                RaiseDamagedResourceGroup(i);
             }
             if (SameText(AnsiToUnicode(name), ResourceName)) {
                 own.SetPosition(offset);

@@ -12,7 +12,7 @@ namespace qm {
 
 namespace {
 
-void IntListPutLE(uint8_t* p, int32_t value) {
+void PutInt32LE(uint8_t* p, int32_t value) {
     auto v = static_cast<uint32_t>(value);
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -20,12 +20,12 @@ void IntListPutLE(uint8_t* p, int32_t value) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int32_t IntListGetLE(const uint8_t* p) {
+int32_t GetInt32LE(const uint8_t* p) {
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                                 uint32_t(p[3]) << 24);
 }
 
-bool IntListIsBlank(char16_t c) {
+bool IsIntegerListBlank(char16_t c) {
     return c >= 1 && c <= 0x20;
 }
 
@@ -33,7 +33,7 @@ bool IntListIsBlank(char16_t c) {
 // not strict): blanks and control characters outside quotes end a part and are skipped, two commas in a
 // row give an empty part, a trailing comma a last empty one, and a doubled quote inside quotes stands
 // for one quote. A NUL code unit ends the text.
-std::vector<std::u16string> IntListSplitDelimited(std::u16string_view text) {
+std::vector<std::u16string> SplitIntegerListText(std::u16string_view text) {
     size_t end = text.find(u'\0');
     if (end != std::u16string_view::npos) {
         text = text.substr(0, end);
@@ -41,7 +41,7 @@ std::vector<std::u16string> IntListSplitDelimited(std::u16string_view text) {
     std::vector<std::u16string> parts;
     size_t p = 0;
     const size_t n = text.size();
-    while (p < n && IntListIsBlank(text[p])) {
+    while (p < n && IsIntegerListBlank(text[p])) {
         ++p;
     }
     while (p < n) {
@@ -68,7 +68,7 @@ std::vector<std::u16string> IntListSplitDelimited(std::u16string_view text) {
             part.assign(text.substr(start, p - start));
         }
         parts.push_back(std::move(part));
-        while (p < n && IntListIsBlank(text[p])) {
+        while (p < n && IsIntegerListBlank(text[p])) {
             ++p;
         }
         if (p < n && text[p] == u',') {
@@ -77,7 +77,7 @@ std::vector<std::u16string> IntListSplitDelimited(std::u16string_view text) {
             }
             do {
                 ++p;
-            } while (p < n && IntListIsBlank(text[p]));
+            } while (p < n && IsIntegerListBlank(text[p]));
         }
     }
     return parts;
@@ -122,7 +122,7 @@ void TIntegerList::LoadFromStream(TStream& aStream) {
     Clear();
     uint8_t head[4];
     aStream.ReadBuffer(head, 4);
-    int32_t n = IntListGetLE(head);
+    int32_t n = GetInt32LE(head);
     if (n <= 0) {
         return;
     }
@@ -135,16 +135,16 @@ void TIntegerList::LoadFromStream(TStream& aStream) {
     aStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     SetCapacity(n);
     for (int32_t i = 0; i < n; ++i) {
-        Add(IntListGetLE(bytes.data() + 4 * static_cast<size_t>(i)));
+        Add(GetInt32LE(bytes.data() + 4 * static_cast<size_t>(i)));
     }
 }
 
 void TIntegerList::SaveToStream(TStream& aStream) const {
     std::vector<uint8_t> bytes(4 + 4 * static_cast<size_t>(Count()));
-    IntListPutLE(bytes.data(), Count());
+    PutInt32LE(bytes.data(), Count());
     uint8_t* p = bytes.data() + 4;
     for (int32_t item : *this) {
-        IntListPutLE(p, item);
+        PutInt32LE(p, item);
         p += 4;
     }
     aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -166,7 +166,7 @@ void TIntegerList::FromCommaSeparated(std::u16string_view aString) {
     if (aString.empty()) {
         return;
     }
-    for (const std::u16string& part : IntListSplitDelimited(aString)) {
+    for (const std::u16string& part : SplitIntegerListText(aString)) {
         Add(StrToIntDef(Trim(part), 0));
     }
 }

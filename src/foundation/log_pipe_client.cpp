@@ -21,30 +21,30 @@ namespace qm {
 
 namespace {
 
-using TPipeClock = std::chrono::steady_clock;
+using TLogPipeClock = std::chrono::steady_clock;
 
-struct TPipeSocket {
+struct TLogPipeSocket {
     int fd = -1;
-    TPipeSocket() = default;
-    TPipeSocket(const TPipeSocket&) = delete;
-    TPipeSocket& operator=(const TPipeSocket&) = delete;
-    ~TPipeSocket() {
+    TLogPipeSocket() = default;
+    TLogPipeSocket(const TLogPipeSocket&) = delete;
+    TLogPipeSocket& operator=(const TLogPipeSocket&) = delete;
+    ~TLogPipeSocket() {
         if (fd >= 0) {
             ::close(fd);
         }
     }
 };
 
-int PipeMillisecondsLeft(TPipeClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TPipeClock::now());
+int MillisecondsUntil(TLogPipeClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TLogPipeClock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Waits until the socket is ready for the events or the deadline has passed.
-bool PipeWaitReady(int fd, short events, TPipeClock::time_point deadline) {
+bool WaitForLogPipe(int fd, short events, TLogPipeClock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, PipeMillisecondsLeft(deadline));
+        const int n = ::poll(&p, 1, MillisecondsUntil(deadline));
         if (n > 0) {
             return true;
         }
@@ -56,14 +56,14 @@ bool PipeWaitReady(int fd, short events, TPipeClock::time_point deadline) {
 
 // Connects to the viewer's socket, retrying while it is not (yet) listening, as waiting for a pipe
 // instance does.
-bool PipeConnect(TPipeSocket& sock, const std::string& path) {
+bool ConnectLogPipe(TLogPipeSocket& sock, const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path)) {
         return false;
     }
     std::memcpy(address.sun_path, path.data(), path.size());
-    const auto deadline = TPipeClock::now() + std::chrono::milliseconds(TPipeClient::ConnectTimeoutMs);
+    const auto deadline = TLogPipeClock::now() + std::chrono::milliseconds(TPipeClient::ConnectTimeoutMs);
     for (;;) {
         sock.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (sock.fd < 0) {
@@ -76,7 +76,7 @@ bool PipeConnect(TPipeSocket& sock, const std::string& path) {
         if (error == EINPROGRESS || error == EAGAIN) {
             int soError = 0;
             socklen_t soLength = sizeof(soError);
-            if (PipeWaitReady(sock.fd, POLLOUT, deadline) &&
+            if (WaitForLogPipe(sock.fd, POLLOUT, deadline) &&
                 ::getsockopt(sock.fd, SOL_SOCKET, SO_ERROR, &soError, &soLength) == 0 && soError == 0) {
                 return true;
             }
@@ -85,14 +85,14 @@ bool PipeConnect(TPipeSocket& sock, const std::string& path) {
         }
         ::close(sock.fd);
         sock.fd = -1;
-        if (PipeMillisecondsLeft(deadline) == 0) {
+        if (MillisecondsUntil(deadline) == 0) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, PipeMillisecondsLeft(deadline))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, MillisecondsUntil(deadline))));
     }
 }
 
-bool PipeSendAll(int fd, const std::vector<uint8_t>& bytes, TPipeClock::time_point deadline) {
+bool SendAllToLogPipe(int fd, const std::vector<uint8_t>& bytes, TLogPipeClock::time_point deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -101,7 +101,7 @@ bool PipeSendAll(int fd, const std::vector<uint8_t>& bytes, TPipeClock::time_poi
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!PipeWaitReady(fd, POLLOUT, deadline)) {
+            if (!WaitForLogPipe(fd, POLLOUT, deadline)) {
                 return false;
             }
         } else {
@@ -114,7 +114,7 @@ bool PipeSendAll(int fd, const std::vector<uint8_t>& bytes, TPipeClock::time_poi
 // Reads one reply packet: its header, then as many code units as its length field announces (at most
 // 8096). A viewer that closes the connection early has sent what it meant to; only a reply shorter
 // than the header, or one still incomplete at the deadline, is a failure.
-bool PipeReceiveReply(int fd, std::vector<uint8_t>& reply, TPipeClock::time_point deadline) {
+bool ReceiveLogPipeReply(int fd, std::vector<uint8_t>& reply, TLogPipeClock::time_point deadline) {
     reply.assign(sizeof(TNamedPipePacket), 0);
     size_t received = 0;
     size_t wanted = NamedPipeHeaderSize;
@@ -134,7 +134,7 @@ bool PipeReceiveReply(int fd, std::vector<uint8_t>& reply, TPipeClock::time_poin
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN) {
-            if (!PipeWaitReady(fd, POLLIN, deadline)) {
+            if (!WaitForLogPipe(fd, POLLIN, deadline)) {
                 return false;
             }
         } else {
@@ -144,7 +144,7 @@ bool PipeReceiveReply(int fd, std::vector<uint8_t>& reply, TPipeClock::time_poin
     return true;
 }
 
-std::u16string PipeRuntimeFolder() {
+std::u16string LogPipeRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     return Utf8ToUtf16(runtime != nullptr && runtime[0] != '\0' ? runtime : "/tmp");
 }
@@ -153,7 +153,7 @@ std::u16string PipeRuntimeFolder() {
 
 TPipeClient::TPipeClient(std::u16string_view aServer, std::u16string_view aPipe) {
     if (aServer.empty() || aServer == u".") {
-        fPipeName = PipeRuntimeFolder() + u"/" + std::u16string(aPipe);
+        fPipeName = LogPipeRuntimeFolder() + u"/" + std::u16string(aPipe);
     }
 }
 
@@ -163,13 +163,13 @@ std::u16string TPipeClient::SendMessage(TNamedPipeObject& message) {
         FillNamedPipePacket(message, *packet);
         const std::vector<uint8_t> request = NamedPipePacketBytes(*packet);
 
-        TPipeSocket sock;
-        if (!PipeConnect(sock, Utf16ToUtf8(fPipeName))) {
+        TLogPipeSocket sock;
+        if (!ConnectLogPipe(sock, Utf16ToUtf8(fPipeName))) {
             return {};
         }
-        const auto deadline = TPipeClock::now() + std::chrono::milliseconds(TransactionTimeoutMs);
+        const auto deadline = TLogPipeClock::now() + std::chrono::milliseconds(TransactionTimeoutMs);
         std::vector<uint8_t> reply;
-        if (!PipeSendAll(sock.fd, request, deadline) || !PipeReceiveReply(sock.fd, reply, deadline)) {
+        if (!SendAllToLogPipe(sock.fd, request, deadline) || !ReceiveLogPipeReply(sock.fd, reply, deadline)) {
             return {};
         }
         return NamedPipeReplyText(reply);

@@ -7,7 +7,7 @@ namespace qm {
 
 namespace {
 
-template <class V> void PipePacketPutLE(std::vector<uint8_t>& out, V value) {
+template <class V> void PutPacketValueLE(std::vector<uint8_t>& out, V value) {
     using U = std::make_unsigned_t<V>;
     const U bits = static_cast<U>(value);
     for (size_t i = 0; i < sizeof(V); ++i) {
@@ -15,7 +15,7 @@ template <class V> void PipePacketPutLE(std::vector<uint8_t>& out, V value) {
     }
 }
 
-uint32_t PipePacketGetLE32(std::span<const uint8_t> bytes, size_t offset) {
+uint32_t GetPacketUInt32LE(std::span<const uint8_t> bytes, size_t offset) {
     uint32_t value = 0;
     for (size_t i = 0; i < 4; ++i) {
         if (offset < bytes.size() && i < bytes.size() - offset) {
@@ -53,21 +53,21 @@ std::vector<uint8_t> NamedPipePacketBytes(const TNamedPipePacket& packet) {
     const uint32_t length = packetLength < NamedPipeMaxTextLength ? packetLength : NamedPipeMaxTextLength;
     std::vector<uint8_t> out;
     out.reserve(NamedPipeHeaderSize + 2 * length);
-    PipePacketPutLE(out, packet.size);
-    PipePacketPutLE(out, packet.ConnectID);
-    PipePacketPutLE(out, packet.ThreadID);
-    PipePacketPutLE(out, packet.Time);
-    PipePacketPutLE(out, packet.MessageType);
-    PipePacketPutLE(out, packet.Tag);
-    PipePacketPutLE(out, packet.length);
+    PutPacketValueLE(out, packet.size);
+    PutPacketValueLE(out, packet.ConnectID);
+    PutPacketValueLE(out, packet.ThreadID);
+    PutPacketValueLE(out, packet.Time);
+    PutPacketValueLE(out, packet.MessageType);
+    PutPacketValueLE(out, packet.Tag);
+    PutPacketValueLE(out, packet.length);
     for (uint32_t i = 0; i < length; ++i) {
-        PipePacketPutLE(out, static_cast<uint16_t>(packet.text[i]));
+        PutPacketValueLE(out, static_cast<uint16_t>(packet.text[i]));
     }
     return out;
 }
 
 std::u16string NamedPipeReplyText(std::span<const uint8_t> reply) {
-    const size_t replyLength = PipePacketGetLE32(reply, offsetof(TNamedPipePacket, length));
+    const size_t replyLength = GetPacketUInt32LE(reply, offsetof(TNamedPipePacket, length));
     std::u16string text;
     for (size_t i = 0; i < NamedPipeMaxTextLength; ++i) {
         const size_t at = NamedPipeHeaderSize + 2 * i;

@@ -17,12 +17,10 @@ namespace qm {
 namespace {
 
 // A holder that unlocks removes the file; an opener that got the old file retries on the new one.
-constexpr int kPlOpenAttempts = 16;
-
-
+constexpr int kLockOpenAttempts = 16;
 
 // A JSON string: quote and backslash escaped, every code unit outside U+0020..U+007F as \u.
-std::u16string PlJsonString(std::u16string_view text) {
+std::u16string JsonStringLiteral(std::u16string_view text) {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     std::u16string result = u"\"";
     for (char16_t c : text) {
@@ -43,7 +41,7 @@ std::u16string PlJsonString(std::u16string_view text) {
 }
 
 // The local time of the clock with its offset from UTC ("Z" when there is none).
-std::u16string PlStartedText() {
+std::u16string LockStartedTimeText() {
     const TDateTime utc = ClockNowUTC();
     const TDateTime local = UniversalToLocal(utc);
     uint16_t year, month, day, hour, minute, second, msec;
@@ -58,11 +56,11 @@ std::u16string PlStartedText() {
     return text + Format(u"%.02d:%.02d", {offsetMinutes / 60, offsetMinutes % 60});
 }
 
-bool PlSameFile(const struct stat& a, const struct stat& b) {
+bool SameFileIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void PlWriteNote(int fd, const std::string& bytes) {
+void WriteLockNote(int fd, const std::string& bytes) {
     if (::ftruncate(fd, 0) != 0) {
         return;
     }
@@ -109,7 +107,7 @@ bool TFileProcessLock::TryLock() {
     }
     ForceDirectoriesNative(NativePath(FBaseFolder));
     const std::string path = NativePath(LockFilePath());
-    for (int attempt = 0; attempt < kPlOpenAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kLockOpenAttempts; ++attempt) {
         // Never truncated at opening: the file may be another holder's until the lock is ours. A link
         // planted under the name is refused rather than followed.
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -131,7 +129,8 @@ bool TFileProcessLock::TryLock() {
         // is on a file nobody else will open, and the name must be opened again.
         struct stat opened {};
         struct stat named {};
-        if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || !PlSameFile(opened, named)) {
+        if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+            !SameFileIdentity(opened, named)) {
             ::close(fd);
             continue;
         }
@@ -140,9 +139,9 @@ bool TFileProcessLock::TryLock() {
             return false;
         }
         const std::u16string note = u"{\"pid\":" + IntToStr(::getpid()) + u",\"owner\":" +
-                                    PlJsonString(FOwnerName) + u",\"started_utc\":" +
-                                    PlJsonString(PlStartedText()) + u"}";
-        PlWriteNote(fd, Utf16ToUtf8(note));
+                                    JsonStringLiteral(FOwnerName) + u",\"started_utc\":" +
+                                    JsonStringLiteral(LockStartedTimeText()) + u"}";
+        WriteLockNote(fd, Utf16ToUtf8(note));
         FHandle = fd;
         FLocked = true;
         return true;
@@ -158,7 +157,8 @@ void TFileProcessLock::Unlock() {
     const std::string path = NativePath(LockFilePath());
     struct stat opened {};
     struct stat named {};
-    if (::fstat(FHandle, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && PlSameFile(opened, named)) {
+    if (::fstat(FHandle, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        SameFileIdentity(opened, named)) {
         ::unlink(path.c_str());
     }
     ::close(FHandle);

@@ -12,11 +12,11 @@ namespace qm {
 namespace {
 
 // The smallest stored entry: a one-byte name length and the font index.
-constexpr int64_t kRecentMinEntrySize = 1 + 4;
+constexpr int64_t kMinRecentFileEntrySize = 1 + 4;
 // A 32-bit length takes at most five 7-bit groups.
-constexpr int kRecentMaxLengthBytes = 5;
+constexpr int kMaxRecentFileNameBytes = 5;
 
-void RecentWriteLE(TStream& stream, uint64_t value, int size) {
+void WriteRecentFileInteger(TStream& stream, uint64_t value, int size) {
     uint8_t bytes[8];
     for (int i = 0; i < size; ++i) {
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -24,7 +24,7 @@ void RecentWriteLE(TStream& stream, uint64_t value, int size) {
     stream.WriteBuffer(bytes, size);
 }
 
-uint64_t RecentReadLE(TStream& stream, int size, const char16_t* field) {
+uint64_t ReadRecentFileInteger(TStream& stream, int size, const char16_t* field) {
     uint8_t bytes[8];
     if (stream.Read(bytes, size) != size) {
         throw EReadError(Format(u"Recent files: stream ends inside the %s", {field}));
@@ -36,7 +36,7 @@ uint64_t RecentReadLE(TStream& stream, int size, const char16_t* field) {
     return value;
 }
 
-void RecentWriteString(TStream& stream, const std::u16string& text) {
+void WriteRecentFileName(TStream& stream, const std::u16string& text) {
     const std::string utf8 = Utf16ToUtf8(text);
     uint64_t length = utf8.size();
     do {
@@ -50,13 +50,14 @@ void RecentWriteString(TStream& stream, const std::u16string& text) {
     stream.WriteBuffer(utf8.data(), static_cast<int64_t>(utf8.size()));
 }
 
-std::u16string RecentReadString(TStream& stream) {
+std::u16string ReadRecentFileName(TStream& stream) {
     uint64_t length = 0;
     for (int i = 0;; ++i) {
-        if (i == kRecentMaxLengthBytes) {
+        if (i == kMaxRecentFileNameBytes) {
             throw EReadError(u"Recent files: the length of a file name is not a valid 7-bit encoded integer");
         }
-        const uint8_t group = static_cast<uint8_t>(RecentReadLE(stream, 1, u"length of a file name"));
+        const uint8_t group =
+            static_cast<uint8_t>(ReadRecentFileInteger(stream, 1, u"length of a file name"));
         length |= static_cast<uint64_t>(group & 0x7F) << (7 * i);
         if ((group & 0x80) == 0) {
             break;
@@ -123,23 +124,23 @@ void TRecentFileList::Remove(const std::u16string& aFileName, int32_t aFontIndex
 }
 
 void TRecentFileList::SaveToStream(TStream& aStream) const {
-    RecentWriteLE(aStream, static_cast<uint64_t>(static_cast<int64_t>(Count())), 8);
+    WriteRecentFileInteger(aStream, static_cast<uint64_t>(static_cast<int64_t>(Count())), 8);
     for (const TRecentFile* entry : *this) {
-        RecentWriteString(aStream, entry->FileName);
-        RecentWriteLE(aStream, static_cast<uint32_t>(entry->FontIndex), 4);
+        WriteRecentFileName(aStream, entry->FileName);
+        WriteRecentFileInteger(aStream, static_cast<uint32_t>(entry->FontIndex), 4);
     }
 }
 
 void TRecentFileList::LoadFromStream(TStream& aStream) {
-    const int64_t count = static_cast<int64_t>(RecentReadLE(aStream, 8, u"entry count"));
+    const int64_t count = static_cast<int64_t>(ReadRecentFileInteger(aStream, 8, u"entry count"));
     // A count the remaining bytes cannot hold is damage, found before anything is read for it.
-    if (count > aStream.Remaining() / kRecentMinEntrySize) {
+    if (count > aStream.Remaining() / kMinRecentFileEntrySize) {
         throw EReadError(Format(u"Recent files: an entry count of %d exceeds the data left", {count}));
     }
     for (int64_t i = 0; i < count; ++i) {
-        std::u16string fileName = RecentReadString(aStream);
+        std::u16string fileName = ReadRecentFileName(aStream);
         const int32_t fontIndex =
-            static_cast<int32_t>(static_cast<uint32_t>(RecentReadLE(aStream, 4, u"font index")));
+            static_cast<int32_t>(static_cast<uint32_t>(ReadRecentFileInteger(aStream, 4, u"font index")));
         Add(std::make_unique<TRecentFile>(std::move(fileName), fontIndex));
     }
     Trim();

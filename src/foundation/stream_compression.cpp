@@ -16,24 +16,24 @@ namespace qm {
 namespace {
 
 // zlib counts in unsigned int; feed and drain it in pieces of at most 1 MiB.
-constexpr int64_t kZChunk = 1 << 20;
+constexpr int64_t kZlibChunkSize = 1 << 20;
 // Deflate cannot expand data by more than this factor (RFC 1951 maximum: 258 bytes from 2 bits, about
 // 1032:1), which bounds what a stored length may claim before anything is allocated.
-constexpr int64_t kZMaxRatio = 1032;
+constexpr int64_t kMaxInflateRatio = 1032;
 
-std::u16string ZErrorText(const z_stream& zs, int code) {
+std::u16string ZlibErrorText(const z_stream& zs, int code) {
     const char* text = zs.msg != nullptr ? zs.msg : zError(code);
     return Utf8ToUtf16(text != nullptr ? text : "unknown error");
 }
 
-struct ZDeflateGuard {
+struct TDeflateStreamGuard {
     z_stream* zs;
-    ~ZDeflateGuard() { deflateEnd(zs); }
+    ~TDeflateStreamGuard() { deflateEnd(zs); }
 };
 
-struct ZInflateGuard {
+struct TInflateStreamGuard {
     z_stream* zs;
-    ~ZInflateGuard() { inflateEnd(zs); }
+    ~TInflateStreamGuard() { inflateEnd(zs); }
 };
 
 } // namespace
@@ -47,9 +47,9 @@ void CompressMemoryStream(TMemoryStream& stream) {
     z_stream zs{};
     int rc = deflateInit(&zs, 1);
     if (rc != Z_OK) {
-        throw EZCompressionError(u"Compression failed: " + ZErrorText(zs, rc));
+        throw EZCompressionError(u"Compression failed: " + ZlibErrorText(zs, rc));
     }
-    ZDeflateGuard guard{&zs};
+    TDeflateStreamGuard guard{&zs};
 
     std::vector<uint8_t> out(4 + deflateBound(&zs, static_cast<uLong>(size)));
     uint32_t length = static_cast<uint32_t>(size);
@@ -60,27 +60,27 @@ void CompressMemoryStream(TMemoryStream& stream) {
     int64_t consumed = 0;
     size_t produced = 4;
     do {
-        int64_t piece = std::min(size - consumed, kZChunk);
+        int64_t piece = std::min(size - consumed, kZlibChunkSize);
         zs.next_in = const_cast<Bytef*>(in + consumed);
         zs.avail_in = static_cast<uInt>(piece);
         consumed += piece;
         int flush = consumed == size ? Z_FINISH : Z_NO_FLUSH;
         do {
             if (produced == out.size()) {
-                out.resize(out.size() + static_cast<size_t>(kZChunk));
+                out.resize(out.size() + static_cast<size_t>(kZlibChunkSize));
             }
-            size_t room = std::min(out.size() - produced, static_cast<size_t>(kZChunk));
+            size_t room = std::min(out.size() - produced, static_cast<size_t>(kZlibChunkSize));
             zs.next_out = out.data() + produced;
             zs.avail_out = static_cast<uInt>(room);
             rc = deflate(&zs, flush);
             if (rc == Z_STREAM_ERROR) {
-                throw EZCompressionError(u"Compression failed: " + ZErrorText(zs, rc));
+                throw EZCompressionError(u"Compression failed: " + ZlibErrorText(zs, rc));
             }
             produced += room - zs.avail_out;
         } while (rc != Z_STREAM_END && (zs.avail_out == 0 || zs.avail_in > 0));
     } while (consumed < size);
     if (rc != Z_STREAM_END) {
-        throw EZCompressionError(u"Compression failed: " + ZErrorText(zs, rc));
+        throw EZCompressionError(u"Compression failed: " + ZlibErrorText(zs, rc));
     }
 
     stream.SetSize(0);
@@ -96,7 +96,7 @@ void DecompressMemoryStream(TMemoryStream& stream) {
     int32_t n = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
                                      uint32_t(data[3]) << 24);
     const int64_t packed = size - 4;
-    if (n < 0 || n / kZMaxRatio > packed) {
+    if (n < 0 || n / kMaxInflateRatio > packed) {
         throw EZDecompressionError(
             Format(u"Compressed data of %d bytes cannot hold the stored length %d", {packed, n}));
     }
@@ -104,9 +104,9 @@ void DecompressMemoryStream(TMemoryStream& stream) {
     z_stream zs{};
     int rc = inflateInit(&zs);
     if (rc != Z_OK) {
-        throw EZDecompressionError(u"Decompression failed: " + ZErrorText(zs, rc));
+        throw EZDecompressionError(u"Decompression failed: " + ZlibErrorText(zs, rc));
     }
-    ZInflateGuard guard{&zs};
+    TInflateStreamGuard guard{&zs};
 
     // One byte of room past n tells a stream that inflates to more than its length field.
     std::vector<uint8_t> out(static_cast<size_t>(n) + 1);
@@ -115,18 +115,18 @@ void DecompressMemoryStream(TMemoryStream& stream) {
     rc = Z_OK;
     while (rc != Z_STREAM_END) {
         if (zs.avail_in == 0) {
-            int64_t piece = std::min(packed - consumed, kZChunk);
+            int64_t piece = std::min(packed - consumed, kZlibChunkSize);
             zs.next_in = const_cast<Bytef*>(data + 4 + consumed);
             zs.avail_in = static_cast<uInt>(piece);
             consumed += piece;
         }
-        size_t room = std::min(out.size() - produced, static_cast<size_t>(kZChunk));
+        size_t room = std::min(out.size() - produced, static_cast<size_t>(kZlibChunkSize));
         zs.next_out = out.data() + produced;
         zs.avail_out = static_cast<uInt>(room);
         rc = inflate(&zs, Z_NO_FLUSH);
         produced += room - zs.avail_out;
         if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
-            throw EZDecompressionError(u"Compressed data is damaged: " + ZErrorText(zs, rc));
+            throw EZDecompressionError(u"Compressed data is damaged: " + ZlibErrorText(zs, rc));
         }
         if (produced > static_cast<size_t>(n)) {
             throw EZDecompressionError(Format(u"Compressed data inflates to more than its length %d", {n}));

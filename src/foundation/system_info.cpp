@@ -16,11 +16,11 @@ namespace qm {
 namespace {
 
 // This application's id, mixed with the machine id; changing it changes every machine identifier.
-constexpr std::array<uint8_t, 16> kSiAppId = {0x1c, 0xa0, 0x65, 0xac, 0xe6, 0x7b, 0x44, 0x13,
-                                              0xa2, 0xb2, 0xc7, 0x2d, 0x4f, 0x06, 0xf4, 0x1f};
+constexpr std::array<uint8_t, 16> kApplicationMachineIdKey = {0x1c, 0xa0, 0x65, 0xac, 0xe6, 0x7b, 0x44, 0x13,
+                                                              0xa2, 0xb2, 0xc7, 0x2d, 0x4f, 0x06, 0xf4, 0x1f};
 
 // The 16 bytes of a machine-id file: exactly 32 hexadecimal digits, then at most a line break.
-bool SiReadMachineId(const std::u16string& fileName, std::array<uint8_t, 16>& id) {
+bool ReadMachineIdFile(const std::u16string& fileName, std::array<uint8_t, 16>& id) {
     const int fd = ::open(Utf16ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -56,13 +56,14 @@ bool SiReadMachineId(const std::u16string& fileName, std::array<uint8_t, 16>& id
 
 std::u16string GetMachineGuidFromFile(const std::u16string& machineIdFile) {
     std::array<uint8_t, 16> machineId{};
-    if (!SiReadMachineId(machineIdFile, machineId)) {
+    if (!ReadMachineIdFile(machineIdFile, machineId)) {
         return {};
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    if (HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()), kSiAppId.data(),
-             kSiAppId.size(), digest, &digestLength) == nullptr ||
+    if (HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()),
+             kApplicationMachineIdKey.data(), kApplicationMachineIdKey.size(), digest,
+             &digestLength) == nullptr ||
         digestLength < 16) {
         return {};
     }

@@ -32,36 +32,36 @@ namespace qm {
 
 namespace {
 
-constexpr std::u16string_view kOrbAppName = u"Quillmoor";
-constexpr std::u16string_view kOrbFallbackVersion = u"15.0";
-constexpr int32_t kOrbFallbackMajor = 15;
-constexpr std::u16string_view kOrbDefaultTitle = u"external application";
-constexpr std::u16string_view kOrbCannotOpen = u"Can not open %s.";
-constexpr std::u16string_view kOrbCannotOpenNotFound = u"Can not open %s. File not found. %s";
-constexpr std::u16string_view kOrbManualFile = u"QuillmoorManual.pdf";
-constexpr std::u16string_view kOrbManualTitle = u"user manual";
-constexpr std::u16string_view kOrbCannotDelete = u"Cannot delete file \"%s\". %s";
-constexpr std::u16string_view kOrbFileNotFound = u"File not found: \"%s\"";
+constexpr std::u16string_view kApplicationName = u"Quillmoor";
+constexpr std::u16string_view kFallbackVersionText = u"15.0";
+constexpr int32_t kFallbackMajorVersion = 15;
+constexpr std::u16string_view kDefaultExternalTitle = u"external application";
+constexpr std::u16string_view kCannotOpenDocument = u"Can not open %s.";
+constexpr std::u16string_view kCannotOpenDocumentNotFound = u"Can not open %s. File not found. %s";
+constexpr std::u16string_view kManualFileName = u"QuillmoorManual.pdf";
+constexpr std::u16string_view kManualTitle = u"user manual";
+constexpr std::u16string_view kCannotDeleteFile = u"Cannot delete file \"%s\". %s";
+constexpr std::u16string_view kFileNotFoundText = u"File not found: \"%s\"";
 
 // Program file names of the maker's programs, as installed.
-constexpr std::u16string_view kOrbQuillmoorExe = u"quillmoor";
-constexpr std::u16string_view kOrbQuillmoorOldExe = u"qmp5";
-constexpr std::u16string_view kOrbTessalineExe = u"tessaline";
+constexpr std::u16string_view kQuillmoorProgram = u"quillmoor";
+constexpr std::u16string_view kQuillmoorOldProgram = u"qmp5";
+constexpr std::u16string_view kTessalineProgram = u"tessaline";
 
 // Character map programs of the desktops, in order of preference.
-constexpr const char* kOrbCharMapPrograms[] = {"gucharmap", "gnome-characters", "kcharselect"};
+constexpr const char* kCharacterMapPrograms[] = {"gucharmap", "gnome-characters", "kcharselect"};
 
 // How far up from the program file a build tree's resources folder is looked for.
-constexpr int kOrbResourceSearchDepth = 5;
-constexpr int64_t kOrbMd5BlockSize = 4096;
+constexpr int kResourceSearchDepth = 5;
+constexpr int64_t kMd5BlockSize = 4096;
 
 // --- Paths --------------------------------------------------------------------------------------------
 
-std::u16string OrbFromNative(std::string_view path) {
+std::u16string PathFromNative(std::string_view path) {
     return Utf8ToUtf16(path);
 }
 
-std::u16string OrbIncludeTrailingSlash(std::u16string_view path) {
+std::u16string WithTrailingSlash(std::u16string_view path) {
     std::u16string result(path);
     if (result.empty() || result.back() != u'/') {
         result += u'/';
@@ -69,7 +69,7 @@ std::u16string OrbIncludeTrailingSlash(std::u16string_view path) {
     return result;
 }
 
-std::u16string OrbExcludeTrailingSlash(std::u16string_view path) {
+std::u16string WithoutTrailingSlash(std::u16string_view path) {
     std::u16string result(path);
     while (result.size() > 1 && result.back() == u'/') {
         result.pop_back();
@@ -78,29 +78,29 @@ std::u16string OrbExcludeTrailingSlash(std::u16string_view path) {
 }
 
 // A folder and a name below it; an empty folder gives the name alone.
-std::u16string OrbCombine(std::u16string_view folder, std::u16string_view name) {
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
     if (folder.empty()) {
         return std::u16string(name);
     }
     if (name.empty()) {
         return std::u16string(folder);
     }
-    return OrbIncludeTrailingSlash(folder) + std::u16string(name);
+    return WithTrailingSlash(folder) + std::u16string(name);
 }
 
 // The folder part with its trailing "/", or empty.
-std::u16string OrbExtractFilePath(std::u16string_view path) {
+std::u16string PathFolder(std::u16string_view path) {
     const size_t slash = path.rfind(u'/');
     return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash + 1));
 }
 
-std::u16string OrbExtractFileName(std::u16string_view path) {
+std::u16string PathFileName(std::u16string_view path) {
     const size_t slash = path.rfind(u'/');
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
 // The extension with its dot, from the last dot of the file name; empty when it has none.
-std::u16string OrbExtractFileExt(std::u16string_view path) {
+std::u16string PathExtension(std::u16string_view path) {
     const size_t slash = path.rfind(u'/');
     const size_t dot = path.rfind(u'.');
     if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) {
@@ -110,14 +110,14 @@ std::u16string OrbExtractFileExt(std::u16string_view path) {
 }
 
 // An absolute path with "." and ".." parts resolved by their text (symbolic links are kept).
-std::u16string OrbExpandFileName(std::u16string_view path) {
+std::u16string ExpandPath(std::u16string_view path) {
     std::u16string full(path);
     if (full.empty() || full[0] != u'/') {
         char buffer[4096];
         if (::getcwd(buffer, sizeof buffer) == nullptr) {
             return full;
         }
-        full = OrbCombine(OrbFromNative(buffer), full);
+        full = JoinPath(PathFromNative(buffer), full);
     }
     std::vector<std::u16string> parts;
     for (const std::u16string& part : SplitString(full, u'/')) {
@@ -140,32 +140,34 @@ std::u16string OrbExpandFileName(std::u16string_view path) {
     return result.empty() ? u"/" : result;
 }
 
-bool OrbStat(std::u16string_view path, struct stat& info) {
+bool StatNative(std::u16string_view path, struct stat& info) {
     return !path.empty() && ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
 // Anything under that name, a dangling link included.
-bool OrbPathTaken(std::u16string_view path) {
+bool PathIsTaken(std::u16string_view path) {
     struct stat info {};
     return !path.empty() && ::lstat(NativePath(path).c_str(), &info) == 0;
 }
 
-bool OrbForceDirectories(std::u16string_view folder) { return ForceDirectories(OrbExcludeTrailingSlash(folder)); }
+bool CreateFolders(std::u16string_view folder) {
+    return ForceDirectories(WithoutTrailingSlash(folder));
+}
 
 // --- Base folders -------------------------------------------------------------------------------------
 
-std::string OrbEnv(const char* name) {
+std::string EnvironmentText(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
 }
 
 // QM_HOME, set by tests to move every per-user folder.
-std::u16string OrbMovedHome() {
-    return OrbExcludeTrailingSlash(OrbFromNative(OrbEnv("QM_HOME")));
+std::u16string MovedHomeFolder() {
+    return WithoutTrailingSlash(PathFromNative(EnvironmentText("QM_HOME")));
 }
 
-std::u16string OrbHomeFolder() {
-    std::string home = OrbEnv("HOME");
+std::u16string UserHomeFolder() {
+    std::string home = EnvironmentText("HOME");
     if (home.empty() || home[0] != '/') {
         home.clear();
         struct passwd entry {};
@@ -176,50 +178,50 @@ std::u16string OrbHomeFolder() {
             home = found->pw_dir;
         }
     }
-    return OrbExcludeTrailingSlash(OrbFromNative(home));
+    return WithoutTrailingSlash(PathFromNative(home));
 }
 
 // An XDG base folder: the variable when it holds an absolute path, else the default under the home
 // folder; under QM_HOME when that is set. Empty when there is no home folder.
-std::u16string OrbXdgFolder(const char* variable, std::u16string_view defaultBelowHome) {
-    const std::u16string moved = OrbMovedHome();
+std::u16string XdgFolder(const char* variable, std::u16string_view defaultBelowHome) {
+    const std::u16string moved = MovedHomeFolder();
     if (!moved.empty()) {
-        return OrbCombine(moved, defaultBelowHome);
+        return JoinPath(moved, defaultBelowHome);
     }
-    const std::string value = OrbEnv(variable);
+    const std::string value = EnvironmentText(variable);
     if (!value.empty() && value[0] == '/') {
-        return OrbExcludeTrailingSlash(OrbFromNative(value));
+        return WithoutTrailingSlash(PathFromNative(value));
     }
-    const std::u16string home = OrbHomeFolder();
-    return home.empty() ? std::u16string() : OrbCombine(home, defaultBelowHome);
+    const std::u16string home = UserHomeFolder();
+    return home.empty() ? std::u16string() : JoinPath(home, defaultBelowHome);
 }
 
-std::u16string OrbProductFolder(std::u16string_view base) {
+std::u16string ProductFolderBelow(std::u16string_view base) {
     if (base.empty()) {
         return {};
     }
-    return OrbCombine(OrbCombine(OrbCombine(base, kOrbMakerFolder), kOrbProductFolder), kOrbVersionFolder);
+    return JoinPath(JoinPath(JoinPath(base, kOrbMakerFolder), kOrbProductFolder), kOrbVersionFolder);
 }
 
 // The data folder of a program whose file lies in the given folder.
-std::u16string OrbDataFolderFor(std::u16string_view programFolder) {
-    const std::u16string folder = OrbExcludeTrailingSlash(programFolder);
-    const std::u16string beside = OrbCombine(folder, u"resources");
+std::u16string DataFolderFor(std::u16string_view programFolder) {
+    const std::u16string folder = WithoutTrailingSlash(programFolder);
+    const std::u16string beside = JoinPath(folder, u"resources");
     if (DirectoryExists(beside)) {
         return beside;
     }
-    const std::u16string installed = OrbExpandFileName(OrbCombine(folder, u"../share/quillmoor"));
+    const std::u16string installed = ExpandPath(JoinPath(folder, u"../share/quillmoor"));
     if (DirectoryExists(installed)) {
         return installed;
     }
     std::u16string parent = folder;
-    for (int depth = 0; depth < kOrbResourceSearchDepth; ++depth) {
+    for (int depth = 0; depth < kResourceSearchDepth; ++depth) {
         const size_t slash = parent.rfind(u'/');
         if (slash == std::u16string::npos || slash == 0) {
             break;
         }
         parent.resize(slash);
-        const std::u16string candidate = OrbCombine(parent, u"resources");
+        const std::u16string candidate = JoinPath(parent, u"resources");
         if (DirectoryExists(candidate)) {
             return candidate;
         }
@@ -231,9 +233,9 @@ std::u16string OrbDataFolderFor(std::u16string_view programFolder) {
 
 // Reaps the programs this process started, so that none stays a zombie. The thread runs only while
 // there are children to wait for; at exit it is stopped and joined.
-class TOrbChildReaper {
+class TChildProcessReaper {
 public:
-    ~TOrbChildReaper() {
+    ~TChildProcessReaper() {
         {
             const std::lock_guard<std::mutex> guard(fMutex);
             fStop = true;
@@ -294,14 +296,14 @@ private:
     bool fStop = false;
 };
 
-TOrbChildReaper& OrbReaper() {
-    static TOrbChildReaper reaper;
+TChildProcessReaper& ChildReaper() {
+    static TChildProcessReaper reaper;
     return reaper;
 }
 
 // Starts the program (searched on PATH when it has no "/") with the arguments, never through a shell.
 // The child gets default signal handling, no blocked signals, its own process group and no stdin.
-bool OrbSpawn(const std::string& program, const std::vector<std::string>& args) {
+bool SpawnProcess(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
@@ -338,15 +340,15 @@ bool OrbSpawn(const std::string& program, const std::vector<std::string>& args) 
     if (error != 0) {
         return false;
     }
-    OrbReaper().Add(pid);
+    ChildReaper().Add(pid);
     return true;
 }
 
 // A program rather than a document: an executable regular file that starts as a program does.
-bool OrbIsProgramFile(std::u16string_view path) {
+bool IsProgramFile(std::u16string_view path) {
     struct stat info {};
     const std::string native = NativePath(path);
-    if (!OrbStat(path, info) || !S_ISREG(info.st_mode) || ::access(native.c_str(), X_OK) != 0) {
+    if (!StatNative(path, info) || !S_ISREG(info.st_mode) || ::access(native.c_str(), X_OK) != 0) {
         return false;
     }
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
@@ -361,26 +363,26 @@ bool OrbIsProgramFile(std::u16string_view path) {
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
-std::u16string OrbFindOnPath(const char* program) {
-    for (const std::u16string& folder : SplitString(OrbFromNative(OrbEnv("PATH")), u':')) {
+std::u16string FindProgramOnPath(const char* program) {
+    for (const std::u16string& folder : SplitString(PathFromNative(EnvironmentText("PATH")), u':')) {
         if (folder.empty()) {
             continue;
         }
-        const std::u16string candidate = OrbCombine(folder, OrbFromNative(program));
-        if (OrbIsProgramFile(candidate)) {
+        const std::u16string candidate = JoinPath(folder, PathFromNative(program));
+        if (IsProgramFile(candidate)) {
             return candidate;
         }
     }
     return {};
 }
 
-void OrbShowError(std::u16string_view text) {
+void ShowSystemUtilsError(std::u16string_view text) {
     ShowMessageDialog(text, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
 }
 
 // --- Files --------------------------------------------------------------------------------------------
 
-bool OrbWriteAll(int fd, const char* data, size_t size) {
+bool WriteAllToFile(int fd, const char* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, data + done, size - done);
@@ -397,7 +399,7 @@ bool OrbWriteAll(int fd, const char* data, size_t size) {
 
 // Copies the file beside the target under a temporary name, then renames it over the target, so that
 // the target is never half written. 0 or the error number.
-int OrbCopyOver(const std::string& from, const std::string& to) {
+int CopyFileOver(const std::string& from, const std::string& to) {
     const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
         return errno;
@@ -431,7 +433,7 @@ int OrbCopyOver(const std::string& from, const std::string& to) {
         if (n == 0) {
             break;
         }
-        if (!OrbWriteAll(target, buffer, static_cast<size_t>(n))) {
+        if (!WriteAllToFile(target, buffer, static_cast<size_t>(n))) {
             error = errno != 0 ? errno : EIO;
             break;
         }
@@ -454,7 +456,7 @@ int OrbCopyOver(const std::string& from, const std::string& to) {
 
 // Moves a file over the target: a rename within one file system, a copy and the removal of the source
 // across file systems. 0 or the error number.
-int OrbMoveFile(const std::u16string& from, const std::u16string& to) {
+int MoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     const std::string source = NativePath(from);
     const std::string target = NativePath(to);
     if (::rename(source.c_str(), target.c_str()) == 0) {
@@ -463,18 +465,18 @@ int OrbMoveFile(const std::u16string& from, const std::u16string& to) {
     if (errno != EXDEV) {
         return errno;
     }
-    const int error = OrbCopyOver(source, target);
+    const int error = CopyFileOver(source, target);
     if (error == 0) {
         ::unlink(source.c_str());
     }
     return error;
 }
 
-std::u16string OrbMoveErrorText(int error, const std::u16string& from, const std::u16string& to) {
+std::u16string MoveFileErrorText(int error, const std::u16string& from, const std::u16string& to) {
     return SysErrorMessage(error) + u"\r\nMove source: [" + from + u"]\r\nMove destination: [" + to + u"]";
 }
 
-bool OrbNotAllowedInFileName(char16_t c) {
+bool NotAllowedInFileName(char16_t c) {
     return c <= 0x1F || std::u16string_view(u"\"*/:<>?\\|~").find(c) != std::u16string_view::npos;
 }
 
@@ -491,7 +493,7 @@ std::u16string TSystemUtils::AppFileName() {
                 return std::u16string();
             }
             if (static_cast<size_t>(n) < buffer.size()) {
-                return OrbFromNative(std::string_view(buffer.data(), static_cast<size_t>(n)));
+                return PathFromNative(std::string_view(buffer.data(), static_cast<size_t>(n)));
             }
             buffer.resize(buffer.size() * 2);
         }
@@ -500,17 +502,17 @@ std::u16string TSystemUtils::AppFileName() {
 }
 
 std::u16string TSystemUtils::AppPath() {
-    return OrbExtractFilePath(AppFileName());
+    return PathFolder(AppFileName());
 }
 
 std::u16string TSystemUtils::AppName() {
-    return std::u16string(kOrbAppName);
+    return std::u16string(kApplicationName);
 }
 
 std::u16string TSystemUtils::AppVersion() {
     int32_t major = 0, minor = 0, release = 0, build = 0;
     if (!GetFileVersionEx(AppFileName(), major, minor, release, build)) {
-        return std::u16string(kOrbFallbackVersion);
+        return std::u16string(kFallbackVersionText);
     }
     return Format(u"%d.%d.%d.%d", {major, minor, release, build});
 }
@@ -518,7 +520,7 @@ std::u16string TSystemUtils::AppVersion() {
 void TSystemUtils::AppVersion(int32_t& aMajor, int32_t& aMinor, int32_t& aBuild) {
     int32_t release = 0;
     if (!GetFileVersionEx(AppFileName(), aMajor, aMinor, release, aBuild)) {
-        aMajor = kOrbFallbackMajor;
+        aMajor = kFallbackMajorVersion;
         aMinor = 0;
         aBuild = 0;
     }
@@ -538,7 +540,7 @@ bool TSystemUtils::GetFileVersionEx(const std::u16string& AFileName, int32_t& AM
     // Only the program's own file carries a version: the build's.
     struct stat file {};
     struct stat self {};
-    if (!OrbStat(AFileName, file) || ::stat("/proc/self/exe", &self) != 0 || file.st_dev != self.st_dev ||
+    if (!StatNative(AFileName, file) || ::stat("/proc/self/exe", &self) != 0 || file.st_dev != self.st_dev ||
         file.st_ino != self.st_ino) {
         return false;
     }
@@ -562,7 +564,7 @@ std::u16string TSystemUtils::ModuleHash() {
     }
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     bool ok = context != nullptr && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
-    char block[kOrbMd5BlockSize];
+    char block[kMd5BlockSize];
     while (ok) {
         const ssize_t n = ::read(fd, block, sizeof block);
         if (n < 0 && errno == EINTR) {
@@ -631,11 +633,11 @@ std::u16string TSystemUtils::GetOSArchitecture() {
 // --- Folders ------------------------------------------------------------------------------------------
 
 std::u16string TSystemUtils::GetUserAppDataFolder() {
-    return OrbXdgFolder("XDG_CONFIG_HOME", u".config");
+    return XdgFolder("XDG_CONFIG_HOME", u".config");
 }
 
 std::u16string TSystemUtils::GetProductDataFolder() {
-    return OrbProductFolder(GetUserAppDataFolder());
+    return ProductFolderBelow(GetUserAppDataFolder());
 }
 
 std::u16string TSystemUtils::GetSettingsFolder() {
@@ -643,11 +645,11 @@ std::u16string TSystemUtils::GetSettingsFolder() {
 }
 
 std::u16string TSystemUtils::GetPublicSettingsFolder() {
-    return OrbProductFolder(GetPublicPath());
+    return ProductFolderBelow(GetPublicPath());
 }
 
 std::u16string TSystemUtils::GetPublicPath() {
-    return OrbXdgFolder("XDG_STATE_HOME", u".local/state");
+    return XdgFolder("XDG_STATE_HOME", u".local/state");
 }
 
 std::u16string TSystemUtils::ErrorFolder() {
@@ -655,22 +657,22 @@ std::u16string TSystemUtils::ErrorFolder() {
     if (base.empty()) {
         return {};
     }
-    return OrbIncludeTrailingSlash(OrbCombine(OrbCombine(base, kOrbMakerFolder), u"Errors"));
+    return WithTrailingSlash(JoinPath(JoinPath(base, kOrbMakerFolder), u"Errors"));
 }
 
 std::u16string TSystemUtils::PersonalFontsFolder() {
-    const std::u16string documents = OrbXdgFolder("XDG_DOCUMENTS_DIR", u"Documents");
-    return documents.empty() ? std::u16string() : OrbCombine(documents, u"Fonts");
+    const std::u16string documents = XdgFolder("XDG_DOCUMENTS_DIR", u"Documents");
+    return documents.empty() ? std::u16string() : JoinPath(documents, u"Fonts");
 }
 
 std::u16string TSystemUtils::FontsFolderEx() {
-    const std::u16string moved = OrbMovedHome();
-    const std::u16string home = moved.empty() ? OrbHomeFolder() : moved;
-    return home.empty() ? std::u16string() : OrbCombine(home, u".local/share/fonts");
+    const std::u16string moved = MovedHomeFolder();
+    const std::u16string home = moved.empty() ? UserHomeFolder() : moved;
+    return home.empty() ? std::u16string() : JoinPath(home, u".local/share/fonts");
 }
 
 std::u16string TSystemUtils::FontsFolderPath(const std::u16string& aFileName) {
-    return OrbCombine(FontsFolderEx(), aFileName);
+    return JoinPath(FontsFolderEx(), aFileName);
 }
 
 std::u16string TSystemUtils::GetWindowsDirectory() {
@@ -683,24 +685,24 @@ std::u16string TSystemUtils::GetSystemDirectory() {
 
 std::u16string TSystemUtils::ProgramDataFolder() {
     const std::u16string appPath = AppPath();
-    return appPath.empty() ? std::u16string() : OrbDataFolderFor(appPath);
+    return appPath.empty() ? std::u16string() : DataFolderFor(appPath);
 }
 
 bool TSystemUtils::GetAppResourceFolder(const std::u16string& aFolder, std::u16string& aPath) {
     const std::u16string dataFolder = ProgramDataFolder();
-    aPath = dataFolder.empty() ? std::u16string() : OrbCombine(dataFolder, aFolder);
+    aPath = dataFolder.empty() ? std::u16string() : JoinPath(dataFolder, aFolder);
     return DirectoryExists(aPath);
 }
 
 bool TSystemUtils::GetDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
                                std::u16string& aPath, bool aCheck) {
     const std::u16string settings = GetSettingsFolder();
-    const std::u16string folder = OrbCombine(settings, aFolder);
-    if (settings.empty() || !OrbForceDirectories(folder)) {
+    const std::u16string folder = JoinPath(settings, aFolder);
+    if (settings.empty() || !CreateFolders(folder)) {
         aPath.clear();
         return false;
     }
-    aPath = OrbCombine(folder, aFileName);
+    aPath = JoinPath(folder, aFileName);
     return !aCheck || FileExists(aPath);
 }
 
@@ -708,7 +710,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
                                    std::u16string& aPath) {
     const std::u16string settings = GetSettingsFolder();
     if (!settings.empty()) {
-        aPath = OrbCombine(OrbCombine(settings, aFolder), aFileName);
+        aPath = JoinPath(JoinPath(settings, aFolder), aFileName);
         if (FileExists(aPath)) {
             return true;
         }
@@ -718,7 +720,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
 
 bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
                                          std::u16string& aPath) {
-    aPath = OrbCombine(OrbCombine(ProgramDataFolder(), aFolder), aFileName);
+    aPath = JoinPath(JoinPath(ProgramDataFolder(), aFolder), aFileName);
     if (FileExists(aPath)) {
         return true;
     }
@@ -726,23 +728,23 @@ bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const st
     if (installed.empty()) {
         return false; // no installed editor: the program's candidate stays the answer
     }
-    aPath = OrbCombine(OrbCombine(OrbDataFolderFor(OrbExtractFilePath(installed)), aFolder), aFileName);
+    aPath = JoinPath(JoinPath(DataFolderFor(PathFolder(installed)), aFolder), aFileName);
     return FileExists(aPath);
 }
 
 bool TSystemUtils::TryGetTempFileName(std::u16string& aFileName) {
-    std::string folder = OrbEnv("TMPDIR");
+    std::string folder = EnvironmentText("TMPDIR");
     if (folder.empty() || folder[0] != '/') {
         folder = "/tmp";
     }
-    std::string name = Utf16ToUtf8(OrbCombine(OrbFromNative(folder), u"qmXXXXXX.tmp"));
+    std::string name = Utf16ToUtf8(JoinPath(PathFromNative(folder), u"qmXXXXXX.tmp"));
     const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0) {
         aFileName.clear();
         return false;
     }
     ::close(fd);
-    aFileName = OrbFromNative(name);
+    aFileName = PathFromNative(name);
     return true;
 }
 
@@ -752,48 +754,48 @@ namespace {
 
 // The program file in the folder named by value "Path" of the key, expanded to a full path; empty when
 // the key, the value or the folder name is missing.
-std::u16string OrbInstalledProgram(const TRegistryStore& store, std::u16string_view key,
-                                   std::u16string_view programFile) {
+std::u16string InstalledProgramPath(const TRegistryStore& store, std::u16string_view key,
+                                    std::u16string_view programFile) {
     std::u16string folder;
     if (!store.ReadString(TRegistryRoot::rrLocalMachine, key, u"Path", folder) || Trim(folder).empty()) {
         return {};
     }
-    return OrbExpandFileName(OrbCombine(folder, programFile));
+    return ExpandPath(JoinPath(folder, programFile));
 }
 
-std::u16string OrbRegistryFileName() {
+std::u16string RegistryFileNameFor() {
     const std::u16string settings = TSystemUtils::GetSettingsFolder();
-    return settings.empty() ? std::u16string() : OrbCombine(settings, kRegistryStoreFileName);
+    return settings.empty() ? std::u16string() : JoinPath(settings, kRegistryStoreFileName);
 }
 
 } // namespace
 
 std::u16string TSystemUtils::GetQuillmoorExeFileName() {
-    const std::u16string registryFile = OrbRegistryFileName();
+    const std::u16string registryFile = RegistryFileNameFor();
     if (registryFile.empty()) {
         return {};
     }
     const TRegistryStore store(registryFile);
-    std::u16string found = OrbInstalledProgram(store, u"\\SOFTWARE\\Zantrel\\Quillmoor", kOrbQuillmoorExe);
+    std::u16string found = InstalledProgramPath(store, u"\\SOFTWARE\\Zantrel\\Quillmoor", kQuillmoorProgram);
     if (found.empty()) {
-        found = OrbInstalledProgram(store, u"\\SOFTWARE\\Zantrel\\Quillmoor\\Settings", kOrbQuillmoorExe);
+        found = InstalledProgramPath(store, u"\\SOFTWARE\\Zantrel\\Quillmoor\\Settings", kQuillmoorProgram);
     }
     if (found.empty()) {
-        found =
-            OrbInstalledProgram(store, u"\\SOFTWARE\\Zantrel\\QuillmoorPro5\\Settings", kOrbQuillmoorOldExe);
+        found = InstalledProgramPath(store, u"\\SOFTWARE\\Zantrel\\QuillmoorPro5\\Settings",
+                                     kQuillmoorOldProgram);
     }
     return found;
 }
 
 std::u16string TSystemUtils::GetTessalineExeFileName() {
-    const std::u16string registryFile = OrbRegistryFileName();
+    const std::u16string registryFile = RegistryFileNameFor();
     if (registryFile.empty()) {
         return {};
     }
     const TRegistryStore store(registryFile);
-    std::u16string found = OrbInstalledProgram(store, u"\\SOFTWARE\\Zantrel\\Tessaline", kOrbTessalineExe);
+    std::u16string found = InstalledProgramPath(store, u"\\SOFTWARE\\Zantrel\\Tessaline", kTessalineProgram);
     if (found.empty()) {
-        found = OrbInstalledProgram(store, u"\\SOFTWARE\\Zantrel\\Tessaline\\Settings", kOrbTessalineExe);
+        found = InstalledProgramPath(store, u"\\SOFTWARE\\Zantrel\\Tessaline\\Settings", kTessalineProgram);
     }
     return found;
 }
@@ -804,7 +806,7 @@ bool TSystemUtils::LaunchFile(const std::u16string& aFilePath) {
     // A relative name that starts with "-" would be read as an option.
     const std::string target =
         NativePath(!aFilePath.empty() && aFilePath[0] == u'-' ? u"./" + aFilePath : aFilePath);
-    return !target.empty() && OrbSpawn("xdg-open", {"xdg-open", target});
+    return !target.empty() && SpawnProcess("xdg-open", {"xdg-open", target});
 }
 
 bool TSystemUtils::ExecuteApplication(const std::u16string& aFilePath,
@@ -820,31 +822,31 @@ bool TSystemUtils::ExecuteApplication(const std::u16string& aFilePath,
         }
         args.push_back(Utf16ToUtf8(param));
     }
-    return OrbSpawn(args.front(), args);
+    return SpawnProcess(args.front(), args);
 }
 
 void TSystemUtils::LaunchExternal(const std::u16string& aFileName, const std::u16string& aTitle) {
-    const std::u16string title = aTitle.empty() ? std::u16string(kOrbDefaultTitle) : aTitle;
+    const std::u16string title = aTitle.empty() ? std::u16string(kDefaultExternalTitle) : aTitle;
     if (!FileExists(aFileName)) {
-        OrbShowError(Format(kOrbCannotOpenNotFound, {title, aFileName}));
+        ShowSystemUtilsError(Format(kCannotOpenDocumentNotFound, {title, aFileName}));
         return;
     }
     const bool launched =
-        OrbIsProgramFile(aFileName) ? ExecuteApplication(aFileName, {}) : LaunchFile(aFileName);
+        IsProgramFile(aFileName) ? ExecuteApplication(aFileName, {}) : LaunchFile(aFileName);
     if (!launched) {
-        OrbShowError(Format(kOrbCannotOpen, {title}));
+        ShowSystemUtilsError(Format(kCannotOpenDocument, {title}));
     }
 }
 
 void TSystemUtils::LaunchCharMap() {
-    for (const char* program : kOrbCharMapPrograms) {
-        const std::u16string found = OrbFindOnPath(program);
+    for (const char* program : kCharacterMapPrograms) {
+        const std::u16string found = FindProgramOnPath(program);
         if (!found.empty()) {
             LaunchExternal(found);
             return;
         }
     }
-    LaunchExternal(OrbFromNative(kOrbCharMapPrograms[0]));
+    LaunchExternal(PathFromNative(kCharacterMapPrograms[0]));
 }
 
 void TSystemUtils::LaunchWindowsFontsFolder() {
@@ -857,27 +859,27 @@ void TSystemUtils::LaunchTessaline() {
 
 void TSystemUtils::OpenUserManualPDF() {
     // Beside the program, or in an installation's data folder.
-    std::u16string manual = AppPath() + std::u16string(kOrbManualFile);
+    std::u16string manual = AppPath() + std::u16string(kManualFileName);
     if (!FileExists(manual)) {
-        const std::u16string inData = OrbCombine(ProgramDataFolder(), kOrbManualFile);
+        const std::u16string inData = JoinPath(ProgramDataFolder(), kManualFileName);
         if (FileExists(inData)) {
             manual = inData;
         }
     }
-    LaunchExternal(manual, std::u16string(kOrbManualTitle));
+    LaunchExternal(manual, std::u16string(kManualTitle));
 }
 
 // --- Files and names ----------------------------------------------------------------------------------
 
 int64_t TSystemUtils::GetFileSize(const std::u16string& aFileName) {
     struct stat info {};
-    return OrbStat(aFileName, info) ? static_cast<int64_t>(info.st_size) : -1;
+    return StatNative(aFileName, info) ? static_cast<int64_t>(info.st_size) : -1;
 }
 
 void TSystemUtils::DeleteFile(const std::u16string& aPath) {
     if (aPath.empty() || ::unlink(NativePath(aPath).c_str()) != 0) {
         const int error = aPath.empty() ? ENOENT : errno;
-        throw EInOutError(Format(kOrbCannotDelete, {aPath, SysErrorMessage(error)}));
+        throw EInOutError(Format(kCannotDeleteFile, {aPath, SysErrorMessage(error)}));
     }
 }
 
@@ -902,26 +904,26 @@ void TSystemUtils::DeleteFileEx(const std::u16string& aPath) {
 
 void TSystemUtils::ReplaceFile(const std::u16string& aFrom, const std::u16string& aTo) {
     // rename(2) replaces the target in one step: there is no moment without it.
-    const int error = OrbMoveFile(aFrom, aTo);
+    const int error = MoveFileReplacing(aFrom, aTo);
     if (error != 0) {
-        throw EInOutError(OrbMoveErrorText(error, aFrom, aTo));
+        throw EInOutError(MoveFileErrorText(error, aFrom, aTo));
     }
 }
 
 void TSystemUtils::ReplaceFileEx(const std::u16string& aFrom, const std::u16string& aTo) {
     if (!FileExists(aFrom)) {
-        throw EFileNotFoundException(Format(kOrbFileNotFound, {aFrom}));
+        throw EFileNotFoundException(Format(kFileNotFoundText, {aFrom}));
     }
-    const int error = OrbMoveFile(aFrom, aTo);
+    const int error = MoveFileReplacing(aFrom, aTo);
     if (error != 0) {
-        throw Exception(OrbMoveErrorText(error, aFrom, aTo));
+        throw Exception(MoveFileErrorText(error, aFrom, aTo));
     }
 }
 
 std::u16string TSystemUtils::GetValidFileName(std::u16string_view aFileName) {
     std::u16string kept;
     for (char16_t c : Trim(aFileName)) {
-        if (!OrbNotAllowedInFileName(c)) {
+        if (!NotAllowedInFileName(c)) {
             kept += c;
         }
     }
@@ -930,14 +932,14 @@ std::u16string TSystemUtils::GetValidFileName(std::u16string_view aFileName) {
 }
 
 std::u16string TSystemUtils::ForceUniqueFileName(const std::u16string& aFileName) {
-    if (!OrbPathTaken(aFileName)) {
+    if (!PathIsTaken(aFileName)) {
         return aFileName;
     }
-    const std::u16string ext = OrbExtractFileExt(aFileName);
+    const std::u16string ext = PathExtension(aFileName);
     const std::u16string stem = aFileName.substr(0, aFileName.size() - ext.size());
     for (int64_t n = 1;; ++n) {
         std::u16string candidate = stem + u"(" + IntToStr(n) + u")" + ext;
-        if (!OrbPathTaken(candidate)) {
+        if (!PathIsTaken(candidate)) {
             return candidate;
         }
     }
@@ -945,8 +947,8 @@ std::u16string TSystemUtils::ForceUniqueFileName(const std::u16string& aFileName
 
 std::u16string TSystemUtils::ExcludeFontsFolder(const std::u16string& aFileName) {
     const std::u16string fonts = FontsFolderEx();
-    if (!fonts.empty() && SameText(OrbExtractFilePath(aFileName), OrbIncludeTrailingSlash(fonts))) {
-        return OrbExtractFileName(aFileName);
+    if (!fonts.empty() && SameText(PathFolder(aFileName), WithTrailingSlash(fonts))) {
+        return PathFileName(aFileName);
     }
     return aFileName;
 }
@@ -955,7 +957,7 @@ std::u16string TSystemUtils::IncludeFontsFolder(const std::u16string& aValue) {
     const std::u16string trimmed = Trim(aValue);
     const std::u16string fonts = FontsFolderEx();
     if (!trimmed.empty() && trimmed[0] != u'/' && !fonts.empty()) {
-        return TrimRight(OrbIncludeTrailingSlash(fonts) + aValue);
+        return TrimRight(WithTrailingSlash(fonts) + aValue);
     }
     return TrimRight(aValue);
 }
@@ -963,7 +965,7 @@ std::u16string TSystemUtils::IncludeFontsFolder(const std::u16string& aValue) {
 bool TSystemUtils::IsFontsFolder(const std::u16string& aFolder) {
     const std::u16string fonts = FontsFolderEx();
     return !fonts.empty() && !aFolder.empty() &&
-           SameText(OrbIncludeTrailingSlash(aFolder), OrbIncludeTrailingSlash(fonts));
+           SameText(WithTrailingSlash(aFolder), WithTrailingSlash(fonts));
 }
 
 std::u16string TSystemUtils::ExtractFileNameFromURL(std::u16string_view aURL) {
@@ -976,7 +978,7 @@ bool TSystemUtils::IncludesCtrlCommand(TShiftState aShift) {
 }
 
 bool WaitForLaunchedChildren(uint32_t timeoutMs) {
-    return OrbReaper().WaitAll(timeoutMs);
+    return ChildReaper().WaitAll(timeoutMs);
 }
 
 } // namespace qm

@@ -7,16 +7,16 @@ namespace qm {
 
 namespace {
 
-constexpr uint8_t kSerEndMark = 0x7C;
+constexpr uint8_t kTaggedValueEndMark = 0x7C;
 
-bool SerHasSize(char letter) {
+bool TypeLetterHasStoredSize(char letter) {
     return letter == 'A' || letter == 'U' || letter == 'W' || letter == 'r' || letter == 'x';
 }
 
 } // namespace
 
 void TBinarySerializer::BeginValue(char letter, int64_t size) {
-    if (!SerHasSize(letter)) {
+    if (!TypeLetterHasStoredSize(letter)) {
         InternalWrite(&letter, 1);
         return;
     }
@@ -31,12 +31,12 @@ void TBinarySerializer::BeginValue(char letter, int64_t size) {
 }
 
 void TBinarySerializer::EndValue(char) {
-    InternalWrite(&kSerEndMark, 1);
+    InternalWrite(&kTaggedValueEndMark, 1);
 }
 
 void TBinaryDeSerializer::BeginValue(char& letter, int64_t& size) {
     InternalRead(&letter, 1);
-    if (SerHasSize(letter)) {
+    if (TypeLetterHasStoredSize(letter)) {
         uint32_t stored = 0;
         InternalRead(&stored, 4);
         size = stored;
@@ -46,7 +46,7 @@ void TBinaryDeSerializer::BeginValue(char& letter, int64_t& size) {
 void TBinaryDeSerializer::EndValue(char) {
     uint8_t mark = 0;
     InternalRead(&mark, 1);
-    if (mark != kSerEndMark) {
+    if (mark != kTaggedValueEndMark) {
         RaiseFormatError(u"Expecting \"|\"", {});
     }
 }

@@ -12,28 +12,28 @@ namespace qm {
 
 namespace {
 
-constexpr std::u16string_view kThreadListTimePattern = u"yyyy-mm-dd hh:nn:ss:zzz";
+constexpr std::u16string_view kThreadCreatedTimePattern = u"yyyy-mm-dd hh:nn:ss:zzz";
 
-std::u16string ThreadListFormatTime(TDateTime value) {
-    return FormatDateTime(kThreadListTimePattern, value, InvariantFormatSettings());
+std::u16string ThreadCreatedTimeText(TDateTime value) {
+    return FormatDateTime(kThreadCreatedTimePattern, value, InvariantFormatSettings());
 }
 
 // The process-wide registry. The module data is never destroyed, so that a thread still running at
 // process end finds the registry gone (and does nothing) instead of touching a destroyed mutex.
-struct TThreadListModule {
+struct TThreadRegistryModule {
     std::mutex Guard;
     std::unique_ptr<TThreadListInstance> Instance;
     bool Ended = false;
 };
 
-TThreadListModule& ThreadListModule() {
-    static TThreadListModule* const module = new TThreadListModule();
+TThreadRegistryModule& ThreadRegistryModule() {
+    static TThreadRegistryModule* const module = new TThreadRegistryModule();
     return *module;
 }
 
-struct TThreadListModuleEnd {
-    ~TThreadListModuleEnd() {
-        TThreadListModule& module = ThreadListModule();
+struct TThreadRegistryModuleEnd {
+    ~TThreadRegistryModuleEnd() {
+        TThreadRegistryModule& module = ThreadRegistryModule();
         std::unique_ptr<TThreadListInstance> instance;
         {
             std::lock_guard<std::mutex> guard(module.Guard);
@@ -44,12 +44,12 @@ struct TThreadListModuleEnd {
 };
 
 // The registry, created on first use; nullptr after the module end. Called with the guard held.
-TThreadListInstance* ThreadListAcquireLocked(TThreadListModule& module) {
+TThreadListInstance* AcquireThreadRegistryLocked(TThreadRegistryModule& module) {
     if (module.Ended) {
         return nullptr;
     }
     if (!module.Instance) {
-        static TThreadListModuleEnd moduleEnd;
+        static TThreadRegistryModuleEnd moduleEnd;
         // The process's initial thread is the one whose id is the process id.
         module.Instance = std::make_unique<TThreadListInstance>(static_cast<uint32_t>(getpid()));
     }
@@ -58,10 +58,10 @@ TThreadListInstance* ThreadListAcquireLocked(TThreadListModule& module) {
 
 // Runs the operation on the process-wide registry. The guard is held throughout, so that the module end
 // cannot free the registry under a caller.
-template <class F> void ThreadListWithInstance(F&& operation) {
-    TThreadListModule& module = ThreadListModule();
+template <class F> void WithThreadRegistry(F&& operation) {
+    TThreadRegistryModule& module = ThreadRegistryModule();
     std::lock_guard<std::mutex> guard(module.Guard);
-    if (TThreadListInstance* instance = ThreadListAcquireLocked(module)) {
+    if (TThreadListInstance* instance = AcquireThreadRegistryLocked(module)) {
         operation(*instance);
     }
 }
@@ -95,12 +95,12 @@ std::u16string TThreadObject::OutputLine() const {
     line += u" - ";
     line += ThreadExWaitStateText(ThreadState);
     line += u" (since ";
-    line += ThreadListFormatTime(LastStateChange);
+    line += ThreadCreatedTimeText(LastStateChange);
     line += u") : ";
     line += ThreadStateInfo;
     if (ThreadBlocked) {
         line += u" - Blocked (since ";
-        line += ThreadListFormatTime(LastBlockedChange);
+        line += ThreadCreatedTimeText(LastBlockedChange);
         line += u") : ";
         line += ThreadBlockedInfo;
     }
@@ -186,35 +186,33 @@ int32_t TThreadListInstance::Count() {
 }
 
 void TThreadList::AddThread(const TSubThread* aThread, uint32_t aThreadId, std::u16string_view aThreadName) {
-    ThreadListWithInstance(
-        [&](TThreadListInstance& list) { list.AddThread(aThread, aThreadId, aThreadName); });
+    WithThreadRegistry([&](TThreadListInstance& list) { list.AddThread(aThread, aThreadId, aThreadName); });
 }
 
 void TThreadList::SetThreadState(uint32_t aThreadId, TThreadExWaitState aThreadState,
                                  std::u16string_view aInfo) {
-    ThreadListWithInstance(
+    WithThreadRegistry(
         [&](TThreadListInstance& list) { list.SetThreadState(aThreadId, aThreadState, aInfo); });
 }
 
 void TThreadList::SetThreadWaitState(bool aBlocked, std::u16string_view aInfo) {
-    ThreadListWithInstance([&](TThreadListInstance& list) { list.SetThreadWaitState(aBlocked, aInfo); });
+    WithThreadRegistry([&](TThreadListInstance& list) { list.SetThreadWaitState(aBlocked, aInfo); });
 }
 
 const TThreadObject* TThreadList::GetCurrentThreadObject() {
     const TThreadObject* result = nullptr;
-    ThreadListWithInstance([&](TThreadListInstance& list) { result = list.GetCurrentThreadObject(); });
+    WithThreadRegistry([&](TThreadListInstance& list) { result = list.GetCurrentThreadObject(); });
     return result;
 }
 
 bool TThreadList::GetCurrentThreadSnapshot(TThreadObject& aSnapshot) {
     bool found = false;
-    ThreadListWithInstance(
-        [&](TThreadListInstance& list) { found = list.GetCurrentThreadSnapshot(aSnapshot); });
+    WithThreadRegistry([&](TThreadListInstance& list) { found = list.GetCurrentThreadSnapshot(aSnapshot); });
     return found;
 }
 
 void TThreadList::Output(TStringList& aStringList) {
-    ThreadListWithInstance([&](TThreadListInstance& list) { list.Output(aStringList); });
+    WithThreadRegistry([&](TThreadListInstance& list) { list.Output(aStringList); });
 }
 
 } // namespace qm

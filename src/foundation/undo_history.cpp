@@ -13,24 +13,24 @@ namespace qm {
 namespace {
 
 // Snapshots shorter than this stay as written: small edits cost no compression.
-constexpr int64_t kUrrCompressFrom = 256;
+constexpr int64_t kUndoCompressFrom = 256;
 // The compressed form stores the length as a signed 32-bit value; a larger snapshot stays as written.
-constexpr int64_t kUrrCompressUpTo = std::numeric_limits<int32_t>::max();
+constexpr int64_t kUndoCompressUpTo = std::numeric_limits<int32_t>::max();
 // UpdateCRC32 counts in 32 bits; larger stores are fed to it in pieces.
-constexpr int64_t kUrrCrcPiece = int64_t(1) << 30;
+constexpr int64_t kUndoCrcPiece = int64_t(1) << 30;
 
-constexpr char16_t kUrrCannotPerform[] = u"Can't perform this operation.";
-constexpr char16_t kUrrCorrupted[] = u"CRC32 check: corrupted data encountered!";
+constexpr char16_t kUndoCannotPerform[] = u"Can't perform this operation.";
+constexpr char16_t kUndoCorruptedData[] = u"CRC32 check: corrupted data encountered!";
 
 // Puts the history back to idle when an operation ends, normally or by an exception.
-class TUrrStateGuard {
+class TUndoStateGuard {
 public:
-    TUrrStateGuard(TUndoRedoRepeatState& state, TUndoRedoRepeatState during) : fState(state) {
+    TUndoStateGuard(TUndoRedoRepeatState& state, TUndoRedoRepeatState during) : fState(state) {
         fState = during;
     }
-    TUrrStateGuard(const TUrrStateGuard&) = delete;
-    TUrrStateGuard& operator=(const TUrrStateGuard&) = delete;
-    ~TUrrStateGuard() { fState = TUndoRedoRepeatState::urrsNone; }
+    TUndoStateGuard(const TUndoStateGuard&) = delete;
+    TUndoStateGuard& operator=(const TUndoStateGuard&) = delete;
+    ~TUndoStateGuard() { fState = TUndoRedoRepeatState::urrsNone; }
 
 private:
     TUndoRedoRepeatState& fState;
@@ -58,7 +58,7 @@ uint32_t TUndoRedoRepeatItem::StoredCRC32() const {
     int64_t remaining = fUndoRedoRepeatMemoryStream->Size();
     uint32_t value = 0xFFFFFFFFu;
     while (remaining > 0) {
-        int64_t piece = std::min(remaining, kUrrCrcPiece);
+        int64_t piece = std::min(remaining, kUndoCrcPiece);
         value = UpdateCRC32(data, static_cast<uint32_t>(piece), value);
         data += piece;
         remaining -= piece;
@@ -72,7 +72,7 @@ void TUndoRedoRepeatItem::Finalize() {
     }
     TMemoryStream& stream = *fUndoRedoRepeatMemoryStream;
     const int64_t size = stream.Size();
-    if (size >= kUrrCompressFrom && size <= kUrrCompressUpTo) {
+    if (size >= kUndoCompressFrom && size <= kUndoCompressUpTo) {
         CompressMemoryStream(stream);
         fIsCompressed = true;
     }
@@ -84,7 +84,7 @@ void TUndoRedoRepeatItem::Finalize() {
 void TUndoRedoRepeatItem::Process() {
     Finalize();
     if (StoredCRC32() != fCheckValue) {
-        throw EztcUndoRedoRepeatStreamerError(kUrrCorrupted);
+        throw EztcUndoRedoRepeatStreamerError(kUndoCorruptedData);
     }
     // The procedure reads (and may change) its own copy: the stored bytes must survive for a repeat.
     TMemoryStream written;
@@ -151,7 +151,7 @@ TztcUndoRedoRepeatStreamer::TztcUndoRedoRepeatStreamer() = default;
 TztcUndoRedoRepeatStreamer::~TztcUndoRedoRepeatStreamer() = default;
 
 void TztcUndoRedoRepeatStreamer::RaiseCannotPerform() const {
-    throw EztcUndoRedoRepeatStreamerError(kUrrCannotPerform);
+    throw EztcUndoRedoRepeatStreamerError(kUndoCannotPerform);
 }
 
 void TztcUndoRedoRepeatStreamer::UndoBeginUpdate(const std::u16string& TheName) {
@@ -213,7 +213,7 @@ void TztcUndoRedoRepeatStreamer::UndoEndUpdate() {
     if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsUpdating) {
         RaiseCannotPerform();
     }
-    TUrrStateGuard guard(fUndoRedoRepeatState, TUndoRedoRepeatState::urrsUpdating);
+    TUndoStateGuard guard(fUndoRedoRepeatState, TUndoRedoRepeatState::urrsUpdating);
     if (!fUndoList.IsEmpty()) {
         fUndoList.Last()->Finalize();
     }
@@ -245,7 +245,7 @@ void TztcUndoRedoRepeatStreamer::Perform(TPerformKind kind) {
     const std::u16string name = kind == TPerformKind::pkRepeat ? fUndoList.Last()->fUndoRedoRepeatName
                                                                : processed->fUndoRedoRepeatName;
 
-    TUrrStateGuard guard(fUndoRedoRepeatState, during);
+    TUndoStateGuard guard(fUndoRedoRepeatState, during);
     if (kind == TPerformKind::pkUndo) {
         fRepeatItem.Clear();
     }
@@ -298,7 +298,7 @@ bool TztcUndoRedoRepeatStreamer::CanRepeat() const {
 
 namespace {
 
-std::u16string UrrGroupName(const TUndoRedoList& list, int32_t index) {
+std::u16string UndoGroupName(const TUndoRedoList& list, int32_t index) {
     if (index < 0 || index >= list.Count()) {
         return {};
     }
@@ -308,11 +308,11 @@ std::u16string UrrGroupName(const TUndoRedoList& list, int32_t index) {
 } // namespace
 
 std::u16string TztcUndoRedoRepeatStreamer::GetUndoName(int32_t Index) const {
-    return UrrGroupName(fUndoList, Index);
+    return UndoGroupName(fUndoList, Index);
 }
 
 std::u16string TztcUndoRedoRepeatStreamer::GetRedoName(int32_t Index) const {
-    return UrrGroupName(fRedoList, Index);
+    return UndoGroupName(fRedoList, Index);
 }
 
 std::u16string TztcUndoRedoRepeatStreamer::GetCurrentUndoName() const {

@@ -22,11 +22,11 @@ namespace {
 // The worker whose system thread is the calling thread.
 thread_local TThreadEx* tThreadExCurrent = nullptr;
 
-constexpr uint32_t kThreadExPumpSliceMs = 100;
+constexpr uint32_t kMainThreadPumpSliceMs = 100;
 // The system's thread names hold 15 bytes and a terminating zero.
-constexpr size_t kThreadExSystemNameBytes = 15;
+constexpr size_t kSystemThreadNameBytes = 15;
 
-uint32_t ThreadExTickCount() {
+uint32_t MillisecondTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t ms =
@@ -34,7 +34,7 @@ uint32_t ThreadExTickCount() {
     return static_cast<uint32_t>(ms);
 }
 
-std::u16string ThreadExDemangledName(const std::type_info& type) {
+std::u16string DemangledTypeName(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::u16string name = Utf8ToUtf16(status == 0 && demangled != nullptr ? demangled : type.name());
@@ -43,9 +43,9 @@ std::u16string ThreadExDemangledName(const std::type_info& type) {
 }
 
 // What ended a worker's body goes into the next error report as an information value.
-void ThreadExStoreExceptionInfo(std::u16string_view aClassName, std::u16string_view aMessage) noexcept {
+void StoreWorkerExceptionInfo(std::u16string_view aClassName, std::u16string_view aMessage) noexcept {
     try {
-        TExceptionHandler::StoreInfo(Format(u"TSubThread.Execute Exception %d", {ThreadExTickCount()}),
+        TExceptionHandler::StoreInfo(Format(u"TSubThread.Execute Exception %d", {MillisecondTickCount()}),
                                      Format(u"%s: %s", {aClassName, aMessage}));
     } catch (...) {
         // Recording must not end the process; the information value is lost.
@@ -53,7 +53,7 @@ void ThreadExStoreExceptionInfo(std::u16string_view aClassName, std::u16string_v
 }
 
 // The error reports' fatal-signal handler runs on a stack of its own on every thread.
-void ThreadExPrepareSystemThread() noexcept {
+void PrepareWorkerSystemThread() noexcept {
     try {
         TExceptionHandler::InstallCrashSignalStack();
     } catch (...) {
@@ -62,7 +62,7 @@ void ThreadExPrepareSystemThread() noexcept {
 }
 
 // The code address of a plain function, else 0: a bound callable has no address of its own.
-uintptr_t ThreadExMethodAddress(const std::function<void()>& aMethod) {
+uintptr_t PlainFunctionAddress(const std::function<void()>& aMethod) {
     if (const auto* function = aMethod.target<void (*)()>()) {
         return reinterpret_cast<uintptr_t>(*function);
     }
@@ -81,7 +81,7 @@ TSubThread::TSubThread(TThreadEx* aThreadEx, bool aNeedsCom) : fNeedsCom(aNeedsC
     // soon as anyone can change its state.
     fThread = std::thread([this, idKnown] {
         fThreadId = GetCurrentThreadId();
-        ThreadExPrepareSystemThread();
+        PrepareWorkerSystemThread();
         try {
             SetCurrentThreadName(fThreadEx->fName);
             TThreadList::AddThread(this, fThreadId, fThreadEx->fName);
@@ -127,11 +127,11 @@ void TSubThread::Execute() noexcept {
         }
         ended = true;
     } catch (const Exception& e) {
-        ThreadExStoreExceptionInfo(Utf8ToUtf16(e.ClassName()), e.Message());
+        StoreWorkerExceptionInfo(Utf8ToUtf16(e.ClassName()), e.Message());
     } catch (const std::exception& e) {
-        ThreadExStoreExceptionInfo(ThreadExDemangledName(typeid(e)), Utf8ToUtf16(e.what()));
+        StoreWorkerExceptionInfo(DemangledTypeName(typeid(e)), Utf8ToUtf16(e.what()));
     } catch (...) {
-        ThreadExStoreExceptionInfo(u"Unknown exception", u"");
+        StoreWorkerExceptionInfo(u"Unknown exception", u"");
     }
     // Finished first, so that whoever sees the end also sees how it ended.
     owner.fFinished.store(ended);
@@ -222,7 +222,7 @@ bool TThreadEx::WaitFor(uint32_t uTimeOut) {
     // The worker may be waiting for the main thread inside Synchronize: keep its queue moving.
     int64_t remaining = uTimeOut;
     while (remaining >= 0) {
-        if (fTermEvent.WaitFor(kThreadExPumpSliceMs) == TWaitResult::wrSignaled) {
+        if (fTermEvent.WaitFor(kMainThreadPumpSliceMs) == TWaitResult::wrSignaled) {
             return true;
         }
         const auto pumpStart = std::chrono::steady_clock::now();
@@ -230,7 +230,7 @@ bool TThreadEx::WaitFor(uint32_t uTimeOut) {
         if (uTimeOut != INFINITE) {
             const auto pumped = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - pumpStart);
-            remaining -= static_cast<int64_t>(kThreadExPumpSliceMs) + pumped.count();
+            remaining -= static_cast<int64_t>(kMainThreadPumpSliceMs) + pumped.count();
         }
     }
     return false;
@@ -272,7 +272,7 @@ void TThreadEx::Synchronize(const std::function<void()>& aMethod, std::u16string
     TThreadEx* worker = tThreadExCurrent;
     std::u16string methodName(aMethodName);
     if (methodName.empty()) {
-        methodName = Format(u"0x%.8x", {static_cast<uint64_t>(ThreadExMethodAddress(aMethod))});
+        methodName = Format(u"0x%.8x", {static_cast<uint64_t>(PlainFunctionAddress(aMethod))});
     }
     if (!TMainThreadQueue::HasMainThread()) {
         StaticClass().RaiseError(u"Trying to call Synchronize from a DLL context?");
@@ -317,8 +317,8 @@ std::unique_ptr<TEvent> CreateNamedEvent(const TObjectEx& aObject, std::u16strin
 
 void SetCurrentThreadName(std::u16string_view aName) {
     std::string name = Utf16ToUtf8(aName);
-    if (name.size() > kThreadExSystemNameBytes) {
-        size_t cut = kThreadExSystemNameBytes;
+    if (name.size() > kSystemThreadNameBytes) {
+        size_t cut = kSystemThreadNameBytes;
         // Never split a UTF-8 sequence: back up over continuation bytes.
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u) {
             --cut;

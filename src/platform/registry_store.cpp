@@ -20,20 +20,20 @@ namespace qm {
 namespace {
 
 // A registry of a few keys is a few kilobytes; anything far larger is not ours.
-constexpr int64_t kRsMaxFileSize = 16 * 1024 * 1024;
+constexpr int64_t kRegistryMaxFileSize = 16 * 1024 * 1024;
 
-constexpr std::u16string_view kRsCannotWrite = u"Cannot write the registry file \"%s\". %s";
-constexpr std::u16string_view kRsDamaged = u"The registry file \"%s\" is damaged; it is left as it is.";
+constexpr std::u16string_view kRegistryCannotWrite = u"Cannot write the registry file \"%s\". %s";
+constexpr std::u16string_view kRegistryDamaged = u"The registry file \"%s\" is damaged; it is left as it is.";
 
 // Reads the whole file; false when it does not exist. Raises EInOutError when it cannot be read.
-bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLarge) {
+bool ReadRegistryFile(const std::u16string& fileName, std::string& bytes, bool& tooLarge) {
     tooLarge = false;
     const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kRsMaxFileSize) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kRegistryMaxFileSize) {
         ::close(fd);
         tooLarge = true;
         return true;
@@ -48,7 +48,7 @@ bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLar
         if (n <= 0) {
             break;
         }
-        if (static_cast<int64_t>(n) > kRsMaxFileSize - static_cast<int64_t>(bytes.size())) {
+        if (static_cast<int64_t>(n) > kRegistryMaxFileSize - static_cast<int64_t>(bytes.size())) {
             tooLarge = true;
             break;
         }
@@ -59,7 +59,7 @@ bool RsReadFile(const std::u16string& fileName, std::string& bytes, bool& tooLar
 }
 
 // A JSON number that a 32-bit value holds (unsigned numbers are compared as such, never wrapped).
-bool RsIsInt32(const nlohmann::ordered_json& value) {
+bool JsonFitsInt32(const nlohmann::ordered_json& value) {
     if (value.is_number_unsigned()) {
         return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
     }
@@ -95,7 +95,7 @@ void TRegistryStore::Reload() {
     fDamaged = false;
     std::string bytes;
     bool tooLarge = false;
-    if (!RsReadFile(fFileName, bytes, tooLarge)) {
+    if (!ReadRegistryFile(fFileName, bytes, tooLarge)) {
         return;
     }
     if (tooLarge) {
@@ -123,7 +123,7 @@ void TRegistryStore::Reload() {
             item.Name = Utf8ToUtf16(valueName);
             if (value.is_string()) {
                 item.Text = Utf8ToUtf16(value.get_ref<const std::string&>());
-            } else if (RsIsInt32(value)) {
+            } else if (JsonFitsInt32(value)) {
                 item.IsInteger = true;
                 item.Number = static_cast<int32_t>(value.get<int64_t>());
             } else {
@@ -227,7 +227,7 @@ TRegistryStore::TValue& TRegistryStore::ProvideValue(TRegistryRoot root, std::u1
 
 void TRegistryStore::CheckWritable() const {
     if (fDamaged) {
-        throw EInOutError(Format(kRsDamaged, {fFileName}));
+        throw EInOutError(Format(kRegistryDamaged, {fFileName}));
     }
 }
 
@@ -306,7 +306,7 @@ void TRegistryStore::Save() const {
     }
     const int error = WriteFileReplacing(target, text, 0600);
     if (error != 0) {
-        throw EInOutError(Format(kRsCannotWrite, {fFileName, SysErrorMessage(error)}));
+        throw EInOutError(Format(kRegistryCannotWrite, {fFileName, SysErrorMessage(error)}));
     }
 }
 

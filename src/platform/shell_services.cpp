@@ -10,22 +10,22 @@ namespace qm {
 
 namespace {
 
-std::mutex& SsMutex() {
+std::mutex& ShellServicesMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-TShowMessageDialogHook& SsDialogHook() {
+TShowMessageDialogHook& MessageDialogHook() {
     static TShowMessageDialogHook hook;
     return hook;
 }
 
-TApplicationShellHooks& SsShellHooks() {
+TApplicationShellHooks& ApplicationShellHooks() {
     static TApplicationShellHooks hooks;
     return hooks;
 }
 
-const char* SsDialogTypeName(TMsgDlgType dialogType) {
+const char* MessageDialogTypeName(TMsgDlgType dialogType) {
     switch (dialogType) {
     case TMsgDlgType::mtWarning:
         return "Warning";
@@ -42,9 +42,9 @@ const char* SsDialogTypeName(TMsgDlgType dialogType) {
 }
 
 // A copy of one hook, taken under the lock, so that the call runs without it.
-template <class F> F SsCopyHook(F TApplicationShellHooks::*member) {
-    const std::lock_guard<std::mutex> guard(SsMutex());
-    return SsShellHooks().*member;
+template <class F> F CopyShellHook(F TApplicationShellHooks::*member) {
+    const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+    return ApplicationShellHooks().*member;
 }
 
 } // namespace
@@ -97,23 +97,23 @@ TModalResult DefaultModalResult(TMsgDlgButtons buttons) {
 
 TModalResult HeadlessShowMessageDialog(std::u16string_view text, TMsgDlgType dialogType,
                                        TMsgDlgButtons buttons, int32_t) {
-    const std::string line = std::string(SsDialogTypeName(dialogType)) + ": " + Utf16ToUtf8(text) + "\n";
+    const std::string line = std::string(MessageDialogTypeName(dialogType)) + ": " + Utf16ToUtf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return DefaultModalResult(buttons);
 }
 
 void SetShowMessageDialogHook(TShowMessageDialogHook hook) {
-    const std::lock_guard<std::mutex> guard(SsMutex());
-    SsDialogHook() = std::move(hook);
+    const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+    MessageDialogHook() = std::move(hook);
 }
 
 TModalResult ShowMessageDialog(std::u16string_view text, TMsgDlgType dialogType, TMsgDlgButtons buttons,
                                int32_t helpContext) {
     TShowMessageDialogHook hook;
     {
-        const std::lock_guard<std::mutex> guard(SsMutex());
-        hook = SsDialogHook();
+        const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+        hook = MessageDialogHook();
     }
     if (hook) {
         return hook(text, dialogType, buttons, helpContext);
@@ -122,28 +122,28 @@ TModalResult ShowMessageDialog(std::u16string_view text, TMsgDlgType dialogType,
 }
 
 void SetApplicationShellHooks(TApplicationShellHooks hooks) {
-    const std::lock_guard<std::mutex> guard(SsMutex());
-    SsShellHooks() = std::move(hooks);
+    const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+    ApplicationShellHooks() = std::move(hooks);
 }
 
 TApplicationState GetApplicationState() {
-    const auto hook = SsCopyHook(&TApplicationShellHooks::State);
+    const auto hook = CopyShellHook(&TApplicationShellHooks::State);
     return hook ? hook() : TApplicationState::asNone;
 }
 
 std::u16string GetApplicationTitle() {
-    const auto hook = SsCopyHook(&TApplicationShellHooks::Title);
+    const auto hook = CopyShellHook(&TApplicationShellHooks::Title);
     return hook ? hook() : std::u16string();
 }
 
 bool GetActiveFormInfo(TActiveFormInfo& info) {
-    const auto hook = SsCopyHook(&TApplicationShellHooks::ActiveForm);
+    const auto hook = CopyShellHook(&TApplicationShellHooks::ActiveForm);
     info = TActiveFormInfo{};
     return hook ? hook(info) : false;
 }
 
 std::vector<TMonitorInfo> GetMonitors() {
-    const auto hook = SsCopyHook(&TApplicationShellHooks::Monitors);
+    const auto hook = CopyShellHook(&TApplicationShellHooks::Monitors);
     return hook ? hook() : std::vector<TMonitorInfo>();
 }
 

@@ -11,10 +11,10 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kDtMsPerDay = 86400000;
-constexpr int64_t kDtUnixDeltaMs = 25569 * kDtMsPerDay;
+constexpr int64_t kMillisecondsPerDay = 86400000;
+constexpr int64_t kUnixEpochMilliseconds = 25569 * kMillisecondsPerDay;
 
-int64_t DtFloorDiv(int64_t a, int64_t b) {
+int64_t FloorDivide(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
@@ -23,7 +23,7 @@ int64_t DtFloorDiv(int64_t a, int64_t b) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil calendar algorithms).
-int64_t DtDaysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t DaysFromCivilDate(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -32,7 +32,7 @@ int64_t DtDaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void DtCivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+void CivilDateFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -47,7 +47,7 @@ void DtCivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 // Milliseconds since 1899-12-30 00:00 on a continuous scale; the runtime's encoding of days before
 // 1899-12-30 (integer part back, fraction forward) is undone here.
-int64_t DtToMs(TDateTime value) {
+int64_t DateTimeToMilliseconds(TDateTime value) {
     if (!std::isfinite(value)) {
         return 0;
     }
@@ -60,21 +60,21 @@ int64_t DtToMs(TDateTime value) {
         return std::llround(value * MSecsPerDay);
     }
     const double day = std::trunc(value);
-    return static_cast<int64_t>(day) * kDtMsPerDay + std::llround((day - value) * MSecsPerDay);
+    return static_cast<int64_t>(day) * kMillisecondsPerDay + std::llround((day - value) * MSecsPerDay);
 }
 
-TDateTime DtFromMs(int64_t ms) {
-    const int64_t minMs = static_cast<int64_t>(MinDateTime) * kDtMsPerDay;
-    const int64_t maxMs = (static_cast<int64_t>(MaxDateTime) + 1) * kDtMsPerDay - 1;
+TDateTime MillisecondsToDateTime(int64_t ms) {
+    const int64_t minMs = static_cast<int64_t>(MinDateTime) * kMillisecondsPerDay;
+    const int64_t maxMs = (static_cast<int64_t>(MaxDateTime) + 1) * kMillisecondsPerDay - 1;
     ms = ms < minMs ? minMs : (ms > maxMs ? maxMs : ms);
-    const int64_t day = DtFloorDiv(ms, kDtMsPerDay);
-    const double time = static_cast<double>(ms - day * kDtMsPerDay) / MSecsPerDay;
+    const int64_t day = FloorDivide(ms, kMillisecondsPerDay);
+    const double time = static_cast<double>(ms - day * kMillisecondsPerDay) / MSecsPerDay;
     return day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
 }
 
 // Adds without leaving int64 (the result is clamped to the date range afterwards anyway).
-int64_t DtAddMs(int64_t ms, int64_t count, int64_t unit) {
-    const int64_t limit = 400000LL * 365 * kDtMsPerDay;
+int64_t AddMillisecondsClamped(int64_t ms, int64_t count, int64_t unit) {
+    const int64_t limit = 400000LL * 365 * kMillisecondsPerDay;
     if (count > limit / unit) {
         return limit;
     }
@@ -84,22 +84,22 @@ int64_t DtAddMs(int64_t ms, int64_t count, int64_t unit) {
     return ms + count * unit;
 }
 
-struct TDtFields {
+struct TDateTimeFields {
     uint16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, MSec = 0;
     int DayOfWeek = 0; // 1 = Sunday
 };
 
-TDtFields DtDecode(TDateTime value) {
-    TDtFields f;
+TDateTimeFields DecodeDateTimeFields(TDateTime value) {
+    TDateTimeFields f;
     if (!std::isfinite(value)) {
         return f;
     }
-    const int64_t ms = DtToMs(value);
-    const int64_t day = DtFloorDiv(ms, kDtMsPerDay);
-    int64_t rest = ms - day * kDtMsPerDay;
+    const int64_t ms = DateTimeToMilliseconds(value);
+    const int64_t day = FloorDivide(ms, kMillisecondsPerDay);
+    int64_t rest = ms - day * kMillisecondsPerDay;
     int64_t y;
     unsigned m, d;
-    DtCivilFromDays(day - 25569, y, m, d);
+    CivilDateFromDays(day - 25569, y, m, d);
     f.Year = static_cast<uint16_t>(y);
     f.Month = static_cast<uint16_t>(m);
     f.Day = static_cast<uint16_t>(d);
@@ -114,11 +114,11 @@ TDtFields DtDecode(TDateTime value) {
     return f;
 }
 
-TDateTime DtCompose(TDateTime date, TDateTime time) {
+TDateTime ComposeDateAndTime(TDateTime date, TDateTime time) {
     return date >= 0 ? date + time : date - time;
 }
 
-void DtAppendNumber(std::u16string& out, unsigned value, int minDigits) {
+void AppendZeroPadded(std::u16string& out, unsigned value, int minDigits) {
     char16_t buf[12];
     int n = 0;
     do {
@@ -133,16 +133,16 @@ void DtAppendNumber(std::u16string& out, unsigned value, int minDigits) {
     }
 }
 
-char16_t DtLower(char16_t c) {
+char16_t AsciiLowerChar(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
-bool DtMatches(std::u16string_view pattern, size_t i, std::u16string_view word) {
+bool PatternMatchesAt(std::u16string_view pattern, size_t i, std::u16string_view word) {
     if (pattern.size() - i < word.size()) {
         return false;
     }
     for (size_t k = 0; k < word.size(); ++k) {
-        if (DtLower(pattern[i + k]) != word[k]) {
+        if (AsciiLowerChar(pattern[i + k]) != word[k]) {
             return false;
         }
     }
@@ -150,20 +150,20 @@ bool DtMatches(std::u16string_view pattern, size_t i, std::u16string_view word) 
 }
 
 // Length of an am/pm specifier at i, 0 when none starts there.
-size_t DtAmPmLength(std::u16string_view pattern, size_t i) {
-    if (DtMatches(pattern, i, u"am/pm")) {
+size_t AmPmSpecifierLength(std::u16string_view pattern, size_t i) {
+    if (PatternMatchesAt(pattern, i, u"am/pm")) {
         return 5;
     }
-    if (DtMatches(pattern, i, u"ampm")) {
+    if (PatternMatchesAt(pattern, i, u"ampm")) {
         return 4;
     }
-    if (DtMatches(pattern, i, u"a/p")) {
+    if (PatternMatchesAt(pattern, i, u"a/p")) {
         return 3;
     }
     return 0;
 }
 
-bool DtAmPmFollows(std::u16string_view pattern, size_t from) {
+bool AmPmSpecifierFollows(std::u16string_view pattern, size_t from) {
     char16_t quote = 0;
     for (size_t i = from; i < pattern.size(); ++i) {
         const char16_t c = pattern[i];
@@ -171,7 +171,7 @@ bool DtAmPmFollows(std::u16string_view pattern, size_t from) {
             quote = c == quote ? 0 : quote;
         } else if (c == u'"' || c == u'\'') {
             quote = c;
-        } else if (DtAmPmLength(pattern, i) != 0) {
+        } else if (AmPmSpecifierLength(pattern, i) != 0) {
             return true;
         }
     }
@@ -179,12 +179,12 @@ bool DtAmPmFollows(std::u16string_view pattern, size_t from) {
 }
 
 // A letter in the case the pattern wrote its specifier.
-char16_t DtInCaseOf(char16_t patternChar, char16_t lower) {
+char16_t InPatternCase(char16_t patternChar, char16_t lower) {
     return (patternChar >= u'A' && patternChar <= u'Z') ? static_cast<char16_t>(lower - 32) : lower;
 }
 
-void DtFormat(std::u16string& out, std::u16string_view pattern, const TDtFields& f, const TFormatSettings& s,
-              int depth) {
+void AppendFormattedDateTime(std::u16string& out, std::u16string_view pattern, const TDateTimeFields& f,
+                             const TFormatSettings& s, int depth) {
     if (depth > 2) {
         return; // a settings pattern that names itself
     }
@@ -192,7 +192,7 @@ void DtFormat(std::u16string& out, std::u16string_view pattern, const TDtFields&
     size_t i = 0;
     while (i < pattern.size()) {
         const char16_t c = pattern[i];
-        const char16_t lc = DtLower(c);
+        const char16_t lc = AsciiLowerChar(c);
         if (c == u'"' || c == u'\'') {
             size_t end = pattern.find(c, i + 1);
             if (end == std::u16string_view::npos) {
@@ -203,76 +203,77 @@ void DtFormat(std::u16string& out, std::u16string_view pattern, const TDtFields&
             continue;
         }
         size_t count = 1;
-        while (i + count < pattern.size() && DtLower(pattern[i + count]) == lc) {
+        while (i + count < pattern.size() && AsciiLowerChar(pattern[i + count]) == lc) {
             ++count;
         }
         bool hourToken = false;
         switch (lc) {
         case u'y':
             if (count <= 2) {
-                DtAppendNumber(out, f.Year % 100u, 2);
+                AppendZeroPadded(out, f.Year % 100u, 2);
             } else {
-                DtAppendNumber(out, f.Year, 4);
+                AppendZeroPadded(out, f.Year, 4);
             }
             break;
         case u'm':
             if (afterHour && count <= 2) {
-                DtAppendNumber(out, f.Minute, static_cast<int>(count));
+                AppendZeroPadded(out, f.Minute, static_cast<int>(count));
             } else if (count <= 2) {
-                DtAppendNumber(out, f.Month, static_cast<int>(count));
+                AppendZeroPadded(out, f.Month, static_cast<int>(count));
             } else if (f.Month >= 1 && f.Month <= 12) {
                 out += count == 3 ? s.ShortMonthNames[f.Month - 1u] : s.LongMonthNames[f.Month - 1u];
             }
             break;
         case u'd':
             if (count <= 2) {
-                DtAppendNumber(out, f.Day, static_cast<int>(count));
+                AppendZeroPadded(out, f.Day, static_cast<int>(count));
             } else if (count <= 4) {
                 if (f.DayOfWeek >= 1) {
                     out += count == 3 ? s.ShortDayNames[f.DayOfWeek - 1u] : s.LongDayNames[f.DayOfWeek - 1u];
                 }
             } else {
-                DtFormat(out, count == 5 ? s.ShortDateFormat : s.LongDateFormat, f, s, depth + 1);
+                AppendFormattedDateTime(out, count == 5 ? s.ShortDateFormat : s.LongDateFormat, f, s,
+                                        depth + 1);
             }
             break;
         case u'h': {
             unsigned hour = f.Hour;
-            if (DtAmPmFollows(pattern, i + count)) {
+            if (AmPmSpecifierFollows(pattern, i + count)) {
                 hour = hour % 12 == 0 ? 12 : hour % 12;
             }
-            DtAppendNumber(out, hour, count >= 2 ? 2 : 1);
+            AppendZeroPadded(out, hour, count >= 2 ? 2 : 1);
             hourToken = true;
             break;
         }
         case u'n':
-            DtAppendNumber(out, f.Minute, count >= 2 ? 2 : 1);
+            AppendZeroPadded(out, f.Minute, count >= 2 ? 2 : 1);
             break;
         case u's':
-            DtAppendNumber(out, f.Second, count >= 2 ? 2 : 1);
+            AppendZeroPadded(out, f.Second, count >= 2 ? 2 : 1);
             break;
         case u'z':
-            DtAppendNumber(out, f.MSec, count >= 3 ? 3 : 1);
+            AppendZeroPadded(out, f.MSec, count >= 3 ? 3 : 1);
             break;
         case u't':
-            DtFormat(out, count == 1 ? s.ShortTimeFormat : s.LongTimeFormat, f, s, depth + 1);
+            AppendFormattedDateTime(out, count == 1 ? s.ShortTimeFormat : s.LongTimeFormat, f, s, depth + 1);
             break;
         case u'c':
-            DtFormat(out, s.ShortDateFormat, f, s, depth + 1);
+            AppendFormattedDateTime(out, s.ShortDateFormat, f, s, depth + 1);
             if (f.Hour != 0 || f.Minute != 0 || f.Second != 0 || f.MSec != 0) {
                 out += u' ';
-                DtFormat(out, s.LongTimeFormat, f, s, depth + 1);
+                AppendFormattedDateTime(out, s.LongTimeFormat, f, s, depth + 1);
             }
             break;
         case u'a':
-            count = DtAmPmLength(pattern, i);
+            count = AmPmSpecifierLength(pattern, i);
             if (count == 5) {
                 const size_t at = f.Hour < 12 ? i : i + 3;
-                out += DtInCaseOf(pattern[at], f.Hour < 12 ? u'a' : u'p');
-                out += DtInCaseOf(pattern[at + 1], u'm');
+                out += InPatternCase(pattern[at], f.Hour < 12 ? u'a' : u'p');
+                out += InPatternCase(pattern[at + 1], u'm');
             } else if (count == 4) {
                 out += f.Hour < 12 ? s.TimeAMString : s.TimePMString;
             } else if (count == 3) {
-                out += f.Hour < 12 ? DtInCaseOf(pattern[i], u'a') : DtInCaseOf(pattern[i + 2], u'p');
+                out += f.Hour < 12 ? InPatternCase(pattern[i], u'a') : InPatternCase(pattern[i + 2], u'p');
             } else {
                 out += c;
                 count = 1;
@@ -303,18 +304,18 @@ bool IsLeapYear(uint16_t year) {
 }
 
 uint16_t DaysInAMonth(uint16_t year, uint16_t month) {
-    static constexpr uint16_t kDtDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr uint16_t kDaysOfWeekAndMonths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
     }
-    return month == 2 && IsLeapYear(year) ? 29 : kDtDays[month - 1];
+    return month == 2 && IsLeapYear(year) ? 29 : kDaysOfWeekAndMonths[month - 1];
 }
 
 bool TryEncodeDate(uint16_t year, uint16_t month, uint16_t day, TDateTime& date) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) {
         return false;
     }
-    date = static_cast<double>(DtDaysFromCivil(year, month, day) + 25569);
+    date = static_cast<double>(DaysFromCivilDate(year, month, day) + 25569);
     return true;
 }
 
@@ -344,18 +345,18 @@ TDateTime EncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t m
 
 TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
                          uint16_t second, uint16_t msec) {
-    return DtCompose(EncodeDate(year, month, day), EncodeTime(hour, minute, second, msec));
+    return ComposeDateAndTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, msec));
 }
 
 void DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day) {
-    const TDtFields f = DtDecode(value);
+    const TDateTimeFields f = DecodeDateTimeFields(value);
     year = f.Year;
     month = f.Month;
     day = f.Day;
 }
 
 void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& msec) {
-    const TDtFields f = DtDecode(value);
+    const TDateTimeFields f = DecodeDateTimeFields(value);
     hour = f.Hour;
     minute = f.Minute;
     second = f.Second;
@@ -364,7 +365,7 @@ void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& sec
 
 void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
                     uint16_t& minute, uint16_t& second, uint16_t& msec) {
-    const TDtFields f = DtDecode(value);
+    const TDateTimeFields f = DecodeDateTimeFields(value);
     year = f.Year;
     month = f.Month;
     day = f.Day;
@@ -375,7 +376,7 @@ void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& 
 }
 
 int DayOfWeek(TDateTime value) {
-    return DtDecode(value).DayOfWeek;
+    return DecodeDateTimeFields(value).DayOfWeek;
 }
 
 TDateTime DateOf(TDateTime value) {
@@ -389,7 +390,8 @@ TDateTime TimeOf(TDateTime value) {
 TDateTime NowUTC() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return DtFromMs(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + kDtUnixDeltaMs);
+    return MillisecondsToDateTime(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 +
+                                  kUnixEpochMilliseconds);
 }
 
 TDateTime Now() {
@@ -401,27 +403,28 @@ TDateTime Date() {
 }
 
 TDateTime IncMilliSecond(TDateTime value, int64_t count) {
-    return DtFromMs(DtAddMs(DtToMs(value), count, 1));
+    return MillisecondsToDateTime(AddMillisecondsClamped(DateTimeToMilliseconds(value), count, 1));
 }
 
 TDateTime IncSecond(TDateTime value, int64_t count) {
-    return DtFromMs(DtAddMs(DtToMs(value), count, 1000));
+    return MillisecondsToDateTime(AddMillisecondsClamped(DateTimeToMilliseconds(value), count, 1000));
 }
 
 TDateTime IncMinute(TDateTime value, int64_t count) {
-    return DtFromMs(DtAddMs(DtToMs(value), count, 60000));
+    return MillisecondsToDateTime(AddMillisecondsClamped(DateTimeToMilliseconds(value), count, 60000));
 }
 
 TDateTime IncHour(TDateTime value, int64_t count) {
-    return DtFromMs(DtAddMs(DtToMs(value), count, 3600000));
+    return MillisecondsToDateTime(AddMillisecondsClamped(DateTimeToMilliseconds(value), count, 3600000));
 }
 
 TDateTime IncDay(TDateTime value, int64_t count) {
-    return DtFromMs(DtAddMs(DtToMs(value), count, kDtMsPerDay));
+    return MillisecondsToDateTime(
+        AddMillisecondsClamped(DateTimeToMilliseconds(value), count, kMillisecondsPerDay));
 }
 
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
-    const int64_t d = DtToMs(a) - DtToMs(b);
+    const int64_t d = DateTimeToMilliseconds(a) - DateTimeToMilliseconds(b);
     return d < 0 ? -d : d;
 }
 
@@ -430,34 +433,35 @@ int64_t SecondsBetween(TDateTime a, TDateTime b) {
 }
 
 int64_t DaysBetween(TDateTime a, TDateTime b) {
-    return MilliSecondsBetween(a, b) / kDtMsPerDay;
+    return MilliSecondsBetween(a, b) / kMillisecondsPerDay;
 }
 
 int64_t DateTimeToUnix(TDateTime value, bool inputIsUTC) {
     if (!inputIsUTC) {
         value = LocalToUniversal(value);
     }
-    return DtFloorDiv(DtToMs(value) - kDtUnixDeltaMs, 1000);
+    return FloorDivide(DateTimeToMilliseconds(value) - kUnixEpochMilliseconds, 1000);
 }
 
 TDateTime UnixToDateTime(int64_t seconds, bool returnUTC) {
-    const TDateTime universal = DtFromMs(DtAddMs(kDtUnixDeltaMs, seconds, 1000));
+    const TDateTime universal =
+        MillisecondsToDateTime(AddMillisecondsClamped(kUnixEpochMilliseconds, seconds, 1000));
     return returnUTC ? universal : UniversalToLocal(universal);
 }
 
 TDateTime UniversalToLocal(TDateTime universal) {
-    const int64_t ms = DtToMs(universal);
-    const time_t seconds = static_cast<time_t>(DtFloorDiv(ms - kDtUnixDeltaMs, 1000));
+    const int64_t ms = DateTimeToMilliseconds(universal);
+    const time_t seconds = static_cast<time_t>(FloorDivide(ms - kUnixEpochMilliseconds, 1000));
     tzset(); // localtime_r need not notice a changed TZ by itself
     tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
         return universal;
     }
-    return DtFromMs(ms + static_cast<int64_t>(local.tm_gmtoff) * 1000);
+    return MillisecondsToDateTime(ms + static_cast<int64_t>(local.tm_gmtoff) * 1000);
 }
 
 TDateTime LocalToUniversal(TDateTime local) {
-    const TDtFields f = DtDecode(local);
+    const TDateTimeFields f = DecodeDateTimeFields(local);
     tm fields{};
     fields.tm_year = f.Year - 1900;
     fields.tm_mon = f.Month - 1;
@@ -471,7 +475,7 @@ TDateTime LocalToUniversal(TDateTime local) {
     if (seconds == static_cast<time_t>(-1) && errno != 0) {
         return local;
     }
-    return DtFromMs(static_cast<int64_t>(seconds) * 1000 + f.MSec + kDtUnixDeltaMs);
+    return MillisecondsToDateTime(static_cast<int64_t>(seconds) * 1000 + f.MSec + kUnixEpochMilliseconds);
 }
 
 std::u16string FormatDateTime(std::u16string_view pattern, TDateTime value) {
@@ -480,11 +484,11 @@ std::u16string FormatDateTime(std::u16string_view pattern, TDateTime value) {
 
 std::u16string FormatDateTime(std::u16string_view pattern, TDateTime value, const TFormatSettings& settings) {
     std::u16string out;
-    const TDtFields f = DtDecode(value);
+    const TDateTimeFields f = DecodeDateTimeFields(value);
     if (pattern.empty()) {
-        DtFormat(out, u"c", f, settings, 0);
+        AppendFormattedDateTime(out, u"c", f, settings, 0);
     } else {
-        DtFormat(out, pattern, f, settings, 0);
+        AppendFormattedDateTime(out, pattern, f, settings, 0);
     }
     return out;
 }

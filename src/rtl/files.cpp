@@ -15,7 +15,7 @@ std::string NativePath(std::u16string_view path) {
 }
 
 namespace {
-bool FilesStat(std::u16string_view path, struct stat& info) {
+bool StatPath(std::u16string_view path, struct stat& info) {
     const std::string native = NativePath(path);
     return !native.empty() && ::stat(native.c_str(), &info) == 0;
 }
@@ -23,12 +23,12 @@ bool FilesStat(std::u16string_view path, struct stat& info) {
 
 bool FileExists(std::u16string_view path) {
     struct stat info {};
-    return FilesStat(path, info) && !S_ISDIR(info.st_mode);
+    return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
 bool DirectoryExists(std::u16string_view path) {
     struct stat info {};
-    return FilesStat(path, info) && S_ISDIR(info.st_mode);
+    return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
 bool ForceDirectoriesNative(const std::string& folder) {
@@ -57,7 +57,7 @@ bool ForceDirectories(std::u16string_view folder) {
 }
 
 namespace {
-int FilesWriteAll(int fd, std::string_view bytes) {
+int WriteAllToDescriptor(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -94,7 +94,7 @@ int WriteFileReplacing(const std::string& nativeTarget, std::string_view bytes, 
     if (fd < 0) {
         return EEXIST;
     }
-    int error = FilesWriteAll(fd, bytes);
+    int error = WriteAllToDescriptor(fd, bytes);
     struct stat existing {};
     if (error == 0 && ::stat(nativeTarget.c_str(), &existing) == 0 &&
         ::fchmod(fd, existing.st_mode & 07777) != 0) {

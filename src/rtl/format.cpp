@@ -13,7 +13,7 @@ namespace {
 
 // Widths and precisions above this are taken as a broken format rather than as a request for megabytes
 // of blanks.
-constexpr int64_t kFmtMaxField = 1000000;
+constexpr int64_t kMaxFormatFieldWidth = 1000000;
 
 // The patterns are fixed texts with a single %s, so formatting them cannot fail again.
 [[noreturn]] void RaiseFormatStringError(std::u16string_view pattern, std::u16string_view format) {
@@ -22,7 +22,7 @@ constexpr int64_t kFmtMaxField = 1000000;
 
 // The unsigned pattern of an integer argument: a negative value that fits 32 bits shows as its 32-bit
 // pattern, as the runtime's Integer arguments do; other negative values as their 64-bit pattern.
-uint64_t FmtUnsignedPattern(const TVarRec& arg) {
+uint64_t UnsignedArgumentPattern(const TVarRec& arg) {
     if (arg.GetKind() == TVarRec::Kind::UInt) {
         return arg.AsUInt();
     }
@@ -33,12 +33,12 @@ uint64_t FmtUnsignedPattern(const TVarRec& arg) {
     return static_cast<uint64_t>(v);
 }
 
-void FmtAppendDigits(std::u16string& out, uint64_t value, unsigned base, int minDigits) {
-    static constexpr char16_t kFmtHexDigits[] = u"0123456789ABCDEF";
+void AppendDigitsInBase(std::u16string& out, uint64_t value, unsigned base, int minDigits) {
+    static constexpr char16_t kUpperHexDigits[] = u"0123456789ABCDEF";
     char16_t buf[24];
     int n = 0;
     do {
-        buf[n++] = kFmtHexDigits[value % base];
+        buf[n++] = kUpperHexDigits[value % base];
         value /= base;
     } while (value != 0);
     for (int i = n; i < minDigits; ++i) {
@@ -49,9 +49,9 @@ void FmtAppendDigits(std::u16string& out, uint64_t value, unsigned base, int min
     }
 }
 
-class TFmtParser {
+class TFormatDirectiveParser {
 public:
-    TFmtParser(std::u16string_view format, TVarRecs args, const TFormatSettings& settings)
+    TFormatDirectiveParser(std::u16string_view format, TVarRecs args, const TFormatSettings& settings)
         : fFormat(format), fArgs(args), fSettings(settings) {}
 
     std::u16string Run() {
@@ -108,19 +108,20 @@ private:
                 Invalid();
             }
             if (arg.GetKind() == TVarRec::Kind::UInt) {
-                return arg.AsUInt() > static_cast<uint64_t>(kFmtMaxField)
-                           ? kFmtMaxField + 1
+                return arg.AsUInt() > static_cast<uint64_t>(kMaxFormatFieldWidth)
+                           ? kMaxFormatFieldWidth + 1
                            : static_cast<int64_t>(arg.AsUInt());
             }
             const int64_t v = arg.AsInt();
-            return v < -kFmtMaxField ? -kFmtMaxField - 1 : (v > kFmtMaxField ? kFmtMaxField + 1 : v);
+            return v < -kMaxFormatFieldWidth ? -kMaxFormatFieldWidth - 1
+                                             : (v > kMaxFormatFieldWidth ? kMaxFormatFieldWidth + 1 : v);
         }
         if (Peek() < u'0' || Peek() > u'9') {
             return -1;
         }
         int64_t v = 0;
         while (Peek() >= u'0' && Peek() <= u'9') {
-            if (v <= kFmtMaxField) {
+            if (v <= kMaxFormatFieldWidth) {
                 v = v * 10 + (fFormat[fPos] - u'0');
             }
             ++fPos;
@@ -170,7 +171,7 @@ private:
             // "." alone is precision 0; a negative precision from an argument is none.
             precision = AtNumber() ? std::max<int64_t>(Number(), -1) : 0;
         }
-        if (width > kFmtMaxField || precision > kFmtMaxField) {
+        if (width > kMaxFormatFieldWidth || precision > kMaxFormatFieldWidth) {
             Invalid();
         }
         char16_t type = Peek();
@@ -207,7 +208,7 @@ private:
             } else {
                 magnitude = static_cast<uint64_t>(arg.AsInt());
             }
-            FmtAppendDigits(out, magnitude, 10, precision);
+            AppendDigitsInBase(out, magnitude, 10, precision);
             return;
         }
         case u'U':
@@ -216,7 +217,7 @@ private:
             if (!arg.IsInteger()) {
                 Invalid();
             }
-            FmtAppendDigits(out, FmtUnsignedPattern(arg), type == u'U' ? 10 : 16, precision);
+            AppendDigitsInBase(out, UnsignedArgumentPattern(arg), type == u'U' ? 10 : 16, precision);
             return;
         }
         case u'E':
@@ -265,7 +266,7 @@ private:
             if (arg.GetKind() != TVarRec::Kind::Pointer) {
                 Invalid();
             }
-            FmtAppendDigits(out, reinterpret_cast<uintptr_t>(arg.AsPointer()), 16, 16);
+            AppendDigitsInBase(out, reinterpret_cast<uintptr_t>(arg.AsPointer()), 16, 16);
             return;
         }
         default:
@@ -291,20 +292,20 @@ private:
 } // namespace
 
 std::u16string Format(std::u16string_view format, std::initializer_list<TVarRec> args) {
-    return TFmtParser(format, TVarRecs(args.begin(), args.size()), UserFormatSettings()).Run();
+    return TFormatDirectiveParser(format, TVarRecs(args.begin(), args.size()), UserFormatSettings()).Run();
 }
 
 std::u16string Format(std::u16string_view format, TVarRecs args) {
-    return TFmtParser(format, args, UserFormatSettings()).Run();
+    return TFormatDirectiveParser(format, args, UserFormatSettings()).Run();
 }
 
 std::u16string Format(std::u16string_view format, std::initializer_list<TVarRec> args,
                       const TFormatSettings& settings) {
-    return TFmtParser(format, TVarRecs(args.begin(), args.size()), settings).Run();
+    return TFormatDirectiveParser(format, TVarRecs(args.begin(), args.size()), settings).Run();
 }
 
 std::u16string Format(std::u16string_view format, TVarRecs args, const TFormatSettings& settings) {
-    return TFmtParser(format, args, settings).Run();
+    return TFormatDirectiveParser(format, args, settings).Run();
 }
 
 std::u16string VarRecToString(const TVarRec& arg) {

@@ -16,28 +16,28 @@ namespace qm {
 
 namespace {
 
-constexpr int kNfMaxPrecision = 18;
+constexpr int kMaxFloatDecimals = 18;
 // A fixed or pattern format shows at most this many integer digits; larger values use general format.
-constexpr int kNfMaxFixedExponent = 18;
+constexpr int kMaxFixedFloatExponent = 18;
 
 // A value as decimal digits: 0.d1d2d3... x 10^Exponent, no trailing zeros; no digits for zero.
-struct TNfDecimal {
+struct TDecimalDigits {
     bool Negative = false;
     bool NaN = false;
     bool Infinite = false;
     int Exponent = 0;
     int Count = 0;
-    char Digits[kNfMaxPrecision + 2] = {};
+    char Digits[kMaxFloatDecimals + 2] = {};
 };
 
-int NfClamp(int v, int lo, int hi) {
+int ClampInt(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
 // The digits of |value| as the runtime makes them: 18 significant digits of the exact binary value, then
 // rounded half away from zero to `precision` significant digits and at most `decimals` decimals.
-TNfDecimal NfDecimalOf(double value, int precision, int decimals) {
-    TNfDecimal r;
+TDecimalDigits RoundToDecimalDigits(double value, int precision, int decimals) {
+    TDecimalDigits r;
     if (std::isnan(value)) {
         r.NaN = true;
         return r;
@@ -51,9 +51,9 @@ TNfDecimal NfDecimalOf(double value, int precision, int decimals) {
         r.Negative = false;
         return r;
     }
-    precision = NfClamp(precision, 1, kNfMaxPrecision);
+    precision = ClampInt(precision, 1, kMaxFloatDecimals);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*e", kNfMaxPrecision - 1, std::fabs(value));
+    std::snprintf(buf, sizeof buf, "%.*e", kMaxFloatDecimals - 1, std::fabs(value));
     const char* p = buf;
     int count = 0;
     for (; *p != 'e'; ++p) {
@@ -92,7 +92,7 @@ TNfDecimal NfDecimalOf(double value, int precision, int decimals) {
     return r;
 }
 
-bool NfAppendSpecial(std::u16string& out, const TNfDecimal& r) {
+bool AppendNanOrInfinity(std::u16string& out, const TDecimalDigits& r) {
     if (r.NaN) {
         out += u"NAN";
         return true;
@@ -104,7 +104,7 @@ bool NfAppendSpecial(std::u16string& out, const TNfDecimal& r) {
     return false;
 }
 
-void NfAppendExponent(std::u16string& out, int exponent, int minDigits, bool plusSign) {
+void AppendExponentDigits(std::u16string& out, int exponent, int minDigits, bool plusSign) {
     if (exponent < 0) {
         out += u'-';
     } else if (plusSign) {
@@ -121,8 +121,8 @@ void NfAppendExponent(std::u16string& out, int exponent, int minDigits, bool plu
 }
 
 // Integer part, then the fraction padded with zeros to minDecimals, the separator only before a fraction.
-void NfAppendPlain(std::u16string& out, const TNfDecimal& r, int minDecimals, bool grouping,
-                   const TFormatSettings& s) {
+void AppendPlainDecimal(std::u16string& out, const TDecimalDigits& r, int minDecimals, bool grouping,
+                        const TFormatSettings& s) {
     if (r.Exponent <= 0) {
         out += u'0';
     } else {
@@ -147,11 +147,11 @@ void NfAppendPlain(std::u16string& out, const TNfDecimal& r, int minDecimals, bo
     }
 }
 
-std::u16string NfGeneral(double value, int precision, int expDigits, const TFormatSettings& s) {
-    precision = NfClamp(precision, 1, kNfMaxPrecision);
-    const TNfDecimal r = NfDecimalOf(value, precision, 9999);
+std::u16string FormatGeneralFloat(double value, int precision, int expDigits, const TFormatSettings& s) {
+    precision = ClampInt(precision, 1, kMaxFloatDecimals);
+    const TDecimalDigits r = RoundToDecimalDigits(value, precision, 9999);
     std::u16string out;
-    if (NfAppendSpecial(out, r)) {
+    if (AppendNanOrInfinity(out, r)) {
         return out;
     }
     if (r.Count == 0) {
@@ -169,18 +169,18 @@ std::u16string NfGeneral(double value, int precision, int expDigits, const TForm
             }
         }
         out += u'E';
-        NfAppendExponent(out, r.Exponent - 1, expDigits, false);
+        AppendExponentDigits(out, r.Exponent - 1, expDigits, false);
     } else {
-        NfAppendPlain(out, r, 0, false, s);
+        AppendPlainDecimal(out, r, 0, false, s);
     }
     return out;
 }
 
-std::u16string NfExponent(double value, int precision, int expDigits, const TFormatSettings& s) {
-    precision = NfClamp(precision, 1, kNfMaxPrecision);
-    const TNfDecimal r = NfDecimalOf(value, precision, 9999);
+std::u16string FormatExponentFloat(double value, int precision, int expDigits, const TFormatSettings& s) {
+    precision = ClampInt(precision, 1, kMaxFloatDecimals);
+    const TDecimalDigits r = RoundToDecimalDigits(value, precision, 9999);
     std::u16string out;
-    if (NfAppendSpecial(out, r)) {
+    if (AppendNanOrInfinity(out, r)) {
         return out;
     }
     if (r.Negative) {
@@ -193,31 +193,32 @@ std::u16string NfExponent(double value, int precision, int expDigits, const TFor
         }
     }
     out += u'E';
-    NfAppendExponent(out, r.Count == 0 ? 0 : r.Exponent - 1, expDigits, true);
+    AppendExponentDigits(out, r.Count == 0 ? 0 : r.Exponent - 1, expDigits, true);
     return out;
 }
 
-std::u16string NfFixed(double value, int precision, int decimals, bool grouping, const TFormatSettings& s) {
-    precision = NfClamp(precision, 1, kNfMaxPrecision);
-    const TNfDecimal r = NfDecimalOf(value, precision, decimals);
+std::u16string FormatFixedFloat(double value, int precision, int decimals, bool grouping,
+                                const TFormatSettings& s) {
+    precision = ClampInt(precision, 1, kMaxFloatDecimals);
+    const TDecimalDigits r = RoundToDecimalDigits(value, precision, decimals);
     std::u16string out;
-    if (NfAppendSpecial(out, r)) {
+    if (AppendNanOrInfinity(out, r)) {
         return out;
     }
     if (r.Exponent > precision) {
         // Too many integer digits for fixed notation: the general format, at most at the 15 digits a
         // double carries, so that 1.234E25 does not show its binary noise.
-        return NfGeneral(value, std::min(precision, 15), 0, s);
+        return FormatGeneralFloat(value, std::min(precision, 15), 0, s);
     }
     if (r.Negative) {
         out += u'-';
     }
-    NfAppendPlain(out, r, decimals, grouping, s);
+    AppendPlainDecimal(out, r, decimals, grouping, s);
     return out;
 }
 
 // One analysed section of a FormatFloat pattern.
-struct TNfSection {
+struct TFloatPatternSection {
     std::u16string_view Text;
     int IntPlaceholders = 0;
     int FracPlaceholders = 0;
@@ -228,12 +229,12 @@ struct TNfSection {
     int ExpDigits = 0;
 };
 
-bool NfIsQuote(char16_t c) {
+bool IsPatternQuote(char16_t c) {
     return c == u'"' || c == u'\'';
 }
 
 // Length of the exponent marker at i ("E+00" etc.), 0 when there is none.
-size_t NfExponentMarkerLength(std::u16string_view t, size_t i, int* zeros) {
+size_t ExponentMarkerLength(std::u16string_view t, size_t i, int* zeros) {
     if ((t[i] != u'E' && t[i] != u'e') || i + 1 >= t.size() || (t[i + 1] != u'+' && t[i + 1] != u'-')) {
         return 0;
     }
@@ -247,8 +248,8 @@ size_t NfExponentMarkerLength(std::u16string_view t, size_t i, int* zeros) {
     return j - i;
 }
 
-TNfSection NfAnalyse(std::u16string_view text) {
-    TNfSection sec;
+TFloatPatternSection AnalyseFloatPatternSection(std::u16string_view text) {
+    TFloatPatternSection sec;
     sec.Text = text;
     bool afterPoint = false;
     int firstIntZero = -1;
@@ -261,7 +262,7 @@ TNfSection NfAnalyse(std::u16string_view text) {
             }
             continue;
         }
-        if (NfIsQuote(c)) {
+        if (IsPatternQuote(c)) {
             quote = c;
             continue;
         }
@@ -269,7 +270,7 @@ TNfSection NfAnalyse(std::u16string_view text) {
             continue; // nothing after the exponent takes digits
         }
         int zeros = 0;
-        if (size_t n = NfExponentMarkerLength(text, i, &zeros)) {
+        if (size_t n = ExponentMarkerLength(text, i, &zeros)) {
             sec.Scientific = true;
             sec.ExpDigits = std::min(zeros, 4);
             i += n - 1;
@@ -304,14 +305,14 @@ TNfSection NfAnalyse(std::u16string_view text) {
     return sec;
 }
 
-std::u16string NfFormatSection(const TNfSection& sec, double magnitude, bool minus,
-                               const TFormatSettings& s) {
+std::u16string FormatFloatPatternSection(const TFloatPatternSection& sec, double magnitude, bool minus,
+                                         const TFormatSettings& s) {
     std::u16string intDigits;
     std::u16string fracDigits;
     int shownExponent = 0;
     if (sec.Scientific) {
-        const int sig = NfClamp(sec.IntPlaceholders + sec.FracPlaceholders, 1, kNfMaxPrecision);
-        const TNfDecimal r = NfDecimalOf(magnitude, sig, 9999);
+        const int sig = ClampInt(sec.IntPlaceholders + sec.FracPlaceholders, 1, kMaxFloatDecimals);
+        const TDecimalDigits r = RoundToDecimalDigits(magnitude, sig, 9999);
         if (r.Count == 0) {
             intDigits = u"0";
         } else {
@@ -325,9 +326,9 @@ std::u16string NfFormatSection(const TNfSection& sec, double magnitude, bool min
         }
         minus = minus && r.Count > 0;
     } else {
-        const TNfDecimal r = NfDecimalOf(magnitude, kNfMaxPrecision, sec.FracPlaceholders);
-        if (r.Exponent > kNfMaxFixedExponent) {
-            return NfGeneral(minus ? -magnitude : magnitude, 15, 0, s);
+        const TDecimalDigits r = RoundToDecimalDigits(magnitude, kMaxFloatDecimals, sec.FracPlaceholders);
+        if (r.Exponent > kMaxFixedFloatExponent) {
+            return FormatGeneralFloat(minus ? -magnitude : magnitude, 15, 0, s);
         }
         for (int i = 0; i < r.Exponent; ++i) {
             intDigits += i < r.Count ? static_cast<char16_t>(r.Digits[i]) : u'0';
@@ -375,7 +376,7 @@ std::u16string NfFormatSection(const TNfSection& sec, double magnitude, bool min
             }
             continue;
         }
-        if (NfIsQuote(c)) {
+        if (IsPatternQuote(c)) {
             quote = c;
             continue;
         }
@@ -386,9 +387,9 @@ std::u16string NfFormatSection(const TNfSection& sec, double magnitude, bool min
             continue;
         }
         if (sec.Scientific) {
-            if (size_t n = NfExponentMarkerLength(t, i, nullptr)) {
+            if (size_t n = ExponentMarkerLength(t, i, nullptr)) {
                 out += c;
-                NfAppendExponent(out, shownExponent, sec.ExpDigits, t[i + 1] == u'+');
+                AppendExponentDigits(out, shownExponent, sec.ExpDigits, t[i + 1] == u'+');
                 i += n - 1;
                 done = true;
                 continue;
@@ -439,7 +440,7 @@ std::u16string NfFormatSection(const TNfSection& sec, double magnitude, bool min
 }
 
 // Splits a pattern into at most three sections at ';' outside quotes.
-int NfSplitSections(std::u16string_view pattern, std::u16string_view (&sections)[3]) {
+int SplitFloatPatternSections(std::u16string_view pattern, std::u16string_view (&sections)[3]) {
     int n = 0;
     size_t start = 0;
     char16_t quote = 0;
@@ -452,7 +453,7 @@ int NfSplitSections(std::u16string_view pattern, std::u16string_view (&sections)
                 }
                 continue;
             }
-            if (NfIsQuote(c)) {
+            if (IsPatternQuote(c)) {
                 quote = c;
                 continue;
             }
@@ -469,12 +470,12 @@ int NfSplitSections(std::u16string_view pattern, std::u16string_view (&sections)
     return n;
 }
 
-locale_t NfCLocale() {
+locale_t CNumericLocale() {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
 }
 
-char16_t NfFirstChar(const char* text, char16_t fallback) {
+char16_t FirstCharOrFallback(const char* text, char16_t fallback) {
     if (text == nullptr || *text == 0) {
         return fallback;
     }
@@ -483,13 +484,13 @@ char16_t NfFirstChar(const char* text, char16_t fallback) {
     return units.empty() ? fallback : units[0];
 }
 
-const TFormatSettings& NfStartupSettings() {
+const TFormatSettings& StartupFormatSettings() {
     static const TFormatSettings settings = FormatSettingsOfLocale("");
     return settings;
 }
 
-TFormatSettings& NfUserSettings() {
-    static TFormatSettings settings = NfStartupSettings();
+TFormatSettings& UserFormatSettingsStore() {
+    static TFormatSettings settings = StartupFormatSettings();
     return settings;
 }
 
@@ -501,23 +502,23 @@ TFormatSettings FormatSettingsOfLocale(const char* localeName) {
     if (loc == static_cast<locale_t>(nullptr)) {
         return s;
     }
-    s.DecimalSeparator = NfFirstChar(nl_langinfo_l(RADIXCHAR, loc), u'.');
-    s.ThousandSeparator = NfFirstChar(nl_langinfo_l(THOUSEP, loc), u',');
+    s.DecimalSeparator = FirstCharOrFallback(nl_langinfo_l(RADIXCHAR, loc), u'.');
+    s.ThousandSeparator = FirstCharOrFallback(nl_langinfo_l(THOUSEP, loc), u',');
     freelocale(loc);
     return s;
 }
 
 const TFormatSettings& UserFormatSettings() {
-    return NfUserSettings();
+    return UserFormatSettingsStore();
 }
 
 void SetUserFormatSettings(const TFormatSettings& settings) {
-    NfUserSettings() = settings;
+    UserFormatSettingsStore() = settings;
 }
 
 const TFormatSettings& InvariantFormatSettings() {
     static const TFormatSettings settings = [] {
-        TFormatSettings s = NfStartupSettings();
+        TFormatSettings s = StartupFormatSettings();
         s.DecimalSeparator = u'.';
         return s;
     }();
@@ -525,11 +526,11 @@ const TFormatSettings& InvariantFormatSettings() {
 }
 
 std::u16string FloatToStr(double value) {
-    return NfGeneral(value, 15, 0, UserFormatSettings());
+    return FormatGeneralFloat(value, 15, 0, UserFormatSettings());
 }
 
 std::u16string FloatToStr(double value, const TFormatSettings& settings) {
-    return NfGeneral(value, 15, 0, settings);
+    return FormatGeneralFloat(value, 15, 0, settings);
 }
 
 std::u16string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
@@ -540,14 +541,14 @@ std::u16string FloatToStrF(double value, TFloatFormat format, int precision, int
                            const TFormatSettings& settings) {
     switch (format) {
     case TFloatFormat::ffGeneral:
-        return NfGeneral(value, precision, NfClamp(digits, 0, 4), settings);
+        return FormatGeneralFloat(value, precision, ClampInt(digits, 0, 4), settings);
     case TFloatFormat::ffExponent:
-        return NfExponent(value, precision, NfClamp(digits, 0, 4), settings);
+        return FormatExponentFloat(value, precision, ClampInt(digits, 0, 4), settings);
     case TFloatFormat::ffFixed:
-        return NfFixed(value, precision, NfClamp(digits, 0, kNfMaxPrecision), false, settings);
+        return FormatFixedFloat(value, precision, ClampInt(digits, 0, kMaxFloatDecimals), false, settings);
     case TFloatFormat::ffNumber:
     case TFloatFormat::ffCurrency:
-        return NfFixed(value, precision, NfClamp(digits, 0, kNfMaxPrecision), true, settings);
+        return FormatFixedFloat(value, precision, ClampInt(digits, 0, kMaxFloatDecimals), true, settings);
     }
     return {};
 }
@@ -558,19 +559,19 @@ std::u16string FormatFloat(std::u16string_view pattern, double value) {
 
 std::u16string FormatFloat(std::u16string_view pattern, double value, const TFormatSettings& settings) {
     if (std::isnan(value) || std::isinf(value)) {
-        return NfGeneral(value, 15, 0, settings);
+        return FormatGeneralFloat(value, 15, 0, settings);
     }
     std::u16string_view sections[3];
-    const int count = NfSplitSections(pattern, sections);
+    const int count = SplitFloatPatternSections(pattern, sections);
     int index = value > 0 ? 0 : (value < 0 ? 1 : 2);
     if (index >= count || sections[index].empty()) {
         index = 0;
     }
     if (sections[index].empty()) {
-        return NfGeneral(value, 15, 0, settings);
+        return FormatGeneralFloat(value, 15, 0, settings);
     }
-    const TNfSection sec = NfAnalyse(sections[index]);
-    return NfFormatSection(sec, std::fabs(value), value < 0 && index == 0, settings);
+    const TFloatPatternSection sec = AnalyseFloatPatternSection(sections[index]);
+    return FormatFloatPatternSection(sec, std::fabs(value), value < 0 && index == 0, settings);
 }
 
 bool TryStrToFloat(std::u16string_view text, double& value) {
@@ -627,7 +628,7 @@ bool TryStrToFloat(std::u16string_view text, double& value, const TFormatSetting
         return false;
     }
     errno = 0;
-    const double v = strtod_l(ascii.c_str(), nullptr, NfCLocale());
+    const double v = strtod_l(ascii.c_str(), nullptr, CNumericLocale());
     if (errno == ERANGE && std::isinf(v)) {
         return false;
     }

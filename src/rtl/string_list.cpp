@@ -17,10 +17,10 @@ namespace qm {
 
 namespace {
 
-constexpr std::u16string_view kSlSortedListError = u"Operation not allowed on sorted list";
-constexpr std::u16string_view kSlDuplicateString = u"String list does not allow duplicates";
+constexpr std::u16string_view kStringListSortedError = u"Operation not allowed on sorted list";
+constexpr std::u16string_view kStringListDuplicateError = u"String list does not allow duplicates";
 
-class TSlUtf8Encoding final : public TEncoding {
+class TUtf8Encoding final : public TEncoding {
 public:
     std::u16string_view EncodingName() const override { return u"Unicode (UTF-8)"; }
     std::vector<uint8_t> GetPreamble() const override { return {0xEF, 0xBB, 0xBF}; }
@@ -33,9 +33,9 @@ public:
     }
 };
 
-class TSlUtf16Encoding final : public TEncoding {
+class TUtf16Encoding final : public TEncoding {
 public:
-    explicit TSlUtf16Encoding(bool bigEndian) : fBigEndian(bigEndian) {}
+    explicit TUtf16Encoding(bool bigEndian) : fBigEndian(bigEndian) {}
     std::u16string_view EncodingName() const override {
         return fBigEndian ? u"Unicode (UTF-16 big endian)" : u"Unicode (UTF-16)";
     }
@@ -57,7 +57,7 @@ private:
     bool fBigEndian;
 };
 
-class TSlAnsiEncoding final : public TEncoding {
+class TAnsiEncoding final : public TEncoding {
 public:
     std::u16string_view EncodingName() const override { return u"Western European (Windows)"; }
     std::vector<uint8_t> GetPreamble() const override { return {}; }
@@ -70,21 +70,21 @@ public:
     }
 };
 
-[[noreturn]] void SlRaiseIndex(int32_t index) {
+[[noreturn]] void RaiseStringListIndexError(int32_t index) {
     throw EListError(Format(SListIndexError, {index}));
 }
 
-bool SlStartsWith(std::span<const uint8_t> buffer, const std::vector<uint8_t>& prefix) {
+bool BufferStartsWithPreamble(std::span<const uint8_t> buffer, const std::vector<uint8_t>& prefix) {
     return !prefix.empty() && buffer.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), buffer.begin());
 }
 
-bool SlIsBlank(char16_t c) {
+bool IsDelimitedTextBlank(char16_t c) {
     return c >= 1 && c <= u' ';
 }
 
 // The quoted form of a part: the text between quote characters, each quote character inside doubled.
-std::u16string SlQuoted(std::u16string_view text, char16_t quote) {
+std::u16string QuotedPart(std::u16string_view text, char16_t quote) {
     std::u16string result(1, quote);
     for (char16_t c : text) {
         result += c;
@@ -96,7 +96,7 @@ std::u16string SlQuoted(std::u16string_view text, char16_t quote) {
     return result;
 }
 
-[[noreturn]] void SlRaiseCreate(const std::u16string& fileName, int error) {
+[[noreturn]] void RaiseCreateFileError(const std::u16string& fileName, int error) {
     throw EFCreateError(Format(SFCreateError, {fileName, SysErrorMessage(error)}));
 }
 
@@ -105,22 +105,22 @@ std::u16string SlQuoted(std::u16string_view text, char16_t quote) {
 TEncoding::~TEncoding() = default;
 
 const TEncoding* TEncoding::UTF8() {
-    static const TSlUtf8Encoding encoding;
+    static const TUtf8Encoding encoding;
     return &encoding;
 }
 
 const TEncoding* TEncoding::Unicode() {
-    static const TSlUtf16Encoding encoding(false);
+    static const TUtf16Encoding encoding(false);
     return &encoding;
 }
 
 const TEncoding* TEncoding::BigEndianUnicode() {
-    static const TSlUtf16Encoding encoding(true);
+    static const TUtf16Encoding encoding(true);
     return &encoding;
 }
 
 const TEncoding* TEncoding::ANSI() {
-    static const TSlAnsiEncoding encoding;
+    static const TAnsiEncoding encoding;
     return &encoding;
 }
 
@@ -128,11 +128,11 @@ size_t TEncoding::GetBufferEncoding(std::span<const uint8_t> buffer, const TEnco
                                     const TEncoding* defaultEncoding) {
     if (encoding != nullptr) {
         const std::vector<uint8_t> preamble = encoding->GetPreamble();
-        return SlStartsWith(buffer, preamble) ? preamble.size() : 0;
+        return BufferStartsWithPreamble(buffer, preamble) ? preamble.size() : 0;
     }
     for (const TEncoding* candidate : {UTF8(), Unicode(), BigEndianUnicode()}) {
         const std::vector<uint8_t> preamble = candidate->GetPreamble();
-        if (SlStartsWith(buffer, preamble)) {
+        if (BufferStartsWithPreamble(buffer, preamble)) {
             encoding = candidate;
             return preamble.size();
         }
@@ -145,13 +145,13 @@ TStringList::~TStringList() = default;
 
 void TStringList::CheckIndex(int32_t index) const {
     if (index < 0 || index >= Count()) {
-        SlRaiseIndex(index);
+        RaiseStringListIndexError(index);
     }
 }
 
 void TStringList::CheckNotSorted() const {
     if (fSorted) {
-        throw EListError(std::u16string(kSlSortedListError));
+        throw EListError(std::u16string(kStringListSortedError));
     }
 }
 
@@ -188,7 +188,7 @@ int32_t TStringList::AddObject(std::u16string_view text, void* object) {
                 return index;
             }
             if (fDuplicates == TDuplicates::dupError) {
-                throw EListError(std::u16string(kSlDuplicateString));
+                throw EListError(std::u16string(kStringListDuplicateError));
             }
         }
     }
@@ -214,7 +214,7 @@ void TStringList::Insert(int32_t index, std::u16string_view text) {
 void TStringList::InsertObject(int32_t index, std::u16string_view text, void* object) {
     CheckNotSorted();
     if (index < 0 || index > Count()) {
-        SlRaiseIndex(index);
+        RaiseStringListIndexError(index);
     }
     fItems.insert(fItems.begin() + index, TItem{std::u16string(text), object});
 }
@@ -410,7 +410,7 @@ std::u16string TStringList::DelimitedText() const {
         const bool quote = std::any_of(s.begin(), s.end(), [this](char16_t c) {
             return c == fQuoteChar || c == fDelimiter || (fStrictDelimiter ? c == 0 : c <= u' ');
         });
-        result += quote ? SlQuoted(s, fQuoteChar) : s;
+        result += quote ? QuotedPart(s, fQuoteChar) : s;
         if (i + 1 < fItems.size()) {
             result += fDelimiter;
         }
@@ -426,7 +426,7 @@ void TStringList::SetDelimitedText(std::u16string_view text) {
     size_t p = 0;
     auto skipBlanks = [&] {
         if (!fStrictDelimiter) {
-            while (p < n && SlIsBlank(text[p])) {
+            while (p < n && IsDelimitedTextBlank(text[p])) {
                 ++p;
             }
         }
@@ -585,7 +585,7 @@ void TStringList::SaveToFile(const std::u16string& fileName, const TEncoding* en
     const int error = WriteFileReplacing(
         NativePath(fileName), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (error != 0) {
-        SlRaiseCreate(fileName, error);
+        RaiseCreateFileError(fileName, error);
     }
 }
 
