@@ -94,7 +94,8 @@ uint32_t StreamReadUIntOfSize(TStream& stream, int32_t size) {
 void WriteOffsetBE(TStream& stream, uint32_t value, int32_t size) {
     int32_t n = ClampedOffsetSize(size);
     if (n < 4 && value >> (8 * n) != 0) {
-        throw FontException(u"Offset value " + IntToStr(value) + u" does not fit in " + IntToStr(n) + u" bytes");
+        throw FontException(u"Offset value " + IntToStr(value) + u" does not fit in " + IntToStr(n) +
+                            u" bytes");
     }
     switch (n) {
     case 1:
@@ -374,7 +375,8 @@ void ReadMemoryStreamBlock(TStream& stream, TMemoryStream& target) {
 void WriteMemoryStreamBlock(TStream& stream, TMemoryStream& source) {
     int64_t size = source.Size();
     if (size > INT32_MAX) {
-        throw EWriteError(u"A memory block of " + IntToStr(size) + u" bytes is too large for a project stream");
+        throw EWriteError(u"A memory block of " + IntToStr(size) +
+                          u" bytes is too large for a project stream");
     }
     StreamWriteULongBigEndian(stream, static_cast<uint32_t>(size));
     const uint8_t* data = source.Memory();

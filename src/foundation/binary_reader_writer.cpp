@@ -449,7 +449,8 @@ char TBinaryReader::BeginToken(char requested, int64_t& size) {
 }
 
 void TBinaryReader::RaiseConversionError(char stored, char requested) const {
-    RaiseFormatError(u"Unable to convert \"%s\" to \"%s\"", {TypeLetterText(stored), TypeLetterText(requested)});
+    RaiseFormatError(u"Unable to convert \"%s\" to \"%s\"",
+                     {TypeLetterText(stored), TypeLetterText(requested)});
 }
 
 uint64_t TBinaryReader::ReadIntegerToken(char stored, bool signExtend) {

@@ -26,9 +26,9 @@ int32_t LittleEndianInt32(const uint8_t* b) {
 } // namespace
 
 void RaiseDetailedReadError(std::u16string_view what, int64_t needed, int64_t available) {
-    throw EReadError(std::u16string(SReadError) + u": " + std::u16string(what) + u" needs " + IntToStr(needed) +
-                     (needed == 1 ? u" byte, " : u" bytes, ") + IntToStr(available < 0 ? 0 : available) +
-                     u" left");
+    throw EReadError(std::u16string(SReadError) + u": " + std::u16string(what) + u" needs " +
+                     IntToStr(needed) + (needed == 1 ? u" byte, " : u" bytes, ") +
+                     IntToStr(available < 0 ? 0 : available) + u" left");
 }
 
 void ReadExactOrRaiseDetailed(TStream& stream, void* buffer, int64_t count, std::u16string_view what) {

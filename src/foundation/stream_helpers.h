@@ -46,7 +46,8 @@ int32_t ReadInt32FromStream(TStream& stream);
 // "Integer" and the code units "text".
 void WriteUnicodeStringToStream(TStream& stream, std::u16string_view text,
                                 TStreamErrorText errors = TStreamErrorText::Plain);
-std::u16string ReadUnicodeStringFromStream(TStream& stream, TStreamErrorText errors = TStreamErrorText::Plain);
+std::u16string ReadUnicodeStringFromStream(TStream& stream,
+                                           TStreamErrorText errors = TStreamErrorText::Plain);
 
 // The number of strings as a signed 32-bit integer, then each string as above.
 void WriteStringListToStream(const TStringList& strings, TStream& stream);

@@ -45,17 +45,26 @@ TEST(Strings, HexadecimalDigits) {
     EXPECT_EQ(HexDigitValue(u'9'), 9);
     EXPECT_EQ(HexDigitValue(u'a'), 10);
     EXPECT_EQ(HexDigitValue(U'F'), 15);
-    for (char32_t c : {U'g', U'G', U'/', U':', U'@', U'`', U' ', U'\uFF10', static_cast<char32_t>(0xFFFFFFE9u)}) {
+    for (char32_t c :
+         {U'g', U'G', U'/', U':', U'@', U'`', U' ', U'\uFF10', static_cast<char32_t>(0xFFFFFFE9u)}) {
         EXPECT_EQ(HexDigitValue(c), -1) << static_cast<uint32_t>(c);
     }
     struct Case {
         std::u16string digits;
         int64_t maxValue;
         int64_t value;
-    } cases[] = {{u"0", INT32_MAX, 0},          {u"1F600", INT32_MAX, 0x1F600},   {u"abCD", INT32_MAX, 0xABCD},
-                 {u"7FFFFFFF", INT32_MAX, INT32_MAX}, {u"80000000", INT32_MAX, -1}, {u"000000041", INT32_MAX, 0x41},
-                 {u"", INT32_MAX, -1},          {u"0x41", INT32_MAX, -1},         {u"-1", INT32_MAX, -1},
-                 {u" 41", INT32_MAX, -1},       {u"10", 15, -1},                  {u"F", 15, 15},
+    } cases[] = {{u"0", INT32_MAX, 0},
+                 {u"1F600", INT32_MAX, 0x1F600},
+                 {u"abCD", INT32_MAX, 0xABCD},
+                 {u"7FFFFFFF", INT32_MAX, INT32_MAX},
+                 {u"80000000", INT32_MAX, -1},
+                 {u"000000041", INT32_MAX, 0x41},
+                 {u"", INT32_MAX, -1},
+                 {u"0x41", INT32_MAX, -1},
+                 {u"-1", INT32_MAX, -1},
+                 {u" 41", INT32_MAX, -1},
+                 {u"10", 15, -1},
+                 {u"F", 15, 15},
                  {u"FFFFFFFFFFFFFFF", INT64_MAX, 0xFFFFFFFFFFFFFFFLL}};
     for (const auto& c : cases) {
         EXPECT_EQ(HexDigitsToInt(c.digits, c.maxValue), c.value) << Utf16ToUtf8(c.digits);
@@ -95,7 +104,8 @@ TEST(Strings, ConversionErrorsQuoteTheTextAsItIs) {
         TFileStream missing(u"/nonexistent-folder/x.txt", TFileMode::fmCreate);
         FAIL();
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), u"Cannot create file \"/nonexistent-folder/x.txt\". No such file or directory");
+        EXPECT_EQ(e.Message(),
+                  u"Cannot create file \"/nonexistent-folder/x.txt\". No such file or directory");
     }
 }
 
