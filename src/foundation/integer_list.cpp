@@ -3,6 +3,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -23,64 +24,6 @@ void PutInt32LE(uint8_t* p, int32_t value) {
 int32_t GetInt32LE(const uint8_t* p) {
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                                 uint32_t(p[3]) << 24);
-}
-
-bool IsIntegerListBlank(char16_t c) {
-    return c >= 1 && c <= 0x20;
-}
-
-// The parts of a delimited text in the runtime's manner (delimiter ",", quote character """, delimiter
-// not strict): blanks and control characters outside quotes end a part and are skipped, two commas in a
-// row give an empty part, a trailing comma a last empty one, and a doubled quote inside quotes stands
-// for one quote. A NUL code unit ends the text.
-std::vector<std::u16string> SplitIntegerListText(std::u16string_view text) {
-    size_t end = text.find(u'\0');
-    if (end != std::u16string_view::npos) {
-        text = text.substr(0, end);
-    }
-    std::vector<std::u16string> parts;
-    size_t p = 0;
-    const size_t n = text.size();
-    while (p < n && IsIntegerListBlank(text[p])) {
-        ++p;
-    }
-    while (p < n) {
-        std::u16string part;
-        if (text[p] == u'"') {
-            ++p;
-            while (p < n) {
-                if (text[p] == u'"') {
-                    if (p + 1 < n && text[p + 1] == u'"') {
-                        part += u'"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                part += text[p++];
-            }
-        } else {
-            size_t start = p;
-            while (p < n && text[p] > u' ' && text[p] != u',') {
-                ++p;
-            }
-            part.assign(text.substr(start, p - start));
-        }
-        parts.push_back(std::move(part));
-        while (p < n && IsIntegerListBlank(text[p])) {
-            ++p;
-        }
-        if (p < n && text[p] == u',') {
-            if (p + 1 == n) {
-                parts.emplace_back();
-            }
-            do {
-                ++p;
-            } while (p < n && IsIntegerListBlank(text[p]));
-        }
-    }
-    return parts;
 }
 
 } // namespace
@@ -166,8 +109,14 @@ void TIntegerList::FromCommaSeparated(std::u16string_view aString) {
     if (aString.empty()) {
         return;
     }
-    for (const std::u16string& part : SplitIntegerListText(aString)) {
-        Add(StrToIntDef(Trim(part), 0));
+    // The parts as a string list splits its delimited text: ',' and '"', the delimiter not strict.
+    TStringList parts;
+    parts.SetDelimiter(u',');
+    parts.SetQuoteChar(u'"');
+    parts.SetStrictDelimiter(false);
+    parts.SetDelimitedText(aString);
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        Add(StrToIntDef(Trim(parts.Strings(i)), 0));
     }
 }
 
