@@ -21,7 +21,7 @@ using namespace qm;
 namespace {
 
 // Runs a Python script (fontTools available) and returns its output lines.
-std::vector<std::string> CpRunPython(const std::string& script) {
+std::vector<std::string> RunPythonOracle(const std::string& script) {
     std::string dirTemplate(QM_TEST_BINARY_DIR);
     dirTemplate.append("/cpt_XXXXXX");
     char* dir = mkdtemp(dirTemplate.data());
@@ -53,7 +53,7 @@ std::vector<std::string> CpRunPython(const std::string& script) {
     return lines;
 }
 
-std::string CpUtf8(std::u16string_view text) {
+std::string Utf8Of(std::u16string_view text) {
     return Utf16ToUtf8(text);
 }
 
@@ -85,7 +85,7 @@ TEST(CodePoints, ParseCodePointText) {
         {u" 65", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseCodePointText(c.text), c.expected) << CpUtf8(c.text);
+        EXPECT_EQ(ParseCodePointText(c.text), c.expected) << Utf8Of(c.text);
     }
 }
 
@@ -129,7 +129,7 @@ TEST(CodePoints, MakeValidGlyphName) {
         {u"1" + std::u16string(63, u'c'), u"_1" + std::u16string(61, u'c')},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MakeValidGlyphName(c.text), c.expected) << CpUtf8(c.text);
+        EXPECT_EQ(MakeValidGlyphName(c.text), c.expected) << Utf8Of(c.text);
     }
 }
 
@@ -202,7 +202,7 @@ TEST(CodePoints, CodePagesAndType1Set) {
 
 // fontTools' standardGlyphOrder is the 'post' table's order; its mac_roman codec is Apple's mapping.
 TEST(CodePoints, MacintoshSetMatchesFontTools) {
-    const std::vector<std::string> lines = CpRunPython(R"PY(
+    const std::vector<std::string> lines = RunPythonOracle(R"PY(
 from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder
 for i, name in enumerate(standardGlyphOrder):
     print("name", i, name)
@@ -220,13 +220,13 @@ for b in range(256):
             in >> name;
             ASSERT_LT(index, MacintoshCharacterSetCount);
             const std::string ours =
-                CpUtf8(TheMacintoshCharacterSet[static_cast<size_t>(index)].PostScriptName);
+                Utf8Of(TheMacintoshCharacterSet[static_cast<size_t>(index)].PostScriptName);
             if (index == 172 || index == 210 || index == 250) {
                 EXPECT_NE(ours, name) << index;
             } else {
                 EXPECT_EQ(ours, name) << index;
             }
-            EXPECT_EQ(CpUtf8(StandardMacGlyphName(index)), name) << index;
+            EXPECT_EQ(Utf8Of(StandardMacGlyphName(index)), name) << index;
         } else {
             in >> codec[static_cast<size_t>(index)];
         }
@@ -252,7 +252,7 @@ for b in range(256):
 }
 
 TEST(CodePoints, StandardEncodingMatchesFontTools) {
-    const std::vector<std::string> lines = CpRunPython(R"PY(
+    const std::vector<std::string> lines = RunPythonOracle(R"PY(
 from fontTools.encodings.StandardEncoding import StandardEncoding
 from fontTools.agl import LEGACY_AGL2UV
 for code, name in enumerate(StandardEncoding):

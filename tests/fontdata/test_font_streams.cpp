@@ -17,9 +17,9 @@ using namespace qm;
 
 namespace {
 
-using FdsBytes = std::vector<uint8_t>;
+using TByteVector = std::vector<uint8_t>;
 
-FdsBytes FdsWritten(const std::function<void(TStream&)>& write) {
+TByteVector BytesWrittenBy(const std::function<void(TStream&)>& write) {
     TMemoryStream s;
     write(s);
     return s.ToBytes();
@@ -27,9 +27,9 @@ FdsBytes FdsWritten(const std::function<void(TStream&)>& write) {
 
 // A stream that is not a memory stream and moves one byte per call, so every value takes the slow path
 // and a reader has to collect its bytes over several Read calls.
-class FdsTrickleStream : public TStream {
+class TTrickleStream : public TStream {
 public:
-    explicit FdsTrickleStream(FdsBytes bytes = {}) : fBytes(std::move(bytes)) {}
+    explicit TTrickleStream(TByteVector bytes = {}) : fBytes(std::move(bytes)) {}
     int64_t Read(void* buffer, int64_t count) override {
         if (count <= 0 || fPos >= static_cast<int64_t>(fBytes.size())) {
             return 0;
@@ -53,15 +53,15 @@ public:
                                                   : static_cast<int64_t>(fBytes.size()) + offset;
         return fPos;
     }
-    const FdsBytes& Bytes() const { return fBytes; }
+    const TByteVector& Bytes() const { return fBytes; }
 
 private:
-    FdsBytes fBytes;
+    TByteVector fBytes;
     int64_t fPos = 0;
 };
 
 // Every typed writer once; the readers below read the same sequence back.
-void FdsWriteEveryKind(TStream& s) {
+void WriteEveryKind(TStream& s) {
     WriteUInt8(s, 0xAB);
     WriteInt8(s, -3);
     WriteBooleanByte(s, 2);
@@ -84,7 +84,7 @@ void FdsWriteEveryKind(TStream& s) {
     StreamWriteUnicodeString(s, u"xyz");
 }
 
-void FdsReadEveryKind(TStream& s) {
+void ReadEveryKind(TStream& s) {
     EXPECT_EQ(ReadUInt8(s), 0xAB);
     EXPECT_EQ(ReadInt8(s), -3);
     EXPECT_EQ(ReadBooleanByte(s), 2);
@@ -107,7 +107,7 @@ void FdsReadEveryKind(TStream& s) {
     EXPECT_EQ(StreamReadUnicodeString(s), u"xyz");
 }
 
-template <class F> std::u16string FdsReadErrorOf(const FdsBytes& bytes, F read) {
+template <class F> std::u16string ReadErrorMessageOf(const TByteVector& bytes, F read) {
     TBytesStream s(bytes);
     try {
         read(s);
@@ -120,16 +120,16 @@ template <class F> std::u16string FdsReadErrorOf(const FdsBytes& bytes, F read) 
 } // namespace
 
 TEST(FontDataStreams, FixedWidthIntegersAreBigEndian) {
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteUInt16BE(s, 0x1234); }), (FdsBytes{0x12, 0x34}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteFWord(s, -2); }), (FdsBytes{0xFF, 0xFE}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteUInt24BigEndian(s, 0xAABBCCDD); }),
-              (FdsBytes{0xBB, 0xCC, 0xDD}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteLongIntBigEndian(s, 0x01020304); }),
-              (FdsBytes{1, 2, 3, 4}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteInt64BigEndian(s, 0x0102030405060708LL); }),
-              (FdsBytes{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteInt8(s, 0x1FF); }), (FdsBytes{0xFF}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteByteArg(s, -2); }), (FdsBytes{0xFE}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteUInt16BE(s, 0x1234); }), (TByteVector{0x12, 0x34}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteFWord(s, -2); }), (TByteVector{0xFF, 0xFE}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteUInt24BigEndian(s, 0xAABBCCDD); }),
+              (TByteVector{0xBB, 0xCC, 0xDD}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteLongIntBigEndian(s, 0x01020304); }),
+              (TByteVector{1, 2, 3, 4}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteInt64BigEndian(s, 0x0102030405060708LL); }),
+              (TByteVector{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteInt8(s, 0x1FF); }), (TByteVector{0xFF}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteByteArg(s, -2); }), (TByteVector{0xFE}));
 
     TBytesStream in(
         {0xFF, 0xFE, 0xFF, 0xFE, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE});
@@ -149,39 +149,39 @@ TEST(FontDataStreams, ByteSwaps) {
 
 TEST(FontDataStreams, EveryKindRoundTripsThroughMemoryAndThroughAByteAtATimeStream) {
     TMemoryStream memory;
-    FdsWriteEveryKind(memory);
+    WriteEveryKind(memory);
     memory.SetPosition(0);
-    FdsReadEveryKind(memory);
+    ReadEveryKind(memory);
     EXPECT_EQ(memory.Position(), memory.Size());
 
-    FdsTrickleStream written;
-    FdsWriteEveryKind(written);
+    TTrickleStream written;
+    WriteEveryKind(written);
     EXPECT_EQ(written.Bytes(), memory.ToBytes());
 
-    FdsTrickleStream read(memory.ToBytes());
-    FdsReadEveryKind(read);
+    TTrickleStream read(memory.ToBytes());
+    ReadEveryKind(read);
 }
 
 TEST(FontDataStreams, ShortStreamsRaiseReadErrorsNamingTheValue) {
-    EXPECT_EQ(FdsReadErrorOf({1, 2, 3}, [](TStream& s) { StreamReadULongBigEndian(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1, 2, 3}, [](TStream& s) { StreamReadULongBigEndian(s); }),
               u"Stream read error: uint32 needs 4 bytes, 3 left");
-    EXPECT_EQ(FdsReadErrorOf({}, [](TStream& s) { ReadUInt8(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({}, [](TStream& s) { ReadUInt8(s); }),
               u"Stream read error: uint8 needs 1 byte, 0 left");
-    EXPECT_EQ(FdsReadErrorOf({1}, [](TStream& s) { ReadInt16BE(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1}, [](TStream& s) { ReadInt16BE(s); }),
               u"Stream read error: int16 needs 2 bytes, 1 left");
-    EXPECT_EQ(FdsReadErrorOf({1}, [](TStream& s) { ReadUInt16BE(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1}, [](TStream& s) { ReadUInt16BE(s); }),
               u"Stream read error: uint16 needs 2 bytes, 1 left");
-    EXPECT_EQ(FdsReadErrorOf({1, 2}, [](TStream& s) { StreamReadTag(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1, 2}, [](TStream& s) { StreamReadTag(s); }),
               u"Stream read error: tag needs 4 bytes, 2 left");
-    EXPECT_EQ(FdsReadErrorOf({253, 1}, [](TStream& s) { StreamRead255UInt16(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({253, 1}, [](TStream& s) { StreamRead255UInt16(s); }),
               u"Stream read error: 255UInt16 needs 2 bytes, 1 left");
-    EXPECT_EQ(FdsReadErrorOf({0x81}, [](TStream& s) { StreamReadUIntBase128(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({0x81}, [](TStream& s) { StreamReadUIntBase128(s); }),
               u"Stream read error: uint8 needs 1 byte, 0 left");
-    EXPECT_EQ(FdsReadErrorOf({1, 2, 3, 4, 5, 6, 7, 8, 9}, [](TStream& s) { StreamReadPanose(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1, 2, 3, 4, 5, 6, 7, 8, 9}, [](TStream& s) { StreamReadPanose(s); }),
               u"Stream read error: PANOSE needs 10 bytes, 9 left");
-    EXPECT_EQ(FdsReadErrorOf({1, 2}, [](TStream& s) { StreamReadUIntOfSize(s, 3); }),
+    EXPECT_EQ(ReadErrorMessageOf({1, 2}, [](TStream& s) { StreamReadUIntOfSize(s, 3); }),
               u"Stream read error: offset needs 3 bytes, 2 left");
-    EXPECT_EQ(FdsReadErrorOf({1, 2, 3, 4, 5, 6, 7}, [](TStream& s) { StreamReadDouble(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({1, 2, 3, 4, 5, 6, 7}, [](TStream& s) { StreamReadDouble(s); }),
               u"Stream read error: Double needs 8 bytes, 7 left");
 
     // The end of the stream itself reads as 0, also past the end.
@@ -189,23 +189,24 @@ TEST(FontDataStreams, ShortStreamsRaiseReadErrorsNamingTheValue) {
     EXPECT_EQ(ReadUInt16BE(empty), 0);
     empty.SetPosition(10);
     EXPECT_EQ(ReadUInt16BE(empty), 0);
-    FdsTrickleStream trickle;
+    TTrickleStream trickle;
     EXPECT_EQ(ReadUInt16BE(trickle), 0);
 }
 
 TEST(FontDataStreams, Woff2255UInt16) {
     struct Case {
         uint16_t value;
-        FdsBytes bytes;
+        TByteVector bytes;
     };
     const Case cases[] = {{0, {0}},          {252, {252}},         {253, {255, 0}},
                           {506, {255, 253}}, {508, {255, 255}},    {509, {254, 3}},
                           {761, {254, 255}}, {762, {253, 2, 250}}, {65535, {253, 255, 255}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(FdsWritten([&](TStream& s) { Write255UInt16(s, c.value); }), c.bytes) << c.value;
+        EXPECT_EQ(BytesWrittenBy([&](TStream& s) { Write255UInt16(s, c.value); }), c.bytes) << c.value;
     }
     // The other valid forms: 506 ... 508 as 254 and 0 ... 2, small values in three bytes.
-    const std::pair<FdsBytes, uint16_t> otherForms[] = {{{254, 0}, 506}, {{254, 2}, 508}, {{253, 0, 5}, 5}};
+    const std::pair<TByteVector, uint16_t> otherForms[] = {
+        {{254, 0}, 506}, {{254, 2}, 508}, {{253, 0, 5}, 5}};
     for (const auto& [bytes, value] : otherForms) {
         TBytesStream s(bytes);
         EXPECT_EQ(StreamRead255UInt16(s), value);
@@ -224,7 +225,7 @@ TEST(FontDataStreams, Woff2255UInt16) {
 TEST(FontDataStreams, Woff2UIntBase128) {
     struct Case {
         uint32_t value;
-        FdsBytes bytes;
+        TByteVector bytes;
     };
     const Case cases[] = {{0, {0x00}},
                           {127, {0x7F}},
@@ -235,16 +236,17 @@ TEST(FontDataStreams, Woff2UIntBase128) {
                           {0x10000000, {0x81, 0x80, 0x80, 0x80, 0x00}},
                           {0xFFFFFFFF, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(FdsWritten([&](TStream& s) { StreamWriteUIntBase128(s, c.value); }), c.bytes) << c.value;
+        EXPECT_EQ(BytesWrittenBy([&](TStream& s) { StreamWriteUIntBase128(s, c.value); }), c.bytes)
+            << c.value;
         TBytesStream s(c.bytes);
         EXPECT_EQ(StreamReadUIntBase128(s), c.value);
     }
-    const FdsBytes invalid[] = {
+    const TByteVector invalid[] = {
         {0x80, 0x01},                         // leading zero group
         {0x81, 0x81, 0x81, 0x81, 0x81, 0x01}, // six bytes
         {0x90, 0x80, 0x80, 0x80, 0x00},       // beyond 32 bits
     };
-    for (const FdsBytes& bytes : invalid) {
+    for (const TByteVector& bytes : invalid) {
         TBytesStream s(bytes);
         try {
             StreamReadUIntBase128(s);
@@ -259,19 +261,19 @@ TEST(FontDataStreams, Woff2UIntBase128) {
 }
 
 TEST(FontDataStreams, F2Dot14AndFixed) {
-    const std::pair<double, FdsBytes> writes[] = {
+    const std::pair<double, TByteVector> writes[] = {
         {2.0, {0x7F, 0xFF}},         {-2.5, {0x80, 0x00}},         {-0.5, {0xE0, 0x00}},
         {1e300, {0x7F, 0xFF}},       {-1e300, {0x80, 0x00}},       {0.5 / 16384, {0x00, 0x00}},
         {1.5 / 16384, {0x00, 0x02}}, {-1.5 / 16384, {0xFF, 0xFE}}, {1.0, {0x40, 0x00}}};
     for (const auto& [x, bytes] : writes) {
-        EXPECT_EQ(FdsWritten([&](TStream& s) { WriteF2Dot14(s, x); }), bytes) << x;
+        EXPECT_EQ(BytesWrittenBy([&](TStream& s) { WriteF2Dot14(s, x); }), bytes) << x;
     }
     EXPECT_THROW(DoubleToF2Dot14(std::nan("")), ERangeError);
 
-    const std::pair<FdsBytes, double> reads[] = {{{0xC0, 0x00}, -1.0},
-                                                 {{0x80, 0x00}, -2.0},
-                                                 {{0x7F, 0xFF}, 32767 / 16384.0},
-                                                 {{0x00, 0x01}, 1 / 16384.0}};
+    const std::pair<TByteVector, double> reads[] = {{{0xC0, 0x00}, -1.0},
+                                                    {{0x80, 0x00}, -2.0},
+                                                    {{0x7F, 0xFF}, 32767 / 16384.0},
+                                                    {{0x00, 0x01}, 1 / 16384.0}};
     for (const auto& [bytes, x] : reads) {
         TBytesStream s(bytes);
         EXPECT_EQ(ReadF2Dot14(s), x);
@@ -290,15 +292,18 @@ TEST(FontDataStreams, F2Dot14AndFixed) {
     EXPECT_FALSE(FitsF2Dot14(-32768.6 / 16384));
     EXPECT_FALSE(FitsF2Dot14(std::nan("")));
 
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteFixedBE(s, -1.5); }), (FdsBytes{0xFF, 0xFE, 0x80, 0x00}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteFixedBE(s, 1.0); }), (FdsBytes{0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteFixedBE(s, -1.5); }),
+              (TByteVector{0xFF, 0xFE, 0x80, 0x00}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteFixedBE(s, 1.0); }),
+              (TByteVector{0x00, 0x01, 0x00, 0x00}));
 }
 
 TEST(FontDataStreams, Offsets) {
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteOffsetBE(s, 0x0B0C0D, 3); }), (FdsBytes{0x0B, 0x0C, 0x0D}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteOffsetBE(s, 0xFF, 0); }), (FdsBytes{0xFF}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { WriteOffsetBE(s, 0x0A0B0C0D, 9); }),
-              (FdsBytes{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteOffsetBE(s, 0x0B0C0D, 3); }),
+              (TByteVector{0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteOffsetBE(s, 0xFF, 0); }), (TByteVector{0xFF}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { WriteOffsetBE(s, 0x0A0B0C0D, 9); }),
+              (TByteVector{0x0A, 0x0B, 0x0C, 0x0D}));
     // A value that its size cannot hold would point elsewhere: refused.
     TMemoryStream s;
     EXPECT_THROW(WriteOffsetBE(s, 0x0A0B0C0D, 3), FontException);
@@ -330,33 +335,36 @@ TEST(FontDataStreams, LongDateTime) {
 }
 
 TEST(FontDataStreams, TagsAndPanose) {
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteTag(s, Tag("cvt")); }), (FdsBytes{'c', 'v', 't', ' '}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteTag(s, Tag("")); }), (FdsBytes{' ', ' ', ' ', ' '}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteTag(s, Tag("cvt")); }),
+              (TByteVector{'c', 'v', 't', ' '}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteTag(s, Tag("")); }),
+              (TByteVector{' ', ' ', ' ', ' '}));
     TBytesStream tag({'O', 'S', '/', '2'});
     TTag t = StreamReadTag(tag);
     EXPECT_EQ(t.Length, 4);
     EXPECT_TRUE(SameTag(t, Tag("OS/2")));
 
     TPanose p{2, 11, 6, 4, 2, 2, 2, 2, 2, 4};
-    FdsBytes bytes = FdsWritten([&](TStream& s) { StreamWritePanose(s, p); });
-    EXPECT_EQ(bytes, (FdsBytes{2, 11, 6, 4, 2, 2, 2, 2, 2, 4}));
+    TByteVector bytes = BytesWrittenBy([&](TStream& s) { StreamWritePanose(s, p); });
+    EXPECT_EQ(bytes, (TByteVector{2, 11, 6, 4, 2, 2, 2, 2, 2, 4}));
     TBytesStream in(bytes);
     EXPECT_EQ(StreamReadPanose(in), p);
 }
 
 TEST(FontDataStreams, ByteStrings) {
     std::string name = "a\x80z";
-    FdsBytes bytes = FdsWritten([&](TStream& s) { StreamWriteShortAnsiString(s, name); });
-    EXPECT_EQ(bytes, (FdsBytes{3, 'a', 0x80, 'z'}));
+    TByteVector bytes = BytesWrittenBy([&](TStream& s) { StreamWriteShortAnsiString(s, name); });
+    EXPECT_EQ(bytes, (TByteVector{3, 'a', 0x80, 'z'}));
     TBytesStream in(bytes);
     EXPECT_EQ(StreamReadShortAnsiString(in), name);
 
-    EXPECT_EQ(FdsWritten([&](TStream& s) { StreamWriteShortAnsiString(s, std::string(255, 'x')); }).size(),
-              256u);
+    EXPECT_EQ(
+        BytesWrittenBy([&](TStream& s) { StreamWriteShortAnsiString(s, std::string(255, 'x')); }).size(),
+        256u);
     TMemoryStream tooLong;
     EXPECT_THROW(StreamWriteShortAnsiString(tooLong, std::string(256, 'x')), FontException);
     EXPECT_EQ(tooLong.Size(), 0);
-    EXPECT_EQ(FdsReadErrorOf({5, 'a', 'b'}, [](TStream& s) { StreamReadShortAnsiString(s); }),
+    EXPECT_EQ(ReadErrorMessageOf({5, 'a', 'b'}, [](TStream& s) { StreamReadShortAnsiString(s); }),
               u"Stream read error: counted byte string needs 5 bytes, 2 left");
 
     // Windows-1252: 0x80 is the euro sign.
@@ -367,14 +375,14 @@ TEST(FontDataStreams, ByteStrings) {
     EXPECT_EQ(ansi.Position(), 2);
     // A hostile count is refused before anything is allocated for it.
     EXPECT_THROW(StreamReadAnsiChars(ansi, INT32_MAX), EReadError);
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteAnsiChars(s, u"E\u20AC\u4E00"); }),
-              (FdsBytes{'E', 0x80, '?'}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteAnsiChars(s, u"E\u20AC\u4E00"); }),
+              (TByteVector{'E', 0x80, '?'}));
 }
 
 TEST(FontDataStreams, Utf16BigEndianStrings) {
     std::u16string text = u"A\u00E9\U0001F600";
-    FdsBytes bytes = FdsWritten([&](TStream& s) { StreamWriteUnicodeStringBigEndian(s, text); });
-    EXPECT_EQ(bytes, (FdsBytes{0, 8, 0x00, 0x41, 0x00, 0xE9, 0xD8, 0x3D, 0xDE, 0x00}));
+    TByteVector bytes = BytesWrittenBy([&](TStream& s) { StreamWriteUnicodeStringBigEndian(s, text); });
+    EXPECT_EQ(bytes, (TByteVector{0, 8, 0x00, 0x41, 0x00, 0xE9, 0xD8, 0x3D, 0xDE, 0x00}));
     TBytesStream in(bytes);
     EXPECT_EQ(StreamReadUnicodeStringBigEndian(in), text);
 
@@ -387,10 +395,10 @@ TEST(FontDataStreams, Utf16BigEndianStrings) {
     TBytesStream atEnd;
     EXPECT_EQ(StreamReadUnicodeStringBigEndian(atEnd), u"");
     EXPECT_EQ(
-        FdsReadErrorOf({0xFF, 0xFE, 0x00, 0x41}, [](TStream& s) { StreamReadUnicodeStringBigEndian(s); }),
+        ReadErrorMessageOf({0xFF, 0xFE, 0x00, 0x41}, [](TStream& s) { StreamReadUnicodeStringBigEndian(s); }),
         u"Stream read error: UTF-16BE text needs 65534 bytes, 2 left");
 
-    EXPECT_EQ(FdsWritten([](TStream& s) {
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) {
                   StreamWriteUnicodeStringBigEndian(s, std::u16string(32767, u'x'));
               }).size(),
               2u + 65534u);
@@ -418,7 +426,7 @@ TEST(FontDataStreams, AlignmentPadding) {
     TMemoryStream zeros;
     WriteUInt8(zeros, 9);
     WriteAlignmentPadding(zeros, 4);
-    EXPECT_EQ(zeros.ToBytes(), (FdsBytes{9, 0, 0, 0}));
+    EXPECT_EQ(zeros.ToBytes(), (TByteVector{9, 0, 0, 0}));
 }
 
 TEST(FontDataStreams, TableChecksum) {
@@ -495,17 +503,19 @@ TEST(FontDataStreams, ExceptionsOfTheFontModel) {
 // Project streams
 
 TEST(ProjectStreams, NumbersAreLittleEndian) {
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteSmallInt(s, -2); }), (FdsBytes{0xFE, 0xFF}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteWord(s, 0x1234); }), (FdsBytes{0x34, 0x12}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteInteger(s, 0x01020304); }), (FdsBytes{4, 3, 2, 1}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteLongWord(s, 0xFFFFFFFE); }),
-              (FdsBytes{0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteInt64(s, 0x0102030405060708LL); }),
-              (FdsBytes{8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteSingle(s, 1.0f); }), (FdsBytes{0, 0, 0x80, 0x3F}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteDouble(s, 1.0); }),
-              (FdsBytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteBoolean(s, true); }), (FdsBytes{1}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteSmallInt(s, -2); }), (TByteVector{0xFE, 0xFF}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteWord(s, 0x1234); }), (TByteVector{0x34, 0x12}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteInteger(s, 0x01020304); }),
+              (TByteVector{4, 3, 2, 1}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteLongWord(s, 0xFFFFFFFE); }),
+              (TByteVector{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteInt64(s, 0x0102030405060708LL); }),
+              (TByteVector{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteSingle(s, 1.0f); }),
+              (TByteVector{0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteDouble(s, 1.0); }),
+              (TByteVector{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteBoolean(s, true); }), (TByteVector{1}));
 
     TBytesStream in({0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0});
     EXPECT_EQ(StreamReadSmallInt(in), -2);
@@ -535,9 +545,10 @@ TEST(ProjectStreams, PointsRectanglesAndMatrices) {
 }
 
 TEST(ProjectStreams, Texts) {
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteUnicodeString(s, u"abc"); }),
-              (FdsBytes{3, 0, 0, 0, 0x61, 0, 0x62, 0, 0x63, 0}));
-    EXPECT_EQ(FdsWritten([](TStream& s) { StreamWriteUnicodeString(s, u""); }), (FdsBytes{0, 0, 0, 0}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteUnicodeString(s, u"abc"); }),
+              (TByteVector{3, 0, 0, 0, 0x61, 0, 0x62, 0, 0x63, 0}));
+    EXPECT_EQ(BytesWrittenBy([](TStream& s) { StreamWriteUnicodeString(s, u""); }),
+              (TByteVector{0, 0, 0, 0}));
 
     TBytesStream minusOne({0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0});
     EXPECT_EQ(StreamReadUnicodeString(minusOne), u"");
@@ -549,8 +560,9 @@ TEST(ProjectStreams, Texts) {
     s.SetPosition(0);
     EXPECT_EQ(StreamReadUnicodeString(s), text);
 
-    EXPECT_EQ(FdsReadErrorOf({3, 0, 0, 0, 0x61, 0, 0x62}, [](TStream& st) { StreamReadUnicodeString(st); }),
-              u"Stream read error: text needs 6 bytes, 3 left");
+    EXPECT_EQ(
+        ReadErrorMessageOf({3, 0, 0, 0, 0x61, 0, 0x62}, [](TStream& st) { StreamReadUnicodeString(st); }),
+        u"Stream read error: text needs 6 bytes, 3 left");
     // A hostile count is refused before anything is allocated for it.
     EXPECT_THROW(
         {
@@ -568,9 +580,9 @@ TEST(ProjectStreams, MemoryBlocks) {
     source.SetPosition(123); // the whole source is written, whatever its position
     TMemoryStream s;
     WriteMemoryStreamBlock(s, source);
-    FdsBytes bytes = s.ToBytes();
+    TByteVector bytes = s.ToBytes();
     ASSERT_EQ(bytes.size(), 304u);
-    EXPECT_EQ((FdsBytes(bytes.begin(), bytes.begin() + 5)), (FdsBytes{0x00, 0x00, 0x01, 0x2C, 0x00}));
+    EXPECT_EQ((TByteVector(bytes.begin(), bytes.begin() + 5)), (TByteVector{0x00, 0x00, 0x01, 0x2C, 0x00}));
     EXPECT_EQ(bytes.back(), 299 & 0xFF);
 
     TMemoryStream target;
@@ -582,13 +594,13 @@ TEST(ProjectStreams, MemoryBlocks) {
 
     TMemoryStream empty, emptyBlock;
     WriteMemoryStreamBlock(emptyBlock, empty);
-    EXPECT_EQ(emptyBlock.ToBytes(), (FdsBytes{0, 0, 0, 0}));
+    EXPECT_EQ(emptyBlock.ToBytes(), (TByteVector{0, 0, 0, 0}));
     emptyBlock.SetPosition(0);
     ReadMemoryStreamBlock(emptyBlock, target);
     EXPECT_EQ(target.Size(), 0);
 
-    for (const FdsBytes& bad :
-         {FdsBytes{0, 0, 0, 5, 1, 2}, FdsBytes{0xFF, 0xFF, 0xFF, 0xFF, 1}, FdsBytes{0, 0}}) {
+    for (const TByteVector& bad :
+         {TByteVector{0, 0, 0, 5, 1, 2}, TByteVector{0xFF, 0xFF, 0xFF, 0xFF, 1}, TByteVector{0, 0}}) {
         TBytesStream in(bad);
         EXPECT_THROW(ReadMemoryStreamBlock(in, target), EReadError);
     }

@@ -18,17 +18,17 @@ using namespace qm;
 namespace {
 
 // Built by appending: GCC 12 warns falsely about "std::string(a) + b" at -O2.
-std::string HcJoin(const char* a, const char* b) {
+std::string ConcatenatedBytes(const char* a, const char* b) {
     std::string s = a;
     s += b;
     return s;
 }
 
-TBytesStream HcStream(std::vector<uint8_t> bytes) {
+TBytesStream StreamOfBytes(std::vector<uint8_t> bytes) {
     return TBytesStream(bytes);
 }
 
-std::vector<uint8_t> HcReadFile(const std::string& path) {
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -62,12 +62,12 @@ TEST(HelpersClasses, IntegersStringsAndListsRoundTrip) {
 }
 
 TEST(HelpersClasses, NegativeLengthsReadAsEmpty) {
-    TBytesStream s = HcStream({0xFF, 0xFF, 0xFF, 0xFF, 0x7A});
+    TBytesStream s = StreamOfBytes({0xFF, 0xFF, 0xFF, 0xFF, 0x7A});
     EXPECT_EQ(ReadUnicodeStringFromStream(s), u"");
     EXPECT_EQ(s.Position(), 4);
     TStringList list;
     list.Add(u"x");
-    TBytesStream c = HcStream({0x00, 0x00, 0x00, 0x80});
+    TBytesStream c = StreamOfBytes({0x00, 0x00, 0x00, 0x80});
     ReadStringListFromStream(list, c);
     EXPECT_EQ(list.Count(), 0);
 }
@@ -88,9 +88,9 @@ TEST(HelpersClasses, ShortStreamsRaiseReadErrorBeforeAllocating) {
         }
     }
     TStringList list;
-    TBytesStream huge = HcStream({0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x00});
+    TBytesStream huge = StreamOfBytes({0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x00});
     EXPECT_THROW(ReadStringListFromStream(list, huge), EReadError);
-    TBytesStream cut = HcStream({0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x41, 0, 0x05, 0, 0, 0});
+    TBytesStream cut = StreamOfBytes({0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x41, 0, 0x05, 0, 0, 0});
     EXPECT_THROW(ReadStringListFromStream(list, cut), EReadError);
     TBytesStream empty;
     EXPECT_THROW(ReadInt32FromStream(empty), EReadError);
@@ -152,20 +152,20 @@ TEST(HelpersClasses, WriteBufferAtPatchesAndReturns) {
 TEST(HelpersClasses, Utf8FilePairsAndAddFormatted) {
     char dir[] = "/tmp/qm_hc_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = HcJoin(dir, "/lines.txt");
+    const std::string path = ConcatenatedBytes(dir, "/lines.txt");
     const std::u16string name = Utf8ToUtf16(path);
 
     TStringList list;
     list.Add(u"x");
     list.Add(u"y");
     SaveToFileUTF8(list, name);
-    EXPECT_EQ(HcReadFile(path), (std::vector<uint8_t>{0x78, 0x0D, 0x0A, 0x79}));
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<uint8_t>{0x78, 0x0D, 0x0A, 0x79}));
     EXPECT_FALSE(list.WriteBOM());
     EXPECT_FALSE(list.TrailingLineBreak());
 
     AddFormatted(list, u"%s=%d", {u"\u00E9", 5});
     SaveStringListUTF8(list, name);
-    EXPECT_EQ(HcReadFile(path),
+    EXPECT_EQ(ReadWholeFile(path),
               (std::vector<uint8_t>{0x78, 0x0D, 0x0A, 0x79, 0x0D, 0x0A, 0xC3, 0xA9, 0x3D, 0x35}));
 
     for (auto load : {&LoadFromFileUTF8, &LoadStringListUTF8}) {

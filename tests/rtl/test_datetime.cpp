@@ -17,29 +17,29 @@ using namespace qm;
 
 namespace {
 
-std::string DtU8(const std::u16string& s) {
+std::string Utf8Of(const std::u16string& s) {
     return Utf16ToUtf8(s);
 }
 
-struct TDtFields {
+struct TDateTimeFields {
     uint16_t y, mo, d, h, mi, s, ms;
-    bool operator==(const TDtFields&) const = default;
+    bool operator==(const TDateTimeFields&) const = default;
 };
 
-TDtFields DtFields(TDateTime t) {
-    TDtFields f{};
+TDateTimeFields FieldsOf(TDateTime t) {
+    TDateTimeFields f{};
     DecodeDateTime(t, f.y, f.mo, f.d, f.h, f.mi, f.s, f.ms);
     return f;
 }
 
-std::ostream& operator<<(std::ostream& os, const TDtFields& f) {
+std::ostream& operator<<(std::ostream& os, const TDateTimeFields& f) {
     return os << f.y << "-" << f.mo << "-" << f.d << " " << f.h << ":" << f.mi << ":" << f.s << "." << f.ms;
 }
 
 // Sets TZ for one test and restores the previous value.
-class TDtScopedTimeZone {
+class TScopedTimeZone {
 public:
-    explicit TDtScopedTimeZone(const char* tz) {
+    explicit TScopedTimeZone(const char* tz) {
         const char* old = std::getenv("TZ");
         fHadOld = old != nullptr;
         if (fHadOld) {
@@ -48,7 +48,7 @@ public:
         setenv("TZ", tz, 1);
         tzset();
     }
-    ~TDtScopedTimeZone() {
+    ~TScopedTimeZone() {
         if (fHadOld) {
             setenv("TZ", fOld.c_str(), 1);
         } else {
@@ -90,11 +90,11 @@ TEST(DateTime, EncodeKnownDays) {
 
 TEST(DateTime, DecodeRoundsToTheMillisecondAndHandlesEarlyDays) {
     const TDateTime lastMs = EncodeDateTime(2024, 1, 1, 23, 59, 59, 999);
-    EXPECT_EQ(DtFields(lastMs + 0.4 / MSecsPerDay), (TDtFields{2024, 1, 1, 23, 59, 59, 999}));
-    EXPECT_EQ(DtFields(lastMs + 0.6 / MSecsPerDay), (TDtFields{2024, 1, 2, 0, 0, 0, 0}));
-    EXPECT_EQ(DtFields(-1.25), (TDtFields{1899, 12, 29, 6, 0, 0, 0}));
-    EXPECT_EQ(DtFields(std::nan("")), (TDtFields{0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(DtFields(1e300), (TDtFields{9999, 12, 31, 23, 59, 59, 999}));
+    EXPECT_EQ(FieldsOf(lastMs + 0.4 / MSecsPerDay), (TDateTimeFields{2024, 1, 1, 23, 59, 59, 999}));
+    EXPECT_EQ(FieldsOf(lastMs + 0.6 / MSecsPerDay), (TDateTimeFields{2024, 1, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(-1.25), (TDateTimeFields{1899, 12, 29, 6, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(std::nan("")), (TDateTimeFields{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(1e300), (TDateTimeFields{9999, 12, 31, 23, 59, 59, 999}));
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 1, 1)), 2); // a Monday
     EXPECT_EQ(DayOfWeek(0), 7);
     EXPECT_EQ(DayOfWeek(-1), 6);
@@ -149,13 +149,13 @@ TEST(DateTime, DecodeAgreesWithPython) {
 
 TEST(DateTime, Arithmetic) {
     const TDateTime t = EncodeDateTime(2024, 2, 28, 23, 59, 59, 0);
-    EXPECT_EQ(DtFields(IncSecond(t)), (TDtFields{2024, 2, 29, 0, 0, 0, 0}));
-    EXPECT_EQ(DtFields(IncDay(t, 2)), (TDtFields{2024, 3, 1, 23, 59, 59, 0}));
-    EXPECT_EQ(DtFields(IncMilliSecond(t, -1)), (TDtFields{2024, 2, 28, 23, 59, 58, 999}));
+    EXPECT_EQ(FieldsOf(IncSecond(t)), (TDateTimeFields{2024, 2, 29, 0, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(IncDay(t, 2)), (TDateTimeFields{2024, 3, 1, 23, 59, 59, 0}));
+    EXPECT_EQ(FieldsOf(IncMilliSecond(t, -1)), (TDateTimeFields{2024, 2, 28, 23, 59, 58, 999}));
     // Across 1899-12-30, where the encoding of the day changes direction.
     EXPECT_EQ(IncDay(0.25, -1), -1.25);
-    EXPECT_EQ(DtFields(IncHour(-1.25, 20)), (TDtFields{1899, 12, 30, 2, 0, 0, 0}));
-    EXPECT_EQ(DtFields(IncSecond(t, INT64_MAX)), (TDtFields{9999, 12, 31, 23, 59, 59, 999}));
+    EXPECT_EQ(FieldsOf(IncHour(-1.25, 20)), (TDateTimeFields{1899, 12, 30, 2, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(IncSecond(t, INT64_MAX)), (TDateTimeFields{9999, 12, 31, 23, 59, 59, 999}));
     EXPECT_EQ(SecondsBetween(t, IncMinute(t, -2)), 120);
     EXPECT_EQ(DaysBetween(EncodeDate(2024, 1, 1), EncodeDate(2023, 1, 1)), 365);
     EXPECT_EQ(MilliSecondsBetween(-1.25, 0.25), 86400000);
@@ -167,15 +167,15 @@ TEST(DateTime, UnixTimeAndTimeZones) {
     EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1969, 12, 31, 23, 59, 59, 500)), -1);
     EXPECT_EQ(UnixToDateTime(946684800), 36526);
 
-    TDtScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    TScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
     const TDateTime winter = EncodeDateTime(2024, 1, 15, 12, 0, 0, 250);
     const TDateTime summer = EncodeDateTime(2024, 7, 15, 12, 0, 0, 0);
-    EXPECT_EQ(DtFields(UniversalToLocal(winter)), (TDtFields{2024, 1, 15, 7, 0, 0, 250}));
-    EXPECT_EQ(DtFields(UniversalToLocal(summer)), (TDtFields{2024, 7, 15, 8, 0, 0, 0}));
-    EXPECT_EQ(DtFields(LocalToUniversal(UniversalToLocal(winter))), DtFields(winter));
-    EXPECT_EQ(DtFields(LocalToUniversal(EncodeDateTime(2024, 7, 15, 8, 0, 0, 0))), DtFields(summer));
+    EXPECT_EQ(FieldsOf(UniversalToLocal(winter)), (TDateTimeFields{2024, 1, 15, 7, 0, 0, 250}));
+    EXPECT_EQ(FieldsOf(UniversalToLocal(summer)), (TDateTimeFields{2024, 7, 15, 8, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(LocalToUniversal(UniversalToLocal(winter))), FieldsOf(winter));
+    EXPECT_EQ(FieldsOf(LocalToUniversal(EncodeDateTime(2024, 7, 15, 8, 0, 0, 0))), FieldsOf(summer));
     EXPECT_EQ(DateTimeToUnix(EncodeDateTime(2000, 1, 1, 0, 0, 0, 0), false), 946684800 + 5 * 3600);
-    EXPECT_EQ(DtFields(UnixToDateTime(946684800, false)), (TDtFields{1999, 12, 31, 19, 0, 0, 0}));
+    EXPECT_EQ(FieldsOf(UnixToDateTime(946684800, false)), (TDateTimeFields{1999, 12, 31, 19, 0, 0, 0}));
 
     const double offsetHours = (Now() - NowUTC()) * HoursPerDay;
     EXPECT_TRUE(std::fabs(offsetHours + 5) < 0.01 || std::fabs(offsetHours + 4) < 0.01) << offsetHours;
@@ -209,7 +209,7 @@ TEST(DateTime, FormatPatterns) {
         {u"YYYY-MM-DD", t, "2024-01-05"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DtU8(FormatDateTime(c.pattern, c.value, s)), c.expected) << DtU8(c.pattern);
+        EXPECT_EQ(Utf8Of(FormatDateTime(c.pattern, c.value, s)), c.expected) << Utf8Of(c.pattern);
     }
     s.DateSeparator = u'.';
     s.TimeSeparator = u'-';

@@ -11,18 +11,18 @@ using namespace qm;
 
 namespace {
 
-std::string FmtU8(const std::u16string& s) {
+std::string Utf8Of(const std::u16string& s) {
     return Utf16ToUtf8(s);
 }
 
-TFormatSettings FmtGermanNumbers() {
+TFormatSettings GermanNumberSettings() {
     TFormatSettings s;
     s.DecimalSeparator = u',';
     s.ThousandSeparator = u'.';
     return s;
 }
 
-std::u16string FmtMessageOf(std::u16string_view format, std::initializer_list<TVarRec> args) {
+std::u16string FormatErrorMessageOf(std::u16string_view format, std::initializer_list<TVarRec> args) {
     try {
         Format(format, args);
     } catch (const EConvertError& e) {
@@ -54,7 +54,7 @@ TEST(Format, IntegersWidthsAndPrecision) {
         {u"0000000000001234", Format(u"%p", {reinterpret_cast<const void*>(0x1234)})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FmtU8(c.actual), FmtU8(c.expected));
+        EXPECT_EQ(Utf8Of(c.actual), Utf8Of(c.expected));
     }
 }
 
@@ -90,19 +90,19 @@ TEST(Format, FloatingPoint) {
         {u"1,234.50", Format(u"%m", {1234.5})},
         {u"  1.5", Format(u"%5.1f", {1.5})},
         {u"NAN|INF|-INF", Format(u"%f|%g|%e", {std::nan(""), HUGE_VAL, -HUGE_VAL})},
-        {u"1,50|1.234,50|2,5E-7", Format(u"%.2f|%n|%g", {1.5, 1234.5, 2.5e-7}, FmtGermanNumbers())},
+        {u"1,50|1.234,50|2,5E-7", Format(u"%.2f|%n|%g", {1.5, 1234.5, 2.5e-7}, GermanNumberSettings())},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FmtU8(c.actual), FmtU8(c.expected));
+        EXPECT_EQ(Utf8Of(c.actual), Utf8Of(c.expected));
     }
 }
 
 TEST(Format, BadFormatsAndArgumentsRaiseConvertError) {
-    EXPECT_EQ(FmtMessageOf(u"%d", {u"x"}), u"Format '%d' invalid or incompatible with argument");
-    EXPECT_EQ(FmtMessageOf(u"%d %d", {1}), u"No argument for format '%d %d'");
-    EXPECT_EQ(FmtMessageOf(u"%5:d", {1}), u"No argument for format '%5:d'");
+    EXPECT_EQ(FormatErrorMessageOf(u"%d", {u"x"}), u"Format '%d' invalid or incompatible with argument");
+    EXPECT_EQ(FormatErrorMessageOf(u"%d %d", {1}), u"No argument for format '%d %d'");
+    EXPECT_EQ(FormatErrorMessageOf(u"%5:d", {1}), u"No argument for format '%5:d'");
     for (std::u16string_view bad : {u"%s", u"%f", u"%p", u"abc%", u"%z", u"%*d", u"%2000000d", u"%.5"}) {
-        EXPECT_THROW(Format(bad, {1}), EConvertError) << FmtU8(std::u16string(bad));
+        EXPECT_THROW(Format(bad, {1}), EConvertError) << Utf8Of(std::u16string(bad));
     }
     EXPECT_THROW(Format(u"%*d", {u"x", 1}), EConvertError);
     EXPECT_THROW(Format(u"%d", {1.5}), EConvertError);

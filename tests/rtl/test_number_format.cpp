@@ -14,21 +14,21 @@ using namespace qm;
 
 namespace {
 
-std::string NfU8(const std::u16string& s) {
+std::string Utf8Of(const std::u16string& s) {
     return Utf16ToUtf8(s);
 }
 
-TFormatSettings NfGermanNumbers() {
+TFormatSettings GermanNumberSettings() {
     TFormatSettings s;
     s.DecimalSeparator = u',';
     s.ThousandSeparator = u'.';
     return s;
 }
 
-const TFormatSettings kNfPlain{};
+const TFormatSettings kPlainSettings{};
 
 // Runs a Python script (fontTools' interpreter) and returns what it prints.
-std::string NfRunPython(const std::string& script, const std::string& input) {
+std::string RunPythonOracle(const std::string& script, const std::string& input) {
     char dir[] = "/tmp/qm_nf_XXXXXX";
     if (mkdtemp(dir) == nullptr) {
         return {};
@@ -63,7 +63,7 @@ std::string NfRunPython(const std::string& script, const std::string& input) {
     return output;
 }
 
-std::vector<std::string> NfLines(const std::string& text) {
+std::vector<std::string> SplitOutputLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -102,21 +102,21 @@ TEST(NumberFormat, FloatToStrKnownResults) {
         {-HUGE_VAL, "-INF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NfU8(FloatToStr(c.value, kNfPlain)), c.expected) << c.value;
+        EXPECT_EQ(Utf8Of(FloatToStr(c.value, kPlainSettings)), c.expected) << c.value;
     }
-    EXPECT_EQ(FloatToStr(-2.5, NfGermanNumbers()), u"-2,5");
+    EXPECT_EQ(FloatToStr(-2.5, GermanNumberSettings()), u"-2,5");
 }
 
 TEST(NumberFormat, FloatToStrF) {
-    EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffFixed, 6, 2, kNfPlain), u"1234.57");
+    EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffFixed, 6, 2, kPlainSettings), u"1234.57");
     // Rounded to four significant digits first, then shown with two decimals.
-    EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffFixed, 4, 2, kNfPlain), u"1235.00");
-    EXPECT_EQ(FloatToStrF(1e20, TFloatFormat::ffFixed, 15, 2, kNfPlain), u"1E20");
-    EXPECT_EQ(FloatToStrF(1234567.5, TFloatFormat::ffNumber, 18, 1, kNfPlain), u"1,234,567.5");
-    EXPECT_EQ(FloatToStrF(-999.5, TFloatFormat::ffNumber, 18, 0, kNfPlain), u"-1,000");
-    EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffExponent, 4, 2, kNfPlain), u"1.235E+03");
-    EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffCurrency, 18, 2, NfGermanNumbers()), u"1.234,50");
-    EXPECT_EQ(FloatToStrF(0.5, TFloatFormat::ffGeneral, 15, 0, kNfPlain), u"0.5");
+    EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffFixed, 4, 2, kPlainSettings), u"1235.00");
+    EXPECT_EQ(FloatToStrF(1e20, TFloatFormat::ffFixed, 15, 2, kPlainSettings), u"1E20");
+    EXPECT_EQ(FloatToStrF(1234567.5, TFloatFormat::ffNumber, 18, 1, kPlainSettings), u"1,234,567.5");
+    EXPECT_EQ(FloatToStrF(-999.5, TFloatFormat::ffNumber, 18, 0, kPlainSettings), u"-1,000");
+    EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffExponent, 4, 2, kPlainSettings), u"1.235E+03");
+    EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffCurrency, 18, 2, GermanNumberSettings()), u"1.234,50");
+    EXPECT_EQ(FloatToStrF(0.5, TFloatFormat::ffGeneral, 15, 0, kPlainSettings), u"0.5");
 }
 
 TEST(NumberFormat, FormatFloatPatternTable) {
@@ -138,8 +138,8 @@ TEST(NumberFormat, FormatFloatPatternTable) {
     const double values[4] = {1234, -1234, 0.5, 0};
     for (const auto& row : rows) {
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(NfU8(FormatFloat(row.pattern, values[i], kNfPlain)), row.results[i])
-                << NfU8(row.pattern) << " of " << values[i];
+            EXPECT_EQ(Utf8Of(FormatFloat(row.pattern, values[i], kPlainSettings)), row.results[i])
+                << Utf8Of(row.pattern) << " of " << values[i];
         }
     }
 }
@@ -167,9 +167,9 @@ TEST(NumberFormat, FormatFloatRoundingAndLiterals) {
         {u"0.0;minus 0.0", -0.75, "minus 0.8"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NfU8(FormatFloat(c.pattern, c.value, kNfPlain)), c.expected) << NfU8(c.pattern);
+        EXPECT_EQ(Utf8Of(FormatFloat(c.pattern, c.value, kPlainSettings)), c.expected) << Utf8Of(c.pattern);
     }
-    EXPECT_EQ(FormatFloat(u"#,##0.00", 1234.5, NfGermanNumbers()), u"1.234,50");
+    EXPECT_EQ(FormatFloat(u"#,##0.00", 1234.5, GermanNumberSettings()), u"1.234,50");
 }
 
 TEST(NumberFormat, ParsingWithSettings) {
@@ -186,18 +186,18 @@ TEST(NumberFormat, ParsingWithSettings) {
     };
     for (const auto& c : cases) {
         double v = -99;
-        EXPECT_EQ(TryStrToFloat(c.text, v, kNfPlain), c.ok) << NfU8(c.text);
+        EXPECT_EQ(TryStrToFloat(c.text, v, kPlainSettings), c.ok) << Utf8Of(c.text);
         if (c.ok) {
-            EXPECT_EQ(v, c.value) << NfU8(c.text);
+            EXPECT_EQ(v, c.value) << Utf8Of(c.text);
         }
     }
     double v = 0;
-    EXPECT_TRUE(TryStrToFloat(u"1,5", v, NfGermanNumbers()));
+    EXPECT_TRUE(TryStrToFloat(u"1,5", v, GermanNumberSettings()));
     EXPECT_EQ(v, 1.5);
-    EXPECT_FALSE(TryStrToFloat(u"1.5", v, NfGermanNumbers()));
-    EXPECT_EQ(StrToFloatDef(u"zz", 7.0, kNfPlain), 7.0);
+    EXPECT_FALSE(TryStrToFloat(u"1.5", v, GermanNumberSettings()));
+    EXPECT_EQ(StrToFloatDef(u"zz", 7.0, kPlainSettings), 7.0);
     try {
-        StrToFloat(u"zz", kNfPlain);
+        StrToFloat(u"zz", kPlainSettings);
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), u"'zz' is not a valid floating point value");
@@ -213,7 +213,7 @@ TEST(NumberFormat, SettingsOfLocales) {
     EXPECT_EQ(missing.DecimalSeparator, u'.');
 
     const TFormatSettings saved = UserFormatSettings();
-    SetUserFormatSettings(NfGermanNumbers());
+    SetUserFormatSettings(GermanNumberSettings());
     EXPECT_EQ(FloatToStr(0.5), u"0,5");
     EXPECT_EQ(InvariantFormatSettings().DecimalSeparator, u'.');
     SetUserFormatSettings(saved);
@@ -254,10 +254,10 @@ for line in sys.stdin:
         s = m + 'E' + str(int(e))
     print(s)
 )";
-    const std::vector<std::string> expected = NfLines(NfRunPython(script, input));
+    const std::vector<std::string> expected = SplitOutputLines(RunPythonOracle(script, input));
     ASSERT_EQ(expected.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        ASSERT_EQ(NfU8(FloatToStr(values[i], kNfPlain)), expected[i]) << values[i];
+        ASSERT_EQ(Utf8Of(FloatToStr(values[i], kPlainSettings)), expected[i]) << values[i];
     }
 }
 
@@ -279,11 +279,11 @@ TEST(NumberFormat, ParsingAgreesWithPython) {
         input += t + "\n";
     }
     const std::vector<std::string> expected =
-        NfLines(NfRunPython("import sys\nfor l in sys.stdin: print(float(l).hex())\n", input));
+        SplitOutputLines(RunPythonOracle("import sys\nfor l in sys.stdin: print(float(l).hex())\n", input));
     ASSERT_EQ(expected.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         double v = 0;
-        ASSERT_TRUE(TryStrToFloat(AsciiToUtf16(texts[i]), v, kNfPlain)) << texts[i];
+        ASSERT_TRUE(TryStrToFloat(AsciiToUtf16(texts[i]), v, kPlainSettings)) << texts[i];
         char buf[64];
         std::snprintf(buf, sizeof buf, "%a", v);
         double back = std::strtod(expected[i].c_str(), nullptr); // C99 hex floats parse exactly

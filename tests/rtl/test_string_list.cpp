@@ -16,13 +16,13 @@ using namespace qm;
 namespace {
 
 // Built by appending: GCC 12 warns falsely about "std::string(a) + b" at -O2.
-std::string SlJoin(const char* a, const char* b) {
+std::string ConcatenatedBytes(const char* a, const char* b) {
     std::string s = a;
     s += b;
     return s;
 }
 
-std::vector<std::u16string> SlLines(std::initializer_list<const char16_t*> lines) {
+std::vector<std::u16string> LinesOf(std::initializer_list<const char16_t*> lines) {
     std::vector<std::u16string> v;
     for (const char16_t* l : lines) {
         v.emplace_back(l);
@@ -30,18 +30,19 @@ std::vector<std::u16string> SlLines(std::initializer_list<const char16_t*> lines
     return v;
 }
 
-std::vector<uint8_t> SlBytesOf(TStringList& list, const TEncoding* encoding) {
+std::vector<uint8_t> SavedBytesOf(TStringList& list, const TEncoding* encoding) {
     TMemoryStream stream;
     list.SaveToStream(stream, encoding);
     return stream.ToBytes();
 }
 
-void SlLoadBytes(TStringList& list, const std::vector<uint8_t>& bytes, const TEncoding* encoding = nullptr) {
+void LoadFromBytes(TStringList& list, const std::vector<uint8_t>& bytes,
+                   const TEncoding* encoding = nullptr) {
     TBytesStream stream(bytes);
     list.LoadFromStream(stream, encoding);
 }
 
-std::u16string SlListErrorOf(const std::function<void()>& action) {
+std::u16string ListErrorMessageOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const EListError& e) {
@@ -59,7 +60,7 @@ TEST(StringList, LinesObjectsAndIndexErrors) {
     list.AddObject(u"two", &marker);
     list.Insert(0, u"zero");
     list.Insert(3, u"three");
-    EXPECT_EQ(list.ToVector(), SlLines({u"zero", u"one", u"two", u"three"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"zero", u"one", u"two", u"three"}));
     EXPECT_EQ(list.Objects(2), &marker);
     EXPECT_EQ(list.IndexOfObject(&marker), 2);
     EXPECT_EQ(list.IndexOf(u"TWO"), 2); // letter case ignored unless CaseSensitive
@@ -67,11 +68,11 @@ TEST(StringList, LinesObjectsAndIndexErrors) {
     list.SetStrings(0, u"nought");
     list.Delete(1);
     list.Move(0, 2);
-    EXPECT_EQ(list.ToVector(), SlLines({u"two", u"three", u"nought"}));
-    EXPECT_EQ(SlListErrorOf([&] { (void)list.Strings(3); }), u"List index out of bounds (3)");
-    EXPECT_EQ(SlListErrorOf([&] { list.Insert(-1, u"x"); }), u"List index out of bounds (-1)");
-    EXPECT_EQ(SlListErrorOf([&] { list.Delete(3); }), u"List index out of bounds (3)");
-    EXPECT_EQ(SlListErrorOf([&] { list.SetObjects(-2, nullptr); }), u"List index out of bounds (-2)");
+    EXPECT_EQ(list.ToVector(), LinesOf({u"two", u"three", u"nought"}));
+    EXPECT_EQ(ListErrorMessageOf([&] { (void)list.Strings(3); }), u"List index out of bounds (3)");
+    EXPECT_EQ(ListErrorMessageOf([&] { list.Insert(-1, u"x"); }), u"List index out of bounds (-1)");
+    EXPECT_EQ(ListErrorMessageOf([&] { list.Delete(3); }), u"List index out of bounds (3)");
+    EXPECT_EQ(ListErrorMessageOf([&] { list.SetObjects(-2, nullptr); }), u"List index out of bounds (-2)");
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
 }
@@ -79,16 +80,16 @@ TEST(StringList, LinesObjectsAndIndexErrors) {
 TEST(StringList, TextJoinsAndSplits) {
     TStringList list;
     list.SetText(u"x\ry\nz\r\n\r\nw");
-    EXPECT_EQ(list.ToVector(), SlLines({u"x", u"y", u"z", u"", u"w"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"x", u"y", u"z", u"", u"w"}));
     list.SetText(u"a\r\nb\r\n");
-    EXPECT_EQ(list.ToVector(), SlLines({u"a", u"b"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"a", u"b"}));
     EXPECT_EQ(list.Text(), u"a\r\nb\r\n");
     list.SetTrailingLineBreak(false);
     EXPECT_EQ(list.Text(), u"a\r\nb");
     list.SetLineBreak(u"||");
     EXPECT_EQ(list.Text(), u"a||b");
     list.SetText(u"p||q\nr");
-    EXPECT_EQ(list.ToVector(), SlLines({u"p", u"q\nr"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"p", u"q\nr"}));
     list.SetText(u"");
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Text(), u"");
@@ -100,7 +101,7 @@ TEST(StringList, SortedListsAndDuplicates) {
     for (const char16_t* s : {u"b", u"A", u"c"}) {
         list.Add(s);
     }
-    EXPECT_EQ(list.ToVector(), SlLines({u"A", u"b", u"c"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"A", u"b", u"c"}));
     EXPECT_EQ(list.Add(u"B"), 1); // an equal line is ignored
     EXPECT_EQ(list.Count(), 3);
     int32_t index = -1;
@@ -108,14 +109,14 @@ TEST(StringList, SortedListsAndDuplicates) {
     EXPECT_EQ(index, 2);
     EXPECT_FALSE(list.Find(u"bb", index));
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(SlListErrorOf([&] { list.Insert(0, u"x"); }), u"Operation not allowed on sorted list");
+    EXPECT_EQ(ListErrorMessageOf([&] { list.Insert(0, u"x"); }), u"Operation not allowed on sorted list");
     list.SetDuplicates(TDuplicates::dupError);
-    EXPECT_EQ(SlListErrorOf([&] { list.Add(u"a"); }), u"String list does not allow duplicates");
+    EXPECT_EQ(ListErrorMessageOf([&] { list.Add(u"a"); }), u"String list does not allow duplicates");
     list.SetDuplicates(TDuplicates::dupAccept);
     list.Add(u"B");
     EXPECT_EQ(list.Count(), 4);
     list.SetCaseSensitive(true);
-    EXPECT_EQ(list.ToVector(), SlLines({u"A", u"B", u"b", u"c"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"A", u"B", u"b", u"c"}));
     EXPECT_EQ(list.IndexOf(u"C"), -1);
 
     TStringList plain;
@@ -123,19 +124,19 @@ TEST(StringList, SortedListsAndDuplicates) {
     plain.CustomSort([](const TStringList& l, int32_t i, int32_t j) {
         return static_cast<int>(l[j].size()) - static_cast<int>(l[i].size());
     });
-    EXPECT_EQ(plain.ToVector(), SlLines({u"ccc", u"bb", u"a"}));
+    EXPECT_EQ(plain.ToVector(), LinesOf({u"ccc", u"bb", u"a"}));
     plain.Sort();
-    EXPECT_EQ(plain.ToVector(), SlLines({u"a", u"bb", u"ccc"}));
+    EXPECT_EQ(plain.ToVector(), LinesOf({u"a", u"bb", u"ccc"}));
 }
 
 TEST(StringList, DelimitedTextRules) {
     TStringList list;
     list.SetCommaText(u"  a, b c,\"d e\",,\"x\"\"y\",");
-    EXPECT_EQ(list.ToVector(), SlLines({u"a", u"b", u"c", u"d e", u"", u"x\"y", u""}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"a", u"b", u"c", u"d e", u"", u"x\"y", u""}));
     list.SetCommaText(u"1,,x,7");
-    EXPECT_EQ(list.ToVector(), SlLines({u"1", u"", u"x", u"7"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"1", u"", u"x", u"7"}));
     list.SetCommaText(u"\"open");
-    EXPECT_EQ(list.ToVector(), SlLines({u"open"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"open"}));
     list.SetCommaText(u"");
     EXPECT_EQ(list.Count(), 0);
 
@@ -149,7 +150,7 @@ TEST(StringList, DelimitedTextRules) {
     strict.SetQuoteChar(u'\'');
     strict.SetStrictDelimiter(true);
     strict.SetDelimitedText(u" a b;'c;d';e ");
-    EXPECT_EQ(strict.ToVector(), SlLines({u" a b", u"c;d", u"e "}));
+    EXPECT_EQ(strict.ToVector(), LinesOf({u" a b", u"c;d", u"e "}));
     EXPECT_EQ(strict.DelimitedText(), u" a b;'c;d';e ");
     // CommaText keeps its own delimiter and quote character whatever the list's are.
     EXPECT_EQ(strict.CommaText(), u" a b,c;d,e ");
@@ -166,7 +167,7 @@ TEST(StringList, NamesAndValues) {
     list.SetValues(u"k", u"w");
     list.SetValues(u"new", u"1");
     list.SetValues(u"K2", u"");
-    EXPECT_EQ(list.ToVector(), SlLines({u"k=w", u"novalue", u"new=1"}));
+    EXPECT_EQ(list.ToVector(), LinesOf({u"k=w", u"novalue", u"new=1"}));
     list.SetValueFromIndex(0, u"z");
     list.SetNameValueSeparator(u':');
     list.Add(u"a:b");
@@ -178,43 +179,44 @@ TEST(StringList, EncodingsAndByteOrderMarks) {
     TStringList list;
     list.SetText(u"\u00E9\u20AC");
     list.SetTrailingLineBreak(false);
-    EXPECT_EQ(SlBytesOf(list, TEncoding::UTF8()),
+    EXPECT_EQ(SavedBytesOf(list, TEncoding::UTF8()),
               (std::vector<uint8_t>{0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
-    EXPECT_EQ(SlBytesOf(list, TEncoding::Unicode()),
+    EXPECT_EQ(SavedBytesOf(list, TEncoding::Unicode()),
               (std::vector<uint8_t>{0xFF, 0xFE, 0xE9, 0x00, 0xAC, 0x20}));
-    EXPECT_EQ(SlBytesOf(list, TEncoding::BigEndianUnicode()),
+    EXPECT_EQ(SavedBytesOf(list, TEncoding::BigEndianUnicode()),
               (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0xE9, 0x20, 0xAC}));
-    EXPECT_EQ(SlBytesOf(list, TEncoding::ANSI()), (std::vector<uint8_t>{0xE9, 0x80}));
+    EXPECT_EQ(SavedBytesOf(list, TEncoding::ANSI()), (std::vector<uint8_t>{0xE9, 0x80}));
     list.SetWriteBOM(false);
-    EXPECT_EQ(SlBytesOf(list, TEncoding::Unicode()), (std::vector<uint8_t>{0xE9, 0x00, 0xAC, 0x20}));
+    EXPECT_EQ(SavedBytesOf(list, TEncoding::Unicode()), (std::vector<uint8_t>{0xE9, 0x00, 0xAC, 0x20}));
 
     TStringList loaded;
-    SlLoadBytes(loaded, {0xFE, 0xFF, 0x00, 0x41, 0x00, 0x0A, 0x00, 0x42});
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"A", u"B"}));
+    LoadFromBytes(loaded, {0xFE, 0xFF, 0x00, 0x41, 0x00, 0x0A, 0x00, 0x42});
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"A", u"B"}));
     EXPECT_EQ(loaded.Encoding(), TEncoding::BigEndianUnicode());
     // Saving without an encoding keeps the one the file had.
-    EXPECT_EQ(SlBytesOf(loaded, nullptr), (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0x41, 0x00, 0x0D, 0x00,
-                                                                0x0A, 0x00, 0x42, 0x00, 0x0D, 0x00, 0x0A}));
-    SlLoadBytes(loaded, {0xFF, 0xFE, 0x41, 0x00, 0x42});
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"A\uFFFD"}));
-    SlLoadBytes(loaded, {0xC3, 0xA9});
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"\u00C3\u00A9"})); // no mark: the default, ANSI
+    EXPECT_EQ(SavedBytesOf(loaded, nullptr),
+              (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x42, 0x00, 0x0D,
+                                    0x00, 0x0A}));
+    LoadFromBytes(loaded, {0xFF, 0xFE, 0x41, 0x00, 0x42});
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"A\uFFFD"}));
+    LoadFromBytes(loaded, {0xC3, 0xA9});
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"\u00C3\u00A9"})); // no mark: the default, ANSI
     loaded.SetDefaultEncoding(TEncoding::UTF8());
-    SlLoadBytes(loaded, {0xC3, 0xA9});
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"\u00E9"}));
-    SlLoadBytes(loaded, {0xEF, 0xBB, 0xBF, 0x78});
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"x"}));
+    LoadFromBytes(loaded, {0xC3, 0xA9});
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"\u00E9"}));
+    LoadFromBytes(loaded, {0xEF, 0xBB, 0xBF, 0x78});
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"x"}));
     // A given encoding wins over the mark of another one.
-    SlLoadBytes(loaded, {0xFF, 0xFE, 0x41}, TEncoding::ANSI());
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"\u00FF\u00FEA"}));
-    SlLoadBytes(loaded, {});
+    LoadFromBytes(loaded, {0xFF, 0xFE, 0x41}, TEncoding::ANSI());
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"\u00FF\u00FEA"}));
+    LoadFromBytes(loaded, {});
     EXPECT_EQ(loaded.Count(), 0);
 }
 
 TEST(StringList, SaveToFileReplacesThroughATemporaryFile) {
     char dir[] = "/tmp/qm_sl_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = SlJoin(dir, "/list.txt");
+    const std::string path = ConcatenatedBytes(dir, "/list.txt");
     const std::u16string name = Utf8ToUtf16(path);
     TStringList list;
     list.SetText(u"old");
@@ -228,7 +230,7 @@ TEST(StringList, SaveToFileReplacesThroughATemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     TStringList loaded;
     loaded.LoadFromFile(name);
-    EXPECT_EQ(loaded.ToVector(), SlLines({u"new", u"\u00E9"}));
+    EXPECT_EQ(loaded.ToVector(), LinesOf({u"new", u"\u00E9"}));
     EXPECT_EQ(loaded.Encoding(), TEncoding::UTF8());
 
     int entries = 0;
@@ -239,8 +241,8 @@ TEST(StringList, SaveToFileReplacesThroughATemporaryFile) {
     closedir(d);
     EXPECT_EQ(entries, 1); // no temporary file left behind
 
-    EXPECT_THROW(list.SaveToFile(Utf8ToUtf16(SlJoin(dir, "/missing/list.txt"))), EFCreateError);
-    EXPECT_THROW(loaded.LoadFromFile(Utf8ToUtf16(SlJoin(dir, "/nothing.txt"))), EFOpenError);
+    EXPECT_THROW(list.SaveToFile(Utf8ToUtf16(ConcatenatedBytes(dir, "/missing/list.txt"))), EFCreateError);
+    EXPECT_THROW(loaded.LoadFromFile(Utf8ToUtf16(ConcatenatedBytes(dir, "/nothing.txt"))), EFOpenError);
     std::remove(path.c_str());
     rmdir(dir);
 }
