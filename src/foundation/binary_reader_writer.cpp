@@ -89,61 +89,6 @@ void TCustomWriter::InternalWrite(const void* buffer, int64_t length) {
 void TCustomWriter::BeginValue(char, int64_t) {}
 void TCustomWriter::EndValue(char) {}
 
-void TCustomWriter::WriteNull() {
-    AbstractError();
-}
-void TCustomWriter::Write(char) {
-    AbstractError();
-}
-void TCustomWriter::Write(const std::string&) {
-    AbstractError();
-}
-void TCustomWriter::Write(bool) {
-    AbstractError();
-}
-void TCustomWriter::Write(uint8_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(uint32_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(const void*, int64_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(double) {
-    AbstractError();
-}
-void TCustomWriter::Write(int32_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(int64_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(const RawByteString&) {
-    AbstractError();
-}
-void TCustomWriter::Write(int8_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(float) {
-    AbstractError();
-}
-void TCustomWriter::Write(int16_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(char16_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(const std::u16string&) {
-    AbstractError();
-}
-void TCustomWriter::Write(uint16_t) {
-    AbstractError();
-}
-void TCustomWriter::Write(uint64_t) {
-    AbstractError();
-}
-
 // ---------------------------------------------------------------------------------------------------
 // TBinaryWriter
 
@@ -251,64 +196,6 @@ TCustomReader::~TCustomReader() {
 
 void TCustomReader::EndValue(char) {}
 void TCustomReader::BeginValue(char&, int64_t&) {}
-
-void TCustomReader::Read(char&) {
-    AbstractError();
-}
-void TCustomReader::Read(std::string&, int64_t) {
-    AbstractError();
-}
-void TCustomReader::Read(bool&) {
-    AbstractError();
-}
-void TCustomReader::Read(uint8_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(uint32_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(void*, int64_t) {
-    AbstractError();
-}
-void TCustomReader::Read(double&) {
-    AbstractError();
-}
-void TCustomReader::Read(int32_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(int64_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(RawByteString&, int64_t) {
-    AbstractError();
-}
-void TCustomReader::Read(int8_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(float&) {
-    AbstractError();
-}
-void TCustomReader::Read(int16_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(char16_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(WideString&, int64_t) {
-    AbstractError();
-}
-void TCustomReader::Read(std::u16string&, int64_t) {
-    AbstractError();
-}
-void TCustomReader::Read(uint16_t&) {
-    AbstractError();
-}
-void TCustomReader::Read(uint64_t&) {
-    AbstractError();
-}
-void TCustomReader::ReadNull() {
-    AbstractError();
-}
 
 void TCustomReader::RaiseInsufficientData() const {
     RaiseFormatError(u"InternalRead: Insufficient data available", {});

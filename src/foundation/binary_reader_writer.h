@@ -68,24 +68,24 @@ public:
     virtual void EndValue(char letter);
 
     // The value writers; here they raise EAbstractError.
-    virtual void WriteNull();
-    virtual void Write(char value);                       // AnsiChar
-    virtual void Write(const std::string& value);         // AnsiString
-    virtual void Write(bool value);                       // Boolean
-    virtual void Write(uint8_t value);                    // Byte
-    virtual void Write(uint32_t value);                   // Cardinal
-    virtual void Write(const void* aData, int64_t aSize); // raw data
-    virtual void Write(double value);                     // Extended
-    virtual void Write(int32_t value);                    // Integer
-    virtual void Write(int64_t value);                    // Int64
-    virtual void Write(const RawByteString& value);       // RawByteString
-    virtual void Write(int8_t value);                     // ShortInt
-    virtual void Write(float value);                      // Single
-    virtual void Write(int16_t value);                    // SmallInt
-    virtual void Write(char16_t value);                   // WideChar
-    virtual void Write(const std::u16string& value);      // String
-    virtual void Write(uint16_t value);                   // Word
-    virtual void Write(uint64_t value);                   // UInt64
+    virtual void WriteNull() { AbstractError(); }
+    virtual void Write(char) { AbstractError(); }                                     // AnsiChar
+    virtual void Write(const std::string&) { AbstractError(); }                       // AnsiString
+    virtual void Write(bool) { AbstractError(); }                                     // Boolean
+    virtual void Write(uint8_t) { AbstractError(); }                                  // Byte
+    virtual void Write(uint32_t) { AbstractError(); }                                 // Cardinal
+    virtual void Write(const void* /*aData*/, int64_t /*aSize*/) { AbstractError(); } // raw data
+    virtual void Write(double) { AbstractError(); }                                   // Extended
+    virtual void Write(int32_t) { AbstractError(); }                                  // Integer
+    virtual void Write(int64_t) { AbstractError(); }                                  // Int64
+    virtual void Write(const RawByteString&) { AbstractError(); }                     // RawByteString
+    virtual void Write(int8_t) { AbstractError(); }                                   // ShortInt
+    virtual void Write(float) { AbstractError(); }                                    // Single
+    virtual void Write(int16_t) { AbstractError(); }                                  // SmallInt
+    virtual void Write(char16_t) { AbstractError(); }                                 // WideChar
+    virtual void Write(const std::u16string&) { AbstractError(); }                    // String
+    virtual void Write(uint16_t) { AbstractError(); }                                 // Word
+    virtual void Write(uint64_t) { AbstractError(); }                                 // UInt64
     // A string literal would otherwise pick the Boolean overload.
     void Write(const char*) = delete;
     void Write(const char16_t*) = delete;
@@ -157,25 +157,25 @@ public:
 
     // The value readers; here they raise EAbstractError. The string readers take a maximum length
     // (aSize, 0 for none): a longer stored string raises EReadException.
-    virtual void Read(char& value);                              // AnsiChar
-    virtual void Read(std::string& value, int64_t aSize = 0);    // AnsiString
-    virtual void Read(bool& value);                              // Boolean
-    virtual void Read(uint8_t& value);                           // Byte
-    virtual void Read(uint32_t& value);                          // Cardinal
-    virtual void Read(void* aData, int64_t aSize);               // raw data
-    virtual void Read(double& value);                            // Extended
-    virtual void Read(int32_t& value);                           // Integer
-    virtual void Read(int64_t& value);                           // Int64
-    virtual void Read(RawByteString& value, int64_t aSize = 0);  // RawByteString
-    virtual void Read(int8_t& value);                            // ShortInt
-    virtual void Read(float& value);                             // Single
-    virtual void Read(int16_t& value);                           // SmallInt
-    virtual void Read(char16_t& value);                          // WideChar
-    virtual void Read(WideString& value, int64_t aSize = 0);     // WideString
-    virtual void Read(std::u16string& value, int64_t aSize = 0); // String
-    virtual void Read(uint16_t& value);                          // Word
-    virtual void Read(uint64_t& value);                          // UInt64
-    virtual void ReadNull();
+    virtual void Read(char&) { AbstractError(); }                                  // AnsiChar
+    virtual void Read(std::string&, int64_t /*aSize*/ = 0) { AbstractError(); }    // AnsiString
+    virtual void Read(bool&) { AbstractError(); }                                  // Boolean
+    virtual void Read(uint8_t&) { AbstractError(); }                               // Byte
+    virtual void Read(uint32_t&) { AbstractError(); }                              // Cardinal
+    virtual void Read(void* /*aData*/, int64_t /*aSize*/) { AbstractError(); }     // raw data
+    virtual void Read(double&) { AbstractError(); }                                // Extended
+    virtual void Read(int32_t&) { AbstractError(); }                               // Integer
+    virtual void Read(int64_t&) { AbstractError(); }                               // Int64
+    virtual void Read(RawByteString&, int64_t /*aSize*/ = 0) { AbstractError(); }  // RawByteString
+    virtual void Read(int8_t&) { AbstractError(); }                                // ShortInt
+    virtual void Read(float&) { AbstractError(); }                                 // Single
+    virtual void Read(int16_t&) { AbstractError(); }                               // SmallInt
+    virtual void Read(char16_t&) { AbstractError(); }                              // WideChar
+    virtual void Read(WideString&, int64_t /*aSize*/ = 0) { AbstractError(); }     // WideString
+    virtual void Read(std::u16string&, int64_t /*aSize*/ = 0) { AbstractError(); } // String
+    virtual void Read(uint16_t&) { AbstractError(); }                              // Word
+    virtual void Read(uint64_t&) { AbstractError(); }                              // UInt64
+    virtual void ReadNull() { AbstractError(); }
 
     // Copies count bytes and advances; too few bytes left raise EReadException "InternalRead:
     // Insufficient data available" and leave the position where it was.
