@@ -78,7 +78,7 @@ std::u16string WithoutTrailingSlash(std::u16string_view path) {
 }
 
 // A folder and a name below it; an empty folder gives the name alone.
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
+std::u16string CombinePathParts(std::u16string_view folder, std::u16string_view name) {
     if (folder.empty()) {
         return std::u16string(name);
     }
@@ -117,7 +117,7 @@ std::u16string ExpandPath(std::u16string_view path) {
         if (::getcwd(buffer, sizeof buffer) == nullptr) {
             return full;
         }
-        full = JoinPath(PathFromNative(buffer), full);
+        full = CombinePathParts(PathFromNative(buffer), full);
     }
     std::vector<std::u16string> parts;
     for (const std::u16string& part : SplitString(full, u'/')) {
@@ -186,31 +186,32 @@ std::u16string UserHomeFolder() {
 std::u16string XdgFolder(const char* variable, std::u16string_view defaultBelowHome) {
     const std::u16string moved = MovedHomeFolder();
     if (!moved.empty()) {
-        return JoinPath(moved, defaultBelowHome);
+        return CombinePathParts(moved, defaultBelowHome);
     }
     const std::string value = EnvironmentText(variable);
     if (!value.empty() && value[0] == '/') {
         return WithoutTrailingSlash(PathFromNative(value));
     }
     const std::u16string home = UserHomeFolder();
-    return home.empty() ? std::u16string() : JoinPath(home, defaultBelowHome);
+    return home.empty() ? std::u16string() : CombinePathParts(home, defaultBelowHome);
 }
 
 std::u16string ProductFolderBelow(std::u16string_view base) {
     if (base.empty()) {
         return {};
     }
-    return JoinPath(JoinPath(JoinPath(base, kOrbMakerFolder), kOrbProductFolder), kOrbVersionFolder);
+    return CombinePathParts(CombinePathParts(CombinePathParts(base, kOrbMakerFolder), kOrbProductFolder),
+                            kOrbVersionFolder);
 }
 
 // The data folder of a program whose file lies in the given folder.
 std::u16string DataFolderFor(std::u16string_view programFolder) {
     const std::u16string folder = WithoutTrailingSlash(programFolder);
-    const std::u16string beside = JoinPath(folder, u"resources");
+    const std::u16string beside = CombinePathParts(folder, u"resources");
     if (DirectoryExists(beside)) {
         return beside;
     }
-    const std::u16string installed = ExpandPath(JoinPath(folder, u"../share/quillmoor"));
+    const std::u16string installed = ExpandPath(CombinePathParts(folder, u"../share/quillmoor"));
     if (DirectoryExists(installed)) {
         return installed;
     }
@@ -221,7 +222,7 @@ std::u16string DataFolderFor(std::u16string_view programFolder) {
             break;
         }
         parent.resize(slash);
-        const std::u16string candidate = JoinPath(parent, u"resources");
+        const std::u16string candidate = CombinePathParts(parent, u"resources");
         if (DirectoryExists(candidate)) {
             return candidate;
         }
@@ -368,7 +369,7 @@ std::u16string FindProgramOnPath(const char* program) {
         if (folder.empty()) {
             continue;
         }
-        const std::u16string candidate = JoinPath(folder, PathFromNative(program));
+        const std::u16string candidate = CombinePathParts(folder, PathFromNative(program));
         if (IsProgramFile(candidate)) {
             return candidate;
         }
@@ -657,22 +658,22 @@ std::u16string TSystemUtils::ErrorFolder() {
     if (base.empty()) {
         return {};
     }
-    return WithTrailingSlash(JoinPath(JoinPath(base, kOrbMakerFolder), u"Errors"));
+    return WithTrailingSlash(CombinePathParts(CombinePathParts(base, kOrbMakerFolder), u"Errors"));
 }
 
 std::u16string TSystemUtils::PersonalFontsFolder() {
     const std::u16string documents = XdgFolder("XDG_DOCUMENTS_DIR", u"Documents");
-    return documents.empty() ? std::u16string() : JoinPath(documents, u"Fonts");
+    return documents.empty() ? std::u16string() : CombinePathParts(documents, u"Fonts");
 }
 
 std::u16string TSystemUtils::FontsFolderEx() {
     const std::u16string moved = MovedHomeFolder();
     const std::u16string home = moved.empty() ? UserHomeFolder() : moved;
-    return home.empty() ? std::u16string() : JoinPath(home, u".local/share/fonts");
+    return home.empty() ? std::u16string() : CombinePathParts(home, u".local/share/fonts");
 }
 
 std::u16string TSystemUtils::FontsFolderPath(const std::u16string& aFileName) {
-    return JoinPath(FontsFolderEx(), aFileName);
+    return CombinePathParts(FontsFolderEx(), aFileName);
 }
 
 std::u16string TSystemUtils::GetWindowsDirectory() {
@@ -690,19 +691,19 @@ std::u16string TSystemUtils::ProgramDataFolder() {
 
 bool TSystemUtils::GetAppResourceFolder(const std::u16string& aFolder, std::u16string& aPath) {
     const std::u16string dataFolder = ProgramDataFolder();
-    aPath = dataFolder.empty() ? std::u16string() : JoinPath(dataFolder, aFolder);
+    aPath = dataFolder.empty() ? std::u16string() : CombinePathParts(dataFolder, aFolder);
     return DirectoryExists(aPath);
 }
 
 bool TSystemUtils::GetDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
                                std::u16string& aPath, bool aCheck) {
     const std::u16string settings = GetSettingsFolder();
-    const std::u16string folder = JoinPath(settings, aFolder);
+    const std::u16string folder = CombinePathParts(settings, aFolder);
     if (settings.empty() || !CreateFolders(folder)) {
         aPath.clear();
         return false;
     }
-    aPath = JoinPath(folder, aFileName);
+    aPath = CombinePathParts(folder, aFileName);
     return !aCheck || FileExists(aPath);
 }
 
@@ -710,7 +711,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
                                    std::u16string& aPath) {
     const std::u16string settings = GetSettingsFolder();
     if (!settings.empty()) {
-        aPath = JoinPath(JoinPath(settings, aFolder), aFileName);
+        aPath = CombinePathParts(CombinePathParts(settings, aFolder), aFileName);
         if (FileExists(aPath)) {
             return true;
         }
@@ -720,7 +721,7 @@ bool TSystemUtils::GetBestDataPath(const std::u16string& aFolder, const std::u16
 
 bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const std::u16string& aFileName,
                                          std::u16string& aPath) {
-    aPath = JoinPath(JoinPath(ProgramDataFolder(), aFolder), aFileName);
+    aPath = CombinePathParts(CombinePathParts(ProgramDataFolder(), aFolder), aFileName);
     if (FileExists(aPath)) {
         return true;
     }
@@ -728,7 +729,7 @@ bool TSystemUtils::GetBestSourceDataPath(const std::u16string& aFolder, const st
     if (installed.empty()) {
         return false; // no installed editor: the program's candidate stays the answer
     }
-    aPath = JoinPath(JoinPath(DataFolderFor(PathFolder(installed)), aFolder), aFileName);
+    aPath = CombinePathParts(CombinePathParts(DataFolderFor(PathFolder(installed)), aFolder), aFileName);
     return FileExists(aPath);
 }
 
@@ -737,7 +738,7 @@ bool TSystemUtils::TryGetTempFileName(std::u16string& aFileName) {
     if (folder.empty() || folder[0] != '/') {
         folder = "/tmp";
     }
-    std::string name = Utf16ToUtf8(JoinPath(PathFromNative(folder), u"qmXXXXXX.tmp"));
+    std::string name = Utf16ToUtf8(CombinePathParts(PathFromNative(folder), u"qmXXXXXX.tmp"));
     const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0) {
         aFileName.clear();
@@ -760,12 +761,12 @@ std::u16string InstalledProgramPath(const TRegistryStore& store, std::u16string_
     if (!store.ReadString(TRegistryRoot::rrLocalMachine, key, u"Path", folder) || Trim(folder).empty()) {
         return {};
     }
-    return ExpandPath(JoinPath(folder, programFile));
+    return ExpandPath(CombinePathParts(folder, programFile));
 }
 
 std::u16string RegistryFileNameFor() {
     const std::u16string settings = TSystemUtils::GetSettingsFolder();
-    return settings.empty() ? std::u16string() : JoinPath(settings, kRegistryStoreFileName);
+    return settings.empty() ? std::u16string() : CombinePathParts(settings, kRegistryStoreFileName);
 }
 
 } // namespace
@@ -861,7 +862,7 @@ void TSystemUtils::OpenUserManualPDF() {
     // Beside the program, or in an installation's data folder.
     std::u16string manual = AppPath() + std::u16string(kManualFileName);
     if (!FileExists(manual)) {
-        const std::u16string inData = JoinPath(ProgramDataFolder(), kManualFileName);
+        const std::u16string inData = CombinePathParts(ProgramDataFolder(), kManualFileName);
         if (FileExists(inData)) {
             manual = inData;
         }
