@@ -56,6 +56,9 @@ public:
         if (!fIsMemory || count < 0 || fMemPosition < 0 || count > fMemSize - fMemPosition) {
             return false;
         }
+        if (count == 0) {
+            return true; // an empty stream has no memory, and memcpy may not be handed a null pointer
+        }
         std::memcpy(buffer, fMemData + fMemPosition, static_cast<size_t>(count));
         fMemPosition += count;
         return true;
@@ -65,6 +68,9 @@ public:
         if (!fIsMemory || count < 0 || fMemPosition < 0 || count > fMemCapacity - fMemPosition ||
             fMemPosition > fMemSize) {
             return false;
+        }
+        if (count == 0) {
+            return true;
         }
         std::memcpy(fMemData + fMemPosition, buffer, static_cast<size_t>(count));
         fMemPosition += count;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -436,6 +437,26 @@ TEST_F(UndoHistory, MaxCountDropsOldestAndKeepsSavedState) {
     EXPECT_EQ(H().UndoCount(), 1);
     EXPECT_EQ(H().RedoCount(), 1); // the redo list has no count limit
     EXPECT_FALSE(H().Modified());
+}
+
+TEST_F(UndoHistory, MaxCountOfZeroOrLessMeansNoLimit) {
+    for (int32_t unlimited : {0, -1, std::numeric_limits<int32_t>::min()}) {
+        H().Clear();
+        H().SetMaxCount(2);
+        for (int i = 0; i < 3; ++i) {
+            Edit(u"E", static_cast<uint8_t>(i + 1));
+        }
+        ASSERT_EQ(H().UndoCount(), 2);
+        H().SetMaxCount(unlimited);
+        EXPECT_EQ(H().MaxCount(), unlimited);
+        for (int i = 0; i < 5; ++i) {
+            Edit(u"F", static_cast<uint8_t>(i + 1));
+        }
+        EXPECT_EQ(H().UndoCount(), 7) << "limit " << unlimited;
+        H().PerformUndo();
+        EXPECT_EQ(H().UndoCount(), 6);
+        EXPECT_EQ(H().RedoCount(), 1);
+    }
 }
 
 TEST_F(UndoHistory, MaxSizeDropsOldestUndoThenFarthestRedo) {
