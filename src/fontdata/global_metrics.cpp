@@ -154,7 +154,13 @@ void TGlobalMetrics::LoadFromStream(TStream& aStream, int32_t aVersion) {
     int32_t generation = 0;
     // Container records before version 15 carry no generation and a double revision.
     if (aVersion >= 1 && aVersion <= 14) {
-        DoubleToFixedRec(fFontRevision, StreamReadDouble(aStream));
+        const double revision = StreamReadDouble(aStream);
+        try {
+            DoubleToFixedRec(fFontRevision, revision);
+        } catch (const ERangeError& e) {
+            // Damaged data, like any other field that cannot be read.
+            throw EReadError(u"Global metrics: fontRevision: " + e.Message());
+        }
     } else {
         generation = StreamReadInteger(aStream);
         if (generation < 0 || generation > kGlobalMetricsGeneration) {

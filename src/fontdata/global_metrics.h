@@ -42,7 +42,8 @@ public:
 
     void SaveToStream(TStream& aStream) const;
     // aVersion is the version of the enclosing font-container record (undo snapshots pass 0). Raises
-    // EReadError for a stream that ends early and for a generation this reader does not know.
+    // EReadError for a stream that ends early, for a generation this reader does not know and for an old
+    // revision outside the range of a 16.16 Fixed.
     void LoadFromStream(TStream& aStream, int32_t aVersion);
 
     // Bit 14 of the head flags: a last-resort font.
