@@ -137,11 +137,17 @@ void TRecentFileList::LoadFromStream(TStream& aStream) {
     if (count > aStream.Remaining() / kMinRecentFileEntrySize) {
         throw EReadError(Format(u"Recent files: an entry count of %d exceeds the data left", {count}));
     }
-    for (int64_t i = 0; i < count; ++i) {
-        std::u16string fileName = ReadRecentFileName(aStream);
-        const int32_t fontIndex =
-            static_cast<int32_t>(static_cast<uint32_t>(ReadRecentFileInteger(aStream, 4, u"font index")));
-        Add(std::make_unique<TRecentFile>(std::move(fileName), fontIndex));
+    try {
+        for (int64_t i = 0; i < count; ++i) {
+            std::u16string fileName = ReadRecentFileName(aStream);
+            const int32_t fontIndex =
+                static_cast<int32_t>(static_cast<uint32_t>(ReadRecentFileInteger(aStream, 4, u"font index")));
+            Add(std::make_unique<TRecentFile>(std::move(fileName), fontIndex));
+        }
+    } catch (...) {
+        // The entries read before the damage stay, within the most kept.
+        Trim();
+        throw;
     }
     Trim();
 }

@@ -47,7 +47,7 @@ public:
 
     void SaveToStream(TStream& aStream) const;
     // Appends the stored entries after the present ones, then trims. Data that ends early or cannot be
-    // one raises EReadError; the entries read before it stay.
+    // one raises EReadError; the entries read before it stay, trimmed too.
     void LoadFromStream(TStream& aStream);
 
 private:
