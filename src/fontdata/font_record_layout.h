@@ -29,6 +29,9 @@ template <class Record, class Value> struct TRecordField {
     std::u16string_view Name;
     Value Record::*Member;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17, which the fuzz build uses).
+template <class Record, class Value>
+TRecordField(std::u16string_view, Value Record::*) -> TRecordField<Record, Value>;
 
 template <class Record, class... Values> class TRecordLayout {
     static_assert((std::is_integral_v<Values> && ...), "record fields are integers");
