@@ -1,0 +1,49 @@
+// The fuzz bodies of the readers of outside bytes in the normal build: each target's committed corpus
+// (inputs libFuzzer found interesting, and those of past findings) replayed, then a short run of inputs
+// made from a fixed seed. What an input must do is in its body, tests/fuzz/fuzz_<target>_body.h.
+#include "fuzz/fuzz_global_metrics_body.h"
+#include "fuzz/fuzz_inline_resource_group_body.h"
+#include "fuzz/fuzz_loca_offsets_body.h"
+#include "fuzz/fuzz_recent_files_body.h"
+#include "fuzz/fuzz_registry_body.h"
+#include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_stream_reads_body.h"
+#include "fuzz/fuzz_undo_snapshots_body.h"
+#include "support/fuzz_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using qm::testing::TFuzzTarget;
+
+constexpr auto kSeededRun = std::chrono::milliseconds(600);
+// Every committed corpus holds at least this many inputs.
+constexpr size_t kMinCorpusFiles = 5;
+
+class ReadersFuzz : public ::testing::TestWithParam<TFuzzTarget> {};
+
+TEST_P(ReadersFuzz, CommittedCorpusReplays) {
+    qm::testing::FuzzReplayCorpus(GetParam(), kMinCorpusFiles);
+}
+
+TEST_P(ReadersFuzz, InputsFromFixedSeed) {
+    qm::testing::FuzzReplaySeeded(GetParam(), 0x51u, kSeededRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ReadersFuzz,
+    ::testing::Values(TFuzzTarget{"stream_reads", qm::fuzz::FuzzStreamReadsInput, 2048},
+                      TFuzzTarget{"global_metrics", qm::fuzz::FuzzGlobalMetricsInput, 2048},
+                      TFuzzTarget{"loca_offsets", qm::fuzz::FuzzLocaOffsetsInput, 2048},
+                      TFuzzTarget{"settings", qm::fuzz::FuzzSettingsInput, 16384},
+                      TFuzzTarget{"registry", qm::fuzz::FuzzRegistryInput, 4096},
+                      TFuzzTarget{"recent_files", qm::fuzz::FuzzRecentFilesInput, 2048},
+                      TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
+                      TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096}),
+    [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
+
+} // namespace
