@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
+#include "fuzz/fuzz_name_table_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"registry", qm::fuzz::FuzzRegistryInput, 4096},
                       TFuzzTarget{"recent_files", qm::fuzz::FuzzRecentFilesInput, 2048},
                       TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
-                      TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096}),
+                      TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096},
+                      TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
