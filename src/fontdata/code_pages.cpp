@@ -3,6 +3,8 @@
 
 #include "fontdata/code_pages.h"
 
+#include "rtl/strings.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -254,6 +256,43 @@ std::u16string DecodeCodePageText(std::u16string_view text, int32_t codePage) {
         return {};
     }
     return result;
+}
+
+size_t DecodeCharsetPrefix(std::string_view bytes, const char* charset, std::u16string& text) {
+    TIconvHandle cd("UTF-16LE", charset);
+    if (!cd.Valid()) {
+        return 0;
+    }
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char buffer[256];
+    for (;;) {
+        char* out = buffer;
+        size_t outLeft = sizeof(buffer);
+        const size_t rc = inLeft > 0 ? iconv(cd.Handle(), &in, &inLeft, &out, &outLeft)
+                                     : iconv(cd.Handle(), nullptr, nullptr, &out, &outLeft);
+        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
+        text += CodePageBytesToUtf16(std::string(buffer, static_cast<size_t>(out - buffer)));
+        if (error == E2BIG) {
+            continue;
+        }
+        if (error != 0 || inLeft == 0) {
+            return bytes.size() - inLeft;
+        }
+    }
+}
+
+bool EncodeCharsetCharacter(char32_t codePoint, const char* charset, std::string& bytes) {
+    std::u16string text;
+    AppendCodePoint(text, codePoint);
+    TIconvHandle cd(charset, "UTF-16LE");
+    std::string encoded;
+    if (!cd.Valid() || !ConvertWithIconv(cd.Handle(), Utf16ToCodePageBytes(text), encoded, TInvalidInputRule::Fail) ||
+        encoded.empty()) {
+        return false;
+    }
+    bytes += encoded;
+    return true;
 }
 
 } // namespace qm

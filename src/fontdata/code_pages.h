@@ -23,4 +23,11 @@ std::u16string EncodeTextToCodePage(std::u16string_view text, int32_t codePage);
 // (its low byte); the bytes decoded from the code page, or empty when they are invalid in it.
 std::u16string DecodeCodePageText(std::u16string_view text, int32_t codePage);
 
+// Bytes of a character set named as glibc's iconv names it ("SHIFT_JIS", "BIG5", ...), decoded up to the
+// first sequence the set cannot read (or an incomplete one at the end): the text is appended, and the
+// count of bytes decoded returned, all of them when every sequence was read.
+size_t DecodeCharsetPrefix(std::string_view bytes, const char* charset, std::u16string& text);
+// The bytes of one character in the character set; false (bytes untouched) when it has none.
+bool EncodeCharsetCharacter(char32_t codePoint, const char* charset, std::string& bytes);
+
 } // namespace qm

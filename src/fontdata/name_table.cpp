@@ -1,9 +1,8 @@
 #include "fontdata/name_table.h"
 
-#include "fontdata/code_pages.h"
-#include "fontdata/code_points_and_encodings.h"
 #include "fontdata/font_record_layout.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/name_table_encodings.h"
 #include "fontdata/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -54,44 +54,6 @@ static_assert(kNameTableRecordLayout.Size == 12);
 constexpr int64_t kNameTableHeaderSize = kNameTableHeaderLayout.Size;
 constexpr int64_t kNameTableRecordSize = kNameTableRecordLayout.Size;
 
-// Windows encodings 3, 4 and 5 keep their text in the double-byte code pages of PRC, Big5 and Wansung.
-int32_t LegacyCodePageOfWindowsEncoding(uint16_t platformID, uint16_t encodingID) {
-    if (platformID != 3) {
-        return 0;
-    }
-    switch (encodingID) {
-    case 3:
-        return 936;
-    case 4:
-        return 950;
-    case 5:
-        return 949;
-    default:
-        return 0;
-    }
-}
-
-std::u16string BytesAsCodeUnits(std::string_view bytes) {
-    std::u16string units(bytes.size(), u'\0');
-    std::transform(bytes.begin(), bytes.end(), units.begin(),
-                   [](char b) { return static_cast<char16_t>(static_cast<uint8_t>(b)); });
-    return units;
-}
-
-// The stored form of a string: code units for the two-byte platforms, bytes as units for the others.
-std::u16string StoredFormOfNameString(uint16_t platformID, uint16_t encodingID, std::u16string_view text) {
-    if (int32_t codePage = LegacyCodePageOfWindowsEncoding(platformID, encodingID)) {
-        return EncodeTextToCodePage(text, codePage);
-    }
-    if (platformID == 0 || platformID == 3) {
-        return std::u16string(text);
-    }
-    if (platformID == 1) {
-        return BytesAsCodeUnits(UnicodeToMacRomanString(text));
-    }
-    return BytesAsCodeUnits(UnicodeToAnsi(text));
-}
-
 std::u16string CutAtFirstNul(std::u16string_view text) {
     return std::u16string(text.substr(0, std::min(text.find(u'\0'), text.size())));
 }
@@ -107,22 +69,109 @@ std::string ReadByteString(TStream& stream, uint16_t length) {
     return bytes;
 }
 
-std::u16string DecodeNameString(uint16_t platformID, uint16_t encodingID, const std::string& bytes) {
-    if (platformID == 0 || platformID == 3) {
-        std::u16string units(bytes.size() / 2, u'\0');
-        for (size_t i = 0; i < units.size(); ++i) {
-            units[i] = static_cast<char16_t>((static_cast<uint8_t>(bytes[2 * i]) << 8) |
-                                             static_cast<uint8_t>(bytes[2 * i + 1]));
-        }
-        if (int32_t codePage = LegacyCodePageOfWindowsEncoding(platformID, encodingID)) {
-            return DecodeCodePageText(units, codePage);
-        }
-        return units;
+// The bytes a field is written as: those it was read as while it holds their text, else its text encoded.
+std::string StoredBytesOfNameField(const TNamePlatformList& platform, const TNameLanguageList& language,
+                                   const TNameField& field) {
+    if (const std::optional<TNameStringBytes>& read = field.ReadBytes;
+        read && read->Text == field.NameString && read->PlatformID == platform.PlatformID &&
+        read->EncodingID == platform.PlatformSpecificEncodingID && read->LanguageID == language.LanguageID) {
+        return read->Bytes;
     }
-    if (platformID == 1) {
-        return MacRomanToUnicodeString(bytes);
+    return EncodeNameStringText(platform.PlatformID, platform.PlatformSpecificEncodingID, language.LanguageID,
+                                field.NameString);
+}
+
+} // namespace
+
+// The reader's look-ups: every platform, language and field it made, by identity, with the record that
+// made or last replaced a field. The tree it builds is the one the tree's own operations would: the
+// reader starts from an empty table and only appends. (Used here only; the tree's classes name it to let
+// it append.)
+class TNameTreeReadIndex {
+public:
+    struct TFoundField {
+        TNameField* Field;
+        int64_t Record;
+    };
+
+    explicit TNameTreeReadIndex(TNameList& names) : fNames(names) {}
+
+    TNamePlatformList* Platform(uint16_t platformID, uint16_t encodingID) {
+        TNamePlatformList*& platform = fPlatforms[uint32_t{platformID} << 16 | encodingID];
+        if (!platform) {
+            platform = fNames.AddPlatform(platformID, encodingID);
+        }
+        return platform;
     }
-    return AnsiToUnicode(bytes);
+
+    // Null the first time the identity is seen.
+    TFoundField* Field(const TNameTableRecord& record) {
+        auto found = fFields.find(FieldKey(record));
+        return found != fFields.end() ? &found->second : nullptr;
+    }
+
+    // The field a record's string goes to: the one an earlier record of that identity made, else a new
+    // one at the end of its language list (made at the end of its platform when new).
+    TNameField* AppendField(const TNameTableRecord& record, int64_t recordIndex) {
+        TNameLanguageList*& language = fLanguages[FieldKey(record) >> 16];
+        if (!language) {
+            TObjectList<TNameLanguageList>& languages =
+                Platform(record.platformID, record.encodingID)->fNameLanguageList;
+            languages.Add(std::make_unique<TNameLanguageList>(record.languageID));
+            language = languages.Last();
+        }
+        language->fNameLanguageList.Add(std::make_unique<TNameField>(record.nameID, std::u16string()));
+        TNameField* field = language->fNameLanguageList.Last();
+        fFields.emplace(FieldKey(record), TFoundField{field, recordIndex});
+        return field;
+    }
+
+private:
+    static uint64_t FieldKey(const TNameTableRecord& record) {
+        return uint64_t{record.platformID} << 48 | uint64_t{record.encodingID} << 32 |
+               uint64_t{record.languageID} << 16 | record.nameID;
+    }
+
+    TNameList& fNames;
+    std::unordered_map<uint32_t, TNamePlatformList*> fPlatforms;
+    std::unordered_map<uint64_t, TNameLanguageList*> fLanguages;
+    std::unordered_map<uint64_t, TFoundField> fFields;
+};
+
+namespace {
+
+void ReadNameRecordString(TNameTreeReadIndex& index, const TNameTableRecord& record, int64_t recordIndex,
+                          std::string bytes, bool aWarn) {
+    TNameStringText decoded =
+        DecodeNameStringBytes(record.platformID, record.encodingID, record.languageID, bytes);
+    if (!decoded.Valid && aWarn) {
+        LogFontWarningFmt(u"(Warning level: medium) 'name' record %d (platform %d, encoding %d, language %d, "
+                          u"name %d) is not valid in its encoding; its bytes are kept as they are",
+                          {static_cast<int>(recordIndex), static_cast<int>(record.platformID),
+                           static_cast<int>(record.encodingID), static_cast<int>(record.languageID),
+                           static_cast<int>(record.nameID)});
+    }
+    TNameField* field = nullptr;
+    if (TNameTreeReadIndex::TFoundField* found = index.Field(record)) {
+        if (aWarn) {
+            LogFontWarningFmt(u"(Warning level: low) 'name' record %d (platform %d, encoding %d, language %d, "
+                              u"name %d) repeats record %d; the later one is kept",
+                              {static_cast<int>(recordIndex), static_cast<int>(record.platformID),
+                               static_cast<int>(record.encodingID), static_cast<int>(record.languageID),
+                               static_cast<int>(record.nameID), static_cast<int>(found->Record)});
+        }
+        found->Record = recordIndex;
+        field = found->Field;
+    } else {
+        field = index.AppendField(record, recordIndex);
+    }
+    field->NameString = CutAtFirstNul(decoded.Text);
+    field->ReadBytes.reset();
+    if (EncodeNameStringText(record.platformID, record.encodingID, record.languageID, field->NameString) !=
+        bytes) {
+        field->ReadBytes = TNameStringBytes{std::move(bytes), field->NameString, record.platformID,
+                                            record.encodingID, record.languageID};
+    }
 }
 
 } // namespace
@@ -296,23 +345,48 @@ TExtendedNameField::TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformS
                                        uint16_t aLanguageID, uint16_t aNameID, std::u16string aNameString)
     : PlatformSpecificEncodingID(aPlatformSpecificEncodingID), LanguageID(aLanguageID), NameID(aNameID),
       FNameString(std::move(aNameString)), FPlatformID(aPlatformID) {
+    StoreUnits();
+}
+
+TExtendedNameField::TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformSpecificEncodingID,
+                                       uint16_t aLanguageID, uint16_t aNameID, std::string aStoredBytes)
+    : PlatformSpecificEncodingID(aPlatformSpecificEncodingID), LanguageID(aLanguageID), NameID(aNameID),
+      FStoredBytes(std::move(aStoredBytes)), FPlatformID(aPlatformID) {
+    const bool pairs = ByteWidth() == 2 && FStoredBytes.size() % 2 == 0;
+    for (size_t i = 0; i < FStoredBytes.size(); i += pairs ? 2 : 1) {
+        const auto high = static_cast<uint8_t>(FStoredBytes[i]);
+        FNameString += pairs ? static_cast<char16_t>(high << 8 | static_cast<uint8_t>(FStoredBytes[i + 1]))
+                             : static_cast<char16_t>(high);
+    }
     UpdateStringLength();
 }
 
 void TExtendedNameField::SetNameString(std::u16string aValue) {
     FNameString = std::move(aValue);
+    StoreUnits();
+}
+
+void TExtendedNameField::StoreUnits() {
+    FStoredBytes.clear();
+    FStoredBytes.reserve(FNameString.size() * static_cast<size_t>(ByteWidth()));
+    for (char16_t unit : FNameString) {
+        if (ByteWidth() == 2) {
+            FStoredBytes += static_cast<char>(unit >> 8);
+        }
+        FStoredBytes += static_cast<char>(unit & 0xFF);
+    }
     UpdateStringLength();
 }
 
 void TExtendedNameField::SetPlatformID(uint16_t aValue) {
     FPlatformID = aValue;
-    UpdateStringLength();
+    StoreUnits();
 }
 
 void TExtendedNameField::UpdateStringLength() {
     // Strings are cut far below 2^31 bytes long before they get here: a name string comes from 16-bit
     // lengths or from the user's fields, and the writer refuses anything above 0xFFFF bytes.
-    StringLength = static_cast<int32_t>(std::min<size_t>(FNameString.size(), INT32_MAX / 2)) * ByteWidth();
+    StringLength = static_cast<int32_t>(std::min<size_t>(FStoredBytes.size(), INT32_MAX));
 }
 
 int32_t TExtendedNameField::GetEmbeddedFieldStringOffset() const {
@@ -346,8 +420,7 @@ void TExtendedNameFieldList::AddExtendedNameField(const TNamePlatformList& aPlat
                                                   const TNameField& aField) {
     TheExtendedNameFields.Add(std::make_unique<TExtendedNameField>(
         aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID, aLanguage.LanguageID, aField.NameID,
-        StoredFormOfNameString(aPlatform.PlatformID, aPlatform.PlatformSpecificEncodingID,
-                               aField.NameString)));
+        StoredBytesOfNameField(aPlatform, aLanguage, aField)));
 }
 
 void TExtendedNameFieldList::CalculateOffsets() {
@@ -361,14 +434,19 @@ void TExtendedNameFieldList::CalculateOffsets() {
         TExtendedNameField* host = fields[i];
         for (int32_t j = i + 1; j < count; ++j) {
             TExtendedNameField* guest = fields[j];
-            if (guest->EmbeddedField || guest->NameString().empty() ||
+            if (guest->EmbeddedField || guest->StoredBytes().empty() ||
                 guest->ByteWidth() != host->ByteWidth()) {
                 continue;
             }
-            size_t at = host->NameString().find(guest->NameString());
-            if (at != std::u16string::npos) {
+            // A two-byte string starts on a unit of its host.
+            const size_t width = static_cast<size_t>(host->ByteWidth());
+            size_t at = host->StoredBytes().find(guest->StoredBytes());
+            while (at != std::string::npos && at % width != 0) {
+                at = host->StoredBytes().find(guest->StoredBytes(), at + 1);
+            }
+            if (at != std::string::npos) {
                 guest->EmbeddedField = host;
-                guest->EmbeddedOffset = static_cast<int32_t>(at);
+                guest->EmbeddedOffset = static_cast<int32_t>(at / width);
             }
         }
     }
@@ -465,6 +543,7 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
         TWarningCollector::AddFmt(u"(Warning level: low) FormatSelector is supposed to be zero but is %d",
                                   {static_cast<int>(header.version)});
     }
+    TNameTreeReadIndex index(*fNameList);
     for (int64_t i = 0; i < header.count; ++i) {
         StreamData.SetPosition(start + kNameTableHeaderSize + kNameTableRecordSize * i);
         TNameTableRecord record;
@@ -487,20 +566,17 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
             continue;
         }
         StreamData.SetPosition(start + stringAt);
-        std::u16string text =
-            DecodeNameString(record.platformID, record.encodingID, ReadByteString(StreamData, record.length));
-        fNameList->SetNameString(record.platformID, record.encodingID, record.languageID, record.nameID,
-                                 text);
+        ReadNameRecordString(index, record, i, ReadByteString(StreamData, record.length), !aLight);
     }
 }
 
 void TTableName::SaveToStream(TStream& StreamData) {
     TExtendedNameFieldList records(*fNameList);
-    records.CalculateOffsets();
     const int32_t count = records.Count();
     if (count > kNameTableMaxRecords) {
         throw Exception(std::u16string(kNameTableTooLarge));
     }
+    records.CalculateOffsets();
     const int64_t storageOffset = kNameTableHeaderSize + kNameTableRecordSize * count;
     for (const TExtendedNameField* record : records.TheExtendedNameFields) {
         const int32_t offset =
@@ -530,13 +606,8 @@ void TTableName::SaveToStream(TStream& StreamData) {
         if (record->EmbeddedField) {
             continue;
         }
-        size_t p = static_cast<size_t>(storageOffset + offset);
-        for (char16_t unit : record->NameString()) {
-            if (record->ByteWidth() == 2) {
-                out[p++] = static_cast<uint8_t>(unit >> 8);
-            }
-            out[p++] = static_cast<uint8_t>(unit);
-        }
+        std::copy(record->StoredBytes().begin(), record->StoredBytes().end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(storageOffset + offset));
     }
     StreamData.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
     if (StreamData.Position() != StreamData.Size()) {

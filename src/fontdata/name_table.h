@@ -3,15 +3,16 @@
 // which own the name strings (nameID). Lookups by identity scan the whole list and return the last match;
 // the adding operations look first and reuse what they find, so only AddPlatform makes duplicates.
 //
-// Platforms 0 (Unicode) and 3 (Windows) store UTF-16BE, two bytes per character; every other platform one
-// byte per character. Windows encodings 3, 4 and 5 (PRC, Big5, Wansung) keep legacy double-byte text:
-// each code-page byte is one 16-bit unit when written; when read, a unit of 0x100 or above gives two
-// bytes and any other unit one.
+// Platforms 0 (Unicode) and 3 (Windows) store UTF-16BE, two bytes per character, except for the
+// Windows double-byte encodings; every other platform stores bytes in its encoding. Windows encodings 3,
+// 4 and 5 (PRC, Big5, Wansung) are written with each code-page byte as one 16-bit unit; that form and
+// the bytes as other tools write them are both read.
 //
 // Reading is bounded by the stream: a record that does not fit is not read, a string that would end past
-// the stream is skipped. Writing builds the whole table first and shares the storage of strings found
-// inside longer strings of the same width; a table that does not fit the 16-bit lengths and offsets of
-// format 0 is refused before a byte is written.
+// the stream is skipped. Strings are read in their encoding (see name_table_encodings.h), and the bytes
+// of one whose text does not write back to them are kept with it. Writing builds the whole table first
+// and shares the storage of strings found inside longer strings of the same width; a table that does not
+// fit the 16-bit lengths and offsets of format 0 is refused before a byte is written.
 //
 // The exchange with localised name lists (import, export, shared name IDs) and the quick font-information
 // fill are here too.
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,7 @@ namespace qm {
 class TStream;
 class TSingleNameList;
 class TGeneralFontInfoItem;
+class TNameTreeReadIndex;
 
 // The message of the writer's oversize error.
 inline constexpr std::u16string_view kNameTableTooLarge =
@@ -44,6 +47,18 @@ enum class TValidNameIds : uint8_t {
     vniPostScript,   // 256 and above, or 6
 };
 
+// The bytes a string was read as, kept when writing its text would not give them back (a byte the
+// encoding has no character for, an odd byte of UTF-16, what follows a NUL, a form other than the one
+// this system writes). The writer stores them in the text's place while the field holds the text they
+// were read as, under the platform, encoding and language they were read with.
+struct TNameStringBytes {
+    std::string Bytes;
+    std::u16string Text;
+    uint16_t PlatformID = 0;
+    uint16_t EncodingID = 0;
+    uint16_t LanguageID = 0;
+};
+
 class TNameField {
 public:
     TNameField() = default;
@@ -52,6 +67,7 @@ public:
 
     uint16_t NameID = 0;
     std::u16string NameString;
+    std::optional<TNameStringBytes> ReadBytes;
 };
 
 class TNameLanguageList {
@@ -81,6 +97,8 @@ public:
     uint16_t LanguageID = 0;
 
 private:
+    friend class TNameTreeReadIndex; // the reader appends what its own index has not found
+
     TObjectList<TNameField> fNameLanguageList;
 };
 
@@ -116,6 +134,8 @@ public:
     uint16_t PlatformSpecificEncodingID = 0;
 
 private:
+    friend class TNameTreeReadIndex;
+
     TObjectList<TNameLanguageList> fNameLanguageList;
 };
 
@@ -159,16 +179,19 @@ private:
     TObjectList<TNamePlatformList> fNamePlatformList;
 };
 
-// One name record while the table is written. NameString holds what is stored: UTF-16 code units for
-// platforms 0 and 3 (code-page bytes as units for Windows encodings 3 to 5), bytes as units 0 to 255
-// otherwise.
+// One name record while the table is written. StoredBytes are the bytes written; NameString holds them as
+// units: UTF-16 code units for platforms 0 and 3 (code-page bytes as units for Windows encodings 3 to 5),
+// bytes as units 0 to 255 otherwise and for a record made from bytes that do not pair into units.
 class TExtendedNameField {
 public:
     TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformSpecificEncodingID, uint16_t aLanguageID,
                        uint16_t aNameID, std::u16string aNameString);
+    TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformSpecificEncodingID, uint16_t aLanguageID,
+                       uint16_t aNameID, std::string aStoredBytes);
 
     const std::u16string& NameString() const { return FNameString; }
     void SetNameString(std::u16string aValue);
+    const std::string& StoredBytes() const { return FStoredBytes; }
     uint16_t PlatformID() const { return FPlatformID; }
     void SetPlatformID(uint16_t aValue);
     // 2 for platforms 0 and 3, else 1.
@@ -186,8 +209,10 @@ public:
 
 private:
     void UpdateStringLength();
+    void StoreUnits();
 
     std::u16string FNameString;
+    std::string FStoredBytes;
     uint16_t FPlatformID = 0;
 };
 
@@ -250,9 +275,12 @@ public:
     // Reads the table at the stream's position; the table ends with the stream. A stream that ends inside
     // the header raises FontException naming the field ("Failed to read 'name' header: count"); one that
     // ends inside a record stops the reading with a warning naming the record and the field; a string
-    // outside the table is skipped.
+    // outside the table is skipped. A record with the identity of an earlier one replaces its string,
+    // and a string whose bytes are not valid in its encoding keeps them, each with a warning naming
+    // the record.
     void LoadFromStream(TStream& StreamData) override;
-    // The same for name IDs 1, 2, 4, 6, 16 and 17 only, without the format warning.
+    // The same for name IDs 1, 2, 4, 6, 16 and 17 only, without the format, repeat and encoding
+    // warnings.
     void LoadFromStreamLight(TStream& StreamData);
     // Writes format 0 at the stream's position. Raises Exception kNameTableTooLarge, writing nothing,
     // when a length, an offset or the record count does not fit.

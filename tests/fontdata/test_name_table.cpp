@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <random>
 #include <sstream>
 #include <string>
@@ -111,6 +113,21 @@ int32_t FieldCount(const TTableName& t) {
         }
     }
     return n;
+}
+
+// Every name of the tree by its identity, as UTF-8.
+std::map<std::tuple<int, int, int, int>, std::string> NamesByIdentity(const TTableName& t) {
+    std::map<std::tuple<int, int, int, int>, std::string> names;
+    for (int32_t p = 0; p < t.PlatformCount(); ++p) {
+        const TNamePlatformList* platform = t.GetPlatforms(p);
+        for (int32_t l = 0; l < platform->Count(); ++l) {
+            for (const TNameField* field : platform->Get(l)->NameLanguageList()) {
+                names[{platform->PlatformID, platform->PlatformSpecificEncodingID, platform->Get(l)->LanguageID,
+                       field->NameID}] = Utf16ToUtf8(field->NameString);
+            }
+        }
+    }
+    return names;
 }
 
 std::string Hex(std::string_view bytes) {
@@ -438,7 +455,8 @@ TEST(TableName, ReaderBoundsRecordsAndStringsByTheTable) {
     ReadInto(t, good, true);
     EXPECT_EQ(WarningLines(), std::vector<std::string>{});
 
-    // Mutated tables never read outside the data.
+    // Mutated tables never read outside the data, and what they hold survives a save: loading the saved
+    // table gives every name back, and saving that gives the same bytes.
     std::mt19937 random(145);
     for (int round = 0; round < 2000; ++round) {
         Bytes b = good;
@@ -448,8 +466,14 @@ TEST(TableName, ReaderBoundsRecordsAndStringsByTheTable) {
         b.resize(6 + random() % (b.size() - 5));
         TTableName m(Tag("name"));
         ReadInto(m, b);
+        const Bytes saved = Written(m);
+        TTableName back(Tag("name"));
+        ReadInto(back, saved);
+        EXPECT_EQ(NamesByIdentity(back), NamesByIdentity(m)) << round;
+        EXPECT_EQ(Written(back), saved) << round;
         ReadInto(m, b, true);
     }
+    TWarningCollector::Clear();
 }
 
 TEST(TableName, FormatOneAndLightReading) {
@@ -723,4 +747,211 @@ TEST(TableNameOracle, WeReadFontToolsTables) {
             << n.platform << "," << n.encoding << " " << n.nameID;
     }
     EXPECT_EQ(NameOf(ours, 3, 1, 1033, 16), u"Quill Sans");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Strings in every encoding: the text fontTools reads, and the bytes written back
+
+namespace {
+
+std::string Bytes2Hex(const Bytes& b) {
+    return Hex(std::string(b.begin(), b.end()));
+}
+
+Bytes HexBytes(const std::string& hex) {
+    std::string s = Unhex(hex);
+    return Bytes(s.begin(), s.end());
+}
+
+std::string AllBytesFrom(int first) {
+    std::string hex;
+    for (int b = first; b < 256; ++b) {
+        hex += Hex(std::string(1, static_cast<char>(b)));
+    }
+    return hex;
+}
+
+// The strings of a table by record identity, as stored.
+std::map<std::tuple<int, int, int, int>, Bytes> StoredStrings(const Bytes& table) {
+    std::map<std::tuple<int, int, int, int>, Bytes> strings;
+    const size_t count = Word(table, 2);
+    const size_t storage = Word(table, 4);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 6 + 12 * i;
+        const size_t from = storage + Word(table, at + 10);
+        strings[{Word(table, at), Word(table, at + 2), Word(table, at + 4), Word(table, at + 6)}] =
+            Bytes(table.begin() + static_cast<std::ptrdiff_t>(from),
+                  table.begin() + static_cast<std::ptrdiff_t>(from + Word(table, at + 8)));
+    }
+    return strings;
+}
+
+struct EncodedCase {
+    uint16_t platform, encoding, language;
+    std::string hex;
+    // The bytes are not valid in the encoding: a warning, and the bytes kept.
+    bool invalid = false;
+    // fontTools' text of the bytes, set as a new string, is written as fontTools writes it (not so for
+    // the Windows double-byte encodings, which this system writes in its padded form).
+    bool textWritesBytes = true;
+};
+
+std::vector<EncodedCase> EncodedCases() {
+    return {
+        // Macintosh Roman, every byte; the two that used to be lost; a NUL and what follows it.
+        {1, 0, 0, AllBytesFrom(1)},
+        {1, 0, 0, "417ff042"},
+        {1, 0, 0, "410042", false, false},
+        // Roman-script languages with encodings of their own, and the other single-byte scripts.
+        {1, 0, 15, AllBytesFrom(0x80)},
+        {1, 0, 17, AllBytesFrom(0x80)},
+        {1, 0, 18, AllBytesFrom(0x80)},
+        {1, 0, 25, AllBytesFrom(0x80)},
+        {1, 0, 37, AllBytesFrom(0x80)},
+        {1, 6, 14, AllBytesFrom(0x80)},
+        {1, 7, 32, AllBytesFrom(0x80)},
+        {1, 29, 0, "fc976490"},
+        {1, 35, 17, "da9f7a656c"},
+        {1, 37, 15, "de9772dd7572"},
+        {1, 6, 14, "bfeddbe7e1"},
+        {1, 7, 32, "8ae8f0e8ebeb"},
+        // The Macintosh Far East scripts, with the bytes their base sets lack.
+        {1, 1, 11, "93fa967b8cea20415c7efdfeff"},
+        {1, 2, 19, "a4a4a4e520a145fdfeff"},
+        {1, 1, 11, "8041"},
+        {1, 2, 19, "8041"},
+        {1, 3, 23, "c7d1b1db20808182"},
+        {1, 25, 33, "d6d0cec420a0fdfe"},
+        // A script with no table here: its bytes stay.
+        {1, 4, 12, AllBytesFrom(0x80), false, false},
+        // Windows double-byte encodings as other tools write them, and in this system's padded form.
+        {3, 2, 1041, "466f6e742093fa967b8cea5c7e"},
+        {3, 3, 2052, "466f6e7420d6d0cec4", false, false},
+        {3, 3, 2052, "d6d0cec4", false, false},
+        {3, 3, 2052, "00d600d000ce00c4", false, false},
+        {3, 4, 1028, "466f6e7420a4a4a4e5", false, false},
+        {3, 4, 1028, "a145a4a4", false, false},
+        {3, 5, 1042, "c7d1b1b9beee20466f6e74", false, false},
+        {3, 6, 1042, "d0658b69205c8441"},
+        // ISO: UTF-16, ASCII, Latin-1.
+        {2, 1, 0, "00410062"},
+        {2, 0, 0, "4162"},
+        {2, 2, 0, AllBytesFrom(0xA0)},
+        // UTF-16 repaired as fontTools repairs it: a zero last byte, a lost first zero, UTF-16 twice over.
+        {3, 1, 1033, "004100"},
+        {3, 1, 1033, "4100420043"},
+        {3, 1, 1033, "0000004100000042"},
+        {0, 3, 0, "d83dde00"},
+        // Bytes that no encoding reads.
+        {3, 3, 2052, "4142d6", true, false},
+        {3, 2, 1041, "4181", true, false},
+        {1, 1, 11, "41a0fd82", true, false},
+        {3, 1, 1033, "00410042ff", true, false},
+    };
+}
+
+// Prints each record's identity, fontTools' text of it and the bytes fontTools writes that text (up to a
+// NUL) as; "error" when fontTools cannot decode it.
+const char* const kNameTextOracle = R"PY(
+import os, sys
+from fontTools.ttLib.tables._n_a_m_e import table__n_a_m_e
+t = table__n_a_m_e()
+t.decompile(open(os.path.join(sys.argv[1], "t.bin"), "rb").read(), None)
+for r in t.names:
+    try:
+        text = r.toUnicode()
+        written = text.split("\0")[0].encode(r.getEncoding()).hex() or "-"
+        text = text.encode("utf-8").hex() or "-"
+    except UnicodeError:
+        text = written = "error"
+    print("%d %d %d %d %s %s" % (r.platformID, r.platEncID, r.langID, r.nameID, text, written))
+)PY";
+
+} // namespace
+
+TEST(TableNameOracle, StringsReadAsFontToolsReadsThemAndKeepTheirBytes) {
+    const std::vector<EncodedCase> cases = EncodedCases();
+    std::vector<RawRecord> records;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        records.push_back({cases[i].platform, cases[i].encoding, cases[i].language,
+                           static_cast<uint16_t>(i + 1), HexBytes(cases[i].hex)});
+    }
+    const Bytes table = RawTable(records);
+    std::vector<std::string> answers = RunOracle(kNameTextOracle, [&](const std::filesystem::path& dir) {
+        std::ofstream out(dir / "t.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
+    });
+    ASSERT_EQ(answers.size(), cases.size());
+
+    TWarningCollector::Clear();
+    TTableName ours(Tag("name"));
+    ReadInto(ours, table);
+    std::vector<std::string> expectedWarnings;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const EncodedCase& c = cases[i];
+        const auto id = static_cast<uint16_t>(i + 1);
+        const std::string label = std::to_string(c.platform) + "," + std::to_string(c.encoding) + "," +
+                                  std::to_string(c.language) + " " + c.hex;
+        std::istringstream in(answers[i]);
+        int p, e, l, n;
+        std::string text, written;
+        in >> p >> e >> l >> n >> text >> written;
+        ASSERT_EQ(n, id) << answers[i];
+        if (c.invalid) {
+            expectedWarnings.push_back(
+                "(Warning level: medium) 'name' record " + std::to_string(i) + " (platform " +
+                std::to_string(c.platform) + ", encoding " + std::to_string(c.encoding) + ", language " +
+                std::to_string(c.language) + ", name " + std::to_string(id) +
+                ") is not valid in its encoding; its bytes are kept as they are");
+            EXPECT_EQ(text, "error") << label;
+            continue;
+        }
+        if (text == "error") {
+            continue; // fontTools reads no text (this system's padded form, a script it does not know)
+        }
+        // fontTools keeps what follows a NUL; the tree's strings end at it.
+        std::u16string judged = Utf8ToUtf16(Unhex(text));
+        judged = judged.substr(0, std::min(judged.find(u'\0'), judged.size()));
+        const std::u16string read = NameOf(ours, c.platform, c.encoding, c.language, id);
+        EXPECT_EQ(Utf16ToUtf8(read), Utf16ToUtf8(judged)) << label;
+        if (c.textWritesBytes) {
+            TTableName fresh(Tag("name"));
+            fresh.SetNameString(c.platform, c.encoding, c.language, id, judged);
+            EXPECT_EQ(Bytes2Hex(StoredStrings(Written(fresh)).begin()->second), written) << label;
+        }
+    }
+    EXPECT_EQ(WarningLines(), expectedWarnings);
+
+    // Load, save, load, save: every string keeps its bytes, and the two saves agree.
+    const Bytes saved = Written(ours);
+    const auto strings = StoredStrings(saved);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const EncodedCase& c = cases[i];
+        const auto found = strings.find({c.platform, c.encoding, c.language, static_cast<int>(i + 1)});
+        ASSERT_NE(found, strings.end()) << c.hex;
+        EXPECT_EQ(Bytes2Hex(found->second), c.hex) << c.platform << "," << c.encoding;
+    }
+    TTableName again(Tag("name"));
+    ReadInto(again, saved);
+    EXPECT_EQ(Written(again), saved);
+}
+
+TEST(TableName, RepeatedRecordsKeepTheLastWithAWarning) {
+    Bytes table = RawTable({{3, 1, 1033, 1, Utf16Be(u"First")},
+                            {3, 1, 1033, 2, Utf16Be(u"Bold")},
+                            {3, 1, 1033, 1, Utf16Be(u"Last")}});
+    TWarningCollector::Clear();
+    TTableName t(Tag("name"));
+    ReadInto(t, table);
+    EXPECT_EQ(NameOf(t, 3, 1, 1033, 1), u"Last");
+    ASSERT_EQ(FieldCount(t), 2);
+    EXPECT_EQ(t.GetPlatform(3, 1)->Get(0)->Get(0)->NameID, 1) << "the field keeps its place";
+    EXPECT_EQ(WarningLines(), (std::vector<std::string>{
+                                  "(Warning level: low) 'name' record 2 (platform 3, encoding 1, language "
+                                  "1033, name 1) repeats record 0; the later one is kept"}));
+    TWarningCollector::Clear();
+    TTableName light(Tag("name"));
+    ReadInto(light, table, true);
+    EXPECT_EQ(NameOf(light, 3, 1, 1033, 1), u"Last");
+    EXPECT_EQ(WarningLines(), std::vector<std::string>{});
 }
