@@ -94,7 +94,7 @@ public:
         int64_t Record;
     };
 
-    explicit TNameTreeReadIndex(TNameList& names) : fNames(names) {}
+    TNameTreeReadIndex(TNameList& names, size_t recordCount) : fNames(names) { fFields.reserve(recordCount); }
 
     TNamePlatformList* Platform(uint16_t platformID, uint16_t encodingID) {
         TNamePlatformList*& platform = fPlatforms[uint32_t{platformID} << 16 | encodingID];
@@ -165,10 +165,16 @@ void ReadNameRecordString(TNameTreeReadIndex& index, const TNameTableRecord& rec
     } else {
         field = index.AppendField(record, recordIndex);
     }
-    field->NameString = CutAtFirstNul(decoded.Text);
+    const size_t nul = decoded.Text.find(u'\0');
+    const bool cut = nul != std::u16string::npos;
+    if (cut) {
+        decoded.Text.resize(nul);
+    }
+    field->NameString = std::move(decoded.Text);
     field->ReadBytes.reset();
-    if (EncodeNameStringText(record.platformID, record.encodingID, record.languageID, field->NameString) !=
-        bytes) {
+    if ((cut || !decoded.WritesBack) &&
+        EncodeNameStringText(record.platformID, record.encodingID, record.languageID, field->NameString) !=
+            bytes) {
         field->ReadBytes = TNameStringBytes{std::move(bytes), field->NameString, record.platformID,
                                             record.encodingID, record.languageID};
     }
@@ -543,7 +549,7 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
         TWarningCollector::AddFmt(u"(Warning level: low) FormatSelector is supposed to be zero but is %d",
                                   {static_cast<int>(header.version)});
     }
-    TNameTreeReadIndex index(*fNameList);
+    TNameTreeReadIndex index(*fNameList, header.count);
     for (int64_t i = 0; i < header.count; ++i) {
         StreamData.SetPosition(start + kNameTableHeaderSize + kNameTableRecordSize * i);
         TNameTableRecord record;

@@ -621,6 +621,7 @@ TNameStringText DecodeUtf16Be(std::string_view bytes) {
     }
     TNameStringText result;
     result.Valid = bytes.size() % 2 == 0;
+    result.WritesBack = repaired.empty();
     result.Text.resize(bytes.size() / 2);
     for (size_t i = 0; i < result.Text.size(); ++i) {
         result.Text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) << 8 |
@@ -693,6 +694,7 @@ TNameStringText DecodeBeforeRepairs(uint16_t platformID, uint16_t encodingID, ui
     if (platformID == 1) {
         if (const TSingleByteScript* script = MacSingleByteScript(encodingID, languageID)) {
             script->Decode(bytes, result.Text);
+            result.WritesBack = true;
         } else {
             result.Valid = DecodeDoubleByteSet(bytes, *MacDoubleByteSet(encodingID), result.Text);
         }
@@ -724,6 +726,7 @@ TNameStringText DecodeNameStringBytes(uint16_t platformID, uint16_t encodingID, 
             narrowed += result.Text[i];
         }
         result.Text = std::move(narrowed);
+        result.WritesBack = false;
     }
     return result;
 }

@@ -15,6 +15,8 @@ struct TNameStringText {
     std::u16string Text;
     // False when the bytes are not valid in the encoding: Text is then a best reading of them.
     bool Valid = true;
+    // Known to write back as the bytes it was read from (false: unknown until written).
+    bool WritesBack = false;
 };
 
 TNameStringText DecodeNameStringBytes(uint16_t platformID, uint16_t encodingID, uint16_t languageID,
