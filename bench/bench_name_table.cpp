@@ -131,11 +131,12 @@ double FontToolsSecondsPerPass(const std::vector<Bytes>& tables) {
     std::filesystem::create_directory(dir / "tables");
     for (size_t i = 0; i < tables.size(); ++i) {
         std::ofstream out(dir / "tables" / ("t" + std::to_string(100000 + i) + ".bin"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(tables[i].data()), static_cast<std::streamsize>(tables[i].size()));
+        out.write(reinterpret_cast<const char*>(tables[i].data()),
+                  static_cast<std::streamsize>(tables[i].size()));
     }
     { std::ofstream(dir / "reading.py") << kFontToolsNameReading; }
-    const std::string command = std::string("\"") + QM_PYTHON + "\" \"" + (dir / "reading.py").string() + "\" \"" +
-                                (dir / "tables").string() + "\"";
+    const std::string command = std::string("\"") + QM_PYTHON + "\" \"" + (dir / "reading.py").string() +
+                                "\" \"" + (dir / "tables").string() + "\"";
     double seconds = 0;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char line[64] = {};

@@ -287,7 +287,8 @@ bool EncodeCharsetCharacter(char32_t codePoint, const char* charset, std::string
     AppendCodePoint(text, codePoint);
     TIconvHandle cd(charset, "UTF-16LE");
     std::string encoded;
-    if (!cd.Valid() || !ConvertWithIconv(cd.Handle(), Utf16ToCodePageBytes(text), encoded, TInvalidInputRule::Fail) ||
+    if (!cd.Valid() ||
+        !ConvertWithIconv(cd.Handle(), Utf16ToCodePageBytes(text), encoded, TInvalidInputRule::Fail) ||
         encoded.empty()) {
         return false;
     }

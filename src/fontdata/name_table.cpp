@@ -154,11 +154,12 @@ void ReadNameRecordString(TNameTreeReadIndex& index, const TNameTableRecord& rec
     TNameField* field = nullptr;
     if (TNameTreeReadIndex::TFoundField* found = index.Field(record)) {
         if (aWarn) {
-            LogFontWarningFmt(u"(Warning level: low) 'name' record %d (platform %d, encoding %d, language %d, "
-                              u"name %d) repeats record %d; the later one is kept",
-                              {static_cast<int>(recordIndex), static_cast<int>(record.platformID),
-                               static_cast<int>(record.encodingID), static_cast<int>(record.languageID),
-                               static_cast<int>(record.nameID), static_cast<int>(found->Record)});
+            LogFontWarningFmt(
+                u"(Warning level: low) 'name' record %d (platform %d, encoding %d, language %d, "
+                u"name %d) repeats record %d; the later one is kept",
+                {static_cast<int>(recordIndex), static_cast<int>(record.platformID),
+                 static_cast<int>(record.encodingID), static_cast<int>(record.languageID),
+                 static_cast<int>(record.nameID), static_cast<int>(found->Record)});
         }
         found->Record = recordIndex;
         field = found->Field;
@@ -172,9 +173,8 @@ void ReadNameRecordString(TNameTreeReadIndex& index, const TNameTableRecord& rec
     }
     field->NameString = std::move(decoded.Text);
     field->ReadBytes.reset();
-    if ((cut || !decoded.WritesBack) &&
-        EncodeNameStringText(record.platformID, record.encodingID, record.languageID, field->NameString) !=
-            bytes) {
+    if ((cut || !decoded.WritesBack) && EncodeNameStringText(record.platformID, record.encodingID,
+                                                             record.languageID, field->NameString) != bytes) {
         field->ReadBytes = TNameStringBytes{std::move(bytes), field->NameString, record.platformID,
                                             record.encodingID, record.languageID};
     }

@@ -180,8 +180,8 @@ private:
 };
 
 // One name record while the table is written. StoredBytes are the bytes written; NameString holds them as
-// units: UTF-16 code units for platforms 0 and 3 (code-page bytes as units for Windows encodings 3 to 5),
-// bytes as units 0 to 255 otherwise and for a record made from bytes that do not pair into units.
+// units: for platforms 0 and 3 each two bytes one unit (UTF-16 code units; code-page bytes as units for
+// Windows encodings 3 to 5), else each byte one unit 0 to 255, as for an odd count of bytes.
 class TExtendedNameField {
 public:
     TExtendedNameField(uint16_t aPlatformID, uint16_t aPlatformSpecificEncodingID, uint16_t aLanguageID,

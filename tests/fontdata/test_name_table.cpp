@@ -18,10 +18,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace qm;
@@ -122,8 +122,8 @@ std::map<std::tuple<int, int, int, int>, std::string> NamesByIdentity(const TTab
         const TNamePlatformList* platform = t.GetPlatforms(p);
         for (int32_t l = 0; l < platform->Count(); ++l) {
             for (const TNameField* field : platform->Get(l)->NameLanguageList()) {
-                names[{platform->PlatformID, platform->PlatformSpecificEncodingID, platform->Get(l)->LanguageID,
-                       field->NameID}] = Utf16ToUtf8(field->NameString);
+                names[{platform->PlatformID, platform->PlatformSpecificEncodingID,
+                       platform->Get(l)->LanguageID, field->NameID}] = Utf16ToUtf8(field->NameString);
             }
         }
     }
@@ -898,11 +898,11 @@ TEST(TableNameOracle, StringsReadAsFontToolsReadsThemAndKeepTheirBytes) {
         in >> p >> e >> l >> n >> text >> written;
         ASSERT_EQ(n, id) << answers[i];
         if (c.invalid) {
-            expectedWarnings.push_back(
-                "(Warning level: medium) 'name' record " + std::to_string(i) + " (platform " +
-                std::to_string(c.platform) + ", encoding " + std::to_string(c.encoding) + ", language " +
-                std::to_string(c.language) + ", name " + std::to_string(id) +
-                ") is not valid in its encoding; its bytes are kept as they are");
+            expectedWarnings.push_back("(Warning level: medium) 'name' record " + std::to_string(i) +
+                                       " (platform " + std::to_string(c.platform) + ", encoding " +
+                                       std::to_string(c.encoding) + ", language " +
+                                       std::to_string(c.language) + ", name " + std::to_string(id) +
+                                       ") is not valid in its encoding; its bytes are kept as they are");
             EXPECT_EQ(text, "error") << label;
             continue;
         }
@@ -954,4 +954,40 @@ TEST(TableName, RepeatedRecordsKeepTheLastWithAWarning) {
     ReadInto(light, table, true);
     EXPECT_EQ(NameOf(light, 3, 1, 1033, 1), u"Last");
     EXPECT_EQ(WarningLines(), std::vector<std::string>{});
+}
+
+TEST(TableName, ReaderBuildsTheTreeTheTreeOperationsBuild) {
+    // Records in no order, with repeats: the tree is the one SetNameString gives for them in file order.
+    std::mt19937 random(7);
+    std::vector<RawRecord> records;
+    TTableName expected(Tag("name"));
+    for (int i = 0; i < 400; ++i) {
+        const auto platform = static_cast<uint16_t>(random() % 2 ? 3 : 1);
+        const auto encoding = static_cast<uint16_t>(platform == 3 ? 1 + random() % 2 * 9 : 0);
+        const auto language = static_cast<uint16_t>(random() % 5);
+        const auto nameID = static_cast<uint16_t>(random() % 30);
+        const std::u16string text = u"n" + IntToStr(i);
+        records.push_back({platform, encoding, language, nameID,
+                           platform == 3 ? Utf16Be(text) : Bytes(text.begin(), text.end())});
+        expected.SetNameString(platform, encoding, language, nameID, text);
+    }
+    TTableName read(Tag("name"));
+    ReadInto(read, RawTable(records));
+    TWarningCollector::Clear();
+    auto layout = [](const TTableName& t) {
+        std::vector<std::string> lines;
+        for (int32_t p = 0; p < t.PlatformCount(); ++p) {
+            const TNamePlatformList* platform = t.GetPlatforms(p);
+            for (int32_t l = 0; l < platform->Count(); ++l) {
+                for (const TNameField* field : platform->Get(l)->NameLanguageList()) {
+                    lines.push_back(std::to_string(platform->PlatformID) + " " +
+                                    std::to_string(platform->PlatformSpecificEncodingID) + " " +
+                                    std::to_string(platform->Get(l)->LanguageID) + " " +
+                                    std::to_string(field->NameID) + " " + Utf16ToUtf8(field->NameString));
+                }
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(layout(read), layout(expected));
 }
