@@ -1,5 +1,7 @@
 #include "fontdata/mirroring_pairs.h"
 
+#include "fontdata/font_vocabulary.h"
+
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 

@@ -4,13 +4,11 @@
 // records that fit in the table (up to the first that does not, or to the language-tag records of
 // format 1), whose string lies inside the table; of two records with the same four IDs, the later one.
 // The written table must hold exactly those names, each with the bytes it had, as far as the model
-// keeps them: a UTF-16 string loses an odd last byte, and every string ends at its first NUL. Read
-// again, every name must have the text it had, and a second save must write the same bytes. The light
-// reader must give the font-identifying names only, with the same texts.
+// keeps them (see KeepsBytes). Read again, every name must have the text it had, and a second save must
+// write the same bytes. The light reader must give the font-identifying names only, with the same texts.
 //
-// Not yet kept byte for byte, and so left out of the byte and text comparisons (not out of the rest):
-// the encodings that IsNameEncodingNotYetKept names. Inputs that show these losses are kept under
-// corpus/pending/name_table/.
+// The inputs that once showed lost bytes (Mac Roman 0x7F and 0xF0, Windows PRC and Big5 strings that mix
+// single-byte and double-byte characters) are part of the corpus.
 //
 // A finding is a broken round trip or an exception other than the reader's FontException for a header
 // that does not fit and the writer's kNameTableTooLarge.
@@ -36,11 +34,9 @@ namespace name_table {
 // (platformID, encodingID, languageID, nameID)
 using TNameKey = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>;
 
-// Macintosh strings (Mac Roman bytes such as 0x7F and 0xF0 that the writer does not map back) and the
-// Windows encodings 3 to 5 (PRC, Big5, Wansung: a string that mixes single-byte and double-byte
-// characters reads as empty). Their bytes do not all come back.
-inline bool IsNameEncodingNotYetKept(uint16_t platformID, uint16_t encodingID) {
-    return platformID == 1 || (platformID == 3 && encodingID >= 3 && encodingID <= 5);
+// Every encoding keeps its bytes; a name whose bytes would not come back keeps them as read.
+inline bool IsNameEncodingNotYetKept(uint16_t, uint16_t) {
+    return false;
 }
 
 inline bool IsNameEncodingNotYetKept(const TNameKey& key) {
@@ -82,20 +78,24 @@ inline bool ReadableNames(const std::vector<uint8_t>& table, std::map<TNameKey, 
     return true;
 }
 
-// The bytes a name keeps: UTF-16 strings whole units up to the first NUL unit, others up to the first
-// NUL byte.
-inline std::string KeptBytes(const TNameKey& key, const std::string& bytes) {
-    if (std::get<0>(key) == 0 || std::get<0>(key) == 3) {
-        std::string kept;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            if (bytes[i] == 0 && bytes[i + 1] == 0) {
-                break;
-            }
-            kept.append(bytes, i, 2);
-        }
-        return kept;
+// The bytes a name keeps: a name read and not edited is written back with the bytes it was read from,
+// except that a UTF-16 string (Unicode, ISO 10646 and Windows platforms) may come back as its whole units up to the
+// first NUL unit where those give the same text.
+inline bool KeepsBytes(const TNameKey& key, const std::string& read, const std::string& written) {
+    if (written == read) {
+        return true;
     }
-    return bytes.substr(0, bytes.find('\0'));
+    if (std::get<0>(key) != 0 && std::get<0>(key) != 3 && !(std::get<0>(key) == 2 && std::get<1>(key) == 1)) {
+        return false;
+    }
+    std::string units;
+    for (size_t i = 0; i + 1 < read.size(); i += 2) {
+        if (read[i] == 0 && read[i + 1] == 0) {
+            break;
+        }
+        units.append(read, i, 2);
+    }
+    return written == units;
 }
 
 inline std::map<TNameKey, std::u16string> TextsOf(const TTableName& table) {
@@ -148,7 +148,7 @@ inline std::string CheckSavedNames(const std::vector<uint8_t>& input, const std:
         if (found == written.end()) {
             return "the name " + KeyText(key) + " was not saved";
         }
-        if (!IsNameEncodingNotYetKept(key) && found->second != KeptBytes(key, bytes)) {
+        if (!IsNameEncodingNotYetKept(key) && !KeepsBytes(key, bytes, found->second)) {
             return "the name " + KeyText(key) + " was saved with other bytes";
         }
     }
