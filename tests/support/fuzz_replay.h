@@ -167,8 +167,11 @@ inline void FuzzReplayMutate(std::vector<uint8_t>& aInput, std::mt19937& aRandom
     }
 }
 
-// Inputs from a fixed seed for aDuration: three of four mutate a corpus file, the fourth is plain random
-// bytes. Stops after three failures.
+// Inputs from a fixed seed for aDuration, and never fewer than kFuzzReplayMinimumSeeded (a slow machine or
+// a sanitizer build still runs the same first inputs): three of four mutate a corpus file, the fourth is
+// plain random bytes. Stops after three failures.
+inline constexpr int kFuzzReplayMinimumSeeded = 20;
+
 inline void FuzzReplaySeeded(const TFuzzTarget& aTarget, uint32_t aSeed,
                              TFuzzReplayClock::duration aDuration) {
     const auto corpus = FuzzLoadCorpus(aTarget.Name);
@@ -176,7 +179,7 @@ inline void FuzzReplaySeeded(const TFuzzTarget& aTarget, uint32_t aSeed,
     const auto stop = TFuzzReplayClock::now() + aDuration;
     int runs = 0;
     int failures = 0;
-    while (TFuzzReplayClock::now() < stop && failures < 3) {
+    while ((runs < kFuzzReplayMinimumSeeded || TFuzzReplayClock::now() < stop) && failures < 3) {
         std::vector<uint8_t> input;
         if (corpus.empty() || runs % 4 == 3) {
             input.resize(random() % std::min<size_t>(aTarget.MaxLength + 1, 512));
