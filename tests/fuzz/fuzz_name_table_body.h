@@ -34,15 +34,6 @@ namespace name_table {
 // (platformID, encodingID, languageID, nameID)
 using TNameKey = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>;
 
-// Every encoding keeps its bytes; a name whose bytes would not come back keeps them as read.
-inline bool IsNameEncodingNotYetKept(uint16_t, uint16_t) {
-    return false;
-}
-
-inline bool IsNameEncodingNotYetKept(const TNameKey& key) {
-    return IsNameEncodingNotYetKept(std::get<0>(key), std::get<1>(key));
-}
-
 inline uint16_t LoadBE16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
@@ -148,7 +139,7 @@ inline std::string CheckSavedNames(const std::vector<uint8_t>& input, const std:
         if (found == written.end()) {
             return "the name " + KeyText(key) + " was not saved";
         }
-        if (!IsNameEncodingNotYetKept(key) && !KeepsBytes(key, bytes, found->second)) {
+        if (!KeepsBytes(key, bytes, found->second)) {
             return "the name " + KeyText(key) + " was saved with other bytes";
         }
     }
@@ -165,7 +156,7 @@ inline std::string CheckTexts(const std::map<TNameKey, std::u16string>& expected
         if (e == expected.end()) {
             return "the name " + KeyText(key) + " appeared";
         }
-        if (!IsNameEncodingNotYetKept(key) && e->second != text) {
+        if (e->second != text) {
             return "the name " + KeyText(key) + " has another text";
         }
     }
@@ -175,8 +166,7 @@ inline std::string CheckTexts(const std::map<TNameKey, std::u16string>& expected
     return {};
 }
 
-// The two saves agree byte for byte, or, where names of the encodings not yet kept may have changed,
-// record for record in everything but those names' bytes.
+// The two saves agree byte for byte, or at least name for name with the same bytes.
 inline std::string CheckSecondSave(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
     if (first == second) {
         return {};
@@ -185,12 +175,7 @@ inline std::string CheckSecondSave(const std::vector<uint8_t>& first, const std:
     std::map<TNameKey, std::string> b;
     ReadableNames(first, a);
     ReadableNames(second, b);
-    bool onlyNotYetKept = a.size() == b.size();
-    for (auto i = a.begin(), j = b.begin(); onlyNotYetKept && i != a.end(); ++i, ++j) {
-        onlyNotYetKept =
-            i->first == j->first && (i->second == j->second || IsNameEncodingNotYetKept(i->first));
-    }
-    return onlyNotYetKept ? std::string() : "a second save differs from the first";
+    return a == b ? std::string() : "a second save differs from the first";
 }
 
 inline std::string CheckLight(const std::vector<uint8_t>& input,
