@@ -320,13 +320,19 @@ void TVariationAxes::SetLocation(TDSLocation& aLocation, const TBaseLayer& aBase
     aLocation.Clear();
     const bool isMaster = LayerIsMasterForAxes(aBaseLayer);
     aLocation.SetName(isMaster ? aBaseLayer.Name() : std::u16string());
-    static const TVarTuple noTuple;
-    const TVarTuple* tuple = aBaseLayer.Tuple() != nullptr ? aBaseLayer.Tuple() : &noTuple;
+    // A master's own design coordinates; the metrics bound to a master count as masters but hold only
+    // its tuple.
+    const auto* master = isMaster ? dynamic_cast<const TFontMaster*>(&aBaseLayer) : nullptr;
+    const TVarTuple* tuple = aBaseLayer.Tuple();
     for (const TVariationAxis* axis : *this) {
-        if (axis->axisUsed) {
-            const double value = axis->NormalizedToDesignSpace((*tuple)[axis->LocationIndex()], false);
-            aLocation.AddAxisValue(axis->AxisTag, value, TLocationUnit::luDesign, TPositionSpecifier::psNone);
+        if (!axis->axisUsed) {
+            continue;
         }
+        const int32_t k = axis->LocationIndex();
+        const double value = master != nullptr && master->Coordinates() != nullptr
+                                 ? (*master->Coordinates())[k]
+                                 : axis->NormalizedToDesignSpace((*tuple)[k], false);
+        aLocation.AddAxisValue(axis->AxisTag, value, TLocationUnit::luDesign, TPositionSpecifier::psNone);
     }
 }
 

@@ -208,11 +208,16 @@ TEST(VariationAxes, SetLocationAndDisplayNameOfLayers) {
     EXPECT_EQ(location.AxisValues(0)->UnitType, TLocationUnit::luDesign);
     EXPECT_EQ(axes.DisplayName(layer), u"wght 650");
 
+    // A master gives its own design coordinates and its name.
     TFontMaster master(nullptr);
+    master.SetName(u"Light");
     master.Tuple()->Add(-1);
+    master.Coordinates()->Add(120);
     axes.SetLocation(location, master);
+    EXPECT_EQ(location.Name(), u"Light");
     ASSERT_EQ(location.Count(), 1);
-    EXPECT_EQ(location.AxisValues(0)->Value, 100);
+    EXPECT_EQ(location.AxisValues(0)->Value, 120);
+    EXPECT_EQ(axes.DisplayName(master), u"Light");
 }
 
 TEST(VariationAxes, NamingAndCombinedProperties) {
