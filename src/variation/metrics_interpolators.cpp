@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -46,8 +47,15 @@ int32_t InterpolatedMetricDifference(int32_t aMinuend, int32_t aSubtrahend) {
     return ClampInterpolatedMetric(static_cast<int64_t>(aMinuend) - aSubtrahend);
 }
 
+// Beyond 2^31 a single is a whole number already, so only smaller sums need rounding; a sum that is not
+// a number raises RoundToInt's range error.
 int32_t InterpolatedMetricPlusSum(int32_t aValue, float aSum) {
-    return ClampInterpolatedMetric(static_cast<int64_t>(aValue) + RoundToInt(aSum));
+    const double sum = aSum;
+    constexpr double kRoundedRange = 2147483648.0;
+    const int64_t addend = std::fabs(sum) < kRoundedRange || std::isnan(sum)
+                               ? RoundToInt(sum)
+                               : static_cast<int64_t>(std::clamp(sum, -2 * kRoundedRange, 2 * kRoundedRange));
+    return ClampInterpolatedMetric(static_cast<int64_t>(aValue) + addend);
 }
 
 // Adds s times every delta to the single-precision sums, one rounding to single per step.

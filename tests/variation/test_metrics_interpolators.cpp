@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -232,6 +233,31 @@ TEST(MetricsInterpolators, HeadersOfMastersAtEqualDistanceKeepListOrder) {
     EXPECT_EQ(headers[1]->fPeakTuple.Vector(), (std::vector<double>{1, 0, 0}));
     EXPECT_EQ(headers[2]->fPeakTuple.Vector(), (std::vector<double>{0, -1, 0}));
     EXPECT_EQ(headers[3]->fPeakTuple.Vector(), (std::vector<double>{0, 1, 0}));
+}
+
+TEST(MetricsInterpolators, DifferencesAndSumsBeyondThe32BitRangeStopAtItsEnds) {
+    // Only damaged project data holds such values; they must not wrap around.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    MetricsFont font(1);
+    font.Default()->Metrics()->f_hasc = 0;
+    font.Default()->Metrics()->f_hdsc = kMin;
+    TFontMaster* full = font.Add({1});
+    full->Metrics()->f_hasc = kMax;
+    full->Metrics()->f_hdsc = kMax;
+    font.Add({-1})->Metrics()->f_hasc = kMin;
+    auto interpolator = font.Prepared();
+    ASSERT_EQ(interpolator->FontMetricsHeaders()->Count(), 2);
+    const TFontMetricsHeader* plus = interpolator->FontMetricsHeaders()->Items(0);
+    if (plus->fPeakTuple[0] < 0) {
+        plus = interpolator->FontMetricsHeaders()->Items(1);
+    }
+    EXPECT_EQ(plus->Delta(1), kMax); // kMax - kMin does not fit
+    EXPECT_EQ(AscenderAt(*interpolator, {1}), kMax);
+    EXPECT_EQ(AscenderAt(*interpolator, {1.5}), kMax);
+    EXPECT_EQ(AscenderAt(*interpolator, {-1}), kMin);
+    EXPECT_EQ(AscenderAt(*interpolator, {-2}), kMin);
+    EXPECT_EQ(AscenderAt(*interpolator, {0.5}), 1073741824);
 }
 
 TEST(MetricsInterpolators, NoMastersLeaveTheInstanceAtItsValues) {
