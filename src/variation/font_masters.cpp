@@ -603,11 +603,18 @@ void TFontMasters::LoadFromProjectStream(TStream& aStream) {
         throw EReadError(Format(u"Master list: a master count of %d does not fit the data left", {count}));
     }
     ClearFull();
-    for (int32_t i = 0; i < count; ++i) {
-        auto master = std::make_unique<TFontMaster>(this);
-        TFontMaster* current = master.get();
-        Add(std::move(master));
-        current->LoadFromProjectStream(aStream, version);
+    try {
+        for (int32_t i = 0; i < count; ++i) {
+            auto master = std::make_unique<TFontMaster>(this);
+            TFontMaster* current = master.get();
+            Add(std::move(master));
+            current->LoadFromProjectStream(aStream, version);
+        }
+    } catch (...) {
+        // What was read stays, but never with an intermediate or missing default master.
+        RebuildIds();
+        SettleDefaultMasterAfterLoad();
+        throw;
     }
     RebuildIds();
     SettleDefaultMasterAfterLoad();
