@@ -55,8 +55,8 @@ public:
 class TFontMetricsExHeader : public TVarSingleHeader {
     QM_CLASS(TFontMetricsExHeader, TVarSingleHeader)
 public:
-    TFontMetricsExHeader(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple, const TVarTuple& aEndTuple,
-                         TVariationAxes* aVariationAxes);
+    TFontMetricsExHeader(const TVarTuple& aStartTuple, const TVarTuple& aPeakTuple,
+                         const TVarTuple& aEndTuple, TVariationAxes* aVariationAxes);
     ~TFontMetricsExHeader() override;
 
     void Apply(TSingleList& aDoubleList, const TVarTuple& aTuple, bool aAllowExtrapolation) const;
@@ -86,7 +86,8 @@ public:
 
     // The master list's default master.
     TFontMaster* GetDefaultMaster() override;
-    void AddMasterDeltas(TBaseLayer* aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
+    void AddMasterDeltas(TBaseLayer* aMaster, const TVarTuple& aStartTuple,
+                         const TVarTuple& aEndTuple) override;
     // Every enabled primary master, in list order.
     void CollectMasters() override;
     void CombineHeaders() override;
@@ -111,7 +112,8 @@ public:
     ~TFontMetricsExInterpolator() override;
 
     TFontMaster* GetDefaultMaster() override;
-    void AddMasterDeltas(TBaseLayer* aMaster, const TVarTuple& aStartTuple, const TVarTuple& aEndTuple) override;
+    void AddMasterDeltas(TBaseLayer* aMaster, const TVarTuple& aStartTuple,
+                         const TVarTuple& aEndTuple) override;
     void CollectMasters() override;
     void CombineHeaders() override;
 
