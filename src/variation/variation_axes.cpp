@@ -1,0 +1,7 @@
+#include "variation/variation_axes.h"
+
+namespace qm {
+
+TVariationAxes::~TVariationAxes() = default;
+
+} // namespace qm
