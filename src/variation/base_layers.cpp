@@ -50,7 +50,7 @@ TMetricsExtended::~TMetricsExtended() = default;
 // TFontMaster
 
 TFontMaster::TFontMaster(TFontMasters* aOwner)
-    : fOwner(aOwner), fTuple(std::make_unique<TVarTuple>()),
+    : fOwner(aOwner), fTuple(std::make_unique<TVarTuple>()), fCoordinates(std::make_unique<TVarCoordinates>()),
       fMetrics(std::make_unique<TVariationMetricsPrimary>(this)),
       fMetricsEx(std::make_unique<TVariationMetricsExPrimary>(this)) {}
 

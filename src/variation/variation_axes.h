@@ -78,7 +78,8 @@ public:
     // Design coordinates to a normalised tuple.
     void SetTuple(TVarTuple& aTuple, const TVarCoordinates& aCoordinates) const;
     // A normalised tuple to design coordinates.
-    void SetCoordinates(TVarCoordinates& aCoordinates, const TVarTuple& aTuple, bool aAllowExtrapolation) const;
+    void SetCoordinates(TVarCoordinates& aCoordinates, const TVarTuple& aTuple,
+                        bool aAllowExtrapolation) const;
     void UserToDesignSpace(const TVarCoordinates& aCoordinatesUser, TVarCoordinates& aCoordinatesDS) const;
     void DesignSpaceToUser(const TVarCoordinates& aCoordinatesDS, TVarCoordinates& aCoordinatesUser) const;
     // Renumbers; True when every used axis's design coordinate is its default (within 1e-4).
@@ -103,6 +104,10 @@ public:
     // aToList: the list becomes the ItemIndex of every selected axis; else the axes at the listed
     // indexes become the selection (an index outside the list raises the list's index error).
     void SyncSelection(TIntegerList& aSelection, bool aToList);
+
+private:
+    // The numbering lives on the axes, so a const list can be renumbered too (Assign's source).
+    static void RenumberAxes(const TList<TVariationAxis*>& aAxes);
 };
 
 // A list of axes it does not own, for visiting them in axis ordering.
