@@ -549,7 +549,11 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
         TWarningCollector::AddFmt(u"(Warning level: low) FormatSelector is supposed to be zero but is %d",
                                   {static_cast<int>(header.version)});
     }
-    TNameTreeReadIndex index(*fNameList, header.count);
+    // Sized by the records the table can hold, not by the count it claims: a hostile count would
+    // otherwise cost a large index for a handful of records.
+    const int64_t recordsThatFit =
+        tableLength > kNameTableHeaderSize ? (tableLength - kNameTableHeaderSize) / kNameTableRecordSize : 0;
+    TNameTreeReadIndex index(*fNameList, static_cast<size_t>(std::min<int64_t>(header.count, recordsThatFit)));
     for (int64_t i = 0; i < header.count; ++i) {
         StreamData.SetPosition(start + kNameTableHeaderSize + kNameTableRecordSize * i);
         TNameTableRecord record;

@@ -1,7 +1,9 @@
 #include "foundation/base_application_settings.h"
 
+#include "foundation/debug_logging.h"
 #include "foundation/system_utils.h"
 #include "rtl/files.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,15 @@ constexpr std::string_view kSettingsFileByteOrderMark = "\xEF\xBB\xBF";
 // Far beyond any real settings file; a larger one is not read, so a damaged file cannot exhaust memory.
 constexpr std::uintmax_t kMaxSettingsFileSize = 64u * 1024u * 1024u;
 constexpr int kSettingsJsonIndent = 2;
+
+// A save never raises, so its failure goes to the log (and the caller learns it from the result).
+void ReportSettingsNotSaved(const std::u16string& fileName, const std::u16string& reason) noexcept {
+    try {
+        TLogCollector::LogWarning(u"Cannot save the settings to \"%s\". %s", {fileName, reason});
+    } catch (...) {
+        // Logging never raises into a save.
+    }
+}
 
 std::filesystem::path Utf16Path(const std::u16string& fileName) {
     return std::filesystem::path(Utf16ToUtf8(fileName));
@@ -237,11 +248,12 @@ void TBaseAppSettings::LoadFromFile() {
     }
 }
 
-void TBaseAppSettings::SaveToFile() {
+bool TBaseAppSettings::SaveToFile() {
     try {
-        SaveToFile(SettingsFileName());
+        return SaveToFile(SettingsFileName());
     } catch (...) {
         // A save never raises; the program goes on with the file as it was.
+        return false;
     }
 }
 
@@ -276,7 +288,7 @@ void TBaseAppSettings::LoadFromFile(const std::u16string& aFileName) {
     }
 }
 
-void TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
+bool TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
     try {
         FactoryDefaults = false;
         const std::filesystem::path path = Utf16Path(aFileName);
@@ -291,10 +303,19 @@ void TBaseAppSettings::SaveToFile(const std::u16string& aFileName) {
         bytes += writer.Root.dump(kSettingsJsonIndent, ' ', false,
                                   nlohmann::ordered_json::error_handler_t::replace);
         bytes += '\n';
-        WriteFileReplacing(path.string(), bytes, 0600);
-    } catch (...) {
+        const int writeError = WriteFileReplacing(path.string(), bytes, 0600);
+        if (writeError != 0) {
+            ReportSettingsNotSaved(aFileName, SysErrorMessage(writeError));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
         // The file stays as it was.
+        ReportSettingsNotSaved(aFileName, Utf8ToUtf16(e.what()));
+    } catch (...) {
+        ReportSettingsNotSaved(aFileName, u"unknown error");
     }
+    return false;
 }
 
 } // namespace qm

@@ -7,7 +7,8 @@
 // lies outside the field's range, is skipped and the rest still loads. Text that is not a JSON object
 // leaves every field as it was and skips AfterLoad. Saving writes the file whole (UTF-8 with a
 // byte-order mark) to a temporary file in the same folder and renames it over the old one, so a failed
-// save never leaves half a file. Neither operation raises.
+// save never leaves half a file; a symbolic link in its place stays a link to the replaced file. Neither
+// operation raises: a save that fails is logged as a warning and returns false, the file as it was.
 
 #include "foundation/colors.h"
 #include "foundation/enum_ordinals.h"
@@ -75,10 +76,11 @@ public:
     // settings.json in the settings folder.
     static std::u16string SettingsFileName();
     void LoadFromFile();
-    void SaveToFile();
+    // True when the file was written.
+    bool SaveToFile();
     // The same with another file; the save creates the file's folder when the file does not exist.
     void LoadFromFile(const std::u16string& aFileName);
-    void SaveToFile(const std::u16string& aFileName);
+    bool SaveToFile(const std::u16string& aFileName);
 
     // Every field that reaches the file; a subclass calls the base first, then adds its own.
     virtual void VisitSettings(TSettingsVisitor& aVisitor);

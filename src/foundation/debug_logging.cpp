@@ -1,5 +1,6 @@
 #include "foundation/debug_logging.h"
 
+#include "foundation/exception_handler.h"
 #include "foundation/log_pipe_client.h"
 #include "foundation/log_pipe_packets.h"
 #include "foundation/code_and_number_text.h"
@@ -87,6 +88,7 @@ void TLogClient::ClearMessages() {
 }
 
 void TLogClient::Execute() {
+    TExceptionHandler::EnsureThreadSignalStack();
     try {
         pthread_setname_np(pthread_self(), "TLogClient");
         RegisterDefaultTags();

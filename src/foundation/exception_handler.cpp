@@ -1153,21 +1153,29 @@ void TExceptionHandler::InstallHooks() {
     RenderCrashSnapshot(s);
 }
 
-void TExceptionHandler::InstallCrashSignalStack() {
-    if (!tExhHasAltStack) {
-        void* stack = std::malloc(kCrashSignalStackSize);
-        if (stack != nullptr) {
-            stack_t alt{};
-            alt.ss_sp = stack;
-            alt.ss_size = kCrashSignalStackSize;
-            if (::sigaltstack(&alt, nullptr) == 0) {
-                tExhAltStack.fStack = stack;
-                tExhHasAltStack = true;
-            } else {
-                std::free(stack);
-            }
-        }
+void TExceptionHandler::EnsureThreadSignalStack() noexcept {
+    if (tExhHasAltStack) {
+        return;
     }
+    // A sanitizer's runtime may have given the thread a smaller stack of its own: this one replaces it,
+    // since the report writer needs more room than a sanitizer's handler.
+    void* stack = std::malloc(kCrashSignalStackSize);
+    if (stack == nullptr) {
+        return;
+    }
+    stack_t alt{};
+    alt.ss_sp = stack;
+    alt.ss_size = kCrashSignalStackSize;
+    if (::sigaltstack(&alt, nullptr) == 0) {
+        tExhAltStack.fStack = stack;
+        tExhHasAltStack = true;
+    } else {
+        std::free(stack);
+    }
+}
+
+void TExceptionHandler::InstallCrashSignalStack() {
+    EnsureThreadSignalStack();
     CaptureCurrentThreadLine();
 }
 

@@ -17,8 +17,12 @@
 // use. Its handler writes with open/write alone, from texts rendered beforehand: the parts of a report
 // that change slowly (disks, monitors, application state, threads, information values) are rendered
 // again whenever the information values change and on RefreshCrashSnapshot. It runs on an alternate
-// signal stack, so that a stack overflow is reported too; every thread calls InstallCrashSignalStack
-// when it starts (the main thread's is installed with the hooks).
+// signal stack, so that a stack overflow is reported too. That stack is per thread and must be in place
+// before the overflow (a handler cannot run without one): every thread the system starts calls
+// EnsureThreadSignalStack first (TThreadEx workers through InstallCrashSignalStack, which also records
+// their registry line for the report), and so does code of ours that a thread started elsewhere (a
+// library's pool) runs; the main thread's is installed with the hooks. A thread without one still gets
+// a report for every other fatal signal.
 //
 // All operations are class operations over process-wide state, safe from any thread.
 
@@ -145,7 +149,12 @@ public:
     // Installs the signal handlers, the terminate handler, the fatal hook of the log collector and the
     // application's exception event; idempotent. The unit's start-up calls it.
     static void InstallHooks();
-    // Gives the calling thread its alternate signal stack (freed when the thread ends); idempotent.
+    // The thread-start hook: gives the calling thread its alternate signal stack (freed when the thread
+    // ends). Only the first call on a thread acts, later ones cost a test; never raises. Works before
+    // InstallHooks too (the handler then finds the stack in place).
+    static void EnsureThreadSignalStack() noexcept;
+    // EnsureThreadSignalStack, and records the calling thread's registry line for its reports (call it
+    // again once the thread is registered).
     static void InstallCrashSignalStack();
     // Renders again the texts a fatal-signal report is written from.
     static void RefreshCrashSnapshot();

@@ -1,4 +1,5 @@
 #include "foundation/system_utils.h"
+#include "foundation/exception_handler.h"
 #include "rtl/files.h"
 
 #include "platform/build_stamp.h"
@@ -272,6 +273,7 @@ public:
 
 private:
     void Run() {
+        TExceptionHandler::EnsureThreadSignalStack();
         std::unique_lock<std::mutex> lock(fMutex);
         for (;;) {
             std::erase_if(fChildren, [](pid_t pid) {

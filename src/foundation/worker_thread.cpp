@@ -52,12 +52,12 @@ void StoreWorkerExceptionInfo(std::u16string_view aClassName, std::u16string_vie
     }
 }
 
-// The error reports' fatal-signal handler runs on a stack of its own on every thread.
-void PrepareWorkerSystemThread() noexcept {
+// A report of a fatal signal on this thread names it by its registry line, known once it is registered.
+void RecordWorkerForCrashReports() noexcept {
     try {
         TExceptionHandler::InstallCrashSignalStack();
     } catch (...) {
-        // Without its own stack a stack overflow on this thread goes unreported; the thread still runs.
+        // The report then has no line for this thread; the thread still runs.
     }
 }
 
@@ -80,14 +80,16 @@ TSubThread::TSubThread(TThreadEx* aThreadEx, bool aNeedsCom) : fNeedsCom(aNeedsC
     // Named and registered before the constructor returns, so that the registry knows the thread as
     // soon as anyone can change its state.
     fThread = std::thread([this, idKnown] {
+        // The error reports' fatal-signal handler runs on a stack of its own on every thread.
+        TExceptionHandler::EnsureThreadSignalStack();
         fThreadId = GetCurrentThreadId();
-        PrepareWorkerSystemThread();
         try {
             SetCurrentThreadName(fThreadEx->fName);
             TThreadList::AddThread(this, fThreadId, fThreadEx->fName);
         } catch (...) {
             // A thread without a name or a registry entry still does its work.
         }
+        RecordWorkerForCrashReports();
         idKnown->SetEvent();
         Execute();
     });

@@ -73,12 +73,56 @@ int WriteAllToDescriptor(int fd, std::string_view bytes) {
     }
     return 0;
 }
+
+// The folder part of a path ("." for a bare name, "/" for a name in the root).
+std::string FolderOfNativePath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+// The file a path names once every symbolic link on its last part is followed (a link's relative target
+// lies beside the link); a dangling link gives the file it would name. 0 or the error number (ELOOP after
+// as many links as the system itself follows).
+int FollowFileLinks(const std::string& path, std::string& file) {
+    constexpr int kMaxLinksFollowed = 40;
+    file = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0) {
+            return errno == ENOENT ? 0 : errno;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return 0;
+        }
+        if (followed == kMaxLinksFollowed) {
+            return ELOOP;
+        }
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return errno;
+        }
+        if (static_cast<size_t>(n) >= link.size()) {
+            return ENAMETOOLONG;
+        }
+        link.resize(static_cast<size_t>(n));
+        file = link.starts_with('/') ? link : FolderOfNativePath(file) + "/" + link;
+    }
+}
 } // namespace
 
-int WriteFileReplacing(const std::string& nativeTarget, std::string_view bytes, unsigned aNewFileMode) {
+int WriteFileReplacing(const std::string& nativePath, std::string_view bytes, unsigned aNewFileMode) {
     static std::atomic<uint32_t> counter{0};
-    if (nativeTarget.empty()) {
+    if (nativePath.empty()) {
         return ENOENT;
+    }
+    // A link (a dot-file manager's settings.json) stays a link: its file is replaced, beside which the
+    // temporary file must lie for the rename to stay on one file system.
+    std::string nativeTarget;
+    if (const int linkError = FollowFileLinks(nativePath, nativeTarget); linkError != 0) {
+        return linkError;
     }
     std::string temporary;
     int fd = -1;
@@ -114,10 +158,7 @@ int WriteFileReplacing(const std::string& nativeTarget, std::string_view bytes, 
         return error;
     }
     // Makes the rename itself durable; a folder that cannot be synchronised does not undo the save.
-    const size_t slash = nativeTarget.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : nativeTarget.substr(0, slash);
+    const std::string folder = FolderOfNativePath(nativeTarget);
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);

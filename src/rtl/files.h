@@ -21,8 +21,9 @@ bool ForceDirectoriesNative(const std::string& folder);
 // Saves a whole file so that readers see the old content or the new one, never a part: the bytes go to
 // a new temporary file beside the target, are forced to the disk and renamed over the target (then the
 // folder is synchronised too). A file that is replaced keeps its permission bits; a new one is created
-// with aNewFileMode (less the umask). Returns 0 or the error number; on failure the target is untouched
-// and the temporary file removed.
+// with aNewFileMode (less the umask). A symbolic link is followed: the file it names is replaced (or,
+// when the link dangles, created) and the link stays. Returns 0 or the error number; on failure the
+// target is untouched and the temporary file removed.
 int WriteFileReplacing(const std::string& nativeTarget, std::string_view bytes, unsigned aNewFileMode = 0666);
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "foundation/debug_logging.h"
 #include "foundation/system_utils.h"
 #include "foundation/exception_handler.h"
+#include "foundation/worker_thread.h"
 #include "platform/build_stamp.h"
 #include "platform/shell_services.h"
 #include "rtl/datetime.h"
@@ -426,6 +427,19 @@ int ChildRecurse(int depth) {
     return ChildRecurse(depth + 1) + frame[0];
 }
 
+// A worker whose body overflows its stack.
+class TStackOverflowWorker : public TThreadEx {
+public:
+    TStackOverflowWorker() : TThreadEx(u"OverflowWorker", false, false) {}
+    ~TStackOverflowWorker() override {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void Execute() override { ChildRecurse(1); }
+};
+
 TEST(ExceptionHandlerChild, Run) {
     const char* mode = std::getenv(kChildModeVariable);
     if (mode == nullptr) {
@@ -444,6 +458,21 @@ TEST(ExceptionHandlerChild, Run) {
         *reinterpret_cast<volatile int*>(address) = 1;
     } else if (m == "overflow") {
         ChildRecurse(1);
+    } else if (m == "threadoverflow") {
+        // A plain thread that runs the thread-start hook first, as every thread of ours does.
+        std::thread([] {
+            TExceptionHandler::EnsureThreadSignalStack();
+            ChildRecurse(1);
+        }).join();
+    } else if (m == "threadnullwrite") {
+        // A thread nobody prepared: the handler runs on the thread's own stack.
+        std::thread([] {
+            volatile uintptr_t address = 16;
+            *reinterpret_cast<volatile int*>(address) = 1;
+        }).join();
+    } else if (m == "workeroverflow") {
+        auto worker = TThreadEx::Create<TStackOverflowWorker>();
+        worker->WaitFor();
     } else if (m == "terminate") {
         try {
             throw EConvertError(u"uncaught");
@@ -459,7 +488,10 @@ TEST(ExceptionHandlerChild, Run) {
 
 class ExceptionHandlerProcessTest : public ExceptionHandlerTest {
 protected:
-    std::vector<std::string> RunAndReadReport(const std::string& mode, TChildResult& result) {
+    // threadLine: how the report names the thread that failed; empty for a thread the registry does not
+    // know, whose report names none.
+    std::vector<std::string> RunAndReadReport(const std::string& mode, TChildResult& result,
+                                              const std::string& threadLine = kMainThreadLine) {
         result = RunChild(mode, fRoot);
         EXPECT_TRUE(result.finished) << "child did not end in time";
         const auto reports = FindReports(fRoot);
@@ -471,33 +503,47 @@ protected:
         auto lines = ReportLines(ReadAll(reports[0]));
         ExpectSectionsInOrder(lines);
         EXPECT_NE(IndexOf(lines, "State        : Running"), -1);
-        EXPECT_TRUE(HasLineStarting(lines, "Thread       : MainVCL "));
+        if (threadLine.empty()) {
+            EXPECT_FALSE(HasLineStarting(lines, "Thread       : "));
+        } else {
+            EXPECT_TRUE(HasLineStarting(lines, threadLine));
+        }
         EXPECT_TRUE(HasLineStarting(lines, "FileOpen.Font: crash.ttf ("));
         EXPECT_NE(IndexOf(lines, "Error Count  : 1"), -1);
         return lines;
     }
-    void CheckSignalReport(const char* mode, const char* address);
+    void CheckSignalReport(const char* mode, const char* address, const std::string& threadLine);
+
+    static constexpr const char* kMainThreadLine = "Thread       : MainVCL ";
 };
 
 TEST_F(ExceptionHandlerProcessTest, FatalSignalLeavesAReportAndKillsTheProcess) {
-    // raise, a fault at a known address, and a stack overflow (reported from the alternate stack).
+    // raise, a fault at a known address, and a stack overflow (reported from the alternate stack), on the
+    // main thread, a worker and plain threads.
     const struct {
         const char* mode;
         const char* address;
-    } cases[] = {{"segv", "0000000000000000"}, {"nullwrite", "0000000000000010"}, {"overflow", nullptr}};
+        const char* threadLine;
+    } cases[] = {{"segv", "0000000000000000", kMainThreadLine},
+                 {"nullwrite", "0000000000000010", kMainThreadLine},
+                 {"overflow", nullptr, kMainThreadLine},
+                 {"workeroverflow", nullptr, "Thread       : OverflowWorker.@"},
+                 {"threadoverflow", nullptr, ""},
+                 {"threadnullwrite", "0000000000000010", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         std::error_code ec;
         for (const auto& report : FindReports(fRoot)) {
             fs::remove(report, ec);
         }
-        CheckSignalReport(c.mode, c.address);
+        CheckSignalReport(c.mode, c.address, c.threadLine);
     }
 }
 
-void ExceptionHandlerProcessTest::CheckSignalReport(const char* mode, const char* address) {
+void ExceptionHandlerProcessTest::CheckSignalReport(const char* mode, const char* address,
+                                                    const std::string& threadLine) {
     TChildResult result;
-    const auto lines = RunAndReadReport(mode, result);
+    const auto lines = RunAndReadReport(mode, result, threadLine);
     EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGSEGV) << result.status;
     EXPECT_NE(IndexOf(lines, "Source       : 1"), -1);
     if (address != nullptr) {
