@@ -4,6 +4,7 @@
 // the environment runs every glyph of both fonts instead (minutes, not seconds), and
 // QM_ORACLE_GLYPHS="name ..." the glyphs named (those a font lacks are skipped).
 #include "overlap_oracle.h"
+#include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -58,18 +59,16 @@ protected:
                                    size_t& expectedCases) {
         const std::string input = (fDir / "input.txt").string();
         const std::string results = (fDir / "results.txt").string();
-        std::string command =
-            std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' dump '" + font + "' '" + input + "'";
+        std::vector<std::string> dumpArgs = {"dump", font, input};
         if (const char* chosen = std::getenv("QM_ORACLE_GLYPHS")) {
-            command += std::string(" ") + chosen;
-        } else if (!FullSweep()) {
-            for (const std::string& name : names) {
-                command += " " + name;
+            std::istringstream chosenNames(chosen);
+            for (std::string name; chosenNames >> name;) {
+                dumpArgs.push_back(name);
             }
+        } else if (!FullSweep()) {
+            dumpArgs.insert(dumpArgs.end(), names.begin(), names.end());
         }
-        int rc = 0;
-        qm_oracle::RunOracleCommand(command + " 2>&1", rc);
-        EXPECT_EQ(rc, 0) << command;
+        qm::testing::RunPythonFile(OracleScript(), dumpArgs);
         const std::vector<qm_oracle::TOracleGlyph> glyphs = qm_oracle::LoadOracleGlyphs(input);
         EXPECT_FALSE(glyphs.empty());
         {
@@ -88,10 +87,7 @@ protected:
             }
         }
         expectedCases = glyphs.size() * (withPairs ? 4 : 1);
-        command = std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' judge '" + input + "' '" +
-                  results + "'";
-        const std::string text = qm_oracle::RunOracleCommand(command + " 2>&1", rc);
-        EXPECT_EQ(rc, 0) << command << "\n" << text;
+        const std::string text = qm::testing::RunPythonFile(OracleScript(), {"judge", input, results});
         std::vector<std::string> lines;
         std::istringstream s(text);
         for (std::string line; std::getline(s, line);) {
