@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <stdlib.h>
@@ -36,6 +37,15 @@ const std::vector<std::string> kSerifGlyphs = {"A",      "B",         "O",      
 std::string OracleScript() {
     return (std::filesystem::path(__FILE__).parent_path() / "overlap_oracle.py").string();
 }
+
+// The cases of a run that may lack a peer area. booleanOperations can raise on an input (its curve
+// fitting after the clipping goes wrong on some outlines); the judge then has the lattice alone, which
+// misses a wrong area between its points. Debian 12's booleanOperations (0.9.0) raises on none of the
+// fixed glyphs and on none of either font's glyphs in the full sweep, so any case without a peer area
+// means that the area half of the judge went quiet (a changed booleanOperations, or outlines handed to
+// it wrongly) while the lattice still passed the results: the test fails rather than judge less than it
+// claims. A booleanOperations that fails on some glyphs for good gets them counted here, with why.
+constexpr size_t kKnownNoPeerCases = 0;
 
 bool FullSweep() {
     const char* value = std::getenv("QM_ORACLE_FULL");
@@ -96,7 +106,8 @@ protected:
         return lines;
     }
 
-    // No fault; refusals are listed (they cost the user nothing but the operation) and counted.
+    // No fault; refusals are listed (they cost the user nothing but the operation) and counted, and no
+    // more cases than known lack a peer area.
     void ExpectSound(const std::vector<std::string>& lines, size_t expectedCases) {
         size_t refused = 0;
         std::string summary;
@@ -109,6 +120,9 @@ protected:
             } else if (line.rfind("PEERFAULT ", 0) == 0) {
                 // booleanOperations' curve fitting is off there; its own clipping agrees with us.
                 std::cout << line << '\n';
+            } else if (line.rfind("NOPEER ", 0) == 0) {
+                // Judged by the lattice alone; the summary's peer_failed is bounded below.
+                std::cout << line << '\n';
             } else if (line.rfind("SUMMARY ", 0) == 0) {
                 summary = line;
             }
@@ -119,6 +133,11 @@ protected:
             << summary;
         // A combiner that refuses everything is not sound either.
         EXPECT_LT(refused, expectedCases);
+        constexpr std::string_view kPeerFailedKey = " peer_failed=";
+        const size_t at = summary.find(kPeerFailedKey);
+        ASSERT_NE(at, std::string::npos) << summary;
+        EXPECT_LE(std::stoul(summary.substr(at + kPeerFailedKey.size())), kKnownNoPeerCases)
+            << "booleanOperations gave no area for more cases than the known ones: " << summary;
     }
 
     std::filesystem::path fDir;
