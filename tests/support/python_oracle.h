@@ -195,28 +195,28 @@ inline std::vector<std::string> RunPythonOracle(const char* script, const std::v
 class TCachedPythonOracle {
 public:
     TCachedPythonOracle(const char* script, std::vector<std::string> lines)
-        : script_(script), input_(std::move(lines)) {}
+        : fScript(script), fInput(std::move(lines)) {}
 
     const std::vector<std::string>& Lines() {
         RecordOracleUse();
-        if (!ran_) {
-            ran_ = true;
-            const TPythonRun run = RunPythonOracleUnchecked(script_, input_);
-            failure_ = run.Failure;
-            output_ = OracleOutputLines(run.Out);
+        if (!fRan) {
+            fRan = true;
+            const TPythonRun run = RunPythonOracleUnchecked(fScript, fInput);
+            fFailure = run.Failure;
+            fOutput = OracleOutputLines(run.Out);
         }
-        if (!failure_.empty()) {
-            ADD_FAILURE() << failure_;
+        if (!fFailure.empty()) {
+            ADD_FAILURE() << fFailure;
         }
-        return output_;
+        return fOutput;
     }
 
 private:
-    const char* script_;
-    std::vector<std::string> input_;
-    bool ran_ = false;
-    std::string failure_;
-    std::vector<std::string> output_;
+    const char* fScript;
+    std::vector<std::string> fInput;
+    bool fRan = false;
+    std::string fFailure;
+    std::vector<std::string> fOutput;
 };
 
 // A line "kind v1 v2 ..." with every value at full precision.
