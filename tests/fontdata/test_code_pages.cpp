@@ -1,5 +1,7 @@
 #include "fontdata/code_pages.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,28 +54,11 @@ print('\n'.join(out))
 
 // Runs the script (written into a fresh temporary folder) with the arguments; returns its output.
 std::string RunOracle() {
-    char pattern[] = "/tmp/qm_code_pages_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return {};
-    }
-    std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << kOracleScript;
-    std::ostringstream command;
-    command << '"' << QM_PYTHON << "\" \"" << (dir / "oracle.py").string() << '"';
+    std::vector<std::string> args;
     for (const auto& [cp, name] : kPythonCodecs) {
-        command << ' ' << cp << '=' << name;
+        args.push_back(std::to_string(cp) + '=' + name);
     }
-    std::string output;
-    if (FILE* pipe = popen(command.str().c_str(), "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    std::filesystem::remove_all(dir);
-    return output;
+    return qm::testing::RunPythonScript(kOracleScript, args);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,35 +24,7 @@ namespace {
 
 // Runs a Python script (fontTools available) and returns its output lines.
 std::vector<std::string> RunPythonOracle(const std::string& script) {
-    std::string dirTemplate(QM_TEST_BINARY_DIR);
-    dirTemplate.append("/cpt_XXXXXX");
-    char* dir = mkdtemp(dirTemplate.data());
-    EXPECT_NE(dir, nullptr);
-    if (dir == nullptr) {
-        return {};
-    }
-    std::string scriptPath(dir);
-    scriptPath.append("/oracle.py");
-    std::ofstream(scriptPath) << script;
-    std::ostringstream commandText;
-    commandText << "'" << QM_PYTHON << "' '" << scriptPath << "'";
-    const std::string command = commandText.str();
-    std::vector<std::string> lines;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::string out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << "python oracle failed";
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-    }
-    std::filesystem::remove_all(dir);
-    return lines;
+    return qm::testing::OracleOutputLines(qm::testing::RunPythonScript(script));
 }
 
 std::string Utf8Of(std::u16string_view text) {

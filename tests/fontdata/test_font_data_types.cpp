@@ -3,6 +3,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/number_format.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,34 +28,7 @@ const double kFdtInf = std::numeric_limits<double>::infinity();
 
 // Runs a Python script with fontTools and returns its output lines.
 std::vector<std::string> FdtRunPython(const std::string& script, const std::vector<std::string>& args) {
-    std::string dirTemplate = std::string(QM_TEST_BINARY_DIR) + "/fdt_XXXXXX";
-    char* dir = mkdtemp(dirTemplate.data());
-    EXPECT_NE(dir, nullptr);
-    if (dir == nullptr) {
-        return {};
-    }
-    const std::string scriptPath = std::string(dir) + "/oracle.py";
-    std::ofstream(scriptPath) << script;
-    std::string command = std::string(QM_PYTHON) + " " + scriptPath;
-    for (const std::string& a : args) {
-        command += " '" + a + "'";
-    }
-    std::vector<std::string> lines;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::string out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << "python oracle failed";
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-    }
-    std::filesystem::remove_all(dir);
-    return lines;
+    return qm::testing::OracleOutputLines(qm::testing::RunPythonScript(script, args));
 }
 
 std::vector<double> FdtParseNumbers(const std::string& line) {

@@ -6,6 +6,8 @@
 
 #include "rtl/streams.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,10 +126,6 @@ double FdsOracleOffTie(int64_t k, double frac, double scale) {
 } // namespace
 
 TEST(FontDataStreamsOracle, BigEndianPrimitivesAgreeWithFontToolsBothWays) {
-    std::string python = QM_PYTHON;
-    if (python.empty()) {
-        GTEST_SKIP() << "no Python interpreter";
-    }
     std::vector<FdsOracleCase> cases;
 
     // 255UInt16: Python decodes ours to the value; we decode Python's (506 ... 508 are written differently).
@@ -269,33 +267,11 @@ TEST(FontDataStreamsOracle, BigEndianPrimitivesAgreeWithFontToolsBothWays) {
              }});
     }
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm_fds_oracle_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
-    {
-        std::ofstream script(dir / "oracle.py");
-        script << kFdsOracleScript;
-        std::ofstream input(dir / "cases.txt");
-        for (const FdsOracleCase& c : cases) {
-            input << c.line << '\n';
-        }
+    std::vector<std::string> lines;
+    for (const auto& c : cases) {
+        lines.push_back(c.line);
     }
-    std::string command = "\"" + python + "\" \"" + (dir / "oracle.py").string() + "\" \"" +
-                          (dir / "cases.txt").string() + "\" \"" + (dir / "answers.txt").string() +
-                          "\" 2>\"" + (dir / "errors.txt").string() + "\"";
-    int rc = std::system(command.c_str());
-    std::vector<std::string> answers;
-    std::string errors;
-    {
-        std::ifstream in(dir / "answers.txt");
-        for (std::string line; std::getline(in, line);) {
-            answers.push_back(line);
-        }
-        std::ifstream err(dir / "errors.txt");
-        errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove_all(dir);
-    ASSERT_EQ(rc, 0) << errors;
+    const std::vector<std::string> answers = qm::testing::RunPythonOracle(kFdsOracleScript, lines);
     ASSERT_EQ(answers.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].line.substr(0, 60));

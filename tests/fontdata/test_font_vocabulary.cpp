@@ -2,6 +2,8 @@
 
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,43 +39,26 @@ std::string NamesTestUnhex(const std::string& hex) {
 // fontTools' file names for the given glyph names, from one interpreter run; "!" marks a name that
 // fontTools refuses.
 std::vector<std::u16string> NamesTestFontToolsFileNames(const std::vector<std::u16string>& names) {
-    std::string dirTemplate = (std::filesystem::path(QM_TEST_BINARY_DIR) / "ufonamesXXXXXX").string();
-    char* dir = mkdtemp(dirTemplate.data());
-    EXPECT_NE(dir, nullptr);
-    if (!dir) {
-        return {};
+    std::vector<std::string> lines;
+    for (const std::u16string& n : names) {
+        lines.push_back(NamesTestHex(Utf16ToUtf8(n)));
     }
-    std::filesystem::path base(dir);
-    {
-        std::ofstream script(base / "oracle.py");
-        script << "import sys\n"
-                  "from fontTools.ufoLib.filenames import userNameToFileName\n"
-                  "out = []\n"
-                  "for line in open(sys.argv[1]):\n"
-                  "    name = bytes.fromhex(line.strip()).decode('utf-8')\n"
-                  "    try:\n"
-                  "        out.append(userNameToFileName(name).encode('utf-8').hex())\n"
-                  "    except Exception:\n"
-                  "        out.append('!')\n"
-                  "open(sys.argv[2], 'w').write(''.join(o + '\\n' for o in out))\n";
-        std::ofstream in(base / "in.txt");
-        for (const std::u16string& n : names) {
-            in << NamesTestHex(Utf16ToUtf8(n)) << "\n";
-        }
-    }
-    std::ostringstream commandText;
-    commandText << "'" << QM_PYTHON << "' '" << (base / "oracle.py").string() << "' '"
-                << (base / "in.txt").string() << "' '" << (base / "out.txt").string() << "'";
-    const std::string command = commandText.str();
-    int rc = std::system(command.c_str());
-    EXPECT_EQ(rc, 0) << command;
+    const std::vector<std::string> out =
+        qm::testing::RunPythonOracle("import sys\n"
+                                     "from fontTools.ufoLib.filenames import userNameToFileName\n"
+                                     "out = []\n"
+                                     "for line in open(sys.argv[1]):\n"
+                                     "    name = bytes.fromhex(line.strip()).decode('utf-8')\n"
+                                     "    try:\n"
+                                     "        out.append(userNameToFileName(name).encode('utf-8').hex())\n"
+                                     "    except Exception:\n"
+                                     "        out.append('!')\n"
+                                     "open(sys.argv[2], 'w').write(''.join(o + '\\n' for o in out))\n",
+                                     lines);
     std::vector<std::u16string> result;
-    std::ifstream out(base / "out.txt");
-    std::string line;
-    while (std::getline(out, line)) {
+    for (const std::string& line : out) {
         result.push_back(line == "!" ? u"!" : Utf8ToUtf16(NamesTestUnhex(line)));
     }
-    std::filesystem::remove_all(base);
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,26 +64,7 @@ private:
 };
 
 std::vector<std::string> GnlRunPython(const std::string& script) {
-    GnlTempDir dir;
-    const std::u16string scriptPath = dir.Write("oracle.py", script);
-    std::ostringstream commandText;
-    commandText << "'" << QM_PYTHON << "' '" << Utf16ToUtf8(scriptPath) << "'";
-    const std::string command = commandText.str();
-    std::vector<std::string> lines;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::string out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << "python oracle failed";
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
+    return qm::testing::OracleOutputLines(qm::testing::RunPythonScript(script));
 }
 
 std::map<int32_t, std::u16string> GnlAsMap(const TGlyphNames& list) {

@@ -1,5 +1,7 @@
 #include "fontdata/font_character_mappings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,15 +107,10 @@ void ExpectInfo(const TCharacterMappingInfo& info, int32_t glyph, int32_t index,
 
 // The code points the (3,1) and (3,10) subtables cover, each with its glyph by fontTools, ascending.
 std::map<int, std::vector<std::pair<int64_t, int32_t>>> FontToolsCmaps(const char* fontFile) {
-    char pattern[] = "/tmp/qm_installed_cmap_XXXXXX";
     std::map<int, std::vector<std::pair<int64_t, int32_t>>> maps;
-    if (mkdtemp(pattern) == nullptr) {
-        return maps;
-    }
-    std::filesystem::path dir(pattern);
     // The covered code points come from the subtable's own ranges (fontTools leaves out the ones
     // mapped to glyph 0, which a subtable still covers); the glyphs from fontTools.
-    std::ofstream(dir / "oracle.py") << R"PY(
+    const std::string output = qm::testing::RunPythonScript(R"PY(
 import struct, sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
@@ -134,19 +131,8 @@ for i in range(struct.unpack('>H', raw[2:4])[0]):
     for a, b in ranges:
         for c in range(a, b + 1):
             print(e, c, f.getGlyphID(cmap[c]) if c in cmap else 0)
-)PY";
-    std::ostringstream command;
-    command << '"' << QM_PYTHON << "\" \"" << (dir / "oracle.py").string() << "\" \"" << fontFile << '"';
-    std::string output;
-    if (FILE* pipe = popen(command.str().c_str(), "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    std::filesystem::remove_all(dir);
+)PY",
+                                                            {fontFile});
     std::istringstream lines(output);
     int encoding;
     int64_t code;
@@ -338,9 +324,8 @@ TEST(InstalledCmap, HostileTablesGiveNoMapping) {
 }
 
 TEST(InstalledCmap, DejaVuSansAgreesWithFontTools) {
-    if (!std::filesystem::exists(kDejaVuSans)) {
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    }
+    ASSERT_TRUE(std::filesystem::exists(kDejaVuSans))
+        << "fonts-dejavu-core is not installed (scripts/install-deps.sh)";
     auto maps = FontToolsCmaps(kDejaVuSans);
     ASSERT_FALSE(maps[1].empty());
     ASSERT_FALSE(maps[10].empty());
@@ -367,9 +352,8 @@ TEST(InstalledCmap, DejaVuSansAgreesWithFontTools) {
 }
 
 TEST(InstalledCmap, InstalledFontsByFamily) {
-    if (!std::filesystem::exists(kDejaVuSans)) {
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    }
+    ASSERT_TRUE(std::filesystem::exists(kDejaVuSans))
+        << "fonts-dejavu-core is not installed (scripts/install-deps.sh)";
     std::string file = kDejaVuSans;
     TFontCharacterMappings fromFile;
     ASSERT_EQ(fromFile.GetFontDataMappingsFromFontFile(std::u16string(file.begin(), file.end()), 0), 0);

@@ -88,9 +88,7 @@ TEST(MirroringPairs, BuiltInListAgreesWithBidiMirroring) {
     EXPECT_FALSE(pairs.Exists(0x41, mirror));
     // Every pair of the list is a pair of the Unicode data (BidiMirroring.txt).
     std::ifstream bidi("/usr/share/unicode/BidiMirroring.txt");
-    if (!bidi) {
-        GTEST_SKIP() << "unicode-data is not installed";
-    }
+    ASSERT_TRUE(bidi) << "unicode-data is not installed (scripts/install-deps.sh)";
     int found = 0;
     for (std::string line; std::getline(bidi, line);) {
         unsigned code = 0, other = 0;

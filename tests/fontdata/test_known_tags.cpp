@@ -2,6 +2,8 @@
 
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -119,23 +121,17 @@ TEST(KnownLanguages, LocaleNamesAndIdentifiers) {
 
 TEST(KnownLanguages, IdentifiersMatchFontTools) {
     // fontTools' Windows language table, one "lcid tag" line per entry, from one interpreter run.
-    std::ostringstream commandText;
-    commandText << "'" << QM_PYTHON
-                << "' -c \"from fontTools.ttLib.tables._n_a_m_e import _WINDOWS_LANGUAGES as W; "
-                   "print(chr(10).join('%d %s' % kv for kv in sorted(W.items())))\"";
-    const std::string command = commandText.str();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const std::vector<std::string> lines = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonScript("from fontTools.ttLib.tables._n_a_m_e import _WINDOWS_LANGUAGES as W; "
+                                     "print(chr(10).join('%d %s' % kv for kv in sorted(W.items())))"));
     std::map<int32_t, std::string> fontTools;
-    char line[256];
-    while (fgets(line, sizeof line, pipe)) {
+    for (const std::string& line : lines) {
         int lcid = 0;
         char tag[64] = {};
-        if (sscanf(line, "%d %63s", &lcid, tag) == 2) {
+        if (sscanf(line.c_str(), "%d %63s", &lcid, tag) == 2) {
             fontTools[lcid] = tag;
         }
     }
-    ASSERT_EQ(pclose(pipe), 0) << command;
     ASSERT_EQ(fontTools.size(), 205u);
 
     // Rows whose language code differs from the first subtag of fontTools' tag, and why.

@@ -8,6 +8,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -270,10 +272,6 @@ OffsetsBytes OffsetsUnhex(const std::string& hex) {
 } // namespace
 
 TEST(OffsetsOracle, LocaOfRealFontsMatchesFontToolsAndWritesBackByteForByte) {
-    const std::string python = QM_PYTHON;
-    if (python.empty()) {
-        GTEST_SKIP() << "no Python interpreter";
-    }
     const std::string fontDir = "/usr/share/fonts/truetype/dejavu/";
     const std::vector<std::string> fonts = {fontDir + "DejaVuSans-ExtraLight.ttf",
                                             fontDir + "DejaVuSans.ttf"};
@@ -284,14 +282,11 @@ TEST(OffsetsOracle, LocaOfRealFontsMatchesFontToolsAndWritesBackByteForByte) {
     std::string dirTemplate = std::string(QM_TEST_BINARY_DIR) + "/offsets_oracle_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
     const std::filesystem::path dir = dirTemplate;
-    const auto script = dir / "loca.py";
     const auto answer = dir / "loca.txt";
-    std::ofstream(script) << kOffsetsOracleScript;
-    std::string command = python + " " + script.string() + " " + answer.string();
-    for (const auto& font : fonts) {
-        command += " " + font;
-    }
-    const int rc = std::system(command.c_str());
+    std::vector<std::string> args = {answer.string()};
+    args.insert(args.end(), fonts.begin(), fonts.end());
+    const std::string oracleFailure =
+        qm::testing::RunPythonScriptUnchecked(kOffsetsOracleScript, args, {}).Failure;
     std::ifstream in(answer);
     std::vector<OffsetsOracleFont> parsed;
     std::string header, locations;
@@ -308,7 +303,7 @@ TEST(OffsetsOracle, LocaOfRealFontsMatchesFontToolsAndWritesBackByteForByte) {
     }
     in.close();
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(rc, 0) << command;
+    ASSERT_EQ(oracleFailure, "");
     ASSERT_EQ(parsed.size(), fonts.size());
 
     const TOffsetFormat expectedForms[] = {TOffsetFormat::ofuint16, TOffsetFormat::ofuint32};

@@ -11,6 +11,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -159,28 +161,14 @@ std::vector<std::string> RunOracle(const char* script,
     std::string pattern = (std::filesystem::temp_directory_path() / "qm_name_oracle_XXXXXX").string();
     EXPECT_NE(mkdtemp(pattern.data()), nullptr);
     std::filesystem::path dir = pattern;
-    { std::ofstream(dir / "oracle.py") << script; }
     prepare(dir);
-    std::string command = std::string("\"") + QM_PYTHON + "\" \"" + (dir / "oracle.py").string() + "\" \"" +
-                          dir.string() + "\" >\"" + (dir / "answers.txt").string() + "\" 2>\"" +
-                          (dir / "errors.txt").string() + "\"";
-    int rc = std::system(command.c_str());
-    std::vector<std::string> answers;
-    std::string errors;
-    {
-        std::ifstream in(dir / "answers.txt");
-        for (std::string line; std::getline(in, line);) {
-            answers.push_back(line);
-        }
-        std::ifstream err(dir / "errors.txt");
-        errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    }
-    if (rc == 0 && collect) {
+    const qm::testing::TPythonRun run = qm::testing::RunPythonScriptUnchecked(script, {dir.string()}, {});
+    if (run.Failure.empty() && collect) {
         collect(dir);
     }
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << errors;
-    return rc == 0 ? answers : std::vector<std::string>{};
+    EXPECT_EQ(run.Failure, "");
+    return run.Failure.empty() ? qm::testing::OracleOutputLines(run.Out) : std::vector<std::string>{};
 }
 
 // Text of every Mac Roman code that the Macintosh glyph table and Python's mac_roman codec agree on.

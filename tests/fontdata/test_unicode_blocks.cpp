@@ -5,6 +5,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,26 +60,7 @@ const TUnicodeBlock* BlockNamed(const TUnicodeBlocks& blocks, std::u16string_vie
 }
 
 std::string RunPython(const std::string& script) {
-    char dirTemplate[] = "/tmp/qm_unicode_blocks_XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    EXPECT_NE(dir, nullptr);
-    const std::string scriptPath = (std::filesystem::path(dir) / "oracle.py").string();
-    std::ofstream(scriptPath) << script;
-    std::string output;
-    std::string command = QM_PYTHON;
-    command.append(" ").append(scriptPath);
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        EXPECT_EQ(pclose(pipe), 0);
-    }
-    std::filesystem::remove_all(dir);
-    return output;
+    return qm::testing::RunPythonScript(script);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -240,10 +242,6 @@ TEST(VarTuples, CountsBeyondTheStreamRaiseBeforeReading) {
 // encodes the same inputs to the same bytes (inputs are chosen off the rounding ties, where fontTools
 // rounds half up and we round half to even).
 TEST(VarTuples, FontFormsAgreeWithFontTools) {
-    std::string python = QM_PYTHON;
-    if (python.empty()) {
-        GTEST_SKIP() << "no Python interpreter";
-    }
     const char* const script = R"PY(
 import struct, sys
 from fontTools.misc.fixedTools import fixedToFloat, floatToFixed
@@ -315,32 +313,11 @@ open(sys.argv[2], "w").write("\n".join(out) + "\n")
         cases.push_back({std::string(isTuple ? "t " : "c ") + hex + inputs, read, hex});
     }
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm_var_tuples_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
-    {
-        std::ofstream(dir / "oracle.py") << script;
-        std::ofstream input(dir / "cases.txt");
-        for (const Case& c : cases) {
-            input << c.line << '\n';
-        }
+    std::vector<std::string> lines;
+    for (const auto& c : cases) {
+        lines.push_back(c.line);
     }
-    const std::string command = "\"" + python + "\" \"" + (dir / "oracle.py").string() + "\" \"" +
-                                (dir / "cases.txt").string() + "\" \"" + (dir / "answers.txt").string() +
-                                "\" 2>\"" + (dir / "errors.txt").string() + "\"";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> answers;
-    std::string errors;
-    {
-        std::ifstream in(dir / "answers.txt");
-        for (std::string line; std::getline(in, line);) {
-            answers.push_back(line);
-        }
-        std::ifstream err(dir / "errors.txt");
-        errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove_all(dir);
-    ASSERT_EQ(rc, 0) << errors;
+    const std::vector<std::string> answers = qm::testing::RunPythonOracle(script, lines);
     ASSERT_EQ(answers.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         std::istringstream in(answers[i]);

@@ -7,6 +7,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -432,28 +434,13 @@ protected:
 
     // Runs the oracle on a saved file; returns its output, or fails.
     std::string RunOracle(const std::filesystem::path& settingsFile, bool checkDefaults) {
-        const std::filesystem::path script = Home / "oracle.py";
-        WriteAll(script, kSettingsOracle);
         std::string expected = "-";
         if (checkDefaults) {
             WriteAll(Home / "expected.json", kExpectedDefaults);
             expected = (Home / "expected.json").string();
         }
-        const std::string command = std::string(QM_PYTHON) + " '" + script.string() + "' '" +
-                                    settingsFile.string() + "' '" + expected + "'";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot run " << command;
-            return output;
-        }
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        EXPECT_EQ(::pclose(pipe), 0) << "the oracle found problems (see its messages above)";
-        return output;
+        // A non-zero exit means the oracle found problems; they are in its stderr, shown with the failure.
+        return qm::testing::RunPythonScript(kSettingsOracle, {settingsFile.string(), expected});
     }
 
     std::filesystem::path Home;

@@ -4,6 +4,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,12 +52,9 @@ protected:
         std::string out = Join({fDir, "/out.bin"});
         std::ofstream(in, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        std::string command =
-            Join({QM_PYTHON,
-                  " -c \"import sys, zlib; open(sys.argv[2], 'wb').write(zlib.compress(open("
-                  "sys.argv[1], 'rb').read(), 1))\" '",
-                  in, "' '", out, "'"});
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        qm::testing::RunPythonScript("import sys, zlib; open(sys.argv[2], 'wb').write(zlib.compress(open("
+                                     "sys.argv[1], 'rb').read(), 1))",
+                                     {in, out});
         std::ifstream file(out, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
     }

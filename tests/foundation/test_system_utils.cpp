@@ -8,6 +8,8 @@
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,19 +99,28 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        ::pclose(pipe);
-    }
+// Trailing line ends removed.
+std::string WithoutLineEnd(std::string output) {
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
         output.pop_back();
     }
     return output;
+}
+
+// The output of a command that is the oracle of a test; a command that cannot run or fails fails the test.
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return output;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return WithoutLineEnd(output);
 }
 
 // Every per-user folder moved into a temporary home.
@@ -226,9 +237,7 @@ TEST_F(SystemUtilsHome, InstalledEditorIsFoundThroughTheRegistryStore) {
 
 TEST(SystemUtils, ProgramDataFolderIsTheSourceTreesResourcesInABuildTree) {
     const fs::path resources = fs::path(QM_TEST_DATA).parent_path().parent_path() / "resources";
-    if (!fs::is_directory(resources)) {
-        GTEST_SKIP() << "no resources folder in the source tree yet";
-    }
+    ASSERT_TRUE(fs::is_directory(resources)) << resources;
     EXPECT_EQ(fs::weakly_canonical(U8(TSystemUtils::ProgramDataFolder())), fs::weakly_canonical(resources));
     std::u16string path;
     const bool exists = TSystemUtils::GetAppResourceFolder(u"data", path);
@@ -246,11 +255,8 @@ TEST(SystemUtils, ProgramFileAndItsDigest) {
     EXPECT_EQ(TSystemUtils::ModuleFileName(), file);
     EXPECT_EQ(TSystemUtils::AppName(), u"Quillmoor");
 
-    const std::string expected =
-        RunCommand(std::string(QM_PYTHON) +
-                   " -c \"import hashlib,sys;print(hashlib.md5(open(sys.argv[1],'rb')"
-                   ".read()).hexdigest())\" '" +
-                   U8(file) + "'");
+    const std::string expected = WithoutLineEnd(qm::testing::RunPythonScript(
+        "import hashlib,sys;print(hashlib.md5(open(sys.argv[1],'rb').read()).hexdigest())", {U8(file)}));
     ASSERT_EQ(expected.size(), 32u);
     EXPECT_EQ(U8(TSystemUtils::ModuleHash()), expected);
 }
@@ -314,12 +320,11 @@ TEST(SystemInfo, MachineGuidIsAnAppSpecificHashOfTheMachineId) {
     WriteText(idFile, "0123456789abcdef0123456789ABCDEF\n");
     // The derivation of systemd's app-specific ids: HMAC-SHA256(machine id, app id), first 16 bytes,
     // marked as a version 4 UUID.
-    const std::string expected =
-        RunCommand(std::string(QM_PYTHON) +
-                   " -c \"import hmac,hashlib,uuid;m=bytes.fromhex('0123456789abcdef0123456789ABCDEF');"
-                   "a=bytes.fromhex('1ca065ace67b4413a2b2c72d4f06f41f');"
-                   "d=bytearray(hmac.new(m,a,hashlib.sha256).digest()[:16]);d[6]=d[6]&15|64;d[8]=d[8]&63|128;"
-                   "print(uuid.UUID(bytes=bytes(d)))\"");
+    const std::string expected = WithoutLineEnd(qm::testing::RunPythonScript(
+        "import hmac,hashlib,uuid;m=bytes.fromhex('0123456789abcdef0123456789ABCDEF');"
+        "a=bytes.fromhex('1ca065ace67b4413a2b2c72d4f06f41f');"
+        "d=bytearray(hmac.new(m,a,hashlib.sha256).digest()[:16]);d[6]=d[6]&15|64;d[8]=d[8]&63|128;"
+        "print(uuid.UUID(bytes=bytes(d)))"));
     ASSERT_EQ(expected.size(), 36u);
     EXPECT_EQ(U8(GetMachineGuidFromFile(U16(idFile))), expected);
 
@@ -335,11 +340,16 @@ TEST(SystemInfo, MachineGuidAgreesWithSystemd) {
     if (!fs::exists("/etc/machine-id") || !fs::exists("/usr/bin/systemd-id128")) {
         GTEST_SKIP() << "no machine id or no systemd-id128";
     }
-    const std::string expected = RunCommand(
-        "/usr/bin/systemd-id128 machine-id --app-specific=1ca065ace67b4413a2b2c72d4f06f41f -u 2>/dev/null");
-    if (expected.size() != 36) {
-        GTEST_SKIP() << "systemd-id128 gave no id";
+    // A machine whose id is not set (an image not yet booted) has none to derive from.
+    const std::string machineId = WithoutLineEnd(ReadText("/etc/machine-id"));
+    if (machineId.size() != 32 ||
+        machineId.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+        machineId.find_first_not_of('0') == std::string::npos) {
+        GTEST_SKIP() << "the machine id is not set";
     }
+    const std::string expected =
+        RunCommand("/usr/bin/systemd-id128 machine-id --app-specific=1ca065ace67b4413a2b2c72d4f06f41f -u");
+    ASSERT_EQ(expected.size(), 36u) << expected;
     EXPECT_EQ(U8(GetMachineGuid()), expected);
 }
 

@@ -4,6 +4,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -188,19 +190,15 @@ TEST_F(UndoHistory, StoredBytesMatchPythonZlib) {
                    static_cast<std::streamsize>(content.size()));
         std::ofstream(storedFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-        const std::string command =
-            Join({QM_PYTHON,
-                  " -c \"import sys, zlib\n"
-                  "d = open(sys.argv[1], 'rb').read(); s = open(sys.argv[2], 'rb').read()\n"
-                  "z = int.from_bytes(s[:4], 'little') == len(d) and s[4:] == zlib.compress(d, 1)\n"
-                  "print('raw' if s == d else 'zlib' if z else 'bad', zlib.crc32(s) ^ 0xFFFFFFFF)\" '",
-                  dataFile, "' '", storedFile, "'"});
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
+        const std::string output = qm::testing::RunPythonScript(
+            "import sys, zlib\n"
+            "d = open(sys.argv[1], 'rb').read(); s = open(sys.argv[2], 'rb').read()\n"
+            "z = int.from_bytes(s[:4], 'little') == len(d) and s[4:] == zlib.compress(d, 1)\n"
+            "print('raw' if s == d else 'zlib' if z else 'bad', zlib.crc32(s) ^ 0xFFFFFFFF)",
+            {dataFile, storedFile});
         char form[8] = {};
         unsigned long check = 0;
-        const int fields = std::fscanf(pipe, "%7s %lu", form, &check);
-        EXPECT_EQ(pclose(pipe), 0) << command;
+        const int fields = std::sscanf(output.c_str(), "%7s %lu", form, &check);
         ASSERT_EQ(fields, 2);
         EXPECT_STREQ(form, content.size() < 256 ? "raw" : "zlib");
         EXPECT_EQ(item.CheckValue(), check);
@@ -241,7 +239,7 @@ TEST_F(UndoHistory, FlippedStoredByteRaisesAndCallsNothingOfThatItem) {
     };
     const Case cases[] = {{1, 0}, {1, 9}, {0, 0}, {0, 3}, {0, 4}, {0, 30}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "item " << c.item << " offset " << c.offset);
+        SCOPED_TRACE(::testing::Message() << "item " << c.item << " offset " << c.offset);
         Reset();
         const auto before = fPieces;
         Edit(u"Invert", 0x33, {0, 1});

@@ -9,6 +9,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -295,34 +297,10 @@ open(sys.argv[2], "w").write("\n".join(out) + "\n")
 )PY";
 
 std::vector<std::vector<double>> CmRunOracle(const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "cm_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << kCmOracle;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string command = "'" + std::string(QM_PYTHON) + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
     std::vector<std::vector<double>> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        std::istringstream s(line);
-        std::vector<double> values;
-        for (double v; s >> v;) {
-            values.push_back(v);
-        }
-        out.push_back(values);
+    for (const std::string& line : qm::testing::RunPythonOracle(kCmOracle, lines)) {
+        out.push_back(qm::testing::OracleNumbers(line));
     }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
     return out;
 }
 

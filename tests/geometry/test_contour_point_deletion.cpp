@@ -97,45 +97,43 @@ const SplitCase kCpdSplits[] = {
     {"c", {-50, 10, 0, 300, 260, 330, 400, 40}, 0.5}, // a wide, asymmetric arch
 };
 
+std::vector<std::string> CpdSplitOracleInput() {
+    std::vector<std::string> lines;
+    for (const SplitCase& s : kCpdSplits) {
+        std::vector<double> v = s.curve;
+        v.push_back(s.t);
+        lines.push_back(qm::testing::OracleLine(s.kind, v));
+    }
+    return lines;
+}
+
+// fontTools splits every case in one run, made by the first test that needs a split; the tests that
+// need none run without Python, and each test that needs one fails when that run failed.
+qm::testing::TCachedPythonOracle& CpdSplitOracle() {
+    static qm::testing::TCachedPythonOracle oracle(qm::testing::kSplitCurveOracle, CpdSplitOracleInput());
+    return oracle;
+}
+
 class ContourPointDeletion : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::vector<std::string> lines;
-        for (const SplitCase& s : kCpdSplits) {
-            std::vector<double> v = s.curve;
-            v.push_back(s.t);
-            lines.push_back(qm::testing::OracleLine(s.kind, v));
-        }
-        const std::vector<std::string> out =
-            qm::testing::RunPythonOracle(qm::testing::kSplitCurveOracle, lines);
-        splits.clear();
-        for (const std::string& line : out) {
-            const std::vector<double> v = qm::testing::OracleNumbers(line);
-            std::vector<TCoordinatePoint> pts;
-            for (size_t i = 0; i + 1 < v.size(); i += 2) {
-                pts.push_back(P(v[i], v[i + 1]));
-            }
-            splits.push_back(pts);
-        }
-    }
-
     // The split points of case i (5 for a quadratic, 7 for a cubic); fails the test when missing.
-    static const std::vector<TCoordinatePoint>& Split(size_t i) {
-        static const std::vector<TCoordinatePoint> none;
-        if (i >= splits.size()) {
+    static std::vector<TCoordinatePoint> Split(size_t i) {
+        const std::vector<std::string>& out = CpdSplitOracle().Lines();
+        if (i >= out.size()) {
             ADD_FAILURE() << "no oracle output for case " << i;
-            return none;
+            return {};
         }
-        return splits[i];
+        const std::vector<double> v = qm::testing::OracleNumbers(out[i]);
+        std::vector<TCoordinatePoint> pts;
+        for (size_t k = 0; k + 1 < v.size(); k += 2) {
+            pts.push_back(P(v[k], v[k + 1]));
+        }
+        return pts;
     }
     static TCoordinatePoint Curve(size_t i, size_t k) {
         return P(kCpdSplits[i].curve[2 * k], kCpdSplits[i].curve[2 * k + 1]);
     }
-
-    static std::vector<std::vector<TCoordinatePoint>> splits;
 };
-
-std::vector<std::vector<TCoordinatePoint>> ContourPointDeletion::splits;
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "outline/layer_selection.h"
 #include "rtl/exceptions.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -475,30 +477,7 @@ open(sys.argv[2], "w").write("\n".join(out) + "\n")
 )PY";
 
 std::vector<std::string> CsTestRunOracle(const std::vector<std::string>& lines) {
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "cs_oracle_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << kCsSegmentOracle;
-    {
-        std::ofstream in(dir / "in.txt");
-        for (const std::string& line : lines) {
-            in << line << '\n';
-        }
-    }
-    const std::string command = "'" + std::string(QM_PYTHON) + "' '" + (dir / "oracle.py").string() + "' '" +
-                                (dir / "in.txt").string() + "' '" + (dir / "out.txt").string() + "'";
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
+    return qm::testing::RunPythonOracle(kCsSegmentOracle, lines);
 }
 
 struct TCsOracleCase {

@@ -133,7 +133,8 @@ inline void WriteOracleResult(std::ostream& out, const TOracleGlyph& glyph, cons
     }
 }
 
-// Runs a shell command and returns its standard output; rc gets its exit status.
+// Runs a shell command and returns its standard output; rc gets its exit status. For the benchmark: the
+// tests run the script through tests/support/python_oracle.h, which fails them on a non-zero exit.
 inline std::string RunOracleCommand(const std::string& command, int& rc) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

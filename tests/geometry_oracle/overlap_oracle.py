@@ -16,8 +16,9 @@
         quadratics raised exactly to cubics; where it fails, or (intersection and exclusion) where the
         glyph's own contours overlap so that its rule differs from the winding rule, the lattice alone
         judges.
-      Prints "FAIL ..." per fault, "REFUSED ..." per refusal, "NOPEER ..." per case booleanOperations
-      could not do, and last "SUMMARY key=value ...".
+      Prints "FAIL ..." per fault, "REFUSED ..." per refusal, "NOPEER ..." per case that has no peer
+      area because booleanOperations raised (on the case or on the glyph's own union), and last
+      "SUMMARY key=value ..." (peer_failed counts the NOPEER cases).
   overlap_oracle.py bench FONT INPUT RESULTS
       Times booleanOperations' union (the glyph alone, the glyph with its moved copy) and FontForge's
       removeOverlap() over the same glyphs (processor time of the calls only), and prints
@@ -439,7 +440,13 @@ def judge(input_path, results_path, grid):
             if name not in union_areas:
                 union_areas[name] = peer("union", base, moved)
             own = union_areas[name]
-            if own is None or self_overlapping(base, own, max(AREA_RELATIVE * abs(theirs), AREA_FLOOR)):
+            if own is None:
+                # Whether the glyph overlaps itself takes booleanOperations' union of it, which failed.
+                counts["peer_failed"] += 1
+                counts["lattice_only"] += 1
+                print("NOPEER %s %s (its own union)" % (name, case))
+                continue
+            if self_overlapping(base, own, max(AREA_RELATIVE * abs(theirs), AREA_FLOOR)):
                 counts["lattice_only"] += 1
                 continue
         elif case == "union":

@@ -4,6 +4,7 @@
 // the environment runs every glyph of both fonts instead (minutes, not seconds), and
 // QM_ORACLE_GLYPHS="name ..." the glyphs named (those a font lacks are skipped).
 #include "overlap_oracle.h"
+#include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <stdlib.h>
@@ -36,6 +38,15 @@ std::string OracleScript() {
     return (std::filesystem::path(__FILE__).parent_path() / "overlap_oracle.py").string();
 }
 
+// The cases of a run that may lack a peer area. booleanOperations can raise on an input (its curve
+// fitting after the clipping goes wrong on some outlines); the judge then has the lattice alone, which
+// misses a wrong area between its points. Debian 12's booleanOperations (0.9.0) raises on none of the
+// fixed glyphs and on none of either font's glyphs in the full sweep, so any case without a peer area
+// means that the area half of the judge went quiet (a changed booleanOperations, or outlines handed to
+// it wrongly) while the lattice still passed the results: the test fails rather than judge less than it
+// claims. A booleanOperations that fails on some glyphs for good gets them counted here, with why.
+constexpr size_t kKnownNoPeerCases = 0;
+
 bool FullSweep() {
     const char* value = std::getenv("QM_ORACLE_FULL");
     return value != nullptr && std::string(value) == "1";
@@ -58,18 +69,16 @@ protected:
                                    size_t& expectedCases) {
         const std::string input = (fDir / "input.txt").string();
         const std::string results = (fDir / "results.txt").string();
-        std::string command =
-            std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' dump '" + font + "' '" + input + "'";
+        std::vector<std::string> dumpArgs = {"dump", font, input};
         if (const char* chosen = std::getenv("QM_ORACLE_GLYPHS")) {
-            command += std::string(" ") + chosen;
-        } else if (!FullSweep()) {
-            for (const std::string& name : names) {
-                command += " " + name;
+            std::istringstream chosenNames(chosen);
+            for (std::string name; chosenNames >> name;) {
+                dumpArgs.push_back(name);
             }
+        } else if (!FullSweep()) {
+            dumpArgs.insert(dumpArgs.end(), names.begin(), names.end());
         }
-        int rc = 0;
-        qm_oracle::RunOracleCommand(command + " 2>&1", rc);
-        EXPECT_EQ(rc, 0) << command;
+        qm::testing::RunPythonFile(OracleScript(), dumpArgs);
         const std::vector<qm_oracle::TOracleGlyph> glyphs = qm_oracle::LoadOracleGlyphs(input);
         EXPECT_FALSE(glyphs.empty());
         {
@@ -88,10 +97,7 @@ protected:
             }
         }
         expectedCases = glyphs.size() * (withPairs ? 4 : 1);
-        command = std::string("'") + QM_PYTHON + "' '" + OracleScript() + "' judge '" + input + "' '" +
-                  results + "'";
-        const std::string text = qm_oracle::RunOracleCommand(command + " 2>&1", rc);
-        EXPECT_EQ(rc, 0) << command << "\n" << text;
+        const std::string text = qm::testing::RunPythonFile(OracleScript(), {"judge", input, results});
         std::vector<std::string> lines;
         std::istringstream s(text);
         for (std::string line; std::getline(s, line);) {
@@ -100,7 +106,8 @@ protected:
         return lines;
     }
 
-    // No fault; refusals are listed (they cost the user nothing but the operation) and counted.
+    // No fault; refusals are listed (they cost the user nothing but the operation) and counted, and no
+    // more cases than known lack a peer area.
     void ExpectSound(const std::vector<std::string>& lines, size_t expectedCases) {
         size_t refused = 0;
         std::string summary;
@@ -113,6 +120,9 @@ protected:
             } else if (line.rfind("PEERFAULT ", 0) == 0) {
                 // booleanOperations' curve fitting is off there; its own clipping agrees with us.
                 std::cout << line << '\n';
+            } else if (line.rfind("NOPEER ", 0) == 0) {
+                // Judged by the lattice alone; the summary's peer_failed is bounded below.
+                std::cout << line << '\n';
             } else if (line.rfind("SUMMARY ", 0) == 0) {
                 summary = line;
             }
@@ -123,6 +133,11 @@ protected:
             << summary;
         // A combiner that refuses everything is not sound either.
         EXPECT_LT(refused, expectedCases);
+        constexpr std::string_view kPeerFailedKey = " peer_failed=";
+        const size_t at = summary.find(kPeerFailedKey);
+        ASSERT_NE(at, std::string::npos) << summary;
+        EXPECT_LE(std::stoul(summary.substr(at + kPeerFailedKey.size())), kKnownNoPeerCases)
+            << "booleanOperations gave no area for more cases than the known ones: " << summary;
     }
 
     std::filesystem::path fDir;

@@ -3,6 +3,8 @@
 
 #include "rtl/streams.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,36 +27,17 @@ std::u16string ScriptsFile() {
 // fontTools.unicodedata (Unicode 15.0): "codepoint name" per code point, the name with blanks.
 std::vector<std::pair<int32_t, std::string>> FontToolsScripts(const std::vector<int32_t>& codePoints) {
     std::vector<std::pair<int32_t, std::string>> result;
-    char pattern[] = "/tmp/qm_unicode_scripts_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return result;
+    std::string input;
+    for (int32_t c : codePoints) {
+        input += std::to_string(c) + '\n';
     }
-    std::filesystem::path dir(pattern);
-    {
-        std::ofstream script(dir / "oracle.py");
-        script << "import sys\n"
-                  "from fontTools import unicodedata as u\n"
-                  "for line in open(sys.argv[1]):\n"
-                  "    c = int(line)\n"
-                  "    print(c, u.script_name(u.script(c)).replace(' ', '_'))\n";
-        std::ofstream input(dir / "points.txt");
-        for (int32_t c : codePoints) {
-            input << c << '\n';
-        }
-    }
-    std::ostringstream command;
-    command << '"' << QM_PYTHON << "\" \"" << (dir / "oracle.py").string() << "\" \""
-            << (dir / "points.txt").string() << '"';
-    std::string output;
-    if (FILE* pipe = popen(command.str().c_str(), "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    std::filesystem::remove_all(dir);
+    const std::string output =
+        qm::testing::RunPythonScript("import sys\n"
+                                     "from fontTools import unicodedata as u\n"
+                                     "for line in sys.stdin:\n"
+                                     "    c = int(line)\n"
+                                     "    print(c, u.script_name(u.script(c)).replace(' ', '_'))\n",
+                                     {}, input);
     std::istringstream lines(output);
     int32_t c;
     std::string name;

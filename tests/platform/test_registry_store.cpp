@@ -3,6 +3,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,18 +50,8 @@ protected:
 
     // What Python's json module reads from the file, as one line of Python's repr.
     std::string PythonView() const {
-        std::string command = QM_PYTHON;
-        command += " -c \"import json,sys;print(repr(json.load(open(sys.argv[1], encoding='utf-8'))))\" '";
-        command += fFile;
-        command += "'";
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                output += buffer;
-            }
-            ::pclose(pipe);
-        }
+        std::string output = qm::testing::RunPythonScript(
+            "import json,sys;print(repr(json.load(open(sys.argv[1], encoding='utf-8'))))", {fFile});
         if (!output.empty() && output.back() == '\n') {
             output.pop_back();
         }

@@ -3,6 +3,8 @@
 #include "rtl/number_format.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,28 +116,10 @@ TEST(DateTime, DecodeAgreesWithPython) {
     for (int s : serials) {
         input += std::to_string(s) + "\n";
     }
-    char dir[] = "/tmp/qm_dt_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string in = dir;
-    in += "/in.txt";
-    FILE* f = std::fopen(in.c_str(), "w");
-    std::fputs(input.c_str(), f);
-    std::fclose(f);
-    std::string command = QM_PYTHON;
-    command += " -c \"import sys,datetime\nb=datetime.date(1899,12,30)\nfor l in sys.stdin:\n d=b+datetime."
-               "timedelta(days=int(l))\n print(d.year,d.month,d.day,d.isoweekday()%7+1)\" < ";
-    command += in;
-    std::string output;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-        output.append(buf, n);
-    }
-    pclose(p);
-    std::remove(in.c_str());
-    rmdir(dir);
+    const std::string output = qm::testing::RunPythonScript(
+        "import sys,datetime\nb=datetime.date(1899,12,30)\nfor l in sys.stdin:\n d=b+datetime."
+        "timedelta(days=int(l))\n print(d.year,d.month,d.day,d.isoweekday()%7+1)",
+        {}, input);
     std::istringstream lines(output);
     for (int s : serials) {
         int y = 0, m = 0, d = 0, dow = 0;

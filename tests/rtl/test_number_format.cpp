@@ -2,6 +2,8 @@
 #include "rtl/number_format.h"
 #include "rtl/strings.h"
 
+#include "support/python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,38 +31,7 @@ const TFormatSettings kPlainSettings{};
 
 // Runs a Python script (fontTools' interpreter) and returns what it prints.
 std::string RunPythonOracle(const std::string& script, const std::string& input) {
-    char dir[] = "/tmp/qm_nf_XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        return {};
-    }
-    std::string scriptPath = dir;
-    scriptPath += "/oracle.py";
-    std::string inputPath = dir;
-    inputPath += "/input.txt";
-    FILE* f = std::fopen(scriptPath.c_str(), "w");
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    f = std::fopen(inputPath.c_str(), "w");
-    std::fputs(input.c_str(), f);
-    std::fclose(f);
-    std::string command = QM_PYTHON;
-    command += " ";
-    command += scriptPath;
-    command += " < ";
-    command += inputPath;
-    std::string output;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-            output.append(buf, n);
-        }
-        pclose(p);
-    }
-    std::remove(scriptPath.c_str());
-    std::remove(inputPath.c_str());
-    rmdir(dir);
-    return output;
+    return qm::testing::RunPythonScript(script, {}, input);
 }
 
 std::vector<std::string> SplitOutputLines(const std::string& text) {

@@ -1,48 +1,223 @@
 #pragma once
-// Runs a Python oracle (fontTools and friends, under Debian's /usr/bin/python3) over lines of input.
-// The script gets three arguments: the input file, the output file, and nothing else it may rely on.
+// Runs a Python oracle (fontTools and friends, under Debian's /usr/bin/python3). A missing interpreter, a
+// missing module or a script that fails is a failure of the test that asked, with the script's stderr:
+// an oracle that cannot judge never lets a test pass or skip.
+//
+// Every run also leaves a note naming the test in <test binary dir>/oracle-uses/, so that
+// scripts/check-oracles-fail-hidden finds every test that relies on an oracle without a list to keep.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 namespace qm::testing {
 
-// Runs the script over the input lines in a fresh folder and returns its output lines.
-inline std::vector<std::string> RunPythonOracle(const char* script, const std::vector<std::string>& lines) {
+// The word quoted for sh: single quotes, an embedded quote closed, escaped and reopened.
+inline std::string ShellQuotedOracleWord(std::string_view word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+// Notes that the running test relies on an oracle: a file per test in oracle-uses/, holding the test
+// binary and the test's full name (a slash in a parameterised name becomes '%' in the file's name).
+inline void RecordOracleUse() {
+    const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    std::string name;
+    if (const ::testing::TestInfo* info = unit->current_test_info()) {
+        name = std::string(info->test_suite_name()) + "." + info->name();
+    } else if (const ::testing::TestSuite* suite = unit->current_test_suite()) {
+        name = std::string(suite->name()) + ".*";
+    } else {
+        return;
+    }
+    std::string fileName = name;
+    for (char& c : fileName) {
+        if (c == '/') {
+            c = '%';
+        }
+    }
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(QM_TEST_BINARY_DIR) / "oracle-uses";
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::ofstream(dir / fileName) << exe.string() << '\n' << name << '\n';
+}
+
+inline std::string ReadOracleFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What one run of the interpreter gave: its stdout and, when it failed, why (with its stderr).
+struct TPythonRun {
+    std::string Out;
+    std::string Failure;
+};
+
+// Runs the interpreter on the script file with the arguments and the input on stdin, in the caller's
+// environment (PYTHONPATH included). A non-zero exit, a signal or an interpreter that cannot start is
+// a failure, reported in the result and not to the running test.
+inline TPythonRun RunPythonFileUnchecked(const std::filesystem::path& script,
+                                         const std::vector<std::string>& args, std::string_view input) {
+    RecordOracleUse();
+    TPythonRun run;
     std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "oracle_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
+        run.Failure = "mkdtemp failed for " + pattern;
+        return run;
     }
     const std::filesystem::path dir(pattern);
-    std::ofstream(dir / "oracle.py") << script;
+    std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
+    std::string command = ShellQuotedOracleWord(QM_PYTHON) + " " + ShellQuotedOracleWord(script.string());
+    for (const std::string& arg : args) {
+        command += " " + ShellQuotedOracleWord(arg);
+    }
+    const std::string shown = command;
+    command += " < " + ShellQuotedOracleWord((dir / "stdin.txt").string());
+    command += " > " + ShellQuotedOracleWord((dir / "stdout.txt").string());
+    command += " 2> " + ShellQuotedOracleWord((dir / "stderr.txt").string());
+    const int status = std::system(command.c_str());
+    run.Out = ReadOracleFile(dir / "stdout.txt");
+    const std::string err = ReadOracleFile(dir / "stderr.txt");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (status == -1) {
+        run.Failure = "the Python oracle could not be started: " + shown;
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        run.Failure =
+            "the Python oracle failed (wait status " + std::to_string(status) + "): " + shown + "\n" + err;
+    }
+    return run;
+}
+
+// The same with the script's text, written to a file of its own for the run.
+inline TPythonRun RunPythonScriptUnchecked(std::string_view script, const std::vector<std::string>& args,
+                                           std::string_view input) {
+    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "oracle_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        RecordOracleUse();
+        return {{}, "mkdtemp failed for " + pattern};
+    }
+    const std::filesystem::path dir(pattern);
+    std::ofstream(dir / "oracle.py", std::ios::binary) << script;
+    TPythonRun run = RunPythonFileUnchecked(dir / "oracle.py", args, input);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return run;
+}
+
+// Runs the script file (see RunPythonFileUnchecked) and returns its stdout; a failed run fails the
+// running test with the command and the script's stderr.
+inline std::string RunPythonFile(const std::filesystem::path& script,
+                                 const std::vector<std::string>& args = {}, std::string_view input = {}) {
+    TPythonRun run = RunPythonFileUnchecked(script, args, input);
+    if (!run.Failure.empty()) {
+        ADD_FAILURE() << run.Failure;
+    }
+    return std::move(run.Out);
+}
+
+// Runs the script's text and returns its stdout; a failed run fails the running test.
+inline std::string RunPythonScript(std::string_view script, const std::vector<std::string>& args = {},
+                                   std::string_view input = {}) {
+    TPythonRun run = RunPythonScriptUnchecked(script, args, input);
+    if (!run.Failure.empty()) {
+        ADD_FAILURE() << run.Failure;
+    }
+    return std::move(run.Out);
+}
+
+// The lines of an oracle's output, without their line ends.
+inline std::vector<std::string> OracleOutputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs the script over the input lines and returns its output lines, without failing the running
+// test: the script gets two arguments, the input file and the output file it writes.
+inline TPythonRun RunPythonOracleUnchecked(const char* script, const std::vector<std::string>& lines) {
+    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "oracle_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        RecordOracleUse();
+        return {{}, "mkdtemp failed for " + pattern};
+    }
+    const std::filesystem::path dir(pattern);
     {
         std::ofstream in(dir / "in.txt");
         for (const std::string& line : lines) {
             in << line << '\n';
         }
     }
-    std::string command = "'";
-    command.append(QM_PYTHON).append("' '").append((dir / "oracle.py").string()).append("' '");
-    command.append((dir / "in.txt").string()).append("' '").append((dir / "out.txt").string()).append("'");
-    const int rc = std::system(command.c_str());
-    std::vector<std::string> out;
-    std::ifstream result(dir / "out.txt");
-    for (std::string line; std::getline(result, line);) {
-        out.push_back(line);
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(rc, 0) << command;
-    return out;
+    TPythonRun run =
+        RunPythonScriptUnchecked(script, {(dir / "in.txt").string(), (dir / "out.txt").string()}, {});
+    run.Out = ReadOracleFile(dir / "out.txt");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return run;
 }
+
+// Runs the script over the input lines and returns its output lines; a failed run fails the test.
+inline std::vector<std::string> RunPythonOracle(const char* script, const std::vector<std::string>& lines) {
+    const TPythonRun run = RunPythonOracleUnchecked(script, lines);
+    if (!run.Failure.empty()) {
+        ADD_FAILURE() << run.Failure;
+    }
+    return OracleOutputLines(run.Out);
+}
+
+// An oracle run once per test binary over fixed input lines, for several tests that judge by the same
+// output. Every test that asks for the lines is an oracle test: it is recorded as one, and it fails
+// when the one run failed, whichever test made it.
+class TCachedPythonOracle {
+public:
+    TCachedPythonOracle(const char* script, std::vector<std::string> lines)
+        : fScript(script), fInput(std::move(lines)) {}
+
+    const std::vector<std::string>& Lines() {
+        RecordOracleUse();
+        if (!fRan) {
+            fRan = true;
+            const TPythonRun run = RunPythonOracleUnchecked(fScript, fInput);
+            fFailure = run.Failure;
+            fOutput = OracleOutputLines(run.Out);
+        }
+        if (!fFailure.empty()) {
+            ADD_FAILURE() << fFailure;
+        }
+        return fOutput;
+    }
+
+private:
+    const char* fScript;
+    std::vector<std::string> fInput;
+    bool fRan = false;
+    std::string fFailure;
+    std::vector<std::string> fOutput;
+};
 
 // A line "kind v1 v2 ..." with every value at full precision.
 inline std::string OracleLine(const char* kind, const std::vector<double>& values) {
