@@ -20,6 +20,11 @@ bool IsAtDefaultInRegionSearch(double aValue) {
     return std::fabs(aValue) <= kRegionSearchTolerance;
 }
 
+int AxesOffDefaultInRegionSearch(const TVarTuple& aTuple) {
+    return static_cast<int>(std::count_if(aTuple.Vector().begin(), aTuple.Vector().end(),
+                                          [](double value) { return !IsAtDefaultInRegionSearch(value); }));
+}
+
 // Where a master lies, on one axis position, against the position's value in the master whose region
 // is sought: the pair test needs nothing else.
 struct TRegionSearchPlace {
@@ -90,6 +95,13 @@ void TGlyphLayerInterpolatorBase::GenerateDeltas() {
         }
     }
     byDistance.SortByOrigin(*defaultMaster);
+    // Masters off the default on fewer axes go first, nearest first within each count. By distance
+    // alone, a master inside the space (0.5, 0.5) comes before the axis masters at (0, 1) and (1, 0),
+    // whose regions reach over it: their deltas would then be added at its location after its own
+    // difference was taken, and the master would not get its own values back.
+    byDistance.StableSort([](TFontMaster* const& a, TFontMaster* const& b) {
+        return AxesOffDefaultInRegionSearch(*a->Tuple()) - AxesOffDefaultInRegionSearch(*b->Tuple());
+    });
     TVarTuple startTuple;
     TVarTuple endTuple;
     for (TFontMaster* master : byDistance) {

@@ -235,6 +235,28 @@ TEST(MetricsInterpolators, HeadersOfMastersAtEqualDistanceKeepListOrder) {
     EXPECT_EQ(headers[3]->fPeakTuple.Vector(), (std::vector<double>{0, 1, 0}));
 }
 
+TEST(MetricsInterpolators, AMasterInsideTheSpaceGetsItsOwnMetricsBackBesideTheAxisMasters) {
+    // A 3 x 3 grid with one more master at (0.5, 0.5) and none on the axes at 0.5: the axis masters
+    // are farther from the default than the inner one, and their regions reach over it.
+    MetricsFont font(2);
+    std::vector<std::pair<std::vector<double>, int32_t>> masters;
+    int32_t ascender = 700;
+    for (const std::vector<double>& tuple : {std::vector<double>{0.5, 0.5}, {-1, -1}, {-1, 0}, {-1, 1},
+                                             {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}) {
+        ascender += 37;
+        TFontMaster* master = font.Add(tuple);
+        master->fLayerType = TLayerType::ltPrimaryMaster;
+        master->Metrics()->f_hasc = ascender;
+        masters.emplace_back(tuple, ascender);
+    }
+    font.Default()->Metrics()->f_hasc = 700;
+    auto interpolator = font.Prepared();
+    EXPECT_EQ(AscenderAt(*interpolator, {0, 0}), 700);
+    for (const auto& [tuple, expected] : masters) {
+        EXPECT_EQ(AscenderAt(*interpolator, tuple), expected) << tuple[0] << ", " << tuple[1];
+    }
+}
+
 TEST(MetricsInterpolators, DifferencesAndSumsBeyondThe32BitRangeStopAtItsEnds) {
     // Only damaged project data holds such values; they must not wrap around.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
