@@ -8,33 +8,16 @@
 #include "variation/variation_metrics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace qm {
 
+static_assert(kFontMetricsDeltaCount == TVariationMetrics::kMetricsCount,
+              "delta k of a metrics header belongs to metric k in stream order");
+
 namespace {
-
-using TInterpolatedMetricsField = int32_t TVariationMetrics::*;
-
-// The 38 MVAR values in the order of their tags; delta k of a metrics header belongs to field k.
-constexpr std::array<TInterpolatedMetricsField, kFontMetricsDeltaCount> kInterpolatedMetricsFields = {
-    &TVariationMetrics::f_hasc, &TVariationMetrics::f_hdsc, &TVariationMetrics::f_hlgp,
-    &TVariationMetrics::f_hcla, &TVariationMetrics::f_hcld, &TVariationMetrics::f_vasc,
-    &TVariationMetrics::f_vdsc, &TVariationMetrics::f_vlgp, &TVariationMetrics::f_hcrs,
-    &TVariationMetrics::f_hcrn, &TVariationMetrics::f_hcof, &TVariationMetrics::f_vcrs,
-    &TVariationMetrics::f_vcrn, &TVariationMetrics::f_vcof, &TVariationMetrics::f_xhgt,
-    &TVariationMetrics::f_cpht, &TVariationMetrics::f_sbxs, &TVariationMetrics::f_sbys,
-    &TVariationMetrics::f_sbxo, &TVariationMetrics::f_sbyo, &TVariationMetrics::f_spxs,
-    &TVariationMetrics::f_spys, &TVariationMetrics::f_spxo, &TVariationMetrics::f_spyo,
-    &TVariationMetrics::f_strs, &TVariationMetrics::f_stro, &TVariationMetrics::f_unds,
-    &TVariationMetrics::f_undo, &TVariationMetrics::f_gsp0, &TVariationMetrics::f_gsp1,
-    &TVariationMetrics::f_gsp2, &TVariationMetrics::f_gsp3, &TVariationMetrics::f_gsp4,
-    &TVariationMetrics::f_gsp5, &TVariationMetrics::f_gsp6, &TVariationMetrics::f_gsp7,
-    &TVariationMetrics::f_gsp8, &TVariationMetrics::f_gsp9,
-};
 
 // Metric values are 32-bit; a difference or a sum beyond that range (only hostile project data gets
 // there) stops at the range's end instead of wrapping.
@@ -114,13 +97,12 @@ void TFontMetricsHeaders::InterpolateFromDeltas(TVariationMetrics& aMetrics, boo
         }
     }
     if (const auto* defaultMetrics = dynamic_cast<const TVariationMetrics*>(fDefault)) {
-        for (TInterpolatedMetricsField field : kInterpolatedMetricsFields) {
-            aMetrics.*field = defaultMetrics->*field;
+        for (int32_t k = 0; k < kFontMetricsDeltaCount; ++k) {
+            aMetrics.SetValueAt(k, defaultMetrics->ValueAt(k));
         }
     }
     for (int32_t k = 0; k < kFontMetricsDeltaCount; ++k) {
-        TInterpolatedMetricsField field = kInterpolatedMetricsFields[static_cast<size_t>(k)];
-        aMetrics.*field = InterpolatedMetricPlusSum(aMetrics.*field, sums[k]);
+        aMetrics.SetValueAt(k, InterpolatedMetricPlusSum(aMetrics.ValueAt(k), sums[k]));
     }
 }
 
@@ -221,8 +203,8 @@ void TFontMetricsInterpolator::AddMasterDeltas(TBaseLayer* aMaster, const TVarTu
     fFontMetricsHeaders->InterpolateFromDeltas(interpolated, false);
     auto header = std::make_unique<TFontMetricsHeader>(aStartTuple, peakTuple, aEndTuple, fVariationAxes);
     const TVariationMetrics& own = *master->Metrics();
-    for (TInterpolatedMetricsField field : kInterpolatedMetricsFields) {
-        header->fDeltas.Add(InterpolatedMetricDifference(own.*field, interpolated.*field));
+    for (int32_t k = 0; k < kFontMetricsDeltaCount; ++k) {
+        header->fDeltas.Add(InterpolatedMetricDifference(own.ValueAt(k), interpolated.ValueAt(k)));
     }
     if (!header->Useless()) {
         fFontMetricsHeaders->Add(std::move(header));
