@@ -9,6 +9,7 @@
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "variation/metrics_interpolators.h"
+#include "variation/panel_selection.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_metrics.h"
 
@@ -495,19 +496,9 @@ void TFontMasters::ClearSelection() {
 
 void TFontMasters::SyncSelection(TIntegerList& aSelection, bool aToList) {
     RebuildIds();
-    if (aToList) {
-        aSelection.Clear();
-        for (const TFontMaster* master : *this) {
-            if (master->Selected()) {
-                aSelection.Add(master->ItemIndex());
-            }
-        }
-        return;
-    }
-    ClearSelection();
-    for (int32_t index : aSelection) {
-        Items(index)->SetSelected(true);
-    }
+    SyncPanelSelection(
+        *this, aSelection, aToList, [](const TFontMaster& a) { return a.Selected(); },
+        [](TFontMaster& a, bool v) { a.SetSelected(v); });
 }
 
 bool TFontMasters::HasVariableMetrics() {

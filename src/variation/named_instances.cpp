@@ -7,6 +7,7 @@
 #include "foundation/integer_list.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+#include "variation/panel_selection.h"
 #include "variation/variation_axes.h"
 
 #include <algorithm>
@@ -383,19 +384,9 @@ void TVarInstances::ClearSelection() {
 
 void TVarInstances::SyncSelection(TIntegerList& aSelection, bool aToList) {
     RebuildIds();
-    if (aToList) {
-        aSelection.Clear();
-        for (const TVarInstance* instance : *this) {
-            if (instance->fSelected) {
-                aSelection.Add(instance->fItemIndex);
-            }
-        }
-        return;
-    }
-    ClearSelection();
-    for (int32_t index : aSelection) {
-        Items(index)->fSelected = true;
-    }
+    SyncPanelSelection(
+        *this, aSelection, aToList, [](const TVarInstance& a) { return a.fSelected; },
+        [](TVarInstance& a, bool v) { a.fSelected = v; });
 }
 
 void TVarInstances::LoadFromProjectStream(TStream& aStream) {

@@ -9,6 +9,7 @@
 #include "foundation/stream_helpers.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "variation/panel_selection.h"
 #include "variation/variation_axes.h"
 
 #include <algorithm>
@@ -135,19 +136,9 @@ void TAxisCombinations::ClearSelection() {
 }
 
 void TAxisCombinations::SyncSelection(TIntegerList& aSelection, bool aToList) {
-    if (aToList) {
-        aSelection.Clear();
-        for (int32_t i = 0; i < Count(); ++i) {
-            if (Items(i)->fSelected) {
-                aSelection.Add(i);
-            }
-        }
-        return;
-    }
-    ClearSelection();
-    for (int32_t index : aSelection) {
-        Items(index)->fSelected = true;
-    }
+    SyncPanelSelection(
+        *this, aSelection, aToList, [](const TAxisItem& a) { return a.fSelected; },
+        [](TAxisItem& a, bool v) { a.fSelected = v; });
 }
 
 void TAxisCombinations::LoadFromProjectStream(TStream& aStream) {
@@ -505,19 +496,9 @@ void TStatAxisValues::ClearSelection() {
 }
 
 void TStatAxisValues::SyncSelection(TIntegerList& aSelection, bool aToList) {
-    if (aToList) {
-        aSelection.Clear();
-        for (int32_t i = 0; i < Count(); ++i) {
-            if (Items(i)->fSelected) {
-                aSelection.Add(i);
-            }
-        }
-        return;
-    }
-    ClearSelection();
-    for (int32_t index : aSelection) {
-        Items(index)->fSelected = true;
-    }
+    SyncPanelSelection(
+        *this, aSelection, aToList, [](const TStatAxisValue& a) { return a.fSelected; },
+        [](TStatAxisValue& a, bool v) { a.fSelected = v; });
 }
 
 void TStatAxisValues::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {

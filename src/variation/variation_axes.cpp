@@ -12,6 +12,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
+#include "variation/panel_selection.h"
 
 #include <algorithm>
 #include <vector>
@@ -411,19 +412,9 @@ void TVariationAxes::ClearSelection() {
 
 void TVariationAxes::SyncSelection(TIntegerList& aSelection, bool aToList) {
     RebuildIds();
-    if (aToList) {
-        aSelection.Clear();
-        for (const TVariationAxis* axis : *this) {
-            if (axis->Selected()) {
-                aSelection.Add(axis->ItemIndex());
-            }
-        }
-        return;
-    }
-    ClearSelection();
-    for (int32_t index : aSelection) {
-        Items(index)->SetSelected(true);
-    }
+    SyncPanelSelection(
+        *this, aSelection, aToList, [](const TVariationAxis& a) { return a.Selected(); },
+        [](TVariationAxis& a, bool v) { a.SetSelected(v); });
 }
 
 // ---------------------------------------------------------------------------------------------------
