@@ -403,6 +403,12 @@ void TFontMaster::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
     if (aVersion >= 5) {
         fCoordinates->LoadFromStreamQM14(aStream);
     } else {
+        // Older streams keep no coordinates: they come from the tuple, which must cover every used axis.
+        const TVariationAxes* axes = fOwner != nullptr ? fOwner->VariationAxes() : nullptr;
+        if (axes != nullptr && fTuple->Count() < axes->Used()) {
+            throw EReadError(Format(u"Master \"%s\": the tuple holds %d values for %d used axes",
+                                    {fName, fTuple->Count(), axes->Used()}));
+        }
         RecalcCoordinates();
     }
     if (StreamReadBoolean(aStream) && fOwner != nullptr) {

@@ -392,6 +392,30 @@ TEST_F(FontMastersTest, ReaderRejectsNewerVersionsAndCountsBeyondTheData) {
     TWarningCollector::Clear();
 }
 
+// Streams before version 5 keep no coordinates; a tuple that does not cover the used axes cannot give
+// them and is rejected by name instead of failing inside the conversion.
+TEST_F(FontMastersTest, OlderStreamWithATupleShortOfTheUsedAxesRaisesAReadError) {
+    // An intermediate master (no metrics follow) whose tuple has one value: F2DOT14 below version 4.
+    for (uint32_t version : {1u, 4u}) {
+        StreamBytes bytes;
+        bytes.LE32(version).LE32(1).Text(u"M").U8(0).LE32(1);
+        if (version < 4) {
+            bytes.BE16(0x2000);
+        } else {
+            bytes.Double(0.5);
+        }
+        TBytesStream in(bytes.U8(0).U8(1).U8(0).LE32(0).Bytes());
+        try {
+            masters.LoadFromProjectStream(in);
+            ADD_FAILURE() << version;
+        } catch (const EReadError& e) {
+            EXPECT_NE(e.Message().find(u"the tuple holds 1 values for 2 used axes"), std::u16string::npos)
+                << version;
+        }
+    }
+    TWarningCollector::Clear();
+}
+
 namespace {
 
 struct SettleCase {
