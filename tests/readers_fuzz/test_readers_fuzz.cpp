@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_settings_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
+#include "fuzz/fuzz_variation_streams_body.h"
 #include "support/fuzz_replay.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"recent_files", qm::fuzz::FuzzRecentFilesInput, 2048},
                       TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
                       TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096},
-                      TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096}),
+                      TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
+                      TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
