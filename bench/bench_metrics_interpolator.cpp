@@ -4,6 +4,7 @@
 #include "variation/metrics_interpolators.h"
 
 #include "fontdata/var_tuples.h"
+#include "python_peer.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -107,16 +106,7 @@ double FontToolsSecondsPerModel() {
     const std::filesystem::path dir = pattern;
     { std::ofstream(dir / "model.py") << kFontToolsVariationModel; }
     const std::string command = std::string("\"") + QM_PYTHON + "\" \"" + (dir / "model.py").string() + "\"";
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[64] = {};
-        if (std::fgets(line, sizeof(line), pipe)) {
-            seconds = std::atof(line);
-        }
-        if (pclose(pipe) != 0) {
-            seconds = 0;
-        }
-    }
+    const double seconds = qm::bench::PythonPeerSeconds(command);
     std::filesystem::remove_all(dir);
     return seconds;
 }

@@ -3,6 +3,7 @@
 
 #include "fontdata/name_table.h"
 
+#include "python_peer.h"
 #include "rtl/streams.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,16 +136,7 @@ double FontToolsSecondsPerPass(const std::vector<Bytes>& tables) {
     { std::ofstream(dir / "reading.py") << kFontToolsNameReading; }
     const std::string command = std::string("\"") + QM_PYTHON + "\" \"" + (dir / "reading.py").string() +
                                 "\" \"" + (dir / "tables").string() + "\"";
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[64] = {};
-        if (std::fgets(line, sizeof(line), pipe)) {
-            seconds = std::atof(line);
-        }
-        if (pclose(pipe) != 0) {
-            seconds = 0;
-        }
-    }
+    const double seconds = qm::bench::PythonPeerSeconds(command);
     std::filesystem::remove_all(dir);
     return seconds;
 }
