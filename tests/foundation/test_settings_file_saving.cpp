@@ -3,6 +3,7 @@
 #include "foundation/application_settings.h"
 
 #include "rtl/strings.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,39 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadSettingsBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> SettingsFolderNames(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-class SettingsFileSaving : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qm_settings_save_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-    }
-
-    fs::path fRoot;
-};
+class SettingsFileSaving : public qm::testing::TTempFolderTest {};
 
 TEST_F(SettingsFileSaving, AFullDiskKeepsTheOldFileAndTheSaveSaysSo) {
     const fs::path file = fRoot / "settings.json";
     TAppSettings settings;
     ASSERT_TRUE(settings.SaveToFile(Utf8ToUtf16(file.string())));
-    const std::string old = ReadSettingsBytes(file);
+    const std::string old = qm::testing::ReadWholeFile(file);
 
     // The child's files may not grow past 1 KiB, far less than the settings need.
     const pid_t pid = ::fork();
@@ -75,15 +50,15 @@ TEST_F(SettingsFileSaving, AFullDiskKeepsTheOldFileAndTheSaveSaysSo) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the save reported success, or the child could not limit itself";
-    EXPECT_EQ(ReadSettingsBytes(file), old);
-    EXPECT_EQ(SettingsFolderNames(fRoot), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(qm::testing::ReadWholeFile(file), old);
+    EXPECT_EQ(qm::testing::NamesInFolder(fRoot), std::set<std::string>{"settings.json"});
 }
 
 TEST_F(SettingsFileSaving, AFolderThatCannotExistFailsTheSave) {
     std::ofstream(fRoot / "plain") << "x";
     TAppSettings settings;
     EXPECT_FALSE(settings.SaveToFile(Utf8ToUtf16((fRoot / "plain" / "settings.json").string())));
-    EXPECT_EQ(ReadSettingsBytes(fRoot / "plain"), "x");
+    EXPECT_EQ(qm::testing::ReadWholeFile(fRoot / "plain"), "x");
 }
 
 TEST_F(SettingsFileSaving, ALinkedSettingsFileStaysALink) {
@@ -104,8 +79,8 @@ TEST_F(SettingsFileSaving, ALinkedSettingsFileStaysALink) {
 
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "../dotfiles/settings.json");
-    EXPECT_EQ(SettingsFolderNames(settingsFolder), std::set<std::string>{"settings.json"});
-    EXPECT_EQ(SettingsFolderNames(dotfiles), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(qm::testing::NamesInFolder(settingsFolder), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(qm::testing::NamesInFolder(dotfiles), std::set<std::string>{"settings.json"});
     TAppSettings loaded;
     loaded.LoadFromFile(Utf8ToUtf16((dotfiles / "settings.json").string()));
     EXPECT_EQ(loaded.Language, u"de");

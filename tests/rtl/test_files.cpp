@@ -1,5 +1,7 @@
 #include "rtl/files.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,38 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::set<std::string> NamesInFolder(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-class ReplacingWrite : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qm_files_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-    }
-
-    fs::path fRoot;
-};
+class ReplacingWrite : public qm::testing::TTempFolderTest {};
 
 // The error number of a replacing write in a child whose files may grow to at most 4 KiB (a full disk
 // as the writer sees it: write fails with EFBIG once SIGXFSZ is ignored), or -1 when the child failed.
@@ -78,13 +54,13 @@ TEST_F(ReplacingWrite, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const fs::path file = fRoot / "settings.json";
     WriteWholeFile(file, "old content");
     EXPECT_EQ(ReplacingWriteErrorOnAFullDisk(file.string(), std::string(1 << 20, 'x')), EFBIG);
-    EXPECT_EQ(ReadWholeFile(file), "old content");
-    EXPECT_EQ(NamesInFolder(fRoot), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(qm::testing::ReadWholeFile(file), "old content");
+    EXPECT_EQ(qm::testing::NamesInFolder(fRoot), std::set<std::string>{"settings.json"});
 
     // A content that fits is written by the same child.
     EXPECT_EQ(ReplacingWriteErrorOnAFullDisk(file.string(), "new"), 0);
-    EXPECT_EQ(ReadWholeFile(file), "new");
-    EXPECT_EQ(NamesInFolder(fRoot), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(qm::testing::ReadWholeFile(file), "new");
+    EXPECT_EQ(qm::testing::NamesInFolder(fRoot), std::set<std::string>{"settings.json"});
 }
 
 TEST_F(ReplacingWrite, ALinkStaysALinkAndItsFileIsReplaced) {
@@ -115,16 +91,16 @@ TEST_F(ReplacingWrite, ALinkStaysALinkAndItsFileIsReplaced) {
         ASSERT_EQ(WriteFileReplacing(link.string(), "new", 0600), 0);
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link).string(), c.linkText);
-        EXPECT_EQ(ReadWholeFile(file), "new");
+        EXPECT_EQ(qm::testing::ReadWholeFile(file), "new");
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         // A replaced file keeps its permissions; a new one gets those asked for.
         EXPECT_EQ(info.st_mode & 0777, c.fileExists ? 0640u : 0600u);
     }
     // No temporary file is left beside the links or the files.
-    EXPECT_EQ(NamesInFolder(links),
+    EXPECT_EQ(qm::testing::NamesInFolder(links),
               (std::set<std::string>{"absolute.json", "dangling.json", "relative.json"}));
-    EXPECT_EQ(NamesInFolder(files),
+    EXPECT_EQ(qm::testing::NamesInFolder(files),
               (std::set<std::string>{"absolute.json", "dangling.json", "relative.json"}));
 }
 
@@ -134,14 +110,14 @@ TEST_F(ReplacingWrite, AChainOfLinksIsFollowedAndALoopIsAnError) {
     fs::create_symlink("file.json", fRoot / "second");
     fs::create_symlink("second", fRoot / "first");
     ASSERT_EQ(WriteFileReplacing((fRoot / "first").string(), "new"), 0);
-    EXPECT_EQ(ReadWholeFile(file), "new");
+    EXPECT_EQ(qm::testing::ReadWholeFile(file), "new");
     EXPECT_EQ(fs::read_symlink(fRoot / "first"), "second");
     EXPECT_EQ(fs::read_symlink(fRoot / "second"), "file.json");
 
     fs::create_symlink("loop-b", fRoot / "loop-a");
     fs::create_symlink("loop-a", fRoot / "loop-b");
     EXPECT_EQ(WriteFileReplacing((fRoot / "loop-a").string(), "new"), ELOOP);
-    EXPECT_EQ(NamesInFolder(fRoot),
+    EXPECT_EQ(qm::testing::NamesInFolder(fRoot),
               (std::set<std::string>{"file.json", "first", "loop-a", "loop-b", "second"}));
 }
 

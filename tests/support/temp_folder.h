@@ -1,0 +1,46 @@
+#pragma once
+// A fresh folder for each test that writes files, removed afterwards, and the two looks at it that such
+// tests keep taking: a file's whole bytes and the names a folder holds.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
+
+namespace qm::testing {
+
+inline std::string ReadWholeFile(const std::filesystem::path& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::set<std::string> NamesInFolder(const std::filesystem::path& aFolder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(aFolder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class TTempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(fRoot, ec);
+    }
+
+    std::filesystem::path fRoot;
+};
+
+} // namespace qm::testing
