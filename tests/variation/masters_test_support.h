@@ -3,6 +3,7 @@
 // in the byte orders of the project streams.
 
 #include "fontdata/font_data_types.h"
+#include "variation/base_layers.h"
 #include "variation/variation_axes.h"
 
 #include <bit>
@@ -12,6 +13,28 @@
 #include <vector>
 
 namespace qm::masters_testing {
+
+// The 38 metric fields in stream order, written out apart from the code under test.
+using TMetricsField = int32_t TVariationMetrics::*;
+
+inline const std::vector<TMetricsField>& AllMetricsFields() {
+    static const std::vector<TMetricsField> fields = {
+        &TVariationMetrics::f_hasc, &TVariationMetrics::f_hdsc, &TVariationMetrics::f_hlgp,
+        &TVariationMetrics::f_hcla, &TVariationMetrics::f_hcld, &TVariationMetrics::f_vasc,
+        &TVariationMetrics::f_vdsc, &TVariationMetrics::f_vlgp, &TVariationMetrics::f_hcrs,
+        &TVariationMetrics::f_hcrn, &TVariationMetrics::f_hcof, &TVariationMetrics::f_vcrs,
+        &TVariationMetrics::f_vcrn, &TVariationMetrics::f_vcof, &TVariationMetrics::f_xhgt,
+        &TVariationMetrics::f_cpht, &TVariationMetrics::f_sbxs, &TVariationMetrics::f_sbys,
+        &TVariationMetrics::f_sbxo, &TVariationMetrics::f_sbyo, &TVariationMetrics::f_spxs,
+        &TVariationMetrics::f_spys, &TVariationMetrics::f_spxo, &TVariationMetrics::f_spyo,
+        &TVariationMetrics::f_strs, &TVariationMetrics::f_stro, &TVariationMetrics::f_unds,
+        &TVariationMetrics::f_undo, &TVariationMetrics::f_gsp0, &TVariationMetrics::f_gsp1,
+        &TVariationMetrics::f_gsp2, &TVariationMetrics::f_gsp3, &TVariationMetrics::f_gsp4,
+        &TVariationMetrics::f_gsp5, &TVariationMetrics::f_gsp6, &TVariationMetrics::f_gsp7,
+        &TVariationMetrics::f_gsp8, &TVariationMetrics::f_gsp9,
+    };
+    return fields;
+}
 
 struct TestAxisSpec {
     const char* tag;

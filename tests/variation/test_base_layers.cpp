@@ -53,21 +53,8 @@ TEST(BaseLayers, BaseAnswersAbstractlyAndStartsEnabled) {
 TEST(BaseLayers, MetricsStartValuesAndEnabledState) {
     TVariationMetrics metrics;
     // Only the caret slope rises start at 1.
-    const int32_t TVariationMetrics::*const fields[] = {
-        &TVariationMetrics::f_hasc, &TVariationMetrics::f_hdsc, &TVariationMetrics::f_hlgp,
-        &TVariationMetrics::f_hcla, &TVariationMetrics::f_hcld, &TVariationMetrics::f_vasc,
-        &TVariationMetrics::f_vdsc, &TVariationMetrics::f_vlgp, &TVariationMetrics::f_hcrs,
-        &TVariationMetrics::f_hcrn, &TVariationMetrics::f_hcof, &TVariationMetrics::f_vcrs,
-        &TVariationMetrics::f_vcrn, &TVariationMetrics::f_vcof, &TVariationMetrics::f_xhgt,
-        &TVariationMetrics::f_cpht, &TVariationMetrics::f_sbxs, &TVariationMetrics::f_sbys,
-        &TVariationMetrics::f_sbxo, &TVariationMetrics::f_sbyo, &TVariationMetrics::f_spxs,
-        &TVariationMetrics::f_spys, &TVariationMetrics::f_spxo, &TVariationMetrics::f_spyo,
-        &TVariationMetrics::f_strs, &TVariationMetrics::f_stro, &TVariationMetrics::f_unds,
-        &TVariationMetrics::f_undo, &TVariationMetrics::f_gsp0, &TVariationMetrics::f_gsp1,
-        &TVariationMetrics::f_gsp2, &TVariationMetrics::f_gsp3, &TVariationMetrics::f_gsp4,
-        &TVariationMetrics::f_gsp5, &TVariationMetrics::f_gsp6, &TVariationMetrics::f_gsp7,
-        &TVariationMetrics::f_gsp8, &TVariationMetrics::f_gsp9};
-    static_assert(sizeof(fields) / sizeof(fields[0]) == 38);
+    const std::vector<masters_testing::TMetricsField>& fields = masters_testing::AllMetricsFields();
+    ASSERT_EQ(fields.size(), 38u);
     for (size_t i = 0; i < 38; ++i) {
         const bool isRise =
             fields[i] == &TVariationMetrics::f_hcrs || fields[i] == &TVariationMetrics::f_vcrs;

@@ -13,6 +13,8 @@
 #include "variation/variation_axis.h"
 #include "variation/variation_metrics.h"
 
+#include "masters_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,26 +29,8 @@ using namespace qm;
 
 namespace {
 
-using TMetricsField = int32_t TVariationMetrics::*;
-
-const std::vector<TMetricsField>& AllMetricsFields() {
-    static const std::vector<TMetricsField> fields = {
-        &TVariationMetrics::f_hasc, &TVariationMetrics::f_hdsc, &TVariationMetrics::f_hlgp,
-        &TVariationMetrics::f_hcla, &TVariationMetrics::f_hcld, &TVariationMetrics::f_vasc,
-        &TVariationMetrics::f_vdsc, &TVariationMetrics::f_vlgp, &TVariationMetrics::f_hcrs,
-        &TVariationMetrics::f_hcrn, &TVariationMetrics::f_hcof, &TVariationMetrics::f_vcrs,
-        &TVariationMetrics::f_vcrn, &TVariationMetrics::f_vcof, &TVariationMetrics::f_xhgt,
-        &TVariationMetrics::f_cpht, &TVariationMetrics::f_sbxs, &TVariationMetrics::f_sbys,
-        &TVariationMetrics::f_sbxo, &TVariationMetrics::f_sbyo, &TVariationMetrics::f_spxs,
-        &TVariationMetrics::f_spys, &TVariationMetrics::f_spxo, &TVariationMetrics::f_spyo,
-        &TVariationMetrics::f_strs, &TVariationMetrics::f_stro, &TVariationMetrics::f_unds,
-        &TVariationMetrics::f_undo, &TVariationMetrics::f_gsp0, &TVariationMetrics::f_gsp1,
-        &TVariationMetrics::f_gsp2, &TVariationMetrics::f_gsp3, &TVariationMetrics::f_gsp4,
-        &TVariationMetrics::f_gsp5, &TVariationMetrics::f_gsp6, &TVariationMetrics::f_gsp7,
-        &TVariationMetrics::f_gsp8, &TVariationMetrics::f_gsp9,
-    };
-    return fields;
-}
+using qm::masters_testing::AllMetricsFields;
+using qm::masters_testing::TMetricsField;
 
 TVarTuple TupleOf(const std::vector<double>& aValues) {
     TVarTuple tuple;
