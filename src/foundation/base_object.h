@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <source_location>
 #include <string>
@@ -205,6 +206,24 @@ public:
     virtual bool Equals(const TObjectEx* other) const;
     virtual std::u16string ToString() const;
 };
+
+// A change notification: the changed object is the sender. Owners hook it at construction and unhook
+// it before they free the object.
+using TNotifyEvent = std::function<void(TObjectEx* Sender)>;
+
+// The object as T: nullptr stays nullptr; an object of another class raises EInvalidCast.
+template <class T> T* CheckedCast(TObjectEx* aObject) {
+    if (aObject == nullptr) {
+        return nullptr;
+    }
+    if (auto* result = dynamic_cast<T*>(aObject)) {
+        return result;
+    }
+    throw EInvalidCast(std::u16string(SInvalidCast));
+}
+template <class T> const T* CheckedCast(const TObjectEx* aObject) {
+    return CheckedCast<T>(const_cast<TObjectEx*>(aObject));
+}
 
 // Interface-implementing objects whose lifetime owners manage: no reference counting.
 class TIObjectExNonRef : public TObjectEx {

@@ -85,6 +85,7 @@ QM_DECLARE_EXCEPTION(EIntOverflow, Exception)
 QM_DECLARE_EXCEPTION(ERangeError, Exception)
 QM_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 QM_DECLARE_EXCEPTION(EInvalidPointer, Exception)
+QM_DECLARE_EXCEPTION(EInvalidCast, Exception)
 QM_DECLARE_EXCEPTION(ENotSupportedException, Exception)
 QM_DECLARE_EXCEPTION(EEncodingError, Exception)
 QM_DECLARE_EXCEPTION(EOutOfMemory, Exception)
@@ -108,6 +109,7 @@ inline constexpr std::u16string_view SFCreateError = u"Cannot create file \"%s\"
 inline constexpr std::u16string_view SOperationAborted = u"Operation aborted";
 inline constexpr std::u16string_view SIntOverflow = u"Integer overflow";
 inline constexpr std::u16string_view SRangeError = u"Range check error";
+inline constexpr std::u16string_view SInvalidCast = u"Invalid class typecast";
 inline constexpr std::u16string_view SMemoryStreamError = u"Out of memory while expanding memory stream";
 
 // Raises EAbstractError: the call of an operation that a class did not override.

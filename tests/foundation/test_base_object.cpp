@@ -194,3 +194,19 @@ TEST(ObjectEx, NonRefInterfaceObjectsAnswerQueryInterfaceAndAreNotCounted) {
     EXPECT_EQ(square._Release(), -1);
     EXPECT_EQ(square.Corners(), 4);
 }
+
+namespace {
+class TCastProbeA : public qm::TObjectEx {
+    QM_CLASS(TCastProbeA, TObjectEx)
+};
+class TCastProbeB : public qm::TObjectEx {
+    QM_CLASS(TCastProbeB, TObjectEx)
+};
+} // namespace
+
+TEST(BaseObject, CheckedCastKeepsNilAndRaisesForAnotherClass) {
+    TCastProbeA a;
+    EXPECT_EQ(qm::CheckedCast<TCastProbeA>(static_cast<qm::TObjectEx*>(&a)), &a);
+    EXPECT_EQ(qm::CheckedCast<TCastProbeA>(static_cast<qm::TObjectEx*>(nullptr)), nullptr);
+    EXPECT_THROW(qm::CheckedCast<TCastProbeB>(static_cast<qm::TObjectEx*>(&a)), qm::EInvalidCast);
+}
