@@ -20,7 +20,7 @@ cases=(
     'foundation/settings.h|  #  include "fontdata/font_data_types.h"|1|src/foundation/settings.h:2: upward include foundation (1) -> fontdata (2)'
     'rtl/lists.h|#include "foundation/base_object.h"|1|src/rtl/lists.h:2: upward include rtl (0) -> foundation (1)'
     'layout/model/feature.h|#include "layout/shaping/run.h"|1|src/layout/model/feature.h:2: upward include layout/model (7) -> layout/shaping (9)'
-    'geometry/boolean/join.cpp|#include "outline/glyph_layer.h"|1|src/geometry/boolean/join.cpp:2: upward include geometry (3) -> outline (4)'
+    'geometry/boolean/join.cpp|#include "outline/glyph_layer.h"|1|src/geometry/boolean/join.cpp:2: upward include geometry (3) -> outline (5)'
     'fontdata/smart.cpp|#include "fontcontainer/font_container.h"|1|upward include fontdata (2) -> fontcontainer (5)'
     'geometry/cut.cpp|#include <QPainterPath>|1|src/geometry/cut.cpp:2: geometry (core) includes Qt <QPainterPath>'
     'actions/move.cpp|#include <QtCore/QString>|1|actions (core) includes Qt <QtCore/QString>'
