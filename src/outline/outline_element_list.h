@@ -17,6 +17,7 @@
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "geometry/outline_contours_list.h"
+#include "outline/outline_elements.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 
@@ -33,17 +34,12 @@ class TCoordinateList;
 class TElementSelection;
 class TFontContainer;
 class TGlyphContainer;
-class TOutlineComponent;
 class TOutlineComponents;
-class TOutlineElement;
-class TOutlinePath;
 class TPathData;
 class TPointSelection;
 class TTrueTypePoint;
 struct TOutlineDrawOptions;
 struct TPointSelectionItem;
-enum class TElementType : uint8_t;
-using TElementTypes = TSet<TElementType>;
 
 // The counts of a selection's valid entries by the kind of element they select.
 struct TElementSelectionInfo {
@@ -195,7 +191,7 @@ public:
     bool PointsInRectangle(const TDoubleRect& aRect, TPointSelection& aSelection);
     bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const;
     bool IntersectsWithContour(const TContour& aContour, TCoordinateList& aPoints);
-    bool IntersectsWithElement(TOutlineElement* aElement, TCoordinateList& aPoints);
+    bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList& aPoints);
 
     // -----------------------------------------------------------------------------------------------
     // Drawing
