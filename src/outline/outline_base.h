@@ -1,0 +1,242 @@
+#pragma once
+// TOutlineBase: the drawing of one glyph layer. It owns the ordered list of outline elements (paths and
+// components) and the TrueType instruction bytes of exactly this drawing, counts, measures and
+// classifies itself, keeps four bounding boxes up to date on demand, runs the structural operations
+// (decompose, flatten, remove duplicates, add extremes) and forwards the geometric edits and the checks
+// to its element list. Every glyph layer owns one through its outline data; a layer's mask owns another.
+//
+// Walks into the glyphs of components (the composite counts, HasOutlines, UsesGlyph, decomposition,
+// flattening) go through TComponentWalk, so a cycle read from a file or a very deep chain of
+// components ends the walk with a warning instead of recursing for ever.
+
+#include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/issue_kinds.h"
+#include "fontdata/outline_overlaps.h"
+#include "fontdata/state_flags.h"
+#include "foundation/base_object.h"
+#include "rtl/lists.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class TBaseGlyphLayer;
+class TBaseLayer;
+class TContour;
+class TCoordinateList;
+class TElementSelection;
+class TFontMaster;
+class TGlyphContainer;
+class TMemoryStream;
+class TOutlineContours;
+class TOutlineElements;
+class TPointSelection;
+class TStream;
+
+class TOutlineBase : public TObjectEx {
+    QM_CLASS(TOutlineBase, TObjectEx, .LogTagName = u"TOutlineBase")
+public:
+    // aParent may be null: such an outline never recomputes its bounding boxes.
+    explicit TOutlineBase(TBaseGlyphLayer* aParent);
+    ~TOutlineBase() override;
+    TOutlineBase(const TOutlineBase&) = delete;
+    TOutlineBase& operator=(const TOutlineBase&) = delete;
+
+    // -----------------------------------------------------------------------------------------------
+    // Counts
+    virtual int32_t NumberOfComponentDepth();
+    virtual int32_t NumberOfComponentsElements();
+    virtual int32_t NumberOfCompositeContours();
+    virtual int32_t NumberOfCompositePoints();
+    virtual int32_t NumberOfContours();
+    virtual int32_t NumberOfPoints();
+    virtual int32_t SizeOfInstructions();
+
+    // True as soon as some element yields drawn contours (components asked through their glyphs).
+    virtual bool HasOutlines();
+
+    // Sets fBoundingBoxesOutdated and raises fOnChange.
+    virtual void Changed();
+
+    // -----------------------------------------------------------------------------------------------
+    // Hinting data
+    virtual void RemoveHintingData();
+    virtual bool HasHintingData();
+    // A big-endian 32-bit byte count, then that many bytes, into the emptied instruction stream. A count
+    // beyond the bytes left raises EReadError naming the count; the instructions are then left empty.
+    virtual void LoadHintingDataFromStream(TStream& StreamData);
+    virtual void SaveHintingDataToStream(TStream& StreamData);
+    // Copies Count bytes of Source into the instruction stream at its position; 0 for Count <= 0.
+    int64_t HintingDataCopyFrom(TStream& Source, int64_t Count);
+
+    // -----------------------------------------------------------------------------------------------
+    // Text
+    // The outline as contours, all made cubic, ordered for SVG and written as SVG path text.
+    virtual std::u16string ToPath(bool aSingleLine, const std::u16string& aFill);
+    // "2 components, 3 contours, 40 nodes", or "Empty".
+    std::u16string GetStatusGlyphInfoBasic();
+
+    // -----------------------------------------------------------------------------------------------
+    // Classification and tests
+    virtual TGlyphType GlyphType();
+    bool IsEmpty() { return GlyphType() == TGlyphType::gtEmpty; }
+    bool HasContours();
+    bool HasComposites();
+    bool HasComponentsMarkedForDeletion();
+    // A component refers, directly or through nested components, to the glyph with that index.
+    virtual bool UsesGlyph(int32_t aGlyphIndex);
+    virtual TInterpolationIssues Compatible(TOutlineBase& aOutline);
+    virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOutline);
+    // Adds, without duplicates, the masters of the member glyphs that are pending deletion (or of all
+    // member glyphs with aAllMembers); True when some member qualified.
+    virtual bool NeedsSimplification(TList<TFontMaster*>& aMasters, bool aAllMembers);
+    virtual bool ContainsScaledComponent();
+    virtual void OptimizeContours(double aTolerance);
+    // Within the validation limits on points, contours and members.
+    bool AllowValidation();
+
+    // -----------------------------------------------------------------------------------------------
+    // Bounding boxes; every read first brings the cache up to date (never without a parent, never while
+    // the glyph is loading).
+    TDoubleRect BoundingBox();
+    TDoubleRect BoundingBoxInk();
+    TDoubleRect BoundingBoxOn();
+    TDoubleRect BoundingBoxRevSlanted();
+    TDoubleRect GlyphVisualBoundingBox(int32_t Index);
+    TDoubleRect GetSkewedBoundingBox(int32_t TheMember, double TheAngle);
+    TDoubleRect VisualBoundingBoxSkewedMember(int32_t aMemberIndex, double aAngleX) {
+        return GetSkewedBoundingBox(aMemberIndex, aAngleX);
+    }
+    virtual TDoubleRect VisualBoundingBoxSkewed(double aAngleX);
+    bool VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount, double aAngleX);
+    TDoubleRect ElementVisualBoundingBox(int32_t aIndex);
+    // The point box becomes exactly these values until the next change.
+    void WOFF2ForceBoundingBox(int32_t axMin, int32_t ayMin, int32_t axMax, int32_t ayMax);
+
+    // -----------------------------------------------------------------------------------------------
+    // Checks (forwarded to the element list)
+    virtual bool CheckContourDirection(TElementSelection& aContoursWrongDirection,
+                                       TElementSelection& aContoursOverlapping);
+    virtual bool CheckDuplicateKnots(TPointSelection& aSelection);
+    virtual bool CheckIntersectingElements(TElementSelection& aIntersectingElements,
+                                           TElementSelection& aIntersectingComponents,
+                                           TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints);
+    virtual bool CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
+                                      bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                                      double aMaximumRedundantOnCurvePointDistance,
+                                      double aMaximumRedundantOffCurvePointDistance);
+    virtual bool CheckDuplicateContours(TElementSelection& aSelection);
+    virtual bool CheckDuplicateCompositeGlyphs(TElementSelection& aSelection);
+    virtual bool CheckEmptyComposites(TElementSelection& aSelection);
+    virtual bool CheckScaledComponents(TElementSelection* aSelection);
+    virtual bool NeedsAddOnCurveExtremes(TCoordinateList& aOffCurveExtremePoints, bool aLocal);
+    virtual bool NeedsRemoveContoursWithOneAndTwoPoints(TElementSelection& aOneAndTwoPointsContours);
+    virtual bool IntersectsWithContour(TContour& aContour, TCoordinateList& aIntersectingPoints);
+
+    // -----------------------------------------------------------------------------------------------
+    // Other forwarders to the element list
+    bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin);
+    bool PointsInRectangle(const TDoubleRect& aRect, TPointSelection& aSelection);
+    bool PointsInContour(TContour& aContour, TPointSelection& aSelection);
+    bool GlyphInContour(TContour& aContour);
+    bool ElementsInContour(TContour& aContour, TElementSelection* aSelection);
+    void ProcessElementsOutOfBounds();
+    void InitCompositeConnections();
+    void FixAllNotAreXYValues();
+    bool FixDuplicateKnots();
+    bool RemoveContoursWithOneAndTwoPoints();
+    bool RemoveDuplicateComponents();
+    bool RemoveDuplicateContours();
+    bool RemoveEmptyComponents();
+    bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                               double TheMaximumRedundantOnCurvePointDistance,
+                               double TheMaximumRedundantOffCurvePointDistance);
+    void MoveGlyph(TGlyphContainer* aGlyph, double aDiffX, double aDiffY);
+    bool CorrectContourDirections();
+
+    // -----------------------------------------------------------------------------------------------
+    // Construction and copying
+    void Clear();
+    // The elements as a universal copy (components looked up by name in this font); the instructions.
+    void Assign(TOutlineBase& aSource);
+    // As Assign, keeping the component connections.
+    void CopyFromEx(TOutlineBase& aSource);
+    void AssignWithConnections(TOutlineBase& aSource) { CopyFromEx(aSource); }
+
+    // -----------------------------------------------------------------------------------------------
+    // Structure operations
+    // Appends a component of aGlyph unless it is this outline's glyph or uses it.
+    bool AddGlyphMember(TGlyphContainer* aGlyph);
+    // The box drawing of a missing glyph.
+    void AddMissingGlyphOutlines(int32_t TheWidth, int32_t TheHeight, int32_t Thickness);
+    bool AddOnCurveExtremes(bool Local);
+    // Appends the fully decomposed contours, transformed by aMatrix, reversed with aOppositeDirection.
+    void ConvertToSimple(TOutlineContours& aOutlineContours);
+    void ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection);
+    // Copies of the unselected elements and the decomposition of the selected ones; aSelectionOut gets
+    // the indexes of the elements the decomposition produced.
+    void ConvertToSimple(TOutlineElements& aElements, const TElementSelection& aSelectionIn,
+                         TElementSelection& aSelectionOut);
+    void Decompose(const TElementSelection& aSelectionIn, TElementSelection& aSelectionOut);
+    void Decompose();
+    void DecomposeComponentsMarkedForDeletion();
+    void DecomposeHybrids();
+    void FlattenComponents();
+    void ForceSupportedComponents();
+    bool RemoveDuplicateElements();
+
+    // -----------------------------------------------------------------------------------------------
+    // Transformations
+    void TransMatrix(const TCM& aMatrix);
+    void MoveOutline(double aDiffX, double aDiffY);
+    void DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint);
+    void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
+    void ScaleOutline(double aScale);
+    void ChangeThickness(double SizeX, double SizeY);
+
+    // -----------------------------------------------------------------------------------------------
+    // Probes: intersections with a long horizontal or vertical band; False leaves aPoint untouched.
+    bool HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint);
+    bool HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint);
+    bool HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint);
+    bool HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint);
+    bool HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint);
+
+    // -----------------------------------------------------------------------------------------------
+    // Access
+    TOutlineElements& Elements() { return *fElements; }
+    TMemoryStream& InstructionStream() { return *fInstructionStream; }
+    TBaseGlyphLayer* Parent() const { return fParent; }
+    // The glyph of the owning layer; null without a parent.
+    TGlyphContainer* Glyph() const;
+    // The owning layer's place in the design space; null (the default master) without a parent.
+    TBaseLayer* GetBaseLayer() const;
+
+    TNotifyEvent fOnChange;
+    THasOverlap fHasOverlap2 = THasOverlap::hoUnknown;
+    TOutlineStates fState;
+
+protected:
+    // Recomputes the four cached boxes for the font's italic angle at this layer.
+    virtual void CalcBoundingBoxes();
+
+private:
+    void ElementsChanged(TObjectEx* Sender);
+    void BringBoundingBoxesUpToDate();
+    // Replaces the elements by aNewElements, hooking its change event.
+    void ReplaceElements(std::unique_ptr<TOutlineElements> aNewElements);
+
+    std::unique_ptr<TMemoryStream> fInstructionStream;
+    std::unique_ptr<TOutlineElements> fElements;
+    TBaseGlyphLayer* fParent = nullptr;
+    TDoubleRect fBoundingBoxPoint;
+    TDoubleRect fBoundingBoxInk;
+    TDoubleRect fBoundingBoxOn;
+    TDoubleRect fBoundingBoxRevSlanted;
+    bool fBoundingBoxesOutdated = false;
+};
+
+} // namespace qm

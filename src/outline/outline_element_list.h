@@ -1,0 +1,300 @@
+#pragma once
+// TOutlineElements: the ordered, owning list of the elements (paths and components) of one glyph
+// drawing at one layer. It keeps two derived lists, the contours of its paths and the members of its
+// components, rebuilt on the first read after a change, and offers the operations on a drawing as a
+// whole: building and copying element lists across glyphs and fonts, deleting by selection or mark,
+// lookups, decomposition and flattening of components, component housekeeping, hit tests, drawing,
+// the per-element edit loops (outline_element_edits.cpp) and the checks and repairs
+// (outline_element_checks.cpp).
+//
+// Index errors (a selection naming an element that is not there) raise the list's
+// EArgumentOutOfRangeException. A list handed to the garbage collector is destroyed on another thread:
+// its destructor unhooks fOnChange first and never calls back into its parent.
+
+#include "fontdata/bezier_curves.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/issue_kinds.h"
+#include "fontdata/state_flags.h"
+#include "foundation/base_object.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/outline_elements.h"
+#include "rtl/lists.h"
+#include "rtl/sets.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class TBaseLayer;
+class TContour;
+class TContourPairs;
+class TCoordinateList;
+class TElementSelection;
+class TFontContainer;
+class TGlyphContainer;
+class TOutlineComponents;
+class TPathData;
+class TPointSelection;
+class TTrueTypePoint;
+struct TOutlineDrawOptions;
+struct TPointSelectionItem;
+
+// The counts of a selection's valid entries by the kind of element they select.
+struct TElementSelectionInfo {
+    int32_t SelectedComponents = 0;
+    int32_t SelectedContours = 0;
+
+    void Init();
+};
+
+class TOutlineElements : public TObjectEx, public TObjectList<TOutlineElement> {
+    QM_CLASS(TOutlineElements, TObjectEx)
+public:
+    // aParent is the outline the list belongs to (a TOutlineBase); temporary lists get the outline of
+    // the element or list they are made for. It may be nil for a free-standing list.
+    explicit TOutlineElements(TObjectEx* aParent);
+    // Unhooks fOnChange, then frees the elements without notifying anyone.
+    ~TOutlineElements() override;
+
+    // -----------------------------------------------------------------------------------------------
+    // Structure
+
+    // Marks the derived lists outdated and raises fOnChange with the list as sender.
+    void Changed();
+    // Refills the derived lists in element order when a change outdated them.
+    void UpdateLists();
+    // The contours of the paths, in element order (references, valid until the next change).
+    TOutlineContours& OutlineContours();
+    // The members of the components, in element order (references, valid until the next change).
+    TOutlineComponents& OutlineComponents();
+    // The base layer of the owning outline (nil for the default master or without an owner).
+    TBaseLayer* GetBaseLayer() const;
+    // The glyph that owns the outline, nil when the list has no owning glyph.
+    TGlyphContainer* GetGlyph() const;
+    // That glyph's font, nil when there is none.
+    TFontContainer* GetFont() const;
+
+    bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+    // Sets every element's fElementIndex to its position.
+    void ForceValidIndexes();
+    TOutlineElement* Elements(int32_t aIndex) const { return Items(aIndex); }
+
+    // -----------------------------------------------------------------------------------------------
+    // Adding and inserting (each returns the new element)
+
+    TOutlinePath* AddPath(TBezierCurve aBezierCurve);
+    // A path that takes over aContour.
+    TOutlinePath* AddPath(std::unique_ptr<TContour> aContour);
+    TOutlinePath* InsertPath(int32_t aIndex, TBezierCurve aBezierCurve);
+    // A component with an identity member and no glyph.
+    TOutlineComponent* AddComponent();
+    TOutlineComponent* InsertComponent(int32_t aIndex);
+    // For each contour a new path holding a full copy.
+    void AddContours(const TOutlineContours& aOutlineContours);
+    // Copies an element from any outline, also of another font. A component is resolved by its glyph's
+    // name in this list's font; nil (nothing added) when the name is unknown or when the glyph is the
+    // owning glyph or uses it.
+    TOutlineElement* AddElement(const TOutlineElement* aElement);
+    // AddElement for each element in order; nothing when aElements is this list.
+    void AddElements(const TOutlineElements& aElements);
+    // AddElement for each component of aSrc.
+    void AddComponents(const TOutlineElements& aSrc);
+    // Same font: clears, then copies every element (components keep their glyph objects; Flags are
+    // not copied).
+    void Assign(const TOutlineElements& aSource);
+    // Assign when both lists belong to the same font; otherwise clears and AddElement each element.
+    void AssignUniversal(const TOutlineElements& aSource);
+
+    // -----------------------------------------------------------------------------------------------
+    // Removing
+
+    void ClearPaths();
+    void ClearComponents();
+    // Deletes every element of that kind, from the last index down.
+    void ClearElements(TElementType aElementType);
+    // Marks each selected index for deletion (an index outside the list raises), then deletes them.
+    void DeleteElements(const TElementSelection& aSelection);
+    void DeleteMarkedElements();
+    // Deletes paths without points and components without glyph.
+    void DeleteInvalidElements();
+
+    // -----------------------------------------------------------------------------------------------
+    // Marks and selection
+
+    void ClearMarks();
+    void MarkAllSelected();
+    // Clears aSelection and adds the index of every selected element.
+    void UpdateSelection(TElementSelection& aSelection);
+    TElementSelectionInfo SelectionInfo(const TElementSelection& aSelection) const;
+
+    // -----------------------------------------------------------------------------------------------
+    // Lookups
+
+    bool ElementAsPath(int32_t aElementIndex, TOutlinePath*& aElement) const;
+    bool ElementAsComponent(int32_t aElementIndex, TOutlineComponent*& aElement) const;
+    // False, with aElement untouched, when there is no element of that kind.
+    bool FindFirstPath(TOutlinePath*& aElement);
+    bool FindFirstComponent(TOutlineComponent*& aElement);
+    // Index of the first (last) component whose glyph is named exactly aGlyphName, else -1.
+    int32_t FindFirst(const std::u16string& aGlyphName) const;
+    int32_t FindLast(const std::u16string& aGlyphName) const;
+    // The point aPointIndex of the path at aElementIndex; False and nil otherwise.
+    bool GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const;
+    bool GetNode(const TPointSelectionItem& aItem, TTrueTypePoint*& aNode) const;
+    // The point at a running index over all points of all paths in element order, components skipped
+    // (the numbering of TrueType matched points). False beyond the last point; a negative index raises
+    // EArgumentOutOfRangeException.
+    bool GetNode(int32_t aPointIndex, TTrueTypePoint*& aNode) const;
+
+    // -----------------------------------------------------------------------------------------------
+    // Decomposition and flattening
+
+    // Appends to aDest every element decomposed: paths as copies, components as their contours.
+    void Decompose(TOutlineElements& aDest) const;
+    // Replaces the element at aIndex by its decomposition, appended at the end of the list.
+    void DecomposeElement(int32_t aIndex);
+    // Replaces each selected component by one level of its glyph's elements, appended and selected.
+    void DecomposeSelectedComponents(const TElementSelection& aSelection);
+    // Each element's AddFlattened into aDest: nested components become one level.
+    void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const;
+    // The four boxes for the italic angle aAngle (degrees), components decomposed.
+    TBoundingRects CalcBoundings(double aAngle);
+    // The decomposed caches of the components; use TDecomposedElementsBracket to pair them.
+    void CreateDecomposedElements();
+    void FreeDecomposedElements();
+
+    // -----------------------------------------------------------------------------------------------
+    // Component housekeeping
+
+    // After loading: resolves every member whose GlyphIndexOrg is a valid glyph id, then deletes the
+    // invalid elements.
+    void InitCompositeConnections();
+    void ResetComposites();
+    // Moves each member by the pending horizontal shift of its glyph's default master metrics.
+    void ProcessMemberHorDiff();
+    // A component references the glyph with that index, directly or through nested components.
+    bool UsesGlyph(int32_t aGlyphIndex) const;
+    // A referenced glyph carries gfUsedBy.
+    bool ContainsMarkedComponent() const;
+
+    // -----------------------------------------------------------------------------------------------
+    // Hit tests
+
+    // The elements under aPos, innermost first.
+    bool ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
+                       TElementTypes aElementTypes);
+    // aSelection may be nil.
+    bool ElementsInContour(const TContour& aContour, TElementSelection* aSelection, bool aAll);
+    bool PointsInContour(const TContour& aContour, TPointSelection& aSelection);
+    bool PointsInRectangle(const TDoubleRect& aRect, TPointSelection& aSelection);
+    bool PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const;
+    bool IntersectsWithContour(const TContour& aContour, TCoordinateList& aPoints);
+    bool IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList& aPoints);
+
+    // -----------------------------------------------------------------------------------------------
+    // Drawing
+
+    void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen,
+                   const TOutlineDrawOptions& aOutlineDrawOptions, const TCM& aMatrix);
+
+    // -----------------------------------------------------------------------------------------------
+    // Per-element edits (outline_element_edits.cpp)
+
+    // Every component whose member references aGlyph moves by (aDiffX, aDiffY); the list notifies
+    // once per moved component.
+    void MoveGlyph(const TGlyphContainer* aGlyph, double aDiffX, double aDiffY);
+    void TransMatrix(const TCM& aMatrix);
+    // As TransMatrix, but the components keep their own scale.
+    void TransMatrixEx(const TCM& aMatrix);
+    void ChangeContourDirections();
+    void RoundCoordinatesEx(int32_t aDecimals);
+    // Each path stores its current direction; no notification.
+    void UpdateContourDirections();
+
+    // -----------------------------------------------------------------------------------------------
+    // Checks and repairs (outline_element_checks.cpp)
+
+    // Closed paths of more than 2 points whose direction is wrong for their nesting depth; crossing
+    // paths go to aContoursOverlapping. True when aContoursWrongDirection is not empty afterwards.
+    bool CheckContourDirection(TElementSelection& aContoursWrongDirection,
+                               TElementSelection& aContoursOverlapping);
+    // The nesting and crossing relations of the paths, crossing pairs reported to aContoursOverlapping.
+    void CalcContourPairs(TContourPairs& aContourPairs, TElementSelection& aContoursOverlapping);
+    bool CheckDuplicateKnots(TPointSelection& aDuplicateKnots);
+    bool CheckIntersectingElements(TElementSelection& aIntersectingElements,
+                                   TElementSelection& aIntersectingComponents, TCoordinateList& aContoursPoints,
+                                   TCoordinateList& aComponentsPoints);
+    bool CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
+                              bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                              double TheMaximumRedundantOnCurvePointDistance,
+                              double TheMaximumRedundantOffCurvePointDistance);
+    bool CheckDuplicateElements(TElementSelection& aSelection, TElementTypes aElementTypes);
+    bool CheckDuplicateContours(TElementSelection& aSelection);
+    bool CheckDuplicateComponents(TElementSelection& aSelection);
+    bool CheckEmptyComposites(TElementSelection& aSelection);
+    // aSelection may be nil.
+    bool CheckScaledComponents(TElementSelection* aSelection);
+    bool ContainsScaledComponent();
+    bool NeedsRemoveContoursWithOneAndTwoPoints(TElementSelection& aSelection);
+    // Clears aSelection and adds every path of fewer than aCount points.
+    bool SelectContoursWithFewPoints(TElementSelection& aSelection, int32_t aCount);
+
+    bool CorrectContourDirections(int32_t aStartIndex);
+    bool FixDuplicateKnots();
+    bool RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+                               double TheMaximumRedundantOnCurvePointDistance,
+                               double TheMaximumRedundantOffCurvePointDistance);
+    bool RemoveDuplicateContours();
+    bool RemoveDuplicateComponents();
+    bool RemoveEmptyComponents();
+    bool RemoveContoursWithOneAndTwoPoints();
+    bool DeleteSinglePointContours();
+    bool DeleteOpenContours();
+    bool DeleteContoursWithFewPoints(int32_t aCount);
+    void ProcessElementsOutOfBounds();
+    bool ForceSupportedComponents();
+    void ForceFirstOnCurve();
+    bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal, bool aRound,
+                                    const TDoubleRect& aBoundingBox);
+    void FixAllNotAreXYValues();
+
+    TInterpolationIssues Compatible(TOutlineElements& aElements);
+    TInterpolationIssuesExtended CompatibleEx(TOutlineElements& aElements);
+
+    // -----------------------------------------------------------------------------------------------
+    // Fields
+
+    // Raised by Changed with the list as sender; the owning outline hooks it.
+    TNotifyEvent fOnChange;
+    // The owner: the outline the list belongs to.
+    TObjectEx* fParent = nullptr;
+
+protected:
+    void Notify(TOutlineElement* const& item, TCollectionNotification action) override;
+
+private:
+    bool fListsValid = false;
+    // Set while the destructor frees the elements: nothing may notify then.
+    bool fDestroying = false;
+    std::unique_ptr<TOutlineContours> fOutlineContours;
+    std::unique_ptr<TOutlineComponents> fOutlineComponents;
+};
+
+// Opens the decomposed caches of a list's components and closes them when it goes out of scope, also
+// when an exception leaves the bracket.
+class TDecomposedElementsBracket {
+public:
+    explicit TDecomposedElementsBracket(TOutlineElements& aElements) : fElements(aElements) {
+        fElements.CreateDecomposedElements();
+    }
+    ~TDecomposedElementsBracket() { fElements.FreeDecomposedElements(); }
+    TDecomposedElementsBracket(const TDecomposedElementsBracket&) = delete;
+    TDecomposedElementsBracket& operator=(const TDecomposedElementsBracket&) = delete;
+
+private:
+    TOutlineElements& fElements;
+};
+
+} // namespace qm
