@@ -218,6 +218,11 @@ private:
     TDoubleRect PointBox() const;
     // The members of other glyphs that refer to this layer's glyph move by aDeltaX.
     void MoveReferringMembers(double aDeltaX);
+    void MoveLayerOutline(double aDeltaX);
+    // The glyph's own text of a metric (empty without a glyph).
+    std::u16string GlyphExpression(TExpressionDestination aMetric) const;
+    // Evaluates one text; a failure clears the metric's validity flag.
+    bool EvaluateLinkedMetric(TExpressionDestination aMetric, const std::u16string& aText, int32_t& aResult);
 };
 
 } // namespace qm
