@@ -1,0 +1,213 @@
+#pragma once
+// The glyph outlines of a real font, for the outline tests and benchmarks, until the glyf reader lands.
+// font_outline_dump.py (beside this header) dumps a font with fontTools as JSON: per glyph its name, its
+// advance width, its TrueType contours as stored (points with their on-curve flags) or its CFF contours
+// as cubic pieces from a pen, and its components (glyph name and index, the 2x2, the offsets or the
+// match points, the flags); and the post table's italic angle.
+//
+// BuildFontFromOutlineDump makes of it a TFontContainer with one default master (carrying the italic
+// angle), one master layer per glyph with its outline elements and advance width, and every component
+// connected to its glyph. LoadFontOutlineFixture (tests only) runs the script through the Python oracle
+// runner each time: nothing is cached between runs, so a missing fontTools fails the test that asked.
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "geometry/outline_contours.h"
+#include "outline/composite_member.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
+#include "rtl/strings.h"
+#include "variation/font_masters.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef QM_TEST_BINARY_DIR
+#include "support/python_oracle.h"
+#endif
+
+namespace qm::testing {
+
+inline constexpr char kDejaVuSansPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr char kDejaVuSansObliquePath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+inline constexpr char kNotoSansPath[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+inline constexpr char kCantarellPath[] = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
+
+struct TFixturePoint {
+    double x = 0;
+    double y = 0;
+    bool on = true;
+};
+
+struct TFixtureContour {
+    bool closed = true;
+    std::vector<TFixturePoint> points;
+};
+
+// A component as the font stores it: transform is fontTools' [[xx, xy], [yx, yy]] row by row, so xy
+// (transform[0][1]) is x's share of y.
+struct TFixtureComponent {
+    std::string glyph;
+    int32_t index = 0;
+    uint16_t flags = 0;
+    double xx = 1, xy = 0, yx = 0, yy = 1;
+    double dx = 0, dy = 0;
+    bool matched = false; // placed by match points, not by offsets
+    int32_t match1 = 0, match2 = 0;
+};
+
+struct TFixtureGlyph {
+    std::string name;
+    int32_t advance = 0;
+    std::vector<TFixtureContour> contours;
+    std::vector<TFixtureComponent> components;
+};
+
+struct TFontOutlineDump {
+    bool cubic = false;
+    int32_t unitsPerEm = 0;
+    double italicAngle = 0;
+    std::vector<TFixtureGlyph> glyphs;
+};
+
+// The TrueType component flags the fixture reads.
+inline constexpr uint16_t kFixtureArgsAreXYValues = 0x0002;
+inline constexpr uint16_t kFixtureRoundXYToGrid = 0x0004;
+inline constexpr uint16_t kFixtureUseMyMetrics = 0x0200;
+inline constexpr uint16_t kFixtureOverlapCompound = 0x0400;
+inline constexpr uint16_t kFixtureScaledComponentOffset = 0x0800;
+inline constexpr uint16_t kFixtureUnscaledComponentOffset = 0x1000;
+
+// The script beside this header.
+inline std::filesystem::path FontOutlineDumpScript() {
+    return std::filesystem::path(__FILE__).parent_path() / "font_outline_dump.py";
+}
+
+// Raises std::runtime_error naming what is missing or malformed.
+inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
+    TFontOutlineDump dump;
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(aJson);
+        dump.cubic = root.at("cubic").get<bool>();
+        dump.unitsPerEm = root.at("unitsPerEm").get<int32_t>();
+        dump.italicAngle = root.at("italicAngle").get<double>();
+        for (const auto& g : root.at("glyphs")) {
+            TFixtureGlyph glyph;
+            glyph.name = g.at("name").get<std::string>();
+            glyph.advance = g.at("advance").get<int32_t>();
+            for (const auto& c : g.at("contours")) {
+                TFixtureContour contour;
+                contour.closed = c.at("closed").get<bool>();
+                for (const auto& p : c.at("points")) {
+                    contour.points.push_back({p.at(0).get<double>(), p.at(1).get<double>(), p.at(2).get<int>() != 0});
+                }
+                glyph.contours.push_back(std::move(contour));
+            }
+            for (const auto& c : g.at("components")) {
+                TFixtureComponent component;
+                component.glyph = c.at("glyph").get<std::string>();
+                component.index = c.at("index").get<int32_t>();
+                component.flags = c.at("flags").get<uint16_t>();
+                const auto& t = c.at("transform");
+                component.xx = t.at(0).get<double>();
+                component.xy = t.at(1).get<double>();
+                component.yx = t.at(2).get<double>();
+                component.yy = t.at(3).get<double>();
+                component.dx = c.at("offset").at(0).get<double>();
+                component.dy = c.at("offset").at(1).get<double>();
+                if (c.contains("match")) {
+                    component.matched = true;
+                    component.match1 = c.at("match").at(0).get<int32_t>();
+                    component.match2 = c.at("match").at(1).get<int32_t>();
+                }
+                glyph.components.push_back(std::move(component));
+            }
+            dump.glyphs.push_back(std::move(glyph));
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("font outline dump: ") + e.what());
+    }
+    return dump;
+}
+
+// The members are connected in a second pass, once every glyph exists.
+inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutlineDump& aDump) {
+    auto font = std::make_unique<TFontContainer>();
+    TFontMaster* master = font->FontMasters()->AddDefault();
+    master->MetricsEx()->fItalicAngle = aDump.italicAngle;
+    const TBezierCurve curve = aDump.cubic ? TBezierCurve::bcCubicCFF : TBezierCurve::bcQuadraticTTF;
+    for (const TFixtureGlyph& g : aDump.glyphs) {
+        TGlyphContainer* glyph = font->AddGlyph();
+        glyph->fName = Utf8ToUtf16(g.name);
+        TGlyphLayerMaster* layer = glyph->Layers()->DefaultMaster();
+        TOutlineElements& elements = layer->Outline()->Elements();
+        for (const TFixtureContour& c : g.contours) {
+            auto contour = std::make_unique<TContour>(curve);
+            for (const TFixturePoint& p : c.points) {
+                contour->AddNewPointDouble(p.x, p.y, p.on);
+            }
+            contour->SetClosed(c.closed);
+            elements.AddPath(std::move(contour));
+        }
+        layer->Metrics()->InitAW(g.advance);
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(aDump.glyphs.size()); ++i) {
+        TOutlineElements& elements = font->Items(i)->MainOutline()->Elements();
+        for (const TFixtureComponent& c : aDump.glyphs[i].components) {
+            if (!font->ValidGlyphId(c.index)) {
+                throw std::runtime_error("font outline dump: glyph " + aDump.glyphs[i].name +
+                                         ": component index " + std::to_string(c.index) + " out of range");
+            }
+            TCompositeMember& member = elements.AddComponent()->CompositeMember();
+            member.xScale = c.xx;
+            member.scale01 = c.xy;
+            member.scale10 = c.yx;
+            member.yScale = c.yy;
+            member.offsetX = c.dx;
+            member.offsetY = c.dy;
+            member.AreXYValues = (c.flags & kFixtureArgsAreXYValues) != 0;
+            member.Match1 = c.matched ? c.match1 : 0;
+            member.Match2 = c.matched ? c.match2 : 0;
+            member.UseRound = (c.flags & kFixtureRoundXYToGrid) != 0;
+            member.UseMetrics = (c.flags & kFixtureUseMyMetrics) != 0;
+            member.OverlapCompound = (c.flags & kFixtureOverlapCompound) != 0;
+            member.ScaledComponentOffset = (c.flags & kFixtureScaledComponentOffset) != 0;
+            member.UnscaledComponentOffset = (c.flags & kFixtureUnscaledComponentOffset) != 0;
+            member.SetGlyphAndIndex(font->Items(c.index));
+        }
+    }
+    return font;
+}
+
+struct TFontOutlineFixture {
+    TFontOutlineDump dump;
+    // Null when the dump failed (the running test has failed already).
+    std::unique_ptr<TFontContainer> font;
+};
+
+#ifdef QM_TEST_BINARY_DIR
+// Dumps the font with fontTools now (no cache) and builds it; a failed dump fails the running test.
+inline TFontOutlineFixture LoadFontOutlineFixture(const std::string& aFontPath) {
+    TFontOutlineFixture fixture;
+    const TPythonRun run = RunPythonFileUnchecked(FontOutlineDumpScript(), {aFontPath}, {});
+    if (!run.Failure.empty()) {
+        ADD_FAILURE() << "font outline dump of " << aFontPath << ": " << run.Failure;
+        return fixture;
+    }
+    fixture.dump = ParseFontOutlineDump(run.Out);
+    fixture.font = BuildFontFromOutlineDump(fixture.dump);
+    return fixture;
+}
+#endif
+
+} // namespace qm::testing
