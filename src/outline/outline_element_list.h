@@ -286,8 +286,14 @@ private:
 // when an exception leaves the bracket.
 class TDecomposedElementsBracket {
 public:
+    // A failure while opening closes the caches opened so far before it propagates.
     explicit TDecomposedElementsBracket(TOutlineElements& aElements) : fElements(aElements) {
-        fElements.CreateDecomposedElements();
+        try {
+            fElements.CreateDecomposedElements();
+        } catch (...) {
+            fElements.FreeDecomposedElements();
+            throw;
+        }
     }
     ~TDecomposedElementsBracket() { fElements.FreeDecomposedElements(); }
     TDecomposedElementsBracket(const TDecomposedElementsBracket&) = delete;
