@@ -49,11 +49,27 @@ const TGlyphContainer& GlyphOfMemberToSave(const TCompositeMember& aMember) {
     return *aMember.fGlyph;
 }
 
+// The scale as a single-precision value. Out of line: GCC 12's SLP vectoriser at -O2 drops the
+// double -> float -> double round trip of two neighbouring fields when it is written inline.
+[[gnu::noinline]] double SinglePrecisionOfScale(double aScale) {
+    return static_cast<double>(static_cast<float>(aScale));
+}
+
 double DistanceOfMemberOffsets(const TCompositeMember& a, const TCompositeMember& b) {
     return std::hypot(a.offsetX - b.offsetX, a.offsetY - b.offsetY);
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Glyph reference
+
+void TCompositeMember::SetGlyphAndIndex(TGlyphContainer* aGlyph) {
+    fGlyph = aGlyph;
+    if (aGlyph != nullptr) {
+        GlyphIndexOrg = static_cast<uint16_t>(static_cast<uint32_t>(aGlyph->GlyphIndex()) & 0xFFFF);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Matrix
@@ -119,9 +135,10 @@ bool TCompositeMember::IsScaled() const {
 }
 
 bool TCompositeMember::IdentityMatrix() const {
+    // Rounded as doubles, so that an offset beyond the integer range is simply not the identity.
     TCM m = Matrix();
-    m[2] = RoundToInt(m[2]);
-    m[5] = RoundToInt(m[5]);
+    m[2] = fds_detail::RoundHalfEven(m[2]);
+    m[5] = fds_detail::RoundHalfEven(m[5]);
     return m[0] == 1.0 && m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[4] == 1.0 && m[5] == 0.0;
 }
 
@@ -171,8 +188,8 @@ void TCompositeMember::TransMatrix(const TCM& aMatrix) {
 }
 
 void TCompositeMember::TransMatrixEx(const TCM& aMatrix) {
-    const float keptXScale = static_cast<float>(xScale);
-    const float keptYScale = static_cast<float>(yScale);
+    const double keptXScale = SinglePrecisionOfScale(xScale);
+    const double keptYScale = SinglePrecisionOfScale(yScale);
     TransMatrix(aMatrix);
     xScale = keptXScale;
     yScale = keptYScale;
@@ -230,6 +247,13 @@ void TCompositeMember::LoadFromStreamEx(TStream& aStream) {
     GlyphIndexOrg = static_cast<uint16_t>(index & 0xFFFF);
     SetMatrix(m);
     OppositeDirection = opposite;
+}
+
+void TCompositeMember::SaveToStreamEx(TStream& aStream) const {
+    const TGlyphContainer& glyph = GlyphOfMemberToSave(*this);
+    StreamWriteInteger(aStream, glyph.GlyphIndex());
+    WriteMemberMatrix(aStream, Matrix());
+    StreamWriteBoolean(aStream, OppositeDirection);
 }
 
 void TCompositeMember::SaveToStreamUniversal(TStream& aStream) const {
