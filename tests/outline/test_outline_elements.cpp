@@ -703,7 +703,7 @@ with open(sys.argv[2], "w") as out:
 std::string PenCommandsText(const TRecordedPathData& aPath) {
     static const char* const kLetters[] = {"M", "L", "Q", "C", "Z"};
     std::string text;
-    char number[32];
+    char number[64];
     for (const TPathCommand& command : aPath.Commands()) {
         text += kLetters[static_cast<int>(command.Kind)];
         for (int32_t i = 0; i < command.PointCount(); ++i) {
