@@ -7,7 +7,8 @@
 // A component never copies the referenced glyph's contours into itself: it decomposes them on demand,
 // into a caller's list or into a short-lived cache (fDecomposed) that the hit and intersection tests
 // read. The cache exists between CreateDecomposed and FreeDecomposed; TDecomposedCacheGuard pairs the
-// two calls. A test that finds no cache decomposes into a temporary list of its own instead.
+// two calls. A test that finds no cache decomposes into a temporary list of its own instead, except
+// PointInElement, whose answer points into the cache: without one it finds nothing.
 //
 // Every descent into a referenced glyph goes through TComponentWalk: a member whose glyph is already on
 // the walk's path, or lies deeper than the walk allows, is skipped (with a warning) instead of recursing
@@ -217,6 +218,8 @@ private:
     // into a new list whose parent is the outline owning this element's list; nil when the member has
     // no glyph or the walk refuses it.
     std::unique_ptr<TOutlineElements> BuildDecomposedList() const;
+    // The open cache, else a decomposition made into aTemporary for one test.
+    TOutlineElements* DecomposedOrTemporary(std::unique_ptr<TOutlineElements>& aTemporary) const;
 };
 
 // Opens the decomposed cache of one element for the guard's lifetime and closes it again, also when an

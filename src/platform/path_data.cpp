@@ -36,7 +36,9 @@ void TRecordedPathData::CurveTo(const TPointF& aControlPoint1, const TPointF& aC
     fCommands.push_back({TPathCommandKind::pckCurveTo, {aControlPoint1, aControlPoint2, aEndPoint}});
 }
 
-void TRecordedPathData::ClosePath() { fCommands.push_back({TPathCommandKind::pckClosePath, {}}); }
+void TRecordedPathData::ClosePath() {
+    fCommands.push_back({TPathCommandKind::pckClosePath, {}});
+}
 
 void TRecordedPathData::ReplayTo(TPathData& aTarget) const {
     for (const TPathCommand& command : fCommands) {
