@@ -1,6 +1,12 @@
 #include "outline/composite_member.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/component_walk.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "fontdata/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "rtl/format.h"
@@ -193,6 +199,30 @@ void TCompositeMember::TransMatrixEx(const TCM& aMatrix) {
     TransMatrix(aMatrix);
     xScale = keptXScale;
     yScale = keptYScale;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Decomposition
+
+void TCompositeMember::ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlineContours,
+                                                       TBaseLayer* aBaseLayer) const {
+    if (fGlyph == nullptr) {
+        return;
+    }
+    TComponentWalk walk(fGlyph);
+    if (!walk.Entered()) {
+        return;
+    }
+    TGlyphLayers* layers = fGlyph->Layers();
+    if (layers == nullptr) {
+        return;
+    }
+    // The instance frees an interpolated layer when it goes, also when the decomposition raises.
+    const std::unique_ptr<TLayerInstance> instance = layers->InstanceNeededEx(aBaseLayer);
+    if (instance == nullptr || instance->fLayer == nullptr || instance->fLayer->Outline() == nullptr) {
+        return;
+    }
+    instance->fLayer->Outline()->ConvertToSimple(aOutlineContours, Matrix(), OppositeDirection);
 }
 
 // ---------------------------------------------------------------------------------------------------
