@@ -4,11 +4,17 @@
 
 #include "outline/composite_member.h"
 
+#include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/warning_collector.h"
+#include "geometry/contour_direction.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/component_walk.h"
 #include "rtl/exceptions.h"
 #include "rtl/number_format.h"
 #include "rtl/streams.h"
+#include "support/font_outline_fixture.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -420,12 +426,15 @@ TEST(CompositeMemberStreams, TruncatedOlderFormNamesTheField) {
     for (const auto& c : cases) {
         TBytesStream stream(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
         TCompositeMember m;
+        m.GlyphIndexOrg = 5;
         try {
             m.LoadFromStream(stream);
             ADD_FAILURE() << "no error at length " << c.length;
         } catch (const EReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.length << ": " << e.what();
         }
+        EXPECT_EQ(m.GlyphIndexOrg, 5) << c.length; // unchanged
+        EXPECT_EQ(m.Matrix(), IdentityMatrix()) << c.length;
     }
 }
 
@@ -610,4 +619,100 @@ TEST(OutlineComponents, ResetUseMyMetricsAndFreesNothing) {
     EXPECT_FALSE(f.members[0]->UseMetrics || f.members[1]->UseMetrics);
     f.list.Clear();
     EXPECT_EQ(f.members[1]->offsetX, 1); // still alive: the list refers, the fixture owns
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Decomposition
+
+namespace {
+
+// A font of a counter-clockwise triangle "base", "comp" (base, scaled and moved), "comp2" (comp, moved
+// again), and the cycle "a" -> "b" -> "a" with a triangle in each.
+qm::testing::TFontOutlineDump MemberDecompositionDump() {
+    using namespace qm::testing;
+    const TFixtureContour triangle{true, {{0, 0, true}, {100, 0, true}, {0, 50, true}}};
+    TFontOutlineDump dump;
+    dump.unitsPerEm = 1000;
+    TFixtureGlyph base{"base", 500, {triangle}, {}};
+    TFixtureComponent toBase;
+    toBase.glyph = "base";
+    toBase.index = 0;
+    toBase.flags = kFixtureArgsAreXYValues;
+    toBase.xx = 2;
+    toBase.xy = 0.5; // x's share of y
+    toBase.dx = 10;
+    toBase.dy = 20;
+    TFixtureGlyph comp{"comp", 500, {}, {toBase}};
+    TFixtureComponent toComp;
+    toComp.glyph = "comp";
+    toComp.index = 1;
+    toComp.flags = kFixtureArgsAreXYValues;
+    toComp.dx = 1000;
+    TFixtureGlyph comp2{"comp2", 500, {}, {toComp}};
+    TFixtureComponent toB{"b", 4, kFixtureArgsAreXYValues};
+    TFixtureComponent toA{"a", 3, kFixtureArgsAreXYValues};
+    TFixtureGlyph a{"a", 500, {triangle}, {toB}};
+    TFixtureGlyph b{"b", 500, {triangle}, {toA}};
+    dump.glyphs = {base, comp, comp2, a, b};
+    return dump;
+}
+
+std::vector<TCoordinatePoint> MemberContourPoints(const TContour& contour) {
+    std::vector<TCoordinatePoint> points;
+    for (int32_t i = 0; i < contour.Count(); ++i) {
+        points.push_back(contour.Items(i)->Coordinate);
+    }
+    return points;
+}
+
+TCompositeMember& FirstMemberOf(TFontContainer& font, int32_t glyph) {
+    return *font.Items(glyph)->MainOutline()->Elements().OutlineComponents().Items(0);
+}
+
+} // namespace
+
+TEST(CompositeMemberDecomposition, AppendsTheGlyphTransformedAndNested) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TOutlineContours contours;
+    FirstMemberOf(*font, 1).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    ASSERT_EQ(contours.Count(), 1);
+    EXPECT_EQ(MemberContourPoints(*contours.Items(0)),
+              (std::vector<TCoordinatePoint>{{10, 20}, {210, 70}, {10, 70}}));
+
+    // comp2 -> comp -> base: both matrices, the inner one first.
+    FirstMemberOf(*font, 2).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    ASSERT_EQ(contours.Count(), 2);
+    EXPECT_EQ(MemberContourPoints(*contours.Items(1)),
+              (std::vector<TCoordinatePoint>{{1010, 20}, {1210, 70}, {1010, 70}}));
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+}
+
+TEST(CompositeMemberDecomposition, OppositeDirectionReversesAndAnUnresolvedMemberAddsNothing) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TCompositeMember& member = FirstMemberOf(*font, 1);
+    TOutlineContours plain, reversed;
+    member.ConvertCompositeIndexToSimpleEx(plain, nullptr);
+    member.OppositeDirection = true;
+    member.ConvertCompositeIndexToSimpleEx(reversed, nullptr);
+    ASSERT_EQ(reversed.Count(), 1);
+    EXPECT_LT(CalcContourArea(*plain.Items(0)) * CalcContourArea(*reversed.Items(0)), 0);
+    EXPECT_NE(ContourDirection(*plain.Items(0)), ContourDirection(*reversed.Items(0)));
+
+    TCompositeMember unresolved;
+    TOutlineContours none;
+    unresolved.ConvertCompositeIndexToSimpleEx(none, nullptr);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(CompositeMemberDecomposition, ACycleEndsWithAWarning) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TWarningCollector::Clear();
+    TOutlineContours contours;
+    // a's member: b, whose member a leads back to b, which the walk refuses.
+    FirstMemberOf(*font, 3).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    EXPECT_GE(contours.Count(), 1);
+    EXPECT_LE(contours.Count(), 2);
+    EXPECT_GE(TWarningCollector::Warnings().Count(), 1);
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+    TWarningCollector::Clear();
 }
