@@ -426,12 +426,15 @@ TEST(CompositeMemberStreams, TruncatedOlderFormNamesTheField) {
     for (const auto& c : cases) {
         TBytesStream stream(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
         TCompositeMember m;
+        m.GlyphIndexOrg = 5;
         try {
             m.LoadFromStream(stream);
             ADD_FAILURE() << "no error at length " << c.length;
         } catch (const EReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.length << ": " << e.what();
         }
+        EXPECT_EQ(m.GlyphIndexOrg, 5) << c.length; // unchanged
+        EXPECT_EQ(m.Matrix(), IdentityMatrix()) << c.length;
     }
 }
 

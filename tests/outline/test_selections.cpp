@@ -353,6 +353,17 @@ TEST(LayerSelection, ItemNotificationFiresOncePerItem) {
     p.Clear(); // three items
     EXPECT_EQ(changes, 8);
 
+    // A copy keeps its own hook (none), and assigning into a hooked list signals that list.
+    p.AddSelection(2, 2);
+    TPointSelection copy(p);
+    copy.AddSelection(3, 3);
+    EXPECT_EQ(changes, 9);
+    TPointSelection other;
+    other.AddSelection(5, 5);
+    p = other; // one removed, one added
+    EXPECT_EQ(changes, 11);
+    EXPECT_EQ(p.Vector(), other.Vector());
+
     TContourSelection c;
     int contourChanges = 0;
     c.fOnItemChange = [&contourChanges] { ++contourChanges; };
