@@ -528,6 +528,32 @@ void TOutlineElements::FreeDecomposedElements() {
     }
 }
 
+TDecomposedElementsBracket::TDecomposedElementsBracket(TOutlineElements& aElements) {
+    try {
+        for (TOutlineElement* element : aElements) {
+            TOutlineComponent* component = element->AsComponent();
+            if (component != nullptr && !component->fDecomposed) {
+                fOpened.push_back(component);
+                component->CreateDecomposed();
+            }
+        }
+    } catch (...) {
+        CloseOpened();
+        throw;
+    }
+}
+
+TDecomposedElementsBracket::~TDecomposedElementsBracket() {
+    CloseOpened();
+}
+
+void TDecomposedElementsBracket::CloseOpened() noexcept {
+    for (TOutlineComponent* component : fOpened) {
+        component->FreeDecomposed();
+    }
+    fOpened.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Component housekeeping
 

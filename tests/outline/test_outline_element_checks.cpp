@@ -306,17 +306,16 @@ TEST(OutlineElementChecks, ScaledComponents) {
 TEST(OutlineElementChecks, PerPathChecksReportElementIndexes) {
     TOutlineElements elements(nullptr);
     elements.AddComponent();
-    // A quadratic contour whose control rounds onto its neighbour, and a square with a point in the
-    // middle of a side.
-    AddPaths(elements, {{kQuad, {{0, 0, true}, {0.2, 0.3, false}, {0, 100, true}, {100, 100, true}, {100, 0, true}}},
+    // A quadratic contour with two neighbouring controls that round to the same point, and a square
+    // with a point in the middle of a side.
+    AddPaths(elements, {{kQuad, {{0, 0, true}, {-30, 50, false}, {-29.7, 50.2, false}, {0, 100, true}, {100, 100, true},
+                                 {100, 0, true}}},
                         {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
     TPointSelection knots;
     knots.AddSelection(9, 9);
     EXPECT_TRUE(elements.CheckDuplicateKnots(knots));
-    ASSERT_GT(knots.Count(), 0);
-    for (int32_t i = 0; i < knots.Count(); ++i) {
-        EXPECT_EQ(knots[i].ElementIndex, 1);
-    }
+    ASSERT_EQ(knots.Count(), 1);
+    EXPECT_EQ(knots[0], (TPointSelectionItem{1, 1}));
     TPointSelection redundant;
     TPointSelection suspicious;
     EXPECT_TRUE(elements.CheckRedundantPoints(redundant, suspicious, false, false, 0, 0));
@@ -328,28 +327,49 @@ TEST(OutlineElementChecks, PerPathChecksReportElementIndexes) {
     EXPECT_TRUE(elements.FixDuplicateKnots());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(elements.CheckDuplicateKnots(knots));
-    EXPECT_TRUE(elements.RemoveRedundantPoints(false, false, 0, 0));
-    EXPECT_EQ(changes, 2);
-    EXPECT_EQ(ContourAt(elements, 2).Count(), 4);
-    EXPECT_FALSE(elements.RemoveRedundantPoints(false, false, 0, 0));
-    EXPECT_EQ(changes, 2);
+
+    // Only the path that changed notifies.
+    TOutlineElements squares(nullptr);
+    squares.AddComponent();
+    AddPaths(squares, {{kQuad, Square(500, 0, 100, true)},
+                       {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
+    changes = 0;
+    squares.fOnChange = [&changes](TObjectEx*) { ++changes; };
+    EXPECT_TRUE(squares.RemoveRedundantPoints(false, false, 0, 0));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ContourAt(squares, 1).Count(), 4);
+    EXPECT_EQ(ContourAt(squares, 2).Count(), 4);
+    EXPECT_FALSE(squares.RemoveRedundantPoints(false, false, 0, 0));
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(OutlineElementChecks, ForceFirstOnCurveAndExtremePoints) {
     TOutlineElements elements(nullptr);
-    // A quadratic circle-like contour whose first point is a control, extremes on controls.
-    AddPaths(elements, {{kQuad, {{0, 100, false}, {100, 100, true}, {100, 0, false}, {0, 0, true}}},
-                        {kQuad, {{100, 0, false}, {0, 0, true}, {0, 100, false}, {100, 100, true}}}});
+    // Quadratic contours starting with a control; the curve over (50, 100) has its top extreme on no
+    // point.
+    AddPaths(elements, {{kQuad, {{50, 100, false}, {100, 0, true}, {0, 0, true}}},
+                        {kQuad, {{50, 100, false}, {60, 90, false}, {100, 0, true}, {0, 0, true}}},
+                        {kQuad, {{0, 0, false}, {100, 0, false}, {100, 100, false}}}});
     int32_t changes = 0;
     elements.fOnChange = [&changes](TObjectEx*) { ++changes; };
     elements.ForceFirstOnCurve();
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(ContourAt(elements, 0).Items(0)->OnCurve);
-    EXPECT_DOUBLE_EQ(ContourAt(elements, 0).Items(0)->Coordinate.X, 100);
-    EXPECT_TRUE(ContourAt(elements, 1).Items(0)->OnCurve);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(ContourAt(elements, i).Items(0)->OnCurve) << i;
+        EXPECT_DOUBLE_EQ(ContourAt(elements, i).Items(0)->Coordinate.X, 100) << i;
+        EXPECT_DOUBLE_EQ(ContourAt(elements, i).Items(0)->Coordinate.Y, 0) << i;
+    }
+    // No on-curve point among the first three: left as it is.
+    EXPECT_FALSE(ContourAt(elements, 2).Items(0)->OnCurve);
+    EXPECT_DOUBLE_EQ(ContourAt(elements, 2).Items(0)->Coordinate.X, 0);
 
     TCoordinateList missing;
     const TDoubleRect box{0, 0, 100, 100};
+    elements.ClearPaths();
+    changes = 0;
+    AddPaths(elements, {{kQuad, {{100, 0, true}, {0, 0, true}, {50, 100, false}}},
+                        {kQuad, Square(0, 0, 100, true)}});
+    changes = 0;
     const int32_t before = ContourAt(elements, 0).Count() + ContourAt(elements, 1).Count();
     EXPECT_TRUE(elements.InsertOnCurveExtremePoints(false, &missing, true, false, box));
     EXPECT_GT(missing.Count(), 0);
