@@ -65,15 +65,16 @@ std::string ReadCommandOutput(const std::string& command) {
 int main() {
     const std::string dumpCommand = std::string(QM_PYTHON) + " '" +
                                     qm::testing::FontOutlineDumpScript().string() + "' '" + kBoxesFont + "'";
-    const qm::testing::TFontOutlineDump dump = qm::testing::ParseFontOutlineDump(ReadCommandOutput(dumpCommand));
+    const qm::testing::TFontOutlineDump dump =
+        qm::testing::ParseFontOutlineDump(ReadCommandOutput(dumpCommand));
     const std::unique_ptr<qm::TFontContainer> font = qm::testing::BuildFontFromOutlineDump(dump);
 
     // Outdated first, so that every read computes all four boxes again.
     double checksum = 0;
     auto fourBoxes = [&](qm::TOutlineBase& outline) {
         outline.Changed();
-        for (const qm::TDoubleRect& box : {outline.BoundingBox(), outline.BoundingBoxInk(), outline.BoundingBoxOn(),
-                                           outline.BoundingBoxRevSlanted()}) {
+        for (const qm::TDoubleRect& box : {outline.BoundingBox(), outline.BoundingBoxInk(),
+                                           outline.BoundingBoxOn(), outline.BoundingBoxRevSlanted()}) {
             checksum += box.Left + box.Top + box.Right + box.Bottom;
         }
     };
@@ -96,8 +97,8 @@ int main() {
         }
     });
 
-    const std::string peerCommand = std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR +
-                                    "/outline_boxes_peer.py' '" + kBoxesFont + "'";
+    const std::string peerCommand =
+        std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/outline_boxes_peer.py' '" + kBoxesFont + "'";
     const double fonttools = qm::bench::PythonPeerSeconds(peerCommand);
 
     std::printf("%zu glyphs, %ld decomposed contours, box checksum %.3f\n", dump.glyphs.size(), contours,
