@@ -119,9 +119,9 @@ std::vector<double> MemberNumbersOf(const std::string& line) {
 const MemberValues kMemberOracleCases[] = {
     {1, 0, 0, 1, 120, -40},
     {0.5, 0.25, -0.75, 1.5, 10, -20},
-    {0, 1, -1, 0, 300.5, 0},          // a quarter turn
-    {1, 0, 0.2126, 1, 0, 0},          // a horizontal skew
-    {-1, 0, 0, 1, 500, 0},            // mirrored
+    {0, 1, -1, 0, 300.5, 0}, // a quarter turn
+    {1, 0, 0.2126, 1, 0, 0}, // a horizontal skew
+    {-1, 0, 0, 1, 500, 0},   // mirrored
     {1.25, -0.5, 0.375, 0.875, -7.25, 3.125},
 };
 
@@ -210,7 +210,7 @@ TEST(CompositeMember, MatrixTests) {
         {"scale01 too big", {1, 2.5, 0, 1, 0, 0}, false, true, true, true, true},
         {"offset 32767.4 inside", {1, 0, 0, 1, 32767.4, 0}, false, false, false, false, false},
         {"offset 32767.6 outside", {1, 0, 0, 1, 32767.6, 0}, false, false, false, false, true},
-        {"offset -32768.5 inside (ties to even)", {1, 0, 0, 1, 0, -32768.5}, false, false, false, false, false},
+        {"-32768.5 rounds to even", {1, 0, 0, 1, 0, -32768.5}, false, false, false, false, false},
         {"offset -32769 outside", {1, 0, 0, 1, 0, -32769}, false, false, false, false, true},
         {"huge offset does not wrap", {1, 0, 0, 1, 1e300, 0}, false, false, false, false, true},
     };
@@ -264,7 +264,10 @@ TEST(CompositeMember, MoveAndRounding) {
         int32_t decimals;
         double rx, ry;
     } cases[] = {
-        {1.25, -2.5, 1, 1.2, -2.5}, {2.5, 3.5, 0, 2, 4}, {2.5, -0.75, -3, 2, -1}, {0.123456, 7.5555, 3, 0.123, 7.556},
+        {1.25, -2.5, 1, 1.2, -2.5},
+        {2.5, 3.5, 0, 2, 4},
+        {2.5, -0.75, -3, 2, -1},
+        {0.123456, 7.5555, 3, 0.123, 7.556},
     };
     for (const auto& c : cases) {
         TCompositeMember r;
@@ -357,8 +360,12 @@ TEST(CompositeMember, InfoNamesPositionAndWhatIsNotNeutral) {
         const char16_t* text;
     } cases[] = {
         {{1, 0, 0, 1, 120.4, 500}, u'.', u"glyph acute, position: (120, 500)"},
-        {{0.5, 0, 0, 0.5, 120.4, 500}, u'.', u"glyph acute, position: (120, 500) scale: (50.0000%, 50.0000%)"},
-        {{0.5, 0, 0, 0.5, 120.4, 500}, u',', u"glyph acute, position: (120, 500) scale: (50,0000%, 50,0000%)"},
+        {{0.5, 0, 0, 0.5, 120.4, 500},
+         u'.',
+         u"glyph acute, position: (120, 500) scale: (50.0000%, 50.0000%)"},
+        {{0.5, 0, 0, 0.5, 120.4, 500},
+         u',',
+         u"glyph acute, position: (120, 500) scale: (50,0000%, 50,0000%)"},
         {{0, 1, -1, 0, 2.5, -3.5}, u'.', u"glyph acute, position: (2, -4) rotate: (90.0000 degrees)"},
         {{1, 0, 0.5, 1, 0, 0}, u'.', u"glyph acute, position: (0, 0) skew horizontal: (26.5651 degrees)"},
     };
@@ -420,18 +427,29 @@ TEST(CompositeMemberStreams, TruncatedOlderFormNamesTheField) {
     const struct {
         size_t length;
         const char* field;
-    } cases[] = {{0, "AreXYValues"}, {2, "AreXYValues"}, {4, "reserved"},   {6, "UseMetrics"},
-                 {7, "xScale"},      {30, "scale01"},    {54, "offsetY"},  {55, "Match1"},
-                 {57, "Match2"},     {59, "OverlapCompound"}, {61, "UnscaledComponentOffset"}};
+    } cases[] = {{0, "AreXYValues"},
+                 {2, "AreXYValues"},
+                 {4, "reserved"},
+                 {6, "UseMetrics"},
+                 {7, "xScale"},
+                 {30, "scale01"},
+                 {54, "offsetY"},
+                 {55, "Match1"},
+                 {57, "Match2"},
+                 {59, "OverlapCompound"},
+                 {61, "UnscaledComponentOffset"}};
     for (const auto& c : cases) {
         TBytesStream stream(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
         TCompositeMember m;
+        m.GlyphIndexOrg = 5;
         try {
             m.LoadFromStream(stream);
             ADD_FAILURE() << "no error at length " << c.length;
         } catch (const EReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.length << ": " << e.what();
         }
+        EXPECT_EQ(m.GlyphIndexOrg, 5) << c.length; // unchanged
+        EXPECT_EQ(m.Matrix(), IdentityMatrix()) << c.length;
     }
 }
 
@@ -567,7 +585,8 @@ TEST(OutlineComponents, Compatible) {
     MemberListFixture swappedGlyphs;
     swappedGlyphs.Add(&acute, 0, 0, 1.5); // the glyph mismatch comes before the scale
     swappedGlyphs.Add(&acute, 0, 0);
-    EXPECT_EQ(two.list.Compatible(swappedGlyphs.list), (TInterpolationIssues{lciOutlines, lciOutlineGlyphMismatch}));
+    EXPECT_EQ(two.list.Compatible(swappedGlyphs.list),
+              (TInterpolationIssues{lciOutlines, lciOutlineGlyphMismatch}));
 
     MemberListFixture scaled;
     scaled.Add(&acute, 50, 80);
