@@ -70,6 +70,11 @@ bool EnterMemberGlyph(std::optional<TComponentWalk>& aWalk, const TGlyphContaine
     return aWalk->Entered();
 }
 
+// The drawing of a layer; nil without a layer or an outline.
+TOutlineBase* OutlineOfGlyphLayer(const TBaseGlyphLayer* aLayer) {
+    return aLayer != nullptr && aLayer->fMain ? aLayer->fMain->fOutline.get() : nullptr;
+}
+
 TGlyphContainer* MemberGlyphOf(const TCompositeMember* aMember) {
     return aMember != nullptr ? aMember->fGlyph : nullptr;
 }
@@ -161,7 +166,7 @@ void TOutlineBase::ReplaceElements(std::unique_ptr<TOutlineElements> aNewElement
 }
 
 TGlyphContainer* TOutlineBase::Glyph() const {
-    return fParent != nullptr ? GetLayerGlyph(fParent) : nullptr;
+    return fParent != nullptr ? fParent->Glyph() : nullptr;
 }
 
 TBaseLayer* TOutlineBase::GetBaseLayer() const {
@@ -283,7 +288,7 @@ bool TOutlineBase::HasOutlines() {
         TOutlineBase* outline = nullptr;
         if (glyph->Layers() != nullptr) {
             if (TBaseGlyphLayer* layer = glyph->Layers()->FindByLayer(GetBaseLayer())) {
-                outline = GetLayerOutline(layer);
+                outline = OutlineOfGlyphLayer(layer);
             }
         }
         if (outline == nullptr) {
@@ -645,7 +650,7 @@ bool TOutlineBase::AddGlyphMember(TGlyphContainer* aGlyph) {
     }
     if (own != nullptr && aGlyph->Layers() != nullptr) {
         std::unique_ptr<TLayerInstance> instance = aGlyph->Layers()->InstanceNeededEx(GetBaseLayer());
-        TOutlineBase* outline = instance && instance->Layer() != nullptr ? GetLayerOutline(instance->Layer()) : nullptr;
+        TOutlineBase* outline = instance && instance->Layer() != nullptr ? OutlineOfGlyphLayer(instance->Layer()) : nullptr;
         // The new member would close a cycle.
         if (outline != nullptr && outline->UsesGlyph(own->GlyphIndex())) {
             return false;

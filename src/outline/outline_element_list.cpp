@@ -1,10 +1,776 @@
 #include "outline/outline_element_list.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "foundation/garbage_collector.h"
+#include "geometry/contour_hits.h"
+#include "geometry/contour_measures.h"
+#include "geometry/coordinate_list.h"
+#include "geometry/outline_contours.h"
+#include "outline/component_walk.h"
+#include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
+#include "outline/outline_metrics.h"
+
+#include <cmath>
+
 namespace qm {
+
+namespace {
+
+// Inserts an owned element; the list takes it over only once the index is known to be good, so a bad
+// index frees the element and raises the list's index error.
+TOutlineElement* InsertOwnedElement(TOutlineElements& aList, int32_t aIndex,
+                                    std::unique_ptr<TOutlineElement> aElement) {
+    if (aIndex < 0 || aIndex > aList.Count()) {
+        RaiseListIndexError(aIndex, aList.Count() + 1);
+    }
+    TOutlineElement* result = aElement.get();
+    aList.Insert(aIndex, aElement.release());
+    return result;
+}
+
+std::unique_ptr<TContour> CopyOfContour(const TContour& aSource) {
+    auto copy = std::make_unique<TContour>(aSource.BezierCurve());
+    copy->Assign(aSource);
+    return copy;
+}
+
+// The drawing of aGlyph at aBaseLayer as a layer instance; nil when the glyph has no layers.
+std::unique_ptr<TLayerInstance> GlyphInstanceAt(TGlyphContainer* aGlyph, TBaseLayer* aBaseLayer) {
+    if (aGlyph == nullptr || aGlyph->Layers() == nullptr) {
+        return nullptr;
+    }
+    return aGlyph->Layers()->InstanceNeededEx(aBaseLayer);
+}
+
+TOutlineBase* InstanceOutline(const TLayerInstance* aInstance) {
+    return aInstance != nullptr ? GetLayerOutline(aInstance->Layer()) : nullptr;
+}
+
+} // namespace
 
 void TElementSelectionInfo::Init() {
     SelectedComponents = 0;
     SelectedContours = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Structure
+
+TOutlineElements::TOutlineElements(TObjectEx* aParent)
+    : TObjectList<TOutlineElement>(true), fParent(aParent),
+      fOutlineContours(std::make_unique<TOutlineContours>(false)),
+      fOutlineComponents(std::make_unique<TOutlineComponents>()) {}
+
+TOutlineElements::~TOutlineElements() {
+    // A list may be freed on the collector's thread after its parent is gone: nothing may call out.
+    fOnChange = nullptr;
+    fDestroying = true;
+    fOutlineContours.reset();
+    fOutlineComponents.reset();
+    Clear();
+}
+
+void TOutlineElements::Notify(TOutlineElement* const& item, TCollectionNotification action) {
+    TObjectList<TOutlineElement>::Notify(item, action);
+    if (!fDestroying) {
+        Changed();
+    }
+}
+
+void TOutlineElements::Changed() {
+    fListsValid = false;
+    if (fOnChange) {
+        fOnChange(this);
+    }
+}
+
+void TOutlineElements::UpdateLists() {
+    if (fListsValid) {
+        return;
+    }
+    fOutlineContours->Clear();
+    fOutlineComponents->Clear();
+    for (TOutlineElement* element : *this) {
+        if (TOutlinePath* path = element->AsPath()) {
+            fOutlineContours->Add(path->fContour.get());
+        } else if (TOutlineComponent* component = element->AsComponent()) {
+            fOutlineComponents->Add(component->fCompositeMember.get());
+        }
+    }
+    fListsValid = true;
+}
+
+TOutlineContours& TOutlineElements::OutlineContours() {
+    UpdateLists();
+    return *fOutlineContours;
+}
+
+TOutlineComponents& TOutlineElements::OutlineComponents() {
+    UpdateLists();
+    return *fOutlineComponents;
+}
+
+TBaseLayer* TOutlineElements::GetBaseLayer() const {
+    auto* outline = dynamic_cast<TOutlineBase*>(fParent);
+    return outline != nullptr ? outline->GetBaseLayer() : nullptr;
+}
+
+TGlyphContainer* TOutlineElements::GetGlyph() const {
+    auto* outline = dynamic_cast<TOutlineBase*>(fParent);
+    return outline != nullptr ? outline->Glyph() : nullptr;
+}
+
+TFontContainer* TOutlineElements::GetFont() const {
+    TGlyphContainer* glyph = GetGlyph();
+    return glyph != nullptr ? glyph->FontContainer() : nullptr;
+}
+
+void TOutlineElements::ForceValidIndexes() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->fElementIndex = i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Adding and inserting
+
+TOutlinePath* TOutlineElements::AddPath(TBezierCurve aBezierCurve) {
+    auto path = std::make_unique<TOutlinePath>(this, aBezierCurve);
+    TOutlinePath* result = path.get();
+    Add(std::move(path));
+    return result;
+}
+
+TOutlinePath* TOutlineElements::AddPath(std::unique_ptr<TContour> aContour) {
+    auto path = std::make_unique<TOutlinePath>(this, std::move(aContour));
+    TOutlinePath* result = path.get();
+    Add(std::move(path));
+    return result;
+}
+
+TOutlinePath* TOutlineElements::InsertPath(int32_t aIndex, TBezierCurve aBezierCurve) {
+    return InsertOwnedElement(*this, aIndex, std::make_unique<TOutlinePath>(this, aBezierCurve))->AsPath();
+}
+
+TOutlineComponent* TOutlineElements::AddComponent() {
+    auto component = std::make_unique<TOutlineComponent>(this);
+    TOutlineComponent* result = component.get();
+    Add(std::move(component));
+    return result;
+}
+
+TOutlineComponent* TOutlineElements::InsertComponent(int32_t aIndex) {
+    return InsertOwnedElement(*this, aIndex, std::make_unique<TOutlineComponent>(this))->AsComponent();
+}
+
+void TOutlineElements::AddContours(const TOutlineContours& aOutlineContours) {
+    // A list may be handed its own derived contours: copy the ones there at the start, once.
+    const int32_t count = aOutlineContours.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        AddPath(CopyOfContour(*aOutlineContours.Items(i)));
+    }
+}
+
+TOutlineElement* TOutlineElements::AddElement(const TOutlineElement* aElement) {
+    if (aElement == nullptr) {
+        return nullptr;
+    }
+    if (const TOutlinePath* path = aElement->AsPath()) {
+        auto copy = std::make_unique<TOutlinePath>(this, CopyOfContour(path->Contour()));
+        copy->Flags = path->Flags;
+        TOutlinePath* result = copy.get();
+        Add(std::move(copy));
+        return result;
+    }
+    const TOutlineComponent* component = aElement->AsComponent();
+    if (component == nullptr) {
+        return nullptr;
+    }
+    TGlyphContainer* sourceGlyph = GetMemberGlyph(component->fCompositeMember.get());
+    TFontContainer* font = GetFont();
+    if (sourceGlyph == nullptr || font == nullptr) {
+        return nullptr;
+    }
+    TGlyphContainer* glyph = nullptr;
+    if (!font->GlyphByName(sourceGlyph->fName, glyph)) {
+        return nullptr;
+    }
+    // The owning glyph itself, or a glyph that uses it, would close a cycle.
+    if (TGlyphContainer* owner = GetGlyph(); owner != nullptr && glyph->UsesGlyph(owner->GlyphIndex())) {
+        return nullptr;
+    }
+    auto copy = std::make_unique<TOutlineComponent>(this);
+    copy->Flags = component->Flags;
+    copy->CompositeMember().Assign(component->CompositeMember());
+    copy->CompositeMember().SetGlyphAndIndex(glyph);
+    TOutlineComponent* result = copy.get();
+    Add(std::move(copy));
+    return result;
+}
+
+void TOutlineElements::AddElements(const TOutlineElements& aElements) {
+    if (&aElements == this) {
+        return;
+    }
+    for (const TOutlineElement* element : aElements) {
+        AddElement(element);
+    }
+}
+
+void TOutlineElements::AddComponents(const TOutlineElements& aSrc) {
+    if (&aSrc == this) {
+        return;
+    }
+    for (const TOutlineElement* element : aSrc) {
+        if (element->AsComponent() != nullptr) {
+            AddElement(element);
+        }
+    }
+}
+
+void TOutlineElements::Assign(const TOutlineElements& aSource) {
+    // Clearing first would empty the source as well.
+    if (&aSource == this) {
+        return;
+    }
+    Clear();
+    for (const TOutlineElement* element : aSource) {
+        if (const TOutlinePath* path = element->AsPath()) {
+            AddPath(CopyOfContour(path->Contour()));
+        } else if (const TOutlineComponent* component = element->AsComponent()) {
+            auto copy = std::make_unique<TOutlineComponent>(this);
+            copy->CompositeMember().AssignEx(component->CompositeMember());
+            Add(std::move(copy));
+        }
+    }
+}
+
+void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
+    if (&aSource == this) {
+        return;
+    }
+    if (aSource.GetFont() == GetFont()) {
+        Assign(aSource);
+        return;
+    }
+    Clear();
+    for (const TOutlineElement* element : aSource) {
+        AddElement(element);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Removing
+
+void TOutlineElements::ClearPaths() {
+    ClearElements(TElementType::etPath);
+}
+
+void TOutlineElements::ClearComponents() {
+    ClearElements(TElementType::etComponent);
+}
+
+void TOutlineElements::ClearElements(TElementType aElementType) {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (Items(i)->ElementType() == aElementType) {
+            Delete(i);
+        }
+    }
+}
+
+void TOutlineElements::DeleteElements(const TElementSelection& aSelection) {
+    ClearMarks();
+    for (int32_t index : aSelection) {
+        Items(index)->MarkForDeletion();
+    }
+    DeleteMarkedElements();
+}
+
+void TOutlineElements::DeleteMarkedElements() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (Items(i)->Flags.Contains(TElementFlag::efMarkedForDeletion)) {
+            Delete(i);
+        }
+    }
+}
+
+void TOutlineElements::DeleteInvalidElements() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (Items(i)->IsInvalid()) {
+            Delete(i);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Marks and selection
+
+void TOutlineElements::ClearMarks() {
+    for (TOutlineElement* element : *this) {
+        element->ClearFlags();
+    }
+}
+
+void TOutlineElements::MarkAllSelected() {
+    for (TOutlineElement* element : *this) {
+        element->MarkSelected();
+    }
+}
+
+void TOutlineElements::UpdateSelection(TElementSelection& aSelection) {
+    aSelection.Clear();
+    ForceValidIndexes();
+    for (const TOutlineElement* element : *this) {
+        if (element->Selected()) {
+            aSelection.AddSelection(element->fElementIndex);
+        }
+    }
+}
+
+TElementSelectionInfo TOutlineElements::SelectionInfo(const TElementSelection& aSelection) const {
+    TElementSelectionInfo info;
+    info.Init();
+    for (int32_t index : aSelection) {
+        if (!ValidIndex(index)) {
+            continue;
+        }
+        if (Items(index)->ElementType() == TElementType::etComponent) {
+            ++info.SelectedComponents;
+        } else {
+            ++info.SelectedContours;
+        }
+    }
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lookups
+
+bool TOutlineElements::ElementAsPath(int32_t aElementIndex, TOutlinePath*& aElement) const {
+    aElement = ValidIndex(aElementIndex) ? Items(aElementIndex)->AsPath() : nullptr;
+    return aElement != nullptr;
+}
+
+bool TOutlineElements::ElementAsComponent(int32_t aElementIndex, TOutlineComponent*& aElement) const {
+    aElement = ValidIndex(aElementIndex) ? Items(aElementIndex)->AsComponent() : nullptr;
+    return aElement != nullptr;
+}
+
+bool TOutlineElements::FindFirstPath(TOutlinePath*& aElement) {
+    ForceValidIndexes();
+    for (TOutlineElement* element : *this) {
+        if (TOutlinePath* path = element->AsPath()) {
+            aElement = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TOutlineElements::FindFirstComponent(TOutlineComponent*& aElement) {
+    ForceValidIndexes();
+    for (TOutlineElement* element : *this) {
+        if (TOutlineComponent* component = element->AsComponent()) {
+            aElement = component;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool ComponentNamedExactly(const TOutlineElement* aElement, const std::u16string& aGlyphName) {
+    const TOutlineComponent* component = aElement->AsComponent();
+    if (component == nullptr) {
+        return false;
+    }
+    const TGlyphContainer* glyph = GetMemberGlyph(component->fCompositeMember.get());
+    return glyph != nullptr && glyph->fName == aGlyphName;
+}
+
+} // namespace
+
+int32_t TOutlineElements::FindFirst(const std::u16string& aGlyphName) const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (ComponentNamedExactly(Items(i), aGlyphName)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TOutlineElements::FindLast(const std::u16string& aGlyphName) const {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (ComponentNamedExactly(Items(i), aGlyphName)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TOutlineElements::GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const {
+    aNode = nullptr;
+    TOutlinePath* path = nullptr;
+    if (!ElementAsPath(aElementIndex, path) || !path->Contour().ValidIndex(aPointIndex)) {
+        return false;
+    }
+    aNode = path->Contour().Items(aPointIndex);
+    return true;
+}
+
+bool TOutlineElements::GetNode(const TPointSelectionItem& aItem, TTrueTypePoint*& aNode) const {
+    return GetNode(aItem.ElementIndex, aItem.PointIndex, aNode);
+}
+
+bool TOutlineElements::GetNode(int32_t aPointIndex, TTrueTypePoint*& aNode) const {
+    aNode = nullptr;
+    if (aPointIndex < 0) {
+        RaiseListIndexError(aPointIndex, 0);
+    }
+    int32_t rest = aPointIndex;
+    for (const TOutlineElement* element : *this) {
+        const TOutlinePath* path = element->AsPath();
+        if (path == nullptr) {
+            continue;
+        }
+        const int32_t count = path->Contour().Count();
+        if (rest < count) {
+            aNode = path->Contour().Items(rest);
+            return true;
+        }
+        rest -= count;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Decomposition and flattening
+
+void TOutlineElements::Decompose(TOutlineElements& aDest) const {
+    // Decomposing into itself appends each element's decomposition once.
+    const int32_t count = Count();
+    for (int32_t i = 0; i < count; ++i) {
+        Items(i)->CopyDecomposed(aDest);
+    }
+}
+
+void TOutlineElements::DecomposeElement(int32_t aIndex) {
+    std::unique_ptr<TOutlineElement> element = ExtractItem(aIndex);
+    element->CopyDecomposed(*this);
+}
+
+void TOutlineElements::DecomposeSelectedComponents(const TElementSelection& aSelection) {
+    ClearMarks();
+    for (int32_t index : aSelection) {
+        TOutlineComponent* component = Items(index)->AsComponent();
+        if (component == nullptr) {
+            continue;
+        }
+        component->MarkForDeletion();
+        const TCompositeMember& member = component->CompositeMember();
+        std::unique_ptr<TLayerInstance> instance = GlyphInstanceAt(GetMemberGlyph(&member), GetBaseLayer());
+        TOutlineBase* outline = InstanceOutline(instance.get());
+        if (outline == nullptr) {
+            continue;
+        }
+        auto level = std::make_unique<TOutlineElements>(fParent);
+        level->Assign(outline->Elements());
+        instance.reset();
+        level->TransMatrix(member.Matrix());
+        // Reversing the level also toggles the direction flag of the members it holds, so a reversed
+        // member inside a reversed member ends up drawn the right way round.
+        if (member.OppositeDirection) {
+            level->ChangeContourDirections();
+        }
+        level->MarkAllSelected();
+        AddElements(*level);
+        TGarbageCollector::Collect(std::move(level));
+    }
+    DeleteMarkedElements();
+}
+
+void TOutlineElements::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+    const int32_t count = Count();
+    for (int32_t i = 0; i < count; ++i) {
+        Items(i)->AddFlattened(aDest, aMatrix);
+    }
+}
+
+TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
+    if (OutlineComponents().Count() == 0) {
+        return OutlineContours().CalcBoundings(aAngle);
+    }
+    auto contours = std::make_unique<TOutlineContours>();
+    for (const TOutlineElement* element : *this) {
+        element->CopyDecomposed(*contours);
+    }
+    TBoundingRects result = contours->CalcBoundings(aAngle);
+    TGarbageCollector::Collect(std::move(contours));
+    return result;
+}
+
+void TOutlineElements::CreateDecomposedElements() {
+    for (TOutlineElement* element : *this) {
+        element->CreateDecomposed();
+    }
+}
+
+void TOutlineElements::FreeDecomposedElements() {
+    for (TOutlineElement* element : *this) {
+        element->FreeDecomposed();
+    }
+}
+
+TDecomposedElementsBracket::TDecomposedElementsBracket(TOutlineElements& aElements) {
+    try {
+        for (TOutlineElement* element : aElements) {
+            TOutlineComponent* component = element->AsComponent();
+            if (component != nullptr && !component->fDecomposed) {
+                fOpened.push_back(component);
+                component->CreateDecomposed();
+            }
+        }
+    } catch (...) {
+        CloseOpened();
+        throw;
+    }
+}
+
+TDecomposedElementsBracket::~TDecomposedElementsBracket() {
+    CloseOpened();
+}
+
+void TDecomposedElementsBracket::CloseOpened() noexcept {
+    for (TOutlineComponent* component : fOpened) {
+        component->FreeDecomposed();
+    }
+    fOpened.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Component housekeeping
+
+void TOutlineElements::InitCompositeConnections() {
+    if (TFontContainer* font = GetFont()) {
+        for (TOutlineElement* element : *this) {
+            if (TOutlineComponent* component = element->AsComponent()) {
+                TCompositeMember& member = component->CompositeMember();
+                if (font->ValidGlyphId(member.GlyphIndexOrg)) {
+                    member.SetGlyph(font->Items(member.GlyphIndexOrg));
+                }
+            }
+        }
+    }
+    DeleteInvalidElements();
+}
+
+void TOutlineElements::ResetComposites() {
+    for (TOutlineElement* element : *this) {
+        if (TOutlineComponent* component = element->AsComponent()) {
+            component->CompositeMember().Reset();
+        }
+    }
+}
+
+void TOutlineElements::ProcessMemberHorDiff() {
+    for (TOutlineElement* element : *this) {
+        TOutlineComponent* component = element->AsComponent();
+        if (component == nullptr) {
+            continue;
+        }
+        TGlyphContainer* glyph = GetMemberGlyph(component->fCompositeMember.get());
+        if (glyph == nullptr || glyph->Layers() == nullptr) {
+            continue;
+        }
+        TOutlineMetrics* metrics = GetLayerMetrics(glyph->Layers()->DefaultMaster());
+        if (metrics == nullptr) {
+            continue;
+        }
+        const double shift = metrics->HorDiff();
+        if (std::abs(shift) > 1e-4) {
+            component->CompositeMember().Move(-shift, 0);
+            Changed();
+        }
+    }
+}
+
+bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        const TOutlineComponent* component = element->AsComponent();
+        if (component == nullptr) {
+            continue;
+        }
+        TGlyphContainer* glyph = GetMemberGlyph(component->fCompositeMember.get());
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (glyph->GlyphIndex() == aGlyphIndex) {
+            result = true;
+        }
+        if (result) {
+            continue;
+        }
+        TComponentWalk walk(glyph);
+        if (!walk.Entered()) {
+            continue;
+        }
+        if (TOutlineBase* main = glyph->MainOutline(); main != nullptr && main->UsesGlyph(aGlyphIndex)) {
+            result = true;
+        }
+    }
+    return result;
+}
+
+bool TOutlineElements::ContainsMarkedComponent() const {
+    for (const TOutlineElement* element : *this) {
+        if (const TOutlineComponent* component = element->AsComponent()) {
+            const TGlyphContainer* glyph = GetMemberGlyph(component->fCompositeMember.get());
+            if (glyph != nullptr && glyph->fFlags.Contains(TGlyphContainerFlag::gfUsedBy)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Hit tests
+
+bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
+                                     TElementTypes aElementTypes) {
+    aSelection.Clear();
+    TDecomposedElementsBracket bracket(*this);
+    TCoordinateList touching;
+    TContour* best = nullptr;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TOutlineElement* element = Items(i);
+        if (!aElementTypes.Contains(element->ElementType())) {
+            continue;
+        }
+        TContour* hit = element->PointInElement(aPos, aMargin);
+        if (hit == nullptr) {
+            continue;
+        }
+        bool isNewBest = false;
+        if (best == nullptr) {
+            isNewBest = true;
+        } else {
+            touching.Clear();
+            if (OverlapsWithContourInternaly(*best, *hit, false, nullptr, &touching)) {
+                isNewBest = CalcContourLength(*hit) < CalcContourLength(*best);
+            } else {
+                TCoordinatePoint inner;
+                isNewBest = GetPointNotInList(*hit, touching, inner) && PointInContourInternally(*best, inner);
+            }
+        }
+        if (isNewBest) {
+            best = hit;
+            aSelection.AddFirstSelection(i);
+        } else {
+            aSelection.AddSelection(i);
+        }
+    }
+    return aSelection.Count() > 0;
+}
+
+bool TOutlineElements::ElementsInContour(const TContour& aContour, TElementSelection* aSelection, bool aAll) {
+    TDecomposedElementsBracket bracket(*this);
+    int32_t count = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i)->ElementInContour(aContour)) {
+            ++count;
+            if (aSelection != nullptr) {
+                aSelection->AddSelection(i);
+            }
+        }
+    }
+    return aAll ? count == Count() : count > 0;
+}
+
+bool TOutlineElements::PointsInContour(const TContour& aContour, TPointSelection& aSelection) {
+    ForceValidIndexes();
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        const TOutlinePath* path = element->AsPath();
+        if (path == nullptr) {
+            continue;
+        }
+        const TContour& contour = path->Contour();
+        for (int32_t p = 0; p < contour.Count(); ++p) {
+            if (PointInContour(aContour, contour.Items(p)->Coordinate, 0)) {
+                aSelection.AddSelection(element->fElementIndex, p);
+                result = true;
+            }
+        }
+    }
+    return result;
+}
+
+bool TOutlineElements::PointsInRectangle(const TDoubleRect& aRect, TPointSelection& aSelection) {
+    TDoubleRect rect = aRect;
+    rect.NormalizeRect();
+    ForceValidIndexes();
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        const TOutlinePath* path = element->AsPath();
+        if (path == nullptr) {
+            continue;
+        }
+        const TContour& contour = path->Contour();
+        for (int32_t p = 0; p < contour.Count(); ++p) {
+            if (rect.Contains(contour.Items(p)->Coordinate)) {
+                aSelection.AddSelection(element->fElementIndex, p);
+                result = true;
+            }
+        }
+    }
+    return result;
+}
+
+bool TOutlineElements::PointOnOutline(const TCoordinatePoint& aPos, double aMargin) const {
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        if (const TOutlinePath* path = element->AsPath()) {
+            result = qm::PointOnOutline(path->Contour(), aPos, aMargin) || result;
+        }
+    }
+    return result;
+}
+
+bool TOutlineElements::IntersectsWithContour(const TContour& aContour, TCoordinateList& aPoints) {
+    TDecomposedElementsBracket bracket(*this);
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        result = element->IntersectsWithContour(aContour, aPoints) || result;
+    }
+    return result;
+}
+
+bool TOutlineElements::IntersectsWithElement(const TOutlineElement& aElement, TCoordinateList& aPoints) {
+    TDecomposedElementsBracket bracket(*this);
+    bool result = false;
+    for (const TOutlineElement* element : *this) {
+        result = element->IntersectsWithElement(aElement, aPoints) || result;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
+void TOutlineElements::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen,
+                                 const TOutlineDrawOptions& aOutlineDrawOptions, const TCM& aMatrix) {
+    for (const TOutlineElement* element : *this) {
+        element->AddToPath(aPathDataClosed, aPathDataOpen, aOutlineDrawOptions, aMatrix);
+    }
 }
 
 } // namespace qm

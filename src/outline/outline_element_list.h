@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -283,18 +284,20 @@ private:
 };
 
 // Opens the decomposed caches of a list's components and closes them when it goes out of scope, also
-// when an exception leaves the bracket.
+// when an exception leaves the bracket. Caches already open when the bracket begins belong to an outer
+// bracket and are left open, so brackets nest. No element may leave the list while the bracket is open.
 class TDecomposedElementsBracket {
 public:
-    explicit TDecomposedElementsBracket(TOutlineElements& aElements) : fElements(aElements) {
-        fElements.CreateDecomposedElements();
-    }
-    ~TDecomposedElementsBracket() { fElements.FreeDecomposedElements(); }
+    // A failure while opening closes the caches opened so far before it propagates.
+    explicit TDecomposedElementsBracket(TOutlineElements& aElements);
+    ~TDecomposedElementsBracket();
     TDecomposedElementsBracket(const TDecomposedElementsBracket&) = delete;
     TDecomposedElementsBracket& operator=(const TDecomposedElementsBracket&) = delete;
 
 private:
-    TOutlineElements& fElements;
+    void CloseOpened() noexcept;
+
+    std::vector<TOutlineComponent*> fOpened;
 };
 
 } // namespace qm

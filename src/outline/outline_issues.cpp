@@ -9,6 +9,14 @@
 
 namespace qm {
 
+namespace {
+
+TOutlineBase* IssuesLayerOutline(const TBaseGlyphLayer* aLayer) {
+    return aLayer != nullptr && aLayer->fMain ? aLayer->fMain->fOutline.get() : nullptr;
+}
+
+} // namespace
+
 TOutlineIssues::TOutlineIssues(TObjectEx* aOwner)
     : fOwner(aOwner),
       fIntersectingElements(std::make_unique<TElementSelection>()),
@@ -58,7 +66,7 @@ void TOutlineIssues::Calculate() {
     // Marked first: a check that raises leaves what was found so far until the next Invalidate.
     fFieldsCalculated = true;
     auto* layer = CheckedCast<TBaseGlyphLayer>(fOwner);
-    TOutlineBase* outline = GetLayerOutline(layer);
+    TOutlineBase* outline = IssuesLayerOutline(layer);
     if (outline == nullptr) {
         return;
     }

@@ -1,0 +1,262 @@
+// The glyph outline against fontTools over real fonts: every composite decomposed (ConvertToSimple)
+// gives the points of Glyph.getCoordinates, and its counts those of getCompositeMaxpValues; every glyph's
+// ink box is fontTools' BoundsPen, its point box ControlBoundsPen, and its box with the italic slant
+// undone BoundsPen behind a TransformPen with the font's italic angle (DejaVuSans-Oblique: -11 degrees).
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/outline_base.h"
+#include "rtl/strings.h"
+#include "support/font_outline_fixture.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+constexpr const char* kOutlineBoxesAndCompositesOracle = R"PY(
+import sys, math
+from fontTools.ttLib import TTFont
+from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
+from fontTools.pens.transformPen import TransformPen
+out = open(sys.argv[2], 'w')
+def box(b):
+    return 'none' if b is None else ' '.join(repr(float(v)) for v in b)
+for line in open(sys.argv[1]):
+    path = line.strip()
+    if not path:
+        continue
+    font = TTFont(path)
+    gs = font.getGlyphSet()
+    # x' = x + tan(angle) * y undoes a slant by the (negative, for a right-leaning face) italic angle.
+    slant = math.tan(math.radians(font['post'].italicAngle))
+    glyf = font['glyf'] if 'glyf' in font else None
+    out.write('font %s %r\n' % (path, float(font['post'].italicAngle)))
+    for name in font.getGlyphOrder():
+        ink = BoundsPen(gs); gs[name].draw(ink)
+        ctl = ControlBoundsPen(gs); gs[name].draw(ctl)
+        rev = BoundsPen(gs); gs[name].draw(TransformPen(rev, (1, 0, slant, 1, 0, 0)))
+        out.write('I %s %s\nC %s %s\nS %s %s\n' % (name, box(ink.bounds), name, box(ctl.bounds), name, box(rev.bounds)))
+        if glyf is not None and glyf[name].isComposite():
+            g = glyf[name]
+            m = g.getCompositeMaxpValues(glyf)
+            coords, ends, flags = g.getCoordinates(glyf)
+            out.write('M %s %d %d %d\n' % (name, m.nPoints, m.nContours, m.maxComponentDepth))
+            out.write('E %s %s\n' % (name, ' '.join(str(e) for e in ends)))
+            out.write('P %s %s\n' % (name, ' '.join('%r %r' % (float(x), float(y)) for x, y in coords)))
+)PY";
+
+const std::vector<std::string> kOracleFonts = {
+    qm::testing::kDejaVuSansPath,
+    qm::testing::kDejaVuSansObliquePath,
+    qm::testing::kNotoSansPath,
+    qm::testing::kCantarellPath,
+};
+
+struct TOracleGlyph {
+    std::string Ink, Control, Slanted; // "none" or four numbers
+    bool Composite = false;
+    std::vector<double> Maxp;          // points, contours, depth
+    std::vector<double> Ends;
+    std::vector<double> Points;        // x y x y ...
+};
+
+struct TOracleFont {
+    double ItalicAngle = 0;
+    std::map<std::string, TOracleGlyph> Glyphs;
+};
+
+qm::testing::TCachedPythonOracle& OutlineOracle() {
+    static qm::testing::TCachedPythonOracle oracle(kOutlineBoxesAndCompositesOracle, kOracleFonts);
+    return oracle;
+}
+
+// The oracle's answers for one font; fails the test when the oracle could not run.
+const TOracleFont* OracleFont(const std::string& aPath) {
+    static std::map<std::string, TOracleFont> parsed;
+    const std::vector<std::string>& lines = OutlineOracle().Lines();
+    if (parsed.empty()) {
+        TOracleFont* current = nullptr;
+        for (const std::string& line : lines) {
+            std::istringstream s(line);
+            std::string kind, name;
+            s >> kind >> name;
+            if (kind == "font") {
+                current = &parsed[name];
+                s >> current->ItalicAngle;
+                continue;
+            }
+            if (current == nullptr) {
+                continue;
+            }
+            std::string rest;
+            std::getline(s, rest);
+            if (!rest.empty() && rest[0] == ' ') {
+                rest.erase(0, 1);
+            }
+            TOracleGlyph& g = current->Glyphs[name];
+            if (kind == "I") {
+                g.Ink = rest;
+            } else if (kind == "C") {
+                g.Control = rest;
+            } else if (kind == "S") {
+                g.Slanted = rest;
+            } else if (kind == "M") {
+                g.Composite = true;
+                g.Maxp = qm::testing::OracleNumbers(rest);
+            } else if (kind == "E") {
+                g.Ends = qm::testing::OracleNumbers(rest);
+            } else if (kind == "P") {
+                g.Points = qm::testing::OracleNumbers(rest);
+            }
+        }
+    }
+    auto it = parsed.find(aPath);
+    return it != parsed.end() ? &it->second : nullptr;
+}
+
+// Empty when the box agrees within aTolerance, else what differs.
+std::string CompareBox(const std::string& aOracle, const TDoubleRect& aBox, double aTolerance) {
+    if (aOracle == "none") {
+        if (aBox == TDoubleRect{}) {
+            return {};
+        }
+    } else {
+        const std::vector<double> v = qm::testing::OracleNumbers(aOracle);
+        if (v.size() == 4 && std::abs(v[0] - aBox.Left) <= aTolerance && std::abs(v[1] - aBox.Top) <= aTolerance &&
+            std::abs(v[2] - aBox.Right) <= aTolerance && std::abs(v[3] - aBox.Bottom) <= aTolerance) {
+            return {};
+        }
+    }
+    std::ostringstream s;
+    s.precision(10);
+    s << "fontTools " << aOracle << ", ours " << aBox.Left << ' ' << aBox.Top << ' ' << aBox.Right << ' '
+      << aBox.Bottom;
+    return s.str();
+}
+
+// Empty when the decomposition gives fontTools' contours and points, else what differs.
+std::string CompareDecomposition(TOutlineBase& aOutline, const TOracleGlyph& aOracle) {
+    TOutlineContours contours;
+    aOutline.ConvertToSimple(contours);
+    std::ostringstream s;
+    if (static_cast<size_t>(contours.Count()) != aOracle.Ends.size()) {
+        s << contours.Count() << " contours, fontTools " << aOracle.Ends.size();
+        return s.str();
+    }
+    size_t k = 0;
+    for (int32_t c = 0; c < contours.Count(); ++c) {
+        const TContour& contour = *contours.Items(c);
+        for (int32_t i = 0; i < contour.Count(); ++i, ++k) {
+            if (2 * k + 1 >= aOracle.Points.size()) {
+                s << "more points than fontTools' " << aOracle.Points.size() / 2;
+                return s.str();
+            }
+            const TCoordinatePoint p = contour.Items(i)->Coordinate;
+            if (std::abs(p.X - aOracle.Points[2 * k]) > 1e-6 || std::abs(p.Y - aOracle.Points[2 * k + 1]) > 1e-6) {
+                s << "point " << k << " (" << p.X << ", " << p.Y << "), fontTools (" << aOracle.Points[2 * k] << ", "
+                  << aOracle.Points[2 * k + 1] << ")";
+                return s.str();
+            }
+        }
+        if (static_cast<double>(k - 1) != aOracle.Ends[static_cast<size_t>(c)]) {
+            s << "contour " << c << " ends at point " << k - 1 << ", fontTools " << aOracle.Ends[static_cast<size_t>(c)];
+            return s.str();
+        }
+    }
+    if (2 * k != aOracle.Points.size()) {
+        s << k << " points, fontTools " << aOracle.Points.size() / 2;
+    }
+    return s.str();
+}
+
+// Collects the mismatches of one font and reports the first few with the total.
+class TMismatches {
+public:
+    void Add(const std::string& aGlyph, const char* aWhat, const std::string& aDetail) {
+        if (aDetail.empty()) {
+            return;
+        }
+        if (fCount++ < 12) {
+            fText << aGlyph << ' ' << aWhat << ": " << aDetail << '\n';
+        }
+    }
+    int32_t Count() const { return fCount; }
+    std::string Text() const { return fText.str(); }
+
+private:
+    int32_t fCount = 0;
+    std::ostringstream fText;
+};
+
+class OutlineOracle : public ::testing::TestWithParam<std::string> {};
+
+} // namespace
+
+TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
+    const std::string path = GetParam();
+    const TOracleFont* oracle = OracleFont(path);
+    ASSERT_NE(oracle, nullptr) << "the oracle gave nothing for " << path;
+    qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(path);
+    ASSERT_NE(fixture.font, nullptr);
+    TFontContainer& font = *fixture.font;
+    ASSERT_EQ(static_cast<size_t>(font.Count()), oracle->Glyphs.size());
+    EXPECT_NEAR(font.ItalicAngle(nullptr), oracle->ItalicAngle, 1e-9);
+
+    TMismatches mismatches;
+    int32_t composites = 0;
+    for (int32_t i = 0; i < font.Count(); ++i) {
+        TGlyphContainer* glyph = font.Items(i);
+        const std::string name = Utf16ToUtf8(glyph->fName);
+        auto it = oracle->Glyphs.find(name);
+        if (it == oracle->Glyphs.end()) {
+            mismatches.Add(name, "glyph", "not in fontTools' glyph order");
+            continue;
+        }
+        const TOracleGlyph& expected = it->second;
+        TOutlineBase& outline = *glyph->MainOutline();
+        mismatches.Add(name, "BoundingBoxInk", CompareBox(expected.Ink, outline.BoundingBoxInk(), 0.01));
+        mismatches.Add(name, "BoundingBox", CompareBox(expected.Control, outline.BoundingBox(), 0.01));
+        mismatches.Add(name, "BoundingBoxRevSlanted", CompareBox(expected.Slanted, outline.BoundingBoxRevSlanted(), 0.01));
+        if (!expected.Composite) {
+            continue;
+        }
+        ++composites;
+        const std::vector<double> counts = {static_cast<double>(outline.NumberOfCompositePoints()),
+                                            static_cast<double>(outline.NumberOfCompositeContours()),
+                                            static_cast<double>(outline.NumberOfComponentDepth())};
+        if (counts != expected.Maxp) {
+            std::ostringstream s;
+            s << "ours " << counts[0] << ' ' << counts[1] << ' ' << counts[2] << ", fontTools " << expected.Maxp[0]
+              << ' ' << expected.Maxp[1] << ' ' << expected.Maxp[2];
+            mismatches.Add(name, "composite counts", s.str());
+        }
+        mismatches.Add(name, "ConvertToSimple", CompareDecomposition(outline, expected));
+    }
+    EXPECT_EQ(mismatches.Count(), 0) << path << ":\n" << mismatches.Text();
+    if (path.find(".ttf") != std::string::npos) {
+        EXPECT_GT(composites, 100) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, OutlineOracle, ::testing::ValuesIn(kOracleFonts),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name) {
+                                 if (c == '-') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
