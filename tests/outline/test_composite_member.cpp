@@ -270,6 +270,13 @@ TEST(CompositeMember, MoveAndRounding) {
         {2.5, -0.75, -3, 2, -1},
         {0.123456, 7.5555, 3, 0.123, 7.556},
     };
+    TCompositeMember huge;
+    huge.offsetX = 2.5;
+    huge.offsetY = 1e12;
+    EXPECT_THROW(huge.RoundOffset(), ERangeError);
+    EXPECT_THROW(huge.RoundOffsetEx(2), ERangeError);
+    EXPECT_EQ(huge.offsetX, 2.5); // nothing stored
+
     for (const auto& c : cases) {
         TCompositeMember r;
         r.offsetX = c.x;
