@@ -5,9 +5,11 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/glyph_drawing.h"
 #include "fontdata/warning_collector.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_direction.h"
+#include "geometry/contour_editing.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "outline/component_walk.h"
@@ -16,7 +18,10 @@
 #include "outline/layer_selection.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
+#include "platform/path_data.h"
 #include "variation/font_masters.h"
 #include "rtl/exceptions.h"
 #include "support/python_oracle.h"
@@ -636,6 +641,66 @@ TEST(OutlineElementList, DecomposeSelectedComponentsCombinesTheDirection) {
 
     list.UpdateSelection(selection);
     EXPECT_EQ(selection.Vector(), (std::vector<int32_t>{2, 3}));
+}
+
+TEST(OutlineElementList, ProcessMemberHorDiffMovesMembersByTheirGlyphsShift) {
+    struct {
+        double LSB;
+        double ExpectedOffsetX;
+        int32_t Notifications;
+    } const cases[] = {{25, 75, 1}, {-40, 140, 1}, {0.00005, 100, 0}, {0, 100, 0}};
+    for (const auto& c : cases) {
+        ElementListFont f;
+        TGlyphContainer* base = f.Glyph(u"base");
+        ElementListFont::Elements(base).AddPath(ElementListSquare(0, 0, 10));
+        GetLayerMetrics(base->Layers()->DefaultMaster())->InitHmtxMetrics(c.LSB, 500);
+        TGlyphContainer* owner = f.Glyph(u"owner");
+        TOutlineElements& list = ElementListFont::Elements(owner);
+        ElementListFont::Member(owner, base).offsetX = 100;
+        list.AddPath(ElementListSquare(0, 0, 10));
+        ElementListChangeCounter counter;
+        list.fOnChange = counter.Handler();
+        list.ProcessMemberHorDiff();
+        EXPECT_DOUBLE_EQ(ElementListMemberAt(list, 0).offsetX, c.ExpectedOffsetX) << c.LSB;
+        EXPECT_EQ(counter.Count, c.Notifications) << c.LSB;
+        list.fOnChange = nullptr;
+    }
+}
+
+TEST(OutlineElementList, AddToPathDrawsPathsAndReversedMembers) {
+    ElementListFont f;
+    TGlyphContainer* base = f.Glyph(u"base");
+    ElementListFont::Elements(base).AddPath(Make(kQuad, {{0, 0, true}, {0, 10, false}, {10, 10, true}, {10, 0, true}}));
+    ElementListFont::Elements(base).AddPath(Make(kQuad, {{20, 0, true}, {30, 0, true}}, false));
+    TGlyphContainer* owner = f.Glyph(u"owner");
+    TOutlineElements& list = ElementListFont::Elements(owner);
+    list.AddPath(ElementListSquare(-50, 0, 10));
+    TCompositeMember& member = ElementListFont::Member(owner, base);
+    member.offsetX = 100;
+    member.OppositeDirection = true;
+
+    // The same drawing as plain paths: the member's contours moved and reversed by hand.
+    TOutlineElements expected(nullptr);
+    expected.AddPath(ElementListSquare(-50, 0, 10));
+    TCM shift;
+    InitTranslationMatrix(shift, 100, 0);
+    for (const TOutlineElement* e : ElementListFont::Elements(base)) {
+        auto copy = std::make_unique<TContour>(kQuad);
+        copy->Assign(e->AsPath()->Contour());
+        copy->TransMatrixComplete(shift);
+        ChangeDirection(*copy);
+        expected.AddPath(std::move(copy));
+    }
+    TOutlineDrawOptions options;
+    TCM device;
+    InitTranslationMatrix(device, 3, 4);
+    TRecordedPathData closed, open, expectedClosed, expectedOpen;
+    list.AddToPath(closed, open, options, device);
+    expected.AddToPath(expectedClosed, expectedOpen, options, device);
+    EXPECT_FALSE(closed.IsEmpty());
+    EXPECT_FALSE(open.IsEmpty());
+    EXPECT_EQ(closed.Commands(), expectedClosed.Commands());
+    EXPECT_EQ(open.Commands(), expectedOpen.Commands());
 }
 
 TEST(OutlineElementList, TemporaryListsGoToTheCollectorWithoutTouchingTheirParent) {
