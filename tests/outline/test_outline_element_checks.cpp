@@ -476,6 +476,148 @@ TEST(OutlineElementChecks, CompatibleJoinsContoursAndComponents) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Components of a small font built in code
+
+qm::testing::TFixtureContour FixtureSquare(double x0, double y0, double size) {
+    qm::testing::TFixtureContour contour;
+    contour.points = {{x0, y0, true}, {x0, y0 + size, true}, {x0 + size, y0 + size, true}, {x0 + size, y0, true}};
+    return contour;
+}
+
+// Glyphs: 0 "square" (a 100 x 100 square at the origin), 1 "empty", 2 "composite" with the members
+// the test adds itself.
+std::unique_ptr<TFontContainer> SmallComponentFont() {
+    qm::testing::TFontOutlineDump dump;
+    dump.unitsPerEm = 1000;
+    dump.glyphs.resize(3);
+    dump.glyphs[0].name = "square";
+    dump.glyphs[0].contours = {FixtureSquare(0, 0, 100)};
+    dump.glyphs[1].name = "empty";
+    dump.glyphs[2].name = "composite";
+    return qm::testing::BuildFontFromOutlineDump(dump);
+}
+
+TOutlineElements& ElementsOfGlyph(TFontContainer& aFont, int32_t aIndex) {
+    return aFont.Items(aIndex)->MainOutline()->Elements();
+}
+
+TOutlineComponent* AddMember(TOutlineElements& aElements, TFontContainer& aFont, int32_t aGlyph, double aDx,
+                             double aDy) {
+    TOutlineComponent* component = aElements.AddComponent();
+    component->CompositeMember().SetGlyphAndIndex(aFont.Items(aGlyph));
+    component->CompositeMember().offsetX = aDx;
+    component->CompositeMember().offsetY = aDy;
+    return component;
+}
+
+TEST(OutlineElementChecks, EmptyComponentsAreReportedAndRemoved) {
+    std::unique_ptr<TFontContainer> font = SmallComponentFont();
+    TOutlineElements& elements = ElementsOfGlyph(*font, 2);
+    AddMember(elements, *font, 1, 0, 0);
+    AddMember(elements, *font, 0, 0, 0);
+    AddMember(elements, *font, 1, 50, 0);
+    elements.AddComponent(); // no glyph: not empty, only invalid
+    TElementSelection empty;
+    empty.AddSelection(3);
+    EXPECT_TRUE(elements.CheckEmptyComposites(empty));
+    EXPECT_EQ(Indexes(empty), (std::vector<int32_t>{0, 2}));
+    EXPECT_TRUE(elements.RemoveEmptyComponents());
+    ASSERT_EQ(elements.Count(), 2);
+    EXPECT_EQ(GetMemberGlyph(&MemberAt(elements, 0)), font->Items(0));
+    EXPECT_FALSE(elements.RemoveEmptyComponents());
+}
+
+TEST(OutlineElementChecks, ForceSupportedComponentsDecomposesWhatGlyfCannotHold) {
+    std::unique_ptr<TFontContainer> font = SmallComponentFont();
+    TOutlineElements& elements = ElementsOfGlyph(*font, 2);
+    AddMember(elements, *font, 0, 0, 0)->CompositeMember().xScale = 2.5;
+    AddPaths(elements, {{kQuad, Square(500, 0, 10, true)}});
+    EXPECT_TRUE(elements.ForceSupportedComponents());
+    ASSERT_EQ(elements.Count(), 2);
+    EXPECT_DOUBLE_EQ(ContourAt(elements, 0).Items(0)->Coordinate.X, 500);
+    const TContour& decomposed = ContourAt(elements, 1);
+    ASSERT_EQ(decomposed.Count(), 4);
+    EXPECT_DOUBLE_EQ(decomposed.Items(2)->Coordinate.X, 250);
+    EXPECT_DOUBLE_EQ(decomposed.Items(2)->Coordinate.Y, 100);
+
+    // A reversed member is decomposed reversed, an empty one removed, a supported one kept; the walk
+    // goes from the last element down.
+    TOutlineElements& more = ElementsOfGlyph(*font, 2);
+    more.Clear();
+    AddMember(more, *font, 0, 0, 0)->CompositeMember().OppositeDirection = true;
+    AddMember(more, *font, 1, 0, 0);
+    AddMember(more, *font, 0, 300, 0)->CompositeMember().scale10 = -2.0; // -2 fits F2Dot14
+    AddMember(more, *font, 0, 600, 0)->CompositeMember().yScale = 2.0;
+    EXPECT_TRUE(more.ForceSupportedComponents());
+    ASSERT_EQ(more.Count(), 3);
+    EXPECT_EQ(more.Elements(0)->ElementType(), TElementType::etComponent);
+    EXPECT_DOUBLE_EQ(MemberAt(more, 0).offsetX, 300);
+    EXPECT_DOUBLE_EQ(ContourAt(more, 1).Items(2)->Coordinate.X, 700); // the yScale 2 member came first
+    EXPECT_DOUBLE_EQ(ContourAt(more, 1).Items(2)->Coordinate.Y, 200);
+    EXPECT_EQ(ContourDirection(ContourAt(more, 2)), TContourDirection::cdCounterClockwise);
+    EXPECT_FALSE(more.ForceSupportedComponents());
+}
+
+TEST(OutlineElementChecks, IntersectingComponentsAndPaths) {
+    std::unique_ptr<TFontContainer> font = SmallComponentFont();
+    TOutlineElements& elements = ElementsOfGlyph(*font, 2);
+    AddMember(elements, *font, 0, 0, 0);
+    AddMember(elements, *font, 0, 50, 50);   // crosses member 0 at (100, 50) and (50, 100)
+    AddMember(elements, *font, 0, 0, 0);     // a duplicate of member 0: takes no part
+    AddPaths(elements, {{kQuad, Square(-50, 25, 75, true)}}); // crosses member 0 only
+    TElementSelection intersecting;
+    TElementSelection components;
+    TCoordinateList contourPoints;
+    TCoordinateList componentPoints;
+    EXPECT_TRUE(elements.CheckIntersectingElements(intersecting, components, contourPoints, componentPoints));
+    EXPECT_EQ(SortedIndexes(components), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(SortedIndexes(intersecting), (std::vector<int32_t>{0, 3}));
+    componentPoints.SortHorizontal();
+    ASSERT_EQ(componentPoints.Count(), 2);
+    EXPECT_NEAR(componentPoints[0].X, 50, 1e-9);
+    EXPECT_NEAR(componentPoints[0].Y, 100, 1e-9);
+    EXPECT_NEAR(componentPoints[1].X, 100, 1e-9);
+    EXPECT_NEAR(componentPoints[1].Y, 50, 1e-9);
+    contourPoints.SortHorizontal();
+    ASSERT_EQ(contourPoints.Count(), 2);
+    EXPECT_NEAR(contourPoints[0].X, 0, 1e-9);
+    EXPECT_NEAR(contourPoints[0].Y, 25, 1e-9);
+    EXPECT_NEAR(contourPoints[1].X, 25, 1e-9);
+    EXPECT_NEAR(contourPoints[1].Y, 0, 1e-9);
+    // The check closes every cache it opened.
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(elements.Elements(i)->AsComponent()->fDecomposed, nullptr) << i;
+    }
+}
+
+TEST(OutlineElementChecks, MatchedPointMissingInTheMembersGlyphKeepsTheOffsetsAndWarns) {
+    std::unique_ptr<TFontContainer> font = SmallComponentFont();
+    TOutlineElements& elements = ElementsOfGlyph(*font, 2);
+    AddMember(elements, *font, 0, 0, 0);
+    TCompositeMember& member = AddMember(elements, *font, 0, 5, 6)->CompositeMember();
+    member.AreXYValues = false;
+    member.Match1 = 2;
+    member.Match2 = 4; // the square has points 0 .. 3
+    TCompositeMember& placed = AddMember(elements, *font, 0, 5, 6)->CompositeMember();
+    placed.AreXYValues = false;
+    placed.Match1 = 2;
+    placed.Match2 = 0;
+    TWarningCollector::Clear();
+    elements.FixAllNotAreXYValues();
+    EXPECT_TRUE(member.AreXYValues);
+    EXPECT_EQ(member.offsetX, 5);
+    EXPECT_EQ(member.offsetY, 6);
+    // The offsets a matched member carried do not move it off the point: point 0 lands on (100, 100).
+    EXPECT_TRUE(placed.AreXYValues);
+    EXPECT_EQ(placed.offsetX, 100);
+    EXPECT_EQ(placed.offsetY, 100);
+    const TStringList warnings = TWarningCollector::Warnings();
+    ASSERT_EQ(warnings.Count(), 1);
+    EXPECT_NE(warnings[0].find(u"Glyph \"composite\": component 1 is matched by its point 4, but its glyph has 4 points"),
+              std::u16string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Against fontTools and booleanOperations
 
 // Every point of the list with its components decomposed, in element order: the numbering of a
