@@ -179,14 +179,19 @@ void TCompositeMember::Reset() {
 }
 
 void TCompositeMember::RoundOffset() {
-    offsetX = RoundToInt(offsetX);
-    offsetY = RoundToInt(offsetY);
+    const double x = RoundToInt(offsetX);
+    const double y = RoundToInt(offsetY);
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::RoundOffsetEx(int32_t aDecimals) {
     const double f = aDecimals <= 0 ? 1.0 : std::pow(10.0, aDecimals);
-    offsetX = RoundToInt(f * offsetX) / f;
-    offsetY = RoundToInt(f * offsetY) / f;
+    // Both computed before either is stored: a value too large to round raises and changes nothing.
+    const double x = RoundToInt(f * offsetX) / f;
+    const double y = RoundToInt(f * offsetY) / f;
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::TransMatrix(const TCM& aMatrix) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -269,6 +270,13 @@ TEST(CompositeMember, MoveAndRounding) {
         {2.5, -0.75, -3, 2, -1},
         {0.123456, 7.5555, 3, 0.123, 7.556},
     };
+    TCompositeMember huge;
+    huge.offsetX = 2.5;
+    huge.offsetY = 1e12;
+    EXPECT_THROW(huge.RoundOffset(), ERangeError);
+    EXPECT_THROW(huge.RoundOffsetEx(2), ERangeError);
+    EXPECT_EQ(huge.offsetX, 2.5); // nothing stored
+
     for (const auto& c : cases) {
         TCompositeMember r;
         r.offsetX = c.x;
@@ -729,6 +737,38 @@ TEST(CompositeMemberDecomposition, ACycleEndsWithAWarning) {
     EXPECT_GE(contours.Count(), 1);
     EXPECT_LE(contours.Count(), 2);
     EXPECT_GE(TWarningCollector::Warnings().Count(), 1);
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+    TWarningCollector::Clear();
+}
+
+TEST(CompositeMemberDecomposition, AChainDeeperThanTheWalkAllowsEndsAtItsLimit) {
+    using namespace qm::testing;
+    // c0 -> c1 -> ... -> c19, a triangle in each, every member moving by 1000.
+    TFontOutlineDump dump;
+    dump.unitsPerEm = 1000;
+    const int32_t glyphs = 20;
+    for (int32_t i = 0; i < glyphs; ++i) {
+        TFixtureGlyph g{
+            "c" + std::to_string(i), 500, {{true, {{0, 0, true}, {100, 0, true}, {0, 50, true}}}}, {}};
+        if (i + 1 < glyphs) {
+            TFixtureComponent next{"c" + std::to_string(i + 1), i + 1, kFixtureArgsAreXYValues};
+            next.dx = 1000;
+            g.components.push_back(next);
+        }
+        dump.glyphs.push_back(g);
+    }
+    const auto font = BuildFontFromOutlineDump(dump);
+    TWarningCollector::Clear();
+    TOutlineContours contours;
+    FirstMemberOf(*font, 0).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    // The member enters c1 at depth 1; c16 is the deepest glyph entered.
+    ASSERT_EQ(contours.Count(), TComponentWalk::kMaxComponentDepth);
+    double furthest = 0;
+    for (int32_t i = 0; i < contours.Count(); ++i) {
+        furthest = std::max(furthest, contours.Items(i)->Items(0)->Coordinate.X);
+    }
+    EXPECT_EQ(furthest, 1000.0 * TComponentWalk::kMaxComponentDepth);
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), 1);
     EXPECT_EQ(TComponentWalk::Depth(), 0);
     TWarningCollector::Clear();
 }
