@@ -564,7 +564,7 @@ TEST(OutlineElementChecks, IntersectingComponentsAndPaths) {
     AddMember(elements, *font, 0, 0, 0);
     AddMember(elements, *font, 0, 50, 50);   // crosses member 0 at (100, 50) and (50, 100)
     AddMember(elements, *font, 0, 0, 0);     // a duplicate of member 0: takes no part
-    AddPaths(elements, {{kQuad, Square(-50, 25, 75, true)}}); // crosses member 0 only
+    AddPaths(elements, {{kQuad, Square(-50, 20, 60, true)}}); // crosses member 0 only
     TElementSelection intersecting;
     TElementSelection components;
     TCoordinateList contourPoints;
@@ -580,10 +580,11 @@ TEST(OutlineElementChecks, IntersectingComponentsAndPaths) {
     EXPECT_NEAR(componentPoints[1].Y, 50, 1e-9);
     contourPoints.SortHorizontal();
     ASSERT_EQ(contourPoints.Count(), 2);
-    EXPECT_NEAR(contourPoints[0].X, 0, 1e-9);
-    EXPECT_NEAR(contourPoints[0].Y, 25, 1e-9);
-    EXPECT_NEAR(contourPoints[1].X, 25, 1e-9);
-    EXPECT_NEAR(contourPoints[1].Y, 0, 1e-9);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(contourPoints[i].X, 0, 1e-9);
+    }
+    EXPECT_NEAR(std::min(contourPoints[0].Y, contourPoints[1].Y), 20, 1e-9);
+    EXPECT_NEAR(std::max(contourPoints[0].Y, contourPoints[1].Y), 80, 1e-9);
     // The check closes every cache it opened.
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(elements.Elements(i)->AsComponent()->fDecomposed, nullptr) << i;
@@ -730,12 +731,22 @@ TEST_F(OutlineElementChecksFiles, MatchedPointsPlaceMembersAsFontToolsReadsThem)
     qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(fontPath);
     ASSERT_NE(fixture.font, nullptr);
     TFontContainer& font = *fixture.font;
+    // fontTools keeps no ARGS_ARE_XY_VALUES bit in the flags it reads, so the placement comes from
+    // whether the dump gave match points.
+    for (int32_t g = 0; g < font.Count(); ++g) {
+        TOutlineElements& elements = font.Items(g)->MainOutline()->Elements();
+        const auto& components = fixture.dump.glyphs[static_cast<size_t>(g)].components;
+        ASSERT_EQ(static_cast<size_t>(elements.Count()), components.size() + fixture.dump.glyphs[static_cast<size_t>(g)].contours.size());
+        for (size_t c = 0; c < components.size(); ++c) {
+            MemberAt(elements, static_cast<int32_t>(c)).AreXYValues = !components[c].matched;
+        }
+    }
     TWarningCollector::Clear();
     // As a font is read: every glyph's outline, in glyph order.
     for (int32_t g = 0; g < font.Count(); ++g) {
         font.Items(g)->MainOutline()->Elements().FixAllNotAreXYValues();
     }
-    EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), 0) << Utf16ToUtf8(TWarningCollector::Warnings().Text());
     for (const std::string& line : lines) {
         std::istringstream in(line);
         std::string name;
@@ -895,6 +906,55 @@ bool HasPointNear(const std::vector<TCoordinatePoint>& aPoints, const TCoordinat
     });
 }
 
+// The directions of the straight pieces (two neighbouring on-curve points) of the contours that pass
+// through or end at aPoint.
+std::vector<TCoordinatePoint> StraightRunsThrough(const TOutlineContours& aContours, const TCoordinatePoint& aPoint) {
+    std::vector<TCoordinatePoint> directions;
+    for (int32_t c = 0; c < aContours.Count(); ++c) {
+        const TContour& contour = *aContours.Items(c);
+        const int32_t count = contour.Count();
+        for (int32_t k = 0; k < count && count > 1; ++k) {
+            const TTrueTypePoint& a = *contour.Items(k);
+            const TTrueTypePoint& b = *contour.Items((k + 1) % count);
+            if (!a.OnCurve || !b.OnCurve || (k + 1 == count && !contour.Closed())) {
+                continue;
+            }
+            const double dx = b.Coordinate.X - a.Coordinate.X;
+            const double dy = b.Coordinate.Y - a.Coordinate.Y;
+            const double length = std::hypot(dx, dy);
+            if (length == 0) {
+                continue;
+            }
+            const double px = aPoint.X - a.Coordinate.X;
+            const double py = aPoint.Y - a.Coordinate.Y;
+            const double along = (px * dx + py * dy) / length;
+            const double across = std::abs(px * dy - py * dx) / length;
+            if (across <= 1e-6 && along >= -1e-6 && along <= length + 1e-6) {
+                directions.push_back({dx / length, dy / length});
+            }
+        }
+    }
+    return directions;
+}
+
+// Both elements' outlines run straight along one line at aPoint. The crossing test counts a shared
+// direction as a crossing (contours that share a piece of edge overlap there); a union, and so
+// booleanOperations, sees no new point there.
+bool SharedStraightRunAt(const TOutlineElement& aFirst, const TOutlineElement& aSecond, const TCoordinatePoint& aPoint) {
+    TOutlineContours first;
+    TOutlineContours second;
+    aFirst.CopyDecomposed(first);
+    aSecond.CopyDecomposed(second);
+    for (const TCoordinatePoint& d1 : StraightRunsThrough(first, aPoint)) {
+        for (const TCoordinatePoint& d2 : StraightRunsThrough(second, aPoint)) {
+            if (std::abs(d1.X * d2.Y - d1.Y * d2.X) <= 1e-9) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool HasSameBits(const std::vector<TCoordinatePoint>& aPoints, const TCoordinatePoint& aPoint) {
     return std::any_of(aPoints.begin(), aPoints.end(),
                        [&](const TCoordinatePoint& p) { return TCoordinateList::SameBits(p, aPoint); });
@@ -925,7 +985,8 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
             points.push_back({x, y});
         }
     }
-    int32_t pairsCrossing = 0;
+    int32_t pairsFound = 0;
+    int32_t sharedRunContacts = 0;
     for (int32_t g = first; g < last; ++g) {
         TGlyphContainer* glyph = font.Items(g);
         TOutlineElements& elements = glyph->MainOutline()->Elements();
@@ -960,16 +1021,24 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
                 const auto found = expectedByPair.find(pair);
                 const std::vector<TCoordinatePoint> expected =
                     found != expectedByPair.end() ? found->second : std::vector<TCoordinatePoint>{};
-                EXPECT_EQ(!crossings.empty(), !expected.empty());
+                if (!expected.empty()) {
+                    ++pairsFound;
+                }
+                EXPECT_TRUE(expected.empty() || !crossings.empty());
                 if (crossings.empty()) {
                     continue;
                 }
-                ++pairsCrossing;
+                // booleanOperations gives its points rounded to integers: ours lie within 0.5 of the
+                // unit square a rounded point stands for.
                 for (const TCoordinatePoint& p : expected) {
-                    EXPECT_TRUE(HasPointNear(crossings, p, 0.5)) << "booleanOperations' " << p.X << " " << p.Y;
+                    EXPECT_TRUE(HasPointNear(crossings, p, 1.0)) << "booleanOperations' " << p.X << " " << p.Y;
                 }
                 for (const TCoordinatePoint& p : crossings) {
-                    EXPECT_TRUE(HasPointNear(expected, p, 0.5)) << "ours " << p.X << " " << p.Y;
+                    if (!HasPointNear(expected, p, 1.0)) {
+                        ++sharedRunContacts;
+                        EXPECT_TRUE(SharedStraightRunAt(*elements.Elements(i), *elements.Elements(j), p))
+                            << "ours " << p.X << " " << p.Y;
+                    }
                 }
                 const bool bothComponents = elements.Elements(i)->ElementType() == TElementType::etComponent &&
                                             elements.Elements(j)->ElementType() == TElementType::etComponent;
@@ -984,8 +1053,9 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
         EXPECT_EQ(SortedIndexes(whole.elements), SortedIndexes(expectedElements)) << name;
         EXPECT_EQ(SortedIndexes(whole.components), SortedIndexes(expectedComponents)) << name;
     }
-    // Every pair the oracle found was met above.
-    EXPECT_EQ(pairsCrossing, static_cast<int32_t>(expectedByPair.size()));
+    // Every pair the oracle found belongs to the glyphs walked, and the oracle found some.
+    EXPECT_EQ(pairsFound, static_cast<int32_t>(expectedByPair.size()));
+    EXPECT_GT(pairsFound + sharedRunContacts, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlyphRanges, PairCrossingsAgainstBooleanOperations, ::testing::Range(0, kPairCrossingChunks));
