@@ -50,7 +50,8 @@ TEST(FontContainer, ValidGlyphId) {
     TFontContainer font;
     font.AddGlyph();
     font.AddGlyph();
-    const std::pair<int32_t, bool> cases[] = {{-1, false}, {0, true}, {1, true}, {2, false}, {INT32_MAX, false}};
+    const std::pair<int32_t, bool> cases[] = {
+        {-1, false}, {0, true}, {1, true}, {2, false}, {INT32_MAX, false}};
     for (const auto& [index, valid] : cases) {
         EXPECT_EQ(font.ValidGlyphId(index), valid) << index;
     }
@@ -198,7 +199,8 @@ TEST_P(FontOutlineFixture, BuildsEveryGlyphWithItsOutlineAndMembers) {
         ASSERT_NE(outline, nullptr);
         EXPECT_EQ(glyph->Layers()->DefaultMaster()->Metrics()->IntValueAW(), expected.advance);
         TOutlineElements& elements = outline->Elements();
-        ASSERT_EQ(elements.Count(), static_cast<int32_t>(expected.contours.size() + expected.components.size()));
+        ASSERT_EQ(elements.Count(),
+                  static_cast<int32_t>(expected.contours.size() + expected.components.size()));
         int32_t path = 0;
         int32_t member = 0;
         for (int32_t e = 0; e < elements.Count(); ++e) {
@@ -214,7 +216,8 @@ TEST_P(FontOutlineFixture, BuildsEveryGlyphWithItsOutlineAndMembers) {
                     EXPECT_EQ(contour.Items(p)->OnCurve, c.points[p].on);
                 }
             } else {
-                const TCompositeMember& m = static_cast<TOutlineComponent*>(elements.Items(e))->CompositeMember();
+                const TCompositeMember& m =
+                    static_cast<TOutlineComponent*>(elements.Items(e))->CompositeMember();
                 const testing::TFixtureComponent& c = expected.components[member++];
                 ASSERT_EQ(m.fGlyph, font.Items(c.index));
                 EXPECT_EQ(m.fGlyph->fName, Utf8ToUtf16(c.glyph));

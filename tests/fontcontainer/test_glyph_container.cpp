@@ -1,7 +1,11 @@
 // The glyph container: its layers, index, change states, usage flags and metric expressions.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "outline/composite_member.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +87,8 @@ TEST(GlyphContainer, StateAndFlagChangesEnterThenLeave) {
                         {TGlyphContainerState::gsChanging});
     EXPECT_EQ(glyph.fStates, TGlyphContainerStates{TGlyphContainerState::gsChanged});
 
-    glyph.DoFlagChange({TGlyphContainerFlag::gfUVS, TGlyphContainerFlag::gfMatch}, {TGlyphContainerFlag::gfMatch});
+    glyph.DoFlagChange({TGlyphContainerFlag::gfUVS, TGlyphContainerFlag::gfMatch},
+                       {TGlyphContainerFlag::gfMatch});
     EXPECT_EQ(glyph.fFlags, TGlyphContainerFlags{TGlyphContainerFlag::gfUVS});
     glyph.ClearFlags();
     EXPECT_TRUE(glyph.fFlags.IsEmpty());
@@ -117,6 +122,26 @@ TEST(GlyphContainer, UsesItsOwnIndex) {
     EXPECT_TRUE(glyph->UsesGlyph(1));
     EXPECT_FALSE(glyph->UsesGlyph(0));
     EXPECT_FALSE(glyph->UsesGlyph(-1));
+}
+
+// a -> b -> a, and c -> a: the walks end, and a glyph used through the cycle counts as used.
+TEST(GlyphContainer, UsesGlyphThroughComponentsEndsOnACycle) {
+    TFontContainer font;
+    font.FontMasters()->AddDefault();
+    TGlyphContainer* a = font.AddGlyph();
+    TGlyphContainer* b = font.AddGlyph();
+    TGlyphContainer* c = font.AddGlyph();
+    TGlyphContainer* unused = font.AddGlyph();
+    auto addMember = [](TGlyphContainer* owner, TGlyphContainer* glyph) {
+        owner->MainOutline()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(glyph);
+    };
+    addMember(a, b);
+    addMember(b, a);
+    addMember(c, a);
+    EXPECT_TRUE(c->UsesGlyph(b->GlyphIndex()));
+    EXPECT_TRUE(a->UsesGlyph(b->GlyphIndex()));
+    EXPECT_TRUE(b->UsesGlyph(a->GlyphIndex()));
+    EXPECT_FALSE(unused->UsesGlyph(a->GlyphIndex()));
 }
 
 } // namespace

@@ -110,7 +110,8 @@ inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
                 TFixtureContour contour;
                 contour.closed = c.at("closed").get<bool>();
                 for (const auto& p : c.at("points")) {
-                    contour.points.push_back({p.at(0).get<double>(), p.at(1).get<double>(), p.at(2).get<int>() != 0});
+                    contour.points.push_back(
+                        {p.at(0).get<double>(), p.at(1).get<double>(), p.at(2).get<int>() != 0});
                 }
                 glyph.contours.push_back(std::move(contour));
             }
