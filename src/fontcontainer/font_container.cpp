@@ -2,9 +2,9 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/var_tuples.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
-#include "fontdata/var_tuples.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"

@@ -1,14 +1,14 @@
 #include "outline/composite_member.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_streams.h"
+#include "foundation/stream_helpers.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
-#include "fontdata/font_streams.h"
-#include "foundation/stream_helpers.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
@@ -31,8 +31,8 @@ bool ReadMemberBoolean(TStream& aStream, const char16_t* aField) {
 // The nine matrix elements of the element and universal forms, row by row; the member keeps the first
 // two rows.
 TCM ReadMemberMatrix(TStream& aStream) {
-    static constexpr const char16_t* kElementNames[9] = {u"xScale",  u"scale10", u"offsetX",
-                                                         u"scale01", u"yScale",  u"offsetY",
+    static constexpr const char16_t* kElementNames[9] = {u"xScale",    u"scale10",   u"offsetX",
+                                                         u"scale01",   u"yScale",    u"offsetY",
                                                          u"matrix[6]", u"matrix[7]", u"matrix[8]"};
     TCM m;
     for (int i = 0; i < 9; ++i) {
@@ -179,14 +179,19 @@ void TCompositeMember::Reset() {
 }
 
 void TCompositeMember::RoundOffset() {
-    offsetX = RoundToInt(offsetX);
-    offsetY = RoundToInt(offsetY);
+    const double x = RoundToInt(offsetX);
+    const double y = RoundToInt(offsetY);
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::RoundOffsetEx(int32_t aDecimals) {
     const double f = aDecimals <= 0 ? 1.0 : std::pow(10.0, aDecimals);
-    offsetX = RoundToInt(f * offsetX) / f;
-    offsetY = RoundToInt(f * offsetY) / f;
+    // Both computed before either is stored: a value too large to round raises and changes nothing.
+    const double x = RoundToInt(f * offsetX) / f;
+    const double y = RoundToInt(f * offsetY) / f;
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::TransMatrix(const TCM& aMatrix) {

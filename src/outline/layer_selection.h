@@ -34,7 +34,7 @@ struct TPointSelectionItem {
 
 struct TAnchorSelectionItem {
     int32_t AnchorClassIndex = 0;
-    bool Mark = false; // the mark-side anchor; False: the base-side one
+    bool Mark = false;          // the mark-side anchor; False: the base-side one
     int32_t ComponentIndex = 0; // ligature component
 
     friend bool operator==(const TAnchorSelectionItem&, const TAnchorSelectionItem&) = default;
