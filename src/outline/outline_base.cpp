@@ -61,7 +61,8 @@ private:
 // Opens the walk guard for one member's glyph; false when the walk refuses it (the glyph is the one the
 // walk started from, is on the path already, or lies too deep).
 bool EnterMemberGlyph(std::optional<TComponentWalk>& aWalk, const TGlyphContainer* aGlyph) {
-    if (aGlyph != nullptr && aGlyph == tOutlineWalkRoot && TComponentWalk::Depth() < TComponentWalk::kMaxComponentDepth) {
+    if (aGlyph != nullptr && aGlyph == tOutlineWalkRoot &&
+        TComponentWalk::Depth() < TComponentWalk::kMaxComponentDepth) {
         TWarningCollector::AddFmt(
             u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
             {aGlyph->fName});
@@ -220,7 +221,8 @@ int32_t TOutlineBase::NumberOfComponentsElements() {
 }
 
 int32_t TOutlineBase::NumberOfCompositeContours() {
-    return SumOverMainOutlines(*this, &TOutlineBase::NumberOfContours, &TOutlineBase::NumberOfCompositeContours);
+    return SumOverMainOutlines(*this, &TOutlineBase::NumberOfContours,
+                               &TOutlineBase::NumberOfCompositeContours);
 }
 
 int32_t TOutlineBase::NumberOfCompositePoints() {
@@ -384,7 +386,8 @@ void TOutlineBase::OptimizeContours(double aTolerance) {
 bool TOutlineBase::AllowValidation() {
     const TValidationSettings settings = ValidationSettings();
     return std::max(NumberOfPoints(), NumberOfCompositePoints()) <= settings.ValidationMaxNumberOfPoints &&
-           std::max(NumberOfContours(), NumberOfCompositeContours()) <= settings.ValidationMaxNumberOfContours &&
+           std::max(NumberOfContours(), NumberOfCompositeContours()) <=
+               settings.ValidationMaxNumberOfContours &&
            NumberOfComponentsElements() <= settings.ValidationMaxNumberOfCompositeGlyphMembers;
 }
 
@@ -530,9 +533,10 @@ bool TOutlineBase::CheckDuplicateKnots(TPointSelection& aSelection) {
 
 bool TOutlineBase::CheckIntersectingElements(TElementSelection& aIntersectingElements,
                                              TElementSelection& aIntersectingComponents,
-                                             TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints) {
-    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
-                                                aComponentsPoints);
+                                             TCoordinateList& aContoursPoints,
+                                             TCoordinateList& aComponentsPoints) {
+    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents,
+                                                aContoursPoints, aComponentsPoints);
 }
 
 bool TOutlineBase::CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
@@ -651,7 +655,8 @@ bool TOutlineBase::AddGlyphMember(TGlyphContainer* aGlyph) {
     }
     if (own != nullptr && aGlyph->Layers() != nullptr) {
         std::unique_ptr<TLayerInstance> instance = aGlyph->Layers()->InstanceNeededEx(GetBaseLayer());
-        TOutlineBase* outline = instance && instance->Layer() != nullptr ? OutlineOfGlyphLayer(instance->Layer()) : nullptr;
+        TOutlineBase* outline =
+            instance && instance->Layer() != nullptr ? OutlineOfGlyphLayer(instance->Layer()) : nullptr;
         // The new member would close a cycle.
         if (outline != nullptr && outline->UsesGlyph(own->GlyphIndex())) {
             return false;
@@ -694,7 +699,8 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
     ConvertToSimple(aOutlineContours, IdentityMatrix(), false);
 }
 
-void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection) {
+void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix,
+                                   bool aOppositeDirection) {
     auto decomposed = std::make_unique<TOutlineElements>(this);
     try {
         TOutlineWalkRootScope root(Glyph());
@@ -834,7 +840,8 @@ void TOutlineBase::DoTransformScalePerContour(double aScaleX, double aScaleY, TC
     for (int32_t i = 0; i < fElements->Count(); ++i) {
         TOutlineElement* element = fElements->Items(i);
         // The reference point stays where it is, so that each contour grows or shrinks in place.
-        const TCoordinatePoint reference = GetDoubleRectCornerPoint(element->VisualBoundingBox(), aCornerKind);
+        const TCoordinatePoint reference =
+            GetDoubleRectCornerPoint(element->VisualBoundingBox(), aCornerKind);
         TCM matrix = IdentityMatrix();
         TranslateMatrixByPoint(matrix, reference);
         matrix = MultiplyMatrix(matrix, scale);
@@ -878,8 +885,11 @@ bool ProbeIntersections(TOutlineBase& aOutline, std::initializer_list<TCoordinat
 
 bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -889,8 +899,11 @@ bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPo
 
 bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -900,8 +913,11 @@ bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aP
 
 bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -911,8 +927,11 @@ bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{aXPos, -kProbeReach}, {aXPos, kProbeReach}, {kProbeReach, kProbeReach},
-                                    {kProbeReach, -kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{aXPos, -kProbeReach},
+                             {aXPos, kProbeReach},
+                             {kProbeReach, kProbeReach},
+                             {kProbeReach, -kProbeReach}},
                             points)) {
         return false;
     }
@@ -922,8 +941,11 @@ bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{aXPos, -kProbeReach}, {aXPos, kProbeReach}, {kProbeReach, kProbeReach},
-                                    {kProbeReach, -kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{aXPos, -kProbeReach},
+                             {aXPos, kProbeReach},
+                             {kProbeReach, kProbeReach},
+                             {kProbeReach, -kProbeReach}},
                             points)) {
         return false;
     }
@@ -956,8 +978,9 @@ void TOutlineBase::LoadHintingDataFromStream(TStream& StreamData) {
     const uint32_t count = StreamReadULongBigEndian(StreamData);
     // A hostile count would otherwise make the copy try to read (and allocate) gigabytes.
     if (static_cast<int64_t>(count) > StreamData.Remaining()) {
-        throw EReadError(Format(u"Failed to read hinting data: instruction byte count %u exceeds the %d bytes left",
-                                {count, StreamData.Remaining()}));
+        throw EReadError(
+            Format(u"Failed to read hinting data: instruction byte count %u exceeds the %d bytes left",
+                   {count, StreamData.Remaining()}));
     }
     if (count > 0) {
         fInstructionStream->CopyFrom(StreamData, count);

@@ -18,8 +18,7 @@ TOutlineBase* IssuesLayerOutline(const TBaseGlyphLayer* aLayer) {
 } // namespace
 
 TOutlineIssues::TOutlineIssues(TObjectEx* aOwner)
-    : fOwner(aOwner),
-      fIntersectingElements(std::make_unique<TElementSelection>()),
+    : fOwner(aOwner), fIntersectingElements(std::make_unique<TElementSelection>()),
       fIntersectingContoursPoints(std::make_unique<TCoordinateList>()),
       fIntersectingComponents(std::make_unique<TElementSelection>()),
       fIntersectingComponentsPoints(std::make_unique<TCoordinateList>()),
@@ -83,11 +82,10 @@ void TOutlineIssues::Calculate() {
     outline->NeedsAddOnCurveExtremes(*fOffCurveExtremePoints, settings.LocalExtremeCoordinatesDetection);
     fOffCurveExtremePoints->SortHorizontal();
 
-    outline->CheckRedundantPoints(*fRedundantPoints, *fSuspiciousPoints,
-                                  settings.DiagonalRedundantOnCurvePointsDetection,
-                                  settings.DiagonalRedundantOffCurvePointsDetection,
-                                  settings.MaximumRedundantOnCurvePointsDistance,
-                                  settings.MaximumRedundantOffCurvePointsDistance);
+    outline->CheckRedundantPoints(
+        *fRedundantPoints, *fSuspiciousPoints, settings.DiagonalRedundantOnCurvePointsDetection,
+        settings.DiagonalRedundantOffCurvePointsDetection, settings.MaximumRedundantOnCurvePointsDistance,
+        settings.MaximumRedundantOffCurvePointsDistance);
     fRedundantPoints->SortByIndex();
 
     outline->NeedsRemoveContoursWithOneAndTwoPoints(*fOneAndTwoPointsContours);

@@ -6,15 +6,15 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/warning_collector.h"
-#include "outline/component_walk.h"
-#include "outline/validation_settings.h"
-#include "outline_test_font.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
+#include "outline/component_walk.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "outline/validation_settings.h"
+#include "outline_test_font.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "support/test_contours.h"
@@ -33,7 +33,8 @@ using qm::testing::TOutlineTestFont;
 namespace {
 
 std::unique_ptr<TContour> Square(double x, double y, double size) {
-    return Make(TBezierCurve::bcQuadraticTTF, {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}});
+    return Make(TBezierCurve::bcQuadraticTTF,
+                {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}});
 }
 
 std::vector<uint8_t> StreamBytes(TMemoryStream& s) {
@@ -107,8 +108,9 @@ TEST(OutlineBase, StatusTextNamesComponentsContoursAndNodes) {
             outline.Elements().AddPath(std::move(contour));
         }
         EXPECT_EQ(outline.GetStatusGlyphInfoBasic(), c.text);
-        const TGlyphType expected = c.components > 0 ? (c.contourSizes.empty() ? TGlyphType::gtComposite : TGlyphType::gtHybrid)
-                                                     : TGlyphType::gtSimple;
+        const TGlyphType expected =
+            c.components > 0 ? (c.contourSizes.empty() ? TGlyphType::gtComposite : TGlyphType::gtHybrid)
+                             : TGlyphType::gtSimple;
         EXPECT_EQ(outline.GlyphType(), expected);
     }
 }
@@ -191,7 +193,8 @@ TEST(OutlineBase, HintingCountBeyondTheStreamRaisesAndLeavesNoInstructions) {
             ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
         } catch (const EReadError& e) {
             if (bytes.size() > 4) {
-                EXPECT_NE(std::string(e.what()).find("instruction byte count"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("instruction byte count"), std::string::npos)
+                    << e.what();
             }
         }
         EXPECT_FALSE(outline.HasHintingData());
@@ -241,7 +244,8 @@ TEST(OutlineBase, RemoveDuplicateElementsRemovesContoursBeforeComponents) {
 
 TEST(OutlineBase, ConvertToSimpleTransformsAndReversesCopies) {
     TOutlineBase outline(nullptr);
-    outline.Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 10, true}, {20, 10, true}}));
+    outline.Elements().AddPath(
+        Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 10, true}, {20, 10, true}}));
     TCM matrix = IdentityMatrix();
     matrix[0] = 2; // x scaled by 2
     matrix[5] = 7; // y moved by 7
@@ -271,7 +275,6 @@ TEST(OutlineBase, ConvertToSimpleTransformsAndReversesCopies) {
 
 // ---------------------------------------------------------------------------------------------------
 // Outlines of glyphs in a font: components, their counts and the walks into them
-
 
 namespace {
 

@@ -110,9 +110,9 @@ const std::vector<std::string> kOracleFonts = {
 struct TOracleGlyph {
     std::string Ink, Control, Slanted; // "none" or four numbers
     bool Composite = false;
-    std::vector<double> Maxp;          // points, contours, depth
+    std::vector<double> Maxp; // points, contours, depth
     std::vector<double> Ends;
-    std::vector<double> Points;        // x y x y ...
+    std::vector<double> Points; // x y x y ...
 };
 
 struct TOracleFont {
@@ -163,8 +163,9 @@ std::string CompareBox(const std::string& aOracle, const TDoubleRect& aBox, doub
         }
     } else {
         const std::vector<double> v = qm::testing::OracleNumbers(aOracle);
-        if (v.size() == 4 && std::abs(v[0] - aBox.Left) <= aTolerance && std::abs(v[1] - aBox.Top) <= aTolerance &&
-            std::abs(v[2] - aBox.Right) <= aTolerance && std::abs(v[3] - aBox.Bottom) <= aTolerance) {
+        if (v.size() == 4 && std::abs(v[0] - aBox.Left) <= aTolerance &&
+            std::abs(v[1] - aBox.Top) <= aTolerance && std::abs(v[2] - aBox.Right) <= aTolerance &&
+            std::abs(v[3] - aBox.Bottom) <= aTolerance) {
             return {};
         }
     }
@@ -193,14 +194,16 @@ std::string CompareDecomposition(TOutlineBase& aOutline, const TOracleGlyph& aOr
                 return s.str();
             }
             const TCoordinatePoint p = contour.Items(i)->Coordinate;
-            if (std::abs(p.X - aOracle.Points[2 * k]) > 1e-6 || std::abs(p.Y - aOracle.Points[2 * k + 1]) > 1e-6) {
-                s << "point " << k << " (" << p.X << ", " << p.Y << "), fontTools (" << aOracle.Points[2 * k] << ", "
-                  << aOracle.Points[2 * k + 1] << ")";
+            if (std::abs(p.X - aOracle.Points[2 * k]) > 1e-6 ||
+                std::abs(p.Y - aOracle.Points[2 * k + 1]) > 1e-6) {
+                s << "point " << k << " (" << p.X << ", " << p.Y << "), fontTools (" << aOracle.Points[2 * k]
+                  << ", " << aOracle.Points[2 * k + 1] << ")";
                 return s.str();
             }
         }
         if (static_cast<double>(k - 1) != aOracle.Ends[static_cast<size_t>(c)]) {
-            s << "contour " << c << " ends at point " << k - 1 << ", fontTools " << aOracle.Ends[static_cast<size_t>(c)];
+            s << "contour " << c << " ends at point " << k - 1 << ", fontTools "
+              << aOracle.Ends[static_cast<size_t>(c)];
             return s.str();
         }
     }
@@ -258,7 +261,8 @@ TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
         TOutlineBase& outline = *glyph->MainOutline();
         mismatches.Add(name, "BoundingBoxInk", CompareBox(expected.Ink, outline.BoundingBoxInk(), 0.01));
         mismatches.Add(name, "BoundingBox", CompareBox(expected.Control, outline.BoundingBox(), 0.01));
-        mismatches.Add(name, "BoundingBoxRevSlanted", CompareBox(expected.Slanted, outline.BoundingBoxRevSlanted(), 0.01));
+        mismatches.Add(name, "BoundingBoxRevSlanted",
+                       CompareBox(expected.Slanted, outline.BoundingBoxRevSlanted(), 0.01));
         if (!expected.Composite) {
             continue;
         }
@@ -268,8 +272,8 @@ TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
                                             static_cast<double>(outline.NumberOfComponentDepth())};
         if (counts != expected.Maxp) {
             std::ostringstream s;
-            s << "ours " << counts[0] << ' ' << counts[1] << ' ' << counts[2] << ", fontTools " << expected.Maxp[0]
-              << ' ' << expected.Maxp[1] << ' ' << expected.Maxp[2];
+            s << "ours " << counts[0] << ' ' << counts[1] << ' ' << counts[2] << ", fontTools "
+              << expected.Maxp[0] << ' ' << expected.Maxp[1] << ' ' << expected.Maxp[2];
             mismatches.Add(name, "composite counts", s.str());
         }
         mismatches.Add(name, "ConvertToSimple", CompareDecomposition(outline, expected));
