@@ -106,7 +106,9 @@ TEST(OutlineElementChecks, ContourDirectionFollowsNestingDepthAndCurveKind) {
          {0},
          {}},
         {"three levels: the middle runs as a hole, the innermost as an outer contour",
-         {{kQuad, Square(0, 0, 500, true)}, {kQuad, Square(100, 100, 300, false)}, {kQuad, Square(200, 200, 100, false)}},
+         {{kQuad, Square(0, 0, 500, true)},
+          {kQuad, Square(100, 100, 300, false)},
+          {kQuad, Square(200, 200, 100, false)}},
          {2},
          {}},
         {"two crossing clockwise contours: overlapping, neither wrong",
@@ -118,7 +120,9 @@ TEST(OutlineElementChecks, ContourDirectionFollowsNestingDepthAndCurveKind) {
          {0, 1},
          {0, 1}},
         {"nested in one and crossing another: never wrong",
-         {{kQuad, Square(0, 0, 1000, true)}, {kQuad, Square(100, 100, 200, true)}, {kQuad, Square(250, 250, 200, false)}},
+         {{kQuad, Square(0, 0, 1000, true)},
+          {kQuad, Square(100, 100, 200, true)},
+          {kQuad, Square(250, 250, 200, false)}},
          {},
          {1, 2}},
         {"open path and closed path of two points are never judged",
@@ -219,7 +223,8 @@ TEST(OutlineElementChecks, DuplicateElementsFilterByKind) {
     EXPECT_TRUE(elements.CheckDuplicateComponents(components));
     EXPECT_EQ(Indexes(components), std::vector<int32_t>{2});
     TElementSelection both;
-    EXPECT_TRUE(elements.CheckDuplicateElements(both, TElementTypes{TElementType::etPath, TElementType::etComponent}));
+    EXPECT_TRUE(elements.CheckDuplicateElements(
+        both, TElementTypes{TElementType::etPath, TElementType::etComponent}));
     EXPECT_EQ(SortedIndexes(both), (std::vector<int32_t>{2, 3}));
     TElementSelection none;
     EXPECT_FALSE(elements.CheckDuplicateElements(none, TElementTypes{}));
@@ -308,9 +313,15 @@ TEST(OutlineElementChecks, PerPathChecksReportElementIndexes) {
     elements.AddComponent();
     // A quadratic contour with two neighbouring controls that round to the same point, and a square
     // with a point in the middle of a side.
-    AddPaths(elements, {{kQuad, {{0, 0, true}, {-30, 50, false}, {-29.7, 50.2, false}, {0, 100, true}, {100, 100, true},
-                                 {100, 0, true}}},
-                        {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
+    AddPaths(elements,
+             {{kQuad,
+               {{0, 0, true},
+                {-30, 50, false},
+                {-29.7, 50.2, false},
+                {0, 100, true},
+                {100, 100, true},
+                {100, 0, true}}},
+              {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
     TPointSelection knots;
     knots.AddSelection(9, 9);
     EXPECT_TRUE(elements.CheckDuplicateKnots(knots));
@@ -331,8 +342,9 @@ TEST(OutlineElementChecks, PerPathChecksReportElementIndexes) {
     // Only the path that changed notifies.
     TOutlineElements squares(nullptr);
     squares.AddComponent();
-    AddPaths(squares, {{kQuad, Square(500, 0, 100, true)},
-                       {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
+    AddPaths(squares,
+             {{kQuad, Square(500, 0, 100, true)},
+              {kQuad, {{0, 0, true}, {0, 50, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}});
     changes = 0;
     squares.fOnChange = [&changes](TObjectEx*) { ++changes; };
     EXPECT_TRUE(squares.RemoveRedundantPoints(false, false, 0, 0));
@@ -367,8 +379,8 @@ TEST(OutlineElementChecks, ForceFirstOnCurveAndExtremePoints) {
     const TDoubleRect box{0, 0, 100, 100};
     elements.ClearPaths();
     changes = 0;
-    AddPaths(elements, {{kQuad, {{100, 0, true}, {0, 0, true}, {50, 100, false}}},
-                        {kQuad, Square(0, 0, 100, true)}});
+    AddPaths(elements,
+             {{kQuad, {{100, 0, true}, {0, 0, true}, {50, 100, false}}}, {kQuad, Square(0, 0, 100, true)}});
     changes = 0;
     const int32_t before = ContourAt(elements, 0).Count() + ContourAt(elements, 1).Count();
     EXPECT_TRUE(elements.InsertOnCurveExtremePoints(false, &missing, true, false, box));
@@ -480,7 +492,8 @@ TEST(OutlineElementChecks, CompatibleJoinsContoursAndComponents) {
 
 qm::testing::TFixtureContour FixtureSquare(double x0, double y0, double size) {
     qm::testing::TFixtureContour contour;
-    contour.points = {{x0, y0, true}, {x0, y0 + size, true}, {x0 + size, y0 + size, true}, {x0 + size, y0, true}};
+    contour.points = {
+        {x0, y0, true}, {x0, y0 + size, true}, {x0 + size, y0 + size, true}, {x0 + size, y0, true}};
     return contour;
 }
 
@@ -562,8 +575,8 @@ TEST(OutlineElementChecks, IntersectingComponentsAndPaths) {
     std::unique_ptr<TFontContainer> font = SmallComponentFont();
     TOutlineElements& elements = ElementsOfGlyph(*font, 2);
     AddMember(elements, *font, 0, 0, 0);
-    AddMember(elements, *font, 0, 50, 50);   // crosses member 0 at (100, 50) and (50, 100)
-    AddMember(elements, *font, 0, 0, 0);     // a duplicate of member 0: takes no part
+    AddMember(elements, *font, 0, 50, 50);                    // crosses member 0 at (100, 50) and (50, 100)
+    AddMember(elements, *font, 0, 0, 0);                      // a duplicate of member 0: takes no part
     AddPaths(elements, {{kQuad, Square(-50, 20, 60, true)}}); // crosses member 0 only
     TElementSelection intersecting;
     TElementSelection components;
@@ -614,7 +627,8 @@ TEST(OutlineElementChecks, MatchedPointMissingInTheMembersGlyphKeepsTheOffsetsAn
     EXPECT_EQ(placed.offsetY, 100);
     const TStringList warnings = TWarningCollector::Warnings();
     ASSERT_EQ(warnings.Count(), 1);
-    EXPECT_NE(warnings[0].find(u"Glyph \"composite\": component 1 is matched by its point 4, but its glyph has 4 points"),
+    EXPECT_NE(warnings[0].find(
+                  u"Glyph \"composite\": component 1 is matched by its point 4, but its glyph has 4 points"),
               std::u16string::npos);
 }
 
@@ -736,7 +750,8 @@ TEST_F(OutlineElementChecksFiles, MatchedPointsPlaceMembersAsFontToolsReadsThem)
     for (int32_t g = 0; g < font.Count(); ++g) {
         TOutlineElements& elements = font.Items(g)->MainOutline()->Elements();
         const auto& components = fixture.dump.glyphs[static_cast<size_t>(g)].components;
-        ASSERT_EQ(static_cast<size_t>(elements.Count()), components.size() + fixture.dump.glyphs[static_cast<size_t>(g)].contours.size());
+        ASSERT_EQ(static_cast<size_t>(elements.Count()),
+                  components.size() + fixture.dump.glyphs[static_cast<size_t>(g)].contours.size());
         for (size_t c = 0; c < components.size(); ++c) {
             MemberAt(elements, static_cast<int32_t>(c)).AreXYValues = !components[c].matched;
         }
@@ -900,7 +915,8 @@ PairCheck RunIntersectionCheck(TOutlineElements& aElements) {
     return result;
 }
 
-bool HasPointNear(const std::vector<TCoordinatePoint>& aPoints, const TCoordinatePoint& aPoint, double aTolerance) {
+bool HasPointNear(const std::vector<TCoordinatePoint>& aPoints, const TCoordinatePoint& aPoint,
+                  double aTolerance) {
     return std::any_of(aPoints.begin(), aPoints.end(), [&](const TCoordinatePoint& p) {
         return std::abs(p.X - aPoint.X) <= aTolerance && std::abs(p.Y - aPoint.Y) <= aTolerance;
     });
@@ -908,7 +924,8 @@ bool HasPointNear(const std::vector<TCoordinatePoint>& aPoints, const TCoordinat
 
 // The directions of the straight pieces (two neighbouring on-curve points) of the contours that pass
 // through or end at aPoint.
-std::vector<TCoordinatePoint> StraightRunsThrough(const TOutlineContours& aContours, const TCoordinatePoint& aPoint) {
+std::vector<TCoordinatePoint> StraightRunsThrough(const TOutlineContours& aContours,
+                                                  const TCoordinatePoint& aPoint) {
     std::vector<TCoordinatePoint> directions;
     for (int32_t c = 0; c < aContours.Count(); ++c) {
         const TContour& contour = *aContours.Items(c);
@@ -940,7 +957,8 @@ std::vector<TCoordinatePoint> StraightRunsThrough(const TOutlineContours& aConto
 // Both elements' outlines run straight along one line at aPoint. The crossing test counts a shared
 // direction as a crossing (contours that share a piece of edge overlap there); a union, and so
 // booleanOperations, sees no new point there.
-bool SharedStraightRunAt(const TOutlineElement& aFirst, const TOutlineElement& aSecond, const TCoordinatePoint& aPoint) {
+bool SharedStraightRunAt(const TOutlineElement& aFirst, const TOutlineElement& aSecond,
+                         const TCoordinatePoint& aPoint) {
     TOutlineContours first;
     TOutlineContours second;
     aFirst.CopyDecomposed(first);
@@ -965,14 +983,15 @@ constexpr int32_t kPairCrossingChunks = 4;
 class PairCrossingsAgainstBooleanOperations : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
-    qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(qm::testing::kDejaVuSansPath);
+    qm::testing::TFontOutlineFixture fixture =
+        qm::testing::LoadFontOutlineFixture(qm::testing::kDejaVuSansPath);
     ASSERT_NE(fixture.font, nullptr);
     TFontContainer& font = *fixture.font;
     const int32_t first = font.Count() * GetParam() / kPairCrossingChunks;
     const int32_t last = font.Count() * (GetParam() + 1) / kPairCrossingChunks;
     const std::vector<std::string> lines = qm::testing::RunPythonOracle(
-        kPairCrossingsOracle,
-        {std::string(qm::testing::kDejaVuSansPath) + " " + std::to_string(first) + " " + std::to_string(last)});
+        kPairCrossingsOracle, {std::string(qm::testing::kDejaVuSansPath) + " " + std::to_string(first) + " " +
+                               std::to_string(last)});
     std::map<std::string, std::vector<TCoordinatePoint>> expectedByPair;
     for (const std::string& line : lines) {
         std::istringstream in(line);
@@ -980,7 +999,8 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
         int32_t i = 0;
         int32_t j = 0;
         in >> name >> i >> j;
-        std::vector<TCoordinatePoint>& points = expectedByPair[name + " " + std::to_string(i) + " " + std::to_string(j)];
+        std::vector<TCoordinatePoint>& points =
+            expectedByPair[name + " " + std::to_string(i) + " " + std::to_string(j)];
         for (double x, y; in >> x >> y;) {
             points.push_back({x, y});
         }
@@ -1031,7 +1051,8 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
                 // booleanOperations gives its points rounded to integers: ours lie within 0.5 of the
                 // unit square a rounded point stands for.
                 for (const TCoordinatePoint& p : expected) {
-                    EXPECT_TRUE(HasPointNear(crossings, p, 1.0)) << "booleanOperations' " << p.X << " " << p.Y;
+                    EXPECT_TRUE(HasPointNear(crossings, p, 1.0))
+                        << "booleanOperations' " << p.X << " " << p.Y;
                 }
                 for (const TCoordinatePoint& p : crossings) {
                     if (!HasPointNear(expected, p, 1.0)) {
@@ -1040,8 +1061,9 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
                             << "ours " << p.X << " " << p.Y;
                     }
                 }
-                const bool bothComponents = elements.Elements(i)->ElementType() == TElementType::etComponent &&
-                                            elements.Elements(j)->ElementType() == TElementType::etComponent;
+                const bool bothComponents =
+                    elements.Elements(i)->ElementType() == TElementType::etComponent &&
+                    elements.Elements(j)->ElementType() == TElementType::etComponent;
                 const TElementSelection& reported = bothComponents ? check.components : check.elements;
                 EXPECT_TRUE(reported.SelectionExists(0) && reported.SelectionExists(1));
                 (bothComponents ? expectedComponents : expectedElements).AddSelection(i);
@@ -1058,7 +1080,8 @@ TEST_P(PairCrossingsAgainstBooleanOperations, DejaVuSans) {
     EXPECT_GT(pairsFound + sharedRunContacts, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(GlyphRanges, PairCrossingsAgainstBooleanOperations, ::testing::Range(0, kPairCrossingChunks));
+INSTANTIATE_TEST_SUITE_P(GlyphRanges, PairCrossingsAgainstBooleanOperations,
+                         ::testing::Range(0, kPairCrossingChunks));
 
 // Every closed contour of more than 2 points of every glyph.
 std::vector<int32_t> JudgedContours(TOutlineElements& aElements) {

@@ -24,11 +24,55 @@ using namespace qm;
 
 namespace {
 
+// The ink boxes count only contours that draw something: the outline's ink box leaves out contours of
+// fewer than 2 points (DejaVu Sans keeps lone anchor points as contours, "u" one at y = 1147), its box
+// with the slant undone those of fewer than 3. fontTools' glyph set would also move every TrueType glyph
+// so that its xMin becomes the hmtx left side bearing, which is not the outline's geometry (DejaVu Sans
+// Oblique's "lcommaaccent" has xMin 40, lsb 41): TrueType glyphs are drawn from their glyf records as
+// stored.
 constexpr const char* kOutlineBoxesAndCompositesOracle = R"PY(
 import sys, math
 from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import AbstractPen
 from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
 from fontTools.pens.transformPen import TransformPen
+
+class RawGlyph:
+    def __init__(self, glyf, name):
+        self.glyf, self.name = glyf, name
+    def draw(self, pen):
+        self.glyf[self.name].draw(pen, self.glyf, 0)
+
+class DrawnContoursPen(AbstractPen):
+    # Passes on the contours of at least min_points points; components are decomposed through itself.
+    def __init__(self, out, glyphs, min_points):
+        self.out, self.glyphs, self.min_points, self.calls = out, glyphs, min_points, []
+    def moveTo(self, pt):
+        self.calls = [('moveTo', (pt,))]
+    def lineTo(self, pt):
+        self.calls.append(('lineTo', (pt,)))
+    def curveTo(self, *pts):
+        self.calls.append(('curveTo', pts))
+    def qCurveTo(self, *pts):
+        self.calls.append(('qCurveTo', pts))
+    def _end(self, how):
+        points = sum(len([p for p in args if p is not None]) for _, args in self.calls)
+        if self.calls and self.calls[0][0] == 'moveTo' and self.calls[-1][0] != 'moveTo':
+            last = self.calls[-1][1][-1]
+            if last is not None and last == self.calls[0][1][0]:
+                points -= 1  # the closing point repeats the start
+        if points >= self.min_points:
+            for name, args in self.calls:
+                getattr(self.out, name)(*args)
+            getattr(self.out, how)()
+        self.calls = []
+    def closePath(self):
+        self._end('closePath')
+    def endPath(self):
+        self._end('endPath')
+    def addComponent(self, name, transformation):
+        self.glyphs[name].draw(TransformPen(self, transformation))
+
 out = open(sys.argv[2], 'w')
 def box(b):
     return 'none' if b is None else ' '.join(repr(float(v)) for v in b)
@@ -37,15 +81,15 @@ for line in open(sys.argv[1]):
     if not path:
         continue
     font = TTFont(path)
-    gs = font.getGlyphSet()
+    glyf = font['glyf'] if 'glyf' in font else None
+    glyphs = {n: RawGlyph(glyf, n) for n in font.getGlyphOrder()} if glyf is not None else font.getGlyphSet()
     # x' = x + tan(angle) * y undoes a slant by the (negative, for a right-leaning face) italic angle.
     slant = math.tan(math.radians(font['post'].italicAngle))
-    glyf = font['glyf'] if 'glyf' in font else None
     out.write('font %s %r\n' % (path, float(font['post'].italicAngle)))
     for name in font.getGlyphOrder():
-        ink = BoundsPen(gs); gs[name].draw(ink)
-        ctl = ControlBoundsPen(gs); gs[name].draw(ctl)
-        rev = BoundsPen(gs); gs[name].draw(TransformPen(rev, (1, 0, slant, 1, 0, 0)))
+        ink = BoundsPen(None); glyphs[name].draw(DrawnContoursPen(ink, glyphs, 2))
+        ctl = ControlBoundsPen(glyphs); glyphs[name].draw(ctl)
+        rev = BoundsPen(None); glyphs[name].draw(DrawnContoursPen(TransformPen(rev, (1, 0, slant, 1, 0, 0)), glyphs, 3))
         out.write('I %s %s\nC %s %s\nS %s %s\n' % (name, box(ink.bounds), name, box(ctl.bounds), name, box(rev.bounds)))
         if glyf is not None and glyf[name].isComposite():
             g = glyf[name]
@@ -76,7 +120,7 @@ struct TOracleFont {
     std::map<std::string, TOracleGlyph> Glyphs;
 };
 
-qm::testing::TCachedPythonOracle& OutlineOracle() {
+qm::testing::TCachedPythonOracle& BoxesAndCompositesOracle() {
     static qm::testing::TCachedPythonOracle oracle(kOutlineBoxesAndCompositesOracle, kOracleFonts);
     return oracle;
 }
@@ -84,7 +128,7 @@ qm::testing::TCachedPythonOracle& OutlineOracle() {
 // The oracle's answers for one font; fails the test when the oracle could not run.
 const TOracleFont* OracleFont(const std::string& aPath) {
     static std::map<std::string, TOracleFont> parsed;
-    const std::vector<std::string>& lines = OutlineOracle().Lines();
+    const std::vector<std::string>& lines = BoxesAndCompositesOracle().Lines();
     if (parsed.empty()) {
         TOracleFont* current = nullptr;
         for (const std::string& line : lines) {
