@@ -3,6 +3,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/metric_expressions.h"
@@ -13,6 +14,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/font_outline_fixture.h"
+#include "support/python_oracle.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,6 +326,20 @@ TEST(OutlineMetrics, SettersMoveTheOutlineOrChangeTheAdvances) {
         EXPECT_DOUBLE_EQ(m.ValueTSB(), c.TSB);
         EXPECT_DOUBLE_EQ(m.ValueBSB(), c.BSB);
         EXPECT_EQ(m.HorizontalOffset(), 0);
+    }
+}
+
+TEST(OutlineMetrics, InitMetricsCanKeepTheLookOfTheCompositesThatUseTheGlyph) {
+    for (bool propagate : {false, true}) {
+        SCOPED_TRACE(propagate);
+        TMetricsGlyph g;
+        g.AddRect(20, 0, 220, 700);
+        TGlyphContainer* composite = g.Font.AddGlyph();
+        TOutlineBase& compositeOutline = *GetLayerOutline(composite->Layers()->DefaultMaster());
+        ASSERT_TRUE(compositeOutline.AddGlyphMember(g.Glyph));
+        g.M().InitMetrics(50, 300, propagate);
+        EXPECT_DOUBLE_EQ(g.Outline().BoundingBoxInk().Left, 50);
+        EXPECT_DOUBLE_EQ(compositeOutline.BoundingBoxInk().Left, propagate ? 20 : 50);
     }
 }
 
@@ -727,5 +745,89 @@ TEST(OutlineMetricsStreams, HostileValuesAreErrorsOfTheirField) {
         std::vector<uint8_t> bytes = BytesOfHex(c.Universal ? kUniversalMetricsHex : kQM14MetricsHex);
         std::copy(c.Bytes.begin(), c.Bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.Offset));
         ExpectMetricsLoadFails(bytes, c.Universal, c.Field);
+    }
+}
+
+// ---- against fontTools
+
+namespace {
+
+// Per glyph: name, hmtx advance, then the BoundsPen xMin and xMax of the glyph, of the glyph un-slanted
+// by the post table's italic angle (TransformPen x' = x + tan(angle) y) and the ControlBoundsPen xMin
+// and xMax (the point box, components decomposed), or "-" when nothing is drawn.
+const char* const kMetricsOracleScript = R"PY(
+import math, sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
+from fontTools.pens.transformPen import TransformPen
+
+font = TTFont(sys.argv[1])
+glyphs = font.getGlyphSet()
+glyf = font["glyf"] if "glyf" in font else None
+slant = math.tan(math.radians(font["post"].italicAngle))
+
+def draw(name, pen):
+    # The glyph set would shift a glyf outline by its header xMin minus the hmtx lsb; the points as
+    # stored are what the font model holds.
+    if glyf is not None:
+        glyf[name].draw(pen, glyf)
+    else:
+        glyphs[name].draw(pen)
+
+for name in font.getGlyphOrder():
+    aw = font["hmtx"][name][0]
+    ink = BoundsPen(glyphs)
+    draw(name, ink)
+    slanted = BoundsPen(glyphs)
+    draw(name, TransformPen(slanted, (1, 0, slant, 1, 0, 0)))
+    points = ControlBoundsPen(glyphs)
+    draw(name, points)
+    if ink.bounds is None:
+        print(name, aw, "-")
+    else:
+        print(name, aw, *(repr(v) for v in (ink.bounds[0], ink.bounds[2], slanted.bounds[0],
+                                             slanted.bounds[2], points.bounds[0], points.bounds[2])))
+)PY";
+
+} // namespace
+
+// The bearings of every glyph drawn with contours only equal fontTools' pens (the boxes of composites
+// are the outline's own oracle test).
+TEST(OutlineMetricsOracle, BearingsMatchFontToolsPens) {
+    const char* const fonts[] = {qm::testing::kDejaVuSansPath, qm::testing::kDejaVuSansObliquePath,
+                                 qm::testing::kCantarellPath};
+    for (const char* path : fonts) {
+        SCOPED_TRACE(path);
+        qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(path);
+        ASSERT_NE(fixture.font, nullptr);
+        const std::vector<std::string> lines =
+            qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kMetricsOracleScript, {path}));
+        ASSERT_EQ(static_cast<int32_t>(lines.size()), fixture.font->Count());
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < fixture.font->Count(); ++i) {
+            std::istringstream in(lines[static_cast<size_t>(i)]);
+            std::string name, inkMin;
+            int32_t aw = 0;
+            in >> name >> aw >> inkMin;
+            TGlyphContainer* glyph = fixture.font->Items(i);
+            ASSERT_EQ(Utf16ToUtf8(glyph->fName), name);
+            SCOPED_TRACE(name);
+            TOutlineMetrics& m = *GetLayerMetrics(glyph->Layers()->DefaultMaster());
+            EXPECT_EQ(m.IntValueAW(), aw);
+            if (inkMin == "-" || !fixture.dump.glyphs[static_cast<size_t>(i)].components.empty()) {
+                continue;
+            }
+            ++drawn;
+            const double xMin = std::stod(inkMin);
+            double xMax = 0, slantedMin = 0, slantedMax = 0, pointMin = 0, pointMax = 0;
+            in >> xMax >> slantedMin >> slantedMax >> pointMin >> pointMax;
+            EXPECT_NEAR(m.ValueLSB(), xMin, 0.01);
+            EXPECT_NEAR(m.ValueRSB(), aw - xMax, 0.01);
+            EXPECT_NEAR(m.ValueLSBSlanted(), slantedMin, 0.01);
+            EXPECT_NEAR(m.ValueRSBSlanted(), aw - slantedMax, 0.01);
+            EXPECT_EQ(m.IntValueHmxtLSB(), RoundToInt(pointMin));
+            EXPECT_EQ(m.IntValueHmxtRSB(), RoundToInt(aw - pointMax));
+        }
+        EXPECT_GT(drawn, 500);
     }
 }
