@@ -7,6 +7,7 @@
 #include "fontdata/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
@@ -146,8 +147,9 @@ TEST(GlyphLayerList, SortLogicalOrdersByLocation) {
     TGlyphLayerMaster* light = layers.AddMaster(f.Font.FontMasters()->AddMaster(TVarTuple{-0.5}));
     TGlyphLayerMaster* medium = layers.AddMaster(f.Font.FontMasters()->AddMaster(TVarTuple{0.5}));
     TGlyphLayerList list;
-    for (TBaseGlyphLayer* layer : {static_cast<TBaseGlyphLayer*>(heavy), static_cast<TBaseGlyphLayer*>(f.Layer),
-                                   static_cast<TBaseGlyphLayer*>(medium), static_cast<TBaseGlyphLayer*>(light)}) {
+    for (TBaseGlyphLayer* layer :
+         {static_cast<TBaseGlyphLayer*>(heavy), static_cast<TBaseGlyphLayer*>(f.Layer),
+          static_cast<TBaseGlyphLayer*>(medium), static_cast<TBaseGlyphLayer*>(light)}) {
         list.Add(layer);
     }
     list.SortLogical();
@@ -198,6 +200,8 @@ TEST(LayerNavigation, AnElementListOfAnotherParentIsAnInvalidCast) {
 
 // ---- command flags of a layer's selection
 
+namespace {
+
 struct TElementArrangeCase {
     int32_t Selected;
     int32_t Elements;
@@ -217,16 +221,15 @@ std::string ElementArrangeFlagsText(const TElementArrangeOptions& o) {
     return text;
 }
 
+} // namespace
+
 TEST(LayerCommandFlags, ElementArrangeOptionsFollowTheSelection) {
     const TElementArrangeCase cases[] = {
-        {0, 5, -1, false, "00000000"},
-        {1, 5, 0, false, "10010100"}, // the first element can only go back
-        {1, 5, 4, true, "11101000"},  // the last, a component: replace, forward only
-        {1, 5, 2, false, "10111100"},
-        {1, 1, 0, true, "11000000"},  // alone in the outline: nowhere to go
-        {2, 5, 0, false, "10111110"}, // two of five
-        {3, 5, 0, false, "10111111"},
-        {5, 5, 0, false, "10000011"}, // all selected: the order cannot change
+        {0, 5, -1, false, "00000000"}, {1, 5, 0, false, "10010100"}, // the first element can only go back
+        {1, 5, 4, true, "11101000"}, // the last, a component: replace, forward only
+        {1, 5, 2, false, "10111100"},  {1, 1, 0, true, "11000000"},  // alone in the outline: nowhere to go
+        {2, 5, 0, false, "10111110"},                                // two of five
+        {3, 5, 0, false, "10111111"},  {5, 5, 0, false, "10000011"}, // all selected: the order cannot change
         {2, 2, 0, false, "10000010"},
     };
     for (const TElementArrangeCase& c : cases) {
@@ -285,4 +288,35 @@ TEST(OutlineSelectionInfo, InitZeroesTheFourCounts) {
     EXPECT_EQ(info.NumberOfComponents, 0);
     EXPECT_EQ(info.NumberOfConctours, 0);
     EXPECT_EQ(info.NumberOfPoints, 0);
+}
+
+TEST(LayerCommandFlags, TheSelectionsOfALayerGiveTheSameFlags) {
+    TDataFont f;
+    TOutlineElements& elements = GetLayerOutline(f.Layer)->Elements();
+    for (int i = 0; i < 4; ++i) {
+        elements.AddPath(
+            Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 100, true}, {100, 100, true}}));
+    }
+    elements.AddComponent();
+    TElementSelection selection;
+    selection.AddSelection(4);
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "11101000");
+    selection.AddSelection(1);
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "10111110");
+    for (int32_t i : {0, 2, 3}) {
+        selection.AddSelection(i);
+    }
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "10000011");
+
+    TPointSelection points;
+    points.AddSelection(0, 1);
+    points.AddSelection(2, 0);
+    TPointSelectionOptions o = GetPointSelectionOptions(points);
+    EXPECT_TRUE(o.Join);
+    EXPECT_FALSE(o.Split);
+    points.RemoveSelection(2, 0);
+    points.AddSelection(0, 2);
+    o = GetPointSelectionOptions(points);
+    EXPECT_TRUE(o.Join);
+    EXPECT_TRUE(o.Split);
 }

@@ -429,6 +429,33 @@ TEST(OutlineElementChecks, IntersectingPathsAndSelfIntersection) {
     EXPECT_EQ(none.Count(), 0);
 }
 
+TEST(OutlineElementChecks, TinyAndEmptyPathsTakePartWithoutHarm) {
+    TOutlineElements elements(nullptr);
+    AddPaths(elements, {{kQuad, {}},
+                        {kQuad, {{50, 50, true}}},
+                        {kQuad, {{0, 0, true}, {100, 100, true}}},
+                        {kCubic, {{10, 10, false}}},
+                        {kQuad, Square(0, 0, 100, false)}});
+    TElementSelection wrong;
+    TElementSelection overlapping;
+    EXPECT_TRUE(elements.CheckContourDirection(wrong, overlapping));
+    EXPECT_EQ(Indexes(wrong), std::vector<int32_t>{4});
+    TElementSelection intersecting;
+    TElementSelection components;
+    TCoordinateList contourPoints;
+    TCoordinateList componentPoints;
+    elements.CheckIntersectingElements(intersecting, components, contourPoints, componentPoints);
+    EXPECT_EQ(components.Count(), 0);
+    TPointSelection knots;
+    EXPECT_FALSE(elements.CheckDuplicateKnots(knots));
+    TPointSelection redundant;
+    TPointSelection suspicious;
+    elements.CheckRedundantPoints(redundant, suspicious, true, true, 1, 1);
+    elements.ForceFirstOnCurve();
+    EXPECT_TRUE(elements.CorrectContourDirections(0));
+    EXPECT_EQ(ContourDirection(ContourAt(elements, 4)), TContourDirection::cdClockwise);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Matched points and compatibility
 
