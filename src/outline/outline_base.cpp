@@ -8,6 +8,7 @@
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_direction.h"
 #include "geometry/contour_editing.h"
+#include "geometry/contour_thickness.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
@@ -827,6 +828,30 @@ void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoord
     Changed();
 }
 
+void TOutlineBase::DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind) {
+    TCM scale = IdentityMatrix();
+    ScaleMatrix(scale, aScaleX, aScaleY);
+    for (int32_t i = 0; i < fElements->Count(); ++i) {
+        TOutlineElement* element = fElements->Items(i);
+        // The reference point stays where it is, so that each contour grows or shrinks in place.
+        const TCoordinatePoint reference = GetDoubleRectCornerPoint(element->VisualBoundingBox(), aCornerKind);
+        TCM matrix = IdentityMatrix();
+        TranslateMatrixByPoint(matrix, reference);
+        matrix = MultiplyMatrix(matrix, scale);
+        TranslateMatrix(matrix, -reference.X, -reference.Y);
+        element->TransMatrix(matrix);
+    }
+    Changed();
+}
+
+void TOutlineBase::ChangeThickness(int32_t SizeX, int32_t SizeY) {
+    TOutlineContours& contours = fElements->OutlineContours();
+    for (int32_t i = 0; i < contours.Count(); ++i) {
+        qm::ChangeThickness(*contours.Items(i), SizeX, SizeY);
+    }
+    Changed();
+}
+
 void TOutlineBase::ScaleOutline(double aScale) {
     TCM matrix = IdentityMatrix();
     matrix[0] = aScale;
@@ -955,7 +980,8 @@ void TOutlineBase::SaveHintingDataToStream(TStream& StreamData) {
 std::u16string TOutlineBase::ToPath(bool aSingleLine, const std::u16string& aFill) {
     TOutlineContours contours;
     ConvertToSimple(contours);
-    contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 0);
+    // Raising quadratics to cubics is exact; the tolerance only bounds the opposite conversion.
+    contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1.0);
     for (int32_t i = 0; i < contours.Count(); ++i) {
         UpdateDirection(*contours.Items(i));
     }

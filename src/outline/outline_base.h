@@ -193,9 +193,11 @@ public:
     void TransMatrix(const TCM& aMatrix);
     void MoveOutline(double aDiffX, double aDiffY);
     void DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint);
+    // Each element scaled by itself, about the point of its own visual box named by aCornerKind.
     void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
     void ScaleOutline(double aScale);
-    void ChangeThickness(double SizeX, double SizeY);
+    // Every path's contour made thicker (positive) or thinner (negative); components stay.
+    void ChangeThickness(int32_t SizeX, int32_t SizeY);
 
     // -----------------------------------------------------------------------------------------------
     // Probes: intersections with a long horizontal or vertical band; False leaves aPoint untouched.

@@ -41,6 +41,9 @@ TEST(FontContainer, AddGlyphNumbersAndGivesADefaultMasterLayer) {
     ASSERT_EQ(b->Layers()->Count(), 1);
     EXPECT_EQ(b->Layers()->Items(0)->fMaster, master);
     EXPECT_EQ(b->MainOutline(), b->Layers()->Items(0)->Outline());
+    a->SetGlyphIndex(5);
+    font.UpdateGlyphIndexes();
+    EXPECT_EQ(a->GlyphIndex(), 0);
 
     TFontContainer empty;
     EXPECT_EQ(empty.AddGlyph()->Layers()->Count(), 0); // no master to give a layer for
