@@ -172,7 +172,8 @@ TFontContainer* GetLayerFont(TBaseGlyphLayer* aLayer) {
 }
 
 TGlyphContainer* GetLayersGlyph(TGlyphLayers* aLayers) {
-    return aLayers != nullptr ? CheckedCast<TGlyphContainer>(static_cast<TObjectEx*>(aLayers->Glyph())) : nullptr;
+    return aLayers != nullptr ? CheckedCast<TGlyphContainer>(static_cast<TObjectEx*>(aLayers->Glyph()))
+                              : nullptr;
 }
 
 TGlyphContainer* GetOutlineGlyph(TOutlineBase* aOutline) {

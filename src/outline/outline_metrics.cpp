@@ -1,9 +1,9 @@
 #include "outline/outline_metrics.h"
 
-#include "fontdata/font_data_types.h"
-#include "foundation/stream_helpers.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
+#include "foundation/stream_helpers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "rtl/exceptions.h"
@@ -25,12 +25,18 @@ constexpr TExpressionDestination kMetricsInStreamOrder[] = {
 
 const char16_t* MetricFieldSuffix(TExpressionDestination aMetric) {
     switch (aMetric) {
-    case TExpressionDestination::edLSB: return u"LSB";
-    case TExpressionDestination::edRSB: return u"RSB";
-    case TExpressionDestination::edAW: return u"AW";
-    case TExpressionDestination::edTSB: return u"TSB";
-    case TExpressionDestination::edBSB: return u"BSB";
-    case TExpressionDestination::edAH: return u"AH";
+    case TExpressionDestination::edLSB:
+        return u"LSB";
+    case TExpressionDestination::edRSB:
+        return u"RSB";
+    case TExpressionDestination::edAW:
+        return u"AW";
+    case TExpressionDestination::edTSB:
+        return u"TSB";
+    case TExpressionDestination::edBSB:
+        return u"BSB";
+    case TExpressionDestination::edAH:
+        return u"AH";
     }
     return u"";
 }
@@ -248,36 +254,54 @@ int32_t TOutlineMetrics::PosBSB() const {
 
 TExpressionTarget& TOutlineMetrics::TargetField(TExpressionDestination aMetric) {
     switch (aMetric) {
-    case TExpressionDestination::edLSB: return fTargetLSB;
-    case TExpressionDestination::edRSB: return fTargetRSB;
-    case TExpressionDestination::edAW: return fTargetAW;
-    case TExpressionDestination::edTSB: return fTargetTSB;
-    case TExpressionDestination::edBSB: return fTargetBSB;
-    case TExpressionDestination::edAH: break;
+    case TExpressionDestination::edLSB:
+        return fTargetLSB;
+    case TExpressionDestination::edRSB:
+        return fTargetRSB;
+    case TExpressionDestination::edAW:
+        return fTargetAW;
+    case TExpressionDestination::edTSB:
+        return fTargetTSB;
+    case TExpressionDestination::edBSB:
+        return fTargetBSB;
+    case TExpressionDestination::edAH:
+        break;
     }
     return fTargetAH;
 }
 
 std::u16string& TOutlineMetrics::ExpressionField(TExpressionDestination aMetric) {
     switch (aMetric) {
-    case TExpressionDestination::edLSB: return fExpressionLSB;
-    case TExpressionDestination::edRSB: return fExpressionRSB;
-    case TExpressionDestination::edAW: return fExpressionAW;
-    case TExpressionDestination::edTSB: return fExpressionTSB;
-    case TExpressionDestination::edBSB: return fExpressionBSB;
-    case TExpressionDestination::edAH: break;
+    case TExpressionDestination::edLSB:
+        return fExpressionLSB;
+    case TExpressionDestination::edRSB:
+        return fExpressionRSB;
+    case TExpressionDestination::edAW:
+        return fExpressionAW;
+    case TExpressionDestination::edTSB:
+        return fExpressionTSB;
+    case TExpressionDestination::edBSB:
+        return fExpressionBSB;
+    case TExpressionDestination::edAH:
+        break;
     }
     return fExpressionAH;
 }
 
 bool& TOutlineMetrics::ExpressionValidField(TExpressionDestination aMetric) {
     switch (aMetric) {
-    case TExpressionDestination::edLSB: return fExpressionValidLSB;
-    case TExpressionDestination::edRSB: return fExpressionValidRSB;
-    case TExpressionDestination::edAW: return fExpressionValidAW;
-    case TExpressionDestination::edTSB: return fExpressionValidTSB;
-    case TExpressionDestination::edBSB: return fExpressionValidBSB;
-    case TExpressionDestination::edAH: break;
+    case TExpressionDestination::edLSB:
+        return fExpressionValidLSB;
+    case TExpressionDestination::edRSB:
+        return fExpressionValidRSB;
+    case TExpressionDestination::edAW:
+        return fExpressionValidAW;
+    case TExpressionDestination::edTSB:
+        return fExpressionValidTSB;
+    case TExpressionDestination::edBSB:
+        return fExpressionValidBSB;
+    case TExpressionDestination::edAH:
+        break;
     }
     return fExpressionValidAH;
 }
@@ -519,10 +543,13 @@ bool TOutlineMetrics::EqualHorizontalSlanted(const TOutlineMetrics& aOther) cons
 
 std::u16string TOutlineMetrics::EffectiveExpression(TExpressionDestination aMetric) const {
     switch (Target(aMetric)) {
-    case TExpressionTarget::etGlyph: return GlyphExpression(aMetric);
-    case TExpressionTarget::etLayer: return Expression(aMetric);
+    case TExpressionTarget::etGlyph:
+        return GlyphExpression(aMetric);
+    case TExpressionTarget::etLayer:
+        return Expression(aMetric);
     case TExpressionTarget::etValue:
-    case TExpressionTarget::etReset: break;
+    case TExpressionTarget::etReset:
+        break;
     }
     return {};
 }
@@ -536,7 +563,8 @@ bool TOutlineMetrics::UseBaseWidth() const {
 }
 
 bool TOutlineMetrics::UseBaseRight() const {
-    return EffectiveExpression(TExpressionDestination::edRSB) == u"base()" || (UseBaseLeft() && UseBaseWidth());
+    return EffectiveExpression(TExpressionDestination::edRSB) == u"base()" ||
+           (UseBaseLeft() && UseBaseWidth());
 }
 
 // ---- linked metrics
@@ -689,7 +717,8 @@ void TOutlineMetrics::LoadFromUniversalStream(TStream& aStream, double aScale,
     for (int i = 0; i < 6; ++i) {
         value[i] = ScaledMetricsValue(raw[i], aScale, MetricFieldName(u"Value", kMetricsInStreamOrder[i]));
     }
-    const int32_t lsb = value[0], rsb = value[1], aw = value[2], tsb = value[3], bsb = value[4], ah = value[5];
+    const int32_t lsb = value[0], rsb = value[1], aw = value[2], tsb = value[3], bsb = value[4],
+                  ah = value[5];
 
     if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpMetrics)) {
         const TMetricsPropertyFlags& flags = aMetricsPropertyFlags;
@@ -766,12 +795,18 @@ std::u16string TOutlineMetrics::GlyphExpression(TExpressionDestination aMetric) 
         return {};
     }
     switch (aMetric) {
-    case TExpressionDestination::edLSB: return glyph->ExpressionLSB();
-    case TExpressionDestination::edRSB: return glyph->ExpressionRSB();
-    case TExpressionDestination::edAW: return glyph->ExpressionAW();
-    case TExpressionDestination::edTSB: return glyph->ExpressionTSB();
-    case TExpressionDestination::edBSB: return glyph->ExpressionBSB();
-    case TExpressionDestination::edAH: break;
+    case TExpressionDestination::edLSB:
+        return glyph->ExpressionLSB();
+    case TExpressionDestination::edRSB:
+        return glyph->ExpressionRSB();
+    case TExpressionDestination::edAW:
+        return glyph->ExpressionAW();
+    case TExpressionDestination::edTSB:
+        return glyph->ExpressionTSB();
+    case TExpressionDestination::edBSB:
+        return glyph->ExpressionBSB();
+    case TExpressionDestination::edAH:
+        break;
     }
     return glyph->ExpressionAH();
 }

@@ -146,8 +146,9 @@ TEST(GlyphLayerList, SortLogicalOrdersByLocation) {
     TGlyphLayerMaster* light = layers.AddMaster(f.Font.FontMasters()->AddMaster(TVarTuple{-0.5}));
     TGlyphLayerMaster* medium = layers.AddMaster(f.Font.FontMasters()->AddMaster(TVarTuple{0.5}));
     TGlyphLayerList list;
-    for (TBaseGlyphLayer* layer : {static_cast<TBaseGlyphLayer*>(heavy), static_cast<TBaseGlyphLayer*>(f.Layer),
-                                   static_cast<TBaseGlyphLayer*>(medium), static_cast<TBaseGlyphLayer*>(light)}) {
+    for (TBaseGlyphLayer* layer :
+         {static_cast<TBaseGlyphLayer*>(heavy), static_cast<TBaseGlyphLayer*>(f.Layer),
+          static_cast<TBaseGlyphLayer*>(medium), static_cast<TBaseGlyphLayer*>(light)}) {
         list.Add(layer);
     }
     list.SortLogical();
@@ -219,14 +220,11 @@ std::string ElementArrangeFlagsText(const TElementArrangeOptions& o) {
 
 TEST(LayerCommandFlags, ElementArrangeOptionsFollowTheSelection) {
     const TElementArrangeCase cases[] = {
-        {0, 5, -1, false, "00000000"},
-        {1, 5, 0, false, "10010100"}, // the first element can only go back
-        {1, 5, 4, true, "11101000"},  // the last, a component: replace, forward only
-        {1, 5, 2, false, "10111100"},
-        {1, 1, 0, true, "11000000"},  // alone in the outline: nowhere to go
-        {2, 5, 0, false, "10111110"}, // two of five
-        {3, 5, 0, false, "10111111"},
-        {5, 5, 0, false, "10000011"}, // all selected: the order cannot change
+        {0, 5, -1, false, "00000000"}, {1, 5, 0, false, "10010100"}, // the first element can only go back
+        {1, 5, 4, true, "11101000"}, // the last, a component: replace, forward only
+        {1, 5, 2, false, "10111100"},  {1, 1, 0, true, "11000000"},  // alone in the outline: nowhere to go
+        {2, 5, 0, false, "10111110"},                                // two of five
+        {3, 5, 0, false, "10111111"},  {5, 5, 0, false, "10000011"}, // all selected: the order cannot change
         {2, 2, 0, false, "10000010"},
     };
     for (const TElementArrangeCase& c : cases) {

@@ -3,6 +3,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/metric_expressions.h"
@@ -13,6 +14,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/font_outline_fixture.h"
+#include "support/python_oracle.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 
@@ -23,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,10 +53,9 @@ struct TMetricsGlyph {
     TOutlineMetrics& M() { return *GetLayerMetrics(Layer); }
     TOutlineBase& Outline() { return *GetLayerOutline(Layer); }
     void AddRect(double left, double bottom, double right, double top) {
-        Outline().Elements().AddPath(Make(TBezierCurve::bcCubicCFF, {{left, bottom, true},
-                                                                     {left, top, true},
-                                                                     {right, top, true},
-                                                                     {right, bottom, true}}));
+        Outline().Elements().AddPath(
+            Make(TBezierCurve::bcCubicCFF,
+                 {{left, bottom, true}, {left, top, true}, {right, top, true}, {right, bottom, true}}));
     }
     // Counts the metrics' change notifications (in place of the layer's handler).
     void CountChanges() {
@@ -287,23 +290,25 @@ TEST(OutlineMetrics, SettersMoveTheOutlineOrChangeTheAdvances) {
         double InkLeft, AW, LSB, RSB, VerticalOffset, AH, TSB, BSB;
     };
     const TCase cases[] = {
-        {"SetRSBValueQM14(30)", [](TOutlineMetrics& m) { m.SetRSBValueQM14(30); },
-         20, 250, 20, 30, 800, 1000, 100, 200},
-        {"InitSB(10, 40)", [](TOutlineMetrics& m) { m.InitSB(10, 40); }, 10, 250, 10, 40, 800, 1000, 100, 200},
-        {"InitMetrics(0, 260, false)", [](TOutlineMetrics& m) { m.InitMetrics(0, 260, false); },
-         0, 260, 0, 60, 800, 1000, 100, 200},
-        {"SetTSBValueQM14(50)", [](TOutlineMetrics& m) { m.SetTSBValueQM14(50); },
-         20, 300, 20, 80, 750, 950, 50, 200},
-        {"SetBSBValueQM14(120)", [](TOutlineMetrics& m) { m.SetBSBValueQM14(120); },
-         20, 300, 20, 80, 800, 920, 100, 120},
-        {"InitVerticalMetrics(60, 900)", [](TOutlineMetrics& m) { m.InitVerticalMetrics(60, 900); },
-         20, 300, 20, 80, 760, 900, 60, 140},
+        {"SetRSBValueQM14(30)", [](TOutlineMetrics& m) { m.SetRSBValueQM14(30); }, 20, 250, 20, 30, 800, 1000,
+         100, 200},
+        {"InitSB(10, 40)", [](TOutlineMetrics& m) { m.InitSB(10, 40); }, 10, 250, 10, 40, 800, 1000, 100,
+         200},
+        {"InitMetrics(0, 260, false)", [](TOutlineMetrics& m) { m.InitMetrics(0, 260, false); }, 0, 260, 0,
+         60, 800, 1000, 100, 200},
+        {"SetTSBValueQM14(50)", [](TOutlineMetrics& m) { m.SetTSBValueQM14(50); }, 20, 300, 20, 80, 750, 950,
+         50, 200},
+        {"SetBSBValueQM14(120)", [](TOutlineMetrics& m) { m.SetBSBValueQM14(120); }, 20, 300, 20, 80, 800,
+         920, 100, 120},
+        {"InitVerticalMetrics(60, 900)", [](TOutlineMetrics& m) { m.InitVerticalMetrics(60, 900); }, 20, 300,
+         20, 80, 760, 900, 60, 140},
         {"InitVerticalMetricsOrigin(-100, 900)",
-         [](TOutlineMetrics& m) { m.InitVerticalMetricsOrigin(-100, 900); }, 20, 300, 20, 80, 800, 900, 100, 100},
-        {"VFInc(5, -400, 10, 20)", [](TOutlineMetrics& m) { m.VFInc(5, -400, 10, 20); },
-         25, -100, 25, -325, 810, 1020, 110, 210},
-        {"InitHmtxMetrics(7, 310)", [](TOutlineMetrics& m) { m.InitHmtxMetrics(7, 310); },
-         20, 310, 20, 90, 800, 1000, 100, 200},
+         [](TOutlineMetrics& m) { m.InitVerticalMetricsOrigin(-100, 900); }, 20, 300, 20, 80, 800, 900, 100,
+         100},
+        {"VFInc(5, -400, 10, 20)", [](TOutlineMetrics& m) { m.VFInc(5, -400, 10, 20); }, 25, -100, 25, -325,
+         810, 1020, 110, 210},
+        {"InitHmtxMetrics(7, 310)", [](TOutlineMetrics& m) { m.InitHmtxMetrics(7, 310); }, 20, 310, 20, 90,
+         800, 1000, 100, 200},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -322,6 +327,20 @@ TEST(OutlineMetrics, SettersMoveTheOutlineOrChangeTheAdvances) {
         EXPECT_DOUBLE_EQ(m.ValueTSB(), c.TSB);
         EXPECT_DOUBLE_EQ(m.ValueBSB(), c.BSB);
         EXPECT_EQ(m.HorizontalOffset(), 0);
+    }
+}
+
+TEST(OutlineMetrics, InitMetricsCanKeepTheLookOfTheCompositesThatUseTheGlyph) {
+    for (bool propagate : {false, true}) {
+        SCOPED_TRACE(propagate);
+        TMetricsGlyph g;
+        g.AddRect(20, 0, 220, 700);
+        TGlyphContainer* composite = g.Font.AddGlyph();
+        TOutlineBase& compositeOutline = *GetLayerOutline(composite->Layers()->DefaultMaster());
+        ASSERT_TRUE(compositeOutline.AddGlyphMember(g.Glyph));
+        g.M().InitMetrics(50, 300, propagate);
+        EXPECT_DOUBLE_EQ(g.Outline().BoundingBoxInk().Left, 50);
+        EXPECT_DOUBLE_EQ(compositeOutline.BoundingBoxInk().Left, propagate ? 20 : 50);
     }
 }
 
@@ -439,22 +458,86 @@ TEST(LinkedMetrics, ResultsAreAppliedInOrder) {
         double LSB, RSB, AW, TSB, BSB, AH;
     };
     const TCase cases[] = {
-        {"LSB moves the outline, AW grows", {u"50", nullptr, nullptr, nullptr, nullptr, nullptr},
-         {u"50"}, "111111", 50, 80, 330, 100, 200, 1000},
-        {"LSB and RSB make AW over-determined", {u"50", u"40", u"999", nullptr, nullptr, nullptr},
-         {u"50", u"40"}, "110111", 50, 40, 290, 100, 200, 1000},
-        {"AW after RSB restores the RSB", {nullptr, u"40", u"400", nullptr, nullptr, nullptr},
-         {u"40", u"400"}, "111111", 160, 40, 400, 100, 200, 1000},
-        {"AW alone", {nullptr, nullptr, u"400", nullptr, nullptr, nullptr},
-         {u"400"}, "111111", 20, 180, 400, 100, 200, 1000},
-        {"a failing RSB leaves AW alone", {nullptr, u"x", u"400", nullptr, nullptr, nullptr},
-         {u"x", u"400"}, "101111", 20, 180, 400, 100, 200, 1000},
-        {"TSB keeps the BSB", {nullptr, nullptr, nullptr, u"50", nullptr, nullptr},
-         {u"50"}, "111111", 20, 80, 300, 50, 200, 950},
-        {"TSB and BSB make AH over-determined", {nullptr, nullptr, nullptr, u"50", u"120", u"5"},
-         {u"50", u"120"}, "111110", 20, 80, 300, 50, 120, 870},
-        {"AH after BSB restores the BSB", {nullptr, nullptr, nullptr, nullptr, u"120", u"900"},
-         {u"120", u"900"}, "111111", 20, 80, 300, 80, 120, 900},
+        {"LSB moves the outline, AW grows",
+         {u"50", nullptr, nullptr, nullptr, nullptr, nullptr},
+         {u"50"},
+         "111111",
+         50,
+         80,
+         330,
+         100,
+         200,
+         1000},
+        {"LSB and RSB make AW over-determined",
+         {u"50", u"40", u"999", nullptr, nullptr, nullptr},
+         {u"50", u"40"},
+         "110111",
+         50,
+         40,
+         290,
+         100,
+         200,
+         1000},
+        {"AW after RSB restores the RSB",
+         {nullptr, u"40", u"400", nullptr, nullptr, nullptr},
+         {u"40", u"400"},
+         "111111",
+         160,
+         40,
+         400,
+         100,
+         200,
+         1000},
+        {"AW alone",
+         {nullptr, nullptr, u"400", nullptr, nullptr, nullptr},
+         {u"400"},
+         "111111",
+         20,
+         180,
+         400,
+         100,
+         200,
+         1000},
+        {"a failing RSB leaves AW alone",
+         {nullptr, u"x", u"400", nullptr, nullptr, nullptr},
+         {u"x", u"400"},
+         "101111",
+         20,
+         180,
+         400,
+         100,
+         200,
+         1000},
+        {"TSB keeps the BSB",
+         {nullptr, nullptr, nullptr, u"50", nullptr, nullptr},
+         {u"50"},
+         "111111",
+         20,
+         80,
+         300,
+         50,
+         200,
+         950},
+        {"TSB and BSB make AH over-determined",
+         {nullptr, nullptr, nullptr, u"50", u"120", u"5"},
+         {u"50", u"120"},
+         "111110",
+         20,
+         80,
+         300,
+         50,
+         120,
+         870},
+        {"AH after BSB restores the BSB",
+         {nullptr, nullptr, nullptr, nullptr, u"120", u"900"},
+         {u"120", u"900"},
+         "111111",
+         20,
+         80,
+         300,
+         80,
+         120,
+         900},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -610,15 +693,54 @@ TEST(OutlineMetricsStreams, UniversalFormAppliesTheChosenMetrics) {
         const char16_t* ExpressionRSB;
     };
     const TCase cases[] = {
-        {"RSB only changes the width", {G::gpMetrics}, {M::mpRSB}, 1, 20, 280, 800, 1000, T::etValue, T::etLayer, u""},
-        {"LSB and AW", {G::gpMetrics}, {M::mpLSB, M::mpAW}, 1, 50, 610, 800, 1000, T::etLayer, T::etLayer, u""},
+        {"RSB only changes the width",
+         {G::gpMetrics},
+         {M::mpRSB},
+         1,
+         20,
+         280,
+         800,
+         1000,
+         T::etValue,
+         T::etLayer,
+         u""},
+        {"LSB and AW",
+         {G::gpMetrics},
+         {M::mpLSB, M::mpAW},
+         1,
+         50,
+         610,
+         800,
+         1000,
+         T::etLayer,
+         T::etLayer,
+         u""},
         {"LSB keeps the RSB", {G::gpMetrics}, {M::mpLSB}, 1, 50, 330, 800, 1000, T::etLayer, T::etLayer, u""},
         {"AW scaled", {G::gpMetrics}, {M::mpAW}, 0.5, 20, 305, 800, 1000, T::etLayer, T::etLayer, u""},
         {"TSB keeps the BSB", {G::gpMetrics}, {M::mpTSB}, 1, 20, 300, 900, 1100, T::etLayer, T::etValue, u""},
         {"BSB", {G::gpMetrics}, {M::mpBSB}, 1, 20, 300, 800, 620, T::etLayer, T::etLayer, u""},
-        {"AH scaled", {G::gpMetrics}, {M::mpAH, M::mpORG}, 2, 20, 300, 800, 2000, T::etLayer, T::etLayer, u""},
-        {"metric flags without gpMetrics", {G::gpOutline}, {M::mpAW, M::mpRSB}, 1, 20, 300, 800, 1000,
-         T::etLayer, T::etLayer, u""},
+        {"AH scaled",
+         {G::gpMetrics},
+         {M::mpAH, M::mpORG},
+         2,
+         20,
+         300,
+         800,
+         2000,
+         T::etLayer,
+         T::etLayer,
+         u""},
+        {"metric flags without gpMetrics",
+         {G::gpOutline},
+         {M::mpAW, M::mpRSB},
+         1,
+         20,
+         300,
+         800,
+         1000,
+         T::etLayer,
+         T::etLayer,
+         u""},
         {"expressions only", {G::gpExpressions}, {}, 1, 20, 300, 800, 1000, T::etGlyph, T::etValue, u"H"},
     };
     for (const TCase& c : cases) {
@@ -656,7 +778,8 @@ void ExpectMetricsLoadFails(const std::vector<uint8_t>& bytes, bool universal, c
     auto in = StreamOfBytes(bytes);
     try {
         if (universal) {
-            m.LoadFromUniversalStream(*in, 1, {TGlyphPropertyFlag::gpMetrics, TGlyphPropertyFlag::gpExpressions},
+            m.LoadFromUniversalStream(*in, 1,
+                                      {TGlyphPropertyFlag::gpMetrics, TGlyphPropertyFlag::gpExpressions},
                                       {TMetricsPropertyFlag::mpLSB, TMetricsPropertyFlag::mpAW});
         } else {
             m.LoadFromStreamQM14(*in, 6);
@@ -677,23 +800,31 @@ TEST(OutlineMetricsStreams, EveryCutOfAFixtureNamesTheFieldAndChangesNothing) {
         const std::vector<uint8_t> whole = BytesOfHex(universal ? kUniversalMetricsHex : kQM14MetricsHex);
         // Where each field of the fixtures starts.
         const std::vector<std::pair<size_t, std::u16string>> fields =
-            universal ? std::vector<std::pair<size_t, std::u16string>>{{0, u"ValueLSB"},      {8, u"ValueRSB"},
-                                                                       {16, u"ValueAW"},      {24, u"ValueTSB"},
-                                                                       {32, u"ValueBSB"},     {40, u"ValueAH"},
-                                                                       {48, u"ExpressionLSB"}, {52, u"ExpressionRSB"},
-                                                                       {58, u"ExpressionAW"}, {62, u"ExpressionTSB"},
-                                                                       {66, u"ExpressionBSB"}, {70, u"ExpressionAH"},
-                                                                       {74, u"TargetLSB"},    {75, u"TargetRSB"},
-                                                                       {76, u"TargetAW"},     {77, u"TargetTSB"},
-                                                                       {78, u"TargetBSB"},    {79, u"TargetAH"}}
-                      : std::vector<std::pair<size_t, std::u16string>>{{0, u"HorizontalOffset"}, {4, u"AdvanceWidth"},
-                                                                       {8, u"VerticalOffset"},   {12, u"AdvanceHeight"},
-                                                                       {16, u"ExpressionLSB"},   {24, u"ExpressionRSB"},
-                                                                       {28, u"ExpressionAW"},    {40, u"ExpressionTSB"},
-                                                                       {44, u"ExpressionBSB"},   {48, u"ExpressionAH"},
-                                                                       {52, u"TargetLSB"},       {53, u"TargetRSB"},
-                                                                       {54, u"TargetAW"},        {55, u"TargetTSB"},
-                                                                       {56, u"TargetBSB"},       {57, u"TargetAH"}};
+            universal ? std::vector<std::pair<size_t, std::u16string>>{{0, u"ValueLSB"},
+                                                                       {8, u"ValueRSB"},
+                                                                       {16, u"ValueAW"},
+                                                                       {24, u"ValueTSB"},
+                                                                       {32, u"ValueBSB"},
+                                                                       {40, u"ValueAH"},
+                                                                       {48, u"ExpressionLSB"},
+                                                                       {52, u"ExpressionRSB"},
+                                                                       {58, u"ExpressionAW"},
+                                                                       {62, u"ExpressionTSB"},
+                                                                       {66, u"ExpressionBSB"},
+                                                                       {70, u"ExpressionAH"},
+                                                                       {74, u"TargetLSB"},
+                                                                       {75, u"TargetRSB"},
+                                                                       {76, u"TargetAW"},
+                                                                       {77, u"TargetTSB"},
+                                                                       {78, u"TargetBSB"},
+                                                                       {79, u"TargetAH"}}
+                      : std::vector<std::pair<size_t, std::u16string>>{
+                            {0, u"HorizontalOffset"}, {4, u"AdvanceWidth"},   {8, u"VerticalOffset"},
+                            {12, u"AdvanceHeight"},   {16, u"ExpressionLSB"}, {24, u"ExpressionRSB"},
+                            {28, u"ExpressionAW"},    {40, u"ExpressionTSB"}, {44, u"ExpressionBSB"},
+                            {48, u"ExpressionAH"},    {52, u"TargetLSB"},     {53, u"TargetRSB"},
+                            {54, u"TargetAW"},        {55, u"TargetTSB"},     {56, u"TargetBSB"},
+                            {57, u"TargetAH"}};
         for (size_t cut = 0; cut < whole.size(); ++cut) {
             std::u16string field;
             for (const auto& [start, name] : fields) {
@@ -702,7 +833,8 @@ TEST(OutlineMetricsStreams, EveryCutOfAFixtureNamesTheFieldAndChangesNothing) {
                 }
             }
             SCOPED_TRACE(::testing::Message() << (universal ? "universal" : "QM14") << " cut at " << cut);
-            ExpectMetricsLoadFails(std::vector<uint8_t>(whole.begin(), whole.begin() + cut), universal, field);
+            ExpectMetricsLoadFails(std::vector<uint8_t>(whole.begin(), whole.begin() + cut), universal,
+                                   field);
         }
     }
 }
@@ -727,5 +859,89 @@ TEST(OutlineMetricsStreams, HostileValuesAreErrorsOfTheirField) {
         std::vector<uint8_t> bytes = BytesOfHex(c.Universal ? kUniversalMetricsHex : kQM14MetricsHex);
         std::copy(c.Bytes.begin(), c.Bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.Offset));
         ExpectMetricsLoadFails(bytes, c.Universal, c.Field);
+    }
+}
+
+// ---- against fontTools
+
+namespace {
+
+// Per glyph: name, hmtx advance, then the BoundsPen xMin and xMax of the glyph, of the glyph un-slanted
+// by the post table's italic angle (TransformPen x' = x + tan(angle) y) and the ControlBoundsPen xMin
+// and xMax (the point box, components decomposed), or "-" when nothing is drawn.
+const char* const kMetricsOracleScript = R"PY(
+import math, sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
+from fontTools.pens.transformPen import TransformPen
+
+font = TTFont(sys.argv[1])
+glyphs = font.getGlyphSet()
+glyf = font["glyf"] if "glyf" in font else None
+slant = math.tan(math.radians(font["post"].italicAngle))
+
+def draw(name, pen):
+    # The glyph set would shift a glyf outline by its header xMin minus the hmtx lsb; the points as
+    # stored are what the font model holds.
+    if glyf is not None:
+        glyf[name].draw(pen, glyf)
+    else:
+        glyphs[name].draw(pen)
+
+for name in font.getGlyphOrder():
+    aw = font["hmtx"][name][0]
+    ink = BoundsPen(glyphs)
+    draw(name, ink)
+    slanted = BoundsPen(glyphs)
+    draw(name, TransformPen(slanted, (1, 0, slant, 1, 0, 0)))
+    points = ControlBoundsPen(glyphs)
+    draw(name, points)
+    if ink.bounds is None:
+        print(name, aw, "-")
+    else:
+        print(name, aw, *(repr(v) for v in (ink.bounds[0], ink.bounds[2], slanted.bounds[0],
+                                             slanted.bounds[2], points.bounds[0], points.bounds[2])))
+)PY";
+
+} // namespace
+
+// The bearings of every glyph drawn with contours only equal fontTools' pens (the boxes of composites
+// are the outline's own oracle test).
+TEST(OutlineMetricsOracle, BearingsMatchFontToolsPens) {
+    const char* const fonts[] = {qm::testing::kDejaVuSansPath, qm::testing::kDejaVuSansObliquePath,
+                                 qm::testing::kCantarellPath};
+    for (const char* path : fonts) {
+        SCOPED_TRACE(path);
+        qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(path);
+        ASSERT_NE(fixture.font, nullptr);
+        const std::vector<std::string> lines =
+            qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kMetricsOracleScript, {path}));
+        ASSERT_EQ(static_cast<int32_t>(lines.size()), fixture.font->Count());
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < fixture.font->Count(); ++i) {
+            std::istringstream in(lines[static_cast<size_t>(i)]);
+            std::string name, inkMin;
+            int32_t aw = 0;
+            in >> name >> aw >> inkMin;
+            TGlyphContainer* glyph = fixture.font->Items(i);
+            ASSERT_EQ(Utf16ToUtf8(glyph->fName), name);
+            SCOPED_TRACE(name);
+            TOutlineMetrics& m = *GetLayerMetrics(glyph->Layers()->DefaultMaster());
+            EXPECT_EQ(m.IntValueAW(), aw);
+            if (inkMin == "-" || !fixture.dump.glyphs[static_cast<size_t>(i)].components.empty()) {
+                continue;
+            }
+            ++drawn;
+            const double xMin = std::stod(inkMin);
+            double xMax = 0, slantedMin = 0, slantedMax = 0, pointMin = 0, pointMax = 0;
+            in >> xMax >> slantedMin >> slantedMax >> pointMin >> pointMax;
+            EXPECT_NEAR(m.ValueLSB(), xMin, 0.01);
+            EXPECT_NEAR(m.ValueRSB(), aw - xMax, 0.01);
+            EXPECT_NEAR(m.ValueLSBSlanted(), slantedMin, 0.01);
+            EXPECT_NEAR(m.ValueRSBSlanted(), aw - slantedMax, 0.01);
+            EXPECT_EQ(m.IntValueHmxtLSB(), RoundToInt(pointMin));
+            EXPECT_EQ(m.IntValueHmxtRSB(), RoundToInt(aw - pointMax));
+        }
+        EXPECT_GT(drawn, 500);
     }
 }
