@@ -120,53 +120,39 @@ struct TOracleFont {
     std::map<std::string, TOracleGlyph> Glyphs;
 };
 
-qm::testing::TCachedPythonOracle& BoxesAndCompositesOracle() {
-    static qm::testing::TCachedPythonOracle oracle(kOutlineBoxesAndCompositesOracle, kOracleFonts);
-    return oracle;
-}
-
-// The oracle's answers for one font; fails the test when the oracle could not run.
-const TOracleFont* OracleFont(const std::string& aPath) {
-    static std::map<std::string, TOracleFont> parsed;
-    const std::vector<std::string>& lines = BoxesAndCompositesOracle().Lines();
-    if (parsed.empty()) {
-        TOracleFont* current = nullptr;
-        for (const std::string& line : lines) {
-            std::istringstream s(line);
-            std::string kind, name;
-            s >> kind >> name;
-            if (kind == "font") {
-                current = &parsed[name];
-                s >> current->ItalicAngle;
-                continue;
-            }
-            if (current == nullptr) {
-                continue;
-            }
-            std::string rest;
-            std::getline(s, rest);
-            if (!rest.empty() && rest[0] == ' ') {
-                rest.erase(0, 1);
-            }
-            TOracleGlyph& g = current->Glyphs[name];
-            if (kind == "I") {
-                g.Ink = rest;
-            } else if (kind == "C") {
-                g.Control = rest;
-            } else if (kind == "S") {
-                g.Slanted = rest;
-            } else if (kind == "M") {
-                g.Composite = true;
-                g.Maxp = qm::testing::OracleNumbers(rest);
-            } else if (kind == "E") {
-                g.Ends = qm::testing::OracleNumbers(rest);
-            } else if (kind == "P") {
-                g.Points = qm::testing::OracleNumbers(rest);
-            }
+// fontTools' answers for one font; a failed run fails the running test.
+TOracleFont RunOutlineOracle(const std::string& aPath) {
+    TOracleFont font;
+    for (const std::string& line : qm::testing::RunPythonOracle(kOutlineBoxesAndCompositesOracle, {aPath})) {
+        std::istringstream s(line);
+        std::string kind, name;
+        s >> kind >> name;
+        if (kind == "font") {
+            s >> font.ItalicAngle;
+            continue;
+        }
+        std::string rest;
+        std::getline(s, rest);
+        if (!rest.empty() && rest[0] == ' ') {
+            rest.erase(0, 1);
+        }
+        TOracleGlyph& g = font.Glyphs[name];
+        if (kind == "I") {
+            g.Ink = rest;
+        } else if (kind == "C") {
+            g.Control = rest;
+        } else if (kind == "S") {
+            g.Slanted = rest;
+        } else if (kind == "M") {
+            g.Composite = true;
+            g.Maxp = qm::testing::OracleNumbers(rest);
+        } else if (kind == "E") {
+            g.Ends = qm::testing::OracleNumbers(rest);
+        } else if (kind == "P") {
+            g.Points = qm::testing::OracleNumbers(rest);
         }
     }
-    auto it = parsed.find(aPath);
-    return it != parsed.end() ? &it->second : nullptr;
+    return font;
 }
 
 // Empty when the box agrees within aTolerance, else what differs.
@@ -249,8 +235,9 @@ class OutlineOracle : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
     const std::string path = GetParam();
-    const TOracleFont* oracle = OracleFont(path);
-    ASSERT_NE(oracle, nullptr) << "the oracle gave nothing for " << path;
+    const TOracleFont oracleFont = RunOutlineOracle(path);
+    const TOracleFont* oracle = &oracleFont;
+    ASSERT_FALSE(oracle->Glyphs.empty()) << "the oracle gave nothing for " << path;
     qm::testing::TFontOutlineFixture fixture = qm::testing::LoadFontOutlineFixture(path);
     ASSERT_NE(fixture.font, nullptr);
     TFontContainer& font = *fixture.font;
