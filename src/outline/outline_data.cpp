@@ -5,8 +5,10 @@
 #include "fontdata/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -134,6 +136,14 @@ TElementArrangeOptions GetElementArrangeOptions(int32_t aSelectedCount, int32_t 
     return options;
 }
 
+TElementArrangeOptions GetElementArrangeOptions(const TOutlineElements& aElements,
+                                                const TElementSelection& aSelection) {
+    const int32_t first = aSelection.Count() > 0 ? aSelection[0] : -1;
+    const bool firstIsComponent =
+        aElements.ValidIndex(first) && aElements[first]->ElementType() == TElementType::etComponent;
+    return GetElementArrangeOptions(aSelection.Count(), aElements.Count(), first, firstIsComponent);
+}
+
 TPointSelectionOptions GetPointSelectionOptions(int32_t aSelectedCount, bool aSameElement) {
     TPointSelectionOptions options;
     const int32_t k = aSelectedCount;
@@ -190,6 +200,12 @@ TGlyphContainer* GetElementsGlyph(TOutlineElements* aElements) {
 TFontContainer* GetElementsFont(TOutlineElements* aElements) {
     TGlyphContainer* glyph = GetElementsGlyph(aElements);
     return glyph != nullptr ? glyph->FontContainer() : nullptr;
+}
+
+TPointSelectionOptions GetPointSelectionOptions(const TPointSelection& aSelection) {
+    const bool sameElement =
+        aSelection.Count() == 2 && aSelection[0].ElementIndex == aSelection[1].ElementIndex;
+    return GetPointSelectionOptions(aSelection.Count(), sameElement);
 }
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "fontdata/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
@@ -199,6 +200,8 @@ TEST(LayerNavigation, AnElementListOfAnotherParentIsAnInvalidCast) {
 
 // ---- command flags of a layer's selection
 
+namespace {
+
 struct TElementArrangeCase {
     int32_t Selected;
     int32_t Elements;
@@ -217,6 +220,8 @@ std::string ElementArrangeFlagsText(const TElementArrangeOptions& o) {
     }
     return text;
 }
+
+} // namespace
 
 TEST(LayerCommandFlags, ElementArrangeOptionsFollowTheSelection) {
     const TElementArrangeCase cases[] = {
@@ -283,4 +288,35 @@ TEST(OutlineSelectionInfo, InitZeroesTheFourCounts) {
     EXPECT_EQ(info.NumberOfComponents, 0);
     EXPECT_EQ(info.NumberOfConctours, 0);
     EXPECT_EQ(info.NumberOfPoints, 0);
+}
+
+TEST(LayerCommandFlags, TheSelectionsOfALayerGiveTheSameFlags) {
+    TDataFont f;
+    TOutlineElements& elements = GetLayerOutline(f.Layer)->Elements();
+    for (int i = 0; i < 4; ++i) {
+        elements.AddPath(
+            Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 100, true}, {100, 100, true}}));
+    }
+    elements.AddComponent();
+    TElementSelection selection;
+    selection.AddSelection(4);
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "11101000");
+    selection.AddSelection(1);
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "10111110");
+    for (int32_t i : {0, 2, 3}) {
+        selection.AddSelection(i);
+    }
+    EXPECT_EQ(ElementArrangeFlagsText(GetElementArrangeOptions(elements, selection)), "10000011");
+
+    TPointSelection points;
+    points.AddSelection(0, 1);
+    points.AddSelection(2, 0);
+    TPointSelectionOptions o = GetPointSelectionOptions(points);
+    EXPECT_TRUE(o.Join);
+    EXPECT_FALSE(o.Split);
+    points.RemoveSelection(2, 0);
+    points.AddSelection(0, 2);
+    o = GetPointSelectionOptions(points);
+    EXPECT_TRUE(o.Join);
+    EXPECT_TRUE(o.Split);
 }
