@@ -644,8 +644,8 @@ bool TOutlineElements::ContainsMarkedComponent() const {
 // ---------------------------------------------------------------------------------------------------
 // Hit tests
 
-bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
-                                     TElementTypes aElementTypes) {
+bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin,
+                                     TElementSelection& aSelection, TElementTypes aElementTypes) {
     aSelection.Clear();
     TDecomposedElementsBracket bracket(*this);
     TCoordinateList touching;
@@ -668,7 +668,8 @@ bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargi
                 isNewBest = CalcContourLength(*hit) < CalcContourLength(*best);
             } else {
                 TCoordinatePoint inner;
-                isNewBest = GetPointNotInList(*hit, touching, inner) && PointInContourInternally(*best, inner);
+                isNewBest =
+                    GetPointNotInList(*hit, touching, inner) && PointInContourInternally(*best, inner);
             }
         }
         if (isNewBest) {

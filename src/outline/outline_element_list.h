@@ -225,8 +225,8 @@ public:
     void CalcContourPairs(TContourPairs& aContourPairs, TElementSelection& aContoursOverlapping);
     bool CheckDuplicateKnots(TPointSelection& aDuplicateKnots);
     bool CheckIntersectingElements(TElementSelection& aIntersectingElements,
-                                   TElementSelection& aIntersectingComponents, TCoordinateList& aContoursPoints,
-                                   TCoordinateList& aComponentsPoints);
+                                   TElementSelection& aIntersectingComponents,
+                                   TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints);
     bool CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
                               bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
                               double TheMaximumRedundantOnCurvePointDistance,
@@ -257,8 +257,8 @@ public:
     void ProcessElementsOutOfBounds();
     bool ForceSupportedComponents();
     void ForceFirstOnCurve();
-    bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal, bool aRound,
-                                    const TDoubleRect& aBoundingBox);
+    bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal,
+                                    bool aRound, const TDoubleRect& aBoundingBox);
     void FixAllNotAreXYValues();
 
     TInterpolationIssues Compatible(TOutlineElements& aElements);

@@ -16,16 +16,16 @@
 #include "outline/composite_member.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
-#include "outline/outline_element_list.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
+#include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "platform/path_data.h"
-#include "variation/font_masters.h"
 #include "rtl/exceptions.h"
 #include "support/python_oracle.h"
 #include "support/test_contours.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +214,8 @@ TEST(OutlineElementList, RunningPointNumberSkipsComponents) {
     struct {
         int32_t Element, Point;
         bool Found;
-    } const cases[] = {{0, 2, true}, {0, 3, false}, {1, 0, false}, {2, 3, true}, {3, 0, false}, {-1, 0, false},
-                       {2, -1, false}};
+    } const cases[] = {{0, 2, true},  {0, 3, false},  {1, 0, false}, {2, 3, true},
+                       {3, 0, false}, {-1, 0, false}, {2, -1, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(list.GetNode(c.Element, c.Point, node), c.Found) << c.Element << "," << c.Point;
         EXPECT_EQ(node != nullptr, c.Found);
@@ -361,7 +361,8 @@ TEST(OutlineElementList, ChangeContourDirectionsTwiceRestores) {
     const std::vector<TCoordinatePoint> before = ElementListPoints(list.Items(0)->AsPath()->Contour());
     list.ChangeContourDirections();
     list.UpdateContourDirections();
-    EXPECT_EQ(list.Items(0)->AsPath()->Contour().ContourDirectionTmp(), TContourDirection::cdCounterClockwise);
+    EXPECT_EQ(list.Items(0)->AsPath()->Contour().ContourDirectionTmp(),
+              TContourDirection::cdCounterClockwise);
     EXPECT_TRUE(member.OppositeDirection);
     list.ChangeContourDirections();
     list.UpdateContourDirections();
@@ -374,7 +375,8 @@ TEST(OutlineElementList, RoundCoordinatesExRoundsPointsAndOffsets) {
     struct {
         int32_t Decimals;
         double Value, Expected;
-    } const cases[] = {{0, 2.5, 2}, {0, 3.5, 4}, {-3, 7.6, 8}, {1, 0.25, 0.2}, {2, -1.005, -1.0}, {3, 1.23456, 1.235}};
+    } const cases[] = {{0, 2.5, 2},    {0, 3.5, 4},       {-3, 7.6, 8},
+                       {1, 0.25, 0.2}, {2, -1.005, -1.0}, {3, 1.23456, 1.235}};
     for (const auto& c : cases) {
         TOutlineElements list(nullptr);
         list.AddPath(Make(kQuad, {{c.Value, -c.Value, true}}));
@@ -498,7 +500,7 @@ TEST(OutlineElementList, InitCompositeConnectionsResolvesAndDropsTheRest) {
     TGlyphContainer* b = f.Glyph(u"b");
     TOutlineElements list(f.Glyph(u"owner")->MainOutline());
     list.AddComponent()->CompositeMember().GlyphIndexOrg = 1;
-    list.AddPath(kQuad); // no points
+    list.AddPath(kQuad);                                      // no points
     list.AddComponent()->CompositeMember().GlyphIndexOrg = 3; // beyond the three glyphs
     list.AddPath(ElementListSquare(0, 0, 1));
     list.InitCompositeConnections();
@@ -670,7 +672,8 @@ TEST(OutlineElementList, ProcessMemberHorDiffMovesMembersByTheirGlyphsShift) {
 TEST(OutlineElementList, AddToPathDrawsPathsAndReversedMembers) {
     ElementListFont f;
     TGlyphContainer* base = f.Glyph(u"base");
-    ElementListFont::Elements(base).AddPath(Make(kQuad, {{0, 0, true}, {0, 10, false}, {10, 10, true}, {10, 0, true}}));
+    ElementListFont::Elements(base).AddPath(
+        Make(kQuad, {{0, 0, true}, {0, 10, false}, {10, 10, true}, {10, 0, true}}));
     ElementListFont::Elements(base).AddPath(Make(kQuad, {{20, 0, true}, {30, 0, true}}, false));
     TGlyphContainer* owner = f.Glyph(u"owner");
     TOutlineElements& list = ElementListFont::Elements(owner);
@@ -740,7 +743,9 @@ std::string ElementListAscii(const std::u16string& s) {
 const std::vector<ElementListOracleGlyph>& ElementListOracleGlyphs() {
     static const std::vector<ElementListOracleGlyph> glyphs{
         {u"sq", {{{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}}, {}},
-        {u"tri", {{{0, 0, true}, {50, 80, false}, {100, 0, true}}, {{10, 10, false}, {20, 40, false}, {30, 5, false}}},
+        {u"tri",
+         {{{0, 0, true}, {50, 80, false}, {100, 0, true}},
+          {{10, 10, false}, {20, 40, false}, {30, 5, false}}},
          {}},
         {u"comp", {}, {{u"sq", 0.5, 0.25, -0.3, 1.5, 10, 20}, {u"tri", 1, 0, 0, 1, 200, -40}}},
         {u"nest", {}, {{u"comp", -1, 0, 0, 1, 300, 0}, {u"tri", 2, 0, 0, -2, 0, 500}}},
@@ -763,8 +768,9 @@ TEST(OutlineElementList, DecompositionAndBoxesMatchFontTools) {
             lines.push_back(qm::testing::OracleLine("C", values));
         }
         for (const auto& m : g.Members) {
-            lines.push_back(qm::testing::OracleLine(("M " + ElementListAscii(m.Glyph)).c_str(),
-                                                    {m.xScale, m.scale01, m.scale10, m.yScale, m.offsetX, m.offsetY}));
+            lines.push_back(
+                qm::testing::OracleLine(("M " + ElementListAscii(m.Glyph)).c_str(),
+                                        {m.xScale, m.scale01, m.scale10, m.yScale, m.offsetX, m.offsetY}));
         }
     }
     const std::vector<std::u16string> queries{u"comp", u"nest", u"deep"};
@@ -860,7 +866,8 @@ with open(sys.argv[2], "w") as out:
     }
 
     // The points of a list decomposed whole, in order, and the contour ends.
-    auto flatPoints = [](const TOutlineElements& aList, std::vector<double>& aCoords, std::vector<double>& aEnds) {
+    auto flatPoints = [](const TOutlineElements& aList, std::vector<double>& aCoords,
+                         std::vector<double>& aEnds) {
         TOutlineElements flat(nullptr);
         aList.Decompose(flat);
         for (const TOutlineElement* e : flat) {
@@ -933,6 +940,7 @@ with open(sys.argv[2], "w") as out:
         gotCoords.clear();
         gotEnds.clear();
         flatPoints(copy, gotCoords, gotEnds);
-        EXPECT_EQ(contourSet(gotCoords, gotEnds), contourSet(coords, ends)) << name << ", one level at a time";
+        EXPECT_EQ(contourSet(gotCoords, gotEnds), contourSet(coords, ends))
+            << name << ", one level at a time";
     }
 }
