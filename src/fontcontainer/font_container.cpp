@@ -1,7 +1,10 @@
 #include "fontcontainer/font_container.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
 #include "fontdata/var_tuples.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
@@ -16,6 +19,17 @@ TFontContainer::TFontContainer()
 
 TFontContainer::~TFontContainer() {
     Clear();
+}
+
+TGlyphContainer* TFontContainer::AddGlyph() {
+    auto glyph = std::make_unique<TGlyphContainer>(this, false);
+    if (TFontMaster* master = fFontMasters->DefaultMaster()) {
+        glyph->Layers()->AddMaster(master);
+    }
+    glyph->SetGlyphIndex(Count());
+    TGlyphContainer* result = glyph.get();
+    Add(std::move(glyph));
+    return result;
 }
 
 bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
@@ -51,6 +65,41 @@ bool TFontContainer::GlyphByName(const std::u16string& aName, TGlyphContainer*& 
 int32_t TFontContainer::GlyphIndexByName(const std::u16string& aName) const {
     TGlyphContainer* glyph = nullptr;
     return GlyphByName(aName, glyph) ? glyph->GlyphIndex() : -1;
+}
+
+TSlantData TFontContainer::SlantData(const TBaseLayer* aLayer) const {
+    TSlantData result;
+    const TBaseLayer* layer = aLayer != nullptr ? aLayer : fFontMasters->DefaultMaster();
+    if (layer == nullptr) {
+        // A font without masters has no metrics to slant by.
+        return result;
+    }
+    double angle = 0;
+    {
+        const std::unique_ptr<TMetricsInstance> metrics = fFontMasters->MetricsNeeded(layer);
+        result.SlantOffset = metrics->Metrics()->f_hcof;
+        angle = metrics->MetricsEx()->fItalicAngle;
+    }
+    TVariationAxis* slant = nullptr;
+    const TVarTuple* tuple = layer->Tuple();
+    if (fVariationAxes->FindUsedByTag(Tag("slnt"), slant) && tuple != nullptr &&
+        slant->LocationIndex() >= 0 && slant->LocationIndex() < tuple->Count()) {
+        angle = slant->NormalizedToUser(tuple->Items(slant->LocationIndex()));
+    }
+    result.SlantAngle = std::clamp(angle, -60.0, 60.0);
+    return result;
+}
+
+double TFontContainer::ItalicAngle(const TBaseLayer* aLayer) const {
+    return SlantData(aLayer).SlantAngle;
+}
+
+void TFontContainer::MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX) {
+    for (TGlyphContainer* glyph : *this) {
+        if (TOutlineBase* outline = glyph->MainOutline()) {
+            outline->MoveGlyph(const_cast<TGlyphContainer*>(aMember), aDiffX, 0);
+        }
+    }
 }
 
 } // namespace qm

@@ -97,4 +97,12 @@ void TGlyphContainer::ClearExpressions() {
     SetExpressionAH(u"");
 }
 
+TOutlineBase* TGlyphContainer::MainOutline() const {
+    return fLayers->MainOutline();
+}
+
+bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) const {
+    return aGlyphIndex == fGlyphIndex || fLayers->UsesGlyph(aGlyphIndex);
+}
+
 } // namespace qm

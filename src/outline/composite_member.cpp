@@ -1,14 +1,14 @@
 #include "outline/composite_member.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_streams.h"
+#include "foundation/stream_helpers.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
-#include "fontdata/font_streams.h"
-#include "foundation/stream_helpers.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
@@ -31,8 +31,8 @@ bool ReadMemberBoolean(TStream& aStream, const char16_t* aField) {
 // The nine matrix elements of the element and universal forms, row by row; the member keeps the first
 // two rows.
 TCM ReadMemberMatrix(TStream& aStream) {
-    static constexpr const char16_t* kElementNames[9] = {u"xScale",  u"scale10", u"offsetX",
-                                                         u"scale01", u"yScale",  u"offsetY",
+    static constexpr const char16_t* kElementNames[9] = {u"xScale",    u"scale10",   u"offsetX",
+                                                         u"scale01",   u"yScale",    u"offsetY",
                                                          u"matrix[6]", u"matrix[7]", u"matrix[8]"};
     TCM m;
     for (int i = 0; i < 9; ++i) {
@@ -179,14 +179,19 @@ void TCompositeMember::Reset() {
 }
 
 void TCompositeMember::RoundOffset() {
-    offsetX = RoundToInt(offsetX);
-    offsetY = RoundToInt(offsetY);
+    const double x = RoundToInt(offsetX);
+    const double y = RoundToInt(offsetY);
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::RoundOffsetEx(int32_t aDecimals) {
     const double f = aDecimals <= 0 ? 1.0 : std::pow(10.0, aDecimals);
-    offsetX = RoundToInt(f * offsetX) / f;
-    offsetY = RoundToInt(f * offsetY) / f;
+    // Both computed before either is stored: a value too large to round raises and changes nothing.
+    const double x = RoundToInt(f * offsetX) / f;
+    const double y = RoundToInt(f * offsetY) / f;
+    offsetX = x;
+    offsetY = y;
 }
 
 void TCompositeMember::TransMatrix(const TCM& aMatrix) {
@@ -249,25 +254,42 @@ std::u16string TCompositeMember::Info() const {
 // Streams
 
 void TCompositeMember::LoadFromStream(TStream& aStream) {
-    GlyphIndexOrg = ReadUInt16BE(aStream);
-    AreXYValues = ReadMemberBoolean(aStream, u"AreXYValues");
+    // Read whole before anything is stored, so that a short stream leaves the member as it was.
+    const uint16_t glyphIndex = ReadUInt16BE(aStream);
+    const bool areXYValues = ReadMemberBoolean(aStream, u"AreXYValues");
     uint8_t skipped[2];
     fds_detail::ReadExact(aStream, skipped, 2, u"reserved");
-    UseRound = ReadMemberBoolean(aStream, u"UseRound");
-    UseMetrics = ReadMemberBoolean(aStream, u"UseMetrics");
-    xScale = ReadMemberDouble(aStream, u"xScale");
-    yScale = ReadMemberDouble(aStream, u"yScale");
-    scale01 = ReadMemberDouble(aStream, u"scale01");
-    scale10 = ReadMemberDouble(aStream, u"scale10");
-    offsetX = ReadMemberDouble(aStream, u"offsetX");
-    offsetY = ReadMemberDouble(aStream, u"offsetY");
+    const bool useRound = ReadMemberBoolean(aStream, u"UseRound");
+    const bool useMetrics = ReadMemberBoolean(aStream, u"UseMetrics");
+    static constexpr const char16_t* kScaleNames[6] = {u"xScale",  u"yScale",  u"scale01",
+                                                       u"scale10", u"offsetX", u"offsetY"};
+    double values[6];
+    for (int i = 0; i < 6; ++i) {
+        values[i] = ReadMemberDouble(aStream, kScaleNames[i]);
+    }
     // The older form kept only the low byte of a point number; it is read back unsigned (0 .. 255),
     // which is what the byte held for the points a composite of that generation could match.
-    Match1 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match1") & 0xFF);
-    Match2 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match2") & 0xFF);
-    OverlapCompound = ReadMemberBoolean(aStream, u"OverlapCompound");
-    ScaledComponentOffset = ReadMemberBoolean(aStream, u"ScaledComponentOffset");
-    UnscaledComponentOffset = ReadMemberBoolean(aStream, u"UnscaledComponentOffset");
+    const auto match1 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match1") & 0xFF);
+    const auto match2 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match2") & 0xFF);
+    const bool overlapCompound = ReadMemberBoolean(aStream, u"OverlapCompound");
+    const bool scaledOffset = ReadMemberBoolean(aStream, u"ScaledComponentOffset");
+    const bool unscaledOffset = ReadMemberBoolean(aStream, u"UnscaledComponentOffset");
+
+    GlyphIndexOrg = glyphIndex;
+    AreXYValues = areXYValues;
+    UseRound = useRound;
+    UseMetrics = useMetrics;
+    xScale = values[0];
+    yScale = values[1];
+    scale01 = values[2];
+    scale10 = values[3];
+    offsetX = values[4];
+    offsetY = values[5];
+    Match1 = match1;
+    Match2 = match2;
+    OverlapCompound = overlapCompound;
+    ScaledComponentOffset = scaledOffset;
+    UnscaledComponentOffset = unscaledOffset;
 }
 
 void TCompositeMember::LoadFromStreamEx(TStream& aStream) {

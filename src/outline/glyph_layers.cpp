@@ -1,6 +1,8 @@
 #include "outline/glyph_layers.h"
 
 #include "fontdata/var_tuples.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 
@@ -9,6 +11,14 @@ namespace qm {
 TGlyphLayers::TGlyphLayers(TGlyphContainer* aGlyph) : fGlyph(aGlyph) {}
 
 TGlyphLayers::~TGlyphLayers() = default;
+
+TGlyphLayerMaster* TGlyphLayers::AddMaster(TFontMaster* aFontMaster) {
+    auto layer = std::make_unique<TGlyphLayerMaster>(this, aFontMaster);
+    TGlyphLayerMaster* result = layer.get();
+    Add(std::move(layer));
+    Changed();
+    return result;
+}
 
 TGlyphLayerMaster* TGlyphLayers::FindByMaster(const TFontMaster* aMaster) const {
     for (TGlyphLayerMaster* layer : *this) {
@@ -59,6 +69,25 @@ TGlyphLayerMaster* TGlyphLayers::DefaultMaster() const {
         }
     }
     return first;
+}
+
+TOutlineBase* TGlyphLayers::MainOutline() const {
+    const TGlyphLayerMaster* layer = DefaultMaster();
+    return layer != nullptr ? layer->Outline() : nullptr;
+}
+
+std::unique_ptr<TLayerInstance> TGlyphLayers::InstanceNeededEx(TBaseLayer* aLayer) {
+    return std::make_unique<TLayerInstance>(this, aLayer);
+}
+
+bool TGlyphLayers::UsesGlyph(int32_t aGlyphIndex) const {
+    for (const TGlyphLayerMaster* layer : *this) {
+        TOutlineBase* outline = layer->Outline();
+        if (outline != nullptr && outline->UsesGlyph(aGlyphIndex)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TGlyphLayers::Changed() {

@@ -34,7 +34,7 @@ struct TPointSelectionItem {
 
 struct TAnchorSelectionItem {
     int32_t AnchorClassIndex = 0;
-    bool Mark = false; // the mark-side anchor; False: the base-side one
+    bool Mark = false;          // the mark-side anchor; False: the base-side one
     int32_t ComponentIndex = 0; // ligature component
 
     friend bool operator==(const TAnchorSelectionItem&, const TAnchorSelectionItem&) = default;
@@ -43,6 +43,14 @@ struct TAnchorSelectionItem {
 // What the four lists share: the item is its own key.
 template <class T> class TSelectionList : public TList<T> {
 public:
+    TSelectionList() = default;
+    // A copy holds the items, not the hook: it must not signal the owner of the original.
+    TSelectionList(const TSelectionList& aOther) : TList<T>(aOther) {}
+    TSelectionList& operator=(const TSelectionList& aOther) {
+        TList<T>::operator=(aOther);
+        return *this;
+    }
+
     // Runs once for every item added, removed or cleared out (not for sorting or moving); the layer
     // selection hooks its change event here.
     std::function<void()> fOnItemChange;

@@ -41,9 +41,9 @@ enum class TExpressionTokenType : uint8_t {
 };
 
 // Resolves a name or a call: the callee writes aValid and aValue.
-using TBasicExpressionCallback =
-    std::function<void(TObjectEx* Sender, TExpressionDestination aDestination, const std::u16string& aFunction,
-                       const std::vector<std::u16string>& aParams, bool& aValid, double& aValue)>;
+using TBasicExpressionCallback = std::function<void(
+    TObjectEx* Sender, TExpressionDestination aDestination, const std::u16string& aFunction,
+    const std::vector<std::u16string>& aParams, bool& aValid, double& aValue)>;
 
 class TBasicExpression : public TObjectEx {
     QM_CLASS(TBasicExpression, TObjectEx)

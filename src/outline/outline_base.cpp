@@ -8,6 +8,7 @@
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_direction.h"
 #include "geometry/contour_editing.h"
+#include "geometry/contour_thickness.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
@@ -60,7 +61,8 @@ private:
 // Opens the walk guard for one member's glyph; false when the walk refuses it (the glyph is the one the
 // walk started from, is on the path already, or lies too deep).
 bool EnterMemberGlyph(std::optional<TComponentWalk>& aWalk, const TGlyphContainer* aGlyph) {
-    if (aGlyph != nullptr && aGlyph == tOutlineWalkRoot && TComponentWalk::Depth() < TComponentWalk::kMaxComponentDepth) {
+    if (aGlyph != nullptr && aGlyph == tOutlineWalkRoot &&
+        TComponentWalk::Depth() < TComponentWalk::kMaxComponentDepth) {
         TWarningCollector::AddFmt(
             u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
             {aGlyph->fName});
@@ -68,6 +70,11 @@ bool EnterMemberGlyph(std::optional<TComponentWalk>& aWalk, const TGlyphContaine
     }
     aWalk.emplace(aGlyph);
     return aWalk->Entered();
+}
+
+// The drawing of a layer; nil without a layer or an outline.
+TOutlineBase* OutlineOfGlyphLayer(const TBaseGlyphLayer* aLayer) {
+    return aLayer != nullptr && aLayer->fMain ? aLayer->fMain->fOutline.get() : nullptr;
 }
 
 TGlyphContainer* MemberGlyphOf(const TCompositeMember* aMember) {
@@ -161,7 +168,7 @@ void TOutlineBase::ReplaceElements(std::unique_ptr<TOutlineElements> aNewElement
 }
 
 TGlyphContainer* TOutlineBase::Glyph() const {
-    return fParent != nullptr ? GetLayerGlyph(fParent) : nullptr;
+    return fParent != nullptr ? fParent->Glyph() : nullptr;
 }
 
 TBaseLayer* TOutlineBase::GetBaseLayer() const {
@@ -214,7 +221,8 @@ int32_t TOutlineBase::NumberOfComponentsElements() {
 }
 
 int32_t TOutlineBase::NumberOfCompositeContours() {
-    return SumOverMainOutlines(*this, &TOutlineBase::NumberOfContours, &TOutlineBase::NumberOfCompositeContours);
+    return SumOverMainOutlines(*this, &TOutlineBase::NumberOfContours,
+                               &TOutlineBase::NumberOfCompositeContours);
 }
 
 int32_t TOutlineBase::NumberOfCompositePoints() {
@@ -283,7 +291,7 @@ bool TOutlineBase::HasOutlines() {
         TOutlineBase* outline = nullptr;
         if (glyph->Layers() != nullptr) {
             if (TBaseGlyphLayer* layer = glyph->Layers()->FindByLayer(GetBaseLayer())) {
-                outline = GetLayerOutline(layer);
+                outline = OutlineOfGlyphLayer(layer);
             }
         }
         if (outline == nullptr) {
@@ -378,7 +386,8 @@ void TOutlineBase::OptimizeContours(double aTolerance) {
 bool TOutlineBase::AllowValidation() {
     const TValidationSettings settings = ValidationSettings();
     return std::max(NumberOfPoints(), NumberOfCompositePoints()) <= settings.ValidationMaxNumberOfPoints &&
-           std::max(NumberOfContours(), NumberOfCompositeContours()) <= settings.ValidationMaxNumberOfContours &&
+           std::max(NumberOfContours(), NumberOfCompositeContours()) <=
+               settings.ValidationMaxNumberOfContours &&
            NumberOfComponentsElements() <= settings.ValidationMaxNumberOfCompositeGlyphMembers;
 }
 
@@ -524,9 +533,10 @@ bool TOutlineBase::CheckDuplicateKnots(TPointSelection& aSelection) {
 
 bool TOutlineBase::CheckIntersectingElements(TElementSelection& aIntersectingElements,
                                              TElementSelection& aIntersectingComponents,
-                                             TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints) {
-    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents, aContoursPoints,
-                                                aComponentsPoints);
+                                             TCoordinateList& aContoursPoints,
+                                             TCoordinateList& aComponentsPoints) {
+    return fElements->CheckIntersectingElements(aIntersectingElements, aIntersectingComponents,
+                                                aContoursPoints, aComponentsPoints);
 }
 
 bool TOutlineBase::CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
@@ -645,7 +655,8 @@ bool TOutlineBase::AddGlyphMember(TGlyphContainer* aGlyph) {
     }
     if (own != nullptr && aGlyph->Layers() != nullptr) {
         std::unique_ptr<TLayerInstance> instance = aGlyph->Layers()->InstanceNeededEx(GetBaseLayer());
-        TOutlineBase* outline = instance && instance->Layer() != nullptr ? GetLayerOutline(instance->Layer()) : nullptr;
+        TOutlineBase* outline =
+            instance && instance->Layer() != nullptr ? OutlineOfGlyphLayer(instance->Layer()) : nullptr;
         // The new member would close a cycle.
         if (outline != nullptr && outline->UsesGlyph(own->GlyphIndex())) {
             return false;
@@ -688,7 +699,8 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
     ConvertToSimple(aOutlineContours, IdentityMatrix(), false);
 }
 
-void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection) {
+void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix,
+                                   bool aOppositeDirection) {
     auto decomposed = std::make_unique<TOutlineElements>(this);
     try {
         TOutlineWalkRootScope root(Glyph());
@@ -822,6 +834,31 @@ void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoord
     Changed();
 }
 
+void TOutlineBase::DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind) {
+    TCM scale = IdentityMatrix();
+    ScaleMatrix(scale, aScaleX, aScaleY);
+    for (int32_t i = 0; i < fElements->Count(); ++i) {
+        TOutlineElement* element = fElements->Items(i);
+        // The reference point stays where it is, so that each contour grows or shrinks in place.
+        const TCoordinatePoint reference =
+            GetDoubleRectCornerPoint(element->VisualBoundingBox(), aCornerKind);
+        TCM matrix = IdentityMatrix();
+        TranslateMatrixByPoint(matrix, reference);
+        matrix = MultiplyMatrix(matrix, scale);
+        TranslateMatrix(matrix, -reference.X, -reference.Y);
+        element->TransMatrix(matrix);
+    }
+    Changed();
+}
+
+void TOutlineBase::ChangeThickness(int32_t SizeX, int32_t SizeY) {
+    TOutlineContours& contours = fElements->OutlineContours();
+    for (int32_t i = 0; i < contours.Count(); ++i) {
+        qm::ChangeThickness(*contours.Items(i), SizeX, SizeY);
+    }
+    Changed();
+}
+
 void TOutlineBase::ScaleOutline(double aScale) {
     TCM matrix = IdentityMatrix();
     matrix[0] = aScale;
@@ -848,8 +885,11 @@ bool ProbeIntersections(TOutlineBase& aOutline, std::initializer_list<TCoordinat
 
 bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -859,8 +899,11 @@ bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPo
 
 bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -870,8 +913,11 @@ bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aP
 
 bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{-kProbeReach, aYPos}, {kProbeReach, aYPos}, {kProbeReach, kProbeReach},
-                                    {-kProbeReach, kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{-kProbeReach, aYPos},
+                             {kProbeReach, aYPos},
+                             {kProbeReach, kProbeReach},
+                             {-kProbeReach, kProbeReach}},
                             points)) {
         return false;
     }
@@ -881,8 +927,11 @@ bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{aXPos, -kProbeReach}, {aXPos, kProbeReach}, {kProbeReach, kProbeReach},
-                                    {kProbeReach, -kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{aXPos, -kProbeReach},
+                             {aXPos, kProbeReach},
+                             {kProbeReach, kProbeReach},
+                             {kProbeReach, -kProbeReach}},
                             points)) {
         return false;
     }
@@ -892,8 +941,11 @@ bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this, {{aXPos, -kProbeReach}, {aXPos, kProbeReach}, {kProbeReach, kProbeReach},
-                                    {kProbeReach, -kProbeReach}},
+    if (!ProbeIntersections(*this,
+                            {{aXPos, -kProbeReach},
+                             {aXPos, kProbeReach},
+                             {kProbeReach, kProbeReach},
+                             {kProbeReach, -kProbeReach}},
                             points)) {
         return false;
     }
@@ -926,8 +978,9 @@ void TOutlineBase::LoadHintingDataFromStream(TStream& StreamData) {
     const uint32_t count = StreamReadULongBigEndian(StreamData);
     // A hostile count would otherwise make the copy try to read (and allocate) gigabytes.
     if (static_cast<int64_t>(count) > StreamData.Remaining()) {
-        throw EReadError(Format(u"Failed to read hinting data: instruction byte count %u exceeds the %d bytes left",
-                                {count, StreamData.Remaining()}));
+        throw EReadError(
+            Format(u"Failed to read hinting data: instruction byte count %u exceeds the %d bytes left",
+                   {count, StreamData.Remaining()}));
     }
     if (count > 0) {
         fInstructionStream->CopyFrom(StreamData, count);
@@ -950,7 +1003,8 @@ void TOutlineBase::SaveHintingDataToStream(TStream& StreamData) {
 std::u16string TOutlineBase::ToPath(bool aSingleLine, const std::u16string& aFill) {
     TOutlineContours contours;
     ConvertToSimple(contours);
-    contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 0);
+    // Raising quadratics to cubics is exact; the tolerance only bounds the opposite conversion.
+    contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1.0);
     for (int32_t i = 0; i < contours.Count(); ++i) {
         UpdateDirection(*contours.Items(i));
     }

@@ -111,7 +111,8 @@ public:
         return GetSkewedBoundingBox(aMemberIndex, aAngleX);
     }
     virtual TDoubleRect VisualBoundingBoxSkewed(double aAngleX);
-    bool VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount, double aAngleX);
+    bool VisualBoundingBoxRangeSkewed(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount,
+                                      double aAngleX);
     TDoubleRect ElementVisualBoundingBox(int32_t aIndex);
     // The point box becomes exactly these values until the next change.
     void WOFF2ForceBoundingBox(int32_t axMin, int32_t ayMin, int32_t axMax, int32_t ayMax);
@@ -123,7 +124,8 @@ public:
     virtual bool CheckDuplicateKnots(TPointSelection& aSelection);
     virtual bool CheckIntersectingElements(TElementSelection& aIntersectingElements,
                                            TElementSelection& aIntersectingComponents,
-                                           TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints);
+                                           TCoordinateList& aContoursPoints,
+                                           TCoordinateList& aComponentsPoints);
     virtual bool CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
                                       bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
                                       double aMaximumRedundantOnCurvePointDistance,
@@ -193,9 +195,11 @@ public:
     void TransMatrix(const TCM& aMatrix);
     void MoveOutline(double aDiffX, double aDiffY);
     void DoTransformScale(double aScaleX, double aScaleY, const TCoordinatePoint& aPoint);
+    // Each element scaled by itself, about the point of its own visual box named by aCornerKind.
     void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
     void ScaleOutline(double aScale);
-    void ChangeThickness(double SizeX, double SizeY);
+    // Every path's contour made thicker (positive) or thinner (negative); components stay.
+    void ChangeThickness(int32_t SizeX, int32_t SizeY);
 
     // -----------------------------------------------------------------------------------------------
     // Probes: intersections with a long horizontal or vertical band; False leaves aPoint untouched.

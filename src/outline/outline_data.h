@@ -18,6 +18,7 @@
 namespace qm {
 
 class TBaseGlyphLayer;
+class TElementSelection;
 class TBaseLayer;
 class TFontContainer;
 class TGlyphContainer;
@@ -26,6 +27,7 @@ class TGlyphLayers;
 class TOutlineBase;
 class TOutlineElements;
 class TOutlineMetrics;
+class TPointSelection;
 class TStream;
 
 class TOutlineData : public TObjectEx {
@@ -122,6 +124,9 @@ struct TElementArrangeOptions {
 // selected element when there is one.
 TElementArrangeOptions GetElementArrangeOptions(int32_t aSelectedCount, int32_t aElementCount,
                                                 int32_t aFirstIndex, bool aFirstIsComponent);
+// The same from a layer's element selection over its outline's elements.
+TElementArrangeOptions GetElementArrangeOptions(const TOutlineElements& aElements,
+                                                const TElementSelection& aSelection);
 
 struct TPointSelectionOptions {
     bool PointType = false; // the point type commands and the first-point command
@@ -133,6 +138,8 @@ struct TPointSelectionOptions {
 };
 // aSameElement: the two selected points (when two are) belong to the same element.
 TPointSelectionOptions GetPointSelectionOptions(int32_t aSelectedCount, bool aSameElement);
+// The same from a layer's point selection.
+TPointSelectionOptions GetPointSelectionOptions(const TPointSelection& aSelection);
 
 // ---- navigation
 

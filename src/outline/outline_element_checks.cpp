@@ -105,7 +105,8 @@ bool TOutlineElements::CheckContourDirection(TElementSelection& aContoursWrongDi
     return aContoursWrongDirection.Count() > 0;
 }
 
-void TOutlineElements::CalcContourPairs(TContourPairs& aContourPairs, TElementSelection& aContoursOverlapping) {
+void TOutlineElements::CalcContourPairs(TContourPairs& aContourPairs,
+                                        TElementSelection& aContoursOverlapping) {
     TCoordinateList touchingPoints;
     for (int32_t i = 0; i < Count(); ++i) {
         TOutlinePath* pathI = Items(i)->AsPath();
@@ -128,7 +129,8 @@ void TOutlineElements::CalcContourPairs(TContourPairs& aContourPairs, TElementSe
                 continue;
             }
             TCoordinatePoint point;
-            if (GetPointNotInList(contourJ, touchingPoints, point) && PointInContourInternally(contourI, point)) {
+            if (GetPointNotInList(contourJ, touchingPoints, point) &&
+                PointInContourInternally(contourI, point)) {
                 aContourPairs.AddPair(&contourJ, &contourI, TContourMatch::cmInside);
             } else if (GetPointNotInList(contourI, touchingPoints, point) &&
                        PointInContourInternally(contourJ, point)) {
@@ -191,8 +193,9 @@ bool TOutlineElements::CheckIntersectingElements(TElementSelection& aIntersectin
     return found;
 }
 
-bool TOutlineElements::CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
-                                            bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
+bool TOutlineElements::CheckRedundantPoints(TPointSelection& aRedundantPoints,
+                                            TPointSelection& aSuspiciousPoints, bool AllowOnCurveDiagonals,
+                                            bool AllowOffCurveDiagonals,
                                             double TheMaximumRedundantOnCurvePointDistance,
                                             double TheMaximumRedundantOffCurvePointDistance) {
     aRedundantPoints.Clear();
@@ -425,8 +428,8 @@ void TOutlineElements::ForceFirstOnCurve() {
     }
 }
 
-bool TOutlineElements::InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal,
-                                                  bool aRound, const TDoubleRect& aBoundingBox) {
+bool TOutlineElements::InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints,
+                                                  bool aLocal, bool aRound, const TDoubleRect& aBoundingBox) {
     bool missing = false;
     for (int32_t i = 0; i < Count(); ++i) {
         TOutlinePath* path = Items(i)->AsPath();

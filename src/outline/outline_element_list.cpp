@@ -528,6 +528,32 @@ void TOutlineElements::FreeDecomposedElements() {
     }
 }
 
+TDecomposedElementsBracket::TDecomposedElementsBracket(TOutlineElements& aElements) {
+    try {
+        for (TOutlineElement* element : aElements) {
+            TOutlineComponent* component = element->AsComponent();
+            if (component != nullptr && !component->fDecomposed) {
+                fOpened.push_back(component);
+                component->CreateDecomposed();
+            }
+        }
+    } catch (...) {
+        CloseOpened();
+        throw;
+    }
+}
+
+TDecomposedElementsBracket::~TDecomposedElementsBracket() {
+    CloseOpened();
+}
+
+void TDecomposedElementsBracket::CloseOpened() noexcept {
+    for (TOutlineComponent* component : fOpened) {
+        component->FreeDecomposed();
+    }
+    fOpened.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Component housekeeping
 
@@ -618,8 +644,8 @@ bool TOutlineElements::ContainsMarkedComponent() const {
 // ---------------------------------------------------------------------------------------------------
 // Hit tests
 
-bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin, TElementSelection& aSelection,
-                                     TElementTypes aElementTypes) {
+bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargin,
+                                     TElementSelection& aSelection, TElementTypes aElementTypes) {
     aSelection.Clear();
     TDecomposedElementsBracket bracket(*this);
     TCoordinateList touching;
@@ -642,7 +668,8 @@ bool TOutlineElements::ElementsAtPos(const TCoordinatePoint& aPos, double aMargi
                 isNewBest = CalcContourLength(*hit) < CalcContourLength(*best);
             } else {
                 TCoordinatePoint inner;
-                isNewBest = GetPointNotInList(*hit, touching, inner) && PointInContourInternally(*best, inner);
+                isNewBest =
+                    GetPointNotInList(*hit, touching, inner) && PointInContourInternally(*best, inner);
             }
         }
         if (isNewBest) {

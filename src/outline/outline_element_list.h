@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -224,8 +225,8 @@ public:
     void CalcContourPairs(TContourPairs& aContourPairs, TElementSelection& aContoursOverlapping);
     bool CheckDuplicateKnots(TPointSelection& aDuplicateKnots);
     bool CheckIntersectingElements(TElementSelection& aIntersectingElements,
-                                   TElementSelection& aIntersectingComponents, TCoordinateList& aContoursPoints,
-                                   TCoordinateList& aComponentsPoints);
+                                   TElementSelection& aIntersectingComponents,
+                                   TCoordinateList& aContoursPoints, TCoordinateList& aComponentsPoints);
     bool CheckRedundantPoints(TPointSelection& aRedundantPoints, TPointSelection& aSuspiciousPoints,
                               bool AllowOnCurveDiagonals, bool AllowOffCurveDiagonals,
                               double TheMaximumRedundantOnCurvePointDistance,
@@ -256,8 +257,8 @@ public:
     void ProcessElementsOutOfBounds();
     bool ForceSupportedComponents();
     void ForceFirstOnCurve();
-    bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal, bool aRound,
-                                    const TDoubleRect& aBoundingBox);
+    bool InsertOnCurveExtremePoints(bool aPerform, TCoordinateList* aIntersectingPoints, bool aLocal,
+                                    bool aRound, const TDoubleRect& aBoundingBox);
     void FixAllNotAreXYValues();
 
     TInterpolationIssues Compatible(TOutlineElements& aElements);
@@ -283,24 +284,20 @@ private:
 };
 
 // Opens the decomposed caches of a list's components and closes them when it goes out of scope, also
-// when an exception leaves the bracket.
+// when an exception leaves the bracket. Caches already open when the bracket begins belong to an outer
+// bracket and are left open, so brackets nest. No element may leave the list while the bracket is open.
 class TDecomposedElementsBracket {
 public:
     // A failure while opening closes the caches opened so far before it propagates.
-    explicit TDecomposedElementsBracket(TOutlineElements& aElements) : fElements(aElements) {
-        try {
-            fElements.CreateDecomposedElements();
-        } catch (...) {
-            fElements.FreeDecomposedElements();
-            throw;
-        }
-    }
-    ~TDecomposedElementsBracket() { fElements.FreeDecomposedElements(); }
+    explicit TDecomposedElementsBracket(TOutlineElements& aElements);
+    ~TDecomposedElementsBracket();
     TDecomposedElementsBracket(const TDecomposedElementsBracket&) = delete;
     TDecomposedElementsBracket& operator=(const TDecomposedElementsBracket&) = delete;
 
 private:
-    TOutlineElements& fElements;
+    void CloseOpened() noexcept;
+
+    std::vector<TOutlineComponent*> fOpened;
 };
 
 } // namespace qm

@@ -9,9 +9,16 @@
 
 namespace qm {
 
+namespace {
+
+TOutlineBase* IssuesLayerOutline(const TBaseGlyphLayer* aLayer) {
+    return aLayer != nullptr && aLayer->fMain ? aLayer->fMain->fOutline.get() : nullptr;
+}
+
+} // namespace
+
 TOutlineIssues::TOutlineIssues(TObjectEx* aOwner)
-    : fOwner(aOwner),
-      fIntersectingElements(std::make_unique<TElementSelection>()),
+    : fOwner(aOwner), fIntersectingElements(std::make_unique<TElementSelection>()),
       fIntersectingContoursPoints(std::make_unique<TCoordinateList>()),
       fIntersectingComponents(std::make_unique<TElementSelection>()),
       fIntersectingComponentsPoints(std::make_unique<TCoordinateList>()),
@@ -58,7 +65,7 @@ void TOutlineIssues::Calculate() {
     // Marked first: a check that raises leaves what was found so far until the next Invalidate.
     fFieldsCalculated = true;
     auto* layer = CheckedCast<TBaseGlyphLayer>(fOwner);
-    TOutlineBase* outline = GetLayerOutline(layer);
+    TOutlineBase* outline = IssuesLayerOutline(layer);
     if (outline == nullptr) {
         return;
     }
@@ -75,11 +82,10 @@ void TOutlineIssues::Calculate() {
     outline->NeedsAddOnCurveExtremes(*fOffCurveExtremePoints, settings.LocalExtremeCoordinatesDetection);
     fOffCurveExtremePoints->SortHorizontal();
 
-    outline->CheckRedundantPoints(*fRedundantPoints, *fSuspiciousPoints,
-                                  settings.DiagonalRedundantOnCurvePointsDetection,
-                                  settings.DiagonalRedundantOffCurvePointsDetection,
-                                  settings.MaximumRedundantOnCurvePointsDistance,
-                                  settings.MaximumRedundantOffCurvePointsDistance);
+    outline->CheckRedundantPoints(
+        *fRedundantPoints, *fSuspiciousPoints, settings.DiagonalRedundantOnCurvePointsDetection,
+        settings.DiagonalRedundantOffCurvePointsDetection, settings.MaximumRedundantOnCurvePointsDistance,
+        settings.MaximumRedundantOffCurvePointsDistance);
     fRedundantPoints->SortByIndex();
 
     outline->NeedsRemoveContoursWithOneAndTwoPoints(*fOneAndTwoPointsContours);

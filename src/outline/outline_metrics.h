@@ -137,7 +137,8 @@ public:
     void InitVerticalMetricsOffset(double aOffset, double aAH);
     void InitVerticalMetricsOrigin(double aVertOrigin, double aVertWidth);
     // Variation deltas: no clamping, no Changed (ApplyHorizontalOffset may still notify).
-    void VFInc(double aDeltaHorOffset, double aDeltaHorAdvWth, double aDeltaVerOffset, double aDeltaVerAdvHgt);
+    void VFInc(double aDeltaHorOffset, double aDeltaHorAdvWth, double aDeltaVerOffset,
+               double aDeltaVerAdvHgt);
     // The four values become 0 (no Changed).
     void Clear();
     // The six texts become empty.

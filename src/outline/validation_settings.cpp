@@ -36,7 +36,8 @@ TValidationSettings ValidationSettingsFromAppSettings(const TAppSettings& aAppSe
     TValidationSettings result;
     result.ValidationMaxNumberOfPoints = aAppSettings.ValidationMaxNumberOfPoints;
     result.ValidationMaxNumberOfContours = aAppSettings.ValidationMaxNumberOfContours;
-    result.ValidationMaxNumberOfCompositeGlyphMembers = aAppSettings.ValidationMaxNumberOfCompositeGlyphMembers;
+    result.ValidationMaxNumberOfCompositeGlyphMembers =
+        aAppSettings.ValidationMaxNumberOfCompositeGlyphMembers;
     result.LocalExtremeCoordinatesDetection = aAppSettings.LocalExtremeCoordinatesDetection;
     result.DiagonalRedundantOnCurvePointsDetection = aAppSettings.DiagonalRedundantOnCurvePointsDetection;
     result.DiagonalRedundantOffCurvePointsDetection = aAppSettings.DiagonalRedundantOffCurvePointsDetection;

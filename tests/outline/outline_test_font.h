@@ -36,9 +36,10 @@ public:
     static TBaseGlyphLayer* Layer(TGlyphContainer* aGlyph) { return aGlyph->Layers()->DefaultMaster(); }
 
     static void AddSquare(TGlyphContainer* aGlyph, double aX, double aY, double aSize) {
-        Outline(aGlyph).Elements().AddPath(Make(
-            TBezierCurve::bcQuadraticTTF,
-            {{aX, aY, true}, {aX, aY + aSize, true}, {aX + aSize, aY + aSize, true}, {aX + aSize, aY, true}}));
+        Outline(aGlyph).Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{aX, aY, true},
+                                                                               {aX, aY + aSize, true},
+                                                                               {aX + aSize, aY + aSize, true},
+                                                                               {aX + aSize, aY, true}}));
     }
 
     // A component of aMember moved by (aDx, aDy), added without the cycle test.

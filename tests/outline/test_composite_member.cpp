@@ -4,15 +4,22 @@
 
 #include "outline/composite_member.h"
 
+#include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/warning_collector.h"
+#include "geometry/contour_direction.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/component_walk.h"
 #include "rtl/exceptions.h"
 #include "rtl/number_format.h"
 #include "rtl/streams.h"
+#include "support/font_outline_fixture.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -113,9 +120,9 @@ std::vector<double> MemberNumbersOf(const std::string& line) {
 const MemberValues kMemberOracleCases[] = {
     {1, 0, 0, 1, 120, -40},
     {0.5, 0.25, -0.75, 1.5, 10, -20},
-    {0, 1, -1, 0, 300.5, 0},          // a quarter turn
-    {1, 0, 0.2126, 1, 0, 0},          // a horizontal skew
-    {-1, 0, 0, 1, 500, 0},            // mirrored
+    {0, 1, -1, 0, 300.5, 0}, // a quarter turn
+    {1, 0, 0.2126, 1, 0, 0}, // a horizontal skew
+    {-1, 0, 0, 1, 500, 0},   // mirrored
     {1.25, -0.5, 0.375, 0.875, -7.25, 3.125},
 };
 
@@ -204,7 +211,7 @@ TEST(CompositeMember, MatrixTests) {
         {"scale01 too big", {1, 2.5, 0, 1, 0, 0}, false, true, true, true, true},
         {"offset 32767.4 inside", {1, 0, 0, 1, 32767.4, 0}, false, false, false, false, false},
         {"offset 32767.6 outside", {1, 0, 0, 1, 32767.6, 0}, false, false, false, false, true},
-        {"offset -32768.5 inside (ties to even)", {1, 0, 0, 1, 0, -32768.5}, false, false, false, false, false},
+        {"-32768.5 rounds to even", {1, 0, 0, 1, 0, -32768.5}, false, false, false, false, false},
         {"offset -32769 outside", {1, 0, 0, 1, 0, -32769}, false, false, false, false, true},
         {"huge offset does not wrap", {1, 0, 0, 1, 1e300, 0}, false, false, false, false, true},
     };
@@ -258,8 +265,18 @@ TEST(CompositeMember, MoveAndRounding) {
         int32_t decimals;
         double rx, ry;
     } cases[] = {
-        {1.25, -2.5, 1, 1.2, -2.5}, {2.5, 3.5, 0, 2, 4}, {2.5, -0.75, -3, 2, -1}, {0.123456, 7.5555, 3, 0.123, 7.556},
+        {1.25, -2.5, 1, 1.2, -2.5},
+        {2.5, 3.5, 0, 2, 4},
+        {2.5, -0.75, -3, 2, -1},
+        {0.123456, 7.5555, 3, 0.123, 7.556},
     };
+    TCompositeMember huge;
+    huge.offsetX = 2.5;
+    huge.offsetY = 1e12;
+    EXPECT_THROW(huge.RoundOffset(), ERangeError);
+    EXPECT_THROW(huge.RoundOffsetEx(2), ERangeError);
+    EXPECT_EQ(huge.offsetX, 2.5); // nothing stored
+
     for (const auto& c : cases) {
         TCompositeMember r;
         r.offsetX = c.x;
@@ -351,8 +368,12 @@ TEST(CompositeMember, InfoNamesPositionAndWhatIsNotNeutral) {
         const char16_t* text;
     } cases[] = {
         {{1, 0, 0, 1, 120.4, 500}, u'.', u"glyph acute, position: (120, 500)"},
-        {{0.5, 0, 0, 0.5, 120.4, 500}, u'.', u"glyph acute, position: (120, 500) scale: (50.0000%, 50.0000%)"},
-        {{0.5, 0, 0, 0.5, 120.4, 500}, u',', u"glyph acute, position: (120, 500) scale: (50,0000%, 50,0000%)"},
+        {{0.5, 0, 0, 0.5, 120.4, 500},
+         u'.',
+         u"glyph acute, position: (120, 500) scale: (50.0000%, 50.0000%)"},
+        {{0.5, 0, 0, 0.5, 120.4, 500},
+         u',',
+         u"glyph acute, position: (120, 500) scale: (50,0000%, 50,0000%)"},
         {{0, 1, -1, 0, 2.5, -3.5}, u'.', u"glyph acute, position: (2, -4) rotate: (90.0000 degrees)"},
         {{1, 0, 0.5, 1, 0, 0}, u'.', u"glyph acute, position: (0, 0) skew horizontal: (26.5651 degrees)"},
     };
@@ -414,18 +435,29 @@ TEST(CompositeMemberStreams, TruncatedOlderFormNamesTheField) {
     const struct {
         size_t length;
         const char* field;
-    } cases[] = {{0, "AreXYValues"}, {2, "AreXYValues"}, {4, "reserved"},   {6, "UseMetrics"},
-                 {7, "xScale"},      {30, "scale01"},    {54, "offsetY"},  {55, "Match1"},
-                 {57, "Match2"},     {59, "OverlapCompound"}, {61, "UnscaledComponentOffset"}};
+    } cases[] = {{0, "AreXYValues"},
+                 {2, "AreXYValues"},
+                 {4, "reserved"},
+                 {6, "UseMetrics"},
+                 {7, "xScale"},
+                 {30, "scale01"},
+                 {54, "offsetY"},
+                 {55, "Match1"},
+                 {57, "Match2"},
+                 {59, "OverlapCompound"},
+                 {61, "UnscaledComponentOffset"}};
     for (const auto& c : cases) {
         TBytesStream stream(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
         TCompositeMember m;
+        m.GlyphIndexOrg = 5;
         try {
             m.LoadFromStream(stream);
             ADD_FAILURE() << "no error at length " << c.length;
         } catch (const EReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.length << ": " << e.what();
         }
+        EXPECT_EQ(m.GlyphIndexOrg, 5) << c.length; // unchanged
+        EXPECT_EQ(m.Matrix(), IdentityMatrix()) << c.length;
     }
 }
 
@@ -561,7 +593,8 @@ TEST(OutlineComponents, Compatible) {
     MemberListFixture swappedGlyphs;
     swappedGlyphs.Add(&acute, 0, 0, 1.5); // the glyph mismatch comes before the scale
     swappedGlyphs.Add(&acute, 0, 0);
-    EXPECT_EQ(two.list.Compatible(swappedGlyphs.list), (TInterpolationIssues{lciOutlines, lciOutlineGlyphMismatch}));
+    EXPECT_EQ(two.list.Compatible(swappedGlyphs.list),
+              (TInterpolationIssues{lciOutlines, lciOutlineGlyphMismatch}));
 
     MemberListFixture scaled;
     scaled.Add(&acute, 50, 80);
@@ -610,4 +643,132 @@ TEST(OutlineComponents, ResetUseMyMetricsAndFreesNothing) {
     EXPECT_FALSE(f.members[0]->UseMetrics || f.members[1]->UseMetrics);
     f.list.Clear();
     EXPECT_EQ(f.members[1]->offsetX, 1); // still alive: the list refers, the fixture owns
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Decomposition
+
+namespace {
+
+// A font of a counter-clockwise triangle "base", "comp" (base, scaled and moved), "comp2" (comp, moved
+// again), and the cycle "a" -> "b" -> "a" with a triangle in each.
+qm::testing::TFontOutlineDump MemberDecompositionDump() {
+    using namespace qm::testing;
+    const TFixtureContour triangle{true, {{0, 0, true}, {100, 0, true}, {0, 50, true}}};
+    TFontOutlineDump dump;
+    dump.unitsPerEm = 1000;
+    TFixtureGlyph base{"base", 500, {triangle}, {}};
+    TFixtureComponent toBase;
+    toBase.glyph = "base";
+    toBase.index = 0;
+    toBase.flags = kFixtureArgsAreXYValues;
+    toBase.xx = 2;
+    toBase.xy = 0.5; // x's share of y
+    toBase.dx = 10;
+    toBase.dy = 20;
+    TFixtureGlyph comp{"comp", 500, {}, {toBase}};
+    TFixtureComponent toComp;
+    toComp.glyph = "comp";
+    toComp.index = 1;
+    toComp.flags = kFixtureArgsAreXYValues;
+    toComp.dx = 1000;
+    TFixtureGlyph comp2{"comp2", 500, {}, {toComp}};
+    TFixtureComponent toB{"b", 4, kFixtureArgsAreXYValues};
+    TFixtureComponent toA{"a", 3, kFixtureArgsAreXYValues};
+    TFixtureGlyph a{"a", 500, {triangle}, {toB}};
+    TFixtureGlyph b{"b", 500, {triangle}, {toA}};
+    dump.glyphs = {base, comp, comp2, a, b};
+    return dump;
+}
+
+std::vector<TCoordinatePoint> MemberContourPoints(const TContour& contour) {
+    std::vector<TCoordinatePoint> points;
+    for (int32_t i = 0; i < contour.Count(); ++i) {
+        points.push_back(contour.Items(i)->Coordinate);
+    }
+    return points;
+}
+
+TCompositeMember& FirstMemberOf(TFontContainer& font, int32_t glyph) {
+    return *font.Items(glyph)->MainOutline()->Elements().OutlineComponents().Items(0);
+}
+
+} // namespace
+
+TEST(CompositeMemberDecomposition, AppendsTheGlyphTransformedAndNested) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TOutlineContours contours;
+    FirstMemberOf(*font, 1).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    ASSERT_EQ(contours.Count(), 1);
+    EXPECT_EQ(MemberContourPoints(*contours.Items(0)),
+              (std::vector<TCoordinatePoint>{{10, 20}, {210, 70}, {10, 70}}));
+
+    // comp2 -> comp -> base: both matrices, the inner one first.
+    FirstMemberOf(*font, 2).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    ASSERT_EQ(contours.Count(), 2);
+    EXPECT_EQ(MemberContourPoints(*contours.Items(1)),
+              (std::vector<TCoordinatePoint>{{1010, 20}, {1210, 70}, {1010, 70}}));
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+}
+
+TEST(CompositeMemberDecomposition, OppositeDirectionReversesAndAnUnresolvedMemberAddsNothing) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TCompositeMember& member = FirstMemberOf(*font, 1);
+    TOutlineContours plain, reversed;
+    member.ConvertCompositeIndexToSimpleEx(plain, nullptr);
+    member.OppositeDirection = true;
+    member.ConvertCompositeIndexToSimpleEx(reversed, nullptr);
+    ASSERT_EQ(reversed.Count(), 1);
+    EXPECT_LT(CalcContourArea(*plain.Items(0)) * CalcContourArea(*reversed.Items(0)), 0);
+    EXPECT_NE(ContourDirection(*plain.Items(0)), ContourDirection(*reversed.Items(0)));
+
+    TCompositeMember unresolved;
+    TOutlineContours none;
+    unresolved.ConvertCompositeIndexToSimpleEx(none, nullptr);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(CompositeMemberDecomposition, ACycleEndsWithAWarning) {
+    const auto font = qm::testing::BuildFontFromOutlineDump(MemberDecompositionDump());
+    TWarningCollector::Clear();
+    TOutlineContours contours;
+    // a's member: b, whose member a leads back to b, which the walk refuses.
+    FirstMemberOf(*font, 3).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    EXPECT_GE(contours.Count(), 1);
+    EXPECT_LE(contours.Count(), 2);
+    EXPECT_GE(TWarningCollector::Warnings().Count(), 1);
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+    TWarningCollector::Clear();
+}
+
+TEST(CompositeMemberDecomposition, AChainDeeperThanTheWalkAllowsEndsAtItsLimit) {
+    using namespace qm::testing;
+    // c0 -> c1 -> ... -> c19, a triangle in each, every member moving by 1000.
+    TFontOutlineDump dump;
+    dump.unitsPerEm = 1000;
+    const int32_t glyphs = 20;
+    for (int32_t i = 0; i < glyphs; ++i) {
+        TFixtureGlyph g{
+            "c" + std::to_string(i), 500, {{true, {{0, 0, true}, {100, 0, true}, {0, 50, true}}}}, {}};
+        if (i + 1 < glyphs) {
+            TFixtureComponent next{"c" + std::to_string(i + 1), i + 1, kFixtureArgsAreXYValues};
+            next.dx = 1000;
+            g.components.push_back(next);
+        }
+        dump.glyphs.push_back(g);
+    }
+    const auto font = BuildFontFromOutlineDump(dump);
+    TWarningCollector::Clear();
+    TOutlineContours contours;
+    FirstMemberOf(*font, 0).ConvertCompositeIndexToSimpleEx(contours, nullptr);
+    // The member enters c1 at depth 1; c16 is the deepest glyph entered.
+    ASSERT_EQ(contours.Count(), TComponentWalk::kMaxComponentDepth);
+    double furthest = 0;
+    for (int32_t i = 0; i < contours.Count(); ++i) {
+        furthest = std::max(furthest, contours.Items(i)->Items(0)->Coordinate.X);
+    }
+    EXPECT_EQ(furthest, 1000.0 * TComponentWalk::kMaxComponentDepth);
+    EXPECT_EQ(TWarningCollector::Warnings().Count(), 1);
+    EXPECT_EQ(TComponentWalk::Depth(), 0);
+    TWarningCollector::Clear();
 }

@@ -6,21 +6,22 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/warning_collector.h"
-#include "outline/component_walk.h"
-#include "outline/validation_settings.h"
-#include "outline_test_font.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
+#include "outline/component_walk.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "outline/validation_settings.h"
+#include "outline_test_font.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "support/test_contours.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,8 @@ using qm::testing::TOutlineTestFont;
 namespace {
 
 std::unique_ptr<TContour> Square(double x, double y, double size) {
-    return Make(TBezierCurve::bcQuadraticTTF, {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}});
+    return Make(TBezierCurve::bcQuadraticTTF,
+                {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}});
 }
 
 std::vector<uint8_t> StreamBytes(TMemoryStream& s) {
@@ -42,6 +44,13 @@ std::vector<uint8_t> StreamBytes(TMemoryStream& s) {
         s.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     return bytes;
+}
+
+void ExpectBoxNear(const TDoubleRect& aBox, const TDoubleRect& aExpected) {
+    EXPECT_NEAR(aBox.Left, aExpected.Left, 1e-9);
+    EXPECT_NEAR(aBox.Top, aExpected.Top, 1e-9);
+    EXPECT_NEAR(aBox.Right, aExpected.Right, 1e-9);
+    EXPECT_NEAR(aBox.Bottom, aExpected.Bottom, 1e-9);
 }
 
 void WriteBytes(TMemoryStream& s, const std::vector<uint8_t>& bytes) {
@@ -99,8 +108,9 @@ TEST(OutlineBase, StatusTextNamesComponentsContoursAndNodes) {
             outline.Elements().AddPath(std::move(contour));
         }
         EXPECT_EQ(outline.GetStatusGlyphInfoBasic(), c.text);
-        const TGlyphType expected = c.components > 0 ? (c.contourSizes.empty() ? TGlyphType::gtComposite : TGlyphType::gtHybrid)
-                                                     : TGlyphType::gtSimple;
+        const TGlyphType expected =
+            c.components > 0 ? (c.contourSizes.empty() ? TGlyphType::gtComposite : TGlyphType::gtHybrid)
+                             : TGlyphType::gtSimple;
         EXPECT_EQ(outline.GlyphType(), expected);
     }
 }
@@ -183,7 +193,8 @@ TEST(OutlineBase, HintingCountBeyondTheStreamRaisesAndLeavesNoInstructions) {
             ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
         } catch (const EReadError& e) {
             if (bytes.size() > 4) {
-                EXPECT_NE(std::string(e.what()).find("instruction byte count"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("instruction byte count"), std::string::npos)
+                    << e.what();
             }
         }
         EXPECT_FALSE(outline.HasHintingData());
@@ -233,7 +244,8 @@ TEST(OutlineBase, RemoveDuplicateElementsRemovesContoursBeforeComponents) {
 
 TEST(OutlineBase, ConvertToSimpleTransformsAndReversesCopies) {
     TOutlineBase outline(nullptr);
-    outline.Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 10, true}, {20, 10, true}}));
+    outline.Elements().AddPath(
+        Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 10, true}, {20, 10, true}}));
     TCM matrix = IdentityMatrix();
     matrix[0] = 2; // x scaled by 2
     matrix[5] = 7; // y moved by 7
@@ -263,7 +275,6 @@ TEST(OutlineBase, ConvertToSimpleTransformsAndReversesCopies) {
 
 // ---------------------------------------------------------------------------------------------------
 // Outlines of glyphs in a font: components, their counts and the walks into them
-
 
 namespace {
 
@@ -532,4 +543,90 @@ TEST(OutlineBase, EveryWalkEndsOnAChainDeeperThanSixteen) {
         RunEveryWalk(TFont::Outline(chain[i]), chain.back()->GlyphIndex());
     }
     EXPECT_EQ(TComponentWalk::Depth(), 0);
+}
+
+TEST(OutlineBase, ScalePerContourKeepsEachReferencePoint) {
+    struct Case {
+        TCornerKind corner;
+        TDoubleRect first, second;
+    };
+    const Case cases[] = {
+        {TCornerKind::ckMiddle, {-50, -50, 150, 150}, {150, -50, 350, 150}},
+        {TCornerKind::ckLeftBottom, {0, 0, 200, 200}, {200, 0, 400, 200}},
+    };
+    for (const Case& c : cases) {
+        TOutlineBase outline(nullptr);
+        outline.Elements().AddPath(Square(0, 0, 100));
+        outline.Elements().AddPath(Square(200, 0, 100));
+        outline.DoTransformScalePerContour(2, 2, c.corner);
+        EXPECT_EQ(outline.ElementVisualBoundingBox(0), c.first) << static_cast<int>(c.corner);
+        EXPECT_EQ(outline.ElementVisualBoundingBox(1), c.second) << static_cast<int>(c.corner);
+    }
+    TOutlineBase outline(nullptr);
+    EXPECT_THROW(outline.ElementVisualBoundingBox(0), EArgumentOutOfRangeException);
+}
+
+TEST(OutlineBase, MembersPendingDeletionAreFoundAndDecomposed) {
+    TNestedComposites g;
+    TOutlineBase& c = TFont::Outline(g.c);
+    TList<TFontMaster*> masters;
+    EXPECT_FALSE(c.HasComponentsMarkedForDeletion());
+    EXPECT_FALSE(c.NeedsSimplification(masters, false));
+    EXPECT_EQ(masters.Count(), 0);
+    EXPECT_TRUE(c.NeedsSimplification(masters, true));
+    ASSERT_EQ(masters.Count(), 1); // both members have the default master only, added once
+    EXPECT_EQ(masters.Items(0), g.font.Font().FontMasters()->Items(0));
+
+    g.b->fStates.Include(TGlyphContainerState::gsDeletePending);
+    EXPECT_TRUE(c.HasComponentsMarkedForDeletion());
+    TList<TFontMaster*> pending;
+    EXPECT_TRUE(c.NeedsSimplification(pending, false));
+    EXPECT_EQ(pending.Count(), 1);
+    c.DecomposeComponentsMarkedForDeletion();
+    // a stays a member; b's square is now a contour of c.
+    EXPECT_EQ(c.GlyphType(), TGlyphType::gtHybrid);
+    EXPECT_EQ(c.NumberOfComponentsElements(), 1);
+    EXPECT_EQ(c.Elements().OutlineComponents().Items(0)->fGlyph, g.a);
+    EXPECT_EQ(c.BoundingBox(), (TDoubleRect{0, 0, 300, 400}));
+    EXPECT_FALSE(c.HasComponentsMarkedForDeletion());
+}
+
+TEST(OutlineBase, SkewedBoxesOfMembersAndOfTheWholeOutline) {
+    TNestedComposites g;
+    TOutlineBase& c = TFont::Outline(g.c);
+    const double angle = std::atan(1.0); // x' = x + y
+    ExpectBoxNear(c.GetSkewedBoundingBox(0, angle), {0, 0, 200, 100});
+    ExpectBoxNear(c.VisualBoundingBoxSkewedMember(1, angle), {500, 300, 700, 400});
+    EXPECT_THROW(c.GetSkewedBoundingBox(2, angle), EArgumentOutOfRangeException);
+    TOutlineContours contours;
+    c.ConvertToSimple(contours);
+    TDoubleRect expected;
+    ASSERT_TRUE(contours.VisualBoundingBoxRangeSkewed(expected, 0, 0, angle));
+    EXPECT_EQ(c.VisualBoundingBoxSkewed(angle), expected);
+}
+
+TEST(OutlineBase, CopiesTakeElementsAndInstructions) {
+    TNestedComposites g;
+    TOutlineBase& c = TFont::Outline(g.c);
+    TMemoryStream in;
+    WriteBytes(in, {0x00, 0x00, 0x00, 0x02, 0xB0, 0x01});
+    c.LoadHintingDataFromStream(in);
+    for (bool withConnections : {false, true}) {
+        TOutlineBase& target = TFont::Outline(g.empty);
+        target.Clear();
+        if (withConnections) {
+            target.CopyFromEx(c);
+        } else {
+            target.Assign(c);
+        }
+        ASSERT_EQ(target.NumberOfComponentsElements(), 2) << withConnections;
+        EXPECT_EQ(target.Elements().OutlineComponents().Items(1)->fGlyph, g.b);
+        EXPECT_EQ(StreamBytes(target.InstructionStream()), (std::vector<uint8_t>{0xB0, 0x01}));
+        EXPECT_EQ(target.BoundingBoxInk(), c.BoundingBoxInk());
+    }
+    // The path text of a composite is that of its decomposition.
+    const std::u16string path = c.ToPath(true, u"");
+    EXPECT_FALSE(path.empty());
+    c.Decompose();
+    EXPECT_EQ(c.ToPath(true, u""), path);
 }

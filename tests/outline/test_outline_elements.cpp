@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace qm;
@@ -791,3 +792,76 @@ TEST_P(OutlineElementsReplay, EveryGlyphGivesFontToolsBoundsAndArea) {
 INSTANTIATE_TEST_SUITE_P(FixtureFonts, OutlineElementsReplay,
                          ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kDejaVuSansObliquePath,
                                            qm::testing::kNotoSansPath, qm::testing::kCantarellPath));
+
+// ---------------------------------------------------------------------------------------------------
+// Streams of paths
+
+namespace {
+
+std::string HexOfBytes(const std::vector<uint8_t>& aBytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (uint8_t b : aBytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+std::vector<uint8_t> BytesOfHex(std::string_view aHex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(aHex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Kind byte 0, then the contour: cubic (BE 16), closed, one point (BE 32), on-curve (BE 16), x 1.0 and
+// y -2.0 (LE doubles).
+constexpr std::string_view kUniversalPathHex = "00"
+                                               "0001"
+                                               "01"
+                                               "00000001"
+                                               "0001"
+                                               "000000000000F03F"
+                                               "00000000000000C0";
+
+} // namespace
+
+TEST(OutlinePathStreams, TheUniversalFormIsAKindByteAndTheContourProjectForm) {
+    TOutlinePath path(nullptr, qm::testing::Make(C, {{1, -2, true}}));
+    TMemoryStream stream;
+    path.SaveToStreamUniversal(stream);
+    EXPECT_EQ(HexOfBytes(stream.ToBytes()), kUniversalPathHex);
+
+    TBytesStream saved(BytesOfHex(kUniversalPathHex.substr(2)));
+    TOutlineElements elements(nullptr);
+    int32_t changes = 0;
+    elements.fOnChange = [&](TObjectEx*) { ++changes; };
+    TOutlinePath* loaded = elements.AddPath(TBezierCurve::bcQuadraticTTF);
+    changes = 0;
+    loaded->LoadFromStream(saved);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(loaded->IsEqual(path));
+    EXPECT_EQ(loaded->Contour().BezierCurve(), TBezierCurve::bcCubicCFF);
+}
+
+TEST(OutlinePathStreams, AHostileCountRaisesAndLeavesThePath) {
+    TOutlinePath path(nullptr, qm::testing::Make(Q, {{5, 5, true}, {6, 6, true}}));
+    for (std::string_view hex : {"0001017FFFFFFF0001", "000101000000020001000000000000F03F"}) {
+        TBytesStream stream(BytesOfHex(hex));
+        EXPECT_THROW(path.LoadFromStream(stream), EReadError) << hex;
+        EXPECT_EQ(path.Contour().Count(), 2) << hex;
+    }
+}
+
+TEST(OutlineComponentStreams, TheUniversalFormStartsWithKindByteOne) {
+    TGlyphContainer acute(u"acute");
+    TOutlineComponent component(nullptr);
+    component.CompositeMember().SetGlyph(&acute);
+    TMemoryStream stream;
+    component.SaveToStreamUniversal(stream);
+    const std::vector<uint8_t> bytes = stream.ToBytes();
+    ASSERT_EQ(bytes.size(), 1u + 4 + 2 * 5 + 9 * 8 + 1);
+    EXPECT_EQ(HexOfBytes({bytes.begin(), bytes.begin() + 15}), "010500000061006300750074006500");
+}

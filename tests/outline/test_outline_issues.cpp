@@ -100,11 +100,9 @@ TEST(OutlineIssues, LocalExtremeDetectionIsPassedThrough) {
     TGlyphContainer* a = font.AddGlyph(u"a");
     // The bottom edge bulges up to y = 10 between its ends: an extreme inside the on-curve box, so
     // only the local detection reports it.
-    TOutlineTestFont::Outline(a).Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true},
-                                                                                       {0, 100, true},
-                                                                                       {100, 100, true},
-                                                                                       {100, 0, true},
-                                                                                       {50, 20, false}}));
+    TOutlineTestFont::Outline(a).Elements().AddPath(
+        Make(TBezierCurve::bcQuadraticTTF,
+             {{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}, {50, 20, false}}));
     TOutlineBase& outline = TOutlineTestFont::Outline(a);
     for (bool local : {false, true}) {
         TValidationSettings settings;
@@ -126,19 +124,28 @@ TEST(OutlineIssues, LocalExtremeDetectionIsPassedThrough) {
 TEST(OutlineIssues, ACheckThatRaisesLeavesTheListsFoundSoFar) {
     TOutlineTestFont font;
     TGlyphContainer* a = font.AddGlyph(u"a");
-    // A two-point contour (found by the fifth check) and a coordinate that the direction check, the
-    // sixth, cannot round to three decimals.
-    TOutlineTestFont::Outline(a).Elements().AddPath(
-        Make(TBezierCurve::bcQuadraticTTF, {{300, 0, true}, {300, 50, true}}));
-    TOutlineTestFont::Outline(a).Elements().AddPath(
+    TOutlineBase& outline = TOutlineTestFont::Outline(a);
+    // A duplicate knot (found by the second check), a coordinate that the redundant-point check, the
+    // fourth, cannot take, and a two-point contour that the fifth would find.
+    outline.Elements().AddPath(Make(
+        TBezierCurve::bcQuadraticTTF,
+        {{0, 0, true}, {0, 50, false}, {0, 50, false}, {0, 100, true}, {100, 100, true}, {100, 0, true}}));
+    outline.Elements().AddPath(
         Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {0, 1e300, true}, {100, 100, true}}));
+    outline.Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{300, 0, true}, {300, 50, true}}));
     TOutlineIssues issues(TOutlineTestFont::Layer(a));
-    EXPECT_ANY_THROW(issues.OneAndTwoPointsContours());
+    EXPECT_ANY_THROW(issues.DuplicateKnots());
     EXPECT_TRUE(issues.FieldsCalculated());
     // No second run: the lists are as the failed run left them.
-    EXPECT_EQ(issues.OneAndTwoPointsContours().Count(), 1);
-    EXPECT_EQ(issues.ContoursWrongDirection().Count(), 0);
-    EXPECT_EQ(issues.DuplicateContours().Count(), 0);
+    EXPECT_NO_THROW(issues.DuplicateKnots());
+    EXPECT_EQ(issues.DuplicateKnots().Count(), 1);
+    EXPECT_EQ(issues.OneAndTwoPointsContours().Count(), 0);
+    // Invalidate recovers once the outline is sound.
+    outline.Elements().Delete(1);
+    issues.Invalidate();
+    EXPECT_EQ(issues.DuplicateKnots().Count(), 1);
+    ASSERT_EQ(issues.OneAndTwoPointsContours().Count(), 1);
+    EXPECT_EQ(issues.OneAndTwoPointsContours().Items(0), 1);
 }
 
 TEST(OutlineIssues, SortsTheSortedLists) {

@@ -53,6 +53,16 @@ std::vector<uint8_t> SelectionBytesFromHex(const std::string& hex) {
     return bytes;
 }
 
+std::string SelectionHexDigits(const std::string& spaced) {
+    std::string digits;
+    for (char c : spaced) {
+        if (c != ' ') {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
 std::string SelectionHexOf(const TMemoryStream& stream) {
     std::string hex;
     char buf[3];
@@ -199,7 +209,8 @@ TEST(LayerSelection, AnchorSortAndEquality) {
     b.AddSelection(2, true, 0);
     b.AddSelection(1, true, 1);
     EXPECT_TRUE(a.EqualAnchorSelection(b));
-    const std::vector<TAnchorSelectionItem> sorted{{1, false, 5}, {1, true, 0}, {1, true, 1}, {2, false, 3}, {2, true, 0}};
+    const std::vector<TAnchorSelectionItem> sorted{
+        {1, false, 5}, {1, true, 0}, {1, true, 1}, {2, false, 3}, {2, true, 0}};
     EXPECT_EQ(a.Vector(), sorted); // both are left sorted
     EXPECT_EQ(b.Vector(), sorted);
     b.RemoveSelection(2, true, 0);
@@ -225,36 +236,36 @@ TEST(LayerSelectionStreams, FixturesOfTheFourLists) {
     TElementSelection e;
     e.AddSelection(3);
     e.AddSelection(-2);
-    EXPECT_EQ(SavedSelectionHex(e), "02000000" "03000000" "FEFFFFFF");
+    EXPECT_EQ(SavedSelectionHex(e), SelectionHexDigits("02000000 03000000 FEFFFFFF"));
 
     TContourSelection c;
     c.fContourSelectionMode = TContourSelectionMode::csmRotateAndSkew;
     c.AddSelection(258);
-    EXPECT_EQ(SavedSelectionHex(c), "01" "01000000" "02010000");
+    EXPECT_EQ(SavedSelectionHex(c), SelectionHexDigits("01 01000000 02010000"));
 
     TPointSelection p;
     p.fPointSelectionMode = TPointSelectionMode::psmResize;
     p.AddSelection(1, 200);
-    EXPECT_EQ(SavedSelectionHex(p), "01" "01000000" "01000000" "C8000000");
+    EXPECT_EQ(SavedSelectionHex(p), SelectionHexDigits("01 01000000 01000000 C8000000"));
 
     TAnchorSelection a;
     a.AddSelection(5, true, 1);
     a.AddSelection(5, false, 0);
-    EXPECT_EQ(SavedSelectionHex(a), "02000000" "05000000" "01" "01000000" "05000000" "00" "00000000");
+    EXPECT_EQ(SavedSelectionHex(a), SelectionHexDigits("02000000 05000000 01 01000000 05000000 00 00000000"));
 
     // Loading appends what it reads, duplicates included, after clearing; a mark byte other than 0 is True.
     TPointSelection loaded;
     loaded.AddSelection(9, 9);
-    LoadSelectionHex(loaded, "02" "02000000" "01000000" "05000000" "01000000" "05000000");
+    LoadSelectionHex(loaded, "02 02000000 01000000 05000000 01000000 05000000");
     EXPECT_EQ(loaded.fPointSelectionMode, TPointSelectionMode::psmRotateAndSkew);
     EXPECT_EQ(loaded.Vector(), (std::vector<TPointSelectionItem>{{1, 5}, {1, 5}}));
 
     TAnchorSelection anchors;
-    LoadSelectionHex(anchors, "01000000" "07000000" "2A" "FFFFFFFF");
+    LoadSelectionHex(anchors, "01000000 07000000 2A FFFFFFFF");
     EXPECT_EQ(anchors.Vector(), (std::vector<TAnchorSelectionItem>{{7, true, -1}}));
 
     TContourSelection contours;
-    LoadSelectionHex(contours, "00" "03000000" "04000000" "04000000" "01000000");
+    LoadSelectionHex(contours, "00 03000000 04000000 04000000 01000000");
     EXPECT_EQ(contours.fContourSelectionMode, TContourSelectionMode::csmResize);
     EXPECT_EQ(contours.Vector(), (std::vector<int32_t>{4, 4, 1}));
 
@@ -352,6 +363,17 @@ TEST(LayerSelection, ItemNotificationFiresOncePerItem) {
     EXPECT_EQ(changes, 5);
     p.Clear(); // three items
     EXPECT_EQ(changes, 8);
+
+    // A copy keeps its own hook (none), and assigning into a hooked list signals that list.
+    p.AddSelection(2, 2);
+    TPointSelection copy(p);
+    copy.AddSelection(3, 3);
+    EXPECT_EQ(changes, 9);
+    TPointSelection other;
+    other.AddSelection(5, 5);
+    p = other; // one removed, one added
+    EXPECT_EQ(changes, 11);
+    EXPECT_EQ(p.Vector(), other.Vector());
 
     TContourSelection c;
     int contourChanges = 0;

@@ -4,8 +4,8 @@ Usage: python3 font_outline_dump.py FONT [OUT]   (OUT omitted: stdout)
 
 TrueType glyphs come as stored: each contour its points with their on-curve flags; components with the
 glyph name, the 2x2 (transform[0][1] is the share of x in y), the offsets or the two match points, and
-the component flags. CFF glyphs come as cubic contours drawn through a pen, the closing point dropped
-when it equals the start.
+the component flags fontTools keeps (round, use-my-metrics, overlap, offset scaling). CFF glyphs come
+as cubic contours drawn through a pen, the closing point dropped when it equals the start.
 """
 import json
 import sys

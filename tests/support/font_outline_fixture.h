@@ -58,7 +58,7 @@ struct TFixtureContour {
 struct TFixtureComponent {
     std::string glyph;
     int32_t index = 0;
-    uint16_t flags = 0;
+    uint16_t flags = 0; // round, use-my-metrics, overlap, scaled and unscaled offset bits
     double xx = 1, xy = 0, yx = 0, yy = 1;
     double dx = 0, dy = 0;
     bool matched = false; // placed by match points, not by offsets
@@ -79,7 +79,8 @@ struct TFontOutlineDump {
     std::vector<TFixtureGlyph> glyphs;
 };
 
-// The TrueType component flags the fixture reads.
+// The TrueType component flags. fontTools keeps only the last five in a component's flags (it drops
+// ARGS_ARE_XY_VALUES), so the fixture tells offsets from match points by the match points' presence.
 inline constexpr uint16_t kFixtureArgsAreXYValues = 0x0002;
 inline constexpr uint16_t kFixtureRoundXYToGrid = 0x0004;
 inline constexpr uint16_t kFixtureUseMyMetrics = 0x0200;
@@ -109,7 +110,8 @@ inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
                 TFixtureContour contour;
                 contour.closed = c.at("closed").get<bool>();
                 for (const auto& p : c.at("points")) {
-                    contour.points.push_back({p.at(0).get<double>(), p.at(1).get<double>(), p.at(2).get<int>() != 0});
+                    contour.points.push_back(
+                        {p.at(0).get<double>(), p.at(1).get<double>(), p.at(2).get<int>() != 0});
                 }
                 glyph.contours.push_back(std::move(contour));
             }
@@ -175,7 +177,7 @@ inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutli
             member.yScale = c.yy;
             member.offsetX = c.dx;
             member.offsetY = c.dy;
-            member.AreXYValues = (c.flags & kFixtureArgsAreXYValues) != 0;
+            member.AreXYValues = !c.matched;
             member.Match1 = c.matched ? c.match1 : 0;
             member.Match2 = c.matched ? c.match2 : 0;
             member.UseRound = (c.flags & kFixtureRoundXYToGrid) != 0;
