@@ -17,6 +17,9 @@ inline double PythonPeerSeconds(const std::string& aCommand) {
         if (std::fgets(line, sizeof(line), pipe)) {
             seconds = std::atof(line);
         }
+        // The rest is read too: a peer that prints more would otherwise die of a closed pipe.
+        while (std::fgets(line, sizeof(line), pipe)) {
+        }
         if (::pclose(pipe) != 0) {
             seconds = 0;
         }

@@ -157,14 +157,39 @@ TDoubleRect TOutlineContours::CalculateContourRevSlantedBoundings(double aAngle)
 }
 
 TBoundingRects TOutlineContours::CalcBoundings(double aAngle) const {
-    TBoundingRects result;
-    result.BoundingBoxPoint = CalculateContourGlyfBoundings();
-    result.BoundingBoxInk = CalculateContourVisualBoundings();
-    result.BoundingBoxOn = CalculateContourOnBoundings();
-    if (SameValueCoarse(0, aAngle)) {
+    TBoundingRectsAccumulator accumulator(aAngle);
+    for (const TContour* contour : *this) {
+        accumulator.Add(*contour);
+    }
+    return accumulator.Result();
+}
+
+TBoundingRectsAccumulator::TBoundingRectsAccumulator(double aAngle) : fSlanted(!SameValueCoarse(0, aAngle)) {
+    fSkew.PerformPoint = TCoordinatePoint{0, 0};
+    fSkew.AngleX = aAngle * 0.017453292519943295;
+    fSkew.AngleY = 0;
+    fRects.Init();
+}
+
+void TBoundingRectsAccumulator::Add(const TContour& aContour) {
+    const auto merge = [](TDoubleRect& aResult, bool& aFound, const TDoubleRect& aBox) {
+        aResult = aFound ? TIntersecting::MergeBoundingBoxes(aResult, aBox) : aBox;
+        aFound = true;
+    };
+    merge(fRects.BoundingBoxPoint, fHasPoint, CalculateFullBoundingBox(aContour));
+    merge(fRects.BoundingBoxOn, fHasOn, CalculateBoundingBoxOn(aContour));
+    if (aContour.Count() >= 2) {
+        merge(fRects.BoundingBoxInk, fHasInk, qm::CalculateVisualBoundingBox(aContour));
+    }
+    if (fSlanted && aContour.Count() >= 3) {
+        merge(fRects.BoundingBoxRevSlanted, fHasRevSlanted, qm::VisualBoundingBoxSkewed(aContour, fSkew));
+    }
+}
+
+TBoundingRects TBoundingRectsAccumulator::Result() const {
+    TBoundingRects result = fRects;
+    if (!fSlanted) {
         result.BoundingBoxRevSlanted = result.BoundingBoxInk;
-    } else {
-        result.BoundingBoxRevSlanted = CalculateContourRevSlantedBoundings(aAngle * 0.017453292519943295);
     }
     return result;
 }

@@ -31,6 +31,26 @@ struct TBoundingRects {
     void Init();
 };
 
+// Gathers the four boxes of CalcBoundings contour by contour, for callers that make the contours one at
+// a time (the boxes of a composite outline, whose member contours need not be kept). Adding the contours
+// of a list in order gives exactly that list's CalcBoundings.
+class TBoundingRectsAccumulator {
+public:
+    // aAngle in degrees, as CalcBoundings takes it.
+    explicit TBoundingRectsAccumulator(double aAngle);
+    void Add(const TContour& aContour);
+    TBoundingRects Result() const;
+
+private:
+    bool fSlanted;
+    TSkewRecord fSkew;
+    TBoundingRects fRects;
+    bool fHasPoint = false;
+    bool fHasInk = false;
+    bool fHasOn = false;
+    bool fHasRevSlanted = false;
+};
+
 class TOutlineContours : public TObjectList<TContour> {
 public:
     explicit TOutlineContours(bool aOwnsObjects = true) : TObjectList<TContour>(aOwnsObjects) {}

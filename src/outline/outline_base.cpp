@@ -701,23 +701,21 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
 
 void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix,
                                    bool aOppositeDirection) {
-    auto decomposed = std::make_unique<TOutlineElements>(this);
-    try {
-        TOutlineWalkRootScope root(Glyph());
-        fElements->Decompose(*decomposed);
-        TOutlineContours& contours = decomposed->OutlineContours();
-        for (int32_t i = 0; i < contours.Count(); ++i) {
-            TContour* contour = aOutlineContours.AddDuplicateFrom(*contours.Items(i));
+    // Each element's contours are appended, in element order, straight into the caller's list and
+    // then reversed and transformed there: the same contours as from a decomposed copy of the whole
+    // outline, without copying every point twice.
+    TOutlineWalkRootScope root(Glyph());
+    for (const TOutlineElement* element : *fElements) {
+        const int32_t first = aOutlineContours.Count();
+        element->CopyDecomposed(aOutlineContours);
+        for (int32_t i = first; i < aOutlineContours.Count(); ++i) {
+            TContour* contour = aOutlineContours.Items(i);
             if (aOppositeDirection) {
                 ChangeDirection(*contour);
             }
             contour->TransMatrix(aMatrix);
         }
-    } catch (...) {
-        CollectElementList(std::move(decomposed));
-        throw;
     }
-    CollectElementList(std::move(decomposed));
 }
 
 void TOutlineBase::ConvertToSimple(TOutlineElements& aElements, const TElementSelection& aSelectionIn,

@@ -52,6 +52,75 @@ TOutlineBase* InstanceOutline(const TLayerInstance* aInstance) {
     return aInstance != nullptr ? GetLayerOutline(aInstance->Layer()) : nullptr;
 }
 
+// The boxes of a composite outline need each member contour only for as long as it is measured. So a
+// member contour is transformed into one scratch contour per curve kind, whose points are kept for the
+// next one, instead of into a decomposed copy of the whole outline: on a font of thousands of
+// composites the copies' allocations, not the measuring, took most of the time.
+class TDecomposedBoxScratch {
+public:
+    TDecomposedBoxScratch() {
+        fQuadratic.SetOwnsObjects(false);
+        fCubic.SetOwnsObjects(false);
+    }
+
+    const TContour& Transformed(const TContour& aSource, const TCM& aMatrix) {
+        TContour& target = aSource.BezierCurve() == TBezierCurve::bcCubicCFF ? fCubic : fQuadratic;
+        target.Clear();
+        const int32_t count = aSource.Count();
+        while (static_cast<int32_t>(fPoints.size()) < count) {
+            fPoints.push_back(std::make_unique<TTrueTypePoint>());
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            TTrueTypePoint* point = fPoints[static_cast<size_t>(i)].get();
+            point->Assign(*aSource.Items(i));
+            point->TransMatrix(aMatrix);
+            target.Add(point);
+        }
+        target.SetClosed(aSource.Closed());
+        return target;
+    }
+
+private:
+    // Declared before the contours, which only borrow them, so that they outlive the contours.
+    std::vector<std::unique_ptr<TTrueTypePoint>> fPoints;
+    TContour fQuadratic{TBezierCurve::bcQuadraticTTF};
+    TContour fCubic{TBezierCurve::bcCubicCFF};
+};
+
+// Adds the contours of the elements, every component decomposed at the list's location, to the boxes;
+// aMatrix maps the elements into the outline being measured (none for its own elements). Members are
+// entered through the component walk's guard, as every decomposition is.
+void AccumulateDecomposedBoxes(const TOutlineElements& aElements, const TCM* aMatrix,
+                               TBoundingRectsAccumulator& aBoxes, TDecomposedBoxScratch& aScratch) {
+    for (const TOutlineElement* element : aElements) {
+        if (const TOutlinePath* path = element->AsPath()) {
+            const TContour& contour = path->Contour();
+            aBoxes.Add(aMatrix != nullptr ? aScratch.Transformed(contour, *aMatrix) : contour);
+            continue;
+        }
+        const TOutlineComponent* component = element->AsComponent();
+        if (component == nullptr) {
+            continue;
+        }
+        const TCompositeMember& member = component->CompositeMember();
+        TGlyphContainer* glyph = GetMemberGlyph(&member);
+        if (glyph == nullptr) {
+            continue;
+        }
+        TComponentWalk walk(glyph);
+        if (!walk.Entered()) {
+            continue;
+        }
+        const std::unique_ptr<TLayerInstance> instance = GlyphInstanceAt(glyph, aElements.GetBaseLayer());
+        TOutlineBase* outline = InstanceOutline(instance.get());
+        if (outline == nullptr) {
+            continue;
+        }
+        const TCM matrix = aMatrix != nullptr ? MultiplyMatrix(*aMatrix, member.Matrix()) : member.Matrix();
+        AccumulateDecomposedBoxes(outline->Elements(), &matrix, aBoxes, aScratch);
+    }
+}
+
 } // namespace
 
 void TElementSelectionInfo::Init() {
@@ -507,13 +576,10 @@ TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
     if (OutlineComponents().Count() == 0) {
         return OutlineContours().CalcBoundings(aAngle);
     }
-    auto contours = std::make_unique<TOutlineContours>();
-    for (const TOutlineElement* element : *this) {
-        element->CopyDecomposed(*contours);
-    }
-    TBoundingRects result = contours->CalcBoundings(aAngle);
-    TGarbageCollector::Collect(std::move(contours));
-    return result;
+    thread_local TDecomposedBoxScratch scratch;
+    TBoundingRectsAccumulator boxes(aAngle);
+    AccumulateDecomposedBoxes(*this, nullptr, boxes, scratch);
+    return boxes.Result();
 }
 
 void TOutlineElements::CreateDecomposedElements() {

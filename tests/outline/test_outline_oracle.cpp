@@ -267,6 +267,34 @@ TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
             continue;
         }
         ++composites;
+        // The cached boxes of a composite are measured member contour by member contour; they must be
+        // those of its decomposed copy, the on-curve box (which no pen gives) included.
+        {
+            TOutlineContours decomposed;
+            outline.ConvertToSimple(decomposed);
+            const TBoundingRects copy = decomposed.CalcBoundings(font.ItalicAngle(nullptr));
+            const auto sameBox = [](const TDoubleRect& a, const TDoubleRect& b) -> std::string {
+                const bool same = std::abs(a.Left - b.Left) <= 1e-9 && std::abs(a.Top - b.Top) <= 1e-9 &&
+                                  std::abs(a.Right - b.Right) <= 1e-9 &&
+                                  std::abs(a.Bottom - b.Bottom) <= 1e-9;
+                if (same) {
+                    return {};
+                }
+                std::ostringstream s;
+                s.precision(17);
+                s << "copy " << a.Left << ' ' << a.Top << ' ' << a.Right << ' ' << a.Bottom << ", cached "
+                  << b.Left << ' ' << b.Top << ' ' << b.Right << ' ' << b.Bottom;
+                return s.str();
+            };
+            mismatches.Add(name, "BoundingBoxOn of the copy",
+                           sameBox(copy.BoundingBoxOn, outline.BoundingBoxOn()));
+            mismatches.Add(name, "BoundingBoxInk of the copy",
+                           sameBox(copy.BoundingBoxInk, outline.BoundingBoxInk()));
+            mismatches.Add(name, "BoundingBox of the copy",
+                           sameBox(copy.BoundingBoxPoint, outline.BoundingBox()));
+            mismatches.Add(name, "BoundingBoxRevSlanted of the copy",
+                           sameBox(copy.BoundingBoxRevSlanted, outline.BoundingBoxRevSlanted()));
+        }
         const std::vector<double> counts = {static_cast<double>(outline.NumberOfCompositePoints()),
                                             static_cast<double>(outline.NumberOfCompositeContours()),
                                             static_cast<double>(outline.NumberOfComponentDepth())};
