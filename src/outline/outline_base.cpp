@@ -879,16 +879,31 @@ bool ProbeIntersections(TOutlineBase& aOutline, std::initializer_list<TCoordinat
     return aPoints.Count() > 0;
 }
 
+// The crossings of the outline with a box whose bottom edge is the horizontal line at aYPos.
+bool ProbeAlongHorizontal(TOutlineBase& aOutline, double aYPos, TCoordinateList& aPoints) {
+    return ProbeIntersections(aOutline,
+                              {{-kProbeReach, aYPos},
+                               {kProbeReach, aYPos},
+                               {kProbeReach, kProbeReach},
+                               {-kProbeReach, kProbeReach}},
+                              aPoints);
+}
+
+// The crossings of the outline with a box whose left edge is the vertical line at aXPos.
+bool ProbeAlongVertical(TOutlineBase& aOutline, double aXPos, TCoordinateList& aPoints) {
+    return ProbeIntersections(aOutline,
+                              {{aXPos, -kProbeReach},
+                               {aXPos, kProbeReach},
+                               {kProbeReach, kProbeReach},
+                               {kProbeReach, -kProbeReach}},
+                              aPoints);
+}
+
 } // namespace
 
 bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this,
-                            {{-kProbeReach, aYPos},
-                             {kProbeReach, aYPos},
-                             {kProbeReach, kProbeReach},
-                             {-kProbeReach, kProbeReach}},
-                            points)) {
+    if (!ProbeAlongHorizontal(*this, aYPos, points)) {
         return false;
     }
     aPoint = points.PointMostLeft();
@@ -897,12 +912,7 @@ bool TOutlineBase::HasPointOnOutlineMostLeft(double aYPos, TCoordinatePoint& aPo
 
 bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this,
-                            {{-kProbeReach, aYPos},
-                             {kProbeReach, aYPos},
-                             {kProbeReach, kProbeReach},
-                             {-kProbeReach, kProbeReach}},
-                            points)) {
+    if (!ProbeAlongHorizontal(*this, aYPos, points)) {
         return false;
     }
     aPoint = points.PointMostRight();
@@ -911,12 +921,7 @@ bool TOutlineBase::HasPointOnOutlineMostRight(double aYPos, TCoordinatePoint& aP
 
 bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this,
-                            {{-kProbeReach, aYPos},
-                             {kProbeReach, aYPos},
-                             {kProbeReach, kProbeReach},
-                             {-kProbeReach, kProbeReach}},
-                            points)) {
+    if (!ProbeAlongHorizontal(*this, aYPos, points)) {
         return false;
     }
     aPoint = points.PointCenterLeft();
@@ -925,12 +930,7 @@ bool TOutlineBase::HasPointOnCenterLeftStem(double aYPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this,
-                            {{aXPos, -kProbeReach},
-                             {aXPos, kProbeReach},
-                             {kProbeReach, kProbeReach},
-                             {kProbeReach, -kProbeReach}},
-                            points)) {
+    if (!ProbeAlongVertical(*this, aXPos, points)) {
         return false;
     }
     aPoint = points.PointMostTop();
@@ -939,12 +939,7 @@ bool TOutlineBase::HasPointOnOutlineMostTop(double aXPos, TCoordinatePoint& aPoi
 
 bool TOutlineBase::HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& aPoint) {
     TCoordinateList points;
-    if (!ProbeIntersections(*this,
-                            {{aXPos, -kProbeReach},
-                             {aXPos, kProbeReach},
-                             {kProbeReach, kProbeReach},
-                             {kProbeReach, -kProbeReach}},
-                            points)) {
+    if (!ProbeAlongVertical(*this, aXPos, points)) {
         return false;
     }
     points.SortVertical();
