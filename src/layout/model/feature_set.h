@@ -77,6 +77,9 @@ public:
     // anchor classes, variations and variation axes are numbered here once they belong to the set.
     void RebuildIds();
 
+    // A new lookup of the class registered for aKind, owned by this set but in no list yet; raises
+    // "Unsupported Lookup type "%d"" when no class is registered for the kind.
+    std::unique_ptr<TAbstractFeatureSetLookup> CreateLookup(int32_t aKind);
     // Creates a lookup through aLookupClass with this set as owner and appends it to Lookups.
     TAbstractFeatureSetLookup* AddLookup(TFeatureSetLookupClass aLookupClass);
     // The same with the class registered for aKind; raises "Unsupported Lookup type "%d"" (the set is
