@@ -101,13 +101,15 @@ public:
     // Deletes the lookup of that exact name; an unknown name does nothing.
     void DeleteLookup(std::u16string_view aLookupName);
 
-    // Nothing for a one-glyph class; otherwise every lookup drops the class and it is destroyed.
+    // Nothing for a one-glyph class; otherwise every lookup drops the class, the attachment and filter
+    // classes drop it, and it is destroyed.
     void RemoveClass(TGlyphClass* aClass);
     // Nothing for a one-glyph class; otherwise every lookup replaces the class by its glyphs.
     void BreakClass(TGlyphClass* aClass);
     // BreakClass on every glyph class, from the last to the first.
     void BreakReferencedClasses();
-    // From the last class to the first: a class without glyphs is dropped by all lookups and destroyed.
+    // From the last class to the first: a class without glyphs is dropped by all lookups and by the
+    // attachment and filter classes, and destroyed.
     void DeleteEmptyGlyphClasses();
 
     // ForceValidNames on the lookup list and the glyph class list.
@@ -119,6 +121,8 @@ public:
 private:
     // Recounts unless a batch is open: the ending of the operations that remove references.
     void RecountUnlessUpdating();
+    // The GDEF lists only refer to classes; a class about to be destroyed leaves them first.
+    void DropGlyphClassFromGdefLists(TGlyphClass* aClass);
 
     TFontContainer* fFontContainer;
     std::unique_ptr<TFeatureSetLookupList> fLookups;
