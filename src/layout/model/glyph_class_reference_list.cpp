@@ -16,7 +16,7 @@ namespace {
 // One entry of a reference list's undo record: a position in the list and a class id.
 constexpr int64_t kClassReferenceUndoEntrySize = 8;
 
-TGlyphClassList& ClassListOrRaise(const TOpenTypeFeatureSet* aFeatureSet) {
+TGlyphClassList& GlyphClassListOfFeatureSetOrRaise(const TOpenTypeFeatureSet* aFeatureSet) {
     TGlyphClassList* classes = aFeatureSet != nullptr ? aFeatureSet->GlyphClasses() : nullptr;
     if (classes == nullptr) {
         throw Exception(u"The glyph class reference list belongs to no feature set with glyph classes");
@@ -26,11 +26,11 @@ TGlyphClassList& ClassListOrRaise(const TOpenTypeFeatureSet* aFeatureSet) {
 
 // The class list's entry for a class id of a stream: -1 is "class0", any other id outside the list
 // raises the list's index error (as GetItem answers).
-TGlyphClass* ClassOfStreamId(const TGlyphClassList& aClasses, int32_t aClassId) {
+TGlyphClass* GlyphClassOfStreamId(const TGlyphClassList& aClasses, int32_t aClassId) {
     return aClassId == -1 ? aClasses.Class0() : aClasses.Items(aClassId);
 }
 
-bool ClassIsMarkedForDeletion(const TGlyphClass* aClass) {
+bool ReferencedClassIsMarkedForDeletion(const TGlyphClass* aClass) {
     return aClass != nullptr && aClass->Flags().Contains(TGlyphClassFlag::kgfMarkedForDeletion);
 }
 
@@ -64,10 +64,10 @@ void TGlyphClassReferenceList::LoadFromProjectStream(TStream& aStream, int32_t a
         return;
     }
     RequireRemainingDetailed(aStream, int64_t{count} * 4, u"ClassId");
-    TGlyphClassList& classes = ClassListOrRaise(FeatureSet());
+    TGlyphClassList& classes = GlyphClassListOfFeatureSetOrRaise(FeatureSet());
     SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
-        Add(ClassOfStreamId(classes, StreamReadInteger(aStream)));
+        Add(GlyphClassOfStreamId(classes, StreamReadInteger(aStream)));
     }
 }
 
@@ -91,7 +91,7 @@ void TGlyphClassReferenceList::SaveToUndoStream(TStream& aStream) {
     StreamWriteInteger(aStream, count);
     for (int32_t i = 0; i < Count(); ++i) {
         const TGlyphClass* glyphClass = Items(i);
-        if (ClassIsMarkedForDeletion(glyphClass)) {
+        if (ReferencedClassIsMarkedForDeletion(glyphClass)) {
             StreamWriteInteger(aStream, i);
             StreamWriteInteger(aStream, glyphClass->Id234());
             ++count;
@@ -107,7 +107,7 @@ void TGlyphClassReferenceList::LoadFromUndoStream(TStream& aStream) {
     }
     RequireRemainingDetailed(aStream, int64_t{count} * kClassReferenceUndoEntrySize,
                              u"glyph class reference undo entries");
-    TGlyphClassList& classes = ClassListOrRaise(FeatureSet());
+    TGlyphClassList& classes = GlyphClassListOfFeatureSetOrRaise(FeatureSet());
     for (int32_t i = 0; i < count; ++i) {
         const int32_t position = StreamReadInteger(aStream);
         const int32_t classId = StreamReadInteger(aStream);
@@ -117,7 +117,7 @@ void TGlyphClassReferenceList::LoadFromUndoStream(TStream& aStream) {
         if (classId > classes.Count()) {
             throw Exception(Format(u"Undo/Redo stream error: GroupId out of bounds (%d)", {classId}));
         }
-        Insert(position, ClassOfStreamId(classes, classId));
+        Insert(position, GlyphClassOfStreamId(classes, classId));
     }
 }
 
@@ -231,7 +231,7 @@ bool TGlyphClassReferenceList::Deleting() const {
 
 void TGlyphClassReferenceList::DeleteMarkedGlyphs() {
     for (int32_t i = Count() - 1; i >= 0; --i) {
-        if (ClassIsMarkedForDeletion(Items(i))) {
+        if (ReferencedClassIsMarkedForDeletion(Items(i))) {
             Delete(i);
         }
     }
@@ -258,10 +258,10 @@ void TGlyphClassReferenceList::AssignQM14(const TGlyphClassReferenceList* aSourc
     if (aSource == nullptr) {
         return;
     }
-    TGlyphClassList& classes = ClassListOrRaise(FeatureSet());
+    TGlyphClassList& classes = GlyphClassListOfFeatureSetOrRaise(FeatureSet());
     for (const TGlyphClass* glyphClass : *aSource) {
         // A position left empty stays empty; "class0" is numbered -1 and maps to this set's own.
-        Add(glyphClass != nullptr ? ClassOfStreamId(classes, glyphClass->Id234()) : nullptr);
+        Add(glyphClass != nullptr ? GlyphClassOfStreamId(classes, glyphClass->Id234()) : nullptr);
     }
 }
 
