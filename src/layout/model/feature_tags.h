@@ -41,6 +41,15 @@ class TOpenTypeFeatureTagRecList : public TList<TOpenTypeFeatureTagRec> {
 public:
     TOpenTypeFeatureTagRecList();
     ~TOpenTypeFeatureTagRecList() override;
+
+    // Appends the tag unless an equal one is in the list; true when it was appended.
+    bool AddFeature(TOpenTypeFeatureTagRec aFeatureTag);
+    // Removes the first entry equal to the tag; true when there was one.
+    bool RemoveFeature(TOpenTypeFeatureTagRec aFeatureTag);
+    // Adds each of aSource's tags in order with AddFeature.
+    void DoInclude(const TOpenTypeFeatureTagRecList& aSource);
+    // For each of aSource's tags in order, removes the first equal entry.
+    void DoExclude(const TOpenTypeFeatureTagRecList& aSource);
 };
 
 } // namespace qm

@@ -22,6 +22,8 @@ public:
     TScriptSegment* fScriptSegment = nullptr;
     // The glyph of the font document (not owned).
     TGlyphContainer* fGlyph = nullptr;
+    // The glyph belongs to the input sequence of the context rule matched last (true when made).
+    bool InSequence = true;
 };
 
 } // namespace qm

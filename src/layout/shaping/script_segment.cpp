@@ -1,14 +1,138 @@
 #include "layout/shaping/script_segment.h"
 
+#include "fontdata/unicode_names.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "variation/layer_instances.h"
+
+#include <chrono>
 #include <memory>
 
 namespace qm {
+
+namespace {
+
+int64_t SegmentClockNowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TScriptSegment::TScriptSegment()
+    : fLayerInstance(std::make_unique<TBaseLayerInstance>()), fOwnedDebugData(std::make_unique<TOTLFDebugData>()),
+      fDebugData(fOwnedDebugData.get()), fBidiClass(TBidiClass::bcUnknown) {}
+
+TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
+    Script = script;
+}
+
+TScriptSegment::~TScriptSegment() = default;
 
 TGlyphPositioning* TScriptSegment::AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar) {
     auto positioning = std::make_unique<TGlyphPositioning>(this, glyph, smartChar);
     TGlyphPositioning* result = positioning.get();
     Add(std::move(positioning));
     return result;
+}
+
+void TScriptSegment::Start() {}
+
+void TScriptSegment::StoreInstance() {}
+
+void TScriptSegment::StoreGlyphNames(const std::u16string& /*aTitle*/, bool /*aShowOriginal*/) {}
+
+void TScriptSegment::ScriptShapeOpenType() {}
+
+void TScriptSegment::ValidateGlyphType() {}
+
+void TScriptSegment::AlignCursive() {}
+
+void TScriptSegment::CalcComponentIndex() {}
+
+bool TScriptSegment::OutOfTime() const {
+    return fTimeout > 0 && SegmentClockNowMilliseconds() - fTimeLimitStart > fTimeout;
+}
+
+void TScriptSegment::SetTimeLimit(int32_t aTimeout) {
+    fTimeout = aTimeout;
+    fTimeLimitStart = SegmentClockNowMilliseconds();
+}
+
+bool TScriptSegment::AtBreakPoint() const {
+    return false;
+}
+
+void TScriptSegment::ResetRunIndex() {
+    fRunIndex = fRunModeIsReverse ? Count() - 1 : 0;
+}
+
+bool TScriptSegment::Running() const {
+    // Both bounds in both modes: a pass that removed glyphs behind a reverse run index must end rather
+    // than hand a subtable an index past the last glyph.
+    return ValidIndex(fRunIndex);
+}
+
+void TScriptSegment::NextRunIndex() {
+    fRunIndex += fRunModeIsReverse ? -1 : 1;
+}
+
+bool TScriptSegment::DoProcess(uint32_t /*aFeatureTag*/, int32_t aIndex) const {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    return true;
+}
+
+bool TScriptSegment::LTR() const {
+    return fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter;
+}
+
+void TScriptSegment::SetBidiClass(TBidiClass aValue) {
+    switch (aValue) {
+    case TBidiClass::bcLeftToRight:
+    case TBidiClass::bcRightToLeft:
+    case TBidiClass::bcArabicLetter:
+        fBidiClass = aValue;
+        break;
+    default:
+        fBidiClass = TBidiClass::bcUnknown;
+        break;
+    }
+}
+
+void TScriptSegment::ResetSequence() {
+    for (TGlyphPositioning* positioning : *this) {
+        positioning->InSequence = false;
+    }
+}
+
+void TScriptSegment::InSequence(int32_t aIndex) {
+    Items(aIndex)->InSequence = true;
+}
+
+int32_t TScriptSegment::SequenceIndex(int32_t aSequence) const {
+    if (aSequence < 0) {
+        return -1;
+    }
+    int32_t rank = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i)->InSequence) {
+            if (rank == aSequence) {
+                return i;
+            }
+            ++rank;
+        }
+    }
+    return -1;
+}
+
+void TScriptSegment::OverrideFeatureSettings(TOpenTypeFeatureTagRecList& aFeatureTags) const {
+    if (fClearCurrentFeatureTags) {
+        aFeatureTags.Clear();
+    }
+    aFeatureTags.DoInclude(fFeatureTagsInclude);
+    aFeatureTags.DoExclude(fFeatureTagsExclude);
 }
 
 } // namespace qm

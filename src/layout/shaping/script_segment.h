@@ -1,22 +1,143 @@
 #pragma once
 // TScriptSegment: the glyph run of one script, the positionings of that segment in order. It owns them.
+//
+// Besides the glyphs the segment carries what the layout model needs while it shapes them: the
+// position loop of a lookup (run mode and run index), the glyph-skipping tests of the lookup flags, the
+// input marks and operate range of context rules, the feature settings of a feature-settings segment,
+// the design-space layer and the shaping trace. The engine's own steps (script-specific preparation,
+// glyph kinds, cursive alignment, trace snapshots) are virtual hooks that do nothing here.
 
 #include "fontdata/script_tags.h"
+#include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "rtl/lists.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace qm {
+
+class TBaseLayerInstance;
+class TGlyphClass;
+class TOTLFDebugData;
+enum class TBidiClass : uint8_t;
 
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
 public:
-    TScriptSegment() = default;
-    explicit TScriptSegment(TOpenTypeScriptTag script) : Script(script) {}
+    TScriptSegment();
+    explicit TScriptSegment(TOpenTypeScriptTag script);
+    TScriptSegment(const TScriptSegment&) = delete;
+    TScriptSegment& operator=(const TScriptSegment&) = delete;
+    ~TScriptSegment() override;
 
     // Creates a positioning of the glyph at the end of the segment and returns it.
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
+    bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+
+    // Steps of the shaping pass that belong to the engine; here they do nothing.
+    virtual void Start();
+    virtual void StoreInstance();
+    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal);
+    virtual void ScriptShapeOpenType();
+    virtual void ValidateGlyphType();
+    virtual void AlignCursive();
+    virtual void CalcComponentIndex();
+
+    // True once the time limit set by SetTimeLimit has passed; never without a limit.
+    virtual bool OutOfTime() const;
+    // A limit of aTimeout milliseconds from now; 0 or less: no limit.
+    void SetTimeLimit(int32_t aTimeout);
+    // True when shaping has reached the layout debugger's break point; a segment that no debugger
+    // steps through never is.
+    virtual bool AtBreakPoint() const;
+
+    // The position loop of one lookup.
+    void SetRunMode(bool aIsReverse) { fRunModeIsReverse = aIsReverse; }
+    bool RunModeIsReverse() const { return fRunModeIsReverse; }
+    // The last index in reverse mode, else 0.
+    void ResetRunIndex();
+    // While the run index lies inside the segment; the glyph count is read anew at each call.
+    bool Running() const;
+    void NextRunIndex();
+    int32_t RunIndex() const { return fRunIndex; }
+
+    // Whether the glyph at aIndex takes part in the feature with the tag; every glyph takes part in
+    // every feature until the joining forms are known. An index outside the segment raises
+    // EArgumentOutOfRangeException.
+    bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const;
+
+    // Whether the lookup flags aFlags and the mark filtering set aFilterClass (nil: none) skip the glyph
+    // at aIndex, judged by the glyph's used GDEF type: a base under IgnoreBaseGlyphs (0x0002), a
+    // ligature under IgnoreLigatures (0x0004), a mark under IgnoreMarks (0x0008) or, with a filtering
+    // set, when the set does not hold it. Other kinds are never skipped; the mark attachment type bits
+    // are not consulted. An index outside the segment raises EArgumentOutOfRangeException.
+    bool IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    // The nearest index after (before) aIndex whose glyph IgnoreGlyph does not skip; -1 when there is
+    // none or aIndex + 1 (aIndex - 1) lies outside the segment.
+    int32_t GetNextCompGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    int32_t GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+
+    // Direction: left to right unless the bidi class is bcRightToLeft or bcArabicLetter.
+    bool LTR() const;
+    TBidiClass BidiClass() const { return fBidiClass; }
+    // Keeps bcLeftToRight, bcRightToLeft and bcArabicLetter; any other class is stored as bcUnknown.
+    void SetBidiClass(TBidiClass aValue);
+
+    // The input marks of the context rule matched last.
+    void ResetSequence();
+    // Marks the glyph at aIndex; an index outside the segment raises EArgumentOutOfRangeException.
+    void InSequence(int32_t aIndex);
+    // The index of the marked glyph whose 0-based rank among the marked glyphs is aSequence; -1 when
+    // there are fewer marked glyphs (or aSequence is negative).
+    int32_t SequenceIndex(int32_t aSequence) const;
+
+    // While a nested lookup of a context rule runs: the input positions it may consume; 0 outside one.
+    int32_t OperateRangeLength() const { return fOperateRangeLength; }
+    void SetOperateRangeLength(int32_t aValue) { fOperateRangeLength = aValue; }
+    bool OperateRangeActive() const { return fOperateRangeLength > 0; }
+    // Nesting depth of matched context rules.
+    int32_t Depth() const { return fDepth; }
+    void SetDepth(int32_t aValue) { fDepth = aValue; }
+
+    // Feature settings carried by a feature-settings segment.
+    TOpenTypeFeatureTagRecList& FeatureTagsInclude() { return fFeatureTagsInclude; }
+    TOpenTypeFeatureTagRecList& FeatureTagsExclude() { return fFeatureTagsExclude; }
+    bool ClearCurrentFeatureTags() const { return fClearCurrentFeatureTags; }
+    void SetClearCurrentFeatureTags(bool aValue) { fClearCurrentFeatureTags = aValue; }
+    bool FeatureTagsOnly() const { return fFeatureTagsOnly; }
+    void SetFeatureTagsOnly(bool aValue) { fFeatureTagsOnly = aValue; }
+    // Applies the settings to the caller's list in place: emptied when ClearCurrentFeatureTags, then
+    // FeatureTagsInclude added (each tag once) and FeatureTagsExclude removed.
+    void OverrideFeatureSettings(TOpenTypeFeatureTagRecList& aFeatureTags) const;
+
+    // The design-space layer whose location the segment's glyphs and feature variations use (owned,
+    // never nil; empty until a layer is set).
+    TBaseLayerInstance* LayerInstance() const { return fLayerInstance.get(); }
+    // The segment's part of the shaping trace (never nil).
+    TOTLFDebugData* DebugData() const { return fDebugData; }
 
     // The segment's script.
     TOpenTypeScriptTag Script;
+    // Number of matched context rules currently applying their nested lookups.
+    int32_t fDepth = 0;
+    // Input positions left to a nested lookup of a context rule; 0 outside one.
+    int32_t fOperateRangeLength = 0;
+
+private:
+    std::unique_ptr<TBaseLayerInstance> fLayerInstance;
+    // The trace is the segment's own until a glyph run's trace takes segments' traces over.
+    std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
+    TOTLFDebugData* fDebugData = nullptr;
+    TOpenTypeFeatureTagRecList fFeatureTagsInclude;
+    TOpenTypeFeatureTagRecList fFeatureTagsExclude;
+    bool fClearCurrentFeatureTags = false;
+    bool fFeatureTagsOnly = false;
+    TBidiClass fBidiClass{};
+    int32_t fRunIndex = 0;
+    bool fRunModeIsReverse = false;
+    int32_t fTimeout = 0;
+    int64_t fTimeLimitStart = 0;
 };
 
 } // namespace qm
