@@ -2,7 +2,9 @@
 // 16-bit counts and class values, and reading well-formed, truncated and hostile tables.
 
 #include "layout/binary/feature_font_stream.h"
+#include "fontcontainer/glyph_container.h"
 #include "layout/model/class_definition.h"
+#include "layout/model/glyph_class.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,28 @@ TEST(ClassDefinition, EditingOperations) {
     EXPECT_EQ(ClassesOf(copy), ClassesOf(def));
     def.AddSingle(1, 100);
     EXPECT_NE(ClassesOf(copy), ClassesOf(def));
+}
+
+TEST(ClassDefinition, AddFromGlyphClassAppendsTheMembersAsAClass) {
+    std::vector<std::unique_ptr<TGlyphContainer>> glyphs;
+    for (int32_t index : {12, 3, 40}) {
+        glyphs.push_back(std::make_unique<TGlyphContainer>(u"g" + std::u16string(1, u'a' + index % 26)));
+        glyphs.back()->SetGlyphIndex(index);
+    }
+    TGlyphClass glyphClass(nullptr, TGlyphClassSource::gcsUser);
+    for (auto& glyph : glyphs) {
+        glyphClass.AddUniqueByGlyph(glyph.get());
+    }
+    TOTClassDef def;
+    def.AddSingle(1, 5);
+    def.AddFromGlyphClass(&glyphClass);
+    def.AddFromGlyphClass(&glyphClass);
+    EXPECT_EQ(ClassesOf(def), (std::vector<Ids>{{}, {5}, {12, 3, 40}, {12, 3, 40}}));
+
+    TOTClassDef other;
+    EXPECT_THROW(def.AddFromGlyphClass(&other), EInvalidCast);
+    EXPECT_THROW(def.AddFromGlyphClass(nullptr), EInvalidCast);
+    EXPECT_EQ(def.ClassCount(), 4);
 }
 
 TEST(ClassDefinition, WritesTheSmallerFormWithExactBytes) {

@@ -2,6 +2,7 @@
 
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
+#include "layout/model/glyph_class.h"
 #include "layout/model/layout_table_words.h"
 #include "rtl/format.h"
 
@@ -220,6 +221,16 @@ void TOTClassDef::AddRange(int32_t aClassValue, int32_t aStart, int32_t aEnd) {
     for (int32_t id = start; id <= end; ++id) {
         glyphClass->Add(static_cast<uint16_t>(id));
     }
+}
+
+void TOTClassDef::AddFromGlyphClass(TObjectEx* aGlyphClass) {
+    const TGlyphClass* glyphClass = CheckedCast<TGlyphClass>(aGlyphClass);
+    if (glyphClass == nullptr) {
+        throw EInvalidCast(std::u16string(SInvalidCast));
+    }
+    auto added = std::make_unique<TOTGlyphClass>();
+    glyphClass->GetGlyphIdList(*added);
+    fClasses->Add(added.release());
 }
 
 void TOTClassDef::MoveToClass(int32_t aGlyphId, int32_t aOldClassValue, int32_t aNewClassValue) {
