@@ -102,4 +102,16 @@ void TFontContainer::MoveCompositeMembers(const TGlyphContainer* aMember, double
     }
 }
 
+void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->DoFlagChange({}, aFlags);
+    }
+}
+
+void TFontContainer::InitOTTypeCalc(bool aRecalcOTType) {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->InitOTTypeCalc(aRecalcOTType);
+    }
+}
+
 } // namespace qm

@@ -5,6 +5,7 @@
 //
 // Where an operation takes a layer that may be null, null stands for the font's default master.
 
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/glyph_drawing.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
@@ -17,7 +18,6 @@ namespace qm {
 
 class TBaseLayer;
 class TFontMasters;
-class TGlyphContainer;
 class TVariationAxes;
 
 class TFontContainer : public TObjectEx, public TObjectList<TGlyphContainer> {
@@ -60,6 +60,13 @@ public:
     // bearing changes.
     void MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX);
 
+    // Removes those usage flags from every glyph.
+    void ClearFlags(TGlyphContainerFlags aFlags);
+    // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc).
+    void InitOTTypeCalc(bool aRecalcOTType);
+
+    // The font may not be changed (automatic layout class names then become "RO").
+    bool fIsReadOnly = false;
     std::unique_ptr<TVariationAxes> fVariationAxes;
     std::unique_ptr<TFontMasters> fFontMasters;
 };

@@ -50,6 +50,21 @@ int32_t TGlyphContainer::PreferredCodePoint() {
     return result;
 }
 
+int32_t TGlyphContainer::FirstCodePoint() const {
+    int32_t result = -1;
+    for (int32_t cp : fCodepoints) {
+        if (result < 0 || cp < result) {
+            result = cp;
+        }
+    }
+    return result;
+}
+
+void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
+    (void)aRecalcOTType;
+    fLigaCompCountCalc = 0;
+}
+
 void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
     fStates = (fStates + aEnter) - aLeave;
 }

@@ -4,6 +4,7 @@
 // container collects between its update brackets. The font owns its glyphs; a glyph knows its font and
 // its index in the font's glyph list.
 
+#include "fontdata/font_data_enums.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/enum_ordinals.h"
@@ -80,6 +81,26 @@ public:
     // All six set to empty through the setters.
     void ClearExpressions();
 
+    // The lowest code point; -1 for an unmapped glyph.
+    int32_t FirstCodePoint() const;
+
+    // The counter of references to the glyph: composite use, and the scratch count of the layout
+    // model's set tests.
+    void Reference() { ++fReferenceCounter; }
+    void Dereference() { --fReferenceCounter; }
+    void ClearReferences() { fReferenceCounter = 0; }
+
+    // The glyph's OpenType class: the user's choice, or the calculated one while the choice is gotAuto.
+    TGlyphOpenTypeType OTTypeUsed() const {
+        return fOTType == TGlyphOpenTypeType::gotAuto ? fOTTypeCalc : fOTType;
+    }
+    // Stores the calculated class without marking the glyph changed.
+    void SetOTTypeCalc(TGlyphOpenTypeType aValue) { fOTTypeCalc = aValue; }
+    // Prepares the glyph for the calculation of its OpenType class: the calculated ligature component
+    // count starts again at 0. The class itself is derived from the glyph's code point and name by the
+    // glyph naming services; until they are part of the font, aRecalcOTType changes nothing more.
+    void InitOTTypeCalc(bool aRecalcOTType);
+
     // The outline of the default master layer; null without one.
     TOutlineBase* MainOutline() const;
     // True for the glyph's own index, else when any layer uses that glyph as a component, directly or
@@ -99,6 +120,11 @@ public:
     std::u16string fExpressionBSB;
     std::u16string fExpressionAH;
     TGlyphContainerFlags fFlags;
+    int32_t fReferenceCounter = 0;
+    TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotAuto;
+    TGlyphOpenTypeType fOTTypeCalc = TGlyphOpenTypeType::gotUnassigned;
+    int32_t fLigaCompCount = 2;
+    int32_t fLigaCompCountCalc = 0;
 };
 
 } // namespace qm

@@ -1,0 +1,78 @@
+#include "fontcontainer/glyph_container_list.h"
+
+#include "fontcontainer/glyph_container.h"
+
+namespace qm {
+
+namespace {
+
+int CompareInt32(int32_t a, int32_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+} // namespace
+
+TGlyphContainerList::~TGlyphContainerList() = default;
+
+void TGlyphContainerList::ClearReferences() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->ClearReferences();
+    }
+}
+
+void TGlyphContainerList::ReferenceGlyphs() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->Reference();
+    }
+}
+
+bool TGlyphContainerList::IsReferenced() const {
+    for (const TGlyphContainer* glyph : *this) {
+        if (glyph->fReferenceCounter > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TGlyphContainerList::Assign(const TGlyphContainerList& aList) {
+    if (&aList == this) {
+        return;
+    }
+    Clear();
+    SetCapacity(aList.Count());
+    for (TGlyphContainer* glyph : aList) {
+        Add(glyph);
+    }
+}
+
+bool TGlyphContainerList::Matches(const TGlyphContainerList& aOther) const {
+    return Vector() == aOther.Vector();
+}
+
+void TGlyphContainerList::AddUnique(TGlyphContainer* aGlyph) {
+    if (!Contains(aGlyph)) {
+        Add(aGlyph);
+    }
+}
+
+void TGlyphContainerList::AddUniqueRange(const TGlyphContainerList& aGlyphs) {
+    for (TGlyphContainer* glyph : aGlyphs) {
+        AddUnique(glyph);
+    }
+}
+
+void TGlyphContainerList::SortByGlyphId() {
+    Sort([](TGlyphContainer* const& a, TGlyphContainer* const& b) {
+        return CompareInt32(a->GlyphIndex(), b->GlyphIndex());
+    });
+}
+
+void TGlyphContainerList::SortByCodePoint() {
+    Sort([](TGlyphContainer* const& a, TGlyphContainer* const& b) {
+        int result = CompareInt32(a->FirstCodePoint(), b->FirstCodePoint());
+        return result != 0 ? result : CompareInt32(a->GlyphIndex(), b->GlyphIndex());
+    });
+}
+
+} // namespace qm
