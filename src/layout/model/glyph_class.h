@@ -148,6 +148,8 @@ private:
     class TGlyphClassMemberList : public TGlyphContainerList {
     public:
         explicit TGlyphClassMemberList(TGlyphClass* aOwner) : fOwner(aOwner) {}
+        TGlyphClassMemberList(const TGlyphClassMemberList&) = delete;
+        TGlyphClassMemberList& operator=(const TGlyphClassMemberList&) = delete;
 
     protected:
         void Notify(TGlyphContainer* const& aItem, TCollectionNotification aAction) override;

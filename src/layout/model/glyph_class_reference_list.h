@@ -25,10 +25,9 @@ public:
 
     // Resets the reference count of every referenced class.
     void ClearReferences() override;
-    // Adds one to the reference count of every referenced class, once per entry.
-    void ReferenceItems() override;
     // int32 count, then the int32 class id of every entry (its position in the class list, -1 for
     // "class0"). The reader clears the list first; an id outside the class list raises its index error.
+    // A list with an empty position cannot be stored (no class id stands for none) and raises.
     void LoadFromProjectStream(TStream& aStream, int32_t aVersion) override;
     void SaveToProjectStream(TStream& aStream) override;
     // The entries whose class is marked for deletion: int32 count, then int32 position and int32 class
