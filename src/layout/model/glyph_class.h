@@ -27,9 +27,9 @@ enum class TGlyphOpenTypeType : uint8_t;
 
 // Deletion marks, computed before glyphs are deleted. Ordinals are bit numbers.
 enum class TGlyphClassFlag : uint8_t {
-    kgfMarkedForDeletion,     // every member glyph is pending deletion
-    kgfHasGlyphsDeleting,     // at least one member glyph is pending deletion
-    kgfMarkedForDeletionFull  // only in a reference list's combined flags: every class is marked
+    kgfMarkedForDeletion,    // every member glyph is pending deletion
+    kgfHasGlyphsDeleting,    // at least one member glyph is pending deletion
+    kgfMarkedForDeletionFull // only in a reference list's combined flags: every class is marked
 };
 using TGlyphClassFlags = TSet<TGlyphClassFlag>;
 
