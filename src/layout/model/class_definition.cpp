@@ -128,8 +128,12 @@ void TOTGlyphClass::Assign(const TOTGlyphClass& aSource) {
 }
 
 void TOTGlyphClass::SortClass() {
-    // Equal ids cannot be told apart, so the order of equal keys is of no matter here.
-    std::sort(RawItems().begin(), RawItems().end());
+    // Equal ids cannot be told apart, so the order of equal keys is of no matter here. Classes read
+    // from a font are mostly in order already.
+    std::vector<uint16_t>& ids = RawItems();
+    if (!std::is_sorted(ids.begin(), ids.end())) {
+        std::sort(ids.begin(), ids.end());
+    }
 }
 
 TOTGlyphClassList::~TOTGlyphClassList() = default;
@@ -216,10 +220,12 @@ void TOTClassDef::AddRange(int32_t aClassValue, int32_t aStart, int32_t aEnd) {
     if (end < start) {
         return;
     }
-    TOTGlyphClass* glyphClass = fClasses->Items(aClassValue);
-    glyphClass->SetCapacity(glyphClass->Count() + (end - start + 1));
+    // A class holds plain ids and notifies nobody: the run is appended in one piece.
+    std::vector<uint16_t>& ids = fClasses->Items(aClassValue)->RawItems();
+    const size_t first = ids.size();
+    ids.resize(first + static_cast<size_t>(end - start + 1));
     for (int32_t id = start; id <= end; ++id) {
-        glyphClass->Add(static_cast<uint16_t>(id));
+        ids[first + static_cast<size_t>(id - start)] = static_cast<uint16_t>(id);
     }
 }
 

@@ -143,7 +143,9 @@ void TOpenTypeCoverageTable::AddUnique(uint16_t aGlyphIndex) {
 void TOpenTypeCoverageTable::SortByGlyphIndex() {
     // Equal ids cannot be told apart, so the order of equal keys is of no matter here.
     std::vector<uint16_t>& ids = RawItems();
-    std::sort(ids.begin(), ids.end());
+    if (!std::is_sorted(ids.begin(), ids.end())) {
+        std::sort(ids.begin(), ids.end());
+    }
 }
 
 void TOpenTypeCoverageTable::LoadFromStream(TStream& aStream) {
