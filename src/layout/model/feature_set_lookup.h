@@ -35,9 +35,10 @@ class TAbstractFeatureSetLookupSub;
 class TFeatureSetLookupSubList;
 
 // Virtual constructors: a lookup class and a subtable class are factories.
-using TFeatureSetLookupClass = std::unique_ptr<TAbstractFeatureSetLookup> (*)(TOpenTypeFeatureSet* aFeatureSet);
-using TFeatureSetLookupSubClass = std::unique_ptr<TAbstractFeatureSetLookupSub> (*)(TOpenTypeFeatureSet* aFeatureSet,
-                                                                                    TAbstractFeatureSetLookup* aParent);
+using TFeatureSetLookupClass =
+    std::unique_ptr<TAbstractFeatureSetLookup> (*)(TOpenTypeFeatureSet* aFeatureSet);
+using TFeatureSetLookupSubClass = std::unique_ptr<TAbstractFeatureSetLookupSub> (*)(
+    TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
 
 // The OpenType LookupFlag word.
 using TOTLFLookupFlags = uint16_t;
@@ -86,7 +87,8 @@ public:
 
     // The lookup's own slots, in order.
     virtual int32_t ItemCount() const;
-    virtual void ImportMaster(TFontMaster* aMaster, TAbstractFeatureSetLookup* aSourceLookup, TFontMaster* aLayer);
+    virtual void ImportMaster(TFontMaster* aMaster, TAbstractFeatureSetLookup* aSourceLookup,
+                              TFontMaster* aLayer);
     // The run direction of the run pass.
     virtual bool IsReverse() const;
     virtual int32_t ContextInputCount() const;
@@ -168,7 +170,8 @@ public:
     // For the binary reader: the full LookupFlag word is stored; FilterClass becomes the mark filtering
     // set or, when there is none, the MarkAttachmentType class (either may be nullptr); then
     // NormalizeMarks.
-    void LoadFontLookupFlag(uint16_t aLookupFlag, TGlyphClass* aMarkFilteringSet, TGlyphClass* aMarkAttachmentClass);
+    void LoadFontLookupFlag(uint16_t aLookupFlag, TGlyphClass* aMarkFilteringSet,
+                            TGlyphClass* aMarkAttachmentClass);
     // For the binary writer: UpdateFlags, then the low byte of Flags, the LookupFlag it writes.
     uint16_t FontLookupFlag();
 

@@ -217,6 +217,9 @@ public:
     bool ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
 
 private:
+    // The parent's CreateSubTable; a list without a parent raises.
+    std::unique_ptr<TAbstractFeatureSetLookupSub> CreateSubTableOfParent();
+
     TAbstractFeatureSetLookup* fParent;
 };
 
