@@ -21,6 +21,10 @@ public:
     void Assign(const TOTGlyphClass& aSource);
     // Ascending.
     void SortClass();
+
+private:
+    // The readers and AddRange append runs of ids in one piece.
+    friend class TOTClassDef;
 };
 
 class TOTGlyphClassList : public TObjectList<TOTGlyphClass> {
