@@ -196,8 +196,9 @@ void TOTClassDef::ForceClass(int32_t aClassValue) {
     if (aClassValue < 0) {
         RaiseListIndexError(aClassValue, fClasses->Count());
     }
-    if (aClassValue >= fClasses->Count()) {
-        fClasses->SetCapacity(aClassValue + 1);
+    if (aClassValue >= fClasses->Capacity()) {
+        // Grown geometrically: classes forced one by one must not copy the list each time.
+        fClasses->SetCapacity(std::max(aClassValue + 1, 2 * fClasses->Capacity()));
     }
     while (fClasses->Count() <= aClassValue) {
         fClasses->Add(new TOTGlyphClass());

@@ -101,7 +101,6 @@ void TCoverageRangeList::RenumberCoverageIndexes() {
 TGlyphClassEntryList::~TGlyphClassEntryList() = default;
 
 void TGlyphClassEntryList::AddGlyphList(const TGlyphIdList& aIds, int32_t aClassId) {
-    SetCapacity(Count() + aIds.Count());
     for (uint16_t id : aIds) {
         Add(TGlyphClassEntry{id, aClassId});
     }
