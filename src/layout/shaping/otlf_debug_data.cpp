@@ -80,7 +80,8 @@ void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     AddRecord(std::move(record));
 }
 
-void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom, TOpenTypeFeature* aFeatureTo) {
+void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
+                                                TOpenTypeFeature* aFeatureTo) {
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkVariationSubstitution;
     record.Object = aFeatureFrom;

@@ -1,6 +1,9 @@
 #include "layout/shaping/script_segment.h"
 
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_enums.h"
 #include "fontdata/unicode_names.h"
+#include "layout/model/glyph_class.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "variation/layer_instances.h"
 
@@ -17,11 +20,17 @@ int64_t SegmentClockNowMilliseconds() {
         .count();
 }
 
+// The lookup flag bits that skip glyphs by their GDEF type.
+constexpr uint16_t SkipFlagIgnoreBaseGlyphs = 0x0002;
+constexpr uint16_t SkipFlagIgnoreLigatures = 0x0004;
+constexpr uint16_t SkipFlagIgnoreMarks = 0x0008;
+
 } // namespace
 
 TScriptSegment::TScriptSegment()
-    : fLayerInstance(std::make_unique<TBaseLayerInstance>()), fOwnedDebugData(std::make_unique<TOTLFDebugData>()),
-      fDebugData(fOwnedDebugData.get()), fBidiClass(TBidiClass::bcUnknown) {}
+    : fLayerInstance(std::make_unique<TBaseLayerInstance>()),
+      fOwnedDebugData(std::make_unique<TOTLFDebugData>()), fDebugData(fOwnedDebugData.get()),
+      fBidiClass(TBidiClass::bcUnknown) {}
 
 TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
     Script = script;
@@ -82,6 +91,55 @@ bool TScriptSegment::DoProcess(uint32_t /*aFeatureTag*/, int32_t aIndex) const {
         RaiseListIndexError(aIndex, Count());
     }
     return true;
+}
+
+bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
+    const TGlyphContainer* glyph = Items(aIndex)->fGlyph;
+    if (glyph == nullptr) {
+        // A record without a glyph has no GDEF type to skip it by.
+        return false;
+    }
+    switch (glyph->OTTypeUsed()) {
+    case TGlyphOpenTypeType::gotBase:
+        return (aFlags & SkipFlagIgnoreBaseGlyphs) != 0;
+    case TGlyphOpenTypeType::gotLigature:
+        return (aFlags & SkipFlagIgnoreLigatures) != 0;
+    case TGlyphOpenTypeType::gotMark:
+        if ((aFlags & SkipFlagIgnoreMarks) != 0) {
+            return true;
+        }
+        return aFilterClass != nullptr && !aFilterClass->HasGlyph(glyph);
+    default:
+        return false;
+    }
+}
+
+int32_t TScriptSegment::GetNextCompGlyph(int32_t aIndex, uint16_t aFlags,
+                                         const TGlyphClass* aFilterClass) const {
+    // Starting before the first glyph (aIndex -1) is a walk from the run's start.
+    if (aIndex < -1) {
+        return -1;
+    }
+    for (int32_t i = aIndex + 1; i < Count(); ++i) {
+        if (!IgnoreGlyph(i, aFlags, aFilterClass)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TScriptSegment::GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags,
+                                         const TGlyphClass* aFilterClass) const {
+    // Starting after the last glyph (aIndex = Count) is a walk from the run's end.
+    if (aIndex > Count()) {
+        return -1;
+    }
+    for (int32_t i = aIndex - 1; i >= 0; --i) {
+        if (!IgnoreGlyph(i, aFlags, aFilterClass)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool TScriptSegment::LTR() const {
