@@ -260,8 +260,7 @@ void TGlyphClass::GetRecursiveGlyphsList(TGlyphContainerList& aList) const {
 void TGlyphClass::BuildCoverageTable(TOpenTypeCoverageTable& aCoverage) const {
     aCoverage.Clear();
     GetGlyphIdList(aCoverage);
-    // The coverage order: ascending unsigned ids, repeats kept (as SortByGlyphIndex sorts).
-    aCoverage.Sort();
+    aCoverage.SortByGlyphIndex();
 }
 
 void TGlyphClass::AddGlyphByID(int32_t aGlyphId) {
