@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,6 +231,8 @@ TEST(ScriptSegment, CompGlyphWalksStopAtTheRunsEnds) {
         {6, 0x0000, -1, -1},
         {-100, 0x0000, -1, -1},
         {100, 0x0000, -1, -1},
+        {INT32_MAX, 0x0000, -1, -1},
+        {INT32_MIN, 0x0000, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(segment.GetNextCompGlyph(c.Index, c.Flags, nullptr), c.Next)

@@ -116,8 +116,9 @@ bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphCl
 
 int32_t TScriptSegment::GetNextCompGlyph(int32_t aIndex, uint16_t aFlags,
                                          const TGlyphClass* aFilterClass) const {
-    // Starting before the first glyph (aIndex -1) is a walk from the run's start.
-    if (aIndex < -1) {
+    // Starting before the first glyph (aIndex -1) is a walk from the run's start; from the last glyph
+    // or beyond there is nothing after (tested first, so that no index arithmetic can overflow).
+    if (aIndex < -1 || aIndex >= Count() - 1) {
         return -1;
     }
     for (int32_t i = aIndex + 1; i < Count(); ++i) {
@@ -130,8 +131,9 @@ int32_t TScriptSegment::GetNextCompGlyph(int32_t aIndex, uint16_t aFlags,
 
 int32_t TScriptSegment::GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags,
                                          const TGlyphClass* aFilterClass) const {
-    // Starting after the last glyph (aIndex = Count) is a walk from the run's end.
-    if (aIndex > Count()) {
+    // Starting after the last glyph (aIndex = Count) is a walk from the run's end; from the first glyph
+    // or before it there is nothing before.
+    if (aIndex > Count() || aIndex <= 0) {
         return -1;
     }
     for (int32_t i = aIndex - 1; i >= 0; --i) {
