@@ -52,8 +52,9 @@ const TLayoutTableSamples& Samples() {
     static const TLayoutTableSamples samples = [] {
         TLayoutTableSamples found;
         for (const char* font : kFonts) {
-            const std::string command = QuotedForShell(QM_PYTHON) + " " + QuotedForShell(QM_LAYOUT_TABLES_ORACLE) +
-                                        " dump " + QuotedForShell(font);
+            const std::string command = QuotedForShell(QM_PYTHON) + " " +
+                                        QuotedForShell(QM_LAYOUT_TABLES_ORACLE) + " dump " +
+                                        QuotedForShell(font);
             FILE* pipe = ::popen(command.c_str(), "r");
             if (pipe == nullptr) {
                 continue;

@@ -1,8 +1,8 @@
 // ClassDef tables: the classes and their editing, the format choice with exact bytes, the limits of
 // 16-bit counts and class values, and reading well-formed, truncated and hostile tables.
 
-#include "layout/binary/feature_font_stream.h"
 #include "fontcontainer/glyph_container.h"
+#include "layout/binary/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/glyph_class.h"
 #include "rtl/exceptions.h"
@@ -144,15 +144,17 @@ TEST(ClassDefinition, WritesTheSmallerFormWithExactBytes) {
         {"only class 0", {}, Words({2, 0})},
         {"class 0 is not written", {{0, {1, 2, 3}}, {1, {9}}}, Words({1, 9, 1, 1})},
         {"empty classes are not written", {{1, {}}, {2, {4, 5, 6}}, {3, {}}}, Words({2, 1, 4, 6, 2})},
-        {"a glyph in two classes: format 1, the lower class wins", {{2, {4}}, {1, {4}}},
-         Words({1, 4, 1, 1})},
-        {"three classes of one glyph: the lowest wins", {{3, {4, 5}}, {1, {5}}, {2, {5, 4}}},
+        {"a glyph in two classes: format 1, the lower class wins", {{2, {4}}, {1, {4}}}, Words({1, 4, 1, 1})},
+        {"three classes of one glyph: the lowest wins",
+         {{3, {4, 5}}, {1, {5}}, {2, {5, 4}}},
          Words({1, 4, 2, 2, 1})},
         {"a glyph twice in one class: format 1", {{1, {4, 4}}}, Words({1, 4, 1, 1})},
         {"gaps of class 0 inside format 1", {{1, {2}}, {2, {4}}}, Words({1, 2, 3, 1, 0, 2})},
         {"glyph 65535", {{1, {65535}}}, Words({1, 65535, 1, 1})},
         {"a class value high in the range", {{65535, {9}}}, Words({1, 9, 1, 65535})},
-        {"glyphs 0 and 65535: too wide for format 1", {{1, {0, 65535}}}, Words({2, 2, 0, 0, 1, 65535, 65535, 1})},
+        {"glyphs 0 and 65535: too wide for format 1",
+         {{1, {0, 65535}}},
+         Words({2, 2, 0, 0, 1, 65535, 65535, 1})},
     };
     for (const Case& c : cases) {
         TOTClassDef def;
@@ -236,7 +238,8 @@ TEST(ClassDefinition, ReadsBothFormsAndToleratesTruncatedBodies) {
         {"format 1 wraps at 16 bits", Words({1, 65534, 3, 1, 1, 1}), {{}, {65534, 65535, 0}}},
         {"format 1 of no glyphs", Words({1, 5, 0}), {{}}},
         {"format 2 in stored order", Words({2, 2, 20, 21, 1, 3, 4, 2}), {{}, {20, 21}, {3, 4}}},
-        {"a record whose end lies below its start still makes its class", Words({2, 1, 9, 4, 3}),
+        {"a record whose end lies below its start still makes its class",
+         Words({2, 1, 9, 4, 3}),
          {{}, {}, {}, {}}},
         {"and the next record is read", Words({2, 2, 9, 4, 3, 1, 1, 1}), {{}, {1}, {}, {}}},
         {"format 2 of every glyph", Words({2, 1, 0, 65535, 1}), {{}, {}}},

@@ -175,7 +175,8 @@ TEST(CoverageTable, WritesTheSmallerFormWithExactBytes) {
         {"glyph 65535", {65535}, Words({1, 1, 65535})},
         {"a long run: format 2", IdRange(100, 199), Words({2, 1, 100, 199, 0})},
         {"two runs of four", {1, 2, 3, 4, 10, 11, 12, 13}, Words({2, 2, 1, 4, 0, 10, 13, 4})},
-        {"unsorted runs keep their coverage indexes", {20, 21, 22, 23, 1, 2, 3, 4},
+        {"unsorted runs keep their coverage indexes",
+         {20, 21, 22, 23, 1, 2, 3, 4},
          Words({2, 2, 20, 23, 0, 1, 4, 4})},
     };
     for (const Case& c : cases) {
@@ -235,7 +236,8 @@ TEST(CoverageTable, ReadsBothFormsAndToleratesTruncatedBodies) {
         {"format 2", Words({2, 2, 1, 3, 0, 7, 8, 3}), {1, 2, 3, 7, 8}},
         {"format 2 of no ranges", Words({2, 0}), {}},
         {"a record whose end lies below its start adds nothing; the next is read",
-         Words({2, 2, 9, 4, 0, 20, 21, 0}), {20, 21}},
+         Words({2, 2, 9, 4, 0, 20, 21, 0}),
+         {20, 21}},
         {"format 2 of every glyph id", Words({2, 1, 0, 65535, 0}), IdRange(0, 65535)},
         {"format 1 body cut short adds nothing", Words({1, 3, 5, 6}), {}},
         {"format 1 without its count adds nothing", Words({1}), {}},
@@ -312,8 +314,15 @@ TEST(CoverageTable, Format1BodiesAppendAndCanSkipTheFirstGlyph) {
 
 TEST(CoverageTable, RoundTripsOrderedUnsortedAndRepeatingLists) {
     const std::vector<Ids> lists = {
-        {}, {0}, {65535}, {1, 2, 3, 7, 8}, {5, 5}, {9, 3, 3, 4, 5, 6, 7, 1}, IdRange(1000, 1300),
-        {65533, 65534, 65535, 0, 1, 2}, IdRange(0, 65535),
+        {},
+        {0},
+        {65535},
+        {1, 2, 3, 7, 8},
+        {5, 5},
+        {9, 3, 3, 4, 5, 6, 7, 1},
+        IdRange(1000, 1300),
+        {65533, 65534, 65535, 0, 1, 2},
+        IdRange(0, 65535),
     };
     for (const Ids& ids : lists) {
         TMemoryStream s;

@@ -45,7 +45,8 @@ TEST(OpenTypeFeatureFontStream, HoldsTheTableAndChecksOffsets) {
     EXPECT_EQ(Bytes(s.RemainingBytes().begin(), s.RemainingBytes().end()), Words({4}));
     EXPECT_EQ(ReadUInt16BE(s), 4);
     EXPECT_TRUE(s.RemainingBytes().empty());
-    for (auto [base, offset] : {std::pair<int64_t, uint32_t>{0, 8}, {2, 6}, {9, 0}, {-1, 2}, {0, 0xFFFFFFFFu}}) {
+    for (auto [base, offset] :
+         {std::pair<int64_t, uint32_t>{0, 8}, {2, 6}, {9, 0}, {-1, 2}, {0, 0xFFFFFFFFu}}) {
         try {
             s.SeekOffset(base, offset, u"classDefOffset");
             ADD_FAILURE() << base << " + " << offset << " was accepted";
@@ -83,10 +84,11 @@ TEST(TableOptimizer, LaysSubTablesOutBehindTheDataAndPatchesTheirOffsets) {
     optimizer.ProcessAll(dest, 0);
     EXPECT_EQ(dest.Position(), dest.Size());
     // The head (12 bytes), then the coverage (14), the ClassDef (10) and the coverage again (14).
-    const Bytes expected = Words({1, 12, 2, 26 - 4, 0, 36,                 //
-                                  1, 5, 1, 2, 3, 7, 8,                     //
-                                  2, 1, 3, 5, 1,                           //
-                                  1, 5, 1, 2, 3, 7, 8});
+    Bytes expected = Words({1, 12, 2, 26 - 4, 0, 36});
+    for (const Bytes& table :
+         {Words({1, 5, 1, 2, 3, 7, 8}), Words({2, 1, 3, 5, 1}), Words({1, 5, 1, 2, 3, 7, 8})}) {
+        expected.insert(expected.end(), table.begin(), table.end());
+    }
     EXPECT_EQ(dest.ToBytes(), expected);
 }
 

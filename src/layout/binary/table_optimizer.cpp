@@ -34,7 +34,8 @@ void WriteOffsetPlaceholder(TStream& aStream, TOffsetFormat aOffsetFormat) {
 
 TTableOptimizer::TTableOptimizer() = default;
 
-TTableOptimizer::TTableOptimizer(TStream* aStreamDest, int32_t aOffset) : fStreamDest(aStreamDest), fOffset(aOffset) {}
+TTableOptimizer::TTableOptimizer(TStream* aStreamDest, int32_t aOffset)
+    : fStreamDest(aStreamDest), fOffset(aOffset) {}
 
 TTableOptimizer::~TTableOptimizer() = default;
 

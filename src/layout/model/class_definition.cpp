@@ -196,8 +196,9 @@ void TOTClassDef::ForceClass(int32_t aClassValue) {
     if (aClassValue < 0) {
         RaiseListIndexError(aClassValue, fClasses->Count());
     }
-    if (aClassValue >= fClasses->Count()) {
-        fClasses->SetCapacity(aClassValue + 1);
+    if (aClassValue >= fClasses->Capacity()) {
+        // Grown geometrically: classes forced one by one must not copy the list each time.
+        fClasses->SetCapacity(std::max(aClassValue + 1, 2 * fClasses->Capacity()));
     }
     while (fClasses->Count() <= aClassValue) {
         fClasses->Add(new TOTGlyphClass());
@@ -286,7 +287,7 @@ void TOTClassDef::ReadFormat1(TStream& aStream) {
     }
     ForceClass(highest);
     for (size_t i = 0; i < glyphCount; ++i) {
-        fClasses->Items(LayoutWordAt(values, i))->Add(static_cast<uint16_t>(startGlyph + i));
+        fClasses->Items(LayoutWordAt(values, i))->RawItems().push_back(static_cast<uint16_t>(startGlyph + i));
     }
 }
 
@@ -311,8 +312,8 @@ void TOTClassDef::ReadFormat2(TStream& aStream) {
         highest = std::max(highest, LayoutWordAt(records, 3 * r + 2));
     }
     if (total > kMostClassDefIds) {
-        throw EOTLFTableReaderException(Format(
-            u"ClassDef table: ClassRangeRecord lists %d glyph ids, more than 65536", {total}));
+        throw EOTLFTableReaderException(
+            Format(u"ClassDef table: ClassRangeRecord lists %d glyph ids, more than 65536", {total}));
     }
     ForceClass(highest);
     for (size_t r = 0; r < rangeCount; ++r) {
@@ -354,11 +355,11 @@ void TOTClassDef::SaveToStream(TStream& aStream) {
     } else if (plan.Format2Fits) {
         WriteClassDefFormat2Body(plan, aStream);
     } else {
-        RaiseError(u"Cannot write a ClassDef table of %d classes: format 1 needs a span of %d glyph ids "
-                   u"and format 2 %d ClassRangeRecords without overlaps, and no class value may exceed "
-                   u"65535",
-                   {ClassCount(), static_cast<int64_t>(plan.LastGlyph) - plan.FirstGlyph + 1,
-                    plan.Runs.Count()});
+        RaiseError(
+            u"Cannot write a ClassDef table of %d classes: format 1 needs a span of %d glyph ids "
+            u"and format 2 %d ClassRangeRecords without overlaps, and no class value may exceed "
+            u"65535",
+            {ClassCount(), static_cast<int64_t>(plan.LastGlyph) - plan.FirstGlyph + 1, plan.Runs.Count()});
     }
 }
 

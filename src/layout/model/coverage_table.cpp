@@ -16,8 +16,7 @@ constexpr int64_t kMostCoverageIds = 65536;
 constexpr int64_t kMostCoverageCount = 65535;
 
 [[noreturn]] void RaiseCoverageTooLarge(std::u16string_view aWhat) {
-    throw EOTLFTableReaderException(
-        Format(u"Coverage table: %s lists more than 65536 glyph ids", {aWhat}));
+    throw EOTLFTableReaderException(Format(u"Coverage table: %s lists more than 65536 glyph ids", {aWhat}));
 }
 
 [[noreturn]] void RaiseCoverageNotWritable(int64_t aIds, int64_t aRuns) {
@@ -102,7 +101,6 @@ void TCoverageRangeList::RenumberCoverageIndexes() {
 TGlyphClassEntryList::~TGlyphClassEntryList() = default;
 
 void TGlyphClassEntryList::AddGlyphList(const TGlyphIdList& aIds, int32_t aClassId) {
-    SetCapacity(Count() + aIds.Count());
     for (uint16_t id : aIds) {
         Add(TGlyphClassEntry{id, aClassId});
     }
@@ -119,9 +117,9 @@ int32_t TGlyphClassEntryList::GlyphClass(int32_t aGlyphId) const {
 
 void TGlyphClassEntryList::SortByGlyphId() {
     std::vector<TGlyphClassEntry>& entries = RawItems();
-    std::stable_sort(entries.begin(), entries.end(), [](const TGlyphClassEntry& a, const TGlyphClassEntry& b) {
-        return a.GlyphId < b.GlyphId;
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const TGlyphClassEntry& a, const TGlyphClassEntry& b) { return a.GlyphId < b.GlyphId; });
 }
 
 // Coverage table ---------------------------------------------------------------------------------------

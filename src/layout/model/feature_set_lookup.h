@@ -92,7 +92,8 @@ public:
     // The run direction of the run pass.
     virtual bool IsReverse() const;
     virtual int32_t ContextInputCount() const;
-    // 0 here; every concrete lookup answers its kind.
+    // 0 here; every concrete lookup answers its kind. The plain context lookups answer
+    // ChainedContextLookupKind of their table (15 or 5), never 16 or 8.
     virtual uint8_t GetLookupType() const;
     // No class here: passes "Implement me in ancestor, and DO NOT call inherited!! "%s"" to the check
     // hook and returns nullptr (CreateSubTable then raises).
@@ -105,6 +106,7 @@ public:
     // Becomes this lookup's copy of aLookup (same kind) through a project round trip of its subtables.
     virtual void Clone(TAbstractFeatureSetLookup* aLookup);
     virtual bool GetInputClass(int32_t aIndex, TGlyphClass* aClass);
+    // By kind here (1-8, 11-17); the table bases of the concrete lookups answer by class.
     virtual bool IsGPOS() const;
     virtual bool IsGSUB() const;
     virtual void CreatePrettySubTableNames(bool aForce);
@@ -176,6 +178,9 @@ public:
     uint16_t FontLookupFlag();
 
 private:
+    // Numbers the lists whose ids the subtables' project form refers to.
+    void NumberReferencedLists();
+
     TOTLFLookupFlags fFlags = 0;
     TGlyphClass* fFilterClass = nullptr;
     std::unique_ptr<TFeatureSetLookupSubList> fSubTables;

@@ -24,6 +24,7 @@
 
 namespace qm {
 
+class TFontContainer;
 class TGlyphClass;
 class TGlyphContainer;
 class TGlyphIdList;
@@ -105,7 +106,8 @@ public:
     void CreateUniqueM2XClassName(TGlyphClass* aClass, bool aMarkToBase, bool aBase);
     // The naming rule every generated name goes through; aCounter (may be null) gives the first number
     // to try and receives the number used.
-    void CreateUniqueClassName(TGlyphClass* aClass, const std::u16string& aPrefix, int32_t* aCounter = nullptr);
+    void CreateUniqueClassName(TGlyphClass* aClass, const std::u16string& aPrefix,
+                               int32_t* aCounter = nullptr);
     // "_" + the glyph's lowest code point when that is an ASCII letter, else empty.
     static std::u16string ClassNameLetterSuffix(const TGlyphContainer* aGlyph);
     void ForceUniqueCI();
@@ -129,7 +131,7 @@ public:
     // a list that does not own its classes: an owning list raises and stays as it is.
     void AssignReferenced(const TFeatureSetObjectList<TGlyphClass>& aList);
     // Per source class: ForceByName, its source, AssignByValue; then RebuildIds. Nothing when aSource is
-    // this list.
+    // this list. A source class named "class0" arrives as a new class: class0 itself is never changed.
     void Merge(const TGlyphClassList& aSource);
     void ReferenceClasses();
     void RemoveUnreferenced(TGlyphClass* aClass);
@@ -162,6 +164,8 @@ private:
     TGlyphClass* AppendSingleClass(TGlyphContainer* aGlyph);
     // Drops a class leaving the list from the fast mode's index and group-class list.
     void ForgetFastEntries(const TGlyphClass* aClass);
+    // The feature set's font; a list without one raises.
+    TFontContainer& FontOrRaise() const;
 
     std::unique_ptr<TGlyphClass> fClass0;
     int32_t fSinglesInSync = 0;

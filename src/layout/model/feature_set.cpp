@@ -1,0 +1,237 @@
+#include "layout/model/feature_set.h"
+
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
+
+#include <map>
+#include <mutex>
+
+namespace qm {
+
+namespace {
+
+struct TLookupClassRegistry {
+    std::mutex Lock;
+    std::map<int32_t, TFeatureSetLookupClass> Classes;
+};
+
+TLookupClassRegistry& LookupClassRegistry() {
+    static TLookupClassRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+      fTempRevLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+      fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)),
+      fAttachClasses(std::make_unique<TGlyphClassReferenceList>(this)),
+      fFilterClasses(std::make_unique<TGlyphClassReferenceList>(this)) {}
+
+TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
+    // The reference lists first, then what refers to glyph classes (the lookups), then the classes.
+    fAttachClasses.reset();
+    fFilterClasses.reset();
+    fTempRevLookups.reset();
+    fLookups.reset();
+    fGlyphClasses.reset();
+}
+
+TFeatureSetLookupClass TOpenTypeFeatureSet::RegisterLookupClass(int32_t aKind,
+                                                                TFeatureSetLookupClass aClass) {
+    TLookupClassRegistry& registry = LookupClassRegistry();
+    std::lock_guard<std::mutex> guard(registry.Lock);
+    TFeatureSetLookupClass previous = nullptr;
+    auto it = registry.Classes.find(aKind);
+    if (it != registry.Classes.end()) {
+        previous = it->second;
+    }
+    if (aClass == nullptr) {
+        if (it != registry.Classes.end()) {
+            registry.Classes.erase(it);
+        }
+    } else {
+        registry.Classes[aKind] = aClass;
+    }
+    return previous;
+}
+
+TFeatureSetLookupClass TOpenTypeFeatureSet::LookupClassOfKind(int32_t aKind) {
+    TLookupClassRegistry& registry = LookupClassRegistry();
+    std::lock_guard<std::mutex> guard(registry.Lock);
+    auto it = registry.Classes.find(aKind);
+    return it == registry.Classes.end() ? nullptr : it->second;
+}
+
+void TOpenTypeFeatureSet::Clear(bool aFull) {
+    (void)aFull;
+    fLookups->Clear();
+    fGlyphClasses->Clear();
+    fAttachClasses->Clear();
+    fFilterClasses->Clear();
+}
+
+bool TOpenTypeFeatureSet::IsEmpty() const {
+    return fLookups->Count() == 0 && fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 &&
+           fFilterClasses->Count() == 0;
+}
+
+void TOpenTypeFeatureSet::BeginUpdate() {
+    ++fUpdateCount;
+}
+
+void TOpenTypeFeatureSet::EndUpdate() {
+    --fUpdateCount;
+    if (fUpdateCount == 0) {
+        UpdateReferenceCounters();
+    }
+}
+
+void TOpenTypeFeatureSet::RecountUnlessUpdating() {
+    if (fUpdateCount == 0) {
+        UpdateReferenceCounters();
+    }
+}
+
+void TOpenTypeFeatureSet::ClearReferences() {
+    fLookups->ClearReferences();
+    fGlyphClasses->ClearReferences();
+}
+
+void TOpenTypeFeatureSet::UpdateReferenceCounters() {
+    fLookups->ClearReferences();
+    fGlyphClasses->ClearReferences();
+    fLookups->ReferenceAnchors();
+}
+
+void TOpenTypeFeatureSet::RebuildIds() {
+    fLookups->RebuildIds();
+    fGlyphClasses->RebuildIds();
+}
+
+std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(int32_t aKind) {
+    TFeatureSetLookupClass lookupClass = LookupClassOfKind(aKind);
+    if (lookupClass == nullptr) {
+        RaiseError(u"Unsupported Lookup type \"%d\"", {aKind});
+    }
+    return lookupClass(this);
+}
+
+std::unique_ptr<TAbstractFeatureSetLookup>
+TOpenTypeFeatureSet::CreateLookupOfClass(TFeatureSetLookupClass aLookupClass) {
+    if (aLookupClass == nullptr) {
+        RaiseError(u"No lookup class given");
+    }
+    return aLookupClass(this);
+}
+
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
+    TAbstractFeatureSetLookup* result = lookup.get();
+    fLookups->Add(std::move(lookup));
+    return result;
+}
+
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(int32_t aKind) {
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookup(aKind);
+    TAbstractFeatureSetLookup* result = lookup.get();
+    fLookups->Add(std::move(lookup));
+    return result;
+}
+
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetLookup* aLookup) {
+    if (aLookup == nullptr) {
+        RaiseError(u"No lookup to clone");
+    }
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookup(aLookup->GetLookupType());
+    // The copy is made before it joins the list, so that a failing copy leaves the set unchanged; the ids
+    // it writes and resolves are those of the list as it stands.
+    lookup->Clone(aLookup);
+    TAbstractFeatureSetLookup* result = lookup.get();
+    fLookups->Insert(fLookups->IndexOf(aLookup) + 1, lookup.release());
+    fLookups->ForceUniqueName(result, false);
+    return result;
+}
+
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddTempRevLookup(TFeatureSetLookupClass aLookupClass) {
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
+    TAbstractFeatureSetLookup* result = lookup.get();
+    fTempRevLookups->Add(std::move(lookup));
+    return result;
+}
+
+void TOpenTypeFeatureSet::MoveRevToActualLookups() {
+    while (fTempRevLookups->Count() > 0) {
+        fLookups->Add(fTempRevLookups->ExtractItem(0));
+    }
+}
+
+void TOpenTypeFeatureSet::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
+    fLookups->RemoveLookup(aLookup);
+    RecountUnlessUpdating();
+}
+
+void TOpenTypeFeatureSet::DeleteLookup(TAbstractFeatureSetLookup* aLookup) {
+    RemoveLookup(aLookup);
+    fLookups->Remove(aLookup);
+}
+
+void TOpenTypeFeatureSet::DeleteLookup(std::u16string_view aLookupName) {
+    if (TAbstractFeatureSetLookup* lookup = fLookups->FindByName(aLookupName)) {
+        DeleteLookup(lookup);
+    }
+}
+
+void TOpenTypeFeatureSet::DropGlyphClassFromGdefLists(TGlyphClass* aClass) {
+    fAttachClasses->RemoveAll(aClass);
+    fFilterClasses->RemoveAll(aClass);
+}
+
+void TOpenTypeFeatureSet::RemoveClass(TGlyphClass* aClass) {
+    if (aClass == nullptr || aClass->IsSingleClass()) {
+        return;
+    }
+    fLookups->RemoveClass(aClass);
+    DropGlyphClassFromGdefLists(aClass);
+    fGlyphClasses->Remove(aClass);
+}
+
+void TOpenTypeFeatureSet::BreakClass(TGlyphClass* aClass) {
+    if (aClass == nullptr || aClass->IsSingleClass()) {
+        return;
+    }
+    fLookups->BreakClass(aClass);
+}
+
+void TOpenTypeFeatureSet::BreakReferencedClasses() {
+    for (int32_t i = fGlyphClasses->Count() - 1; i >= 0; --i) {
+        BreakClass(fGlyphClasses->Items(i));
+    }
+}
+
+void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
+    for (int32_t i = fGlyphClasses->Count() - 1; i >= 0; --i) {
+        TGlyphClass* glyphClass = fGlyphClasses->Items(i);
+        if (glyphClass->Empty()) {
+            fLookups->RemoveClass(glyphClass);
+            DropGlyphClassFromGdefLists(glyphClass);
+            fGlyphClasses->Delete(i);
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::ForceValidNames() {
+    fLookups->ForceValidNames();
+    fGlyphClasses->ForceValidNames();
+}
+
+void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
+    (void)aSort;
+    fLookups->CreatePrettyNames(aForce);
+}
+
+} // namespace qm

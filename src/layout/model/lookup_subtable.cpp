@@ -1,0 +1,576 @@
+#include "layout/model/lookup_subtable.h"
+
+#include "fontdata/font_streams.h"
+#include "foundation/stream_helpers.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+#include "rtl/lists.h"
+#include "rtl/streams.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// The fewest bytes one subtable takes in a project stream: the two lengths of Name and Comment, and
+// from version 10 the InternalFlags.
+int64_t MinimumProjectSubTableBytes(int32_t aVersion) {
+    return aVersion >= 10 ? 10 : 8;
+}
+
+// Puts a segment back into forward mode when the run pass ends, also by an exception.
+class TRunModeForwardGuard {
+public:
+    explicit TRunModeForwardGuard(TScriptSegment* aSegment) : fSegment(aSegment) {}
+    TRunModeForwardGuard(const TRunModeForwardGuard&) = delete;
+    TRunModeForwardGuard& operator=(const TRunModeForwardGuard&) = delete;
+    ~TRunModeForwardGuard() { fSegment->SetRunMode(false); }
+
+private:
+    TScriptSegment* fSegment;
+};
+
+// The feature the segment is applying, as the trace last recorded it (0 when none).
+uint32_t CurrentFeatureTagOfSegment(TScriptSegment* aSegment) {
+    TOTLFDebugData* debugData = aSegment->DebugData();
+    return debugData != nullptr ? debugData->LastFeatureTag() : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TAbstractFeatureSetLookupSub
+
+TAbstractFeatureSetLookupSub::TAbstractFeatureSetLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                           TAbstractFeatureSetLookup* aParent)
+    : TAbstractFeatureSetObject(aFeatureSet), fParent(aParent) {}
+
+TAbstractFeatureSetLookupSub::~TAbstractFeatureSetLookupSub() = default;
+
+bool TAbstractFeatureSetLookupSub::IsGPOS() const {
+    return fParent != nullptr && fParent->IsGPOS();
+}
+
+bool TAbstractFeatureSetLookupSub::IsGSUB() const {
+    return fParent != nullptr && fParent->IsGSUB();
+}
+
+void TAbstractFeatureSetLookupSub::BreakReferencedClasses() {
+    TGlyphClassList* classes = FeatureSet() != nullptr ? FeatureSet()->GlyphClasses() : nullptr;
+    if (classes == nullptr) {
+        return;
+    }
+    classes->ClearReferences();
+    ReferenceClasses(false);
+    for (int32_t i = 0; i < classes->Count(); ++i) {
+        TGlyphClass* glyphClass = classes->Items(i);
+        if (glyphClass->RefCount() > 0 && !glyphClass->IsSingleClass()) {
+            BreakClass(glyphClass);
+        }
+    }
+    SortItems();
+}
+
+std::u16string TAbstractFeatureSetLookupSub::DisplayName() const {
+    int32_t n = ItemCount();
+    int32_t f = FullItemCount();
+    if (n < 0) {
+        return Name();
+    }
+    if (f < 0) {
+        return Format(u"%s (%d)", {Name(), n});
+    }
+    return Format(u"%s (%d/%d)", {Name(), n, f});
+}
+
+bool TAbstractFeatureSetLookupSub::Empty() const {
+    return true;
+}
+
+void TAbstractFeatureSetLookupSub::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
+    TAbstractFeatureSetObject::LoadFromProjectStreamQM13(aStream, aVersion);
+    if (aVersion < 10) {
+        return;
+    }
+    fInternalFlags = StreamReadWord(aStream);
+    if ((fInternalFlags & ilsfHasExtraData) != 0) {
+        // No subtable class keeps anything of the block: it is skipped by its size.
+        int32_t size = StreamReadInteger(aStream);
+        if (size < 0) {
+            throw EReadError(Format(u"Stream read error: subtable extra block size %d is negative", {size}));
+        }
+        RequireRemainingDetailed(aStream, size, u"subtable extra block");
+        aStream.Seek(size, TSeekOrigin::soCurrent);
+    }
+}
+
+void TAbstractFeatureSetLookupSub::SaveToProjectStreamQM14(TStream& aStream) {
+    TAbstractFeatureSetObject::SaveToProjectStreamQM14(aStream);
+    TMemoryStream internalData;
+    SaveInternalData(internalData);
+    int64_t size = internalData.Size();
+    if (size > 0) {
+        fInternalFlags |= ilsfHasExtraData;
+    }
+    StreamWriteWord(aStream, fInternalFlags);
+    if (size > 0) {
+        if (size > INT32_MAX) {
+            throw EWriteError(u"Stream write error: subtable extra block too large");
+        }
+        StreamWriteInteger(aStream, static_cast<int32_t>(size));
+        aStream.WriteBuffer(internalData.Memory(), size);
+    }
+}
+
+void TAbstractFeatureSetLookupSub::ForceDefault(TFontMaster*) {}
+
+void TAbstractFeatureSetLookupSub::ForceIntersections() {}
+
+void TAbstractFeatureSetLookupSub::DeleteVarLayers() {}
+
+void TAbstractFeatureSetLookupSub::DeleteMaster(TFontMaster*) {}
+
+void TAbstractFeatureSetLookupSub::Reinterpolate(TFontMaster*) {}
+
+void TAbstractFeatureSetLookupSub::BreakClass(TGlyphClass*) {
+    AbstractError();
+}
+
+void TAbstractFeatureSetLookupSub::RemoveClass(TGlyphClass*) {
+    AbstractError();
+}
+
+int32_t TAbstractFeatureSetLookupSub::ContextInputCount() const {
+    return 1;
+}
+
+int32_t TAbstractFeatureSetLookupSub::ItemCount() const {
+    return 0;
+}
+
+int32_t TAbstractFeatureSetLookupSub::FullItemCount() const {
+    return -1;
+}
+
+bool TAbstractFeatureSetLookupSub::ApplyToRun(TScriptSegment*, int32_t, int32_t) {
+    return false;
+}
+
+int32_t TAbstractFeatureSetLookupSub::GetMaxContext() const {
+    return 0;
+}
+
+bool TAbstractFeatureSetLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData*) {
+    return false;
+}
+
+bool TAbstractFeatureSetLookupSub::Matches(const TAbstractFeatureSetLookupSub*) const {
+    return false;
+}
+
+void TAbstractFeatureSetLookupSub::AutoClass() {}
+
+void TAbstractFeatureSetLookupSub::CalculateDeletionFlags() {}
+
+void TAbstractFeatureSetLookupSub::ClearValues() {}
+
+void TAbstractFeatureSetLookupSub::DeleteMarkedItems() {}
+
+bool TAbstractFeatureSetLookupSub::AddInputGlyphs(int32_t, TGlyphClass*) {
+    return true;
+}
+
+void TAbstractFeatureSetLookupSub::CheckRanges() {}
+
+void TAbstractFeatureSetLookupSub::RemoveInvalidItems() {}
+
+void TAbstractFeatureSetLookupSub::ReferenceAnchors() {}
+
+void TAbstractFeatureSetLookupSub::ReferenceClasses(bool) {}
+
+void TAbstractFeatureSetLookupSub::ReferenceLookups(bool) {}
+
+void TAbstractFeatureSetLookupSub::RemoveDroppedItems() {}
+
+void TAbstractFeatureSetLookupSub::RemoveAnchorClass(TAnchorClass*) {}
+
+void TAbstractFeatureSetLookupSub::ReplaceAnchorClass(TAnchorClass*, TAnchorClass*) {}
+
+void TAbstractFeatureSetLookupSub::ReplaceLookup(TAbstractFeatureSetLookup*, TAbstractFeatureSetLookup*) {}
+
+void TAbstractFeatureSetLookupSub::ResolveLookupReferences(TLookupList*) {}
+
+int32_t TAbstractFeatureSetLookupSub::MarkGlyphFlags() {
+    return 0;
+}
+
+void TAbstractFeatureSetLookupSub::SplitOversized() {}
+
+void TAbstractFeatureSetLookupSub::PrepareForFontSave() {}
+
+void TAbstractFeatureSetLookupSub::SaveInternalData(TStream&) {
+    fInternalFlags = 0;
+}
+
+void TAbstractFeatureSetLookupSub::MoveCodepoints() {}
+
+void TAbstractFeatureSetLookupSub::LoadFromUndoStreamMasters(TStream&) {}
+
+void TAbstractFeatureSetLookupSub::SaveToUndoStreamMasters(TStream&) {}
+
+void TAbstractFeatureSetLookupSub::SortItems() {}
+
+void TAbstractFeatureSetLookupSub::BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) {
+    AbstractError();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFeatureSetLookupSubList
+
+TFeatureSetLookupSubList::TFeatureSetLookupSubList(TOpenTypeFeatureSet* aFeatureSet,
+                                                   TAbstractFeatureSetLookup* aParent, bool)
+    : TFeatureSetObjectList<TAbstractFeatureSetLookupSub>(aFeatureSet, true), fParent(aParent) {}
+
+TFeatureSetLookupSubList::~TFeatureSetLookupSubList() = default;
+
+std::unique_ptr<TAbstractFeatureSetLookupSub> TFeatureSetLookupSubList::CreateSubTableOfParent() {
+    if (fParent == nullptr) {
+        throw Exception(u"A subtable list without a lookup cannot create subtables");
+    }
+    return fParent->CreateSubTable();
+}
+
+TAbstractFeatureSetLookupSub* TFeatureSetLookupSubList::FindByName(const std::u16string& aName) const {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        if (subTable->Name() == aName) {
+            return subTable;
+        }
+    }
+    return nullptr;
+}
+
+int32_t TFeatureSetLookupSubList::ItemCount() const {
+    int32_t result = 0;
+    for (const TAbstractFeatureSetLookupSub* subTable : *this) {
+        result += subTable->ItemCount();
+    }
+    return result;
+}
+
+int32_t TFeatureSetLookupSubList::FullItemCount() const {
+    int32_t result = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        int32_t count = Items(i)->FullItemCount();
+        if (count == -1) {
+            return i == 0 ? -1 : result;
+        }
+        result += count;
+    }
+    return Count() == 0 ? -1 : result;
+}
+
+int32_t TFeatureSetLookupSubList::GetMaxContext() const {
+    int32_t result = 0;
+    for (const TAbstractFeatureSetLookupSub* subTable : *this) {
+        result = std::max(result, subTable->GetMaxContext());
+    }
+    return result;
+}
+
+bool TFeatureSetLookupSubList::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        if (subTable->GetSuggestedGlyphNameInfo(aGlyphNameData)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t TFeatureSetLookupSubList::MarkGlyphFlags() {
+    int32_t result = 0;
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        result += subTable->MarkGlyphFlags();
+    }
+    return result;
+}
+
+bool TFeatureSetLookupSubList::GetInputClass(int32_t aIndex, TGlyphClass* aClass) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        if (!subTable->AddInputGlyphs(aIndex, aClass)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFeatureSetLookupSubList::Matches(const TFeatureSetLookupSubList& aOther) const {
+    if (aOther.Count() != Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!Items(i)->Matches(aOther.Items(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFeatureSetLookupSubList::Assign(const TFeatureSetLookupSubList& aSource) {
+    if (&aSource == this) {
+        return;
+    }
+    Clear();
+    for (TAbstractFeatureSetLookupSub* source : aSource) {
+        std::unique_ptr<TAbstractFeatureSetLookupSub> subTable = CreateSubTableOfParent();
+        TAbstractFeatureSetLookupSub* added = subTable.get();
+        Add(std::move(subTable));
+        added->AssignQM14(source);
+    }
+}
+
+void TFeatureSetLookupSubList::RemoveEmptySubTables() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (Items(i)->Empty()) {
+            Delete(i);
+        }
+    }
+}
+
+void TFeatureSetLookupSubList::PrepareForFontSave() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        Items(i)->PrepareForFontSave();
+    }
+}
+
+void TFeatureSetLookupSubList::SplitOversized() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->SplitOversized();
+    }
+}
+
+void TFeatureSetLookupSubList::BreakReferencedClasses() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->BreakReferencedClasses();
+    }
+}
+
+void TFeatureSetLookupSubList::AutoClass() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->AutoClass();
+    }
+}
+
+void TFeatureSetLookupSubList::CalculateDeletionFlags() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->CalculateDeletionFlags();
+    }
+}
+
+void TFeatureSetLookupSubList::CheckRanges() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->CheckRanges();
+    }
+}
+
+void TFeatureSetLookupSubList::ClearValues() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ClearValues();
+    }
+}
+
+void TFeatureSetLookupSubList::DeleteMarkedItems() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->DeleteMarkedItems();
+    }
+}
+
+void TFeatureSetLookupSubList::DeleteMaster(TFontMaster* aFontMaster) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->DeleteMaster(aFontMaster);
+    }
+}
+
+void TFeatureSetLookupSubList::DeleteVarLayers() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->DeleteVarLayers();
+    }
+}
+
+void TFeatureSetLookupSubList::ForceDefault(TFontMaster* aMaster) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ForceDefault(aMaster);
+    }
+}
+
+void TFeatureSetLookupSubList::ForceIntersections() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ForceIntersections();
+    }
+}
+
+void TFeatureSetLookupSubList::Reinterpolate(TFontMaster* aFontMaster) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->Reinterpolate(aFontMaster);
+    }
+}
+
+void TFeatureSetLookupSubList::RemoveInvalidItems() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->RemoveInvalidItems();
+    }
+}
+
+void TFeatureSetLookupSubList::ReferenceAnchors() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ReferenceAnchors();
+    }
+}
+
+void TFeatureSetLookupSubList::ReferenceClasses(bool aIncludeSingle) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ReferenceClasses(aIncludeSingle);
+    }
+}
+
+void TFeatureSetLookupSubList::ReferenceLookups(bool aIncludeRev) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ReferenceLookups(aIncludeRev);
+    }
+}
+
+void TFeatureSetLookupSubList::RemoveAnchorClass(TAnchorClass* aClass) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->RemoveAnchorClass(aClass);
+    }
+}
+
+void TFeatureSetLookupSubList::ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ReplaceAnchorClass(aOld, aNew);
+    }
+}
+
+void TFeatureSetLookupSubList::RemoveClass(TGlyphClass* aClass) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->RemoveClass(aClass);
+    }
+}
+
+void TFeatureSetLookupSubList::BreakClass(TGlyphClass* aClass) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->BreakClass(aClass);
+    }
+}
+
+void TFeatureSetLookupSubList::ReplaceLookup(TAbstractFeatureSetLookup* aOld,
+                                             TAbstractFeatureSetLookup* aNew) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ReplaceLookup(aOld, aNew);
+    }
+}
+
+void TFeatureSetLookupSubList::ResolveLookupReferences(TLookupList* aLookupList) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ResolveLookupReferences(aLookupList);
+    }
+}
+
+void TFeatureSetLookupSubList::MoveCodepoints() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->MoveCodepoints();
+    }
+}
+
+void TFeatureSetLookupSubList::SortItems() {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->SortItems();
+    }
+}
+
+void TFeatureSetLookupSubList::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
+    int32_t count = StreamReadInteger(aStream);
+    if (count <= 0) {
+        return;
+    }
+    RequireRemainingDetailed(aStream, static_cast<int64_t>(count) * MinimumProjectSubTableBytes(aVersion),
+                             u"subtables");
+    SetCapacity(Count() + count);
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<TAbstractFeatureSetLookupSub> subTable = CreateSubTableOfParent();
+        subTable->LoadFromProjectStreamQM13(aStream, aVersion);
+        Insert(i, subTable.release());
+    }
+}
+
+void TFeatureSetLookupSubList::SaveToUndoStream(TStream& aStream) {
+    StreamWriteInteger(aStream, Count());
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->SaveToUndoStream(aStream);
+    }
+}
+
+void TFeatureSetLookupSubList::LoadFromUndoStream(TStream& aStream) {
+    int32_t count = StreamReadInteger(aStream);
+    if (count > Count()) {
+        // The undo record belongs to subtables that are not there: nothing is read into the others.
+        RaiseListIndexError(Count(), Count());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Items(i)->LoadFromUndoStream(aStream);
+    }
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->ResolveLookupReferences(nullptr);
+    }
+}
+
+void TFeatureSetLookupSubList::SaveToUndoStreamMasters(TStream& aStream) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->SaveToUndoStreamMasters(aStream);
+    }
+}
+
+void TFeatureSetLookupSubList::LoadFromUndoStreamMasters(TStream& aStream) {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        subTable->LoadFromUndoStreamMasters(aStream);
+    }
+}
+
+void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aAlternateIndex) {
+    aScriptSegment->SetRunMode(fParent != nullptr && fParent->IsReverse());
+    TRunModeForwardGuard forwardAtEnd(aScriptSegment);
+    aScriptSegment->ResetRunIndex();
+    while (aScriptSegment->Running()) {
+        int32_t index = aScriptSegment->RunIndex();
+        if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
+            ApplyToRunAt(aScriptSegment, index, aAlternateIndex);
+        }
+        aScriptSegment->NextRunIndex();
+    }
+}
+
+bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex,
+                                            int32_t aAlternateIndex) {
+    // The 'rand' feature picks its alternate at random: the subtables are told so by -1.
+    if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
+        aAlternateIndex = -1;
+    }
+    TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        if (debugData != nullptr) {
+            debugData->StoreLookupSub(subTable);
+        }
+        if (subTable->ApplyToRun(aScriptSegment, aIndex, aAlternateIndex)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qm
