@@ -218,6 +218,24 @@ TEST_F(FeatureSet, ClearEmptiesWhatTheSetHolds) {
     EXPECT_EQ(fSet.FilterClasses()->Count(), 0);
 }
 
+TEST_F(FeatureSet, NilArgumentsGiveAClearErrorOrDoNothing) {
+    try {
+        fSet.AddLookup(TFeatureSetLookupClass{nullptr});
+        ADD_FAILURE() << "a nil lookup class was accepted";
+    } catch (const EFeatureSetException& e) {
+        EXPECT_EQ(e.Message(), u"No lookup class given");
+    }
+    EXPECT_THROW(fSet.AddTempRevLookup(nullptr), EFeatureSetException);
+    EXPECT_THROW(fSet.CloneLookup(nullptr), EFeatureSetException);
+    EXPECT_EQ(fSet.Lookups()->Count(), 0);
+    EXPECT_EQ(fSet.TempRevLookups()->Count(), 0);
+    AddClass(TGlyphClassSource::gcsFont, u"x", {0, 1});
+    fSet.RemoveClass(nullptr);
+    fSet.BreakClass(nullptr);
+    fSet.DeleteLookup(static_cast<TAbstractFeatureSetLookup*>(nullptr));
+    EXPECT_EQ(fSet.GlyphClasses()->Count(), 1);
+}
+
 TEST_F(FeatureSet, ErrorsOfTheSetAreFeatureSetExceptions) {
     EXPECT_EQ(fSet.ExceptionClass(), ExceptionClassOf<EFeatureSetException>());
     EXPECT_THROW(fSet.RaiseError(u"x"), EFeatureSetException);

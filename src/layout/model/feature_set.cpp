@@ -121,8 +121,16 @@ std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(int
     return lookupClass(this);
 }
 
+std::unique_ptr<TAbstractFeatureSetLookup>
+TOpenTypeFeatureSet::CreateLookupOfClass(TFeatureSetLookupClass aLookupClass) {
+    if (aLookupClass == nullptr) {
+        RaiseError(u"No lookup class given");
+    }
+    return aLookupClass(this);
+}
+
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = aLookupClass(this);
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
     TAbstractFeatureSetLookup* result = lookup.get();
     fLookups->Add(std::move(lookup));
     return result;
@@ -136,6 +144,9 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(int32_t aKind) {
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetLookup* aLookup) {
+    if (aLookup == nullptr) {
+        RaiseError(u"No lookup to clone");
+    }
     std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookup(aLookup->GetLookupType());
     // The copy is made before it joins the list, so that a failing copy leaves the set unchanged; the ids
     // it writes and resolves are those of the list as it stands.
@@ -147,7 +158,7 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetL
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddTempRevLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = aLookupClass(this);
+    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
     TAbstractFeatureSetLookup* result = lookup.get();
     fTempRevLookups->Add(std::move(lookup));
     return result;
@@ -181,7 +192,7 @@ void TOpenTypeFeatureSet::DropGlyphClassFromGdefLists(TGlyphClass* aClass) {
 }
 
 void TOpenTypeFeatureSet::RemoveClass(TGlyphClass* aClass) {
-    if (aClass->IsSingleClass()) {
+    if (aClass == nullptr || aClass->IsSingleClass()) {
         return;
     }
     fLookups->RemoveClass(aClass);
@@ -190,7 +201,7 @@ void TOpenTypeFeatureSet::RemoveClass(TGlyphClass* aClass) {
 }
 
 void TOpenTypeFeatureSet::BreakClass(TGlyphClass* aClass) {
-    if (aClass->IsSingleClass()) {
+    if (aClass == nullptr || aClass->IsSingleClass()) {
         return;
     }
     fLookups->BreakClass(aClass);

@@ -80,13 +80,15 @@ public:
     // A new lookup of the class registered for aKind, owned by this set but in no list yet; raises
     // "Unsupported Lookup type "%d"" when no class is registered for the kind.
     std::unique_ptr<TAbstractFeatureSetLookup> CreateLookup(int32_t aKind);
-    // Creates a lookup through aLookupClass with this set as owner and appends it to Lookups.
+    // Creates a lookup through aLookupClass with this set as owner and appends it to Lookups; a nil class
+    // raises "No lookup class given".
     TAbstractFeatureSetLookup* AddLookup(TFeatureSetLookupClass aLookupClass);
     // The same with the class registered for aKind; raises "Unsupported Lookup type "%d"" (the set is
     // unchanged) when no class is registered for it.
     TAbstractFeatureSetLookup* AddLookup(int32_t aKind);
     // A copy of aLookup (Clone) of the class of its kind, inserted right after it (at 0 when aLookup is
-    // not in the list), with a name unique in the list.
+    // not in the list), with a name unique in the list. The copy is made before it joins the list, so a
+    // failure leaves the set unchanged; a nil lookup raises "No lookup to clone".
     TAbstractFeatureSetLookup* CloneLookup(TAbstractFeatureSetLookup* aLookup);
     TAbstractFeatureSetLookup* AddTempRevLookup(TFeatureSetLookupClass aLookupClass);
     // Appends the temporary reverse lookups, in order, to Lookups and empties TempRevLookups.
@@ -101,10 +103,10 @@ public:
     // Deletes the lookup of that exact name; an unknown name does nothing.
     void DeleteLookup(std::u16string_view aLookupName);
 
-    // Nothing for a one-glyph class; otherwise every lookup drops the class, the attachment and filter
-    // classes drop it, and it is destroyed.
+    // Nothing for a one-glyph class (or nil); otherwise every lookup drops the class, the attachment and
+    // filter classes drop it, and it is destroyed.
     void RemoveClass(TGlyphClass* aClass);
-    // Nothing for a one-glyph class; otherwise every lookup replaces the class by its glyphs.
+    // Nothing for a one-glyph class (or nil); otherwise every lookup replaces the class by its glyphs.
     void BreakClass(TGlyphClass* aClass);
     // BreakClass on every glyph class, from the last to the first.
     void BreakReferencedClasses();
@@ -119,6 +121,8 @@ public:
     void CreatePrettyNamesEx(bool aForce, bool aSort);
 
 private:
+    // A new lookup of the class; a nil class raises "No lookup class given".
+    std::unique_ptr<TAbstractFeatureSetLookup> CreateLookupOfClass(TFeatureSetLookupClass aLookupClass);
     // Recounts unless a batch is open: the ending of the operations that remove references.
     void RecountUnlessUpdating();
     // The GDEF lists only refer to classes; a class about to be destroyed leaves them first.
