@@ -5,7 +5,6 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
-#include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/format.h"
@@ -70,10 +69,8 @@ void TAbstractFeatureSetLookup::AssignContent(TAbstractFeatureSetObject* aSource
     // with the source's flags and make the copy filter marks the source does not.
     fFilterClass = nullptr;
     TGlyphClassList* classes = FeatureSet() != nullptr ? FeatureSet()->GlyphClasses() : nullptr;
-    if (source->fFilterClass != nullptr && classes != nullptr &&
-        classes->ValidIndex(source->fFilterClass->Id234())) {
-        // The class at the source class's position: the same class layout maps class to class.
-        fFilterClass = classes->Items(source->fFilterClass->Id234());
+    if (source->fFilterClass != nullptr && classes != nullptr) {
+        fFilterClass = classes->GetClass(source->fFilterClass);
     }
     fSubTables->Assign(*source->fSubTables);
 }
@@ -171,7 +168,9 @@ void TAbstractFeatureSetLookup::Clone(TAbstractFeatureSetLookup* aLookup) {
     }
     // The ids are numbered and the source's subtables written before this lookup is cleared, so that a
     // lookup cloned from itself keeps its subtables.
-    NumberReferencedLists();
+    if (FeatureSet() != nullptr) {
+        FeatureSet()->RebuildIds();
+    }
     TMemoryStream subTables;
     aLookup->fSubTables->SaveToProjectStream(subTables);
     std::u16string name = aLookup->Name();
@@ -185,18 +184,6 @@ void TAbstractFeatureSetLookup::Clone(TAbstractFeatureSetLookup* aLookup) {
     subTables.SetPosition(0);
     fSubTables->LoadFromProjectStream(subTables, kLookupCloneProjectVersion);
     ResolveLookupReferences(nullptr);
-}
-
-void TAbstractFeatureSetLookup::NumberReferencedLists() {
-    if (FeatureSet() == nullptr) {
-        return;
-    }
-    if (FeatureSet()->GlyphClasses() != nullptr) {
-        FeatureSet()->GlyphClasses()->RebuildIds();
-    }
-    if (FeatureSet()->Lookups() != nullptr) {
-        FeatureSet()->Lookups()->RebuildIds();
-    }
 }
 
 bool TAbstractFeatureSetLookup::GetInputClass(int32_t aIndex, TGlyphClass* aClass) {

@@ -178,9 +178,6 @@ public:
     uint16_t FontLookupFlag();
 
 private:
-    // Numbers the lists whose ids the subtables' project form refers to.
-    void NumberReferencedLists();
-
     TOTLFLookupFlags fFlags = 0;
     TGlyphClass* fFilterClass = nullptr;
     std::unique_ptr<TFeatureSetLookupSubList> fSubTables;

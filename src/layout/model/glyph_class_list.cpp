@@ -74,14 +74,14 @@ bool ClassLooksLikeFigures(const TGlyphClass* aClass) {
 }
 
 // Brackets a piece of work with a named performance timer, also when the work raises.
-class TScopedPerformanceTimer {
+class TForceByGlyphIdTimerScope {
 public:
-    explicit TScopedPerformanceTimer(std::u16string_view aName) : fName(aName) {
+    explicit TForceByGlyphIdTimerScope(std::u16string_view aName) : fName(aName) {
         TPerformanceManager::StartTimer(fName);
     }
-    TScopedPerformanceTimer(const TScopedPerformanceTimer&) = delete;
-    TScopedPerformanceTimer& operator=(const TScopedPerformanceTimer&) = delete;
-    ~TScopedPerformanceTimer() { TPerformanceManager::PauseTimer(fName); }
+    TForceByGlyphIdTimerScope(const TForceByGlyphIdTimerScope&) = delete;
+    TForceByGlyphIdTimerScope& operator=(const TForceByGlyphIdTimerScope&) = delete;
+    ~TForceByGlyphIdTimerScope() { TPerformanceManager::PauseTimer(fName); }
 
 private:
     std::u16string_view fName;
@@ -296,7 +296,7 @@ TGlyphClass* TGlyphClassList::ForceByGlyph(TGlyphContainer* aGlyph) {
 }
 
 TGlyphClass* TGlyphClassList::ForceByGlyphId(int32_t aGlyphId) {
-    const TScopedPerformanceTimer timer(kClassListForceByGlyphIdTimer);
+    const TForceByGlyphIdTimerScope timer(kClassListForceByGlyphIdTimer);
     TFontContainer& font = FontOrRaise();
     if (!font.ValidGlyphId(aGlyphId)) {
         aGlyphId = 0;
