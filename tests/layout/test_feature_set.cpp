@@ -65,6 +65,14 @@ TEST_F(FeatureSet, TheRegistryHandsBackWhatItReplaces) {
     EXPECT_EQ(fSet.AddLookup(12)->GetLookupType(), 12);
     EXPECT_EQ(TOpenTypeFeatureSet::RegisterLookupClass(12, nullptr), &CreateStreamTestLookup<12>);
     EXPECT_THROW(fSet.AddLookup(12), EFeatureSetException);
+
+    // The plain context kinds, unknown and extension are never created by kind, registered or not.
+    for (int32_t kind : {8, 16, 0, 255}) {
+        TOpenTypeFeatureSet::RegisterLookupClass(kind, &CreateStreamTestLookup<11>);
+        EXPECT_THROW(fSet.AddLookup(kind), EFeatureSetException) << kind;
+        TOpenTypeFeatureSet::RegisterLookupClass(kind, nullptr);
+    }
+    EXPECT_EQ(fSet.Lookups()->Count(), 1);
 }
 
 TEST_F(FeatureSet, AddLookupByClassAndTemporaryReverseLookups) {

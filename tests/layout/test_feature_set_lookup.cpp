@@ -4,6 +4,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
@@ -246,6 +247,33 @@ TEST_F(FeatureSetLookupTest, PlainContextLookupsReportTheChainedKinds) {
     AddPayload(gsub, 3);
     chained.Clone(&gsub);
     EXPECT_EQ(Payload(chained, 0)->Payload, 3);
+}
+
+std::unique_ptr<TAbstractFeatureSetLookup> CreateChainedGsubTestLookup(TOpenTypeFeatureSet* aFeatureSet) {
+    return std::make_unique<TKindLookup>(aFeatureSet, 15);
+}
+
+TEST_F(FeatureSetLookupTest, APlainContextLookupReadBackByKindIsTheChainedClass) {
+    TFeatureSetLookupClass previous =
+        TOpenTypeFeatureSet::RegisterLookupClass(15, &CreateChainedGsubTestLookup);
+    auto plain = std::make_unique<TPlainContextLookup>(&fFeatureSet, TLookupType::ltGSUB);
+    plain->SetName(u"ctx");
+    AddPayload(*plain, 4);
+    fFeatureSet.Lookups()->Add(std::move(plain));
+    fFeatureSet.RebuildIds();
+    TMemoryStream stream;
+    fFeatureSet.Lookups()->SaveToProjectStream(stream);
+
+    TOpenTypeFeatureSet target(nullptr);
+    stream.SetPosition(0);
+    target.Lookups()->LoadFromProjectStream(stream, 12);
+    TOpenTypeFeatureSet::RegisterLookupClass(15, previous);
+    ASSERT_EQ(target.Lookups()->Count(), 1);
+    TAbstractFeatureSetLookup* read = target.Lookups()->Items(0);
+    EXPECT_NE(dynamic_cast<TKindLookup*>(read), nullptr);
+    EXPECT_EQ(read->GetLookupType(), 15);
+    EXPECT_EQ(read->Name(), u"ctx");
+    EXPECT_EQ(Payload(*read, 0)->Payload, 4);
 }
 
 // ---------------------------------------------------------------------------------------------------

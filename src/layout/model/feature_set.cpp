@@ -23,6 +23,14 @@ TLookupClassRegistry& LookupClassRegistry() {
     return registry;
 }
 
+// The kinds a lookup can be created with: the GPOS kinds 1 to 7 and the GSUB kinds 11 to 15 and 17.
+// The plain context kinds 8 and 16 are not among them (context lookups become chained context lookups
+// when they are created by kind or cloned), nor are 0 (unknown) and 255 (extension), whose lookups only
+// the font reader makes, by class.
+bool IsKindCreatableByFeatureSet(int32_t aKind) {
+    return (aKind >= 1 && aKind <= 7) || (aKind >= 11 && aKind <= 15) || aKind == 17;
+}
+
 } // namespace
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
@@ -114,7 +122,8 @@ void TOpenTypeFeatureSet::RebuildIds() {
 }
 
 std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(int32_t aKind) {
-    TFeatureSetLookupClass lookupClass = LookupClassOfKind(aKind);
+    TFeatureSetLookupClass lookupClass =
+        IsKindCreatableByFeatureSet(aKind) ? LookupClassOfKind(aKind) : nullptr;
     if (lookupClass == nullptr) {
         RaiseError(u"Unsupported Lookup type \"%d\"", {aKind});
     }

@@ -6,7 +6,8 @@
 //
 // Lookups are created through a registry of factories, one per lookup kind: the concrete lookup
 // classes register themselves (RegisterLookupClass), and AddLookup by kind and CloneLookup create
-// through it. A kind without a registered factory raises "Unsupported Lookup type "%d"".
+// through it. Only the kinds 1 to 7, 11 to 15 and 17 are created by kind; any other kind, or one without
+// a registered factory, raises "Unsupported Lookup type "%d"".
 //
 // Every error the set raises through RaiseError is an EFeatureSetException.
 

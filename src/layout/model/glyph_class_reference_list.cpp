@@ -24,12 +24,6 @@ TGlyphClassList& GlyphClassListOfFeatureSetOrRaise(const TOpenTypeFeatureSet* aF
     return *classes;
 }
 
-// The class list's entry for a class id of a stream: -1 is "class0", any other id outside the list
-// raises the list's index error (as GetItem answers).
-TGlyphClass* GlyphClassOfStreamId(const TGlyphClassList& aClasses, int32_t aClassId) {
-    return aClassId == -1 ? aClasses.Class0() : aClasses.Items(aClassId);
-}
-
 bool ReferencedClassIsMarkedForDeletion(const TGlyphClass* aClass) {
     return aClass != nullptr && aClass->Flags().Contains(TGlyphClassFlag::kgfMarkedForDeletion);
 }
@@ -67,7 +61,7 @@ void TGlyphClassReferenceList::LoadFromProjectStream(TStream& aStream, int32_t a
     TGlyphClassList& classes = GlyphClassListOfFeatureSetOrRaise(FeatureSet());
     SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
-        Add(GlyphClassOfStreamId(classes, StreamReadInteger(aStream)));
+        Add(classes.GetItem(StreamReadInteger(aStream)));
     }
 }
 
@@ -117,7 +111,7 @@ void TGlyphClassReferenceList::LoadFromUndoStream(TStream& aStream) {
         if (classId > classes.Count()) {
             throw Exception(Format(u"Undo/Redo stream error: GroupId out of bounds (%d)", {classId}));
         }
-        Insert(position, GlyphClassOfStreamId(classes, classId));
+        Insert(position, classes.GetItem(classId));
     }
 }
 
@@ -261,7 +255,7 @@ void TGlyphClassReferenceList::AssignQM14(const TGlyphClassReferenceList* aSourc
     TGlyphClassList& classes = GlyphClassListOfFeatureSetOrRaise(FeatureSet());
     for (const TGlyphClass* glyphClass : *aSource) {
         // A position left empty stays empty; "class0" is numbered -1 and maps to this set's own.
-        Add(glyphClass != nullptr ? GlyphClassOfStreamId(classes, glyphClass->Id234()) : nullptr);
+        Add(classes.GetClass(glyphClass));
     }
 }
 
