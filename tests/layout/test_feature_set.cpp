@@ -182,7 +182,7 @@ TEST_F(FeatureSet, RebuildIdsNumbersLookupsAndGlyphClasses) {
     EXPECT_EQ(l1->Id234(), 0);
 }
 
-TEST_F(FeatureSet, RemovingAClassDropsItFromLookupsAndTheGdefLists) {
+TEST_F(FeatureSet, RemovingAClassDropsItFromLookupsNestedListsAndTheGdefLists) {
     TGlyphClass* single = AddClass(TGlyphClassSource::gcsSingle, u"_a", {0});
     TGlyphClass* marks = AddClass(TGlyphClassSource::gcsFont, u"Marks", {1, 2});
     TGlyphClass* empty = AddClass(TGlyphClassSource::gcsFont, u"Empty", {});
@@ -193,12 +193,17 @@ TEST_F(FeatureSet, RemovingAClassDropsItFromLookupsAndTheGdefLists) {
     fSet.FilterClasses()->Add(marks);
     fSet.AttachClasses()->Add(marks);
     fSet.AttachClasses()->Add(empty);
+    TGlyphClass* group = AddClass(TGlyphClassSource::gcsUser, u"Group", {1, 2, 3});
+    group->SubClasses()->Add(marks);
+    group->SubClasses()->Add(single);
 
     fSet.RemoveClass(single); // a one-glyph class stays
-    EXPECT_EQ(fSet.GlyphClasses()->Count(), 3);
+    EXPECT_EQ(fSet.GlyphClasses()->Count(), 4);
 
     fSet.RemoveClass(marks);
-    ASSERT_EQ(fSet.GlyphClasses()->Count(), 2);
+    ASSERT_EQ(fSet.GlyphClasses()->Count(), 3);
+    ASSERT_EQ(group->SubClasses()->Count(), 1); // the nested list keeps no pointer to the freed class
+    EXPECT_EQ(group->SubClasses()->Items(0), single);
     EXPECT_EQ(lookup->FilterClass(), nullptr);
     EXPECT_EQ(lookup->Flags() & lfUseMarkFilteringSet, 0);
     EXPECT_EQ(sub->fClass, nullptr);
@@ -207,7 +212,7 @@ TEST_F(FeatureSet, RemovingAClassDropsItFromLookupsAndTheGdefLists) {
 
     sub->fClass = empty;
     fSet.DeleteEmptyGlyphClasses();
-    ASSERT_EQ(fSet.GlyphClasses()->Count(), 1);
+    ASSERT_EQ(fSet.GlyphClasses()->Count(), 2);
     EXPECT_EQ(fSet.GlyphClasses()->Items(0), single);
     EXPECT_EQ(sub->fClass, nullptr);
     EXPECT_EQ(fSet.AttachClasses()->Count(), 0);

@@ -3,6 +3,7 @@
 // made from a fixed seed. What an input must do is in its body, tests/fuzz/fuzz_<target>_body.h.
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
+#include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
                       TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096},
                       TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
-                      TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096}),
+                      TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096},
+                      TFuzzTarget{"layout_tables", qm::fuzz::FuzzLayoutTablesInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -195,9 +195,16 @@ void TOpenTypeFeatureSet::DeleteLookup(std::u16string_view aLookupName) {
     }
 }
 
-void TOpenTypeFeatureSet::DropGlyphClassFromGdefLists(TGlyphClass* aClass) {
+void TOpenTypeFeatureSet::DropGlyphClassFromClassLists(TGlyphClass* aClass) {
     fAttachClasses->RemoveAll(aClass);
     fFilterClasses->RemoveAll(aClass);
+    // The classes a class was declared from are references too: a class about to be freed must not
+    // stay in another class's nested list.
+    for (TGlyphClass* glyphClass : *fGlyphClasses) {
+        if (glyphClass != nullptr && glyphClass != aClass) {
+            glyphClass->SubClasses()->RemoveAll(aClass);
+        }
+    }
 }
 
 void TOpenTypeFeatureSet::RemoveClass(TGlyphClass* aClass) {
@@ -205,7 +212,7 @@ void TOpenTypeFeatureSet::RemoveClass(TGlyphClass* aClass) {
         return;
     }
     fLookups->RemoveClass(aClass);
-    DropGlyphClassFromGdefLists(aClass);
+    DropGlyphClassFromClassLists(aClass);
     fGlyphClasses->Remove(aClass);
 }
 
@@ -227,7 +234,7 @@ void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
         TGlyphClass* glyphClass = fGlyphClasses->Items(i);
         if (glyphClass->Empty()) {
             fLookups->RemoveClass(glyphClass);
-            DropGlyphClassFromGdefLists(glyphClass);
+            DropGlyphClassFromClassLists(glyphClass);
             fGlyphClasses->Delete(i);
         }
     }

@@ -126,8 +126,9 @@ private:
     std::unique_ptr<TAbstractFeatureSetLookup> CreateLookupOfClass(TFeatureSetLookupClass aLookupClass);
     // Recounts unless a batch is open: the ending of the operations that remove references.
     void RecountUnlessUpdating();
-    // The GDEF lists only refer to classes; a class about to be destroyed leaves them first.
-    void DropGlyphClassFromGdefLists(TGlyphClass* aClass);
+    // The GDEF lists and the nested-class lists only refer to classes; a class about to be destroyed
+    // leaves them first.
+    void DropGlyphClassFromClassLists(TGlyphClass* aClass);
 
     TFontContainer* fFontContainer;
     std::unique_ptr<TFeatureSetLookupList> fLookups;
