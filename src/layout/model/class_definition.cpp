@@ -293,36 +293,25 @@ void TOTClassDef::ReadFormat1(TStream& aStream) {
 
 void TOTClassDef::ReadFormat2(TStream& aStream) {
     TLayoutTableBodyReader body(aStream);
-    uint16_t rangeCount = 0;
-    if (!body.TakeWord(rangeCount) || rangeCount == 0) {
+    const TLayoutRangeRecords records = TakeLayoutRangeRecords(body);
+    if (records.Count == 0) {
         return;
     }
-    const uint8_t* records = body.Take(6 * static_cast<int64_t>(rangeCount));
-    if (records == nullptr) {
-        return;
-    }
-    int64_t total = 0;
-    uint16_t highest = 0;
-    for (size_t r = 0; r < rangeCount; ++r) {
-        const int32_t start = LayoutWordAt(records, 3 * r);
-        const int32_t end = LayoutWordAt(records, 3 * r + 1);
-        if (end >= start) {
-            total += end - start + 1;
-        }
-        highest = std::max(highest, LayoutWordAt(records, 3 * r + 2));
-    }
+    const int64_t total = records.IdCount();
     if (total > kMostClassDefIds) {
         throw EOTLFTableReaderException(
             Format(u"ClassDef table: ClassRangeRecord lists %d glyph ids, more than 65536", {total}));
     }
+    uint16_t highest = 0;
+    for (size_t r = 0; r < records.Count; ++r) {
+        highest = std::max(highest, records.Value(r));
+    }
     ForceClass(highest);
-    for (size_t r = 0; r < rangeCount; ++r) {
-        const uint16_t start = LayoutWordAt(records, 3 * r);
-        const uint16_t end = LayoutWordAt(records, 3 * r + 1);
-        if (end < start) {
+    for (size_t r = 0; r < records.Count; ++r) {
+        if (records.End(r) < records.Start(r)) {
             LogWarning(u"- TOTClassDef.ReadFormat2 -> vPivot^.Start > vPivot^.EndGlyph");
         }
-        AddRange(LayoutWordAt(records, 3 * r + 2), start, end);
+        AddRange(records.Value(r), records.Start(r), records.End(r));
     }
 }
 

@@ -192,30 +192,16 @@ void TOpenTypeCoverageTable::LoadFromStreamFormat1(TStream& aStream, bool aStart
 
 void TOpenTypeCoverageTable::LoadFromStreamFormat2(TStream& aStream) {
     TLayoutTableBodyReader body(aStream);
-    uint16_t rangeCount = 0;
-    if (!body.TakeWord(rangeCount) || rangeCount == 0) {
-        return;
-    }
-    const uint8_t* records = body.Take(6 * static_cast<int64_t>(rangeCount));
-    if (records == nullptr) {
-        return;
-    }
-    int64_t total = 0;
-    for (size_t r = 0; r < rangeCount; ++r) {
-        const int32_t start = LayoutWordAt(records, 3 * r);
-        const int32_t end = LayoutWordAt(records, 3 * r + 1);
-        if (end >= start) {
-            total += end - start + 1;
-        }
-    }
+    const TLayoutRangeRecords records = TakeLayoutRangeRecords(body);
+    const int64_t total = records.IdCount();
     if (total > kMostCoverageIds) {
         RaiseCoverageTooLarge(u"RangeRecord");
     }
     std::vector<uint16_t>& ids = RawItems();
     ids.reserve(ids.size() + static_cast<size_t>(total));
-    for (size_t r = 0; r < rangeCount; ++r) {
-        const int32_t start = LayoutWordAt(records, 3 * r);
-        const int32_t end = LayoutWordAt(records, 3 * r + 1);
+    for (size_t r = 0; r < records.Count; ++r) {
+        const int32_t start = records.Start(r);
+        const int32_t end = records.End(r);
         for (int32_t id = start; id <= end; ++id) {
             ids.push_back(static_cast<uint16_t>(id));
         }

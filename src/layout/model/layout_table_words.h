@@ -55,6 +55,41 @@ private:
     std::vector<uint8_t> fScratch;
 };
 
+// The range records of a format 2 Coverage or ClassDef body, which share one layout: uint16
+// StartGlyphID, uint16 EndGlyphID, then a uint16 value (StartCoverageIndex, or the Class).
+struct TLayoutRangeRecords {
+    const uint8_t* Bytes = nullptr;
+    size_t Count = 0;
+
+    uint16_t Start(size_t aRecord) const { return LayoutWordAt(Bytes, 3 * aRecord); }
+    uint16_t End(size_t aRecord) const { return LayoutWordAt(Bytes, 3 * aRecord + 1); }
+    uint16_t Value(size_t aRecord) const { return LayoutWordAt(Bytes, 3 * aRecord + 2); }
+    // The number of ids the records list together; a record whose end lies below its start lists none.
+    int64_t IdCount() const {
+        int64_t total = 0;
+        for (size_t r = 0; r < Count; ++r) {
+            if (End(r) >= Start(r)) {
+                total += End(r) - Start(r) + 1;
+            }
+        }
+        return total;
+    }
+};
+
+// The uint16 record count and the records of a format 2 body; no records when the count is 0 or the
+// body is cut short (the stream then stands at its end).
+inline TLayoutRangeRecords TakeLayoutRangeRecords(TLayoutTableBodyReader& aBody) {
+    uint16_t rangeCount = 0;
+    if (!aBody.TakeWord(rangeCount) || rangeCount == 0) {
+        return {};
+    }
+    const uint8_t* records = aBody.Take(6 * static_cast<int64_t>(rangeCount));
+    if (records == nullptr) {
+        return {};
+    }
+    return {records, rangeCount};
+}
+
 // Gathers words and writes them in blocks; Flush writes what is left and must be called at the end.
 class TLayoutTableWordWriter {
 public:
