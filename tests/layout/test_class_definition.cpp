@@ -8,6 +8,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
+#include "layout_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,14 +26,7 @@ using Ids = std::vector<uint16_t>;
 // Class value -> ids, in the order added.
 using Classes = std::map<int32_t, Ids>;
 
-Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes out;
-    for (uint32_t w : words) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
-    }
-    return out;
-}
+using qm::layout_test::Words;
 
 void Fill(TOTClassDef& def, const Classes& classes) {
     for (const auto& [value, ids] : classes) {

@@ -6,6 +6,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
+#include "layout_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,14 +22,7 @@ using namespace qm;
 using Bytes = std::vector<uint8_t>;
 using Ids = std::vector<uint16_t>;
 
-Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes out;
-    for (uint32_t w : words) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
-    }
-    return out;
-}
+using qm::layout_test::Words;
 
 TGlyphIdList IdList(const Ids& ids) {
     TGlyphIdList list;

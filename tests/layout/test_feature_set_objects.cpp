@@ -8,6 +8,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "layout_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,16 +63,7 @@ std::vector<uint8_t> BytesOf(TMemoryStream& stream) {
     return std::vector<uint8_t>(data, data + stream.Size());
 }
 
-std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> values) {
-    std::vector<uint8_t> bytes;
-    for (int32_t v : values) {
-        auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-        }
-    }
-    return bytes;
-}
+using layout_test::Int32Bytes;
 
 std::u16string MessageOf(const std::function<void()>& action) {
     try {

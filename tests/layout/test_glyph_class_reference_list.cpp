@@ -5,6 +5,7 @@
 #include "rtl/streams.h"
 
 #include "glyph_class_test_font.h"
+#include "layout_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@ using qm::testing::TGlyphClassTestFont;
 
 namespace {
 
-std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> aValues) {
-    std::vector<uint8_t> bytes;
-    for (int32_t value : aValues) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-        }
-    }
-    return bytes;
-}
+using qm::layout_test::Int32Bytes;
 
 void LoadReferenceBytes(TMemoryStream& aStream, const std::vector<uint8_t>& aBytes) {
     aStream.Clear();

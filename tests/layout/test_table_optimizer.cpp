@@ -8,6 +8,8 @@
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"
 
+#include "layout_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,14 +21,7 @@ namespace {
 using namespace qm;
 using Bytes = std::vector<uint8_t>;
 
-Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes out;
-    for (uint32_t w : words) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
-    }
-    return out;
-}
+using qm::layout_test::Words;
 
 TOpenTypeCoverageTable Coverage(std::initializer_list<uint16_t> ids) {
     TOpenTypeCoverageTable table(nullptr);
