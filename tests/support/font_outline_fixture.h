@@ -142,6 +142,42 @@ inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
     return dump;
 }
 
+// The contours of a dumped glyph appended to an outline's elements.
+inline void AddFixtureContours(TOutlineElements& aElements, const TFixtureGlyph& aGlyph, TBezierCurve aCurve) {
+    for (const TFixtureContour& c : aGlyph.contours) {
+        auto contour = std::make_unique<TContour>(aCurve);
+        for (const TFixturePoint& p : c.points) {
+            contour->AddNewPointDouble(p.x, p.y, p.on);
+        }
+        contour->SetClosed(c.closed);
+        aElements.AddPath(std::move(contour));
+    }
+}
+
+// The components of a dumped glyph appended to an outline's elements, each connected to aMemberOf(c).
+template <class MemberOf>
+inline void AddFixtureComponents(TOutlineElements& aElements, const TFixtureGlyph& aGlyph, MemberOf&& aMemberOf) {
+    for (const TFixtureComponent& c : aGlyph.components) {
+        TGlyphContainer* memberGlyph = aMemberOf(c);
+        TCompositeMember& member = aElements.AddComponent()->CompositeMember();
+        member.xScale = c.xx;
+        member.scale01 = c.xy;
+        member.scale10 = c.yx;
+        member.yScale = c.yy;
+        member.offsetX = c.dx;
+        member.offsetY = c.dy;
+        member.AreXYValues = !c.matched;
+        member.Match1 = c.matched ? c.match1 : 0;
+        member.Match2 = c.matched ? c.match2 : 0;
+        member.UseRound = (c.flags & kFixtureRoundXYToGrid) != 0;
+        member.UseMetrics = (c.flags & kFixtureUseMyMetrics) != 0;
+        member.OverlapCompound = (c.flags & kFixtureOverlapCompound) != 0;
+        member.ScaledComponentOffset = (c.flags & kFixtureScaledComponentOffset) != 0;
+        member.UnscaledComponentOffset = (c.flags & kFixtureUnscaledComponentOffset) != 0;
+        member.SetGlyphAndIndex(memberGlyph);
+    }
+}
+
 // The members are connected in a second pass, once every glyph exists.
 inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutlineDump& aDump) {
     auto font = std::make_unique<TFontContainer>();
@@ -152,41 +188,18 @@ inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutli
         TGlyphContainer* glyph = font->AddGlyph();
         glyph->fName = Utf8ToUtf16(g.name);
         TGlyphLayerMaster* layer = glyph->Layers()->DefaultMaster();
-        TOutlineElements& elements = layer->Outline()->Elements();
-        for (const TFixtureContour& c : g.contours) {
-            auto contour = std::make_unique<TContour>(curve);
-            for (const TFixturePoint& p : c.points) {
-                contour->AddNewPointDouble(p.x, p.y, p.on);
-            }
-            contour->SetClosed(c.closed);
-            elements.AddPath(std::move(contour));
-        }
+        AddFixtureContours(layer->Outline()->Elements(), g, curve);
         layer->Metrics()->InitAW(g.advance);
     }
     for (int32_t i = 0; i < static_cast<int32_t>(aDump.glyphs.size()); ++i) {
-        TOutlineElements& elements = font->Items(i)->MainOutline()->Elements();
-        for (const TFixtureComponent& c : aDump.glyphs[i].components) {
+        const TFixtureGlyph& g = aDump.glyphs[i];
+        AddFixtureComponents(font->Items(i)->MainOutline()->Elements(), g, [&](const TFixtureComponent& c) {
             if (!font->ValidGlyphId(c.index)) {
-                throw std::runtime_error("font outline dump: glyph " + aDump.glyphs[i].name +
-                                         ": component index " + std::to_string(c.index) + " out of range");
+                throw std::runtime_error("font outline dump: glyph " + g.name + ": component index " +
+                                         std::to_string(c.index) + " out of range");
             }
-            TCompositeMember& member = elements.AddComponent()->CompositeMember();
-            member.xScale = c.xx;
-            member.scale01 = c.xy;
-            member.scale10 = c.yx;
-            member.yScale = c.yy;
-            member.offsetX = c.dx;
-            member.offsetY = c.dy;
-            member.AreXYValues = !c.matched;
-            member.Match1 = c.matched ? c.match1 : 0;
-            member.Match2 = c.matched ? c.match2 : 0;
-            member.UseRound = (c.flags & kFixtureRoundXYToGrid) != 0;
-            member.UseMetrics = (c.flags & kFixtureUseMyMetrics) != 0;
-            member.OverlapCompound = (c.flags & kFixtureOverlapCompound) != 0;
-            member.ScaledComponentOffset = (c.flags & kFixtureScaledComponentOffset) != 0;
-            member.UnscaledComponentOffset = (c.flags & kFixtureUnscaledComponentOffset) != 0;
-            member.SetGlyphAndIndex(font->Items(c.index));
-        }
+            return font->Items(c.index);
+        });
     }
     return font;
 }
