@@ -247,6 +247,41 @@ TEST(GlyphLayerInterpolator, GenerateMarksTheLayerInterpolatingOnlyWhileFilling)
     }
 }
 
+// A layer generated again (a preview following a slider) keeps its elements when they pair off with the
+// default's and is rebuilt when they do not; either way it ends as a fresh layer generated there.
+TEST(GlyphLayerInterpolator, RegeneratedLayersEqualFreshOnes) {
+    GlyphFont font;
+    font.Layer(font.fDefault, Square(10, 100), 500);
+    font.Layer(font.Master(1), Square(10, 200), 700);
+    auto interpolator = font.Prepared();
+    auto fresh = font.At(0.8);
+    interpolator->Generate(fresh.get());
+    for (bool extraContour : {false, true}) {
+        SCOPED_TRACE(extraContour);
+        auto layer = font.At(0.3);
+        interpolator->Generate(layer.get());
+        TOutlineElements& elements = layer->Outline()->Elements();
+        if (extraContour) {
+            elements.AddPath(Make(TBezierCurve::bcQuadraticTTF, Square(500, 5)));
+        }
+        elements.Items(0)->MarkSelected();
+        TOutlineElement* first = elements.Items(0);
+        layer->BaseLayer()->Tuple()->Assign(TupleOf({0.8}));
+        interpolator->Generate(layer.get());
+        EXPECT_EQ(elements.Items(0) == first, !extraContour);
+        EXPECT_EQ(elements.Count(), 1);
+        EXPECT_FALSE(elements.Items(0)->Selected());
+        const std::vector<TCoordinatePoint> got = PointsOf(*layer);
+        const std::vector<TCoordinatePoint> want = PointsOf(*fresh);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_DOUBLE_EQ(got[i].X, want[i].X);
+            EXPECT_DOUBLE_EQ(got[i].Y, want[i].Y);
+        }
+        EXPECT_EQ(layer->Metrics()->IntValueAW(), fresh->Metrics()->IntValueAW());
+    }
+}
+
 TEST(GlyphLayerInterpolator, BaseFillIsAbstract) {
     class Bare : public TGlyphLayerInterpolatorGen {
     public:
