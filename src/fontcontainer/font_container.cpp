@@ -1,24 +1,350 @@
 #include "fontcontainer/font_container.h"
 
+#include "fontcontainer/character_list.h"
+#include "fontcontainer/font_container_events.h"
+#include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_dict_by_name.h"
+#include "fontcontainer/uni_var_sequences.h"
+#include "fontdata/color_tags.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/font_vocabulary.h"
+#include "fontdata/global_metrics.h"
+#include "fontdata/localized_names.h"
 #include "fontdata/var_tuples.h"
+#include "foundation/garbage_collector.h"
+#include "layout/model/feature_set.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
+#include "variation/item_variation_store.h"
+#include "variation/layer_instances.h"
+#include "variation/named_instances.h"
+#include "variation/style_attributes.h"
+#include "variation/variable_font_subsets.h"
 #include "variation/variation_axes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 
 namespace qm {
 
-TFontContainer::TFontContainer()
-    : fVariationAxes(std::make_unique<TVariationAxes>()),
-      fFontMasters(std::make_unique<TFontMasters>(fVariationAxes.get())) {}
+namespace {
+
+std::atomic<uint32_t> LastFontIdIssued{0};
+
+uint32_t SteadyClockMilliseconds32() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace
+
+uint32_t NextFontId() {
+    const uint32_t now = SteadyClockMilliseconds32();
+    uint32_t last = LastFontIdIssued.load();
+    uint32_t next = 0;
+    do {
+        // Serial-number comparison: a clock that wrapped around 2^32 still counts as later.
+        next = static_cast<int32_t>(now - last) > 0 ? now : last + 1;
+    } while (!LastFontIdIssued.compare_exchange_weak(last, next));
+    return next;
+}
+
+TFontContainer::TFontContainer() {
+    try {
+        fFontId = NextFontId();
+        fEvents = std::make_unique<TFontContainerEventManager>(this);
+        fCharacters = std::make_unique<TCharacterList>(this);
+        fUniVarSequences = std::make_unique<TUniVarSequences>(this);
+        fGlobalMetrics = std::make_unique<TGlobalMetrics>();
+        fGaspRanges = std::make_unique<TGaspRanges>();
+        fUnknownTables = std::make_unique<TUnknownTables>();
+        fHintingTables = std::make_unique<THintingTables>();
+        fIsUpdating = false;
+        fFeatureSet = std::make_unique<TOpenTypeFeatureSet>(this);
+        fTags = std::make_unique<TTagSettings>();
+        fLayerInstance = std::make_unique<TBaseLayerInstance>();
+        fVariationAxes = std::make_unique<TVariationAxes>();
+        fFontMasters = std::make_unique<TFontMasters>(fVariationAxes.get());
+        fVarInstances = std::make_unique<TVarInstances>(fVariationAxes.get());
+        fStyleAttributes = std::make_unique<TStyleAttributes>(fVariationAxes.get());
+        fItemVariationStore = std::make_unique<TItemVariationStore>();
+        fVariableFonts = std::make_unique<TVFVariableFonts>();
+        fGlyphNameSearcher2 = std::make_unique<TGlyphDictByName>();
+        fAutoUpdateLinkedMetrics = true;
+    } catch (...) {
+        FreeParts();
+        throw;
+    }
+}
 
 TFontContainer::~TFontContainer() {
+    FreeParts();
+    // The glyphs last: the inherited list frees them.
     Clear();
+}
+
+void TFontContainer::FreeParts() noexcept {
+    // Left over by an update that failed at its end: detached already.
+    fDeletedCharacters.reset();
+    fDeletedGlyphList.reset();
+    fGlyphNameSearcher2.reset();
+    fFeatureSet.reset();
+    fTags.reset();
+    fLayerInstance.reset();
+    fVariableFonts.reset();
+    fFontMasters.reset();
+    fVariationAxes.reset();
+    fVarInstances.reset();
+    fStyleAttributes.reset();
+    fItemVariationStore.reset();
+    fHintingTables.reset();
+    fUnknownTables.reset();
+    fGaspRanges.reset();
+    fGlobalMetrics.reset();
+    fUniVarSequences.reset();
+    fCharacters.reset();
+    fEvents.reset();
+}
+
+bool TFontContainer::IsVariable() const {
+    return fVariationAxes->Used() > 0;
+}
+
+void TFontContainer::ClearAll() {
+    // The layer instance may borrow a master; it lets go before the masters are freed.
+    fLayerInstance->SetInstance(TVarTuple());
+    fFeatureSet->Clear(true);
+    fCharacters->Clear();
+    fUniVarSequences->Clear();
+    fGaspRanges->Clear();
+    fHintingTables->Clear();
+    fUnknownTables->Clear();
+    fVariationAxes->Clear();
+    fFontMasters->ClearFull();
+    fVarInstances->Clear();
+    fStyleAttributes->Clear();
+    fVariableFonts->Clear();
+    fTags->Reset();
+    fItemVariationStore->Clear();
+    Clear();
+}
+
+void TFontContainer::Empty() {
+    fFeatureSet->Clear(true);
+    fCharacters->Clear();
+    fUniVarSequences->Clear();
+}
+
+std::unique_ptr<TGlyphContainer> TFontContainer::CreateTempGlyph() {
+    return std::make_unique<TGlyphContainer>(this, true);
+}
+
+TVarInstance* TFontContainer::GetDefaultVarInstance() const {
+    TVarInstance* instance = nullptr;
+    const TFontMaster* master = fFontMasters->DefaultMaster();
+    if (master != nullptr && master->Coordinates() != nullptr &&
+        fVarInstances->FindByCoordinates(*master->Coordinates(), instance)) {
+        return instance;
+    }
+    return fVarInstances->fDummy.get();
+}
+
+std::u16string TFontContainer::DisplayName() const {
+    std::u16string result = Trim(fGlobalMetrics->FontName().DefaultName());
+    if (!IsVariable()) {
+        const TVarInstance* instance = GetDefaultVarInstance();
+        const std::u16string style = instance->fStyleName.DefaultName();
+        const std::u16string trimmed = Trim(style);
+        // An empty style would only leave a trailing blank.
+        if (style != u"Regular" && !trimmed.empty()) {
+            result += u' ';
+            result += trimmed;
+        }
+    }
+    return result.empty() ? std::u16string(u"Font") : result;
+}
+
+std::u16string TFontContainer::CalcFileName() const {
+    return MakePostScriptFontName(fGlobalMetrics->FontName().DefaultName(),
+                                  GetDefaultVarInstance()->fStyleName.DefaultName());
+}
+
+void TFontContainer::DoProgress(const std::u16string& aActivity, int32_t aPercentage) {
+    if (fOnProgress) {
+        fOnProgress(this, aActivity, aPercentage, false);
+    }
+}
+
+void TFontContainer::InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
+                                            TGlyphDrawMode aGlyphDrawMode, TGlyphOutlineMode aGlyphOutlineMode,
+                                            bool aFilledOutline, bool aInEditor) const {
+    aOutlineDrawOptions.InitEx(aCurrentPPI);
+    aOutlineDrawOptions.GlyphDrawMode = aGlyphDrawMode;
+    aOutlineDrawOptions.GlyphOutlineMode = aGlyphOutlineMode;
+    aOutlineDrawOptions.FillOutline = aFilledOutline;
+    aOutlineDrawOptions.PaletteIndex = fColorPaletteIndex;
+    if (aGlyphOutlineMode == TGlyphOutlineMode::gomFMX_OpenContours) {
+        const int32_t units = fGlobalMetrics->fUnitsPerEm / (aInEditor ? 128 : 256);
+        const double width = std::round(static_cast<double>(units) * aCurrentPPI / 96.0);
+        aOutlineDrawOptions.StrokeWidth = static_cast<float>(std::max(width, 1.0));
+    }
+}
+
+TGlyphOutlineMode TFontContainer::OutlineMode(TOpenContours aOpenContours, int32_t aGlyphOutlineFillMode) {
+    if (aOpenContours == TOpenContours::ocSingleStroke || aOpenContours == TOpenContours::ocDoubleStroke) {
+        return TGlyphOutlineMode::gomFMX_OpenContours;
+    }
+    return aGlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate : TGlyphOutlineMode::gomFMX_Winding;
+}
+
+void TFontContainer::AddListener(IFontContainerEventListener* aListener) {
+    fEvents->AddListener(aListener);
+}
+
+void TFontContainer::RemoveListener(IFontContainerEventListener* aListener) {
+    fEvents->RemoveListener(aListener);
+}
+
+void TFontContainer::BeginUpdate() {
+    if (fUpdateCount == 0) {
+        fDeletedGlyphList = std::make_unique<TDeletedGlyphList>(true);
+        fDeletedCharacters = std::make_unique<TCharacterList>(this);
+    }
+    ++fUpdateCount;
+    fIsUpdating = true;
+}
+
+void TFontContainer::EndUpdate(bool aDispatch) {
+    if (fUpdateCount > 0) {
+        --fUpdateCount;
+        if (fUpdateCount > 0) {
+            return;
+        }
+    }
+    if (!fDeletedGlyphList || !fDeletedCharacters) {
+        // An end without a bracket: nothing was collected.
+        fIsUpdating = false;
+        return;
+    }
+    TDeletedGlyphList& deleted = *fDeletedGlyphList;
+    ProcessDeletedGlyphs(deleted);
+    UpdateIndexes();
+    if (aDispatch) {
+        fEvents->BeginDispatch();
+        try {
+            DispatchChanges(deleted);
+        } catch (...) {
+            fEvents->EndDispatch();
+            throw;
+        }
+        fEvents->EndDispatch();
+    }
+    ResetGlyphStates();
+    std::unique_ptr<TDeletedGlyphList> glyphs = std::move(fDeletedGlyphList);
+    std::unique_ptr<TCharacterList> characters = std::move(fDeletedCharacters);
+    TGarbageCollector::Collect(std::move(glyphs));
+    TGarbageCollector::Collect(std::move(characters));
+    fIsUpdating = false;
+}
+
+void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
+    bool any = false;
+    for (TGlyphContainer* glyph : *this) {
+        if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        TGlyphContainer* glyph = Items(i);
+        if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
+            // Out of the character map before the glyph leaves the font: its entries are freed here, on
+            // this thread, and its code-point list is empty when the collector frees it.
+            fCharacters->DeleteByGlyph(glyph);
+            aDeleted.Add(ExtractItem(i));
+        }
+    }
+    fDirtyGlyphIndexes = true;
+}
+
+void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
+    (void)aDeleted;
+    TFontChangeStates changes;
+    auto translate = [&changes](bool aFlag, std::initializer_list<TFontChangeState> aStates) {
+        if (aFlag) {
+            for (TFontChangeState state : aStates) {
+                changes.Include(state);
+            }
+        }
+    };
+    translate(fHaveOptionsChanged, {TFontChangeState::fsOptions});
+    translate(fHaveSettingsChanged, {TFontChangeState::fsSettings});
+    translate(fHaveGlyphIndexesChanged, {TFontChangeState::fsIndexes});
+    translate(fHaveEncodingChanged, {TFontChangeState::fsEncoding});
+    translate(fHaveOpenTypeFeaturesChanged, {TFontChangeState::fsOpenTypeFeatures});
+    translate(fHaveValidationChanged, {TFontChangeState::fsValidation});
+    translate(fHaveMastersChanged, {TFontChangeState::fsMasters, TFontChangeState::fsSettings});
+    translate(fHaveAxesChanged, {TFontChangeState::fsAxes, TFontChangeState::fsSettings});
+    if (!changes.IsEmpty()) {
+        fEvents->DispatchFontChanged(changes);
+    }
+    fHaveOptionsChanged = fHaveSettingsChanged = fHaveGlyphIndexesChanged = fHaveEncodingChanged = false;
+    fHaveOpenTypeFeaturesChanged = fHaveMastersChanged = fHaveAxesChanged = fHaveValidationChanged = false;
+    if (fHaveGlyphSelectionChanged) {
+        fEvents->DispatchGlyphSyncSelection();
+        fHaveGlyphSelectionChanged = false;
+    }
+}
+
+void TFontContainer::ResetGlyphStates() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->fStates = TGlyphContainerStates();
+    }
+}
+
+void TFontContainer::SetDirtyGlyphIndexes() {
+    fDirtyGlyphIndexes = true;
+    fHaveGlyphIndexesChanged = true;
+    if (fUpdateCount == 0) {
+        UpdateIndexes();
+        BeginUpdate();
+        EndUpdate(true);
+    }
+}
+
+void TFontContainer::UpdateIndexes() {
+    if (fDirtyGlyphIndexes) {
+        fDirtyGlyphIndexes = false;
+        UpdateGlyphIndexes();
+    }
+}
+
+void TFontContainer::AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex) {
+    fCharacters->Add(aCodepoint, aGlyphIndex);
+}
+
+void TFontContainer::RemoveCharacter(TCharacterContainer* aCharacterContainer) {
+    if (!fDeletedCharacters) {
+        RaiseError(u"RemoveCharacter needs an open update");
+    }
+    std::unique_ptr<TCharacterContainer> entry = fCharacters->Extract(aCharacterContainer);
+    if (!entry) {
+        return;
+    }
+    entry->Detach();
+    fDeletedCharacters->Add(std::move(entry));
+}
+
+void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
+    fCharacters->DeleteByGlyph(aGlyph);
 }
 
 TGlyphContainer* TFontContainer::AddGlyph() {

@@ -1,7 +1,28 @@
 #include "fontcontainer/glyph_container.h"
 
+#include "fontcontainer/color_glyphs.h"
+#include "fontdata/bezier_curves.h"
+#include "fontdata/color_tags.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/unicode_names.h"
+#include "fontdata/warning_collector.h"
+#include "outline/component_walk.h"
+#include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "variation/variable_font_subsets.h"
+
+#include <algorithm>
 
 namespace qm {
 
@@ -15,6 +36,36 @@ bool IsNulTabOrLineBreak(int32_t cp) {
     return cp == 0 || cp == 9 || cp == 10 || cp == 13;
 }
 
+// The text before the first occurrence of aStop (all of it without one).
+std::u16string CutGlyphNameAt(const std::u16string& aText, char16_t aStop) {
+    const size_t pos = aText.find(aStop);
+    return pos == std::u16string::npos ? aText : aText.substr(0, pos);
+}
+
+// The default master layer's advance width, rounded; false for a glyph without one.
+bool DefaultMasterRoundedAdvanceWidth(const TGlyphContainer* aGlyph, int32_t& aWidth) {
+    const TOutlineMetrics* metrics = aGlyph != nullptr ? aGlyph->DefaultMetrics() : nullptr;
+    if (metrics == nullptr) {
+        return false;
+    }
+    aWidth = RoundToInt(metrics->ValueAW());
+    return true;
+}
+
+// The composite members of an outline, in element order.
+template <class F> void ForEachOutlineMember(TOutlineBase* aOutline, const F& aVisit) {
+    if (aOutline == nullptr) {
+        return;
+    }
+    TOutlineElements& elements = aOutline->Elements();
+    for (int32_t i = 0; i < elements.Count(); ++i) {
+        TOutlineComponent* component = elements.Items(i)->AsComponent();
+        if (component != nullptr) {
+            aVisit(component->CompositeMember());
+        }
+    }
+}
+
 } // namespace
 
 TGlyphContainer::TGlyphContainer() : TGlyphContainer(nullptr, true) {}
@@ -24,15 +75,176 @@ TGlyphContainer::TGlyphContainer(std::u16string name) : TGlyphContainer(nullptr,
 }
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)), fFontContainer(aFontContainerList) {
+    : fLayers(std::make_unique<TGlyphLayers>(this)),
+      fAnchorSelection(std::make_unique<TAnchorSelection>()),
+      fColorGlyphs(std::make_unique<TColorGlyphs>()),
+      fFontContainer(aFontContainerList),
+      fTagObject(std::make_unique<TTagObject>(nullptr)),
+      ColorSVGDocument(std::make_unique<TMemoryStream>()) {
+    fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
+    fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
+    fTagObject->fOnChange = [this](TObjectEx*) { TagPropertyChanged(); };
     if (!aTemp) {
         DoStateChange({TGlyphContainerState::gsNew}, {});
     }
 }
 
-// The layers go first: their outlines may still ask the glyph for its font while they are freed.
+// Runs on the collector's thread for deleted glyphs: the hooks go first, so that nothing freed below
+// calls back into this glyph; then only what the glyph owns is freed. The layers go first: their outlines
+// may still ask the glyph for its layers while they are freed.
 TGlyphContainer::~TGlyphContainer() {
+    fAnchorSelection->fOnItemChange = nullptr;
+    fColorGlyphs->SetOnChange({});
+    fColorGlyphs->SetOnSelectionChange({});
+    fTagObject->fOnChange = nullptr;
     fLayers.reset();
+    fColorGlyphs.reset();
+}
+
+// ---- change states
+
+void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
+    fStates = (fStates + aEnter) - aLeave;
+}
+
+void TGlyphContainer::AnchorsChanged() {
+    DoStateChange({TGlyphContainerState::gsAnchorChanged}, {});
+}
+
+void TGlyphContainer::AnchorSelectionChanged() {
+    DoStateChange({TGlyphContainerState::gsAnchorSelectionChanged}, {});
+}
+
+void TGlyphContainer::SelectionChanged() {
+    DoStateChange({TGlyphContainerState::gsAnchorSelectionChanged}, {});
+}
+
+void TGlyphContainer::ColorChanged() {
+    DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+}
+
+void TGlyphContainer::TypePropertyChanged() {
+    DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+}
+
+void TGlyphContainer::TagPropertyChanged() {
+    DoStateChange({TGlyphContainerState::gsTagChanged}, {});
+}
+
+void TGlyphContainer::MarkAnchors() {
+    DoStateChange({TGlyphContainerState::gsProcessedAnchors}, {});
+}
+
+void TGlyphContainer::MarkChanging() {
+    DoStateChange({TGlyphContainerState::gsChanging}, {});
+}
+
+void TGlyphContainer::MarkChanged() {
+    DoStateChange({TGlyphContainerState::gsChanged}, {TGlyphContainerState::gsChanging});
+}
+
+void TGlyphContainer::MarkForDeletion() {
+    DoStateChange({TGlyphContainerState::gsDeletePending, TGlyphContainerState::gsStoreDataForUndo}, {});
+}
+
+void TGlyphContainer::MarkGeneric(TBaseLayer* aLayer) {
+    DoStateChange({TGlyphContainerState::gsGeneric}, {});
+    MarkGenericWalk(aLayer);
+}
+
+// The members of this glyph's outline at aLayer. The walk guard keeps the glyphs entered through members
+// (so a cycle and a too deep nesting are refused with a warning); the glyph the walk started from is no
+// member and so not on the guard's path: a member leading back to it is refused here.
+void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer) {
+    const std::unique_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(aLayer);
+    TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
+    TOutlineBase* outline = layer != nullptr ? layer->Outline() : nullptr;
+    const bool isRoot = TComponentWalk::Depth() == 0;
+    ForEachOutlineMember(outline, [&](TCompositeMember& member) {
+        TGlyphContainer* glyph = member.fGlyph;
+        if (glyph == nullptr) {
+            return;
+        }
+        if (isRoot && glyph == this) {
+            TWarningCollector::AddFmt(
+                u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
+                {glyph->fName});
+            return;
+        }
+        TComponentWalk walk(glyph);
+        if (!walk.Entered() || glyph->fStates.Contains(TGlyphContainerState::gsGeneric)) {
+            return;
+        }
+        glyph->DoStateChange({TGlyphContainerState::gsGeneric}, {});
+        glyph->MarkGenericWalk(aLayer);
+    });
+}
+
+void TGlyphContainer::ResetStates() {
+    fStates = TGlyphContainerStates();
+    fColorGlyphs->ResetStates();
+    fLayers->fStates = TLayerStates();
+}
+
+bool TGlyphContainer::HasMemberChanges() {
+    if (fStates.Contains(TGlyphContainerState::gsOutlineChanged)) {
+        return true;
+    }
+    if (fStates.Contains(TGlyphContainerState::gsProcessedOutlineChanged)) {
+        return false;
+    }
+    DoStateChange({TGlyphContainerState::gsProcessedOutlineChanged}, {});
+    const bool result = fColorGlyphs->HasMemberChanges();
+    if (result) {
+        DoStateChange({TGlyphContainerState::gsOutlineChanged}, {});
+    }
+    return result;
+}
+
+bool TGlyphContainer::HasChangedDependancy() {
+    if (fStates.Contains(TGlyphContainerState::gsChanged)) {
+        return true;
+    }
+    if (fStates.Contains(TGlyphContainerState::gsProcessedChanged)) {
+        return false;
+    }
+    DoStateChange({TGlyphContainerState::gsProcessedChanged}, {});
+    return false;
+}
+
+// ---- usage flags
+
+void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
+    fFlags = (fFlags + aEnter) - aLeave;
+}
+
+void TGlyphContainer::UpdateGlyphMemberFlags() {
+    ForEachOutlineMember(MainOutline(), [](TCompositeMember& member) {
+        if (member.fGlyph != nullptr) {
+            member.fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
+        }
+    });
+    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+        if (TGlyphContainer* glyph = fColorGlyphs->Items(i)->Glyph()) {
+            glyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
+        }
+    }
+}
+
+bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
+    return fTagObject->TagType() == TTagType::ttIndex && fTagObject->TagIndex() == aTagIndex;
+}
+
+// ---- code points
+
+int32_t TGlyphContainer::FirstCodePoint() const {
+    int32_t result = -1;
+    for (int32_t cp : fCodepoints) {
+        if (result < 0 || cp < result) {
+            result = cp;
+        }
+    }
+    return result;
 }
 
 int32_t TGlyphContainer::PreferredCodePoint() {
@@ -50,14 +262,82 @@ int32_t TGlyphContainer::PreferredCodePoint() {
     return result;
 }
 
-int32_t TGlyphContainer::FirstCodePoint() const {
-    int32_t result = -1;
-    for (int32_t cp : fCodepoints) {
-        if (result < 0 || cp < result) {
-            result = cp;
-        }
+TGeneralCategory TGlyphContainer::GeneralCategory() {
+    const int32_t cp = PreferredCodePoint();
+    const TUnicodeMapping* mapping =
+        cp >= 0 && GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(cp) : nullptr;
+    return mapping != nullptr ? mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+}
+
+bool TGlyphContainer::IsAccessible() const {
+    return IsMapped() || fFlags.Contains(TGlyphContainerFlag::gfUVS) ||
+           fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB);
+}
+
+bool TGlyphContainer::IsUsed() const {
+    if (fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB) ||
+        fFlags.Contains(TGlyphContainerFlag::gfIsCompositeGlyphMember) ||
+        fFlags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) || fFlags.Contains(TGlyphContainerFlag::gfUVS)) {
+        return true;
+    }
+    if (IsMapped()) {
+        return std::any_of(fCodepoints.begin(), fCodepoints.end(), [](int32_t cp) { return cp > 0; });
+    }
+    return fGlyphIndex == 0 && (fName == u".notdef" || fName.empty());
+}
+
+// ---- names
+
+void TGlyphContainer::SetName(const std::u16string& aValue) {
+    fNameChanged = true;
+    const std::u16string name = CutGlyphNameAt(CutGlyphNameAt(CutGlyphNameAt(aValue, u'\0'), u'\n'), u'\r');
+    if (name != fName) {
+        DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+        fName = name;
+    }
+}
+
+std::u16string TGlyphContainer::DisplayName() const {
+    std::u16string result = u"#";
+    if (fGlyphIndex >= 0) {
+        result += IntToStr(fGlyphIndex);
+    }
+    if (!fName.empty()) {
+        result += u" " + fName;
     }
     return result;
+}
+
+// ---- properties
+
+void TGlyphContainer::SetAutoAttach(bool aValue) {
+    if (aValue != fAutoAttach) {
+        fAutoAttach = aValue;
+        DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+    }
+}
+
+void TGlyphContainer::SetExportOptions(TGlyphExportOptions aValue) {
+    if (aValue != fExportOptions) {
+        fExportOptions = aValue;
+        DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+    }
+}
+
+void TGlyphContainer::SetLigaCompCount(int32_t aValue) {
+    if (aValue != fLigaCompCount) {
+        fLigaCompCount = aValue;
+        fLayers->InvalidateCompatibility();
+        DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+    }
+}
+
+void TGlyphContainer::SetOTType(TGlyphOpenTypeType aValue) {
+    if (aValue != fOTType) {
+        fOTType = aValue;
+        fLayers->InvalidateCompatibility();
+        DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
+    }
 }
 
 void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
@@ -65,13 +345,7 @@ void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
     fLigaCompCountCalc = 0;
 }
 
-void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
-    fStates = (fStates + aEnter) - aLeave;
-}
-
-void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
-    fFlags = (fFlags + aEnter) - aLeave;
-}
+// ---- metric expressions
 
 void TGlyphContainer::SetExpressionLSB(const std::u16string& aValue) {
     fExpressionLSB = Trim(aValue);
@@ -112,12 +386,355 @@ void TGlyphContainer::ClearExpressions() {
     SetExpressionAH(u"");
 }
 
+void TGlyphContainer::UpdateLinkedMetrics(bool aInvalidateBoundingBoxes) {
+    if (fStates.Contains(TGlyphContainerState::gsProcessedLinkedMetrics)) {
+        return;
+    }
+    DoStateChange({TGlyphContainerState::gsProcessedLinkedMetrics}, {TGlyphContainerState::gsChanging});
+    if (aInvalidateBoundingBoxes) {
+        for (TGlyphLayerMaster* layer : *fLayers) {
+            if (TOutlineBase* outline = layer->Outline()) {
+                outline->Changed();
+            }
+        }
+    }
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineMetrics* metrics = layer->Metrics()) {
+            metrics->UpdateLinkedMetrics();
+        }
+    }
+}
+
+void TGlyphContainer::DoPositionGlyphMembers() {
+    if (fStates.Contains(TGlyphContainerState::gsAutoAttachProcessed)) {
+        return;
+    }
+    DoStateChange({TGlyphContainerState::gsAutoAttachProcessed, TGlyphContainerState::gsPropertyChanged}, {});
+    UpdateLinkedMetrics(false);
+}
+
+bool TGlyphContainer::CanAutoAttach() const {
+    TOutlineBase* outline = MainOutline();
+    return outline != nullptr && fAutoAttach && outline->HasComposites();
+}
+
+void TGlyphContainer::UpdateUseMyMetrics() {
+    int32_t width = 0;
+    if (!DefaultMasterRoundedAdvanceWidth(this, width)) {
+        return;
+    }
+    TOutlineBase* outline = MainOutline();
+    bool given = false;
+    ForEachOutlineMember(outline, [&](TCompositeMember& member) {
+        member.UseMetrics = false;
+        int32_t memberWidth = 0;
+        if (!given && member.IdentityMatrix() && DefaultMasterRoundedAdvanceWidth(member.fGlyph, memberWidth) &&
+            memberWidth == width) {
+            member.UseMetrics = true;
+            given = true;
+        }
+    });
+}
+
+void TGlyphContainer::SetUseMetricsExpressions() {
+    int32_t width = 0;
+    if (!DefaultMasterRoundedAdvanceWidth(this, width)) {
+        return;
+    }
+    TCompositeMember* first = nullptr;
+    ForEachOutlineMember(MainOutline(), [&](TCompositeMember& member) {
+        if (first == nullptr) {
+            first = &member;
+        }
+    });
+    int32_t memberWidth = 0;
+    if (first == nullptr || !first->UseMetrics || !first->IdentityMatrix() ||
+        !DefaultMasterRoundedAdvanceWidth(first->fGlyph, memberWidth) || memberWidth != width) {
+        return;
+    }
+    fExpressionLSB = u"base()";
+    fExpressionAW = u"base()";
+    TOutlineMetrics* metrics = DefaultMetrics();
+    metrics->SetTargetLSB(TExpressionTarget::etGlyph);
+    metrics->SetTargetAW(TExpressionTarget::etGlyph);
+}
+
+std::u16string TGlyphContainer::ToFormula() const {
+    std::u16string result;
+    bool first = true;
+    ForEachOutlineMember(MainOutline(), [&](TCompositeMember& member) {
+        if (!first) {
+            result += u"+";
+        }
+        first = false;
+        if (member.fGlyph != nullptr) {
+            result += member.fGlyph->fName;
+        }
+    });
+    return result;
+}
+
+TGlyphLayerMaster* TGlyphContainer::DefaultMaster() const {
+    return fLayers->DefaultMaster();
+}
+
+TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
+    TGlyphLayerMaster* layer = DefaultMaster();
+    return layer != nullptr ? layer->Metrics() : nullptr;
+}
+
+TGlyphLayerSelection* TGlyphContainer::MainSelection() const {
+    return nullptr;
+}
+
 TOutlineBase* TGlyphContainer::MainOutline() const {
     return fLayers->MainOutline();
 }
 
+// ---- colour
+
+void TGlyphContainer::ClearColor() {
+    fColorGlyphs->Clear();
+    ColorSVGDocument->Clear();
+}
+
+void TGlyphContainer::ClearColorGlyphs() {
+    fColorGlyphs->Clear();
+}
+
+bool TGlyphContainer::HasColor() const {
+    return fColorGlyphs->Count() > 0 || ColorSVGDocument->Size() > 0;
+}
+
+bool TGlyphContainer::UsesColor(int32_t aIndex) const {
+    return fColorGlyphs->UsesColor(aIndex);
+}
+
+TGlyphDrawMode TGlyphContainer::ModeNormalized(TGlyphDrawMode aMode) const {
+    if (aMode != TGlyphDrawMode::gdmColorIfAvailable) {
+        return aMode;
+    }
+    if (fColorGlyphs->Count() > 0) {
+        return TGlyphDrawMode::gdmColorCOLR;
+    }
+    if (ColorSVGDocument->Size() > 0) {
+        return TGlyphDrawMode::gdmColorSVG;
+    }
+    return TGlyphDrawMode::gdmMonochrome;
+}
+
+void TGlyphContainer::RemoveDeletedGlyphsFromColor() {
+    for (int32_t i = fColorGlyphs->Count() - 1; i >= 0; --i) {
+        TGlyphContainer* glyph = fColorGlyphs->Items(i)->Glyph();
+        if (glyph != nullptr && glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
+            fColorGlyphs->Delete(i);
+        }
+    }
+}
+
+void TGlyphContainer::ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize) {
+    ColorSVGDocument->Clear();
+    if (aSize > 0) {
+        if (aSize > aStream.Size() - aStream.Position()) {
+            throw EReadError(Format(u"Failed to read the SVG document of glyph \"%s\": %d bytes stated, %d left",
+                                    {fName, aSize, aStream.Size() - aStream.Position()}));
+        }
+        constexpr int64_t kBlockSize = 1 << 20;
+        std::vector<uint8_t> block(static_cast<size_t>(std::min(aSize, kBlockSize)));
+        for (int64_t left = aSize; left > 0;) {
+            const int64_t n = std::min(left, kBlockSize);
+            aStream.ReadBuffer(block.data(), n);
+            ColorSVGDocument->WriteBuffer(block.data(), n);
+            left -= n;
+        }
+        ColorSVGDocument->SetPosition(0);
+    }
+    ColorChanged();
+}
+
+void TGlyphContainer::ColorSVGDocumentFromStreamEx(TStream& aStream) {
+    const uint32_t size = StreamReadULongBigEndian(aStream);
+    ColorSVGDocumentFromStream(aStream, size);
+}
+
+void TGlyphContainer::ColorSVGDocumentToStreamEx(TStream& aStream) const {
+    const int64_t size = ColorSVGDocument->Size();
+    if (size > 0xFFFFFFFFll) {
+        throw EWriteError(Format(u"The SVG document of glyph \"%s\" is too long to store", {fName}));
+    }
+    StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(size));
+    if (size > 0) {
+        aStream.WriteBuffer(ColorSVGDocument->Memory(), size);
+    }
+}
+
+// ---- checks
+
+bool TGlyphContainer::ContainsMarkedComponent() const {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline(); outline != nullptr && outline->Elements().ContainsMarkedComponent()) {
+            return true;
+        }
+    }
+    return fColorGlyphs->ContainsMarkedComponent();
+}
+
+// ---- forwarding outline operations
+
+TDoubleRect TGlyphContainer::BoundingBoxInk(TBaseLayer* aLayer) const {
+    const std::unique_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(aLayer);
+    TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
+    TOutlineBase* outline = layer != nullptr ? layer->Outline() : nullptr;
+    return outline != nullptr ? outline->BoundingBoxInk() : TDoubleRect{};
+}
+
+void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) const {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TFontMaster* master = layer->Master(); master != nullptr && !aFontMasters.Contains(master)) {
+            aFontMasters.Add(master);
+        }
+    }
+}
+
+void TGlyphContainer::ClearMask() {}
+
+void TGlyphContainer::CopyToMask() {}
+
+void TGlyphContainer::SwapWithMask() {}
+
+void TGlyphContainer::ConvertVariableComposites() {}
+
+void TGlyphContainer::FixCompositeRecursion() {}
+
+void TGlyphContainer::ForceCubicBezierCurves() {}
+
+void TGlyphContainer::ForceQuadraticBezierCurves() {
+    SetAllBezierCurves(TBezierCurve::bcQuadraticTTF, 0.5, true);
+}
+
+void TGlyphContainer::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance, bool aKeepCompatible) {
+    (void)aBezierCurve;
+    (void)aTolerance;
+    (void)aKeepCompatible;
+}
+
+void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+    (void)aElementSelection;
+    (void)aBezierCurve;
+}
+
+void TGlyphContainer::DecomposeHybrids() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            outline->DecomposeHybrids();
+        }
+    }
+}
+
+void TGlyphContainer::DeleteOpenContours() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            outline->Elements().DeleteOpenContours();
+        }
+    }
+}
+
+void TGlyphContainer::ProcessElementsOutOfBounds() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            outline->ProcessElementsOutOfBounds();
+        }
+    }
+}
+
+void TGlyphContainer::InitCompositeConnections() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            outline->InitCompositeConnections();
+        }
+    }
+}
+
+void TGlyphContainer::RemoveAllOutlines() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            outline->Clear();
+        }
+    }
+}
+
 bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) const {
     return aGlyphIndex == fGlyphIndex || fLayers->UsesGlyph(aGlyphIndex);
+}
+
+// ---- orders
+
+int32_t TGlyphContainer::SpecialGlyphRank() const {
+    const std::u16string name = LowerCase(fName);
+    if (name == u".notdef") {
+        return 0;
+    }
+    if (name == u".null" || name == u"null") {
+        return 1;
+    }
+    if (name == u"nonmarkingreturn") {
+        return 2;
+    }
+    if (name == u"space") {
+        return 3;
+    }
+    if (fCodepoints.Count() == 0) {
+        return fGlyphIndex == 0 ? 0 : -1;
+    }
+    if (fCodepoints.Contains(0)) {
+        return 1;
+    }
+    if (fCodepoints.Contains(13)) {
+        return 2;
+    }
+    return -1;
+}
+
+namespace {
+
+int CompareGlyphInt32(int32_t a, int32_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+} // namespace
+
+bool TGlyphContainer::CompareSpecialGlyphs(const TGlyphContainer* aOther, int32_t& aResult) const {
+    aResult = 0;
+    if (aOther == this) {
+        return true;
+    }
+    const int32_t rank = SpecialGlyphRank();
+    const int32_t otherRank = aOther->SpecialGlyphRank();
+    if (rank < 0 && otherRank < 0) {
+        return false;
+    }
+    if (rank < 0) {
+        aResult = 1;
+    } else if (otherRank < 0) {
+        aResult = -1;
+    } else {
+        aResult = CompareGlyphInt32(rank, otherRank);
+        if (aResult == 0) {
+            aResult = CompareGlyphInt32(fGlyphIndex, aOther->fGlyphIndex);
+        }
+    }
+    return true;
+}
+
+int32_t TGlyphContainer::CompareGlyphNames(const TGlyphContainer* aOther) const {
+    if (fName.empty() != aOther->fName.empty()) {
+        return fName.empty() ? 1 : -1;
+    }
+    const int result = CompareStr(fName, aOther->fName);
+    if (result != 0) {
+        return result < 0 ? -1 : 1;
+    }
+    return CompareGlyphInt32(fGlyphIndex, aOther->fGlyphIndex);
 }
 
 } // namespace qm

@@ -1,14 +1,23 @@
 #pragma once
-// TGlyphContainer: one glyph of the font document: its drawing (the layers per master), its name, the
-// code points mapped to it, its metric expressions, and the change states and usage flags the font
-// container collects between its update brackets. The font owns its glyphs; a glyph knows its font and
-// its index in the font's glyph list.
+// TGlyphContainer: one glyph of the font document: its drawing (the layers per master), its colour
+// layers and SVG document, its name, note and user tag, the code points mapped to it, its OpenType class,
+// its metric expressions, and the change states and usage flags the font container collects between its
+// update brackets. The font owns its glyphs; a glyph knows its font and its index in the font's glyph
+// list.
+//
+// Where an operation takes a layer that may be null, null stands for the font's default master.
+//
+// Destruction runs on the garbage collector's thread for deleted glyphs and closed fonts, while the main
+// thread edits other fonts. So the destructor frees only what the glyph owns, with every hook cleared
+// first: it raises no event and calls nothing through its font, masters, tag settings or member glyphs.
 
+#include "fontdata/character_selection.h"
 #include "fontdata/font_data_enums.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/enum_ordinals.h"
-#include "foundation/integer_list.h"
+#include "foundation/settings_enums.h"
+#include "rtl/datetime.h"
 #include "rtl/sets.h"
 
 #include <cstdint>
@@ -17,9 +26,23 @@
 
 namespace qm {
 
+class TAnchorSelection;
+class TBaseLayer;
+class TColorGlyphs;
+class TElementSelection;
 class TFontContainer;
+class TFontMasterReferenceList;
+class TGlyphLayerMaster;
 class TGlyphLayers;
+class TGlyphLayerSelection;
+class TMemoryStream;
 class TOutlineBase;
+class TOutlineMetrics;
+class TStream;
+class TTagObject;
+struct TDoubleRect;
+enum class TBezierCurve : uint8_t;
+enum class TGeneralCategory : uint8_t;
 
 // Usage flags of a glyph. Ordinals matter (bit i = member i): only ever append.
 enum class TGlyphContainerFlag : uint8_t {
@@ -34,38 +57,151 @@ enum class TGlyphContainerFlag : uint8_t {
 using TGlyphContainerFlags = TSet<TGlyphContainerFlag>;
 QM_ENUM_COUNT_FROM_LAST(TGlyphContainerFlag, gfUVS)
 
+// Where a glyph is exported. Stored as a 16-bit set (bit i = member i): only ever append.
+enum class TGlyphExportOption : uint8_t {
+    eoAll,
+    eoNone,
+    eoDesktop,
+    eoWeb,
+    eoReserved4,
+    eoReserved5,
+    eoReserved6,
+    eoReserved7,
+    eoReserved8
+};
+using TGlyphExportOptions = TSet<TGlyphExportOption, 16>;
+QM_ENUM_COUNT_FROM_LAST(TGlyphExportOption, eoReserved8)
+
 class TGlyphContainer : public TObjectEx {
     QM_CLASS(TGlyphContainer, TObjectEx)
 public:
     // A glyph of no font, not marked new.
     TGlyphContainer();
     explicit TGlyphContainer(std::u16string name);
-    // A glyph of aFontContainerList (not owned, may be null). Unless aTemp it enters gsNew.
+    // A glyph of aFontContainerList (not owned, may be null); its tag refers to the font's tag list.
+    // Unless aTemp it enters gsNew.
     TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp);
     TGlyphContainer(const TGlyphContainer&) = delete;
     TGlyphContainer& operator=(const TGlyphContainer&) = delete;
     ~TGlyphContainer() override;
 
+    TFontContainer* FontContainer() const { return fFontContainer; }
+    TGlyphLayers* Layers() const { return fLayers.get(); }
+    TAnchorSelection* AnchorSelection() const { return fAnchorSelection.get(); }
+    TColorGlyphs* ColorGlyphs() const { return fColorGlyphs.get(); }
+    TTagObject* TagObject() const { return fTagObject.get(); }
+    TCharacterSelection& Codepoints() { return fCodepoints; }
+    const TCharacterSelection& Codepoints() const { return fCodepoints; }
+    // The glyph's index (glyph id) in its font, as the font last numbered it.
+    int32_t GlyphIndex() const { return fGlyphIndex; }
+    void SetGlyphIndex(int32_t aValue) { fGlyphIndex = aValue; }
+
+    // ---- change states (only while the font is inside an update bracket)
+
+    // fStates := (fStates + aEnter) - aLeave.
+    void DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave);
+    void AnchorsChanged();
+    void AnchorSelectionChanged();
+    void SelectionChanged();
+    // A notification hook that changes nothing.
+    void InternalPropertyChangedAnchors() {}
+    // The colour layers or the SVG document changed.
+    void ColorChanged();
+    void TypePropertyChanged();
+    void TagPropertyChanged();
+    void MarkAnchors();
+    void MarkChanging();
+    void MarkChanged();
+    void MarkForDeletion();
+    // gsGeneric for this glyph and, recursively, for every member glyph of its outline at aLayer (an
+    // instance's outline off the masters) that is not yet generic. The walk goes at most
+    // TComponentWalk::kMaxComponentDepth members deep and never into a glyph on its own path; a member
+    // refused so is skipped with a warning.
+    void MarkGeneric(TBaseLayer* aLayer);
+    // Empties fStates and resets the states of the colour layers and of the layers.
+    void ResetStates();
+    // Cached per update: True with gsOutlineChanged, False with gsProcessedOutlineChanged, else asks
+    // the layers (and the colour layers) once.
+    bool HasMemberChanges();
+    // The same with gsChanged and gsProcessedChanged.
+    bool HasChangedDependancy();
+
+    // ---- usage flags
+
+    // fFlags := (fFlags + aEnter) - aLeave.
+    void DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave);
+    void ClearFlags() { fFlags = TGlyphContainerFlags(); }
+    // gfIsCompositeGlyphMember for every member glyph of the main outline, gfIsColorGlyphMember for
+    // every glyph of a colour layer.
+    void UpdateGlyphMemberFlags();
+
+    // The counter of references to the glyph: composite use, and the scratch count of the layout
+    // model's set tests.
+    void Reference() { ++fReferenceCounter; }
+    void Dereference() { --fReferenceCounter; }
+    void ClearReferences() { fReferenceCounter = 0; }
+
+    // The tag is an index tag of that index.
+    bool HasTag(int32_t aTagIndex) const;
+
+    // ---- code points
+
+    int32_t MapCount() const { return fCodepoints.Count(); }
+    bool IsMapped() const { return MapCount() > 0; }
+    bool MappedToUnicodeCodepoint() const { return MapCount() > 0; }
+    // The lowest code point; -1 for an unmapped glyph.
+    int32_t FirstCodePoint() const;
     // The code point that best stands for the glyph when text is made of it: the lowest one that is
     // neither a control character nor in the Private Use Area U+E000 .. U+F8FF. Failing that, the last
     // code point looked at, except that a control character after one of NUL, tab, line feed or
     // carriage return keeps that earlier one. -1 for an unmapped glyph. Sorts fCodepoints ascending,
     // and they stay sorted.
     int32_t PreferredCodePoint();
+    // The Unicode general category of the preferred code point; gcUnassigned without Unicode data for it.
+    TGeneralCategory GeneralCategory();
+    // Mapped, or flagged gfUVS or gfOTLFGSUB.
+    bool IsAccessible() const;
+    // Used by substitution, a composite, a colour glyph or a variation sequence, mapped to a code point
+    // above 0, or the .notdef glyph (index 0, named ".notdef" or unnamed).
+    bool IsUsed() const;
 
-    TFontContainer* FontContainer() const { return fFontContainer; }
-    TGlyphLayers* Layers() const { return fLayers.get(); }
-    // The glyph's index (glyph id) in its font, as the font last numbered it.
-    int32_t GlyphIndex() const { return fGlyphIndex; }
-    void SetGlyphIndex(int32_t aValue) { fGlyphIndex = aValue; }
+    // ---- names
 
-    // fStates := (fStates + aEnter) - aLeave.
-    void DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave);
-    // fFlags := (fFlags + aEnter) - aLeave.
-    void DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave);
-    void ClearFlags() { fFlags = TGlyphContainerFlags(); }
+    const std::u16string& Name() const { return fName; }
+    // Sets fNameChanged; cuts the value at its first NUL, then before its first line feed, then before
+    // its first carriage return; a result other than fName is stored and marks gsPropertyChanged.
+    void SetName(const std::u16string& aValue);
+    // "#" and the glyph index (nothing for a negative one), then a blank and the name when there is one.
+    std::u16string DisplayName() const;
+    const std::u16string& GlyphNote() const { return fGlyphNote; }
+    void SetGlyphNote(const std::u16string& aValue) { fGlyphNote = aValue; }
 
-    // The metric expressions. The setters trim the value and always mark gsPropertyChanged.
+    // ---- properties whose change marks gsPropertyChanged
+
+    bool AutoAttach() const { return fAutoAttach; }
+    void SetAutoAttach(bool aValue);
+    TGlyphExportOptions ExportOptions() const { return fExportOptions; }
+    void SetExportOptions(TGlyphExportOptions aValue);
+    // The two also invalidate the layers' cached compatibility.
+    int32_t LigaCompCount() const { return fLigaCompCount; }
+    void SetLigaCompCount(int32_t aValue);
+    TGlyphOpenTypeType OTType() const { return fOTType; }
+    void SetOTType(TGlyphOpenTypeType aValue);
+    TGlyphOpenTypeType OTTypeCalc() const { return fOTTypeCalc; }
+    // The glyph's OpenType class: the user's choice, or the calculated one while the choice is gotAuto.
+    TGlyphOpenTypeType OTTypeUsed() const {
+        return fOTType == TGlyphOpenTypeType::gotAuto ? fOTTypeCalc : fOTType;
+    }
+    // Stores the calculated class without marking the glyph changed.
+    void SetOTTypeCalc(TGlyphOpenTypeType aValue) { fOTTypeCalc = aValue; }
+    // Prepares the glyph for the calculation of its OpenType class: the calculated ligature component
+    // count starts again at 0. The class itself is derived from the glyph's code point and name by the
+    // glyph naming services; until they are part of the font, aRecalcOTType changes nothing more.
+    void InitOTTypeCalc(bool aRecalcOTType);
+
+    // ---- metric expressions and linked metrics
+
+    // The setters trim the value and always mark gsPropertyChanged.
     const std::u16string& ExpressionLSB() const { return fExpressionLSB; }
     const std::u16string& ExpressionRSB() const { return fExpressionRSB; }
     const std::u16string& ExpressionAW() const { return fExpressionAW; }
@@ -81,38 +217,117 @@ public:
     // All six set to empty through the setters.
     void ClearExpressions();
 
-    // The lowest code point; -1 for an unmapped glyph.
-    int32_t FirstCodePoint() const;
+    // Once per update (gsAutoAttachProcessed): marks the property change, positions the composite
+    // members by anchors, then UpdateLinkedMetrics(False).
+    void DoPositionGlyphMembers();
+    // Once per update (gsProcessedLinkedMetrics breaks cycles of glyphs that refer to each other): tells
+    // every master layer's outline that it changed when asked, then re-evaluates the linked metrics of
+    // every master layer.
+    void UpdateLinkedMetrics(bool aInvalidateBoundingBoxes);
+    // A main outline exists, fAutoAttach is set and the main outline has composite members.
+    bool CanAutoAttach() const;
+    // The use-my-metrics mark goes to the first member of the default master's outline with an identity
+    // matrix whose glyph's default master has this glyph's rounded advance width. A member glyph without
+    // a default master layer never qualifies; nothing without a default master layer here.
+    void UpdateUseMyMetrics();
+    // When the first member of the default master's outline carries the use-my-metrics mark, has an
+    // identity matrix and its glyph the same rounded advance width: LSB and AW expressions "base()"
+    // (without state change) and the metrics' LSB and AW targets etGlyph. A member glyph without a
+    // default master layer changes nothing.
+    void SetUseMetricsExpressions();
+    // The names of the main outline's members joined with "+"; empty without a main outline.
+    std::u16string ToFormula() const;
 
-    // The counter of references to the glyph: composite use, and the scratch count of the layout
-    // model's set tests.
-    void Reference() { ++fReferenceCounter; }
-    void Dereference() { --fReferenceCounter; }
-    void ClearReferences() { fReferenceCounter = 0; }
-
-    // The glyph's OpenType class: the user's choice, or the calculated one while the choice is gotAuto.
-    TGlyphOpenTypeType OTTypeUsed() const {
-        return fOTType == TGlyphOpenTypeType::gotAuto ? fOTTypeCalc : fOTType;
-    }
-    // Stores the calculated class without marking the glyph changed.
-    void SetOTTypeCalc(TGlyphOpenTypeType aValue) { fOTTypeCalc = aValue; }
-    // Prepares the glyph for the calculation of its OpenType class: the calculated ligature component
-    // count starts again at 0. The class itself is derived from the glyph's code point and name by the
-    // glyph naming services; until they are part of the font, aRecalcOTType changes nothing more.
-    void InitOTTypeCalc(bool aRecalcOTType);
-
-    // The outline of the default master layer; null without one.
+    // The default master layer's metrics and selection, and the layers' main outline; null without one.
+    TOutlineMetrics* DefaultMetrics() const;
+    TGlyphLayerSelection* MainSelection() const;
     TOutlineBase* MainOutline() const;
+    // The layer of the default master; null without one.
+    TGlyphLayerMaster* DefaultMaster() const;
+
+    // ---- colour
+
+    // Empties the colour layers and the SVG document; ClearColorGlyphs only the colour layers.
+    void ClearColor();
+    void ClearColorGlyphs();
+    // Colour layers exist or the SVG document is not empty.
+    bool HasColor() const;
+    // A colour layer uses palette entry aIndex.
+    bool UsesColor(int32_t aIndex) const;
+    // gdmColorIfAvailable becomes gdmColorCOLR with colour layers, else gdmColorSVG with an SVG
+    // document, else gdmMonochrome; every other mode is returned unchanged.
+    TGlyphDrawMode ModeNormalized(TGlyphDrawMode aMode) const;
+    // Deletes, last to first, the colour layers whose glyph is in gsDeletePending.
+    void RemoveDeletedGlyphsFromColor();
+    // SVG document stream form: UInt32 big-endian byte length, then the bytes. FromStream empties the
+    // document and copies aSize bytes (a size beyond what the stream holds raises EReadError and leaves
+    // the document empty), then reports a property change.
+    void ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize);
+    void ColorSVGDocumentFromStreamEx(TStream& aStream);
+    void ColorSVGDocumentToStreamEx(TStream& aStream) const;
+    TMemoryStream& SVGDocument() const { return *ColorSVGDocument; }
+
+    // ---- checks
+
+    // Any master layer's elements or the colour layers contain a component marked gfUsedBy.
+    bool ContainsMarkedComponent() const;
+
+    // ---- outline operations that forward to every master layer
+
+    // Ink bounding box of the glyph at aLayer (a temporary instance off the masters).
+    TDoubleRect BoundingBoxInk(TBaseLayer* aLayer) const;
+    // Adds each master layer's master to the list, without duplicates.
+    void CollectMasters(TFontMasterReferenceList& aFontMasters) const;
+    // The mask operations of each master layer; swapping also drops the interpolated instances, which
+    // would otherwise keep showing the drawing from before the swap.
+    void ClearMask();
+    void CopyToMask();
+    void SwapWithMask();
+    // Decomposes all layers when the layers' interpolation issues hold lciOutlineGlyphMatrix.
+    void ConvertVariableComposites();
+    void DecomposeHybrids();
+    void DeleteOpenContours();
+    void FixCompositeRecursion();
+    void ProcessElementsOutOfBounds();
+    void InitCompositeConnections();
+    // Decompose, then cubic curves kept compatible (tolerance 0.5), then the first point of each contour
+    // forced on the curve and one-point contours deleted.
+    void ForceCubicBezierCurves();
+    // SetAllBezierCurves(bcQuadraticTTF, 0.5, True).
+    void ForceQuadraticBezierCurves();
+    // With aKeepCompatible the layers convert together (ForceCompatibleCurves); otherwise each master
+    // outline's elements convert with the tolerance and then optimise their contours with tolerance 0.5.
+    void SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance, bool aKeepCompatible);
+    // The layers' KeepCompatibleCurves for the selected elements.
+    void SetAllBezierCurvesSel(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
+    // Clears every master outline.
+    void RemoveAllOutlines();
     // True for the glyph's own index, else when any layer uses that glyph as a component, directly or
     // through nested components.
     bool UsesGlyph(int32_t aGlyphIndex) const;
 
+    // ---- orders of the font's glyph sorting
+
+    // By the lower-cased name: ".notdef" 0, ".null" or "null" 1, "nonmarkingreturn" 2, "space" 3; else 0
+    // for an unmapped glyph at index 0, 1 with code point 0, 2 with code point 13, and -1 (not special).
+    int32_t SpecialGlyphRank() const;
+    // Decides (True, result in aResult) unless neither glyph is special: a special glyph sorts first,
+    // two special ones by rank, then by glyph index; the same glyph gives 0.
+    bool CompareSpecialGlyphs(const TGlyphContainer* aOther, int32_t& aResult) const;
+    // Names by character code, a named glyph before an unnamed one, then by glyph index.
+    int32_t CompareGlyphNames(const TGlyphContainer* aOther) const;
+
     std::unique_ptr<TGlyphLayers> fLayers;
-    TIntegerList fCodepoints;
+    std::unique_ptr<TAnchorSelection> fAnchorSelection;
+    TCharacterSelection fCodepoints;
+    std::unique_ptr<TColorGlyphs> fColorGlyphs;
     TFontContainer* fFontContainer = nullptr;
     std::u16string fName;
+    std::u16string fSortName;
     TGlyphContainerStates fStates;
     int32_t fGlyphIndex = -1;
+    int32_t fGlyphReorderIndex = -1;
+    std::unique_ptr<TTagObject> fTagObject;
     std::u16string fExpressionLSB;
     std::u16string fExpressionRSB;
     std::u16string fExpressionAW;
@@ -122,9 +337,22 @@ public:
     TGlyphContainerFlags fFlags;
     int32_t fReferenceCounter = 0;
     TGlyphOpenTypeType fOTType = TGlyphOpenTypeType::gotAuto;
-    TGlyphOpenTypeType fOTTypeCalc = TGlyphOpenTypeType::gotUnassigned;
     int32_t fLigaCompCount = 2;
     int32_t fLigaCompCountCalc = 0;
+    TGlyphOpenTypeType fOTTypeCalc = TGlyphOpenTypeType::gotUnassigned;
+    bool fHasValidationIssues = false;
+    TGlyphExportOptions fExportOptions{TGlyphExportOption::eoAll};
+    int32_t fScriptEnum = 0;
+    bool fAutoAttach = false;
+    std::u16string fGlyphNote;
+    TDateTime fLastChange = 0;
+    int32_t fFallbackCodePoint = -1;
+    bool fNameChanged = false;
+    std::u16string ColorSVG;
+    std::unique_ptr<TMemoryStream> ColorSVGDocument;
+
+private:
+    void MarkGenericWalk(TBaseLayer* aLayer);
 };
 
 } // namespace qm

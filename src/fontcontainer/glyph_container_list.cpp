@@ -1,6 +1,7 @@
 #include "fontcontainer/glyph_container_list.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "outline/outline_metrics.h"
 
 namespace qm {
 
@@ -8,6 +9,21 @@ namespace {
 
 int CompareInt32(int32_t a, int32_t b) {
     return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// A default-master metric of the glyph; 0 for a glyph without a default master layer, so a sort over
+// glyphs that are still being built never reads through a missing layer.
+int32_t DefaultMasterMetricOrZero(const TGlyphContainer* aGlyph, int32_t (TOutlineMetrics::*aMetric)() const) {
+    const TOutlineMetrics* metrics = aGlyph->DefaultMetrics();
+    return metrics != nullptr ? (metrics->*aMetric)() : 0;
+}
+
+void SortGlyphsByDefaultMetric(TGlyphContainerList& aList, int32_t (TOutlineMetrics::*aMetric)() const) {
+    aList.Sort([aMetric](TGlyphContainer* const& a, TGlyphContainer* const& b) {
+        const int result =
+            CompareInt32(DefaultMasterMetricOrZero(a, aMetric), DefaultMasterMetricOrZero(b, aMetric));
+        return result != 0 ? result : CompareInt32(a->GlyphIndex(), b->GlyphIndex());
+    });
 }
 
 } // namespace
@@ -73,6 +89,18 @@ void TGlyphContainerList::SortByCodePoint() {
         int result = CompareInt32(a->FirstCodePoint(), b->FirstCodePoint());
         return result != 0 ? result : CompareInt32(a->GlyphIndex(), b->GlyphIndex());
     });
+}
+
+void TGlyphContainerList::SortByAdvanceWidth() {
+    SortGlyphsByDefaultMetric(*this, &TOutlineMetrics::IntValueAW);
+}
+
+void TGlyphContainerList::SortByLSB() {
+    SortGlyphsByDefaultMetric(*this, &TOutlineMetrics::IntValueLSB);
+}
+
+void TGlyphContainerList::SortByRSB() {
+    SortGlyphsByDefaultMetric(*this, &TOutlineMetrics::IntValueRSB);
 }
 
 } // namespace qm

@@ -38,6 +38,11 @@ public:
     void SortByGlyphId();
     // Ascending lowest code point (unmapped glyphs, -1, first), then glyph index.
     void SortByCodePoint();
+    // Ascending integer advance width, left or right side bearing of the default master layer, then
+    // glyph index. A glyph without a default master layer counts 0.
+    void SortByAdvanceWidth();
+    void SortByLSB();
+    void SortByRSB();
 };
 
 } // namespace qm

@@ -25,6 +25,9 @@ enum class TGlyphOutlineMode : uint8_t {
 // How open contours are drawn.
 enum class TOpenContourMode : uint8_t { ocmOpen, ocmClose, ocmExclude };
 
+// What a project does with open contours: close them, leave them out, or draw them as strokes.
+enum class TOpenContours : uint8_t { ocClose, ocExclude, ocSingleStroke, ocDoubleStroke };
+
 // Drawing style of guide lines and markers.
 enum class TGuideLineStyle : uint8_t {
     glsLine,
