@@ -8,16 +8,27 @@
 // Streams are little-endian; a loaded list holds exactly the items read, duplicates included, and a
 // stream that is short, holds a count its bytes cannot cover or an unknown mode raises an exception
 // naming the field and leaves the list as it was. Assign copies through such a stream.
+//
+// TGlyphLayerSelection is what one glyph layer has selected: it owns the element, contour and point
+// lists and the selection mode, and reaches the two selections that belong to the glyph (its anchors and
+// its colour layers) through the layer. Its change event fires once per item added to, removed from or
+// cleared out of its three lists and once per effective change of a mode; the glyph's two selections
+// signal their changes through the glyph.
 
 #include "fontdata/selection_modes.h"
+#include "foundation/base_object.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qm {
 
+class TBaseGlyphLayer;
+class TGlyphContainer;
+class TOutlineElements;
 class TPointSelection;
 class TStream;
 
@@ -175,6 +186,99 @@ public:
     // count: Integer; count x (class index: Integer, mark: UInt8 0 or 1, component index: Integer).
     void SaveToStream(TStream& aStream) const;
     void LoadFromStream(TStream& aStream);
+};
+
+class TGlyphLayerSelection : public TObjectEx {
+    QM_CLASS(TGlyphLayerSelection, TObjectEx)
+public:
+    // aOwner is the owning layer (not owned); it may be null for a selection of no layer, which then has
+    // no outline, no glyph and so no anchor or colour layer selection.
+    explicit TGlyphLayerSelection(TBaseGlyphLayer* aOwner);
+    TGlyphLayerSelection(const TGlyphLayerSelection&) = delete;
+    TGlyphLayerSelection& operator=(const TGlyphLayerSelection&) = delete;
+    // Unhooks the three lists, then frees them; nothing is signalled.
+    ~TGlyphLayerSelection() override;
+
+    TBaseGlyphLayer* Owner() const { return fOwner; }
+    TElementSelection* ElementSelection() const { return fElementSelection.get(); }
+    TContourSelection* ContourSelection() const { return fContourSelection.get(); }
+    TPointSelection* PointSelection() const { return fPointSelection.get(); }
+    // The glyph's anchor selection and its colour layers' selection; null without a glyph.
+    TAnchorSelection* AnchorSelection() const;
+    TElementSelection* ColorGlyphSelection() const;
+
+    // Forwarders to the lists.
+    void AddElementSelection(int32_t aElementIndex);
+    void AddFirstElementSelection(int32_t aElementIndex);
+    void RemoveElementSelection(int32_t aElementIndex);
+    bool ElementSelectionExists(int32_t aElementIndex) const;
+    void AddContourSelection(int32_t aContourIndex);
+    void RemoveContourSelection(int32_t aContourIndex);
+    bool ContourSelectionExists(int32_t aContourIndex) const;
+    void AddPointSelection(int32_t aElementIndex, int32_t aPointIndex);
+    void AddFirstPointSelection(int32_t aElementIndex, int32_t aPointIndex);
+    void RemovePointSelection(int32_t aElementIndex, int32_t aPointIndex);
+    bool PointSelectionExists(int32_t aElementIndex, int32_t aPointIndex) const;
+    // On the colour layer selection; nothing (False) without a glyph.
+    void AddColorGlyphSelection(int32_t aIndex);
+    void RemoveColorGlyphSelection(int32_t aIndex);
+    bool ColorGlyphSelectionExists(int32_t aIndex) const;
+
+    void ClearElementSelection();
+    void ClearContourSelection();
+    void ClearPointSelection();
+    void ClearColorGlyphSelection();
+    // Empties the colour layer, element, contour, point and anchor selections, in that order.
+    void ClearSelections();
+    // ClearSelections, then the contour mode csmResize and the point mode psmMove, set without an event.
+    void Clear();
+    // The colour layer selection, the element selection and the point selection with its mode, and the
+    // selection mode; the contour and anchor selections stay as they are.
+    void Assign(const TGlyphLayerSelection& aSource);
+
+    // Whole-outline selections, over the owning layer's outline.
+    void SelectAllElements();
+    // The element indexes of the paths, into the element selection.
+    void SelectAllContours();
+    void InvertAllElements();
+    void SelectAllPoints();
+    void InvertAllPoints();
+    void SelectAllColorGlyphs();
+    void InvertAllColorGlyphs();
+    void SelectFirstElement();
+    void SelectFirstComponent();
+    // Point 0 of the first path that has points.
+    void SelectFirstPoint();
+    // Every path selected and no component (True for an outline without elements); sets the elements'
+    // selection marks from the element selection first.
+    bool AllContoursSelected();
+
+    // The selection mode; smUnknown is resolved (and stored) from the glyph's colour data on read.
+    TElementSelectionMode SelectionModeForw();
+    // Stores a different mode, clears what the new mode excludes and signals once.
+    void SetSelectionModeForw(TElementSelectionMode aValue);
+    TContourSelectionMode ContourSelectionModeForw() const;
+    void SetContourSelectionModeForw(TContourSelectionMode aValue);
+    TPointSelectionMode PointSelectionMode() const;
+    void SetPointSelectionMode(TPointSelectionMode aValue);
+    // The transform handles for the current modes.
+    TUserSelector UserSelector();
+
+    // fOnChange(this) when assigned.
+    void DoChange();
+
+    TBaseGlyphLayer* fOwner = nullptr;
+    std::unique_ptr<TElementSelection> fElementSelection;
+    std::unique_ptr<TContourSelection> fContourSelection;
+    std::unique_ptr<TPointSelection> fPointSelection;
+    TElementSelectionMode fSelectionMode = TElementSelectionMode::smUnknown;
+    // Set by the owning layer to its DoSelectionChange.
+    TNotifyEvent fOnChange;
+
+private:
+    TGlyphContainer* OwnerGlyph() const;
+    TOutlineElements* OwnerElements() const;
+    void ContourItemChanged();
 };
 
 } // namespace qm

@@ -1,6 +1,8 @@
 #include "variation/interpolator_base.h"
 
 #include "fontdata/var_tuples.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
 #include "variation/base_layers.h"
 #include "variation/variable_font_subsets.h"
 
@@ -187,6 +189,48 @@ bool TGlyphLayerInterpolatorBase::CalcMasterRegion(const TFontMaster* aMaster, T
         aEndTuple.Add(std::max(pTuple[i], qTuple[i]));
     }
     return true;
+}
+
+TGlyphLayerInterpolatorEx::TGlyphLayerInterpolatorEx(TVariationAxes* aVariationAxes, TGlyphLayers* aLayers)
+    : TGlyphLayerInterpolatorBase(aVariationAxes), fLayers(aLayers) {}
+
+TGlyphLayerInterpolatorEx::~TGlyphLayerInterpolatorEx() = default;
+
+TFontMaster* TGlyphLayerInterpolatorEx::GetDefaultMaster() {
+    TGlyphLayerMaster* layer = fLayers != nullptr ? fLayers->DefaultMaster() : nullptr;
+    return layer != nullptr ? layer->fMaster : nullptr;
+}
+
+void TGlyphLayerInterpolatorEx::CollectMasters() {
+    if (fLayers == nullptr) {
+        return;
+    }
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (!layer->fIgnore && layer->fMaster != nullptr && layer->fMaster->Enabled()) {
+            fMasters->Add(layer->fMaster);
+        }
+    }
+}
+
+TGlyphLayerInterpolatorGen::~TGlyphLayerInterpolatorGen() = default;
+
+void TGlyphLayerInterpolatorGen::Generate(TGlyphLayerNew* aInstance) {
+    if (aInstance == nullptr) {
+        return;
+    }
+    aInstance->DoStateChange(TLayerStates{TLayerState::lsInterpolating}, {});
+    try {
+        InterpolateLayer(aInstance);
+    } catch (...) {
+        aInstance->DoStateChange({}, TLayerStates{TLayerState::lsInterpolating});
+        throw;
+    }
+    aInstance->DoStateChange({}, TLayerStates{TLayerState::lsInterpolating});
+}
+
+void TGlyphLayerInterpolatorGen::InterpolateLayer(TGlyphLayerNew* aLayer) {
+    (void)aLayer;
+    AbstractError();
 }
 
 } // namespace qm

@@ -18,6 +18,8 @@ namespace qm {
 class TBaseLayer;
 class TFontMaster;
 class TFontMasterReferenceList;
+class TGlyphLayerNew;
+class TGlyphLayers;
 class TVarTuple;
 class TVariationAxes;
 
@@ -57,6 +59,43 @@ public:
 
     TVariationAxes* fVariationAxes = nullptr;
     std::unique_ptr<TFontMasterReferenceList> fMasters;
+};
+
+// The driver over one glyph's layers: the base is the glyph's default master layer, and every layer that
+// takes part in variations contributes its master.
+class TGlyphLayerInterpolatorEx : public TGlyphLayerInterpolatorBase {
+    QM_CLASS(TGlyphLayerInterpolatorEx, TGlyphLayerInterpolatorBase)
+public:
+    // Neither argument is owned; aLayers is the glyph's layer list and may be null (no masters).
+    TGlyphLayerInterpolatorEx(TVariationAxes* aVariationAxes, TGlyphLayers* aLayers);
+    ~TGlyphLayerInterpolatorEx() override;
+
+    // The master of the glyph's default master layer; null without one.
+    TFontMaster* GetDefaultMaster() override;
+    // The master of every layer, in list order, that is not ignored and whose master is enabled; the
+    // default master is collected like any other and serves as a corner of regions.
+    void CollectMasters() override;
+
+    TGlyphLayers* Layers() const { return fLayers; }
+
+    TGlyphLayers* fLayers = nullptr;
+};
+
+// A glyph interpolator that fills layers.
+class TGlyphLayerInterpolatorGen : public TGlyphLayerInterpolatorEx {
+    QM_CLASS(TGlyphLayerInterpolatorGen, TGlyphLayerInterpolatorEx)
+public:
+    using TGlyphLayerInterpolatorEx::TGlyphLayerInterpolatorEx;
+    ~TGlyphLayerInterpolatorGen() override;
+
+    // Marks aInstance lsInterpolating (so that its outline change does not drop the glyph's
+    // interpolator), fills it by InterpolateLayer and takes the mark off again, also when filling
+    // raises. Nothing for a null layer.
+    void Generate(TGlyphLayerNew* aInstance);
+
+    // Fills a glyph layer with the interpolated outline and metrics at the layer's location. Abstract
+    // here: raises EAbstractError.
+    virtual void InterpolateLayer(TGlyphLayerNew* aLayer);
 };
 
 } // namespace qm

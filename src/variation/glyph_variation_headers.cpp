@@ -1,0 +1,260 @@
+#include "variation/glyph_variation_headers.h"
+
+#include "fontdata/var_tuples.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_metrics.h"
+#include "variation/base_layers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+constexpr double kUselessGlyphDelta = 0.5;
+constexpr double kSameGlyphDeltaTolerance = 1e-7;
+// Four entries after the points and components: horizontal offset, advance width, vertical offset,
+// advance height.
+constexpr int32_t kGlyphPhantomDeltaCount = 4;
+
+bool SameGlyphDelta(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    return std::fabs(a.X - b.X) <= kSameGlyphDeltaTolerance && std::fabs(a.Y - b.Y) <= kSameGlyphDeltaTolerance;
+}
+
+// Checks that aIndex .. aIndex + aCount - 1 lies in the list, with the list's own index error naming the
+// first index outside it.
+void CheckDeltaRange(const TDeltaList& aList, int32_t aIndex, int32_t aCount) {
+    (void)aList.Items(aIndex);
+    (void)aList.Items(aIndex + aCount - 1);
+}
+
+// The number of entries a header needs for the outline: points, components and the phantom entries.
+int32_t GlyphDeltaEntryCount(TOutlineBase& aOutline) {
+    return aOutline.NumberOfPoints() + aOutline.NumberOfComponentsElements() + kGlyphPhantomDeltaCount;
+}
+
+// Gives the layer an empty outline and, when there is a default master layer, its metrics.
+void EmptyLayerWithDefaultMetrics(TBaseGlyphLayer& aLayer, const TBaseGlyphLayer* aDefault) {
+    aLayer.Outline()->Clear();
+    if (aDefault != nullptr && aDefault != &aLayer) {
+        aLayer.Metrics()->Assign(*aDefault->Metrics());
+    }
+}
+
+} // namespace
+
+TVarDelta::TVarDelta() = default;
+
+TVarDelta::~TVarDelta() = default;
+
+void TVarDelta::ProcessDelta(double aDiffX, double aDiffY) {
+    available = true;
+    delta.X += aDiffX;
+    delta.Y += aDiffY;
+}
+
+void TVarDelta::ProcessInferredDelta(double aDiffX, double aDiffY) {
+    available = true;
+    delta.X = aDiffX;
+    delta.Y = aDiffY;
+}
+
+TDeltaList::TDeltaList() : TObjectList<TVarDelta>(true) {}
+
+TDeltaList::~TDeltaList() = default;
+
+void TDeltaList::Init(int32_t aCount) {
+    Clear();
+    for (int32_t i = 0; i < aCount; ++i) {
+        Add(std::make_unique<TVarDelta>());
+    }
+}
+
+void TDeltaList::AddDelta(double aX, double aY) {
+    auto item = std::make_unique<TVarDelta>();
+    item->available = true;
+    item->delta.X = aX;
+    item->delta.Y = aY;
+    Add(std::move(item));
+}
+
+int32_t TDeltaList::Active(int32_t aIndex, int32_t aCount) const {
+    if (aCount < 1) {
+        return 0;
+    }
+    CheckDeltaRange(*this, aIndex, aCount);
+    int32_t result = 0;
+    for (int32_t i = aIndex; i < aIndex + aCount; ++i) {
+        if (Items(i)->Active()) {
+            ++result;
+        }
+    }
+    return result;
+}
+
+bool TDeltaList::Same(const TDeltaList& aOther) const {
+    if (Count() != aOther.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!SameGlyphDelta(Items(i)->delta, aOther.Items(i)->delta)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDeltaList::Same(int32_t aIndex, int32_t aCount) const {
+    if (aCount <= 1) {
+        return true;
+    }
+    CheckDeltaRange(*this, aIndex, aCount);
+    const TCoordinatePoint& first = Items(aIndex)->delta;
+    for (int32_t i = aIndex + 1; i < aIndex + aCount; ++i) {
+        if (!SameGlyphDelta(Items(i)->delta, first)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TTupleVariationHeader::TTupleVariationHeader(TGlyphLayers* aLayers) : fLayers(aLayers) {}
+
+TTupleVariationHeader::TTupleVariationHeader(TGlyphLayers* aLayers, const TVarTuple& aStartTuple,
+                                             const TVarTuple& aPeakTuple, const TVarTuple& aEndTuple,
+                                             TVariationAxes* aVariationAxes)
+    : TVarBaseHeader(aStartTuple, aPeakTuple, aEndTuple, aVariationAxes), fLayers(aLayers) {}
+
+TTupleVariationHeader::~TTupleVariationHeader() = default;
+
+bool TTupleVariationHeader::Useless() const {
+    for (const TVarDelta* item : fDeltas) {
+        if (std::fabs(item->delta.X) >= kUselessGlyphDelta || std::fabs(item->delta.Y) >= kUselessGlyphDelta) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TTupleVariationHeader::Apply(TBaseGlyphLayer* aGlyphOutlineLayer, bool aAllowExtrapolation) const {
+    if (aGlyphOutlineLayer == nullptr) {
+        return false;
+    }
+    const double s = CalcAxisScalar(*aGlyphOutlineLayer->BaseLayer()->Tuple(), aAllowExtrapolation);
+    if (SameValueCoarse(s, 0)) {
+        return true;
+    }
+    if (fIncompatible) {
+        return false;
+    }
+    TOutlineBase& outline = *aGlyphOutlineLayer->Outline();
+    // Deltas of another layout (a header read for a different outline, or a default layer changed since
+    // the header was built) would move the wrong points or read past the list.
+    const int32_t n = fDeltas.Count();
+    if (n != GlyphDeltaEntryCount(outline)) {
+        return false;
+    }
+    TOutlineElements& elements = outline.Elements();
+    int32_t e = 0;
+    for (TContour* contour : elements.OutlineContours()) {
+        for (TTrueTypePoint* point : *contour) {
+            const TVarDelta* item = fDeltas.Items(e++);
+            if (item->available) {
+                point->Coordinate.X += s * item->delta.X;
+                point->Coordinate.Y += s * item->delta.Y;
+            }
+        }
+    }
+    int32_t k = 0;
+    for (TCompositeMember* member : elements.OutlineComponents()) {
+        const TVarDelta* item = fDeltas.Items(e++);
+        if (item->available) {
+            member->offsetX += s * item->delta.X;
+            member->offsetY += s * item->delta.Y;
+        }
+        if (k < static_cast<int32_t>(fTransform.size())) {
+            const TVarCompMatrix& m = fTransform[static_cast<size_t>(k)];
+            member->xScale += s * m.DeltaxScale;
+            member->yScale += s * m.DeltayScale;
+            member->scale01 += s * m.Deltascale01;
+            member->scale10 += s * m.Deltascale10;
+        }
+        ++k;
+    }
+    aGlyphOutlineLayer->Metrics()->VFInc(s * fDeltas.Items(n - 4)->delta.X, s * fDeltas.Items(n - 3)->delta.X,
+                                         s * fDeltas.Items(n - 2)->delta.Y, s * fDeltas.Items(n - 1)->delta.Y);
+    outline.Changed();
+    return true;
+}
+
+TTupleVariationHeaders::TTupleVariationHeaders(TGlyphLayers* aLayers)
+    : TObjectVarHeaderList<TTupleVariationHeader>(aLayers != nullptr ? aLayers->DefaultMaster() : nullptr),
+      fLayers(aLayers) {}
+
+TTupleVariationHeaders::~TTupleVariationHeaders() = default;
+
+double TTupleVariationHeaders::Deviation(int32_t aSourceIndex, int32_t aTargetIndex, double aFactor) const {
+    const TDeltaList& source = Items(aSourceIndex)->fDeltas;
+    const TDeltaList& target = Items(aTargetIndex)->fDeltas;
+    double result = 0;
+    for (int32_t i = 0; i < source.Count(); ++i) {
+        const TCoordinatePoint& s = source.Items(i)->delta;
+        const TCoordinatePoint t = i < target.Count() ? target.Items(i)->delta : TCoordinatePoint{};
+        result = std::max(result, std::fabs(s.X - aFactor * t.X));
+        result = std::max(result, std::fabs(s.Y - aFactor * t.Y));
+    }
+    return result;
+}
+
+bool TTupleVariationHeaders::InterpolateFromDeltas(TBaseGlyphLayer* aGlyphOutlineLayer,
+                                                   bool aAllowExtrapolation) const {
+    if (aGlyphOutlineLayer == nullptr) {
+        return false;
+    }
+    TGlyphLayerMaster* defaultLayer = fLayers != nullptr ? fLayers->DefaultMaster() : nullptr;
+    if (defaultLayer == nullptr) {
+        EmptyLayerWithDefaultMetrics(*aGlyphOutlineLayer, nullptr);
+        return false;
+    }
+    if (defaultLayer != aGlyphOutlineLayer) {
+        aGlyphOutlineLayer->Outline()->AssignWithConnections(*defaultLayer->Outline());
+        aGlyphOutlineLayer->Metrics()->Assign(*defaultLayer->Metrics());
+    }
+    for (const TTupleVariationHeader* header : *this) {
+        if (!header->Apply(aGlyphOutlineLayer, aAllowExtrapolation)) {
+            EmptyLayerWithDefaultMetrics(*aGlyphOutlineLayer, defaultLayer);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTupleVariationHeaders::GenerateLayer(TFontMaster* aMaster) {
+    if (fLayers == nullptr || aMaster == nullptr || fLayers->FindByLayer(aMaster) != nullptr) {
+        return;
+    }
+    TGlyphLayerMaster* layer = fLayers->AddMaster(aMaster);
+    // Filling a master layer changes its main outline, which would drop the glyph's interpolator, and
+    // with it this list, while it is being read.
+    layer->DoStateChange(TLayerStates{TLayerState::lsInterpolating}, {});
+    try {
+        InterpolateFromDeltas(layer, false);
+    } catch (...) {
+        layer->DoStateChange({}, TLayerStates{TLayerState::lsInterpolating});
+        throw;
+    }
+    layer->DoStateChange({}, TLayerStates{TLayerState::lsInterpolating});
+}
+
+bool TTupleVariationHeaders::FullyCompatible() const {
+    return std::none_of(begin(), end(), [](const TTupleVariationHeader* header) { return header->fIncompatible; });
+}
+
+} // namespace qm
