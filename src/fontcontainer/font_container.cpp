@@ -279,6 +279,8 @@ void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
     if (!any) {
         return;
     }
+    // No variation sequence may keep pointing at a glyph the collector frees.
+    fUniVarSequences->DeleteMarkedGlyphs();
     for (int32_t i = Count() - 1; i >= 0; --i) {
         TGlyphContainer* glyph = Items(i);
         if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
@@ -333,8 +335,15 @@ void TFontContainer::SetDirtyGlyphIndexes() {
     fHaveGlyphIndexesChanged = true;
     if (fUpdateCount == 0) {
         UpdateIndexes();
-        BeginUpdate();
-        EndUpdate(true);
+        TGlyphListEx noDeletedGlyphs(false);
+        fEvents->BeginDispatch();
+        try {
+            DispatchChanges(noDeletedGlyphs);
+        } catch (...) {
+            fEvents->EndDispatch();
+            throw;
+        }
+        fEvents->EndDispatch();
     }
 }
 
