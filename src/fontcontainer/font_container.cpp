@@ -1,6 +1,7 @@
 #include "fontcontainer/font_container.h"
 
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container_events.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
@@ -60,6 +61,7 @@ TFontContainer::TFontContainer() {
         fEvents = std::make_unique<TFontContainerEventManager>(this);
         fCharacters = std::make_unique<TCharacterList>(this);
         fUniVarSequences = std::make_unique<TUniVarSequences>(this);
+        fPalettes = std::make_unique<TPalettesList>();
         fGlobalMetrics = std::make_unique<TGlobalMetrics>();
         fGaspRanges = std::make_unique<TGaspRanges>();
         fUnknownTables = std::make_unique<TUnknownTables>();
@@ -106,6 +108,7 @@ void TFontContainer::FreeParts() noexcept {
     fUnknownTables.reset();
     fGaspRanges.reset();
     fGlobalMetrics.reset();
+    fPalettes.reset();
     fUniVarSequences.reset();
     fCharacters.reset();
     fEvents.reset();
@@ -119,6 +122,7 @@ void TFontContainer::ClearAll() {
     // The layer instance may borrow a master; it lets go before the masters are freed.
     fLayerInstance->SetInstance(TVarTuple());
     fFeatureSet->Clear(true);
+    fPalettes->Clear();
     fCharacters->Clear();
     fUniVarSequences->Clear();
     fGaspRanges->Clear();
@@ -136,6 +140,7 @@ void TFontContainer::ClearAll() {
 
 void TFontContainer::Empty() {
     fFeatureSet->Clear(true);
+    fPalettes->Clear();
     fCharacters->Clear();
     fUniVarSequences->Clear();
 }
@@ -200,6 +205,17 @@ TGlyphOutlineMode TFontContainer::OutlineMode(TOpenContours aOpenContours, int32
         return TGlyphOutlineMode::gomFMX_OpenContours;
     }
     return aGlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate : TGlyphOutlineMode::gomFMX_Winding;
+}
+
+int32_t TFontContainer::PaletteColorsCount() const {
+    return fPalettes->EntryCount();
+}
+
+void TFontContainer::ResetPaletteSelection() {
+    constexpr TAlphaColor opaqueBlue = 0xFF0000FF;
+    const TFontPalette* first = fPalettes->Items(0);
+    fColorPaletteIndex = 0;
+    fColorPaletteEntryIndex = first->FindClosestColor(opaqueBlue);
 }
 
 void TFontContainer::AddListener(IFontContainerEventListener* aListener) {
@@ -276,7 +292,9 @@ void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
 }
 
 void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
-    (void)aDeleted;
+    if (aDeleted.Count() > 0) {
+        fEvents->DispatchGlyphsDeleted(&aDeleted);
+    }
     TFontChangeStates changes;
     auto translate = [&changes](bool aFlag, std::initializer_list<TFontChangeState> aStates) {
         if (aFlag) {

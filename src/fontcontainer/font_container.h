@@ -15,6 +15,7 @@
 // been told (GlyphsDeleted), before the list of them is handed over.
 
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_lists.h"
 #include "fontdata/glyph_drawing.h"
 #include "fontdata/view_callbacks.h"
 #include "foundation/base_object.h"
@@ -39,6 +40,7 @@ class TGlyphDictByName;
 class THintingTables;
 class TItemVariationStore;
 class TOpenTypeFeatureSet;
+class TPalettesList;
 class TStyleAttributes;
 class TTagSettings;
 class TUniVarSequences;
@@ -49,9 +51,9 @@ class TVariationAxes;
 class TVFVariableFonts;
 
 // The list of the glyphs deleted in one update: it owns them, and no hook of it reaches the font.
-using TDeletedGlyphList = TObjectList<TGlyphContainer>;
+using TDeletedGlyphList = TGlyphListEx;
 
-class TFontContainer : public TObjectEx, public TObjectList<TGlyphContainer> {
+class TFontContainer : public TObjectEx, public TGlyphListEx {
     QM_CLASS(TFontContainer, TObjectEx)
 public:
     // An empty document: no glyphs, no axes, no masters. Its parts are created in a fixed order (the
@@ -63,6 +65,14 @@ public:
     // the axes they refer to, the event manager last), then the glyphs.
     ~TFontContainer() override;
 
+    // The font is in glyph-index order: the identity searches of the glyph list would sort it by address
+    // and so renumber the font.
+    bool Find(const TGlyphContainer* aGlyphContainer, int32_t& aIndex) = delete;
+    bool FindKey(uintptr_t aKey, int32_t& aIndex) = delete;
+    bool ExistsEx(const TGlyphContainer* aGlyphContainer) = delete;
+    bool AddUnique(TGlyphContainer* aGlyphContainer) = delete;
+    void SortNeeded() = delete;
+
     // The identity of this document instance, told apart from every other font of the run: a paste
     // compares it to recognise data that came from the same font. Milliseconds of the steady clock in
     // 32 bits, raised above the last identity issued so that fonts created in one tick differ.
@@ -71,6 +81,7 @@ public:
 
     TFontContainerEventManager* Events() const { return fEvents.get(); }
     TCharacterList* Characters() const { return fCharacters.get(); }
+    TPalettesList* Palettes() const { return fPalettes.get(); }
     TUniVarSequences* UniVarSequences() const { return fUniVarSequences.get(); }
     TGlobalMetrics* GlobalMetrics() const { return fGlobalMetrics.get(); }
     TGaspRanges* GaspRanges() const { return fGaspRanges.get(); }
@@ -102,6 +113,11 @@ public:
     void SetColorPaletteIndex(int32_t aValue) { fColorPaletteIndex = aValue; }
     int32_t ColorPaletteEntryIndex() const { return fColorPaletteEntryIndex; }
     void SetColorPaletteEntryIndex(int32_t aValue) { fColorPaletteEntryIndex = aValue; }
+    // The entry count of the first palette; 0 without palettes.
+    int32_t PaletteColorsCount() const;
+    // Palette 0, and in it the entry nearest to opaque blue. Without any palette raises the palette
+    // list's EArgumentOutOfRangeException (callers create a default palette first).
+    void ResetPaletteSelection();
 
     // Empties every part and removes (frees) all glyphs. The layer instance first lets go of the master
     // it may borrow, since the masters are freed.
@@ -200,6 +216,7 @@ public:
     uint32_t fUpdateCount = 0;
     uint32_t fFastGlyphNameSearchCount = 0;
     std::unique_ptr<TDeletedGlyphList> fDeletedGlyphList;
+    std::unique_ptr<TPalettesList> fPalettes;
     int32_t fColorPaletteIndex = 0;
     int32_t fColorPaletteEntryIndex = 0;
     std::unique_ptr<TCharacterList> fDeletedCharacters;
@@ -231,7 +248,7 @@ public:
 private:
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
-    // The events of the outermost EndUpdate: GlyphsDeleted (aDeleted), FontChanged (the change flags,
+    // The events of the outermost EndUpdate: GlyphsDeleted (aDeleted, when not empty), FontChanged (the change flags,
     // which are then cleared), GlyphSyncSelection.
     void DispatchChanges(TDeletedGlyphList& aDeleted);
     // The glyphs in gsDeletePending move, last index first, from the glyph list to aDeleted without

@@ -1,6 +1,7 @@
 #include "fontcontainer/glyph_container.h"
 
 #include "fontcontainer/color_glyphs.h"
+#include "fontcontainer/font_container.h"
 #include "fontdata/bezier_curves.h"
 #include "fontdata/color_tags.h"
 #include "fontdata/font_data_types.h"
@@ -79,7 +80,7 @@ TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
       fAnchorSelection(std::make_unique<TAnchorSelection>()),
       fColorGlyphs(std::make_unique<TColorGlyphs>()),
       fFontContainer(aFontContainerList),
-      fTagObject(std::make_unique<TTagObject>(nullptr)),
+      fTagObject(std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
       ColorSVGDocument(std::make_unique<TMemoryStream>()) {
     fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
@@ -149,23 +150,22 @@ void TGlyphContainer::MarkForDeletion() {
 
 void TGlyphContainer::MarkGeneric(TBaseLayer* aLayer) {
     DoStateChange({TGlyphContainerState::gsGeneric}, {});
-    MarkGenericWalk(aLayer);
+    MarkGenericWalk(aLayer, this);
 }
 
 // The members of this glyph's outline at aLayer. The walk guard keeps the glyphs entered through members
 // (so a cycle and a too deep nesting are refused with a warning); the glyph the walk started from is no
 // member and so not on the guard's path: a member leading back to it is refused here.
-void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer) {
+void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer* aRoot) {
     const std::unique_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(aLayer);
     TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
     TOutlineBase* outline = layer != nullptr ? layer->Outline() : nullptr;
-    const bool isRoot = TComponentWalk::Depth() == 0;
     ForEachOutlineMember(outline, [&](TCompositeMember& member) {
         TGlyphContainer* glyph = member.fGlyph;
         if (glyph == nullptr) {
             return;
         }
-        if (isRoot && glyph == this) {
+        if (glyph == aRoot) {
             TWarningCollector::AddFmt(
                 u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
                 {glyph->fName});
@@ -176,7 +176,7 @@ void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer) {
             return;
         }
         glyph->DoStateChange({TGlyphContainerState::gsGeneric}, {});
-        glyph->MarkGenericWalk(aLayer);
+        glyph->MarkGenericWalk(aLayer, aRoot);
     });
 }
 

@@ -352,7 +352,7 @@ public:
     std::unique_ptr<TMemoryStream> ColorSVGDocument;
 
 private:
-    void MarkGenericWalk(TBaseLayer* aLayer);
+    void MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer* aRoot);
 };
 
 } // namespace qm

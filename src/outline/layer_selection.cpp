@@ -1,9 +1,13 @@
 #include "outline/layer_selection.h"
 
+#include "fontcontainer/color_glyphs.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
 #include "foundation/enum_ordinals.h"
+#include "foundation/settings_enums.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
@@ -301,14 +305,21 @@ TOutlineElements* TGlyphLayerSelection::OwnerElements() const {
 }
 
 TAnchorSelection* TGlyphLayerSelection::AnchorSelection() const {
-    return nullptr;
+    const TGlyphContainer* glyph = OwnerGlyph();
+    return glyph != nullptr ? glyph->AnchorSelection() : nullptr;
 }
 
 TElementSelection* TGlyphLayerSelection::ColorGlyphSelection() const {
-    return nullptr;
+    const TGlyphContainer* glyph = OwnerGlyph();
+    TColorGlyphs* colors = glyph != nullptr ? glyph->ColorGlyphs() : nullptr;
+    return colors != nullptr ? &colors->ColorGlyphSelection() : nullptr;
 }
 
 void TGlyphLayerSelection::ContourItemChanged() {
+    // A changed contour selection moves the rotation centre of every layer back to its element box.
+    if (TGlyphLayers* layers = fOwner != nullptr ? fOwner->Owner() : nullptr) {
+        layers->ResetControlPointContour();
+    }
     DoChange();
 }
 
@@ -478,8 +489,9 @@ void TGlyphLayerSelection::InvertAllPoints() {
 
 namespace {
 
-int32_t ColorLayerCountOfGlyph(const TGlyphContainer*) {
-    return 0;
+int32_t ColorLayerCountOfGlyph(const TGlyphContainer* aGlyph) {
+    const TColorGlyphs* colors = aGlyph != nullptr ? aGlyph->ColorGlyphs() : nullptr;
+    return colors != nullptr ? colors->Count() : 0;
 }
 
 } // namespace
@@ -562,7 +574,21 @@ bool TGlyphLayerSelection::AllContoursSelected() {
 
 TElementSelectionMode TGlyphLayerSelection::SelectionModeForw() {
     if (fSelectionMode == TElementSelectionMode::smUnknown) {
-        fSelectionMode = TElementSelectionMode::smElement;
+        // Resolved from what the glyph can show; a selection of no glyph selects elements.
+        const TGlyphContainer* glyph = OwnerGlyph();
+        const TGlyphDrawMode mode = glyph != nullptr ? glyph->ModeNormalized(TGlyphDrawMode::gdmColorIfAvailable)
+                                                     : TGlyphDrawMode::gdmMonochrome;
+        switch (mode) {
+        case TGlyphDrawMode::gdmColorCOLR:
+            fSelectionMode = TElementSelectionMode::smColorCOLR;
+            break;
+        case TGlyphDrawMode::gdmColorSVG:
+            fSelectionMode = TElementSelectionMode::smColorSVG;
+            break;
+        default:
+            fSelectionMode = TElementSelectionMode::smElement;
+            break;
+        }
     }
     return fSelectionMode;
 }
