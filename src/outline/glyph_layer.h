@@ -1,31 +1,58 @@
 #pragma once
 // Glyph layers: one drawing of a glyph. A master layer draws the glyph at one of the font's masters; an
 // intermediate layer at any other location of the design space (the interpolated kind is what a layer
-// instance makes where the glyph has no master layer). Every layer owns its outline data (outline and
-// metrics) and its outline issues, and reports changes of its outline to its layer list.
+// instance makes where the glyph has no master layer, the temporary kind a short-lived working layer).
+// Every layer owns its outline data (outline and metrics), its selection with the cached selection boxes,
+// its outline issues and its colour tag, and reports changes of its outline to its layer list. A layer
+// of the new kinds also owns a mask (background) outline and the results of its compatibility tests
+// against the default master layer.
 //
 // The outline data routes the outline's change event to DoOutlineChange and the metrics' to
 // DoMetricsChange, with the changed object as Sender.
+//
+// Which selection is in force (Selection): while the master layers of the glyph are compatible, every
+// layer uses the default master layer's own selection, so selecting a point in one master selects it in
+// all; an incompatible master layer uses its own; an intermediate layer always the default master's
+// (its own when the glyph has no master layer to share with).
+//
+// A layer may be destroyed on the garbage collector's thread: its destructor unhooks every event first
+// and calls nothing through its owner, its glyph or its font.
 
+#include "fontdata/font_data_types.h"
+#include "fontdata/issue_kinds.h"
 #include "foundation/base_object.h"
+#include "foundation/settings_enums.h"
 #include "rtl/sets.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace qm {
 
 class TBaseLayer;
+class TContour;
+class TElementSelection;
 class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
+class TGlyphLayerNew;
+class TGlyphLayerSelection;
 class TGlyphLayers;
 class TOutlineBase;
 class TOutlineData;
 class TOutlineIssues;
 class TOutlineMetrics;
+class TSelectionBoundingBoxes;
+class TTagObject;
 class TVarTuple;
+struct TColorGlyphArrangeOptions;
+struct TElementArrangeOptions;
+struct TPointSelectionOptions;
+enum class TContourSelectionMode : uint8_t;
+enum class TElementSelectionMode : uint8_t;
+enum class TPointSelectionMode : uint8_t;
 
 // Change flags of one layer, collected by the glyph. lsCustom is the visited mark of recursive walks and
 // of stream readers; callers clear it before use.
@@ -47,6 +74,8 @@ public:
     explicit TBaseGlyphLayer(TGlyphLayers* aOwner);
     TBaseGlyphLayer(const TBaseGlyphLayer&) = delete;
     TBaseGlyphLayer& operator=(const TBaseGlyphLayer&) = delete;
+    // Unhooks the selection's, the boxes' and the tag's events, then frees the boxes, the selection, the
+    // tag, the issues and the outline data, in that order.
     ~TBaseGlyphLayer() override;
 
     // The location the layer draws the glyph at. Abstract here: raises EAbstractError.
@@ -55,6 +84,8 @@ public:
     virtual void DoOutlineChange(TObjectEx* Sender);
     virtual void DoMetricsChange(TObjectEx* Sender);
     virtual void DoSelectionChange(TObjectEx* Sender);
+    // The selection in force (see the head of this file). Abstract here: raises EAbstractError.
+    virtual TGlyphLayerSelection* Selection() const;
 
     TGlyphLayers* Owner() const { return fOwner; }
     // The glyph and the font the layer belongs to, through its layer list; null without one.
@@ -64,6 +95,8 @@ public:
     TOutlineBase* Outline() const;
     TOutlineMetrics* Metrics() const;
     TOutlineIssues* Issues() const { return fIssues.get(); }
+    TSelectionBoundingBoxes* SelectionBoundingBoxes() const { return fSelectionBoundingBoxes.get(); }
+    TTagObject* TagObject() const { return fTagObject.get(); }
     // The base layer's Name.
     std::u16string DisplayName() const;
     // The owning glyph's index in the font; -1 without a glyph.
@@ -71,25 +104,180 @@ public:
     // The base layer is a primary or an intermediate master.
     bool IsMaster() const;
 
+    // -----------------------------------------------------------------------------------------------
+    // States
+
     // fStates := (fStates + aEnter) - aLeave.
     void DoStateChange(TLayerStates aEnter, TLayerStates aLeave);
     void MarkForUndoRedo();
 
+    // -----------------------------------------------------------------------------------------------
+    // Selection modes, read from and written to Selection.
+
+    TElementSelectionMode SelectionMode() const;
+    // Nothing when equal; else the selection's mode, then the contour mode csmResize for smElement, the
+    // point mode psmMove for smPoint.
+    void SetSelectionMode(TElementSelectionMode aValue);
+    TContourSelectionMode ContourSelectionMode() const;
+    // Nothing when equal; csmRotateAndSkew first has every layer's control point reset to the element
+    // box.
+    void SetContourSelectionMode(TContourSelectionMode aValue);
+    TPointSelectionMode PointSelectionMode() const;
+    void SetPointSelectionMode(TPointSelectionMode aValue);
+
+    // -----------------------------------------------------------------------------------------------
+    // Outline operations forwarded to the outline or its element list, same arguments and result.
+    // Those that say so clear the element selection of Selection afterwards.
+
+    bool AddOnCurveExtremes(bool aLocal);
+    bool CorrectContourDirections();
+    // All components; clears the element selection.
+    void Decompose();
+    // Clears the element selection.
+    void Decompose(const TElementSelection& aSelectionIn, TElementSelection& aSelectionOut);
+    // Clears the element selection.
+    void DecomposeHybrids();
+    // Clears the element selection.
+    void ProcessElementsOutOfBounds();
+    void ForceFirstOnCurve();
+    void DeleteOpenContours();
+    void DeleteSinglePointContours();
+    void ResetComposites();
+    void ForceSupportedComponents();
+    void FlattenComponents();
+    void InitCompositeConnections();
+    bool FixDuplicateKnots();
+    bool RemoveContoursWithOneAndTwoPoints();
+    bool RemoveDuplicateComponents();
+    bool RemoveDuplicateContours();
+    bool RemoveEmptyComponents();
+    bool RemoveDuplicateElements();
+    bool RemoveRedundantPoints(bool aAllowOnCurveDiagonals, bool aAllowOffCurveDiagonals,
+                               double aMaximumRedundantOnCurvePointDistance,
+                               double aMaximumRedundantOffCurvePointDistance);
+    bool GlyphInContour(TContour& aContour);
+
+    // -----------------------------------------------------------------------------------------------
+    // Other operations
+
+    // The missing-glyph box drawing, then both side bearings set to aBearings.
+    void AddMissingGlyphOutlines(int32_t aWidth, int32_t aHeight, int32_t aThickness, int32_t aBearings);
+    // Clears the outline when it uses the layer's own glyph.
+    void FixCompositeRecursion();
+    // Moves the outline by the metrics' pending horizontal shift (when not 0 within 1e-4), then lets the
+    // element list follow the shifts of the member glyphs.
+    void ProcessHorDiff();
+    // Outline and metrics from aSource, boxes invalidated, DoOutlineChange(this), then the owner's
+    // instance and compatibility invalidated. A null source raises; the layer itself changes nothing.
+    void CopyFrom(TBaseGlyphLayer* aSource);
+    // Nothing for the layer itself. A source: its outline with the component connections, decomposed
+    // completely with aDecomposeComposite, its metrics with aIncludeMetrics. Null: the outline cleared.
+    // Both: boxes invalidated, DoOutlineChange(this).
+    void Duplicate_C222(TBaseGlyphLayer* aSource, bool aDecomposeComposite, bool aIncludeMetrics);
+    // Duplicate_C222(the owner's DefaultMaster, False, True).
+    void DuplicateDefaultOutline_C111();
+    // The display name of the outline's glyph type.
+    std::u16string OutlineTypeString();
+    // A path or a component of the outline lies at aPos (margin 0).
+    bool OutlineAtPos(const TCoordinatePoint& aPos);
+    // On the layer's own selection (not the one in force): a stale point clears the whole point
+    // selection, a stale element index the whole element selection.
+    void PreventSelectionOutOfBounds();
+    // The box the glyph occupies in the drawing mode aMode: the ink box of the outline when it has
+    // outlines in monochrome; else the box from 0 to the advance width between the master metrics'
+    // descender and ascender of the layer's base layer.
+    TDoubleRect BoundingBoxByMode(TGlyphDrawMode aMode);
+
+    // -----------------------------------------------------------------------------------------------
+    // Hit tests of the glyph's colour layers, each drawn at this layer's base layer. aGlyphs (may be
+    // null) is cleared, then receives the index of every colour layer hit; True when one was.
+
+    // Last to first: a colour layer whose outline lies at aPos.
+    bool ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementSelection* aGlyphs);
+    // First to last: a colour layer whose outline lies inside aContour.
+    bool ColorGlyphInContour(TContour& aContour, TElementSelection* aGlyphs);
+    // First to last: a colour layer whose ink box lies inside the normalised aRect (edges included).
+    bool ColorGlyphInRectangle(const TDoubleRect& aRect, TElementSelection* aGlyphs);
+
+    // -----------------------------------------------------------------------------------------------
+    // Command flags of the glyph window, from the current Selection.
+
+    // From the colour-glyph selection over the glyph's colour layers (all False without them).
+    TColorGlyphArrangeOptions GetColorGlyphArrangeOptions();
+    TElementArrangeOptions GetElementArrangeOptions();
+    TPointSelectionOptions GetPointSelectionOptions();
+
     TGlyphLayers* fOwner = nullptr;
     std::unique_ptr<TOutlineData> fMain;
+    std::unique_ptr<TGlyphLayerSelection> fSelection;
+    std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
     std::unique_ptr<TOutlineIssues> fIssues;
     TLayerStates fStates;
+    std::unique_ptr<TTagObject> fTagObject;
+
+protected:
+    // The boxes of every master layer of the glyph (this layer's own when it has no list).
+    void InvalidateMasterSelectionBoxes();
+    // The element selection of the selection in force cleared.
+    void ClearSelectedElements();
+    // Walks the glyph's colour layers (from the last with aLastFirst), each drawn at this layer's base
+    // layer as a layer instance freed after the test; every hit is added to aGlyphs.
+    bool HitColorLayers(TElementSelection* aGlyphs, bool aLastFirst,
+                        const std::function<bool(TGlyphLayerNew&)>& aHit);
 };
 
 class TGlyphLayerNew : public TBaseGlyphLayer {
     QM_CLASS(TGlyphLayerNew, TBaseGlyphLayer)
 public:
     explicit TGlyphLayerNew(TGlyphLayers* aOwner);
+    // Frees the mask first.
     ~TGlyphLayerNew() override;
 
+    TOutlineBase* Mask() const;
+
+    // -----------------------------------------------------------------------------------------------
+    // Compatibility with the default master layer
+
+    // The owner's lazily computed interpolation issues brought up to date first, then the field.
+    TInterpolationIssues CompatibilityIssues() const;
+    TInterpolationIssuesExtended CompatibilityIssuesExtended() const;
+    // None of lciOutlines, lciOutlineContourFlavour, lciOutlineNodeType, lciOutlineGlyphMatrix.
+    bool CompatibleOutlines() const;
+    // Called by the owner against its default master layer aMain: {lciOutlines} for a null aMain, empty
+    // for this layer itself, else the outline's Compatible(aMain's outline). Returns the new value.
+    TInterpolationIssues CalcCompatibilityIssues(TGlyphLayerNew* aMain);
+    // Empty for a null aMain, for this layer and while CompatibilityIssues holds lciOutlines; else the
+    // outline's CompatibleEx(aMain's outline). Returns the new value.
+    TInterpolationIssuesExtended CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain);
+
+    // -----------------------------------------------------------------------------------------------
+    // Hinting marks and mask
+
+    // Adds lsHasMemberRemoveHinting when a member glyph's layer for this base layer holds
+    // lsRemoveHinting or lsHasMemberRemoveHinting (asked first, recursively). lsCustom is the visited
+    // mark; a member whose glyph is on the walk's path, or past 16 members deep, is skipped with a
+    // warning.
+    void SetHasMemberRemoveHinting();
+    void ClearMask();
+    // Unless aAdd the mask is cleared first; then every element (nothing selected in Selection) or each
+    // selected element, in selection order, is copied into the mask.
+    void CopyToMask(bool aAdd);
+    // Exchanges the outline objects of the drawing and the mask (their events stay with the layer),
+    // clears Selection, DoOutlineChange(this) and drops the owner's interpolator: the drawing changed.
+    void SwapWithMask();
+    // In the outline (then the element selection of fSelection cleared) and then in the mask.
+    void DecomposeComponentsMarkedForDeletion();
+
+    std::unique_ptr<TOutlineData> fMask;
+    TInterpolationIssues fCompatibilityIssues;
+    TInterpolationIssuesExtended fCompatibilityIssuesExtended;
     // While True, DefaultMaster passes the layer over: set only while the layer itself is regenerated
     // by interpolation.
     bool fIgnore = false;
+
+private:
+    // SetHasMemberRemoveHinting of a walk that started in aRoot's layer.
+    void MarkHasMemberRemoveHinting(const TGlyphContainer* aRoot);
 };
 
 class TGlyphLayerMaster : public TGlyphLayerNew {
@@ -101,12 +289,16 @@ public:
 
     // fMaster.
     TBaseLayer* BaseLayer() const override;
-    // Invalidates the issues, adds lsOutlineChanged and tells the layer list (Changed).
+    // A change of the main outline outside lsInterpolating drops the owner's interpolator; every change
+    // invalidates the boxes and the issues, adds lsOutlineChanged and tells the layer list (Changed).
     void DoOutlineChange(TObjectEx* Sender) override;
     // Adds lsOutlineChanged.
     void DoMetricsChange(TObjectEx* Sender) override;
-    // Adds lsSelectionChanged.
+    // Invalidates this layer's boxes (incompatible) or those of every master layer (shared selection),
+    // then adds lsSelectionChanged.
     void DoSelectionChange(TObjectEx* Sender) override;
+    // The default master layer's own selection while the owner's CompatibleLayers holds, else fSelection.
+    TGlyphLayerSelection* Selection() const override;
 
     TFontMaster* Master() const { return fMaster; }
 
@@ -126,8 +318,10 @@ public:
     // Do nothing.
     void DoOutlineChange(TObjectEx* Sender) override;
     void DoMetricsChange(TObjectEx* Sender) override;
-    // Adds lsSelectionChanged.
+    // Invalidates the boxes of every master layer of the glyph (not its own), adds lsSelectionChanged.
     void DoSelectionChange(TObjectEx* Sender) override;
+    // The default master layer's own selection; fSelection when the glyph has no master layer.
+    TGlyphLayerSelection* Selection() const override;
 
     std::unique_ptr<TBaseLayer> fLayer;
 };
@@ -138,6 +332,14 @@ class TGlyphLayerInterpolated : public TGlyphLayerIntermediate {
 public:
     TGlyphLayerInterpolated(TGlyphLayers* aOwner, const TVarTuple& aTuple);
     ~TGlyphLayerInterpolated() override;
+};
+
+// The kind other subsystems make as a short-lived working layer at a location.
+class TGlyphLayerTemp : public TGlyphLayerIntermediate {
+    QM_CLASS(TGlyphLayerTemp, TGlyphLayerIntermediate)
+public:
+    TGlyphLayerTemp(TGlyphLayers* aOwner, const TVarTuple& aTuple);
+    ~TGlyphLayerTemp() override;
 };
 
 } // namespace qm

@@ -3,16 +3,90 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/var_tuples.h"
+#include "fontdata/warning_collector.h"
+#include "foundation/integer_list.h"
+#include "geometry/contour_conversion.h"
+#include "geometry/contour_editing.h"
+#include "geometry/contour_measures.h"
+#include "geometry/contour_optimiser.h"
+#include "geometry/contour_segments.h"
+#include "geometry/outline_contours.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_issues.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/exceptions.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
+#include "variation/glyph_layer_interpolator.h"
+#include "variation/layer_instances.h"
+#include "variation/variation_axes.h"
+
+#include <cmath>
+#include <vector>
 
 namespace qm {
+
+namespace {
+
+// The issues that keep two outlines from interpolating; a contour or member mismatch alone does not.
+bool OutlinesCompatibleForIssues(TInterpolationIssues aIssues) {
+    using I = TLayerCompatibilityIssue;
+    return !(aIssues.Contains(I::lciOutlines) || aIssues.Contains(I::lciOutlineContourFlavour) ||
+             aIssues.Contains(I::lciOutlineNodeType) || aIssues.Contains(I::lciOutlineGlyphMatrix));
+}
+
+// The contour of element aIndex when that element is a path; null otherwise (also for a bad index).
+TContour* PathContourAt(TBaseGlyphLayer* aLayer, int32_t aIndex) {
+    TOutlineBase* outline = aLayer != nullptr ? aLayer->Outline() : nullptr;
+    if (outline == nullptr || !outline->Elements().ValidIndex(aIndex)) {
+        return nullptr;
+    }
+    TOutlinePath* path = outline->Elements()[aIndex]->AsPath();
+    return path != nullptr ? &path->Contour() : nullptr;
+}
+
+// Same curve kind, point count and on-curve pattern: a split or a piece count taken from one contour
+// lands on the same segments of the other.
+bool SameContourStructure(const TContour& a, const TContour& b) {
+    if (a.BezierCurve() != b.BezierCurve() || a.Count() != b.Count() || a.Closed() != b.Closed()) {
+        return false;
+    }
+    for (int32_t k = 0; k < a.Count(); ++k) {
+        if (a.Items(k)->OnCurve != b.Items(k)->OnCurve) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A contour converted on its own, as contours of incompatible layers are.
+void ConvertContourAlone(TContour& aContour, TBezierCurve aBezierCurve, double aTolerance) {
+    SetBezierCurve(aContour, aBezierCurve, aTolerance);
+    OptimizeContour(aContour, 0.5, true);
+}
+
+void CheckCurveTolerance(double aTolerance) {
+    if (!(std::isfinite(aTolerance) && aTolerance > 0)) {
+        throw EArgumentException(u"Curve conversion tolerance must be finite and greater than 0");
+    }
+}
+
+// A split leaves the inflection at the ends of the two new curves, where it is not found again, so the
+// splitting ends after at most two splits per curve of every layer; the bound only guards against a
+// contour whose inflection keeps being found.
+int32_t InflectionSplitLimit(const std::vector<TContour*>& aContours) {
+    int32_t points = 0;
+    for (const TContour* contour : aContours) {
+        points += contour->Count();
+    }
+    return 2 * points + 8;
+}
+
+} // namespace
 
 TGlyphLayers::TGlyphLayers(TGlyphContainer* aGlyph) : fGlyph(aGlyph) {}
 
@@ -79,7 +153,11 @@ TOutlineBase* TGlyphLayers::MainOutline() const {
 }
 
 std::unique_ptr<TLayerInstance> TGlyphLayers::InstanceNeededEx(TBaseLayer* aLayer) {
-    return std::make_unique<TLayerInstance>(this, aLayer);
+    auto instance = std::make_unique<TLayerInstance>(this, aLayer);
+    if (instance->OwnsLayer()) {
+        GenerateLayer(instance->Layer());
+    }
+    return instance;
 }
 
 // ---- adding and removing layers
@@ -201,10 +279,28 @@ void TGlyphLayers::DecomposedComponentsMarkedForDeletion() {
 // ---- interpolation
 
 TGlyphLayerInterpolator* TGlyphLayers::GetInterpolator() {
-    return nullptr;
+    if (fInterpolator == nullptr) {
+        TFontContainer* font = fGlyph != nullptr ? fGlyph->FontContainer() : nullptr;
+        if (font == nullptr) {
+            return nullptr;
+        }
+        // The interpolator reads the layers' issues against the default master.
+        InterpolationIssues();
+        auto interpolator = std::make_unique<TGlyphLayerInterpolator>(font->VariationAxes(), this);
+        interpolator->Prepare();
+        fInterpolator = std::move(interpolator);
+    }
+    return static_cast<TGlyphLayerInterpolator*>(fInterpolator.get());
 }
 
-void TGlyphLayers::GenerateLayer(TGlyphLayerNew*) {}
+void TGlyphLayers::GenerateLayer(TGlyphLayerNew* aLayer) {
+    if (aLayer == nullptr || Count() == 0) {
+        return;
+    }
+    if (TGlyphLayerInterpolator* interpolator = GetInterpolator()) {
+        interpolator->Generate(aLayer);
+    }
+}
 
 void TGlyphLayers::InvalidateInstance() {
     fInterpolator.reset();
@@ -223,10 +319,24 @@ void TGlyphLayers::Changed() {
     InvalidateCompatibility();
 }
 
+TInterpolationIssues TGlyphLayers::LayerCompatibilityIssues(TGlyphLayerNew* aLayer, TGlyphLayerNew* aMain) {
+    if (aMain == nullptr) {
+        return TInterpolationIssues{TLayerCompatibilityIssue::lciOutlines};
+    }
+    if (aMain == aLayer) {
+        return {};
+    }
+    return aLayer->Outline()->Compatible(*aMain->Outline());
+}
+
 TInterpolationIssues TGlyphLayers::InterpolationIssues() {
     if (fCalcInterpolationIssues) {
         fCalcInterpolationIssues = false;
         fInterpolationIssues = {};
+        TGlyphLayerMaster* main = DefaultMaster();
+        for (TGlyphLayerMaster* layer : *this) {
+            fInterpolationIssues = fInterpolationIssues + LayerCompatibilityIssues(layer, main);
+        }
     }
     return fInterpolationIssues;
 }
@@ -235,14 +345,32 @@ TInterpolationIssuesExtended TGlyphLayers::InterpolationIssuesExtended() {
     if (fCalcInterpolationIssuesExtended) {
         fCalcInterpolationIssuesExtended = false;
         fInterpolationIssuesExtended = {};
+        TGlyphLayerMaster* main = DefaultMaster();
+        for (TGlyphLayerMaster* layer : *this) {
+            if (main != nullptr && main != layer &&
+                !LayerCompatibilityIssues(layer, main).Contains(TLayerCompatibilityIssue::lciOutlines)) {
+                fInterpolationIssuesExtended =
+                    fInterpolationIssuesExtended + layer->Outline()->CompatibleEx(*main->Outline());
+            }
+        }
     }
     return fInterpolationIssuesExtended;
+}
+
+bool TGlyphLayers::LayerCompatibleOutlines(TGlyphLayerNew* aLayer) {
+    return OutlinesCompatibleForIssues(LayerCompatibilityIssues(aLayer, DefaultMaster()));
 }
 
 bool TGlyphLayers::CompatibleLayers() {
     if (fCalcCompatibleLayers) {
         fCalcCompatibleLayers = false;
         fCompatibleLayers = true;
+        for (TGlyphLayerMaster* layer : *this) {
+            if (!LayerCompatibleOutlines(layer)) {
+                fCompatibleLayers = false;
+                break;
+            }
+        }
     }
     return fCompatibleLayers;
 }
@@ -442,8 +570,110 @@ void TGlyphLayers::InvalidateSelectionBoxes() {}
 
 // ---- curve kinds
 
-void TGlyphLayers::ForceCompatibleCurves(TBezierCurve, double) {}
+void TGlyphLayers::ConvertElementTogether(const std::vector<TGlyphLayerNew*>& aLayers, int32_t aIndex,
+                                          TBezierCurve aBezierCurve, double aTolerance) {
+    TContour* mainContour = PathContourAt(DefaultMaster(), aIndex);
+    if (mainContour == nullptr || mainContour->BezierCurve() == aBezierCurve) {
+        return;
+    }
+    if (aBezierCurve == TBezierCurve::bcCubicCFF) {
+        // Quadratic curves become cubic ones exactly, curve by curve: equal structures stay equal.
+        for (TGlyphLayerNew* layer : aLayers) {
+            if (TContour* contour = PathContourAt(layer, aIndex)) {
+                SetBezierCurve(*contour, TBezierCurve::bcCubicCFF, 0.5);
+                layer->Outline()->Changed();
+            }
+        }
+        InvalidateInstance();
+        return;
+    }
+    // The layers whose contour has the main contour's structure are split and converted together; a
+    // split or a piece count taken from another structure would cut a contour at the wrong points, so
+    // any other contour is converted on its own.
+    std::vector<TContour*> together;
+    std::vector<TGlyphLayerNew*> togetherLayers;
+    for (TGlyphLayerNew* layer : aLayers) {
+        TContour* contour = PathContourAt(layer, aIndex);
+        if (contour == nullptr || contour->BezierCurve() == aBezierCurve) {
+            continue;
+        }
+        if (SameContourStructure(*contour, *mainContour)) {
+            together.push_back(contour);
+            togetherLayers.push_back(layer);
+        } else {
+            ConvertContourAlone(*contour, aBezierCurve, aTolerance);
+            layer->Outline()->Changed();
+        }
+    }
+    if (!together.empty()) {
+        const int32_t limit = InflectionSplitLimit(together);
+        for (int32_t splits = 0; splits < limit; ++splits) {
+            TInflectionItem inflection;
+            for (const TContour* contour : together) {
+                inflection = FindFirstInflection(*contour);
+                if (inflection.Found) {
+                    break;
+                }
+            }
+            if (!inflection.Found) {
+                break;
+            }
+            for (TContour* contour : together) {
+                SplitCubicCurve(*contour, inflection);
+            }
+        }
+        TIntegerList maxSegments;
+        for (TContour* contour : together) {
+            CompatConvertToQuadraticInit(*contour, maxSegments, aTolerance);
+        }
+        for (size_t k = 0; k < together.size(); ++k) {
+            CompatConvertToQuadraticApply(*together[k], maxSegments, aTolerance);
+            togetherLayers[k]->Outline()->Changed();
+        }
+    }
+    InvalidateInstance();
+}
 
-void TGlyphLayers::KeepCompatibleCurves(const TElementSelection&, TBezierCurve) {}
+void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTolerance) {
+    CheckCurveTolerance(aTolerance);
+    std::vector<TGlyphLayerNew*> compatible;
+    std::vector<TGlyphLayerNew*> others;
+    for (TGlyphLayerMaster* layer : *this) {
+        (LayerCompatibleOutlines(layer) ? compatible : others).push_back(layer);
+    }
+    if (TOutlineBase* main = MainOutline()) {
+        const int32_t elementCount = main->Elements().Count();
+        for (int32_t i = 0; i < elementCount; ++i) {
+            ConvertElementTogether(compatible, i, aBezierCurve, aTolerance);
+        }
+    }
+    bool converted = false;
+    for (TGlyphLayerNew* layer : others) {
+        TOutlineBase* outline = layer->Outline();
+        bool layerConverted = false;
+        for (TOutlineElement* element : outline->Elements()) {
+            TOutlinePath* path = element->AsPath();
+            if (path != nullptr && path->Contour().BezierCurve() != aBezierCurve) {
+                ConvertContourAlone(path->Contour(), aBezierCurve, aTolerance);
+                layerConverted = true;
+            }
+        }
+        if (layerConverted) {
+            outline->Changed();
+            converted = true;
+        }
+    }
+    if (converted) {
+        Changed();
+        InterpolationIssues();
+    }
+}
+
+void TGlyphLayers::KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+    const std::vector<TGlyphLayerNew*> all(begin(), end());
+    for (int32_t k = 0; k < aElementSelection.Count(); ++k) {
+        ConvertElementTogether(all, aElementSelection[k], aBezierCurve, 0.5);
+    }
+}
 
 } // namespace qm

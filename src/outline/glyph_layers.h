@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -187,6 +188,19 @@ public:
     // on-curve pattern is converted on its own.
     void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 
+private:
+    // The layer's issues against aMain, the default master layer: lciOutlines without one, none for
+    // aMain itself.
+    static TInterpolationIssues LayerCompatibilityIssues(TGlyphLayerNew* aLayer, TGlyphLayerNew* aMain);
+    // The layer's outline interpolates with the default master's.
+    bool LayerCompatibleOutlines(TGlyphLayerNew* aLayer);
+    // Converts element aIndex of the listed layers to aBezierCurve so that the layers whose contour has
+    // the main outline's structure keep one structure; nothing unless the main outline's element there is
+    // a path of the other curve kind.
+    void ConvertElementTogether(const std::vector<TGlyphLayerNew*>& aLayers, int32_t aIndex,
+                                TBezierCurve aBezierCurve, double aTolerance);
+
+public:
     TLayerStates fStates;
     bool fCalcCompatibleLayers = false;
     bool fCalcInterpolationIssues = false;

@@ -344,6 +344,26 @@ TInterpolationIssuesExtended TOutlineBase::CompatibleEx(TOutlineBase& aOutline) 
     return fElements->CompatibleEx(aOutline.Elements());
 }
 
+TGlyphContainerStates TOutlineBase::HasChangingDependancy() {
+    return fElements->HasChangingDependancy();
+}
+
+bool TOutlineBase::HasChangedDependancy() {
+    return fElements->HasChangedDependancy();
+}
+
+bool TOutlineBase::HasMemberChanges() {
+    if (!fElements->HasMemberChanges()) {
+        return false;
+    }
+    Changed();
+    return true;
+}
+
+void TOutlineBase::CollectMasters(TFontMasterReferenceList& aFontMasters) {
+    fElements->CollectMasters(aFontMasters);
+}
+
 bool TOutlineBase::NeedsSimplification(TList<TFontMaster*>& aMasters, bool aAllMembers) {
     bool result = false;
     TOutlineComponents& members = fElements->OutlineComponents();

@@ -29,6 +29,7 @@ class TContour;
 class TCoordinateList;
 class TElementSelection;
 class TFontMaster;
+class TFontMasterReferenceList;
 class TGlyphContainer;
 class TMemoryStream;
 class TOutlineContours;
@@ -90,11 +91,19 @@ public:
     virtual bool UsesGlyph(int32_t aGlyphIndex);
     virtual TInterpolationIssues Compatible(TOutlineBase& aOutline);
     virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOutline);
+    // The union of the states of the member glyphs and of what their layers report, at any depth.
+    virtual TGlyphContainerStates HasChangingDependancy();
+    // Some member glyph reports a changed dependency.
+    virtual bool HasChangedDependancy();
     // Adds, without duplicates, the masters of the member glyphs that are pending deletion (or of all
     // member glyphs with aAllMembers); True when some member qualified.
     virtual bool NeedsSimplification(TList<TFontMaster*>& aMasters, bool aAllMembers);
     virtual bool ContainsScaledComponent();
     virtual void OptimizeContours(double aTolerance);
+    // The element list's HasMemberChanges; when True the outline is marked changed (Changed) first.
+    virtual bool HasMemberChanges();
+    // Every member glyph adds the masters it has layers for (no duplicates).
+    void CollectMasters(TFontMasterReferenceList& aFontMasters);
     // Within the validation limits on points, contours and members.
     bool AllowValidation();
 

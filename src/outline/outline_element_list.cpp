@@ -310,14 +310,22 @@ void TOutlineElements::Assign(const TOutlineElements& aSource) {
     }
     Clear();
     for (const TOutlineElement* element : aSource) {
-        if (const TOutlinePath* path = element->AsPath()) {
-            AddPath(CopyOfContour(path->Contour()));
-        } else if (const TOutlineComponent* component = element->AsComponent()) {
-            auto copy = std::make_unique<TOutlineComponent>(this);
-            copy->CompositeMember().AssignEx(component->CompositeMember());
-            Add(std::move(copy));
-        }
+        AddCopy(*element);
     }
+}
+
+TOutlineElement* TOutlineElements::AddCopy(const TOutlineElement& aElement) {
+    if (const TOutlinePath* path = aElement.AsPath()) {
+        return AddPath(CopyOfContour(path->Contour()));
+    }
+    if (const TOutlineComponent* component = aElement.AsComponent()) {
+        auto copy = std::make_unique<TOutlineComponent>(this);
+        copy->CompositeMember().AssignEx(component->CompositeMember());
+        TOutlineComponent* result = copy.get();
+        Add(std::move(copy));
+        return result;
+    }
+    return nullptr;
 }
 
 void TOutlineElements::AssignUniversal(const TOutlineElements& aSource) {
@@ -705,6 +713,79 @@ bool TOutlineElements::ContainsMarkedComponent() const {
         }
     }
     return false;
+}
+
+bool TOutlineElements::HasMemberChanges() {
+    bool result = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TOutlineComponent* component = Items(i)->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
+                                                      : nullptr;
+        if (glyph == nullptr) {
+            continue;
+        }
+        TComponentWalk walk(glyph);
+        // Every glyph is asked: the question also brings its memo states up to date.
+        if (walk.Entered() && glyph->HasMemberChanges()) {
+            result = true;
+        }
+    }
+    if (result) {
+        Changed();
+    }
+    return result;
+}
+
+bool TOutlineElements::HasChangedDependancy() const {
+    for (const TOutlineElement* element : *this) {
+        const TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
+                                                      : nullptr;
+        if (glyph == nullptr) {
+            continue;
+        }
+        TComponentWalk walk(glyph);
+        if (walk.Entered() && glyph->HasChangedDependancy()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
+    TGlyphContainerStates result;
+    for (const TOutlineElement* element : *this) {
+        const TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
+                                                      : nullptr;
+        if (glyph == nullptr) {
+            continue;
+        }
+        result = result + glyph->fStates;
+        TComponentWalk walk(glyph);
+        TGlyphLayers* layers = glyph->Layers();
+        if (!walk.Entered() || layers == nullptr) {
+            continue;
+        }
+        // The states of the glyphs below, at any depth, through every layer of the member glyph.
+        for (int32_t i = 0; i < layers->Count(); ++i) {
+            if (TOutlineBase* outline = layers->Items(i)->Outline()) {
+                result = result + outline->HasChangingDependancy();
+            }
+        }
+    }
+    return result;
+}
+
+void TOutlineElements::CollectMasters(TFontMasterReferenceList& aFontMasters) const {
+    for (const TOutlineElement* element : *this) {
+        const TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
+                                                      : nullptr;
+        if (glyph != nullptr) {
+            glyph->CollectMasters(aFontMasters);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

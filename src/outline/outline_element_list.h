@@ -34,6 +34,7 @@ class TContourPairs;
 class TCoordinateList;
 class TElementSelection;
 class TFontContainer;
+class TFontMasterReferenceList;
 class TGlyphContainer;
 class TOutlineComponents;
 class TPathData;
@@ -107,6 +108,9 @@ public:
     void Assign(const TOutlineElements& aSource);
     // Assign when both lists belong to the same font; otherwise clears and AddElement each element.
     void AssignUniversal(const TOutlineElements& aSource);
+    // Appends a same-font copy of aElement: a path with a full contour copy, a component whose member
+    // is AssignEx'ed (same glyph object). Flags are not copied.
+    TOutlineElement* AddCopy(const TOutlineElement& aElement);
 
     // -----------------------------------------------------------------------------------------------
     // Removing
@@ -179,6 +183,15 @@ public:
     bool UsesGlyph(int32_t aGlyphIndex) const;
     // A referenced glyph carries gfUsedBy.
     bool ContainsMarkedComponent() const;
+    // Asks every referenced glyph (no early stop) whether its members changed; when one did, the list
+    // notifies. The combined answer.
+    bool HasMemberChanges();
+    // True as soon as one referenced glyph reports a changed dependency.
+    bool HasChangedDependancy() const;
+    // The union, over all components, of the referenced glyph's states and of what its layers report.
+    TGlyphContainerStates HasChangingDependancy() const;
+    // Every referenced glyph adds the masters of its layers to aFontMasters (no duplicates).
+    void CollectMasters(TFontMasterReferenceList& aFontMasters) const;
 
     // -----------------------------------------------------------------------------------------------
     // Hit tests

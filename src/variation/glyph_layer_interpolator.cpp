@@ -72,6 +72,16 @@ void AddGlyphLayerDeltas(TTupleVariationHeader& aHeader, TBaseGlyphLayer& aMaste
     aHeader.fDeltas.AddDelta(0, l.IntValueAH() - i.IntValueAH());
 }
 
+// Some header has a weight at aTuple (without extrapolation): interpolating there changes the default.
+bool HeadersReachLocation(const TTupleVariationHeaders& aHeaders, const TVarTuple& aTuple) {
+    for (const TTupleVariationHeader* header : aHeaders) {
+        if (!SameValueCoarse(header->CalcAxisScalar(aTuple, false), 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TGlyphLayerInterpolator::TGlyphLayerInterpolator(TVariationAxes* aVariationAxes, TGlyphLayers* aLayers)
@@ -90,9 +100,15 @@ void TGlyphLayerInterpolator::AddMasterDeltas(TBaseLayer* aMaster, const TVarTup
         return;
     }
     const TVarTuple& peak = *aMaster->Tuple();
-    TGlyphLayerInterpolated interpolated(fLayers, peak);
-    const bool compatible = fTupleVariationHeaders->InterpolateFromDeltas(&interpolated, false) &&
-                            SameOutlineStructureForDeltas(*layer->Outline(), *interpolated.Outline());
+    // Where no header built so far reaches, the interpolation is the default master layer itself: the
+    // differences are taken against it, without a copy (the masters next to the default, on every axis).
+    TBaseGlyphLayer* reference = fLayers->DefaultMaster();
+    bool compatible = reference != nullptr;
+    if (compatible && HeadersReachLocation(*fTupleVariationHeaders, peak)) {
+        reference = ScratchLayerAt(peak);
+        compatible = fTupleVariationHeaders->InterpolateFromDeltas(reference, false);
+    }
+    compatible = compatible && SameOutlineStructureForDeltas(*layer->Outline(), *reference->Outline());
     if (!compatible) {
         auto header =
             std::make_unique<TTupleVariationHeader>(fLayers, aStartTuple, peak, aEndTuple, fVariationAxes);
@@ -101,14 +117,26 @@ void TGlyphLayerInterpolator::AddMasterDeltas(TBaseLayer* aMaster, const TVarTup
         return;
     }
     auto header = std::make_unique<TTupleVariationHeader>(fLayers, aStartTuple, peak, aEndTuple, fVariationAxes);
-    AddGlyphLayerDeltas(*header, *layer, interpolated);
+    header->fDeltas.SetCapacity(layer->Outline()->NumberOfPoints() + layer->Outline()->NumberOfComponentsElements() +
+                                4);
+    AddGlyphLayerDeltas(*header, *layer, *reference);
     if (!header->Useless()) {
         fTupleVariationHeaders->Add(std::move(header));
     }
 }
 
 void TGlyphLayerInterpolator::CombineHeaders() {
+    fScratchLayer.reset();
     fTupleVariationHeaders->DoCombineEx();
+}
+
+TGlyphLayerInterpolated* TGlyphLayerInterpolator::ScratchLayerAt(const TVarTuple& aTuple) {
+    if (fScratchLayer == nullptr) {
+        fScratchLayer = std::make_unique<TGlyphLayerInterpolated>(fLayers, aTuple);
+    } else {
+        fScratchLayer->BaseLayer()->Tuple()->Assign(aTuple);
+    }
+    return fScratchLayer.get();
 }
 
 void TGlyphLayerInterpolator::InterpolateLayer(TGlyphLayerNew* aLayer) {

@@ -18,6 +18,7 @@
 namespace qm {
 
 class TBaseGlyphLayer;
+class TGlyphLayerInterpolated;
 class TGlyphLayerNew;
 class TGlyphLayers;
 
@@ -33,7 +34,7 @@ public:
     // an ignored layer or one whose differences are all below half a unit.
     void AddMasterDeltas(TBaseLayer* aMaster, const TVarTuple& aStartTuple,
                          const TVarTuple& aEndTuple) override;
-    // Combines the headers that continue each other.
+    // Combines the headers that continue each other; the last step of the preparation.
     void CombineHeaders() override;
     // The layer at its own location, extrapolated past the ends of the axes.
     void InterpolateLayer(TGlyphLayerNew* aLayer) override;
@@ -41,6 +42,13 @@ public:
     TTupleVariationHeaders* TupleVariationHeaders() const { return fTupleVariationHeaders.get(); }
 
     std::unique_ptr<TTupleVariationHeaders> fTupleVariationHeaders;
+
+private:
+    // The layer every master's location is interpolated into while the headers are built: one for the
+    // whole preparation, moved from master to master, freed when the headers are combined.
+    TGlyphLayerInterpolated* ScratchLayerAt(const TVarTuple& aTuple);
+
+    std::unique_ptr<TGlyphLayerInterpolated> fScratchLayer;
 };
 
 // One master's advance-width delta.

@@ -4,6 +4,8 @@
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/composite_member.h"
+#include "outline/outline_elements.h"
+#include "rtl/streams.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -46,6 +48,77 @@ void EmptyLayerWithDefaultMetrics(TBaseGlyphLayer& aLayer, const TBaseGlyphLayer
     if (aDefault != nullptr && aDefault != &aLayer) {
         aLayer.Metrics()->Assign(*aDefault->Metrics());
     }
+}
+
+// The target's elements pair off with the source's: as many, of the same kinds in the same order, each
+// path with a contour of the same curve kind and point count. Such an outline takes the source's drawing
+// by value, without new elements.
+bool ElementsPairOffForCopy(const TOutlineElements& aTarget, const TOutlineElements& aSource) {
+    if (aTarget.Count() != aSource.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < aSource.Count(); ++i) {
+        const TOutlineElement* source = aSource.Items(i);
+        const TOutlineElement* target = aTarget.Items(i);
+        if (source->ElementType() != target->ElementType()) {
+            return false;
+        }
+        if (const TOutlinePath* sourcePath = source->AsPath()) {
+            const TContour& a = sourcePath->Contour();
+            const TContour& b = target->AsPath()->Contour();
+            if (a.BezierCurve() != b.BezierCurve() || a.Count() != b.Count()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// What TOutlineBase::AssignWithConnections gives, for elements that pair off: fresh elements' flags,
+// the source's contours and members, and the instructions.
+void CopyPairedElements(TOutlineBase& aTarget, TOutlineBase& aSource) {
+    TOutlineElements& target = aTarget.Elements();
+    const TOutlineElements& source = aSource.Elements();
+    for (int32_t i = 0; i < source.Count(); ++i) {
+        const TOutlineElement* from = source.Items(i);
+        TOutlineElement* to = target.Items(i);
+        to->ClearFlags();
+        if (const TOutlinePath* fromPath = from->AsPath()) {
+            const TContour& a = fromPath->Contour();
+            TContour& b = to->AsPath()->Contour();
+            b.SetClosed(a.Closed());
+            b.SetContourDirectionTmp(TContourDirection::cdClockwise);
+            b.RecommendedChangeDirection = false;
+            b.RecommendedSwap = false;
+            for (int32_t j = 0; j < a.Count(); ++j) {
+                b.Items(j)->Assign(*a.Items(j));
+            }
+        } else if (const TOutlineComponent* fromComponent = from->AsComponent()) {
+            to->AsComponent()->CompositeMember().AssignEx(fromComponent->CompositeMember());
+        }
+    }
+    TMemoryStream& instructions = aTarget.InstructionStream();
+    TMemoryStream& sourceInstructions = aSource.InstructionStream();
+    if (instructions.Size() != 0 || sourceInstructions.Size() != 0) {
+        instructions.Clear();
+        sourceInstructions.SetPosition(0);
+        instructions.CopyFrom(sourceInstructions, sourceInstructions.Size());
+    }
+    target.Changed();
+}
+
+// The default master layer's outline and metrics into aLayer. A layer interpolated again (a preview
+// that follows a slider, a scratch layer of the preparation) has the default's elements already and
+// takes the new values in place.
+void CopyDefaultLayerInto(TBaseGlyphLayer& aLayer, TBaseGlyphLayer& aDefault) {
+    TOutlineBase& target = *aLayer.Outline();
+    TOutlineBase& source = *aDefault.Outline();
+    if (ElementsPairOffForCopy(target.Elements(), source.Elements())) {
+        CopyPairedElements(target, source);
+    } else {
+        target.AssignWithConnections(source);
+    }
+    aLayer.Metrics()->Assign(*aDefault.Metrics());
 }
 
 } // namespace
@@ -224,8 +297,7 @@ bool TTupleVariationHeaders::InterpolateFromDeltas(TBaseGlyphLayer* aGlyphOutlin
         return false;
     }
     if (defaultLayer != aGlyphOutlineLayer) {
-        aGlyphOutlineLayer->Outline()->AssignWithConnections(*defaultLayer->Outline());
-        aGlyphOutlineLayer->Metrics()->Assign(*defaultLayer->Metrics());
+        CopyDefaultLayerInto(*aGlyphOutlineLayer, *defaultLayer);
     }
     for (const TTupleVariationHeader* header : *this) {
         if (!header->Apply(aGlyphOutlineLayer, aAllowExtrapolation)) {

@@ -4,9 +4,14 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/var_tuples.h"
+#include "geometry/contour_conversion.h"
+#include "geometry/contour_optimiser.h"
 #include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
 #include "outline/glyph_layer.h"
+#include "outline/composite_member.h"
 #include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
@@ -15,12 +20,15 @@
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "variation/font_masters.h"
+#include "variation/glyph_layer_interpolator.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -49,6 +57,58 @@ void AddSquare(TOutlineBase& outline, double x) {
     contour->AddNewPointDouble(x + 100, 100, true);
     contour->AddNewPointDouble(x + 100, 0, true);
     outline.Elements().AddPath(std::move(contour));
+}
+
+// A closed cubic contour of four curves (on, off, off, on, ...), a rounded box of half-width aSize
+// around (aX, 0), with an S-shaped first curve so that the conversion to quadratic curves splits it at
+// its inflection. aExtraLine adds an on-curve point on the last side: another point count.
+std::unique_ptr<TContour> RoundedCubicBox(double aX, double aSize, bool aExtraLine = false) {
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
+    const double s = aSize;
+    auto on = [&](double x, double y) { contour->AddNewPointDouble(aX + x, y, true); };
+    auto off = [&](double x, double y) { contour->AddNewPointDouble(aX + x, y, false); };
+    on(-s, 0);
+    off(-s, s * 0.9);
+    off(-s * 0.2, s * 0.3);
+    on(0, s);
+    off(s * 0.55, s);
+    off(s, s * 0.55);
+    on(s, 0);
+    off(s, -s * 0.55);
+    off(s * 0.55, -s);
+    on(0, -s);
+    if (aExtraLine) {
+        on(-s * 0.5, -s);
+    }
+    off(-s * 0.55, -s);
+    off(-s, -s * 0.55);
+    return contour;
+}
+
+// The points of a contour as (x, y, on-curve), for exact comparisons.
+std::vector<std::tuple<double, double, bool>> ContourPoints(const TContour& aContour) {
+    std::vector<std::tuple<double, double, bool>> points;
+    for (int32_t k = 0; k < aContour.Count(); ++k) {
+        const TTrueTypePoint& p = *aContour.Items(k);
+        points.emplace_back(p.Coordinate.X, p.Coordinate.Y, p.OnCurve);
+    }
+    return points;
+}
+
+std::vector<bool> OnCurvePattern(const TContour& aContour) {
+    std::vector<bool> pattern;
+    for (int32_t k = 0; k < aContour.Count(); ++k) {
+        pattern.push_back(aContour.Items(k)->OnCurve);
+    }
+    return pattern;
+}
+
+TContour& FirstContour(TGlyphLayerMaster* aLayer) {
+    return aLayer->Outline()->Elements()[0]->AsPath()->Contour();
+}
+
+double FirstPointX(TGlyphLayerNew* aLayer) {
+    return aLayer->Outline()->Elements().OutlineContours().Items(0)->Items(0)->Coordinate.X;
 }
 
 TEST(GlyphLayers, DefaultMasterPassesOverIgnoredLayers) {
@@ -159,6 +219,353 @@ TEST(GlyphLayers, InstanceOfAGlyphWithoutLayersIsAnEmptyOwnedLayer) {
     EXPECT_TRUE(instance->OwnsLayer());
     EXPECT_EQ(instance->Layer()->Outline()->Elements().Count(), 0);
     EXPECT_EQ(glyph.Layers()->Count(), 0);
+}
+
+TEST(GlyphLayers, CompatibleLayersAndTheIssuesFollowTheLayersAgainstTheDefaultMaster) {
+    TThreeMasterFont f;
+    struct Case {
+        const char* Name;
+        std::vector<int> Contours; // per layer in list order (light, default, bold): number of squares
+        bool Compatible;
+        bool Issues;
+    };
+    const Case cases[] = {
+        {"all alike", {1, 1, 1}, true, false},
+        {"the first layer differs", {2, 1, 1}, false, true},
+        {"the last layer differs", {1, 1, 0}, false, true},
+        {"the default alone", {-1, 1, -1}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer glyph(&f.font, true);
+        TGlyphLayers& layers = *glyph.Layers();
+        TFontMaster* masters[] = {f.light, f.def, f.bold};
+        for (size_t i = 0; i < c.Contours.size(); ++i) {
+            if (c.Contours[i] < 0) {
+                continue;
+            }
+            TGlyphLayerMaster* layer = layers.AddMaster(masters[i]);
+            for (int k = 0; k < c.Contours[i]; ++k) {
+                AddSquare(*layer->Outline(), 200.0 * k);
+            }
+        }
+        EXPECT_EQ(layers.CompatibleLayers(), c.Compatible);
+        EXPECT_FALSE(layers.fCalcCompatibleLayers);
+        EXPECT_EQ(layers.InterpolationIssues().Contains(TLayerCompatibilityIssue::lciOutlines), c.Issues);
+        EXPECT_EQ(layers.AllowMakeCompatible(), c.Issues);
+        // The cached value holds until the compatibility is invalidated.
+        layers.fCompatibleLayers = !c.Compatible;
+        EXPECT_EQ(layers.CompatibleLayers(), !c.Compatible);
+        layers.InvalidateCompatibility();
+        EXPECT_EQ(layers.CompatibleLayers(), c.Compatible);
+    }
+}
+
+TEST(GlyphLayers, AFreshListAnswersItsCachedValuesUntilALayerIsAdded) {
+    TThreeMasterFont f;
+    TGlyphLayers layers(nullptr);
+    EXPECT_FALSE(layers.CompatibleLayers());
+    EXPECT_TRUE(layers.InterpolationIssues().IsEmpty());
+    EXPECT_FALSE(layers.AllowMakeCompatible());
+    layers.AddMaster(f.def);
+    EXPECT_TRUE(layers.CompatibleLayers());
+    EXPECT_FALSE(layers.AllowMakeCompatible()); // a single layer
+}
+
+TEST(GlyphLayers, CombinedStatesInvalidateTheCompatibilityAndResetClearsThemAll) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    TGlyphLayerMaster* def = layers.AddMaster(f.def);
+    TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+    layers.ResetStates();
+    layers.CompatibleLayers();
+    EXPECT_EQ(layers.CalcCombinedStates(), TLayerStates{});
+    EXPECT_FALSE(layers.fCalcCompatibleLayers);
+
+    def->fStates = {TLayerState::lsSelectionChanged};
+    bold->fStates = {TLayerState::lsOutlineChanged};
+    EXPECT_EQ(layers.CalcCombinedStates(),
+              (TLayerStates{TLayerState::lsSelectionChanged, TLayerState::lsOutlineChanged}));
+    EXPECT_TRUE(layers.fCalcCompatibleLayers);
+    EXPECT_TRUE(layers.HasMemberChanges());
+
+    layers.ResetStates();
+    EXPECT_TRUE(layers.fStates.IsEmpty());
+    EXPECT_TRUE(def->fStates.IsEmpty());
+    EXPECT_TRUE(bold->fStates.IsEmpty());
+    EXPECT_FALSE(layers.HasMemberChanges());
+}
+
+TEST(GlyphLayers, InstancesAndNewLayersAreInterpolatedFromTheLayers) {
+    TThreeMasterFont f;
+    TFontMaster* mid = f.font.FontMasters()->AddMasterEx(TVarTuple{0.5}, false);
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    AddSquare(*layers.AddMaster(f.def)->Outline(), 0);
+    AddSquare(*layers.AddMaster(f.bold)->Outline(), 100);
+
+    TLayerInterpolated quarter(TVarTuple{0.25});
+    std::unique_ptr<TLayerInstance> instance = layers.InstanceNeededEx(&quarter);
+    ASSERT_TRUE(instance->OwnsLayer());
+    EXPECT_NEAR(FirstPointX(instance->Layer()), 25, 1e-9);
+    EXPECT_TRUE(layers.HasInterpolator());
+
+    // Appended after the present layers, interpolated from them.
+    TGlyphLayerMaster* layer = layers.ForceMaster(mid, true);
+    EXPECT_EQ(layers.Items(2), layer);
+    EXPECT_NEAR(FirstPointX(layer), 50, 1e-9);
+    EXPECT_FALSE(layer->fStates.Contains(TLayerState::lsInterpolating));
+    EXPECT_EQ(layers.ForceMaster(mid, true), layer);
+    EXPECT_EQ(layers.Count(), 3);
+}
+
+TEST(GlyphLayers, ForceMasterOnAnEmptyListOrWithoutInterpolationMakesAnEmptyLayer) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    TGlyphLayerMaster* bold = layers.ForceMaster(f.bold, true);
+    EXPECT_EQ(bold->Outline()->Elements().Count(), 0);
+    AddSquare(*bold->Outline(), 0);
+    TGlyphLayerMaster* def = layers.ForceMaster(f.def, false);
+    EXPECT_EQ(def->Outline()->Elements().Count(), 0);
+    EXPECT_FALSE(layers.HasInterpolator());
+    // A list without a glyph has no font to interpolate in.
+    TGlyphLayers orphan(nullptr);
+    AddSquare(*orphan.AddMaster(f.def)->Outline(), 0);
+    EXPECT_EQ(orphan.GetInterpolator(), nullptr);
+    EXPECT_EQ(orphan.ForceMaster(f.bold, true)->Outline()->Elements().Count(), 0);
+}
+
+TEST(GlyphLayers, ForceIntersectionsAddsTheMissingMastersInTheFontsOrderAfterThePresentLayers) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    AddSquare(*layers.AddMaster(f.bold)->Outline(), 100);
+    layers.ForceIntersections();
+    ASSERT_EQ(layers.Count(), 3);
+    EXPECT_EQ(layers.Items(0)->fMaster, f.bold);
+    EXPECT_EQ(layers.Items(1)->fMaster, f.def);
+    EXPECT_EQ(layers.Items(2)->fMaster, f.light);
+    // Drawn by interpolation from the one layer there was.
+    EXPECT_NEAR(FirstPointX(layers.Items(1)), 100, 1e-9);
+    layers.fStates = {};
+    layers.ForceIntersections();
+    EXPECT_EQ(layers.Count(), 3);
+    EXPECT_TRUE(layers.fStates.Contains(TLayerState::lsOutlineChanged));
+}
+
+TEST(GlyphLayers, ReinterpolateRegeneratesAMasterFromTheOthers) {
+    TThreeMasterFont f;
+    TFontMaster* mid = f.font.FontMasters()->AddMasterEx(TVarTuple{0.5}, false);
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    AddSquare(*layers.AddMaster(f.def)->Outline(), 0);
+    TGlyphLayerMaster* layer = layers.AddMaster(mid);
+    AddSquare(*layer->Outline(), -500);
+    AddSquare(*layers.AddMaster(f.bold)->Outline(), 100);
+    layers.GetInterpolator();
+
+    EXPECT_EQ(layers.Reinterpolate(mid), layer);
+    EXPECT_NEAR(FirstPointX(layer), 50, 1e-9);
+    EXPECT_FALSE(layer->fIgnore);
+    EXPECT_FALSE(layers.HasInterpolator()); // the next user builds it with the regenerated layer
+
+    // Without a layer: a new one, interpolated and appended.
+    layers.DeleteMaster(mid);
+    TGlyphLayerMaster* again = layers.Reinterpolate(mid);
+    EXPECT_EQ(layers.Items(2), again);
+    EXPECT_NEAR(FirstPointX(again), 50, 1e-9);
+}
+
+TEST(GlyphLayers, ReinterpolateTakesTheIgnoreMarkOffWhenTheInterpolationRaises) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    AddSquare(*layers.AddMaster(f.def)->Outline(), 0);
+    AddSquare(*layers.AddMaster(f.bold)->Outline(), 100);
+    TGlyphLayerMaster* layer = layers.AddMaster(f.light);
+    AddSquare(*layer->Outline(), 0);
+    // A location without a value for the font's axis: interpolating there reads past its end.
+    f.light->Tuple()->Clear();
+    EXPECT_THROW(layers.Reinterpolate(f.light), EArgumentOutOfRangeException);
+    EXPECT_FALSE(layer->fIgnore);
+    EXPECT_FALSE(layer->fStates.Contains(TLayerState::lsInterpolating));
+    EXPECT_EQ(layers.DefaultMaster(), layers.Items(0));
+}
+
+TEST(GlyphLayers, DeletingLayersDropsTheInterpolatorAndTheCompatibilityValues) {
+    TThreeMasterFont f;
+    struct Case {
+        const char* Name;
+        bool DeleteVarLayers; // else DeleteMaster(bold)
+        int Remaining;
+    };
+    const Case cases[] = {{"DeleteVarLayers", true, 1}, {"DeleteMaster", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer glyph(&f.font, true);
+        TGlyphLayers& layers = *glyph.Layers();
+        AddSquare(*layers.AddMaster(f.light)->Outline(), -100);
+        AddSquare(*layers.AddMaster(f.def)->Outline(), 0);
+        layers.AddMaster(f.bold); // incompatible: no contour
+        ASSERT_FALSE(layers.CompatibleLayers());
+        layers.InterpolationIssues();
+        ASSERT_NE(layers.GetInterpolator(), nullptr);
+
+        if (c.DeleteVarLayers) {
+            layers.DeleteVarLayers();
+        } else {
+            layers.DeleteMaster(f.bold);
+        }
+        EXPECT_EQ(layers.Count(), c.Remaining);
+        EXPECT_EQ(layers.FindByMaster(f.bold), nullptr);
+        EXPECT_FALSE(layers.HasInterpolator());
+        EXPECT_TRUE(layers.fCalcInterpolationIssues);
+        EXPECT_TRUE(layers.CompatibleLayers());
+        EXPECT_TRUE(layers.InterpolationIssues().IsEmpty());
+    }
+}
+
+TEST(GlyphLayers, QueriesOverAllLayers) {
+    TThreeMasterFont f;
+    TGlyphContainer* member = f.font.AddGlyph();
+    TGlyphContainer* glyph = f.font.AddGlyph();
+    TGlyphLayers& layers = *glyph->Layers();
+    layers.Clear();
+    AddSquare(*layers.AddMaster(f.def)->Outline(), 0);
+    TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+    EXPECT_FALSE(layers.UsesGlyph(member->GlyphIndex()));
+    bold->Outline()->AddGlyphMember(member);
+    EXPECT_TRUE(layers.UsesGlyph(member->GlyphIndex()));
+    EXPECT_FALSE(layers.ContainsScaledComponent());
+    bold->Outline()->Elements().OutlineComponents().Items(0)->xScale = 2;
+    EXPECT_TRUE(layers.ContainsScaledComponent());
+
+    TList<TFontMaster*> masters;
+    masters.Add(f.light);
+    EXPECT_FALSE(layers.NeedsSimplification(masters, false)); // no member is pending deletion
+    EXPECT_EQ(masters.Count(), 0);                             // emptied first
+    masters.Add(f.light);
+    EXPECT_TRUE(layers.NeedsSimplification(masters, true));
+    EXPECT_FALSE(masters.Contains(f.light));
+    EXPECT_TRUE(masters.Contains(f.def)); // the member glyph's master
+}
+
+TEST(GlyphLayers, ForceCompatibleCurvesGivesCompatibleLayersOneQuadraticStructure) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    TGlyphLayerMaster* def = layers.AddMaster(f.def);
+    TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+    TGlyphLayerMaster* light = layers.AddMaster(f.light);
+    def->Outline()->Elements().AddPath(RoundedCubicBox(0, 100));
+    bold->Outline()->Elements().AddPath(RoundedCubicBox(0, 300));
+    light->Outline()->Elements().AddPath(RoundedCubicBox(0, 50, true)); // incompatible: converted alone
+    auto expectedAlone = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
+    expectedAlone->Assign(FirstContour(light));
+    SetBezierCurve(*expectedAlone, TBezierCurve::bcQuadraticTTF, 1);
+    OptimizeContour(*expectedAlone, 0.5, true);
+    ASSERT_FALSE(layers.CompatibleLayers());
+    layers.GetInterpolator();
+
+    layers.ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, 1);
+    for (TGlyphLayerMaster* layer : layers) {
+        EXPECT_EQ(FirstContour(layer).BezierCurve(), TBezierCurve::bcQuadraticTTF);
+    }
+    EXPECT_EQ(FirstContour(def).Count(), FirstContour(bold).Count());
+    EXPECT_EQ(OnCurvePattern(FirstContour(def)), OnCurvePattern(FirstContour(bold)));
+    EXPECT_GT(FirstContour(def).Count(), 13); // more pieces than curves
+    EXPECT_EQ(ContourPoints(FirstContour(light)), ContourPoints(*expectedAlone));
+    EXPECT_FALSE(layers.HasInterpolator());
+    EXPECT_TRUE(layers.fStates.Contains(TLayerState::lsOutlineChanged));
+    EXPECT_FALSE(layers.fCalcInterpolationIssues); // recomputed at once after the lone conversions
+}
+
+TEST(GlyphLayers, ForceCompatibleCurvesToCubicReportsTheChangedOutlines) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    TGlyphLayerMaster* def = layers.AddMaster(f.def);
+    TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+    for (TGlyphLayerMaster* layer : {def, bold}) {
+        layer->Outline()->Elements().AddPath(RoundedCubicBox(0, layer == def ? 100 : 200));
+        SetBezierCurve(FirstContour(layer), TBezierCurve::bcQuadraticTTF, 1);
+    }
+    ASSERT_TRUE(layers.CompatibleLayers());
+    layers.GetInterpolator();
+    layers.fCalcCompatibleLayers = false;
+    def->Outline()->BoundingBox();
+
+    layers.ForceCompatibleCurves(TBezierCurve::bcCubicCFF, 1);
+    EXPECT_EQ(FirstContour(def).BezierCurve(), TBezierCurve::bcCubicCFF);
+    EXPECT_EQ(OnCurvePattern(FirstContour(def)), OnCurvePattern(FirstContour(bold)));
+    // The point structure changed: the interpolator and the cached compatibility are outdated.
+    EXPECT_FALSE(layers.HasInterpolator());
+    EXPECT_TRUE(layers.fCalcCompatibleLayers);
+    EXPECT_TRUE(layers.CompatibleLayers());
+}
+
+TEST(GlyphLayers, ForceCompatibleCurvesRaisesOnABadToleranceBeforeAnythingChanges) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayerMaster* def = glyph.Layers()->AddMaster(f.def);
+    def->Outline()->Elements().AddPath(RoundedCubicBox(0, 100));
+    for (double tolerance : {0.0, -1.0, std::nan("")}) {
+        EXPECT_THROW(glyph.Layers()->ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, tolerance),
+                     EArgumentException);
+        EXPECT_EQ(FirstContour(def).BezierCurve(), TBezierCurve::bcCubicCFF);
+        EXPECT_EQ(FirstContour(def).Count(), 12);
+    }
+}
+
+TEST(GlyphLayers, KeepCompatibleCurvesConvertsALayerOfAnotherStructureOnItsOwn) {
+    TThreeMasterFont f;
+    struct Case {
+        const char* Name;
+        bool ExtraPoint;     // another point count
+        bool SwapPointKind; // the same count, another on-curve pattern
+    };
+    const Case cases[] = {{"point count", true, false}, {"on-curve pattern", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer glyph(&f.font, true);
+        TGlyphLayers& layers = *glyph.Layers();
+        TGlyphLayerMaster* def = layers.AddMaster(f.def);
+        TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+        TGlyphLayerMaster* odd = layers.AddMaster(f.light);
+        for (TGlyphLayerMaster* layer : {def, bold, odd}) {
+            AddSquare(*layer->Outline(), -400); // element 0 stays as it is
+        }
+        def->Outline()->Elements().AddPath(RoundedCubicBox(0, 100));
+        bold->Outline()->Elements().AddPath(RoundedCubicBox(0, 300));
+        auto oddContour = RoundedCubicBox(0, 50, c.ExtraPoint);
+        if (c.SwapPointKind) {
+            // The first curve's handles become line points, a line becomes a curve: 13 points still.
+            oddContour->Items(1)->OnCurve = true;
+            oddContour->Items(2)->OnCurve = true;
+        }
+        odd->Outline()->Elements().AddPath(std::move(oddContour));
+        TContour& oddCubic = odd->Outline()->Elements()[1]->AsPath()->Contour();
+        auto expectedAlone = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
+        expectedAlone->Assign(oddCubic);
+        SetBezierCurve(*expectedAlone, TBezierCurve::bcQuadraticTTF, 0.5);
+        OptimizeContour(*expectedAlone, 0.5, true);
+
+        TElementSelection selection;
+        selection.AddSelection(1);
+        selection.AddSelection(7); // no such element: nothing
+        layers.KeepCompatibleCurves(selection, TBezierCurve::bcQuadraticTTF);
+
+        auto contourAt = [](TGlyphLayerMaster* aLayer, int aIndex) -> TContour& {
+            return aLayer->Outline()->Elements()[aIndex]->AsPath()->Contour();
+        };
+        EXPECT_EQ(contourAt(def, 1).BezierCurve(), TBezierCurve::bcQuadraticTTF);
+        EXPECT_EQ(contourAt(def, 1).Count(), contourAt(bold, 1).Count());
+        EXPECT_EQ(OnCurvePattern(contourAt(def, 1)), OnCurvePattern(contourAt(bold, 1)));
+        EXPECT_EQ(ContourPoints(contourAt(odd, 1)), ContourPoints(*expectedAlone));
+        EXPECT_EQ(contourAt(def, 0).Count(), 4);
+    }
 }
 
 TEST(GlyphLayer, MasterOutlineChangeInvalidatesTheIssuesAndTellsTheList) {
