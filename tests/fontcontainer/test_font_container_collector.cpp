@@ -43,7 +43,9 @@ public:
     void FontChanged(TFontContainerEventManager*, TFontChangeStates) override {}
     void GlyphsInserted(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphsChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
-    void GlyphsDeleted(TFontContainerEventManager*, TGlyphListEx* aGlyphs) override { Deleted += aGlyphs->Count(); }
+    void GlyphsDeleted(TFontContainerEventManager*, TGlyphListEx* aGlyphs) override {
+        Deleted += aGlyphs->Count();
+    }
     void GlyphPropertiesChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphOutlineSelectionChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphSyncSelection(TFontContainerEventManager*) override {}

@@ -334,11 +334,11 @@ TEST(FontContainerLifecycle, InitOutlineDrawOptionsScalesTheOpenContourStroke) {
         {2048, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 16},
         {2048, 96, false, TGlyphOutlineMode::gomFMX_OpenContours, 8},
         {2048, 144, true, TGlyphOutlineMode::gomFMX_OpenContours, 24},
-        {1000, 120, true, TGlyphOutlineMode::gomFMX_OpenContours, 9},   // 7 x 1.25 = 8.75
-        {1000, 108, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},  // 3 x 1.125 = 3.375
-        {1000, 80, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},   // 3 x 0.8333 = 2.5, away from 0
-        {100, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 1},     // 0, at least 1
-        {2048, 96, true, TGlyphOutlineMode::gomFMX_Winding, -1},        // left at the defaults
+        {1000, 120, true, TGlyphOutlineMode::gomFMX_OpenContours, 9},  // 7 x 1.25 = 8.75
+        {1000, 108, false, TGlyphOutlineMode::gomFMX_OpenContours, 3}, // 3 x 1.125 = 3.375
+        {1000, 80, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},  // 3 x 0.8333 = 2.5, away from 0
+        {100, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 1},    // 0, at least 1
+        {2048, 96, true, TGlyphOutlineMode::gomFMX_Winding, -1},       // left at the defaults
     };
     for (const Case& c : cases) {
         TFontContainer font;
@@ -365,7 +365,9 @@ TEST(FontContainerLifecycle, DoProgressForwardsOnlyWhenAssigned) {
     font.DoProgress(u"nobody listens", 5);
     std::vector<std::tuple<TObjectEx*, std::u16string, int32_t, bool>> calls;
     font.fOnProgress = [&calls](TObjectEx* aSender, const std::u16string& aActivity, int32_t aPercentage,
-                                bool aForced) { calls.emplace_back(aSender, aActivity, aPercentage, aForced); };
+                                bool aForced) {
+        calls.emplace_back(aSender, aActivity, aPercentage, aForced);
+    };
     font.DoProgress(u"Saving", 40);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<0>(calls[0]), &font);
