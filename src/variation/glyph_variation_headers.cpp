@@ -121,6 +121,11 @@ void CopyDefaultLayerInto(TBaseGlyphLayer& aLayer, TBaseGlyphLayer& aDefault) {
     aLayer.Metrics()->Assign(*aDefault.Metrics());
 }
 
+TObjectEx* DefaultMasterOfLayers(const TGlyphLayers* aLayers) {
+    const TGlyphLayerMaster* layer = aLayers != nullptr ? aLayers->DefaultMaster() : nullptr;
+    return layer != nullptr ? layer->fMaster : nullptr;
+}
+
 } // namespace
 
 TVarDelta::TVarDelta() = default;
@@ -268,8 +273,7 @@ bool TTupleVariationHeader::Apply(TBaseGlyphLayer* aGlyphOutlineLayer, bool aAll
 }
 
 TTupleVariationHeaders::TTupleVariationHeaders(TGlyphLayers* aLayers)
-    : TObjectVarHeaderList<TTupleVariationHeader>(aLayers != nullptr ? aLayers->DefaultMaster() : nullptr),
-      fLayers(aLayers) {}
+    : TObjectVarHeaderList<TTupleVariationHeader>(DefaultMasterOfLayers(aLayers)), fLayers(aLayers) {}
 
 TTupleVariationHeaders::~TTupleVariationHeaders() = default;
 

@@ -109,8 +109,8 @@ public:
 // The headers of one glyph, in block order.
 class TTupleVariationHeaders : public TObjectVarHeaderList<TTupleVariationHeader> {
 public:
-    // aLayers (not owned) is the glyph's layer list, may be null; the list's default is its default
-    // master layer.
+    // aLayers (not owned) is the glyph's layer list, may be null; the list's default is the master of
+    // its default master layer.
     explicit TTupleVariationHeaders(TGlyphLayers* aLayers);
     ~TTupleVariationHeaders() override;
 

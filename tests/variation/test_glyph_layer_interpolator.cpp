@@ -124,6 +124,7 @@ TEST(GlyphLayerInterpolator, InterpolatesPiecewiseLinearBetweenNeighbours) {
     font.Layer(font.Master(1), Square(10, 200), 700);
     auto interpolator = font.Prepared();
     ASSERT_EQ(interpolator->TupleVariationHeaders()->Count(), 2);
+    EXPECT_EQ(interpolator->TupleVariationHeaders()->fDefault, font.fDefault);
     struct Case {
         double location;
         double side;
