@@ -561,6 +561,55 @@ TEST(OutlineMembers, CollectMastersAddsEachMemberMasterOnce) {
     EXPECT_EQ(masters[2], f.light);
 }
 
+TEST(GlyphLayerModes, SelectionModesGoThroughTheSelectionInForce) {
+    TLayerTestFont f;
+    TGlyphContainer* glyph = f.Glyph(u"g", {f.def, f.bold});
+    TGlyphLayerMaster* def = glyph->Layers()->FindByMaster(f.def);
+    TGlyphLayerMaster* bold = glyph->Layers()->FindByMaster(f.bold);
+
+    bold->SetSelectionMode(TElementSelectionMode::smPoint);
+    bold->SetPointSelectionMode(TPointSelectionMode::psmResize);
+    EXPECT_EQ(def->fSelection->SelectionModeForw(), TElementSelectionMode::smPoint);
+    bold->SetSelectionMode(TElementSelectionMode::smElement);
+    bold->SetSelectionMode(TElementSelectionMode::smPoint); // a mode change to points: psmMove again
+    EXPECT_EQ(def->PointSelectionMode(), TPointSelectionMode::psmMove);
+
+    def->SelectionBoundingBoxes()->fRecalcControlPointContour = false;
+    bold->SelectionBoundingBoxes()->fRecalcControlPointContour = false;
+    bold->SetContourSelectionMode(TContourSelectionMode::csmRotateAndSkew);
+    EXPECT_EQ(def->ContourSelectionMode(), TContourSelectionMode::csmRotateAndSkew);
+    EXPECT_TRUE(def->SelectionBoundingBoxes()->fRecalcControlPointContour);
+    EXPECT_TRUE(bold->SelectionBoundingBoxes()->fRecalcControlPointContour);
+    bold->SetSelectionMode(TElementSelectionMode::smElement);
+    EXPECT_EQ(def->ContourSelectionMode(), TContourSelectionMode::csmResize);
+}
+
+TEST(OutlineMembers, MemberChangesAskEveryMemberAndMarkTheOutline) {
+    TLayerTestFont f;
+    TGlyphContainer* changed = f.Glyph(u"changed", {f.def});
+    TGlyphContainer* still = f.Glyph(u"still", {f.def});
+    TGlyphContainer* composite = f.Glyph(u"composite", {f.def}, 0);
+    TLayerTestFont::AddMember(*composite->MainOutline(), changed);
+    TLayerTestFont::AddMember(*composite->MainOutline(), still);
+    for (TGlyphContainer* glyph : {changed, still, composite}) {
+        glyph->fStates = {};
+        glyph->Layers()->ResetStates();
+    }
+    changed->Layers()->DefaultMaster()->fStates = {TLayerState::lsOutlineChanged};
+    TGlyphLayerMaster* layer = composite->Layers()->DefaultMaster();
+
+    EXPECT_TRUE(composite->MainOutline()->HasMemberChanges());
+    EXPECT_TRUE(layer->fStates.Contains(TLayerState::lsOutlineChanged));
+    // Both members were asked: each carries its memo now.
+    EXPECT_TRUE(changed->fStates.Contains(TGlyphContainerState::gsOutlineChanged));
+    EXPECT_TRUE(still->fStates.Contains(TGlyphContainerState::gsProcessedOutlineChanged));
+    EXPECT_FALSE(still->fStates.Contains(TGlyphContainerState::gsOutlineChanged));
+
+    layer->fStates = {};
+    EXPECT_FALSE(still->MainOutline()->HasMemberChanges());
+    EXPECT_FALSE(changed->MainOutline()->HasMemberChanges()); // no members
+}
+
 // ---- lifetime
 
 TEST(GlyphLayerLifetime, AFreeLayerOutlivesItsGlyphAndFont) {
