@@ -490,7 +490,8 @@ TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
 }
 
 TGlyphLayerSelection* TGlyphContainer::MainSelection() const {
-    return nullptr;
+    TGlyphLayerMaster* layer = DefaultMaster();
+    return layer != nullptr ? layer->Selection() : nullptr;
 }
 
 TOutlineBase* TGlyphContainer::MainOutline() const {
@@ -602,11 +603,26 @@ void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) con
     }
 }
 
-void TGlyphContainer::ClearMask() {}
+void TGlyphContainer::ClearMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->ClearMask();
+    }
+}
 
-void TGlyphContainer::CopyToMask() {}
+void TGlyphContainer::CopyToMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->CopyToMask(false);
+    }
+}
 
-void TGlyphContainer::SwapWithMask() {}
+// The drawings change without an outline event of the main outline, so the interpolated instances are
+// dropped here: they would keep showing the drawing from before the swap.
+void TGlyphContainer::SwapWithMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->SwapWithMask();
+    }
+    fLayers->InvalidateInstance();
+}
 
 void TGlyphContainer::ConvertVariableComposites() {
     if (fLayers->InterpolationIssues().Contains(TLayerCompatibilityIssue::lciOutlineGlyphMatrix)) {
@@ -614,7 +630,11 @@ void TGlyphContainer::ConvertVariableComposites() {
     }
 }
 
-void TGlyphContainer::FixCompositeRecursion() {}
+void TGlyphContainer::FixCompositeRecursion() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->FixCompositeRecursion();
+    }
+}
 
 void TGlyphContainer::ForceCubicBezierCurves() {
     fLayers->Decompose();
@@ -664,9 +684,7 @@ void TGlyphContainer::ProcessElementsOutOfBounds() {
 
 void TGlyphContainer::InitCompositeConnections() {
     for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->InitCompositeConnections();
-        }
+        layer->InitCompositeConnections();
     }
 }
 

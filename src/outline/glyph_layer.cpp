@@ -496,17 +496,22 @@ TOutlineBase* TGlyphLayerNew::Mask() const {
 }
 
 TInterpolationIssues TGlyphLayerNew::CompatibilityIssues() const {
-    if (fOwner != nullptr) {
-        fOwner->InterpolationIssues();
+    if (fOwner == nullptr) {
+        return fCompatibilityIssues;
     }
-    return fCompatibilityIssues;
+    fOwner->InterpolationIssues();
+    // The test against the default master layer as it stands: what the list's refresh stores in the
+    // field, and right also when the list refreshed its union without this layer's fields.
+    return IssuesAgainst(fOwner->DefaultMaster());
 }
 
 TInterpolationIssuesExtended TGlyphLayerNew::CompatibilityIssuesExtended() const {
-    if (fOwner != nullptr) {
-        fOwner->InterpolationIssuesExtended();
+    if (fOwner == nullptr) {
+        return fCompatibilityIssuesExtended;
     }
-    return fCompatibilityIssuesExtended;
+    fOwner->InterpolationIssuesExtended();
+    TGlyphLayerMaster* main = fOwner->DefaultMaster();
+    return ExtendedIssuesAgainst(main, IssuesAgainst(main));
 }
 
 bool TGlyphLayerNew::CompatibleOutlines() const {
@@ -518,24 +523,31 @@ bool TGlyphLayerNew::CompatibleOutlines() const {
 }
 
 TInterpolationIssues TGlyphLayerNew::CalcCompatibilityIssues(TGlyphLayerNew* aMain) {
-    if (aMain == nullptr) {
-        fCompatibilityIssues = {TLayerCompatibilityIssue::lciOutlines};
-    } else if (aMain == this) {
-        fCompatibilityIssues = {};
-    } else {
-        fCompatibilityIssues = Outline()->Compatible(*aMain->Outline());
-    }
+    fCompatibilityIssues = IssuesAgainst(aMain);
     return fCompatibilityIssues;
 }
 
 TInterpolationIssuesExtended TGlyphLayerNew::CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain) {
-    fCompatibilityIssuesExtended = {};
-    if (aMain == nullptr || aMain == this ||
-        fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines)) {
-        return fCompatibilityIssuesExtended;
-    }
-    fCompatibilityIssuesExtended = Outline()->CompatibleEx(*aMain->Outline());
+    fCompatibilityIssuesExtended = ExtendedIssuesAgainst(aMain, fCompatibilityIssues);
     return fCompatibilityIssuesExtended;
+}
+
+TInterpolationIssues TGlyphLayerNew::IssuesAgainst(const TGlyphLayerNew* aMain) const {
+    if (aMain == nullptr) {
+        return {TLayerCompatibilityIssue::lciOutlines};
+    }
+    if (aMain == this) {
+        return {};
+    }
+    return Outline()->Compatible(*aMain->Outline());
+}
+
+TInterpolationIssuesExtended TGlyphLayerNew::ExtendedIssuesAgainst(const TGlyphLayerNew* aMain,
+                                                                   TInterpolationIssues aIssues) const {
+    if (aMain == nullptr || aMain == this || aIssues.Contains(TLayerCompatibilityIssue::lciOutlines)) {
+        return {};
+    }
+    return Outline()->CompatibleEx(*aMain->Outline());
 }
 
 void TGlyphLayerNew::SetHasMemberRemoveHinting() {

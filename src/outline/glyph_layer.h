@@ -238,7 +238,8 @@ public:
     // -----------------------------------------------------------------------------------------------
     // Compatibility with the default master layer
 
-    // The owner's lazily computed interpolation issues brought up to date first, then the field.
+    // The owner's lazily computed interpolation issues brought up to date first, then this layer's
+    // result against the owner's default master layer (the value the owner's refresh stores).
     TInterpolationIssues CompatibilityIssues() const;
     TInterpolationIssuesExtended CompatibilityIssuesExtended() const;
     // None of lciOutlines, lciOutlineContourFlavour, lciOutlineNodeType, lciOutlineGlyphMatrix.
@@ -278,6 +279,10 @@ public:
 private:
     // SetHasMemberRemoveHinting of a walk that started in aRoot's layer.
     void MarkHasMemberRemoveHinting(const TGlyphContainer* aRoot);
+    // The two tests against aMain, as the Calc operations store them.
+    TInterpolationIssues IssuesAgainst(const TGlyphLayerNew* aMain) const;
+    TInterpolationIssuesExtended ExtendedIssuesAgainst(const TGlyphLayerNew* aMain,
+                                                       TInterpolationIssues aIssues) const;
 };
 
 class TGlyphLayerMaster : public TGlyphLayerNew {

@@ -103,6 +103,31 @@ TEST(GlyphLayerSelection, CompatibleMastersShareTheDefaultMastersSelection) {
     EXPECT_EQ(temp.Selection(), def->fSelection.get());
 }
 
+TEST(GlyphLayerSelection, WhoseSelectionIsInForce) {
+    TLayerTestFont f;
+    struct Case {
+        const char* Name;
+        bool BoldCompatible;
+        bool IntermediateUsesDefault; // an intermediate layer always shares the default master's
+    };
+    const Case cases[] = {{"compatible", true, true}, {"incompatible", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer* glyph = f.Glyph(u"g", {f.def, f.bold});
+        TGlyphLayers& layers = *glyph->Layers();
+        TGlyphLayerMaster* def = layers.FindByMaster(f.def);
+        TGlyphLayerMaster* bold = layers.FindByMaster(f.bold);
+        if (!c.BoldCompatible) {
+            TLayerTestFont::AddSquare(*bold->Outline(), 300, 50); // one contour more
+        }
+        EXPECT_EQ(layers.CompatibleLayers(), c.BoldCompatible);
+        EXPECT_EQ(def->Selection(), def->fSelection.get());
+        EXPECT_EQ(bold->Selection(), c.BoldCompatible ? def->fSelection.get() : bold->fSelection.get());
+        TGlyphLayerInterpolated between(&layers, TVarTuple{0.5});
+        EXPECT_EQ(between.Selection(), def->fSelection.get());
+    }
+}
+
 TEST(GlyphLayerSelection, AnIntermediateLayerOfAGlyphWithoutMastersUsesItsOwn) {
     TLayerTestFont f;
     TGlyphContainer* glyph = f.Glyph(u"empty", {});
@@ -144,7 +169,81 @@ TEST(GlyphLayerSelection, PreventSelectionOutOfBoundsWorksOnTheOwnSelection) {
     EXPECT_TRUE(def->fSelection->ElementSelectionExists(0));
 }
 
+TEST(GlyphLayerSelection, SelectionChangesInvalidateTheBoxesThatShowIt) {
+    TLayerTestFont f;
+    struct Case {
+        const char* Name;
+        bool Compatible;
+        int Changed; // 0 default, 1 bold, 2 an intermediate layer
+        std::vector<bool> Invalidated; // default, bold, intermediate
+    };
+    const Case cases[] = {
+        {"compatible master: every master", true, 1, {true, true, false}},
+        {"incompatible master: only itself", false, 1, {false, true, false}},
+        {"intermediate: the masters, not itself", false, 2, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer* glyph = f.Glyph(u"g", {f.def, f.bold});
+        TGlyphLayers& layers = *glyph->Layers();
+        TGlyphLayerMaster* def = layers.FindByMaster(f.def);
+        TGlyphLayerMaster* bold = layers.FindByMaster(f.bold);
+        if (!c.Compatible) {
+            bold->Outline()->Clear();
+            TLayerTestFont::AddSquare(*bold->Outline(), 0, 50);
+            bold->Outline()->Elements().Items(0)->AsPath()->Contour().AddNewPointDouble(25, -10, false);
+        }
+        ASSERT_EQ(layers.CompatibleLayers(), c.Compatible);
+        TGlyphLayerTemp temp(&layers, TVarTuple{0.5});
+        TBaseGlyphLayer* all[] = {def, bold, &temp};
+        for (TBaseGlyphLayer* layer : all) {
+            layer->SelectionBoundingBoxes()->Elements();
+            ASSERT_TRUE(layer->SelectionBoundingBoxes()->fFieldsCalculated);
+            layer->fStates = {};
+        }
+        all[c.Changed]->DoSelectionChange(all[c.Changed]);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(!all[i]->SelectionBoundingBoxes()->fFieldsCalculated, c.Invalidated[i]);
+        }
+        EXPECT_TRUE(all[c.Changed]->fStates.Contains(TLayerState::lsSelectionChanged));
+    }
+}
+
 // ---- outline changes and the interpolator
+
+TEST(GlyphLayerChanges, OnlyMainOutlineChangesOutsideInterpolationDropTheInterpolator) {
+    TLayerTestFont f;
+    struct Case {
+        const char* Name;
+        void (*Change)(TGlyphLayerMaster& aLayer);
+        bool Dropped;
+    };
+    const Case cases[] = {
+        {"main outline", [](TGlyphLayerMaster& l) { TLayerTestFont::AddSquare(*l.Outline(), 200, 10); }, true},
+        {"main outline while interpolating",
+         [](TGlyphLayerMaster& l) {
+             l.fStates.Include(TLayerState::lsInterpolating);
+             TLayerTestFont::AddSquare(*l.Outline(), 200, 10);
+         },
+         false},
+        {"mask outline", [](TGlyphLayerMaster& l) { TLayerTestFont::AddSquare(*l.Mask(), 200, 10); }, false},
+        {"metrics", [](TGlyphLayerMaster& l) { l.Metrics()->InitAW(700); }, false},
+        {"the layer itself as sender", [](TGlyphLayerMaster& l) { l.DoOutlineChange(&l); }, false},
+        {"swap with mask", [](TGlyphLayerMaster& l) { l.SwapWithMask(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer* glyph = f.Glyph(u"g", {f.def, f.bold});
+        TGlyphLayers& layers = *glyph->Layers();
+        TGlyphLayerMaster* bold = layers.FindByMaster(f.bold);
+        ASSERT_NE(layers.GetInterpolator(), nullptr);
+        ASSERT_TRUE(layers.HasInterpolator());
+        bold->fStates = {};
+        c.Change(*bold);
+        EXPECT_EQ(!layers.HasInterpolator(), c.Dropped);
+    }
+}
 
 TEST(GlyphLayerChanges, AnOutlineChangeInvalidatesBoxesAndIssuesAndTellsTheList) {
     TLayerTestFont f;
@@ -460,6 +559,55 @@ TEST(OutlineMembers, CollectMastersAddsEachMemberMasterOnce) {
     EXPECT_EQ(masters[0], f.def);
     EXPECT_EQ(masters[1], f.bold);
     EXPECT_EQ(masters[2], f.light);
+}
+
+TEST(GlyphLayerModes, SelectionModesGoThroughTheSelectionInForce) {
+    TLayerTestFont f;
+    TGlyphContainer* glyph = f.Glyph(u"g", {f.def, f.bold});
+    TGlyphLayerMaster* def = glyph->Layers()->FindByMaster(f.def);
+    TGlyphLayerMaster* bold = glyph->Layers()->FindByMaster(f.bold);
+
+    bold->SetSelectionMode(TElementSelectionMode::smPoint);
+    bold->SetPointSelectionMode(TPointSelectionMode::psmResize);
+    EXPECT_EQ(def->fSelection->SelectionModeForw(), TElementSelectionMode::smPoint);
+    bold->SetSelectionMode(TElementSelectionMode::smElement);
+    bold->SetSelectionMode(TElementSelectionMode::smPoint); // a mode change to points: psmMove again
+    EXPECT_EQ(def->PointSelectionMode(), TPointSelectionMode::psmMove);
+
+    def->SelectionBoundingBoxes()->fRecalcControlPointContour = false;
+    bold->SelectionBoundingBoxes()->fRecalcControlPointContour = false;
+    bold->SetContourSelectionMode(TContourSelectionMode::csmRotateAndSkew);
+    EXPECT_EQ(def->ContourSelectionMode(), TContourSelectionMode::csmRotateAndSkew);
+    EXPECT_TRUE(def->SelectionBoundingBoxes()->fRecalcControlPointContour);
+    EXPECT_TRUE(bold->SelectionBoundingBoxes()->fRecalcControlPointContour);
+    bold->SetSelectionMode(TElementSelectionMode::smElement);
+    EXPECT_EQ(def->ContourSelectionMode(), TContourSelectionMode::csmResize);
+}
+
+TEST(OutlineMembers, MemberChangesAskEveryMemberAndMarkTheOutline) {
+    TLayerTestFont f;
+    TGlyphContainer* changed = f.Glyph(u"changed", {f.def});
+    TGlyphContainer* still = f.Glyph(u"still", {f.def});
+    TGlyphContainer* composite = f.Glyph(u"composite", {f.def}, 0);
+    TLayerTestFont::AddMember(*composite->MainOutline(), changed);
+    TLayerTestFont::AddMember(*composite->MainOutline(), still);
+    for (TGlyphContainer* glyph : {changed, still, composite}) {
+        glyph->fStates = {};
+        glyph->Layers()->ResetStates();
+    }
+    changed->Layers()->DefaultMaster()->fStates = {TLayerState::lsOutlineChanged};
+    TGlyphLayerMaster* layer = composite->Layers()->DefaultMaster();
+
+    EXPECT_TRUE(composite->MainOutline()->HasMemberChanges());
+    EXPECT_TRUE(layer->fStates.Contains(TLayerState::lsOutlineChanged));
+    // Both members were asked: each carries its memo now.
+    EXPECT_TRUE(changed->fStates.Contains(TGlyphContainerState::gsOutlineChanged));
+    EXPECT_TRUE(still->fStates.Contains(TGlyphContainerState::gsProcessedOutlineChanged));
+    EXPECT_FALSE(still->fStates.Contains(TGlyphContainerState::gsOutlineChanged));
+
+    layer->fStates = {};
+    EXPECT_FALSE(still->MainOutline()->HasMemberChanges());
+    EXPECT_FALSE(changed->MainOutline()->HasMemberChanges()); // no members
 }
 
 // ---- lifetime
