@@ -356,6 +356,23 @@ TEST(GlyphLayers, MemberChangesAreAskedOfEveryLayerSoThatEachOutlineIsMarkedChan
     }
 }
 
+TEST(GlyphLayers, FreeingTheListCallsIntoNothingItDoesNotOwn) {
+    // The collector frees lists on its own thread after their glyph and font may be gone: the list's
+    // destructor, its interpolator's and its layers' must not reach the glyph, the font or the masters
+    // (the sanitizer runs see any such call).
+    auto f = std::make_unique<TThreeMasterFont>();
+    auto glyph = std::make_unique<TGlyphContainer>(&f->font, true);
+    auto layers = std::make_unique<TGlyphLayers>(glyph.get());
+    AddSquare(*layers->AddMaster(f->def)->Outline(), 0);
+    AddSquare(*layers->AddMaster(f->bold)->Outline(), 100);
+    layers->Items(1)->TagObject()->SetTagColor(0xFFFF0000);
+    ASSERT_NE(layers->GetInterpolator(), nullptr);
+    glyph.reset();
+    f.reset();
+    layers.reset();
+    SUCCEED();
+}
+
 TEST(GlyphLayers, CombinedStatesInvalidateTheCompatibilityAndResetClearsThemAll) {
     TThreeMasterFont f;
     TGlyphContainer glyph(&f.font, true);
