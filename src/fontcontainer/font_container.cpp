@@ -186,8 +186,9 @@ void TFontContainer::DoProgress(const std::u16string& aActivity, int32_t aPercen
 }
 
 void TFontContainer::InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
-                                            TGlyphDrawMode aGlyphDrawMode, TGlyphOutlineMode aGlyphOutlineMode,
-                                            bool aFilledOutline, bool aInEditor) const {
+                                            TGlyphDrawMode aGlyphDrawMode,
+                                            TGlyphOutlineMode aGlyphOutlineMode, bool aFilledOutline,
+                                            bool aInEditor) const {
     aOutlineDrawOptions.InitEx(aCurrentPPI);
     aOutlineDrawOptions.GlyphDrawMode = aGlyphDrawMode;
     aOutlineDrawOptions.GlyphOutlineMode = aGlyphOutlineMode;
@@ -204,7 +205,8 @@ TGlyphOutlineMode TFontContainer::OutlineMode(TOpenContours aOpenContours, int32
     if (aOpenContours == TOpenContours::ocSingleStroke || aOpenContours == TOpenContours::ocDoubleStroke) {
         return TGlyphOutlineMode::gomFMX_OpenContours;
     }
-    return aGlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate : TGlyphOutlineMode::gomFMX_Winding;
+    return aGlyphOutlineFillMode != 0 ? TGlyphOutlineMode::gomFMX_Alternate
+                                      : TGlyphOutlineMode::gomFMX_Winding;
 }
 
 int32_t TFontContainer::PaletteColorsCount() const {
@@ -279,6 +281,8 @@ void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
     if (!any) {
         return;
     }
+    // No variation sequence may keep pointing at a glyph the collector frees.
+    fUniVarSequences->DeleteMarkedGlyphs();
     for (int32_t i = Count() - 1; i >= 0; --i) {
         TGlyphContainer* glyph = Items(i);
         if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
@@ -333,8 +337,15 @@ void TFontContainer::SetDirtyGlyphIndexes() {
     fHaveGlyphIndexesChanged = true;
     if (fUpdateCount == 0) {
         UpdateIndexes();
-        BeginUpdate();
-        EndUpdate(true);
+        TGlyphListEx noDeletedGlyphs(false);
+        fEvents->BeginDispatch();
+        try {
+            DispatchChanges(noDeletedGlyphs);
+        } catch (...) {
+            fEvents->EndDispatch();
+            throw;
+        }
+        fEvents->EndDispatch();
     }
 }
 

@@ -248,8 +248,8 @@ public:
 private:
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
-    // The events of the outermost EndUpdate: GlyphsDeleted (aDeleted, when not empty), FontChanged (the change flags,
-    // which are then cleared), GlyphSyncSelection.
+    // The events of the outermost EndUpdate: GlyphsDeleted (aDeleted, when not empty), FontChanged (the
+    // change flags, which are then cleared), GlyphSyncSelection.
     void DispatchChanges(TDeletedGlyphList& aDeleted);
     // The glyphs in gsDeletePending move, last index first, from the glyph list to aDeleted without
     // being freed; the indexes are then dirty. Nothing when no glyph is marked.

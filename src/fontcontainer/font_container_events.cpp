@@ -149,7 +149,8 @@ void TFontContainerEventManager::NotifyEndDispatch() {
     }
 }
 
-template <class F> void TFontContainerEventManager::DispatchToListeners(const char16_t* aEventName, F&& aCall) {
+template <class F>
+void TFontContainerEventManager::DispatchToListeners(const char16_t* aEventName, F&& aCall) {
     LogDebugFmt(u"Dispatch %s", {aEventName});
     BeginDispatch();
     try {
@@ -201,9 +202,10 @@ void TFontContainerEventManager::DispatchGlyphPropertiesChanged(TGlyphListEx* aG
 }
 
 void TFontContainerEventManager::DispatchGlyphOutlineSelectionChanged(TGlyphListEx* aGlyphs) {
-    DispatchToListeners(u"GlyphOutlineSelectionChanged", [this, aGlyphs](IFontContainerEventListener& listener) {
-        listener.GlyphOutlineSelectionChanged(this, aGlyphs);
-    });
+    DispatchToListeners(u"GlyphOutlineSelectionChanged",
+                        [this, aGlyphs](IFontContainerEventListener& listener) {
+                            listener.GlyphOutlineSelectionChanged(this, aGlyphs);
+                        });
 }
 
 void TFontContainerEventManager::DispatchGlyphSyncSelection() {

@@ -6,6 +6,7 @@
 #include "fontdata/color_tags.h"
 #include "fontdata/font_data_types.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/issue_kinds.h"
 #include "fontdata/unicode_names.h"
 #include "fontdata/warning_collector.h"
 #include "outline/component_walk.h"
@@ -84,6 +85,7 @@ TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
       ColorSVGDocument(std::make_unique<TMemoryStream>()) {
     fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
+    fColorGlyphs->SetOnSelectionChange([this](TObjectEx*) { fLayers->ColorSelectionChanged(); });
     fTagObject->fOnChange = [this](TObjectEx*) { TagPropertyChanged(); };
     if (!aTemp) {
         DoStateChange({TGlyphContainerState::gsNew}, {});
@@ -183,7 +185,7 @@ void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer*
 void TGlyphContainer::ResetStates() {
     fStates = TGlyphContainerStates();
     fColorGlyphs->ResetStates();
-    fLayers->fStates = TLayerStates();
+    fLayers->ResetStates();
 }
 
 bool TGlyphContainer::HasMemberChanges() {
@@ -194,7 +196,7 @@ bool TGlyphContainer::HasMemberChanges() {
         return false;
     }
     DoStateChange({TGlyphContainerState::gsProcessedOutlineChanged}, {});
-    const bool result = fColorGlyphs->HasMemberChanges();
+    const bool result = fLayers->HasMemberChanges() || fColorGlyphs->HasMemberChanges();
     if (result) {
         DoStateChange({TGlyphContainerState::gsOutlineChanged}, {});
     }
@@ -209,7 +211,11 @@ bool TGlyphContainer::HasChangedDependancy() {
         return false;
     }
     DoStateChange({TGlyphContainerState::gsProcessedChanged}, {});
-    return false;
+    const bool result = fLayers->HasChangedDependancy();
+    if (result) {
+        DoStateChange({TGlyphContainerState::gsChanged}, {});
+    }
+    return result;
 }
 
 // ---- usage flags
@@ -484,7 +490,8 @@ TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
 }
 
 TGlyphLayerSelection* TGlyphContainer::MainSelection() const {
-    return nullptr;
+    TGlyphLayerMaster* layer = DefaultMaster();
+    return layer != nullptr ? layer->Selection() : nullptr;
 }
 
 TOutlineBase* TGlyphContainer::MainOutline() const {
@@ -596,62 +603,88 @@ void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) con
     }
 }
 
-void TGlyphContainer::ClearMask() {}
+void TGlyphContainer::ClearMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->ClearMask();
+    }
+}
 
-void TGlyphContainer::CopyToMask() {}
+void TGlyphContainer::CopyToMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->CopyToMask(false);
+    }
+}
 
-void TGlyphContainer::SwapWithMask() {}
+// The drawings change without an outline event of the main outline, so the interpolated instances are
+// dropped here: they would keep showing the drawing from before the swap.
+void TGlyphContainer::SwapWithMask() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->SwapWithMask();
+    }
+    fLayers->InvalidateInstance();
+}
 
-void TGlyphContainer::ConvertVariableComposites() {}
+void TGlyphContainer::ConvertVariableComposites() {
+    if (fLayers->InterpolationIssues().Contains(TLayerCompatibilityIssue::lciOutlineGlyphMatrix)) {
+        fLayers->Decompose();
+    }
+}
 
-void TGlyphContainer::FixCompositeRecursion() {}
+void TGlyphContainer::FixCompositeRecursion() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        layer->FixCompositeRecursion();
+    }
+}
 
-void TGlyphContainer::ForceCubicBezierCurves() {}
+void TGlyphContainer::ForceCubicBezierCurves() {
+    fLayers->Decompose();
+    SetAllBezierCurves(TBezierCurve::bcCubicCFF, 0.5, true);
+    fLayers->ForceFirstOnCurve();
+    fLayers->DeleteSinglePointContours();
+}
 
 void TGlyphContainer::ForceQuadraticBezierCurves() {
     SetAllBezierCurves(TBezierCurve::bcQuadraticTTF, 0.5, true);
 }
 
 void TGlyphContainer::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance, bool aKeepCompatible) {
-    (void)aBezierCurve;
-    (void)aTolerance;
-    (void)aKeepCompatible;
+    if (aKeepCompatible) {
+        fLayers->ForceCompatibleCurves(aBezierCurve, aTolerance);
+        return;
+    }
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        TOutlineBase* outline = layer->Outline();
+        if (outline == nullptr) {
+            continue;
+        }
+        TOutlineElements& elements = outline->Elements();
+        for (int32_t i = 0; i < elements.Count(); ++i) {
+            elements.Items(i)->SetBezierCurve(aBezierCurve, aTolerance);
+        }
+        outline->OptimizeContours(0.5);
+    }
+    fLayers->InvalidateInstance();
 }
 
 void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
-    (void)aElementSelection;
-    (void)aBezierCurve;
+    fLayers->KeepCompatibleCurves(aElementSelection, aBezierCurve);
 }
 
 void TGlyphContainer::DecomposeHybrids() {
-    for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->DecomposeHybrids();
-        }
-    }
+    fLayers->DecomposeHybrids();
 }
 
 void TGlyphContainer::DeleteOpenContours() {
-    for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->Elements().DeleteOpenContours();
-        }
-    }
+    fLayers->DeleteOpenContours();
 }
 
 void TGlyphContainer::ProcessElementsOutOfBounds() {
-    for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->ProcessElementsOutOfBounds();
-        }
-    }
+    fLayers->ProcessElementsOutOfBounds();
 }
 
 void TGlyphContainer::InitCompositeConnections() {
     for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->InitCompositeConnections();
-        }
+        layer->InitCompositeConnections();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/color_tags.h"
 #include "fontdata/var_tuples.h"
 #include "fontdata/warning_collector.h"
 #include "foundation/integer_list.h"
@@ -18,6 +19,7 @@
 #include "outline/outline_issues.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "outline/selection_boxes.h"
 #include "rtl/exceptions.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -31,13 +33,6 @@
 namespace qm {
 
 namespace {
-
-// The issues that keep two outlines from interpolating; a contour or member mismatch alone does not.
-bool OutlinesCompatibleForIssues(TInterpolationIssues aIssues) {
-    using I = TLayerCompatibilityIssue;
-    return !(aIssues.Contains(I::lciOutlines) || aIssues.Contains(I::lciOutlineContourFlavour) ||
-             aIssues.Contains(I::lciOutlineNodeType) || aIssues.Contains(I::lciOutlineGlyphMatrix));
-}
 
 // The contour of element aIndex when that element is a path; null otherwise (also for a bad index).
 TContour* PathContourAt(TBaseGlyphLayer* aLayer, int32_t aIndex) {
@@ -270,9 +265,7 @@ void TGlyphLayers::DecomposedComponentsMarkedForDeletion() {
         ForceMaster(master, true);
     }
     for (TGlyphLayerMaster* layer : *this) {
-        if (TOutlineBase* outline = layer->Outline()) {
-            outline->DecomposeComponentsMarkedForDeletion();
-        }
+        layer->DecomposeComponentsMarkedForDeletion();
     }
 }
 
@@ -319,23 +312,13 @@ void TGlyphLayers::Changed() {
     InvalidateCompatibility();
 }
 
-TInterpolationIssues TGlyphLayers::LayerCompatibilityIssues(TGlyphLayerNew* aLayer, TGlyphLayerNew* aMain) {
-    if (aMain == nullptr) {
-        return TInterpolationIssues{TLayerCompatibilityIssue::lciOutlines};
-    }
-    if (aMain == aLayer) {
-        return {};
-    }
-    return aLayer->Outline()->Compatible(*aMain->Outline());
-}
-
 TInterpolationIssues TGlyphLayers::InterpolationIssues() {
     if (fCalcInterpolationIssues) {
         fCalcInterpolationIssues = false;
         fInterpolationIssues = {};
         TGlyphLayerMaster* main = DefaultMaster();
         for (TGlyphLayerMaster* layer : *this) {
-            fInterpolationIssues = fInterpolationIssues + LayerCompatibilityIssues(layer, main);
+            fInterpolationIssues = fInterpolationIssues + layer->CalcCompatibilityIssues(main);
         }
     }
     return fInterpolationIssues;
@@ -347,26 +330,19 @@ TInterpolationIssuesExtended TGlyphLayers::InterpolationIssuesExtended() {
         fInterpolationIssuesExtended = {};
         TGlyphLayerMaster* main = DefaultMaster();
         for (TGlyphLayerMaster* layer : *this) {
-            if (main != nullptr && main != layer &&
-                !LayerCompatibilityIssues(layer, main).Contains(TLayerCompatibilityIssue::lciOutlines)) {
-                fInterpolationIssuesExtended =
-                    fInterpolationIssuesExtended + layer->Outline()->CompatibleEx(*main->Outline());
-            }
+            fInterpolationIssuesExtended =
+                fInterpolationIssuesExtended + layer->CalcCompatibilityIssuesExtended(main);
         }
     }
     return fInterpolationIssuesExtended;
-}
-
-bool TGlyphLayers::LayerCompatibleOutlines(TGlyphLayerNew* aLayer) {
-    return OutlinesCompatibleForIssues(LayerCompatibilityIssues(aLayer, DefaultMaster()));
 }
 
 bool TGlyphLayers::CompatibleLayers() {
     if (fCalcCompatibleLayers) {
         fCalcCompatibleLayers = false;
         fCompatibleLayers = true;
-        for (TGlyphLayerMaster* layer : *this) {
-            if (!LayerCompatibleOutlines(layer)) {
+        for (const TGlyphLayerMaster* layer : *this) {
+            if (!layer->CompatibleOutlines()) {
                 fCompatibleLayers = false;
                 break;
             }
@@ -434,18 +410,32 @@ bool TGlyphLayers::UsesGlyph(int32_t aGlyphIndex) const {
 }
 
 bool TGlyphLayers::HasChangedDependancy() const {
+    for (const TGlyphLayerMaster* layer : *this) {
+        TOutlineBase* outline = layer->Outline();
+        if (outline != nullptr && outline->HasChangedDependancy()) {
+            return true;
+        }
+    }
     return false;
 }
 
-bool TGlyphLayers::HasChangingDependancy() const {
-    return false;
+TGlyphContainerStates TGlyphLayers::HasChangingDependancy() const {
+    TGlyphContainerStates result;
+    for (const TGlyphLayerMaster* layer : *this) {
+        if (TOutlineBase* outline = layer->Outline()) {
+            result = result + outline->HasChangingDependancy();
+        }
+    }
+    return result;
 }
 
 bool TGlyphLayers::HasComponentsMarkedForDeletion() const {
     bool result = false;
     for (const TGlyphLayerMaster* layer : *this) {
         TOutlineBase* outline = layer->Outline();
-        if (outline != nullptr && outline->HasComponentsMarkedForDeletion()) {
+        TOutlineBase* mask = layer->Mask();
+        if ((outline != nullptr && outline->HasComponentsMarkedForDeletion()) ||
+            (mask != nullptr && mask->HasComponentsMarkedForDeletion())) {
             result = true;
         }
     }
@@ -453,20 +443,47 @@ bool TGlyphLayers::HasComponentsMarkedForDeletion() const {
 }
 
 bool TGlyphLayers::HasMemberChanges() const {
+    bool result = false;
     for (const TGlyphLayerMaster* layer : *this) {
-        if (layer->fStates.Contains(TLayerState::lsOutlineChanged)) {
+        TOutlineBase* outline = layer->Outline();
+        // The outline is asked even when the answer is known: asking marks it changed when its members
+        // changed, and a layer passed over would keep the boxes of the old members.
+        const bool memberChanges = outline != nullptr && outline->HasMemberChanges();
+        if (layer->fStates.Contains(TLayerState::lsOutlineChanged) || memberChanges) {
+            result = true;
+        }
+    }
+    return result;
+}
+
+bool TGlyphLayers::HasTags() const {
+    for (const TGlyphLayerMaster* layer : *this) {
+        const TTagObject* tag = layer->TagObject();
+        if (tag != nullptr && tag->TagType() != TTagType::ttNone) {
             return true;
         }
     }
     return false;
 }
 
-bool TGlyphLayers::HasTags() const {
-    return false;
-}
-
-bool TGlyphLayers::SameTagColor(TAlphaColor&) const {
-    return false;
+bool TGlyphLayers::SameTagColor(TAlphaColor& aColor) const {
+    if (Count() == 0) {
+        return false;
+    }
+    TAlphaColor color = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TTagObject* tag = Items(i)->TagObject();
+        if (tag == nullptr || tag->TagType() == TTagType::ttNone) {
+            return false;
+        }
+        if (i == 0) {
+            color = tag->TagColor();
+        } else if (tag->TagColor() != color) {
+            return false;
+        }
+    }
+    aColor = color;
+    return true;
 }
 
 bool TGlyphLayers::NeedsSimplification(TList<TFontMaster*>& aMasters, bool aAllMembers) const {
@@ -484,65 +501,69 @@ bool TGlyphLayers::NeedsSimplification(TList<TFontMaster*>& aMasters, bool aAllM
 
 void TGlyphLayers::Decompose() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->Decompose();
+        layer->Decompose();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::DecomposeHybrids() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->DecomposeHybrids();
+        layer->DecomposeHybrids();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::DeleteSinglePointContours() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->Elements().DeleteSinglePointContours();
+        layer->DeleteSinglePointContours();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::FlattenComponents() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->FlattenComponents();
+        layer->FlattenComponents();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::ForceSupportedComponents() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->ForceSupportedComponents();
+        layer->ForceSupportedComponents();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::ProcessElementsOutOfBounds() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->ProcessElementsOutOfBounds();
+        layer->ProcessElementsOutOfBounds();
     }
     InvalidateInstance();
 }
 
 void TGlyphLayers::DeleteOpenContours() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->Elements().DeleteOpenContours();
+        layer->DeleteOpenContours();
     }
 }
 
 void TGlyphLayers::ForceFirstOnCurve() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->Elements().ForceFirstOnCurve();
+        layer->ForceFirstOnCurve();
     }
 }
 
 void TGlyphLayers::ResetComposites() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Outline()->Elements().ResetComposites();
+        layer->ResetComposites();
     }
 }
 
-void TGlyphLayers::PreventSelectionOutOfBounds() {}
+void TGlyphLayers::PreventSelectionOutOfBounds() {
+    for (TGlyphLayerMaster* layer : *this) {
+        layer->PreventSelectionOutOfBounds();
+    }
+}
 
 void TGlyphLayers::ClearInvalidExpressions() {
     for (TGlyphLayerMaster* layer : *this) {
@@ -550,7 +571,13 @@ void TGlyphLayers::ClearInvalidExpressions() {
     }
 }
 
-void TGlyphLayers::ClearTags() {}
+void TGlyphLayers::ClearTags() {
+    for (TGlyphLayerMaster* layer : *this) {
+        if (TTagObject* tag = layer->TagObject()) {
+            tag->SetTagType(TTagType::ttNone);
+        }
+    }
+}
 
 void TGlyphLayers::InvalidateValidationIssues() {
     for (TGlyphLayerMaster* layer : *this) {
@@ -558,7 +585,13 @@ void TGlyphLayers::InvalidateValidationIssues() {
     }
 }
 
-void TGlyphLayers::ResetControlPointContour() {}
+void TGlyphLayers::ResetControlPointContour() {
+    for (TGlyphLayerMaster* layer : *this) {
+        if (TSelectionBoundingBoxes* boxes = layer->SelectionBoundingBoxes()) {
+            boxes->ResetControlPointContour();
+        }
+    }
+}
 
 void TGlyphLayers::ColorSelectionChanged() {
     for (TGlyphLayerMaster* layer : *this) {
@@ -566,7 +599,13 @@ void TGlyphLayers::ColorSelectionChanged() {
     }
 }
 
-void TGlyphLayers::InvalidateSelectionBoxes() {}
+void TGlyphLayers::InvalidateSelectionBoxes() {
+    for (TGlyphLayerMaster* layer : *this) {
+        if (TSelectionBoundingBoxes* boxes = layer->SelectionBoundingBoxes()) {
+            boxes->Invalidate();
+        }
+    }
+}
 
 // ---- curve kinds
 
@@ -639,7 +678,7 @@ void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTole
     std::vector<TGlyphLayerNew*> compatible;
     std::vector<TGlyphLayerNew*> others;
     for (TGlyphLayerMaster* layer : *this) {
-        (LayerCompatibleOutlines(layer) ? compatible : others).push_back(layer);
+        (layer->CompatibleOutlines() ? compatible : others).push_back(layer);
     }
     if (TOutlineBase* main = MainOutline()) {
         const int32_t elementCount = main->Elements().Count();

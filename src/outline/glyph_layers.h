@@ -11,6 +11,7 @@
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/issue_kinds.h"
+#include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/colors.h"
 #include "outline/glyph_layer.h"
@@ -139,11 +140,13 @@ public:
     // components.
     bool UsesGlyph(int32_t aGlyphIndex) const;
     bool HasChangedDependancy() const;
-    // Every layer is asked.
-    bool HasChangingDependancy() const;
+    // The union of the states of the glyphs the layers' outlines use as components, at any depth;
+    // every layer is asked.
+    TGlyphContainerStates HasChangingDependancy() const;
     // The outline or the mask of some layer; every layer is asked.
     bool HasComponentsMarkedForDeletion() const;
-    // Some layer holds lsOutlineChanged, or its outline reports member changes.
+    // Some layer holds lsOutlineChanged, or its outline reports member changes. Every outline is asked:
+    // asking marks an outline whose members changed as changed, so its boxes are recomputed.
     bool HasMemberChanges() const;
     // Some layer has a tag.
     bool HasTags() const;
@@ -189,11 +192,6 @@ public:
     void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
 
 private:
-    // The layer's issues against aMain, the default master layer: lciOutlines without one, none for
-    // aMain itself.
-    static TInterpolationIssues LayerCompatibilityIssues(TGlyphLayerNew* aLayer, TGlyphLayerNew* aMain);
-    // The layer's outline interpolates with the default master's.
-    bool LayerCompatibleOutlines(TGlyphLayerNew* aLayer);
     // Converts element aIndex of the listed layers to aBezierCurve so that the layers whose contour has
     // the main outline's structure keep one structure; nothing unless the main outline's element there is
     // a path of the other curve kind.

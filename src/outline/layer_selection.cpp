@@ -576,8 +576,9 @@ TElementSelectionMode TGlyphLayerSelection::SelectionModeForw() {
     if (fSelectionMode == TElementSelectionMode::smUnknown) {
         // Resolved from what the glyph can show; a selection of no glyph selects elements.
         const TGlyphContainer* glyph = OwnerGlyph();
-        const TGlyphDrawMode mode = glyph != nullptr ? glyph->ModeNormalized(TGlyphDrawMode::gdmColorIfAvailable)
-                                                     : TGlyphDrawMode::gdmMonochrome;
+        const TGlyphDrawMode mode = glyph != nullptr
+                                        ? glyph->ModeNormalized(TGlyphDrawMode::gdmColorIfAvailable)
+                                        : TGlyphDrawMode::gdmMonochrome;
         switch (mode) {
         case TGlyphDrawMode::gdmColorCOLR:
             fSelectionMode = TElementSelectionMode::smColorCOLR;

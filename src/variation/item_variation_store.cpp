@@ -25,7 +25,8 @@ TItemVariationDataSubtable* TItemVariationStore::AddDataSubtable() {
     return result;
 }
 
-void TItemVariationStore::CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aItemVariationOptimizeEntry) {
+void TItemVariationStore::CollectVariation(
+    std::unique_ptr<TItemVariationOptimizeEntry> aItemVariationOptimizeEntry) {
     if (aItemVariationOptimizeEntry) {
         fItemVariationOptimizeEntries.Add(std::move(aItemVariationOptimizeEntry));
     }

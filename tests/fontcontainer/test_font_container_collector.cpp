@@ -43,7 +43,9 @@ public:
     void FontChanged(TFontContainerEventManager*, TFontChangeStates) override {}
     void GlyphsInserted(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphsChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
-    void GlyphsDeleted(TFontContainerEventManager*, TGlyphListEx* aGlyphs) override { Deleted += aGlyphs->Count(); }
+    void GlyphsDeleted(TFontContainerEventManager*, TGlyphListEx* aGlyphs) override {
+        Deleted += aGlyphs->Count();
+    }
     void GlyphPropertiesChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphOutlineSelectionChanged(TFontContainerEventManager*, TGlyphListEx*) override {}
     void GlyphSyncSelection(TFontContainerEventManager*) override {}
@@ -104,6 +106,44 @@ TEST(FontContainerCollector, ThousandDeletedGlyphsAreFreedOnTheActiveCollectorWh
     SetGarbageCollectorActive(false); // waits until the collector has freed everything it was given
     SetGarbageCollectorActive(true);
     EXPECT_EQ(font.Count(), kKept + 20);
+}
+
+// A closed font goes to the collector whole, with a listener that is still registered; the view the
+// listener belongs to closes on the main thread meanwhile, and another font is edited.
+TEST(FontContainerCollector, AClosedFontIsFreedOnTheCollectorWhileItsListenerAndAnotherFontGoOn) {
+    SetGarbageCollectorActive(true);
+    auto closed = std::make_unique<TFontContainer>();
+    TFontMaster* master = closed->FontMasters()->AddDefault();
+    closed->BeginUpdate();
+    for (int32_t i = 0; i < 500; ++i) {
+        TGlyphContainer* glyph = closed->AddGlyph();
+        AddSquareToOutline(*glyph->MainOutline(), 50 + i % 7);
+        glyph->MainOutline()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(closed->Items(0));
+        closed->AddCharacter(0x100 + i, i);
+    }
+    closed->EndUpdate();
+    auto view = std::make_unique<TDeletedGlyphCounter>();
+    closed->AddListener(view.get());
+    ASSERT_NE(master, nullptr);
+
+    TFontContainer open;
+    open.FontMasters()->AddDefault();
+    TGarbageCollector::Collect(std::move(closed));
+    view.reset(); // leaves the listener list it shares with the font being freed
+    for (int32_t round = 0; round < 200; ++round) {
+        open.BeginUpdate();
+        TGlyphContainer* glyph = open.AddGlyph();
+        AddSquareToOutline(*glyph->MainOutline(), round);
+        open.AddCharacter(0x41 + round, glyph->GlyphIndex());
+        if (round % 3 == 0) {
+            glyph->DoStateChange({TGlyphContainerState::gsDeletePending}, {});
+        }
+        open.EndUpdate();
+    }
+    SetGarbageCollectorActive(false);
+    SetGarbageCollectorActive(true);
+    EXPECT_EQ(open.Count(), 200 - 67);
+    EXPECT_EQ(open.Characters()->Count(), 200 - 67);
 }
 
 } // namespace

@@ -89,8 +89,8 @@ struct TThreeListeners {
 
 // The calls of one dispatch of aEvent to C, B, A (registered A, B, C).
 TCallLog OneDispatch(const std::string& aEvent) {
-    return {"C:Begin", "B:Begin", "A:Begin", "C:" + aEvent, "B:" + aEvent, "A:" + aEvent,
-            "C:End",   "B:End",   "A:End"};
+    return {"C:Begin",     "B:Begin", "A:Begin", "C:" + aEvent, "B:" + aEvent,
+            "A:" + aEvent, "C:End",   "B:End",   "A:End"};
 }
 
 TEST(FontContainerEvents, EveryEventReachesTheLastRegisteredFirstInsideItsOwnBracket) {
@@ -130,9 +130,18 @@ TEST(FontContainerEvents, NestedBracketsOpenAndCloseOncePerListener) {
     three.manager.EndDispatch();
     EXPECT_EQ(three.manager.UpdateCount(), 1);
     three.manager.EndDispatch();
-    const TCallLog expected = {"C:Begin",       "B:Begin",       "A:Begin",       "C:GlyphSyncSelection",
-                               "B:GlyphSyncSelection", "A:GlyphSyncSelection", "C:FontChanged", "B:FontChanged",
-                               "A:FontChanged", "C:End",         "B:End",         "A:End"};
+    const TCallLog expected = {"C:Begin",
+                               "B:Begin",
+                               "A:Begin",
+                               "C:GlyphSyncSelection",
+                               "B:GlyphSyncSelection",
+                               "A:GlyphSyncSelection",
+                               "C:FontChanged",
+                               "B:FontChanged",
+                               "A:FontChanged",
+                               "C:End",
+                               "B:End",
+                               "A:End"};
     EXPECT_EQ(three.log, expected);
     EXPECT_EQ(three.manager.UpdateCount(), 0);
 
@@ -183,19 +192,28 @@ TEST(FontContainerEvents, ChangesOfTheListDuringADispatchNeitherSkipNorRepeatReg
     };
     const Case cases[] = {
         // The bracket's closing goes to the listeners registered then.
-        {"C removes itself", 2, [](auto& t, auto&) { t.manager.RemoveListener(&t.c); },
+        {"C removes itself",
+         2,
+         [](auto& t, auto&) { t.manager.RemoveListener(&t.c); },
          {"C:GlyphsChanged", "B:GlyphsChanged", "A:GlyphsChanged", "B:End", "A:End"}},
-        {"C removes A, not yet called", 2, [](auto& t, auto&) { t.manager.RemoveListener(&t.a); },
+        {"C removes A, not yet called",
+         2,
+         [](auto& t, auto&) { t.manager.RemoveListener(&t.a); },
          {"C:GlyphsChanged", "B:GlyphsChanged", "C:End", "B:End"}},
-        {"A removes C, already called", 0, [](auto& t, auto&) { t.manager.RemoveListener(&t.c); },
+        {"A removes C, already called",
+         0,
+         [](auto& t, auto&) { t.manager.RemoveListener(&t.c); },
          {"C:GlyphsChanged", "B:GlyphsChanged", "A:GlyphsChanged", "B:End", "A:End"}},
-        {"B removes itself and C", 1,
+        {"B removes itself and C",
+         1,
          [](auto& t, auto&) {
              t.manager.RemoveListener(&t.b);
              t.manager.RemoveListener(&t.c);
          },
          {"C:GlyphsChanged", "B:GlyphsChanged", "A:GlyphsChanged", "A:End"}},
-        {"C registers a new listener", 2, [](auto& t, auto& late) { t.manager.AddListener(&late); },
+        {"C registers a new listener",
+         2,
+         [](auto& t, auto& late) { t.manager.AddListener(&late); },
          {"C:GlyphsChanged", "B:GlyphsChanged", "A:GlyphsChanged", "D:End", "C:End", "B:End", "A:End"}},
     };
     for (const Case& c : cases) {

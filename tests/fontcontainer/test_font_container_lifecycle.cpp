@@ -334,11 +334,11 @@ TEST(FontContainerLifecycle, InitOutlineDrawOptionsScalesTheOpenContourStroke) {
         {2048, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 16},
         {2048, 96, false, TGlyphOutlineMode::gomFMX_OpenContours, 8},
         {2048, 144, true, TGlyphOutlineMode::gomFMX_OpenContours, 24},
-        {1000, 120, true, TGlyphOutlineMode::gomFMX_OpenContours, 9},   // 7 x 1.25 = 8.75
-        {1000, 108, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},  // 3 x 1.125 = 3.375
-        {1000, 80, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},   // 3 x 0.8333 = 2.5, away from 0
-        {100, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 1},     // 0, at least 1
-        {2048, 96, true, TGlyphOutlineMode::gomFMX_Winding, -1},        // left at the defaults
+        {1000, 120, true, TGlyphOutlineMode::gomFMX_OpenContours, 9},  // 7 x 1.25 = 8.75
+        {1000, 108, false, TGlyphOutlineMode::gomFMX_OpenContours, 3}, // 3 x 1.125 = 3.375
+        {1000, 80, false, TGlyphOutlineMode::gomFMX_OpenContours, 3},  // 3 x 0.8333 = 2.5, away from 0
+        {100, 96, true, TGlyphOutlineMode::gomFMX_OpenContours, 1},    // 0, at least 1
+        {2048, 96, true, TGlyphOutlineMode::gomFMX_Winding, -1},       // left at the defaults
     };
     for (const Case& c : cases) {
         TFontContainer font;
@@ -365,7 +365,9 @@ TEST(FontContainerLifecycle, DoProgressForwardsOnlyWhenAssigned) {
     font.DoProgress(u"nobody listens", 5);
     std::vector<std::tuple<TObjectEx*, std::u16string, int32_t, bool>> calls;
     font.fOnProgress = [&calls](TObjectEx* aSender, const std::u16string& aActivity, int32_t aPercentage,
-                                bool aForced) { calls.emplace_back(aSender, aActivity, aPercentage, aForced); };
+                                bool aForced) {
+        calls.emplace_back(aSender, aActivity, aPercentage, aForced);
+    };
     font.DoProgress(u"Saving", 40);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<0>(calls[0]), &font);
@@ -433,6 +435,8 @@ TEST(FontContainerLifecycle, TheEndOfAnUpdateTakesDeletedGlyphsOutOfTheListAndTh
     font.AddCharacter(0x35, 5);
     font.AddCharacter(0x2005, 5);
     font.AddCharacter(0x37, 7);
+    font.UniVarSequences()->AddSequence(0x35, 0xFE00, font.Items(5));
+    font.UniVarSequences()->AddSequence(0x37, 0xFE00, font.Items(7));
     for (int index : {2, 5}) {
         font.Items(index)->DoStateChange({TGlyphContainerState::gsDeletePending}, {});
     }
@@ -455,6 +459,8 @@ TEST(FontContainerLifecycle, TheEndOfAnUpdateTakesDeletedGlyphsOutOfTheListAndTh
     EXPECT_EQ(font.Items(5)->fName, u"g7");
     ASSERT_EQ(font.Characters()->Count(), 1);
     EXPECT_EQ(font.Characters()->Items(0)->fGlyph, font.Items(5));
+    ASSERT_EQ(font.UniVarSequences()->Count(), 1);
+    EXPECT_EQ(font.UniVarSequences()->Items(0)->Glyph, font.Items(5));
     EXPECT_EQ(font.DeletedGlyphList(), nullptr);
     EXPECT_EQ(font.DeletedCharacters(), nullptr);
     EXPECT_FALSE(font.IsUpdating());
@@ -498,6 +504,57 @@ TEST(FontContainerLifecycle, FontChangeFlagsBecomeOneFontChangedEvent) {
     font.EndUpdate();
     EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "Sync", "End"}));
     EXPECT_FALSE(font.fHaveGlyphSelectionChanged);
+}
+
+TEST(FontContainerLifecycle, DirtyIndexesOutsideAnUpdateRenumberAndTellAtOnce) {
+    TFontContainer font;
+    for (int i = 0; i < 3; ++i) {
+        font.AddGlyph();
+    }
+    font.Items(2)->SetGlyphIndex(7);
+    TDeletionWatcher watcher(font);
+    font.AddListener(&watcher);
+    font.SetDirtyGlyphIndexes();
+    EXPECT_EQ(font.Items(2)->GlyphIndex(), 2);
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "End"}));
+    EXPECT_EQ(watcher.States, TFontChangeStates({TFontChangeState::fsIndexes}));
+    EXPECT_FALSE(font.fHaveGlyphIndexesChanged);
+
+    watcher.Log.clear();
+    font.BeginUpdate();
+    font.SetDirtyGlyphIndexes(); // inside an update it only records
+    EXPECT_TRUE(watcher.Log.empty());
+    font.EndUpdate();
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "End"}));
+}
+
+TEST(FontContainerLifecycle, AListenerRaisingAtTheEndOfAnUpdateStillClosesTheDispatch) {
+    class TRaisingWatcher : public TDeletionWatcher {
+    public:
+        using TDeletionWatcher::TDeletionWatcher;
+        void GlyphsDeleted(TFontContainerEventManager* aSender, TGlyphListEx* aGlyphs) override {
+            TDeletionWatcher::GlyphsDeleted(aSender, aGlyphs);
+            throw EInvalidOperation(u"view failed");
+        }
+    };
+    TFontContainer font;
+    font.AddGlyph();
+    font.AddGlyph();
+    TRaisingWatcher watcher(font);
+    font.AddListener(&watcher);
+    font.BeginUpdate();
+    font.Items(0)->DoStateChange({TGlyphContainerState::gsDeletePending}, {});
+    EXPECT_THROW(font.EndUpdate(), EInvalidOperation);
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "Deleted", "End"}));
+    EXPECT_EQ(font.Events()->UpdateCount(), 0);
+    EXPECT_EQ(font.UpdateCount(), 0u);
+    EXPECT_EQ(font.Count(), 1);
+    // The next update starts afresh (the glyph left over by the failed end is freed with its list): a
+    // bracket with nothing to tell.
+    watcher.Log.clear();
+    font.BeginUpdate();
+    font.EndUpdate();
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "End"}));
 }
 
 TEST(FontContainerLifecycle, AnEndWithoutABracketDoesNothing) {

@@ -4,6 +4,8 @@
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/unicode_names.h"
 #include "fontdata/warning_collector.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
@@ -13,6 +15,7 @@
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 #include "variation/variable_font_subsets.h"
@@ -291,7 +294,7 @@ TEST_F(GlyphWalks, HasMemberChangesIsAskedOncePerUpdate) {
     TGlyphContainer* layer = Glyph(u"layer");
     TGlyphContainer* glyph = Glyph(u"g");
     glyph->ColorGlyphs()->Add(layer, 0);
-    glyph->fStates = {};
+    glyph->ResetStates();
     EXPECT_FALSE(glyph->HasMemberChanges());
     EXPECT_TRUE(glyph->fStates.Contains(S::gsProcessedOutlineChanged));
     layer->DoStateChange({S::gsOutlineChanged}, {});
@@ -299,6 +302,74 @@ TEST_F(GlyphWalks, HasMemberChangesIsAskedOncePerUpdate) {
     glyph->ResetStates();
     EXPECT_TRUE(glyph->HasMemberChanges());
     EXPECT_TRUE(glyph->fStates.Contains(S::gsOutlineChanged));
+}
+
+TEST_F(GlyphWalks, MaskAndOutlineOperationsReachEveryMasterLayer) {
+    TGlyphContainer* member = Glyph(u"member");
+    TGlyphContainer* glyph = Glyph(u"g");
+    TFontMaster* bold = fFont.FontMasters()->AddMaster();
+    glyph->Layers()->AddMaster(bold);
+    for (TGlyphLayerMaster* layer : *glyph->Layers()) {
+        layer->Outline()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(member);
+    }
+    EXPECT_EQ(glyph->BoundingBoxInk(nullptr), glyph->MainOutline()->BoundingBoxInk());
+
+    glyph->SwapWithMask();
+    EXPECT_FALSE(glyph->Layers()->HasInterpolator());
+    for (TGlyphLayerMaster* layer : *glyph->Layers()) {
+        EXPECT_EQ(layer->Outline()->Elements().Count(), 0);
+        EXPECT_EQ(layer->Mask()->Elements().Count(), 1);
+    }
+    glyph->SwapWithMask();
+    glyph->CopyToMask();
+    for (TGlyphLayerMaster* layer : *glyph->Layers()) {
+        EXPECT_EQ(layer->Mask()->Elements().Count(), 1);
+    }
+    glyph->ClearMask();
+    glyph->RemoveAllOutlines();
+    for (TGlyphLayerMaster* layer : *glyph->Layers()) {
+        EXPECT_EQ(layer->Mask()->Elements().Count(), 0);
+        EXPECT_EQ(layer->Outline()->Elements().Count(), 0);
+    }
+    EXPECT_EQ(glyph->MainSelection(), glyph->DefaultMaster()->Selection());
+    TGlyphContainer bare;
+    EXPECT_EQ(bare.MainSelection(), nullptr);
+    EXPECT_EQ(bare.DefaultMetrics(), nullptr);
+    EXPECT_EQ(bare.BoundingBoxInk(nullptr), (TDoubleRect{}));
+}
+
+TEST(GlyphContainerCategory, IsThatOfThePreferredCodePoint) {
+    const std::string data = "0009;<control>;Cc;0;S;;;;;N;CHARACTER TABULATION;;;;\n"
+                             "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+                             "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;NON-SPACING ACUTE;;;;\n";
+    TBytesStream stream(std::vector<uint8_t>(data.begin(), data.end()));
+    TUnicodeNames names;
+    names.LoadFromStream(stream);
+    TUnicodeNames* saved = GlobalUnicodeNames;
+    GlobalUnicodeNames = &names;
+    struct Case {
+        std::vector<int32_t> CodePoints;
+        TGeneralCategory Category;
+    };
+    const Case cases[] = {
+        {{0x41}, TGeneralCategory::gcUppercaseLetter},
+        {{0x301, 0x9}, TGeneralCategory::gcNonspacingMark},
+        {{0x9, 0xE000}, TGeneralCategory::gcUnassigned}, // prefers U+E000, which has no data here
+        {{0x9}, TGeneralCategory::gcControl},
+        {{}, TGeneralCategory::gcUnassigned},
+    };
+    for (const Case& c : cases) {
+        TGlyphContainer glyph;
+        for (int32_t cp : c.CodePoints) {
+            glyph.fCodepoints.Add(cp);
+        }
+        EXPECT_EQ(glyph.GeneralCategory(), c.Category) << c.CodePoints.size();
+    }
+    GlobalUnicodeNames = nullptr;
+    TGlyphContainer a;
+    a.fCodepoints.Add(0x41);
+    EXPECT_EQ(a.GeneralCategory(), TGeneralCategory::gcUnassigned);
+    GlobalUnicodeNames = saved;
 }
 
 // A deleted glyph is freed on the collector's thread, perhaps after its font, its member glyphs and its

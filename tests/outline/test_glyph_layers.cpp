@@ -3,6 +3,7 @@
 // layer reports.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/color_tags.h"
 #include "fontdata/var_tuples.h"
 #include "geometry/contour_conversion.h"
 #include "geometry/contour_optimiser.h"
@@ -270,6 +271,89 @@ TEST(GlyphLayers, AFreshListAnswersItsCachedValuesUntilALayerIsAdded) {
     layers.AddMaster(f.def);
     EXPECT_TRUE(layers.CompatibleLayers());
     EXPECT_FALSE(layers.AllowMakeCompatible()); // a single layer
+}
+
+TEST(GlyphLayers, ReadingOneLayersIssuesRefreshesEveryLayer) {
+    TThreeMasterFont f;
+    TGlyphContainer glyph(&f.font, true);
+    TGlyphLayers& layers = *glyph.Layers();
+    TGlyphLayerMaster* light = layers.AddMaster(f.light);
+    TGlyphLayerMaster* def = layers.AddMaster(f.def);
+    TGlyphLayerMaster* bold = layers.AddMaster(f.bold);
+    for (TGlyphLayerMaster* layer : {light, def, bold}) {
+        AddSquare(*layer->Outline(), 0);
+    }
+    AddSquare(*light->Outline(), 300); // two contours against one
+    EXPECT_TRUE(bold->CompatibilityIssues().IsEmpty());
+    // Reading the last layer's issues computed the first layer's too.
+    EXPECT_TRUE(light->fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines));
+    EXPECT_FALSE(light->CompatibleOutlines());
+    EXPECT_FALSE(layers.CompatibleLayers());
+
+    bold->Outline()->Elements().Clear();
+    EXPECT_TRUE(layers.fCalcInterpolationIssues);
+    EXPECT_TRUE(light->CompatibilityIssues().Contains(TLayerCompatibilityIssue::lciOutlines));
+    EXPECT_TRUE(bold->fCompatibilityIssues.Contains(TLayerCompatibilityIssue::lciOutlines));
+    EXPECT_TRUE(def->fCompatibilityIssues.IsEmpty());
+}
+
+TEST(GlyphLayers, TagsOfTheLayers) {
+    TThreeMasterFont f;
+    constexpr TAlphaColor red = 0xFFFF0000;
+    constexpr TAlphaColor blue = 0xFF0000FF;
+    struct Case {
+        const char* Name;
+        std::vector<TAlphaColor> Tags; // per layer, 0 for none
+        bool HasTags;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"no layers", {}, false, false},
+        {"one of three untagged", {red, 0, red}, true, false},
+        {"all one colour", {red, red, red}, true, true},
+        {"two colours", {red, blue}, true, false},
+        {"none tagged", {0, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGlyphContainer glyph(&f.font, true);
+        TGlyphLayers& layers = *glyph.Layers();
+        TFontMaster* masters[] = {f.light, f.def, f.bold};
+        for (size_t i = 0; i < c.Tags.size(); ++i) {
+            TGlyphLayerMaster* layer = layers.AddMaster(masters[i]);
+            if (c.Tags[i] != 0) {
+                layer->TagObject()->SetTagColor(c.Tags[i]);
+            }
+        }
+        EXPECT_EQ(layers.HasTags(), c.HasTags);
+        TAlphaColor color = 0;
+        EXPECT_EQ(layers.SameTagColor(color), c.Same);
+        EXPECT_EQ(color, c.Same ? red : 0);
+        layers.ClearTags();
+        EXPECT_FALSE(layers.HasTags());
+    }
+}
+
+TEST(GlyphLayers, MemberChangesAreAskedOfEveryLayerSoThatEachOutlineIsMarkedChanged) {
+    TThreeMasterFont f;
+    TGlyphContainer* member = f.font.AddGlyph();
+    TGlyphContainer* composite = f.font.AddGlyph();
+    TGlyphLayers& layers = *composite->Layers();
+    layers.Clear();
+    for (TFontMaster* master : {f.def, f.bold}) {
+        layers.AddMaster(master)->Outline()->AddGlyphMember(member);
+    }
+    layers.ResetStates();
+    member->ResetStates();
+    EXPECT_FALSE(layers.HasMemberChanges());
+
+    // The member glyph's outline changed in this update.
+    member->ResetStates();
+    member->DoStateChange({TGlyphContainerState::gsOutlineChanged}, {});
+    EXPECT_TRUE(layers.HasMemberChanges());
+    for (TGlyphLayerMaster* layer : layers) {
+        EXPECT_TRUE(layer->fStates.Contains(TLayerState::lsOutlineChanged)) << layers.IndexOf(layer);
+    }
 }
 
 TEST(GlyphLayers, CombinedStatesInvalidateTheCompatibilityAndResetClearsThemAll) {

@@ -97,22 +97,39 @@ TEST_F(LayerSelectionOutline, OneEventPerItemAndPerEffectiveModeChange) {
         {"clear the points", [](auto& s) { s.ClearPointSelection(); }, 3, {2, 2, 0}},
         {"clear the contours", [](auto& s) { s.ClearContourSelection(); }, 2, {2, 0, 3}},
         {"clear the elements", [](auto& s) { s.ClearElementSelection(); }, 2, {0, 2, 3}},
-        {"clear an empty list twice", [](auto& s) { s.ClearPointSelection(); s.ClearPointSelection(); }, 3,
+        {"clear an empty list twice",
+         [](auto& s) {
+             s.ClearPointSelection();
+             s.ClearPointSelection();
+         },
+         3,
          {2, 2, 0}},
         {"ClearSelections", [](auto& s) { s.ClearSelections(); }, 7, {0, 0, 0}},
         {"Clear: the modes are set silently", [](auto& s) { s.Clear(); }, 7, {0, 0, 0}},
-        {"the same selection mode", [](auto& s) { s.SetSelectionModeForw(TElementSelectionMode::smPoint); }, 0,
+        {"the same selection mode",
+         [](auto& s) { s.SetSelectionModeForw(TElementSelectionMode::smPoint); },
+         0,
          {2, 2, 3}},
         {"point mode to element mode",
-         [](auto& s) { s.SetSelectionModeForw(TElementSelectionMode::smElement); }, 3 + 1, {2, 2, 0}},
-        {"the same point mode", [](auto& s) { s.SetPointSelectionMode(TPointSelectionMode::psmResize); }, 0,
+         [](auto& s) { s.SetSelectionModeForw(TElementSelectionMode::smElement); },
+         3 + 1,
+         {2, 2, 0}},
+        {"the same point mode",
+         [](auto& s) { s.SetPointSelectionMode(TPointSelectionMode::psmResize); },
+         0,
          {2, 2, 3}},
-        {"another point mode", [](auto& s) { s.SetPointSelectionMode(TPointSelectionMode::psmMove); }, 1,
+        {"another point mode",
+         [](auto& s) { s.SetPointSelectionMode(TPointSelectionMode::psmMove); },
+         1,
          {2, 2, 3}},
         {"the same contour mode",
-         [](auto& s) { s.SetContourSelectionModeForw(TContourSelectionMode::csmRotateAndSkew); }, 0, {2, 2, 3}},
+         [](auto& s) { s.SetContourSelectionModeForw(TContourSelectionMode::csmRotateAndSkew); },
+         0,
+         {2, 2, 3}},
         {"another contour mode",
-         [](auto& s) { s.SetContourSelectionModeForw(TContourSelectionMode::csmResize); }, 1, {2, 2, 3}},
+         [](auto& s) { s.SetContourSelectionModeForw(TContourSelectionMode::csmResize); },
+         1,
+         {2, 2, 3}},
         {"select every element", [](auto& s) { s.SelectAllElements(); }, 2 + 3, {3, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -134,9 +151,9 @@ TEST_F(LayerSelectionOutline, ModeChangeClearsExactlyItsRowAndNeverTheElements) 
     };
     using M = TElementSelectionMode;
     const std::vector<Case> cases = {
-        {M::smPoint, M::smElement, {2, 2, 0}},   {M::smElement, M::smPoint, {2, 0, 3}},
+        {M::smPoint, M::smElement, {2, 2, 0}},     {M::smElement, M::smPoint, {2, 0, 3}},
         {M::smElement, M::smColorCOLR, {2, 0, 0}}, {M::smElement, M::smColorSVG, {2, 0, 0}},
-        {M::smElement, M::smUnknown, {2, 2, 3}}, {M::smUnknown, M::smElement, {2, 2, 0}},
+        {M::smElement, M::smUnknown, {2, 2, 3}},   {M::smUnknown, M::smElement, {2, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.To));
@@ -195,8 +212,7 @@ TEST_F(LayerSelectionOutline, WholeOutlineSelections) {
 
     s.AddPointSelection(2, 1);
     s.SelectAllPoints();
-    EXPECT_EQ(s.PointSelection()->Vector(),
-              (Points{{2, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 0}, {2, 2}}));
+    EXPECT_EQ(s.PointSelection()->Vector(), (Points{{2, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 0}, {2, 2}}));
     s.ClearPointSelection();
     s.AddPointSelection(0, 2);
     s.InvertAllPoints();
@@ -238,12 +254,8 @@ TEST_F(LayerSelectionOutline, AllContoursSelected) {
         bool Expected;
     };
     const std::vector<Case> cases = {
-        {{}, false},
-        {{0}, false},
-        {{2, 0}, true},
-        {{0, 1, 2}, false}, // all paths and one component
-        {{1}, false},
-        {{0, 2, 17}, true}, // an index of an element since deleted marks nothing
+        {{}, false},  {{0}, false},       {{2, 0}, true}, {{0, 1, 2}, false}, // all paths and one component
+        {{1}, false}, {{0, 2, 17}, true}, // an index of an element since deleted marks nothing
     };
     TGlyphLayerSelection s(fLayer);
     Elements().Elements(1)->MarkForDeletion();
