@@ -1,5 +1,6 @@
 #include "variation/glyph_layer_interpolator.h"
 
+#include "fontdata/issue_kinds.h"
 #include "fontdata/var_tuples.h"
 #include "foundation/performance_manager.h"
 #include "geometry/outline_contours.h"
@@ -103,7 +104,8 @@ void TGlyphLayerInterpolator::AddMasterDeltas(TBaseLayer* aMaster, const TVarTup
     // Where no header built so far reaches, the interpolation is the default master layer itself: the
     // differences are taken against it, without a copy (the masters next to the default, on every axis).
     TBaseGlyphLayer* reference = fLayers->DefaultMaster();
-    bool compatible = reference != nullptr;
+    bool compatible =
+        reference != nullptr && !layer->CompatibilityIssues().Contains(TLayerCompatibilityIssue::lciOutlines);
     if (compatible && HeadersReachLocation(*fTupleVariationHeaders, peak)) {
         reference = ScratchLayerAt(peak);
         compatible = fTupleVariationHeaders->InterpolateFromDeltas(reference, false);

@@ -4,6 +4,8 @@
 #include "variation/glyph_layer_interpolator.h"
 
 #include "../support/test_contours.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
@@ -11,6 +13,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
@@ -18,6 +21,7 @@
 #include "variation/font_masters.h"
 #include "variation/variable_font_subsets.h"
 #include "variation/glyph_variation_headers.h"
+#include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +172,44 @@ TEST(GlyphLayerInterpolator, IncompatibleMasterLeavesEmptyInstancesWithDefaultMe
     auto layer = font.At(-0.5);
     EXPECT_TRUE(headers.InterpolateFromDeltas(layer.get(), false));
     EXPECT_EQ(PointsOf(*layer).size(), 4u);
+}
+
+// Through the glyph's own layer list: a master recorded as incompatible (a component more) leaves an
+// incompatible header, and the list's instances are empty with the default metrics.
+TEST(GlyphLayerInterpolator, LayerListInstancesOfAnIncompatibleMasterAreEmpty) {
+    TFontContainer font;
+    TVariationAxis* axis = font.VariationAxes()->AddVariationAxis();
+    axis->minValue = 100;
+    axis->defaultValue = 400;
+    axis->maxValue = 900;
+    font.VariationAxes()->RebuildIds();
+    TFontMaster* regular = font.FontMasters()->AddDefault();
+    TFontMaster* bold = font.FontMasters()->AddMaster(TupleOf({1}));
+    TGlyphContainer* a = font.AddGlyph();
+    TGlyphContainer* b = font.AddGlyph();
+    TGlyphContainer* composite = font.AddGlyph();
+    TGlyphLayers& layers = *composite->Layers();
+    layers.Clear();
+    const std::pair<TFontMaster*, TGlyphContainer*> members[] = {{regular, a}, {bold, b}};
+    for (const auto& [master, glyph] : members) {
+        TGlyphLayerMaster* layer = layers.AddMaster(master);
+        TCompositeMember& member = layer->Outline()->Elements().AddComponent()->CompositeMember();
+        member.SetGlyph(glyph);
+        member.offsetX = master == bold ? 50 : 0;
+        if (master == bold) {
+            layer->Outline()->Elements().AddComponent()->CompositeMember().SetGlyph(a);
+        }
+        layer->Metrics()->InitAW(master == bold ? 700 : 500);
+    }
+    TGlyphLayerInterpolator* interpolator = layers.GetInterpolator();
+    ASSERT_NE(interpolator, nullptr);
+    ASSERT_EQ(interpolator->TupleVariationHeaders()->Count(), 1);
+    EXPECT_TRUE(interpolator->TupleVariationHeaders()->Items(0)->fIncompatible);
+    TVarTuple half = TupleOf({0.5});
+    TLayerInterpolated at(half);
+    const std::unique_ptr<TLayerInstance> instance = layers.InstanceNeededEx(&at);
+    EXPECT_TRUE(instance->Layer()->Outline()->IsEmpty());
+    EXPECT_EQ(instance->Layer()->Metrics()->IntValueAW(), 500);
 }
 
 TEST(GlyphLayerInterpolator, IgnoredLayersAndDisabledMastersTakeNoPart) {

@@ -11,6 +11,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "rtl/strings.h"
 #include "support/master_fonts_fixture.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,20 +38,21 @@ std::filesystem::path VariationModelOracleScript() {
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "variation_model_oracle.py";
 }
 
-// The oracle's input for one glyph: its points at every location, as the glyph's layer list draws them.
-// Returns whether the glyph's headers are complete.
-bool WriteGlyphInstances(std::ostringstream& aOut, TGlyphContainer& aGlyph, TVariationAxes* aAxes) {
-    TGlyphLayerInterpolator interpolator(aAxes, aGlyph.Layers());
-    interpolator.Prepare();
-    const bool compatible = interpolator.TupleVariationHeaders()->FullyCompatible();
+// The oracle's input for one glyph: its points at every location, as the glyph's layer list draws them
+// (InstanceNeededEx, interpolated by the list's own interpolator). Returns whether the glyph's headers
+// are complete.
+bool WriteGlyphInstances(std::ostringstream& aOut, TGlyphContainer& aGlyph) {
+    TGlyphLayers& layers = *aGlyph.Layers();
+    TGlyphLayerInterpolator* interpolator = layers.GetInterpolator();
+    const bool compatible = interpolator != nullptr && interpolator->TupleVariationHeaders()->FullyCompatible();
     aOut << "glyph " << Utf16ToUtf8(aGlyph.fName) << ' ' << (compatible ? 1 : 0) << '\n';
     aOut.precision(17);
     for (int i = 0; i < kOracleLocationCount; ++i) {
         const double location = -1.0 + 2.0 * i / (kOracleLocationCount - 1);
-        TGlyphLayerInterpolated layer(aGlyph.Layers(), TVarTuple{location});
-        interpolator.Generate(&layer);
+        TLayerInterpolated at(TVarTuple{location});
+        const std::unique_ptr<TLayerInstance> instance = layers.InstanceNeededEx(&at);
         aOut << "at " << location;
-        for (TContour* contour : layer.Outline()->Elements().OutlineContours()) {
+        for (TContour* contour : instance->Layer()->Outline()->Elements().OutlineContours()) {
             for (TTrueTypePoint* point : *contour) {
                 aOut << ' ' << point->Coordinate.X << ' ' << point->Coordinate.Y;
             }
@@ -67,7 +70,7 @@ TEST(GlyphLayerInterpolatorOracle, CantarellInstancesMatchVariationModel) {
     std::map<std::string, bool> fullyCompatible;
     for (int32_t g = 0; g < font.Count(); ++g) {
         TGlyphContainer& glyph = *font.Items(g);
-        fullyCompatible[Utf16ToUtf8(glyph.fName)] = WriteGlyphInstances(input, glyph, font.VariationAxes());
+        fullyCompatible[Utf16ToUtf8(glyph.fName)] = WriteGlyphInstances(input, glyph);
     }
     const std::string out = RunPythonFile(
         VariationModelOracleScript(),
