@@ -19,46 +19,14 @@
 #include <string>
 #include <vector>
 
+using qm::bench::MedianRoundSeconds;
+using qm::bench::ProcessSeconds;
+using qm::bench::ReadCommandOutput;
+
 namespace {
 
 constexpr char kBoxesFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-double ProcessSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The median processor seconds of one round: rounds until two seconds have passed, at most 25.
-double MedianRoundSeconds(const std::function<void()>& work) {
-    std::vector<double> rounds;
-    double total = 0;
-    while (rounds.empty() || (total < 2.0 && rounds.size() < 25)) {
-        const double start = ProcessSeconds();
-        work();
-        rounds.push_back(ProcessSeconds() - start);
-        total += rounds.back();
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[rounds.size() / 2];
-}
-
-std::string ReadCommandOutput(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        throw std::runtime_error("cannot start " + command);
-    }
-    std::string text;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        text.append(buffer, n);
-    }
-    if (::pclose(pipe) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-    return text;
-}
 
 } // namespace
 

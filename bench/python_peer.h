@@ -2,9 +2,14 @@
 // Times a Python peer (fontTools) beside our code: the peer script measures itself and prints its
 // seconds per run on its first line of output.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qm::bench {
 
@@ -25,6 +30,45 @@ inline double PythonPeerSeconds(const std::string& aCommand) {
         }
     }
     return seconds;
+}
+
+// The whole output of a command (a dump the benchmark reads); raises when it cannot run or fails.
+inline std::string ReadCommandOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot start " + command);
+    }
+    std::string text;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        text.append(buffer, n);
+    }
+    if (::pclose(pipe) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+    return text;
+}
+
+// Processor seconds of this process, so that a loaded machine counts less against our side.
+inline double ProcessSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The median processor seconds of one round: rounds until two seconds have passed, at most 25.
+inline double MedianRoundSeconds(const std::function<void()>& work) {
+    std::vector<double> rounds;
+    double total = 0;
+    while (rounds.empty() || (total < 2.0 && rounds.size() < 25)) {
+        const double start = ProcessSeconds();
+        work();
+        rounds.push_back(ProcessSeconds() - start);
+        total += rounds.back();
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
 }
 
 } // namespace qm::bench
