@@ -495,13 +495,28 @@ TOutlineBase* TGlyphLayerNew::Mask() const {
     return fMask != nullptr ? fMask->Outline() : nullptr;
 }
 
+namespace {
+// The layer is one of the list's own master layers (whose compatibility fields the list's refresh fills).
+bool IsListedLayerOf(const TGlyphLayers& aLayers, const TGlyphLayerNew* aLayer) {
+    for (const TGlyphLayerMaster* layer : aLayers) {
+        if (layer == aLayer) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 TInterpolationIssues TGlyphLayerNew::CompatibilityIssues() const {
     if (fOwner == nullptr) {
         return fCompatibilityIssues;
     }
     fOwner->InterpolationIssues();
-    // The test against the default master layer as it stands: what the list's refresh stores in the
-    // field, and right also when the list refreshed its union without this layer's fields.
+    // The list's refresh stores the result of its own layers; a layer outside the list (intermediate,
+    // temporary) is tested against the default master layer as it stands.
+    if (IsListedLayerOf(*fOwner, this)) {
+        return fCompatibilityIssues;
+    }
     return IssuesAgainst(fOwner->DefaultMaster());
 }
 
@@ -510,6 +525,9 @@ TInterpolationIssuesExtended TGlyphLayerNew::CompatibilityIssuesExtended() const
         return fCompatibilityIssuesExtended;
     }
     fOwner->InterpolationIssuesExtended();
+    if (IsListedLayerOf(*fOwner, this)) {
+        return fCompatibilityIssuesExtended;
+    }
     TGlyphLayerMaster* main = fOwner->DefaultMaster();
     return ExtendedIssuesAgainst(main, IssuesAgainst(main));
 }
