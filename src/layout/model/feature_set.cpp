@@ -5,6 +5,7 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/lookups/lookup_classes.h"
 
 #include <map>
 #include <mutex>
@@ -18,8 +19,16 @@ struct TLookupClassRegistry {
     std::map<int32_t, TFeatureSetLookupClass> Classes;
 };
 
+// The concrete lookup classes live above the model; they are entered once, before the registry is first
+// read or changed, so that a class registered later (a test's stand-in) replaces them.
 TLookupClassRegistry& LookupClassRegistry() {
     static TLookupClassRegistry registry;
+    static std::once_flag standardClassesRegistered;
+    std::call_once(standardClassesRegistered, [] {
+        for (const TStandardLookupClass& entry : StandardLookupClassesByKind()) {
+            registry.Classes[entry.Kind] = entry.Class;
+        }
+    });
     return registry;
 }
 
@@ -73,6 +82,14 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::LookupClassOfKind(int32_t aKind) {
     std::lock_guard<std::mutex> guard(registry.Lock);
     auto it = registry.Classes.find(aKind);
     return it == registry.Classes.end() ? nullptr : it->second;
+}
+
+TFeatureSetLookupClass TOpenTypeFeatureSet::GetGSUBLookupType(int32_t aType) {
+    return GSUBLookupClassOfType(aType);
+}
+
+TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
+    return GPOSLookupClassOfType(aType);
 }
 
 void TOpenTypeFeatureSet::Clear(bool aFull) {

@@ -48,6 +48,11 @@ public:
     static TFeatureSetLookupClass RegisterLookupClass(int32_t aKind, TFeatureSetLookupClass aClass);
     // The factory of a kind; nullptr when none is registered.
     static TFeatureSetLookupClass LookupClassOfKind(int32_t aKind);
+    // The lookup class of an OpenType lookup type number of a GSUB or a GPOS table (the font reader and
+    // the extension lookups create through these); a type without a class of its own gives the table's
+    // unknown lookup class.
+    static TFeatureSetLookupClass GetGSUBLookupType(int32_t aType);
+    static TFeatureSetLookupClass GetGPOSLookupType(int32_t aType);
 
     TFontContainer* FontContainer() const { return fFontContainer; }
     TFeatureSetLookupList* Lookups() const { return fLookups.get(); }

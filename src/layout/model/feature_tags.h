@@ -6,6 +6,7 @@
 // A tag is four bytes in file order; Signature reads them as a little-endian 32-bit value, so the tag
 // kern is 0x6E72656B. Tags compare as 32-bit values.
 
+#include "fontdata/script_tags.h"
 #include "rtl/lists.h"
 
 #include <array>
@@ -35,6 +36,24 @@ constexpr uint32_t FeatureTag(const char (&tag)[5]) {
            static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(tag[3])) << 24;
 }
+
+// A language-system tag: the same four bytes. The default language system of a script is stored under
+// DefaultLanguageTag (0), whose text is "DFLT".
+struct TOpenTypeLanguageTag {
+    uint32_t Signature = 0;
+
+    constexpr TOpenTypeLanguageTag() = default;
+    constexpr explicit TOpenTypeLanguageTag(uint32_t signature) : Signature(signature) {}
+
+    constexpr bool IsSame(uint32_t aTag) const { return Signature == aTag; }
+
+    friend constexpr bool operator==(const TOpenTypeLanguageTag&, const TOpenTypeLanguageTag&) = default;
+};
+
+inline constexpr uint32_t DefaultLanguageTag = 0;
+
+// The kind of FeatureParams a feature tag takes.
+enum class TFeatureParamGroup : uint8_t { fpgUndefined, fpgOpticalSize, fpgStylisticSet, fpgCharacterVariants };
 
 // Duplicates are not refused by the list itself.
 class TOpenTypeFeatureTagRecList : public TList<TOpenTypeFeatureTagRec> {
