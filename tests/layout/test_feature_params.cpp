@@ -102,7 +102,8 @@ TEST(FeatureParamsProject, RoundTripsTheStoredContentWithBigEndianSizeValues) {
     EXPECT_EQ(cv01.Names()->Count(), 2);
     EXPECT_EQ(cv01.FeatUiLabelNameId, 0);
     EXPECT_FALSE(cv01.IsAvailable);
-    EXPECT_EQ(loaded.OTLFFeatureParamCharacterVariants()->Items()->Items(98)->Characters()->Items(0), 0x10FFFF);
+    EXPECT_EQ(loaded.OTLFFeatureParamCharacterVariants()->Items()->Items(98)->Characters()->Items(0),
+              0x10FFFF);
 }
 
 TEST(FeatureParamsProject, ABlockCutShortOrAHostileCountRaisesAReadError) {
@@ -146,7 +147,8 @@ TEST(FeatureParamsProject, TheOlderFormReadsTheVariantsOnlyAfterItsMarker) {
         bool WithVariants;
         int32_t ExpectedCv05Characters; // what cv05 holds afterwards
     };
-    for (const Case& c : {Case{kFeatureParamsVariantsMarker, true, 1}, Case{0x0000, false, 2}, Case{0x04DD, false, 2}}) {
+    for (const Case& c :
+         {Case{kFeatureParamsVariantsMarker, true, 1}, Case{0x0000, false, 2}, Case{0x04DD, false, 2}}) {
         SCOPED_TRACE(c.Marker);
         TFeatureParams params;
         // Without the marker the variants keep what they held.
@@ -181,8 +183,9 @@ TEST(FeatureParamsProject, TheOlderFormReadsTheVariantsOnlyAfterItsMarker) {
 }
 
 // The cvNN table feaLib builds for a label, two parameter labels and the characters U+0061, U+10FFFF.
-const std::vector<uint8_t> kCharacterVariantTable = {0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
-                                                     0x01, 0x03, 0x00, 0x02, 0x00, 0x00, 0x61, 0x10, 0xff, 0xff};
+const std::vector<uint8_t> kCharacterVariantTable = {0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00,
+                                                     0x00, 0x00, 0x02, 0x01, 0x03, 0x00, 0x02,
+                                                     0x00, 0x00, 0x61, 0x10, 0xff, 0xff};
 
 TEST(FeatureParamsFont, ACharacterVariantTableIsReadIntoItsItem) {
     TFeatureParamCharacterVariants variants;
@@ -240,14 +243,15 @@ TEST(FeatureParamsNaming, EveryHolderCollectsTheRecordsItsIdsName) {
     struct Case {
         int32_t NameID;
         bool Taken;
-        int32_t Cv02Role; // 0: not added to cv02
+        int32_t Cv02Role;  // 0: not added to cv02
         int32_t SetNumber; // 0: not added to the sets
         bool BySize;
     };
     const Case cases[] = {
-        {300, true, 1, 5, false}, {301, true, 2, 0, false}, {302, true, 3, 0, false}, {310, true, 100, 0, false},
-        {312, true, 102, 0, false}, {313, false, 0, 0, false}, {309, false, 0, 0, false}, {320, true, 0, 0, true},
-        {0, false, 0, 0, false}, {65535, false, 0, 0, false},
+        {300, true, 1, 5, false},    {301, true, 2, 0, false},   {302, true, 3, 0, false},
+        {310, true, 100, 0, false},  {312, true, 102, 0, false}, {313, false, 0, 0, false},
+        {309, false, 0, 0, false},   {320, true, 0, 0, true},    {0, false, 0, 0, false},
+        {65535, false, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.NameID);

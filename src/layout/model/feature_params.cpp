@@ -156,7 +156,8 @@ void TFeatureParamOpticalSize::Assign(const TFeatureParamOpticalSize& aSource) {
     fNames->Assign(*aSource.fNames);
 }
 
-bool TFeatureParamOpticalSize::AddNaming(int32_t aLanguageID, int32_t aNameID, std::u16string_view aNameString) {
+bool TFeatureParamOpticalSize::AddNaming(int32_t aLanguageID, int32_t aNameID,
+                                         std::u16string_view aNameString) {
     (void)aNameID;
     for (const TNameInfo* entry : *fNames) {
         if (entry->LanguageID == aLanguageID) {
@@ -358,7 +359,8 @@ std::vector<uint8_t> TCharacterVariant::FontTable() const {
     AppendUInt16BE(table, static_cast<uint32_t>(fCharacters->Count()));
     for (int32_t codePoint : *fCharacters) {
         if (codePoint < 0 || codePoint > 0xFFFFFF) {
-            RaiseFontExceptionFmt(u"The character %d of a character variant does not fit 24 bits", {codePoint});
+            RaiseFontExceptionFmt(u"The character %d of a character variant does not fit 24 bits",
+                                  {codePoint});
         }
         table.push_back(static_cast<uint8_t>(codePoint >> 16));
         table.push_back(static_cast<uint8_t>(codePoint >> 8));
@@ -370,7 +372,8 @@ std::vector<uint8_t> TCharacterVariant::FontTable() const {
 // ---------------------------------------------------------------------------------------------------
 // TFeatureParamCharacterVariants
 
-TFeatureParamCharacterVariants::TFeatureParamCharacterVariants() : fItems(std::make_unique<TCharacterVariants>()) {
+TFeatureParamCharacterVariants::TFeatureParamCharacterVariants()
+    : fItems(std::make_unique<TCharacterVariants>()) {
     for (int32_t i = 0; i < kCharacterVariantCount; ++i) {
         fItems->Add(std::make_unique<TCharacterVariant>());
     }
@@ -459,7 +462,8 @@ void TFeatureParamCharacterVariants::AddToName(TNameList& aNameTable, TOpenTypeF
     AddToName(nameIds, aFeatures);
 }
 
-void TFeatureParamCharacterVariants::AddToName(TFeatureParamNameIds& aNameIds, TOpenTypeFeatureList* aFeatures) {
+void TFeatureParamCharacterVariants::AddToName(TFeatureParamNameIds& aNameIds,
+                                               TOpenTypeFeatureList* aFeatures) {
     for (int32_t i = 0; i < kCharacterVariantCount && i < fItems->Count(); ++i) {
         TCharacterVariant* variant = fItems->Items(i);
         const uint32_t tag = NumberedFeatureParamTag('c', 'v', i + 1);
@@ -509,12 +513,14 @@ void TFeatureParamCharacterVariants::AddToName(TFeatureParamNameIds& aNameIds, T
         if (names->Count() == 0) {
             continue;
         }
-        for (uint16_t named : {variant->FeatUiLabelNameId, variant->FeatUiTooltipNameId, variant->SampleTextNameId}) {
+        for (uint16_t named :
+             {variant->FeatUiLabelNameId, variant->FeatUiTooltipNameId, variant->SampleTextNameId}) {
             if (named != 0) {
                 aNameIds.Reserve(named);
             }
         }
-        for (int32_t k = 0; variant->FirstParamUiLabelNamedId != 0 && k < variant->NumberOfNamedParameters; ++k) {
+        for (int32_t k = 0; variant->FirstParamUiLabelNamedId != 0 && k < variant->NumberOfNamedParameters;
+             ++k) {
             aNameIds.Reserve(static_cast<uint16_t>(variant->FirstParamUiLabelNamedId + k));
         }
         SetFeatureParamsOfParamTag(aFeatures, tag, variant->FontTable());
@@ -594,7 +600,8 @@ bool TFeatureParams::ProcessNaming(int32_t aLanguageID, int32_t aNameID, std::u1
         return false;
     }
     // Every holder is asked, even after one took the record: one name may serve several parameters.
-    const bool byVariants = fOTLFFeatureParamCharacterVariants->ProcessNaming(aLanguageID, aNameID, aNameString);
+    const bool byVariants =
+        fOTLFFeatureParamCharacterVariants->ProcessNaming(aLanguageID, aNameID, aNameString);
     const bool bySize = fOTLFFeatureParamOpticalSize->ProcessNaming(aLanguageID, aNameID, aNameString);
     const bool bySets = fOTLFFeatureParamStylisticSets->ProcessNaming(aLanguageID, aNameID, aNameString);
     return byVariants || bySize || bySets;
@@ -636,7 +643,8 @@ void TFeatureParam::SetFeatureParamType(TFeatureParamType aValue) {
 // ---------------------------------------------------------------------------------------------------
 // TFeatureParamList
 
-TFeatureParam* TFeatureParamList::AddFeatureParam(TOpenTypeFeatureSet* aFeatureSet, std::u16string_view aName) {
+TFeatureParam* TFeatureParamList::AddFeatureParam(TOpenTypeFeatureSet* aFeatureSet,
+                                                  std::u16string_view aName) {
     auto param = std::make_unique<TFeatureParam>(aFeatureSet, std::u16string(aName));
     TFeatureParam* result = param.get();
     Add(std::move(param));

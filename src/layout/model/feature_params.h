@@ -252,7 +252,9 @@ public:
     TFeatureParamCharacterVariants* OTLFFeatureParamCharacterVariants() const {
         return fOTLFFeatureParamCharacterVariants.get();
     }
-    TFeatureParamOpticalSize* OTLFFeatureParamOpticalSize() const { return fOTLFFeatureParamOpticalSize.get(); }
+    TFeatureParamOpticalSize* OTLFFeatureParamOpticalSize() const {
+        return fOTLFFeatureParamOpticalSize.get();
+    }
     TFeatureParamStylisticSets* OTLFFeatureParamStylisticSets() const {
         return fOTLFFeatureParamStylisticSets.get();
     }
