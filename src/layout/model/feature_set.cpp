@@ -6,7 +6,10 @@
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/lookups/lookup_classes.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -40,21 +43,26 @@ bool IsKindCreatableByFeatureSet(int32_t aKind) {
     return (aKind >= 1 && aKind <= 7) || (aKind >= 11 && aKind <= 15) || aKind == 17;
 }
 
+// See MarkGlyphFlags: the passes allowed per glyph of the font.
+constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
+
 } // namespace
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
-    : fFontContainer(aFontContainer), fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+    : fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
+      fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
       fTempRevLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
-      fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)),
       fAttachClasses(std::make_unique<TGlyphClassReferenceList>(this)),
       fFilterClasses(std::make_unique<TGlyphClassReferenceList>(this)) {}
 
 TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
-    // The reference lists first, then what refers to glyph classes (the lookups), then the classes.
+    // What refers goes before what it refers to: the GDEF reference lists, then the lookups (their
+    // subtables refer to glyph classes and to other lookups), then the glyph classes.
     fAttachClasses.reset();
     fFilterClasses.reset();
     fTempRevLookups.reset();
     fLookups.reset();
+    fLookupsKeptForSharingLists.clear();
     fGlyphClasses.reset();
 }
 
@@ -94,10 +102,11 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
 
 void TOpenTypeFeatureSet::Clear(bool aFull) {
     (void)aFull;
+    // Users before what they use, as in the destructor.
     fLookups->Clear();
-    fGlyphClasses->Clear();
     fAttachClasses->Clear();
     fFilterClasses->Clear();
+    fGlyphClasses->Clear();
 }
 
 bool TOpenTypeFeatureSet::IsEmpty() const {
@@ -110,6 +119,9 @@ void TOpenTypeFeatureSet::BeginUpdate() {
 }
 
 void TOpenTypeFeatureSet::EndUpdate() {
+    if (fUpdateCount <= 0) {
+        RaiseError(u"EndUpdate without a matching BeginUpdate");
+    }
     --fUpdateCount;
     if (fUpdateCount == 0) {
         UpdateReferenceCounters();
@@ -155,18 +167,29 @@ TOpenTypeFeatureSet::CreateLookupOfClass(TFeatureSetLookupClass aLookupClass) {
     return aLookupClass(this);
 }
 
-TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Add(std::move(lookup));
+TAbstractFeatureSetLookup*
+TOpenTypeFeatureSet::PlaceCreatedLookup(TFeatureSetLookupList& aList,
+                                        std::unique_ptr<TAbstractFeatureSetLookup> aLookup, int32_t aIndex) {
+    TAbstractFeatureSetLookup* result = aLookup.get();
+    if (aIndex < 0) {
+        aList.Add(result);
+    } else {
+        aList.Insert(aIndex, result);
+    }
+    if (aList.OwnsObjects()) {
+        aLookup.release();
+    } else {
+        fLookupsKeptForSharingLists.push_back(std::move(aLookup));
+    }
     return result;
 }
 
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
+    return PlaceCreatedLookup(*fLookups, CreateLookupOfClass(aLookupClass), -1);
+}
+
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(int32_t aKind) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookup(aKind);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Add(std::move(lookup));
-    return result;
+    return PlaceCreatedLookup(*fLookups, CreateLookup(aKind), -1);
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetLookup* aLookup) {
@@ -177,22 +200,19 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetL
     // The copy is made before it joins the list, so that a failing copy leaves the set unchanged; the ids
     // it writes and resolves are those of the list as it stands.
     lookup->Clone(aLookup);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Insert(fLookups->IndexOf(aLookup) + 1, lookup.release());
+    TAbstractFeatureSetLookup* result =
+        PlaceCreatedLookup(*fLookups, std::move(lookup), fLookups->IndexOf(aLookup) + 1);
     fLookups->ForceUniqueName(result, false);
     return result;
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddTempRevLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fTempRevLookups->Add(std::move(lookup));
-    return result;
+    return PlaceCreatedLookup(*fTempRevLookups, CreateLookupOfClass(aLookupClass), -1);
 }
 
 void TOpenTypeFeatureSet::MoveRevToActualLookups() {
     while (fTempRevLookups->Count() > 0) {
-        fLookups->Add(fTempRevLookups->ExtractItem(0));
+        PlaceCreatedLookup(*fLookups, fTempRevLookups->ExtractItem(0), -1);
     }
 }
 
@@ -265,6 +285,129 @@ void TOpenTypeFeatureSet::ForceValidNames() {
 void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
     (void)aSort;
     fLookups->CreatePrettyNames(aForce);
+}
+
+void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
+    fLookups->RemoveAnchorClass(aClass);
+}
+
+void TOpenTypeFeatureSet::ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) {
+    fLookups->ReplaceAnchorClass(aOld, aNew);
+}
+
+void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew,
+                                        bool aRecursive, bool aSwap) {
+    if (aSwap) {
+        // Both positions are found before anything moves, so a lookup outside the list raises the list
+        // index error with the list untouched. Exchanging the two entries moves two pointers the list
+        // owns: neither lookup is freed or owned twice on the way.
+        const int32_t oldIndex = fLookups->IndexOf(aOld);
+        const int32_t newIndex = fLookups->IndexOf(aNew);
+        fLookups->Exchange(oldIndex, newIndex);
+    }
+    ReplaceLookupInFeatures(aOld, aNew);
+    if (aRecursive) {
+        for (TAbstractFeatureSetLookup* lookup : *fLookups) {
+            lookup->ReplaceLookup(aOld, aNew);
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::PrepareForGlyphDeletion() {
+    RebuildIds();
+    fGlyphClasses->CalculateClassDeletionFlags();
+    fLookups->CalculateDeletionFlags();
+}
+
+void TOpenTypeFeatureSet::DeleteMarkedGlyphs() {
+    for (TAbstractFeatureSetLookup* lookup : *fLookups) {
+        lookup->DeleteMarkedItems();
+    }
+    // CleanClasses frees the classes whose glyphs all go; the GDEF lists and the nested-class lists
+    // only refer to them, so they let go first.
+    for (TGlyphClass* glyphClass : *fGlyphClasses) {
+        if (glyphClass != nullptr && glyphClass->Flags().Contains(TGlyphClassFlag::kgfMarkedForDeletion)) {
+            DropGlyphClassFromClassLists(glyphClass);
+        }
+    }
+    fGlyphClasses->CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfDeleteMarked});
+}
+
+void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
+    int64_t glyphCount = 0;
+    if (fFontContainer != nullptr) {
+        fFontContainer->ClearFlags(
+            TGlyphContainerFlags{TGlyphContainerFlag::gfOTLFGPOS, TGlyphContainerFlag::gfOTLFGSUB});
+        fFontContainer->InitOTTypeCalc(aRecalcOTType);
+        glyphCount = fFontContainer->Count();
+    }
+    fLookups->ClearReferences();
+    ReferenceLookupsFromScriptsAndVariations();
+    // Marking only ever adds to a glyph's flags, its glyph kind and its ligature component count, so a
+    // pass that changes something moves at least one glyph up a short ladder; the bound is far above
+    // what a converging model needs and only stops a lookup that reports changes forever.
+    const int64_t maxPasses = (glyphCount + 1) * kMarkGlyphFlagsPassesPerGlyph;
+    for (int64_t pass = 0; pass < maxPasses; ++pass) {
+        if (fLookups->MarkGlyphFlags() == 0) {
+            break;
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld,
+                                                  TAbstractFeatureSetLookup* aNew) {
+    (void)aOld;
+    (void)aNew;
+}
+
+void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {}
+
+void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {
+    (void)aMergeAnchors;
+    if (aSource == nullptr || aSource == this) {
+        return;
+    }
+    TFeatureSetUpdateGuard batch(*this);
+    aSource->RebuildIds();
+    fGlyphClasses->Assign(*aSource->GlyphClasses());
+    fLookups->Assign(*aSource->Lookups());
+}
+
+void TOpenTypeFeatureSet::AssignQM14(TOpenTypeFeatureSet* aSource) {
+    CopyFeatureSet(aSource, false);
+}
+
+void TOpenTypeFeatureSet::Merge(TOpenTypeFeatureSet* aSource) {
+    CopyFeatureSet(aSource, true);
+}
+
+void TOpenTypeFeatureSet::LoadFromFontStream(TStream& aStream) {
+    DoLoadFromFontStream(aStream);
+}
+
+void TOpenTypeFeatureSet::DoLoadFromFontStream(TStream& aStream) {
+    (void)aStream;
+    CheckCondition(false, u"DoLoadFromFontStream not implemented in \"%s\"", {ClassName()});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFeatureSetUpdateGuard
+
+TFeatureSetUpdateGuard::TFeatureSetUpdateGuard(TOpenTypeFeatureSet& aFeatureSet)
+    : fFeatureSet(aFeatureSet), fExceptionsAtStart(std::uncaught_exceptions()) {
+    fFeatureSet.BeginUpdate();
+}
+
+TFeatureSetUpdateGuard::~TFeatureSetUpdateGuard() noexcept(false) {
+    if (std::uncaught_exceptions() > fExceptionsAtStart) {
+        try {
+            fFeatureSet.EndUpdate();
+        } catch (...) {
+            // The error that is unwinding this scope is the one the caller must see.
+        }
+        return;
+    }
+    fFeatureSet.EndUpdate();
 }
 
 } // namespace qm
