@@ -1,6 +1,9 @@
 #include "layout/model/feature_set.h"
 
+#include "layout/model/feature_params.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
@@ -8,6 +11,7 @@
 #include "layout/lookups/lookup_classes.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "variation/variation_axes.h"
 
 #include <exception>
 #include <map>
@@ -43,6 +47,22 @@ bool IsKindCreatableByFeatureSet(int32_t aKind) {
     return (aKind >= 1 && aKind <= 7) || (aKind >= 11 && aKind <= 15) || aKind == 17;
 }
 
+// A script destroys its default language system only when it is empty, together with its other empty
+// language systems; those step out of the list for the moment, so that only the default one goes.
+void DestroyDefaultLanguageOfScript(TOpenTypeFeatureScript* aScript) {
+    TOpenTypeFeatureLanguageList* languages = aScript->Languages();
+    std::vector<TOpenTypeFeatureLanguage*> others;
+    others.reserve(static_cast<size_t>(languages->Count()));
+    while (languages->Count() > 0) {
+        others.push_back(languages->ExtractAt(0));
+    }
+    aScript->DefaultLanguage()->Features()->Clear();
+    aScript->DeleteEmptyLanguages();
+    for (TOpenTypeFeatureLanguage* language : others) {
+        languages->Add(language);
+    }
+}
+
 // See MarkGlyphFlags: the passes allowed per glyph of the font.
 constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
 
@@ -50,20 +70,45 @@ constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
     : fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
+      fScripts(std::make_unique<TOpenTypeFeatureScriptList>(this, true)),
+      fFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
       fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+      fVarFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
       fTempRevLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+      fFeatureParams(std::make_unique<TFeatureParams>()),
       fAttachClasses(std::make_unique<TGlyphClassReferenceList>(this)),
       fFilterClasses(std::make_unique<TGlyphClassReferenceList>(this)) {}
 
 TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
-    // What refers goes before what it refers to: the GDEF reference lists, then the lookups (their
-    // subtables refer to glyph classes and to other lookups), then the glyph classes.
-    fAttachClasses.reset();
-    fFilterClasses.reset();
+    // What refers goes before what it refers to: scripts (their language systems refer to features),
+    // then the features (they refer to lookups), then the lookups (their subtables refer to glyph
+    // classes, anchor classes and other lookups), then the GDEF reference lists, and the classes last.
+    fScripts.reset();
+    fFeatures.reset();
+    fVarFeatures.reset();
     fTempRevLookups.reset();
     fLookups.reset();
     fLookupsKeptForSharingLists.clear();
+    fAttachClasses.reset();
+    fFilterClasses.reset();
     fGlyphClasses.reset();
+    fFeatureParams.reset();
+}
+
+TOpenTypeFeatureScriptList* TOpenTypeFeatureSet::Scripts() const {
+    return fScripts.get();
+}
+
+TOpenTypeFeatureList* TOpenTypeFeatureSet::Features() const {
+    return fFeatures.get();
+}
+
+TOpenTypeFeatureList* TOpenTypeFeatureSet::VarFeatures() const {
+    return fVarFeatures.get();
+}
+
+TFeatureParams* TOpenTypeFeatureSet::FeatureParams() const {
+    return fFeatureParams.get();
 }
 
 TFeatureSetLookupClass TOpenTypeFeatureSet::RegisterLookupClass(int32_t aKind,
@@ -103,15 +148,18 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
 void TOpenTypeFeatureSet::Clear(bool aFull) {
     (void)aFull;
     // Users before what they use, as in the destructor.
+    fScripts->Clear();
+    fFeatures->Clear();
     fLookups->Clear();
+    fFeatureParams->Clear();
     fAttachClasses->Clear();
     fFilterClasses->Clear();
     fGlyphClasses->Clear();
 }
 
 bool TOpenTypeFeatureSet::IsEmpty() const {
-    return fLookups->Count() == 0 && fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 &&
-           fFilterClasses->Count() == 0;
+    return fScripts->Count() == 0 && fFeatures->Count() == 0 && fLookups->Count() == 0 &&
+           fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 && fFilterClasses->Count() == 0;
 }
 
 void TOpenTypeFeatureSet::BeginUpdate() {
@@ -136,18 +184,65 @@ void TOpenTypeFeatureSet::RecountUnlessUpdating() {
 
 void TOpenTypeFeatureSet::ClearReferences() {
     fLookups->ClearReferences();
+    fFeatures->ClearReferences();
     fGlyphClasses->ClearReferences();
 }
 
 void TOpenTypeFeatureSet::UpdateReferenceCounters() {
+    fFeatures->ClearReferences();
     fLookups->ClearReferences();
     fGlyphClasses->ClearReferences();
+    fScripts->ReferenceFeatures();
+    fScripts->ReferenceLookups();
+    fLookups->ReferenceAnchors();
+}
+
+void TOpenTypeFeatureSet::UpdateReferenceAnchorCounters() {
     fLookups->ReferenceAnchors();
 }
 
 void TOpenTypeFeatureSet::RebuildIds() {
+    fScripts->RebuildIds();
+    fFeatures->RebuildIds();
     fLookups->RebuildIds();
     fGlyphClasses->RebuildIds();
+    if (fFontContainer != nullptr && fFontContainer->VariationAxes() != nullptr) {
+        fFontContainer->VariationAxes()->RebuildIds();
+    }
+}
+
+TOpenTypeFeatureScript* TOpenTypeFeatureSet::AddScript(TOpenTypeScriptTag aTag) {
+    auto script = std::make_unique<TOpenTypeFeatureScript>(this, aTag);
+    TOpenTypeFeatureScript* result = script.get();
+    fScripts->Add(std::move(script));
+    fScripts->SortByName();
+    return result;
+}
+
+TOpenTypeFeatureLanguage* TOpenTypeFeatureSet::AddLanguage(TOpenTypeFeatureScript* aScript,
+                                                           TOpenTypeLanguageTag aTag) {
+    if (aScript == nullptr) {
+        RaiseError(u"No script given");
+    }
+    return aScript->AddLanguage(aTag.Signature);
+}
+
+TOpenTypeFeature* TOpenTypeFeatureSet::AddFeature(TOpenTypeFeatureTagRec aTag, bool aAtStart) {
+    auto feature = std::make_unique<TOpenTypeFeature>(this, aTag);
+    TOpenTypeFeature* result = feature.get();
+    if (aAtStart) {
+        fFeatures->Insert(0, feature.release());
+    } else {
+        fFeatures->Add(std::move(feature));
+    }
+    return result;
+}
+
+TOpenTypeFeature* TOpenTypeFeatureSet::AddVarFeature(TOpenTypeFeatureTagRec aTag) {
+    auto feature = std::make_unique<TOpenTypeFeature>(this, aTag);
+    TOpenTypeFeature* result = feature.get();
+    fVarFeatures->Add(std::move(feature));
+    return result;
 }
 
 std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(int32_t aKind) {
@@ -216,7 +311,30 @@ void TOpenTypeFeatureSet::MoveRevToActualLookups() {
     }
 }
 
+void TOpenTypeFeatureSet::RemoveFeature(TOpenTypeFeature* aFeature) {
+    fScripts->RemoveFeature(aFeature);
+    RecountUnlessUpdating();
+}
+
+void TOpenTypeFeatureSet::DeleteFeature(TOpenTypeFeature* aFeature) {
+    if (aFeature == nullptr) {
+        return;
+    }
+    for (TOpenTypeFeatureScript* script : *fScripts) {
+        if (TOpenTypeFeatureLanguage* defaultLanguage = script->DefaultLanguage()) {
+            defaultLanguage->Features()->RemoveAll(aFeature);
+        }
+        for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
+            language->Features()->RemoveAll(aFeature);
+        }
+    }
+    DeleteFeatureFromVariations(aFeature);
+    fFeatures->Remove(aFeature);
+    RecountUnlessUpdating();
+}
+
 void TOpenTypeFeatureSet::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
+    fFeatures->RemoveLookup(aLookup);
     fLookups->RemoveLookup(aLookup);
     RecountUnlessUpdating();
 }
@@ -230,6 +348,25 @@ void TOpenTypeFeatureSet::DeleteLookup(std::u16string_view aLookupName) {
     if (TAbstractFeatureSetLookup* lookup = fLookups->FindByName(aLookupName)) {
         DeleteLookup(lookup);
     }
+}
+
+void TOpenTypeFeatureSet::DeleteScript(TOpenTypeFeatureScript* aScript) {
+    if (aScript != nullptr && fScripts->Remove(aScript) >= 0) {
+        RecountUnlessUpdating();
+    }
+}
+
+void TOpenTypeFeatureSet::DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage) {
+    if (aLanguage == nullptr) {
+        return;
+    }
+    TOpenTypeFeatureScript* script = aLanguage->Script();
+    TOpenTypeFeatureLanguageList* languages = aLanguage->Parent();
+    if (languages != nullptr && languages->Remove(aLanguage) < 0 && script != nullptr &&
+        script->DefaultLanguage() == aLanguage) {
+        DestroyDefaultLanguageOfScript(script);
+    }
+    RecountUnlessUpdating();
 }
 
 void TOpenTypeFeatureSet::DropGlyphClassFromClassLists(TGlyphClass* aClass) {
@@ -278,13 +415,44 @@ void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
 }
 
 void TOpenTypeFeatureSet::ForceValidNames() {
+    fFeatures->ForceValidNames();
     fLookups->ForceValidNames();
+    ForceValidAnchorClassNames();
     fGlyphClasses->ForceValidNames();
 }
 
 void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
-    (void)aSort;
+    if (aSort) {
+        fScripts->SortByName();
+        fScripts->SortScriptLanguagesByName();
+        fFeatures->SortByNaturalName();
+    }
+    fFeatures->CreatePrettyNames(aForce);
     fLookups->CreatePrettyNames(aForce);
+}
+
+void TOpenTypeFeatureSet::ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
+    auto replaceIn = [aOld, aNew](TOpenTypeFeatureLanguage* aLanguage) {
+        if (aLanguage == nullptr) {
+            return;
+        }
+        TOpenTypeFeatureReferenceList* features = aLanguage->Features();
+        const int32_t index = features->IndexOf(aOld);
+        if (index < 0) {
+            return;
+        }
+        features->Delete(index);
+        if (!features->Contains(aNew)) {
+            features->Insert(index, aNew);
+        }
+    };
+    for (TOpenTypeFeatureScript* script : *fScripts) {
+        replaceIn(script->DefaultLanguage());
+        for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
+            replaceIn(language);
+        }
+    }
+    ReplaceFeatureInVariations(aOld, aNew);
 }
 
 void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
@@ -356,11 +524,33 @@ void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
 
 void TOpenTypeFeatureSet::ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld,
                                                   TAbstractFeatureSetLookup* aNew) {
+    for (TOpenTypeFeature* feature : *fFeatures) {
+        TFeatureSetLookupReferenceList* lookups = feature->Lookups();
+        const int32_t index = lookups->IndexOf(aOld);
+        if (index < 0) {
+            continue;
+        }
+        lookups->Delete(index);
+        if (!lookups->Contains(aNew)) {
+            lookups->Insert(index, aNew);
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {
+    fScripts->ReferenceLookups();
+}
+
+void TOpenTypeFeatureSet::DeleteFeatureFromVariations(TOpenTypeFeature* aFeature) {
+    (void)aFeature;
+}
+
+void TOpenTypeFeatureSet::ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
     (void)aOld;
     (void)aNew;
 }
 
-void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {}
+void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {}
 
 void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {
     (void)aMergeAnchors;
@@ -371,6 +561,9 @@ void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMer
     aSource->RebuildIds();
     fGlyphClasses->Assign(*aSource->GlyphClasses());
     fLookups->Assign(*aSource->Lookups());
+    fFeatures->Assign(*aSource->Features());
+    fScripts->Assign(*aSource->Scripts());
+    fFeatureParams->Assign(*aSource->FeatureParams());
 }
 
 void TOpenTypeFeatureSet::AssignQM14(TOpenTypeFeatureSet* aSource) {

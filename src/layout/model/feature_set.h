@@ -298,15 +298,29 @@ private:
     // Step 2 of ReplaceLookup: in every feature aOld gives way to aNew at its position.
     void ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
     // The lookups reached from the scripts and the feature variations are counted.
+    // The steps that reach the feature variations and the anchor classes.
+    void DeleteFeatureFromVariations(TOpenTypeFeature* aFeature);
+    void ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew);
+    void ForceValidAnchorClassNames();
     void ReferenceLookupsFromScriptsAndVariations();
     // A new feature of the tag, appended to Features with a unique name (in no language system yet).
     TOpenTypeFeature* NewWiringFeature(TOpenTypeFeatureTagRec aFeatureTag);
+    // Wires aLookup into every language system of aScript and returns the feature of its default
+    // language system. When that one has no such feature it gets aShared (already holding the lookup)
+    // or, without one, a new feature, which the other language systems lacking the feature share.
+    TOpenTypeFeature* WireLookupIntoScript(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureTagRec aFeatureTag,
+                                           TAbstractFeatureSetLookup* aLookup, bool aReplace,
+                                           TOpenTypeFeature* aShared);
 
     // Fields in the order of the model; destroyed by the destructor in its own order.
     std::unique_ptr<TGlyphClassList> fGlyphClasses;
     TFontContainer* fFontContainer;
+    std::unique_ptr<TOpenTypeFeatureScriptList> fScripts;
+    std::unique_ptr<TOpenTypeFeatureList> fFeatures;
     std::unique_ptr<TFeatureSetLookupList> fLookups;
+    std::unique_ptr<TOpenTypeFeatureList> fVarFeatures;
     std::unique_ptr<TFeatureSetLookupList> fTempRevLookups;
+    std::unique_ptr<TFeatureParams> fFeatureParams;
     std::unique_ptr<TGlyphClassReferenceList> fAttachClasses;
     std::unique_ptr<TGlyphClassReferenceList> fFilterClasses;
     int32_t fUpdateCount = 0;
