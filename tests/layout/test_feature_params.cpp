@@ -220,7 +220,13 @@ TEST(FeatureParamsFont, ACutCharacterVariantTableRaisesAndLeavesTheItemAlone) {
     std::vector<uint8_t> hostile = Words({0, 256, 0, 0, 0, 0, 0xFFFF});
     TFeatureParamCharacterVariants variants;
     TOpenTypeFeatureFontStream stream(hostile);
-    EXPECT_THROW(variants.LoadFeatureParamsFromStream(0, stream), EOTLFTableReaderException);
+    try {
+        variants.LoadFeatureParamsFromStream(11, stream);
+        ADD_FAILURE() << "a character count beyond the table was read";
+    } catch (const EOTLFTableReaderException& e) {
+        EXPECT_EQ(e.Message(),
+                  u"Failed to read FeatureParams of cv12: CharCount 65535 exceeds the 0 bytes left");
+    }
     EXPECT_THROW(variants.LoadFeatureParamsFromStream(99, stream), EArgumentOutOfRangeException);
 }
 
