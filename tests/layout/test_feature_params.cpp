@@ -4,7 +4,9 @@
 
 #include "layout/model/feature_params.h"
 
+#include "fontdata/character_selection.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/localized_names.h"
 #include "fontdata/name_table.h"
 #include "layout/binary/feature_font_stream.h"
 #include "rtl/exceptions.h"

@@ -4,6 +4,8 @@
 
 #include "layout/model/feature_params.h"
 
+#include "fontdata/character_selection.h"
+#include "fontdata/localized_names.h"
 #include "fontdata/name_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
