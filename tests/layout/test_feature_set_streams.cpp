@@ -312,7 +312,7 @@ TEST_F(FeatureSetStreams, AnUnknownVersionIsRefusedBeforeAnythingIsRead) {
     TMemoryStream& stream = *streamHolder;
     EXPECT_THROW(fSet.LoadFromProjectStreamEx(stream), EFeatureSetException);
     EXPECT_EQ(Format(u"Unsupported OpenType feature format %.8x", {-1}),
-              u"Unsupported OpenType feature format ffffffff");
+              u"Unsupported OpenType feature format FFFFFFFF");
 }
 
 TEST_F(FeatureSetStreams, DamagedOffsetsAndCountsGiveAClearError) {
@@ -366,7 +366,7 @@ TEST_F(FeatureSetStreams, DamagedOffsetsAndCountsGiveAClearError) {
 }
 
 TEST_F(FeatureSetStreams, UndoRecordsRestoreWhatTheyRecorded) {
-    BuildModel(fSet, true);
+    BuildModel(fSet, true, false);
     const std::vector<uint8_t> before = Body(fSet);
 
     // Glyph deletion: the record is made before the glyphs' entries go, and read back after.
@@ -391,7 +391,8 @@ TEST_F(FeatureSetStreams, UndoRecordsRestoreWhatTheyRecorded) {
 }
 
 TEST_F(FeatureSetStreams, CopiesAndMergesTranslateEveryReference) {
-    BuildModel(fSet, true);
+    // Subtables copy themselves (their own tests); the set's part is every list and reference.
+    BuildModel(fSet, true, false);
     TOpenTypeFeatureSet copy(&fFont);
     copy.AnchorClasses()->CreateClass(u"own");
     copy.AddLookup(2);

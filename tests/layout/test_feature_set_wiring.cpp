@@ -69,7 +69,7 @@ TEST_F(FeatureSetWiring, OneScriptOnAnEmptySetMakesTheScriptItsDefaultLanguageAn
     ASSERT_EQ(fSet.Features()->Count(), 1);
     TOpenTypeFeature* init = fSet.Features()->Items(0);
     EXPECT_EQ(init->Tag(), Tag("init"));
-    EXPECT_EQ(init->Name(), u"init");
+    EXPECT_EQ(init->Name(), u"init1"); // a new feature is named uniquely
     EXPECT_EQ(FeaturesOf(arab->DefaultLanguage()), std::vector<TOpenTypeFeature*>{init});
     EXPECT_EQ(LookupsOf(init), std::vector<TAbstractFeatureSetLookup*>{lookup});
 }

@@ -241,12 +241,13 @@ void TOpenTypeFeatureSet::LoadFromProjectStreamRecent(TStream& aStream, int32_t 
     for (int32_t& offset : offsets) {
         offset = StreamReadInteger(aStream);
     }
-    // A block starts after the table and inside the stream; anything else is a damaged or hostile
-    // stream, refused before the block's reader sees a byte.
+    // A present block starts after the table and inside the stream; anything else is a damaged or
+    // hostile stream, refused before the block's reader sees a byte. An offset of 0 or below marks an
+    // absent block.
     const int64_t bytesFromTable = aStream.Size() - tableStart;
     for (size_t i = 0; i < offsets.size(); ++i) {
         const int32_t offset = offsets[i];
-        if (offset != 0 && (offset < kFeatureSetOffsetTableBytes || offset > bytesFromTable)) {
+        if (offset > 0 && (offset < kFeatureSetOffsetTableBytes || offset > bytesFromTable)) {
             RaiseError(u"Invalid %s block offset %d in the feature set (%d bytes from the offset table)",
                        {FeatureSetBlockName(kFeatureSetBlocksInStreamOrder[i]), offset, bytesFromTable});
         }
