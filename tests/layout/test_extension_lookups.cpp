@@ -60,7 +60,8 @@ public:
 class TRecordingLookup : public TAbstractFeatureSetLookup {
     QM_CLASS(TRecordingLookup, TAbstractFeatureSetLookup)
 public:
-    TRecordingLookup(TOpenTypeFeatureSet* aSet, uint8_t aKind) : TAbstractFeatureSetLookup(aSet), fKind(aKind) {}
+    TRecordingLookup(TOpenTypeFeatureSet* aSet, uint8_t aKind)
+        : TAbstractFeatureSetLookup(aSet), fKind(aKind) {}
     uint8_t GetLookupType() const override { return fKind; }
     TFeatureSetLookupSubClass GetSubTableClass() const override { return &TRecordingSubTable::Create; }
 
@@ -163,12 +164,9 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         int32_t SubTables;
     };
     const Case cases[] = {
-        {false, 2, u"TGPOSPairLookup", 2, 2},
-        {false, 6, u"TGPOSMarkToMarkLookup", 4, 2},
-        {false, 12, u"TGPOSUnknownLookup", 0, 0},
-        {true, 1, u"TGSUBSingleLookup", 11, 2},
-        {true, 5, u"TGSUBContextLookup", 15, 2},
-        {true, 9, u"TGSUBUnknownLookup", 0, 0},
+        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 6, u"TGPOSMarkToMarkLookup", 4, 2},
+        {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2},
+        {true, 5, u"TGSUBContextLookup", 15, 2},  {true, 9, u"TGSUBUnknownLookup", 0, 0},
         {true, 40, u"TGSUBUnknownLookup", 0, 0},
     };
     for (const Case& c : cases) {
@@ -356,7 +354,8 @@ TEST_P(ExtensionLookupsOracle, WrappedKindsAndSubTableOffsetsEqualFontTools) {
 
 INSTANTIATE_TEST_SUITE_P(NotoFonts, ExtensionLookupsOracle,
                          ::testing::Values(TExtensionOracleCase{"NotoSans-Regular.ttf", "GPOS", 1},
-                                           TExtensionOracleCase{"NotoNastaliqUrdu-Regular.ttf", "GSUB", 131}));
+                                           TExtensionOracleCase{"NotoNastaliqUrdu-Regular.ttf", "GSUB",
+                                                                131}));
 
 } // namespace
 } // namespace qm

@@ -128,8 +128,8 @@ TEST(AnchorClasses, TheProjectFormRoundTripsAndRenumbers) {
     list.CreateClass(u"b\u00F6ttom");
     TMemoryStream stream;
     list.SaveToStreamQM14(stream);
-    const std::vector<uint8_t> expected{2,    0, 0, 0, 0, 6, 0, 't', 0, 'o', 0,    'p', 0, 12, 0,
-                                        'b',  0, 0xF6, 0, 't', 0, 't', 0, 'o', 0, 'm'};
+    const std::vector<uint8_t> expected{2,  0, 0,   0, 0,    6, 0,   't', 0,   'o', 0,   'p', 0,
+                                        12, 0, 'b', 0, 0xF6, 0, 't', 0,   't', 0,   'o', 0,   'm'};
     EXPECT_EQ(StreamContent(stream), expected);
 
     TAnchorClassList read;
@@ -172,7 +172,8 @@ TEST(AnchorClasses, HostileProjectFormsFailClearly) {
 
 TEST(AnchorClasses, TheOlderFormSkipsTheCursivePlace) {
     // Three records: the cursive class's place, "top", and one without a name.
-    std::vector<uint8_t> bytes{3, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 3, 0, 0, 0, 't', 0, 'o', 0, 'p', 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes{3, 0, 0,   0, 1,   0, 0,   0, 'x', 0, 3, 0,
+                               0, 0, 't', 0, 'o', 0, 'p', 0, 0,   0, 0, 0};
     TBytesStream stream(bytes);
     TAnchorClassList list;
     list.CreateClass(u"gone");
@@ -215,8 +216,8 @@ TEST(AnchorClasses, CombiningMarksProposeTheirClasses) {
         TAnchorClass* Mark;
     };
     const Case cases[] = {
-        {0x0301, top, top},         {0x0323, bottom, bottom}, {0x0327, nullptr, nullptr},
-        {0x0328, nullptr, ogonek},  {0x031B, nullptr, horn},  {0x0334, nullptr, nullptr},
+        {0x0301, top, top},         {0x0323, bottom, bottom},   {0x0327, nullptr, nullptr},
+        {0x0328, nullptr, ogonek},  {0x031B, nullptr, horn},    {0x0334, nullptr, nullptr},
         {0x0041, nullptr, nullptr}, {0x0302, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -271,8 +272,9 @@ TEST(GlyphAnchors, TheEmptyStoreStreamsACountOfZeroAndRefusesEntries) {
         stream.SetPosition(0);
         (anchors.*load)(stream);
         EXPECT_EQ(stream.Position(), 4);
-        for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{1, 0, 0, 0, 7, 0, 0, 0},
-                                           std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}, std::vector<uint8_t>{0}}) {
+        for (std::vector<uint8_t> bytes :
+             {std::vector<uint8_t>{1, 0, 0, 0, 7, 0, 0, 0}, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF},
+              std::vector<uint8_t>{0}}) {
             TBytesStream hostile(bytes);
             EXPECT_THROW((anchors.*load)(hostile), EReadError);
         }
