@@ -97,10 +97,10 @@ TEST(FeatureTagRec, ParamGroupAndTagIndex) {
         {FeatureTag("ss00"), G::fpgStylisticSet, 0},      {FeatureTag("ss21"), G::fpgStylisticSet, 21},
         {FeatureTag("ss07"), G::fpgStylisticSet, 7},      {FeatureTag("SS01"), G::fpgUndefined, 1},
         {FeatureTag("cv00"), G::fpgCharacterVariants, 0}, {FeatureTag("cv99"), G::fpgCharacterVariants, 99},
-        {FeatureTag("cv1a"), G::fpgUndefined, -1},        {FeatureTag("liga"), G::fpgUndefined, -1},
-        {FeatureTag("cv 7"), G::fpgUndefined, 7},         {FeatureTag("cv7 "), G::fpgUndefined, -1},
-        {FeatureTag("cv  "), G::fpgUndefined, -1},        {FeatureTag("cv-1"), G::fpgUndefined, -1},
-        {FeatureTag("cv-5"), G::fpgUndefined, -5},
+        {FeatureTag("cv1a"), G::fpgUndefined, -1},        {FeatureTag("kern"), G::fpgUndefined, -1},
+        {FeatureTag("liga"), G::fpgUndefined, -1},        {FeatureTag("cv 7"), G::fpgUndefined, 7},
+        {FeatureTag("cv7 "), G::fpgUndefined, -1},        {FeatureTag("cv  "), G::fpgUndefined, -1},
+        {FeatureTag("cv-1"), G::fpgUndefined, -1},        {FeatureTag("cv-5"), G::fpgUndefined, -5},
     };
     for (const Case& c : cases) {
         const TOpenTypeFeatureTagRec rec(c.tag);
