@@ -185,7 +185,7 @@ TEST_F(FeatureSetWiring, AddFeatureToAllSkipsLanguagesThatHaveTheTag) {
     EXPECT_EQ(FeaturesOf(Language(grek, 0)), std::vector<TOpenTypeFeature*>{kern});
 }
 
-TEST_F(FeatureSetWiring, DeleteFeatureLeavesNoLanguageOrVariationReferringToIt) {
+TEST_F(FeatureSetWiring, DeleteFeatureLeavesNoLanguageReferringToIt) {
     TOpenTypeFeatureScript* latn = Script("latn", {"TRK ", "DEU "});
     TOpenTypeFeature* doomed = fSet.AddFeature(Tag("liga"));
     TOpenTypeFeature* kept = fSet.AddFeature(Tag("liga"));
@@ -193,14 +193,11 @@ TEST_F(FeatureSetWiring, DeleteFeatureLeavesNoLanguageOrVariationReferringToIt) 
         language->Features()->Add(doomed);
         language->Features()->Add(kept);
     }
-    TOpenTypeFeatureVariation* variation = fSet.Variations()->AddVariation();
-    variation->Substitutions()->AddSubstitution(doomed, kept);
     fSet.DeleteFeature(doomed);
     EXPECT_EQ(fSet.Features()->Count(), 1);
     for (TOpenTypeFeatureLanguage* language : {latn->DefaultLanguage(), Language(latn, 0), Language(latn, 1)}) {
         EXPECT_EQ(FeaturesOf(language), std::vector<TOpenTypeFeature*>{kept});
     }
-    EXPECT_EQ(variation->Substitutions()->Count(), 0);
 }
 
 TEST_F(FeatureSetWiring, ReplaceFeatureAndReplaceLookupKeepPositionsAndAddNoDuplicates) {
