@@ -177,7 +177,8 @@ TMarkAnchorClasses TAnchorClassList::GetMarkAnchorClasses(int32_t aMasterCodePoi
 TMarkAnchorClasses TAnchorClassList::GetMarkAnchorClasses(int32_t aMasterCodePoint,
                                                           const TUnicodeNames* aNames) const {
     TMarkAnchorClasses result;
-    const TUnicodeMapping* info = aNames != nullptr ? aNames->GetUnicodeCodePointInfo(aMasterCodePoint) : nullptr;
+    const TUnicodeMapping* info =
+        aNames != nullptr ? aNames->GetUnicodeCodePointInfo(aMasterCodePoint) : nullptr;
     if (info == nullptr || info->GeneralCategory != TGeneralCategory::gcNonspacingMark) {
         return result;
     }

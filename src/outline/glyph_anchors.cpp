@@ -91,7 +91,8 @@ void TGlyphAnchors::ForceDefault(TFontMaster* aMaster) {
 
 void TGlyphAnchors::ForceIntersections() {}
 
-void TGlyphAnchors::ImportMaster(TFontMaster* aDstMaster, const TGlyphAnchors& aSource, TFontMaster* aSrcMaster) {
+void TGlyphAnchors::ImportMaster(TFontMaster* aDstMaster, const TGlyphAnchors& aSource,
+                                 TFontMaster* aSrcMaster) {
     (void)aDstMaster;
     (void)aSource;
     (void)aSrcMaster;

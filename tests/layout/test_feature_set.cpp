@@ -122,7 +122,7 @@ TEST_F(FeatureSet, CloneLookupInsertsAUniquelyNamedCopyAfterTheSource) {
     EXPECT_EQ(looseClone->Name(), u"Loose");
 
     // A kind without a class leaves the set unchanged.
-    TAbstractFeatureSetLookup* odd = fSet.AddLookup(&CreateStreamTestLookup<13>);
+    TAbstractFeatureSetLookup* odd = fSet.AddLookup(&CreateStreamTestLookup<16>);
     EXPECT_THROW(fSet.CloneLookup(odd), EFeatureSetException);
     EXPECT_EQ(fSet.Lookups()->Count(), 6);
 }

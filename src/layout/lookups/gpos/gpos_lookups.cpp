@@ -4,19 +4,19 @@ namespace qm {
 
 // The subtables hold no items yet: the operations every concrete subtable supplies have nothing to
 // change or show.
-#define QM_GPOS_SUBTABLE_FACTORY(Class)                                                                    \
-    std::unique_ptr<TAbstractFeatureSetLookupSub> Class::Create(TOpenTypeFeatureSet* aFeatureSet,        \
-                                                                TAbstractFeatureSetLookup* aParent) {    \
-        return std::make_unique<Class>(aFeatureSet, aParent);                                             \
+#define QM_GPOS_SUBTABLE_FACTORY(Class)                                                                      \
+    std::unique_ptr<TAbstractFeatureSetLookupSub> Class::Create(TOpenTypeFeatureSet* aFeatureSet,            \
+                                                                TAbstractFeatureSetLookup* aParent) {        \
+        return std::make_unique<Class>(aFeatureSet, aParent);                                                \
     }
-#define QM_GPOS_LOOKUP_FACTORY(Class)                                                                      \
-    std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {         \
-        return std::make_unique<Class>(aFeatureSet);                                                      \
+#define QM_GPOS_LOOKUP_FACTORY(Class)                                                                        \
+    std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {             \
+        return std::make_unique<Class>(aFeatureSet);                                                         \
     }
-#define QM_GPOS_SHELL_CLASS_OPERATIONS(Class)                                                              \
-    void Class::BreakClass(TGlyphClass*) {}                                                               \
+#define QM_GPOS_SHELL_CLASS_OPERATIONS(Class)                                                                \
+    void Class::BreakClass(TGlyphClass*) {}                                                                  \
     void Class::RemoveClass(TGlyphClass*) {}
-#define QM_GPOS_SHELL_EXPLORER(Class)                                                                      \
+#define QM_GPOS_SHELL_EXPLORER(Class)                                                                        \
     void Class::BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) {}
 
 TAbstractGPOSLookup::TAbstractGPOSLookup(TOpenTypeFeatureSet* aFeatureSet)
@@ -31,7 +31,8 @@ TAbstractGPOSLookupSub::TAbstractGPOSLookupSub(TOpenTypeFeatureSet* aFeatureSet,
     : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
 
 // Single adjustment.
-TGPOSSingleLookupSub::TGPOSSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+TGPOSSingleLookupSub::TGPOSSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                           TAbstractFeatureSetLookup* aParent)
     : TAbstractGPOSLookupSub(aFeatureSet, aParent) {}
 QM_GPOS_SUBTABLE_FACTORY(TGPOSSingleLookupSub)
 QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSSingleLookupSub)
@@ -134,7 +135,8 @@ QM_GPOS_SUBTABLE_FACTORY(TGPOSContextLookupSub)
 QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSContextLookupSub)
 QM_GPOS_SHELL_EXPLORER(TGPOSContextLookupSub)
 
-TGPOSContextLookup::TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractFeatureSetLookup(aFeatureSet) {}
+TGPOSContextLookup::TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSContextLookup)
 uint8_t TGPOSContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGPOS);

@@ -4,18 +4,18 @@ namespace qm {
 
 // The subtables hold no items yet: the operations every concrete subtable supplies have nothing to
 // change or show.
-#define QM_GSUB_SUBTABLE_FACTORY(Class)                                                                    \
-    std::unique_ptr<TAbstractFeatureSetLookupSub> Class::Create(TOpenTypeFeatureSet* aFeatureSet,        \
-                                                                TAbstractFeatureSetLookup* aParent) {    \
-        return std::make_unique<Class>(aFeatureSet, aParent);                                             \
+#define QM_GSUB_SUBTABLE_FACTORY(Class)                                                                      \
+    std::unique_ptr<TAbstractFeatureSetLookupSub> Class::Create(TOpenTypeFeatureSet* aFeatureSet,            \
+                                                                TAbstractFeatureSetLookup* aParent) {        \
+        return std::make_unique<Class>(aFeatureSet, aParent);                                                \
     }
-#define QM_GSUB_LOOKUP_FACTORY(Class)                                                                      \
-    std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {         \
-        return std::make_unique<Class>(aFeatureSet);                                                      \
+#define QM_GSUB_LOOKUP_FACTORY(Class)                                                                        \
+    std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {             \
+        return std::make_unique<Class>(aFeatureSet);                                                         \
     }
-#define QM_GSUB_SHELL_CLASS_OPERATIONS(Class)                                                              \
-    void Class::BreakClass(TGlyphClass*) {}                                                               \
-    void Class::RemoveClass(TGlyphClass*) {}                                                              \
+#define QM_GSUB_SHELL_CLASS_OPERATIONS(Class)                                                                \
+    void Class::BreakClass(TGlyphClass*) {}                                                                  \
+    void Class::RemoveClass(TGlyphClass*) {}                                                                 \
     void Class::BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) {}
 
 TAbstractGSUBLookup::TAbstractGSUBLookup(TOpenTypeFeatureSet* aFeatureSet)
@@ -38,11 +38,13 @@ TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* 
 QM_GSUB_SHELL_CLASS_OPERATIONS(TAbstractGSUBSimpleLookupSub)
 
 // Single substitution.
-TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                           TAbstractFeatureSetLookup* aParent)
     : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBSingleLookupSub)
 
-TGSUBSingleLookup::TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+TGSUBSingleLookup::TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBSingleLookup)
 uint8_t TGSUBSingleLookup::GetLookupType() const {
     return 11;
@@ -106,7 +108,8 @@ TGSUBContextLookupSub::TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
 QM_GSUB_SUBTABLE_FACTORY(TGSUBContextLookupSub)
 QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBContextLookupSub)
 
-TGSUBContextLookup::TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractFeatureSetLookup(aFeatureSet) {}
+TGSUBContextLookup::TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBContextLookup)
 uint8_t TGSUBContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGSUB);
@@ -157,7 +160,8 @@ TGSUBUnknownLookupSub::TGSUBUnknownLookupSub(TOpenTypeFeatureSet* aFeatureSet,
     : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBUnknownLookupSub)
 
-TGSUBUnknownLookup::TGSUBUnknownLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+TGSUBUnknownLookup::TGSUBUnknownLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBUnknownLookup)
 uint8_t TGSUBUnknownLookup::GetLookupType() const {
     return 0;
