@@ -30,9 +30,8 @@ uint32_t TagValueOfBytes(std::string_view bytes) {
 
 // The data lines of a compiled-in table: tab-separated fields, '#' lines and empty lines skipped. A line
 // with another number of fields is a damaged resource.
-std::vector<std::vector<std::string_view>> ReadBuiltinTagTableLines(std::span<const uint8_t> data,
-                                                                    std::u16string_view fileName,
-                                                                    size_t fieldCount) {
+std::vector<std::vector<std::string_view>>
+ReadBuiltinTagTableLines(std::span<const uint8_t> data, std::u16string_view fileName, size_t fieldCount) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     std::vector<std::vector<std::string_view>> rows;
     size_t lineNumber = 0;
@@ -241,7 +240,8 @@ std::u16string TOpenTypeFeatureTagRec::ToWideString() const {
 }
 
 std::string TOpenTypeLanguageTag::ToAnsiString() const {
-    return Signature == DefaultLanguageTag ? std::string("DFLT") : TOpenTypeFeatureTagRec(Signature).ToAnsiString();
+    return Signature == DefaultLanguageTag ? std::string("DFLT")
+                                           : TOpenTypeFeatureTagRec(Signature).ToAnsiString();
 }
 
 std::u16string TOpenTypeLanguageTag::ToWideString() const {

@@ -24,7 +24,12 @@
 namespace qm {
 
 // The kind of FeatureParams a feature tag takes.
-enum class TFeatureParamGroup : uint8_t { fpgUndefined, fpgOpticalSize, fpgStylisticSet, fpgCharacterVariants };
+enum class TFeatureParamGroup : uint8_t {
+    fpgUndefined,
+    fpgOpticalSize,
+    fpgStylisticSet,
+    fpgCharacterVariants
+};
 
 // A feature tag as a member of the known features: its values are the tag values themselves (the
 // Feature of a table row, or any tag a caller names).
@@ -78,7 +83,9 @@ struct TOpenTypeLanguageTag {
     constexpr explicit TOpenTypeLanguageTag(uint32_t signature) : Signature(signature) {}
 
     constexpr std::array<char, 4> Tag() const { return TOpenTypeFeatureTagRec(Signature).Tag(); }
-    constexpr TOpenTypeKnownLanguage Language() const { return static_cast<TOpenTypeKnownLanguage>(Signature); }
+    constexpr TOpenTypeKnownLanguage Language() const {
+        return static_cast<TOpenTypeKnownLanguage>(Signature);
+    }
     constexpr bool IsSame(uint32_t aTag) const { return Signature == aTag; }
     // As for feature tags, except that DefaultLanguageTag gives "DFLT".
     std::string ToAnsiString() const;
