@@ -108,6 +108,21 @@ TEST(FeatureParamsProject, RoundTripsTheStoredContentWithBigEndianSizeValues) {
               0x10FFFF);
 }
 
+TEST(FeatureParamsProject, AssignCopiesAndClearEmptiesEveryStoredPart) {
+    TFeatureParams params;
+    FillFeatureParams(params);
+    params.OTLFFeatureParamOpticalSize()->UISubfamilyNameID = 300;
+    TFeatureParams copy;
+    copy.Assign(params);
+    EXPECT_EQ(SavedFeatureParams(copy), SavedFeatureParams(params));
+    EXPECT_EQ(copy.OTLFFeatureParamOpticalSize()->UISubfamilyNameID, 0);
+    copy.Assign(copy);
+    EXPECT_EQ(SavedFeatureParams(copy), SavedFeatureParams(params));
+    params.Clear();
+    EXPECT_EQ(SavedFeatureParams(params), SavedFeatureParams(TFeatureParams()));
+    EXPECT_EQ(params.OTLFFeatureParamOpticalSize()->UISubfamilyNameID, 300);
+}
+
 TEST(FeatureParamsProject, ABlockCutShortOrAHostileCountRaisesAReadError) {
     TFeatureParams params;
     FillFeatureParams(params);
