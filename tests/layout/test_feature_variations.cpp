@@ -43,26 +43,23 @@ protected:
     }
     TVarConditions& Conditions() { return *fVariation->Conditions(); }
     TVarFeatureSubstitutions& Substitutions() { return *fVariation->Substitutions(); }
-    // A feature of the test's feature list with a lookup of each kind given.
+    // A feature appended to the set's features, with a new lookup of each kind given.
     TOpenTypeFeature* AddFeature(const char (&aTag)[5], std::initializer_list<int32_t> aLookupKinds) {
         uint32_t signature = 0;
         for (int i = 0; i < 4; ++i) {
             signature |= static_cast<uint32_t>(static_cast<uint8_t>(aTag[i])) << (8 * i);
         }
-        auto feature = std::make_unique<TOpenTypeFeature>(&fSet, TOpenTypeFeatureTagRec(signature));
+        TOpenTypeFeature* feature = fSet.AddFeature(TOpenTypeFeatureTagRec(signature));
         for (int32_t kind : aLookupKinds) {
             feature->Lookups()->Add(fSet.AddLookup(kind));
         }
-        TOpenTypeFeature* result = feature.get();
-        fFeatures.Add(std::move(feature));
-        return result;
+        return feature;
     }
 
     TTestLookupRegistration fRegistration;
     TFontContainer fFont;
     TOpenTypeFeatureSet fSet{&fFont};
     TOpenTypeFeatureVariationList fList{&fSet};
-    TOpenTypeFeatureList fFeatures{&fSet};
     TVariationAxis* fWeight = nullptr;
     TVariationAxis* fWidth = nullptr;
     TOpenTypeFeatureVariation* fVariation = fList.AddVariation();
@@ -361,11 +358,13 @@ TEST_F(FeatureVariations, AVariationMatchesWhereEveryConditionHoldsAndItHasLooku
     // Without conditions a variation matches everywhere; the first match in the list wins.
     TOpenTypeFeatureVariation* everywhere = fList.AddVariation();
     everywhere->Substitutions()->AddSubstitution(AddFeature("kern", {}), AddFeature("kern", {2}));
+    TOpenTypeFeatureVariation* alsoAtDefault = fList.AddVariation();
+    alsoAtDefault->Substitutions()->AddSubstitution(liga, AddFeature("liga", {15}));
     TLayerInterpolated atDefault(TVarTuple{0, 0});
     TLayerInterpolated light(TVarTuple{-1, 0});
     EXPECT_EQ(fList.FindReplacement(&atDefault, TLookupType::ltGSUB), fVariation);
     EXPECT_EQ(fList.FindReplacement(&atDefault, TLookupType::ltGPOS), everywhere);
-    EXPECT_EQ(fList.FindReplacement(&light, TLookupType::ltGSUB), nullptr);
+    EXPECT_EQ(fList.FindReplacement(&light, TLookupType::ltGSUB), alsoAtDefault);
     EXPECT_EQ(fList.FindReplacement(&light, TLookupType::ltGPOS), everywhere);
 }
 
@@ -442,6 +441,152 @@ TEST_F(FeatureVariations, FeaturesAreFoundReplacedAndDeletedInSubstitutions) {
     ASSERT_EQ(second->Substitutions()->Count(), 1);
     EXPECT_EQ(second->Substitutions()->Substitutions(0)->FeatureFrom(), liga);
     EXPECT_EQ(Substitutions().Count(), 1);
+}
+
+TEST_F(FeatureVariations, SortAndRemoveDupesKeepsTheFirstSubstitutionPerFromFeatureInFeatureOrder) {
+    std::vector<TOpenTypeFeature*> features;
+    for (int i = 0; i < 8; ++i) {
+        features.push_back(AddFeature("liga", {}));
+    }
+    TOpenTypeFeature* firstTo = AddFeature("liga", {11});
+    TOpenTypeFeature* laterTo = AddFeature("liga", {15});
+    TOpenTypeFeature* threeTo = AddFeature("liga", {11});
+    Substitutions().AddSubstitution(features[7], firstTo);
+    Substitutions().AddSubstitution(features[3], threeTo);
+    Substitutions().AddSubstitution(features[7], laterTo);
+    Substitutions().AddSubstitution(features[7], threeTo);
+    // Ids as left by an earlier numbering must not matter: the features are numbered first.
+    for (TOpenTypeFeature* feature : *fSet.Features()) {
+        feature->SetId234(0);
+    }
+    fList.PrepareForFontSave();
+    ASSERT_EQ(Substitutions().Count(), 2);
+    EXPECT_EQ(Substitutions().Substitutions(0)->FeatureFrom(), features[3]);
+    EXPECT_EQ(Substitutions().Substitutions(0)->FeatureTo(), threeTo);
+    EXPECT_EQ(Substitutions().Substitutions(1)->FeatureFrom(), features[7]);
+    EXPECT_EQ(Substitutions().Substitutions(1)->FeatureTo(), firstTo);
+    EXPECT_EQ(features[7]->Id234(), 7);
+}
+
+TEST_F(FeatureVariations, VariationListStreamsRoundTripAndRefuseBadFeaturesAndCounts) {
+    TOpenTypeFeature* liga = AddFeature("liga", {});
+    TOpenTypeFeature* ligaAlt = AddFeature("liga", {11});
+    TOpenTypeFeature* kernAlt = AddFeature("kern", {2});
+    Conditions().AddConditionUser(fWeight, 100, 300);
+    Substitutions().AddSubstitution(liga, ligaAlt);
+    TOpenTypeFeatureVariation* second = fList.AddVariation();
+    second->Conditions()->AddConditionUser(fWidth, 150, 200);
+    second->Conditions()->AddConditionUser(fWeight, 700, 900);
+    second->Substitutions()->AddSubstitution(liga, kernAlt);
+    second->Substitutions()->AddSubstitution(kernAlt, ligaAlt);
+    fSet.Features()->RebuildIds();
+
+    TMemoryStream stream;
+    fList.SaveToProjectStream(stream);
+    EXPECT_EQ(stream.Size(), 4 + (4 + 20 + 4 + 8) + (4 + 2 * 20 + 4 + 2 * 8));
+    TOpenTypeFeatureVariationList read(&fSet);
+    read.AddVariation(); // the reader empties the list first
+    stream.SetPosition(0);
+    read.LoadFromProjectStream(stream, 12);
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_EQ(read.Variations(1)->Id234(), 1);
+    EXPECT_TRUE(read.Variations(1)->Conditions()->Matches(second->Conditions()));
+    EXPECT_EQ(read.Variations(1)->Substitutions()->Substitutions(1)->FeatureFrom(), kernAlt);
+    EXPECT_EQ(read.Variations(1)->Substitutions()->Substitutions(1)->FeatureTo(), ligaAlt);
+    TMemoryStream again;
+    read.SaveToProjectStream(again);
+    EXPECT_EQ(again.ToBytes(), stream.ToBytes());
+
+    // Substitutions: a feature position outside the list keeps what was read before it.
+    const struct {
+        std::vector<int32_t> words;
+        int32_t substitutionsRead;
+    } bad[] = {
+        {{2, 0, 1, 0, 3}, 1}, {{1, -1, 0}, 0}, {{3, 0, 1}, 0}, {{0x7fffffff, 0, 1}, 0}, {{-2}, 0},
+    };
+    for (const auto& c : bad) {
+        TMemoryStream input;
+        for (int32_t word : c.words) {
+            StreamWriteInteger(input, word);
+        }
+        input.SetPosition(0);
+        TVarFeatureSubstitutions substitutions(&fSet);
+        EXPECT_THROW(substitutions.LoadFromProjectStream(input, 12), Exception) << c.words[0];
+        EXPECT_EQ(substitutions.Count(), c.substitutionsRead);
+    }
+    // A hostile variation count is refused before anything is allocated; a truncated variation fails.
+    for (const std::vector<int32_t>& words : {std::vector<int32_t>{0x10000000, 0, 0}, {2, 0, 0, 0}}) {
+        TMemoryStream input;
+        for (int32_t word : words) {
+            StreamWriteInteger(input, word);
+        }
+        input.SetPosition(0);
+        TOpenTypeFeatureVariationList list(&fSet);
+        EXPECT_THROW(list.LoadFromProjectStream(input, 12), Exception);
+    }
+}
+
+TEST_F(FeatureVariations, AssignCopiesTheConditionsAndTheFirstSubstitutionIntoANewFeature) {
+    TOpenTypeFeature* liga = AddFeature("liga", {});
+    TOpenTypeFeature* ligaAlt = AddFeature("liga", {11, 15});
+    ligaAlt->SetName(u"liga1");
+    Conditions().AddConditionUser(fWeight, 100, 300);
+    Substitutions().AddSubstitution(liga, ligaAlt);
+    Substitutions().AddSubstitution(ligaAlt, liga);
+
+    TOpenTypeFeatureVariation* copy = fList.AddVariation();
+    copy->Assign(fVariation);
+    EXPECT_TRUE(copy->Conditions()->Matches(&Conditions()));
+    ASSERT_EQ(copy->Substitutions()->Count(), 1);
+    TOpenTypeFeature* added = copy->Substitutions()->Substitutions(0)->FeatureTo();
+    EXPECT_EQ(copy->Substitutions()->Substitutions(0)->FeatureFrom(), liga);
+    ASSERT_EQ(fSet.Features()->Count(), 3);
+    EXPECT_EQ(fSet.Features()->Items(2), added);
+    EXPECT_EQ(added->Tag(), ligaAlt->Tag());
+    EXPECT_TRUE(added->Matches(ligaAlt));
+    EXPECT_TRUE(fSet.Features()->HasUniqueName(added));
+
+    // A source without substitutions copies its conditions and nothing else.
+    TOpenTypeFeatureVariation* conditionsOnly = fList.AddVariation();
+    conditionsOnly->Conditions()->AddConditionUser(fWidth, 50, 60);
+    copy->Assign(conditionsOnly);
+    EXPECT_TRUE(copy->Conditions()->Matches(conditionsOnly->Conditions()));
+    EXPECT_EQ(copy->Substitutions()->Count(), 1);
+    EXPECT_EQ(fSet.Features()->Count(), 3);
+    EXPECT_THROW(copy->Assign(nullptr), Exception);
+}
+
+TEST_F(FeatureVariations, AListIsCopiedIntoAFeatureSetOfTheSameStructureByPositions) {
+    TOpenTypeFeature* liga = AddFeature("liga", {});
+    TOpenTypeFeature* ligaAlt = AddFeature("liga", {11});
+    Conditions().AddConditionUser(fWidth, 50, 75);
+    fVariation->AddCondition(fWeight, -0.5, F2Dot14Steps(8192));
+    Substitutions().AddSubstitution(liga, ligaAlt);
+
+    TFontContainer otherFont;
+    for (const TVariationAxis* axis : *fFont.VariationAxes()) {
+        otherFont.VariationAxes()->AddVariationAxis()->Assign(*axis);
+    }
+    otherFont.VariationAxes()->RebuildIds();
+    TOpenTypeFeatureSet otherSet(&otherFont);
+    TOpenTypeFeature* otherLiga = otherSet.AddFeature(liga->Tag());
+    TOpenTypeFeature* otherLigaAlt = otherSet.AddFeature(ligaAlt->Tag());
+    TOpenTypeFeatureVariationList copy(&otherSet);
+    copy.AddVariation();
+    copy.Assign(fList);
+    ASSERT_EQ(copy.Count(), 1);
+    const TVarConditions* conditions = copy.Variations(0)->Conditions();
+    ASSERT_EQ(conditions->Count(), 2);
+    EXPECT_EQ(conditions->Conditions(0)->Axis(), otherFont.VariationAxes()->Axes(1));
+    EXPECT_EQ(conditions->Conditions(1)->Axis(), otherFont.VariationAxes()->Axes(0));
+    EXPECT_EQ(conditions->Conditions(1)->Max(), Conditions().Conditions(1)->Max());
+    EXPECT_EQ(DoubleToF2Dot14(conditions->Conditions(1)->NormalizedMaxValue()), 8192);
+    EXPECT_EQ(copy.Variations(0)->Substitutions()->Substitutions(0)->FeatureFrom(), otherLiga);
+    EXPECT_EQ(copy.Variations(0)->Substitutions()->Substitutions(0)->FeatureTo(), otherLigaAlt);
+
+    // A feature beyond the target's features raises the list's index error.
+    Substitutions().AddSubstitution(liga, AddFeature("liga", {15}));
+    EXPECT_THROW(copy.Assign(fList), EArgumentOutOfRangeException);
 }
 
 } // namespace

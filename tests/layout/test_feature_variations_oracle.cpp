@@ -126,7 +126,7 @@ protected:
                 axis->maxValue = std::stod(words[4]);
                 fFont.VariationAxes()->RebuildIds();
             } else if (kind == "feature") {
-                fFeatures.Add(std::make_unique<TOpenTypeFeature>(&fSet, FeatureTagOf(words[1])));
+                fSet.AddFeature(FeatureTagOf(words[1]));
                 featureLookups.emplace_back(words.begin() + 2, words.end());
             } else if (kind == "lookup") {
                 TAbstractFeatureSetLookup* lookup = fSet.AddLookup(11);
@@ -155,20 +155,20 @@ protected:
                 }
             } else if (kind == "substitution") {
                 ASSERT_NE(variation, nullptr);
-                TOpenTypeFeature* from = fFeatures.Items(std::stoi(words[1]));
-                auto alternate = std::make_unique<TOpenTypeFeature>(&fSet, from->Tag());
+                TOpenTypeFeature* from = fSet.Features()->Items(std::stoi(words[1]));
+                TOpenTypeFeature* alternate = fSet.AddFeature(from->Tag());
                 for (size_t i = 2; i < words.size(); ++i) {
                     alternate->Lookups()->Add(fSet.Lookups()->Items(std::stoi(words[i])));
                 }
-                variation->Substitutions()->AddSubstitution(from, alternate.get());
-                fFeatures.Add(std::move(alternate));
+                variation->Substitutions()->AddSubstitution(from, alternate);
             } else if (kind == "shape") {
                 fShaped.emplace_back(words[1], words[2]);
             }
         }
         for (size_t i = 0; i < featureLookups.size(); ++i) {
             for (const std::string& index : featureLookups[i]) {
-                fFeatures.Items(static_cast<int32_t>(i))
+                fSet.Features()
+                    ->Items(static_cast<int32_t>(i))
                     ->Lookups()
                     ->Add(fSet.Lookups()->Items(std::stoi(index)));
             }
@@ -193,7 +193,6 @@ protected:
     TTestLookupRegistration fRegistration;
     TFontContainer fFont;
     TOpenTypeFeatureSet fSet{&fFont};
-    TOpenTypeFeatureList fFeatures{&fSet};
     TOpenTypeFeatureVariationList fVariations{&fSet};
     std::map<TAbstractFeatureSetLookup*, std::map<std::string, std::string>> fMappings;
     std::vector<std::pair<std::string, std::string>> fShaped;
@@ -211,7 +210,7 @@ TEST_F(FeatureVariationsOracle, FindReplacementPicksTheFeatureHarfBuzzAppliesAtT
     ASSERT_EQ(fShaped.size(), weights.size());
 
     TVariationAxis* weight = fFont.VariationAxes()->Axes(0);
-    TOpenTypeFeature* rvrn = fFeatures.Items(0);
+    TOpenTypeFeature* rvrn = fSet.Features()->Items(0);
     int32_t substituted = 0;
     for (const auto& [user, shaped] : fShaped) {
         TLayerInterpolated layer(TVarTuple{weight->UserToNormalized(std::stod(user))});
