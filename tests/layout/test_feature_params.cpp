@@ -4,7 +4,9 @@
 
 #include "layout/model/feature_params.h"
 
+#include "fontdata/character_selection.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/localized_names.h"
 #include "fontdata/name_table.h"
 #include "layout/binary/feature_font_stream.h"
 #include "rtl/exceptions.h"
@@ -220,7 +222,13 @@ TEST(FeatureParamsFont, ACutCharacterVariantTableRaisesAndLeavesTheItemAlone) {
     std::vector<uint8_t> hostile = Words({0, 256, 0, 0, 0, 0, 0xFFFF});
     TFeatureParamCharacterVariants variants;
     TOpenTypeFeatureFontStream stream(hostile);
-    EXPECT_THROW(variants.LoadFeatureParamsFromStream(0, stream), EOTLFTableReaderException);
+    try {
+        variants.LoadFeatureParamsFromStream(11, stream);
+        ADD_FAILURE() << "a character count beyond the table was read";
+    } catch (const EOTLFTableReaderException& e) {
+        EXPECT_EQ(e.Message(),
+                  u"Failed to read FeatureParams of cv12: CharCount 65535 exceeds the 0 bytes left");
+    }
     EXPECT_THROW(variants.LoadFeatureParamsFromStream(99, stream), EArgumentOutOfRangeException);
 }
 

@@ -1,9 +1,12 @@
 #include "layout/model/feature_params.h"
 
+#include "fontdata/character_selection.h"
 #include "fontdata/font_streams.h"
+#include "fontdata/localized_names.h"
 #include "fontdata/name_table.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
@@ -28,17 +31,22 @@ uint32_t NumberedFeatureParamTag(char aFirst, char aSecond, int32_t aNumber) {
 
 // True when aFeatures holds a feature with the tag.
 bool FeatureListHoldsParamTag(const TOpenTypeFeatureList* aFeatures, uint32_t aTag) {
-    (void)aFeatures;
-    (void)aTag;
-    return false;
+    return aFeatures != nullptr && aFeatures->FindByTag(TOpenTypeFeatureTagRec(aTag)) != nullptr;
 }
 
 // Every feature of aFeatures with the tag gets the table as its FeatureParams bytes.
 void SetFeatureParamsOfParamTag(TOpenTypeFeatureList* aFeatures, uint32_t aTag,
                                 const std::vector<uint8_t>& aTable) {
-    (void)aFeatures;
-    (void)aTag;
-    (void)aTable;
+    if (aFeatures == nullptr) {
+        return;
+    }
+    for (TOpenTypeFeature* feature : *aFeatures) {
+        if (feature != nullptr && feature->Tag().Signature == aTag) {
+            TMemoryStream* params = feature->FeatureParams();
+            params->Clear();
+            params->WriteBuffer(aTable.data(), static_cast<int64_t>(aTable.size()));
+        }
+    }
 }
 
 void AppendUInt16BE(std::vector<uint8_t>& aBytes, uint32_t aValue) {

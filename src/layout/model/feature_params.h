@@ -30,8 +30,6 @@
 // TFeatureParam and TFeatureParamList are the named parameter blocks of the layout-language parsers,
 // copied into the feature set's TFeatureParams when a feature refers to them.
 
-#include "fontdata/character_selection.h"
-#include "fontdata/localized_names.h"
 #include "layout/model/feature_set_object.h"
 #include "rtl/lists.h"
 
@@ -43,6 +41,9 @@
 
 namespace qm {
 
+class TCharacterSelection;
+class TIntegerList;
+class TNameInfoList;
 class TNameList;
 class TOpenTypeFeatureList;
 class TStream;

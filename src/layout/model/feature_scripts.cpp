@@ -38,19 +38,6 @@ uint32_t ScriptTagOfLanguage(const TOpenTypeFeatureLanguage* aLanguage) {
     return script != nullptr ? script->Tag().Signature : 0;
 }
 
-// PLACEHOLDER-TAGS
-std::u16string LanguageTagToTrimmedString(uint32_t aTag) {
-    if (aTag == 0) return u"DFLT";
-    std::u16string text;
-    for (int i = 0; i < 4; ++i) {
-        text += static_cast<char16_t>((aTag >> (8 * i)) & 0xFF);
-    }
-    return text;
-}
-std::u16string GetLanguageDescription(uint32_t aTag) {
-    return aTag == 0 ? u"Default" : u"Unknown";
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------

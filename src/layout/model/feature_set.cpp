@@ -1,6 +1,7 @@
 #include "layout/model/feature_set.h"
 
 #include "layout/model/feature_params.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/features.h"
@@ -11,6 +12,8 @@
 #include "layout/lookups/lookup_classes.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "outline/anchor_classes.h"
+#include "outline/glyph_anchors.h"
 #include "variation/variation_axes.h"
 
 #include <exception>
@@ -69,21 +72,25 @@ constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
 } // namespace
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
-    : fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
+    : fAnchors(std::make_unique<TGlyphAnchors>(this)), fAnchorClasses(std::make_unique<TAnchorClassList>(true)),
+      fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
       fScripts(std::make_unique<TOpenTypeFeatureScriptList>(this, true)),
       fFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
       fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
       fVarFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
+      fVariations(std::make_unique<TOpenTypeFeatureVariationList>(this)),
       fTempRevLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
       fFeatureParams(std::make_unique<TFeatureParams>()),
       fAttachClasses(std::make_unique<TGlyphClassReferenceList>(this)),
       fFilterClasses(std::make_unique<TGlyphClassReferenceList>(this)) {}
 
 TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
-    // What refers goes before what it refers to: scripts (their language systems refer to features),
-    // then the features (they refer to lookups), then the lookups (their subtables refer to glyph
-    // classes, anchor classes and other lookups), then the GDEF reference lists, and the classes last.
+    // What refers goes before what it refers to: scripts and feature variations (they refer to
+    // features), then the features (they refer to lookups), then the lookups (their subtables refer to
+    // glyph classes, anchor classes and other lookups), then the GDEF reference lists and the anchors,
+    // and the classes last.
     fScripts.reset();
+    fVariations.reset();
     fFeatures.reset();
     fVarFeatures.reset();
     fTempRevLookups.reset();
@@ -91,8 +98,22 @@ TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
     fLookupsKeptForSharingLists.clear();
     fAttachClasses.reset();
     fFilterClasses.reset();
+    fAnchors.reset();
+    fAnchorClasses.reset();
     fGlyphClasses.reset();
     fFeatureParams.reset();
+}
+
+TGlyphAnchors* TOpenTypeFeatureSet::Anchors() const {
+    return fAnchors.get();
+}
+
+TAnchorClassList* TOpenTypeFeatureSet::AnchorClasses() const {
+    return fAnchorClasses.get();
+}
+
+TOpenTypeFeatureVariationList* TOpenTypeFeatureSet::Variations() const {
+    return fVariations.get();
 }
 
 TOpenTypeFeatureScriptList* TOpenTypeFeatureSet::Scripts() const {
@@ -146,20 +167,25 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
 }
 
 void TOpenTypeFeatureSet::Clear(bool aFull) {
-    (void)aFull;
     // Users before what they use, as in the destructor.
     fScripts->Clear();
+    fVariations->Clear();
     fFeatures->Clear();
     fLookups->Clear();
     fFeatureParams->Clear();
     fAttachClasses->Clear();
     fFilterClasses->Clear();
+    if (aFull) {
+        fAnchors->Clear();
+        fAnchorClasses->Clear();
+    }
     fGlyphClasses->Clear();
 }
 
 bool TOpenTypeFeatureSet::IsEmpty() const {
     return fScripts->Count() == 0 && fFeatures->Count() == 0 && fLookups->Count() == 0 &&
-           fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 && fFilterClasses->Count() == 0;
+           fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 && fFilterClasses->Count() == 0 &&
+           fAnchorClasses->Count() == 0;
 }
 
 void TOpenTypeFeatureSet::BeginUpdate() {
@@ -192,12 +218,16 @@ void TOpenTypeFeatureSet::UpdateReferenceCounters() {
     fFeatures->ClearReferences();
     fLookups->ClearReferences();
     fGlyphClasses->ClearReferences();
+    fAnchors->ClearReferences();
     fScripts->ReferenceFeatures();
     fScripts->ReferenceLookups();
+    fVariations->ReferenceFeatures();
+    fVariations->ReferenceLookups();
     fLookups->ReferenceAnchors();
 }
 
 void TOpenTypeFeatureSet::UpdateReferenceAnchorCounters() {
+    fAnchors->ClearReferences();
     fLookups->ReferenceAnchors();
 }
 
@@ -206,6 +236,9 @@ void TOpenTypeFeatureSet::RebuildIds() {
     fFeatures->RebuildIds();
     fLookups->RebuildIds();
     fGlyphClasses->RebuildIds();
+    fAnchorClasses->RebuildIds();
+    fVariations->RebuildIds();
+    // The axes go last: conditions are streamed by axis position.
     if (fFontContainer != nullptr && fFontContainer->VariationAxes() != nullptr) {
         fFontContainer->VariationAxes()->RebuildIds();
     }
@@ -356,6 +389,12 @@ void TOpenTypeFeatureSet::DeleteScript(TOpenTypeFeatureScript* aScript) {
     }
 }
 
+void TOpenTypeFeatureSet::DeleteVariation(TOpenTypeFeatureVariation* aVariation) {
+    if (aVariation != nullptr && fVariations->Remove(aVariation) >= 0) {
+        RecountUnlessUpdating();
+    }
+}
+
 void TOpenTypeFeatureSet::DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage) {
     if (aLanguage == nullptr) {
         return;
@@ -459,6 +498,15 @@ void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
     fLookups->RemoveAnchorClass(aClass);
 }
 
+void TOpenTypeFeatureSet::DeleteAnchorClass(TAnchorClass* aClass) {
+    if (aClass == nullptr) {
+        return;
+    }
+    RemoveAnchorClass(aClass);
+    fAnchors->DeleteClassReferences(aClass);
+    fAnchorClasses->RemoveClass(aClass);
+}
+
 void TOpenTypeFeatureSet::ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) {
     fLookups->ReplaceAnchorClass(aOld, aNew);
 }
@@ -499,6 +547,7 @@ void TOpenTypeFeatureSet::DeleteMarkedGlyphs() {
         }
     }
     fGlyphClasses->CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfDeleteMarked});
+    fAnchors->DeleteMarkedGlyphs();
 }
 
 void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
@@ -539,31 +588,45 @@ void TOpenTypeFeatureSet::ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOl
 
 void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {
     fScripts->ReferenceLookups();
+    fVariations->ReferenceLookups();
 }
 
 void TOpenTypeFeatureSet::DeleteFeatureFromVariations(TOpenTypeFeature* aFeature) {
-    (void)aFeature;
+    fVariations->DeleteFeature(aFeature);
 }
 
 void TOpenTypeFeatureSet::ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
-    (void)aOld;
-    (void)aNew;
+    fVariations->ReplaceFeature(aOld, aNew);
 }
 
-void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {}
+void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {
+    fAnchorClasses->ForceValidNames();
+}
+
 
 void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {
-    (void)aMergeAnchors;
     if (aSource == nullptr || aSource == this) {
         return;
     }
     TFeatureSetUpdateGuard batch(*this);
     aSource->RebuildIds();
+    // Each list translates references through the source's numbers into lists copied before it.
+    if (aMergeAnchors) {
+        fAnchorClasses->Merge(*aSource->AnchorClasses());
+    } else {
+        fAnchorClasses->Assign(*aSource->AnchorClasses());
+    }
     fGlyphClasses->Assign(*aSource->GlyphClasses());
     fLookups->Assign(*aSource->Lookups());
     fFeatures->Assign(*aSource->Features());
     fScripts->Assign(*aSource->Scripts());
     fFeatureParams->Assign(*aSource->FeatureParams());
+    fVariations->Assign(*aSource->Variations());
+    if (aMergeAnchors) {
+        fAnchors->Merge(*aSource->Anchors());
+    } else {
+        fAnchors->Assign(*aSource->Anchors());
+    }
 }
 
 void TOpenTypeFeatureSet::AssignQM14(TOpenTypeFeatureSet* aSource) {

@@ -287,6 +287,11 @@ private:
     TAbstractFeatureSetLookup* PlaceCreatedLookup(TFeatureSetLookupList& aList,
                                                   std::unique_ptr<TAbstractFeatureSetLookup> aLookup,
                                                   int32_t aIndex);
+    // The eight project blocks by their place in the offset table (0 anchor classes ... 7 variations):
+    // whether the current body writes one, and its writer and reader.
+    bool HasProjectBlock(int32_t aBlock) const;
+    void SaveProjectBlock(int32_t aBlock, TStream& aStream);
+    void LoadProjectBlock(int32_t aBlock, TStream& aStream, int32_t aVersion);
     // Recounts unless a batch is open: the ending of the operations that remove references.
     void RecountUnlessUpdating();
     // The GDEF lists and the nested-class lists only refer to classes; a class about to be destroyed
@@ -313,12 +318,15 @@ private:
                                            TOpenTypeFeature* aShared);
 
     // Fields in the order of the model; destroyed by the destructor in its own order.
+    std::unique_ptr<TGlyphAnchors> fAnchors;
+    std::unique_ptr<TAnchorClassList> fAnchorClasses;
     std::unique_ptr<TGlyphClassList> fGlyphClasses;
     TFontContainer* fFontContainer;
     std::unique_ptr<TOpenTypeFeatureScriptList> fScripts;
     std::unique_ptr<TOpenTypeFeatureList> fFeatures;
     std::unique_ptr<TFeatureSetLookupList> fLookups;
     std::unique_ptr<TOpenTypeFeatureList> fVarFeatures;
+    std::unique_ptr<TOpenTypeFeatureVariationList> fVariations;
     std::unique_ptr<TFeatureSetLookupList> fTempRevLookups;
     std::unique_ptr<TFeatureParams> fFeatureParams;
     std::unique_ptr<TGlyphClassReferenceList> fAttachClasses;

@@ -60,21 +60,8 @@ TTag NamingTagOfFeature(const TOpenTypeFeature* aFeature) {
     return TTag::FromBytes(std::string_view(bytes.data(), bytes.size()));
 }
 
-// PLACEHOLDER-TAGS: replaced by the tag table's texts.
-std::u16string FeatureTagToTrimmedString(uint32_t aTag) {
-    std::u16string text;
-    for (int i = 0; i < 4; ++i) {
-        text += static_cast<char16_t>((aTag >> (8 * i)) & 0xFF);
-    }
-    return Trim(text);
-}
-std::u16string GetFeatureShortName(uint32_t aTag) {
-    return u"Unknown_" + FeatureTagToTrimmedString(aTag);
-}
-// PLACEHOLDER-ROOT: the set's feature list.
 TOpenTypeFeatureList* FeatureListOfSet(TOpenTypeFeatureSet* aFeatureSet) {
-    (void)aFeatureSet;
-    throw EFeatureSetException(u"no feature list");
+    return aFeatureSet->Features();
 }
 
 } // namespace
