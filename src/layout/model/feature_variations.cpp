@@ -8,6 +8,8 @@
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -24,6 +26,59 @@ namespace {
 // Stream sizes of one entry, for checking a count against the bytes left before reading.
 constexpr int64_t kProjectConditionEntrySize = 4 + 8 + 8;
 constexpr int64_t kUndoConditionEntrySize = 4 + 4 + 8 + 8;
+constexpr int64_t kProjectSubstitutionEntrySize = 4 + 4;
+// A variation is at least its two counts.
+constexpr int64_t kProjectVariationMinimumSize = 4 + 4;
+
+// The feature set's own feature list, in which substitutions resolve their positions.
+TOpenTypeFeatureList& FeatureListOfVariationSet(TOpenTypeFeatureSet* aFeatureSet) {
+    TOpenTypeFeatureList* features = aFeatureSet != nullptr ? aFeatureSet->Features() : nullptr;
+    if (features == nullptr) {
+        TVarFeatureSubstitution::StaticClass().RaiseError(
+            u"Feature substitutions need the feature set's features");
+    }
+    return *features;
+}
+
+bool SameOrMatchingFeatures(const TOpenTypeFeature* a, const TOpenTypeFeature* b) {
+    return a == b || (a != nullptr && b != nullptr && a->Matches(b));
+}
+
+bool FeatureHasLookupsOf(const TOpenTypeFeature* aFeature, TLookupType aLookupType) {
+    return aFeature != nullptr && aFeature->Lookups()->ContainsLookupType(aLookupType);
+}
+
+bool FeatureHasNoLookups(const TOpenTypeFeature* aFeature) {
+    return aFeature == nullptr || aFeature->Empty();
+}
+
+// Two axes give the same user-to-normalised conversion, so normalised ends kept for one hold for the
+// other.
+bool AxesConvertAlike(const TVariationAxis* a, const TVariationAxis* b) {
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr || a->minValue != b->minValue || a->defaultValue != b->defaultValue ||
+        a->maxValue != b->maxValue || a->AxisValueMaps.Count() != b->AxisValueMaps.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < a->AxisValueMaps.Count(); ++i) {
+        if (!(a->AxisValueMaps.Maps(i) == b->AxisValueMaps.Maps(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A copy of aSource's range on aAxis, keeping the normalised ends aSource holds from a font when aAxis
+// converts as aSource's axis does.
+void AddConditionCopy(TVarConditions& aConditions, const TVarCondition& aSource, TVariationAxis* aAxis) {
+    TVarCondition* condition = aConditions.AddConditionUser(aAxis, aSource.Min(), aSource.Max());
+    if ((aSource.HasKeptNormalizedMin() || aSource.HasKeptNormalizedMax()) &&
+        AxesConvertAlike(aSource.Axis(), aAxis)) {
+        condition->KeepNormalizedRange(aSource.NormalizedMinValue(), aSource.NormalizedMaxValue());
+    }
+}
 
 // The axis list conditions resolve their axis indexes in: the font's.
 TVariationAxes& VariationAxesOfConditionSet(TOpenTypeFeatureSet* aFeatureSet) {
@@ -143,11 +198,7 @@ void TVarConditions::Assign(const TVarConditions& aSource) {
     }
     Clear();
     for (const TVarCondition* source : aSource) {
-        TVarCondition* condition = AddConditionUser(source->Axis(), source->Min(), source->Max());
-        // The same range on the same axis: what the source kept from a font still holds.
-        if (source->HasKeptNormalizedMin() || source->HasKeptNormalizedMax()) {
-            condition->KeepNormalizedRange(source->NormalizedMinValue(), source->NormalizedMaxValue());
-        }
+        AddConditionCopy(*this, *source, source->Axis());
     }
 }
 
@@ -233,7 +284,8 @@ void TVarConditions::SaveToUndoStreamAxis(TStream& aStream) const {
 }
 
 void TVarConditions::LoadFromUndoStreamAxis(TStream& aStream) {
-    const int32_t count = ReadCheckedVariationCount(aStream, kUndoConditionEntrySize, u"condition undo count");
+    const int32_t count =
+        ReadCheckedVariationCount(aStream, kUndoConditionEntrySize, u"condition undo count");
     TVariationAxes& axes = VariationAxesOfConditionSet(FeatureSet());
     for (int32_t i = 0; i < count; ++i) {
         const int32_t position = StreamReadInteger(aStream);
@@ -285,8 +337,8 @@ TVarFeatureSubstitution::TVarFeatureSubstitution(TOpenTypeFeatureSet* aFeatureSe
 TVarFeatureSubstitution::~TVarFeatureSubstitution() = default;
 
 bool TVarFeatureSubstitution::Matches(const TVarFeatureSubstitution* aSubstitution) const {
-    (void)aSubstitution;
-    return false;
+    return aSubstitution != nullptr && SameOrMatchingFeatures(fFeatureFrom, aSubstitution->fFeatureFrom) &&
+           SameOrMatchingFeatures(fFeatureTo, aSubstitution->fFeatureTo);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -297,7 +349,8 @@ TVarFeatureSubstitutions::TVarFeatureSubstitutions(TOpenTypeFeatureSet* aFeature
 
 TVarFeatureSubstitutions::~TVarFeatureSubstitutions() = default;
 
-TVarFeatureSubstitution* TVarFeatureSubstitutions::AddSubstitution(TOpenTypeFeature* aFrom, TOpenTypeFeature* aTo) {
+TVarFeatureSubstitution* TVarFeatureSubstitutions::AddSubstitution(TOpenTypeFeature* aFrom,
+                                                                   TOpenTypeFeature* aTo) {
     auto substitution = std::make_unique<TVarFeatureSubstitution>(FeatureSet());
     substitution->SetFeatureFrom(aFrom);
     substitution->SetFeatureTo(aTo);
@@ -319,25 +372,73 @@ bool TVarFeatureSubstitutions::Matches(const TVarFeatureSubstitutions* aSubstitu
 }
 
 bool TVarFeatureSubstitutions::ContainsLookupType(TLookupType aLookupType) const {
-    (void)aLookupType;
-    return false;
+    return std::any_of(begin(), end(), [aLookupType](const TVarFeatureSubstitution* substitution) {
+        return FeatureHasLookupsOf(substitution->FeatureFrom(), aLookupType) ||
+               FeatureHasLookupsOf(substitution->FeatureTo(), aLookupType);
+    });
 }
 
-void TVarFeatureSubstitutions::CleanUp() {}
+void TVarFeatureSubstitutions::CleanUp() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        const TVarFeatureSubstitution* substitution = Items(i);
+        if (FeatureHasNoLookups(substitution->FeatureFrom()) &&
+            FeatureHasNoLookups(substitution->FeatureTo())) {
+            Delete(i);
+        }
+    }
+}
 
 bool TVarFeatureSubstitutions::Useless() const {
-    return true;
+    return std::all_of(begin(), end(), [](const TVarFeatureSubstitution* substitution) {
+        return FeatureHasNoLookups(substitution->FeatureFrom()) &&
+               FeatureHasNoLookups(substitution->FeatureTo());
+    });
 }
 
-void TVarFeatureSubstitutions::SortAndRemoveDupes() {}
+void TVarFeatureSubstitutions::SortAndRemoveDupes() {
+    FeatureListOfVariationSet(FeatureSet()).RebuildIds();
+    auto fromId = [](const TVarFeatureSubstitution* substitution) {
+        return substitution->FeatureFrom() != nullptr ? substitution->FeatureFrom()->Id234() : -1;
+    };
+    // Stable, so that the substitution kept for a From feature is the first one and every save writes
+    // the same table.
+    StableSort([&fromId](TVarFeatureSubstitution* const& a, TVarFeatureSubstitution* const& b) {
+        const int32_t idA = fromId(a);
+        const int32_t idB = fromId(b);
+        return idA < idB ? -1 : (idA > idB ? 1 : 0);
+    });
+    for (int32_t i = Count() - 1; i >= 1; --i) {
+        if (Items(i)->FeatureFrom() == Items(i - 1)->FeatureFrom()) {
+            Delete(i);
+        }
+    }
+}
 
 void TVarFeatureSubstitutions::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
-    (void)aStream;
     (void)aVersion;
+    const int32_t count =
+        ReadCheckedVariationCount(aStream, kProjectSubstitutionEntrySize, u"feature substitution count");
+    if (count == 0) {
+        return;
+    }
+    TOpenTypeFeatureList& features = FeatureListOfVariationSet(FeatureSet());
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t fromIndex = StreamReadInteger(aStream);
+        const int32_t toIndex = StreamReadInteger(aStream);
+        TOpenTypeFeature* from = features.Items(fromIndex);
+        TOpenTypeFeature* to = features.Items(toIndex);
+        AddSubstitution(from, to);
+    }
 }
 
 void TVarFeatureSubstitutions::SaveToProjectStream(TStream& aStream) {
-    StreamWriteInteger(aStream, 0);
+    StreamWriteInteger(aStream, Count());
+    for (const TVarFeatureSubstitution* substitution : *this) {
+        StreamWriteInteger(
+            aStream, substitution->FeatureFrom() != nullptr ? substitution->FeatureFrom()->Id234() : -1);
+        StreamWriteInteger(aStream,
+                           substitution->FeatureTo() != nullptr ? substitution->FeatureTo()->Id234() : -1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -362,43 +463,110 @@ TVarCondition* TOpenTypeFeatureVariation::AddCondition(TVariationAxis* aAxis, do
 }
 
 bool TOpenTypeFeatureVariation::Matches(const TBaseLayer* aLayer, TLookupType aLookupType) const {
-    (void)aLayer;
-    (void)aLookupType;
-    return false;
+    const TVarTuple* tuple = aLayer != nullptr ? aLayer->Tuple() : nullptr;
+    for (const TVarCondition* condition : *fConditions) {
+        const int32_t location = RequireConditionAxis(condition->Axis())->LocationIndex();
+        // A location has no entry for an axis it does not vary along (an unused axis, or a tuple made
+        // before the axis was added): it lies at that axis's default.
+        const bool hasEntry = tuple != nullptr && location >= 0 && location < tuple->Count();
+        if (!condition->MatchesT(hasEntry ? tuple->Items(location) : 0.0)) {
+            return false;
+        }
+    }
+    return fSubstitutions->ContainsLookupType(aLookupType);
 }
 
 bool TOpenTypeFeatureVariation::FeatureInUse(const TOpenTypeFeature* aFeature) const {
-    (void)aFeature;
-    return false;
+    return std::any_of(fSubstitutions->begin(), fSubstitutions->end(),
+                       [aFeature](const TVarFeatureSubstitution* substitution) {
+                           return substitution->FeatureFrom() == aFeature ||
+                                  substitution->FeatureTo() == aFeature;
+                       });
 }
 
 bool TOpenTypeFeatureVariation::FeatureInUseAsFrom(const TOpenTypeFeature* aFeature) const {
-    (void)aFeature;
-    return false;
+    return std::any_of(fSubstitutions->begin(), fSubstitutions->end(),
+                       [aFeature](const TVarFeatureSubstitution* substitution) {
+                           return substitution->FeatureFrom() == aFeature;
+                       });
 }
 
 void TOpenTypeFeatureVariation::DeleteFeature(const TOpenTypeFeature* aFeature) {
-    (void)aFeature;
+    for (int32_t i = fSubstitutions->Count() - 1; i >= 0; --i) {
+        const TVarFeatureSubstitution* substitution = fSubstitutions->Items(i);
+        if (substitution->FeatureFrom() == aFeature || substitution->FeatureTo() == aFeature) {
+            fSubstitutions->Delete(i);
+        }
+    }
 }
 
 void TOpenTypeFeatureVariation::ReplaceFeature(const TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
-    (void)aOld;
-    (void)aNew;
+    for (TVarFeatureSubstitution* substitution : *fSubstitutions) {
+        if (substitution->FeatureFrom() == aOld) {
+            substitution->SetFeatureFrom(aNew);
+        }
+        if (substitution->FeatureTo() == aOld) {
+            substitution->SetFeatureTo(aNew);
+        }
+    }
 }
 
 bool TOpenTypeFeatureVariation::CanReplaceFeature(const TOpenTypeFeature* aOld,
                                                   const TOpenTypeFeature* aNew) const {
-    (void)aOld;
-    (void)aNew;
+    for (const TVarFeatureSubstitution* fromOld : *fSubstitutions) {
+        if (fromOld->FeatureFrom() != aOld) {
+            continue;
+        }
+        for (const TVarFeatureSubstitution* fromNew : *fSubstitutions) {
+            if (fromNew->FeatureFrom() == aNew &&
+                !SameOrMatchingFeatures(fromOld->FeatureTo(), fromNew->FeatureTo())) {
+                return false;
+            }
+        }
+    }
     return true;
 }
 
-void TOpenTypeFeatureVariation::ReferenceFeatures() {}
+void TOpenTypeFeatureVariation::ReferenceFeatures() {
+    for (TVarFeatureSubstitution* substitution : *fSubstitutions) {
+        if (substitution->FeatureTo() != nullptr) {
+            substitution->FeatureTo()->Reference();
+        }
+    }
+}
 
-void TOpenTypeFeatureVariation::ReferenceLookups() {}
+void TOpenTypeFeatureVariation::ReferenceLookups() {
+    for (TVarFeatureSubstitution* substitution : *fSubstitutions) {
+        if (substitution->FeatureTo() != nullptr) {
+            substitution->FeatureTo()->ReferenceLookups(true);
+        }
+    }
+}
 
 void TOpenTypeFeatureVariation::Assign(TOpenTypeFeatureVariation* aSource) {
-    (void)aSource;
+    if (aSource == nullptr) {
+        // The base refuses a nil source with its message.
+        TAbstractFeatureSetObject::Assign(aSource);
+        return;
+    }
+    if (aSource == this) {
+        return;
+    }
+    fConditions->Assign(*aSource->Conditions());
+    // A variation without substitutions copies none (rather than failing once the conditions are in).
+    if (aSource->Substitutions()->IsEmpty()) {
+        return;
+    }
+    const TVarFeatureSubstitution* first = aSource->Substitutions()->Items(0);
+    const TOpenTypeFeature* alternate = first->FeatureTo();
+    TOpenTypeFeature* copy = nullptr;
+    if (alternate != nullptr) {
+        TOpenTypeFeatureList& features = FeatureListOfVariationSet(FeatureSet());
+        copy = FeatureSet()->AddFeature(alternate->Tag());
+        features.ForceUniqueName(copy);
+        copy->Lookups()->AppendByRef(*alternate->Lookups());
+    }
+    fSubstitutions->AddSubstitution(first->FeatureFrom(), copy);
 }
 
 void TOpenTypeFeatureVariation::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
@@ -426,7 +594,8 @@ TOpenTypeFeatureVariation* TOpenTypeFeatureVariationList::AddVariation() {
     return result;
 }
 
-TOpenTypeFeatureVariation* TOpenTypeFeatureVariationList::FindByConditions(const TVarConditions* aConditions) const {
+TOpenTypeFeatureVariation*
+TOpenTypeFeatureVariationList::FindByConditions(const TVarConditions* aConditions) const {
     for (TOpenTypeFeatureVariation* variation : *this) {
         if (variation->Conditions()->Matches(aConditions)) {
             return variation;
@@ -516,7 +685,26 @@ void TOpenTypeFeatureVariationList::SubSet(const TVarCoordinates& aMinCoordinate
 }
 
 void TOpenTypeFeatureVariationList::Assign(const TOpenTypeFeatureVariationList& aSource) {
-    (void)aSource;
+    if (&aSource == this) {
+        return;
+    }
+    Clear();
+    TVariationAxes& axes = VariationAxesOfConditionSet(FeatureSet());
+    TOpenTypeFeatureList& sourceFeatures = FeatureListOfVariationSet(aSource.FeatureSet());
+    TOpenTypeFeatureList& features = FeatureListOfVariationSet(FeatureSet());
+    for (const TOpenTypeFeatureVariation* source : aSource) {
+        TOpenTypeFeatureVariation* variation = AddVariation();
+        for (const TVarCondition* condition : *source->Conditions()) {
+            TVariationAxis* axis = axes.Items(RequireConditionAxis(condition->Axis())->ItemIndex());
+            AddConditionCopy(*variation->Conditions(), *condition, axis);
+        }
+        for (const TVarFeatureSubstitution* substitution : *source->Substitutions()) {
+            TOpenTypeFeature* from = features.Items(sourceFeatures.IndexOf(substitution->FeatureFrom()));
+            TOpenTypeFeature* to = features.Items(sourceFeatures.IndexOf(substitution->FeatureTo()));
+            variation->Substitutions()->AddSubstitution(from, to);
+        }
+    }
+    RebuildIds();
 }
 
 void TOpenTypeFeatureVariationList::SaveToUndoStreamAxis(TStream& aStream) const {
@@ -532,8 +720,13 @@ void TOpenTypeFeatureVariationList::LoadFromUndoStreamAxis(TStream& aStream) {
 }
 
 void TOpenTypeFeatureVariationList::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
-    (void)aStream;
-    (void)aVersion;
+    Clear();
+    const int32_t count =
+        ReadCheckedVariationCount(aStream, kProjectVariationMinimumSize, u"variation count");
+    for (int32_t i = 0; i < count; ++i) {
+        AddVariation()->LoadFromProjectStream(aStream, aVersion);
+    }
+    RebuildIds();
 }
 
 void TOpenTypeFeatureVariationList::SaveToProjectStream(TStream& aStream) {
