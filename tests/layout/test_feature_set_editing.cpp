@@ -4,7 +4,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "outline/anchor_classes.h"
 #include "layout/model/virtual_feature_set.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
@@ -227,6 +231,99 @@ TEST_F(FeatureSetEditing, AVirtualSetSharesLookupsAndClassesWithoutOwningThem) {
     ASSERT_EQ(fSet.Lookups()->Count(), 1);
     EXPECT_EQ(fSet.Lookups()->Items(0)->GetLookupType(), 11);
     EXPECT_EQ(fSet.GlyphClasses()->Items(0)->Name(), u"Shared");
+}
+
+TEST_F(FeatureSetEditing, MarkGlyphFlagsMarksReachedLookupsGsubFirstAndEnds) {
+    std::vector<TAbstractFeatureSetLookup*> log;
+    auto lookupWithLog = [&](int32_t aKind, int32_t aChanges) {
+        TAbstractFeatureSetLookup* lookup = fSet.AddLookup(aKind);
+        auto* sub = static_cast<TStreamTestSubTable*>(lookup->AddSubTable());
+        sub->fMarkLog = &log;
+        sub->fValue = aChanges;
+        return lookup;
+    };
+    TAbstractFeatureSetLookup* positioning = lookupWithLog(2, 0);
+    TAbstractFeatureSetLookup* substitution = lookupWithLog(11, 0);
+    lookupWithLog(11, 0); // reached by nothing
+    TOpenTypeFeature* feature = fSet.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("ccmp")));
+    feature->Lookups()->Add(positioning);
+    feature->Lookups()->Add(substitution);
+    TOpenTypeFeatureScript* script = fSet.AddScript(TOpenTypeScriptTag(ScriptTag("latn")));
+    fSet.AddLanguage(script, TOpenTypeLanguageTag(DefaultLanguageTag))->Features()->Add(feature);
+    fFont.Items(0)->DoFlagChange(TGlyphContainerFlags{TGlyphContainerFlag::gfOTLFGSUB, TGlyphContainerFlag::gfUVS},
+                                 {});
+
+    fSet.MarkGlyphFlags(false);
+    EXPECT_EQ(log, (std::vector<TAbstractFeatureSetLookup*>{substitution, positioning}));
+    EXPECT_FALSE(fFont.Items(0)->fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB));
+    EXPECT_TRUE(fFont.Items(0)->fFlags.Contains(TGlyphContainerFlag::gfUVS)); // only the layout flags go
+
+    // A lookup that reports a change on every pass no longer keeps the set marking forever.
+    log.clear();
+    static_cast<TStreamTestSubTable*>(AsTestLookup(substitution)->Sub(0))->fValue = 1;
+    fSet.MarkGlyphFlags(true);
+    EXPECT_GT(log.size(), 2u);
+    EXPECT_EQ(log.size() % 2, 0u);
+}
+
+TEST_F(FeatureSetEditing, FullAndVirtualSetsAreClearedAndFreedWithoutTouchingFreedObjects) {
+    // Everything that refers to something else, in both kinds of set; run under ASan and UBSan.
+    auto fill = [this](TOpenTypeFeatureSet& aSet, TOpenTypeFeatureSet* aShareFrom) {
+        if (aShareFrom != nullptr) {
+            for (TAbstractFeatureSetLookup* lookup : *aShareFrom->Lookups()) {
+                aSet.Lookups()->Add(lookup);
+            }
+            for (TGlyphClass* glyphClass : *aShareFrom->GlyphClasses()) {
+                aSet.GlyphClasses()->Add(glyphClass);
+            }
+        } else {
+            TGlyphClass* marks = AddClass(aSet, u"Marks", {1, 2});
+            TGlyphClass* group = AddClass(aSet, u"Group", {0, 1, 2});
+            group->SubClasses()->Add(marks);
+            aSet.AttachClasses()->Add(marks);
+            aSet.FilterClasses()->Add(marks);
+            TAbstractFeatureSetLookup* single = aSet.AddLookup(11);
+            single->SetFilterClass(marks);
+            TAbstractFeatureSetLookup* context = aSet.AddLookup(15);
+            auto* sub = static_cast<TStreamTestSubTable*>(context->AddSubTable());
+            sub->fClass = group;
+            sub->fNested = single;
+            aSet.AnchorClasses()->CreateClass(u"top");
+            aSet.AddTempRevLookup(&CreateStreamTestLookup<11>);
+        }
+        TOpenTypeFeature* liga = aSet.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("liga")));
+        TOpenTypeFeature* alternate = aSet.AddVarFeature(TOpenTypeFeatureTagRec(FeatureTag("liga")));
+        for (TAbstractFeatureSetLookup* lookup : *aSet.Lookups()) {
+            liga->Lookups()->Add(lookup);
+            alternate->Lookups()->Add(lookup);
+        }
+        TOpenTypeFeatureScript* script = aSet.AddScript(TOpenTypeScriptTag(ScriptTag("latn")));
+        aSet.AddLanguage(script, TOpenTypeLanguageTag(DefaultLanguageTag))->Features()->Add(liga);
+        aSet.AddLanguage(script, TOpenTypeLanguageTag(FeatureTag("TRK ")))->Features()->Add(liga);
+        aSet.Variations()->AddVariation()->Substitutions()->AddSubstitution(liga, alternate);
+        aSet.UpdateReferenceCounters();
+    };
+
+    for (bool clearFirst : {true, false}) {
+        auto full = std::make_unique<TOpenTypeFeatureSet>(&fFont);
+        fill(*full, nullptr);
+        auto half = std::make_unique<TVirtualOpenTypeFeatureSet>(&fFont);
+        fill(*half, full.get());
+        if (clearFirst) {
+            half->Clear(true);
+            EXPECT_TRUE(half->IsEmpty());
+            full->Clear(true);
+            EXPECT_TRUE(full->IsEmpty());
+            fill(*full, nullptr);
+            half.reset();
+            full.reset();
+        } else {
+            // The source goes first: the virtual set's features still hold its lookups, and freeing
+            // them must not reach those lookups.
+            full.reset();
+            half.reset();
+        }
+    }
 }
 
 TEST_F(FeatureSetEditing, TheSetReadsNoFontTablesItself) {

@@ -220,6 +220,37 @@ TEST_F(FeatureSetStreams, WritingReadingAndWritingAgainGivesTheSameBytesAndTheSa
     EXPECT_TRUE(fSet.EqualContent(&fSet));
 }
 
+TEST_F(FeatureSetStreams, FeatureVariationsComeLastAndKeepTheirFeatures) {
+    BuildModel(fSet, true, false);
+    AddVariation(fSet);
+    const std::vector<uint8_t> first = Body(fSet);
+    EXPECT_GT(Int32At(first, 4 + 4 * 7), Int32At(first, 4 + 4 * 6));
+    TOpenTypeFeatureSet copy(&fFont);
+    auto streamHolder = StreamOf(first);
+    copy.LoadFromProjectStreamEx(*streamHolder);
+    EXPECT_EQ(streamHolder->Position(), streamHolder->Size());
+    EXPECT_EQ(Body(copy), first);
+    EXPECT_EQ(Structure(copy), Structure(fSet));
+    EXPECT_EQ(Structure(copy).back(), u"variation kern -> kern2");
+    ASSERT_EQ(copy.Variations()->Count(), 1);
+    EXPECT_EQ(copy.Variations()->Items(0)->Conditions()->Items(0)->Min(), 600);
+
+    // Copies of the whole set carry the variation, pointing at the copy's own features.
+    TOpenTypeFeatureSet assigned(&fFont);
+    assigned.AssignQM14(&fSet);
+    EXPECT_TRUE(assigned.EqualContent(&fSet));
+    TVarFeatureSubstitution* substitution = assigned.Variations()->Items(0)->Substitutions()->Items(0);
+    EXPECT_EQ(substitution->FeatureFrom(), assigned.Features()->Items(1));
+    EXPECT_EQ(substitution->FeatureTo(), assigned.Features()->Items(2));
+    // The alternate feature is counted through the variation, the replaced one through the languages.
+    EXPECT_EQ(assigned.Features()->Items(2)->RefCount(), 1);
+
+    // Deleting the replaced feature takes the substitution with it.
+    assigned.DeleteFeature(assigned.Features()->Items(1));
+    EXPECT_EQ(assigned.Variations()->Items(0)->Substitutions()->Count(), 0);
+    EXPECT_EQ(assigned.Features()->Count(), 2);
+}
+
 TEST_F(FeatureSetStreams, TheOlderBodiesAreRead) {
     TOpenTypeFeatureSet model(&fFont);
     BuildModel(model, true, false);
