@@ -1,6 +1,7 @@
 #include "registered_test_lookups.h"
 
 #include "fontcontainer/font_container.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "rtl/exceptions.h"
 
@@ -46,8 +47,8 @@ TEST_F(FeatureSet, AddLookupByKindUsesTheRegisteredClassAndRefusesOtherKinds) {
     EXPECT_EQ(fSet.Lookups()->Items(0), lookup);
     EXPECT_EQ(fSet.FontContainer(), &fFont);
 
-    // 8 and 16 are the plain context kinds no class reports; 0, 255 and the rest have no class here.
-    for (int32_t kind : {8, 16, 0, 255, 1, 3, -1, 1000}) {
+    // 8 and 16 are the plain context kinds no class reports; 0, 255 and the rest have no class.
+    for (int32_t kind : {8, 16, 0, 255, 9, 10, -1, 1000}) {
         try {
             fSet.AddLookup(kind);
             ADD_FAILURE() << "kind " << kind << " was accepted";
@@ -60,11 +61,14 @@ TEST_F(FeatureSet, AddLookupByKindUsesTheRegisteredClassAndRefusesOtherKinds) {
 
 TEST_F(FeatureSet, TheRegistryHandsBackWhatItReplaces) {
     EXPECT_EQ(TOpenTypeFeatureSet::LookupClassOfKind(11), &CreateStreamTestLookup<11>);
-    EXPECT_EQ(TOpenTypeFeatureSet::LookupClassOfKind(12), nullptr);
-    EXPECT_EQ(TOpenTypeFeatureSet::RegisterLookupClass(12, &CreateStreamTestLookup<12>), nullptr);
+    const TFeatureSetLookupClass standard12 = TOpenTypeFeatureSet::LookupClassOfKind(12);
+    EXPECT_EQ(standard12, &TGSUBMultipleLookup::Create);
+    EXPECT_EQ(TOpenTypeFeatureSet::RegisterLookupClass(12, &CreateStreamTestLookup<12>), standard12);
     EXPECT_EQ(fSet.AddLookup(12)->GetLookupType(), 12);
+    EXPECT_EQ(fSet.Lookups()->Items(0)->ClassName(), u"TStreamTestLookup");
     EXPECT_EQ(TOpenTypeFeatureSet::RegisterLookupClass(12, nullptr), &CreateStreamTestLookup<12>);
     EXPECT_THROW(fSet.AddLookup(12), EFeatureSetException);
+    TOpenTypeFeatureSet::RegisterLookupClass(12, standard12);
 
     // The plain context kinds, unknown and extension are never created by kind, registered or not.
     for (int32_t kind : {8, 16, 0, 255}) {
@@ -118,7 +122,7 @@ TEST_F(FeatureSet, CloneLookupInsertsAUniquelyNamedCopyAfterTheSource) {
     EXPECT_EQ(looseClone->Name(), u"Loose");
 
     // A kind without a class leaves the set unchanged.
-    TAbstractFeatureSetLookup* odd = fSet.AddLookup(&CreateStreamTestLookup<13>);
+    TAbstractFeatureSetLookup* odd = fSet.AddLookup(&CreateStreamTestLookup<16>);
     EXPECT_THROW(fSet.CloneLookup(odd), EFeatureSetException);
     EXPECT_EQ(fSet.Lookups()->Count(), 6);
 }

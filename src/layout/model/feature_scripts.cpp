@@ -38,19 +38,6 @@ uint32_t ScriptTagOfLanguage(const TOpenTypeFeatureLanguage* aLanguage) {
     return script != nullptr ? script->Tag().Signature : 0;
 }
 
-// PLACEHOLDER-TAGS
-std::u16string LanguageTagToTrimmedString(uint32_t aTag) {
-    if (aTag == 0) return u"DFLT";
-    std::u16string text;
-    for (int i = 0; i < 4; ++i) {
-        text += static_cast<char16_t>((aTag >> (8 * i)) & 0xFF);
-    }
-    return text;
-}
-std::u16string GetLanguageDescription(uint32_t aTag) {
-    return aTag == 0 ? u"Default" : u"Unknown";
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -59,8 +46,8 @@ std::u16string GetLanguageDescription(uint32_t aTag) {
 TOpenTypeFeatureLanguage::TOpenTypeFeatureLanguage(TOpenTypeFeatureSet* aFeatureSet,
                                                    TOpenTypeFeatureLanguageList* aParent,
                                                    TOpenTypeLanguageTag aTag)
-    : TAbstractFeatureSetObject(aFeatureSet), fFeatures(std::make_unique<TOpenTypeFeatureReferenceList>(aFeatureSet)),
-      fTag(aTag), fParent(aParent) {}
+    : TAbstractFeatureSetObject(aFeatureSet),
+      fFeatures(std::make_unique<TOpenTypeFeatureReferenceList>(aFeatureSet)), fTag(aTag), fParent(aParent) {}
 
 TOpenTypeFeatureLanguage::~TOpenTypeFeatureLanguage() = default;
 
@@ -152,7 +139,8 @@ TOpenTypeFeatureLanguage* TOpenTypeFeatureLanguageList::ForceByEnum(uint32_t aTa
     if (TOpenTypeFeatureLanguage* found = FindByEnum(aTag)) {
         return found;
     }
-    auto language = std::make_unique<TOpenTypeFeatureLanguage>(FeatureSet(), this, TOpenTypeLanguageTag(aTag));
+    auto language =
+        std::make_unique<TOpenTypeFeatureLanguage>(FeatureSet(), this, TOpenTypeLanguageTag(aTag));
     TOpenTypeFeatureLanguage* result = language.get();
     Add(std::move(language));
     return result;
@@ -226,7 +214,8 @@ void TOpenTypeFeatureLanguageList::LoadFromProjectStream(TStream& aStream, int32
     SetCapacity(Count() + count);
     for (int32_t i = 0; i < count; ++i) {
         // In the list before it reads, so that a failing record is freed with the list.
-        auto language = std::make_unique<TOpenTypeFeatureLanguage>(FeatureSet(), this, TOpenTypeLanguageTag());
+        auto language =
+            std::make_unique<TOpenTypeFeatureLanguage>(FeatureSet(), this, TOpenTypeLanguageTag());
         TOpenTypeFeatureLanguage* created = language.get();
         Insert(i, language.release());
         created->LoadFromProjectStreamQM13(aStream, aVersion);
@@ -234,7 +223,8 @@ void TOpenTypeFeatureLanguageList::LoadFromProjectStream(TStream& aStream, int32
             // Only the flags of the script record bring a default language system; one in the list
             // would be found neither as the default nor by its tag.
             TOpenTypeFeatureLanguage::StaticClass().RaiseError(
-                u"The language list of script \"%s\" holds a default language system", {ScriptCodeToTagText(fParent->Tag().Signature)});
+                u"The language list of script \"%s\" holds a default language system",
+                {ScriptCodeToTagText(fParent->Tag().Signature)});
         }
     }
 }
@@ -275,7 +265,8 @@ bool TOpenTypeFeatureScript::ContainsLanguage(uint32_t aTag) const {
 }
 
 bool TOpenTypeFeatureScript::ContainsFeature(const TOpenTypeFeature* aFeature) const {
-    if (fDefaultLanguage != nullptr && fDefaultLanguage->Features()->Contains(const_cast<TOpenTypeFeature*>(aFeature))) {
+    if (fDefaultLanguage != nullptr &&
+        fDefaultLanguage->Features()->Contains(const_cast<TOpenTypeFeature*>(aFeature))) {
         return true;
     }
     for (TOpenTypeFeatureLanguage* language : *fLanguages) {

@@ -1,12 +1,19 @@
 #include "layout/model/feature_set.h"
 
+#include "layout/model/feature_params.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/lookups/lookup_classes.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "variation/variation_axes.h"
 
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -40,22 +47,68 @@ bool IsKindCreatableByFeatureSet(int32_t aKind) {
     return (aKind >= 1 && aKind <= 7) || (aKind >= 11 && aKind <= 15) || aKind == 17;
 }
 
+// A script destroys its default language system only when it is empty, together with its other empty
+// language systems; those step out of the list for the moment, so that only the default one goes.
+void DestroyDefaultLanguageOfScript(TOpenTypeFeatureScript* aScript) {
+    TOpenTypeFeatureLanguageList* languages = aScript->Languages();
+    std::vector<TOpenTypeFeatureLanguage*> others;
+    others.reserve(static_cast<size_t>(languages->Count()));
+    while (languages->Count() > 0) {
+        others.push_back(languages->ExtractAt(0));
+    }
+    aScript->DefaultLanguage()->Features()->Clear();
+    aScript->DeleteEmptyLanguages();
+    for (TOpenTypeFeatureLanguage* language : others) {
+        languages->Add(language);
+    }
+}
+
+// See MarkGlyphFlags: the passes allowed per glyph of the font.
+constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
+
 } // namespace
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
-    : fFontContainer(aFontContainer), fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+    : fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
+      fScripts(std::make_unique<TOpenTypeFeatureScriptList>(this, true)),
+      fFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
+      fLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
+      fVarFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
       fTempRevLookups(std::make_unique<TFeatureSetLookupList>(this, true)),
-      fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)),
+      fFeatureParams(std::make_unique<TFeatureParams>()),
       fAttachClasses(std::make_unique<TGlyphClassReferenceList>(this)),
       fFilterClasses(std::make_unique<TGlyphClassReferenceList>(this)) {}
 
 TOpenTypeFeatureSet::~TOpenTypeFeatureSet() {
-    // The reference lists first, then what refers to glyph classes (the lookups), then the classes.
-    fAttachClasses.reset();
-    fFilterClasses.reset();
+    // What refers goes before what it refers to: scripts (their language systems refer to features),
+    // then the features (they refer to lookups), then the lookups (their subtables refer to glyph
+    // classes, anchor classes and other lookups), then the GDEF reference lists, and the classes last.
+    fScripts.reset();
+    fFeatures.reset();
+    fVarFeatures.reset();
     fTempRevLookups.reset();
     fLookups.reset();
+    fLookupsKeptForSharingLists.clear();
+    fAttachClasses.reset();
+    fFilterClasses.reset();
     fGlyphClasses.reset();
+    fFeatureParams.reset();
+}
+
+TOpenTypeFeatureScriptList* TOpenTypeFeatureSet::Scripts() const {
+    return fScripts.get();
+}
+
+TOpenTypeFeatureList* TOpenTypeFeatureSet::Features() const {
+    return fFeatures.get();
+}
+
+TOpenTypeFeatureList* TOpenTypeFeatureSet::VarFeatures() const {
+    return fVarFeatures.get();
+}
+
+TFeatureParams* TOpenTypeFeatureSet::FeatureParams() const {
+    return fFeatureParams.get();
 }
 
 TFeatureSetLookupClass TOpenTypeFeatureSet::RegisterLookupClass(int32_t aKind,
@@ -94,15 +147,19 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
 
 void TOpenTypeFeatureSet::Clear(bool aFull) {
     (void)aFull;
+    // Users before what they use, as in the destructor.
+    fScripts->Clear();
+    fFeatures->Clear();
     fLookups->Clear();
-    fGlyphClasses->Clear();
+    fFeatureParams->Clear();
     fAttachClasses->Clear();
     fFilterClasses->Clear();
+    fGlyphClasses->Clear();
 }
 
 bool TOpenTypeFeatureSet::IsEmpty() const {
-    return fLookups->Count() == 0 && fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 &&
-           fFilterClasses->Count() == 0;
+    return fScripts->Count() == 0 && fFeatures->Count() == 0 && fLookups->Count() == 0 &&
+           fGlyphClasses->Count() == 0 && fAttachClasses->Count() == 0 && fFilterClasses->Count() == 0;
 }
 
 void TOpenTypeFeatureSet::BeginUpdate() {
@@ -110,6 +167,9 @@ void TOpenTypeFeatureSet::BeginUpdate() {
 }
 
 void TOpenTypeFeatureSet::EndUpdate() {
+    if (fUpdateCount <= 0) {
+        RaiseError(u"EndUpdate without a matching BeginUpdate");
+    }
     --fUpdateCount;
     if (fUpdateCount == 0) {
         UpdateReferenceCounters();
@@ -124,18 +184,65 @@ void TOpenTypeFeatureSet::RecountUnlessUpdating() {
 
 void TOpenTypeFeatureSet::ClearReferences() {
     fLookups->ClearReferences();
+    fFeatures->ClearReferences();
     fGlyphClasses->ClearReferences();
 }
 
 void TOpenTypeFeatureSet::UpdateReferenceCounters() {
+    fFeatures->ClearReferences();
     fLookups->ClearReferences();
     fGlyphClasses->ClearReferences();
+    fScripts->ReferenceFeatures();
+    fScripts->ReferenceLookups();
+    fLookups->ReferenceAnchors();
+}
+
+void TOpenTypeFeatureSet::UpdateReferenceAnchorCounters() {
     fLookups->ReferenceAnchors();
 }
 
 void TOpenTypeFeatureSet::RebuildIds() {
+    fScripts->RebuildIds();
+    fFeatures->RebuildIds();
     fLookups->RebuildIds();
     fGlyphClasses->RebuildIds();
+    if (fFontContainer != nullptr && fFontContainer->VariationAxes() != nullptr) {
+        fFontContainer->VariationAxes()->RebuildIds();
+    }
+}
+
+TOpenTypeFeatureScript* TOpenTypeFeatureSet::AddScript(TOpenTypeScriptTag aTag) {
+    auto script = std::make_unique<TOpenTypeFeatureScript>(this, aTag);
+    TOpenTypeFeatureScript* result = script.get();
+    fScripts->Add(std::move(script));
+    fScripts->SortByName();
+    return result;
+}
+
+TOpenTypeFeatureLanguage* TOpenTypeFeatureSet::AddLanguage(TOpenTypeFeatureScript* aScript,
+                                                           TOpenTypeLanguageTag aTag) {
+    if (aScript == nullptr) {
+        RaiseError(u"No script given");
+    }
+    return aScript->AddLanguage(aTag.Signature);
+}
+
+TOpenTypeFeature* TOpenTypeFeatureSet::AddFeature(TOpenTypeFeatureTagRec aTag, bool aAtStart) {
+    auto feature = std::make_unique<TOpenTypeFeature>(this, aTag);
+    TOpenTypeFeature* result = feature.get();
+    if (aAtStart) {
+        fFeatures->Insert(0, feature.release());
+    } else {
+        fFeatures->Add(std::move(feature));
+    }
+    return result;
+}
+
+TOpenTypeFeature* TOpenTypeFeatureSet::AddVarFeature(TOpenTypeFeatureTagRec aTag) {
+    auto feature = std::make_unique<TOpenTypeFeature>(this, aTag);
+    TOpenTypeFeature* result = feature.get();
+    fVarFeatures->Add(std::move(feature));
+    return result;
 }
 
 std::unique_ptr<TAbstractFeatureSetLookup> TOpenTypeFeatureSet::CreateLookup(int32_t aKind) {
@@ -155,18 +262,29 @@ TOpenTypeFeatureSet::CreateLookupOfClass(TFeatureSetLookupClass aLookupClass) {
     return aLookupClass(this);
 }
 
-TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Add(std::move(lookup));
+TAbstractFeatureSetLookup*
+TOpenTypeFeatureSet::PlaceCreatedLookup(TFeatureSetLookupList& aList,
+                                        std::unique_ptr<TAbstractFeatureSetLookup> aLookup, int32_t aIndex) {
+    TAbstractFeatureSetLookup* result = aLookup.get();
+    if (aIndex < 0) {
+        aList.Add(result);
+    } else {
+        aList.Insert(aIndex, result);
+    }
+    if (aList.OwnsObjects()) {
+        aLookup.release();
+    } else {
+        fLookupsKeptForSharingLists.push_back(std::move(aLookup));
+    }
     return result;
 }
 
+TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(TFeatureSetLookupClass aLookupClass) {
+    return PlaceCreatedLookup(*fLookups, CreateLookupOfClass(aLookupClass), -1);
+}
+
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddLookup(int32_t aKind) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookup(aKind);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Add(std::move(lookup));
-    return result;
+    return PlaceCreatedLookup(*fLookups, CreateLookup(aKind), -1);
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetLookup* aLookup) {
@@ -177,26 +295,46 @@ TAbstractFeatureSetLookup* TOpenTypeFeatureSet::CloneLookup(TAbstractFeatureSetL
     // The copy is made before it joins the list, so that a failing copy leaves the set unchanged; the ids
     // it writes and resolves are those of the list as it stands.
     lookup->Clone(aLookup);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fLookups->Insert(fLookups->IndexOf(aLookup) + 1, lookup.release());
+    TAbstractFeatureSetLookup* result =
+        PlaceCreatedLookup(*fLookups, std::move(lookup), fLookups->IndexOf(aLookup) + 1);
     fLookups->ForceUniqueName(result, false);
     return result;
 }
 
 TAbstractFeatureSetLookup* TOpenTypeFeatureSet::AddTempRevLookup(TFeatureSetLookupClass aLookupClass) {
-    std::unique_ptr<TAbstractFeatureSetLookup> lookup = CreateLookupOfClass(aLookupClass);
-    TAbstractFeatureSetLookup* result = lookup.get();
-    fTempRevLookups->Add(std::move(lookup));
-    return result;
+    return PlaceCreatedLookup(*fTempRevLookups, CreateLookupOfClass(aLookupClass), -1);
 }
 
 void TOpenTypeFeatureSet::MoveRevToActualLookups() {
     while (fTempRevLookups->Count() > 0) {
-        fLookups->Add(fTempRevLookups->ExtractItem(0));
+        PlaceCreatedLookup(*fLookups, fTempRevLookups->ExtractItem(0), -1);
     }
 }
 
+void TOpenTypeFeatureSet::RemoveFeature(TOpenTypeFeature* aFeature) {
+    fScripts->RemoveFeature(aFeature);
+    RecountUnlessUpdating();
+}
+
+void TOpenTypeFeatureSet::DeleteFeature(TOpenTypeFeature* aFeature) {
+    if (aFeature == nullptr) {
+        return;
+    }
+    for (TOpenTypeFeatureScript* script : *fScripts) {
+        if (TOpenTypeFeatureLanguage* defaultLanguage = script->DefaultLanguage()) {
+            defaultLanguage->Features()->RemoveAll(aFeature);
+        }
+        for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
+            language->Features()->RemoveAll(aFeature);
+        }
+    }
+    DeleteFeatureFromVariations(aFeature);
+    fFeatures->Remove(aFeature);
+    RecountUnlessUpdating();
+}
+
 void TOpenTypeFeatureSet::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
+    fFeatures->RemoveLookup(aLookup);
     fLookups->RemoveLookup(aLookup);
     RecountUnlessUpdating();
 }
@@ -210,6 +348,25 @@ void TOpenTypeFeatureSet::DeleteLookup(std::u16string_view aLookupName) {
     if (TAbstractFeatureSetLookup* lookup = fLookups->FindByName(aLookupName)) {
         DeleteLookup(lookup);
     }
+}
+
+void TOpenTypeFeatureSet::DeleteScript(TOpenTypeFeatureScript* aScript) {
+    if (aScript != nullptr && fScripts->Remove(aScript) >= 0) {
+        RecountUnlessUpdating();
+    }
+}
+
+void TOpenTypeFeatureSet::DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage) {
+    if (aLanguage == nullptr) {
+        return;
+    }
+    TOpenTypeFeatureScript* script = aLanguage->Script();
+    TOpenTypeFeatureLanguageList* languages = aLanguage->Parent();
+    if (languages != nullptr && languages->Remove(aLanguage) < 0 && script != nullptr &&
+        script->DefaultLanguage() == aLanguage) {
+        DestroyDefaultLanguageOfScript(script);
+    }
+    RecountUnlessUpdating();
 }
 
 void TOpenTypeFeatureSet::DropGlyphClassFromClassLists(TGlyphClass* aClass) {
@@ -258,13 +415,192 @@ void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
 }
 
 void TOpenTypeFeatureSet::ForceValidNames() {
+    fFeatures->ForceValidNames();
     fLookups->ForceValidNames();
+    ForceValidAnchorClassNames();
     fGlyphClasses->ForceValidNames();
 }
 
 void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
-    (void)aSort;
+    if (aSort) {
+        fScripts->SortByName();
+        fScripts->SortScriptLanguagesByName();
+        fFeatures->SortByNaturalName();
+    }
+    fFeatures->CreatePrettyNames(aForce);
     fLookups->CreatePrettyNames(aForce);
+}
+
+void TOpenTypeFeatureSet::ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
+    auto replaceIn = [aOld, aNew](TOpenTypeFeatureLanguage* aLanguage) {
+        if (aLanguage == nullptr) {
+            return;
+        }
+        TOpenTypeFeatureReferenceList* features = aLanguage->Features();
+        const int32_t index = features->IndexOf(aOld);
+        if (index < 0) {
+            return;
+        }
+        features->Delete(index);
+        if (!features->Contains(aNew)) {
+            features->Insert(index, aNew);
+        }
+    };
+    for (TOpenTypeFeatureScript* script : *fScripts) {
+        replaceIn(script->DefaultLanguage());
+        for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
+            replaceIn(language);
+        }
+    }
+    ReplaceFeatureInVariations(aOld, aNew);
+}
+
+void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
+    fLookups->RemoveAnchorClass(aClass);
+}
+
+void TOpenTypeFeatureSet::ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) {
+    fLookups->ReplaceAnchorClass(aOld, aNew);
+}
+
+void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew,
+                                        bool aRecursive, bool aSwap) {
+    if (aSwap) {
+        // Both positions are found before anything moves, so a lookup outside the list raises the list
+        // index error with the list untouched. Exchanging the two entries moves two pointers the list
+        // owns: neither lookup is freed or owned twice on the way.
+        const int32_t oldIndex = fLookups->IndexOf(aOld);
+        const int32_t newIndex = fLookups->IndexOf(aNew);
+        fLookups->Exchange(oldIndex, newIndex);
+    }
+    ReplaceLookupInFeatures(aOld, aNew);
+    if (aRecursive) {
+        for (TAbstractFeatureSetLookup* lookup : *fLookups) {
+            lookup->ReplaceLookup(aOld, aNew);
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::PrepareForGlyphDeletion() {
+    RebuildIds();
+    fGlyphClasses->CalculateClassDeletionFlags();
+    fLookups->CalculateDeletionFlags();
+}
+
+void TOpenTypeFeatureSet::DeleteMarkedGlyphs() {
+    for (TAbstractFeatureSetLookup* lookup : *fLookups) {
+        lookup->DeleteMarkedItems();
+    }
+    // CleanClasses frees the classes whose glyphs all go; the GDEF lists and the nested-class lists
+    // only refer to them, so they let go first.
+    for (TGlyphClass* glyphClass : *fGlyphClasses) {
+        if (glyphClass != nullptr && glyphClass->Flags().Contains(TGlyphClassFlag::kgfMarkedForDeletion)) {
+            DropGlyphClassFromClassLists(glyphClass);
+        }
+    }
+    fGlyphClasses->CleanClasses(TGlyphClassCleanFlags{TGlyphClassCleanFlag::gcfDeleteMarked});
+}
+
+void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
+    int64_t glyphCount = 0;
+    if (fFontContainer != nullptr) {
+        fFontContainer->ClearFlags(
+            TGlyphContainerFlags{TGlyphContainerFlag::gfOTLFGPOS, TGlyphContainerFlag::gfOTLFGSUB});
+        fFontContainer->InitOTTypeCalc(aRecalcOTType);
+        glyphCount = fFontContainer->Count();
+    }
+    fLookups->ClearReferences();
+    ReferenceLookupsFromScriptsAndVariations();
+    // Marking only ever adds to a glyph's flags, its glyph kind and its ligature component count, so a
+    // pass that changes something moves at least one glyph up a short ladder; the bound is far above
+    // what a converging model needs and only stops a lookup that reports changes forever.
+    const int64_t maxPasses = (glyphCount + 1) * kMarkGlyphFlagsPassesPerGlyph;
+    for (int64_t pass = 0; pass < maxPasses; ++pass) {
+        if (fLookups->MarkGlyphFlags() == 0) {
+            break;
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld,
+                                                  TAbstractFeatureSetLookup* aNew) {
+    for (TOpenTypeFeature* feature : *fFeatures) {
+        TFeatureSetLookupReferenceList* lookups = feature->Lookups();
+        const int32_t index = lookups->IndexOf(aOld);
+        if (index < 0) {
+            continue;
+        }
+        lookups->Delete(index);
+        if (!lookups->Contains(aNew)) {
+            lookups->Insert(index, aNew);
+        }
+    }
+}
+
+void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {
+    fScripts->ReferenceLookups();
+}
+
+void TOpenTypeFeatureSet::DeleteFeatureFromVariations(TOpenTypeFeature* aFeature) {
+    (void)aFeature;
+}
+
+void TOpenTypeFeatureSet::ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
+    (void)aOld;
+    (void)aNew;
+}
+
+void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {}
+
+void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {
+    (void)aMergeAnchors;
+    if (aSource == nullptr || aSource == this) {
+        return;
+    }
+    TFeatureSetUpdateGuard batch(*this);
+    aSource->RebuildIds();
+    fGlyphClasses->Assign(*aSource->GlyphClasses());
+    fLookups->Assign(*aSource->Lookups());
+    fFeatures->Assign(*aSource->Features());
+    fScripts->Assign(*aSource->Scripts());
+    fFeatureParams->Assign(*aSource->FeatureParams());
+}
+
+void TOpenTypeFeatureSet::AssignQM14(TOpenTypeFeatureSet* aSource) {
+    CopyFeatureSet(aSource, false);
+}
+
+void TOpenTypeFeatureSet::Merge(TOpenTypeFeatureSet* aSource) {
+    CopyFeatureSet(aSource, true);
+}
+
+void TOpenTypeFeatureSet::LoadFromFontStream(TStream& aStream) {
+    DoLoadFromFontStream(aStream);
+}
+
+void TOpenTypeFeatureSet::DoLoadFromFontStream(TStream& aStream) {
+    (void)aStream;
+    CheckCondition(false, u"DoLoadFromFontStream not implemented in \"%s\"", {ClassName()});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFeatureSetUpdateGuard
+
+TFeatureSetUpdateGuard::TFeatureSetUpdateGuard(TOpenTypeFeatureSet& aFeatureSet)
+    : fFeatureSet(aFeatureSet), fExceptionsAtStart(std::uncaught_exceptions()) {
+    fFeatureSet.BeginUpdate();
+}
+
+TFeatureSetUpdateGuard::~TFeatureSetUpdateGuard() noexcept(false) {
+    if (std::uncaught_exceptions() > fExceptionsAtStart) {
+        try {
+            fFeatureSet.EndUpdate();
+        } catch (...) {
+            // The error that is unwinding this scope is the one the caller must see.
+        }
+        return;
+    }
+    fFeatureSet.EndUpdate();
 }
 
 } // namespace qm

@@ -60,23 +60,6 @@ TTag NamingTagOfFeature(const TOpenTypeFeature* aFeature) {
     return TTag::FromBytes(std::string_view(bytes.data(), bytes.size()));
 }
 
-// PLACEHOLDER-TAGS: replaced by the tag table's texts.
-std::u16string FeatureTagToTrimmedString(uint32_t aTag) {
-    std::u16string text;
-    for (int i = 0; i < 4; ++i) {
-        text += static_cast<char16_t>((aTag >> (8 * i)) & 0xFF);
-    }
-    return Trim(text);
-}
-std::u16string GetFeatureShortName(uint32_t aTag) {
-    return u"Unknown_" + FeatureTagToTrimmedString(aTag);
-}
-// PLACEHOLDER-ROOT: the set's feature list.
-TOpenTypeFeatureList* FeatureListOfSet(TOpenTypeFeatureSet* aFeatureSet) {
-    (void)aFeatureSet;
-    throw EFeatureSetException(u"no feature list");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -89,7 +72,8 @@ TOpenTypeFeature::TOpenTypeFeature(TOpenTypeFeatureSet* aFeatureSet, TOpenTypeFe
 TOpenTypeFeature::~TOpenTypeFeature() = default;
 
 bool TOpenTypeFeature::Matches(const TOpenTypeFeature* aFeature) const {
-    if (aFeature == nullptr || !(fTag == aFeature->fTag) || fLookups->Count() != aFeature->fLookups->Count()) {
+    if (aFeature == nullptr || !(fTag == aFeature->fTag) ||
+        fLookups->Count() != aFeature->fLookups->Count()) {
         return false;
     }
     for (TAbstractFeatureSetLookup* lookup : *fLookups) {
@@ -216,8 +200,8 @@ void TOpenTypeFeatureList::ForceUniqueName(TOpenTypeFeature* aFeature) {
             taken.push_back(other->Name());
         }
     }
-    aFeature->SetName(UniqueFeatureName(taken, aFeature->Name(), FeatureTagToTrimmedString(aFeature->Tag().Signature),
-                                        1, false));
+    aFeature->SetName(UniqueFeatureName(taken, aFeature->Name(),
+                                        FeatureTagToTrimmedString(aFeature->Tag().Signature), 1, false));
 }
 
 void TOpenTypeFeatureList::ForceValidNames() {
@@ -359,7 +343,7 @@ void TOpenTypeFeatureReferenceList::Assign(const TOpenTypeFeatureReferenceList& 
         return;
     }
     Clear();
-    TOpenTypeFeatureList* features = FeatureListOfSet(FeatureSet());
+    TOpenTypeFeatureList* features = FeatureSet()->Features();
     for (TOpenTypeFeature* source : aSource) {
         Add(features->Items(source->Id234()));
     }
@@ -379,11 +363,11 @@ void TOpenTypeFeatureReferenceList::RemoveLookup(TAbstractFeatureSetLookup* aLoo
 
 void TOpenTypeFeatureReferenceList::LoadFromProjectStream(TStream& aStream, int32_t aVersion) {
     (void)aVersion;
-    LoadFromProjectStreamFor(aStream, *FeatureListOfSet(FeatureSet()));
+    LoadFromProjectStreamFor(aStream, *FeatureSet()->Features());
 }
 
-void TOpenTypeFeatureReferenceList::LoadFromProjectStreamFor(TStream& aStream,
-                                                            const TFeatureSetObjectList<TOpenTypeFeature>& aFeatures) {
+void TOpenTypeFeatureReferenceList::LoadFromProjectStreamFor(
+    TStream& aStream, const TFeatureSetObjectList<TOpenTypeFeature>& aFeatures) {
     const int32_t count = StreamReadInteger(aStream);
     if (count <= 0) {
         return;
@@ -393,7 +377,8 @@ void TOpenTypeFeatureReferenceList::LoadFromProjectStreamFor(TStream& aStream,
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = StreamReadInteger(aStream);
         if (!aFeatures.ValidIndex(index)) {
-            TOpenTypeFeatureSet::StaticClass().RaiseError(u"Kerning feature index out of bounds (%d)", {index});
+            TOpenTypeFeatureSet::StaticClass().RaiseError(u"Kerning feature index out of bounds (%d)",
+                                                          {index});
         }
         Add(aFeatures.Items(index));
     }

@@ -1,0 +1,177 @@
+#include "layout/lookups/gsub/gsub_lookups.h"
+
+namespace qm {
+
+// The subtables hold no items yet: the operations every concrete subtable supplies have nothing to
+// change or show.
+#define QM_GSUB_SUBTABLE_FACTORY(Class)                                                                      \
+    std::unique_ptr<TAbstractFeatureSetLookupSub> Class::Create(TOpenTypeFeatureSet* aFeatureSet,            \
+                                                                TAbstractFeatureSetLookup* aParent) {        \
+        return std::make_unique<Class>(aFeatureSet, aParent);                                                \
+    }
+#define QM_GSUB_LOOKUP_FACTORY(Class)                                                                        \
+    std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {             \
+        return std::make_unique<Class>(aFeatureSet);                                                         \
+    }
+#define QM_GSUB_SHELL_CLASS_OPERATIONS(Class)                                                                \
+    void Class::BreakClass(TGlyphClass*) {}                                                                  \
+    void Class::RemoveClass(TGlyphClass*) {}                                                                 \
+    void Class::BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) {}
+
+TAbstractGSUBLookup::TAbstractGSUBLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
+
+bool TAbstractGSUBLookup::IsGSUB() const {
+    return true;
+}
+
+TAbstractGSUBLookupSub::TAbstractGSUBLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                               TAbstractFeatureSetLookup* aParent)
+    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+
+TAbstractGSUBSimpleLookup::TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBLookup(aFeatureSet) {}
+
+TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                           TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SHELL_CLASS_OPERATIONS(TAbstractGSUBSimpleLookupSub)
+
+// Single substitution.
+TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                           TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBSingleLookupSub)
+
+TGSUBSingleLookup::TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBSingleLookup)
+uint8_t TGSUBSingleLookup::GetLookupType() const {
+    return 11;
+}
+TFeatureSetLookupSubClass TGSUBSingleLookup::GetSubTableClass() const {
+    return &TGSUBSingleLookupSub::Create;
+}
+
+// Multiple substitution.
+TGSUBMultipleLookupSub::TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                               TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBMultipleLookupSub)
+
+TGSUBMultipleLookup::TGSUBMultipleLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBMultipleLookup)
+uint8_t TGSUBMultipleLookup::GetLookupType() const {
+    return 12;
+}
+TFeatureSetLookupSubClass TGSUBMultipleLookup::GetSubTableClass() const {
+    return &TGSUBMultipleLookupSub::Create;
+}
+
+// Alternate substitution.
+TGSUBAlternateLookupSub::TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                 TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBAlternateLookupSub)
+
+TGSUBAlternateLookup::TGSUBAlternateLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBAlternateLookup)
+uint8_t TGSUBAlternateLookup::GetLookupType() const {
+    return 13;
+}
+TFeatureSetLookupSubClass TGSUBAlternateLookup::GetSubTableClass() const {
+    return &TGSUBAlternateLookupSub::Create;
+}
+
+// Ligature substitution.
+TGSUBLigatureLookupSub::TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                               TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBLigatureLookupSub)
+
+TGSUBLigatureLookup::TGSUBLigatureLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBLigatureLookup)
+uint8_t TGSUBLigatureLookup::GetLookupType() const {
+    return 14;
+}
+TFeatureSetLookupSubClass TGSUBLigatureLookup::GetSubTableClass() const {
+    return &TGSUBLigatureLookupSub::Create;
+}
+
+// Context and chained context substitution.
+TGSUBContextLookupSub::TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                             TAbstractFeatureSetLookup* aParent)
+    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBContextLookupSub)
+QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBContextLookupSub)
+
+TGSUBContextLookup::TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBContextLookup)
+uint8_t TGSUBContextLookup::GetLookupType() const {
+    return ChainedContextLookupKind(TLookupType::ltGSUB);
+}
+TFeatureSetLookupSubClass TGSUBContextLookup::GetSubTableClass() const {
+    return &TGSUBContextLookupSub::Create;
+}
+
+TGSUBChainedContextLookupSub::TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                           TAbstractFeatureSetLookup* aParent)
+    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBChainedContextLookupSub)
+QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBChainedContextLookupSub)
+
+TGSUBChainedContextLookup::TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBChainedContextLookup)
+uint8_t TGSUBChainedContextLookup::GetLookupType() const {
+    return ChainedContextLookupKind(TLookupType::ltGSUB);
+}
+TFeatureSetLookupSubClass TGSUBChainedContextLookup::GetSubTableClass() const {
+    return &TGSUBChainedContextLookupSub::Create;
+}
+
+// Reverse chaining single substitution.
+TGSUBRevChainingContextLookupSub::TGSUBRevChainingContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                                                   TAbstractFeatureSetLookup* aParent)
+    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBRevChainingContextLookupSub)
+QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBRevChainingContextLookupSub)
+
+TGSUBRevChainingContextLookup::TGSUBRevChainingContextLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractFeatureSetLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBRevChainingContextLookup)
+uint8_t TGSUBRevChainingContextLookup::GetLookupType() const {
+    return 17;
+}
+TFeatureSetLookupSubClass TGSUBRevChainingContextLookup::GetSubTableClass() const {
+    return &TGSUBRevChainingContextLookupSub::Create;
+}
+bool TGSUBRevChainingContextLookup::IsReverse() const {
+    return true;
+}
+
+// Unknown lookup types.
+TGSUBUnknownLookupSub::TGSUBUnknownLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                             TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+QM_GSUB_SUBTABLE_FACTORY(TGSUBUnknownLookupSub)
+
+TGSUBUnknownLookup::TGSUBUnknownLookup(TOpenTypeFeatureSet* aFeatureSet)
+    : TAbstractGSUBSimpleLookup(aFeatureSet) {}
+QM_GSUB_LOOKUP_FACTORY(TGSUBUnknownLookup)
+uint8_t TGSUBUnknownLookup::GetLookupType() const {
+    return 0;
+}
+TFeatureSetLookupSubClass TGSUBUnknownLookup::GetSubTableClass() const {
+    return &TGSUBUnknownLookupSub::Create;
+}
+
+#undef QM_GSUB_SUBTABLE_FACTORY
+#undef QM_GSUB_LOOKUP_FACTORY
+#undef QM_GSUB_SHELL_CLASS_OPERATIONS
+
+} // namespace qm

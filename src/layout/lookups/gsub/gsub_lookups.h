@@ -1,0 +1,210 @@
+#pragma once
+// The GSUB lookup classes and their subtable classes, as the feature set creates them by kind and the
+// table reader by OpenType lookup type. They carry their kind and subtable class; the subtables are
+// shells without items yet, so the operations every concrete subtable supplies (BreakClass, RemoveClass,
+// BuildExplorer) find nothing to change.
+//
+//   lookup class                    kind  GSUB type  subtable class
+//   TGSUBSingleLookup               11    1          TGSUBSingleLookupSub
+//   TGSUBMultipleLookup             12    2          TGSUBMultipleLookupSub
+//   TGSUBAlternateLookup            13    3          TGSUBAlternateLookupSub
+//   TGSUBLigatureLookup             14    4          TGSUBLigatureLookupSub
+//   TGSUBContextLookup              15    5          TGSUBContextLookupSub (reports the chained kind)
+//   TGSUBChainedContextLookup       15    6          TGSUBChainedContextLookupSub
+//   TGSUBRevChainingContextLookup   17    8          TGSUBRevChainingContextLookupSub
+//   TGSUBUnknownLookup               0    other      TGSUBUnknownLookupSub
+// (TGSUBExtensionLookup, type 7, is in layout/model/extension_lookup.h.)
+
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/lookup_subtable.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+// Bases of every substitution lookup and subtable. IsGSUB answers by class.
+class TAbstractGSUBLookup : public TAbstractFeatureSetLookup {
+    QM_CLASS(TAbstractGSUBLookup, TAbstractFeatureSetLookup)
+public:
+    explicit TAbstractGSUBLookup(TOpenTypeFeatureSet* aFeatureSet);
+    bool IsGSUB() const override;
+};
+
+class TAbstractGSUBLookupSub : public TAbstractFeatureSetLookupSub {
+    QM_CLASS(TAbstractGSUBLookupSub, TAbstractFeatureSetLookupSub)
+public:
+    TAbstractGSUBLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+};
+
+// The base of the lookups of types 1 to 4 and of the unknown GSUB lookup.
+class TAbstractGSUBSimpleLookup : public TAbstractGSUBLookup {
+    QM_CLASS(TAbstractGSUBSimpleLookup, TAbstractGSUBLookup)
+public:
+    explicit TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet);
+};
+
+// The base of their subtables (input and output items).
+class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
+    QM_CLASS(TAbstractGSUBSimpleLookupSub, TAbstractGSUBLookupSub)
+public:
+    TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    void BreakClass(TGlyphClass* aClass) override;
+    void RemoveClass(TGlyphClass* aClass) override;
+    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
+                       TGlyphClass* aGlyphClass) override;
+};
+
+class TGSUBSingleLookupSub : public TAbstractGSUBSimpleLookupSub {
+    QM_CLASS(TGSUBSingleLookupSub, TAbstractGSUBSimpleLookupSub)
+public:
+    TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+};
+
+class TGSUBSingleLookup : public TAbstractGSUBSimpleLookup {
+    QM_CLASS(TGSUBSingleLookup, TAbstractGSUBSimpleLookup)
+public:
+    explicit TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+class TGSUBMultipleLookupSub : public TAbstractGSUBSimpleLookupSub {
+    QM_CLASS(TGSUBMultipleLookupSub, TAbstractGSUBSimpleLookupSub)
+public:
+    TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+};
+
+class TGSUBMultipleLookup : public TAbstractGSUBSimpleLookup {
+    QM_CLASS(TGSUBMultipleLookup, TAbstractGSUBSimpleLookup)
+public:
+    explicit TGSUBMultipleLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+class TGSUBAlternateLookupSub : public TAbstractGSUBSimpleLookupSub {
+    QM_CLASS(TGSUBAlternateLookupSub, TAbstractGSUBSimpleLookupSub)
+public:
+    TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+};
+
+class TGSUBAlternateLookup : public TAbstractGSUBSimpleLookup {
+    QM_CLASS(TGSUBAlternateLookup, TAbstractGSUBSimpleLookup)
+public:
+    explicit TGSUBAlternateLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+class TGSUBLigatureLookupSub : public TAbstractGSUBSimpleLookupSub {
+    QM_CLASS(TGSUBLigatureLookupSub, TAbstractGSUBSimpleLookupSub)
+public:
+    TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+};
+
+class TGSUBLigatureLookup : public TAbstractGSUBSimpleLookup {
+    QM_CLASS(TGSUBLigatureLookup, TAbstractGSUBSimpleLookup)
+public:
+    explicit TGSUBLigatureLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+// Context and chained context substitution; both report the chained kind 15.
+class TGSUBContextLookupSub : public TAbstractFeatureSetLookupSub {
+    QM_CLASS(TGSUBContextLookupSub, TAbstractFeatureSetLookupSub)
+public:
+    TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+    void BreakClass(TGlyphClass* aClass) override;
+    void RemoveClass(TGlyphClass* aClass) override;
+    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
+                       TGlyphClass* aGlyphClass) override;
+};
+
+class TGSUBContextLookup : public TAbstractFeatureSetLookup {
+    QM_CLASS(TGSUBContextLookup, TAbstractFeatureSetLookup)
+public:
+    explicit TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+class TGSUBChainedContextLookupSub : public TAbstractFeatureSetLookupSub {
+    QM_CLASS(TGSUBChainedContextLookupSub, TAbstractFeatureSetLookupSub)
+public:
+    TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+    void BreakClass(TGlyphClass* aClass) override;
+    void RemoveClass(TGlyphClass* aClass) override;
+    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
+                       TGlyphClass* aGlyphClass) override;
+};
+
+class TGSUBChainedContextLookup : public TAbstractFeatureSetLookup {
+    QM_CLASS(TGSUBChainedContextLookup, TAbstractFeatureSetLookup)
+public:
+    explicit TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+// Reverse chaining single substitution; its run pass walks the run from its end.
+class TGSUBRevChainingContextLookupSub : public TAbstractFeatureSetLookupSub {
+    QM_CLASS(TGSUBRevChainingContextLookupSub, TAbstractFeatureSetLookupSub)
+public:
+    TGSUBRevChainingContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+    void BreakClass(TGlyphClass* aClass) override;
+    void RemoveClass(TGlyphClass* aClass) override;
+    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
+                       TGlyphClass* aGlyphClass) override;
+};
+
+class TGSUBRevChainingContextLookup : public TAbstractFeatureSetLookup {
+    QM_CLASS(TGSUBRevChainingContextLookup, TAbstractFeatureSetLookup)
+public:
+    explicit TGSUBRevChainingContextLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+    bool IsReverse() const override;
+};
+
+// A GSUB lookup of a type the model does not know: kind 0; the table reader reads no subtables for it.
+class TGSUBUnknownLookupSub : public TAbstractGSUBSimpleLookupSub {
+    QM_CLASS(TGSUBUnknownLookupSub, TAbstractGSUBSimpleLookupSub)
+public:
+    TGSUBUnknownLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent);
+};
+
+class TGSUBUnknownLookup : public TAbstractGSUBSimpleLookup {
+    QM_CLASS(TGSUBUnknownLookup, TAbstractGSUBSimpleLookup)
+public:
+    explicit TGSUBUnknownLookup(TOpenTypeFeatureSet* aFeatureSet);
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
+    uint8_t GetLookupType() const override;
+    TFeatureSetLookupSubClass GetSubTableClass() const override;
+};
+
+} // namespace qm

@@ -1,0 +1,265 @@
+#include "outline/anchor_classes.h"
+
+#include "fontdata/font_streams.h"
+#include "fontdata/font_vocabulary.h"
+#include "fontdata/unicode_names.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+#include "rtl/streams.h"
+
+#include <cstdint>
+
+namespace qm {
+
+namespace {
+
+// Each class of the project form takes at least its uint16 byte length.
+constexpr int64_t kSmallestStoredAnchorClass = 2;
+
+[[noreturn]] void RaiseAnchorClassCountError(const char16_t* aField, int64_t aCount, int64_t aLeft) {
+    throw EReadError(Format(u"Failed to read anchor class list: %s %d does not fit the %d bytes left",
+                            {aField, aCount, aLeft}));
+}
+
+} // namespace
+
+// TAnchorClass
+
+TAnchorClass::TAnchorClass()
+    : fName(Format(u"Anchor_%.8X", {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))})) {}
+
+TAnchorClass::~TAnchorClass() = default;
+
+void TAnchorClass::ForceValidName() {
+    fName = SanitizePostScriptName(fName);
+}
+
+std::u16string TAnchorClass::TypeName(bool aMark) const {
+    if (fIsCursive) {
+        return aMark ? u"Entry" : u"Exit";
+    }
+    return aMark ? u"Mark" : u"Base";
+}
+
+TAnchorClassCursive::TAnchorClassCursive() {
+    fIsCursive = true;
+    SetId(-1);
+    SetName(u"Cursive");
+}
+
+// TAnchorClassList
+
+TAnchorClassList::TAnchorClassList(bool aOwnsObjects)
+    : TObjectList<TAnchorClass>(aOwnsObjects), fEntryExitClass(std::make_unique<TAnchorClassCursive>()) {}
+
+TAnchorClassList::~TAnchorClassList() {
+    // The items leave the list before the classes a non-owning list made are freed.
+    Clear();
+}
+
+TAnchorClass* TAnchorClassList::AppendNewClass(std::unique_ptr<TAnchorClass> aClass) {
+    TAnchorClass* result = aClass.get();
+    result->SetId(Count());
+    if (!OwnsObjects()) {
+        fMadeUnowned.push_back(std::move(aClass));
+        TList<TAnchorClass*>::Add(result);
+    } else {
+        Add(std::move(aClass));
+    }
+    fIDsValid = false;
+    return result;
+}
+
+TAnchorClass* TAnchorClassList::CreateClass(std::u16string_view aName) {
+    auto anchorClass = std::make_unique<TAnchorClass>();
+    anchorClass->SetName(std::u16string(aName));
+    return AppendNewClass(std::move(anchorClass));
+}
+
+TAnchorClass* TAnchorClassList::CreateUniqueClass() {
+    std::u16string name;
+    do {
+        ++fAnchorCounter;
+        name = Format(u"Anchor_%d", {fAnchorCounter});
+    } while (FindClass(name) != nullptr);
+    return CreateClass(name);
+}
+
+TAnchorClass* TAnchorClassList::FindClass(std::u16string_view aName) const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i)->Name() == aName) {
+            return Items(i);
+        }
+    }
+    return nullptr;
+}
+
+TAnchorClass* TAnchorClassList::ForceClass(std::u16string_view aName) {
+    TAnchorClass* found = FindClass(aName);
+    return found != nullptr ? found : CreateClass(aName);
+}
+
+TAnchorClass* TAnchorClassList::FindClassByIndex(int32_t aIndex) const {
+    if (aIndex == -1) {
+        return fEntryExitClass.get();
+    }
+    if (aIndex >= 0 && aIndex < Count()) {
+        return Items(aIndex);
+    }
+    return nullptr;
+}
+
+void TAnchorClassList::RebuildIds() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->SetId(i);
+    }
+}
+
+void TAnchorClassList::Assign(const TAnchorClassList& aSource) {
+    if (&aSource == this) {
+        return;
+    }
+    Clear();
+    for (int32_t i = 0; i < aSource.Count(); ++i) {
+        TAnchorClass* source = aSource.Items(i);
+        if (OwnsObjects()) {
+            auto copy = std::make_unique<TAnchorClass>();
+            copy->SetName(source->Name());
+            copy->SetId(source->Id());
+            Add(std::move(copy));
+        } else {
+            TList<TAnchorClass*>::Add(source);
+        }
+    }
+}
+
+void TAnchorClassList::Merge(const TAnchorClassList& aSource) {
+    for (int32_t i = 0; i < aSource.Count(); ++i) {
+        ForceClass(aSource.Items(i)->Name());
+    }
+}
+
+bool TAnchorClassList::Matches(const TAnchorClassList& aOther) const {
+    if (Count() != aOther.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i) != aOther.Items(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TAnchorClassList::ForceValidNames() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->ForceValidName();
+    }
+}
+
+void TAnchorClassList::ClearReferences() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->ClearReferences();
+    }
+}
+
+void TAnchorClassList::RemoveClass(TAnchorClass* aClass) {
+    const int32_t index = aClass != nullptr ? IndexOf(aClass) : -1;
+    if (index >= 0) {
+        Delete(index);
+    }
+}
+
+TMarkAnchorClasses TAnchorClassList::GetMarkAnchorClasses(int32_t aMasterCodePoint) const {
+    return GetMarkAnchorClasses(aMasterCodePoint, GlobalUnicodeNames);
+}
+
+TMarkAnchorClasses TAnchorClassList::GetMarkAnchorClasses(int32_t aMasterCodePoint,
+                                                          const TUnicodeNames* aNames) const {
+    TMarkAnchorClasses result;
+    const TUnicodeMapping* info =
+        aNames != nullptr ? aNames->GetUnicodeCodePointInfo(aMasterCodePoint) : nullptr;
+    if (info == nullptr || info->GeneralCategory != TGeneralCategory::gcNonspacingMark) {
+        return result;
+    }
+    switch (info->CanonicalCombiningClass) {
+    case 1:
+        result.AnchorClassMark = FindClass(u"center");
+        break;
+    case 202:
+        if (aMasterCodePoint == 0x0327) {
+            result.AnchorClassBase = FindClass(u"cedilla");
+            result.AnchorClassMark = result.AnchorClassBase;
+        } else if (aMasterCodePoint == 0x0328) {
+            result.AnchorClassMark = FindClass(u"ogonek");
+        } else {
+            result.AnchorClassMark = FindClass(u"bottom");
+        }
+        break;
+    case 216:
+        result.AnchorClassMark = FindClass(u"horn");
+        break;
+    case 220:
+        result.AnchorClassBase = FindClass(u"bottom");
+        result.AnchorClassMark = result.AnchorClassBase;
+        break;
+    case 230:
+        result.AnchorClassBase = FindClass(u"top");
+        result.AnchorClassMark = result.AnchorClassBase;
+        break;
+    case 232:
+        result.AnchorClassMark = FindClass(u"topright");
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TAnchorClassList::SaveToStreamQM14(TStream& aStream) const {
+    StreamWriteInteger(aStream, Count());
+    for (int32_t i = 0; i < Count(); ++i) {
+        StreamWriteUnicodeStringBigEndian(aStream, Items(i)->Name());
+    }
+}
+
+void TAnchorClassList::LoadFromStreamQM14(TStream& aStream) {
+    Clear();
+    const int32_t count = StreamReadInteger(aStream);
+    const int64_t left = aStream.Remaining();
+    if (count < 0 || count > left / kSmallestStoredAnchorClass) {
+        RaiseAnchorClassCountError(u"count", count, left);
+    }
+    SetCapacity(count);
+    for (int32_t i = 0; i < count; ++i) {
+        CreateClass(StreamReadUnicodeStringBigEndian(aStream));
+    }
+    RebuildIds();
+}
+
+void TAnchorClassList::LoadFromStreamQM13(TStream& aStream) {
+    Clear();
+    const int32_t count = StreamReadInteger(aStream);
+    if (count <= 0) {
+        return;
+    }
+    // Every record takes at least its int32 character count.
+    const int64_t left = aStream.Remaining();
+    if (count > left / 4) {
+        RaiseAnchorClassCountError(u"record count", count, left);
+    }
+    StreamReadUnicodeString(aStream); // the cursive class's place
+    for (int32_t i = 1; i < count; ++i) {
+        std::u16string name = StreamReadUnicodeString(aStream);
+        // A record without a name keeps the class's provisional name.
+        auto anchorClass = std::make_unique<TAnchorClass>();
+        if (!name.empty()) {
+            anchorClass->SetName(std::move(name));
+        }
+        AppendNewClass(std::move(anchorClass))->SetId(i - 1);
+    }
+}
+
+TAnchorClassReferenceList::TAnchorClassReferenceList() : TAnchorClassList(false) {}
+
+} // namespace qm

@@ -1,0 +1,137 @@
+#pragma once
+// Anchor classes: one kind of attachment point each ("top", "bottom", ...). A mark glyph's mark anchor
+// of a class attaches to a base glyph's base anchor of the same class. The cursive class stands for the
+// entry and exit anchors of cursive attachment; every class list makes its own, owns it and never lists
+// it among its items.
+//
+// The font's classes are held by the layout feature set in a TAnchorClassList. Anchor sets refer to a
+// class by object identity, streams by its id: its position in the font's list when the ids are valid
+// (RebuildIds), -1 for the cursive class.
+//
+// Project form (SaveToStreamQM14 / LoadFromStreamQM14): a little-endian int32 count, then per class its
+// name as a font-data string (uint16 big-endian byte length, then the code units big-endian). The
+// cursive class is not stored.
+
+#include "rtl/lists.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class TStream;
+class TUnicodeNames;
+
+class TAnchorClass {
+public:
+    // Not cursive, id 0, reference count 0; the provisional name "Anchor_%.8x" of the low 32 bits of
+    // the object's address in upper-case hexadecimal.
+    TAnchorClass();
+    virtual ~TAnchorClass();
+    TAnchorClass(const TAnchorClass&) = delete;
+    TAnchorClass& operator=(const TAnchorClass&) = delete;
+
+    bool IsCursive() const { return fIsCursive; }
+    const std::u16string& Name() const { return fName; }
+    // Sets the name as given, without any check.
+    void SetName(std::u16string aName) { fName = std::move(aName); }
+    int32_t RefCount() const { return fRefCount; }
+    int32_t Id() const { return fId; }
+    void SetId(int32_t aId) { fId = aId; }
+
+    // The PostScript-safe form of the name: ASCII 33 to 126 without % ( ) / < > [ ] { }.
+    void ForceValidName();
+    // The cursive class: "Entry" for the mark side, "Exit" for the base side; any other class "Mark" or
+    // "Base".
+    std::u16string TypeName(bool aMark) const;
+    void Reference() { ++fRefCount; }
+    void ClearReferences() { fRefCount = 0; }
+
+protected:
+    bool fIsCursive = false;
+
+private:
+    std::u16string fName;
+    int32_t fRefCount = 0;
+    int32_t fId = 0;
+};
+
+// The cursive class: id -1, named "Cursive".
+class TAnchorClassCursive : public TAnchorClass {
+public:
+    TAnchorClassCursive();
+};
+
+// The classes by which a combining mark attaches; either may be nullptr.
+struct TMarkAnchorClasses {
+    TAnchorClass* AnchorClassBase = nullptr;
+    TAnchorClass* AnchorClassMark = nullptr;
+};
+
+class TAnchorClassList : public TObjectList<TAnchorClass> {
+public:
+    explicit TAnchorClassList(bool aOwnsObjects = true);
+    ~TAnchorClassList() override;
+
+    // The cursive class (never one of the items).
+    TAnchorClass* EntryExitClass() const { return fEntryExitClass.get(); }
+    bool IDsValid() const { return fIDsValid; }
+
+    // Appends a class named aName with its position as id; no check for a class of that name.
+    TAnchorClass* CreateClass(std::u16string_view aName);
+    // "Anchor_" and the next counter value not yet used as a name.
+    TAnchorClass* CreateUniqueClass();
+    // The first class of exactly that name (case-sensitive); nullptr when none.
+    TAnchorClass* FindClass(std::u16string_view aName) const;
+    // FindClass, else CreateClass.
+    TAnchorClass* ForceClass(std::u16string_view aName);
+    // The class at aIndex, the cursive class for -1, otherwise nullptr.
+    TAnchorClass* FindClassByIndex(int32_t aIndex) const;
+    // Every class's id becomes its position.
+    void RebuildIds();
+    // Empties the list; an owning list appends a copy (name and id) per source class, a non-owning list
+    // the source's class objects themselves.
+    void Assign(const TAnchorClassList& aSource);
+    // ForceClass with the name of each source class, in source order.
+    void Merge(const TAnchorClassList& aSource);
+    // Same count and the very same class object at every position.
+    bool Matches(const TAnchorClassList& aOther) const;
+    // ForceValidName on every class (not on the cursive class).
+    void ForceValidNames();
+    void ClearReferences();
+    // Removes aClass from the list (an owning list destroys it); nothing when it is not listed.
+    void RemoveClass(TAnchorClass* aClass);
+    // The classes proposed for a combining mark by its Unicode general category and combining class
+    // (from the process-wide Unicode table, or from aNames).
+    TMarkAnchorClasses GetMarkAnchorClasses(int32_t aMasterCodePoint) const;
+    TMarkAnchorClasses GetMarkAnchorClasses(int32_t aMasterCodePoint, const TUnicodeNames* aNames) const;
+
+    void SaveToStreamQM14(TStream& aStream) const;
+    // Empties the list, then reads the classes in stream order and numbers them. A count that the bytes
+    // left cannot hold raises EReadError naming the field.
+    void LoadFromStreamQM14(TStream& aStream);
+    // The older little-endian form: int32 record count, record 0 the cursive class's place (skipped),
+    // then per class an int32 character count and UTF-16LE code units.
+    void LoadFromStreamQM13(TStream& aStream);
+
+private:
+    // Appends a class made by this list (id: its position) and clears fIDsValid.
+    TAnchorClass* AppendNewClass(std::unique_ptr<TAnchorClass> aClass);
+
+    bool fIDsValid = false;
+    int32_t fAnchorCounter = 0;
+    std::unique_ptr<TAnchorClass> fEntryExitClass;
+    // The classes a non-owning list made itself: nobody else owns them, so they live as long as it.
+    std::vector<std::unique_ptr<TAnchorClass>> fMadeUnowned;
+};
+
+// A class list that does not own its items (it still makes its own cursive class).
+class TAnchorClassReferenceList : public TAnchorClassList {
+public:
+    TAnchorClassReferenceList();
+};
+
+} // namespace qm
