@@ -50,12 +50,14 @@ struct TBenchFeatureModel {
                 const std::u16string digits = qm::IntToStr(1000 + i / 10);
                 uint32_t tag = 's';
                 for (int b = 1; b < 4; ++b) {
-                    tag |= static_cast<uint32_t>(digits[static_cast<size_t>(digits.size() - 4 + b)]) << (8 * b);
+                    tag |= static_cast<uint32_t>(digits[static_cast<size_t>(digits.size() - 4 + b)])
+                           << (8 * b);
                 }
                 script = set->AddScript(qm::TOpenTypeScriptTag(tag));
                 language = set->AddLanguage(script, qm::TOpenTypeLanguageTag(qm::DefaultLanguageTag));
             } else {
-                language = set->AddLanguage(script, qm::TOpenTypeLanguageTag(qm::FeatureTag("L000") + static_cast<uint32_t>(i)));
+                language = set->AddLanguage(
+                    script, qm::TOpenTypeLanguageTag(qm::FeatureTag("L000") + static_cast<uint32_t>(i)));
             }
             for (int32_t k = 0; k < 8; ++k) {
                 language->Features()->Add(set->Features()->Items((i * 8 + k) % featureCount));
@@ -112,6 +114,10 @@ void BM_Step(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RecountWriteRead)->Arg(1)->Arg(10)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Step)->ArgsProduct({{1, 10}, {0, 1, 2}})->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Step)
+    ->ArgsProduct({{1, 10}, {0, 1, 2}})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
