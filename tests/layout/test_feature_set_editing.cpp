@@ -8,8 +8,8 @@
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "outline/anchor_classes.h"
 #include "layout/model/virtual_feature_set.h"
+#include "outline/anchor_classes.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -250,8 +250,8 @@ TEST_F(FeatureSetEditing, MarkGlyphFlagsMarksReachedLookupsGsubFirstAndEnds) {
     feature->Lookups()->Add(substitution);
     TOpenTypeFeatureScript* script = fSet.AddScript(TOpenTypeScriptTag(ScriptTag("latn")));
     fSet.AddLanguage(script, TOpenTypeLanguageTag(DefaultLanguageTag))->Features()->Add(feature);
-    fFont.Items(0)->DoFlagChange(TGlyphContainerFlags{TGlyphContainerFlag::gfOTLFGSUB, TGlyphContainerFlag::gfUVS},
-                                 {});
+    fFont.Items(0)->DoFlagChange(
+        TGlyphContainerFlags{TGlyphContainerFlag::gfOTLFGSUB, TGlyphContainerFlag::gfUVS}, {});
 
     fSet.MarkGlyphFlags(false);
     EXPECT_EQ(log, (std::vector<TAbstractFeatureSetLookup*>{substitution, positioning}));

@@ -59,8 +59,10 @@ print('\n'.join(out))
 
 // The lookup kind the model gives the class of an OpenType lookup type.
 int32_t ExpectedLookupKind(bool aGSUB, int32_t aType) {
-    static const std::map<int32_t, int32_t> gsub{{1, 11}, {2, 12}, {3, 13}, {4, 14}, {5, 15}, {6, 15}, {8, 17}};
-    static const std::map<int32_t, int32_t> gpos{{1, 1}, {2, 2}, {3, 7}, {4, 3}, {5, 6}, {6, 4}, {7, 5}, {8, 5}};
+    static const std::map<int32_t, int32_t> gsub{{1, 11}, {2, 12}, {3, 13}, {4, 14},
+                                                 {5, 15}, {6, 15}, {8, 17}};
+    static const std::map<int32_t, int32_t> gpos{{1, 1}, {2, 2}, {3, 7}, {4, 3},
+                                                 {5, 6}, {6, 4}, {7, 5}, {8, 5}};
     const auto& table = aGSUB ? gsub : gpos;
     auto it = table.find(aType);
     return it == table.end() ? -1 : it->second;
@@ -179,7 +181,8 @@ std::vector<std::string> ExpectedLines(const TOracleTable& aTable) {
     std::vector<std::string> lines;
     for (const std::string& line : aTable.Lines) {
         if (line.rfind("L ", 0) == 0) {
-            lines.push_back("K " + std::to_string(ExpectedLookupKind(aTable.GSUB, std::stoi(line.substr(2)))));
+            lines.push_back("K " +
+                            std::to_string(ExpectedLookupKind(aTable.GSUB, std::stoi(line.substr(2)))));
         } else {
             lines.push_back(line);
         }

@@ -99,7 +99,8 @@ protected:
         aSet.SaveToProjectStreamEx(stream);
         return stream.ToBytes();
     }
-    static std::vector<uint8_t> Block(void (*aWrite)(TOpenTypeFeatureSet&, TStream&), TOpenTypeFeatureSet& aSet) {
+    static std::vector<uint8_t> Block(void (*aWrite)(TOpenTypeFeatureSet&, TStream&),
+                                      TOpenTypeFeatureSet& aSet) {
         TMemoryStream stream;
         aWrite(aSet, stream);
         return stream.ToBytes();
@@ -113,9 +114,9 @@ protected:
         return stream;
     }
     static int32_t Int32At(const std::vector<uint8_t>& aBytes, size_t aAt) {
-        return static_cast<int32_t>(static_cast<uint32_t>(aBytes[aAt]) | static_cast<uint32_t>(aBytes[aAt + 1]) << 8 |
-                                    static_cast<uint32_t>(aBytes[aAt + 2]) << 16 |
-                                    static_cast<uint32_t>(aBytes[aAt + 3]) << 24);
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(aBytes[aAt]) | static_cast<uint32_t>(aBytes[aAt + 1]) << 8 |
+            static_cast<uint32_t>(aBytes[aAt + 2]) << 16 | static_cast<uint32_t>(aBytes[aAt + 3]) << 24);
     }
     // What a reader made of the model, told by the references that matter.
     static std::vector<std::u16string> Structure(TOpenTypeFeatureSet& aSet) {
@@ -123,7 +124,8 @@ protected:
         std::vector<std::u16string> lines;
         for (TOpenTypeFeatureScript* script : *aSet.Scripts()) {
             auto languageLine = [&](TOpenTypeFeatureLanguage* aLanguage) {
-                std::u16string line = script->Tag().ToString() + u"/" + IntToStr(aLanguage->Tag().Signature) + u":";
+                std::u16string line =
+                    script->Tag().ToString() + u"/" + IntToStr(aLanguage->Tag().Signature) + u":";
                 for (TOpenTypeFeature* feature : *aLanguage->Features()) {
                     line += u" " + feature->Name() + u"#" + IntToStr(feature->Id234());
                 }
@@ -147,8 +149,8 @@ protected:
             std::u16string line = lookup->Name() + u" kind " + IntToStr(lookup->GetLookupType());
             for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
                 auto* own = static_cast<TStreamTestSubTable*>(sub);
-                line += u" [" + IntToStr(own->fValue) + u" " + (own->fClass ? own->fClass->Name() : u"-") + u" " +
-                        (own->fNested ? own->fNested->Name() : u"-") + u"]";
+                line += u" [" + IntToStr(own->fValue) + u" " + (own->fClass ? own->fClass->Name() : u"-") +
+                        u" " + (own->fNested ? own->fNested->Name() : u"-") + u"]";
             }
             lines.push_back(line);
         }
@@ -269,8 +271,8 @@ TEST_F(FeatureSetStreams, TheOlderBodiesAreRead) {
         for (TOpenTypeFeature* feature : *model.Features()) {
             bytes.Text(feature->Name()).Text(u"");
             const auto tag = feature->Tag().Tag();
-            bytes.Raw({static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1]), static_cast<uint8_t>(tag[2]),
-                       static_cast<uint8_t>(tag[3])});
+            bytes.Raw({static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1]),
+                       static_cast<uint8_t>(tag[2]), static_cast<uint8_t>(tag[3])});
             bytes.Int(feature->Lookups()->Count());
             for (TAbstractFeatureSetLookup* lookup : *feature->Lookups()) {
                 bytes.Int(lookup->Id234());
@@ -356,9 +358,10 @@ TEST_F(FeatureSetStreams, DamagedOffsetsAndCountsGiveAClearError) {
         int32_t Value; // its new value
         const char16_t* Block;
     };
-    for (const TCase& c : {TCase{"into the table", 3, 4, u"lookup"}, TCase{"past the end", 4, 1 << 30, u"feature"},
-                           TCase{"just past the end", 7, static_cast<int32_t>(good.size()), u"variation"},
-                           TCase{"into the table", 0, 31, u"anchor-class"}}) {
+    for (const TCase& c :
+         {TCase{"into the table", 3, 4, u"lookup"}, TCase{"past the end", 4, 1 << 30, u"feature"},
+          TCase{"just past the end", 7, static_cast<int32_t>(good.size()), u"variation"},
+          TCase{"into the table", 0, 31, u"anchor-class"}}) {
         std::vector<uint8_t> bytes = good;
         const std::vector<uint8_t> value = Int32Bytes({c.Value});
         std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(4 + 4 * c.Entry));
@@ -369,7 +372,8 @@ TEST_F(FeatureSetStreams, DamagedOffsetsAndCountsGiveAClearError) {
             set.LoadFromProjectStreamEx(stream);
             ADD_FAILURE() << c.What;
         } catch (const EFeatureSetException& e) {
-            EXPECT_NE(e.Message().find(std::u16string(u"Invalid ") + c.Block + u" block offset "), std::u16string::npos)
+            EXPECT_NE(e.Message().find(std::u16string(u"Invalid ") + c.Block + u" block offset "),
+                      std::u16string::npos)
                 << c.What;
         }
     }

@@ -151,8 +151,7 @@ TEST_F(FeatureSetWiring, TheDirectionFilterChoosesTheScriptsAndTheirLanguagesSha
                            TCase{2, {true, true, true, true}}}) {
         TOpenTypeFeatureSet set(&fFont);
         for (const char* tag : {"arab", "cyrl", "hebr", "latn"}) {
-            TOpenTypeFeatureScript* script =
-                set.AddScript(TOpenTypeScriptTag(TagValueOf(tag)));
+            TOpenTypeFeatureScript* script = set.AddScript(TOpenTypeScriptTag(TagValueOf(tag)));
             set.AddLanguage(script, TOpenTypeLanguageTag(FeatureTag("XYZ ")));
         }
         TAbstractFeatureSetLookup* lookup = set.AddLookup(2);
@@ -164,7 +163,8 @@ TEST_F(FeatureSetWiring, TheDirectionFilterChoosesTheScriptsAndTheirLanguagesSha
             // Every wired script got its default language system made, and each language system the
             // one shared feature.
             EXPECT_EQ(script->DefaultLanguage() != nullptr, c.Wired[static_cast<size_t>(i)]) << i;
-            EXPECT_EQ(script->Languages()->Items(0)->Features()->Contains(kern), c.Wired[static_cast<size_t>(i)])
+            EXPECT_EQ(script->Languages()->Items(0)->Features()->Contains(kern),
+                      c.Wired[static_cast<size_t>(i)])
                 << c.Direction << " " << i;
         }
         EXPECT_EQ(LookupsOf(kern), std::vector<TAbstractFeatureSetLookup*>{lookup});
@@ -189,13 +189,15 @@ TEST_F(FeatureSetWiring, DeleteFeatureLeavesNoLanguageReferringToIt) {
     TOpenTypeFeatureScript* latn = Script("latn", {"TRK ", "DEU "});
     TOpenTypeFeature* doomed = fSet.AddFeature(Tag("liga"));
     TOpenTypeFeature* kept = fSet.AddFeature(Tag("liga"));
-    for (TOpenTypeFeatureLanguage* language : {latn->DefaultLanguage(), Language(latn, 0), Language(latn, 1)}) {
+    for (TOpenTypeFeatureLanguage* language :
+         {latn->DefaultLanguage(), Language(latn, 0), Language(latn, 1)}) {
         language->Features()->Add(doomed);
         language->Features()->Add(kept);
     }
     fSet.DeleteFeature(doomed);
     EXPECT_EQ(fSet.Features()->Count(), 1);
-    for (TOpenTypeFeatureLanguage* language : {latn->DefaultLanguage(), Language(latn, 0), Language(latn, 1)}) {
+    for (TOpenTypeFeatureLanguage* language :
+         {latn->DefaultLanguage(), Language(latn, 0), Language(latn, 1)}) {
         EXPECT_EQ(FeaturesOf(language), std::vector<TOpenTypeFeature*>{kept});
     }
 }
@@ -238,7 +240,8 @@ TEST_F(FeatureSetWiring, EditsRecountOnceTheBatchEnds) {
     TOpenTypeFeature* kern = fSet.AddFeature(Tag("kern"));
     TAbstractFeatureSetLookup* lookup = fSet.AddLookup(2);
     kern->Lookups()->Add(lookup);
-    for (TOpenTypeFeatureLanguage* language : {latn->DefaultLanguage(), Language(latn, 0), grek->DefaultLanguage()}) {
+    for (TOpenTypeFeatureLanguage* language :
+         {latn->DefaultLanguage(), Language(latn, 0), grek->DefaultLanguage()}) {
         language->Features()->Add(kern);
     }
     fSet.UpdateReferenceCounters();

@@ -1,17 +1,17 @@
 #include "layout/model/feature_set.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "layout/lookups/lookup_classes.h"
 #include "layout/model/feature_params.h"
-#include "layout/model/feature_variations.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/lookups/lookup_classes.h"
-#include "fontcontainer/font_container.h"
-#include "fontcontainer/glyph_container.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "variation/variation_axes.h"
@@ -72,7 +72,8 @@ constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
 } // namespace
 
 TOpenTypeFeatureSet::TOpenTypeFeatureSet(TFontContainer* aFontContainer)
-    : fAnchors(std::make_unique<TGlyphAnchors>(this)), fAnchorClasses(std::make_unique<TAnchorClassList>(true)),
+    : fAnchors(std::make_unique<TGlyphAnchors>(this)),
+      fAnchorClasses(std::make_unique<TAnchorClassList>(true)),
       fGlyphClasses(std::make_unique<TGlyphClassList>(this, true)), fFontContainer(aFontContainer),
       fScripts(std::make_unique<TOpenTypeFeatureScriptList>(this, true)),
       fFeatures(std::make_unique<TOpenTypeFeatureList>(this, true)),
@@ -602,7 +603,6 @@ void TOpenTypeFeatureSet::ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOp
 void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {
     fAnchorClasses->ForceValidNames();
 }
-
 
 void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {
     if (aSource == nullptr || aSource == this) {

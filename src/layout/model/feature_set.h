@@ -313,7 +313,8 @@ private:
     // Wires aLookup into every language system of aScript and returns the feature of its default
     // language system. When that one has no such feature it gets aShared (already holding the lookup)
     // or, without one, a new feature, which the other language systems lacking the feature share.
-    TOpenTypeFeature* WireLookupIntoScript(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureTagRec aFeatureTag,
+    TOpenTypeFeature* WireLookupIntoScript(TOpenTypeFeatureScript* aScript,
+                                           TOpenTypeFeatureTagRec aFeatureTag,
                                            TAbstractFeatureSetLookup* aLookup, bool aReplace,
                                            TOpenTypeFeature* aShared);
 

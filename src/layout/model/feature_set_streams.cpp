@@ -37,15 +37,16 @@ enum class TFeatureSetBlock : uint8_t {
 };
 
 constexpr std::array<TFeatureSetBlock, TOpenTypeFeatureSet::ProjectBlockCount> kFeatureSetBlocksInStreamOrder{
-    TFeatureSetBlock::AnchorClasses, TFeatureSetBlock::Anchors,  TFeatureSetBlock::GlyphClasses,
-    TFeatureSetBlock::Lookups,       TFeatureSetBlock::Features, TFeatureSetBlock::Scripts,
+    TFeatureSetBlock::AnchorClasses, TFeatureSetBlock::Anchors,   TFeatureSetBlock::GlyphClasses,
+    TFeatureSetBlock::Lookups,       TFeatureSetBlock::Features,  TFeatureSetBlock::Scripts,
     TFeatureSetBlock::FeatureParams, TFeatureSetBlock::Variations};
 
 // EqualContent compares the lookups last: the cheap lists decide most differences first.
-constexpr std::array<TFeatureSetBlock, TOpenTypeFeatureSet::ProjectBlockCount> kFeatureSetBlocksInCompareOrder{
-    TFeatureSetBlock::AnchorClasses, TFeatureSetBlock::Anchors,       TFeatureSetBlock::GlyphClasses,
-    TFeatureSetBlock::Features,      TFeatureSetBlock::Scripts,       TFeatureSetBlock::FeatureParams,
-    TFeatureSetBlock::Variations,    TFeatureSetBlock::Lookups};
+constexpr std::array<TFeatureSetBlock, TOpenTypeFeatureSet::ProjectBlockCount>
+    kFeatureSetBlocksInCompareOrder{TFeatureSetBlock::AnchorClasses, TFeatureSetBlock::Anchors,
+                                    TFeatureSetBlock::GlyphClasses,  TFeatureSetBlock::Features,
+                                    TFeatureSetBlock::Scripts,       TFeatureSetBlock::FeatureParams,
+                                    TFeatureSetBlock::Variations,    TFeatureSetBlock::Lookups};
 
 const char16_t* FeatureSetBlockName(TFeatureSetBlock aBlock) {
     switch (aBlock) {
@@ -79,7 +80,8 @@ constexpr int32_t kFirstQM13VersionWithFeatureParams = 9;
 
 bool StreamsHoldTheSameBytes(TMemoryStream& aLeft, TMemoryStream& aRight) {
     return aLeft.Size() == aRight.Size() &&
-           (aLeft.Size() == 0 || std::memcmp(aLeft.Memory(), aRight.Memory(), static_cast<size_t>(aLeft.Size())) == 0);
+           (aLeft.Size() == 0 ||
+            std::memcmp(aLeft.Memory(), aRight.Memory(), static_cast<size_t>(aLeft.Size())) == 0);
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TOpenTypeFeature* TOpenTypeFeatureSet::WireLookupIntoScript(TOpenTypeFeatureScri
     return feature;
 }
 
-void TOpenTypeFeatureSet::AddLookupToFeature(TOpenTypeScriptTag aScriptTag, TOpenTypeFeatureTagRec aFeatureTag,
+void TOpenTypeFeatureSet::AddLookupToFeature(TOpenTypeScriptTag aScriptTag,
+                                             TOpenTypeFeatureTagRec aFeatureTag,
                                              TAbstractFeatureSetLookup* aLookup, bool aReplace) {
     TOpenTypeFeatureScript* script = fScripts->ForceByEnum(aScriptTag.Signature);
     TOpenTypeFeature* feature = WireLookupIntoScript(script, aFeatureTag, aLookup, aReplace, nullptr);
@@ -81,8 +82,8 @@ void TOpenTypeFeatureSet::AddLookupToFeature(TOpenTypeScriptTag aScriptTag, TOpe
     }
 }
 
-void TOpenTypeFeatureSet::AddLookupToFeature(TOpenTypeFeatureTagRec aFeatureTag, TAbstractFeatureSetLookup* aLookup,
-                                             int32_t aDirection) {
+void TOpenTypeFeatureSet::AddLookupToFeature(TOpenTypeFeatureTagRec aFeatureTag,
+                                             TAbstractFeatureSetLookup* aLookup, int32_t aDirection) {
     TOpenTypeFeature* shared = nullptr;
     for (TOpenTypeFeatureScript* script : *fScripts) {
         if (!ScriptMatchesDirection(script->Tag().Signature, aDirection)) {
