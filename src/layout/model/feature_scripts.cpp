@@ -277,6 +277,10 @@ bool TOpenTypeFeatureScript::ContainsFeature(const TOpenTypeFeature* aFeature) c
     return false;
 }
 
+void TOpenTypeFeatureScript::DeleteDefaultLanguage() {
+    fDefaultLanguage.reset();
+}
+
 void TOpenTypeFeatureScript::DeleteEmptyLanguages() {
     if (fDefaultLanguage != nullptr && fDefaultLanguage->Empty()) {
         fDefaultLanguage.reset();

@@ -155,6 +155,8 @@ public:
     bool ContainsFeature(const TOpenTypeFeature* aFeature) const;
     // Destroys an empty default language system, then the empty ones of Languages.
     void DeleteEmptyLanguages();
+    // Destroys the default language system, whatever it holds; the script is left without one.
+    void DeleteDefaultLanguage();
     // The default language system first, then each of Languages.
     void ReferenceFeatures();
     void ReferenceLookups(bool aIncludeRev);

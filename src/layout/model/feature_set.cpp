@@ -50,22 +50,6 @@ bool IsKindCreatableByFeatureSet(int32_t aKind) {
     return (aKind >= 1 && aKind <= 7) || (aKind >= 11 && aKind <= 15) || aKind == 17;
 }
 
-// A script destroys its default language system only when it is empty, together with its other empty
-// language systems; those step out of the list for the moment, so that only the default one goes.
-void DestroyDefaultLanguageOfScript(TOpenTypeFeatureScript* aScript) {
-    TOpenTypeFeatureLanguageList* languages = aScript->Languages();
-    std::vector<TOpenTypeFeatureLanguage*> others;
-    others.reserve(static_cast<size_t>(languages->Count()));
-    while (languages->Count() > 0) {
-        others.push_back(languages->ExtractAt(0));
-    }
-    aScript->DefaultLanguage()->Features()->Clear();
-    aScript->DeleteEmptyLanguages();
-    for (TOpenTypeFeatureLanguage* language : others) {
-        languages->Add(language);
-    }
-}
-
 // See MarkGlyphFlags: the passes allowed per glyph of the font.
 constexpr int64_t kMarkGlyphFlagsPassesPerGlyph = 64;
 
@@ -404,7 +388,7 @@ void TOpenTypeFeatureSet::DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage) {
     TOpenTypeFeatureLanguageList* languages = aLanguage->Parent();
     if (languages != nullptr && languages->Remove(aLanguage) < 0 && script != nullptr &&
         script->DefaultLanguage() == aLanguage) {
-        DestroyDefaultLanguageOfScript(script);
+        script->DeleteDefaultLanguage();
     }
     RecountUnlessUpdating();
 }
