@@ -14,15 +14,49 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
+#include "rtl/format.h"
 #include "rtl/streams.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qm::layout_test {
+
+// Check hooks that keep the text of every failed check.
+class TRecordingCheckHooks : public TClassHooks {
+public:
+    bool CheckCondition(const TClassInfo&, bool condition, std::u16string_view text) const override {
+        if (!condition) {
+            FailedChecks.emplace_back(text);
+        }
+        return condition;
+    }
+    bool CheckConditionFmt(const TClassInfo&, bool condition, std::u16string_view format,
+                           TVarRecs args) const override {
+        if (!condition) {
+            FailedChecks.push_back(Format(format, args));
+        }
+        return condition;
+    }
+    mutable std::vector<std::u16string> FailedChecks;
+};
+
+// A glyph class of the set made through the API: a font class of the glyphs by index.
+inline TGlyphClass* AddFontGlyphClass(TOpenTypeFeatureSet& aSet, const std::u16string& aName,
+                                      std::initializer_list<int32_t> aGlyphs) {
+    auto glyphClass = std::make_unique<TGlyphClass>(&aSet, TGlyphClassSource::gcsFont);
+    glyphClass->SetName(aName);
+    for (int32_t id : aGlyphs) {
+        glyphClass->AddGlyphByID(id);
+    }
+    TGlyphClass* result = glyphClass.get();
+    aSet.GlyphClasses()->Add(std::move(glyphClass));
+    return result;
+}
 
 class TStreamTestSubTable : public TAbstractFeatureSetLookupSub {
     QM_CLASS(TStreamTestSubTable, TAbstractFeatureSetLookupSub)

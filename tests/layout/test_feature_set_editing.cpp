@@ -25,26 +25,7 @@ namespace {
 
 using namespace layout_test;
 
-// Check hooks that keep the text of every failed check.
-class TFeatureSetCheckRecorder : public TClassHooks {
-public:
-    bool CheckCondition(const TClassInfo&, bool condition, std::u16string_view text) const override {
-        if (!condition) {
-            FailedChecks.emplace_back(text);
-        }
-        return condition;
-    }
-    bool CheckConditionFmt(const TClassInfo&, bool condition, std::u16string_view format,
-                           TVarRecs args) const override {
-        if (!condition) {
-            FailedChecks.push_back(Format(format, args));
-        }
-        return condition;
-    }
-    mutable std::vector<std::u16string> FailedChecks;
-};
-
-TFeatureSetCheckRecorder gFeatureSetChecks;
+TRecordingCheckHooks gFeatureSetChecks;
 
 class TCheckedVirtualFeatureSet : public TVirtualOpenTypeFeatureSet {
     QM_CLASS(TCheckedVirtualFeatureSet, TVirtualOpenTypeFeatureSet, .Hooks = &gFeatureSetChecks)
@@ -68,14 +49,7 @@ protected:
     }
     TGlyphClass* AddClass(TOpenTypeFeatureSet& aSet, const std::u16string& aName,
                           std::initializer_list<int32_t> aGlyphs) {
-        auto glyphClass = std::make_unique<TGlyphClass>(&aSet, TGlyphClassSource::gcsFont);
-        glyphClass->SetName(aName);
-        for (int32_t id : aGlyphs) {
-            glyphClass->AddGlyphByID(id);
-        }
-        TGlyphClass* result = glyphClass.get();
-        aSet.GlyphClasses()->Add(std::move(glyphClass));
-        return result;
+        return AddFontGlyphClass(aSet, aName, aGlyphs);
     }
     std::vector<TAbstractFeatureSetLookup*> LookupOrder() const {
         return {fSet.Lookups()->begin(), fSet.Lookups()->end()};

@@ -1,5 +1,7 @@
 #include "layout/model/feature_set_lookup.h"
 
+#include "registered_test_lookups.h"
+
 #include "fontdata/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
@@ -105,20 +107,7 @@ private:
     TLookupType fTable;
 };
 
-// Check hooks that keep the text of every failed check.
-class TRecordingCheckHooks : public TClassHooks {
-public:
-    bool CheckConditionFmt(const TClassInfo&, bool condition, std::u16string_view format,
-                           TVarRecs args) const override {
-        if (!condition) {
-            FailedChecks.push_back(Format(format, args));
-        }
-        return condition;
-    }
-    mutable std::vector<std::u16string> FailedChecks;
-};
-
-TRecordingCheckHooks gRecordingCheckHooks;
+layout_test::TRecordingCheckHooks gRecordingCheckHooks;
 
 // A lookup class that forgot its subtable class.
 class TNoSubTableLookup : public TAbstractFeatureSetLookup {

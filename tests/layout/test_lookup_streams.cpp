@@ -80,14 +80,7 @@ protected:
     // A glyph class of the set, made through the API.
     TGlyphClass* AddClass(TOpenTypeFeatureSet& aSet, const std::u16string& aName,
                           std::initializer_list<int32_t> aGlyphs) {
-        auto glyphClass = std::make_unique<TGlyphClass>(&aSet, TGlyphClassSource::gcsFont);
-        glyphClass->SetName(aName);
-        for (int32_t id : aGlyphs) {
-            glyphClass->AddGlyphByID(id);
-        }
-        TGlyphClass* result = glyphClass.get();
-        aSet.GlyphClasses()->Add(std::move(glyphClass));
-        return result;
+        return AddFontGlyphClass(aSet, aName, aGlyphs);
     }
 
     // The model's project form: the glyph class block, then the lookup block, numbered first.
