@@ -15,12 +15,6 @@ constexpr int64_t kMinimumLanguageRecordSize = 4 + 4 + 4 + 4;
 // The fewest bytes a script record takes: tag, flags, language count.
 constexpr int64_t kMinimumScriptRecordSize = 4 + 4 + 4;
 
-int CompareScriptTagKeys(uint32_t a, uint32_t b) {
-    const uint32_t ka = TagSortKey(a);
-    const uint32_t kb = TagSortKey(b);
-    return ka < kb ? -1 : (ka > kb ? 1 : 0);
-}
-
 // The rank of a script in a feature file: DFLT first, then latn, then every other tag as a signed
 // number read with the first character most significant.
 int64_t FeatureFileScriptRank(uint32_t aScriptTag) {
@@ -183,7 +177,7 @@ void TOpenTypeFeatureLanguageList::RemoveFeature(TOpenTypeFeature* aFeature) {
 
 void TOpenTypeFeatureLanguageList::SortByName() {
     StableSort([](TOpenTypeFeatureLanguage* const& a, TOpenTypeFeatureLanguage* const& b) {
-        return CompareScriptTagKeys(a->Tag().Signature, b->Tag().Signature);
+        return CompareTagSortKeys(a->Tag().Signature, b->Tag().Signature);
     });
 }
 
@@ -439,7 +433,7 @@ void TOpenTypeFeatureScriptList::RemoveFeature(TOpenTypeFeature* aFeature) {
 
 void TOpenTypeFeatureScriptList::SortByName() {
     StableSort([](TOpenTypeFeatureScript* const& a, TOpenTypeFeatureScript* const& b) {
-        return CompareScriptTagKeys(a->Tag().Signature, b->Tag().Signature);
+        return CompareTagSortKeys(a->Tag().Signature, b->Tag().Signature);
     });
 }
 
@@ -496,7 +490,7 @@ void TLanguageSystems::SortByFea() {
         const uint32_t scriptA = ScriptTagOfLanguage(a);
         const uint32_t scriptB = ScriptTagOfLanguage(b);
         if (scriptA == scriptB) {
-            return CompareScriptTagKeys(a->Tag().Signature, b->Tag().Signature);
+            return CompareTagSortKeys(a->Tag().Signature, b->Tag().Signature);
         }
         const int64_t rankA = FeatureFileScriptRank(scriptA);
         const int64_t rankB = FeatureFileScriptRank(scriptB);

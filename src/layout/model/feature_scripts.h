@@ -43,6 +43,12 @@ constexpr uint32_t TagSortKey(uint32_t aSignature) {
     return (aSignature & 0xFFu) << 24 | (aSignature & 0xFF00u) << 8 | (aSignature >> 8 & 0xFF00u) |
            aSignature >> 24;
 }
+// -1, 0 or 1 as the tag a sorts before, with or after the tag b in that order.
+constexpr int CompareTagSortKeys(uint32_t a, uint32_t b) {
+    const uint32_t ka = TagSortKey(a);
+    const uint32_t kb = TagSortKey(b);
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
 
 class TOpenTypeFeatureLanguage : public TAbstractFeatureSetObject {
     QM_CLASS(TOpenTypeFeatureLanguage, TAbstractFeatureSetObject)

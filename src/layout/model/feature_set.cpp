@@ -338,15 +338,8 @@ void TOpenTypeFeatureSet::DeleteFeature(TOpenTypeFeature* aFeature) {
     if (aFeature == nullptr) {
         return;
     }
-    for (TOpenTypeFeatureScript* script : *fScripts) {
-        if (TOpenTypeFeatureLanguage* defaultLanguage = script->DefaultLanguage()) {
-            defaultLanguage->Features()->RemoveAll(aFeature);
-        }
-        for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
-            language->Features()->RemoveAll(aFeature);
-        }
-    }
-    DeleteFeatureFromVariations(aFeature);
+    fScripts->RemoveFeature(aFeature);
+    fVariations->DeleteFeature(aFeature);
     fFeatures->Remove(aFeature);
     RecountUnlessUpdating();
 }
@@ -441,7 +434,7 @@ void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
 void TOpenTypeFeatureSet::ForceValidNames() {
     fFeatures->ForceValidNames();
     fLookups->ForceValidNames();
-    ForceValidAnchorClassNames();
+    fAnchorClasses->ForceValidNames();
     fGlyphClasses->ForceValidNames();
 }
 
@@ -456,27 +449,15 @@ void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
 }
 
 void TOpenTypeFeatureSet::ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
-    auto replaceIn = [aOld, aNew](TOpenTypeFeatureLanguage* aLanguage) {
-        if (aLanguage == nullptr) {
-            return;
-        }
-        TOpenTypeFeatureReferenceList* features = aLanguage->Features();
-        const int32_t index = features->IndexOf(aOld);
-        if (index < 0) {
-            return;
-        }
-        features->Delete(index);
-        if (!features->Contains(aNew)) {
-            features->Insert(index, aNew);
-        }
-    };
     for (TOpenTypeFeatureScript* script : *fScripts) {
-        replaceIn(script->DefaultLanguage());
+        if (TOpenTypeFeatureLanguage* defaultLanguage = script->DefaultLanguage()) {
+            defaultLanguage->Features()->ReplaceFirst(aOld, aNew);
+        }
         for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
-            replaceIn(language);
+            language->Features()->ReplaceFirst(aOld, aNew);
         }
     }
-    ReplaceFeatureInVariations(aOld, aNew);
+    fVariations->ReplaceFeature(aOld, aNew);
 }
 
 void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
@@ -506,7 +487,9 @@ void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstra
         const int32_t newIndex = fLookups->IndexOf(aNew);
         fLookups->Exchange(oldIndex, newIndex);
     }
-    ReplaceLookupInFeatures(aOld, aNew);
+    for (TOpenTypeFeature* feature : *fFeatures) {
+        feature->Lookups()->ReplaceFirst(aOld, aNew);
+    }
     if (aRecursive) {
         for (TAbstractFeatureSetLookup* lookup : *fLookups) {
             lookup->ReplaceLookup(aOld, aNew);
@@ -544,7 +527,8 @@ void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
         glyphCount = fFontContainer->Count();
     }
     fLookups->ClearReferences();
-    ReferenceLookupsFromScriptsAndVariations();
+    fScripts->ReferenceLookups();
+    fVariations->ReferenceLookups();
     // Marking only ever adds to a glyph's flags, its glyph kind and its ligature component count, so a
     // pass that changes something moves at least one glyph up a short ladder; the bound is far above
     // what a converging model needs and only stops a lookup that reports changes forever.
@@ -554,38 +538,6 @@ void TOpenTypeFeatureSet::MarkGlyphFlags(bool aRecalcOTType) {
             break;
         }
     }
-}
-
-void TOpenTypeFeatureSet::ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld,
-                                                  TAbstractFeatureSetLookup* aNew) {
-    for (TOpenTypeFeature* feature : *fFeatures) {
-        TFeatureSetLookupReferenceList* lookups = feature->Lookups();
-        const int32_t index = lookups->IndexOf(aOld);
-        if (index < 0) {
-            continue;
-        }
-        lookups->Delete(index);
-        if (!lookups->Contains(aNew)) {
-            lookups->Insert(index, aNew);
-        }
-    }
-}
-
-void TOpenTypeFeatureSet::ReferenceLookupsFromScriptsAndVariations() {
-    fScripts->ReferenceLookups();
-    fVariations->ReferenceLookups();
-}
-
-void TOpenTypeFeatureSet::DeleteFeatureFromVariations(TOpenTypeFeature* aFeature) {
-    fVariations->DeleteFeature(aFeature);
-}
-
-void TOpenTypeFeatureSet::ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
-    fVariations->ReplaceFeature(aOld, aNew);
-}
-
-void TOpenTypeFeatureSet::ForceValidAnchorClassNames() {
-    fAnchorClasses->ForceValidNames();
 }
 
 void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors) {

@@ -300,14 +300,6 @@ private:
     // Copies aSource into this set, owners before users; aMergeAnchors merges the anchor classes and the
     // anchors instead of replacing them.
     void CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMergeAnchors);
-    // Step 2 of ReplaceLookup: in every feature aOld gives way to aNew at its position.
-    void ReplaceLookupInFeatures(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew);
-    // The lookups reached from the scripts and the feature variations are counted.
-    // The steps that reach the feature variations and the anchor classes.
-    void DeleteFeatureFromVariations(TOpenTypeFeature* aFeature);
-    void ReplaceFeatureInVariations(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew);
-    void ForceValidAnchorClassNames();
-    void ReferenceLookupsFromScriptsAndVariations();
     // A new feature of the tag, appended to Features with a unique name (in no language system yet).
     TOpenTypeFeature* NewWiringFeature(TOpenTypeFeatureTagRec aFeatureTag);
     // Wires aLookup into every language system of aScript and returns the feature of its default

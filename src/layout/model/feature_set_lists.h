@@ -111,6 +111,18 @@ public:
             this->Add(aValue);
         }
     }
+    // The first entry that is aOld gives way to aNew, which takes its place unless it is listed already
+    // (then that entry is only removed); nothing happens when aOld is not listed.
+    void ReplaceFirst(T* aOld, T* aNew) {
+        const int32_t index = this->IndexOf(aOld);
+        if (index < 0) {
+            return;
+        }
+        this->Delete(index);
+        if (!this->Contains(aNew)) {
+            this->Insert(index, aNew);
+        }
+    }
     // Removes every entry that is aValue, from the last to the first; true when one was removed.
     bool RemoveAll(T* aValue) {
         bool removed = false;

@@ -22,12 +22,6 @@ namespace {
 // of version 9 on is checked when it is read).
 constexpr int64_t kMinimumFeatureRecordSize = 4 + 4 + 4 + 4;
 
-int CompareFeatureTagKeys(TOpenTypeFeatureTagRec a, TOpenTypeFeatureTagRec b) {
-    const uint32_t ka = TagSortKey(a.Signature);
-    const uint32_t kb = TagSortKey(b.Signature);
-    return ka < kb ? -1 : (ka > kb ? 1 : 0);
-}
-
 bool NameTakenIgnoringCase(const std::vector<std::u16string>& aTaken, std::u16string_view aName) {
     for (const std::u16string& taken : aTaken) {
         if (AnsiSameText(taken, aName)) {
@@ -260,7 +254,7 @@ void TOpenTypeFeatureList::AssignByRef(const TOpenTypeFeatureList& aSource) {
 
 void TOpenTypeFeatureList::SortByTag() {
     StableSort([](TOpenTypeFeature* const& a, TOpenTypeFeature* const& b) {
-        return CompareFeatureTagKeys(a->Tag(), b->Tag());
+        return CompareTagSortKeys(a->Tag().Signature, b->Tag().Signature);
     });
 }
 
