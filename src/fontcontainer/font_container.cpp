@@ -387,6 +387,35 @@ TGlyphContainer* TFontContainer::AddGlyph() {
     return result;
 }
 
+void TFontContainer::SetGlyphCount(int32_t aCount) {
+    if (aCount < 0) {
+        RaiseError(u"Invalid glyph count %d", {aCount});
+    }
+    while (Count() > aCount) {
+        Delete(Count() - 1);
+    }
+    const int32_t first = Count();
+    SetCapacity(first + aCount);
+    for (int32_t i = 0; i < aCount; ++i) {
+        auto glyph = std::make_unique<TGlyphContainer>(this, false);
+        glyph->SetGlyphIndex(first + i);
+        Add(std::move(glyph));
+    }
+    fDirtyGlyphIndexes = false;
+}
+
+void TFontContainer::InitCompositeConnections() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->InitCompositeConnections();
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->FixCompositeRecursion();
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->DoStateChange({}, {TGlyphContainerState::gsLoading});
+    }
+}
+
 bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
     return aGlyphIndex >= 0 && aGlyphIndex < Count();
 }

@@ -173,6 +173,13 @@ public:
     TGlyphContainer* AddGlyph();
     // Glyph indexes equal to the list positions again.
     void UpdateGlyphIndexes();
+    // For readers, on a font without glyphs: aCount new glyphs of this font without layers, numbered 0 ..
+    // aCount - 1. A font that holds more glyphs first shrinks to aCount and still gains aCount more.
+    // The new glyphs enter gsNew, so the call belongs inside an update bracket.
+    void SetGlyphCount(int32_t aCount);
+    // After loading every glyph: every glyph connects its components by their stored glyph indexes, then
+    // every glyph breaks component cycles, then every glyph leaves gsLoading (three complete walks).
+    void InitCompositeConnections();
     // 0 <= aGlyphIndex < Count.
     bool ValidGlyphId(int32_t aGlyphIndex) const;
     // The first glyph, from index 0 up, that is not aCurrentGlyph and whose name equals aName trimmed of

@@ -144,6 +144,63 @@ TEST(FontContainer, AUsedSlantAxisOverridesTheItalicAngle) {
     EXPECT_DOUBLE_EQ(weight.font.ItalicAngle(weight.def), -5);
 }
 
+TEST(FontContainer, SetGlyphCountAppendsNumberedGlyphsWithoutLayers) {
+    TFontContainer font;
+    font.FontMasters()->AddDefault();
+    font.BeginUpdate();
+    font.SetGlyphCount(3);
+    ASSERT_EQ(font.Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(font.Items(i)->GlyphIndex(), i);
+        EXPECT_EQ(font.Items(i)->Layers()->Count(), 0);
+        EXPECT_EQ(font.Items(i)->FontContainer(), &font);
+    }
+    EXPECT_FALSE(font.fDirtyGlyphIndexes);
+    // A font that already has glyphs first shrinks to the count, then still gains that many.
+    font.SetGlyphCount(2);
+    ASSERT_EQ(font.Count(), 4);
+    EXPECT_EQ(font.Items(3)->GlyphIndex(), 3);
+    EXPECT_THROW(font.SetGlyphCount(-1), Exception);
+    font.EndUpdate(false);
+}
+
+// Components read from a file name their glyphs by index; the connection after loading resolves them,
+// breaks a cycle, and ends the loading state of every glyph.
+TEST(FontContainer, InitCompositeConnectionsResolvesIndexesAndEndsLoading) {
+    TFontContainer font;
+    TFontMaster* def = font.FontMasters()->AddDefault();
+    font.BeginUpdate();
+    font.SetGlyphCount(3);
+    for (TGlyphContainer* glyph : font) {
+        glyph->Layers()->AddMaster(def);
+        glyph->DoStateChange({TGlyphContainerState::gsLoading}, {});
+    }
+    auto addByIndex = [](TGlyphContainer* glyph, int32_t index) {
+        glyph->MainOutline()->Elements().AddComponent()->CompositeMember().GlyphIndexOrg = index;
+    };
+    addByIndex(font.Items(1), 0);
+    addByIndex(font.Items(1), 2); // 1 -> 2 -> 1 is a cycle
+    addByIndex(font.Items(2), 1);
+    addByIndex(font.Items(2), 0);
+
+    font.InitCompositeConnections();
+
+    auto memberGlyph = [](TGlyphContainer* glyph, int32_t i) {
+        return static_cast<TOutlineComponent*>(glyph->MainOutline()->Elements().Items(i))
+            ->CompositeMember()
+            .fGlyph;
+    };
+    EXPECT_EQ(memberGlyph(font.Items(2), 0), font.Items(1));
+    EXPECT_EQ(memberGlyph(font.Items(2), 1), font.Items(0));
+    // The cycle is broken where the walk meets it first: glyph 1, which uses itself through glyph 2, loses
+    // its drawing; glyph 2 then no longer uses itself and keeps its member.
+    EXPECT_TRUE(font.Items(1)->MainOutline()->Elements().Count() == 0);
+    for (TGlyphContainer* glyph : font) {
+        EXPECT_FALSE(glyph->fStates.Contains(TGlyphContainerState::gsLoading));
+    }
+    font.EndUpdate(false);
+}
+
 // Glyph 0 "base" is a plain square; 1 uses it twice and "other" once; 2 is "other".
 TEST(FontContainer, MoveCompositeMembersMovesOnlyTheMembersOfThatGlyph) {
     TFontContainer font;
