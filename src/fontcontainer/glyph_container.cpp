@@ -657,10 +657,7 @@ void TGlyphContainer::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTole
         if (outline == nullptr) {
             continue;
         }
-        TOutlineElements& elements = outline->Elements();
-        for (int32_t i = 0; i < elements.Count(); ++i) {
-            elements.Items(i)->SetBezierCurve(aBezierCurve, aTolerance);
-        }
+        outline->Elements().SetAllBezierCurves(aBezierCurve, aTolerance);
         outline->OptimizeContours(0.5);
     }
     fLayers->InvalidateInstance();

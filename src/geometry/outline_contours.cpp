@@ -13,7 +13,6 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kDataPointRecordSize = 17;
 constexpr int64_t kProjectPointRecordSize = 18;
 constexpr int32_t kMaxDataStreamPoints = 65535;
 
@@ -316,7 +315,7 @@ void TContour::LoadFromStream(TStream& StreamData) {
     const uint16_t kind = ReadUInt16BE(StreamData);
     const bool closed = ReadBooleanByte(StreamData) != 0;
     const uint16_t count = ReadUInt16BE(StreamData);
-    CheckStreamPointCount(StreamData, count, kDataPointRecordSize, u"Contour data");
+    CheckStreamPointCount(StreamData, count, kContourDataPointSize, u"Contour data");
     TOwnedPoints points;
     points.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {

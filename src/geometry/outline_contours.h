@@ -27,6 +27,10 @@ class TStream;
 // ---------------------------------------------------------------------------------------------------
 // Points
 
+// The size of one point's record in the contour data stream (TTrueTypePoint::SaveToStream); the undo
+// records of point edits embed it.
+inline constexpr int64_t kContourDataPointSize = 8 + 8 + 1;
+
 enum class TTrueTypePointFlag : uint8_t {
     ttpfOriginal,
     ttpfPrevIsOff,

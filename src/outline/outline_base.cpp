@@ -8,7 +8,6 @@
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_direction.h"
 #include "geometry/contour_editing.h"
-#include "geometry/contour_thickness.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
@@ -398,9 +397,7 @@ bool TOutlineBase::ContainsScaledComponent() {
 }
 
 void TOutlineBase::OptimizeContours(double aTolerance) {
-    for (int32_t i = 0; i < fElements->Count(); ++i) {
-        fElements->Items(i)->OptimizeContour(aTolerance);
-    }
+    fElements->OptimizeContours(aTolerance);
 }
 
 bool TOutlineBase::AllowValidation() {
@@ -855,25 +852,12 @@ void TOutlineBase::DoTransformScale(double aScaleX, double aScaleY, const TCoord
 void TOutlineBase::DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind) {
     TCM scale = IdentityMatrix();
     ScaleMatrix(scale, aScaleX, aScaleY);
-    for (int32_t i = 0; i < fElements->Count(); ++i) {
-        TOutlineElement* element = fElements->Items(i);
-        // The reference point stays where it is, so that each contour grows or shrinks in place.
-        const TCoordinatePoint reference =
-            GetDoubleRectCornerPoint(element->VisualBoundingBox(), aCornerKind);
-        TCM matrix = IdentityMatrix();
-        TranslateMatrixByPoint(matrix, reference);
-        matrix = MultiplyMatrix(matrix, scale);
-        TranslateMatrix(matrix, -reference.X, -reference.Y);
-        element->TransMatrix(matrix);
-    }
+    fElements->TransMatrixSolo(scale, aCornerKind);
     Changed();
 }
 
 void TOutlineBase::ChangeThickness(int32_t SizeX, int32_t SizeY) {
-    TOutlineContours& contours = fElements->OutlineContours();
-    for (int32_t i = 0; i < contours.Count(); ++i) {
-        qm::ChangeThickness(*contours.Items(i), SizeX, SizeY);
-    }
+    fElements->ChangeThickness(SizeX, SizeY);
     Changed();
 }
 

@@ -4,8 +4,8 @@
 // components, rebuilt on the first read after a change, and offers the operations on a drawing as a
 // whole: building and copying element lists across glyphs and fonts, deleting by selection or mark,
 // lookups, decomposition and flattening of components, component housekeeping, hit tests, drawing,
-// the per-element edit loops (outline_element_edits.cpp) and the checks and repairs
-// (outline_element_checks.cpp).
+// the geometric and point edits with the undo records they leave (outline_element_edits.cpp,
+// outline_element_edit_records.cpp) and the checks and repairs (outline_element_checks.cpp).
 //
 // Index errors (a selection naming an element that is not there) raise the list's
 // EArgumentOutOfRangeException. A list handed to the garbage collector is destroyed on another thread:
@@ -16,6 +16,7 @@
 #include "fontdata/issue_kinds.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
+#include "geometry/contour_point_moves.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/outline_elements.h"
 #include "rtl/lists.h"
@@ -39,9 +40,18 @@ class TGlyphContainer;
 class TOutlineComponents;
 class TPathData;
 class TPointSelection;
+class TStream;
 class TTrueTypePoint;
 struct TOutlineDrawOptions;
 struct TPointSelectionItem;
+
+// The contour-wide point operations of ProcessPathContours, by their codes.
+enum class TPathContourOperation : uint8_t {
+    ExtendCorners,
+    PerformSingleStroke,
+    PerformDoubleStroke,
+    InitContourFlags
+};
 
 // The counts of a selection's valid entries by the kind of element they select.
 struct TElementSelectionInfo {
@@ -214,18 +224,109 @@ public:
                    const TOutlineDrawOptions& aOutlineDrawOptions, const TCM& aMatrix);
 
     // -----------------------------------------------------------------------------------------------
-    // Per-element edits (outline_element_edits.cpp)
+    // Edits (outline_element_edits.cpp). Unless stated, an edit visits the elements in order and leaves
+    // the notification to what it changes (a path that transforms its contour notifies, a member does
+    // not).
 
+    // Moves the element at CurIndex to NewIndex (the elements between shift by one), then notifies.
+    void MoveEx(int32_t CurIndex, int32_t NewIndex);
     // Every component whose member references aGlyph moves by (aDiffX, aDiffY); the list notifies
     // once per moved component.
     void MoveGlyph(const TGlyphContainer* aGlyph, double aDiffX, double aDiffY);
     void TransMatrix(const TCM& aMatrix);
     // As TransMatrix, but the components keep their own scale.
     void TransMatrixEx(const TCM& aMatrix);
-    void ChangeContourDirections();
+    // Transforms each element about the point of its own visual bounding box that aCornerKind names;
+    // that point stays where it is.
+    void TransMatrixSolo(const TCM& aMatrix, TCornerKind aCornerKind);
+    void RoundCoordinates();
     void RoundCoordinatesEx(int32_t aDecimals);
-    // Each path stores its current direction; no notification.
+    void SetAllBezierCurves(TBezierCurve aBezierCurve, double aTolerance);
+    void OptimizeContours(double aTolerance);
+    // OptimizeContour with tolerance 2 on each selected element.
+    void OptimizeSelectedContours(const TElementSelection& aSelection);
+    void ChangeContourDirections();
+    // Every path's contour thicker by SizeX horizontally and SizeY vertically (thinner for negative
+    // values); components are left alone and the list does not notify.
+    void ChangeThickness(int32_t SizeX, int32_t SizeY);
+
+    // The contour-wide point operations, run on every path in order; the list notifies afterwards when
+    // it holds at least one path.
+    void ProcessPathContours(TPathContourOperation aOperation);
+    // Every point flagged ttpfExtendCorners becomes an extended corner (ttpfCornerStart, ttpfCornerEnd).
+    void ExtendCorners();
+    void PerformSingleStroke();
+    void PerformDoubleStroke();
+    // Resets the working flags of every point.
+    void InitContourFlags();
+
+    // The point edits' steps on every path, without notification.
+    void TransformSelectedPointsPrepare(TPointActions aActions);
+    void TransformSelectedPointsPerform(double aOffsetX, double aOffsetY, TPointActions aActions);
+    void DeleteSelectedPointsPrepare();
+    void DeleteSelectedPointsPerform(bool aSmart, double aMargin);
+    // Each path stores its current direction.
     void UpdateContourDirections();
+
+    // Moves the selected path points (items that name no path point are skipped) and the points the
+    // contours move with them. With aUndoStream, the move record of their old positions is written
+    // before they move.
+    void DoMovePoints(const TPointSelection& aPointSelection, double aOffsetX, double aOffsetY,
+                      TPointActions aActions, TStream* aUndoStream);
+    // Deletes the selected path points; aSmart refits the curves around them within aMargin. With
+    // aUndoStream, the deletion record is written first, and writing it removes the paths whose every
+    // point goes; without one such paths stay, empty, until DeleteInvalidElements.
+    void DoDeletePoints(const TPointSelection& aPointSelection, bool aSmart, double aMargin,
+                        TStream* aUndoStream);
+    // The first path with a segment under aPosStart bends it through aPosEnd and the list notifies;
+    // False, and no notification, when no path has one.
+    bool PerformSegmentMove(const TCoordinatePoint& aPosStart, const TCoordinatePoint& aPosEnd,
+                            double aMargin);
+    // Clears aPointSelection; the first path with a segment under aPos gets a new point there, which
+    // aPointSelection then holds, and the list notifies. False when no path has such a segment.
+    bool SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin,
+                                  TPointSelection& aPointSelection);
+
+    // The corner starts to join next: A is the first point flagged ttpfCornerStart in element and point
+    // order, and fixes the curve kind; B is the flagged point after it, in a path of that kind, nearest
+    // to A (the first of equally near ones). -1 for the indexes of a point not found.
+    void FindCornerStartPair(int32_t& aElement1, int32_t& aPoint1, int32_t& aElement2,
+                             int32_t& aPoint2) const;
+    // Joins contours at their corner starts, pair by pair, until no pair is left: B's contour, from
+    // the point after B round to B, goes into A's contour right after A, and B's path is deleted. A
+    // pair within one contour only loses its flags.
+    void AddOverlap();
+    // Turns every path into a pair: a copy grown by half the thickness in front of the source shrunk
+    // by the other half (SizeX / 2 and SizeY / 2, truncated toward zero), of opposite directions.
+    void MakeHollow(int32_t SizeX, int32_t SizeY);
+    // Reorders, adds and removes elements so that the order matches aMainElements (another layer of the
+    // same glyph): MatchComponentOrder, MatchContourOrder, then the list notifies.
+    void PerformMakeCompatible(const TOutlineElements& aMainElements);
+    // Components brought to the positions of the main list's components of the same glyph (new copies
+    // where none is found), pairs of the same glyph swapped by their offsets, and components beyond
+    // the main list's number of components deleted. Paths are not moved by the last step.
+    void MatchComponentOrder(const TOutlineElements& aMainElements);
+    // Per position, up to six rounds of exchanging the path there with a later one that matches the
+    // main list's contour better; then the contour there takes the best match's start point and
+    // direction.
+    void MatchContourOrder(const TOutlineElements& aMainElements);
+
+    // -----------------------------------------------------------------------------------------------
+    // Edit records (outline_element_edit_records.cpp; layouts in outline/element_edit_records.h)
+
+    // The element order record: each element's fElementIndex as it stands, in the list's order.
+    void SaveIndexesToStream(TStream& aStream) const;
+    // Reads one position per element and sorts the elements back into the order the positions give,
+    // then notifies. A record shorter than the list, or one whose values are not a permutation of
+    // 0 .. Count - 1, raises EReadError before anything is reordered.
+    void RestoreIndexesFromStream(TStream& aStream);
+    // Ascending fRevertIndex (distinct values).
+    void SortByRevertIndex();
+    // The point-deletion record of the points marked for deletion; paths whose every point is marked
+    // are deleted once they are written. Clears the element flags first.
+    void SaveDeleteUndoData(TStream& aStream);
+    // The point-move record: every path point that is selected or moves with the selection.
+    void SaveMoveUndoData(TStream& aStream) const;
 
     // -----------------------------------------------------------------------------------------------
     // Checks and repairs (outline_element_checks.cpp)
