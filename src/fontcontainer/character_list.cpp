@@ -8,6 +8,9 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace qm {
 
 namespace {
@@ -26,9 +29,10 @@ void MarkGlyphPropertyChanged(TGlyphContainer* aGlyph) {
     aGlyph->DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
-// The Unicode services take 32-bit code points; a value beyond them is no character at all.
+// The Unicode services take 32-bit code points; a value beyond them is as far outside Unicode as the
+// largest one.
 int32_t CodePointForServices(int64_t aCodepoint) {
-    return aCodepoint >= 0 && aCodepoint <= 0x10FFFF ? static_cast<int32_t>(aCodepoint) : -1;
+    return static_cast<int32_t>(std::clamp<int64_t>(aCodepoint, INT32_MIN, INT32_MAX));
 }
 
 // Control characters that fonts map on purpose (NUL, backspace, tab, line feed, carriage return and
