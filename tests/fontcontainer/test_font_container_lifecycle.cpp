@@ -556,8 +556,10 @@ TEST(FontContainerLifecycle, AListenerRaisingAtTheEndOfAnUpdateStillClosesTheDis
     EXPECT_EQ(font.Events()->UpdateCount(), 0);
     EXPECT_EQ(font.UpdateCount(), 0u);
     EXPECT_EQ(font.Count(), 1);
-    // The next update starts afresh (the glyph left over by the failed end is freed with its list): a
-    // bracket with nothing to tell.
+    // The failed end still closed the update and handed the deleted glyph to the collector.
+    EXPECT_FALSE(font.IsUpdating());
+    EXPECT_EQ(font.DeletedGlyphList(), nullptr);
+    // The next update starts afresh: a bracket with nothing to tell.
     watcher.Log.clear();
     font.BeginUpdate();
     font.EndUpdate();
