@@ -412,6 +412,40 @@ TEST_F(DispatchFixture, LinkedMetricsAreRecomputedComponentsFirstAndCyclesAreLef
     EXPECT_GT(cycles, 0);
 }
 
+// A chain of components deeper than a walk goes: the walks stop at sixteen members with a warning, and
+// the sweeps still do every glyph after the one it uses.
+TEST(FontContainerDispatch, AChainDeeperThanTheWalksIsStillDoneComponentsFirst) {
+    TRecordingLiteralScope evaluator;
+    TWarningCollector::Clear();
+    TFontContainer font;
+    font.FontMasters()->AddDefault();
+    constexpr int32_t kChain = 20;
+    font.BeginUpdate();
+    for (int32_t i = 0; i < kChain; ++i) {
+        TGlyphContainer* glyph = font.AddGlyph();
+        glyph->SetName(u"c" + IntToStr(i));
+        LinkAdvanceWidth(glyph, 1000 + i);
+    }
+    for (int32_t i = 0; i + 1 < kChain; ++i) {
+        AddMember(font.Items(i), font.Items(i + 1));
+    }
+    font.EndUpdate(false);
+    font.BeginUpdate();
+    AddSquare(font.Items(kChain - 1), 10);
+    font.EndUpdate();
+    std::vector<std::string> expected;
+    for (int32_t i = kChain - 1; i >= 0; --i) {
+        expected.push_back(std::to_string(1000 + i));
+    }
+    EXPECT_EQ(TRecordingLiteral::Inputs, expected);
+    const TStringList warnings = TWarningCollector::Warnings();
+    int32_t deep = 0;
+    for (int32_t i = 0; i < warnings.Count(); ++i) {
+        deep += warnings[i].find(u"nested more than 16 deep") != std::u16string::npos ? 1 : 0;
+    }
+    EXPECT_GT(deep, 0);
+}
+
 TEST_F(DispatchFixture, AReadOnlyFontRepositionsNothingAndRecomputesNoLinkedMetric) {
     TRecordingLiteralScope evaluator;
     fFont.BeginUpdate();
