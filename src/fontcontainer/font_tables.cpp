@@ -129,15 +129,21 @@ void TGaspRanges::SaveToStream(TStream& aStream) const {
 // ---------------------------------------------------------------------------------------------------
 // TTableStreamList
 
+template <class T> T* TTableStreamList<T>::AddTableCopy(TTableStream& aTable) {
+    auto table = std::make_unique<T>(aTable.TableTag());
+    table->TFontTable::Assign(aTable);
+    T* result = table.get();
+    this->Add(std::move(table));
+    return result;
+}
+
 template <class T> void TTableStreamList<T>::Assign(const TTableStreamList& aSource) {
     if (&aSource == this) {
         return;
     }
     this->Clear();
     for (T* source : aSource) {
-        auto table = std::make_unique<T>(source->TableTag());
-        table->TFontTable::Assign(*source);
-        this->Add(std::move(table));
+        AddTableCopy(*source);
     }
 }
 

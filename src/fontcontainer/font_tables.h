@@ -56,7 +56,9 @@ template <class T> class TTableStreamList : public TObjectList<T> {
 public:
     static constexpr uint32_t kStreamVersion = 2;
 
-    // Clears, then appends for each source table a new one of T with its tag and a copy of its bytes.
+    // Appends a new table of T with aTable's tag and a copy of its bytes.
+    T* AddTableCopy(TTableStream& aTable);
+    // Clears, then appends a copy (AddTableCopy) of each source table.
     void Assign(const TTableStreamList& aSource);
     // Appends the block's tables to those in the list.
     void LoadFromStream(TStream& aStream);

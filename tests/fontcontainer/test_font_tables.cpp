@@ -295,6 +295,12 @@ TEST(TableLists, ProjectBlockRoundTrip) {
     EXPECT_NE(copy.Items(1), loaded.Items(1));
     EXPECT_EQ(TableBytes(*copy.Items(1)), BytesOf({0xB0, 0x01}));
     EXPECT_EQ(TagText(copy.Items(0)->TableTag()), "prep");
+
+    // A table of the other list's class becomes one of this list's.
+    TUnknownTables unknown;
+    TTableUnknown* kept = unknown.AddTableCopy(*loaded.Items(1));
+    EXPECT_EQ(TagText(kept->TableTag()), "fpgm");
+    EXPECT_EQ(TableBytes(*kept), BytesOf({0xB0, 0x01}));
 }
 
 TEST(TableLists, EmptyBlocksAndDamagedBlocks) {
