@@ -126,11 +126,12 @@ void TFontContainer::AddColorLayer(int32_t aBaseGlyphIndex, int32_t aLayerGlyphI
 
 int32_t TFontContainer::GetBestColorIndex(int32_t aGlyphIndex) const {
     const TFontPalette* first = fPalettes->Items(0);
+    // The glyph at that list position, whatever index it last stored.
+    const TGlyphContainer* target = ValidGlyphId(aGlyphIndex) ? Items(aGlyphIndex) : nullptr;
     for (const TGlyphContainer* glyph : *this) {
         const TColorGlyphs& layers = *glyph->ColorGlyphs();
-        for (int32_t i = 0; i < layers.Count(); ++i) {
-            const TGlyphContainer* layerGlyph = layers.Items(i)->Glyph();
-            if (layerGlyph != nullptr && layerGlyph->GlyphIndex() == aGlyphIndex) {
+        for (int32_t i = 0; target != nullptr && i < layers.Count(); ++i) {
+            if (layers.Items(i)->Glyph() == target) {
                 return layers.Items(i)->PaletteEntryIndex();
             }
         }
