@@ -16,16 +16,9 @@ namespace {
 void CheckPaletteRecordsFit(TStream& aStream, int64_t aCount, int64_t aRecordSize, const char16_t* aField) {
     const int64_t left = aStream.Size() - aStream.Position();
     if (aCount < 0 || aCount > left / aRecordSize) {
-        throw EReadError(Format(u"Failed to read the palettes: %s %d exceeds the %d bytes left",
-                                {aField, aCount, left}));
+        throw EReadError(
+            Format(u"Failed to read the palettes: %s %d exceeds the %d bytes left", {aField, aCount, left}));
     }
-}
-
-TAlphaColor SystemColorToOpaqueArgb(uint32_t aColor) {
-    const uint32_t r = aColor & 0xFF;
-    const uint32_t g = (aColor >> 8) & 0xFF;
-    const uint32_t b = (aColor >> 16) & 0xFF;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 } // namespace
@@ -211,8 +204,8 @@ void TFontPalette::LoadFromStream(TStream& aStream, int32_t aVersion) {
         }
     } else {
         const uint16_t count = ReadUInt16BE(aStream);
-        foreground = SystemColorToOpaqueArgb(static_cast<uint32_t>(ReadInt32BE(aStream)));
-        background = SystemColorToOpaqueArgb(static_cast<uint32_t>(ReadInt32BE(aStream)));
+        foreground = ColorToOpaqueArgb(ReadInt32BE(aStream));
+        background = ColorToOpaqueArgb(ReadInt32BE(aStream));
         CheckPaletteRecordsFit(aStream, count, 4, u"entry count");
         colors.reserve(count);
         for (int32_t i = 0; i < count; ++i) {

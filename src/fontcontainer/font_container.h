@@ -34,7 +34,9 @@ class TCharacterContainer;
 class TCharacterList;
 class TFontContainerEventManager;
 class TFontMasters;
+class TFontPalette;
 class TGaspRanges;
+class TGlyphContainerList;
 class TGlobalMetrics;
 class TGlyphDictByName;
 class TIntegerList;
@@ -110,15 +112,6 @@ public:
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
-    int32_t ColorPaletteIndex() const { return fColorPaletteIndex; }
-    void SetColorPaletteIndex(int32_t aValue) { fColorPaletteIndex = aValue; }
-    int32_t ColorPaletteEntryIndex() const { return fColorPaletteEntryIndex; }
-    void SetColorPaletteEntryIndex(int32_t aValue) { fColorPaletteEntryIndex = aValue; }
-    // The entry count of the first palette; 0 without palettes.
-    int32_t PaletteColorsCount() const;
-    // Palette 0, and in it the entry nearest to opaque blue. Without any palette raises the palette
-    // list's EArgumentOutOfRangeException (callers create a default palette first).
-    void ResetPaletteSelection();
 
     // Empties every part and removes (frees) all glyphs. The layer instance first lets go of the master
     // it may borrow, since the masters are freed.
@@ -336,6 +329,65 @@ public:
     // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc),
     // inside a fast glyph-name lookup period.
     void InitOTTypeCalc(bool aRecalcOTType);
+
+    // ---- palettes, colour glyphs and gasp ranges
+    //
+    // Every palette of a font has the entry count of palette 0, and the operations below keep them in
+    // step; the entry index kForegroundPaletteEntry (0xFFFF) is the foreground colour and is never
+    // renumbered.
+
+    // The palette that shows colour glyphs. Reading resets an index outside the palettes to 0; writing
+    // another value stores it inside an update bracket and reports a settings change.
+    int32_t ColorPaletteIndex();
+    void SetColorPaletteIndex(int32_t aValue);
+    // The entry preselected for new colour layers. Reading resets an entry that palette 0 lacks (and
+    // every entry while there is no palette) to 0; writing stores it without notification.
+    int32_t ColorPaletteEntryIndex();
+    void SetColorPaletteEntryIndex(int32_t aValue);
+    // The entry count of the first palette; 0 without palettes.
+    int32_t PaletteColorsCount() const;
+    // 0 <= aPaletteIndex < PaletteColorsCount, or 0xFFFF.
+    bool ValidPaletteId(int32_t aPaletteIndex) const;
+    // Palette 0, and in it the entry nearest to opaque blue. Without any palette raises the palette
+    // list's EArgumentOutOfRangeException (callers create a default palette first).
+    void ResetPaletteSelection();
+    // Appends the 19-entry default palette.
+    TFontPalette* AddDefaultPalette();
+    // The default palette when the font has none; then palette 0 and its entry nearest to opaque blue.
+    void InitPalette();
+    // A new palette without entries at aIndex (0 .. count); DeletePalette frees the one at aIndex.
+    TFontPalette* InsertPalette(int32_t aIndex);
+    void DeletePalette(int32_t aIndex);
+    // An entry of aColor (ARGB) at aIndex in every palette; the colour layers naming aIndex or a later entry
+    // move up one. An index that some palette cannot take raises its list error before anything changes.
+    void InsertPaletteColor(int32_t aIndex, uint32_t aColor);
+    // The layers naming a later entry than aIndex move down one (those naming aIndex keep it, now the
+    // next colour); then entry aIndex leaves every palette. An index outside some palette raises its list
+    // error before anything changes.
+    void DeletePaletteColor(int32_t aIndex);
+
+    // A layer of the glyph at aLayerGlyphIndex in that entry, appended to the glyph at aBaseGlyphIndex.
+    void AddColorLayer(int32_t aBaseGlyphIndex, int32_t aLayerGlyphIndex, int32_t aPaletteEntryIndex);
+    // The entry of the first colour layer (glyphs in order, their layers in order) that paints the glyph
+    // at aGlyphIndex; else the entry of palette 0 nearest to opaque blue. Without palettes raises the
+    // palette list's EArgumentOutOfRangeException.
+    int32_t GetBestColorIndex(int32_t aGlyphIndex) const;
+    // Appends, in glyph order, every glyph with a colour layer in entry aColorIndex; true when aGlyphList
+    // is not empty afterwards (it is not cleared first).
+    bool ColorInUse(int32_t aColorIndex, TGlyphContainerList& aGlyphList) const;
+    // Empties the colour layers and the SVG document of every glyph.
+    void ClearColorGlyphs();
+    // In every glyph, the colour layers whose glyph is in gsDeletePending, last to first.
+    void RemoveDeletedGlyphsFromColor();
+    // Every glyph without an SVG document gets one made of its colour layers, in palette
+    // ColorPaletteIndex with a stroke of units per em div 32; the others keep theirs.
+    void ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine);
+
+    // Without any gasp range: the ranges of weight class 400, whose limits also go to the first ten gasp
+    // values of every primary master. A font with ranges is left as it is.
+    void UpdateGasp();
+
+    // ---- end of palettes, colour glyphs and gasp ranges
 
     // Fields, in declaration order.
     bool fIsUpdating = false;

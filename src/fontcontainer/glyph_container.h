@@ -266,6 +266,19 @@ public:
     void ColorSVGDocumentFromStreamEx(TStream& aStream);
     void ColorSVGDocumentToStreamEx(TStream& aStream) const;
     TMemoryStream& SVGDocument() const { return *ColorSVGDocument; }
+    // The SVG document of the colour layers (glyph_container_color.cpp): the root and a group flipping
+    // the y axis on the first line, one path line per layer glyph with a main outline, painted in its
+    // entry of palette aColorPaletteIndex of the font ("currentColor" for the foreground; with
+    // aIncludeCPAL as a CSS variable --color<entry> with the colour as fallback; an opacity when not
+    // opaque), or with aSingleLine stroked aStrokeWidth wide and unfilled; "</g></svg>" last; lines
+    // separated by CR LF, UTF-8 without byte-order mark. Without layers the document is empty. Reports a
+    // property change either way. A palette or entry the font lacks raises the list's
+    // EArgumentOutOfRangeException and keeps the old document.
+    void ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int32_t aStrokeWidth,
+                          int32_t aColorPaletteIndex);
+    // Every master layer's outline becomes one component per colour layer, in layer order; the colour
+    // layers stay.
+    void ConvertCOLRtoMono();
 
     // ---- checks
 

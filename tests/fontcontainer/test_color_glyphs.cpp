@@ -4,6 +4,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_types.h"
+#include "platform/system_colors.h"
 #include "outline/glyph_layers.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -341,6 +342,14 @@ TEST(PalettesList, OlderRecordsAreBigEndianWithSystemColours) {
     ASSERT_EQ(palette.Count(), 2);
     EXPECT_EQ(palette.GetColor(0), 0x80FF0000u);
     EXPECT_EQ(palette.GetColor(1), 0xFF0000FFu);
+
+    // System colour constants (top byte 0xFF, the index below) are resolved: window text and window.
+    FillStream(stream, BytesOf({0, 1, 0, 0, 0xFF, 0, 0, COLOR_WINDOWTEXT, 0xFF, 0, 0, COLOR_WINDOW}));
+    palettes.LoadFromStream(stream, 18);
+    const TColor windowText = static_cast<TColor>(GetSystemColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(palettes.Items(0)->ForegroundColor(), ColorToOpaqueArgb(windowText));
+    EXPECT_EQ(palettes.Items(0)->ForegroundColor(), 0xFF000000u); // the headless window text is black
+    EXPECT_EQ(palettes.Items(0)->BackgroundColor(), 0xFFFFFFFFu);
 }
 
 TEST(PalettesList, ABadBlockRaisesAndKeepsThePalettes) {

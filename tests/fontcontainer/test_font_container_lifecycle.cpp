@@ -100,8 +100,8 @@ struct TFilledFont {
         font.StyleAttributes()->StatAxisValues.AddStatAxisValue();
         font.VariableFonts()->Add(std::make_unique<TVFVariableFont>());
         font.GaspRanges()->AddGaspRange(0xFFFF, 10);
-        font.UnknownTables()->Add(std::make_unique<TStreamTable>(Tag("ABCD")));
-        font.HintingTables()->Add(std::make_unique<TStreamTable>(Tag("fpgm")));
+        font.UnknownTables()->Add(std::make_unique<TTableUnknown>(Tag("ABCD")));
+        font.HintingTables()->Add(std::make_unique<TTableHinting>(Tag("fpgm")));
         font.Tags()->AddTag();
         font.Palettes()->AddDefaultPalette();
         font.ItemVariationStore()->AddDataSubtable();
