@@ -375,7 +375,7 @@ public:
     // Appends, in glyph order, every glyph with a colour layer in entry aColorIndex; true when aGlyphList
     // is not empty afterwards (it is not cleared first).
     bool ColorInUse(int32_t aColorIndex, TGlyphContainerList& aGlyphList) const;
-    // Empties the colour layers and the SVG document of every glyph.
+    // Empties the colour layers of every glyph; SVG documents stay.
     void ClearColorGlyphs();
     // In every glyph, the colour layers whose glyph is in gsDeletePending, last to first.
     void RemoveDeletedGlyphsFromColor();

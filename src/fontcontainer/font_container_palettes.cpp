@@ -52,7 +52,7 @@ void TFontContainer::SetColorPaletteIndex(int32_t aValue) {
     }
     BeginUpdate();
     fColorPaletteIndex = aValue;
-    fHaveSettingsChanged = true;
+    FontSettingsChanged();
     EndUpdate();
 }
 
@@ -150,7 +150,7 @@ bool TFontContainer::ColorInUse(int32_t aColorIndex, TGlyphContainerList& aGlyph
 
 void TFontContainer::ClearColorGlyphs() {
     for (TGlyphContainer* glyph : *this) {
-        glyph->ClearColor();
+        glyph->ClearColorGlyphs();
     }
 }
 

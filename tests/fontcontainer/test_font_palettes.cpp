@@ -306,8 +306,10 @@ TEST_F(ColorFont, ClearingAndRemovingDeletedLayerGlyphs) {
     Glyph(4)->SVGDocument().WriteBuffer("<svg/>", 6);
     fFont.ClearColorGlyphs();
     for (const TGlyphContainer* glyph : fFont) {
-        EXPECT_FALSE(glyph->HasColor()) << Utf16ToUtf8(glyph->Name());
+        EXPECT_EQ(glyph->ColorGlyphs()->Count(), 0) << Utf16ToUtf8(glyph->Name());
     }
+    // The colour layers go; an SVG document is another kind of colour data and stays.
+    EXPECT_EQ(Glyph(4)->SVGDocument().Size(), 6);
 }
 
 // ---- SVG documents
