@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -155,7 +154,7 @@ void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPoi
         }
         const uint8_t onCurve = flag & glyf_pf::ON_CURVE_POINT;
         for (const int32_t end = i + run; i < end; ++i) {
-            // Deltas add up in 32 bits: 65535 of them stay far from overflowing.
+            // At most 65535 deltas of at most 32768 each: the sum stays within 32 bits.
             value += ReadGlyfDelta(aBytes, flag, aShortBit, aSameBit);
             aValues[i] = value;
             if (aOnCurve != nullptr) {
@@ -367,6 +366,7 @@ void PutGlyfFlagRuns(std::vector<uint8_t>& aBytes, const std::vector<uint8_t>& a
 thread_local TGlyfDecodedRecord tGlyfDecoded;
 thread_local TGlyfRecordBuffer tGlyfBuffer;
 thread_local std::vector<uint8_t> tGlyfStreamBytes;
+thread_local std::vector<std::unique_ptr<TOutlineElement>> tGlyfElements;
 
 } // namespace
 
@@ -410,7 +410,10 @@ uint16_t CalcCompositeFlags(const TCompositeMember& aMember, int32_t aOffsetX, i
 
 void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int32_t StartPos,
                                       int32_t EndPos) {
-    Clear();
+    // The elements are replaced at the end, all at once (one change notification for the whole outline).
+    fInstructionStream->Clear();
+    std::vector<std::unique_ptr<TOutlineElement>>& built = tGlyfElements;
+    built.clear();
     // The record's bytes run from StartPos to EndPos, or to the stream's end when that comes first; a
     // StartPos outside the stream has none.
     const int64_t streamSize = StreamData.Size();
@@ -456,6 +459,9 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
     } catch (const TGlyfRecordOverrun& overrun) {
         TWarningCollector::AddFmt(u"Invalid outline data, as it exceeds boundary %d, %d",
                                   {overrun.Position, EndPos});
+    } catch (...) {
+        fElements->ReplaceAllElements(built);
+        throw;
     }
     if (headerRead) {
         fBoundingBoxPoint.Left = record.Header.xMin;
@@ -468,7 +474,7 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
     }
     if (complete && record.Simple) {
         const int32_t contours = record.Header.numberOfContours;
-        fElements->SetCapacity(contours);
+        built.reserve(static_cast<size_t>(contours));
         int32_t first = 0;
         for (int32_t k = 0; k < contours; ++k) {
             const int32_t last = record.EndPoints[k];
@@ -477,13 +483,14 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
             for (int32_t i = first; i <= last; ++i) {
                 contour->AddNewPointDouble(record.X[i], record.Y[i], record.OnCurve[i] != 0);
             }
-            fElements->AddPath(std::move(contour));
+            built.push_back(std::make_unique<TOutlinePath>(fElements.get(), std::move(contour)));
             first = last + 1;
         }
     } else if (complete && record.Composite) {
-        fElements->SetCapacity(static_cast<int32_t>(record.Components.size()));
+        built.reserve(record.Components.size());
         for (const TGlyfComponentFields& c : record.Components) {
-            TCompositeMember& member = fElements->AddComponent()->CompositeMember();
+            auto component = std::make_unique<TOutlineComponent>(fElements.get());
+            TCompositeMember& member = component->CompositeMember();
             member.GlyphIndexOrg = c.GlyphIndexOrg;
             member.AreXYValues = c.AreXYValues;
             member.offsetX = c.offsetX;
@@ -499,8 +506,10 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
             member.OverlapCompound = c.OverlapCompound;
             member.ScaledComponentOffset = c.ScaledComponentOffset;
             member.UnscaledComponentOffset = c.UnscaledComponentOffset;
+            built.push_back(std::move(component));
         }
     }
+    fElements->ReplaceAllElements(built);
     StreamData.SetPosition(bytes.Position());
 }
 

@@ -62,6 +62,7 @@ public:
         for (TGlyphContainer* glyph : fFont) {
             glyph->Layers()->AddMaster(master);
             glyph->DoStateChange({TGlyphContainerState::gsLoading}, {});
+            fOutlines.push_back(glyph->MainOutline());
         }
         ReadAll(fGlyf);
     }
@@ -76,11 +77,13 @@ public:
     TFontContainer& Font() { return fFont; }
     TMemoryStream& Glyf() { return fGlyf; }
     const std::vector<int64_t>& Loca() const { return fLoca; }
-    TOutlineBase& Outline(int32_t aGlyph) { return *fFont.Items(aGlyph)->MainOutline(); }
+    // The default master layer's outline of each glyph (the layers stay, only their elements change).
+    TOutlineBase& Outline(int32_t aGlyph) { return *fOutlines.at(static_cast<size_t>(aGlyph)); }
+    int32_t Count() const { return static_cast<int32_t>(fOutlines.size()); }
 
     // Every glyph's record read again from aGlyf, into the outlines there are.
     void ReadAll(TStream& aGlyf) {
-        for (int32_t i = 0; i < fFont.Count(); ++i) {
+        for (int32_t i = 0; i < Count(); ++i) {
             Outline(i).LoadFromGlyfStream(aGlyf, i, static_cast<int32_t>(fLoca[i]),
                                           static_cast<int32_t>(fLoca[i + 1]));
         }
@@ -94,6 +97,7 @@ private:
     TFontContainer fFont;
     TMemoryStream fGlyf;
     std::vector<int64_t> fLoca;
+    std::vector<TOutlineBase*> fOutlines;
     bool fOpen = false;
 };
 
