@@ -42,18 +42,27 @@ struct TGlyfRecordOverrun {
     int64_t Position = 0;
 };
 
-// Checked big-endian reads over the record's bytes; positions are the stream's.
+// Checked big-endian reads over the record's bytes; positions are the stream's. The bytes are a memory
+// stream's own, or copied from another stream as far as the reads need them (never more than the limit),
+// so a far EndPos does not make every record read the rest of a file. A read may move the bytes: keep
+// offsets (Offset, At), not pointers, across reads.
 class TGlyfRecordBytes {
 public:
+    // The bytes of a memory stream: aSize of them at aData.
     TGlyfRecordBytes(const uint8_t* aData, int64_t aSize, int64_t aBase)
-        : fData(aData), fSize(aSize), fBase(aBase) {}
+        : fData(aData), fSize(aSize), fLimit(aSize), fBase(aBase) {}
+    // The bytes of aSource from aBase on, at most aLimit of them, fetched into aBuffer.
+    TGlyfRecordBytes(TStream& aSource, std::vector<uint8_t>& aBuffer, int64_t aLimit, int64_t aBase)
+        : fLimit(aLimit), fBase(aBase), fSource(&aSource), fBuffer(&aBuffer) {
+        fBuffer->clear();
+    }
 
     int64_t Position() const { return fBase + fAt; }
     int64_t Offset() const { return fAt; }
     const uint8_t* At(int64_t aOffset) const { return fData + aOffset; }
 
     const uint8_t* Take(int64_t aCount) {
-        if (aCount > fSize - fAt) {
+        if (aCount > fSize - fAt && !Fetch(fAt + aCount)) {
             throw TGlyfRecordOverrun{fBase + fAt + aCount};
         }
         const uint8_t* p = fData + fAt;
@@ -68,10 +77,40 @@ public:
     int16_t Int16() { return static_cast<int16_t>(UInt16()); }
 
 private:
-    const uint8_t* fData;
-    int64_t fSize;
-    int64_t fBase;
+    // At least aNeeded bytes from the source (doubling what is there, within the limit); false when the
+    // limit or the stream's end comes first.
+    bool Fetch(int64_t aNeeded) {
+        if (fSource == nullptr || aNeeded > fLimit) {
+            return false;
+        }
+        const int64_t have = fSize;
+        const int64_t target = std::min(fLimit, std::max({aNeeded, 2 * have, int64_t{4096}}));
+        fBuffer->resize(static_cast<size_t>(target));
+        fSource->SetPosition(fBase + have);
+        int64_t got = 0;
+        while (have + got < target) {
+            const int64_t n = fSource->Read(fBuffer->data() + have + got, target - have - got);
+            if (n <= 0) {
+                break;
+            }
+            got += n;
+        }
+        fSize = have + got;
+        fBuffer->resize(static_cast<size_t>(fSize));
+        fData = fBuffer->data();
+        if (fSize < target) {
+            fLimit = fSize; // the stream ended before its size said
+        }
+        return aNeeded <= fSize;
+    }
+
+    const uint8_t* fData = nullptr;
+    int64_t fSize = 0;
+    int64_t fLimit = 0;
+    int64_t fBase = 0;
     int64_t fAt = 0;
+    TStream* fSource = nullptr;
+    std::vector<uint8_t>* fBuffer = nullptr;
 };
 
 // The fields of one component record as read.
@@ -99,8 +138,9 @@ struct TGlyfDecodedRecord {
     TGlyfRecordHeader Header;
     bool Simple = false;
     bool Composite = false;
-    // Reached the instructions (they are kept even when a later read stops the decoding).
-    const uint8_t* Instructions = nullptr;
+    // Where the instructions are, once reached (they are kept even when a later read stops the
+    // decoding); -1 before.
+    int64_t InstructionOffset = -1;
     int64_t InstructionLength = 0;
     std::vector<uint16_t> EndPoints;
     std::vector<int32_t> X;
@@ -112,7 +152,7 @@ struct TGlyfDecodedRecord {
         Header = {};
         Simple = false;
         Composite = false;
-        Instructions = nullptr;
+        InstructionOffset = -1;
         InstructionLength = 0;
         EndPoints.clear();
         Components.clear();
@@ -187,7 +227,8 @@ bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDec
         }
     }
     const uint16_t instructionLength = aBytes.UInt16();
-    aRecord.Instructions = aBytes.Take(instructionLength);
+    aBytes.Take(instructionLength);
+    aRecord.InstructionOffset = aBytes.Offset() - instructionLength;
     aRecord.InstructionLength = instructionLength;
 
     // The flags are counted first, so that the arrays are sized only once the flag bytes are there.
@@ -257,7 +298,8 @@ void DecodeCompositeGlyfRecord(TGlyfRecordBytes& aBytes, TGlyfDecodedRecord& aRe
     } while (flags & glyf_cf::MORE_COMPONENTS);
     if (flags & glyf_cf::WE_HAVE_INSTRUCTIONS) {
         const uint16_t instructionLength = aBytes.UInt16();
-        aRecord.Instructions = aBytes.Take(instructionLength);
+        aBytes.Take(instructionLength);
+        aRecord.InstructionOffset = aBytes.Offset() - instructionLength;
         aRecord.InstructionLength = instructionLength;
     }
 }
@@ -421,18 +463,11 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
     if (StartPos >= 0 && StartPos < streamSize) {
         size = std::max<int64_t>(std::min<int64_t>(EndPos, streamSize) - StartPos, 0);
     }
-    const uint8_t* data = nullptr;
-    if (size > 0) {
-        if (auto* memory = dynamic_cast<TMemoryStream*>(&StreamData)) {
-            data = memory->Memory() + StartPos;
-        } else {
-            tGlyfStreamBytes.resize(static_cast<size_t>(size));
-            StreamData.SetPosition(StartPos);
-            size = std::max<int64_t>(StreamData.Read(tGlyfStreamBytes.data(), size), 0);
-            data = tGlyfStreamBytes.data();
-        }
-    }
-    TGlyfRecordBytes bytes(data, size, StartPos);
+    auto* memory = dynamic_cast<TMemoryStream*>(&StreamData);
+    TGlyfRecordBytes bytes =
+        memory != nullptr || size == 0
+            ? TGlyfRecordBytes(size > 0 ? memory->Memory() + StartPos : nullptr, size, StartPos)
+            : TGlyfRecordBytes(StreamData, tGlyfStreamBytes, size, StartPos);
     TGlyfDecodedRecord& record = tGlyfDecoded;
     record.Reset();
     bool headerRead = false;
@@ -469,8 +504,8 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
         fBoundingBoxPoint.Right = record.Header.xMax;
         fBoundingBoxPoint.Bottom = record.Header.yMax;
     }
-    if (record.Instructions != nullptr && record.InstructionLength > 0) {
-        fInstructionStream->WriteBuffer(record.Instructions, record.InstructionLength);
+    if (record.InstructionOffset >= 0 && record.InstructionLength > 0) {
+        fInstructionStream->WriteBuffer(bytes.At(record.InstructionOffset), record.InstructionLength);
     }
     if (complete && record.Simple) {
         const int32_t contours = record.Header.numberOfContours;

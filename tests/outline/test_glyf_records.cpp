@@ -69,9 +69,11 @@ public:
             std::memcpy(buffer, fBytes.data() + fPosition, static_cast<size_t>(n));
         }
         fPosition += n;
+        fBytesRead += n;
         return n;
     }
     int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t BytesRead() const { return fBytesRead; }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
         fPosition = (origin == TSeekOrigin::soBeginning ? 0
                      : origin == TSeekOrigin::soCurrent ? fPosition
@@ -84,6 +86,7 @@ public:
 private:
     std::vector<uint8_t> fBytes;
     int64_t fPosition = 0;
+    int64_t fBytesRead = 0;
 };
 
 std::vector<std::string> CollectedWarnings() {
@@ -341,6 +344,41 @@ TEST(GlyfRecordsRead, CutRecordsStopAtTheCut) {
               (std::vector<std::string>{"Invalid outline data, as it exceeds boundary 5, 50"}));
     EXPECT_EQ(ReadRecord(InStream(SquareRecord()), 1, false).Warnings,
               (std::vector<std::string>{"Invalid outline data, as it exceeds boundary 5, 1"}));
+}
+
+// From a stream of the general kind the reader fetches what the record needs, not all up to EndPos: a
+// damaged loca with far offsets does not make every glyph read the rest of the file.
+TEST(GlyfRecordsRead, AFarEndPosReadsOnlyWhatTheRecordNeeds) {
+    std::vector<uint8_t> bytes = InStream(TwoMemberRecord());
+    bytes.resize(4 << 20, 0xDD);
+    TPlainStream stream(bytes);
+    TOutlineBase outline(nullptr);
+    outline.LoadFromGlyfStream(stream, 1, kStart, static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(Describe(outline), kTwoMembers);
+    EXPECT_LE(stream.BytesRead(), 4096);
+    EXPECT_EQ(stream.Position(), kStart + static_cast<int64_t>(TwoMemberRecord().size()));
+
+    // A record larger than the first bytes fetched is fetched further as the reads go.
+    TOutlineBase big(nullptr);
+    std::vector<qm::testing::Pt> points;
+    for (int32_t i = 0; i < 6000; ++i) {
+        points.push_back(
+            {static_cast<double>((i * 37) % 2000 - 1000), static_cast<double>((i * 91) % 700), i % 3 != 0});
+    }
+    big.Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, points));
+    const std::vector<uint8_t> instructions(9000, 0xB0);
+    big.InstructionStream().WriteBuffer(instructions.data(), 9000);
+    TMemoryStream written;
+    big.SaveToStreamTTF(written, false, true, false);
+    std::vector<uint8_t> bigBytes = InStream(written.ToBytes());
+    bigBytes.resize(1 << 20, 0xDD);
+    TPlainStream bigStream(bigBytes);
+    TOutlineBase reread(nullptr);
+    reread.LoadFromGlyfStream(bigStream, 2, kStart, static_cast<int32_t>(bigBytes.size()));
+    EXPECT_EQ(Describe(reread), Describe(big));
+    EXPECT_EQ(reread.InstructionStream().ToBytes(), instructions);
+    EXPECT_EQ(bigStream.Position(), kStart + written.Size());
+    EXPECT_LT(bigStream.BytesRead(), 2 * written.Size() + 4096);
 }
 
 TEST(GlyfRecordsRead, LastEndPointOf65535IsAnError) {

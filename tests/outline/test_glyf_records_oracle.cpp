@@ -8,6 +8,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fuzz/fuzz_reader_support.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/composite_member.h"
@@ -331,13 +332,20 @@ TEST_P(GlyfRecordsOracle, ReadsEveryGlyphAsFontToolsExpands) {
         return;
     }
     TGlyfFontFixture fixture(oracle.Glyf, oracle.Loca);
-    int32_t failures = 0;
-    for (int32_t i = 0; i < fixture.Font().Count() && failures < 10; ++i) {
-        const std::string difference = CompareRead(fixture.Outline(i), oracle.Glyphs[i]);
-        if (!difference.empty()) {
-            ADD_FAILURE() << GetParam() << " glyph " << i << " " << oracle.Glyphs[i].Name << ": "
-                          << difference;
-            ++failures;
+    // Read from the memory stream, then again through a stream of the general kind.
+    qm::fuzz::TFuzzSpanStream plain(oracle.Glyf.data(), oracle.Glyf.size());
+    for (const bool memory : {true, false}) {
+        if (!memory) {
+            fixture.ReadAll(plain);
+        }
+        int32_t failures = 0;
+        for (int32_t i = 0; i < fixture.Font().Count() && failures < 10; ++i) {
+            const std::string difference = CompareRead(fixture.Outline(i), oracle.Glyphs[i]);
+            if (!difference.empty()) {
+                ADD_FAILURE() << GetParam() << (memory ? "" : " (plain stream)") << " glyph " << i << " "
+                              << oracle.Glyphs[i].Name << ": " << difference;
+                ++failures;
+            }
         }
     }
 }
