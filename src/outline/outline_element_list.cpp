@@ -147,7 +147,7 @@ TOutlineElements::~TOutlineElements() {
 
 void TOutlineElements::Notify(TOutlineElement* const& item, TCollectionNotification action) {
     TObjectList<TOutlineElement>::Notify(item, action);
-    if (!fDestroying) {
+    if (!fDestroying && !fReplacingAll) {
         Changed();
     }
 }
@@ -208,6 +208,27 @@ void TOutlineElements::ForceValidIndexes() {
 
 // ---------------------------------------------------------------------------------------------------
 // Adding and inserting
+
+void TOutlineElements::ReplaceAllElements(std::vector<std::unique_ptr<TOutlineElement>>& aElements) {
+    const bool changes = Count() > 0 || !aElements.empty();
+    {
+        fReplacingAll = true;
+        struct TReplacingAllEnd {
+            bool& fFlag;
+            ~TReplacingAllEnd() { fFlag = false; }
+        } end{fReplacingAll};
+        Clear();
+        SetCapacity(static_cast<int32_t>(aElements.size()));
+        for (std::unique_ptr<TOutlineElement>& element : aElements) {
+            element->fParent = this;
+            Add(std::move(element));
+        }
+        aElements.clear();
+    }
+    if (changes) {
+        Changed();
+    }
+}
 
 TOutlinePath* TOutlineElements::AddPath(TBezierCurve aBezierCurve) {
     auto path = std::make_unique<TOutlinePath>(this, aBezierCurve);

@@ -121,6 +121,10 @@ public:
     // Appends a same-font copy of aElement: a path with a full contour copy, a component whose member
     // is AssignEx'ed (same glyph object). Flags are not copied.
     TOutlineElement* AddCopy(const TOutlineElement& aElement);
+    // Replaces every element by those of aElements (taken over, in order; aElements is left empty) and
+    // notifies once, instead of once per element removed and added: a reader filling a whole outline.
+    // Nothing notifies when the list was and stays empty.
+    void ReplaceAllElements(std::vector<std::unique_ptr<TOutlineElement>>& aElements);
 
     // -----------------------------------------------------------------------------------------------
     // Removing
@@ -393,6 +397,8 @@ private:
     bool fListsValid = false;
     // Set while the destructor frees the elements: nothing may notify then.
     bool fDestroying = false;
+    // Set while ReplaceAllElements swaps the elements: it notifies once at the end.
+    bool fReplacingAll = false;
     std::unique_ptr<TOutlineContours> fOutlineContours;
     std::unique_ptr<TOutlineComponents> fOutlineComponents;
 };

@@ -123,6 +123,42 @@ TEST(OutlineElementList, EveryMembershipChangeNotifiesAndDestructionIsSilent) {
     EXPECT_EQ(counter.Count, before);
 }
 
+// A reader's replacement of the whole list: the new elements in order, one notification, none when the
+// list was and stays empty.
+TEST(OutlineElementList, ReplacingAllElementsNotifiesOnce) {
+    ElementListChangeCounter counter;
+    TOutlineElements list(nullptr);
+    list.fOnChange = counter.Handler();
+    std::vector<std::unique_ptr<TOutlineElement>> none;
+    list.ReplaceAllElements(none);
+    EXPECT_EQ(counter.Count, 0);
+
+    list.AddPath(ElementListSquare(0, 0, 10));
+    list.AddComponent();
+    counter.Count = 0;
+    std::vector<std::unique_ptr<TOutlineElement>> elements;
+    elements.push_back(std::make_unique<TOutlineComponent>(nullptr));
+    elements.push_back(std::make_unique<TOutlinePath>(nullptr, ElementListSquare(30, 0, 5)));
+    const TOutlineElement* first = elements[0].get();
+    list.ReplaceAllElements(elements);
+    EXPECT_EQ(counter.Count, 1);
+    EXPECT_TRUE(elements.empty());
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0), first);
+    EXPECT_EQ(list.Items(0)->fParent, &list);
+    EXPECT_EQ(list.Items(1)->fParent, &list);
+    ASSERT_EQ(list.OutlineContours().Count(), 1);
+    EXPECT_EQ(list.OutlineContours()[0]->Items(0)->Coordinate.X, 30);
+    EXPECT_EQ(list.OutlineComponents().Count(), 1);
+
+    list.ReplaceAllElements(none);
+    EXPECT_EQ(counter.Count, 2);
+    EXPECT_EQ(list.Count(), 0);
+    // Every single change notifies again afterwards.
+    list.AddPath(kQuad);
+    EXPECT_EQ(counter.Count, 3);
+}
+
 TEST(OutlineElementList, IndexErrorsAreArgumentOutOfRange) {
     TOutlineElements list(nullptr);
     list.AddPath(ElementListSquare(0, 0, 10));

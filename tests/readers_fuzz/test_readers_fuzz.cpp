@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_tables_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
+#include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096},
                       TFuzzTarget{"layout_tables", qm::fuzz::FuzzLayoutTablesInput, 4096},
                       TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096},
-                      TFuzzTarget{"font_tables", qm::fuzz::FuzzFontTablesInput, 2048}),
+                      TFuzzTarget{"font_tables", qm::fuzz::FuzzFontTablesInput, 2048},
+                      TFuzzTarget{"glyf_records", qm::fuzz::FuzzGlyfRecordsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
