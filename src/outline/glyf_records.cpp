@@ -555,15 +555,27 @@ namespace {
 
 void BuildSimpleGlyfRecord(TOutlineBase& aOutline, bool aHasOverlap, bool aIncludeHinting,
                            TGlyfRecordBuffer& aBuffer) {
-    TOutlineContours& contours = aOutline.Elements().OutlineContours();
-    const int32_t contourCount = contours.Count();
+    // A contour without points has no last point for endPtsOfContours: written, it would repeat the
+    // previous end point (or give 65535 when first), which readers refuse. Such contours stay out.
+    TOutlineContours& allContours = aOutline.Elements().OutlineContours();
+    std::vector<const TContour*> contours;
+    contours.reserve(static_cast<size_t>(allContours.Count()));
+    for (int32_t k = 0; k < allContours.Count(); ++k) {
+        if (allContours.Items(k)->Count() > 0) {
+            contours.push_back(allContours.Items(k));
+        }
+    }
+    if (contours.empty()) {
+        return; // nothing to draw: a zero-length record, as an empty glyph
+    }
+    const int32_t contourCount = static_cast<int32_t>(contours.size());
     if (contourCount > 32767) {
         RaiseFontExceptionFmt(u"Glyph \"%s\" has %d contours; a glyf record holds at most 32767",
                               {GlyfGlyphName(aOutline), contourCount});
     }
     int64_t pointCount = 0;
-    for (int32_t k = 0; k < contourCount; ++k) {
-        pointCount += contours.Items(k)->Count();
+    for (const TContour* contour : contours) {
+        pointCount += contour->Count();
     }
     if (pointCount > 65535) {
         RaiseFontExceptionFmt(u"Glyph \"%s\" has %d points; a glyf record holds at most 65535",
@@ -580,8 +592,8 @@ void BuildSimpleGlyfRecord(TOutlineBase& aOutline, bool aHasOverlap, bool aInclu
     out.reserve(static_cast<size_t>(12 + 2 * contourCount + instructionLength + 5 * pointCount));
     PutGlyfHeader(out, static_cast<int16_t>(contourCount), aOutline.BoundingBox());
     int64_t total = 0;
-    for (int32_t k = 0; k < contourCount; ++k) {
-        total += contours.Items(k)->Count();
+    for (const TContour* contour : contours) {
+        total += contour->Count();
         PutGlyfUInt16(out, static_cast<uint32_t>(total - 1));
     }
     PutGlyfUInt16(out, static_cast<uint32_t>(instructionLength));
@@ -593,8 +605,8 @@ void BuildSimpleGlyfRecord(TOutlineBase& aOutline, bool aHasOverlap, bool aInclu
     int32_t previousX = 0;
     int32_t previousY = 0;
     int32_t pointIndex = 0;
-    for (int32_t k = 0; k < contourCount; ++k) {
-        const TContour& contour = *contours.Items(k);
+    for (const TContour* contourPtr : contours) {
+        const TContour& contour = *contourPtr;
         for (int32_t i = 0; i < contour.Count(); ++i, ++pointIndex) {
             const TTrueTypePoint& point = *contour.Items(i);
             const int32_t x = GlyfCoordinate(point.Coordinate.X);

@@ -530,6 +530,21 @@ TEST(GlyfRecordsWrite, SimpleRecordsRoundTripAndCarryTheirOptions) {
               TRecord().Ws({1, 0, 0, 100, 100, 3, 0}).Bs({0x31, 0x35, 0x32, 0x15, 100, 100, 100}).Bytes);
 }
 
+// A path left without points (points deleted without an undo record) has no last point to give
+// endPtsOfContours: it stays out of the record, which readers then accept; only empty paths write nothing.
+TEST(GlyfRecordsWrite, PathsWithoutPointsStayOutOfTheRecord) {
+    TOutlineBase outline(nullptr);
+    TBytesStream stream(SquareRecord());
+    outline.LoadFromGlyfStream(stream, 0, 0, static_cast<int32_t>(SquareRecord().size()));
+    outline.Elements().InsertPath(0, TBezierCurve::bcQuadraticTTF);
+    outline.Elements().AddPath(TBezierCurve::bcQuadraticTTF);
+    EXPECT_EQ(WrittenTTF(outline), SquareRecord());
+
+    TOutlineBase empty(nullptr);
+    empty.Elements().AddPath(TBezierCurve::bcQuadraticTTF);
+    EXPECT_TRUE(WrittenTTF(empty).empty());
+}
+
 // Coordinates are rounded (ties to even) after being clamped to int16; the box is made integer outwards
 // and clamped the same way.
 TEST(GlyfRecordsWrite, CoordinatesAndBoxAreRoundedAndClamped) {
