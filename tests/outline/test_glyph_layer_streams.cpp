@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace qm;
@@ -332,6 +333,26 @@ TEST(GlyphLayerStreams, OffsetsOutsideTheRecordRaiseBeforeAnythingIsPasted) {
         EXPECT_EQ(font.fTarget->Layers()->Count(), 3);
         EXPECT_EQ(font.fTarget->Layers()->Items(0)->Outline()->Elements().Count(), 0);
     }
+}
+
+TEST(GlyphLayerStreams, MetricsBeyondTheirFieldsStillWriteRecordsThatLoad) {
+    // An advance no single holds (an outline far out in a damaged file gives such measures) is written
+    // as the largest single, and in the universal record as the largest 32-bit value.
+    TLayerStreamFont font;
+    TGlyphLayerMaster* layer = font.fTarget->Layers()->FindByMaster(font.fBold);
+    layer->Metrics()->InitAW(1e40);
+    TMemoryStream project;
+    font.fTarget->Layers()->SaveToStreamQM14(project);
+    TGlyphContainer* copy = font.AddGlyph(u"copy");
+    project.SetPosition(0);
+    copy->Layers()->LoadGlyphFromStreamQM14(project, TGlyphLayers::kLayerRecordVersion);
+    EXPECT_EQ(copy->Layers()->Items(1)->Metrics()->ValueAW(), std::numeric_limits<float>::max());
+
+    TMemoryStream universal;
+    font.fTarget->Layers()->SaveToUniversalStream(universal);
+    universal.SetPosition(0);
+    copy->Layers()->LoadFromUniversalStream(universal, true, 1, kPasteAll, {mpAW});
+    EXPECT_EQ(copy->Layers()->FindByMaster(font.fBold)->Metrics()->ValueAW(), 2147483647.0);
 }
 
 TEST(GlyphLayerStreams, OutlineAndMaskRecordsClearTheOwnSelection) {

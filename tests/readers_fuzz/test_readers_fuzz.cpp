@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
+#include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
                       TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096},
                       TFuzzTarget{"layout_tables", qm::fuzz::FuzzLayoutTablesInput, 4096},
-                      TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096}),
+                      TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096},
+                      TFuzzTarget{"outline_streams", qm::fuzz::FuzzOutlineStreamsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
