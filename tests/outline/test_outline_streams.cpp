@@ -129,6 +129,19 @@ TEST_F(OutlineStreams, AnUnknownOlderKindReadsOneByteAndLeavesTheOutlineEmpty) {
     EXPECT_EQ(fIn.Position(), 1);
 }
 
+TEST_F(OutlineStreams, TheContourDataFormIsWrittenAsStored) {
+    TMemoryStream s;
+    Make(kQuad, {{10, 20, true}, {30, 40, false}})->SaveToStream(s);
+    EXPECT_EQ(BytesOf(s), kDataContour);
+    TContour read(TBezierCurve::bcCubicCFF);
+    s.SetPosition(0);
+    read.LoadFromStream(s);
+    EXPECT_EQ(read.BezierCurve(), kQuad);
+    EXPECT_TRUE(read.Closed());
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_FALSE(read.Items(1)->OnCurve);
+}
+
 TEST_F(OutlineStreams, OlderSimpleGenerationsReadTheContourDataForm) {
     // Generation 5: kind, contour count (BE), point box, contours, short instruction block.
     const TStreamBytes record = Join({Hex("01 0001"), kBox, kDataContour, Hex("0002 ABCD")});
