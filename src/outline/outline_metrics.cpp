@@ -10,6 +10,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -88,16 +89,30 @@ double ReadMetricsDouble(TStream& aStream, const std::u16string& aField) {
     return value;
 }
 
+// The writers keep to what the readers take back: a value beyond the field's range (an outline far out
+// in a damaged file makes the measured ones so) is written as the nearest value the field holds, and a
+// value that is no number as 0. Narrowing such a double to a single would be undefined, and infinity
+// would make the whole record unreadable.
+double MetricsValueInRange(double aValue, double aLimit) {
+    if (std::isnan(aValue)) {
+        return 0;
+    }
+    return std::clamp(aValue, -aLimit, aLimit);
+}
+
 void WriteMetricsSingle(TStream& aStream, double aValue) {
-    uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(aValue));
+    const auto single = static_cast<float>(MetricsValueInRange(aValue, std::numeric_limits<float>::max()));
+    uint32_t bits = std::bit_cast<uint32_t>(single);
     if constexpr (std::endian::native == std::endian::big) {
         bits = __builtin_bswap32(bits);
     }
     aStream.WriteBuffer(&bits, sizeof(bits));
 }
 
+// The universal values are pasted as whole units in 32 bits.
 void WriteMetricsDouble(TStream& aStream, double aValue) {
-    uint64_t bits = std::bit_cast<uint64_t>(aValue);
+    const double value = MetricsValueInRange(aValue, double(std::numeric_limits<int32_t>::max()));
+    uint64_t bits = std::bit_cast<uint64_t>(value);
     if constexpr (std::endian::native == std::endian::big) {
         bits = __builtin_bswap64(bits);
     }

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
+#include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"layout_tables", qm::fuzz::FuzzLayoutTablesInput, 4096},
                       TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096},
                       TFuzzTarget{"font_tables", qm::fuzz::FuzzFontTablesInput, 2048},
-                      TFuzzTarget{"glyf_records", qm::fuzz::FuzzGlyfRecordsInput, 4096}),
+                      TFuzzTarget{"glyf_records", qm::fuzz::FuzzGlyfRecordsInput, 4096},
+                      TFuzzTarget{"outline_streams", qm::fuzz::FuzzOutlineStreamsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
