@@ -2,6 +2,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/unicode_blocks.h"
+#include "fontdata/unicode_names.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
 
 namespace qm {
 
@@ -20,6 +25,31 @@ void RemoveFirstCodePointOfGlyph(TGlyphContainer* aGlyph, int64_t aCodepoint) {
 void MarkGlyphPropertyChanged(TGlyphContainer* aGlyph) {
     aGlyph->DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
+
+// The Unicode services take 32-bit code points; a value beyond them is no character at all.
+int32_t CodePointForServices(int64_t aCodepoint) {
+    return aCodepoint >= 0 && aCodepoint <= 0x10FFFF ? static_cast<int32_t>(aCodepoint) : -1;
+}
+
+// Control characters that fonts map on purpose (NUL, backspace, tab, line feed, carriage return and
+// the group separator), so that a character map holding them is not reported as odd.
+bool IsExpectedControlCharacter(int64_t aCodepoint) {
+    switch (aCodepoint) {
+    case 0x0000:
+    case 0x0008:
+    case 0x0009:
+    case 0x000A:
+    case 0x000D:
+    case 0x001D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int64_t kSymbolFirstCodePoint = 0xF000;
+constexpr int64_t kSymbolLastCodePoint = 0xF100;
+constexpr int64_t kSymbolSpace = 0xF020;
 
 } // namespace
 
@@ -50,18 +80,81 @@ void TCharacterContainer::SetCodepoint(int64_t aValue) {
     fUpdateRequired = true;
 }
 
+void TCharacterContainer::UpdateStates() {
+    if (!fUpdateRequired) {
+        return;
+    }
+    fUpdateRequired = false;
+    fIsNonVisualChar = false;
+    fIsInvalid = false;
+    fIsUndefined = false;
+    const TFontContainer* font = fGlyph->FontContainer();
+    if (font != nullptr && font->IsSymbol()) {
+        fIsInvalid = fCodepoint < kSymbolFirstCodePoint || fCodepoint > kSymbolLastCodePoint;
+        if (!fIsInvalid) {
+            fIsNonVisualChar = fCodepoint == kSymbolSpace;
+        }
+        return;
+    }
+    const int32_t cp = CodePointForServices(fCodepoint);
+    fIsInvalid = IsNonCharacterCodePoint(cp);
+    fIsUndefined = !IsExpectedControlCharacter(fCodepoint) && IsControlOrUnassignedCodePoint(cp);
+    fIsNonVisualChar = IsInvisibleCodePoint(cp);
+}
+
+bool TCharacterContainer::IsInvalid() {
+    UpdateStates();
+    return fIsInvalid;
+}
+
+bool TCharacterContainer::IsUndefined() {
+    UpdateStates();
+    return fIsUndefined;
+}
+
+bool TCharacterContainer::IsNonVisualChar() {
+    UpdateStates();
+    return fIsNonVisualChar;
+}
+
+bool TCharacterContainer::MissingOutlines() {
+    return !IsNonVisualChar();
+}
+
+bool TCharacterContainer::IsIncomplete() {
+    if (fGlyph->Layers()->Count() == 0) {
+        return true;
+    }
+    TOutlineBase* outline = fGlyph->MainOutline();
+    if (outline != nullptr && outline->HasOutlines()) {
+        return false;
+    }
+    return !IsNonVisualChar();
+}
+
+bool TCharacterContainer::IsOvercomplete() {
+    TOutlineBase* outline = fGlyph->MainOutline();
+    return outline != nullptr && outline->GlyphType() != TGlyphType::gtEmpty && IsNonVisualChar();
+}
+
+// ---- TCharacterList
+
 TCharacterList::TCharacterList(TFontContainer* aFontContainer) : fFontContainer(aFontContainer) {}
 
 TCharacterList::~TCharacterList() = default;
+
+void TCharacterList::QuickSort() {
+    fCharacterList.Sort([](TCharacterContainer* const& a, TCharacterContainer* const& b) {
+        return a->fCodepoint < b->fCodepoint ? -1 : (a->fCodepoint > b->fCodepoint ? 1 : 0);
+    });
+}
 
 void TCharacterList::SortIfNeeded() {
     if (fSortedByCodepoint) {
         return;
     }
     fSortedByCodepoint = true;
-    fCharacterList.Sort([](TCharacterContainer* const& a, TCharacterContainer* const& b) {
-        return a->fCodepoint < b->fCodepoint ? -1 : (a->fCodepoint > b->fCodepoint ? 1 : 0);
-    });
+    QuickSort();
 }
 
 bool TCharacterList::Find(int64_t aCodepoint, int32_t& aIndex) {
@@ -69,13 +162,15 @@ bool TCharacterList::Find(int64_t aCodepoint, int32_t& aIndex) {
     int32_t low = 0;
     int32_t high = Count() - 1;
     bool found = false;
+    const std::vector<TCharacterContainer*>& items = fCharacterList.Vector();
     while (high >= low) {
         const int32_t middle = (low + high) / 2;
-        if (Items(middle)->fCodepoint < aCodepoint) {
+        const int64_t codepoint = items[static_cast<size_t>(middle)]->fCodepoint;
+        if (codepoint < aCodepoint) {
             low = middle + 1;
         } else {
             high = middle - 1;
-            if (Items(middle)->fCodepoint == aCodepoint) {
+            if (codepoint == aCodepoint) {
                 found = true;
                 low = middle;
             }
@@ -86,13 +181,14 @@ bool TCharacterList::Find(int64_t aCodepoint, int32_t& aIndex) {
 }
 
 int32_t TCharacterList::Add(std::unique_ptr<TCharacterContainer> aValue) {
-    if (!fSortedByCodepoint || (Count() > 0 && Items(Count() - 1)->fCodepoint < aValue->fCodepoint)) {
+    if (!fSortedByCodepoint || (Count() > 0 && Last()->fCodepoint < aValue->fCodepoint)) {
         fCharacterList.Add(std::move(aValue));
         return Count() - 1;
     }
     int32_t index = 0;
     Find(aValue->fCodepoint, index);
-    fCharacterList.Insert(index, aValue.release());
+    fCharacterList.Insert(index, aValue.get());
+    aValue.release();
     return index;
 }
 
@@ -101,9 +197,21 @@ int32_t TCharacterList::Add(int64_t aCodepoint, int32_t aGlyphIndex) {
     return Add(std::make_unique<TCharacterContainer>(static_cast<int32_t>(aCodepoint), glyph));
 }
 
+void TCharacterList::Assign(const TCharacterList& aSource) {
+    if (&aSource == this) {
+        return;
+    }
+    Clear();
+    for (int32_t i = 0; i < aSource.Count(); ++i) {
+        const TCharacterContainer* entry = aSource.Items(i);
+        Add(entry->fCodepoint, entry->fGlyph->GlyphIndex());
+    }
+}
+
 void TCharacterList::Clear() {
-    while (Count() > 0) {
-        Delete(Count() - 1);
+    for (std::unique_ptr<TCharacterContainer>& entry :
+         fCharacterList.ExtractAll([](auto*) { return true; })) {
+        entry->Detach();
     }
     fSortedByCodepoint = true;
 }
@@ -121,19 +229,22 @@ std::unique_ptr<TCharacterContainer> TCharacterList::Extract(TCharacterContainer
     return fCharacterList.ExtractItem(index);
 }
 
+// Removing distinct entries in any order leaves the glyphs' code-point lists the same, so one pass
+// takes them all out instead of moving the list once per entry.
 void TCharacterList::DeleteMarkedForDeletion() {
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        if (Items(i)->fMarkedForDeletion) {
-            Delete(i);
-        }
+    auto marked =
+        fCharacterList.ExtractAll([](const TCharacterContainer* entry) { return entry->fMarkedForDeletion; });
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        (*it)->Detach();
     }
 }
 
 void TCharacterList::DeleteMarkedGlyphs() {
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        if (Items(i)->fGlyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
-            Delete(i);
-        }
+    auto marked = fCharacterList.ExtractAll([](const TCharacterContainer* entry) {
+        return entry->fGlyph->fStates.Contains(TGlyphContainerState::gsDeletePending);
+    });
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        (*it)->Detach();
     }
 }
 
@@ -147,6 +258,24 @@ void TCharacterList::DeleteByGlyph(TGlyphContainer* aGlyph) {
     }
     aGlyph->fCodepoints.Clear();
     DeleteMarkedForDeletion();
+}
+
+bool TCharacterList::RemoveDuplicates() {
+    SortIfNeeded();
+    bool result = false;
+    int64_t previous = -1;
+    int32_t i = 0;
+    while (i < Count()) {
+        const int64_t codepoint = Items(i)->fCodepoint;
+        if (codepoint == previous) {
+            Delete(i);
+            result = true;
+        } else {
+            previous = codepoint;
+            ++i;
+        }
+    }
+    return result;
 }
 
 } // namespace qm

@@ -9,14 +9,18 @@
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/color_tags.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/font_streams.h"
 #include "fontdata/font_vocabulary.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/localized_names.h"
 #include "fontdata/var_tuples.h"
 #include "foundation/garbage_collector.h"
 #include "layout/model/feature_set.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_metrics.h"
+#include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 #include "variation/item_variation_store.h"
@@ -228,227 +232,56 @@ void TFontContainer::RemoveListener(IFontContainerEventListener* aListener) {
     fEvents->RemoveListener(aListener);
 }
 
-void TFontContainer::BeginUpdate() {
-    if (fUpdateCount == 0) {
-        fDeletedGlyphList = std::make_unique<TDeletedGlyphList>(true);
-        fDeletedCharacters = std::make_unique<TCharacterList>(this);
-    }
-    ++fUpdateCount;
-    fIsUpdating = true;
-}
+void TFontContainer::Init(bool aIsSymbol, int32_t aFontEmbedding) {
+    BeginUpdate();
+    try {
+        ClearAll();
+        fIsSymbol = aIsSymbol;
+        ForceDefaultInstance();
 
-void TFontContainer::EndUpdate(bool aDispatch) {
-    if (fUpdateCount > 0) {
-        --fUpdateCount;
-        if (fUpdateCount > 0) {
-            return;
+        fGlobalMetrics->fUnitsPerEm = 2048;
+        fGlobalMetrics->fFontRevision = TFixedRec::FromFixed(0x00010000);
+        const int64_t now = DateTimeToLongDateTime(LocalTimeToUniversal(Now()));
+        fGlobalMetrics->fCreated = now;
+        fGlobalMetrics->fModified = now;
+        fGlobalMetrics->fFontEmbedding = aFontEmbedding;
+
+        TVarInstance* instance = GetDefaultVarInstance();
+        if (aIsSymbol) {
+            // FamilyType 5 (Latin Symbol), Weight 1, Contrast 1.
+            instance->fPanose = TPanose{5, 0, 1, 0, 1, 0, 0, 0, 0, 0};
+            // The symbol character set bit only.
+            fGlobalMetrics->fCodePageRange1 = 0x80000000u;
+        } else {
+            // FamilyType 2 (Latin Text).
+            instance->fPanose = TPanose{2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         }
-    }
-    if (!fDeletedGlyphList || !fDeletedCharacters) {
-        // An end without a bracket: nothing was collected.
-        fIsUpdating = false;
-        return;
-    }
-    TDeletedGlyphList& deleted = *fDeletedGlyphList;
-    ProcessDeletedGlyphs(deleted);
-    UpdateIndexes();
-    if (aDispatch) {
-        fEvents->BeginDispatch();
-        try {
-            DispatchChanges(deleted);
-        } catch (...) {
-            fEvents->EndDispatch();
-            throw;
+        fGlobalMetrics->fVendID = Tag("Zt  ");
+
+        TGlyphContainer* notdef = AddGlyph();
+        notdef->SetName(u".notdef");
+        notdef->DefaultMaster()->AddMissingGlyphOutlines(1024, 1280, 32, 180);
+
+        TGlyphContainer* space = AddGlyph();
+        space->SetName(u"space");
+        space->DefaultMetrics()->InitMetrics(0, 550, false);
+        if (aIsSymbol) {
+            AddCharacter(0xF020, space->GlyphIndex());
+        } else {
+            AddCharacter(0x0020, space->GlyphIndex());
+            AddCharacter(0x00A0, space->GlyphIndex());
         }
-        fEvents->EndDispatch();
-    }
-    ResetGlyphStates();
-    std::unique_ptr<TDeletedGlyphList> glyphs = std::move(fDeletedGlyphList);
-    std::unique_ptr<TCharacterList> characters = std::move(fDeletedCharacters);
-    TGarbageCollector::Collect(std::move(glyphs));
-    TGarbageCollector::Collect(std::move(characters));
-    fIsUpdating = false;
-}
 
-void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
-    bool any = false;
-    for (TGlyphContainer* glyph : *this) {
-        if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) {
-        return;
-    }
-    // No variation sequence may keep pointing at a glyph the collector frees.
-    fUniVarSequences->DeleteMarkedGlyphs();
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        TGlyphContainer* glyph = Items(i);
-        if (glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
-            // Out of the character map before the glyph leaves the font: its entries are freed here, on
-            // this thread, and its code-point list is empty when the collector frees it.
-            fCharacters->DeleteByGlyph(glyph);
-            aDeleted.Add(ExtractItem(i));
-        }
-    }
-    fDirtyGlyphIndexes = true;
-}
+        fGlobalMetrics->FontName().SetDefaultName(u"New Font");
+        instance->fStyleName.SetDefaultName(u"Regular");
 
-void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
-    if (aDeleted.Count() > 0) {
-        fEvents->DispatchGlyphsDeleted(&aDeleted);
+        fGaspRanges->AddGaspRange(0xFFFF, 10);
+        fFontMasters->DefaultMaster()->Metrics()->f_gsp0 = 0xFFFF;
+    } catch (...) {
+        EndUpdate();
+        throw;
     }
-    TFontChangeStates changes;
-    auto translate = [&changes](bool aFlag, std::initializer_list<TFontChangeState> aStates) {
-        if (aFlag) {
-            for (TFontChangeState state : aStates) {
-                changes.Include(state);
-            }
-        }
-    };
-    translate(fHaveOptionsChanged, {TFontChangeState::fsOptions});
-    translate(fHaveSettingsChanged, {TFontChangeState::fsSettings});
-    translate(fHaveGlyphIndexesChanged, {TFontChangeState::fsIndexes});
-    translate(fHaveEncodingChanged, {TFontChangeState::fsEncoding});
-    translate(fHaveOpenTypeFeaturesChanged, {TFontChangeState::fsOpenTypeFeatures});
-    translate(fHaveValidationChanged, {TFontChangeState::fsValidation});
-    translate(fHaveMastersChanged, {TFontChangeState::fsMasters, TFontChangeState::fsSettings});
-    translate(fHaveAxesChanged, {TFontChangeState::fsAxes, TFontChangeState::fsSettings});
-    if (!changes.IsEmpty()) {
-        fEvents->DispatchFontChanged(changes);
-    }
-    fHaveOptionsChanged = fHaveSettingsChanged = fHaveGlyphIndexesChanged = fHaveEncodingChanged = false;
-    fHaveOpenTypeFeaturesChanged = fHaveMastersChanged = fHaveAxesChanged = fHaveValidationChanged = false;
-    if (fHaveGlyphSelectionChanged) {
-        fEvents->DispatchGlyphSyncSelection();
-        fHaveGlyphSelectionChanged = false;
-    }
-}
-
-void TFontContainer::ResetGlyphStates() {
-    for (TGlyphContainer* glyph : *this) {
-        glyph->fStates = TGlyphContainerStates();
-    }
-}
-
-void TFontContainer::SetDirtyGlyphIndexes() {
-    fDirtyGlyphIndexes = true;
-    fHaveGlyphIndexesChanged = true;
-    if (fUpdateCount == 0) {
-        UpdateIndexes();
-        TGlyphListEx noDeletedGlyphs(false);
-        fEvents->BeginDispatch();
-        try {
-            DispatchChanges(noDeletedGlyphs);
-        } catch (...) {
-            fEvents->EndDispatch();
-            throw;
-        }
-        fEvents->EndDispatch();
-    }
-}
-
-void TFontContainer::UpdateIndexes() {
-    if (fDirtyGlyphIndexes) {
-        fDirtyGlyphIndexes = false;
-        UpdateGlyphIndexes();
-    }
-}
-
-void TFontContainer::AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex) {
-    fCharacters->Add(aCodepoint, aGlyphIndex);
-}
-
-void TFontContainer::RemoveCharacter(TCharacterContainer* aCharacterContainer) {
-    if (!fDeletedCharacters) {
-        RaiseError(u"RemoveCharacter needs an open update");
-    }
-    std::unique_ptr<TCharacterContainer> entry = fCharacters->Extract(aCharacterContainer);
-    if (!entry) {
-        return;
-    }
-    entry->Detach();
-    fDeletedCharacters->Add(std::move(entry));
-}
-
-void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
-    fCharacters->DeleteByGlyph(aGlyph);
-}
-
-TGlyphContainer* TFontContainer::AddGlyph() {
-    auto glyph = std::make_unique<TGlyphContainer>(this, false);
-    if (TFontMaster* master = fFontMasters->DefaultMaster()) {
-        glyph->Layers()->AddMaster(master);
-    }
-    glyph->SetGlyphIndex(Count());
-    TGlyphContainer* result = glyph.get();
-    Add(std::move(glyph));
-    return result;
-}
-
-void TFontContainer::SetGlyphCount(int32_t aCount) {
-    if (aCount < 0) {
-        RaiseError(u"Invalid glyph count %d", {aCount});
-    }
-    while (Count() > aCount) {
-        Delete(Count() - 1);
-    }
-    const int32_t first = Count();
-    SetCapacity(first + aCount);
-    for (int32_t i = 0; i < aCount; ++i) {
-        auto glyph = std::make_unique<TGlyphContainer>(this, false);
-        glyph->SetGlyphIndex(first + i);
-        Add(std::move(glyph));
-    }
-    fDirtyGlyphIndexes = false;
-}
-
-void TFontContainer::InitCompositeConnections() {
-    for (TGlyphContainer* glyph : *this) {
-        glyph->InitCompositeConnections();
-    }
-    for (TGlyphContainer* glyph : *this) {
-        glyph->FixCompositeRecursion();
-    }
-    for (TGlyphContainer* glyph : *this) {
-        glyph->DoStateChange({}, {TGlyphContainerState::gsLoading});
-    }
-}
-
-bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
-    return aGlyphIndex >= 0 && aGlyphIndex < Count();
-}
-
-void TFontContainer::UpdateGlyphIndexes() {
-    for (int32_t i = 0; i < Count(); ++i) {
-        Items(i)->SetGlyphIndex(i);
-    }
-}
-
-bool TFontContainer::GlyphByNameEx(const std::u16string& aName, const TGlyphContainer* aCurrentGlyph,
-                                   TGlyphContainer*& aGlyph) const {
-    aGlyph = nullptr;
-    const std::u16string name = Trim(aName);
-    if (name.empty()) {
-        return false;
-    }
-    for (TGlyphContainer* glyph : *this) {
-        if (glyph != aCurrentGlyph && glyph->fName == name) {
-            aGlyph = glyph;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TFontContainer::GlyphByName(const std::u16string& aName, TGlyphContainer*& aGlyph) const {
-    return GlyphByNameEx(aName, nullptr, aGlyph);
-}
-
-int32_t TFontContainer::GlyphIndexByName(const std::u16string& aName) const {
-    TGlyphContainer* glyph = nullptr;
-    return GlyphByName(aName, glyph) ? glyph->GlyphIndex() : -1;
+    EndUpdate();
 }
 
 TSlantData TFontContainer::SlantData(const TBaseLayer* aLayer) const {
@@ -483,18 +316,6 @@ void TFontContainer::MoveCompositeMembers(const TGlyphContainer* aMember, double
         if (TOutlineBase* outline = glyph->MainOutline()) {
             outline->MoveGlyph(const_cast<TGlyphContainer*>(aMember), aDiffX, 0);
         }
-    }
-}
-
-void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
-    for (TGlyphContainer* glyph : *this) {
-        glyph->DoFlagChange({}, aFlags);
-    }
-}
-
-void TFontContainer::InitOTTypeCalc(bool aRecalcOTType) {
-    for (TGlyphContainer* glyph : *this) {
-        glyph->InitOTTypeCalc(aRecalcOTType);
     }
 }
 

@@ -39,6 +39,7 @@ class TGaspRanges;
 class TGlyphContainerList;
 class TGlobalMetrics;
 class TGlyphDictByName;
+class TIntegerList;
 class THintingTables;
 class TItemVariationStore;
 class TOpenTypeFeatureSet;
@@ -141,47 +142,177 @@ public:
     // instance, never null.
     TVarInstance* GetDefaultVarInstance() const;
 
-    // Update brackets, as far as deleted glyphs go. The first BeginUpdate creates the deleted-glyph and
-    // deleted-character lists. The outermost EndUpdate takes the glyphs in gsDeletePending out of the
-    // glyph list and the character map, renumbers, and (with aDispatch) tells the listeners
-    // (GlyphsDeleted, then FontChanged when flags are set); then it resets the glyph states and hands the
-    // two lists to the garbage collector.
+    // ---- update brackets and the change dispatch
+    //
+    // Every change runs inside nestable brackets. While one is open, changes are only recorded (glyph
+    // and layer states, the change flags below) and deleted glyphs are only marked. The outermost
+    // EndUpdate takes the marked glyphs out, renumbers, and with aDispatch brings the derived data up
+    // to date (usage flags, automatic member positions, linked metrics) and tells the listeners, inside
+    // one dispatch bracket, in this order: GlyphsDeleted, FontChanged, GlyphsInserted, GlyphsChanged,
+    // GlyphPropertiesChanged, GlyphOutlineSelectionChanged, GlyphSyncSelection, each only with content.
+    // Then every glyph's states are reset and the deleted glyphs and characters go to the garbage
+    // collector. Without aDispatch the change flags wait for the next dispatching end. When a listener
+    // raises, the states are still reset, the lists handed over and the update closed before the
+    // exception goes on.
+
+    // The first BeginUpdate creates the deleted-glyph and deleted-character lists.
     void BeginUpdate();
     void EndUpdate(bool aDispatch = true);
-    // The glyph indexes no longer match the list positions.
+
+    // Change notifications: each only records what the next dispatch reports.
+    // fsOpenTypeFeatures.
+    void AnchorsChanged();
+    // fsAxes and fsSettings; the cached interpolations go and the axes' ranges are recomputed.
+    void AxesChanged();
+    void EncodingChanged();
+    void FontOptionsChanged();
+    void FontSettingsChanged();
+    // The GlyphSyncSelection event.
+    void ForceSyncSelection();
+    // fsMasters and fsSettings; the font is shown at the default master again, the cached
+    // interpolations go and the axes' ranges are recomputed.
+    void MastersChanged();
+    // No event: the cached interpolations go and the axes' ranges are recomputed.
+    void MastersLocationChanged();
+    // fsOpenTypeFeatures, and all that AxesChanged does.
+    void OpenTypeFeaturesChanged();
+    // fsValidation; every glyph forgets its validation result.
+    void ClearValidationIssues();
+
+    // The glyph indexes no longer match the list positions (fsIndexes). Outside any bracket the glyphs
+    // are renumbered and the listeners told at once.
     void SetDirtyGlyphIndexes();
     // When the indexes are dirty, writes each glyph's list position into it.
     void UpdateIndexes();
+    // The feature set marks the layout usage flags (recomputing the OpenType classes when asked), then
+    // UpdateGlyphMemberFlags.
+    void UpdateUsageFlags(bool aRecalcOTType);
+    // The composite-member, colour-member and variation-sequence flags from scratch.
+    void UpdateGlyphMemberFlags();
+    // Removes those usage flags from every glyph; an empty set removes all of them.
+    void ClearFlags(TGlyphContainerFlags aFlags);
+    // Recomputes the combined layer states of every glyph (an outline change invalidates its layers'
+    // compatibility).
+    void CalcCombinedStates();
+    // Unless the font is read-only: repositions the auto-attached composites and, when linked metrics
+    // update automatically, UpdateLinkedMetricsOfChangingGlyphs.
+    void ProcessAutoAttach();
+    // Recomputes the linked metrics of the glyphs in gsChanging, in sweeps over the font: a glyph waits
+    // while a glyph it uses as a component (at any depth) is still changing, so components are done
+    // before their composites; glyphs of a component cycle are left as they are.
+    void UpdateLinkedMetricsOfChangingGlyphs();
 
-    // Characters: an entry mapping aCodepoint to the glyph at aGlyphIndex.
+    // Deferred deletion. A glyph is deleted by marking it (TGlyphContainer::MarkForDeletion); it stays
+    // in the list until the outermost EndUpdate.
+    // Moves every marked glyph to the end, the last first, so the marked glyphs end at the tail in
+    // reverse of their order; the indexes are then dirty.
+    void MoveGlyphsMarkedForDeletion();
+    // Called once the deleting action has written its undo data: the moves of
+    // MoveGlyphsMarkedForDeletion, no glyph left in gsStoreDataForUndo, DeleteMarkedGlyphs, then
+    // renumbering: the survivors are numbered 0 .. n - 1 and the marked glyphs follow them.
+    void DataForUndoStored();
+    // Removes every reference to the marked glyphs from the character map, the feature set and the
+    // variation sequences.
+    void DeleteMarkedGlyphs();
+    // Lets the feature set prepare for the deletion of the marked glyphs (before DataForUndoStored).
+    void PrepareForGlyphDeletion();
+    // On a working copy for export, in a bracket of its own closed without dispatch: every glyph without
+    // a layer for aLayer (null: the default master) that no glyph with one uses as a component there is
+    // deleted, and colour layers using deleted glyphs are dropped.
+    void RemoveGlyphsWithoutLayer(TBaseLayer* aLayer);
+
+    // ---- a new font
+
+    // In one update bracket (dispatching, closed also on failure): everything cleared; a default master
+    // with its named instance; 2048 units per em, revision 1.0, created and modified now; the PANOSE and
+    // code pages of a Unicode or a symbol font; glyph 0 ".notdef" with the missing-glyph drawing and
+    // glyph 1 "space" (550 wide) mapped to U+0020 and U+00A0, or to U+F020 in a symbol font; family
+    // "New Font", style "Regular"; one gasp range for all sizes.
+    void Init(bool aIsSymbol, int32_t aFontEmbedding);
+
+    // ---- masters, axes and instances
+
+    // A default master (made when there is none), a named instance at its location (made at the axes'
+    // defaults when there is none, included only in a font without used axes) which becomes selected,
+    // and the font shown at the default master.
+    void ForceDefaultInstance();
+    // The masters' metrics interpolators and every glyph's layer interpolator and compatibility values
+    // are dropped.
+    void InvalidateVariations();
+    // Every used axis's minimum, maximum and default from its value map's ends, the masters' locations
+    // (the default master giving the default) and the feature variations' conditions, which only widen;
+    // then every master recomputes its normalised tuple. Unused axes keep their values.
+    void UpdateAxesValues();
+
+    // ---- characters
+
+    // An entry mapping aCodepoint to the glyph at aGlyphIndex (EArgumentOutOfRangeException for an
+    // invalid index).
     void AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex);
+    // AddCharacter of each code point, in list order.
+    void AddCharacters(const TIntegerList& aCodepoints, int32_t aGlyphIndex);
     // Detaches the entry (its code point leaves the glyph), moves it to the deleted characters and out
     // of the character map; needs an open update.
     void RemoveCharacter(TCharacterContainer* aCharacterContainer);
     // Removes every entry of aGlyph from the character map.
     void DeleteByGlyph(TGlyphContainer* aGlyph);
+    // RemoveCharacter of the entry Find locates for each code point of the list; needs an open update.
+    void DeleteCharactersByCodepoint(const TIntegerList& aCodepoints);
 
-    // A new glyph of this font appended at the end, with a layer for the default master when there is
-    // one; its glyph index is its position.
+    // ---- glyph insertion and order
+
+    // InsertGlyph at the end.
     TGlyphContainer* AddGlyph();
-    // Glyph indexes equal to the list positions again.
-    void UpdateGlyphIndexes();
+    // A new glyph of this font (in gsNew, so the call belongs inside an update bracket) at aGlyphIndex
+    // (0 .. Count, else EArgumentOutOfRangeException before anything changes), with a layer for the
+    // default master when there is one. Inserted before the end, the indexes become dirty (fsIndexes).
+    TGlyphContainer* InsertGlyph(int32_t aGlyphIndex);
+    // InsertGlyph, named "_" and the index, with a default-master advance width of 0.6 em.
+    TGlyphContainer* InsertGlyphEx(int32_t aGlyphIndex);
+    // A new last glyph for the code point, mapped to it. Symbol font: named "u" and at least four
+    // lower-case hexadecimal digits. Unicode font: the glyph-name service's name; a code point the
+    // Unicode data knows makes a nonspacing mark a mark glyph, anything else a base glyph 0.6 em wide.
+    TGlyphContainer* AddCharacterEx(int32_t aCodepoint);
     // For readers, on a font without glyphs: aCount new glyphs of this font without layers, numbered 0 ..
     // aCount - 1. A font that holds more glyphs first shrinks to aCount and still gains aCount more.
     // The new glyphs enter gsNew, so the call belongs inside an update bracket.
     void SetGlyphCount(int32_t aCount);
+    // Moves one glyph (the glyphs between shift by one); the indexes are then dirty. Both indexes must be
+    // in the list, else EArgumentOutOfRangeException and nothing moves.
+    void MoveGlyph(int32_t CurIndex, int32_t NewIndex);
+    // Glyph indexes equal to the list positions again.
+    void UpdateGlyphIndexes();
     // After loading every glyph: every glyph connects its components by their stored glyph indexes, then
     // every glyph breaks component cycles, then every glyph leaves gsLoading (three complete walks).
     void InitCompositeConnections();
     // 0 <= aGlyphIndex < Count.
     bool ValidGlyphId(int32_t aGlyphIndex) const;
-    // The first glyph, from index 0 up, that is not aCurrentGlyph and whose name equals aName trimmed of
-    // blanks and control characters at both ends (case-sensitive). An empty trimmed name finds nothing.
+
+    // ---- lookups (each renumbers first when the indexes are dirty; none raises)
+
+    // aName is trimmed of blanks and control characters at both ends; an empty result finds nothing.
+    // Inside a fast lookup period the period's snapshot answers (aCurrentGlyph is not considered);
+    // otherwise the first glyph from index 0 up that is not aCurrentGlyph and whose name equals the
+    // trimmed name (case-sensitive).
     bool GlyphByNameEx(const std::u16string& aName, const TGlyphContainer* aCurrentGlyph,
-                       TGlyphContainer*& aGlyph) const;
-    bool GlyphByName(const std::u16string& aName, TGlyphContainer*& aGlyph) const;
+                       TGlyphContainer*& aGlyph);
+    bool GlyphByName(const std::u16string& aName, TGlyphContainer*& aGlyph);
     // The found glyph's index, or -1.
-    int32_t GlyphIndexByName(const std::u16string& aName) const;
+    int32_t GlyphIndexByName(const std::u16string& aName);
+    // The glyph of the character map's entry for the code point.
+    bool GlyphByCodepoint(int64_t aCodePoint, TGlyphContainer*& aGlyph);
+    int32_t GlyphIndexByCodepoint(int64_t aCodepoint);
+    // A glyph named by a free text: its exact name, else the glyph of the code point the text stands
+    // for: a glyph name of the lists, a number (decimal, or hexadecimal after "$"), "uni" and four
+    // hexadecimal digits, or "u" and four to six.
+    bool GlyphFromDefinition(const std::u16string& aText, TGlyphContainer*& aGlyph);
+    // A nestable period in which name lookups use a snapshot dictionary of the names, taken when the
+    // outermost period opens; among equal names the lowest glyph index wins. Open such periods only
+    // around work that does not rename, add or remove glyphs.
+    void BeginFastGlyphNameSearch();
+    void EndFastGlyphNameSearch();
+    // Some glyph's layers use the glyph with that index as a component.
+    bool HasDependancy(int32_t GlyphIndex);
 
     // The slant at aLayer: the caret offset and italic angle (degrees) of the master metrics there; a
     // used "slnt" axis overrides the angle with the location's user value on it. The angle is clamped to
@@ -195,9 +326,8 @@ public:
     // bearing changes.
     void MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX);
 
-    // Removes those usage flags from every glyph.
-    void ClearFlags(TGlyphContainerFlags aFlags);
-    // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc).
+    // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc),
+    // inside a fast glyph-name lookup period.
     void InitOTTypeCalc(bool aRecalcOTType);
 
     // ---- palettes, colour glyphs and gasp ranges
@@ -307,13 +437,33 @@ public:
 private:
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
-    // The events of the outermost EndUpdate: GlyphsDeleted (aDeleted, when not empty), FontChanged (the
-    // change flags, which are then cleared), GlyphSyncSelection.
+    // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken
+    // out.
     void DispatchChanges(TDeletedGlyphList& aDeleted);
     // The glyphs in gsDeletePending move, last index first, from the glyph list to aDeleted without
     // being freed; the indexes are then dirty. Nothing when no glyph is marked.
     void ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted);
+    // The move of MoveGlyphsMarkedForDeletion; with aStored the glyphs also leave gsStoreDataForUndo.
+    void MoveMarkedGlyphsToTheEnd(bool aStored);
     void ResetGlyphStates();
+    // The dictionary of the fast lookup period: each name under the glyph of the lowest index.
+    void FillGlyphNameSearcher();
+    // Units per em times aFactor, rounded: the advance widths given to new glyphs.
+    int32_t EmFraction(double aFactor) const;
+};
+
+// Opens a fast glyph-name lookup period for its lifetime (closed also when the work inside raises).
+class TFastGlyphNameSearchScope {
+public:
+    explicit TFastGlyphNameSearchScope(TFontContainer& aFont) : fFont(aFont) {
+        fFont.BeginFastGlyphNameSearch();
+    }
+    ~TFastGlyphNameSearchScope() { fFont.EndFastGlyphNameSearch(); }
+    TFastGlyphNameSearchScope(const TFastGlyphNameSearchScope&) = delete;
+    TFastGlyphNameSearchScope& operator=(const TFastGlyphNameSearchScope&) = delete;
+
+private:
+    TFontContainer& fFont;
 };
 
 // The identity a new font gets: the steady clock's milliseconds in 32 bits, or the last identity

@@ -445,7 +445,8 @@ TEST(FontContainerLifecycle, TheEndOfAnUpdateTakesDeletedGlyphsOutOfTheListAndTh
     EXPECT_TRUE(watcher.Log.empty());
     font.EndUpdate();
 
-    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "Deleted", "End"}));
+    // The glyphs were added outside any bracket: they are still new at this first end.
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "Deleted", "Inserted", "End"}));
     EXPECT_EQ(watcher.Names, std::vector<std::string>({"g5", "g2"}));
     EXPECT_EQ(watcher.Indexes, std::vector<int32_t>({5, 2})); // as last numbered
     EXPECT_EQ(watcher.InFont, 0);
@@ -516,7 +517,8 @@ TEST(FontContainerLifecycle, DirtyIndexesOutsideAnUpdateRenumberAndTellAtOnce) {
     font.AddListener(&watcher);
     font.SetDirtyGlyphIndexes();
     EXPECT_EQ(font.Items(2)->GlyphIndex(), 2);
-    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "End"}));
+    // The glyphs were added outside any bracket and stay new until an update ends.
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "Inserted", "End"}));
     EXPECT_EQ(watcher.States, TFontChangeStates({TFontChangeState::fsIndexes}));
     EXPECT_FALSE(font.fHaveGlyphIndexesChanged);
 
@@ -525,6 +527,11 @@ TEST(FontContainerLifecycle, DirtyIndexesOutsideAnUpdateRenumberAndTellAtOnce) {
     font.SetDirtyGlyphIndexes(); // inside an update it only records
     EXPECT_TRUE(watcher.Log.empty());
     font.EndUpdate();
+    EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "Inserted", "End"}));
+
+    // That end reset the states: now only the indexes are news.
+    watcher.Log.clear();
+    font.SetDirtyGlyphIndexes();
     EXPECT_EQ(watcher.Log, std::vector<std::string>({"Begin", "FontChanged", "End"}));
 }
 

@@ -1,0 +1,311 @@
+// The glyphs and characters of the font document: the character map's font-level operations, glyph
+// insertion and order, and the lookups by index, name, code point and free text.
+#include "fontcontainer/character_list.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_dict_by_name.h"
+#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/global_metrics.h"
+#include "fontdata/glyph_names_of_characters.h"
+#include "fontdata/unicode_names.h"
+#include "foundation/integer_list.h"
+#include "foundation/performance_manager.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_metrics.h"
+#include "rtl/format.h"
+#include "rtl/strings.h"
+#include "variation/font_masters.h"
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// The hexadecimal digits after a prefix of a glyph name, when there are between aMin and aMax of
+// them; -1 otherwise.
+int32_t HexDigitsAfterPrefix(const std::u16string& aText, std::u16string_view aPrefix, size_t aMin,
+                             size_t aMax) {
+    if (aText.size() < aPrefix.size() || std::u16string_view(aText).substr(0, aPrefix.size()) != aPrefix) {
+        return -1;
+    }
+    const std::u16string_view digits = std::u16string_view(aText).substr(aPrefix.size());
+    if (digits.size() < aMin || digits.size() > aMax) {
+        return -1;
+    }
+    return static_cast<int32_t>(HexDigitsToInt(digits));
+}
+
+} // namespace
+
+// ---- characters
+
+void TFontContainer::AddCharacter(int32_t aCodepoint, int32_t aGlyphIndex) {
+    fCharacters->Add(aCodepoint, aGlyphIndex);
+}
+
+void TFontContainer::AddCharacters(const TIntegerList& aCodepoints, int32_t aGlyphIndex) {
+    for (int32_t codepoint : aCodepoints) {
+        AddCharacter(codepoint, aGlyphIndex);
+    }
+}
+
+void TFontContainer::RemoveCharacter(TCharacterContainer* aCharacterContainer) {
+    if (!fDeletedCharacters) {
+        RaiseError(u"RemoveCharacter needs an open update");
+    }
+    std::unique_ptr<TCharacterContainer> entry = fCharacters->Extract(aCharacterContainer);
+    if (!entry) {
+        return;
+    }
+    entry->Detach();
+    fDeletedCharacters->Add(std::move(entry));
+}
+
+void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
+    static constexpr char16_t kTimer[] = u"TFontContainerList.DeleteByGlyph";
+    TPerformanceManager::StartTimer(kTimer);
+    fCharacters->DeleteByGlyph(aGlyph);
+    TPerformanceManager::PauseTimer(kTimer);
+}
+
+void TFontContainer::DeleteCharactersByCodepoint(const TIntegerList& aCodepoints) {
+    static constexpr char16_t kTimer[] = u"TCharacterList.DeleteByCodepoint";
+    TPerformanceManager::StartTimer(kTimer);
+    for (int32_t codepoint : aCodepoints) {
+        int32_t index = 0;
+        if (fCharacters->Find(codepoint, index)) {
+            RemoveCharacter(fCharacters->Items(index));
+        }
+    }
+    TPerformanceManager::PauseTimer(kTimer);
+}
+
+// ---- insertion and order
+
+int32_t TFontContainer::EmFraction(double aFactor) const {
+    return RoundToInt(fGlobalMetrics->fUnitsPerEm * aFactor);
+}
+
+TGlyphContainer* TFontContainer::AddGlyph() {
+    return InsertGlyph(Count());
+}
+
+TGlyphContainer* TFontContainer::InsertGlyph(int32_t aGlyphIndex) {
+    if (aGlyphIndex < 0 || aGlyphIndex > Count()) {
+        RaiseListIndexError(aGlyphIndex, Count() + 1);
+    }
+    auto owned = std::make_unique<TGlyphContainer>(this, false);
+    TGlyphContainer* glyph = owned.get();
+    Insert(aGlyphIndex, glyph);
+    owned.release();
+    // A font without masters (a reader still filling it) has no layer to give.
+    if (TFontMaster* master = fFontMasters->DefaultMaster()) {
+        glyph->Layers()->AddMaster(master);
+    }
+    if (aGlyphIndex == Count() - 1) {
+        glyph->SetGlyphIndex(aGlyphIndex);
+    } else {
+        SetDirtyGlyphIndexes();
+    }
+    return glyph;
+}
+
+TGlyphContainer* TFontContainer::InsertGlyphEx(int32_t aGlyphIndex) {
+    TGlyphContainer* glyph = InsertGlyph(aGlyphIndex);
+    glyph->SetName(Format(u"_%d", {aGlyphIndex}));
+    if (TOutlineMetrics* metrics = glyph->DefaultMetrics()) {
+        metrics->InitAW(EmFraction(0.6));
+    }
+    return glyph;
+}
+
+TGlyphContainer* TFontContainer::AddCharacterEx(int32_t aCodepoint) {
+    TGlyphContainer* glyph = AddGlyph();
+    if (fIsSymbol) {
+        glyph->SetName(LowerCase(Format(u"u%.4x", {aCodepoint})));
+    } else {
+        glyph->SetName(GlyphNameForCodePointDef(aCodepoint, u""));
+        const TUnicodeMapping* mapping =
+            GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodepoint) : nullptr;
+        if (mapping != nullptr) {
+            if (mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark) {
+                glyph->SetOTType(TGlyphOpenTypeType::gotMark);
+            } else {
+                glyph->SetOTType(TGlyphOpenTypeType::gotBase);
+                if (TOutlineMetrics* metrics = glyph->DefaultMetrics()) {
+                    metrics->InitAW(EmFraction(0.6));
+                }
+            }
+        }
+    }
+    AddCharacter(aCodepoint, Count() - 1);
+    return glyph;
+}
+
+void TFontContainer::SetGlyphCount(int32_t aCount) {
+    if (aCount < 0) {
+        RaiseError(u"Invalid glyph count %d", {aCount});
+    }
+    while (Count() > aCount) {
+        Delete(Count() - 1);
+    }
+    const int32_t first = Count();
+    SetCapacity(first + aCount);
+    for (int32_t i = 0; i < aCount; ++i) {
+        auto glyph = std::make_unique<TGlyphContainer>(this, false);
+        glyph->SetGlyphIndex(first + i);
+        Add(std::move(glyph));
+    }
+    fDirtyGlyphIndexes = false;
+}
+
+void TFontContainer::MoveGlyph(int32_t CurIndex, int32_t NewIndex) {
+    Move(CurIndex, NewIndex);
+    fDirtyGlyphIndexes = true;
+}
+
+void TFontContainer::UpdateGlyphIndexes() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->SetGlyphIndex(i);
+    }
+}
+
+void TFontContainer::InitCompositeConnections() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->InitCompositeConnections();
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->FixCompositeRecursion();
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->DoStateChange({}, {TGlyphContainerState::gsLoading});
+    }
+}
+
+void TFontContainer::InitOTTypeCalc(bool aRecalcOTType) {
+    TFastGlyphNameSearchScope fastNames(*this);
+    for (TGlyphContainer* glyph : *this) {
+        glyph->InitOTTypeCalc(aRecalcOTType);
+    }
+}
+
+bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
+    return aGlyphIndex >= 0 && aGlyphIndex < Count();
+}
+
+// ---- lookups
+
+void TFontContainer::FillGlyphNameSearcher() {
+    fGlyphNameSearcher2->clear();
+    fGlyphNameSearcher2->reserve(static_cast<size_t>(Count()));
+    for (TGlyphContainer* glyph : *this) {
+        // emplace keeps the first glyph of a name: the lowest index wins.
+        fGlyphNameSearcher2->emplace(glyph->fName, glyph);
+    }
+}
+
+void TFontContainer::BeginFastGlyphNameSearch() {
+    if (fFastGlyphNameSearchCount == 0) {
+        FillGlyphNameSearcher();
+    }
+    ++fFastGlyphNameSearchCount;
+}
+
+void TFontContainer::EndFastGlyphNameSearch() {
+    if (fFastGlyphNameSearchCount > 0) {
+        --fFastGlyphNameSearchCount;
+    }
+    if (fFastGlyphNameSearchCount == 0) {
+        fGlyphNameSearcher2->clear();
+    }
+}
+
+bool TFontContainer::GlyphByNameEx(const std::u16string& aName, const TGlyphContainer* aCurrentGlyph,
+                                   TGlyphContainer*& aGlyph) {
+    aGlyph = nullptr;
+    const std::u16string name = Trim(aName);
+    if (name.empty()) {
+        return false;
+    }
+    UpdateIndexes();
+    if (fFastGlyphNameSearchCount > 0) {
+        const auto it = fGlyphNameSearcher2->find(name);
+        if (it != fGlyphNameSearcher2->end()) {
+            aGlyph = it->second;
+            return true;
+        }
+        return false;
+    }
+    for (TGlyphContainer* glyph : *this) {
+        if (glyph != aCurrentGlyph && glyph->fName == name) {
+            aGlyph = glyph;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFontContainer::GlyphByName(const std::u16string& aName, TGlyphContainer*& aGlyph) {
+    return GlyphByNameEx(aName, nullptr, aGlyph);
+}
+
+int32_t TFontContainer::GlyphIndexByName(const std::u16string& aName) {
+    TGlyphContainer* glyph = nullptr;
+    return GlyphByName(aName, glyph) ? glyph->GlyphIndex() : -1;
+}
+
+bool TFontContainer::GlyphByCodepoint(int64_t aCodePoint, TGlyphContainer*& aGlyph) {
+    aGlyph = nullptr;
+    UpdateIndexes();
+    int32_t index = 0;
+    if (fCharacters->Find(aCodePoint, index)) {
+        aGlyph = fCharacters->Items(index)->fGlyph;
+    }
+    return aGlyph != nullptr;
+}
+
+int32_t TFontContainer::GlyphIndexByCodepoint(int64_t aCodepoint) {
+    TGlyphContainer* glyph = nullptr;
+    return GlyphByCodepoint(aCodepoint, glyph) ? glyph->GlyphIndex() : -1;
+}
+
+bool TFontContainer::GlyphFromDefinition(const std::u16string& aText, TGlyphContainer*& aGlyph) {
+    aGlyph = nullptr;
+    const std::u16string text = Trim(aText);
+    if (text.empty()) {
+        return false;
+    }
+    if (GlyphByName(text, aGlyph)) {
+        return true;
+    }
+    int32_t codepoint = GlyphNameToCodePoint(text);
+    if (codepoint < 0) {
+        codepoint = GetCodePointOfGlyphName(text);
+    }
+    if (codepoint < 0) {
+        codepoint = StrToIntDef(text, -1);
+    }
+    if (codepoint < 0) {
+        codepoint = HexDigitsAfterPrefix(text, u"uni", 4, 4);
+    }
+    if (codepoint < 0) {
+        codepoint = HexDigitsAfterPrefix(text, u"u", 4, 6);
+    }
+    if (IsUnicodeScalarValue(codepoint)) {
+        GlyphByCodepoint(codepoint, aGlyph);
+    }
+    return aGlyph != nullptr;
+}
+
+bool TFontContainer::HasDependancy(int32_t GlyphIndex) {
+    UpdateIndexes();
+    for (const TGlyphContainer* glyph : *this) {
+        if (glyph->Layers()->UsesGlyph(GlyphIndex)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qm

@@ -1,0 +1,493 @@
+// The update brackets of the font document: change notifications, the outermost EndUpdate with its
+// change dispatch, automatic member positions and linked metrics, and deferred glyph deletion.
+#include "fontcontainer/character_list.h"
+#include "fontcontainer/color_glyphs.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/font_container_events.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/uni_var_sequences.h"
+#include "foundation/garbage_collector.h"
+#include "foundation/performance_manager.h"
+#include "layout/model/feature_set.h"
+#include "outline/glyph_layers.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+using S = TGlyphContainerState;
+
+// Raises the update count for its lifetime, so that nothing inside dispatches on its own.
+class TRaisedUpdateCount {
+public:
+    explicit TRaisedUpdateCount(uint32_t& aCount) : fCount(aCount) { ++fCount; }
+    ~TRaisedUpdateCount() { --fCount; }
+    TRaisedUpdateCount(const TRaisedUpdateCount&) = delete;
+    TRaisedUpdateCount& operator=(const TRaisedUpdateCount&) = delete;
+
+private:
+    uint32_t& fCount;
+};
+
+// aDispatch inside the event manager's dispatch bracket, which is closed also when a listener raises.
+template <class F> void DispatchInBracket(TFontContainerEventManager& aEvents, const F& aDispatch) {
+    aEvents.BeginDispatch();
+    try {
+        aDispatch();
+    } catch (...) {
+        aEvents.EndDispatch();
+        throw;
+    }
+    aEvents.EndDispatch();
+}
+
+bool AnyGlyphMarkedForDeletion(const TFontContainer& aFont) {
+    return std::any_of(aFont.begin(), aFont.end(), [](const TGlyphContainer* glyph) {
+        return glyph->fStates.Contains(S::gsDeletePending);
+    });
+}
+
+} // namespace
+
+// ---- brackets
+
+void TFontContainer::BeginUpdate() {
+    if (fUpdateCount == 0) {
+        fDeletedGlyphList = std::make_unique<TDeletedGlyphList>(true);
+        fDeletedCharacters = std::make_unique<TCharacterList>(this);
+    }
+    ++fUpdateCount;
+    fIsUpdating = true;
+}
+
+void TFontContainer::EndUpdate(bool aDispatch) {
+    if (fUpdateCount > 0) {
+        --fUpdateCount;
+        if (fUpdateCount > 0) {
+            return;
+        }
+    }
+    if (!fDeletedGlyphList || !fDeletedCharacters) {
+        // An end without a bracket: nothing was collected.
+        fIsUpdating = false;
+        return;
+    }
+    // The states are reset, the lists handed over and the update closed also when the dispatch fails
+    // (a listener raising): otherwise the font would stay in an update no one closes, its glyphs would
+    // keep reporting old changes, and the deleted glyphs would linger.
+    auto finish = [this] {
+        ResetGlyphStates();
+        std::unique_ptr<TDeletedGlyphList> glyphs = std::move(fDeletedGlyphList);
+        std::unique_ptr<TCharacterList> characters = std::move(fDeletedCharacters);
+        TGarbageCollector::Collect(std::move(glyphs));
+        TGarbageCollector::Collect(std::move(characters));
+        fIsUpdating = false;
+    };
+    try {
+        TDeletedGlyphList& deleted = *fDeletedGlyphList;
+        ProcessDeletedGlyphs(deleted);
+        UpdateIndexes();
+        if (aDispatch) {
+            DispatchInBracket(*fEvents, [&] { DispatchChanges(deleted); });
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TFontContainer::ProcessDeletedGlyphs(TDeletedGlyphList& aDeleted) {
+    if (!AnyGlyphMarkedForDeletion(*this)) {
+        return;
+    }
+    // The deleted glyphs are freed on the collector's thread: no character entry, layout reference or
+    // variation sequence may keep pointing at them. A deleting action has removed them already
+    // (DataForUndoStored); for one that only marked its glyphs this does it, and finds nothing to do
+    // otherwise.
+    PrepareForGlyphDeletion();
+    DeleteMarkedGlyphs();
+    std::vector<TGlyphContainer*>& items = RawItems();
+    std::vector<TGlyphContainer*> kept;
+    std::vector<TGlyphContainer*> removed;
+    kept.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        ((*it)->fStates.Contains(S::gsDeletePending) ? removed : kept).push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    aDeleted.SetCapacity(aDeleted.Count() + static_cast<int32_t>(removed.size()));
+    // Nothing below can fail: the glyphs leave the font and join the list in one step.
+    items.swap(kept);
+    for (TGlyphContainer* glyph : removed) {
+        aDeleted.Add(glyph);
+    }
+    fDirtyGlyphIndexes = true;
+}
+
+void TFontContainer::ResetGlyphStates() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->ResetStates();
+    }
+}
+
+// ---- the dispatch
+
+void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
+    if (aDeleted.Count() > 0) {
+        fEvents->DispatchGlyphsDeleted(&aDeleted);
+    }
+    TGlyphListEx selectionChanged(false);
+    TGlyphListEx inserted(false);
+    TGlyphListEx changed(false);
+    TGlyphListEx propertiesChanged(false);
+
+    bool needUsage = aDeleted.Count() > 0 || fHaveEncodingChanged || fHaveValidationChanged ||
+                     fHaveOpenTypeFeaturesChanged;
+    bool needAutoAttach = aDeleted.Count() > 0 || fHaveOpenTypeFeaturesChanged;
+    bool recalcOTType = false;
+    for (TGlyphContainer* glyph : *this) {
+        const TLayerStates combined = glyph->Layers()->CalcCombinedStates();
+        if (glyph->fStates.Contains(S::gsNew)) {
+            needUsage = recalcOTType = true;
+        }
+        if (glyph->fStates.Contains(S::gsPropertyChanged) || glyph->fStates.Contains(S::gsAnchorChanged)) {
+            needUsage = needAutoAttach = recalcOTType = true;
+        }
+        if (combined.Contains(TLayerState::lsOutlineChanged)) {
+            needUsage = needAutoAttach = true;
+        }
+    }
+    if (needUsage) {
+        UpdateUsageFlags(recalcOTType);
+        // Only the memo states of the glyphs used as components are wanted here: asking brings their
+        // gsChanged and gsProcessedChanged up to date.
+        for (TGlyphContainer* glyph : *this) {
+            glyph->Layers()->HasChangedDependancy();
+        }
+        if (needAutoAttach) {
+            TRaisedUpdateCount raised(fUpdateCount);
+            ProcessAutoAttach();
+        }
+    }
+
+    for (TGlyphContainer* glyph : *this) {
+        const TLayerStates combined = glyph->Layers()->CalcCombinedStates();
+        // Both are asked, every layer too: asking marks the outlines whose members changed.
+        const bool colorMembers = glyph->ColorGlyphs()->HasMemberChanges();
+        const bool layerMembers = glyph->Layers()->HasMemberChanges();
+        const bool memberChanged = colorMembers || layerMembers;
+        if (glyph->fStates.Contains(S::gsNew)) {
+            inserted.Add(glyph);
+        } else {
+            if (memberChanged || combined.Contains(TLayerState::lsOutlineChanged)) {
+                glyph->Layers()->InvalidateInstance();
+                changed.Add(glyph);
+            } else if (glyph->fStates.Contains(S::gsAnchorChanged)) {
+                changed.Add(glyph);
+            }
+            if (glyph->fStates.Contains(S::gsPropertyChanged) || glyph->fStates.Contains(S::gsTagChanged)) {
+                propertiesChanged.Add(glyph);
+            }
+        }
+        if (combined.Contains(TLayerState::lsSelectionChanged) ||
+            glyph->fStates.Contains(S::gsAnchorSelectionChanged)) {
+            selectionChanged.Add(glyph);
+        }
+    }
+
+    TFontChangeStates changes;
+    auto translate = [&changes](bool aFlag, std::initializer_list<TFontChangeState> aStates) {
+        if (aFlag) {
+            for (TFontChangeState state : aStates) {
+                changes.Include(state);
+            }
+        }
+    };
+    translate(fHaveOptionsChanged, {TFontChangeState::fsOptions});
+    translate(fHaveSettingsChanged, {TFontChangeState::fsSettings});
+    translate(fHaveGlyphIndexesChanged, {TFontChangeState::fsIndexes});
+    translate(fHaveEncodingChanged, {TFontChangeState::fsEncoding});
+    translate(fHaveOpenTypeFeaturesChanged, {TFontChangeState::fsOpenTypeFeatures});
+    translate(fHaveValidationChanged, {TFontChangeState::fsValidation});
+    translate(fHaveMastersChanged, {TFontChangeState::fsMasters, TFontChangeState::fsSettings});
+    translate(fHaveAxesChanged, {TFontChangeState::fsAxes, TFontChangeState::fsSettings});
+    if (!changes.IsEmpty()) {
+        fEvents->DispatchFontChanged(changes);
+    }
+    fHaveOptionsChanged = fHaveSettingsChanged = fHaveGlyphIndexesChanged = fHaveEncodingChanged = false;
+    fHaveOpenTypeFeaturesChanged = fHaveMastersChanged = fHaveAxesChanged = fHaveValidationChanged = false;
+
+    if (inserted.Count() > 0) {
+        fEvents->DispatchGlyphsInserted(&inserted);
+    }
+    if (changed.Count() > 0) {
+        fEvents->DispatchGlyphsChanged(&changed);
+    }
+    if (propertiesChanged.Count() > 0) {
+        fEvents->DispatchGlyphPropertiesChanged(&propertiesChanged);
+    }
+    if (selectionChanged.Count() > 0) {
+        fEvents->DispatchGlyphOutlineSelectionChanged(&selectionChanged);
+    }
+    if (fHaveGlyphSelectionChanged) {
+        fEvents->DispatchGlyphSyncSelection();
+        fHaveGlyphSelectionChanged = false;
+    }
+}
+
+// ---- change notifications
+
+void TFontContainer::AnchorsChanged() {
+    fHaveOpenTypeFeaturesChanged = true;
+}
+
+void TFontContainer::AxesChanged() {
+    fHaveAxesChanged = true;
+    InvalidateVariations();
+    UpdateAxesValues();
+}
+
+void TFontContainer::EncodingChanged() {
+    fHaveEncodingChanged = true;
+}
+
+void TFontContainer::FontOptionsChanged() {
+    fHaveOptionsChanged = true;
+}
+
+void TFontContainer::FontSettingsChanged() {
+    fHaveSettingsChanged = true;
+}
+
+void TFontContainer::ForceSyncSelection() {
+    fHaveGlyphSelectionChanged = true;
+}
+
+void TFontContainer::MastersChanged() {
+    fHaveMastersChanged = true;
+    if (TFontMaster* master = fFontMasters->DefaultMaster()) {
+        fLayerInstance->SetLayer(master);
+    } else {
+        // No master to show: the location of no axes, so that no freed master stays borrowed.
+        fLayerInstance->SetInstance(TVarTuple());
+    }
+    InvalidateVariations();
+    UpdateAxesValues();
+}
+
+void TFontContainer::MastersLocationChanged() {
+    InvalidateVariations();
+    UpdateAxesValues();
+}
+
+void TFontContainer::OpenTypeFeaturesChanged() {
+    fHaveOpenTypeFeaturesChanged = true;
+    AxesChanged();
+}
+
+void TFontContainer::ClearValidationIssues() {
+    fHaveValidationChanged = true;
+    for (TGlyphContainer* glyph : *this) {
+        glyph->fHasValidationIssues = false;
+    }
+}
+
+void TFontContainer::SetDirtyGlyphIndexes() {
+    fDirtyGlyphIndexes = true;
+    fHaveGlyphIndexesChanged = true;
+    if (fUpdateCount == 0) {
+        UpdateIndexes();
+        TGlyphListEx noDeletedGlyphs(false);
+        DispatchInBracket(*fEvents, [&] { DispatchChanges(noDeletedGlyphs); });
+    }
+}
+
+void TFontContainer::UpdateIndexes() {
+    if (fDirtyGlyphIndexes) {
+        fDirtyGlyphIndexes = false;
+        UpdateGlyphIndexes();
+    }
+}
+
+// ---- derived data
+
+void TFontContainer::UpdateUsageFlags(bool aRecalcOTType) {
+    fFeatureSet->MarkGlyphFlags(aRecalcOTType);
+    UpdateGlyphMemberFlags();
+}
+
+void TFontContainer::UpdateGlyphMemberFlags() {
+    ClearFlags({TGlyphContainerFlag::gfIsCompositeGlyphMember, TGlyphContainerFlag::gfIsColorGlyphMember,
+                TGlyphContainerFlag::gfUVS});
+    for (TGlyphContainer* glyph : *this) {
+        glyph->UpdateGlyphMemberFlags();
+    }
+    for (const TUniVarSequence* sequence : *fUniVarSequences) {
+        if (sequence->Glyph != nullptr) {
+            sequence->Glyph->DoFlagChange({TGlyphContainerFlag::gfUVS}, {});
+        }
+    }
+}
+
+void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
+    for (TGlyphContainer* glyph : *this) {
+        if (aFlags.IsEmpty()) {
+            glyph->ClearFlags();
+        } else {
+            glyph->DoFlagChange({}, aFlags);
+        }
+    }
+}
+
+void TFontContainer::CalcCombinedStates() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->Layers()->CalcCombinedStates();
+    }
+}
+
+void TFontContainer::ProcessAutoAttach() {
+    if (fIsReadOnly) {
+        return;
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});
+    }
+    {
+        static constexpr char16_t kPositionTimer[] =
+            u"TFontContainerList.ProcessAutoAttach DoPositionGlyphMembers";
+        TPerformanceManager::StartTimer(kPositionTimer);
+        TFastGlyphNameSearchScope fastNames(*this);
+        for (TGlyphContainer* glyph : *this) {
+            if (glyph->fAutoAttach) {
+                glyph->DoPositionGlyphMembers();
+            }
+        }
+        TPerformanceManager::PauseTimer(kPositionTimer);
+    }
+    if (fAutoUpdateLinkedMetrics) {
+        UpdateLinkedMetricsOfChangingGlyphs();
+    }
+}
+
+void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
+    static constexpr char16_t kDependancyTimer[] =
+        u"TFontContainerList.ProcessAutoAttach HasChangingDependancy";
+    static constexpr char16_t kMembersTimer[] = u"TFontContainerList.ProcessAutoAttach HasMemberChanges";
+    static constexpr char16_t kMetricsTimer[] = u"TFontContainerList.ProcessAutoAttach UpdateLinkedMetrics";
+    // Each sweep that processes a glyph takes it out of gsChanging, so the sweeps end; the walks into
+    // the components are guarded against cycles and deep nesting.
+    for (;;) {
+        int32_t processed = 0;
+        for (TGlyphContainer* glyph : *this) {
+            if (!glyph->fStates.Contains(S::gsChanging)) {
+                continue;
+            }
+            TPerformanceManager::StartTimer(kDependancyTimer);
+            const bool waiting = glyph->Layers()->HasChangingDependancy().Contains(S::gsChanging);
+            TPerformanceManager::PauseTimer(kDependancyTimer);
+            if (waiting) {
+                continue;
+            }
+            TPerformanceManager::StartTimer(kMembersTimer);
+            const bool memberChanges = glyph->HasMemberChanges();
+            TPerformanceManager::PauseTimer(kMembersTimer);
+            TPerformanceManager::StartTimer(kMetricsTimer);
+            glyph->UpdateLinkedMetrics(memberChanges);
+            TPerformanceManager::PauseTimer(kMetricsTimer);
+            glyph->MarkChanged();
+            ++processed;
+        }
+        if (processed == 0) {
+            break;
+        }
+    }
+}
+
+// ---- deferred deletion
+
+// The marked glyphs go to the tail in reverse of their order, as moving each one to the very end from
+// the last index down leaves them, in one pass instead of one list move per glyph.
+void TFontContainer::MoveMarkedGlyphsToTheEnd(bool aStored) {
+    std::vector<TGlyphContainer*>& items = RawItems();
+    std::vector<TGlyphContainer*> order;
+    order.reserve(items.size());
+    std::vector<TGlyphContainer*> marked;
+    bool moved = false;
+    for (size_t i = items.size(); i-- > 0;) {
+        TGlyphContainer* glyph = items[i];
+        if (aStored) {
+            glyph->DoStateChange({}, {S::gsStoreDataForUndo});
+        }
+        if (glyph->fStates.Contains(S::gsDeletePending)) {
+            // A marked glyph already at the very end does not move.
+            moved = moved || i + 1 != items.size() || !marked.empty();
+            marked.push_back(glyph);
+        }
+    }
+    if (marked.empty()) {
+        return;
+    }
+    for (TGlyphContainer* glyph : items) {
+        if (!glyph->fStates.Contains(S::gsDeletePending)) {
+            order.push_back(glyph);
+        }
+    }
+    order.insert(order.end(), marked.begin(), marked.end());
+    items.swap(order);
+    if (moved) {
+        fDirtyGlyphIndexes = true;
+    }
+}
+
+void TFontContainer::MoveGlyphsMarkedForDeletion() {
+    MoveMarkedGlyphsToTheEnd(false);
+}
+
+void TFontContainer::DataForUndoStored() {
+    MoveMarkedGlyphsToTheEnd(true);
+    DeleteMarkedGlyphs();
+    UpdateIndexes();
+}
+
+void TFontContainer::DeleteMarkedGlyphs() {
+    fCharacters->DeleteMarkedGlyphs();
+    fFeatureSet->DeleteMarkedGlyphs();
+    fUniVarSequences->DeleteMarkedGlyphs();
+}
+
+void TFontContainer::PrepareForGlyphDeletion() {
+    fFeatureSet->PrepareForGlyphDeletion();
+}
+
+void TFontContainer::RemoveGlyphsWithoutLayer(TBaseLayer* aLayer) {
+    TBaseLayer* layer = aLayer != nullptr ? aLayer : fFontMasters->DefaultMaster();
+    BeginUpdate();
+    try {
+        for (TGlyphContainer* glyph : *this) {
+            if (layer != nullptr && glyph->Layers()->FindByLayer(layer) != nullptr) {
+                glyph->MarkGeneric(layer);
+            }
+        }
+        for (TGlyphContainer* glyph : *this) {
+            if (!glyph->fStates.Contains(S::gsGeneric)) {
+                glyph->MarkForDeletion();
+            }
+        }
+        for (TGlyphContainer* glyph : *this) {
+            glyph->RemoveDeletedGlyphsFromColor();
+        }
+        PrepareForGlyphDeletion();
+        DataForUndoStored();
+    } catch (...) {
+        EndUpdate(false);
+        throw;
+    }
+    EndUpdate(false);
+}
+
+} // namespace qm
