@@ -74,6 +74,29 @@ public:
     int64_t HintingDataCopyFrom(TStream& Source, int64_t Count);
 
     // -----------------------------------------------------------------------------------------------
+    // glyf records (glyf_records.cpp; the byte layout is in glyf_records.h)
+
+    // Replaces the outline by the record that begins at StartPos; EndPos is where the next glyph's
+    // record begins. The record's box becomes the point box (kept while the glyph loads); components
+    // keep their glyph index in GlyphIndexOrg until the connections are made. Only the bytes before
+    // EndPos and the stream's end are read: a record that needs more ends without elements (its
+    // instructions kept when they were read) and with the warning "Invalid outline data, as it exceeds
+    // boundary %d, %d". Other damage is warned about too and gives an empty outline; the only error is
+    // FontException for a last end point of 65535. The stream is left after the bytes decoded.
+    void LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int32_t StartPos, int32_t EndPos);
+    // Writes the record at the stream's position, without padding: nothing for an empty outline, a
+    // simple or a composite record, FontException for contours and components together. The box is
+    // BoundingBox made integer outwards; aHasOverlap sets the overlap flag of the first point or member;
+    // aIncludeHinting writes the instructions; aInternal has no effect. A value the record cannot hold
+    // (more than 32767 contours, 65535 points or 65535 instruction bytes, a distance between points or a
+    // component offset beyond int16) raises FontException naming the glyph before anything is written.
+    virtual void SaveToStreamTTF(TStream& StreamData, bool aHasOverlap, bool aIncludeHinting, bool aInternal);
+    // The component records alone, for the composite stream of a WOFF2 transformed glyf table: no
+    // header, the last record flagged WE_HAVE_INSTRUCTIONS when there are instructions, which are not
+    // written here (nor is their length).
+    void SaveToStreamWoffComposite(TStream& StreamData);
+
+    // -----------------------------------------------------------------------------------------------
     // Text
     // The outline as contours, all made cubic, ordered for SVG and written as SVG path text.
     virtual std::u16string ToPath(bool aSingleLine, const std::u16string& aFill);

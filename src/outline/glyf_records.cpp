@@ -1,0 +1,674 @@
+// One glyph outline as a TrueType glyf record, and the component records of a composite for the
+// composite stream of a WOFF2 transformed glyf table.
+//
+// Reading decodes the record from the bytes between StartPos and EndPos (or the stream's end) in memory,
+// with every read checked against them, into plain arrays first; the elements are made only when the
+// whole record was there. A read that would pass the end stops the decoding: the outline then gets no
+// elements (only the instructions, when they were read) and the warning that the record exceeds its
+// boundary, so a record never reads its neighbour's bytes and a hostile count never allocates more than
+// the bytes can describe.
+//
+// Writing builds the whole record in memory and hands it to the stream in one write, after every check:
+// a value the record cannot hold raises FontException naming the glyph before any byte is written.
+
+#include "outline/glyf_records.h"
+
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/warning_collector.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/composite_member.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "rtl/streams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+namespace glyf_pf = glyf_point_flags;
+namespace glyf_cf = glyf_component_flags;
+
+// A read that would pass the end of the record's bytes; Position is where that read would have ended.
+struct TGlyfRecordOverrun {
+    int64_t Position = 0;
+};
+
+// Checked big-endian reads over the record's bytes; positions are the stream's.
+class TGlyfRecordBytes {
+public:
+    TGlyfRecordBytes(const uint8_t* aData, int64_t aSize, int64_t aBase)
+        : fData(aData), fSize(aSize), fBase(aBase) {}
+
+    int64_t Position() const { return fBase + fAt; }
+    int64_t Offset() const { return fAt; }
+    const uint8_t* At(int64_t aOffset) const { return fData + aOffset; }
+
+    const uint8_t* Take(int64_t aCount) {
+        if (aCount > fSize - fAt) {
+            throw TGlyfRecordOverrun{fBase + fAt + aCount};
+        }
+        const uint8_t* p = fData + fAt;
+        fAt += aCount;
+        return p;
+    }
+    uint8_t UInt8() { return *Take(1); }
+    uint16_t UInt16() {
+        const uint8_t* p = Take(2);
+        return static_cast<uint16_t>((p[0] << 8) | p[1]);
+    }
+    int16_t Int16() { return static_cast<int16_t>(UInt16()); }
+
+private:
+    const uint8_t* fData;
+    int64_t fSize;
+    int64_t fBase;
+    int64_t fAt = 0;
+};
+
+// The fields of one component record as read.
+struct TGlyfComponentFields {
+    uint16_t GlyphIndexOrg = 0;
+    bool AreXYValues = false;
+    double offsetX = 0;
+    double offsetY = 0;
+    int32_t Match1 = 0;
+    int32_t Match2 = 0;
+    double xScale = 1;
+    double yScale = 1;
+    double scale01 = 0;
+    double scale10 = 0;
+    bool UseRound = false;
+    bool UseMetrics = false;
+    bool OverlapCompound = false;
+    bool ScaledComponentOffset = false;
+    bool UnscaledComponentOffset = false;
+};
+
+// What a record decodes to before it becomes elements. The arrays are kept per thread and reused, so
+// that reading a font allocates for its points only what the contours themselves need.
+struct TGlyfDecodedRecord {
+    TGlyfRecordHeader Header;
+    bool Simple = false;
+    bool Composite = false;
+    // Reached the instructions (they are kept even when a later read stops the decoding).
+    const uint8_t* Instructions = nullptr;
+    int64_t InstructionLength = 0;
+    std::vector<uint16_t> EndPoints;
+    std::vector<int32_t> X;
+    std::vector<int32_t> Y;
+    std::vector<uint8_t> OnCurve;
+    std::vector<TGlyfComponentFields> Components;
+
+    void Reset() {
+        Header = {};
+        Simple = false;
+        Composite = false;
+        Instructions = nullptr;
+        InstructionLength = 0;
+        EndPoints.clear();
+        Components.clear();
+    }
+};
+
+// The delta of one coordinate of a point with this flag: a byte signed by the same-or-positive bit, no
+// delta for "same", else an int16.
+inline int32_t ReadGlyfDelta(TGlyfRecordBytes& aBytes, uint8_t aFlag, uint8_t aShortBit, uint8_t aSameBit) {
+    if (aFlag & aShortBit) {
+        const int32_t v = aBytes.UInt8();
+        return (aFlag & aSameBit) ? v : -v;
+    }
+    if (aFlag & aSameBit) {
+        return 0;
+    }
+    return aBytes.Int16();
+}
+
+// One pass over the flags (from aFlagsOffset) and the coordinate data of one axis. A run that would go
+// past the last point is cut there; with aWarn the x pass reports it.
+void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPointCount, uint8_t aShortBit,
+                    uint8_t aSameBit, bool aWarn, std::vector<int32_t>& aValues,
+                    std::vector<uint8_t>* aOnCurve) {
+    int64_t flagAt = aFlagsOffset;
+    int32_t value = 0;
+    int32_t i = 0;
+    while (i < aPointCount) {
+        const uint8_t flag = *aBytes.At(flagAt++);
+        int32_t run = 1;
+        if (flag & glyf_pf::REPEAT_FLAG) {
+            run += *aBytes.At(flagAt++);
+        }
+        if (run > aPointCount - i) {
+            if (aWarn) {
+                TWarningCollector::AddFmt(u"Invalid repeat count in glyf data! Pos %d", {aBytes.Position()});
+            }
+            run = aPointCount - i;
+        }
+        const uint8_t onCurve = flag & glyf_pf::ON_CURVE_POINT;
+        for (const int32_t end = i + run; i < end; ++i) {
+            // Deltas add up in 32 bits: 65535 of them stay far from overflowing.
+            value += ReadGlyfDelta(aBytes, flag, aShortBit, aSameBit);
+            aValues[i] = value;
+            if (aOnCurve != nullptr) {
+                (*aOnCurve)[i] = onCurve;
+            }
+        }
+    }
+}
+
+// The simple record after its header. False when the end points are unusable (warned; nothing read).
+bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDecodedRecord& aRecord) {
+    const int32_t contours = aRecord.Header.numberOfContours;
+    const uint8_t* ends = aBytes.Take(2 * int64_t{contours});
+    aRecord.EndPoints.resize(static_cast<size_t>(contours));
+    for (int32_t k = 0; k < contours; ++k) {
+        aRecord.EndPoints[k] = static_cast<uint16_t>((ends[2 * k] << 8) | ends[2 * k + 1]);
+    }
+    const uint16_t pointCount = static_cast<uint16_t>(aRecord.EndPoints[contours - 1] + 1);
+    if (pointCount == 0) {
+        RaiseFontExceptionFmt(u"Simple Glyph with %d number of points", {0});
+    }
+    // Each contour must end after the previous one: otherwise contours would be empty or overlap and
+    // the points could not be given to them.
+    for (int32_t k = 1; k < contours; ++k) {
+        if (aRecord.EndPoints[k] <= aRecord.EndPoints[k - 1]) {
+            TWarningCollector::AddFmt(
+                u"Invalid endPtsOfContours in glyph %d: contour %d ends at point %d, not after point %d",
+                {aGlyphId, k, int32_t{aRecord.EndPoints[k]}, int32_t{aRecord.EndPoints[k - 1]}});
+            return false;
+        }
+    }
+    const uint16_t instructionLength = aBytes.UInt16();
+    aRecord.Instructions = aBytes.Take(instructionLength);
+    aRecord.InstructionLength = instructionLength;
+
+    // The flags are counted first, so that the arrays are sized only once the flag bytes are there.
+    const int64_t flagsOffset = aBytes.Offset();
+    int32_t counted = 0;
+    while (counted < pointCount) {
+        const uint8_t flag = aBytes.UInt8();
+        counted += (flag & glyf_pf::REPEAT_FLAG) ? 1 + aBytes.UInt8() : 1;
+    }
+    aRecord.X.resize(pointCount);
+    aRecord.Y.resize(pointCount);
+    aRecord.OnCurve.resize(pointCount);
+    DecodeGlyfAxis(aBytes, flagsOffset, pointCount, glyf_pf::X_SHORT_VECTOR,
+                   glyf_pf::X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR, true, aRecord.X, &aRecord.OnCurve);
+    DecodeGlyfAxis(aBytes, flagsOffset, pointCount, glyf_pf::Y_SHORT_VECTOR,
+                   glyf_pf::Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR, false, aRecord.Y, nullptr);
+    return true;
+}
+
+void DecodeCompositeGlyfRecord(TGlyfRecordBytes& aBytes, TGlyfDecodedRecord& aRecord) {
+    uint16_t flags = 0;
+    do {
+        TGlyfComponentHead head;
+        kGlyfComponentHeadLayout.Load(std::span<const uint8_t>(aBytes.Take(kGlyfComponentHeadLayout.Size),
+                                                               kGlyfComponentHeadLayout.Size),
+                                      head);
+        flags = head.flags;
+        TGlyfComponentFields c;
+        c.GlyphIndexOrg = head.glyphIndex;
+        const bool words = flags & glyf_cf::ARG_1_AND_2_ARE_WORDS;
+        if (flags & glyf_cf::ARGS_ARE_XY_VALUES) {
+            c.AreXYValues = true;
+            if (words) {
+                c.offsetX = aBytes.Int16();
+                c.offsetY = aBytes.Int16();
+            } else {
+                c.offsetX = static_cast<int8_t>(aBytes.UInt8());
+                c.offsetY = static_cast<int8_t>(aBytes.UInt8());
+            }
+        } else {
+            TWarningCollector::Add(u"no flagXYValues");
+            // Point numbers are unsigned: the 32-bit match fields keep them whole.
+            c.Match1 = words ? aBytes.UInt16() : aBytes.UInt8();
+            c.Match2 = words ? aBytes.UInt16() : aBytes.UInt8();
+        }
+        if (flags & glyf_cf::WE_HAVE_A_SCALE) {
+            c.xScale = c.yScale = F2Dot14ToDouble(aBytes.Int16());
+        } else if (flags & glyf_cf::WE_HAVE_AN_X_AND_Y_SCALE) {
+            c.xScale = F2Dot14ToDouble(aBytes.Int16());
+            c.yScale = F2Dot14ToDouble(aBytes.Int16());
+        } else if (flags & glyf_cf::WE_HAVE_A_TWO_BY_TWO) {
+            c.xScale = F2Dot14ToDouble(aBytes.Int16());
+            c.scale01 = F2Dot14ToDouble(aBytes.Int16());
+            c.scale10 = F2Dot14ToDouble(aBytes.Int16());
+            c.yScale = F2Dot14ToDouble(aBytes.Int16());
+            if (!(std::fabs(c.scale01) == 1 && std::fabs(c.scale10) == 1)) {
+                TWarningCollector::AddFmt(u"Composite glyph member with rare scale (%.2f, %.2f)",
+                                          {c.scale01, c.scale10});
+            }
+        }
+        c.UseRound = flags & glyf_cf::ROUND_XY_TO_GRID;
+        c.UseMetrics = flags & glyf_cf::USE_MY_METRICS;
+        c.OverlapCompound = flags & glyf_cf::OVERLAP_COMPOUND;
+        c.ScaledComponentOffset = flags & glyf_cf::SCALED_COMPONENT_OFFSET;
+        c.UnscaledComponentOffset = flags & glyf_cf::UNSCALED_COMPONENT_OFFSET;
+        aRecord.Components.push_back(c);
+    } while (flags & glyf_cf::MORE_COMPONENTS);
+    if (flags & glyf_cf::WE_HAVE_INSTRUCTIONS) {
+        const uint16_t instructionLength = aBytes.UInt16();
+        aRecord.Instructions = aBytes.Take(instructionLength);
+        aRecord.InstructionLength = instructionLength;
+    }
+}
+
+// -----------------------------------------------------------------------------------------------------
+// Writing
+
+// The record being built, kept per thread and reused.
+struct TGlyfRecordBuffer {
+    std::vector<uint8_t> Bytes;
+    std::vector<uint8_t> Flags;
+    std::vector<uint8_t> XData;
+    std::vector<uint8_t> YData;
+
+    void Clear() {
+        Bytes.clear();
+        Flags.clear();
+        XData.clear();
+        YData.clear();
+    }
+};
+
+inline void PutGlyfUInt16(std::vector<uint8_t>& aBytes, uint32_t aValue) {
+    aBytes.push_back(static_cast<uint8_t>(aValue >> 8));
+    aBytes.push_back(static_cast<uint8_t>(aValue));
+}
+
+inline void PutGlyfBytes(std::vector<uint8_t>& aBytes, const uint8_t* aData, size_t aCount) {
+    if (aCount > 0) {
+        aBytes.insert(aBytes.end(), aData, aData + aCount);
+    }
+}
+
+// A box side made an int16: NaN gives 0.
+inline int16_t GlyfBoxValue(double aValue) {
+    if (std::isnan(aValue)) {
+        return 0;
+    }
+    return static_cast<int16_t>(std::clamp(aValue, -32768.0, 32767.0));
+}
+
+// RoundToInt of the coordinate clamped to the int16 range (ties to even); NaN raises RoundToInt's
+// ERangeError.
+inline int32_t GlyfCoordinate(double aValue) {
+    const double clamped = std::clamp(aValue, -32768.0, 32767.0);
+    if (clamped != clamped) {
+        return RoundToInt(clamped);
+    }
+    // Adding and removing 1.5 * 2^52 leaves no fraction bits: the FPU's round-to-nearest-even rounds.
+    constexpr double kMagic = 6755399441055744.0;
+    return static_cast<int32_t>((clamped + kMagic) - kMagic);
+}
+
+void PutGlyfHeader(std::vector<uint8_t>& aBytes, int16_t aNumberOfContours, const TDoubleRect& aBox) {
+    TGlyfRecordHeader header;
+    header.numberOfContours = aNumberOfContours;
+    header.xMin = GlyfBoxValue(std::floor(aBox.Left));
+    header.yMin = GlyfBoxValue(std::floor(aBox.Top));
+    header.xMax = GlyfBoxValue(std::ceil(aBox.Right));
+    header.yMax = GlyfBoxValue(std::ceil(aBox.Bottom));
+    const size_t at = aBytes.size();
+    aBytes.resize(at + kGlyfRecordHeaderLayout.Size);
+    kGlyfRecordHeaderLayout.Store(std::span<uint8_t>(aBytes.data() + at, kGlyfRecordHeaderLayout.Size),
+                                  header);
+}
+
+std::u16string GlyfGlyphName(const TOutlineBase& aOutline) {
+    const TGlyphContainer* glyph = aOutline.Glyph();
+    return glyph != nullptr ? glyph->fName : std::u16string();
+}
+
+// The flag bits of one coordinate's delta, its bytes appended to aData.
+inline uint8_t PutGlyfDelta(std::vector<uint8_t>& aData, int32_t aDelta, uint8_t aShortBit,
+                            uint8_t aSameBit) {
+    if (aDelta == 0) {
+        return aSameBit;
+    }
+    if (aDelta >= -255 && aDelta <= 255) {
+        aData.push_back(static_cast<uint8_t>(aDelta > 0 ? aDelta : -aDelta));
+        return aDelta > 0 ? static_cast<uint8_t>(aShortBit | aSameBit) : aShortBit;
+    }
+    PutGlyfUInt16(aData, static_cast<uint16_t>(aDelta));
+    return 0;
+}
+
+// Runs of equal flags as the flag with REPEAT_FLAG and the count of further points, at most 255 of them.
+void PutGlyfFlagRuns(std::vector<uint8_t>& aBytes, const std::vector<uint8_t>& aFlags) {
+    const size_t count = aFlags.size();
+    size_t i = 0;
+    while (i < count) {
+        const uint8_t flag = aFlags[i];
+        size_t run = 1;
+        while (run < 256 && i + run < count && aFlags[i + run] == flag) {
+            ++run;
+        }
+        if (run == 1) {
+            aBytes.push_back(flag);
+        } else {
+            aBytes.push_back(static_cast<uint8_t>(flag | glyf_pf::REPEAT_FLAG));
+            aBytes.push_back(static_cast<uint8_t>(run - 1));
+        }
+        i += run;
+    }
+}
+
+thread_local TGlyfDecodedRecord tGlyfDecoded;
+thread_local TGlyfRecordBuffer tGlyfBuffer;
+thread_local std::vector<uint8_t> tGlyfStreamBytes;
+
+} // namespace
+
+uint16_t CalcCompositeFlags(const TCompositeMember& aMember, int32_t aOffsetX, int32_t aOffsetY,
+                            const TCompositeFlagsContext& aContext) {
+    uint16_t flags = glyf_cf::ARGS_ARE_XY_VALUES;
+    if (!IsInt8(aOffsetX) || !IsInt8(aOffsetY)) {
+        flags |= glyf_cf::ARG_1_AND_2_ARE_WORDS;
+    }
+    if (aMember.UseRound) {
+        flags |= glyf_cf::ROUND_XY_TO_GRID;
+    }
+    if (!SameValueFine(aMember.scale01, 0) || !SameValueFine(aMember.scale10, 0)) {
+        flags |= glyf_cf::WE_HAVE_A_TWO_BY_TWO;
+    } else if (!SameValueFine(aMember.xScale, 1) || !SameValueFine(aMember.yScale, 1)) {
+        flags |= SameValueFine(aMember.xScale, aMember.yScale) ? glyf_cf::WE_HAVE_A_SCALE
+                                                               : glyf_cf::WE_HAVE_AN_X_AND_Y_SCALE;
+    }
+    if (!aContext.Last) {
+        flags |= glyf_cf::MORE_COMPONENTS;
+    } else if (aContext.HasInstructions) {
+        flags |= glyf_cf::WE_HAVE_INSTRUCTIONS;
+    }
+    if (aMember.UseMetrics) {
+        flags |= glyf_cf::USE_MY_METRICS;
+    }
+    if (aContext.First && aContext.HasOverlap) {
+        flags |= glyf_cf::OVERLAP_COMPOUND;
+    }
+    if (aMember.ScaledComponentOffset) {
+        flags |= glyf_cf::SCALED_COMPONENT_OFFSET;
+    }
+    if (aMember.UnscaledComponentOffset) {
+        flags |= glyf_cf::UNSCALED_COMPONENT_OFFSET;
+    }
+    return flags;
+}
+
+// -----------------------------------------------------------------------------------------------------
+// Reading
+
+void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int32_t StartPos,
+                                      int32_t EndPos) {
+    Clear();
+    // The record's bytes run from StartPos to EndPos, or to the stream's end when that comes first; a
+    // StartPos outside the stream has none.
+    const int64_t streamSize = StreamData.Size();
+    int64_t size = 0;
+    if (StartPos >= 0 && StartPos < streamSize) {
+        size = std::max<int64_t>(std::min<int64_t>(EndPos, streamSize) - StartPos, 0);
+    }
+    const uint8_t* data = nullptr;
+    if (size > 0) {
+        if (auto* memory = dynamic_cast<TMemoryStream*>(&StreamData)) {
+            data = memory->Memory() + StartPos;
+        } else {
+            tGlyfStreamBytes.resize(static_cast<size_t>(size));
+            StreamData.SetPosition(StartPos);
+            size = std::max<int64_t>(StreamData.Read(tGlyfStreamBytes.data(), size), 0);
+            data = tGlyfStreamBytes.data();
+        }
+    }
+    TGlyfRecordBytes bytes(data, size, StartPos);
+    TGlyfDecodedRecord& record = tGlyfDecoded;
+    record.Reset();
+    bool headerRead = false;
+    bool complete = false;
+    try {
+        record.Header.numberOfContours = bytes.Int16();
+        const int16_t contours = record.Header.numberOfContours;
+        if (contours > 0 || contours == -1) {
+            bytes.Take(kGlyfRecordHeaderLayout.Size - 2);
+            kGlyfRecordHeaderLayout.Load(std::span<const uint8_t>(bytes.At(0), kGlyfRecordHeaderLayout.Size),
+                                         record.Header);
+            headerRead = true;
+            if (contours > 0) {
+                record.Simple = DecodeSimpleGlyfRecord(bytes, aGlyphId, record);
+            } else {
+                record.Composite = true;
+                DecodeCompositeGlyfRecord(bytes, record);
+            }
+        } else {
+            TWarningCollector::AddFmt(u"Unexpected number of contours %d in glyph %d",
+                                      {int32_t{contours}, aGlyphId});
+        }
+        complete = true;
+    } catch (const TGlyfRecordOverrun& overrun) {
+        TWarningCollector::AddFmt(u"Invalid outline data, as it exceeds boundary %d, %d",
+                                  {overrun.Position, EndPos});
+    }
+    if (headerRead) {
+        fBoundingBoxPoint.Left = record.Header.xMin;
+        fBoundingBoxPoint.Top = record.Header.yMin;
+        fBoundingBoxPoint.Right = record.Header.xMax;
+        fBoundingBoxPoint.Bottom = record.Header.yMax;
+    }
+    if (record.Instructions != nullptr && record.InstructionLength > 0) {
+        fInstructionStream->WriteBuffer(record.Instructions, record.InstructionLength);
+    }
+    if (complete && record.Simple) {
+        const int32_t contours = record.Header.numberOfContours;
+        fElements->SetCapacity(contours);
+        int32_t first = 0;
+        for (int32_t k = 0; k < contours; ++k) {
+            const int32_t last = record.EndPoints[k];
+            auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+            contour->SetCapacity(last - first + 1);
+            for (int32_t i = first; i <= last; ++i) {
+                contour->AddNewPointDouble(record.X[i], record.Y[i], record.OnCurve[i] != 0);
+            }
+            fElements->AddPath(std::move(contour));
+            first = last + 1;
+        }
+    } else if (complete && record.Composite) {
+        fElements->SetCapacity(static_cast<int32_t>(record.Components.size()));
+        for (const TGlyfComponentFields& c : record.Components) {
+            TCompositeMember& member = fElements->AddComponent()->CompositeMember();
+            member.GlyphIndexOrg = c.GlyphIndexOrg;
+            member.AreXYValues = c.AreXYValues;
+            member.offsetX = c.offsetX;
+            member.offsetY = c.offsetY;
+            member.Match1 = c.Match1;
+            member.Match2 = c.Match2;
+            member.xScale = c.xScale;
+            member.yScale = c.yScale;
+            member.scale01 = c.scale01;
+            member.scale10 = c.scale10;
+            member.UseRound = c.UseRound;
+            member.UseMetrics = c.UseMetrics;
+            member.OverlapCompound = c.OverlapCompound;
+            member.ScaledComponentOffset = c.ScaledComponentOffset;
+            member.UnscaledComponentOffset = c.UnscaledComponentOffset;
+        }
+    }
+    StreamData.SetPosition(bytes.Position());
+}
+
+// -----------------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void BuildSimpleGlyfRecord(TOutlineBase& aOutline, bool aHasOverlap, bool aIncludeHinting,
+                           TGlyfRecordBuffer& aBuffer) {
+    TOutlineContours& contours = aOutline.Elements().OutlineContours();
+    const int32_t contourCount = contours.Count();
+    if (contourCount > 32767) {
+        RaiseFontExceptionFmt(u"Glyph \"%s\" has %d contours; a glyf record holds at most 32767",
+                              {GlyfGlyphName(aOutline), contourCount});
+    }
+    int64_t pointCount = 0;
+    for (int32_t k = 0; k < contourCount; ++k) {
+        pointCount += contours.Items(k)->Count();
+    }
+    if (pointCount > 65535) {
+        RaiseFontExceptionFmt(u"Glyph \"%s\" has %d points; a glyf record holds at most 65535",
+                              {GlyfGlyphName(aOutline), pointCount});
+    }
+    TMemoryStream& instructions = aOutline.InstructionStream();
+    const int64_t instructionLength = aIncludeHinting ? instructions.Size() : 0;
+    if (instructionLength > 65535) {
+        RaiseFontExceptionFmt(u"Glyph \"%s\" has %d bytes of instructions; a glyf record holds at most 65535",
+                              {GlyfGlyphName(aOutline), instructionLength});
+    }
+
+    std::vector<uint8_t>& out = aBuffer.Bytes;
+    out.reserve(static_cast<size_t>(12 + 2 * contourCount + instructionLength + 5 * pointCount));
+    PutGlyfHeader(out, static_cast<int16_t>(contourCount), aOutline.BoundingBox());
+    int64_t total = 0;
+    for (int32_t k = 0; k < contourCount; ++k) {
+        total += contours.Items(k)->Count();
+        PutGlyfUInt16(out, static_cast<uint32_t>(total - 1));
+    }
+    PutGlyfUInt16(out, static_cast<uint32_t>(instructionLength));
+    PutGlyfBytes(out, instructions.Memory(), static_cast<size_t>(instructionLength));
+
+    aBuffer.Flags.reserve(static_cast<size_t>(pointCount));
+    aBuffer.XData.reserve(static_cast<size_t>(2 * pointCount));
+    aBuffer.YData.reserve(static_cast<size_t>(2 * pointCount));
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    int32_t pointIndex = 0;
+    for (int32_t k = 0; k < contourCount; ++k) {
+        const TContour& contour = *contours.Items(k);
+        for (int32_t i = 0; i < contour.Count(); ++i, ++pointIndex) {
+            const TTrueTypePoint& point = *contour.Items(i);
+            const int32_t x = GlyfCoordinate(point.Coordinate.X);
+            const int32_t y = GlyfCoordinate(point.Coordinate.Y);
+            const int32_t dx = x - previousX;
+            const int32_t dy = y - previousY;
+            // Two coordinates 32767 and -32768 apart need a delta no int16 holds: refused rather than
+            // written wrapped round.
+            if (!IsInt16(dx) || !IsInt16(dy)) {
+                RaiseFontExceptionFmt(u"Glyph \"%s\": point %d at (%d, %d) lies %d, %d units from the "
+                                      u"previous point; a glyf record holds distances of -32768 to 32767",
+                                      {GlyfGlyphName(aOutline), pointIndex, x, y, dx, dy});
+            }
+            uint8_t flag = point.OnCurve ? glyf_pf::ON_CURVE_POINT : 0;
+            if (pointIndex == 0 && aHasOverlap) {
+                flag |= glyf_pf::OVERLAP_SIMPLE;
+            }
+            flag |= PutGlyfDelta(aBuffer.XData, dx, glyf_pf::X_SHORT_VECTOR,
+                                 glyf_pf::X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
+            flag |= PutGlyfDelta(aBuffer.YData, dy, glyf_pf::Y_SHORT_VECTOR,
+                                 glyf_pf::Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+            aBuffer.Flags.push_back(flag);
+            previousX = x;
+            previousY = y;
+        }
+    }
+    PutGlyfFlagRuns(out, aBuffer.Flags);
+    PutGlyfBytes(out, aBuffer.XData.data(), aBuffer.XData.size());
+    PutGlyfBytes(out, aBuffer.YData.data(), aBuffer.YData.size());
+}
+
+// The component records, with the header and the instructions when aHeader (a glyf record), else alone
+// (the WOFF2 composite stream).
+void BuildComponentGlyfRecords(TOutlineBase& aOutline, bool aHeader, bool aHasOverlap, bool aIncludeHinting,
+                               TGlyfRecordBuffer& aBuffer) {
+    TOutlineComponents& members = aOutline.Elements().OutlineComponents();
+    TMemoryStream& instructions = aOutline.InstructionStream();
+    const bool hasInstructions = aIncludeHinting && instructions.Size() > 0;
+    if (aHeader && hasInstructions && instructions.Size() > 65535) {
+        RaiseFontExceptionFmt(u"Glyph \"%s\" has %d bytes of instructions; a glyf record holds at most 65535",
+                              {GlyfGlyphName(aOutline), instructions.Size()});
+    }
+    std::vector<uint8_t>& out = aBuffer.Bytes;
+    if (aHeader) {
+        PutGlyfHeader(out, -1, aOutline.BoundingBox());
+    }
+    const int32_t count = members.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const TCompositeMember& member = *members.Items(i);
+        const int32_t ox = RoundToInt(member.offsetX);
+        const int32_t oy = RoundToInt(member.offsetY);
+        // An offset beyond the int16 arguments would be written wrapped round.
+        if (!IsInt16(ox) || !IsInt16(oy)) {
+            RaiseFontExceptionFmt(u"Glyph \"%s\": component %d has the offset (%d, %d); a glyf record holds "
+                                  u"offsets of -32768 to 32767",
+                                  {GlyfGlyphName(aOutline), i, ox, oy});
+        }
+        const uint16_t flags =
+            CalcCompositeFlags(member, ox, oy, {i == 0, i == count - 1, aHasOverlap, hasInstructions});
+        const uint16_t glyphIndex = member.fGlyph != nullptr
+                                        ? static_cast<uint16_t>(member.fGlyph->GlyphIndex())
+                                        : member.GlyphIndexOrg;
+        PutGlyfUInt16(out, flags);
+        PutGlyfUInt16(out, glyphIndex);
+        if (flags & glyf_cf::ARG_1_AND_2_ARE_WORDS) {
+            PutGlyfUInt16(out, static_cast<uint16_t>(ox));
+            PutGlyfUInt16(out, static_cast<uint16_t>(oy));
+        } else {
+            out.push_back(static_cast<uint8_t>(ox));
+            out.push_back(static_cast<uint8_t>(oy));
+        }
+        auto putScale = [&](double aValue) {
+            PutGlyfUInt16(out, static_cast<uint16_t>(DoubleToF2Dot14(aValue)));
+        };
+        if (flags & glyf_cf::WE_HAVE_A_SCALE) {
+            putScale(member.xScale);
+        } else if (flags & glyf_cf::WE_HAVE_AN_X_AND_Y_SCALE) {
+            putScale(member.xScale);
+            putScale(member.yScale);
+        } else if (flags & glyf_cf::WE_HAVE_A_TWO_BY_TWO) {
+            putScale(member.xScale);
+            putScale(member.scale01);
+            putScale(member.scale10);
+            putScale(member.yScale);
+        }
+    }
+    if (aHeader && hasInstructions) {
+        PutGlyfUInt16(out, static_cast<uint32_t>(instructions.Size()));
+        PutGlyfBytes(out, instructions.Memory(), static_cast<size_t>(instructions.Size()));
+    }
+}
+
+} // namespace
+
+void TOutlineBase::SaveToStreamTTF(TStream& StreamData, bool aHasOverlap, bool aIncludeHinting,
+                                   bool /*aInternal*/) {
+    TGlyfRecordBuffer& buffer = tGlyfBuffer;
+    buffer.Clear();
+    switch (GlyphType()) {
+    case TGlyphType::gtEmpty:
+        return;
+    case TGlyphType::gtHybrid:
+        RaiseFontException(u"Glyph with both contours and composite glyph members not supported");
+    case TGlyphType::gtSimple:
+        BuildSimpleGlyfRecord(*this, aHasOverlap, aIncludeHinting, buffer);
+        break;
+    case TGlyphType::gtComposite:
+        BuildComponentGlyfRecords(*this, true, aHasOverlap, aIncludeHinting, buffer);
+        break;
+    }
+    StreamData.WriteBuffer(buffer.Bytes.data(), static_cast<int64_t>(buffer.Bytes.size()));
+}
+
+void TOutlineBase::SaveToStreamWoffComposite(TStream& StreamData) {
+    TGlyfRecordBuffer& buffer = tGlyfBuffer;
+    buffer.Clear();
+    BuildComponentGlyfRecords(*this, false, false, true, buffer);
+    StreamData.WriteBuffer(buffer.Bytes.data(), static_cast<int64_t>(buffer.Bytes.size()));
+}
+
+} // namespace qm
