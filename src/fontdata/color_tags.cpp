@@ -314,4 +314,21 @@ void TTagObject::LoadFromStream(TStream& aStream) {
     SetTagData(data);
 }
 
+void TTagObject::SaveToUniversalStream(TStream& aStream) const {
+    StreamWriteWord(aStream, static_cast<uint16_t>(fTagType));
+    StreamWriteLongWord(aStream, fTagType == TTagType::ttIndex ? TagColor() : fTagData);
+}
+
+void TTagObject::LoadFromUniversalStream(TStream& aStream) {
+    TTagObject read(nullptr);
+    read.LoadFromStream(aStream);
+    if (read.TagType() != TTagType::ttIndex) {
+        Assign(read);
+    } else if (fTags != nullptr) {
+        SetTagIndex(fTags->ForceColor(read.TagData()));
+    } else {
+        SetTagColor(read.TagData());
+    }
+}
+
 } // namespace qm

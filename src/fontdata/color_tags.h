@@ -8,7 +8,8 @@
 //
 // Project records (little-endian):
 //   TTagSettings  int32 version (1), int32 count, per entry uint32 ARGB colour and a counted UTF-16 string
-//   TTagObject    uint16 tag type (ordinal of TTagType), uint32 data
+//   TTagObject    uint16 tag type (ordinal of TTagType), uint32 data (the universal form: an index tag's
+//                 data is its colour)
 
 #include "fontdata/color_tag_type.h"
 #include "foundation/colors.h"
@@ -114,6 +115,14 @@ public:
     void SaveToStream(TStream& aStream) const;
     // A stored type beyond ttIndex loads as ttNone. Goes through SetTagType and SetTagData.
     void LoadFromStream(TStream& aStream);
+    // The clipboard form, between fonts whose tag lists differ: the same two fields, but an index tag
+    // carries the colour of its entry instead of the index, so that it can be found by colour in the
+    // receiving font.
+    void SaveToUniversalStream(TStream& aStream) const;
+    // An index tag refers to the entry of its colour in this object's tag list (ForceColor: the first
+    // one, or a new entry); without a tag list it becomes a custom tag of that colour. Any other tag is
+    // taken as stored.
+    void LoadFromUniversalStream(TStream& aStream);
 
 private:
     void DoChange();

@@ -249,9 +249,17 @@ std::u16string StreamReadUnicodeStringBigEndian(TStream& stream) {
 }
 
 void StreamWriteUnicodeStringBigEndian(TStream& stream, std::u16string_view s) {
-    if (s.size() > 32767) {
-        throw FontException(u"A UTF-16BE string holds at most 32767 code units, not " +
-                            IntToStr(static_cast<int64_t>(s.size())));
+    // The 16-bit byte length holds at most 32767 code units: a longer text is cut there, one unit
+    // earlier when the cut would split a surrogate pair, so the reader never finds half a character.
+    constexpr size_t kMaxUnits = 32767;
+    if (s.size() > kMaxUnits) {
+        size_t units = kMaxUnits;
+        const char16_t last = s[units - 1];
+        const char16_t next = s[units];
+        if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            --units;
+        }
+        s = s.substr(0, units);
     }
     WriteUInt16BE(stream, static_cast<uint16_t>(2 * s.size()));
     StreamWriteUnicodeCharsBigEndian(stream, s);

@@ -16,9 +16,9 @@
 // Reading checks before it trusts: a stream that ends inside a value raises EReadError naming the value
 // (except that ReadUInt16BE gives 0 when not a single byte is left), and every count or length read is
 // compared with the bytes that remain before anything is allocated for it. Writing a value that does
-// not fit its field (a counted string above 255 bytes, a UTF-16BE string above 32767 code units, an
-// offset too big for its size) raises FontException; the low-byte writers and the clamps keep the low
-// bits or clamp, as their names say.
+// not fit its field (a counted string above 255 bytes, an offset too big for its size) raises
+// FontException; a UTF-16BE string above 32767 code units is cut; the low-byte writers and the clamps
+// keep the low bits or clamp, as their names say.
 
 #include "fontdata/font_data_types.h"
 #include "rtl/datetime.h"
@@ -427,7 +427,8 @@ std::u16string StreamReadUnicodeCharsBigEndian(TStream& stream, int32_t byteLeng
 void StreamWriteUnicodeCharsBigEndian(TStream& stream, std::u16string_view s);
 // A uint16 byte length, then the code units.
 std::u16string StreamReadUnicodeStringBigEndian(TStream& stream);
-// Raises FontException for a text of more than 32767 code units (the byte length is 16 bits).
+// A text of more than 32767 code units (the byte length is 16 bits) is cut to 32767, or to 32766 when
+// unit 32767 would be the first half of a surrogate pair.
 void StreamWriteUnicodeStringBigEndian(TStream& stream, std::u16string_view s);
 
 // ---------------------------------------------------------------------------------------------------

@@ -33,8 +33,9 @@ namespace {
 
 // The font's tag list, through the layer list's glyph; null for a layer of no font.
 TTagSettings* TagSettingsOfLayers(TGlyphLayers* aOwner) {
-    (void)aOwner;
-    return nullptr;
+    TGlyphContainer* glyph = aOwner != nullptr ? aOwner->Glyph() : nullptr;
+    TFontContainer* font = glyph != nullptr ? glyph->FontContainer() : nullptr;
+    return font != nullptr ? font->Tags() : nullptr;
 }
 
 // The glyph's colour layers; null without a glyph or colour layers.

@@ -19,6 +19,7 @@
 // and calls nothing through its owner, its glyph or its font.
 
 #include "fontdata/font_data_types.h"
+#include "fontdata/glyph_command_options.h"
 #include "fontdata/issue_kinds.h"
 #include "foundation/base_object.h"
 #include "foundation/settings_enums.h"
@@ -45,6 +46,7 @@ class TOutlineData;
 class TOutlineIssues;
 class TOutlineMetrics;
 class TSelectionBoundingBoxes;
+class TStream;
 class TTagObject;
 class TVarTuple;
 struct TColorGlyphArrangeOptions;
@@ -189,6 +191,18 @@ public:
     TDoubleRect BoundingBoxByMode(TGlyphDrawMode aMode);
 
     // -----------------------------------------------------------------------------------------------
+    // Streams (glyph_layer_streams.cpp)
+
+    // The outline's current project form.
+    void SaveOutlineToStream(TStream& aStream);
+    // The outline read in the form of generation aVersion; then the layer's own selection (fSelection,
+    // modes included) is cleared.
+    void LoadOutlineFromStream(TStream& aStream, int32_t aVersion);
+    // The plain universal form: tag, outline and metrics, one after the other, without offsets. Every
+    // layer of the system is a TGlyphLayerNew, which writes the offset-headed block instead.
+    virtual void SaveToUniversalStream(TStream& aStream);
+
+    // -----------------------------------------------------------------------------------------------
     // Hit tests of the glyph's colour layers, each drawn at this layer's base layer. aGlyphs (may be
     // null) is cleared, then receives the index of every colour layer hit; True when one was.
 
@@ -268,6 +282,34 @@ public:
     void SwapWithMask();
     // In the outline (then the element selection of fSelection cleared) and then in the mask.
     void DecomposeComponentsMarkedForDeletion();
+
+    // -----------------------------------------------------------------------------------------------
+    // Streams (glyph_layer_streams.cpp), little-endian
+    //
+    // Project record: the tag (uint16 type, uint32 data), the outline and the mask in their current
+    // project form, the metrics in their QM14 form.
+    void SaveToStreamQM14(TStream& aStream);
+    // aVersion is the version of the glyph block that holds the record: the mask is there from version
+    // 10 on (older records leave it empty).
+    void LoadFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // Universal block: five Integer offsets from the block's first byte (tag, outline, decomposed
+    // outline, mask, metrics; the tag's is always 20), then the tag in its universal form, the outline,
+    // the outline with every component decomposed (only when it has components: otherwise its offset is
+    // the outline's), the mask, all three in their universal form, and the universal metrics. The stream
+    // is left at the block's end.
+    void SaveToUniversalStream(TStream& aStream) override;
+    // Reads the parts that aGlyphPropertyFlags ask for: the tag with gpNoteTagExport (an index tag found
+    // by its colour in this font's tag list), the outline with gpOutline (the decomposed one with
+    // gpOutlineDecomposed too; scaled by aScale; the instructions dropped unless aSameFont; the own
+    // selection cleared), the mask with gpMask when the block has one; and always the metrics, as
+    // aGlyphPropertyFlags and aMetricsPropertyFlags say. An offset outside the block's header or the
+    // stream raises FontException naming it before anything is read.
+    void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
+                                 TGlyphPropertyFlags aGlyphPropertyFlags,
+                                 TMetricsPropertyFlags aMetricsPropertyFlags);
+    // The mask outline's current project form.
+    void SaveMaskToStream(TStream& aStream);
+    void LoadMaskFromStream(TStream& aStream);
 
     std::unique_ptr<TOutlineData> fMask;
     TInterpolationIssues fCompatibilityIssues;

@@ -10,6 +10,7 @@
 // recalculation flags and the next read recomputes them.
 
 #include "fontdata/bezier_curves.h"
+#include "fontdata/glyph_command_options.h"
 #include "fontdata/issue_kinds.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
@@ -30,6 +31,7 @@ class TGlyphContainer;
 class TGlyphLayerInterpolator;
 class TLayerInstance;
 class TOutlineBase;
+class TStream;
 
 class TGlyphLayers : public TObjectEx, public TObjectList<TGlyphLayerMaster> {
     QM_CLASS(TGlyphLayers, TObjectEx)
@@ -190,6 +192,45 @@ public:
     // A layer whose element at that index does not match the main outline's path in point count and
     // on-curve pattern is converted on its own.
     void KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve);
+
+    // -----------------------------------------------------------------------------------------------
+    // Streams (glyph_layer_streams.cpp), little-endian. Master indexes are positions in the font's master
+    // list; an index outside it raises the list's index error, and layers read before stay.
+
+    // The version of the glyph block whose layer records the undo and outline records hold: the newest
+    // the project writer writes.
+    static constexpr int32_t kLayerRecordVersion = 10;
+
+    // Project record: an Integer count, then per layer in list order its master index and its layer
+    // record (TGlyphLayerNew::SaveToStreamQM14).
+    void SaveToStreamQM14(TStream& aStream);
+    // Empties the list, appends a layer per entry for its master (AddMaster) and reads its record with
+    // aVersion, the version of the glyph block; then the compatibility values and the interpolator are
+    // dropped.
+    void LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // The layers of masters marked for deletion: an Integer count (patched once they are written), then
+    // per layer its position in this list, its master index and its layer record.
+    void SaveToUndoStreamMasters(TStream& aStream);
+    // Inserts each layer read at its position (a position outside the list raises the list's index
+    // error).
+    void LoadFromUndoStreamMasters(TStream& aStream);
+    // Universal record: an Integer count and an Integer offset per layer from the record's first byte
+    // (patched once the layers are written), then per layer its location as the font's axes give it
+    // (TDSLocation) and its universal block.
+    void SaveToUniversalStream(TStream& aStream);
+    // Pastes every layer of the record into the layer of the font's master at its location (found, or
+    // created with ForceByLocation's same-name rule). With gpOutline a missing layer is added (not
+    // interpolated) and afterwards every layer not pasted is deleted; without it a master without a layer
+    // is passed over. The pasted layers keep lsCustom (cleared from every layer first); the caller resets
+    // the states. An offset outside the stream or inside the offset table raises FontException before
+    // anything is pasted.
+    void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale,
+                                 TGlyphPropertyFlags aGlyphPropertyFlags,
+                                 TMetricsPropertyFlags aMetricsPropertyFlags);
+    // Every layer's outline in its current project form, in list order, without a count. The reader
+    // relies on the same layers in the same order.
+    void OutlinesSaveToStream(TStream& aStream);
+    void OutlinesLoadFromStream(TStream& aStream);
 
 private:
     // Converts element aIndex of the listed layers to aBezierCurve so that the layers whose contour has

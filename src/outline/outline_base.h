@@ -97,6 +97,28 @@ public:
     void SaveToStreamWoffComposite(TStream& StreamData);
 
     // -----------------------------------------------------------------------------------------------
+    // Program streams (outline_streams.cpp). Doubles are raw little-endian IEEE values; the counts of the
+    // older forms and every instruction block's length are big-endian.
+    //
+    // Current project and undo form: the element list form, then the instruction block (uint32 BE
+    // length, bytes).
+    void PreciseSaveToStreamEx(TStream& aStream);
+    // Clears the outline, then reads the form of generation aVersion: the current form above 8; below,
+    // a kind byte (1 simple, 2 composite, anything else: nothing more) and the older simple (with cached
+    // boxes from generation 7) or composite form. Raises FontException "Simple Glyph with %d number of
+    // contours" or "Composite Glyph with %d number of contours" for a bad count; the outline keeps what
+    // was read before.
+    void PreciseLoadFromStreamEx(TStream& aStream, int32_t aVersion);
+    // The oldest (QM13) project form of generation aVersion: a uint16 BE kind whose low byte is 1 or 2,
+    // the point box, a BE count, the contours or members, the instruction block. Members are connected
+    // later, by the caller.
+    virtual void LoadFromProjectStream(TStream& aStream, uint32_t aVersion);
+    // Clipboard form: the element list's universal form, then the instruction block. Loading scales the
+    // elements by aScale unless it is 1 within 1e-4; the instructions stay as read.
+    virtual void LoadFromUniversalStream(TStream& aStream, double aScale);
+    virtual void SaveToUniversalStream(TStream& aStream);
+
+    // -----------------------------------------------------------------------------------------------
     // Text
     // The outline as contours, all made cubic, ordered for SVG and written as SVG path text.
     virtual std::u16string ToPath(bool aSingleLine, const std::u16string& aFill);

@@ -47,6 +47,12 @@ public:
     void CreateOutlineSimple() {}
     void CreateOutlineComposite() {}
 
+    // The outline's universal form (outline_streams.cpp); the layer writes the metrics apart. Loading
+    // scales by aScale and, unless aSameFont, drops the instructions. Without an outline (after
+    // FreeOutline) both raise FontException.
+    void SaveToUniversalStream(TStream& aStream);
+    void LoadFromUniversalStream(TStream& aStream, bool aSameFont, double aScale);
+
     TBaseGlyphLayer* Owner() const { return fOwner; }
     TOutlineBase* Outline() const { return fOutline.get(); }
     TOutlineMetrics* Metrics() const { return fMetrics.get(); }

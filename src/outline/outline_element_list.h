@@ -278,6 +278,31 @@ public:
     TInterpolationIssuesExtended CompatibleEx(TOutlineElements& aElements);
 
     // -----------------------------------------------------------------------------------------------
+    // Streams (outline_element_streams.cpp), little-endian unless said otherwise
+    //
+    // Element form: a type byte (0 path, 1 component), then a path's contour in its project form or a
+    // component's 77-byte member form (glyph index, matrix, OppositeDirection). List form: an Integer
+    // count, then the elements in order. The universal forms name a component's glyph by its name.
+    // A type byte other than 0 and 1 raises Exception "Unexpected element type"; a count the bytes left
+    // cannot hold raises EReadError naming the count before anything is read for it.
+
+    // The element at aIndex (the list's index error for a bad one).
+    void SaveElementToStream(TStream& aStream, int32_t aIndex) const;
+    // Inserts the element read at aIndex; a component takes the glyph at its index of the font's glyph
+    // list (an index beyond it raises the list's index error, the component stays without glyph).
+    void LoadElementFromStream(TStream& aStream, int32_t aIndex);
+    void SaveToStreamEx(TStream& aStream) const;
+    // Clears the list first; a negative count reads as none.
+    void LoadFromStreamEx(TStream& aStream);
+    void SaveElementToStreamUniversal(TStream& aStream, int32_t aIndex) const;
+    // Appends what it reads. A component is always read whole; it is appended only when the font has a
+    // glyph of its name that is neither the owning glyph nor uses it.
+    void LoadElementFromStreamUniversal(TStream& aStream);
+    void SaveToStreamUniversal(TStream& aStream) const;
+    // Clears the list first.
+    void LoadFromStreamUniversal(TStream& aStream);
+
+    // -----------------------------------------------------------------------------------------------
     // Fields
 
     // Raised by Changed with the list as sender; the owning outline hooks it.

@@ -402,9 +402,20 @@ TEST(FontDataStreams, Utf16BigEndianStrings) {
                   StreamWriteUnicodeStringBigEndian(s, std::u16string(32767, u'x'));
               }).size(),
               2u + 65534u);
-    TMemoryStream tooLong;
-    EXPECT_THROW(StreamWriteUnicodeStringBigEndian(tooLong, std::u16string(32768, u'x')), FontException);
-    EXPECT_EQ(tooLong.Size(), 0);
+    // Longer texts are cut at 32767 code units, one earlier where that would split a surrogate pair.
+    auto readBack = [](const std::u16string& aText) {
+        TMemoryStream s;
+        StreamWriteUnicodeStringBigEndian(s, aText);
+        s.SetPosition(0);
+        std::u16string read = StreamReadUnicodeStringBigEndian(s);
+        EXPECT_EQ(s.Position(), s.Size());
+        return read;
+    };
+    EXPECT_EQ(readBack(std::u16string(40000, u'x')), std::u16string(32767, u'x'));
+    const std::u16string pairAtCut = std::u16string(32766, u'x') + u"😀" + u"y";
+    EXPECT_EQ(readBack(pairAtCut), std::u16string(32766, u'x'));
+    const std::u16string pairBeforeCut = std::u16string(32765, u'x') + u"😀" + u"y";
+    EXPECT_EQ(readBack(pairBeforeCut), pairBeforeCut.substr(0, 32767));
 }
 
 TEST(FontDataStreams, AlignmentPadding) {

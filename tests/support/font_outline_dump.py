@@ -4,7 +4,8 @@ Usage: python3 font_outline_dump.py FONT [OUT]   (OUT omitted: stdout)
 
 TrueType glyphs come as stored: each contour its points with their on-curve flags; components with the
 glyph name, the 2x2 (transform[0][1] is the share of x in y), the offsets or the two match points, and
-the component flags fontTools keeps (round, use-my-metrics, overlap, offset scaling). CFF glyphs come
+the component flags fontTools keeps (round, use-my-metrics, overlap, offset scaling); and the glyph's
+TrueType instructions as hexadecimal text, when it has any. CFF glyphs come
 as cubic contours drawn through a pen, the closing point dropped when it equals the start.
 """
 import json
@@ -55,6 +56,9 @@ class CubicContourPen(AbstractPen):
 def ttf_glyph(font, glyf, name):
     g = glyf[name]
     out = {"contours": [], "components": []}
+    program = getattr(g, "program", None)
+    if program is not None:
+        out["instructions"] = program.getBytecode().hex()
     if g.isComposite():
         for c in g.components:
             comp = {"glyph": c.glyphName, "index": font.getGlyphID(c.glyphName), "flags": c.flags}

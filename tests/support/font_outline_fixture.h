@@ -2,8 +2,8 @@
 // The glyph outlines of a real font, for the outline tests and benchmarks, until the glyf reader lands.
 // font_outline_dump.py (beside this header) dumps a font with fontTools as JSON: per glyph its name, its
 // advance width, its TrueType contours as stored (points with their on-curve flags) or its CFF contours
-// as cubic pieces from a pen, and its components (glyph name and index, the 2x2, the offsets or the
-// match points, the flags); and the post table's italic angle.
+// as cubic pieces from a pen, its components (glyph name and index, the 2x2, the offsets or the
+// match points, the flags) and its TrueType instructions; and the post table's italic angle.
 //
 // BuildFontFromOutlineDump makes of it a TFontContainer with one default master (carrying the italic
 // angle), one master layer per glyph with its outline elements and advance width, and every component
@@ -19,6 +19,7 @@
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 
@@ -70,6 +71,8 @@ struct TFixtureGlyph {
     int32_t advance = 0;
     std::vector<TFixtureContour> contours;
     std::vector<TFixtureComponent> components;
+    // Written with an initializer, so that the tests' brace-built glyphs may leave it out.
+    std::vector<uint8_t> instructions = {};
 };
 
 struct TFontOutlineDump {
@@ -134,6 +137,13 @@ inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
                 }
                 glyph.components.push_back(std::move(component));
             }
+            if (g.contains("instructions")) {
+                const std::string hex = g.at("instructions").get<std::string>();
+                for (size_t k = 0; k + 1 < hex.size(); k += 2) {
+                    glyph.instructions.push_back(
+                        static_cast<uint8_t>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+                }
+            }
             dump.glyphs.push_back(std::move(glyph));
         }
     } catch (const nlohmann::json::exception& e) {
@@ -178,7 +188,8 @@ inline void AddFixtureComponents(TOutlineElements& aElements, const TFixtureGlyp
     }
 }
 
-// The members are connected in a second pass, once every glyph exists.
+// The members are connected in a second pass, once every glyph exists; the instructions go with the
+// outline.
 inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutlineDump& aDump) {
     auto font = std::make_unique<TFontContainer>();
     TFontMaster* master = font->FontMasters()->AddDefault();
@@ -189,6 +200,10 @@ inline std::unique_ptr<TFontContainer> BuildFontFromOutlineDump(const TFontOutli
         glyph->fName = Utf8ToUtf16(g.name);
         TGlyphLayerMaster* layer = glyph->Layers()->DefaultMaster();
         AddFixtureContours(layer->Outline()->Elements(), g, curve);
+        if (!g.instructions.empty()) {
+            layer->Outline()->InstructionStream().WriteBuffer(g.instructions.data(),
+                                                              static_cast<int64_t>(g.instructions.size()));
+        }
         layer->Metrics()->InitAW(g.advance);
     }
     for (int32_t i = 0; i < static_cast<int32_t>(aDump.glyphs.size()); ++i) {
