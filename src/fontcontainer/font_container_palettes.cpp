@@ -7,6 +7,7 @@
 #include "fontcontainer/glyph_container_list.h"
 #include "fontdata/global_metrics.h"
 #include "rtl/lists.h"
+#include "rtl/streams.h"
 
 #include <memory>
 
