@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -423,14 +424,27 @@ void TFontContainer::LoadChararactersFromStream(TStream& aStream) {
     CheckEntryCount(aStream, count, kCharacterEntrySize, u"characters");
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * kCharacterEntrySize);
     aStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    entries.reserve(static_cast<size_t>(count));
+    bool ascending = true;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + kCharacterEntrySize * static_cast<size_t>(i);
         const auto codepoint = static_cast<int32_t>(fds_detail::LoadBE<4>(p));
         const auto glyphIndex = static_cast<int32_t>(fds_detail::LoadBE<4>(p + 4));
         // An entry the character map cannot hold (no such glyph, a detached code point) is skipped.
         if (codepoint >= 0 && ValidGlyphId(glyphIndex)) {
-            AddCharacter(codepoint, glyphIndex);
+            ascending = ascending && (entries.empty() || entries.back().first < codepoint);
+            entries.emplace_back(codepoint, glyphIndex);
         }
+    }
+    // The list puts an added code point before an equal one, so entries out of order or sharing a code
+    // point would come back in another order than they were saved in. They are appended as they come
+    // instead, and the list sorts itself at its next search.
+    if (!ascending) {
+        fCharacters->MarkUnsorted();
+    }
+    for (const auto& [codepoint, glyphIndex] : entries) {
+        AddCharacter(codepoint, glyphIndex);
     }
 }
 

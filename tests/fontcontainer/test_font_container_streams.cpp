@@ -181,6 +181,34 @@ TEST(FontProjectStream, HeaderOfVersion20PointsAtEachBlockInOrder) {
     EXPECT_EQ(Saved(*loaded), bytes);
 }
 
+// The header of a fresh font, written and read as version 20 and as version 18 (76 bytes, no
+// variable-font slot). The blocks are those of a font without axes, masters, glyphs or characters.
+TEST(FontProjectStream, HeaderFixturesOfVersions20And18) {
+    TFontContainer font;
+    font.SetFontId(0x00ABCDEF);
+    const TByteVector bytes = Saved(font);
+    const TByteVector header20 = Hex(R"(14000000 EFCDAB00 00 00 00 00
+        50000000 58000000 60000000 68000000 74000000 00000000 19010000 1B010000 A1010000 AD010000
+        B1010000 FD040000 01050000 09050000 11050000 00000000 00000000)");
+    ASSERT_EQ(bytes.size(), 0x519u);
+    EXPECT_EQ(TByteVector(bytes.begin(), bytes.begin() + 80), header20);
+
+    TByteVector stream18 = Hex(R"(12000000 EFCDAB00 00 01 00 00
+        4C000000 54000000 5C000000 64000000 70000000 00000000 15010000 17010000 9D010000 A9010000
+        AD010000 F9040000 FD040000 05050000 0D050000 00000000)");
+    ASSERT_EQ(stream18.size(), 76u);
+    stream18.insert(stream18.end(), bytes.begin() + 80, bytes.end());
+    auto loaded = Loaded(stream18);
+    EXPECT_EQ(loaded->FontId(), 0x00ABCDEFu);
+    EXPECT_TRUE(loaded->IncludesVertical());
+    EXPECT_EQ(loaded->Count(), 0);
+    EXPECT_EQ(loaded->Tags()->Count(), font.Tags()->Count());
+    EXPECT_EQ(loaded->VariableFonts()->Count(), 0);
+    TByteVector again = Saved(*loaded);
+    again[9] = 0;
+    EXPECT_EQ(again, bytes);
+}
+
 // The same stream as version 18: no variable-font slot, so every block lies 4 bytes earlier.
 TByteVector AsVersion18(const TByteVector& aVersion20) {
     TByteVector bytes(aVersion20.begin(), aVersion20.begin() + 76);
@@ -379,6 +407,25 @@ TEST(FontCharacters, BlockIsBigEndianAndBadEntriesAreSkipped) {
     EXPECT_EQ(font.Items(0)->MapCount(), 0);
 }
 
+// The list puts an added code point before an equal one: entries sharing a code point or out of order
+// must still come back in the order they were saved in.
+TEST(FontCharacters, SharedAndUnorderedCodePointsKeepTheirOrder) {
+    TFontContainer font;
+    font.SetGlyphCount(3);
+    const TByteVector block =
+        Hex("00000004 000000C1 00000002 000000C1 00000001 00000041 00000000 000000C1 00000000");
+    TBytesStream in(block);
+    font.BeginUpdate();
+    font.LoadChararactersFromStream(in);
+    font.EndUpdate();
+    TMemoryStream out;
+    font.SaveCharactersToStream(out);
+    EXPECT_EQ(out.ToBytes(), block);
+    int32_t index = -1;
+    EXPECT_TRUE(font.Characters()->Find(0x41, index));
+    EXPECT_EQ(index, 0);
+}
+
 TEST(FontVariationSequences, AGlyphIndexOutsideTheFontIsDropped) {
     TFontContainer font;
     font.SetGlyphCount(500);
@@ -496,8 +543,8 @@ TEST(FontOlderGeneration, OutlineBlockReadsEachListedGlyph) {
         // A contour of the first generation: its kind and points, no closed flag.
         WriteUInt16BE(block, static_cast<uint16_t>(TBezierCurve::bcQuadraticTTF));
         WriteInt32BE(block, 3);
-        for (const TCoordinatePoint& p : {TCoordinatePoint{0, 0}, TCoordinatePoint{300, 600.0 + i},
-                                          TCoordinatePoint{300, 0}}) {
+        for (const TCoordinatePoint& p :
+             {TCoordinatePoint{0, 0}, TCoordinatePoint{300, 600.0 + i}, TCoordinatePoint{300, 0}}) {
             TTrueTypePoint(p, true).SaveToProjectStream(block);
         }
         StreamWriteULongBigEndian(block, 0);
