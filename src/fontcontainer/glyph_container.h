@@ -347,7 +347,8 @@ public:
     //   document.
     // BE strings (uint16 BE byte length, BE code units) hold at most 32767 code units: a longer name or
     // note is stored cut. The readers raise FontException for an offset outside the record, a record
-    // longer than the stream and a count the bytes left cannot hold.
+    // longer than the stream, an unknown glyph class and a colour layer count the bytes left cannot
+    // hold (a code-point count that cannot be there raises the integer list's EReadError).
 
     void SaveGlyphToStreamQM14(TStream& aStream);
     // aVersion is the version of the glyph block (the writer writes 10). The name and note are stored

@@ -2,6 +2,7 @@
 // (inputs libFuzzer found interesting, and those of past findings) replayed, then a short run of inputs
 // made from a fixed seed. What an input must do is in its body, tests/fuzz/fuzz_<target>_body.h.
 #include "fuzz/fuzz_feature_set_streams_body.h"
+#include "fuzz/fuzz_font_project_stream_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
                       TFuzzTarget{"variation_streams", qm::fuzz::FuzzVariationStreamsInput, 4096},
                       TFuzzTarget{"layout_tables", qm::fuzz::FuzzLayoutTablesInput, 4096},
-                      TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096}),
+                      TFuzzTarget{"feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput, 4096},
+                      TFuzzTarget{"font_project_stream", qm::fuzz::FuzzFontProjectStreamInput, 8192}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
