@@ -44,6 +44,7 @@ class THintingTables;
 class TItemVariationStore;
 class TOpenTypeFeatureSet;
 class TPalettesList;
+class TStream;
 class TStyleAttributes;
 class TTagSettings;
 class TUniVarSequences;
@@ -388,6 +389,52 @@ public:
     void UpdateGasp();
 
     // ---- end of palettes, colour glyphs and gasp ranges
+
+    // ---- project stream (font_container_streams.cpp)
+    //
+    // FONT stream, little-endian unless marked BE; offsets count from the stream's first byte. An 80-byte
+    // header: int32 version (20), uint32 font id, uint8 symbol font, uint8 includes vertical metrics, two
+    // reserved bytes, then the int32 offsets of the blocks: axes, masters, named instances, style
+    // attributes, global metrics, font names (0), palettes, tags, glyphs, characters, layout, variation
+    // sequences, gasp, unknown tables, hinting tables, note (0) and variable fonts (0 without any; the
+    // slot is missing before version 19, whose header is 76 bytes). The blocks follow in that order.
+    // Glyph block: int32 version (10), int32 glyph count, int32 count and the end offsets (from the
+    // block's start) of every glyph's record, each record followed by zero bytes up to the next stream
+    // position that is a multiple of 4.
+    // Characters block: int32 BE count, per entry int32 BE code point and int32 BE glyph index.
+    // Variation sequences block: uint32 BE count, per sequence uint32 BE base, selector and glyph index.
+    static constexpr int32_t kFontProjectStreamVersion = 20;
+    static constexpr int32_t kGlyphBlockVersion = 10;
+
+    // Reserves the header, writes the blocks, then the header, and leaves the stream after the blocks.
+    void SaveToProjectStreamEx(TStream& aStream);
+    // Reads every block from its offset, each bounded by the next block's offset (or the stream's end),
+    // then shows the font at its default master, marks that master selected and, with named instances,
+    // marks exactly one selected: the one at the default master's coordinates, else the first. An offset
+    // outside the stream, a version above 20 and a stream whose font names are in the older naming block
+    // raise FontException, as do the damaged blocks. The stream is left at its end.
+    void LoadFromProjectStreamEx(TStream& aStream);
+    // Reports progress "Processing glyph outlines" before each glyph.
+    void SaveGlyphOutlinesToProjectStream(TStream& aStream);
+    // Inside an update bracket without events: SetGlyphCount, every glyph's record from its slot, then
+    // InitCompositeConnections. The end offsets must rise, the first after the list, the last within the
+    // stream, and their count must equal the glyph count.
+    void LoadGlyphOutlinesFromStreamQM14(TStream& aStream);
+    // The character list in its order.
+    void SaveCharactersToStream(TStream& aStream);
+    // Clears the character map and adds every entry whose glyph index is valid and whose code point is
+    // not negative; the others are skipped silently.
+    void LoadChararactersFromStream(TStream& aStream);
+    // Clears the sequences and adds every one whose glyph index is valid; the others are skipped.
+    void LoadUVSFromStream(TStream& aStream);
+    // Older generation, after an OpenType font was imported into the container: uint32 BE version, int32
+    // BE count and the int32 BE end offsets of the outline records (from the block's start). Inside an
+    // update bracket closed with EndUpdate(aUpdate): the listed glyphs enter gsLoading, read their
+    // outlines, and the components are connected. More entries than glyphs raise FontException.
+    void LoadGlyphOutlinesFromStreamQM13(TStream& aStream, bool aUpdate);
+    // Older generation: uint32 version (0: nothing follows), uint32 ignored, then the property records of
+    // the first aGlyphCount glyphs, inside an update bracket closed with EndUpdate(True).
+    void LoadGlyphPropsFromStreamQM13(TStream& aStream, int32_t aGlyphCount);
 
     // Fields, in declaration order.
     bool fIsUpdating = false;

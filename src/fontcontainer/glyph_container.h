@@ -13,6 +13,7 @@
 
 #include "fontdata/character_selection.h"
 #include "fontdata/font_data_enums.h"
+#include "fontdata/glyph_command_options.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/enum_ordinals.h"
@@ -35,6 +36,7 @@ class TFontMasterReferenceList;
 class TGlyphLayerMaster;
 class TGlyphLayers;
 class TGlyphLayerSelection;
+class TIntegerList;
 class TMemoryStream;
 class TOutlineBase;
 class TOutlineMetrics;
@@ -330,6 +332,59 @@ public:
     // Names by character code, a named glyph before an unnamed one, then by glyph index.
     int32_t CompareGlyphNames(const TGlyphContainer* aOther) const;
 
+    // ---- streams (glyph_container_streams.cpp)
+    //
+    // Project glyph record, little-endian unless marked BE; offsets count from the record's first byte:
+    //   int32 total length, int32 layers offset, int32 colour offset, int64 last change (seconds since
+    //   1904-01-01), name and note (BE strings), tag (uint16 type, uint32 data), uint16 glyph class,
+    //   uint16 ligature components, uint16 export options, uint8 auto-attach, six LE expression strings
+    //   (LSB, RSB, AW, TSB, BSB, AH; from version 6), the layers (at the layers offset), the colour layers
+    //   (at the colour offset; by index from version 8, by name before), the SVG document.
+    // Universal record (clipboard): int32 total length and eight field offsets (name, note, class,
+    //   auto-attach, expressions, code points, colour, SVG), name and note (LE strings), tag, uint16
+    //   export options, uint8 glyph class, uint16 ligature components, uint8 auto-attach, the six
+    //   expressions, int32 count and the code points as int32, the colour layers by name, the SVG
+    //   document.
+    // BE strings (uint16 BE byte length, BE code units) hold at most 32767 code units: a longer name or
+    // note is stored cut. The readers raise FontException for an offset outside the record, a record
+    // longer than the stream, an unknown glyph class and a colour layer count the bytes left cannot
+    // hold (a code-point count that cannot be there raises the integer list's EReadError).
+
+    void SaveGlyphToStreamQM14(TStream& aStream);
+    // aVersion is the version of the glyph block (the writer writes 10). The name and note are stored
+    // directly, the class, ligature count, export options and auto-attach through their setters.
+    void LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // Project form: int32 count, per layer int32 glyph index and int32 palette entry. The reader clears
+    // the colour layers and skips entries whose glyph index or palette entry is not valid in the font.
+    void SaveColorDataToStream(TStream& aStream) const;
+    void LoadColorDataFromStream(TStream& aStream);
+    // Name form: uint16 BE count, per layer the glyph name (BE string) and the palette entry (uint32
+    // BE). The reader clears the colour layers, skips names no glyph of the font has and gives an invalid
+    // palette entry 0. More than 65535 layers raise FontException before anything is written.
+    void SaveColorDataToStreamCB(TStream& aStream) const;
+    void LoadColorDataFromStreamCB(TStream& aStream);
+    // The six expressions as LE strings, read into the fields directly (no trimming, no state change).
+    void SaveExpressionsToStream(TStream& aStream) const;
+    void LoadExpressionsFromStream(TStream& aStream);
+    void SaveGlyphDataToStream(TStream& aStream);
+    // Reads what the flags ask for (gpfName, gpNoteTagExport, gpType, gpAllLayers for auto-attach,
+    // gpExpressions, gpOutlineColor for the colour layers and the SVG document); the code points always,
+    // applied as aCharacterPropertyFlag says through the font's character map (negative ones are
+    // skipped). aMetricsPropertyFlags is not used here: the metrics travel with the layers. The stream
+    // ends after the record.
+    void LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFlags aGlyphPropertyFlags,
+                                 TMetricsPropertyFlags aMetricsPropertyFlags,
+                                 TCharacterPropertyFlag aCharacterPropertyFlag);
+    // Older generation: the default master layer's outline in its oldest form, then its selection is
+    // cleared; below version 2 the LSB and AW follow (int32 BE each). Raises FontException without a
+    // default master layer.
+    void LoadGlyphOutlineFromProjectStreamQM13(TStream& aStream, uint32_t aVersion);
+    // Older generation: name (BE string, through the setter), uint32 tag (0 none, n tag index n - 1);
+    // above version 1 uint32 class and ligature count; above 2 LSB, AW, TSB, AH (int32 BE); above 3
+    // export options (uint16 BE); above 4 auto-attach (uint8); above 5 the LSB, RSB and AW expressions
+    // (BE strings), each non-empty one making its metric linked to a glyph.
+    void LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aVersion);
+
     std::unique_ptr<TGlyphLayers> fLayers;
     std::unique_ptr<TAnchorSelection> fAnchorSelection;
     TCharacterSelection fCodepoints;
@@ -366,6 +421,8 @@ public:
 
 private:
     void MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer* aRoot);
+    // The code points of a pasted glyph applied to the font's character map as aFlag says.
+    void ApplyPastedCodepoints(const TIntegerList& aCodepoints, TCharacterPropertyFlag aFlag);
 };
 
 } // namespace qm

@@ -96,6 +96,7 @@ public:
     // written here (nor is their length).
     void SaveToStreamWoffComposite(TStream& StreamData);
 
+    // -----------------------------------------------------------------------------------------------
     // Program streams (outline_streams.cpp). Doubles are raw little-endian IEEE values; the counts of the
     // older forms and every instruction block's length are big-endian.
     //
