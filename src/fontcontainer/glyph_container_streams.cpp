@@ -271,7 +271,8 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
     StreamWriteUnicodeString(aStream, fName);
     header.NoteOffset = OffsetFrom(start, aStream.Position(), *this);
     StreamWriteUnicodeString(aStream, fGlyphNote);
-    fTagObject->SaveToStream(aStream);
+    // The clipboard carries an index tag's colour: the receiving font finds its own entry by colour.
+    fTagObject->SaveToUniversalStream(aStream);
     StreamWriteWord(aStream, static_cast<uint16_t>(fExportOptions.ToMask()));
     header.ClassOffset = OffsetFrom(start, aStream.Position(), *this);
     fds_detail::WriteLE<1>(aStream, static_cast<uint8_t>(fOTType));
@@ -323,13 +324,7 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
     if (aGlyphPropertyFlags.Contains(F::gpNoteTagExport)) {
         aStream.SetPosition(start + header.NoteOffset);
         SetGlyphNote(StreamReadUnicodeString(aStream));
-        TTagObject tag(fFontContainer != nullptr ? fFontContainer->Tags() : nullptr);
-        tag.LoadFromStream(aStream);
-        if (tag.TagType() == TTagType::ttIndex && tag.Tags() != nullptr) {
-            fTagObject->SetTagIndex(tag.Tags()->ForceColor(tag.TagColor()));
-        } else {
-            fTagObject->Assign(tag);
-        }
+        fTagObject->LoadFromUniversalStream(aStream);
         SetExportOptions(TGlyphExportOptions::FromMask(StreamReadWord(aStream)));
     }
     if (aGlyphPropertyFlags.Contains(F::gpType)) {

@@ -326,19 +326,33 @@ TEST(GlyphUniversalRecord, ReadsOnlyWhatTheFlagsAskFor) {
     }
 }
 
+// The clipboard carries an index tag's colour; a font that orders its tags otherwise keeps the colour,
+// not the index, and a font without that colour yet gains it.
 TEST(GlyphUniversalRecord, AnIndexTagIsMappedByItsColour) {
     auto font = FontWithGlyphs({u"base", u"target"});
     font->Items(0)->TagObject()->SetTagIndex(3);
+    const TAlphaColor colour = font->Items(0)->TagObject()->TagColor();
     TMemoryStream out;
     font->Items(0)->SaveGlyphDataToStream(out);
-    out.SetPosition(0);
+    auto paste = [&out](TFontContainer& aFont) {
+        out.SetPosition(0);
+        aFont.BeginUpdate();
+        aFont.Items(1)->LoadGlyphDataFromStream(out, {TGlyphPropertyFlag::gpNoteTagExport}, {},
+                                                TCharacterPropertyFlag::cpfNone);
+        aFont.EndUpdate();
+        return aFont.Items(1)->TagObject();
+    };
     const int32_t entries = font->Tags()->Count();
-    font->BeginUpdate();
-    font->Items(1)->LoadGlyphDataFromStream(out, {TGlyphPropertyFlag::gpNoteTagExport}, {},
-                                            TCharacterPropertyFlag::cpfNone);
-    font->EndUpdate();
-    EXPECT_EQ(font->Items(1)->TagObject()->TagIndex(), 3);
+    EXPECT_EQ(paste(*font)->TagIndex(), 3);
     EXPECT_EQ(font->Tags()->Count(), entries);
+
+    auto reordered = FontWithGlyphs({u"base", u"target"});
+    reordered->Tags()->Exchange(0, 3);
+    ASSERT_NE(reordered->Tags()->TagColor(3), colour);
+    const TTagObject* tag = paste(*reordered);
+    EXPECT_EQ(tag->TagType(), TTagType::ttIndex);
+    EXPECT_EQ(tag->TagIndex(), 0);
+    EXPECT_EQ(tag->TagColor(), colour);
 }
 
 // The pasted record carries U+0041 and U+00C0; glyph 0 has U+0041 and the target U+0042.
