@@ -43,7 +43,7 @@ TGlyfTables DumpTables(const char* aFont) {
         } else if (kind == "glyf") {
             std::string hex;
             s >> hex;
-            tables.Glyf = qm::testing::GlyfFixtureHexBytes(hex);
+            tables.Glyf = qm::testing::Hex(hex);
         }
     }
     return tables;

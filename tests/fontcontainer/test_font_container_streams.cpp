@@ -32,6 +32,8 @@
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
+#include "support/stream_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,20 +49,8 @@ namespace qm {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
-
-TByteVector Hex(const std::string& aHex) {
-    TByteVector bytes;
-    std::string digits;
-    for (char c : aHex) {
-        if (std::isxdigit(static_cast<unsigned char>(c))) {
-            digits += c;
-        }
-    }
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
+using testing::BytesOf;
+using testing::Hex;
 
 int32_t Int32At(const TByteVector& aBytes, size_t aAt) {
     return static_cast<int32_t>(aBytes[aAt] | (aBytes[aAt + 1] << 8) | (aBytes[aAt + 2] << 16) |

@@ -18,6 +18,8 @@
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 
+#include "support/stream_test_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -29,25 +31,8 @@ namespace qm {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
-
-// Hexadecimal digits to bytes; blanks and line breaks between the pairs are ignored.
-TByteVector Hex(const std::string& aHex) {
-    TByteVector bytes;
-    std::string digits;
-    for (char c : aHex) {
-        if (std::isxdigit(static_cast<unsigned char>(c))) {
-            digits += c;
-        }
-    }
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-TByteVector BytesOf(TMemoryStream& aStream) {
-    return aStream.ToBytes();
-}
+using testing::BytesOf;
+using testing::Hex;
 
 // A font without masters (so its glyphs have no layers) holding glyphs named aNames.
 std::unique_ptr<TFontContainer> FontWithGlyphs(const std::vector<std::u16string>& aNames) {

@@ -34,7 +34,7 @@
 #include <vector>
 
 using namespace qm;
-using qm::testing::GlyfFixtureHexBytes;
+using qm::testing::Hex;
 using qm::testing::TGlyfFontFixture;
 
 namespace {
@@ -136,7 +136,7 @@ TOracleFont ParseOracleFont(const std::vector<std::string>& aLines) {
             font.Loca = NumbersOf<int64_t>(s);
         } else if (kind == "glyf") {
             s >> hex;
-            font.Glyf = GlyfFixtureHexBytes(hex);
+            font.Glyf = Hex(hex);
         } else if (kind == "g") {
             TOracleGlyph g;
             s >> g.Name >> g.Contours;
@@ -154,15 +154,15 @@ TOracleFont ParseOracleFont(const std::vector<std::string>& aLines) {
             glyph->Components.push_back(c);
         } else if (kind == "i" && glyph) {
             s >> hex;
-            glyph->Program = GlyfFixtureHexBytes(hex);
+            glyph->Program = Hex(hex);
         } else if (kind == "w" && glyph) {
             s >> hex;
-            glyph->Compiled = GlyfFixtureHexBytes(hex);
+            glyph->Compiled = Hex(hex);
         } else if (kind == "b" && glyph) {
             s >> glyph->Box[0] >> glyph->Box[1] >> glyph->Box[2] >> glyph->Box[3];
         } else if (kind == "woff2") {
             s >> hex;
-            font.CompositeStream = GlyfFixtureHexBytes(hex);
+            font.CompositeStream = Hex(hex);
         } else if (kind == "end") {
             font.Complete = true;
         }

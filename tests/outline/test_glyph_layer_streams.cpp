@@ -20,7 +20,7 @@
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
-#include "stream_test_bytes.h"
+#include "support/stream_test_bytes.h"
 #include "support/test_contours.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"

@@ -14,7 +14,7 @@
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
-#include "stream_test_bytes.h"
+#include "support/stream_test_bytes.h"
 #include "support/font_outline_fixture.h"
 #include "variation/font_masters.h"
 

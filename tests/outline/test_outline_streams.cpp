@@ -14,7 +14,7 @@
 #include "outline_test_font.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
-#include "stream_test_bytes.h"
+#include "support/stream_test_bytes.h"
 #include "support/test_contours.h"
 
 #include <gtest/gtest.h>

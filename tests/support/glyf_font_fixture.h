@@ -11,6 +11,7 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "rtl/streams.h"
+#include "support/stream_test_bytes.h"
 #include "variation/font_masters.h"
 
 #include <cstdint>
@@ -21,30 +22,6 @@
 #include <vector>
 
 namespace qm::testing {
-
-// The bytes of a text of hexadecimal digits (two a byte, either case); raises on anything else.
-inline std::vector<uint8_t> GlyfFixtureHexBytes(std::string_view aHex) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        throw std::runtime_error("not a hexadecimal digit");
-    };
-    if (aHex.size() % 2 != 0) {
-        throw std::runtime_error("odd number of hexadecimal digits");
-    }
-    std::vector<uint8_t> bytes(aHex.size() / 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>(digit(aHex[2 * i]) << 4 | digit(aHex[2 * i + 1]));
-    }
-    return bytes;
-}
 
 class TGlyfFontFixture {
 public:

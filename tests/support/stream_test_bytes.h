@@ -1,6 +1,6 @@
 #pragma once
-// Byte layouts written out in the stream tests: hexadecimal text (blanks ignored) to bytes, the bytes of
-// a memory stream, and a stream positioned at 0 over given bytes.
+// Byte layouts written out in the stream tests: hexadecimal text (blanks and line breaks ignored) to
+// bytes, the bytes of a memory stream, and a stream positioned at 0 over given bytes.
 
 #include "rtl/streams.h"
 
@@ -30,7 +30,7 @@ inline TStreamBytes Hex(std::string_view aText) {
     TStreamBytes bytes;
     int high = -1;
     for (char c : aText) {
-        if (c == ' ') {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
             continue;
         }
         const int d = digit(c);
