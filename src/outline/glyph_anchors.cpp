@@ -19,6 +19,14 @@ TVarAnchorSet* TAnchorContainer::FindAnchorSet(TAnchorClass* aClass, bool aMark)
     return nullptr;
 }
 
+bool TAnchorContainer::DefaultAnchorsMatch(TAnchorClass* aClassA, TAnchorClass* aClassB, bool aMark) const {
+    // Without anchor sets there is nothing to compare.
+    (void)aClassA;
+    (void)aClassB;
+    (void)aMark;
+    return false;
+}
+
 // TGlyphAnchors
 
 TGlyphAnchors::TGlyphAnchors(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}

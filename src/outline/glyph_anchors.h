@@ -36,6 +36,9 @@ public:
     // The glyph's set of a class and side (aMark: the mark side, or entry for the cursive class); nullptr
     // when it has none.
     TVarAnchorSet* FindAnchorSet(TAnchorClass* aClass, bool aMark) const;
+    // The glyph's sets of both classes on that side exist and hold matching anchors at the default
+    // master.
+    bool DefaultAnchorsMatch(TAnchorClass* aClassA, TAnchorClass* aClassB, bool aMark) const;
 
 private:
     TGlyphContainer* fGlyph;

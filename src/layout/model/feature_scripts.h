@@ -32,10 +32,12 @@
 namespace qm {
 
 class TAbstractFeatureSetLookup;
+class TFeatureSetLookupList;
 class TOpenTypeFeature;
 class TOpenTypeFeatureLanguageList;
 class TOpenTypeFeatureReferenceList;
 class TOpenTypeFeatureScript;
+class TScriptSegment;
 class TStream;
 
 // The tag value read with the first character most significant: the key of every ordering by tag.
@@ -80,6 +82,12 @@ public:
     void RemoveFeature(TOpenTypeFeature* aFeature);
     // Removes the lookup from every feature this language system refers to.
     void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
+    // Applies the lookups of aLookups (the feature set's lookup list) that the switched-on features of
+    // this language system use to the segment: the plain OpenType order, or with aLayoutMode the staged
+    // order with the feature variations of the segment's location (feature_application.h). aFeatureTags
+    // first receives the segment's own feature settings; aAlternateIndex goes to every lookup.
+    void ApplyFeatures(TFeatureSetLookupList* aLookups, TScriptSegment* aSegment,
+                       TOpenTypeFeatureTagRecList& aFeatureTags, int32_t aAlternateIndex, bool aLayoutMode);
 
     // "Default" for the default language system; else the language's description and its trimmed tag
     // in parentheses.

@@ -43,6 +43,7 @@ class TGlyphAnchors;
 class TGlyphClass;
 class TGlyphClassList;
 class TGlyphClassReferenceList;
+class TGlyphNameData;
 class TLookupList;
 class TOpenTypeFeature;
 class TOpenTypeFeatureLanguage;
@@ -52,6 +53,7 @@ class TOpenTypeFeatureScriptList;
 class TOpenTypeFeatureSet;
 class TOpenTypeFeatureVariation;
 class TOpenTypeFeatureVariationList;
+class TScriptSegment;
 class TStream;
 
 QM_DECLARE_EXCEPTION(EFeatureSetException, Exception)
@@ -263,6 +265,82 @@ public:
     // bounded (each useful pass sets at least one more flag of a glyph), so a lookup that keeps
     // reporting changes cannot hang the set.
     void MarkGlyphFlags(bool aRecalcOTType);
+
+    // Shaping a run with the font's own layout.
+    // The first script of the segment's script tag that has a default language system, with that one;
+    // else the script DFLT (when there is one) with its default language system, which may be nil; then
+    // ApplyToRunSL. Only default language systems are used here.
+    void ApplyToRun(TScriptSegment* aScriptSegment, TOpenTypeFeatureTagRecList& aFeatureTags,
+                    int32_t aAlternateIndex, bool aLayoutMode);
+    // Shapes the segment with the script and language system (either may be nil): trace records, the
+    // script-specific preparation (aLayoutMode, or the "normalize" marker among aFeatureTags), the glyph
+    // kinds, and with both given the language system's features (staged order with aLayoutMode). An
+    // Arabic segment shaped in layout mode under a script of another tag is left as it was, with an
+    // error in its trace. aFeatureTags receives the segment's own feature settings.
+    void ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLang,
+                      TScriptSegment* aScriptSegment, TOpenTypeFeatureTagRecList& aFeatureTags,
+                      int32_t aAlternateIndex, bool aLayoutMode);
+
+    // Queries.
+    // A right-to-left script has a language system that uses this very feature.
+    bool FeatureInRTL(const TOpenTypeFeature* aFeature) const;
+    // The feature of that tag in the language system aLanguage (DefaultLanguageTag: the default one) of
+    // the script aScript; nil when the script, the language system or the feature is missing. The
+    // model is not changed.
+    TOpenTypeFeature* FindFeature(TOpenTypeScriptTag aScript, TOpenTypeLanguageTag aLanguage,
+                                  TOpenTypeFeatureTagRec aFeatureTag) const;
+    // The OS/2 usMaxContext of the lookups.
+    int32_t GetMaxContext() const;
+    // Every lookup that makes a name suggestion for the glyph gives it the suffix of the preferred tag
+    // among the features that reach it (PreferredFeatureSuffix); then the suggestion's sources are
+    // ordered. True when some lookup made a suggestion. The reference counts it uses as scratch are
+    // recounted before it returns.
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData);
+    // Of two trimmed feature tag texts, the one that comes first in the suffix order (liga, dlig, ...,
+    // locl, ss00 ... ss99, cv01 ... cv99); aCurrent when neither is listed.
+    static std::u16string PreferredFeatureSuffix(const std::u16string& aCurrent,
+                                                 const std::u16string& aOther);
+
+    // Masters of a variable font: the anchors and the lookups.
+    // The anchors import aSrcMaster of aSrcFeatureSet's anchors; then every source lookup's namesake of
+    // the same kind here imports the master from it.
+    void ImportMaster(TFontMaster* aDstMaster, TOpenTypeFeatureSet* aSrcFeatureSet, TFontMaster* aSrcMaster);
+    void Reinterpolate(TFontMaster* aFontMaster);
+    void ForceDefault(TFontMaster* aMaster);
+    void ForceIntersections();
+    void DeleteMaster(TFontMaster* aFontMaster);
+    // The anchors' and the lookups' master layers, and every feature variation.
+    void DeleteVarLayers();
+
+    // Whole-set passes. The optimiser passes each run on a TOpenTypeFeatureSetOptimizer of their own.
+    // In a batch: features and scripts by tag, OptimizeForSave, the variations' PrepareForFontSave, the
+    // glyph classes numbered, the lookups prepared and oversized subtables split; then RebuildIds.
+    void PrepareForSave();
+    // In a batch: features and scripts by tag, OptimizeForSave.
+    void OptimizeAfterGenerate();
+    // In a batch: OptimizeAfterFontLoad.
+    void PrepareAfterLoad();
+    // In a batch: OptimizeAfterFontCompile.
+    void PrepareAfterCompile();
+    // In a batch: OptimizeBeforeSplit.
+    void PrepareBeforeSplit();
+    // OptimizeGeneric, without a batch of its own.
+    void CleanUp();
+    // Every lookup's RemoveInvalidItems; recounts unless a batch is open.
+    void Optimize();
+    // The lookups' empty subtables, then the empty lookups.
+    void RemoveEmptyLookups();
+    void CheckRanges();
+    void AutoClass();
+    void SortLookupItems();
+    // Every feature's lookups in lookup-list order.
+    void ForceFeatureLookupOrder();
+    // Binds the lookups' nested lookup records to the lookups of aLookupList (the font's LookupList order).
+    void ResolveReferences(TLookupList* aLookupList);
+    // Rewrites the feature variations so that no two records overlap: where condition boxes meet on every
+    // axis, the overlap becomes a record of its own carrying the lookups of both, and what each covers
+    // alone keeps its own (see feature_variation_splitting.cpp). References are left to the caller.
+    void SplitOverlappingVariations();
 
     // Wiring lookups into features. Reference counts are left to the caller.
     // aLookup goes into feature aFeatureTag of every language system of the script aScriptTag (made

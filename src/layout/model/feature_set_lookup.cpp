@@ -381,6 +381,8 @@ void TAbstractFeatureSetLookup::NormalizeMarks() {
     }
 }
 
+void TAbstractFeatureSetLookup::SaveToInternalStream() {}
+
 bool TAbstractFeatureSetLookup::IsChainedContext() const {
     return IsContextOrReverseLookupKind(GetLookupType());
 }

@@ -111,6 +111,9 @@ public:
     virtual bool IsGSUB() const;
     virtual void CreatePrettySubTableNames(bool aForce);
     virtual void GetUsedLookups(TLookupList* aLookups, int32_t aDepth);
+    // Nothing here: the reverse chaining lookup prepares its subtables for writing, which the feature
+    // set asks of it before it is split into its GSUB and GPOS halves.
+    virtual void SaveToInternalStream();
 
     // Subtables.
     // A new subtable of GetSubTableClass for this lookup, not yet in the list. Raises EFeatureSetException

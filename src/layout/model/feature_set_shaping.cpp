@@ -1,0 +1,72 @@
+// The feature set's shaping entries: choosing the script and language system for a script segment and
+// running the segment's shaping steps around the language system's features.
+
+#include "layout/model/feature_set.h"
+
+#include "fontcontainer/font_container.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+
+namespace qm {
+
+namespace {
+
+// The value the feature-settings parser stores for the word "normalize": the run gets the
+// script-specific preparation even outside layout mode.
+constexpr uint32_t kNormalizationMarker = 0x01010101;
+
+} // namespace
+
+void TOpenTypeFeatureSet::ApplyToRun(TScriptSegment* aScriptSegment, TOpenTypeFeatureTagRecList& aFeatureTags,
+                                     int32_t aAlternateIndex, bool aLayoutMode) {
+    if (aScriptSegment == nullptr) {
+        return;
+    }
+    TOpenTypeFeatureScript* script = nullptr;
+    TOpenTypeFeatureLanguage* language = nullptr;
+    for (TOpenTypeFeatureScript* candidate : *fScripts) {
+        // A script of the segment's tag without a default language system is passed over.
+        if (candidate->Tag() == aScriptSegment->Script && candidate->DefaultLanguage() != nullptr) {
+            script = candidate;
+            language = candidate->DefaultLanguage();
+            break;
+        }
+    }
+    if (script == nullptr) {
+        script = fScripts->FindByEnum(ScriptTag("DFLT"));
+        language = script != nullptr ? script->DefaultLanguage() : nullptr;
+    }
+    ApplyToRunSL(script, language, aScriptSegment, aFeatureTags, aAlternateIndex, aLayoutMode);
+}
+
+void TOpenTypeFeatureSet::ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLang,
+                                       TScriptSegment* aScriptSegment,
+                                       TOpenTypeFeatureTagRecList& aFeatureTags, int32_t aAlternateIndex,
+                                       bool aLayoutMode) {
+    if (aScriptSegment == nullptr) {
+        return;
+    }
+    TOTLFDebugData* trace = aScriptSegment->DebugData();
+    aScriptSegment->Start();
+    trace->StoreScriptLanguage(aScript, aLang, aScriptSegment->Script);
+    if (aScript != nullptr && aLayoutMode && aScript->Tag() != aScriptSegment->Script &&
+        aScriptSegment->Script.Signature == ScriptTag("arab")) {
+        trace->StoreError(u"Script mismatch; ensure the OpenType features are within the correct script");
+        return;
+    }
+    if (fFontContainer != nullptr && fFontContainer->IsVariable()) {
+        aScriptSegment->StoreInstance();
+    }
+    aScriptSegment->StoreGlyphNames(u"Input", true);
+    if (aLayoutMode || aFeatureTags.Contains(TOpenTypeFeatureTagRec(kNormalizationMarker))) {
+        aScriptSegment->ScriptShapeOpenType();
+    }
+    aScriptSegment->ValidateGlyphType();
+    if (aScript != nullptr && aLang != nullptr) {
+        aLang->ApplyFeatures(fLookups.get(), aScriptSegment, aFeatureTags, aAlternateIndex, aLayoutMode);
+    }
+    aScriptSegment->StoreGlyphNames(u"Output", false);
+}
+
+} // namespace qm
