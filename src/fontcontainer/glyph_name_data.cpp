@@ -7,17 +7,17 @@ namespace qm {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 24> kPreferredSuffixes = {
+constexpr std::array<std::u16string_view, 24> kPreferredNameSuffixes = {
     u"liga", u"dlig", u"hlig", u"rlig", u"smcp", u"pcap", u"c2sc", u"c2pc",
     u"sups", u"subs", u"tnum", u"onum", u"numr", u"case", u"lnum", u"pnum",
     u"dnom", u"frac", u"salt", u"init", u"fina", u"medi", u"isol", u"locl"};
 
-int32_t SuffixRank(const std::u16string& aSuffix) {
+int32_t PreferredSuffixRank(const std::u16string& aSuffix) {
     if (aSuffix == u"aalt") {
         return 10000;
     }
-    for (size_t i = 0; i < kPreferredSuffixes.size(); ++i) {
-        if (aSuffix == kPreferredSuffixes[i]) {
+    for (size_t i = 0; i < kPreferredNameSuffixes.size(); ++i) {
+        if (aSuffix == kPreferredNameSuffixes[i]) {
             return static_cast<int32_t>(i);
         }
     }
@@ -25,6 +25,10 @@ int32_t SuffixRank(const std::u16string& aSuffix) {
 }
 
 } // namespace
+
+std::span<const std::u16string_view> PreferredGlyphNameSuffixes() {
+    return kPreferredNameSuffixes;
+}
 
 TGNDSubst::TGNDSubst(bool aSingle) : Single(aSingle) {}
 
@@ -51,8 +55,8 @@ void TGlyphNameData::SetSuffix(const std::u16string& aSuffix) {
 
 void TGlyphNameData::SortByPreferredPrefix() {
     fList.Sort([](TGNDSubst* const& a, TGNDSubst* const& b) {
-        const int32_t rankA = SuffixRank(a->Suffix);
-        const int32_t rankB = SuffixRank(b->Suffix);
+        const int32_t rankA = PreferredSuffixRank(a->Suffix);
+        const int32_t rankB = PreferredSuffixRank(b->Suffix);
         if (rankA != rankB) {
             return rankA < rankB ? -1 : 1;
         }

@@ -12,11 +12,18 @@
 #include "rtl/lists.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
 class TGlyphContainer;
+
+// The feature tags a glyph name's suffix is preferably taken from, the most preferred first: liga, dlig,
+// hlig, rlig, smcp, pcap, c2sc, c2pc, sups, subs, tnum, onum, numr, case, lnum, pnum, dnom, frac, salt,
+// init, fina, medi, isol, locl.
+std::span<const std::u16string_view> PreferredGlyphNameSuffixes();
 
 // One naming source.
 class TGNDSubst : public TObjectEx {
@@ -49,9 +56,8 @@ public:
     TGNDSubst* AddFromLigature();
     // Every source added since the last call gets aSuffix.
     void SetSuffix(const std::u16string& aSuffix);
-    // By the rank of the suffix: aalt last (10000), liga, dlig, hlig, rlig, smcp, pcap, c2sc, c2pc, sups,
-    // subs, tnum, onum, numr, case, lnum, pnum, dnom, frac, salt, init, fina, medi, isol, locl first (0 to
-    // 23), any other suffix 100; equal ranks by ordinal comparison of the suffixes.
+    // By the rank of the suffix: the PreferredGlyphNameSuffixes first (0 to 23), any other suffix 100,
+    // aalt last (10000); equal ranks by ordinal comparison of the suffixes.
     void SortByPreferredPrefix();
 
 private:

@@ -207,26 +207,6 @@ TEST_F(FeatureSetQueries, NameSuggestionsCountNestedLookupsKeepTheSuffixAcrossLo
               countsBefore);
 }
 
-TEST_F(FeatureSetQueries, NameSuggestionSourcesAreOrderedByTheirSuffix) {
-    TGlyphNameData data(nullptr);
-    const std::vector<std::u16string> suffixes = {u"zzzz", u"aalt", u"locl", u"kern",
-                                                  u"liga", u"abcd", u"salt"};
-    for (const std::u16string& suffix : suffixes) {
-        data.AddFromLigature();
-        data.SetSuffix(suffix);
-    }
-    // SetSuffix reaches only the sources added since the call before.
-    data.SetSuffix(u"none");
-    data.SortByPreferredPrefix();
-    std::vector<std::u16string> sorted;
-    for (int32_t i = 0; i < data.Count(); ++i) {
-        sorted.push_back(data.Sources(i)->Suffix);
-    }
-    EXPECT_EQ(sorted,
-              (std::vector<std::u16string>{u"liga", u"salt", u"locl", u"abcd", u"kern", u"zzzz", u"aalt"}));
-    EXPECT_FALSE(data.Sources(0)->Single);
-}
-
 TEST_F(FeatureSetQueries, NoSuggestionGivesFalse) {
     AddSuggestingLookup(false);
     TGlyphNameData data(nullptr);

@@ -88,7 +88,7 @@ constexpr std::initializer_list<const char*> kStageComplexPositioning = {"curs",
                                                                          "abvm", "blwm", "mkmk"};
 constexpr std::initializer_list<const char*> kStageOtherPositioning = {"dist", "kern", "mark", "mkmk"};
 
-uint32_t TagOfText(const char* aText) {
+uint32_t StageTagOfText(const char* aText) {
     uint32_t tag = 0;
     for (int i = 0; i < 4; ++i) {
         tag |= static_cast<uint32_t>(static_cast<uint8_t>(aText[i])) << (8 * i);
@@ -96,7 +96,7 @@ uint32_t TagOfText(const char* aText) {
     return tag;
 }
 
-bool LookupOfTable(const TAbstractFeatureSetLookup* aLookup, TLookupType aTable) {
+bool LookupBelongsToTable(const TAbstractFeatureSetLookup* aLookup, TLookupType aTable) {
     const uint8_t kind = aLookup->GetLookupType();
     return aTable == TLookupType::ltGSUB ? IsSubstitutionLookupKind(kind) : IsPositioningLookupKind(kind);
 }
@@ -190,7 +190,7 @@ private:
             const TOpenTypeFeatureTagRec tag = entry->SourceFeature->Tag();
             bool switchedOn = aTags.Contains(tag);
             for (const char* fixed : aFixed) {
-                switchedOn = switchedOn || TagOfText(fixed) == tag.Signature;
+                switchedOn = switchedOn || StageTagOfText(fixed) == tag.Signature;
             }
             if (!switchedOn) {
                 continue;
@@ -212,7 +212,7 @@ private:
                 continue;
             }
             TAbstractFeatureSetLookup* lookup = fLookups.Items(i);
-            if (lookup == nullptr || !LookupOfTable(lookup, aTable)) {
+            if (lookup == nullptr || !LookupBelongsToTable(lookup, aTable)) {
                 continue;
             }
             auto it = fSelected.find(lookup);

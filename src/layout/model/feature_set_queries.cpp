@@ -12,7 +12,6 @@
 #include "outline/glyph_anchors.h"
 #include "rtl/format.h"
 
-#include <array>
 #include <string_view>
 
 namespace qm {
@@ -56,7 +55,8 @@ int32_t TOpenTypeFeatureSet::GetMaxContext() const {
 
 std::u16string TOpenTypeFeatureSet::PreferredFeatureSuffix(const std::u16string& aCurrent,
                                                            const std::u16string& aOther) {
-    for (std::u16string_view tag : kSuffixOrder) {
+    // The preferred glyph-name suffixes, then ss00 ... ss99, then cv01 ... cv99.
+    for (std::u16string_view tag : PreferredGlyphNameSuffixes()) {
         if (aCurrent == tag || aOther == tag) {
             return std::u16string(tag);
         }

@@ -235,7 +235,10 @@ private:
         MergeLookups(aSource, target);
     }
 
-    // aTarget gets aSource's lookups, substitution by substitution.
+    // aTarget gets aSource's lookups, substitution by substitution. Merging only the first substitutions
+    // would drop the others of aSource in the overlap, or put one feature's lookups under another
+    // feature; and a record without substitutions would take the overlap from the other record and
+    // switch nothing there.
     void MergeLookups(TOpenTypeFeatureVariation* aSource, TOpenTypeFeatureVariation* aTarget) {
         TVarFeatureSubstitutions& targetSubstitutions = *aTarget->Substitutions();
         // Only what aSource held when the merge began: a record merged into itself gains nothing.
