@@ -12,8 +12,9 @@
 #include "layout/shaping/script_segment.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -74,65 +75,76 @@ void TOpenTypeFeatureExList::ResetTargetLookups() {
 namespace {
 
 // The fixed tags of the stages, in the order given.
-constexpr std::initializer_list<const char*> kStageLocalisedForms = {"locl", "ccmp", "nukt", "akhn"};
-constexpr std::initializer_list<const char*> kStageBelowAndHalfForms = {"rkrf", "abvf", "blwf", "half",
-                                                                        "pstf", "vatu", "cjct"};
+using TStageTags = std::initializer_list<uint32_t>;
+constexpr TStageTags kStageLocalisedForms = {FeatureTag("locl"), FeatureTag("ccmp"), FeatureTag("nukt"),
+                                             FeatureTag("akhn")};
+constexpr TStageTags kStageBelowAndHalfForms = {FeatureTag("rkrf"), FeatureTag("abvf"), FeatureTag("blwf"),
+                                                FeatureTag("half"), FeatureTag("pstf"), FeatureTag("vatu"),
+                                                FeatureTag("cjct")};
 // Stages 6 to 14 of complex scripts, one tag each.
-constexpr std::initializer_list<const char*> kStageSingleTagForms = {"rphf", "pref", "isol", "fina", "fin2",
-                                                                     "fin3", "medi", "med2", "init"};
-constexpr std::initializer_list<const char*> kStageComplexLast = {
-    "abvs", "blws", "calt", "clig", "haln", "liga", "pres", "psts", "rclt", "rlig", "rand"};
-constexpr std::initializer_list<const char*> kStageOtherLast = {"locl", "ccmp", "calt", "clig",
-                                                                "liga", "rclt", "rlig", "rand"};
-constexpr std::initializer_list<const char*> kStageComplexPositioning = {"curs", "dist", "kern", "mark",
-                                                                         "abvm", "blwm", "mkmk"};
-constexpr std::initializer_list<const char*> kStageOtherPositioning = {"dist", "kern", "mark", "mkmk"};
-
-uint32_t StageTagOfText(const char* aText) {
-    uint32_t tag = 0;
-    for (int i = 0; i < 4; ++i) {
-        tag |= static_cast<uint32_t>(static_cast<uint8_t>(aText[i])) << (8 * i);
-    }
-    return tag;
-}
+constexpr TStageTags kStageSingleTagForms = {FeatureTag("rphf"), FeatureTag("pref"), FeatureTag("isol"),
+                                             FeatureTag("fina"), FeatureTag("fin2"), FeatureTag("fin3"),
+                                             FeatureTag("medi"), FeatureTag("med2"), FeatureTag("init")};
+constexpr TStageTags kStageComplexLast = {FeatureTag("abvs"), FeatureTag("blws"), FeatureTag("calt"),
+                                          FeatureTag("clig"), FeatureTag("haln"), FeatureTag("liga"),
+                                          FeatureTag("pres"), FeatureTag("psts"), FeatureTag("rclt"),
+                                          FeatureTag("rlig"), FeatureTag("rand")};
+constexpr TStageTags kStageOtherLast = {FeatureTag("locl"), FeatureTag("ccmp"), FeatureTag("calt"),
+                                        FeatureTag("clig"), FeatureTag("liga"), FeatureTag("rclt"),
+                                        FeatureTag("rlig"), FeatureTag("rand")};
+constexpr TStageTags kStageComplexPositioning = {FeatureTag("curs"), FeatureTag("dist"), FeatureTag("kern"),
+                                                 FeatureTag("mark"), FeatureTag("abvm"), FeatureTag("blwm"),
+                                                 FeatureTag("mkmk")};
+constexpr TStageTags kStageOtherPositioning = {FeatureTag("dist"), FeatureTag("kern"), FeatureTag("mark"),
+                                               FeatureTag("mkmk")};
 
 bool LookupBelongsToTable(const TAbstractFeatureSetLookup* aLookup, TLookupType aTable) {
     const uint8_t kind = aLookup->GetLookupType();
     return aTable == TLookupType::ltGSUB ? IsSubstitutionLookupKind(kind) : IsPositioningLookupKind(kind);
 }
 
-// One application of a language system's features to a segment. Everything it allocates is per run and
-// per feature or lookup, never per glyph: each pass first finds, once, which entry selects which lookup,
-// then walks the lookups in list order.
+// One application of a language system's features to a segment. What it allocates is per run and per
+// feature entry or lookup, never per glyph or per stage: the switched-on entries are found once, the
+// lookups' places in the lookup list once, and each pass marks which entry selects the lookup at each
+// place before it walks the list.
 class TFeatureApplication {
 public:
     TFeatureApplication(TOpenTypeFeatureSet* aFeatureSet, TFeatureSetLookupList& aLookups,
                         TScriptSegment& aSegment, const TOpenTypeFeatureTagRecList& aFeatureTags,
                         int32_t aAlternateIndex, TOpenTypeFeatureExList& aEntries)
-        : fFeatureSet(aFeatureSet), fLookups(aLookups), fSegment(aSegment), fFeatureTags(aFeatureTags),
-          fAlternateIndex(aAlternateIndex), fEntries(aEntries), fTrace(*aSegment.DebugData()) {}
+        : fFeatureSet(aFeatureSet), fLookups(aLookups), fSegment(aSegment), fAlternateIndex(aAlternateIndex),
+          fEntries(aEntries), fTrace(*aSegment.DebugData()) {
+        fEntrySwitchedOn.reserve(static_cast<size_t>(aEntries.Count()));
+        for (const TOpenTypeFeatureEx* entry : aEntries) {
+            fEntrySwitchedOn.push_back(entry->SourceFeature != nullptr &&
+                                       aFeatureTags.Contains(entry->SourceFeature->Tag()));
+        }
+        const int32_t count = aLookups.Count();
+        fSelected.assign(static_cast<size_t>(count), nullptr);
+        fRemaining.assign(static_cast<size_t>(count), true);
+    }
 
     void RunPlainOrder() {
         // Feature variations take no part in this order: the entries keep their own lookups.
-        SelectEntriesByTags(fFeatureTags, {});
-        ApplySelected(TLookupType::ltGSUB, nullptr);
+        LocateTargets();
+        SelectEntries(true, {});
+        ApplySelected(TLookupType::ltGSUB, false);
         fSegment.CalcComponentIndex();
-        ApplySelected(TLookupType::ltGPOS, nullptr);
+        ApplySelected(TLookupType::ltGPOS, false);
     }
 
     void RunStagedOrder() {
         const bool complex = IsComplexPreviewScript(fSegment.Script.Signature);
         const bool leftToRight = fSegment.LTR();
 
-        fRemaining.assign(static_cast<size_t>(fLookups.Count()), true);
         TakeVariationTargets(TLookupType::ltGSUB);
-        RunStage(TLookupType::ltGSUB, false, {"rvrn"});
-        RunStage(TLookupType::ltGSUB, false, {leftToRight ? "ltrm" : "rtlm"});
-        RunStage(TLookupType::ltGSUB, false, {leftToRight ? "ltra" : "rtla"});
+        RunStage(TLookupType::ltGSUB, false, {FeatureTag("rvrn")});
+        RunStage(TLookupType::ltGSUB, false, {leftToRight ? FeatureTag("ltrm") : FeatureTag("rtlm")});
+        RunStage(TLookupType::ltGSUB, false, {leftToRight ? FeatureTag("ltra") : FeatureTag("rtla")});
         if (complex) {
             RunStage(TLookupType::ltGSUB, false, kStageLocalisedForms);
             RunStage(TLookupType::ltGSUB, false, kStageBelowAndHalfForms);
-            for (const char* tag : kStageSingleTagForms) {
+            for (uint32_t tag : kStageSingleTagForms) {
                 RunStage(TLookupType::ltGSUB, false, {tag});
             }
             RunStage(TLookupType::ltGSUB, true, kStageComplexLast);
@@ -141,7 +153,7 @@ public:
         }
         fSegment.CalcComponentIndex();
 
-        fRemaining.assign(static_cast<size_t>(fLookups.Count()), true);
+        std::fill(fRemaining.begin(), fRemaining.end(), true);
         // GPOS has a FeatureVariations table of its own: the record that applies to positioning is the
         // first one with GPOS lookups at this location, and the GSUB record's alternates must not switch
         // the positioning features. So the targets go back to the features' own lookups and the GPOS
@@ -155,6 +167,11 @@ private:
     // the table switch the entries of its From features to its alternate features.
     void TakeVariationTargets(TLookupType aTable) {
         fEntries.ResetTargetLookups();
+        SwitchToVariationTargets(aTable);
+        LocateTargets();
+    }
+
+    void SwitchToVariationTargets(TLookupType aTable) {
         if (fFeatureSet == nullptr) {
             return;
         }
@@ -178,73 +195,119 @@ private:
         }
     }
 
-    // For every lookup, the first entry (in LangSys order) whose source feature's tag is switched on and
-    // whose target lookups hold it: the feature the lookup is applied for.
-    void SelectEntriesByTags(const TOpenTypeFeatureTagRecList& aTags,
-                             std::initializer_list<const char*> aFixed) {
-        fSelected.clear();
-        for (TOpenTypeFeatureEx* entry : fEntries) {
-            if (entry->SourceFeature == nullptr || entry->TargetLookups == nullptr) {
+    // The place of the lookup in the lookup list; -1 for one that is not there. A lookup's number is its
+    // place whenever the list was numbered since it last changed; otherwise the places are looked up
+    // in a table made once for the run.
+    int32_t PlaceOf(const TAbstractFeatureSetLookup* aLookup) {
+        const int32_t id = aLookup->Id234();
+        if (id >= 0 && id < fLookups.Count() && fLookups.Items(id) == aLookup) {
+            return id;
+        }
+        if (fPlaces.empty()) {
+            fPlaces.reserve(static_cast<size_t>(fLookups.Count()));
+            for (int32_t i = 0; i < fLookups.Count(); ++i) {
+                fPlaces.emplace_back(fLookups.Items(i), i);
+            }
+            std::sort(fPlaces.begin(), fPlaces.end());
+        }
+        auto it = std::lower_bound(fPlaces.begin(), fPlaces.end(), std::make_pair(aLookup, int32_t{0}));
+        return it != fPlaces.end() && it->first == aLookup ? it->second : -1;
+    }
+
+    // The places of every entry's target lookups, kept one after the other.
+    void LocateTargets() {
+        fTargetPlaces.clear();
+        fTargetPlacesStart.assign(static_cast<size_t>(fEntries.Count()) + 1, 0);
+        for (int32_t i = 0; i < fEntries.Count(); ++i) {
+            const TOpenTypeFeatureEx* entry = fEntries.Items(i);
+            if (entry->SourceFeature != nullptr && entry->TargetLookups != nullptr) {
+                for (const TAbstractFeatureSetLookup* lookup : *entry->TargetLookups) {
+                    const int32_t place = lookup != nullptr ? PlaceOf(lookup) : -1;
+                    if (place >= 0) {
+                        fTargetPlaces.push_back(place);
+                    }
+                }
+            }
+            fTargetPlacesStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(fTargetPlaces.size());
+        }
+    }
+
+    // For every lookup, the first entry (in LangSys order) whose source feature's tag is switched on
+    // (among the feature tags with aWithFeatureTags, or among aFixed) and whose target lookups hold it:
+    // the feature the lookup is applied for. False when no entry is switched on.
+    bool SelectEntries(bool aWithFeatureTags, TStageTags aFixed) {
+        std::fill(fSelected.begin(), fSelected.end(), nullptr);
+        bool any = false;
+        for (int32_t i = 0; i < fEntries.Count(); ++i) {
+            const int32_t first = fTargetPlacesStart[static_cast<size_t>(i)];
+            const int32_t last = fTargetPlacesStart[static_cast<size_t>(i) + 1];
+            if (first == last) {
                 continue;
             }
-            const TOpenTypeFeatureTagRec tag = entry->SourceFeature->Tag();
-            bool switchedOn = aTags.Contains(tag);
-            for (const char* fixed : aFixed) {
-                switchedOn = switchedOn || StageTagOfText(fixed) == tag.Signature;
+            TOpenTypeFeatureEx* entry = fEntries.Items(i);
+            bool switchedOn = aWithFeatureTags && fEntrySwitchedOn[static_cast<size_t>(i)];
+            const uint32_t tag = entry->SourceFeature->Tag().Signature;
+            for (uint32_t fixed : aFixed) {
+                switchedOn = switchedOn || fixed == tag;
             }
             if (!switchedOn) {
                 continue;
             }
-            for (TAbstractFeatureSetLookup* lookup : *entry->TargetLookups) {
-                fSelected.try_emplace(lookup, entry);
+            for (int32_t k = first; k < last; ++k) {
+                TOpenTypeFeatureEx*& selected =
+                    fSelected[static_cast<size_t>(fTargetPlaces[static_cast<size_t>(k)])];
+                if (selected == nullptr) {
+                    selected = entry;
+                    any = true;
+                }
             }
         }
+        return any;
     }
 
-    // Applies, in lookup-list order, every lookup of the table that an entry selects; with aRemaining
-    // only those still remaining, and each applied one stops remaining.
-    void ApplySelected(TLookupType aTable, std::vector<bool>* aRemaining) {
-        if (fSelected.empty()) {
-            return;
-        }
-        for (int32_t i = 0; i < fLookups.Count(); ++i) {
-            if (aRemaining != nullptr && !(*aRemaining)[static_cast<size_t>(i)]) {
+    // Applies, in lookup-list order, every lookup of the table that an entry selects; with aOnlyRemaining
+    // only those not applied yet in this table, and each applied one is done.
+    void ApplySelected(TLookupType aTable, bool aOnlyRemaining) {
+        for (size_t i = 0; i < fSelected.size(); ++i) {
+            TOpenTypeFeatureEx* entry = fSelected[i];
+            if (entry == nullptr || (aOnlyRemaining && !fRemaining[i])) {
                 continue;
             }
-            TAbstractFeatureSetLookup* lookup = fLookups.Items(i);
-            if (lookup == nullptr || !LookupBelongsToTable(lookup, aTable)) {
+            TAbstractFeatureSetLookup* lookup = fLookups.Items(static_cast<int32_t>(i));
+            if (!LookupBelongsToTable(lookup, aTable)) {
                 continue;
             }
-            auto it = fSelected.find(lookup);
-            if (it == fSelected.end()) {
-                continue;
-            }
-            TOpenTypeFeatureEx* entry = it->second;
             fTrace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
             fTrace.StoreLookup(lookup, -1);
-            if (aRemaining != nullptr) {
-                (*aRemaining)[static_cast<size_t>(i)] = false;
-            }
+            fRemaining[i] = false;
             lookup->ApplyToRunFull(&fSegment, fAlternateIndex);
         }
     }
 
     // One stage: its tags are the switched-on tags (aWithFeatureTags) and the fixed ones.
-    void RunStage(TLookupType aTable, bool aWithFeatureTags, std::initializer_list<const char*> aFixed) {
-        SelectEntriesByTags(aWithFeatureTags ? fFeatureTags : fNoTags, aFixed);
-        ApplySelected(aTable, &fRemaining);
+    void RunStage(TLookupType aTable, bool aWithFeatureTags, TStageTags aFixed) {
+        if (SelectEntries(aWithFeatureTags, aFixed)) {
+            ApplySelected(aTable, true);
+        }
     }
 
     TOpenTypeFeatureSet* fFeatureSet;
     TFeatureSetLookupList& fLookups;
     TScriptSegment& fSegment;
-    const TOpenTypeFeatureTagRecList& fFeatureTags;
     int32_t fAlternateIndex;
     TOpenTypeFeatureExList& fEntries;
     TOTLFDebugData& fTrace;
-    const TOpenTypeFeatureTagRecList fNoTags;
-    std::unordered_map<const TAbstractFeatureSetLookup*, TOpenTypeFeatureEx*> fSelected;
-    // Per position of the lookup list: not applied yet in this table.
+    // Per entry: its source feature's tag is among the switched-on tags.
+    std::vector<bool> fEntrySwitchedOn;
+    // The lookups with their places in the lookup list, ordered by lookup; made when a lookup's number
+    // is not its place.
+    std::vector<std::pair<const TAbstractFeatureSetLookup*, int32_t>> fPlaces;
+    // The places of the entries' target lookups: those of entry i from fTargetPlacesStart[i] on.
+    std::vector<int32_t> fTargetPlaces;
+    std::vector<int32_t> fTargetPlacesStart;
+    // Per place of the lookup list: the entry that selects the lookup there in the current pass.
+    std::vector<TOpenTypeFeatureEx*> fSelected;
+    // Per place of the lookup list: not applied yet in the current table.
     std::vector<bool> fRemaining;
 };
 
