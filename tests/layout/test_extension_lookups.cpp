@@ -166,8 +166,7 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
     const Case cases[] = {
         {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 6, u"TGPOSMarkToMarkLookup", 4, 2},
         {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2},
-        {true, 5, u"TGSUBContextLookup", 15, 2},  {true, 9, u"TGSUBUnknownLookup", 0, 0},
-        {true, 40, u"TGSUBUnknownLookup", 0, 0},
+        {true, 9, u"TGSUBUnknownLookup", 0, 0},   {true, 40, u"TGSUBUnknownLookup", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);

@@ -3,6 +3,7 @@
 #include "fontdata/font_streams.h"
 #include "fontdata/lookup_kinds.h"
 #include "foundation/stream_helpers.h"
+#include "layout/model/context_lookup_base.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/model/naming_helpers.h"
@@ -80,7 +81,13 @@ void TFeatureSetLookupList::InitForFirstUse(TAbstractFeatureSetLookup* aLookup) 
 }
 
 void TFeatureSetLookupList::PrepareFirstSubTable(TAbstractFeatureSetLookupSub* aSubTable) {
-    (void)aSubTable;
+    // A new context subtable starts with one empty rule for the user to fill.
+    auto* contextSubTable = dynamic_cast<TAbstractContextBaseLookupSub*>(aSubTable);
+    if (contextSubTable == nullptr) {
+        return;
+    }
+    contextSubTable->Rules().Add(std::make_unique<TContextRule>(FeatureSet()));
+    contextSubTable->CreatePrettyRuleNames(false);
 }
 
 void TFeatureSetLookupList::Assign(const TFeatureSetLookupList& aSource) {

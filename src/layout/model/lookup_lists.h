@@ -90,9 +90,8 @@ public:
     void SaveToProjectStream(TStream& aStream) override;
 
 private:
-    // The step of InitForFirstUse for the first subtable's content. A context subtable gets one empty
-    // context rule with a readable name here once context subtables exist; every other subtable starts
-    // empty.
+    // The step of InitForFirstUse for the first subtable's content: a context subtable gets one empty
+    // context rule with a readable name; every other subtable starts empty.
     void PrepareFirstSubTable(TAbstractFeatureSetLookupSub* aSubTable);
 };
 

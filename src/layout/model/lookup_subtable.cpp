@@ -543,6 +543,8 @@ void TFeatureSetLookupSubList::LoadFromUndoStreamMasters(TStream& aStream) {
 }
 
 void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aAlternateIndex) {
+    // What subtables derive from the model for matching lives as long as this pass and no longer.
+    TScriptSegmentRunPass runPass(aScriptSegment);
     aScriptSegment->SetRunMode(fParent != nullptr && fParent->IsReverse());
     TRunModeForwardGuard forwardAtEnd(aScriptSegment);
     aScriptSegment->ResetRunIndex();

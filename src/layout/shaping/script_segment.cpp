@@ -5,9 +5,13 @@
 #include "fontdata/unicode_names.h"
 #include "layout/model/glyph_class.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "rtl/exceptions.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace qm {
@@ -44,20 +48,6 @@ TGlyphPositioning* TScriptSegment::AddGlyph(TGlyphContainer* glyph, TSmartChar* 
     Add(std::move(positioning));
     return result;
 }
-
-void TScriptSegment::Start() {}
-
-void TScriptSegment::StoreInstance() {}
-
-void TScriptSegment::StoreGlyphNames(const std::u16string& /*aTitle*/, bool /*aShowOriginal*/) {}
-
-void TScriptSegment::ScriptShapeOpenType() {}
-
-void TScriptSegment::ValidateGlyphType() {}
-
-void TScriptSegment::AlignCursive() {}
-
-void TScriptSegment::CalcComponentIndex() {}
 
 bool TScriptSegment::OutOfTime() const {
     return fTimeout > 0 && SegmentClockNowMilliseconds() - fTimeLimitStart > fTimeout;
@@ -162,18 +152,34 @@ void TScriptSegment::SetBidiClass(TBidiClass aValue) {
 }
 
 void TScriptSegment::ResetSequence() {
+    if (fSequenceMarks != nullptr) {
+        fSequenceMarks->Reset();
+        return;
+    }
     for (TGlyphPositioning* positioning : *this) {
         positioning->InSequence = false;
     }
 }
 
 void TScriptSegment::InSequence(int32_t aIndex) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    if (fSequenceMarks != nullptr) {
+        fSequenceMarks->Mark(aIndex);
+        return;
+    }
     Items(aIndex)->InSequence = true;
 }
 
 int32_t TScriptSegment::SequenceIndex(int32_t aSequence) const {
     if (aSequence < 0) {
         return -1;
+    }
+    if (fSequenceMarks != nullptr) {
+        // Nested lookups that removed many glyphs can leave a mark past the end, as HarfBuzz allows for.
+        const int32_t position = fSequenceMarks->Position(aSequence);
+        return position < Count() ? position : -1;
     }
     int32_t rank = 0;
     for (int32_t i = 0; i < Count(); ++i) {
@@ -185,6 +191,90 @@ int32_t TScriptSegment::SequenceIndex(int32_t aSequence) const {
         }
     }
     return -1;
+}
+
+void TScriptSegment::UpdateRunIndex(int32_t aIndex) {
+    if (aIndex < fRunIndex) {
+        if (fDebugData != nullptr) {
+            fDebugData->StoreWarning(u"Illegal run index update!");
+        }
+    } else {
+        fRunIndex = aIndex;
+    }
+}
+
+void TScriptSegment::BeginRunPass() {
+    // Shaping runs on several threads (each on its own font), so the numbers come from one atomic counter.
+    static std::atomic<uint64_t> lastSerial{0};
+    if (fRunPassLevel++ == 0) {
+        fRunPassSerial = ++lastSerial;
+    }
+}
+
+void TScriptSegment::EndRunPass() {
+    if (fRunPassLevel == 0) {
+        return;
+    }
+    if (--fRunPassLevel == 0) {
+        fRunPassSerial = 0;
+        fRunPassItems.clear();
+    }
+}
+
+TRunPassCacheItem* TScriptSegment::KeepForRunPass(std::unique_ptr<TRunPassCacheItem> aItem) {
+    if (fRunPassLevel == 0) {
+        throw EArgumentOutOfRangeException(u"Run pass data kept outside a run pass");
+    }
+    fRunPassItems.push_back(std::move(aItem));
+    return fRunPassItems.back().get();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TContextSequenceMarks
+
+void TContextSequenceMarks::Reserve(int32_t aCount) {
+    const int32_t capacity = fHeap.empty() ? kInlineMarks : static_cast<int32_t>(fHeap.size());
+    if (aCount <= capacity) {
+        return;
+    }
+    std::vector<int32_t> grown(static_cast<size_t>(std::max(aCount, 2 * capacity)));
+    std::copy(Data(), Data() + fCount, grown.begin());
+    fHeap.swap(grown);
+}
+
+void TContextSequenceMarks::Mark(int32_t aIndex) {
+    Reserve(fCount + 1);
+    Data()[fCount++] = aIndex;
+}
+
+void TContextSequenceMarks::AdjustAfterNestedLookup(int32_t aSequence, int32_t aDelta, int32_t& aEnd) {
+    if (aSequence < 0 || aSequence >= fCount || aDelta == 0) {
+        return;
+    }
+    int32_t* marks = Data();
+    aEnd += aDelta;
+    if (aEnd < marks[aSequence]) {
+        // More glyphs went than the input had after this mark; the end never goes back before it.
+        aDelta += marks[aSequence] - aEnd;
+        aEnd = marks[aSequence];
+    }
+    int32_t next = aSequence + 1;
+    if (aDelta > 0) {
+        Reserve(fCount + aDelta);
+        marks = Data();
+    } else {
+        aDelta = std::max(aDelta, next - fCount);
+        next -= aDelta;
+    }
+    std::memmove(marks + next + aDelta, marks + next, static_cast<size_t>(fCount - next) * sizeof(int32_t));
+    next += aDelta;
+    fCount += aDelta;
+    for (int32_t j = aSequence + 1; j < next; ++j) {
+        marks[j] = marks[j - 1] + 1;
+    }
+    for (; next < fCount; ++next) {
+        marks[next] += aDelta;
+    }
 }
 
 void TScriptSegment::OverrideFeatureSettings(TOpenTypeFeatureTagRecList& aFeatureTags) const {

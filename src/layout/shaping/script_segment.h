@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -22,6 +23,51 @@ class TBaseLayerInstance;
 class TGlyphClass;
 class TOTLFDebugData;
 enum class TBidiClass : uint8_t;
+
+// Data a lookup derives from the layout model for one run pass and drops when the pass ends (indexes of
+// its rules): the model does not change while a segment is shaped, but may change between two passes.
+class TRunPassCacheItem {
+public:
+    TRunPassCacheItem() = default;
+    TRunPassCacheItem(const TRunPassCacheItem&) = delete;
+    TRunPassCacheItem& operator=(const TRunPassCacheItem&) = delete;
+    virtual ~TRunPassCacheItem() = default;
+};
+
+// The input positions of one context rule application, in input order. Each application keeps its own,
+// so that a nested context rule never overwrites the marks of the rule that called it. A nested lookup
+// that inserts or removes glyphs moves them along: AdjustAfterNestedLookup counts the positions in the new
+// sequence as HarfBuzz does. The first positions live inside the object, so short rules allocate nothing.
+class TContextSequenceMarks {
+public:
+    TContextSequenceMarks() = default;
+    TContextSequenceMarks(const TContextSequenceMarks&) = delete;
+    TContextSequenceMarks& operator=(const TContextSequenceMarks&) = delete;
+
+    void Reset() { fCount = 0; }
+    void Mark(int32_t aIndex);
+    int32_t Count() const { return fCount; }
+    // The position of rank aSequence; -1 when there are fewer marks (or aSequence is negative).
+    int32_t Position(int32_t aSequence) const {
+        return aSequence >= 0 && aSequence < fCount ? Data()[aSequence] : -1;
+    }
+    int32_t Last() const { return fCount > 0 ? Data()[fCount - 1] : -1; }
+    // A nested lookup applied at the mark of rank aSequence changed the glyph count by aDelta. Glyphs it
+    // added follow that mark as new marks; glyphs it removed are taken from the marks after it; the later
+    // marks move by the difference. aEnd, one past the last input position, moves along and never falls
+    // below the mark of rank aSequence.
+    void AdjustAfterNestedLookup(int32_t aSequence, int32_t aDelta, int32_t& aEnd);
+
+private:
+    static constexpr int32_t kInlineMarks = 32;
+    int32_t* Data() { return fHeap.empty() ? fInline : fHeap.data(); }
+    const int32_t* Data() const { return fHeap.empty() ? fInline : fHeap.data(); }
+    void Reserve(int32_t aCount);
+
+    int32_t fInline[kInlineMarks] = {};
+    std::vector<int32_t> fHeap;
+    int32_t fCount = 0;
+};
 
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
 public:
@@ -35,14 +81,18 @@ public:
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
     bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
 
-    // Steps of the shaping pass that belong to the engine; here they do nothing.
-    virtual void Start();
-    virtual void StoreInstance();
-    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal);
-    virtual void ScriptShapeOpenType();
-    virtual void ValidateGlyphType();
-    virtual void AlignCursive();
-    virtual void CalcComponentIndex();
+    // Steps of the shaping pass that belong to the engine (trace numbering and snapshots, script-specific
+    // preparation, glyph kinds, ligature components, cursive alignment); until it comes they do nothing.
+    virtual void Start() {}
+    virtual void StoreInstance() {}
+    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
+        (void)aTitle;
+        (void)aShowOriginal;
+    }
+    virtual void ScriptShapeOpenType() {}
+    virtual void ValidateGlyphType() {}
+    virtual void AlignCursive() {}
+    virtual void CalcComponentIndex() {}
 
     // True once the time limit set by SetTimeLimit has passed; never without a limit.
     virtual bool OutOfTime() const;
@@ -84,13 +134,33 @@ public:
     // Keeps bcLeftToRight, bcRightToLeft and bcArabicLetter; any other class is stored as bcUnknown.
     void SetBidiClass(TBidiClass aValue);
 
-    // The input marks of the context rule matched last.
+    // The input marks of the context rule being applied. While a rule application has installed its own
+    // marks (SetSequenceMarks), the three act on those; otherwise on the glyphs' InSequence flags.
     void ResetSequence();
     // Marks the glyph at aIndex; an index outside the segment raises EArgumentOutOfRangeException.
     void InSequence(int32_t aIndex);
     // The index of the marked glyph whose 0-based rank among the marked glyphs is aSequence; -1 when
-    // there are fewer marked glyphs (or aSequence is negative).
+    // there are fewer marked glyphs, aSequence is negative or the mark lies beyond the last glyph.
     int32_t SequenceIndex(int32_t aSequence) const;
+    // The marks of the innermost context rule application in progress; nil outside one.
+    TContextSequenceMarks* SequenceMarks() const { return fSequenceMarks; }
+    void SetSequenceMarks(TContextSequenceMarks* aMarks) { fSequenceMarks = aMarks; }
+
+    // A store operation reports the last index it touched: below the run index the trace receives the
+    // warning "Illegal run index update!", above it the run index becomes that index, so that the
+    // position loop goes on after the glyphs just produced.
+    void UpdateRunIndex(int32_t aIndex);
+
+    // The run pass of a lookup over the segment (nestable). Data kept for the pass (KeepForRunPass) is
+    // freed when the outermost pass ends; RunPassSerial tells passes apart (0 outside a pass, and no two
+    // passes of the process share a number), so that a lookup can tell whether data it built belongs to
+    // the pass under way.
+    void BeginRunPass();
+    void EndRunPass();
+    uint64_t RunPassSerial() const { return fRunPassSerial; }
+    // Hands aItem to the pass under way and returns it; outside a pass raises EArgumentOutOfRangeException
+    // (nothing could free it in time).
+    TRunPassCacheItem* KeepForRunPass(std::unique_ptr<TRunPassCacheItem> aItem);
 
     // While a nested lookup of a context rule runs: the input positions it may consume; 0 outside one.
     int32_t OperateRangeLength() const { return fOperateRangeLength; }
@@ -138,6 +208,24 @@ private:
     bool fRunModeIsReverse = false;
     int32_t fTimeout = 0;
     int64_t fTimeLimitStart = 0;
+    TContextSequenceMarks* fSequenceMarks = nullptr;
+    int32_t fRunPassLevel = 0;
+    uint64_t fRunPassSerial = 0;
+    std::vector<std::unique_ptr<TRunPassCacheItem>> fRunPassItems;
+};
+
+// One run pass over a segment for the lifetime of the object, ended also by an exception.
+class TScriptSegmentRunPass {
+public:
+    explicit TScriptSegmentRunPass(TScriptSegment* aSegment) : fSegment(aSegment) {
+        fSegment->BeginRunPass();
+    }
+    TScriptSegmentRunPass(const TScriptSegmentRunPass&) = delete;
+    TScriptSegmentRunPass& operator=(const TScriptSegmentRunPass&) = delete;
+    ~TScriptSegmentRunPass() { fSegment->EndRunPass(); }
+
+private:
+    TScriptSegment* fSegment;
 };
 
 } // namespace qm

@@ -130,13 +130,11 @@ TFeatureSetLookupSubClass TGPOSMarkToLigatureLookup::GetSubTableClass() const {
 // Context and chained context positioning.
 TGPOSContextLookupSub::TGPOSContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                              TAbstractFeatureSetLookup* aParent)
-    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
 QM_GPOS_SUBTABLE_FACTORY(TGPOSContextLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSContextLookupSub)
-QM_GPOS_SHELL_EXPLORER(TGPOSContextLookupSub)
 
 TGPOSContextLookup::TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractFeatureSetLookup(aFeatureSet) {}
+    : TAbstractContextBaseLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSContextLookup)
 uint8_t TGPOSContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGPOS);
@@ -147,13 +145,11 @@ TFeatureSetLookupSubClass TGPOSContextLookup::GetSubTableClass() const {
 
 TGPOSChainedContextLookupSub::TGPOSChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                            TAbstractFeatureSetLookup* aParent)
-    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
 QM_GPOS_SUBTABLE_FACTORY(TGPOSChainedContextLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSChainedContextLookupSub)
-QM_GPOS_SHELL_EXPLORER(TGPOSChainedContextLookupSub)
 
 TGPOSChainedContextLookup::TGPOSChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractFeatureSetLookup(aFeatureSet) {}
+    : TAbstractContextBaseLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSChainedContextLookup)
 uint8_t TGPOSChainedContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGPOS);

@@ -1,8 +1,8 @@
 #pragma once
 // The GPOS lookup classes and their subtable classes, as the feature set creates them by kind and the
-// table reader by OpenType lookup type. They carry their kind and subtable class; the subtables are
-// shells without items yet, so the operations every concrete subtable supplies (BreakClass, RemoveClass,
-// BuildExplorer) find nothing to change.
+// table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
+// hold the rules of the context lookup base; the others are shells without items yet, so the operations
+// every concrete subtable supplies (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
 //
 //   lookup class                 kind  GPOS type  subtable class
 //   TGPOSSingleLookup             1     1         TGPOSSingleLookupSub
@@ -16,6 +16,7 @@
 //   TGPOSUnknownLookup            0     other     TGPOSUnknownLookupSub
 // (TGPOSExtensionLookup, type 9, is in layout/model/extension_lookup.h.)
 
+#include "layout/model/context_lookup_base.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
 
@@ -163,21 +164,18 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-// Context and chained context positioning; both report the chained kind 5.
-class TGPOSContextLookupSub : public TAbstractFeatureSetLookupSub {
-    QM_CLASS(TGPOSContextLookupSub, TAbstractFeatureSetLookupSub)
+// Context and chained context positioning; both report the chained kind 5. The
+// rules, matching and the binary reading they share are the context lookup base's.
+class TGPOSContextLookupSub : public TAbstractContextBaseLookupSub {
+    QM_CLASS(TGPOSContextLookupSub, TAbstractContextBaseLookupSub)
 public:
     TGPOSContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
-    void BreakClass(TGlyphClass* aClass) override;
-    void RemoveClass(TGlyphClass* aClass) override;
-    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
-                       TGlyphClass* aGlyphClass) override;
 };
 
-class TGPOSContextLookup : public TAbstractFeatureSetLookup {
-    QM_CLASS(TGPOSContextLookup, TAbstractFeatureSetLookup)
+class TGPOSContextLookup : public TAbstractContextBaseLookup {
+    QM_CLASS(TGPOSContextLookup, TAbstractContextBaseLookup)
 public:
     explicit TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
@@ -185,20 +183,16 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-class TGPOSChainedContextLookupSub : public TAbstractFeatureSetLookupSub {
-    QM_CLASS(TGPOSChainedContextLookupSub, TAbstractFeatureSetLookupSub)
+class TGPOSChainedContextLookupSub : public TAbstractContextBaseLookupSub {
+    QM_CLASS(TGPOSChainedContextLookupSub, TAbstractContextBaseLookupSub)
 public:
     TGPOSChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
-    void BreakClass(TGlyphClass* aClass) override;
-    void RemoveClass(TGlyphClass* aClass) override;
-    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
-                       TGlyphClass* aGlyphClass) override;
 };
 
-class TGPOSChainedContextLookup : public TAbstractFeatureSetLookup {
-    QM_CLASS(TGPOSChainedContextLookup, TAbstractFeatureSetLookup)
+class TGPOSChainedContextLookup : public TAbstractContextBaseLookup {
+    QM_CLASS(TGPOSChainedContextLookup, TAbstractContextBaseLookup)
 public:
     explicit TGPOSChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);

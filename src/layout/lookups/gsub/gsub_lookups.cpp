@@ -104,12 +104,11 @@ TFeatureSetLookupSubClass TGSUBLigatureLookup::GetSubTableClass() const {
 // Context and chained context substitution.
 TGSUBContextLookupSub::TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                              TAbstractFeatureSetLookup* aParent)
-    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBContextLookupSub)
-QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBContextLookupSub)
 
 TGSUBContextLookup::TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractFeatureSetLookup(aFeatureSet) {}
+    : TAbstractContextBaseLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBContextLookup)
 uint8_t TGSUBContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGSUB);
@@ -120,12 +119,11 @@ TFeatureSetLookupSubClass TGSUBContextLookup::GetSubTableClass() const {
 
 TGSUBChainedContextLookupSub::TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                            TAbstractFeatureSetLookup* aParent)
-    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBChainedContextLookupSub)
-QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBChainedContextLookupSub)
 
 TGSUBChainedContextLookup::TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractFeatureSetLookup(aFeatureSet) {}
+    : TAbstractContextBaseLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBChainedContextLookup)
 uint8_t TGSUBChainedContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGSUB);

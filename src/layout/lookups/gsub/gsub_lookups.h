@@ -1,8 +1,8 @@
 #pragma once
 // The GSUB lookup classes and their subtable classes, as the feature set creates them by kind and the
-// table reader by OpenType lookup type. They carry their kind and subtable class; the subtables are
-// shells without items yet, so the operations every concrete subtable supplies (BreakClass, RemoveClass,
-// BuildExplorer) find nothing to change.
+// table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
+// hold the rules of the context lookup base; the others are shells without items yet, so the operations
+// every concrete subtable supplies (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
 //
 //   lookup class                    kind  GSUB type  subtable class
 //   TGSUBSingleLookup               11    1          TGSUBSingleLookupSub
@@ -15,6 +15,7 @@
 //   TGSUBUnknownLookup               0    other      TGSUBUnknownLookupSub
 // (TGSUBExtensionLookup, type 7, is in layout/model/extension_lookup.h.)
 
+#include "layout/model/context_lookup_base.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
 
@@ -123,21 +124,18 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-// Context and chained context substitution; both report the chained kind 15.
-class TGSUBContextLookupSub : public TAbstractFeatureSetLookupSub {
-    QM_CLASS(TGSUBContextLookupSub, TAbstractFeatureSetLookupSub)
+// Context and chained context substitution; both report the chained kind 15. The
+// rules, matching and the binary reading they share are the context lookup base's.
+class TGSUBContextLookupSub : public TAbstractContextBaseLookupSub {
+    QM_CLASS(TGSUBContextLookupSub, TAbstractContextBaseLookupSub)
 public:
     TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
-    void BreakClass(TGlyphClass* aClass) override;
-    void RemoveClass(TGlyphClass* aClass) override;
-    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
-                       TGlyphClass* aGlyphClass) override;
 };
 
-class TGSUBContextLookup : public TAbstractFeatureSetLookup {
-    QM_CLASS(TGSUBContextLookup, TAbstractFeatureSetLookup)
+class TGSUBContextLookup : public TAbstractContextBaseLookup {
+    QM_CLASS(TGSUBContextLookup, TAbstractContextBaseLookup)
 public:
     explicit TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
@@ -145,20 +143,16 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-class TGSUBChainedContextLookupSub : public TAbstractFeatureSetLookupSub {
-    QM_CLASS(TGSUBChainedContextLookupSub, TAbstractFeatureSetLookupSub)
+class TGSUBChainedContextLookupSub : public TAbstractContextBaseLookupSub {
+    QM_CLASS(TGSUBChainedContextLookupSub, TAbstractContextBaseLookupSub)
 public:
     TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
-    void BreakClass(TGlyphClass* aClass) override;
-    void RemoveClass(TGlyphClass* aClass) override;
-    void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
-                       TGlyphClass* aGlyphClass) override;
 };
 
-class TGSUBChainedContextLookup : public TAbstractFeatureSetLookup {
-    QM_CLASS(TGSUBChainedContextLookup, TAbstractFeatureSetLookup)
+class TGSUBChainedContextLookup : public TAbstractContextBaseLookup {
+    QM_CLASS(TGSUBChainedContextLookup, TAbstractContextBaseLookup)
 public:
     explicit TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);

@@ -1,0 +1,543 @@
+// Matching context rules against a glyph run and applying their nested lookups.
+
+#include "layout/model/context_rule_matching.h"
+
+#include "fontcontainer/glyph_container.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/format.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+// At this many matched rules applying their lookups at once the innermost applies nothing: lookups that
+// call each other would otherwise recurse without end.
+constexpr int32_t kContextDepthLimit = 100;
+
+size_t HashOfGlyphAddress(const TGlyphContainer* aGlyph) {
+    uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    return static_cast<size_t>(value);
+}
+
+// Entries sorted by slot within each slot's range, built from (slot, value) pairs whose values come in
+// ascending order: the ranges come out sorted, and repeats (a class that lists a glyph twice) are dropped.
+void BuildSlotRanges(int32_t aSlotCount, const std::vector<std::pair<int32_t, int32_t>>& aPairs,
+                     std::vector<int32_t>& aStart, std::vector<int32_t>& aValues) {
+    std::vector<int32_t> counts(static_cast<size_t>(aSlotCount) + 1, 0);
+    for (const auto& [slot, value] : aPairs) {
+        (void)value;
+        ++counts[static_cast<size_t>(slot) + 1];
+    }
+    for (size_t i = 1; i < counts.size(); ++i) {
+        counts[i] += counts[i - 1];
+    }
+    std::vector<int32_t> placed(aPairs.size());
+    std::vector<int32_t> fill(counts.begin(), counts.end() - 1);
+    for (const auto& [slot, value] : aPairs) {
+        placed[static_cast<size_t>(fill[static_cast<size_t>(slot)]++)] = value;
+    }
+    aStart.assign(static_cast<size_t>(aSlotCount) + 1, 0);
+    aValues.clear();
+    aValues.reserve(placed.size());
+    for (int32_t slot = 0; slot < aSlotCount; ++slot) {
+        aStart[static_cast<size_t>(slot)] = static_cast<int32_t>(aValues.size());
+        for (int32_t i = counts[static_cast<size_t>(slot)]; i < counts[static_cast<size_t>(slot) + 1]; ++i) {
+            const int32_t value = placed[static_cast<size_t>(i)];
+            if (aValues.size() == static_cast<size_t>(aStart[static_cast<size_t>(slot)]) ||
+                aValues.back() != value) {
+                aValues.push_back(value);
+            }
+        }
+    }
+    aStart[static_cast<size_t>(aSlotCount)] = static_cast<int32_t>(aValues.size());
+}
+
+const TGlyphContainer* GlyphOfRunAt(const TScriptSegment* aSegment, int32_t aIndex) {
+    return aSegment->Items(aIndex)->fGlyph;
+}
+
+std::u16string GlyphNameOfRunAt(const TScriptSegment* aSegment, int32_t aIndex) {
+    const TGlyphContainer* glyph =
+        aIndex >= 0 && aIndex < aSegment->Count() ? GlyphOfRunAt(aSegment, aIndex) : nullptr;
+    return glyph != nullptr ? glyph->Name() : std::u16string();
+}
+
+// The lookup flags and mark filtering set the rules of a subtable are matched under.
+struct TContextRuleSkip {
+    uint16_t Flags = 0;
+    const TGlyphClass* FilterClass = nullptr;
+};
+
+TContextRuleSkip SkipOfSubTable(const TAbstractContextBaseLookupSub& aSubTable) {
+    const TAbstractFeatureSetLookup* lookup = aSubTable.Parent();
+    return lookup != nullptr ? TContextRuleSkip{lookup->Flags(), lookup->FilterClass()} : TContextRuleSkip{};
+}
+
+// The steps of a rule test at aPosition. A rule with only an input and no nested lookup is tested like
+// any other: it is how `ignore sub a' b';` reaches a font (a rule without lookup records), and when it
+// matches it must stop the later rules. aMarks receives the input positions (ignored glyphs between them
+// stay unmarked). aFirstTested: the caller took the rule from the candidates of the glyph at aPosition.
+bool MatchCompiledRule(const TContextMatchIndex& aIndex, const TContextMatchIndex::TCompiledRule& aRule,
+                       TScriptSegment* aSegment, int32_t aPosition, const TContextRuleSkip& aSkip,
+                       TContextSequenceMarks& aMarks, bool aFirstTested) {
+    if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aPosition)) {
+        return false;
+    }
+    if (aSegment->IgnoreGlyph(aPosition, aSkip.Flags, aSkip.FilterClass)) {
+        return false;
+    }
+    const int32_t backTrackCount = aRule.BackTrackCount;
+    const int32_t inputCount = aRule.InputCount;
+    const int32_t lookAheadCount = aRule.LookAheadCount;
+    if (aPosition - backTrackCount < 0 ||
+        int64_t{aPosition} + inputCount + lookAheadCount > int64_t{aSegment->Count()}) {
+        return false;
+    }
+    if (aSegment->OperateRangeActive() && inputCount > aSegment->OperateRangeLength()) {
+        return false;
+    }
+    if (inputCount <= 0) {
+        return false;
+    }
+    const int32_t* codes = aIndex.Codes(aRule);
+    const int32_t* inputCodes = codes + backTrackCount;
+    const int32_t* lookAheadCodes = inputCodes + inputCount;
+    if (!aFirstTested &&
+        !aIndex.Accepts(inputCodes[0], TContextPositionKind::cpkInput, GlyphOfRunAt(aSegment, aPosition))) {
+        return false;
+    }
+    int32_t q = aPosition;
+    for (int32_t k = 0; k < backTrackCount; ++k) {
+        q = aSegment->GetPrevCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
+        if (q < 0 ||
+            !aIndex.Accepts(codes[k], TContextPositionKind::cpkBackTrack, GlyphOfRunAt(aSegment, q))) {
+            return false;
+        }
+    }
+    aMarks.Reset();
+    aMarks.Mark(aPosition);
+    q = aPosition;
+    for (int32_t k = 1; k < inputCount; ++k) {
+        q = aSegment->GetNextCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
+        if (q < 0 ||
+            !aIndex.Accepts(inputCodes[k], TContextPositionKind::cpkInput, GlyphOfRunAt(aSegment, q))) {
+            return false;
+        }
+        aMarks.Mark(q);
+    }
+    for (int32_t k = 0; k < lookAheadCount; ++k) {
+        q = aSegment->GetNextCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
+        if (q < 0 || !aIndex.Accepts(lookAheadCodes[k], TContextPositionKind::cpkLookAhead,
+                                     GlyphOfRunAt(aSegment, q))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// " BackTrack: …", " Input: …", " LookAhead: …" with the glyph names of the match, nearest backtrack
+// glyph first.
+std::u16string RuleMatchText(const TContextMatchIndex::TCompiledRule& aRule, TScriptSegment* aSegment,
+                             int32_t aPosition, const TContextRuleSkip& aSkip,
+                             const TContextSequenceMarks& aMarks) {
+    std::u16string text;
+    if (aRule.BackTrackCount > 0) {
+        text += u" BackTrack:";
+        int32_t q = aPosition;
+        for (int32_t k = 0; k < aRule.BackTrackCount; ++k) {
+            q = aSegment->GetPrevCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
+            text += u' ';
+            text += GlyphNameOfRunAt(aSegment, q);
+        }
+    }
+    text += u" Input:";
+    for (int32_t k = 0; k < aMarks.Count(); ++k) {
+        text += u' ';
+        text += GlyphNameOfRunAt(aSegment, aMarks.Position(k));
+    }
+    if (aRule.LookAheadCount > 0) {
+        text += u" LookAhead:";
+        int32_t q = aMarks.Last();
+        for (int32_t k = 0; k < aRule.LookAheadCount; ++k) {
+            q = aSegment->GetNextCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
+            text += u' ';
+            text += GlyphNameOfRunAt(aSegment, q);
+        }
+    }
+    return text;
+}
+
+class TContextDepthGuard {
+public:
+    explicit TContextDepthGuard(TScriptSegment* aSegment) : fSegment(aSegment) { ++fSegment->fDepth; }
+    TContextDepthGuard(const TContextDepthGuard&) = delete;
+    TContextDepthGuard& operator=(const TContextDepthGuard&) = delete;
+    ~TContextDepthGuard() { --fSegment->fDepth; }
+
+private:
+    TScriptSegment* fSegment;
+};
+
+// The marks a rule application installs in the segment for its records, and the enclosing application's
+// put back afterwards.
+class TSequenceMarksInstallation {
+public:
+    TSequenceMarksInstallation(TScriptSegment* aSegment, TContextSequenceMarks* aMarks)
+        : fSegment(aSegment), fPrevious(aSegment->SequenceMarks()) {
+        fSegment->SetSequenceMarks(aMarks);
+    }
+    TSequenceMarksInstallation(const TSequenceMarksInstallation&) = delete;
+    TSequenceMarksInstallation& operator=(const TSequenceMarksInstallation&) = delete;
+    ~TSequenceMarksInstallation() { fSegment->SetSequenceMarks(fPrevious); }
+
+private:
+    TScriptSegment* fSegment;
+    TContextSequenceMarks* fPrevious;
+};
+
+class TOperateRangeGuard {
+public:
+    TOperateRangeGuard(TScriptSegment* aSegment, int32_t aLength)
+        : fSegment(aSegment), fSaved(aSegment->fOperateRangeLength) {
+        fSegment->fOperateRangeLength = aLength;
+    }
+    TOperateRangeGuard(const TOperateRangeGuard&) = delete;
+    TOperateRangeGuard& operator=(const TOperateRangeGuard&) = delete;
+    ~TOperateRangeGuard() { fSegment->fOperateRangeLength = fSaved; }
+
+private:
+    TScriptSegment* fSegment;
+    int32_t fSaved;
+};
+
+// The trace's begin and end entries of one rule tried; the end is written also when the rule raised.
+class TContextRuleTraceBracket {
+public:
+    TContextRuleTraceBracket(TOTLFDebugData* aDebugData, TContextRule* aRule) : fDebugData(aDebugData) {
+        fDebugData->StoreBeginContextRule(aRule);
+    }
+    TContextRuleTraceBracket(const TContextRuleTraceBracket&) = delete;
+    TContextRuleTraceBracket& operator=(const TContextRuleTraceBracket&) = delete;
+    ~TContextRuleTraceBracket() { fDebugData->StoreEndContextRule(); }
+
+private:
+    TOTLFDebugData* fDebugData;
+};
+
+// A matched rule applies its records in list order, each at the glyph of its sequence index among the
+// rule's own marks. A nested lookup that changes the number of glyphs moves the marks along, so a later
+// record finds its glyph in the new sequence. The outermost rule then lets the run go on after its input,
+// as OpenType has it: the glyphs of a matched input are not tried again by the same lookup (a rule
+// `sub a' b' lookup L;` that matched a b does not start another match at the b).
+void ApplyMatchedRule(const TContextMatchIndex::TCompiledRule& aRule, TScriptSegment* aSegment,
+                      int32_t aPosition, int32_t aAlternateIndex, const TContextRuleSkip& aSkip,
+                      TContextSequenceMarks& aMarks) {
+    TContextDepthGuard depth(aSegment);
+    TOTLFDebugData* debugData = aSegment->DebugData();
+    if (aSegment->fDepth >= kContextDepthLimit) {
+        if (debugData != nullptr) {
+            debugData->StoreWarning(u"Context depth overrun. Be aware of infinite recursion.");
+        }
+        return;
+    }
+    if (debugData != nullptr && debugData->RecordsEnabled()) {
+        debugData->StoreRuleMatch(Format(
+            u"Match index %d :%s", {aPosition, RuleMatchText(aRule, aSegment, aPosition, aSkip, aMarks)}));
+    }
+    const bool outermost = aSegment->fDepth == 1;
+    int32_t end = aMarks.Last() + 1;
+    {
+        TSequenceMarksInstallation installation(aSegment, &aMarks);
+        for (TContextSubstTable* record : aRule.Rule->SubstTables()) {
+            const int32_t countBefore = aSegment->Count();
+            record->ApplyToRun(aSegment, aPosition, aRule.InputCount, aAlternateIndex);
+            const int32_t delta = aSegment->Count() - countBefore;
+            if (delta != 0) {
+                aMarks.AdjustAfterNestedLookup(record->Sequence(), delta, end);
+            }
+        }
+    }
+    if (outermost && !aSegment->RunModeIsReverse() && end - 1 > aSegment->RunIndex()) {
+        aSegment->UpdateRunIndex(end - 1);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TContextMatchIndex
+
+TContextMatchIndex::TContextMatchIndex(const TAbstractContextBaseLookupSub& aSubTable) {
+    const TOpenTypeFeatureSet* featureSet = aSubTable.FeatureSet();
+    const TGlyphClass* class0 = featureSet != nullptr && featureSet->GlyphClasses() != nullptr
+                                    ? featureSet->GlyphClasses()->Class0()
+                                    : nullptr;
+
+    std::unordered_map<const TGlyphClass*, int32_t> numbers;
+    std::vector<const TGlyphClass*> classes;
+    std::vector<uint8_t> classKinds;
+    auto codeOf = [&](const TGlyphClass* aClass, TContextPositionKind aKind) -> int32_t {
+        if (aClass == nullptr) {
+            return kNoClass;
+        }
+        if (aClass == class0) {
+            return kClass0;
+        }
+        auto [entry, added] = numbers.emplace(aClass, static_cast<int32_t>(classes.size()));
+        if (added) {
+            classes.push_back(aClass);
+            classKinds.push_back(0);
+        }
+        classKinds[static_cast<size_t>(entry->second)] |= KindBit(aKind);
+        return entry->second;
+    };
+    auto addCodes = [&](const TGlyphClassReferenceList& aList, TContextPositionKind aKind) {
+        for (const TGlyphClass* glyphClass : aList) {
+            fCodes.push_back(codeOf(glyphClass, aKind));
+        }
+    };
+
+    const TContextRuleList& rules = aSubTable.Rules();
+    fRules.reserve(static_cast<size_t>(rules.Count()));
+    for (TContextRule* rule : rules) {
+        TCompiledRule compiled;
+        compiled.Rule = rule;
+        compiled.FirstCode = static_cast<int32_t>(fCodes.size());
+        compiled.BackTrackCount = rule->BackTrack().Count();
+        compiled.InputCount = rule->Input().Count();
+        compiled.LookAheadCount = rule->LookAhead().Count();
+        addCodes(rule->BackTrack(), TContextPositionKind::cpkBackTrack);
+        addCodes(rule->Input(), TContextPositionKind::cpkInput);
+        addCodes(rule->LookAhead(), TContextPositionKind::cpkLookAhead);
+        fRules.push_back(compiled);
+    }
+    // The exclusion classes narrow "class0" only; no rule position refers to them.
+    const std::pair<const TGlyphClassReferenceList*, TContextPositionKind> exclusions[] = {
+        {&aSubTable.BackTrackExcl(), TContextPositionKind::cpkBackTrack},
+        {&aSubTable.InputExcl(), TContextPositionKind::cpkInput},
+        {&aSubTable.LookAheadExcl(), TContextPositionKind::cpkLookAhead}};
+    for (const auto& [list, kind] : exclusions) {
+        for (const TGlyphClass* glyphClass : *list) {
+            codeOf(glyphClass, kind);
+        }
+    }
+
+    size_t memberships = 0;
+    for (const TGlyphClass* glyphClass : classes) {
+        memberships += static_cast<size_t>(glyphClass->GlyphCount());
+    }
+    size_t capacity = 16;
+    while (capacity < 2 * memberships) {
+        capacity *= 2;
+    }
+    fSlotKeys.assign(capacity, nullptr);
+    fSlotValues.assign(capacity, -1);
+    fSlotMask = capacity - 1;
+
+    std::vector<std::pair<int32_t, int32_t>> classPairs;
+    classPairs.reserve(memberships);
+    for (size_t number = 0; number < classes.size(); ++number) {
+        for (const TGlyphContainer* glyph : classes[number]->Glyphs()) {
+            if (glyph == nullptr) {
+                continue;
+            }
+            const int32_t slot = FindOrAddSlot(glyph);
+            fSlotKinds[static_cast<size_t>(slot)] |= classKinds[number];
+            classPairs.emplace_back(slot, static_cast<int32_t>(number));
+        }
+    }
+    BuildSlotRanges(fSlotCount, classPairs, fClassStart, fClassNumbers);
+
+    std::vector<std::pair<int32_t, int32_t>> firstPairs;
+    for (size_t r = 0; r < fRules.size(); ++r) {
+        const TCompiledRule& rule = fRules[r];
+        if (rule.InputCount <= 0) {
+            continue;
+        }
+        const int32_t firstCode = fCodes[static_cast<size_t>(rule.FirstCode + rule.BackTrackCount)];
+        if (firstCode == kClass0) {
+            fClass0Rules.push_back(static_cast<int32_t>(r));
+        } else if (firstCode >= 0) {
+            for (const TGlyphContainer* glyph : classes[static_cast<size_t>(firstCode)]->Glyphs()) {
+                const int32_t slot = SlotOf(glyph);
+                if (slot >= 0) {
+                    firstPairs.emplace_back(slot, static_cast<int32_t>(r));
+                }
+            }
+        }
+    }
+    BuildSlotRanges(fSlotCount, firstPairs, fFirstStart, fFirstRules);
+}
+
+TContextMatchIndex::~TContextMatchIndex() = default;
+
+int32_t TContextMatchIndex::FindOrAddSlot(const TGlyphContainer* aGlyph) {
+    size_t at = HashOfGlyphAddress(aGlyph) & fSlotMask;
+    while (fSlotKeys[at] != nullptr) {
+        if (fSlotKeys[at] == aGlyph) {
+            return fSlotValues[at];
+        }
+        at = (at + 1) & fSlotMask;
+    }
+    fSlotKeys[at] = aGlyph;
+    fSlotValues[at] = fSlotCount;
+    fSlotKinds.push_back(0);
+    return fSlotCount++;
+}
+
+int32_t TContextMatchIndex::SlotOf(const TGlyphContainer* aGlyph) const {
+    if (aGlyph == nullptr || fSlotCount == 0) {
+        return -1;
+    }
+    size_t at = HashOfGlyphAddress(aGlyph) & fSlotMask;
+    while (fSlotKeys[at] != nullptr) {
+        if (fSlotKeys[at] == aGlyph) {
+            return fSlotValues[at];
+        }
+        at = (at + 1) & fSlotMask;
+    }
+    return -1;
+}
+
+bool TContextMatchIndex::Accepts(int32_t aCode, TContextPositionKind aKind, int32_t aSlot) const {
+    if (aCode >= 0) {
+        if (aSlot < 0) {
+            return false;
+        }
+        const int32_t* first = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot)];
+        const int32_t* last = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot) + 1];
+        return std::binary_search(first, last, aCode);
+    }
+    if (aCode == kClass0) {
+        return aSlot < 0 || (fSlotKinds[static_cast<size_t>(aSlot)] & KindBit(aKind)) == 0;
+    }
+    return false;
+}
+
+std::span<const int32_t> TContextMatchIndex::Candidates(const TGlyphContainer* aGlyph) const {
+    const int32_t slot = SlotOf(aGlyph);
+    if (slot >= 0 && (fSlotKinds[static_cast<size_t>(slot)] & KindBit(TContextPositionKind::cpkInput)) != 0) {
+        const int32_t first = fFirstStart[static_cast<size_t>(slot)];
+        const int32_t last = fFirstStart[static_cast<size_t>(slot) + 1];
+        return {fFirstRules.data() + first, static_cast<size_t>(last - first)};
+    }
+    return {fClass0Rules.data(), fClass0Rules.size()};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The subtable, the rule and the record
+
+const TContextMatchIndex&
+TAbstractContextBaseLookupSub::MatchIndex(TScriptSegment* aScriptSegment,
+                                          std::unique_ptr<TContextMatchIndex>& aCallIndex) {
+    const uint64_t pass = aScriptSegment->RunPassSerial();
+    if (pass != 0 && pass == fMatchIndexPass && fMatchIndex != nullptr) {
+        return *fMatchIndex;
+    }
+    auto index = std::make_unique<TContextMatchIndex>(*this);
+    if (pass == 0) {
+        aCallIndex = std::move(index);
+        return *aCallIndex;
+    }
+    fMatchIndex = static_cast<TContextMatchIndex*>(aScriptSegment->KeepForRunPass(std::move(index)));
+    fMatchIndexPass = pass;
+    return *fMatchIndex;
+}
+
+bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex,
+                                               int32_t aAlternateIndex) {
+    if (aScriptSegment == nullptr || aScriptSegment->AtBreakPoint()) {
+        return false;
+    }
+    std::unique_ptr<TContextMatchIndex> callIndex;
+    const TContextMatchIndex& index = MatchIndex(aScriptSegment, callIndex);
+    const TContextRuleSkip skip = SkipOfSubTable(*this);
+    TContextSequenceMarks marks;
+    TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    if (debugData != nullptr && debugData->RecordsEnabled()) {
+        // The trace shows every rule tried, in list order.
+        for (int32_t r = 0; r < index.RuleCount(); ++r) {
+            const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
+            TContextRuleTraceBracket bracket(debugData, rule.Rule);
+            if (MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, false)) {
+                ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!aScriptSegment->ValidIndex(aIndex) ||
+        aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
+        return false;
+    }
+    for (int32_t r : index.Candidates(GlyphOfRunAt(aScriptSegment, aIndex))) {
+        const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
+        if (MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, true)) {
+            ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptSegment* aScriptSegment,
+                              int32_t aIndex, int32_t aAlternateIndex) {
+    if (aSubTable == nullptr || aScriptSegment == nullptr) {
+        return false;
+    }
+    const int32_t ruleNumber = aSubTable->Rules().IndexOf(this);
+    if (ruleNumber < 0) {
+        return false;
+    }
+    std::unique_ptr<TContextMatchIndex> callIndex;
+    const TContextMatchIndex& index = aSubTable->MatchIndex(aScriptSegment, callIndex);
+    const TContextRuleSkip skip = SkipOfSubTable(*aSubTable);
+    const TContextMatchIndex::TCompiledRule& rule = index.Rule(ruleNumber);
+    TContextSequenceMarks marks;
+    if (!MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, false)) {
+        return false;
+    }
+    ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
+    return true;
+}
+
+bool TContextSubstTable::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aOperateRange,
+                                    int32_t aAlternateIndex) {
+    (void)aIndex;
+    if (aScriptSegment == nullptr || aScriptSegment->AtBreakPoint()) {
+        return false;
+    }
+    TOperateRangeGuard operateRange(aScriptSegment, aOperateRange - fSequence);
+    TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    const int32_t position = aScriptSegment->SequenceIndex(fSequence);
+    if (position < 0) {
+        if (debugData != nullptr && debugData->RecordsEnabled()) {
+            debugData->StoreLookupDone();
+            debugData->StoreError(
+                Format(u"%s - Sequence index out of bounds %d",
+                       {fTable != nullptr ? fTable->DisplayName() : std::u16string(), fSequence}));
+        }
+        return false;
+    }
+    if (debugData != nullptr) {
+        debugData->StoreLookup(fTable, fSequence);
+    }
+    return fTable != nullptr && fTable->ApplyToRun1255(aScriptSegment, position, aAlternateIndex);
+}
+
+} // namespace qm

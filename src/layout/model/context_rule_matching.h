@@ -1,0 +1,88 @@
+#pragma once
+// The index a context subtable matches its rules with during one run pass.
+//
+// Every class the subtable's rules and exclusion lists use gets a number; every glyph of those classes a
+// slot, found through one hash probe, with the numbers of its classes and the kinds of position
+// (backtrack, input, lookahead) whose classes hold it. A rule position is compiled to its class number,
+// to "class0" or to "no class" (an empty position, which nothing matches). What "class0" accepts at a
+// kind of position follows from the slots: a glyph that no class of that kind in the whole subtable holds
+// (rule positions of that kind and the exclusion classes). That is the ClassDef the subtable is written
+// with, so a rule matches here exactly where it matches in the font written from it.
+//
+// The rules that can match at a glyph are those whose first input class holds it, or, when no input
+// class of the subtable holds it, those that start with "class0"; both lists keep the rules' order.
+//
+// The index refers to the rules and classes as they stand: it is built when a run pass first needs it
+// and dropped with the pass (the model does not change while a run is shaped).
+
+#include "layout/shaping/script_segment.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+class TAbstractContextBaseLookupSub;
+class TContextRule;
+class TGlyphContainer;
+
+// The kinds of rule position; each has its own "class0".
+enum class TContextPositionKind : uint8_t { cpkBackTrack, cpkInput, cpkLookAhead };
+
+class TContextMatchIndex : public TRunPassCacheItem {
+public:
+    // A position's code besides a class number.
+    static constexpr int32_t kClass0 = -1;
+    static constexpr int32_t kNoClass = -2;
+
+    // A rule as its position codes: BackTrackCount codes, then InputCount, then LookAheadCount.
+    struct TCompiledRule {
+        TContextRule* Rule = nullptr;
+        int32_t FirstCode = 0;
+        int32_t BackTrackCount = 0;
+        int32_t InputCount = 0;
+        int32_t LookAheadCount = 0;
+    };
+
+    explicit TContextMatchIndex(const TAbstractContextBaseLookupSub& aSubTable);
+    ~TContextMatchIndex() override;
+
+    int32_t RuleCount() const { return static_cast<int32_t>(fRules.size()); }
+    const TCompiledRule& Rule(int32_t aRule) const { return fRules[static_cast<size_t>(aRule)]; }
+    const int32_t* Codes(const TCompiledRule& aRule) const { return fCodes.data() + aRule.FirstCode; }
+
+    // The slot of a glyph of the subtable's classes; -1 for any other glyph.
+    int32_t SlotOf(const TGlyphContainer* aGlyph) const;
+    // Whether the position coded aCode, of kind aKind, accepts the glyph in aSlot.
+    bool Accepts(int32_t aCode, TContextPositionKind aKind, int32_t aSlot) const;
+    bool Accepts(int32_t aCode, TContextPositionKind aKind, const TGlyphContainer* aGlyph) const {
+        return Accepts(aCode, aKind, SlotOf(aGlyph));
+    }
+    // The rules, by number and in order, whose first input position accepts the glyph.
+    std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const;
+
+private:
+    static constexpr uint8_t KindBit(TContextPositionKind aKind) {
+        return static_cast<uint8_t>(1u << static_cast<unsigned>(aKind));
+    }
+    int32_t FindOrAddSlot(const TGlyphContainer* aGlyph);
+
+    // Open addressing from glyph to slot; a nil key is a free entry.
+    std::vector<const TGlyphContainer*> fSlotKeys;
+    std::vector<int32_t> fSlotValues;
+    size_t fSlotMask = 0;
+    int32_t fSlotCount = 0;
+    // Per slot: the kinds of position whose classes hold the glyph, and (from fClassStart[slot] to
+    // fClassStart[slot + 1]) the sorted numbers of its classes and the rules it can start.
+    std::vector<uint8_t> fSlotKinds;
+    std::vector<int32_t> fClassStart;
+    std::vector<int32_t> fClassNumbers;
+    std::vector<int32_t> fFirstStart;
+    std::vector<int32_t> fFirstRules;
+    std::vector<int32_t> fClass0Rules;
+    std::vector<TCompiledRule> fRules;
+    std::vector<int32_t> fCodes;
+};
+
+} // namespace qm

@@ -1,0 +1,229 @@
+#pragma once
+// Test-only single, multiple and ligature substitution lookups, for the tests of context rules and of
+// applying features to runs until the real lookups are built. They change a segment's glyph records as
+// the shaping engine's store operations do: a substituted glyph gets a new record in place of the old
+// one, a ligature's record takes the place of its first component and the components go (marks that lay
+// between them stay, after the ligature), and the last index touched is reported to the run index.
+//
+// Each subtable also notes the glyph positions it was applied at (Applied), so a test can see where a
+// context rule's records went.
+
+#include "fontcontainer/glyph_container.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/lookup_subtable.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/script_segment.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qm::layout_test {
+
+// The record at aIndex gives way to one of aGlyph made from it (its smart character goes along).
+inline void ReplaceGlyphRecord(TScriptSegment& aSegment, int32_t aIndex, TGlyphContainer* aGlyph) {
+    TGlyphPositioning* old = aSegment.Items(aIndex);
+    aSegment.Insert(aIndex + 1, new TGlyphPositioning(&aSegment, aGlyph, old->fSmartChar));
+    aSegment.Delete(aIndex);
+}
+
+// The glyphs of the segment's records, in order.
+inline std::vector<TGlyphContainer*> SegmentGlyphs(const TScriptSegment& aSegment) {
+    std::vector<TGlyphContainer*> glyphs;
+    for (const TGlyphPositioning* positioning : aSegment) {
+        glyphs.push_back(positioning->fGlyph);
+    }
+    return glyphs;
+}
+
+// The part the three test subtables share: no classes to break or remove, nothing to show.
+class TTestSubstitutionSub : public TAbstractFeatureSetLookupSub {
+    QM_CLASS(TTestSubstitutionSub, TAbstractFeatureSetLookupSub)
+public:
+    TTestSubstitutionSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
+        : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
+    void BreakClass(TGlyphClass*) override {}
+    void RemoveClass(TGlyphClass*) override {}
+    void BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) override {}
+
+    // The indexes the subtable applied at, in order.
+    std::vector<int32_t> Applied;
+
+protected:
+    uint16_t LookupFlags() const { return Parent() != nullptr ? Parent()->Flags() : 0; }
+    const TGlyphClass* LookupFilterClass() const {
+        return Parent() != nullptr ? Parent()->FilterClass() : nullptr;
+    }
+};
+
+// Single substitution: glyph to glyph.
+class TTestSingleSub : public TTestSubstitutionSub {
+    QM_CLASS(TTestSingleSub, TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TTestSingleSub>(aFeatureSet, aParent);
+    }
+
+    std::vector<std::pair<TGlyphContainer*, TGlyphContainer*>> Items;
+
+    bool Empty() const override { return Items.empty(); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
+        if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
+            return false;
+        }
+        for (const auto& [input, output] : Items) {
+            if (aSegment->Items(aIndex)->fGlyph == input) {
+                Applied.push_back(aIndex);
+                ReplaceGlyphRecord(*aSegment, aIndex, output);
+                aSegment->UpdateRunIndex(aIndex);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Multiple substitution: glyph to a sequence (an empty one deletes the glyph).
+class TTestMultipleSub : public TTestSubstitutionSub {
+    QM_CLASS(TTestMultipleSub, TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TTestMultipleSub>(aFeatureSet, aParent);
+    }
+
+    std::vector<std::pair<TGlyphContainer*, std::vector<TGlyphContainer*>>> Items;
+
+    bool Empty() const override { return Items.empty(); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
+        if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
+            return false;
+        }
+        for (const auto& [input, outputs] : Items) {
+            if (aSegment->Items(aIndex)->fGlyph != input) {
+                continue;
+            }
+            Applied.push_back(aIndex);
+            TGlyphPositioning* old = aSegment->Items(aIndex);
+            for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
+                aSegment->Insert(aIndex + 1, new TGlyphPositioning(aSegment, *it, old->fSmartChar));
+            }
+            aSegment->Delete(aIndex);
+            aSegment->UpdateRunIndex(aIndex + static_cast<int32_t>(outputs.size()) - 1);
+            return true;
+        }
+        return false;
+    }
+};
+
+// Ligature substitution: components (matched under the lookup's flags) to one glyph. Inside a context
+// rule it takes no more components than the rule's input has left.
+class TTestLigatureSub : public TTestSubstitutionSub {
+    QM_CLASS(TTestLigatureSub, TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TTestLigatureSub>(aFeatureSet, aParent);
+    }
+
+    std::vector<std::pair<std::vector<TGlyphContainer*>, TGlyphContainer*>> Items;
+
+    bool Empty() const override { return Items.empty(); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
+        if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
+            return false;
+        }
+        for (const auto& [components, ligature] : Items) {
+            const int32_t count = static_cast<int32_t>(components.size());
+            if (count == 0 || (aSegment->OperateRangeActive() && count > aSegment->OperateRangeLength())) {
+                continue;
+            }
+            std::vector<int32_t> positions{aIndex};
+            if (aSegment->Items(aIndex)->fGlyph != components[0]) {
+                continue;
+            }
+            for (int32_t k = 1; k < count; ++k) {
+                const int32_t next =
+                    aSegment->GetNextCompGlyph(positions.back(), LookupFlags(), LookupFilterClass());
+                if (next < 0 || aSegment->Items(next)->fGlyph != components[static_cast<size_t>(k)]) {
+                    positions.clear();
+                    break;
+                }
+                positions.push_back(next);
+            }
+            if (positions.empty()) {
+                continue;
+            }
+            Applied.push_back(aIndex);
+            TGlyphPositioning* first = aSegment->Items(aIndex);
+            aSegment->Insert(aIndex + 1, new TGlyphPositioning(aSegment, ligature, first->fSmartChar));
+            // The ligature now stands right after the first component; the others lie one further on.
+            for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+                aSegment->Delete(*it == aIndex ? aIndex : *it + 1);
+            }
+            aSegment->UpdateRunIndex(aIndex);
+            return true;
+        }
+        return false;
+    }
+};
+
+// A lookup of a given kind whose subtables are of one test class.
+template <class TSub, uint8_t Kind> class TTestSubstitutionLookup : public TAbstractFeatureSetLookup {
+public:
+    explicit TTestSubstitutionLookup(TOpenTypeFeatureSet* aFeatureSet)
+        : TAbstractFeatureSetLookup(aFeatureSet) {}
+    static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet) {
+        return std::make_unique<TTestSubstitutionLookup>(aFeatureSet);
+    }
+    uint8_t GetLookupType() const override { return Kind; }
+    TFeatureSetLookupSubClass GetSubTableClass() const override { return &TSub::Create; }
+
+    // The first subtable, made when there is none.
+    TSub& Sub() {
+        if (SubTables().Count() == 0) {
+            AddSubTable();
+        }
+        return static_cast<TSub&>(*SubTables().Items(0));
+    }
+};
+
+using TTestSingleLookup = TTestSubstitutionLookup<TTestSingleSub, 11>;
+using TTestMultipleLookup = TTestSubstitutionLookup<TTestMultipleSub, 12>;
+using TTestLigatureLookup = TTestSubstitutionLookup<TTestLigatureSub, 14>;
+
+// Lookups of the test classes appended to the feature set's lookups.
+inline TTestSingleLookup*
+AddTestSingleLookup(TOpenTypeFeatureSet& aSet,
+                    std::initializer_list<std::pair<TGlyphContainer*, TGlyphContainer*>> aItems) {
+    auto* lookup = static_cast<TTestSingleLookup*>(aSet.AddLookup(&TTestSingleLookup::Create));
+    lookup->Sub().Items.assign(aItems.begin(), aItems.end());
+    return lookup;
+}
+
+inline TTestMultipleLookup* AddTestMultipleLookup(TOpenTypeFeatureSet& aSet, TGlyphContainer* aInput,
+                                                  std::vector<TGlyphContainer*> aOutputs) {
+    auto* lookup = static_cast<TTestMultipleLookup*>(aSet.AddLookup(&TTestMultipleLookup::Create));
+    lookup->Sub().Items.emplace_back(aInput, std::move(aOutputs));
+    return lookup;
+}
+
+inline TTestLigatureLookup* AddTestLigatureLookup(TOpenTypeFeatureSet& aSet,
+                                                  std::vector<TGlyphContainer*> aComponents,
+                                                  TGlyphContainer* aLigature) {
+    auto* lookup = static_cast<TTestLigatureLookup*>(aSet.AddLookup(&TTestLigatureLookup::Create));
+    lookup->Sub().Items.emplace_back(std::move(aComponents), aLigature);
+    return lookup;
+}
+
+} // namespace qm::layout_test
