@@ -1,5 +1,6 @@
 // The feature-set optimiser: its steps, the passes made of them, and the anchor-class decisions.
 #include "feature_set_fixture.h"
+#include "model/context_test_font.h"
 
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set_optimizer.h"
@@ -205,6 +206,35 @@ TEST_F(FeatureSetOptimizer, DeleteUnreferencedClearsAwayWhatAnEmptiedLookupLeave
     EXPECT_EQ(fSet.Variations()->Count(), 0);
     EXPECT_EQ(fSet.Features()->Count(), 0);
     EXPECT_EQ(fSet.Scripts()->Count(), 0);
+}
+
+TEST(FeatureSetOptimizerContext, DeleteUnreferencedFollowsContextRulesToTheirLookupsAndClasses) {
+    TContextTestFont font;
+    TOpenTypeFeatureSet& set = *font.Set;
+    TTestSingleLookup* nested = font.AddSub();
+    TGSUBChainedContextLookup* context = font.AddChained();
+    TGlyphClass* used = font.Class(u"used", {u"a", u"b"});
+    font.AddRule(TContextTestFont::Sub(context), {}, {used}, {}, {{0, nested}});
+    TTestSingleLookup* onlyNestedInUnused = AddTestSingleLookup(set, {{font.G(u"c"), font.G(u"C")}});
+    TGSUBChainedContextLookup* unused = font.AddChained();
+    TGlyphClass* unusedClass = font.Class(u"unusedClass", {u"c"});
+    font.AddRule(TContextTestFont::Sub(unused), {}, {unusedClass}, {}, {{0, onlyNestedInUnused}});
+    TOpenTypeFeature* calt = set.AddFeature(TagOf("calt"));
+    calt->Lookups()->Add(context);
+    set.AddScript(TOpenTypeScriptTag(ScriptTag("latn")))
+        ->ForceLanguage(DefaultLanguageTag)
+        ->Features()
+        ->Add(calt);
+
+    TOpenTypeFeatureSetOptimizer(&set).OptimizeGeneric();
+
+    EXPECT_EQ(std::vector<TAbstractFeatureSetLookup*>(set.Lookups()->begin(), set.Lookups()->end()),
+              (std::vector<TAbstractFeatureSetLookup*>{nested, context}));
+    EXPECT_EQ(TContextTestFont::Sub(context)->Rules().Count(), 1);
+    EXPECT_TRUE(set.GlyphClasses()->Contains(used));
+    EXPECT_FALSE(set.GlyphClasses()->Contains(unusedClass));
+    // What is left still shapes.
+    EXPECT_EQ(font.Shape(context, u"a c"), u"A c");
 }
 
 TEST_F(FeatureSetOptimizer, OnlyReverseChainingLookupsArePreparedBeforeASplit) {
