@@ -9,6 +9,7 @@
 #include "layout/model/feature_variations.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "rtl/exceptions.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
@@ -41,7 +42,9 @@ public:
         Steps.push_back("CalcComponentIndex");
         DebugData()->StorePlain(u"|");
     }
+    bool OutOfTime() const override { return TimeIsUp; }
     std::vector<std::string> Steps;
+    bool TimeIsUp = false;
 };
 
 TOpenTypeFeatureTagRecList Tags(std::initializer_list<const char*> aTags) {
@@ -395,6 +398,25 @@ TEST_F(FeatureApplication, TheSegmentsFeatureSettingsReachTheCallersTagsAndTheLo
     EXPECT_EQ(Applied(segment), (std::vector<std::string>{"smcp:smcp", "|"}));
     ASSERT_EQ(tags.Count(), 1);
     EXPECT_EQ(tags.Items(0), TagOf("smcp"));
+}
+
+TEST_F(FeatureApplication, ErrorsOfTheLookupsPassThroughAndNoSegmentIsNothingToDo) {
+    F(DefaultLanguageOf("latn"), "liga", {L("liga")});
+    TOpenTypeFeatureTagRecList tags = Tags({"liga"});
+    fSet.ApplyToRun(nullptr, tags, 0, true);
+    DefaultLanguageOf("latn")->ApplyFeatures(fSet.Lookups(), nullptr, tags, 0, true);
+    for (bool layoutMode : {false, true}) {
+        TStepSegment segment("latn");
+        segment.TimeIsUp = true;
+        try {
+            fSet.ApplyToRun(&segment, tags, 0, layoutMode);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), u"Shaping engine out of time");
+        }
+        // The lookup was on its way when the time ran out.
+        EXPECT_EQ(Applied(segment), (std::vector<std::string>{"liga:liga"})) << layoutMode;
+    }
 }
 
 TEST_F(FeatureApplication, TheWorkingListFollowsTheLanguageSystem) {
