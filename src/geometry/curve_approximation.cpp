@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -193,6 +194,8 @@ class TCubicFitSamples {
 public:
     explicit TCubicFitSamples(const TBezierCubic& aCubic) : fCubic(aCubic) {}
 
+    const TBezierCubic& Cubic() const { return fCubic; }
+
     const TCoordinatePoint& Point(int aIndex) {
         for (; fComputed <= aIndex; ++fComputed) {
             fPoints[fComputed] = CubicPointAt(fCubic, kFitSamples.T[fComputed]);
@@ -238,7 +241,8 @@ constexpr double kNearnessCoordinateSlack = 1e-10;
 class TQuadraticNearnessTest {
 public:
     TQuadraticNearnessTest(const TBezierQuadratic& aQuadratic, double aBound)
-        : fA(aQuadratic.PointA), fD0(TCoordinatePoint::Subtract(aQuadratic.PointB, aQuadratic.PointA)),
+        : fQuadratic(aQuadratic), fA(aQuadratic.PointA),
+          fD0(TCoordinatePoint::Subtract(aQuadratic.PointB, aQuadratic.PointA)),
           fD1({aQuadratic.PointA.X - 2 * aQuadratic.PointB.X + aQuadratic.PointC.X,
                aQuadratic.PointA.Y - 2 * aQuadratic.PointB.Y + aQuadratic.PointC.Y}),
           // The cubic's coefficients as FindNearestPointOnBezierMargin forms them.
@@ -251,9 +255,62 @@ public:
         fReachSquare = reach * reach;
         fUsable = reach > 0 && std::isfinite(fReachSquare) && std::isfinite(fTwiceD0D0) &&
                   !TIntersectingNearest::QuadraticMeasuredAsChord(aQuadratic);
+        fShortcutFreeGrowth = aBound + kNearnessCoordinateSlack * scale;
+        const double cover = reach - kNearnessCoordinateSlack * scale;
+        fCoverSquare = cover > 0 ? cover * cover : 0;
     }
 
     bool Usable() const { return fUsable; }
+
+    // True only when every point of aCubic, which shares the quadratic curve's end points, lies within
+    // the bound of a point of the quadratic curve, and the search's solver takes no shortcut near the
+    // curve: then every sample passes. The cubic at t is compared with the quadratic at
+    // s = t + l * t * (1 - t), which stays within 0 .. 1 for l in -1 .. 1: their difference is a quartic
+    // whose Bernstein coefficients are 0, b1, b2, b3, 0, so it is nowhere larger than the largest of
+    // |b1|, |b2| and |b3|. l = 0 compares equal parameters; the l that matches the two curves' speeds
+    // at their ends follows the cubic's parameter more closely.
+    bool CoversCubic(const TBezierCubic& aCubic) const {
+        const TCoordinatePoint& A = aCubic.PointA;
+        const TCoordinatePoint& B = aCubic.PointB;
+        const TCoordinatePoint& C = aCubic.PointC;
+        const TCoordinatePoint& D = aCubic.PointD;
+        // The cubic's power form beyond A: k1 t + k2 t^2 + k3 t^3.
+        const TCoordinatePoint k1 = {3 * (B.X - A.X), 3 * (B.Y - A.Y)};
+        const TCoordinatePoint k2 = {3 * (C.X - 2 * B.X + A.X), 3 * (C.Y - 2 * B.Y + A.Y)};
+        const TCoordinatePoint k3 = {D.X - 3 * C.X + 3 * B.X - A.X, D.Y - 3 * C.Y + 3 * B.Y - A.Y};
+        const auto largestCoefficient = [&](double l) {
+            // The quadratic at s beyond A: 2 s d0 + s^2 d1, with s = (1 + l) t - l t^2.
+            const double e1x = k1.X - 2 * (1 + l) * fD0.X;
+            const double e1y = k1.Y - 2 * (1 + l) * fD0.Y;
+            const double e2x = k2.X + 2 * l * fD0.X - (1 + l) * (1 + l) * fD1.X;
+            const double e2y = k2.Y + 2 * l * fD0.Y - (1 + l) * (1 + l) * fD1.Y;
+            const double e3x = k3.X + 2 * l * (1 + l) * fD1.X;
+            const double e3y = k3.Y + 2 * l * (1 + l) * fD1.Y;
+            const double b1x = e1x / 4;
+            const double b1y = e1y / 4;
+            const double b2x = e1x / 2 + e2x / 6;
+            const double b2y = e1y / 2 + e2y / 6;
+            const double b3x = 3 * e1x / 4 + e2x / 2 + e3x / 4;
+            const double b3y = 3 * e1y / 4 + e2y / 2 + e3y / 4;
+            return std::max({b1x * b1x + b1y * b1y, b2x * b2x + b2y * b2y, b3x * b3x + b3y * b3y});
+        };
+        // The rounding of the samples and of the coefficients is far below what the cover leaves of the
+        // reach.
+        const auto covered = [&](double l) {
+            return largestCoefficient(l) * (1 + kNearnessRelativeSlack) < fCoverSquare;
+        };
+        if (!covered(0)) {
+            // Start speed 3|AB| against 2 (1 + l) |A control|, end speed 3|CD| against 2 (1 - l) |control D|.
+            const TCoordinatePoint d2 = {D.X - fA.X - fD0.X, D.Y - fA.Y - fD0.Y};
+            const double start = Dot(k1, fD0) / (2 * Dot(fD0, fD0)) - 1;
+            const double end = 1 - 3 * Dot({D.X - C.X, D.Y - C.Y}, d2) / (2 * Dot(d2, d2));
+            const double l = (start + end) / 2;
+            if (!(std::fabs(l) <= 1) || !covered(l)) {
+                return false;
+            }
+        }
+        return ShortcutFree();
+    }
 
     // True only when the search surely finds a point within the bound of aPoint. aParameter is where on
     // the curve to start looking; it is left at the nearest parameter found.
@@ -268,12 +325,50 @@ public:
         if (!within) {
             return false;
         }
+        if (ShortcutFree()) {
+            return true;
+        }
         const TCoordinatePoint d2 = {fA.X - aPoint.X, fA.Y - aPoint.Y};
         return fShortcuts.TakesNoShortcut(fTwiceD0D0 + Dot(d2, fD1), Dot(d2, fD0));
     }
 
 private:
     static double Dot(const TCoordinatePoint& a, const TCoordinatePoint& b) { return a.X * b.X + a.Y * b.Y; }
+
+    // Whether the solver takes no shortcut for any point within aGrowth of the control box, which holds
+    // every point the quick test can prove near (the curve lies in the box, but for rounding). The
+    // equation's c and d are affine in the point: their extremes over the box lie at its corners, and
+    // the sizes of their terms bound how far the search's own c and d can be from these.
+    bool ShortcutFreeAround(double aGrowth) const {
+        const TDoubleRect box = TIntersecting::BezierGlyfBoundingBox(fQuadratic);
+        const double left = std::min(box.Left, box.Right) - aGrowth;
+        const double right = std::max(box.Left, box.Right) + aGrowth;
+        const double bottom = std::min(box.Top, box.Bottom) - aGrowth;
+        const double top = std::max(box.Top, box.Bottom) + aGrowth;
+        double cLow = std::numeric_limits<double>::infinity();
+        double cHigh = -cLow;
+        double dLow = cLow;
+        double dHigh = cHigh;
+        double sizeC = 0;
+        double sizeD = 0;
+        for (const TCoordinatePoint corner :
+             {TCoordinatePoint{left, bottom}, TCoordinatePoint{left, top}, TCoordinatePoint{right, bottom},
+              TCoordinatePoint{right, top}}) {
+            const TCoordinatePoint d2 = {fA.X - corner.X, fA.Y - corner.Y};
+            const double c = fTwiceD0D0 + Dot(d2, fD1);
+            const double d = Dot(d2, fD0);
+            cLow = std::min(cLow, c);
+            cHigh = std::max(cHigh, c);
+            dLow = std::min(dLow, d);
+            dHigh = std::max(dHigh, d);
+            sizeC = std::max(sizeC, std::fabs(d2.X * fD1.X) + std::fabs(d2.Y * fD1.Y));
+            sizeD = std::max(sizeD, std::fabs(d2.X * fD0.X) + std::fabs(d2.Y * fD0.Y));
+        }
+        const double slackC = kNearnessCoordinateSlack * (fTwiceD0D0 + sizeC);
+        const double slackD = kNearnessCoordinateSlack * sizeD;
+        return fShortcuts.TakesNoShortcutThroughout(cLow - slackC, cHigh + slackC, dLow - slackD,
+                                                    dHigh + slackD);
+    }
 
     double SquaredDistance(const TCoordinatePoint& aPoint, double s) const {
         const double rx = fA.X + s * (2 * fD0.X + s * fD1.X) - aPoint.X;
@@ -296,6 +391,7 @@ private:
         return h > 0 ? std::clamp(s - g / h, 0.0, 1.0) : s;
     }
 
+    TBezierQuadratic fQuadratic;
     TCoordinatePoint fA;
     TCoordinatePoint fD0;
     TCoordinatePoint fD1;
@@ -303,6 +399,18 @@ private:
     double fTwiceD0D0 = 0;
     double fReachSquare = 0;
     bool fUsable = false;
+    // No point near the curve makes the search's solver take a shortcut; worked out when first asked,
+    // as a fit rejected at its first sample never asks.
+    bool ShortcutFree() const {
+        if (fShortcutFree < 0) {
+            fShortcutFree = ShortcutFreeAround(fShortcutFreeGrowth) ? 1 : 0;
+        }
+        return fShortcutFree == 1;
+    }
+
+    double fShortcutFreeGrowth = 0;
+    mutable int8_t fShortcutFree = -1;
+    double fCoverSquare = 0;
 };
 
 // Whether MeasureSampledFit(aQuadratic, aSamples, aLimit) is below 10, the measure itself not needed.
@@ -315,6 +423,9 @@ bool SampledFitAccepted(const TBezierQuadratic& aQuadratic, TCubicFitSamples& aS
     const TQuadraticNearnessTest nearness(aQuadratic, std::min(aLimit, kMaxAcceptedFitError));
     if (!nearness.Usable()) {
         return MeasureSampledFit(aQuadratic, aSamples, aLimit) < kMaxAcceptedFitError;
+    }
+    if (nearness.CoversCubic(aSamples.Cubic())) {
+        return true;
     }
     const TNearestPointOnBezierQuadraticResult notFound;
     double measure = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -452,6 +453,46 @@ TCubicShortcutTest::TCubicShortcutTest(double a, double b)
         fQSizeFromM = std::fabs(fM) * fTwiceMSquare * kOneTwentySeventh;
         fQSizePerCA = std::fabs(fM) * 9 * kOneTwentySeventh;
     }
+}
+
+bool TCubicShortcutTest::TakesNoShortcutThroughout(double cLow, double cHigh, double dLow,
+                                                   double dHigh) const {
+    if (!fLeadingKept) {
+        return false;
+    }
+    // p and q are affine in c and d: their extremes lie at the corners. The sizes of their terms bound
+    // the solver's rounding as in TakesNoShortcut.
+    double pLow = std::numeric_limits<double>::infinity();
+    double pHigh = -pLow;
+    double qLargest = 0;
+    double sizeCA = 0;
+    double sizeDA = 0;
+    for (double c : {cLow, cHigh}) {
+        const double ca = c * fInverseA;
+        const double p = ca - fMSquareThird;
+        pLow = std::min(pLow, p);
+        pHigh = std::max(pHigh, p);
+        sizeCA = std::max(sizeCA, std::fabs(ca));
+        for (double d : {dLow, dHigh}) {
+            const double da = d * fInverseA;
+            qLargest = std::max(qLargest, std::fabs(fM * (fTwiceMSquare - 9 * ca) * kOneTwentySeventh + da));
+            sizeDA = std::max(sizeDA, std::fabs(da));
+        }
+    }
+    const double sizeP = sizeCA + fMSquareThird;
+    const double sizeQ = fQSizeFromM + fQSizePerCA * sizeCA + sizeDA;
+    const double du = kShortcutTestSlack * (sizeQ * sizeQ + sizeP * sizeP * sizeP);
+    const double least = pLow - kShortcutTestSlack * sizeP;
+    const double most = pHigh + kShortcutTestSlack * sizeP;
+    const double qMost = qLargest + kShortcutTestSlack * sizeQ;
+    const double leastCube = least * least * least;
+    // u = q^2 + 4p^3/27 is at least 4p^3/27; the cube roots' arguments multiply to -p^3/27, and the
+    // larger is (sqrt(u) + |q|) / 2 at most.
+    const double rootMost = std::sqrt(qMost * qMost + 4 * most * most * most * kOneTwentySeventh + du);
+    const double smallerArgument = 2 * leastCube * kOneTwentySeventh / (rootMost + qMost);
+    const double dArgument = kRootChangeAboveTolerance * du + kShortcutTestSlack * (rootMost + sizeQ);
+    return least > 0 && 4 * leastCube * kOneTwentySeventh - du > kShortcutTestZero &&
+           smallerArgument - dArgument > kShortcutTestZero;
 }
 
 bool TCubicShortcutTest::TakesNoShortcut(double c, double d) const {

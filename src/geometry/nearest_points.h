@@ -131,6 +131,10 @@ class TCubicShortcutTest {
 public:
     TCubicShortcutTest(double a, double b);
     bool TakesNoShortcut(double c, double d) const;
+    // True only when the solver surely takes no shortcut for any c in cLow .. cHigh and d in
+    // dLow .. dHigh: where p > 0 throughout, u stays above q^2 and the cube roots' arguments keep the
+    // product -p^3/27 apart from 0.
+    bool TakesNoShortcutThroughout(double cLow, double cHigh, double dLow, double dHigh) const;
 
 private:
     double fA = 0;
