@@ -72,6 +72,15 @@ constexpr std::array<double, kSampledLengthSteps + 1> kChordParameters = [] {
     return t;
 }();
 
+// The chord numbers 0 .. 1000 as doubles.
+constexpr std::array<double, kSampledLengthSteps + 1> kChordNumbers = [] {
+    std::array<double, kSampledLengthSteps + 1> n{};
+    for (int k = 0; k <= kSampledLengthSteps; ++k) {
+        n[k] = k;
+    }
+    return n;
+}();
+
 // Chords summed per lane of this many, a block of chords at a time, so that the compiler keeps the
 // lanes in vector registers.
 constexpr int kChordLanes = 8;
@@ -103,20 +112,12 @@ double SampledLengthOfNonFinite(const TPowerCoefficients& k) {
     return length;
 }
 
-// The chord ends are the points the Horner form gives at each k / 1000, computed exactly as a point
-// at a time would give them: curves far from the origin keep the rounding of their points, which no
-// cheaper recurrence (forward differences) reproduces to 1e-9 of the length. What makes it fast is
-// that every chord of a block is independent of the others (each lane evaluates both of its ends, which
-// costs less than passing points between lanes through memory), and sqrt(dx^2 + dy^2) replaces hypot
-// (within an ulp of it where nothing overflows, which the scaling ensures). A quadratic has ax = 0,
-// which changes no point: 0 * t + b is b.
-template <bool kCubic> double SampledLengthOfFinite(TPowerCoefficients k, int aExponent) {
-    if (aExponent != 0) {
-        for (TCoordinatePoint* p : {&k.A, &k.B, &k.C, &k.D}) {
-            p->X = std::ldexp(p->X, -aExponent);
-            p->Y = std::ldexp(p->Y, -aExponent);
-        }
-    }
+// Today's chords: their ends are the points the Horner form gives at each k / 1000, exactly as a point
+// at a time gives them, with sqrt(dx^2 + dy^2) for hypot (within an ulp of it where nothing overflows,
+// which the scaling ensures). Each chord of a block is independent of the others, so the compiler keeps
+// a block in vector registers; each lane evaluates both ends of its chord, which costs less than passing
+// points between lanes through memory. A quadratic has ax = 0, which changes no point: 0 * t + b is b.
+template <bool kCubic> double PointwiseChordSum(const TPowerCoefficients& k) {
     const auto x = [&k](double t) {
         if constexpr (kCubic) {
             return ((k.A.X * t + k.B.X) * t + k.C.X) * t + k.D.X;
@@ -145,7 +146,59 @@ template <bool kCubic> double SampledLengthOfFinite(TPowerCoefficients k, int aE
     for (double sum : sums) {
         length += sum;
     }
-    return aExponent != 0 ? std::ldexp(length, aExponent) : length;
+    return length;
+}
+
+// The chords' own polynomial: chord k is x(k h) - x((k - 1) h) = ax h^3 (3k^2 - 3k + 1) +
+// bx h^2 (2k - 1) + cx h, evaluated at each k (no recurrence, so no error builds up from one chord to
+// the next); a quadratic's is linear in k. A fraction of the work of the points' Horner forms.
+template <bool kCubic> double ChordPolynomialSum(const TPowerCoefficients& k) {
+    constexpr double h = 1.0 / kSampledLengthSteps;
+    constexpr double h2 = h * h;
+    constexpr double h3 = h2 * h;
+    const auto polynomial = [](double a, double b, double c) {
+        return std::array<double, 3>{a * h3 - b * h2 + c * h, 2 * b * h2 - 3 * a * h3, 3 * a * h3};
+    };
+    const std::array<double, 3> px = polynomial(kCubic ? k.A.X : 0, k.B.X, k.C.X);
+    const std::array<double, 3> py = polynomial(kCubic ? k.A.Y : 0, k.B.Y, k.C.Y);
+    double sums[kChordLanes] = {};
+    for (int base = 1; base <= kSampledLengthSteps; base += kChordLanes) {
+        for (int j = 0; j < kChordLanes; ++j) {
+            const double n = kChordNumbers[base + j];
+            double dx;
+            double dy;
+            if constexpr (kCubic) {
+                dx = (px[2] * n + px[1]) * n + px[0];
+                dy = (py[2] * n + py[1]) * n + py[0];
+            } else {
+                dx = px[1] * n + px[0];
+                dy = py[1] * n + py[0];
+            }
+            sums[j] += std::sqrt(dx * dx + dy * dy);
+        }
+    }
+    double length = 0;
+    for (double sum : sums) {
+        length += sum;
+    }
+    return length;
+}
+
+// Today's form rounds each point by up to 7e-16 of S, the sum of the sizes of the coefficients of x and
+// y, and so each chord by twice that; its parameters k / 1000 move each point by up to 7e-16 S more.
+// Over 1000 chords that is at most 2.1e-12 S, against 1e-14 S for the chords' polynomial, and the sums
+// and square roots of both forms add 2.3e-13 of the length. So where the length is at least S / 100
+// the two forms lie within 2.2e-10 of it of each other, and the cheaper one is taken; a shorter curve
+// far from the origin (where S is large) keeps today's rounding, point by point.
+constexpr double kChordPolynomialLeastShare = 1e-2;
+
+template <bool kCubic> double SampledLengthOfFinite(const TPowerCoefficients& k) {
+    double size = 0;
+    for (const TCoordinatePoint* p : {&k.A, &k.B, &k.C, &k.D}) {
+        size += std::fabs(p->X) + std::fabs(p->Y);
+    }
+    const double length = ChordPolynomialSum<kCubic>(k);
+    return length >= kChordPolynomialLeastShare * size ? length : PointwiseChordSum<kCubic>(k);
 }
 
 template <bool kCubic> double SampledLength(const TPowerCoefficients& k) {
@@ -163,7 +216,16 @@ template <bool kCubic> double SampledLength(const TPowerCoefficients& k) {
             exponent = 0;
         }
     }
-    return SampledLengthOfFinite<kCubic>(k, exponent);
+    if (exponent == 0) {
+        return SampledLengthOfFinite<kCubic>(k);
+    }
+    // Scaled by a power of two, which rounds every value as it would have been rounded.
+    TPowerCoefficients scaled = k;
+    for (TCoordinatePoint* p : {&scaled.A, &scaled.B, &scaled.C, &scaled.D}) {
+        p->X = std::ldexp(p->X, -exponent);
+        p->Y = std::ldexp(p->Y, -exponent);
+    }
+    return std::ldexp(SampledLengthOfFinite<kCubic>(scaled), exponent);
 }
 
 // The parameters of the fit measure's samples in the order it takes them: each range from its start in
