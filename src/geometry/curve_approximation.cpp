@@ -442,7 +442,7 @@ private:
     double NewtonStep(const TCoordinatePoint& aPoint, double s) const {
         const double rx = fA.X + s * (2 * fD0.X + s * fD1.X) - aPoint.X;
         const double ry = fA.Y + s * (2 * fD0.Y + s * fD1.Y) - aPoint.Y;
-        // Half the tangent; the step is g / h of the first and second derivative, both halved.
+        // v is half the tangent; g and h are the first and second derivative of |Q(s) - P|^2 / 4.
         const double vx = fD0.X + s * fD1.X;
         const double vy = fD0.Y + s * fD1.Y;
         const double vv = vx * vx + vy * vy;
