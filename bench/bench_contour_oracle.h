@@ -92,15 +92,21 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-// The median seconds of one round of work.
+// The processor time of this process so far, as Python's time.process_time() counts it for the peer.
+inline double ProcessSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The median processor seconds of one round of work.
 inline double TimeRounds(const std::function<void()>& work) {
     std::vector<double> rounds;
     double total = 0;
     while (rounds.empty() || (total < 1.0 && rounds.size() < 5)) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessSeconds();
         work();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ProcessSeconds() - start;
         rounds.push_back(seconds);
         total += seconds;
     }

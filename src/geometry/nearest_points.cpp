@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -30,6 +31,16 @@ constexpr double kCubicFlatAxis = 0.01;
 constexpr double kQuadraticDenominatorZero = 1e-12;
 constexpr double kTwoThirdsPi = 2.0943951023931953;
 constexpr double kFourThirdsPi = 4.1887902047863905;
+// The quick shortcut test's p and q, multiplied where the solver divides, differ from the solver's by
+// less than 1e-15 of the sizes of their terms, its u by less than 1e-14 of sizeQ^2 + sizeP^3; the test
+// allows ten thousand times that.
+constexpr double kShortcutTestSlack = 1e-10;
+// Twice SameValueFine's 1e-7: a value whose bounds stay beyond it is beyond SameValueFine of 0.
+constexpr double kShortcutTestZero = 2e-7;
+// Where both are above 1e-7, the square roots of two values of u differ by at most 1 / (2 * sqrt(1e-7))
+// = 1581 times as much as the values do.
+constexpr double kRootChangeAboveTolerance = 1700;
+constexpr double kOneTwentySeventh = 1.0 / 27;
 
 double DotProduct(const TCoordinatePoint& a, const TCoordinatePoint& b) {
     return a.X * b.X + a.Y * b.Y;
@@ -61,8 +72,33 @@ void AddCubicRoot(double a, double b, double c, double d, double t, TSolutions& 
     }
 }
 
+// The cube root's argument is taken as 0 within 1e-7, whose cube root is as large as 4.6e-3.
+bool CubeRootArgumentTakenAsZero(double x) {
+    return SameValueFine(x, 0);
+}
+
 double RealCubeRoot(double x) {
-    return SameValueFine(x, 0) ? 0 : std::cbrt(x);
+    return CubeRootArgumentTakenAsZero(x) ? 0 : std::cbrt(x);
+}
+
+bool CubicLeadingCoefficientKept(double a) {
+    return GreaterNotSame(std::fabs(a), kCubicLeadingZero);
+}
+
+// The depressed form y^3 + p*y + q = 0 of the cubic divided by a, with t = y + s, and its discriminant
+// u = q^2 + 4p^3/27 (the sign tells one real root from three).
+struct TDepressedCubic {
+    double P = 0;
+    double Q = 0;
+    double U = 0;
+    double S = 0;
+};
+
+TDepressedCubic DepressCubic(double a, double b, double c, double d) {
+    const double m = b / a;
+    const double p = c / a - m * m / 3;
+    const double q = m * (2 * m * m - 9 * c / a) / 27 + d / a;
+    return {p, q, q * q + 4 * p * p * p / 27, -m / 3};
 }
 
 } // namespace
@@ -200,10 +236,10 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
     SolveCubicEquation(DotProduct(d1, d1), 3 * DotProduct(d0, d1),
                        2 * DotProduct(d0, d0) + DotProduct(d2, d1), DotProduct(d2, d0), roots);
 
-    const TLineDouble chord = LineDouble(A, C);
-    const TNearestPointOnLineResult notFound;
-    if (FindNearestPointOnLine(chord, B, kStraightControlMargin, notFound).Found) {
-        const TNearestPointOnLineResult onChord = FindNearestPointOnLine(chord, aPoint, aMargin, notFound);
+    if (QuadraticMeasuredAsChord(TheBezier)) {
+        const TNearestPointOnLineResult notFound;
+        const TNearestPointOnLineResult onChord =
+            FindNearestPointOnLine(LineDouble(A, C), aPoint, aMargin, notFound);
         if (onChord.Found) {
             // The point is the chord's foot, but its parameter comes from the curve: callers split the
             // curve at TPossible, and the middle is only right for a point beside the middle.
@@ -227,6 +263,13 @@ TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBez
         consider(point, t, TCoordinatePoint::DistanceTo(aPoint, point));
     }
     return result;
+}
+
+bool TIntersectingNearest::QuadraticMeasuredAsChord(const TBezierQuadratic& TheBezier) {
+    const TNearestPointOnLineResult notFound;
+    return FindNearestPointOnLine(LineDouble(TheBezier.PointA, TheBezier.PointC), TheBezier.PointB,
+                                  kStraightControlMargin, notFound)
+        .Found;
 }
 
 TNearestPointOnBezierQuadraticResult TIntersectingNearest::FindNearestPointOnBezier(
@@ -349,13 +392,8 @@ TDoubleRect TIntersectingNearest::MakeBoundingBoxFromCubic(const TCoordinatePoin
 bool TIntersectingNearest::SolveCubicEquation(double a, double b, double c, double d,
                                               TSolutions& aSolutions) {
     aSolutions.Clear();
-    if (GreaterNotSame(std::fabs(a), kCubicLeadingZero)) {
-        // The depressed cubic y^3 + p*y + q = 0 with t = y + s.
-        const double m = b / a;
-        const double p = c / a - m * m / 3;
-        const double q = m * (2 * m * m - 9 * c / a) / 27 + d / a;
-        const double u = q * q + 4 * p * p * p / 27;
-        const double s = -m / 3;
+    if (CubicLeadingCoefficientKept(a)) {
+        const auto [p, q, u, s] = DepressCubic(a, b, c, d);
         if (SameValueFine(u, 0)) {
             const double h = SameValueFine(q, 0) ? 0 : std::cbrt(-q / 2);
             AddCubicRoot(a, b, c, d, 2 * h + s, aSolutions);
@@ -388,6 +426,102 @@ bool TIntersectingNearest::SolveCubicEquation(double a, double b, double c, doub
         }
     }
     return aSolutions.Count() > 0;
+}
+
+bool TIntersectingNearest::SolveCubicEquationTakesNoShortcut(double a, double b, double c, double d) {
+    if (!CubicLeadingCoefficientKept(a)) {
+        return false;
+    }
+    const TDepressedCubic k = DepressCubic(a, b, c, d);
+    if (SameValueFine(k.U, 0)) {
+        return false;
+    }
+    if (!GreaterNotSame(k.U, 0)) {
+        return true;
+    }
+    const double root = std::sqrt(k.U);
+    return !CubeRootArgumentTakenAsZero((root - k.Q) / 2) && !CubeRootArgumentTakenAsZero((-k.Q - root) / 2);
+}
+
+TCubicShortcutTest::TCubicShortcutTest(double a, double b)
+    : fA(a), fB(b), fLeadingKept(CubicLeadingCoefficientKept(a)) {
+    if (fLeadingKept) {
+        fM = b / a;
+        fInverseA = 1 / a;
+        fMSquareThird = fM * fM / 3;
+        fTwiceMSquare = 2 * fM * fM;
+        fQSizeFromM = std::fabs(fM) * fTwiceMSquare * kOneTwentySeventh;
+        fQSizePerCA = std::fabs(fM) * 9 * kOneTwentySeventh;
+    }
+}
+
+bool TCubicShortcutTest::TakesNoShortcutThroughout(double cLow, double cHigh, double dLow,
+                                                   double dHigh) const {
+    if (!fLeadingKept) {
+        return false;
+    }
+    // p and q are affine in c and d: their extremes lie at the corners. The sizes of their terms bound
+    // the solver's rounding as in TakesNoShortcut.
+    double pLow = std::numeric_limits<double>::infinity();
+    double pHigh = -pLow;
+    double qLargest = 0;
+    double sizeCA = 0;
+    double sizeDA = 0;
+    for (double c : {cLow, cHigh}) {
+        const double ca = c * fInverseA;
+        const double p = ca - fMSquareThird;
+        pLow = std::min(pLow, p);
+        pHigh = std::max(pHigh, p);
+        sizeCA = std::max(sizeCA, std::fabs(ca));
+        for (double d : {dLow, dHigh}) {
+            const double da = d * fInverseA;
+            qLargest = std::max(qLargest, std::fabs(fM * (fTwiceMSquare - 9 * ca) * kOneTwentySeventh + da));
+            sizeDA = std::max(sizeDA, std::fabs(da));
+        }
+    }
+    const double sizeP = sizeCA + fMSquareThird;
+    const double sizeQ = fQSizeFromM + fQSizePerCA * sizeCA + sizeDA;
+    const double du = kShortcutTestSlack * (sizeQ * sizeQ + sizeP * sizeP * sizeP);
+    const double least = pLow - kShortcutTestSlack * sizeP;
+    const double most = pHigh + kShortcutTestSlack * sizeP;
+    const double qMost = qLargest + kShortcutTestSlack * sizeQ;
+    const double leastCube = least * least * least;
+    // u = q^2 + 4p^3/27 is at least 4p^3/27; the cube roots' arguments multiply to -p^3/27, and the
+    // larger is (sqrt(u) + |q|) / 2 at most.
+    const double rootMost = std::sqrt(qMost * qMost + 4 * most * most * most * kOneTwentySeventh + du);
+    const double smallerArgument = 2 * leastCube * kOneTwentySeventh / (rootMost + qMost);
+    const double dArgument = kRootChangeAboveTolerance * du + kShortcutTestSlack * (rootMost + sizeQ);
+    return least > 0 && 4 * leastCube * kOneTwentySeventh - du > kShortcutTestZero &&
+           smallerArgument - dArgument > kShortcutTestZero;
+}
+
+bool TCubicShortcutTest::TakesNoShortcut(double c, double d) const {
+    if (!fLeadingKept) {
+        return false;
+    }
+    // DepressCubic with its divisions replaced by multiplications.
+    const double ca = c * fInverseA;
+    const double da = d * fInverseA;
+    const double p = ca - fMSquareThird;
+    const double q = fM * (fTwiceMSquare - 9 * ca) * kOneTwentySeventh + da;
+    const double u = q * q + 4 * p * p * p * kOneTwentySeventh;
+    const double sizeP = std::fabs(ca) + fMSquareThird;
+    const double sizeQ = fQSizeFromM + fQSizePerCA * std::fabs(ca) + std::fabs(da);
+    const double du = kShortcutTestSlack * (sizeQ * sizeQ + sizeP * sizeP * sizeP);
+    // The discriminant surely beyond SameValueFine of 0, and then either below 0 (three real roots by the
+    // cosine, which takes no shortcut) or above with both cube roots' arguments beyond it.
+    if (std::fabs(u) - du > kShortcutTestZero) {
+        if (u < 0) {
+            return true;
+        }
+        const double root = std::sqrt(u);
+        const double dArgument = kRootChangeAboveTolerance * du + kShortcutTestSlack * (root + sizeQ);
+        if (std::fabs(root - q) / 2 - dArgument > kShortcutTestZero &&
+            std::fabs(q + root) / 2 - dArgument > kShortcutTestZero) {
+            return true;
+        }
+    }
+    return TIntersectingNearest::SolveCubicEquationTakesNoShortcut(fA, fB, c, d);
 }
 
 } // namespace qm

@@ -77,6 +77,9 @@ public:
     static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezierMargin(
         const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
         double aMargin, const TNearestPointOnBezierQuadraticResult& aNearestPointOnBezierQuadraticResult);
+    // The control point lies within 0.5 of the chord: FindNearestPointOnBezierMargin measures such a
+    // curve as its chord.
+    static bool QuadraticMeasuredAsChord(const TBezierQuadratic& TheBezier);
     // With the margin 3.
     static TNearestPointOnBezierQuadraticResult FindNearestPointOnBezier(
         const TBezierQuadratic& TheBezier, const TCoordinatePoint& aPoint, double TStart, double TEnd,
@@ -113,6 +116,37 @@ public:
     // one twice. Each root gets one Newton step on the full polynomial (kept only where it lowers the
     // residual); non-finite values are never listed.
     static bool SolveCubicEquation(double a, double b, double c, double d, TSolutions& aSolutions);
+    // SolveCubicEquation reaches its roots by the closed forms alone for these coefficients: it keeps the
+    // leading coefficient, does not take the discriminant as 0 and takes no cube root's argument as 0.
+    // Where it takes one of those shortcuts a root can be far from the true one (3e-5 of t for a point
+    // 0.01 from a quadratic curve of a real font); elsewhere each root is exact but for rounding.
+    static bool SolveCubicEquationTakesNoShortcut(double a, double b, double c, double d);
+};
+
+// Whether SolveCubicEquation takes a shortcut (SolveCubicEquationTakesNoShortcut), for many cubics
+// a*t^3 + b*t^2 + c*t + d that share a and b: the same answer, mostly from a few multiplications. The
+// divisions that the solver's own decisions rest on are made only where the multiplications leave its
+// values too near one of its thresholds to tell.
+class TCubicShortcutTest {
+public:
+    TCubicShortcutTest(double a, double b);
+    bool TakesNoShortcut(double c, double d) const;
+    // True only when the solver surely takes no shortcut for any c in cLow .. cHigh and d in
+    // dLow .. dHigh: where p > 0 throughout, u stays above q^2 and the cube roots' arguments keep the
+    // product -p^3/27 apart from 0.
+    bool TakesNoShortcutThroughout(double cLow, double cHigh, double dLow, double dHigh) const;
+
+private:
+    double fA = 0;
+    double fB = 0;
+    bool fLeadingKept = false;
+    double fM = 0; // b / a
+    double fInverseA = 0;
+    double fMSquareThird = 0;
+    double fTwiceMSquare = 0;
+    // The size of q's terms is fQSizeFromM + fQSizePerCA * |c / a| + |d / a|.
+    double fQSizeFromM = 0;
+    double fQSizePerCA = 0;
 };
 
 } // namespace qm

@@ -38,9 +38,6 @@ std::vector<double> ListValues(const TList<double>& list) {
     return values;
 }
 
-
-
-
 // Sorted, with values within 1e-6 of each other merged: a double root is one root.
 std::vector<double> DistinctRoots(std::vector<double> roots) {
     std::sort(roots.begin(), roots.end());
@@ -139,6 +136,101 @@ TEST(Nearest, SolveCubicEquationKeepsItsBranchOrder) {
             EXPECT_NEAR(actual[i], c.roots[i], 1e-6) << c.a << " " << c.b << " " << c.c << " " << c.d;
         }
     }
+}
+
+TEST(Nearest, CubicShortcutsAreNamed) {
+    struct Case {
+        double a, b, c, d;
+        bool noShortcut;
+    };
+    const Case cases[] = {
+        {1, -6, 11, -6, true},   // three distinct real roots by the cosine
+        {1, 0, 1, 1, true},      // one real root, both cube roots' arguments well away from 0
+        {1, -4, 5, -2, false},   // a double root: the discriminant is taken as 0
+        {0, 1, -3, 2, false},    // the leading coefficient is dropped
+        {1e-5, 1, -3, 2, false}, // as it is up to 1e-4
+        {1, 0, 0, -8, false},    // one cube root's argument is exactly 0
+        // The nearest-point cubic of a quadratic curve and a point 0.01 from it whose second cube root's
+        // argument (-8.6e-8) is taken as 0: the root found, 0.960619, is 3e-5 from the true 0.960587.
+        {73543.0676, -81668.56139999999, 30810.725220159988, -19424.183086080004, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TIntersectingNearest::SolveCubicEquationTakesNoShortcut(c.a, c.b, c.c, c.d), c.noShortcut)
+            << c.a << " " << c.b << " " << c.c << " " << c.d;
+        EXPECT_EQ(TCubicShortcutTest(c.a, c.b).TakesNoShortcut(c.c, c.d), c.noShortcut);
+    }
+    TSolutions roots;
+    TIntersectingNearest::SolveCubicEquation(73543.0676, -81668.56139999999, 30810.725220159988,
+                                             -19424.183086080004, roots);
+    ASSERT_EQ(roots.Count(), 1);
+    EXPECT_NEAR(roots[0], 0.960619405, 1e-9);
+}
+
+// The quick test gives the exact answer: on cubics built to lie on either side of each threshold by
+// a hair, on cubics of every size, and on the nearest-point cubics of random curves and points.
+TEST(Nearest, QuickCubicShortcutTestAgreesWithTheSolver) {
+    std::mt19937 random(44);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_real_distribution<double> exponent(-9, 3);
+    int shortcuts = 0;
+    int others = 0;
+    const auto check = [&](double a, double b, double c, double d) {
+        const bool exact = TIntersectingNearest::SolveCubicEquationTakesNoShortcut(a, b, c, d);
+        ASSERT_EQ(TCubicShortcutTest(a, b).TakesNoShortcut(c, d), exact)
+            << a << " " << b << " " << c << " " << d;
+        (exact ? others : shortcuts) += 1;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double a = std::pow(10.0, 4 * unit(random) + 1);
+        const double m = 3 * unit(random);
+        // The depressed form y^3 + p*y + q wanted, from the two cube roots' arguments x1 and x2
+        // (q = -(x1 + x2), p^3 = -27 * x1 * x2) or from the discriminant u directly.
+        double p = 0;
+        double q = 0;
+        const double small = (unit(random) < 0 ? -1 : 1) * std::pow(10.0, exponent(random) - 4);
+        switch (i % 3) {
+        case 0: { // a cube root's argument near 1e-7
+            const double x1 = unit(random);
+            q = -(x1 + small);
+            p = std::cbrt(-27 * x1 * small);
+            break;
+        }
+        case 1: // the discriminant near 1e-7, either sign
+            p = unit(random);
+            q = std::sqrt(std::max(0.0, small - 4 * p * p * p / 27));
+            break;
+        default: // anything
+            p = 10 * unit(random);
+            q = 10 * unit(random);
+            break;
+        }
+        const double c = a * (p + m * m / 3);
+        const double d = a * (q - m * (2 * m * m - 9 * (p + m * m / 3)) / 27);
+        check(a, m * a, c, d);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const double range = std::pow(10.0, 6 * unit(random) + 1);
+        const auto point = [&] { return P(range * unit(random), range * unit(random)); };
+        const TBezierQuadratic q{point(), point(), point()};
+        const TCoordinatePoint d0 = {q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y};
+        const TCoordinatePoint d1 = {q.PointA.X - 2 * q.PointB.X + q.PointC.X,
+                                     q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y};
+        const TCoordinatePoint on = QuadraticPointAt(q, (unit(random) + 1) / 2);
+        const TCoordinatePoint sample = P(on.X + unit(random), on.Y + unit(random));
+        const TCoordinatePoint d2 = {q.PointA.X - sample.X, q.PointA.Y - sample.Y};
+        const auto dot = [](const TCoordinatePoint& u, const TCoordinatePoint& v) {
+            return u.X * v.X + u.Y * v.Y;
+        };
+        check(dot(d1, d1), 3 * dot(d0, d1), 2 * dot(d0, d0) + dot(d2, d1), dot(d2, d0));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(shortcuts, 3000);
+    EXPECT_GT(others, 20000);
 }
 
 TEST(Nearest, SolversAgreeWithFontTools) {
