@@ -264,6 +264,16 @@ public:
     // reporting changes cannot hang the set.
     void MarkGlyphFlags(bool aRecalcOTType);
 
+    // Before a table is split and written. In a batch: the plain context lookups (GSUB 5, GPOS 7), which
+    // have no binary form of their own, are re-created as chained context lookups first
+    // (RecreatePlainContextLookups).
+    void PrepareBeforeSplit();
+    // Every plain context lookup is replaced by a chained context lookup of its kind holding copies of
+    // its name, flags, filter class and subtables (rules and exclusion classes): the new lookup takes
+    // the old one's place in Lookups, in every feature and in every nested lookup record (ReplaceLookup
+    // with aRecursive and aSwap), and the old one is deleted. Recounts unless a batch is open.
+    void RecreatePlainContextLookups();
+
     // Wiring lookups into features. Reference counts are left to the caller.
     // aLookup goes into feature aFeatureTag of every language system of the script aScriptTag (made
     // when missing); with aReplace each receiving feature drops its other lookups first. For latn an
