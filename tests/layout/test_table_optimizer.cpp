@@ -190,6 +190,16 @@ TEST(TableOptimizer, InstantClassSetsAreNeverShared) {
     // input of class 1 alone, no lookahead, no record.
     EXPECT_EQ(dest.ToBytes(), Words({4, 8, 1, 8, 1, 12, 0, 1, 0, 0, 0, 1, 0, 0}));
 
+    // Class sets stored for an offset field of their own are shared like rule sets.
+    TMemoryStream shared;
+    TTableOptimizer sharing(&shared, 0);
+    for (int i = 0; i < 2; ++i) {
+        WriteUInt16BE(shared, static_cast<uint16_t>(sharing.OptStoreFormat2ClassSet(
+                                  shared, shared.Position(), TOffsetFormat::ofuint16, &f.helper, &rules)));
+    }
+    sharing.ProcessAll(shared, 0);
+    EXPECT_EQ(shared.ToBytes(), Words({4, 4, 1, 4, 0, 1, 0, 0}));
+
     // A class the helper lacks would be written as another class.
     TRuleList foreign;
     foreign.Add(f.first);

@@ -60,20 +60,6 @@ std::vector<uint16_t> ReadContextOffsets(TOpenTypeFeatureFontStream& aStream, ui
     return offsets;
 }
 
-// True when some class of aCollection shares a glyph with another.
-bool AnyTwoOverlap(const TGlyphClassReferenceList& aCollection) {
-    for (int32_t i = 0; i < aCollection.Count(); ++i) {
-        for (int32_t j = i + 1; j < aCollection.Count(); ++j) {
-            const TGlyphClass* a = aCollection.Items(i);
-            const TGlyphClass* b = aCollection.Items(j);
-            if (a != nullptr && b != nullptr && a->OverlapsWith(b)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // The lookup.
@@ -344,17 +330,41 @@ void TAbstractChainedContextLookupSub::SplitOversized() {
     TGlyphClassReferenceList collections[] = {TGlyphClassReferenceList(FeatureSet()),
                                               TGlyphClassReferenceList(FeatureSet()),
                                               TGlyphClassReferenceList(FeatureSet())};
+    // Per kind and glyph index: the position in the collection of the class that holds the glyph, so that
+    // a class joining the collection is checked against the others through its own glyphs alone.
+    const int32_t glyphCount =
+        FeatureSet()->FontContainer() != nullptr ? FeatureSet()->FontContainer()->Count() : 0;
+    std::vector<int32_t> holders[3];
+    for (std::vector<int32_t>& holder : holders) {
+        holder.assign(static_cast<size_t>(glyphCount), -1);
+    }
     bool overlap = false;
     for (int32_t i = 0; i < rules.Count(); ++i) {
         for (int k = 0; k < 3; ++k) {
             for (TGlyphClass* glyphClass : RuleSequence(*rules.Items(i), kChainedSequenceKinds[k])) {
-                if (glyphClass != nullptr) {
-                    collections[k].AddUnique(glyphClass);
+                if (glyphClass == nullptr) {
+                    continue;
+                }
+                const int32_t countBefore = collections[k].Count();
+                const int32_t position = collections[k].AddUnique(glyphClass);
+                if (position < countBefore) {
+                    continue;
+                }
+                // A new class of the collection overlaps an earlier one when they share a glyph. The flag
+                // stays set for the rest of the call: an overlap within the first rule moves every later
+                // rule.
+                for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+                    const int32_t index = glyph != nullptr ? glyph->GlyphIndex() : -1;
+                    if (index < 0 || index >= glyphCount) {
+                        continue;
+                    }
+                    int32_t& holder = holders[k][static_cast<size_t>(index)];
+                    if (holder >= 0 && holder != position) {
+                        overlap = true;
+                    }
+                    holder = position;
                 }
             }
-            // The flag stays set for the rest of the call: an overlap within the first rule moves every
-            // later rule.
-            overlap = overlap || AnyTwoOverlap(collections[k]);
         }
         if (overlap && i > 0) {
             TAbstractFeatureSetLookup* parent = Parent();

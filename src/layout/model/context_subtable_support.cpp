@@ -73,16 +73,14 @@ void TContextReadBudget::SpendValues(int64_t aCount, std::u16string_view aField)
 
 void NormalizeContextGlyphIds(const TAbstractContextBaseLookupSub& aSubTable, TGlyphIdList& aIds) {
     const int32_t glyphCount = FontGlyphCount(aSubTable);
-    std::vector<bool> seen(static_cast<size_t>(glyphCount), false);
-    for (uint16_t id : aIds) {
-        if (id < glyphCount) {
-            seen[id] = true;
-        }
-    }
+    // Equal ids cannot be told apart, so the order the sort leaves them in is of no matter.
+    std::vector<uint16_t> ids(aIds.begin(), aIds.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     aIds.Clear();
-    for (int32_t id = 0; id < glyphCount; ++id) {
-        if (seen[static_cast<size_t>(id)]) {
-            aIds.Add(static_cast<uint16_t>(id));
+    for (uint16_t id : ids) {
+        if (id < glyphCount) {
+            aIds.Add(id);
         }
     }
 }

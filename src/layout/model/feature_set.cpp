@@ -498,11 +498,6 @@ void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstra
     }
 }
 
-void TOpenTypeFeatureSet::PrepareBeforeSplit() {
-    TFeatureSetUpdateGuard batch(*this);
-    RecreatePlainContextLookups();
-}
-
 void TOpenTypeFeatureSet::RecreatePlainContextLookups() {
     TFeatureSetUpdateGuard batch(*this);
     for (int32_t i = 0; i < fLookups->Count(); ++i) {
