@@ -103,17 +103,18 @@ void TAbstractChainedContextLookupSub::SpendRecordCount(TOpenTypeFeatureFontStre
 bool TAbstractChainedContextLookupSub::ReadGlyphSequence(TOpenTypeFeatureFontStream& aStream,
                                                          TGlyphClassReferenceList& aList,
                                                          bool aStartWithSecondGlyph, uint16_t aFirstGlyph) {
+    // The count and the ids are the body of a format 1 Coverage table; they are checked against the
+    // table first, since that reader leaves a short body unread without a word.
+    const int64_t at = aStream.Position();
     const uint16_t count = ReadContextUInt16(aStream, u"ChainedSequenceRule glyphCount");
     const int32_t stored = aStartWithSecondGlyph && count > 0 ? count - 1 : count;
     RequireContextWords(aStream, stored, u"ChainedSequenceRule glyph sequence");
     fReadBudget.SpendValues(stored, u"ChainedSequenceRule glyph sequence");
-    std::vector<int32_t> ids;
-    ids.reserve(static_cast<size_t>(stored) + 1);
+    aStream.SetPosition(at);
+    TOpenTypeCoverageTable ids(FeatureSet());
+    ids.LoadFromStreamFormat1(aStream, aStartWithSecondGlyph);
     if (aStartWithSecondGlyph) {
-        ids.push_back(aFirstGlyph);
-    }
-    for (int32_t i = 0; i < stored; ++i) {
-        ids.push_back(ReadContextUInt16(aStream, u"ChainedSequenceRule glyph sequence"));
+        ids.Insert(0, aFirstGlyph);
     }
     TFontContainer* font = FeatureSet()->FontContainer();
     TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
