@@ -29,6 +29,31 @@ constexpr int32_t kContextUndoProjectVersion = 12;
 constexpr int32_t kContextRuleListProjectVersion = 8;
 // A nested lookup record of a font: uint16 sequenceIndex, uint16 lookupListIndex.
 constexpr int64_t kSequenceLookupRecordSize = 4;
+// Rule sets and rules may be shared through their offsets, so a small table can name billions of rules
+// and, in every one, read the same long sequences again. A subtable reads at most this many rules, or one
+// per byte of its table when that is more, and its rules together read at most this many bytes, or 16
+// times its table: real fonts stay far below, and a hostile table ends with an error instead of
+// exhausting memory.
+constexpr int64_t kContextRulesReadAtLeast = 65536;
+constexpr int64_t kContextRuleBytesReadAtLeast = 1 << 20;
+
+void RequireRoomForAnotherContextRule(TOpenTypeFeatureFontStream& aStream, int32_t aRulesRead) {
+    const int64_t limit = std::max<int64_t>(kContextRulesReadAtLeast, aStream.Size());
+    if (aRulesRead >= limit) {
+        throw EOTLFTableReaderException(Format(u"Failed to read context subtable at %d: more than %d rules",
+                                               {aStream.Position(), limit}));
+    }
+}
+
+void CountContextRuleBytes(TOpenTypeFeatureFontStream& aStream, int64_t aRuleStart, int64_t& aBytesRead) {
+    aBytesRead += std::max<int64_t>(0, aStream.Position() - aRuleStart);
+    const int64_t limit = std::max<int64_t>(kContextRuleBytesReadAtLeast, 16 * aStream.Size());
+    if (aBytesRead > limit) {
+        throw EOTLFTableReaderException(
+            Format(u"Failed to read context subtable at %d: its rules read more than %d bytes",
+                   {aStream.Position(), limit}));
+    }
+}
 
 TGlyphClass* Class0OfContextFeatureSet(const TOpenTypeFeatureSet* aFeatureSet) {
     TGlyphClassList* classes = aFeatureSet != nullptr ? aFeatureSet->GlyphClasses() : nullptr;
@@ -238,6 +263,7 @@ void TAbstractContextBaseLookupSub::AssignQM14(TAbstractFeatureSetObject* aSourc
 }
 
 void TAbstractContextBaseLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
+    fFontRuleBytesRead = 0;
     const uint16_t format = ReadContextUInt16(aStream, u"format");
     switch (format) {
     case 1:
@@ -414,8 +440,12 @@ void TAbstractContextBaseLookupSub::ReadRuleSet(TOpenTypeFeatureFontStream& aStr
     const std::vector<uint16_t> ruleOffsets = ReadContextOffsetArray(aStream, u"ruleCount", u"ruleOffsets");
     for (uint16_t offset : ruleOffsets) {
         aStream.SeekOffset(start, offset, u"context rule set: ruleOffsets");
+        RequireRoomForAnotherContextRule(aStream, fRules->Count());
         auto rule = std::make_unique<TContextRule>(FeatureSet());
-        if (ReadRule(aStream, rule.get(), aFirstGlyph)) {
+        const int64_t ruleStart = aStream.Position();
+        const bool kept = ReadRule(aStream, rule.get(), aFirstGlyph);
+        CountContextRuleBytes(aStream, ruleStart, fFontRuleBytesRead);
+        if (kept) {
             fRules->Add(std::move(rule));
         }
     }
@@ -428,8 +458,11 @@ void TAbstractContextBaseLookupSub::ReadClassSet(TOpenTypeFeatureFontStream& aSt
         ReadContextOffsetArray(aStream, u"classSeqRuleCount", u"classSeqRuleOffsets");
     for (uint16_t offset : ruleOffsets) {
         aStream.SeekOffset(start, offset, u"context class set: classSeqRuleOffsets");
+        RequireRoomForAnotherContextRule(aStream, fRules->Count());
         TContextRule* rule = fRules->Items(fRules->Add(std::make_unique<TContextRule>(FeatureSet())));
+        const int64_t ruleStart = aStream.Position();
         ReadClassRule(aStream, aHelper, aClassIndex, rule);
+        CountContextRuleBytes(aStream, ruleStart, fFontRuleBytesRead);
     }
 }
 

@@ -12,7 +12,8 @@
 //
 // Every offset and count read from a font is checked against the table before it is followed or
 // allocated for; a failure raises EOTLFTableReaderException naming the field, and the reader drops the
-// subtable.
+// subtable. Since rules can be shared through their offsets, the rules read and the bytes they read are
+// bounded as well (by the table's size, with generous floors).
 //
 // Project form after the base subtable's part: from version 8 the rule list and the three exclusion
 // lists; up to version 7 one rule (its three class lists and its records, without name) and no exclusion
@@ -178,6 +179,8 @@ private:
     // has ended (no later pass has its number).
     TContextMatchIndex* fMatchIndex = nullptr;
     uint64_t fMatchIndexPass = 0;
+    // The bytes the rules of the font subtable being read have read so far (shared rules count each time).
+    int64_t fFontRuleBytesRead = 0;
 };
 
 // The undo form of a context lookup (little-endian): the filter-class pair, int32 N (written as a

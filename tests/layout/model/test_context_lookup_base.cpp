@@ -167,6 +167,70 @@ TEST_F(ContextLookupBase, BadFormatsOffsetsAndCountsAreRefusedNamingTheField) {
     EXPECT_EQ(base->Rules().Count(), 0);
 }
 
+TEST_F(ContextLookupBase, SharedRuleSetsCannotMultiplyTheRulesWithoutBound) {
+    // 300 coverage glyphs whose rule sets are one set of 300 offsets to one rule: 90,000 rules from 1.8 KB.
+    const int32_t count = 300;
+    std::vector<uint32_t> words{1, 2 * (3 + count), static_cast<uint32_t>(count)};
+    const uint32_t ruleSetAt = 2 * (3 + count + 2 + count);
+    for (int32_t i = 0; i < count; ++i) {
+        words.push_back(ruleSetAt);
+    }
+    words.push_back(1);
+    words.push_back(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        words.push_back(static_cast<uint32_t>(i));
+    }
+    words.push_back(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        words.push_back(2 * (1 + count));
+    }
+    words.push_back(1);
+    words.push_back(0);
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words) {
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+        bytes.push_back(static_cast<uint8_t>(word));
+    }
+    std::unique_ptr<TTestReaderSub> sub = Reader();
+    try {
+        Read(*sub, bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const EOTLFTableReaderException& e) {
+        EXPECT_NE(e.Message().find(u"more than 65536 rules"), std::u16string::npos) << e.what();
+    }
+
+    // 40 coverage glyphs share one rule of 16,000 records: 2.5 MB of records read again and again.
+    const int32_t sets = 40;
+    const int32_t records = 16000;
+    std::vector<uint32_t> shared{1, 2 * (3 + sets), static_cast<uint32_t>(sets)};
+    for (int32_t i = 0; i < sets; ++i) {
+        shared.push_back(2 * (3 + sets + 2 + sets));
+    }
+    shared.push_back(1);
+    shared.push_back(static_cast<uint32_t>(sets));
+    for (int32_t i = 0; i < sets; ++i) {
+        shared.push_back(static_cast<uint32_t>(i));
+    }
+    shared.insert(shared.end(), {1, 4, 1, static_cast<uint32_t>(records)});
+    for (int32_t i = 0; i < records; ++i) {
+        shared.insert(shared.end(), {0, 0});
+    }
+    bytes.clear();
+    for (uint32_t word : shared) {
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+        bytes.push_back(static_cast<uint8_t>(word));
+    }
+    sub = Reader();
+    try {
+        Read(*sub, bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const EOTLFTableReaderException& e) {
+        EXPECT_NE(e.Message().find(u"its rules read more than 1048576 bytes"), std::u16string::npos)
+            << e.what();
+    }
+    EXPECT_LT(sub->Rules().Count(), 20);
+}
+
 TEST_F(ContextLookupBase, ClassSetsAndClassDefinitions) {
     TGlyphClass* existing = t.Class(u"XY", {u"x", u"y"});
     TOTClassDef classDef;
