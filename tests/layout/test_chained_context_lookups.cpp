@@ -149,9 +149,9 @@ TEST_F(ChainedContextTest, OffsetsAndCountsBeyondTheTableFailNamingTheField) {
     EXPECT_EQ(fLookup->SubTables().Count(), 0);
 }
 
-TEST_F(ChainedContextTest, RuleSetsSharedBeyondWhatTheTableHoldsFailInsteadOfGrowing) {
-    // Coverage: glyphs 1 to 19 as one range; 19 rule sets at one offset, each of 4000 rules at one
-    // offset: 76,000 rules from 8 kilobytes.
+TEST_F(ChainedContextTest, SharedRuleSetsOfGlyphsTheFontLacksStillEndReading) {
+    // Coverage: glyphs 1000 to 1018, which the font does not have, as one range; 19 rule sets at one
+    // offset, each of 4000 rules at one offset: 76,000 rules read, and dropped, from 8 kilobytes.
     std::vector<uint32_t> words{1, 0, 19};
     const uint32_t coverageAt = 2 * (3 + 19);
     words[1] = coverageAt;
@@ -159,7 +159,7 @@ TEST_F(ChainedContextTest, RuleSetsSharedBeyondWhatTheTableHoldsFailInsteadOfGro
     for (int i = 0; i < 19; ++i) {
         words.push_back(ruleSetAt);
     }
-    for (uint32_t w : {2u, 1u, 1u, 19u, 0u}) {
+    for (uint32_t w : {2u, 1u, 1000u, 1018u, 0u}) {
         words.push_back(w);
     }
     words.push_back(4000);
@@ -179,7 +179,8 @@ TEST_F(ChainedContextTest, RuleSetsSharedBeyondWhatTheTableHoldsFailInsteadOfGro
         Read(bytes);
         ADD_FAILURE() << "read " << fLookup->SubTables().Count();
     } catch (const EOTLFTableReaderException& e) {
-        EXPECT_NE(std::string(e.what()).find("more rules"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("more rules than its table can hold"), std::string::npos)
+            << e.what();
     }
 }
 

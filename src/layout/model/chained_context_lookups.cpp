@@ -94,12 +94,6 @@ void TAbstractChainedContextLookupSub::LoadFromFontStream(TOpenTypeFeatureFontSt
     TAbstractContextBaseLookupSub::LoadFromFontStream(aStream);
 }
 
-void TAbstractChainedContextLookupSub::SpendRecordCount(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t at = aStream.Position();
-    fReadBudget.SpendValues(ReadContextUInt16(aStream, u"seqLookupCount"), u"seqLookupRecords");
-    aStream.SetPosition(at);
-}
-
 bool TAbstractChainedContextLookupSub::ReadGlyphSequence(TOpenTypeFeatureFontStream& aStream,
                                                          TGlyphClassReferenceList& aList,
                                                          bool aStartWithSecondGlyph, uint16_t aFirstGlyph) {
@@ -109,7 +103,6 @@ bool TAbstractChainedContextLookupSub::ReadGlyphSequence(TOpenTypeFeatureFontStr
     const uint16_t count = ReadContextUInt16(aStream, u"ChainedSequenceRule glyphCount");
     const int32_t stored = aStartWithSecondGlyph && count > 0 ? count - 1 : count;
     RequireContextWords(aStream, stored, u"ChainedSequenceRule glyph sequence");
-    fReadBudget.SpendValues(stored, u"ChainedSequenceRule glyph sequence");
     aStream.SetPosition(at);
     TOpenTypeCoverageTable ids(FeatureSet());
     ids.LoadFromStreamFormat1(aStream, aStartWithSecondGlyph);
@@ -142,7 +135,6 @@ bool TAbstractChainedContextLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStr
     const bool backtrack = ReadGlyphSequence(aStream, aRule->BackTrack(), false, 0);
     const bool input = ReadGlyphSequence(aStream, aRule->Input(), true, aFirstGlyph);
     const bool lookahead = ReadGlyphSequence(aStream, aRule->LookAhead(), false, 0);
-    SpendRecordCount(aStream);
     ReadCountedLookupRecords(aStream, aRule);
     return backtrack && input && lookahead;
 }
@@ -195,7 +187,6 @@ bool TAbstractChainedContextLookupSub::ReadClassSequence(TOpenTypeFeatureFontStr
     const uint16_t count = ReadContextUInt16(aStream, u"ChainedClassSequenceRule glyphCount");
     const int32_t stored = aFirst != -1 && count > 0 ? count - 1 : count;
     RequireContextWords(aStream, stored, u"ChainedClassSequenceRule class sequence");
-    fReadBudget.SpendValues(count, u"ChainedClassSequenceRule class sequence");
     bool result = true;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t value = i == 0 && aFirst != -1
@@ -218,7 +209,6 @@ void TAbstractChainedContextLookupSub::ReadClassRule(TOpenTypeFeatureFontStream&
     const bool backtrack = ReadClassSequence(aStream, *aHelper->fBackTrack, aRule->BackTrack(), -1);
     const bool input = ReadClassSequence(aStream, *aHelper->fInput, aRule->Input(), aClassIndex);
     const bool lookahead = ReadClassSequence(aStream, *aHelper->fLookahead, aRule->LookAhead(), -1);
-    SpendRecordCount(aStream);
     ReadCountedLookupRecords(aStream, aRule);
     if (!(backtrack && input && lookahead)) {
         // A rule cut short where a value leaves its ClassDef would match more than the font's rule.
@@ -297,7 +287,6 @@ void TAbstractChainedContextLookupSub::ReadContextFormat3(TOpenTypeFeatureFontSt
     const bool backtrack = ReadCoverageSequence(aStream, start, optimizer, rule->BackTrack());
     const bool input = ReadCoverageSequence(aStream, start, optimizer, rule->Input());
     const bool lookahead = ReadCoverageSequence(aStream, start, optimizer, rule->LookAhead());
-    SpendRecordCount(aStream);
     ReadCountedLookupRecords(aStream, rule.get());
     // A rule without input never matches (and no format could write it back).
     if (backtrack && input && lookahead && !rule->IsEmpty()) {

@@ -113,9 +113,6 @@ private:
     // position that this half's classes and exclusion classes do not hold become an exclusion class of
     // that kind, so that "class0" accepts what it accepted before the split.
     void KeepClass0Exclusions(const TAbstractChainedContextLookupSub& aOther);
-    // Spends the lookup record count at the stream's position without passing it.
-    void SpendRecordCount(TOpenTypeFeatureFontStream& aStream);
-
     TContextReadBudget fReadBudget;
 };
 

@@ -48,7 +48,6 @@ bool TAbstractContextLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStream, TC
     const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"SequenceRule seqLookupCount");
     const int32_t stored = glyphCount > 0 ? glyphCount - 1 : 0;
     RequireContextWords(aStream, stored, u"SequenceRule inputSequence");
-    fReadBudget.SpendValues(int64_t{glyphCount} + seqLookupCount, u"SequenceRule");
     TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
     bool result = true;
     for (int32_t i = 0; i < glyphCount; ++i) {
@@ -102,7 +101,6 @@ void TAbstractContextLookupSub::ReadClassRule(TOpenTypeFeatureFontStream& aStrea
     const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"ClassSequenceRule seqLookupCount");
     const int32_t stored = glyphCount > 0 ? glyphCount - 1 : 0;
     RequireContextWords(aStream, stored, u"ClassSequenceRule inputSequence");
-    fReadBudget.SpendValues(int64_t{glyphCount} + seqLookupCount, u"ClassSequenceRule");
     const TGlyphClassReferenceList& classes = *aHelper->fInput;
     bool valid = true;
     for (int32_t i = 0; i < glyphCount; ++i) {
@@ -157,7 +155,6 @@ void TAbstractContextLookupSub::ReadContextFormat3(TOpenTypeFeatureFontStream& a
     const int64_t start = aStream.Position() - 2;
     const uint16_t glyphCount = ReadContextUInt16(aStream, u"glyphCount");
     const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"seqLookupCount");
-    fReadBudget.SpendValues(seqLookupCount, u"seqLookupRecords");
     auto rule = std::make_unique<TContextRule>(FeatureSet());
     // A coverage left without glyphs, or no coverage at all, gives no rule, as in the chained form: the
     // rule could never match.

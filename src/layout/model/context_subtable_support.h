@@ -20,11 +20,13 @@ class TOpenTypeFeatureFontStream;
 class TOTClassDef;
 
 // Rule sets and rules are reached through offsets that may all point to the same bytes, so the counts
-// of a subtable alone do not bound how many rules and glyphs reading it makes: 65,535 rule sets of
-// 65,535 rules each fit in a few hundred kilobytes. Reading one subtable may make at most
-// max(65,536, table bytes / 2) rules and read at most max(4,194,304, 16 * table bytes) glyphs, class
-// values and lookup records; beyond that it fails with EOTLFTableReaderException (the reader drops the
-// subtable). A font's own rules come nowhere near: without sharing a rule takes at least 8 bytes.
+// of a subtable alone do not bound the work of reading it. The subtable base bounds the rules it keeps
+// and the bytes their reading takes; this budget bounds what that leaves open: the rules read and then
+// dropped (65,535 rule sets of 65,535 rules for glyphs the font does not have fit in a few hundred
+// kilobytes) and the glyphs of the coverages of a format 3 subtable. Reading one subtable may read at
+// most max(65,536, table bytes / 2) rules and take at most max(4,194,304, 16 * table bytes) coverage
+// glyphs; beyond that it fails with EOTLFTableReaderException (the reader drops the subtable). A font's
+// own rules come nowhere near: without sharing a rule takes at least 8 bytes.
 class TContextReadBudget {
 public:
     // A new budget for a subtable of a table of aTableSize bytes.
