@@ -1,14 +1,18 @@
-// The layout table stream and the table optimizer's storing of Coverage and ClassDef sub-tables: the
-// placeholders written now, the layout behind the data, the patched offsets and their range checks.
+// The layout table stream and the table optimizer's storing of Coverage and ClassDef sub-tables and of
+// the rule sets of chained context subtables: the placeholders written now, the layout behind the data,
+// the sharing of equal rule sets, the patched offsets and their range checks.
 
 #include "fontdata/font_streams.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/class_definition.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"
 
 #include "layout_test_bytes.h"
+#include "model/context_test_font.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +107,7 @@ TEST(TableOptimizer, RejectsOffsetsOutOfRangeAndOtherStreams) {
         optimizer.ProcessAll(dest, 0);
         ADD_FAILURE() << "an offset of 65536 was written";
     } catch (const TableOptimizerOffsetException& e) {
-        EXPECT_EQ(std::string(e.what()), "TTableOptimizer Offset out of ofuint16 bounds (65536)!");
+        EXPECT_EQ(std::string(e.what()), "TTableOptimizerBase Offset out of ofuint16 bounds (65536)!");
     }
 
     // One byte less fits exactly.
@@ -131,6 +135,76 @@ TEST(TableOptimizer, MeasuresWithoutWriting) {
     EXPECT_EQ(dest.ToBytes(), Words({0x7337, 0x7337}));
     optimizer.ClearFull();
     EXPECT_EQ(optimizer.EntryCount(), 0);
+}
+
+// Two rules x | a b | and | c | with records calling lookup 0, as a rule list of their own.
+struct TRuleSetFixture {
+    TRuleSetFixture() {
+        nested = font.AddSub();
+        font.Set->RebuildIds();
+        TGlyphClass* ab = font.Class(u"AB", {u"a", u"b"});
+        first = font.AddRule(owner, font.Singles({u"x"}), font.Singles({u"a", u"b"}), {}, {{0, nested}});
+        second = font.AddRule(owner, {}, {ab}, {}, {});
+        helper.fBackTrack->Add(font.Class0());
+        helper.fInput->Add(font.Class0());
+        helper.fInput->Add(ab);
+        helper.fLookahead->Add(font.Class0());
+    }
+    layout_test::TContextTestFont font;
+    TAbstractFeatureSetLookup* nested = nullptr;
+    TContextRuleList owner{font.Set.get()};
+    TContextRule* first = nullptr;
+    TContextRule* second = nullptr;
+    TChainedContextFormat2Helper helper{font.Set.get()};
+};
+
+TEST(TableOptimizer, RuleSetsOfByteEqualRulesShareOneRuleSet) {
+    TRuleSetFixture f;
+    TRuleList rules;
+    rules.Add(f.first);
+    TMemoryStream dest;
+    TTableOptimizer optimizer(&dest, 0);
+    for (int i = 0; i < 2; ++i) {
+        WriteUInt16BE(dest, static_cast<uint16_t>(optimizer.OptStoreChainedSequenceRuleSet(
+                                dest, dest.Position(), TOffsetFormat::ofuint16, &rules)));
+    }
+    // The second rule set and its rule are not kept.
+    EXPECT_EQ(optimizer.EntryCount(), 3);
+    optimizer.ProcessAll(dest, 0);
+    // Both fields point to one ChainedSequenceRuleSet at 4, whose rule follows it: backtrack x (7),
+    // input count 2 and b (2), no lookahead, one record (sequence 0, lookup 0).
+    EXPECT_EQ(dest.ToBytes(), Words({4, 4, 1, 4, 1, 7, 2, 2, 0, 1, 0, 0}));
+}
+
+TEST(TableOptimizer, InstantClassSetsAreNeverShared) {
+    TRuleSetFixture f;
+    TRuleList rules;
+    rules.Add(f.second);
+    TMemoryStream dest;
+    TTableOptimizer optimizer(&dest, 0);
+    optimizer.OptStoreInstantFormat2ClassSet(dest, &f.helper, &rules);
+    optimizer.OptStoreInstantFormat2ClassSet(dest, &f.helper, &rules);
+    EXPECT_EQ(dest.ToBytes(), Words({0x7337, 0x7337}));
+    optimizer.ProcessAll(dest, 0);
+    // Two ChainedClassSequenceRuleSets (at 4 and 8), then their rules (at 12 and 20): no backtrack, the
+    // input of class 1 alone, no lookahead, no record.
+    EXPECT_EQ(dest.ToBytes(), Words({4, 8, 1, 8, 1, 12, 0, 1, 0, 0, 0, 1, 0, 0}));
+
+    // Class sets stored for an offset field of their own are shared like rule sets.
+    TMemoryStream shared;
+    TTableOptimizer sharing(&shared, 0);
+    for (int i = 0; i < 2; ++i) {
+        WriteUInt16BE(shared, static_cast<uint16_t>(sharing.OptStoreFormat2ClassSet(
+                                  shared, shared.Position(), TOffsetFormat::ofuint16, &f.helper, &rules)));
+    }
+    sharing.ProcessAll(shared, 0);
+    EXPECT_EQ(shared.ToBytes(), Words({4, 4, 1, 4, 0, 1, 0, 0}));
+
+    // A class the helper lacks would be written as another class.
+    TRuleList foreign;
+    foreign.Add(f.first);
+    EXPECT_THROW(optimizer.OptStoreInstantFormat2ClassSet(dest, &f.helper, &foreign), Exception);
+    EXPECT_EQ(optimizer.EntryCount(), 4);
 }
 
 } // namespace

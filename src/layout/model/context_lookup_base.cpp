@@ -566,7 +566,11 @@ void TAbstractContextBaseLookupSub::ReadCountedLookupRecords(TOpenTypeFeatureFon
 }
 
 void TAbstractContextBaseLookupSub::WriteLookupRecords(TStream& aStream, const TContextRule* aRule) const {
-    const TContextSubstTableList& records = aRule->SubstTables();
+    WriteContextLookupRecords(aStream, *aRule);
+}
+
+void WriteContextLookupRecords(TStream& aStream, const TContextRule& aRule) {
+    const TContextSubstTableList& records = aRule.SubstTables();
     WriteUInt16BE(aStream, static_cast<uint16_t>(records.Count()));
     for (const TContextSubstTable* record : records) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(record->Sequence()));

@@ -59,6 +59,10 @@ public:
 uint16_t ReadContextUInt16(TOpenTypeFeatureFontStream& aStream, std::u16string_view aField);
 // The same error unless aCount uint16 values are left from the stream's position.
 void RequireContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount, std::u16string_view aField);
+// A rule's nested lookup records as the binary forms store them: uint16 count, then per record uint16
+// sequence index and uint16 lookup id (the bound lookup's Id234, else the id it was read with). The
+// subtable writers and the table optimizer's rule sets share it.
+void WriteContextLookupRecords(TStream& aStream, const TContextRule& aRule);
 
 class TAbstractContextBaseLookupSub : public TAbstractFeatureSetLookupSub {
     QM_CLASS(TAbstractContextBaseLookupSub, TAbstractFeatureSetLookupSub)

@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "layout/lookups/lookup_classes.h"
+#include "layout/model/context_lookups.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
@@ -494,6 +495,25 @@ void TOpenTypeFeatureSet::ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstra
         for (TAbstractFeatureSetLookup* lookup : *fLookups) {
             lookup->ReplaceLookup(aOld, aNew);
         }
+    }
+}
+
+void TOpenTypeFeatureSet::RecreatePlainContextLookups() {
+    TFeatureSetUpdateGuard batch(*this);
+    for (int32_t i = 0; i < fLookups->Count(); ++i) {
+        TAbstractFeatureSetLookup* plain = fLookups->Items(i);
+        if (dynamic_cast<TAbstractContextLookup*>(plain) == nullptr) {
+            continue;
+        }
+        // The copy translates classes and nested lookups by their numbers, and binds its records
+        // while every lookup still stands where it was numbered.
+        RebuildIds();
+        TAbstractFeatureSetLookup* chained = AddLookup(plain->GetLookupType());
+        chained->Assign(plain);
+        chained->ResolveLookupReferences(nullptr);
+        // The chained lookup takes position i; the plain one, now last, goes.
+        ReplaceLookup(plain, chained, true, true);
+        DeleteLookup(plain);
     }
 }
 

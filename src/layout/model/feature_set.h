@@ -322,8 +322,15 @@ public:
     void PrepareAfterLoad();
     // In a batch: OptimizeAfterFontCompile.
     void PrepareAfterCompile();
-    // In a batch: OptimizeBeforeSplit.
+    // Before a table is split and written. In a batch: the plain context lookups (GSUB 5, GPOS 7), which
+    // have no binary form of their own, are re-created as chained context lookups
+    // (RecreatePlainContextLookups), then OptimizeBeforeSplit.
     void PrepareBeforeSplit();
+    // Every plain context lookup is replaced by a chained context lookup of its kind holding copies of
+    // its name, flags, filter class and subtables (rules and exclusion classes): the new lookup takes
+    // the old one's place in Lookups, in every feature and in every nested lookup record (ReplaceLookup
+    // with aRecursive and aSwap), and the old one is deleted. Recounts unless a batch is open.
+    void RecreatePlainContextLookups();
     // OptimizeGeneric, without a batch of its own.
     void CleanUp();
     // Every lookup's RemoveInvalidItems; recounts unless a batch is open.

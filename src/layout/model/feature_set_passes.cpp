@@ -43,6 +43,9 @@ void TOpenTypeFeatureSet::PrepareAfterCompile() {
 
 void TOpenTypeFeatureSet::PrepareBeforeSplit() {
     TFeatureSetUpdateGuard batch(*this);
+    // Plain context lookups have no binary form: they are re-created as chained ones before anything of
+    // the table is split or written.
+    RecreatePlainContextLookups();
     TOpenTypeFeatureSetOptimizer(this).OptimizeBeforeSplit();
 }
 

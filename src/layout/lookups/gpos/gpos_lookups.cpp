@@ -130,11 +130,11 @@ TFeatureSetLookupSubClass TGPOSMarkToLigatureLookup::GetSubTableClass() const {
 // Context and chained context positioning.
 TGPOSContextLookupSub::TGPOSContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                              TAbstractFeatureSetLookup* aParent)
-    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextLookupSub(aFeatureSet, aParent) {}
 QM_GPOS_SUBTABLE_FACTORY(TGPOSContextLookupSub)
 
 TGPOSContextLookup::TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractContextBaseLookup(aFeatureSet) {}
+    : TAbstractContextLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSContextLookup)
 uint8_t TGPOSContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGPOS);
@@ -145,11 +145,11 @@ TFeatureSetLookupSubClass TGPOSContextLookup::GetSubTableClass() const {
 
 TGPOSChainedContextLookupSub::TGPOSChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                            TAbstractFeatureSetLookup* aParent)
-    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
+    : TAbstractChainedContextLookupSub(aFeatureSet, aParent) {}
 QM_GPOS_SUBTABLE_FACTORY(TGPOSChainedContextLookupSub)
 
 TGPOSChainedContextLookup::TGPOSChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractContextBaseLookup(aFeatureSet) {}
+    : TAbstractChainedContextLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSChainedContextLookup)
 uint8_t TGPOSChainedContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGPOS);

@@ -16,7 +16,8 @@
 //   TGPOSUnknownLookup            0     other     TGPOSUnknownLookupSub
 // (TGPOSExtensionLookup, type 9, is in layout/model/extension_lookup.h.)
 
-#include "layout/model/context_lookup_base.h"
+#include "layout/model/chained_context_lookups.h"
+#include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
 
@@ -166,16 +167,16 @@ public:
 
 // Context and chained context positioning; both report the chained kind 5. The
 // rules, matching and the binary reading they share are the context lookup base's.
-class TGPOSContextLookupSub : public TAbstractContextBaseLookupSub {
-    QM_CLASS(TGPOSContextLookupSub, TAbstractContextBaseLookupSub)
+class TGPOSContextLookupSub : public TAbstractContextLookupSub {
+    QM_CLASS(TGPOSContextLookupSub, TAbstractContextLookupSub)
 public:
     TGPOSContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
 };
 
-class TGPOSContextLookup : public TAbstractContextBaseLookup {
-    QM_CLASS(TGPOSContextLookup, TAbstractContextBaseLookup)
+class TGPOSContextLookup : public TAbstractContextLookup {
+    QM_CLASS(TGPOSContextLookup, TAbstractContextLookup)
 public:
     explicit TGPOSContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
@@ -183,16 +184,16 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-class TGPOSChainedContextLookupSub : public TAbstractContextBaseLookupSub {
-    QM_CLASS(TGPOSChainedContextLookupSub, TAbstractContextBaseLookupSub)
+class TGPOSChainedContextLookupSub : public TAbstractChainedContextLookupSub {
+    QM_CLASS(TGPOSChainedContextLookupSub, TAbstractChainedContextLookupSub)
 public:
     TGPOSChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
 };
 
-class TGPOSChainedContextLookup : public TAbstractContextBaseLookup {
-    QM_CLASS(TGPOSChainedContextLookup, TAbstractContextBaseLookup)
+class TGPOSChainedContextLookup : public TAbstractChainedContextLookup {
+    QM_CLASS(TGPOSChainedContextLookup, TAbstractChainedContextLookup)
 public:
     explicit TGPOSChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);

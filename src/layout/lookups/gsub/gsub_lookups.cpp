@@ -104,11 +104,11 @@ TFeatureSetLookupSubClass TGSUBLigatureLookup::GetSubTableClass() const {
 // Context and chained context substitution.
 TGSUBContextLookupSub::TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                              TAbstractFeatureSetLookup* aParent)
-    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
+    : TAbstractContextLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBContextLookupSub)
 
 TGSUBContextLookup::TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractContextBaseLookup(aFeatureSet) {}
+    : TAbstractContextLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBContextLookup)
 uint8_t TGSUBContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGSUB);
@@ -119,11 +119,11 @@ TFeatureSetLookupSubClass TGSUBContextLookup::GetSubTableClass() const {
 
 TGSUBChainedContextLookupSub::TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                            TAbstractFeatureSetLookup* aParent)
-    : TAbstractContextBaseLookupSub(aFeatureSet, aParent) {}
+    : TAbstractChainedContextLookupSub(aFeatureSet, aParent) {}
 QM_GSUB_SUBTABLE_FACTORY(TGSUBChainedContextLookupSub)
 
 TGSUBChainedContextLookup::TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractContextBaseLookup(aFeatureSet) {}
+    : TAbstractChainedContextLookup(aFeatureSet) {}
 QM_GSUB_LOOKUP_FACTORY(TGSUBChainedContextLookup)
 uint8_t TGSUBChainedContextLookup::GetLookupType() const {
     return ChainedContextLookupKind(TLookupType::ltGSUB);

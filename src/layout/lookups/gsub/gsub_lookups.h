@@ -15,7 +15,8 @@
 //   TGSUBUnknownLookup               0    other      TGSUBUnknownLookupSub
 // (TGSUBExtensionLookup, type 7, is in layout/model/extension_lookup.h.)
 
-#include "layout/model/context_lookup_base.h"
+#include "layout/model/chained_context_lookups.h"
+#include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
 
@@ -126,16 +127,16 @@ public:
 
 // Context and chained context substitution; both report the chained kind 15. The
 // rules, matching and the binary reading they share are the context lookup base's.
-class TGSUBContextLookupSub : public TAbstractContextBaseLookupSub {
-    QM_CLASS(TGSUBContextLookupSub, TAbstractContextBaseLookupSub)
+class TGSUBContextLookupSub : public TAbstractContextLookupSub {
+    QM_CLASS(TGSUBContextLookupSub, TAbstractContextLookupSub)
 public:
     TGSUBContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
 };
 
-class TGSUBContextLookup : public TAbstractContextBaseLookup {
-    QM_CLASS(TGSUBContextLookup, TAbstractContextBaseLookup)
+class TGSUBContextLookup : public TAbstractContextLookup {
+    QM_CLASS(TGSUBContextLookup, TAbstractContextLookup)
 public:
     explicit TGSUBContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
@@ -143,16 +144,16 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-class TGSUBChainedContextLookupSub : public TAbstractContextBaseLookupSub {
-    QM_CLASS(TGSUBChainedContextLookupSub, TAbstractContextBaseLookupSub)
+class TGSUBChainedContextLookupSub : public TAbstractChainedContextLookupSub {
+    QM_CLASS(TGSUBChainedContextLookupSub, TAbstractChainedContextLookupSub)
 public:
     TGSUBChainedContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
 };
 
-class TGSUBChainedContextLookup : public TAbstractContextBaseLookup {
-    QM_CLASS(TGSUBChainedContextLookup, TAbstractContextBaseLookup)
+class TGSUBChainedContextLookup : public TAbstractChainedContextLookup {
+    QM_CLASS(TGSUBChainedContextLookup, TAbstractChainedContextLookup)
 public:
     explicit TGSUBChainedContextLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);

@@ -1,0 +1,302 @@
+#pragma once
+// Test fonts with contextual GSUB lookups, built by fontTools feaLib from a feature file (see
+// tests/support/context_lookup_fonts.py for the glyphs and the modes), read into the layout model, and
+// the model's context lookups written back and judged by fontTools, ots-sanitize and hb-shape.
+//
+//   TContextFontDump dump = BuildContextFont(fea, folder / "case.ttf");   // the font and its lookups
+//   TContextFontModel model(dump);     // a font of the same glyphs (GDEF types as OTType), its feature
+//                                      // set with the lookups in LookupList order: types 5 and 6 read
+//                                      // from their subtable bytes by the model's own classes, types 1
+//                                      // and 4 as the test single and ligature lookups of model/
+//   auto written = model.WriteContextLookups();   // PrepareBeforeSplit, then every context lookup's
+//                                                 // subtables prepared, split and written one by one
+//   TContextFontCheck check = CheckWrittenContextLookups(dump, "text", written);
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_enums.h"
+#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_optimizer.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+#include "model/test_lookups.h"
+#include "rtl/strings.h"
+#include "support/python_oracle.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qm::layout_test {
+
+inline std::filesystem::path ContextFontScript() {
+    return std::filesystem::path(QM_TEST_DATA) / ".." / "support" / "context_lookup_fonts.py";
+}
+
+inline std::vector<uint8_t> ContextHexBytes(const std::string& aHex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+inline std::string ContextBytesHex(const std::vector<uint8_t>& aBytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : aBytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+// One GSUB lookup of the font as fontTools saved it.
+struct TContextFontLookup {
+    int32_t Index = 0;
+    int32_t Type = 0;
+    uint16_t Flag = 0;
+    int32_t MarkSet = -1;
+    // Types 5 and 6: each subtable's bytes as OTTableWriter compiles it alone.
+    std::vector<std::vector<uint8_t>> SubTables;
+    // Type 1: input and output glyph ids.
+    std::vector<std::pair<int32_t, int32_t>> Singles;
+    // Type 4: the component ids and the ligature id.
+    std::vector<std::pair<std::vector<int32_t>, int32_t>> Ligatures;
+};
+
+struct TContextFontDump {
+    std::filesystem::path FontPath;
+    std::vector<std::string> GlyphNames;
+    std::map<int32_t, int32_t> GdefClasses;
+    std::vector<std::vector<int32_t>> MarkSets;
+    std::vector<TContextFontLookup> Lookups;
+};
+
+// Builds the font from the feature file (or "otformat2") and reads back what the script printed.
+inline TContextFontDump BuildContextFont(const std::string& aFea, const std::filesystem::path& aFontPath) {
+    TContextFontDump dump;
+    dump.FontPath = aFontPath;
+    const std::string out =
+        qm::testing::RunPythonFile(ContextFontScript(), {"build", aFontPath.string()}, aFea);
+    for (const std::string& line : qm::testing::OracleOutputLines(out)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "glyph") {
+            int32_t id = 0;
+            std::string name;
+            words >> id >> name;
+            dump.GlyphNames.push_back(name);
+        } else if (kind == "gdef") {
+            int32_t id = 0, cls = 0;
+            words >> id >> cls;
+            dump.GdefClasses[id] = cls;
+        } else if (kind == "markset") {
+            int32_t index = 0;
+            words >> index;
+            std::vector<int32_t> ids;
+            for (int32_t id; words >> id;) {
+                ids.push_back(id);
+            }
+            dump.MarkSets.push_back(ids);
+        } else if (kind == "lookup") {
+            TContextFontLookup lookup;
+            int32_t flag = 0;
+            words >> lookup.Index >> lookup.Type >> flag >> lookup.MarkSet;
+            lookup.Flag = static_cast<uint16_t>(flag);
+            dump.Lookups.push_back(lookup);
+        } else if (kind == "single" && !dump.Lookups.empty()) {
+            int32_t in = 0, out = 0;
+            words >> in >> out;
+            dump.Lookups.back().Singles.emplace_back(in, out);
+        } else if (kind == "ligature" && !dump.Lookups.empty()) {
+            int32_t ligature = 0;
+            words >> ligature;
+            std::vector<int32_t> components;
+            for (int32_t id; words >> id;) {
+                components.push_back(id);
+            }
+            dump.Lookups.back().Ligatures.emplace_back(components, ligature);
+        } else if (kind == "subtable" && !dump.Lookups.empty()) {
+            std::string hex;
+            words >> hex;
+            dump.Lookups.back().SubTables.push_back(ContextHexBytes(hex));
+        }
+    }
+    return dump;
+}
+
+// The font's glyphs and lookups in the layout model.
+class TContextFontModel {
+public:
+    explicit TContextFontModel(const TContextFontDump& aDump) {
+        for (size_t i = 0; i < aDump.GlyphNames.size(); ++i) {
+            TGlyphContainer* glyph = Font.AddGlyph();
+            glyph->fName = Utf8ToUtf16(aDump.GlyphNames[i]);
+            const auto gdef = aDump.GdefClasses.find(static_cast<int32_t>(i));
+            const int32_t cls = gdef != aDump.GdefClasses.end() ? gdef->second : 0;
+            glyph->SetOTType(cls == 1   ? TGlyphOpenTypeType::gotBase
+                             : cls == 2 ? TGlyphOpenTypeType::gotLigature
+                             : cls == 3 ? TGlyphOpenTypeType::gotMark
+                             : cls == 4 ? TGlyphOpenTypeType::gotComponent
+                                        : TGlyphOpenTypeType::gotUnassigned);
+        }
+        Set = std::make_unique<TOpenTypeFeatureSet>(&Font);
+        for (const std::vector<int32_t>& ids : aDump.MarkSets) {
+            auto markSet = std::make_unique<TGlyphClass>(Set.get(), TGlyphClassSource::gcsGDEF);
+            for (int32_t id : ids) {
+                markSet->AddGlyphByID(id);
+            }
+            TGlyphClass* added = markSet.get();
+            Set->GlyphClasses()->Add(std::move(markSet));
+            Set->GlyphClasses()->CreateUniqueClassName(added, u"MarkSet_");
+            Set->FilterClasses()->Add(added);
+        }
+        for (const TContextFontLookup& source : aDump.Lookups) {
+            AddLookup(source);
+        }
+        Set->Lookups()->ResolveLookupReferences(nullptr);
+    }
+
+    TGlyphContainer* Glyph(int32_t aId) { return Font.Items(aId); }
+
+    // PrepareBeforeSplit, then every chained context lookup (all plain ones have become chained) is
+    // prepared and split as before a table is written, and each subtable written alone (its own stream
+    // and optimizer); by lookup index.
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> WriteContextLookups() {
+        Set->PrepareBeforeSplit();
+        Set->RebuildIds();
+        std::map<int32_t, std::vector<std::vector<uint8_t>>> written;
+        for (int32_t i = 0; i < Set->Lookups()->Count(); ++i) {
+            TAbstractFeatureSetLookup* lookup = Set->Lookups()->Items(i);
+            if (lookup->GetLookupType() != 15) {
+                continue;
+            }
+            lookup->PrepareForFontSave();
+            lookup->SplitOversizedSubTables();
+            lookup->RemoveEmptySubTables();
+            for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
+                TMemoryStream bytes;
+                TTableOptimizer optimizer(&bytes, 0);
+                sub->SaveToFontStream(bytes, &optimizer);
+                optimizer.ProcessAll(bytes, 0);
+                written[i].push_back(bytes.ToBytes());
+            }
+        }
+        return written;
+    }
+
+    TFontContainer Font;
+    std::unique_ptr<TOpenTypeFeatureSet> Set;
+    // The messages of the subtables whose reading failed (the table reader drops them).
+    std::vector<std::string> ReadErrors;
+
+private:
+    void AddLookup(const TContextFontLookup& aSource) {
+        TGlyphClass* markSet = aSource.MarkSet >= 0 && aSource.MarkSet < Set->FilterClasses()->Count()
+                                   ? Set->FilterClasses()->Items(aSource.MarkSet)
+                                   : nullptr;
+        if (aSource.Type == 1) {
+            auto* lookup = static_cast<TTestSingleLookup*>(Set->AddLookup(&TTestSingleLookup::Create));
+            for (const auto& [in, out] : aSource.Singles) {
+                lookup->Sub().Items.emplace_back(Glyph(in), Glyph(out));
+            }
+            lookup->LoadFontLookupFlag(aSource.Flag, markSet, nullptr);
+            return;
+        }
+        if (aSource.Type == 4) {
+            auto* lookup = static_cast<TTestLigatureLookup*>(Set->AddLookup(&TTestLigatureLookup::Create));
+            for (const auto& [components, ligature] : aSource.Ligatures) {
+                std::vector<TGlyphContainer*> glyphs;
+                for (int32_t id : components) {
+                    glyphs.push_back(Glyph(id));
+                }
+                lookup->Sub().Items.emplace_back(glyphs, Glyph(ligature));
+            }
+            lookup->LoadFontLookupFlag(aSource.Flag, markSet, nullptr);
+            return;
+        }
+        TAbstractFeatureSetLookup* lookup = Set->AddLookup(
+            aSource.Type == 5 ? &TGSUBContextLookup::Create : &TGSUBChainedContextLookup::Create);
+        lookup->LoadFontLookupFlag(aSource.Flag, markSet, nullptr);
+        Set->GlyphClasses()->BeginFastGlyphId();
+        for (const std::vector<uint8_t>& bytes : aSource.SubTables) {
+            TOpenTypeFeatureFontStream stream(bytes);
+            TAbstractFeatureSetLookupSub* sub = lookup->AddSubTable();
+            try {
+                sub->LoadFromFontStream(stream);
+            } catch (const Exception& e) {
+                ReadErrors.push_back(e.what());
+                lookup->SubTables().Delete(lookup->SubTables().Count() - 1);
+            }
+        }
+        Set->GlyphClasses()->EndFastGlyphId();
+    }
+};
+
+// What context_lookup_fonts.py check says of written lookups.
+struct TContextFontCheck {
+    // By lookup index: the formats fontTools decompiled, and whether the rule expansion is the source's.
+    std::map<int32_t, std::string> Formats;
+    std::map<int32_t, bool> SameExpansion;
+    bool OtsOk = false;
+    std::string Ots;
+    std::string ShapeSource;
+    std::string ShapeWritten;
+    std::string Output;
+};
+
+inline TContextFontCheck
+CheckWrittenContextLookups(const TContextFontDump& aDump, const std::string& aText,
+                           const std::map<int32_t, std::vector<std::vector<uint8_t>>>& aWritten) {
+    std::string input;
+    for (const auto& [index, subTables] : aWritten) {
+        input += "lookup " + std::to_string(index);
+        for (const std::vector<uint8_t>& bytes : subTables) {
+            input += " " + ContextBytesHex(bytes);
+        }
+        input += "\n";
+    }
+    TContextFontCheck check;
+    check.Output =
+        qm::testing::RunPythonFile(ContextFontScript(), {"check", aDump.FontPath.string(), aText}, input);
+    for (const std::string& line : qm::testing::OracleOutputLines(check.Output)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "decompiled") {
+            int32_t index = 0;
+            words >> index;
+            std::string rest;
+            std::getline(words, rest);
+            check.Formats[index] = rest.empty() ? rest : rest.substr(1);
+        } else if (kind == "expansion") {
+            int32_t index = 0;
+            std::string verdict;
+            words >> index >> verdict;
+            check.SameExpansion[index] = verdict == "same";
+        } else if (kind == "ots") {
+            std::string verdict;
+            words >> verdict;
+            check.OtsOk = verdict == "ok";
+            check.Ots = line;
+        } else if (kind == "shape") {
+            words >> check.ShapeSource >> check.ShapeWritten;
+        }
+    }
+    return check;
+}
+
+} // namespace qm::layout_test
