@@ -6,8 +6,8 @@
 // QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs, QM_OVERLAP_BENCH_NAMES="a b" to the glyphs
 // named. QM_OVERLAP_BENCH_RESULTS=file keeps our
 // results there (coordinates written in full, so two builds can be compared byte for byte), and
-// QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling; with it, QM_OVERLAP_BENCH_CASE=0 (alone) or 1
-// (with the copy) runs one case only.
+// QM_OVERLAP_BENCH_OURS_ONLY=1 leaves the peers out, for profiling; with it, QM_OVERLAP_BENCH_CASE=0 (alone)
+// or 1 (with the copy) runs one case only.
 #include "overlap_oracle.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr char kOverlapFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr char kDefaultOverlapFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 std::string OverlapScript() {
     return std::string(QM_OVERLAP_ORACLE_DIR) + "/overlap_oracle.py";
@@ -61,6 +61,9 @@ int main() {
     const std::string input = (dir / "input.txt").string();
     const std::string results = (dir / "results.txt").string();
     int rc = 0;
+    const char* fontChoice = std::getenv("QM_OVERLAP_BENCH_FONT");
+    const std::string fontPath = fontChoice != nullptr && *fontChoice != 0 ? fontChoice : kDefaultOverlapFont;
+    const char* kOverlapFont = fontPath.c_str();
 
     qm_oracle::RunOracleCommand(std::string(QM_PYTHON) + " " + Quoted(OverlapScript()) + " dump " +
                                     Quoted(kOverlapFont) + " " + Quoted(input),

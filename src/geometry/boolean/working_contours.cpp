@@ -313,7 +313,7 @@ void TContourMSI::StartAtOnCurve() {
 
 TContourMSIList::TContourMSIList(uint64_t aTimeout)
     : fTimeout(aTimeout >= 1 && aTimeout < kDefaultListTimeoutMs ? aTimeout : kDefaultListTimeoutMs),
-      fStopwatch(std::chrono::steady_clock::now()) {}
+      fStopwatch(fTimeout) {}
 
 TContourMSIList::~TContourMSIList() {
     Clear();
@@ -360,10 +360,7 @@ void TContourMSIList::Clear() {
 }
 
 void TContourMSIList::CheckTimeout() const {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
-            .count();
-    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+    if (fStopwatch.Spent()) {
         RaiseMSIError(SMSITimeout);
     }
 }

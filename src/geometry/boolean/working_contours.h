@@ -12,7 +12,8 @@
 // every curve piece of a working contour is a whole segment; copying out drops the virtual points again.
 //
 // Everything here raises the runtime's Exception class with the messages below; index arguments outside
-// a list raise the list's index error. Working objects belong to one thread at a time.
+// a list raise the list's index error. Working objects belong to one thread at a time: the one that
+// created them, whose processor time their budgets count.
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
@@ -22,8 +23,8 @@
 #include "geometry/outline_contours.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
+#include "rtl/thread_clock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -222,7 +223,8 @@ protected:
 // on it; deleting releases the reference and frees the contour with its last one.
 class TContourMSIList {
 public:
-    // The budget: aTimeout when it is 1 .. 4999 ms, else 5000 ms, counted from now.
+    // The budget: aTimeout when it is 1 .. 4999 ms, else 5000 ms, of the calling thread's processor
+    // time from now (TThreadTimeBudget: waiting for a processor on a loaded machine does not count).
     explicit TContourMSIList(uint64_t aTimeout);
     TContourMSIList(const TContourMSIList&) = delete;
     TContourMSIList& operator=(const TContourMSIList&) = delete;
@@ -244,12 +246,13 @@ public:
     TContourMSI* Get(int32_t Index) const { return ContourList.Items(Index); }
     int32_t Count() const { return ContourList.Count(); }
 
-    // Raises SMSITimeout once more milliseconds than the budget have passed since construction.
+    // Raises SMSITimeout once the creating thread has used more milliseconds of processor time than the
+    // budget since construction.
     void CheckTimeout() const;
 
 private:
     uint64_t fTimeout;
-    std::chrono::steady_clock::time_point fStopwatch;
+    TThreadTimeBudget fStopwatch;
 };
 
 } // namespace qm
