@@ -33,6 +33,29 @@ int64_t NextReadAt(int64_t aSteadyNow, int64_t aLeftNs) {
     return aSteadyNow + aLeftNs - aLeftNs / 8;
 }
 
+// Budgets are made far more often than the thread's clock is worth reading (every working list of the
+// combiner has one): a budget starts at the thread's last reading when that was taken less than this long
+// ago on the steady clock. The thread cannot have used more processor time than that since, so such a
+// budget ends at most this much early.
+constexpr int64_t kStartReadingReuseNs = 100000;
+
+struct TThreadClockReading {
+    int64_t SteadyNs = INT64_MIN;
+    int64_t ProcessorNs = 0;
+};
+
+thread_local TThreadClockReading tLastStartReading;
+
+int64_t RecentThreadProcessorNanoseconds(int64_t aSteadyNow) {
+    TThreadClockReading& last = tLastStartReading;
+    if (last.SteadyNs == INT64_MIN || aSteadyNow - last.SteadyNs > kStartReadingReuseNs ||
+        aSteadyNow < last.SteadyNs) {
+        last.ProcessorNs = ClockNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        last.SteadyNs = aSteadyNow;
+    }
+    return last.ProcessorNs;
+}
+
 } // namespace
 
 int64_t ThreadProcessorNanoseconds() {
@@ -43,9 +66,11 @@ int64_t SteadyNanoseconds() {
     return ClockNanoseconds(CLOCK_MONOTONIC);
 }
 
-TThreadTimeBudget::TThreadTimeBudget(uint64_t aMilliseconds)
-    : fMilliseconds(aMilliseconds), fStartProcessorNs(ThreadProcessorNanoseconds()),
-      fNextReadSteadyNs(NextReadAt(SteadyNanoseconds(), SpentAtNs(aMilliseconds))) {}
+TThreadTimeBudget::TThreadTimeBudget(uint64_t aMilliseconds) : fMilliseconds(aMilliseconds) {
+    const int64_t now = SteadyNanoseconds();
+    fStartProcessorNs = RecentThreadProcessorNanoseconds(now);
+    fNextReadSteadyNs = NextReadAt(now, SpentAtNs(aMilliseconds));
+}
 
 uint64_t TThreadTimeBudget::UsedMilliseconds() const {
     const int64_t used = ThreadProcessorNanoseconds() - fStartProcessorNs;

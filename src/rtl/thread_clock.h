@@ -18,8 +18,10 @@ int64_t ThreadProcessorNanoseconds();
 // Nanoseconds on the steady clock (CLOCK_MONOTONIC).
 int64_t SteadyNanoseconds();
 
-// A budget of processor milliseconds of the thread that creates it, counted from its creation. Ask it on
-// that thread only: another thread's processor time is not this one's.
+// A budget of processor milliseconds of the thread that creates it, counted from its creation (or from
+// the thread's last reading of its clock, when that was taken less than a tenth of a millisecond before:
+// budgets are made often, and such a budget ends at most that much early). Ask it on that thread only:
+// another thread's processor time is not this one's.
 class TThreadTimeBudget {
 public:
     explicit TThreadTimeBudget(uint64_t aMilliseconds);

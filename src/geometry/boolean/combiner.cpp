@@ -219,27 +219,17 @@ TContourMSI::TPointLocation LocateHalfWayAfterPoint(const TContourMSI& aContour,
     return gTraceLocationMemo->Locate(aContour, aOther, aIndex);
 }
 
-// Installs a memo for the steps that construct it, unless one is installed already (the steps of one
-// operation share it), and removes it however they end. No contour that a memo holds may change while
-// it is installed.
+// Installs a memo for the trace that constructs it, and removes it however the trace ends.
 class TraceLocationMemoScope {
 public:
-    TraceLocationMemoScope() {
-        if (gTraceLocationMemo == nullptr) {
-            fMemo = std::make_unique<TraceLocationMemo>();
-            gTraceLocationMemo = fMemo.get();
-        }
-    }
-    ~TraceLocationMemoScope() {
-        if (fMemo) {
-            gTraceLocationMemo = nullptr;
-        }
-    }
+    TraceLocationMemoScope() : fOuter(gTraceLocationMemo) { gTraceLocationMemo = &fMemo; }
+    ~TraceLocationMemoScope() { gTraceLocationMemo = fOuter; }
     TraceLocationMemoScope(const TraceLocationMemoScope&) = delete;
     TraceLocationMemoScope& operator=(const TraceLocationMemoScope&) = delete;
 
 private:
-    std::unique_ptr<TraceLocationMemo> fMemo;
+    TraceLocationMemo fMemo;
+    TraceLocationMemo* fOuter;
 };
 
 void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
@@ -250,27 +240,34 @@ void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
     }
 }
 
-// The points of a region in order of X, with their box, so that the points of another contour that lie
-// on the region's outline are found without reading all of the region's points for each.
+// A region's box, and its points in order of X once it has enough of them to be worth sorting, so that
+// the points of another contour that lie on the region's outline are found without reading all of the
+// region's points for each.
 class RegionPoints {
 public:
-    explicit RegionPoints(const TContourMSI& aRegion) : fRegion(aRegion), fBox(ContourPointBox(aRegion)) {
-        fByX.reserve(static_cast<std::size_t>(aRegion.Count()));
-        for (int32_t i = 0; i < aRegion.Count(); ++i) {
-            const double x = aRegion.Items(i)->Coordinate.X;
-            // A NaN equals nothing.
-            if (!std::isnan(x)) {
-                fByX.emplace_back(x, i);
-            }
-        }
-        std::sort(fByX.begin(), fByX.end());
-    }
+    explicit RegionPoints(const TContourMSI& aRegion) : fRegion(aRegion), fBox(ContourPointBox(aRegion)) {}
 
     const TContourPointBox& Box() const { return fBox; }
 
     // aRegion.GetIndexOfEqualPointByPoint(aPoint) >= 0: the candidates lie in a window of X well wider
     // than the tolerance of the point comparison, which then decides.
-    bool HasPointEqualTo(const TTrueTypePointMSI& aPoint) const {
+    bool HasPointEqualTo(const TTrueTypePointMSI& aPoint) {
+        constexpr int32_t kFewPoints = 32;
+        if (fRegion.Count() <= kFewPoints) {
+            return fRegion.GetIndexOfEqualPointByPoint(aPoint) >= 0;
+        }
+        if (!fIndexed) {
+            fIndexed = true;
+            fByX.reserve(static_cast<std::size_t>(fRegion.Count()));
+            for (int32_t i = 0; i < fRegion.Count(); ++i) {
+                const double x = fRegion.Items(i)->Coordinate.X;
+                // A NaN equals nothing.
+                if (!std::isnan(x)) {
+                    fByX.emplace_back(x, i);
+                }
+            }
+            std::sort(fByX.begin(), fByX.end());
+        }
         constexpr double kPointIndexWindow = 1e-6;
         const double lo = aPoint.Coordinate.X - kPointIndexWindow;
         const double hi = aPoint.Coordinate.X + kPointIndexWindow;
@@ -287,6 +284,7 @@ public:
 private:
     const TContourMSI& fRegion;
     TContourPointBox fBox;
+    bool fIndexed = false;
     std::vector<std::pair<double, int32_t>> fByX;
 };
 
@@ -296,7 +294,7 @@ private:
 // would give the whole a single winding number. A loop of aInput that leaves the outline and comes
 // back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
 // aPoints are aRegion's points.
-bool InputSplitsRegion(const TContourMSI& aRegion, const RegionPoints& aPoints, const TContourMSI& aInput) {
+bool InputSplitsRegion(const TContourMSI& aRegion, RegionPoints& aPoints, const TContourMSI& aInput) {
     // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
     // keep a point each at the place they share, so the places are compared, not the points.
     if (aRegion.Count() == 0) {
@@ -326,7 +324,7 @@ bool InputSplitsRegion(const TContourMSI& aRegion, const RegionPoints& aPoints, 
         }
         // No crossing lies between two such points, so the first piece tells where the whole stretch
         // lies.
-        if (LocateHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+        if (PointLocationHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
             return true;
         }
     }
@@ -611,14 +609,9 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
     }
 
     std::unique_ptr<TContourMSIList> regions = NewList();
-    {
-        // Neither the inputs nor the traced regions change until the classification is done, so the
-        // classification reuses the locations the trace found.
-        const TraceLocationMemoScope memo;
-        TraceElementaryContours(*inputs, *regions);
-        RemoveEqualContours(*regions);
-        ClassifyElementaryContours(*regions, *inputs);
-    }
+    TraceElementaryContours(*inputs, *regions);
+    RemoveEqualContours(*regions);
+    ClassifyElementaryContours(*regions, *inputs);
     SelectByOperation(*regions, aOperation);
 
     TOutlineContours result(true);
