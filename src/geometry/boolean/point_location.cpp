@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -401,7 +403,8 @@ struct PreparedContour {
     explicit PreparedContour(const TContourMSI& aContour)
         : Contour(&aContour), Points(ExpandedWalkPoints(aContour)),
           Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
-          Pieces(WalkPiecesWithHeights(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
+          Pieces(WalkPiecesWithHeights(Points, Quadratic)), Box(ContourPointBox(aContour)),
+          Hash(TContourKey<ckfVirtual>::HashOf(aContour)) {}
 
     // PointOnOutline on the outline copy, with the margin of every location test.
     bool OnOutline(const TCoordinatePoint& m) const {
@@ -435,6 +438,11 @@ struct PreparedContour {
     bool Quadratic;
     std::vector<WalkPieceWithHeights> Pieces;
     WalkPointBox Box;
+    // The hash of the contour's key under everything the preparation reads, and the number PairAnswers
+    // gave that key (while its generation lasts).
+    uint64_t Hash;
+    mutable uint64_t KeyGeneration = 0;
+    mutable uint32_t KeyNumber = 0;
 
 private:
     // Made only when a test needs them.
@@ -469,10 +477,85 @@ bool EvenOddCountInside(const PreparedContour& aContour, const TCoordinatePoint&
     return NearWalkPointBoxHeight(aContour.Box, m.Y) && PointInsideWalkPieces(aContour.Pieces, m.X, m.Y);
 }
 
+// The one-sided answers about ordered pairs of contours found most recently on this thread. A prepared
+// contour depends on nothing but its contour's curve kind and its points (coordinates, on-curve and
+// virtual state), and the answers on nothing but the two prepared contours, so each contour read is given
+// the number of its key (equal keys, one number) and a kept answer for two numbers is exactly what the
+// tests would find again. The passes of one operation ask about the same pairs over and over (the depths
+// before and after the merging, the parents, the contours that the merging left alone), and so do the
+// glyphs that share outlines.
+class PairAnswers {
+public:
+    // -1 while not known.
+    struct Answer {
+        int8_t AllInside = -1;
+        int8_t Classified = -1;
+    };
+
+    // The answers kept for the pair, added (unknown) when there are none. The reference holds until the
+    // next call.
+    Answer& Of(const PreparedContour& aContour, const PreparedContour& aOther) {
+        const uint64_t a = NumberOf(aContour);
+        const uint64_t b = NumberOf(aOther);
+        return fAnswers[a << 32 | b];
+    }
+
+private:
+    // Points held in the keys, each a few dozen bytes: a few megabytes per thread at most.
+    static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+
+    uint64_t NumberOf(const PreparedContour& aContour) {
+        if (aContour.KeyGeneration == fGeneration) {
+            return aContour.KeyNumber;
+        }
+        const TContourMSI& contour = *aContour.Contour;
+        std::vector<uint32_t>& candidates = fByHash[aContour.Hash];
+        for (const uint32_t k : candidates) {
+            if (fKeys[k].Matches(contour, aContour.Hash)) {
+                return Remember(aContour, k);
+            }
+        }
+        if (fPoints + static_cast<std::size_t>(contour.Count()) > kMaxKeptPoints) {
+            // Forget everything rather than keep an order of use: the answers are cheap to find again
+            // compared with holding them for ever. The numbers given so far mean nothing any more.
+            fByHash.clear();
+            fKeys.clear();
+            fAnswers.clear();
+            fPoints = 0;
+            ++fGeneration;
+            return NumberOf(aContour);
+        }
+        fPoints += static_cast<std::size_t>(contour.Count());
+        fKeys.emplace_back();
+        fKeys.back().Assign(contour, aContour.Hash);
+        const uint32_t k = static_cast<uint32_t>(fKeys.size() - 1);
+        candidates.push_back(k);
+        return Remember(aContour, k);
+    }
+
+    uint64_t Remember(const PreparedContour& aContour, uint32_t aNumber) const {
+        aContour.KeyGeneration = fGeneration;
+        aContour.KeyNumber = aNumber;
+        return aNumber;
+    }
+
+    // Starts at 1: a prepared contour that was never numbered has generation 0.
+    uint64_t fGeneration = 1;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> fByHash;
+    std::deque<TContourKey<ckfVirtual>> fKeys;
+    std::unordered_map<uint64_t, Answer> fAnswers;
+    std::size_t fPoints = 0;
+};
+
+PairAnswers& ThreadPairAnswers() {
+    thread_local PairAnswers answers;
+    return answers;
+}
+
 // The one-sided classifications read a piece whose test point is on aOther's outline as deciding
 // nothing, so the outline is searched (the dearer test) only where its answer can change the result:
 // not for a piece on the side the result already holds.
-TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const PreparedContour& aOther) {
+TOverlapStatus ClassifyPiecesAgainstNow(const PreparedContour& aContour, const PreparedContour& aOther) {
     TOverlapStatus result = TOverlapStatus::osNotOverlapping;
     const std::vector<WalkPoint>& pts = aContour.Points;
     for (const WalkPieceWithHeights& walk : aContour.Pieces) {
@@ -504,7 +587,7 @@ TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const Prep
 
 // ClassifyPiecesAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
 // that lies outside.
-bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOther) {
+bool PiecesAllInsideNow(const PreparedContour& aContour, const PreparedContour& aOther) {
     bool inside = false;
     const std::vector<WalkPoint>& pts = aContour.Points;
     for (const WalkPieceWithHeights& walk : aContour.Pieces) {
@@ -522,6 +605,26 @@ bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOt
         inside = true;
     }
     return inside;
+}
+
+TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const PreparedContour& aOther) {
+    PairAnswers::Answer& kept = ThreadPairAnswers().Of(aContour, aOther);
+    if (kept.Classified < 0) {
+        const TOverlapStatus status = ClassifyPiecesAgainstNow(aContour, aOther);
+        ThreadPairAnswers().Of(aContour, aOther).Classified = static_cast<int8_t>(status);
+        return status;
+    }
+    return static_cast<TOverlapStatus>(kept.Classified);
+}
+
+bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOther) {
+    PairAnswers::Answer& kept = ThreadPairAnswers().Of(aContour, aOther);
+    if (kept.AllInside < 0) {
+        const bool inside = PiecesAllInsideNow(aContour, aOther);
+        ThreadPairAnswers().Of(aContour, aOther).AllInside = inside ? 1 : 0;
+        return inside;
+    }
+    return kept.AllInside != 0;
 }
 
 // Either contour is empty, or they lie apart in height: every test point of either lies off the other's
