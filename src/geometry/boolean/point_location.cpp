@@ -414,7 +414,13 @@ struct PreparedContour {
         if (!fBlocks) {
             fBlocks = std::make_unique<OutlineBlockBoxes>(*Contour);
         }
-        return fBlocks->MayHold(m) && PointOnOutline(Outline(), m, 1e-4);
+        if (!fBlocks->MayHold(m)) {
+            return false;
+        }
+        if (!fHits) {
+            fHits = std::make_unique<TOutlineHitTest>(Outline());
+        }
+        return fHits->PointOnOutline(m, 1e-4);
     }
 
     // Made when the contour is first searched for another's pieces.
@@ -447,6 +453,8 @@ struct PreparedContour {
 private:
     // Made only when a test needs them.
     mutable std::unique_ptr<TContour> fOutline;
+    // Reads fOutline, so it goes first.
+    mutable std::unique_ptr<TOutlineHitTest> fHits;
     mutable std::unique_ptr<OutlineBlockBoxes> fBlocks;
     mutable std::unique_ptr<WalkPointsByX> fIndex;
 };
