@@ -172,11 +172,21 @@ public:
         if (found != fMap.end()) {
             return found->second;
         }
-        const TContourMSI::TPointLocation location = PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
-        Hold(aContour);
+        const TContourMSI::TPointLocation location =
+            Target(aContour).LocationHalfWayAfterPoint(aOther, aIndex);
         Hold(aOther);
         fMap.emplace(key, location);
         return location;
+    }
+
+    // aContour read for location tests, once for the whole trace; aContour is held until the trace ends.
+    const TLocationTarget& Target(const TContourMSI& aContour) {
+        std::unique_ptr<TLocationTarget>& target = fTargets[&aContour];
+        if (!target) {
+            Hold(aContour);
+            target = std::make_unique<TLocationTarget>(aContour);
+        }
+        return *target;
     }
 
 private:
@@ -206,6 +216,8 @@ private:
     std::unordered_map<Key, TContourMSI::TPointLocation, KeyHash> fMap;
     std::vector<const TContourMSI*> fHeld;
     TContourMSIList fHolder;
+    // Declared after the holder, so that the targets go before the contours they read.
+    std::unordered_map<const TContourMSI*, std::unique_ptr<TLocationTarget>> fTargets;
 };
 
 // The memo of the trace that runs on this thread, if any.
@@ -217,6 +229,16 @@ TContourMSI::TPointLocation LocateHalfWayAfterPoint(const TContourMSI& aContour,
         return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
     }
     return gTraceLocationMemo->Locate(aContour, aOther, aIndex);
+}
+
+// PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex), with the region read once for the whole trace
+// when one runs.
+TContourMSI::TPointLocation LocationInRegion(const TContourMSI& aRegion, const TContourMSI& aInput,
+                                             int32_t aIndex) {
+    if (gTraceLocationMemo == nullptr) {
+        return PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex);
+    }
+    return gTraceLocationMemo->Target(aRegion).LocationHalfWayAfterPoint(aInput, aIndex);
 }
 
 // Installs a memo for the trace that constructs it, and removes it however the trace ends.
@@ -324,7 +346,7 @@ bool InputSplitsRegion(const TContourMSI& aRegion, RegionPoints& aPoints, const 
         }
         // No crossing lies between two such points, so the first piece tells where the whole stretch
         // lies.
-        if (PointLocationHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+        if (LocationInRegion(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
             return true;
         }
     }

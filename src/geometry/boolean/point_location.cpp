@@ -784,19 +784,38 @@ TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
     return MidPoint(start, end);
 }
 
+namespace {
+
+TContourMSI::TPointLocation PreparedLocationHalfWayAfterPoint(const PreparedContour& aContour,
+                                                              const TContourMSI& aOtherContour,
+                                                              int32_t aPointIndex) {
+    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
+    if (!NearWalkPointBoxHeight(aContour.Box, m.Y)) {
+        return TContourMSI::TPointLocation::plOutside;
+    }
+    if (aContour.OnOutline(m)) {
+        return TContourMSI::TPointLocation::plOnContour;
+    }
+    return PointInsideWalkPieces(aContour.Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
+                                                            : TContourMSI::TPointLocation::plOutside;
+}
+
+} // namespace
+
 TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex) {
-    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
-    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(aContour);
-    if (!NearWalkPointBoxHeight(contour->Box, m.Y)) {
-        return TContourMSI::TPointLocation::plOutside;
-    }
-    if (contour->OnOutline(m)) {
-        return TContourMSI::TPointLocation::plOnContour;
-    }
-    return PointInsideWalkPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
-                                                            : TContourMSI::TPointLocation::plOutside;
+    return PreparedLocationHalfWayAfterPoint(*CachedPreparedContour(aContour), aOtherContour, aPointIndex);
+}
+
+TLocationTarget::TLocationTarget(const TContourMSI& aContour) : fPrepared(CachedPreparedContour(aContour)) {}
+
+TLocationTarget::~TLocationTarget() = default;
+
+TContourMSI::TPointLocation TLocationTarget::LocationHalfWayAfterPoint(const TContourMSI& aOtherContour,
+                                                                       int32_t aPointIndex) const {
+    return PreparedLocationHalfWayAfterPoint(*static_cast<const PreparedContour*>(fPrepared.get()),
+                                             aOtherContour, aPointIndex);
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {
