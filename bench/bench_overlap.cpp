@@ -6,6 +6,7 @@
 // the whole font spread over every core (a pool of threads, each taking the next glyph not yet taken),
 // timed on the wall clock from the first glyph to the last, and must give the same results.
 //
+// QM_OVERLAP_BENCH_SLOWEST=n lists the n glyphs that took longest (and what they take together).
 // QM_OVERLAP_BENCH_RUNS=n repeats the whole (ours and the peers) n times one after another and ends with
 // the medians. QM_OVERLAP_BENCH_THREADS=n sets the pool's size (default: every core).
 // QM_OVERLAP_BENCH_GLYPHS=n limits the run to the first n glyphs, QM_OVERLAP_BENCH_NAMES="a b" to the glyphs
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -54,6 +56,7 @@ struct TOverlapTiming {
     double Seconds = 0;
     int Done = 0;
     std::map<std::string, std::vector<std::string>> Refusals; // reason -> glyphs
+    std::vector<std::pair<double, std::string>> PerGlyph;     // seconds, glyph
 };
 
 // The figures of one run; index 0 is the glyph alone, 1 the glyph with its copy.
@@ -144,6 +147,8 @@ int main() {
     if (threadsChoice != nullptr && std::strtoul(threadsChoice, nullptr, 10) > 0) {
         threads = static_cast<unsigned>(std::strtoul(threadsChoice, nullptr, 10));
     }
+    const char* slowestChoice = std::getenv("QM_OVERLAP_BENCH_SLOWEST");
+    const size_t slowest = slowestChoice != nullptr ? std::strtoul(slowestChoice, nullptr, 10) : 0;
     const char* runsChoice = std::getenv("QM_OVERLAP_BENCH_RUNS");
     const int runs = runsChoice != nullptr && std::atoi(runsChoice) > 0 ? std::atoi(runsChoice) : 1;
 
@@ -161,7 +166,9 @@ int main() {
                     const double start = ProcessSeconds();
                     const qm_oracle::TOracleOutcome outcome =
                         qm_oracle::RunOracleCase(glyph, cases[c], 0, result);
-                    timings[c].Seconds += ProcessSeconds() - start;
+                    const double spent = ProcessSeconds() - start;
+                    timings[c].Seconds += spent;
+                    timings[c].PerGlyph.emplace_back(spent, glyph.Name);
                     if (outcome.Done) {
                         ++timings[c].Done;
                     } else {
@@ -235,6 +242,20 @@ int main() {
                             figure.FontForge[c]);
             }
             std::printf("\n");
+            if (slowest > 0) {
+                std::vector<std::pair<double, std::string>> sorted = timings[c].PerGlyph;
+                std::sort(sorted.begin(), sorted.end(), std::greater<>());
+                double share = 0;
+                for (size_t i = 0; i < sorted.size() && i < slowest; ++i) {
+                    share += sorted[i].first;
+                }
+                std::printf("      the %zu slowest glyphs take %.3f s:", std::min(slowest, sorted.size()),
+                            share);
+                for (size_t i = 0; i < sorted.size() && i < slowest && i < 20; ++i) {
+                    std::printf(" %s %.1f ms", sorted[i].second.c_str(), sorted[i].first * 1000);
+                }
+                std::printf("\n");
+            }
             for (const auto& [reason, names] : timings[c].Refusals) {
                 std::printf("      refused %5zu: %s:", names.size(), reason.c_str());
                 for (size_t i = 0; i < names.size() && i < 20; ++i) {
