@@ -262,78 +262,23 @@ void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
     }
 }
 
-// A region's box, and its points in order of X once it has enough of them to be worth sorting, so that
-// the points of another contour that lie on the region's outline are found without reading all of the
-// region's points for each.
-class RegionPoints {
-public:
-    explicit RegionPoints(const TContourMSI& aRegion) : fRegion(aRegion), fBox(ContourPointBox(aRegion)) {}
-
-    const TContourPointBox& Box() const { return fBox; }
-
-    // aRegion.GetIndexOfEqualPointByPoint(aPoint) >= 0: the candidates lie in a window of X well wider
-    // than the tolerance of the point comparison, which then decides.
-    bool HasPointEqualTo(const TTrueTypePointMSI& aPoint) {
-        constexpr int32_t kFewPoints = 32;
-        if (fRegion.Count() <= kFewPoints) {
-            return fRegion.GetIndexOfEqualPointByPoint(aPoint) >= 0;
-        }
-        if (!fIndexed) {
-            fIndexed = true;
-            fByX.reserve(static_cast<std::size_t>(fRegion.Count()));
-            for (int32_t i = 0; i < fRegion.Count(); ++i) {
-                const double x = fRegion.Items(i)->Coordinate.X;
-                // A NaN equals nothing.
-                if (!std::isnan(x)) {
-                    fByX.emplace_back(x, i);
-                }
-            }
-            std::sort(fByX.begin(), fByX.end());
-        }
-        constexpr double kPointIndexWindow = 1e-6;
-        const double lo = aPoint.Coordinate.X - kPointIndexWindow;
-        const double hi = aPoint.Coordinate.X + kPointIndexWindow;
-        auto it = std::lower_bound(fByX.begin(), fByX.end(), lo,
-                                   [](const std::pair<double, int32_t>& e, double v) { return e.first < v; });
-        for (; it != fByX.end() && it->first <= hi; ++it) {
-            if (fRegion.Items(it->second)->IsEqual(aPoint)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    const TContourMSI& fRegion;
-    TContourPointBox fBox;
-    bool fIndexed = false;
-    std::vector<std::pair<double, int32_t>> fByX;
-};
-
 // True when a stretch of aInput runs through aRegion's inside from one place on aRegion's outline to
 // another: aRegion is then the outline of several neighbouring regions (a walk went round a corner
 // where more than two contours meet), not one region of the arrangement, and the outline around them
 // would give the whole a single winding number. A loop of aInput that leaves the outline and comes
 // back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
-// aPoints are aRegion's points.
-bool InputSplitsRegion(const TContourMSI& aRegion, RegionPoints& aPoints, const TContourMSI& aInput) {
+// aPoints indexes aRegion's points.
+bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& aPoints,
+                       const TContourMSI& aInput) {
     // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
     // keep a point each at the place they share, so the places are compared, not the points.
     if (aRegion.Count() == 0) {
         return false;
     }
-    const TContourPointBox& box = aPoints.Box();
     std::vector<int32_t> onOutline;
     for (int32_t k = 0; k < aInput.Count(); ++k) {
         const TTrueTypePointMSI* point = aInput.Items(k);
-        const double x = point->Coordinate.X;
-        const double y = point->Coordinate.Y;
-        // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
-        if (!point->OnCurve || x < box.Left - kContoursApartMargin || x > box.Right + kContoursApartMargin ||
-            y < box.Low - kContoursApartMargin || y > box.High + kContoursApartMargin) {
-            continue;
-        }
-        if (aPoints.HasPointEqualTo(*point)) {
+        if (point->OnCurve && aPoints.FirstIndexOfEqualPoint(*point) >= 0) {
             onOutline.push_back(k);
         }
     }
@@ -693,7 +638,7 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             bool any = false;
             // Whether a contour already walked still runs through the region, asked once per contour.
             std::vector<std::pair<const TContourMSI*, bool>> splitBy;
-            std::optional<RegionPoints> regionPoints;
+            std::optional<TContourMSIPointIndex> regionPoints;
             auto splits = [&](const TContourMSI* other) {
                 for (const auto& known : splitBy) {
                     if (known.first == other) {
@@ -799,7 +744,7 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
         int32_t n = 0;
         bool contained = false;
         bool split = false;
-        std::optional<RegionPoints> regionPoints;
+        std::optional<TContourMSIPointIndex> regionPoints;
         for (int32_t o = 0; o < M.Count() && !split; ++o) {
             R.CheckTimeout();
             if (pass.InsideOrEqual(r, o)) {

@@ -38,51 +38,22 @@ void ResetWalkedCounts(TContourMSI& aContour) {
     }
 }
 
-// A contour's points in order of X, so that GetIndexOfEqualPoint finds the first equal point without
-// reading every point. For contours that do not change while it is used: the merging only reads the two
-// contours it joins and builds new ones.
+// GetIndexOfEqualPoint asked of one contour many times, through an index of its points: the merging only
+// reads the two contours it joins and builds new ones, so neither changes while it runs.
 class JoinPointIndex {
 public:
-    explicit JoinPointIndex(const TContourMSI& aContour)
-        : fContour(aContour), fBox(ContourPointBox(aContour)) {}
+    explicit JoinPointIndex(const TContourMSI& aContour) : fIndex(aContour) {}
 
-    // fContour.GetIndexOfEqualPoint(aOther, aIndex, aOnlyOncurve): the candidates lie in a window of X
-    // well wider than the tolerance of the point comparison, and the first of those that compare equal
-    // is the answer.
+    // fIndex.Contour().GetIndexOfEqualPoint(aOther, aIndex, aOnlyOncurve).
     int32_t IndexOfEqualPoint(const TContourMSI& aOther, int32_t aIndex, bool aOnlyOncurve) const {
         if (!aOther.ValidIndex(aIndex)) {
             return -1;
         }
         const TTrueTypePointMSI& wanted = *aOther.Items(aIndex);
-        if ((aOnlyOncurve && !wanted.OnCurve) || !NearJoinedContourBox(fBox, wanted.Coordinate)) {
+        if (aOnlyOncurve && !wanted.OnCurve) {
             return -1;
         }
-        if (!fSorted) {
-            fSorted = true;
-            fByX.reserve(static_cast<std::size_t>(fContour.Count()));
-            for (int32_t i = 0; i < fContour.Count(); ++i) {
-                const double x = fContour.Items(i)->Coordinate.X;
-                // A NaN equals nothing.
-                if (!std::isnan(x)) {
-                    fByX.emplace_back(x, i);
-                }
-            }
-            std::sort(fByX.begin(), fByX.end());
-        }
-        const int32_t skipped = &aOther == &fContour ? aIndex : -1;
-        constexpr double kPointIndexWindow = 1e-6;
-        const double lo = wanted.Coordinate.X - kPointIndexWindow;
-        const double hi = wanted.Coordinate.X + kPointIndexWindow;
-        auto it = std::lower_bound(fByX.begin(), fByX.end(), lo,
-                                   [](const std::pair<double, int32_t>& e, double v) { return e.first < v; });
-        int32_t first = -1;
-        for (; it != fByX.end() && it->first <= hi; ++it) {
-            const int32_t i = it->second;
-            if (i != skipped && (first < 0 || i < first) && fContour.Items(i)->IsEqual(wanted)) {
-                first = i;
-            }
-        }
-        return first;
+        return fIndex.FirstIndexOfEqualPoint(wanted, &aOther == &fIndex.Contour() ? aIndex : -1);
     }
 
     // Some on-curve point of aOther equals an on-curve point of this contour: without one, no edge of
@@ -97,11 +68,7 @@ public:
     }
 
 private:
-    const TContourMSI& fContour;
-    // An equal point lies within 1e-7 of the contour's box: points farther off are answered at once.
-    TContourPointBox fBox;
-    mutable bool fSorted = false;
-    mutable std::vector<std::pair<double, int32_t>> fByX;
+    TContourMSIPointIndex fIndex;
 };
 
 bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const JoinPointIndex& aX,

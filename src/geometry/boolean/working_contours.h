@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -217,6 +219,36 @@ public:
 
 protected:
     void Notify(TTrueTypePointMSI* const& item, TCollectionNotification action) override;
+};
+
+// The points of a working contour in order of X, for asking many times which of its points equals a
+// given one (TTrueTypePoint::IsEqual) without reading them all: the candidates lie in a window of X well
+// wider than the tolerance of the comparison, which then decides. The contour must stay as it was while
+// this is used; the points are sorted at the first question that needs it, and a contour of few points is
+// simply read.
+class TContourMSIPointIndex {
+public:
+    explicit TContourMSIPointIndex(const TContourMSI& aContour);
+
+    const TContourMSI& Contour() const { return fContour; }
+    // The box of all points: a point farther than 1e-6 from it equals none of them.
+    double Left() const { return fLeft; }
+    double Right() const { return fRight; }
+    double Low() const { return fLow; }
+    double High() const { return fHigh; }
+
+    // The first index other than aSkipped whose point equals aPoint, -1 when none:
+    // GetIndexOfEqualPointByPoint, or GetIndexOfEqualPoint when aSkipped is the index asked about.
+    int32_t FirstIndexOfEqualPoint(const TTrueTypePointMSI& aPoint, int32_t aSkipped = -1) const;
+
+private:
+    const TContourMSI& fContour;
+    double fLeft = 0;
+    double fRight = 0;
+    double fLow = 0;
+    double fHigh = 0;
+    mutable bool fSorted = false;
+    mutable std::vector<std::pair<double, int32_t>> fByX;
 };
 
 // A list of working contours with the time budget of one operation. Adding a contour takes a reference
