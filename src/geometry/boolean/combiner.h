@@ -10,17 +10,18 @@
 // the result is oriented (filled regions in the direction of their winding, holes the other way).
 // Curves stay curves: crossings split them by de Casteljau.
 //
-// A manager serves one operation and counts its time budget from its construction, in processor time of
-// the thread that constructs it: waiting for a processor on a loaded machine costs none of it. Errors are the
-// runtime's Exception class with the messages of working_contours.h (E8131, E8132, E8137, E8140, mixed curve
-// kinds); OutlineContours is filled only at the very end, so an exception or a False result leaves it as
-// it was.
+// A manager serves one operation and counts its time budget from its construction, in processor time
+// of the thread that constructs it: waiting for a processor on a loaded machine costs none of it. Errors
+// are the runtime's Exception class with the messages of working_contours.h (E8131, E8132, E8137, E8140,
+// mixed curve kinds); OutlineContours is filled only at the very end, so an exception or a False result
+// leaves it as it was.
 //
 // Threads: managers on different threads may run at the same time, each on outline contours of its own.
 // The combiner shares nothing between threads: it has no global state, and the answers it keeps for
-// reuse (directions, prepared contours, outline hits, point locations) are kept per thread. A manager,
-// the contours it is given and the contours it returns belong to one thread at a time; construct and
-// run a manager on the same thread, since its budget is that thread's processor time.
+// reuse (directions, contours prepared for location tests, outline hits, the inside tests between pairs
+// of outlines, the trace's point locations) are kept per thread. A manager, the contours it is given and
+// the contours it returns belong to one thread at a time; construct and run a manager on the same
+// thread, since its budget is that thread's processor time.
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
