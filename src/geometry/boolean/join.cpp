@@ -93,9 +93,13 @@ bool JoinPairIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const J
 // the other way round from the regions it is joined with. When a region lies inside such a loop and
 // shares edges with it, the shared edges run opposite ways as between neighbours, but the loop is the
 // region's outline, not its neighbour: joining them would cut the region out of the loop.
+bool MayBeNestedLoop(TContourMSI& X, TContourMSI& Y) {
+    return SignOfCount(X.UnitedDirection) == SignOfCount(Y.UnitedDirection) &&
+           ContourDirection(X) != ContourDirection(Y);
+}
+
 bool IsNestedLoop(TContourMSI& X, TContourMSI& Y) {
-    if (SignOfCount(X.UnitedDirection) != SignOfCount(Y.UnitedDirection) ||
-        ContourDirection(X) == ContourDirection(Y)) {
+    if (!MayBeNestedLoop(X, Y)) {
         return false;
     }
     const TOverlapStatus status = OverlapStatus(X, Y);
@@ -139,8 +143,9 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
                 break;
             }
             // Contours without a common on-curve point share no edge, and joining them makes nothing (its
-            // walk marks are read only within the join): whether they are nested is not asked then.
-            if (!xIndex.SharesOnCurvePointWith(other)) {
+            // walk marks are read only within the join): whether they are nested, which takes the costly
+            // overlap status, is not asked then.
+            if (MayBeNestedLoop(x, other) && !xIndex.SharesOnCurvePointWith(other)) {
                 continue;
             }
             const JoinPointIndex otherIndex(other);
