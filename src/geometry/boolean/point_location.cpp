@@ -503,14 +503,71 @@ public:
     // The answers kept for the pair, added (unknown) when there are none. The reference holds until the
     // next call.
     Answer& Of(const PreparedContour& aContour, const PreparedContour& aOther) {
-        const uint64_t a = NumberOf(aContour);
+        uint64_t a = NumberOf(aContour);
+        const uint64_t generation = fGeneration;
         const uint64_t b = NumberOf(aOther);
-        return fAnswers[a << 32 | b];
+        if (fGeneration != generation) {
+            // Numbering the second contour forgot every number: the first one's is renewed.
+            a = NumberOf(aContour);
+        }
+        return AnswerFor(a << 32 | b);
     }
 
 private:
     // Points held in the keys, each a few dozen bytes: a few megabytes per thread at most.
     static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+    // The answers by pair, in a table of open addressing that grows to this many slots and is then
+    // emptied when half full.
+    static constexpr std::size_t kFirstSlots = 1 << 12;
+    static constexpr std::size_t kMostSlots = 1 << 18;
+
+    struct Slot {
+        uint64_t Key = 0;
+        bool Used = false;
+        Answer Value;
+    };
+
+    Answer& AnswerFor(uint64_t aKey) {
+        if (fSlots.empty()) {
+            fSlots.resize(kFirstSlots);
+        }
+        if (2 * (fUsed + 1) > fSlots.size()) {
+            if (fSlots.size() < kMostSlots) {
+                Grow();
+            } else {
+                fSlots.assign(fSlots.size(), Slot{});
+                fUsed = 0;
+            }
+        }
+        const std::size_t mask = fSlots.size() - 1;
+        std::size_t i = static_cast<std::size_t>((aKey * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+        while (fSlots[i].Used) {
+            if (fSlots[i].Key == aKey) {
+                return fSlots[i].Value;
+            }
+            i = (i + 1) & mask;
+        }
+        fSlots[i].Used = true;
+        fSlots[i].Key = aKey;
+        ++fUsed;
+        return fSlots[i].Value;
+    }
+
+    void Grow() {
+        std::vector<Slot> old(fSlots.size() * 2);
+        old.swap(fSlots);
+        const std::size_t mask = fSlots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.Used) {
+                continue;
+            }
+            std::size_t i = static_cast<std::size_t>((slot.Key * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+            while (fSlots[i].Used) {
+                i = (i + 1) & mask;
+            }
+            fSlots[i] = slot;
+        }
+    }
 
     uint64_t NumberOf(const PreparedContour& aContour) {
         if (aContour.KeyGeneration == fGeneration) {
@@ -528,7 +585,8 @@ private:
             // compared with holding them for ever. The numbers given so far mean nothing any more.
             fByHash.clear();
             fKeys.clear();
-            fAnswers.clear();
+            fSlots.assign(fSlots.size(), Slot{});
+            fUsed = 0;
             fPoints = 0;
             ++fGeneration;
             return NumberOf(aContour);
@@ -551,7 +609,8 @@ private:
     uint64_t fGeneration = 1;
     std::unordered_map<uint64_t, std::vector<uint32_t>> fByHash;
     std::deque<TContourKey<ckfVirtual>> fKeys;
-    std::unordered_map<uint64_t, Answer> fAnswers;
+    std::vector<Slot> fSlots;
+    std::size_t fUsed = 0;
     std::size_t fPoints = 0;
 };
 
