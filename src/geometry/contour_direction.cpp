@@ -1,10 +1,10 @@
 #include "geometry/contour_direction.h"
 
+#include "geometry/boolean/crossings.h"
+#include "geometry/boolean/working_contours.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"
-#include "geometry/boolean/working_contours.h"
-#include "geometry/boolean/crossings.h"
 #include "rtl/exceptions.h"
 
 #include <cmath>
@@ -55,6 +55,39 @@ bool AllPointsFinite(const TContour& aContour) {
 void CopyWithExtremes(const TContour& aContour, TContour& aCopy) {
     aCopy.Assign(aContour);
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
+}
+
+// The outline that the angle walk of a working copy of aCopy reads (TContourMSI::Assign, then
+// CalcContourAngle's copy without the virtual points), made straight from aCopy when that copy would
+// only start it elsewhere: every point finite and no two neighbouring on-curve points equal, so that
+// the working copy drops no point. Its implied on-curve points come and go again, and it starts at its
+// second point when a quadratic contour starts off the curve (the second point, or the implied one
+// after the first, is then on it) or a cubic one starts off and then on the curve. False, with
+// aOutline untouched, when the working copy might drop a point.
+bool AngleOutlineOfWorkingCopy(const TContour& aCopy, TContour& aOutline) {
+    const int32_t count = aCopy.Count();
+    if (count < 2) {
+        return false;
+    }
+    const bool quadratic = aCopy.BezierCurve() == TBezierCurve::bcQuadraticTTF;
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePoint& p = *aCopy.Items(i);
+        if (!std::isfinite(p.Coordinate.X) || !std::isfinite(p.Coordinate.Y)) {
+            return false;
+        }
+        // Only two on-curve points can be equal neighbours: an implied point sits between two
+        // off-curve ones, and points of different kinds never equal each other.
+        if (quadratic && p.IsEqual(*aCopy.Items(i + 1 == count ? 0 : i + 1))) {
+            return false;
+        }
+    }
+    const bool startsOff = !aCopy.Items(0)->OnCurve;
+    const int32_t first = startsOff && (quadratic || aCopy.Items(1)->OnCurve) ? 1 : 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const TTrueTypePoint& p = *aCopy.Items((first + k) % count);
+        aOutline.AddNewPointDouble(p.Coordinate.X, p.Coordinate.Y, p.OnCurve);
+    }
+    return true;
 }
 
 bool IsFullTurn(double aAngle) {
@@ -147,9 +180,15 @@ TContourDirection ComputeContourDirection(const TContour& aContour) {
     }
     TContour copy(aContour.BezierCurve());
     CopyWithExtremes(aContour, copy);
-    TContourMSI working(copy.BezierCurve());
-    working.Assign(copy);
-    const double angle = working.CalcContourAngle();
+    double angle = 0;
+    TContour outline(copy.BezierCurve());
+    if (AngleOutlineOfWorkingCopy(copy, outline)) {
+        angle = CalcContourAngleInternal(outline);
+    } else {
+        TContourMSI working(copy.BezierCurve());
+        working.Assign(copy);
+        angle = working.CalcContourAngle();
+    }
     if (IsFullTurn(angle)) {
         return angle > 0 ? TContourDirection::cdClockwise : TContourDirection::cdCounterClockwise;
     }

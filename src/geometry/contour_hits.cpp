@@ -8,8 +8,8 @@
 #include "geometry/contour_segments.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,6 +441,9 @@ bool InGrownFullBox(const TContour& aContour, const TCoordinatePoint& aPoint, do
 // whether many points lie on the same few outlines, and cutting the segments costs more than checking
 // that the contour is still the same. A contour is the same when its kind, its closing and every point's
 // coordinates (bit for bit) and on-curve flag are, since those alone decide the cut.
+} // namespace
+
+// Out of the anonymous namespace: TOutlineHitTest holds one.
 struct TCachedHitSegment {
     TContourSegment Segment;
     double Left = 0;
@@ -454,6 +457,8 @@ struct TCachedHitOutline {
     std::vector<TCachedHitSegment> Segments;
     TDoubleRect FullBox;
 };
+
+namespace {
 
 constexpr std::size_t kHitOutlineCacheSize = 16;
 
@@ -629,16 +634,12 @@ bool PointInContour(const TContour& aContour, const TCoordinatePoint& aPoint, do
     return PointInContourInternally(aContour, aPoint) || PointOnOutline(aContour, aPoint, aMargin);
 }
 
-bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
-    if (aContour.Count() <= 1) {
-        return false;
-    }
-    const TCachedHitOutline* entry = CachedHitOutlineOf(aContour, aPoint, aMargin);
-    if (entry == nullptr) {
-        return false;
-    }
-    // The segments in the walk's order, each tried only where its box allows a hit: the first hit
-    // answers, as the walk would stop there.
+namespace {
+
+// The segments in the walk's order, each tried only where its box allows a hit: the first hit answers,
+// as the walk would stop there.
+bool PointOnHitSegments(const TCachedHitOutline& aOutline, const TCoordinatePoint& aPoint, double aMargin) {
+    const TCachedHitOutline* entry = &aOutline;
     TContourIterationPointOnOutline v;
     v.Point = aPoint;
     v.Margin = aMargin;
@@ -657,6 +658,48 @@ bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, do
         }
     }
     return false;
+}
+
+} // namespace
+
+bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
+    if (aContour.Count() <= 1) {
+        return false;
+    }
+    const TCachedHitOutline* entry = CachedHitOutlineOf(aContour, aPoint, aMargin);
+    if (entry == nullptr) {
+        return false;
+    }
+    return PointOnHitSegments(*entry, aPoint, aMargin);
+}
+
+struct TOutlineHitTest::TData {
+    bool HasSegments = false;
+    TCachedHitOutline Outline;
+};
+
+TOutlineHitTest::TOutlineHitTest(const TContour& aContour) : fContour(aContour) {}
+
+TOutlineHitTest::~TOutlineHitTest() = default;
+
+bool TOutlineHitTest::PointOnOutline(const TCoordinatePoint& aPoint, double aMargin) const {
+    // As the cached outline of PointOnOutline, read from this outline once.
+    if (fContour.Count() <= 1) {
+        return false;
+    }
+    if (!fData) {
+        fData = std::make_unique<TData>();
+        fData->Outline.FullBox = CalculateFullBoundingBox(fContour);
+    }
+    if (!TIntersecting::PointInRect(TIntersecting::BoundingBoxAddMargin(fData->Outline.FullBox, aMargin),
+                                    aPoint)) {
+        return false;
+    }
+    if (!fData->HasSegments) {
+        fData->HasSegments = true;
+        IterateSegments(fContour, CollectHitSegment, &fData->Outline.Segments);
+    }
+    return PointOnHitSegments(fData->Outline, aPoint, aMargin);
 }
 
 bool SplitContourSegmentAtPos(TContour& aContour, const TCoordinatePoint& aPos, double aMargin,

@@ -10,6 +10,7 @@
 #include "fontdata/font_data_types.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qm {
 
@@ -24,6 +25,24 @@ bool PointInContour(const TContour& aContour, const TCoordinatePoint& aPoint, do
 // Some segment passes within aMargin of aPoint. False for 1 point or fewer and outside the box of all
 // points grown by aMargin.
 bool PointOnOutline(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin);
+
+// PointOnOutline on one outline asked many times: the outline's box and segments are read once, at the
+// first question that needs them. The outline must stay alive and as it was while this is used.
+class TOutlineHitTest {
+public:
+    explicit TOutlineHitTest(const TContour& aContour);
+    TOutlineHitTest(const TOutlineHitTest&) = delete;
+    TOutlineHitTest& operator=(const TOutlineHitTest&) = delete;
+    ~TOutlineHitTest();
+
+    // PointOnOutline(aContour, aPoint, aMargin).
+    bool PointOnOutline(const TCoordinatePoint& aPoint, double aMargin) const;
+
+private:
+    struct TData;
+    const TContour& fContour;
+    mutable std::unique_ptr<TData> fData;
+};
 
 // Inserts an on-curve point where the first segment within aMargin of aPos passes nearest to it; a curve
 // is split into two curves of the same shape, a line only where the perpendicular from aPos meets it.

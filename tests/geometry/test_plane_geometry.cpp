@@ -44,9 +44,6 @@ void ExpectNear(const TLineDouble& actual, const TLineDouble& expected, double t
     ExpectNear(actual.Point2, expected.Point2, tolerance, "end");
 }
 
-
-
-
 const char* const kIscBoundsOracle = R"PY(
 import sys
 from fontTools.pens.boundsPen import ControlBoundsPen
@@ -248,6 +245,22 @@ TEST(Intersecting, FlatnessStopsSubdivision) {
     EXPECT_FALSE(TI::Flat({P(0, 0), P(5, 2e-4), P(10, 0)}, 0.005));
     // A control point beyond the chord's end is measured to that end.
     EXPECT_FALSE(TI::Flat({P(0, 0), P(10.001, 0), P(10, 0)}, 0.005));
+    // The answer is the distance's, however close to the limit: control points a few units of the last
+    // place either side of 1e-4 from the chord, before, on and beyond it, and chords of no length.
+    for (const double along : {-3.0, 0.0, 0.37, 5.0, 13.0}) {
+        for (const double chordEnd : {10.0, 1e-8, 0.0}) {
+            for (int32_t ulps = -4; ulps <= 4; ++ulps) {
+                double off = 1e-4;
+                for (int32_t k = 0; k < std::abs(ulps); ++k) {
+                    off = std::nextafter(off, ulps < 0 ? 0.0 : 1.0);
+                }
+                const TBezierQuadratic q{P(0, 0), P(along, off), P(chordEnd, 0)};
+                const bool expected =
+                    TI::DistancePointToLineEx(q.PointB, LineDouble(q.PointA, q.PointC)) < 1e-4;
+                EXPECT_EQ(TI::Flat(q, 0.005), expected) << along << " " << chordEnd << " " << ulps;
+            }
+        }
+    }
 
     const TBezierCubic tiny{P(0, 0), P(0.003, 0), P(0.006, 0), P(0.009, 0)};
     EXPECT_TRUE(TI::FlatCubic(tiny, 0.01));
@@ -373,12 +386,12 @@ TEST(Intersecting, ControlBoundsAgreeWithFontTools) {
     }
     std::vector<std::string> lines;
     for (const TBezierQuadratic& q : quadratics) {
-        lines.push_back(
-            qm::testing::OracleLine("q", {q.PointA.X, q.PointA.Y, q.PointB.X, q.PointB.Y, q.PointC.X, q.PointC.Y}));
+        lines.push_back(qm::testing::OracleLine(
+            "q", {q.PointA.X, q.PointA.Y, q.PointB.X, q.PointB.Y, q.PointC.X, q.PointC.Y}));
     }
     for (const TBezierCubic& c : cubics) {
-        lines.push_back(qm::testing::OracleLine("c", {c.PointA.X, c.PointA.Y, c.PointB.X, c.PointB.Y, c.PointC.X,
-                                          c.PointC.Y, c.PointD.X, c.PointD.Y}));
+        lines.push_back(qm::testing::OracleLine("c", {c.PointA.X, c.PointA.Y, c.PointB.X, c.PointB.Y,
+                                                      c.PointC.X, c.PointC.Y, c.PointD.X, c.PointD.Y}));
     }
     const std::vector<std::string> out = qm::testing::RunPythonOracle(kIscBoundsOracle, lines);
     ASSERT_EQ(out.size(), lines.size());
@@ -426,8 +439,8 @@ TEST(Intersecting, LineCrossingsAgreeWithFontTools) {
     for (size_t i = 0; i < firsts.size(); ++i) {
         const TLineDouble& l1 = firsts[i];
         const TLineDouble& l2 = seconds[i];
-        lines.push_back(
-            qm::testing::OracleLine("l", {l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2()}));
+        lines.push_back(qm::testing::OracleLine(
+            "l", {l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2()}));
     }
     const std::vector<std::string> out = qm::testing::RunPythonOracle(kIscLinesOracle, lines);
     ASSERT_EQ(out.size(), lines.size());

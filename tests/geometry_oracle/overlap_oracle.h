@@ -13,12 +13,14 @@
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qm_oracle {
@@ -131,6 +133,40 @@ inline void WriteOracleResult(std::ostream& out, const TOracleGlyph& glyph, cons
         }
         out << '\n';
     }
+}
+
+// Runs one case for every glyph on aThreads threads (one glyph per call, each thread taking the next glyph
+// not yet taken) and returns what WriteOracleResult writes for each, in the glyphs' order. Done gets the
+// number of glyphs the combiner finished.
+inline std::vector<std::string> RunOracleCaseOnThreads(const std::vector<TOracleGlyph>& glyphs,
+                                                       const TOracleCase& aCase, unsigned aThreads,
+                                                       size_t& aDone) {
+    std::vector<std::string> results(glyphs.size());
+    std::vector<char> done(glyphs.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < glyphs.size(); i = next.fetch_add(1)) {
+            qm::TOutlineContours result;
+            const TOracleOutcome outcome = RunOracleCase(glyphs[i], aCase, 0, result);
+            std::ostringstream out;
+            WriteOracleResult(out, glyphs[i], aCase, outcome, result);
+            results[i] = out.str();
+            done[i] = outcome.Done ? 1 : 0;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < aThreads; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    aDone = 0;
+    for (const char d : done) {
+        aDone += d != 0 ? 1 : 0;
+    }
+    return results;
 }
 
 // Runs a shell command and returns its standard output; rc gets its exit status. For the benchmark: the

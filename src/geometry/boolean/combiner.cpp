@@ -1,8 +1,8 @@
 #include "geometry/boolean/combiner.h"
 
-#include "geometry/contour_keys.h"
 #include "geometry/boolean/crossings.h"
 #include "geometry/boolean/point_location.h"
+#include "geometry/contour_keys.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -117,17 +118,20 @@ bool KeysMayBeEqual(const ContourEqualityKey& a, const ContourEqualityKey& b) {
 
 // RemoveEqualContours for a list whose contours before aFirstNew are already pairwise unequal (and
 // unchanged since they were compared): only the contours from aFirstNew on are compared, with everything
-// before them, in the same order and with the same survivors as the full comparison.
-void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew) {
+// before them, in the same order and with the same survivors as the full comparison. aKeys holds the
+// key of every contour of the list in order, or of the first ones only: the missing keys are taken
+// here, and the keys of deleted contours go with them, so that a caller whose list only loses contours
+// and gains new ones at its end can keep the keys from one call to the next.
+void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew,
+                            std::vector<ContourEqualityKey>& aKeys) {
+    for (std::size_t i = aKeys.size(); i < static_cast<std::size_t>(aList.Count()); ++i) {
+        aKeys.push_back(EqualityKeyOf(*aList.Get(static_cast<int32_t>(i))));
+    }
     if (aList.Count() < 2) {
         return;
     }
     // Only contours of one key can be equal, so the point lists are compared only there.
-    std::vector<ContourEqualityKey> keys;
-    keys.reserve(static_cast<std::size_t>(aList.Count()));
-    for (const TContourMSI* contour : aList.ContourList) {
-        keys.push_back(EqualityKeyOf(*contour));
-    }
+    std::vector<ContourEqualityKey>& keys = aKeys;
     int32_t firstNew = std::max(aFirstNew, 1);
     for (int32_t x = aList.Count() - 1; x >= firstNew; --x) {
         if (x >= aList.Count()) {
@@ -147,6 +151,12 @@ void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew) {
     }
 }
 
+void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew) {
+    std::vector<ContourEqualityKey> keys;
+    keys.reserve(static_cast<std::size_t>(aList.Count()));
+    RemoveEqualNewContours(aList, aFirstNew, keys);
+}
+
 // Where the walks found the test points of one contour's pieces relative to another. A trace asks
 // the same questions again from every start on a contour, and no contour or point changes while it
 // runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
@@ -162,11 +172,21 @@ public:
         if (found != fMap.end()) {
             return found->second;
         }
-        const TContourMSI::TPointLocation location = PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
-        Hold(aContour);
+        const TContourMSI::TPointLocation location =
+            Target(aContour).LocationHalfWayAfterPoint(aOther, aIndex);
         Hold(aOther);
         fMap.emplace(key, location);
         return location;
+    }
+
+    // aContour read for location tests, once for the whole trace; aContour is held until the trace ends.
+    const TLocationTarget& Target(const TContourMSI& aContour) {
+        std::unique_ptr<TLocationTarget>& target = fTargets[&aContour];
+        if (!target) {
+            Hold(aContour);
+            target = std::make_unique<TLocationTarget>(aContour);
+        }
+        return *target;
     }
 
 private:
@@ -196,6 +216,8 @@ private:
     std::unordered_map<Key, TContourMSI::TPointLocation, KeyHash> fMap;
     std::vector<const TContourMSI*> fHeld;
     TContourMSIList fHolder;
+    // Declared after the holder, so that the targets go before the contours they read.
+    std::unordered_map<const TContourMSI*, std::unique_ptr<TLocationTarget>> fTargets;
 };
 
 // The memo of the trace that runs on this thread, if any.
@@ -207,6 +229,16 @@ TContourMSI::TPointLocation LocateHalfWayAfterPoint(const TContourMSI& aContour,
         return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
     }
     return gTraceLocationMemo->Locate(aContour, aOther, aIndex);
+}
+
+// PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex), with the region read once for the whole trace
+// when one runs.
+TContourMSI::TPointLocation LocationInRegion(const TContourMSI& aRegion, const TContourMSI& aInput,
+                                             int32_t aIndex) {
+    if (gTraceLocationMemo == nullptr) {
+        return PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex);
+    }
+    return gTraceLocationMemo->Target(aRegion).LocationHalfWayAfterPoint(aInput, aIndex);
 }
 
 // Installs a memo for the trace that constructs it, and removes it however the trace ends.
@@ -235,24 +267,18 @@ void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
 // where more than two contours meet), not one region of the arrangement, and the outline around them
 // would give the whole a single winding number. A loop of aInput that leaves the outline and comes
 // back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
-bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
+// aPoints indexes aRegion's points.
+bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& aPoints,
+                       const TContourMSI& aInput) {
     // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
     // keep a point each at the place they share, so the places are compared, not the points.
     if (aRegion.Count() == 0) {
         return false;
     }
-    const TContourPointBox box = ContourPointBox(aRegion);
     std::vector<int32_t> onOutline;
     for (int32_t k = 0; k < aInput.Count(); ++k) {
         const TTrueTypePointMSI* point = aInput.Items(k);
-        const double x = point->Coordinate.X;
-        const double y = point->Coordinate.Y;
-        // Points off the region's box cannot equal one of its points (IsEqual is far finer than this).
-        if (!point->OnCurve || x < box.Left - kContoursApartMargin || x > box.Right + kContoursApartMargin ||
-            y < box.Low - kContoursApartMargin || y > box.High + kContoursApartMargin) {
-            continue;
-        }
-        if (aRegion.GetIndexOfEqualPointByPoint(*point) >= 0) {
+        if (point->OnCurve && aPoints.FirstIndexOfEqualPoint(*point) >= 0) {
             onOutline.push_back(k);
         }
     }
@@ -265,7 +291,7 @@ bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSI& aInput) {
         }
         // No crossing lies between two such points, so the first piece tells where the whole stretch
         // lies.
-        if (PointLocationHalfWayAfterPoint(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+        if (LocationInRegion(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
             return true;
         }
     }
@@ -488,15 +514,12 @@ private:
 
 TContourMSIManager::TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout)
     : OutlineContours(true), fBezierCurve(aBezierCurve), fTimeout(ClampedCombineTimeout(aTimeout)),
-      fStopwatch(std::chrono::steady_clock::now()) {}
+      fStopwatch(fTimeout) {}
 
 TContourMSIManager::~TContourMSIManager() = default;
 
 void TContourMSIManager::CheckTimeout() const {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
-            .count();
-    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+    if (fStopwatch.Spent()) {
         RaiseMSIError(SMSITimeout);
     }
 }
@@ -504,10 +527,7 @@ void TContourMSIManager::CheckTimeout() const {
 std::unique_ptr<TContourMSIList> TContourMSIManager::NewList() const {
     // The lists of one operation keep the manager's deadline: a list would otherwise restart the clock,
     // and a remainder of 0 would even widen the budget to the default.
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
-            .count();
-    const uint64_t used = elapsed > 0 ? static_cast<uint64_t>(elapsed) : 0;
+    const uint64_t used = fStopwatch.UsedMilliseconds();
     if (used >= fTimeout) {
         RaiseMSIError(SMSITimeout);
     }
@@ -603,6 +623,8 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             }
         }
         std::vector<const TContourMSI*> walkedTwice;
+        // The equality keys of the waiting regions, in their order: none of them changes while it waits.
+        std::vector<ContourEqualityKey> pendingKeys;
         // Once compared, the waiting regions stay pairwise unequal: the walks only append new ones.
         bool compared = false;
         while (pending->Count() > 0) {
@@ -616,13 +638,17 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             bool any = false;
             // Whether a contour already walked still runs through the region, asked once per contour.
             std::vector<std::pair<const TContourMSI*, bool>> splitBy;
+            std::optional<TContourMSIPointIndex> regionPoints;
             auto splits = [&](const TContourMSI* other) {
                 for (const auto& known : splitBy) {
                     if (known.first == other) {
                         return known.second;
                     }
                 }
-                const bool result = InputSplitsRegion(*region, *other);
+                if (!regionPoints) {
+                    regionPoints.emplace(*region);
+                }
+                const bool result = InputSplitsRegion(*region, *regionPoints, *other);
                 splitBy.emplace_back(other, result);
                 return result;
             };
@@ -657,7 +683,10 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
             // After the front goes, the regions that were waiting come first, those the walks added after.
             const int32_t known = compared ? waiting - 1 : 0;
             pending->Delete(0);
-            RemoveEqualNewContours(*pending, known);
+            if (!pendingKeys.empty()) {
+                pendingKeys.erase(pendingKeys.begin());
+            }
+            RemoveEqualNewContours(*pending, known, pendingKeys);
             compared = true;
             walkedTwice.erase(std::remove_if(walkedTwice.begin(), walkedTwice.end(),
                                              [&](const TContourMSI* c) {
@@ -715,6 +744,7 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
         int32_t n = 0;
         bool contained = false;
         bool split = false;
+        std::optional<TContourMSIPointIndex> regionPoints;
         for (int32_t o = 0; o < M.Count() && !split; ++o) {
             R.CheckTimeout();
             if (pass.InsideOrEqual(r, o)) {
@@ -725,7 +755,8 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
                 } else if (direction == TContourDirection::cdCounterClockwise) {
                     --n;
                 }
-            } else if (InputSplitsRegion(region, *M.Get(o)) &&
+            } else if ((regionPoints ? true : (regionPoints.emplace(region), true)) &&
+                       InputSplitsRegion(region, *regionPoints, *M.Get(o)) &&
                        pass.Status(r, o) == TOverlapStatus::osOverlapping) {
                 // A region is on one side of every input contour, unless it is several regions at once.
                 split = true;

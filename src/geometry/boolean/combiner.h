@@ -10,10 +10,18 @@
 // the result is oriented (filled regions in the direction of their winding, holes the other way).
 // Curves stay curves: crossings split them by de Casteljau.
 //
-// A manager serves one operation and counts its time budget from its construction. Errors are the
-// runtime's Exception class with the messages of working_contours.h (E8131, E8132, E8137, E8140, mixed curve
-// kinds); OutlineContours is filled only at the very end, so an exception or a False result leaves it as
-// it was.
+// A manager serves one operation and counts its time budget from its construction, in processor time
+// of the thread that constructs it: waiting for a processor on a loaded machine costs none of it. Errors
+// are the runtime's Exception class with the messages of working_contours.h (E8131, E8132, E8137, E8140,
+// mixed curve kinds); OutlineContours is filled only at the very end, so an exception or a False result
+// leaves it as it was.
+//
+// Threads: managers on different threads may run at the same time, each on outline contours of its own.
+// The combiner shares nothing between threads: it has no global state, and the answers it keeps for
+// reuse (directions, contours prepared for location tests, outline hits, the inside tests between pairs
+// of outlines, the trace's point locations) are kept per thread. A manager, the contours it is given and
+// the contours it returns belong to one thread at a time; construct and run a manager on the same
+// thread, since its budget is that thread's processor time.
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
@@ -22,7 +30,6 @@
 #include "geometry/boolean/working_contours.h"
 #include "geometry/outline_contours_list.h"
 
-#include <chrono>
 #include <cstdint>
 
 namespace qm {
@@ -30,7 +37,7 @@ namespace qm {
 class TContourMSIManager {
 public:
     // aBezierCurve is the kind of the contours the walks create; the budget is aTimeout when it is
-    // 1 .. 4999 ms, else 5000 ms, counted from now.
+    // 1 .. 4999 ms, else 5000 ms, of the calling thread's processor time from now.
     TContourMSIManager(TBezierCurve aBezierCurve, uint64_t aTimeout);
     TContourMSIManager(const TContourMSIManager&) = delete;
     TContourMSIManager& operator=(const TContourMSIManager&) = delete;
@@ -73,7 +80,7 @@ public:
 private:
     TBezierCurve fBezierCurve;
     uint64_t fTimeout;
-    std::chrono::steady_clock::time_point fStopwatch;
+    TThreadTimeBudget fStopwatch;
 };
 
 // ---------------------------------------------------------------------------------------------------

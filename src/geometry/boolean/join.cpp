@@ -1,10 +1,12 @@
 #include "geometry/boolean/combiner.h"
 
-#include "geometry/contour_keys.h"
 #include "geometry/boolean/point_location.h"
+#include "geometry/contour_keys.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -36,13 +38,68 @@ void ResetWalkedCounts(TContourMSI& aContour) {
     }
 }
 
+// GetIndexOfEqualPoint asked of one contour many times, through an index of its points: the merging only
+// reads the two contours it joins and builds new ones, so neither changes while it runs.
+class JoinPointIndex {
+public:
+    explicit JoinPointIndex(const TContourMSI& aContour) : fIndex(aContour) {}
+
+    // fIndex.Contour().GetIndexOfEqualPoint(aOther, aIndex, aOnlyOncurve).
+    int32_t IndexOfEqualPoint(const TContourMSI& aOther, int32_t aIndex, bool aOnlyOncurve) const {
+        if (!aOther.ValidIndex(aIndex)) {
+            return -1;
+        }
+        const TTrueTypePointMSI& wanted = *aOther.Items(aIndex);
+        if (aOnlyOncurve && !wanted.OnCurve) {
+            return -1;
+        }
+        return fIndex.FirstIndexOfEqualPoint(wanted, &aOther == &fIndex.Contour() ? aIndex : -1);
+    }
+
+    // Some on-curve point of aOther equals an on-curve point of this contour: without one, no edge of
+    // the two is shared.
+    bool SharesOnCurvePointWith(const TContourMSI& aOther) const {
+        for (int32_t i = 0; i < aOther.Count(); ++i) {
+            if (aOther.Items(i)->OnCurve && IndexOfEqualPoint(aOther, i, true) >= 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TContourMSIPointIndex fIndex;
+};
+
+bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const JoinPointIndex& aX,
+                                 const JoinPointIndex& aY, const TContourMSIList& aBudget);
+bool TraceJoinIndexed(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_t counter, bool skip,
+                      const JoinPointIndex& aC, const JoinPointIndex& aO, const TContourMSIList& aBudget);
+
+// JoinPair with the two contours' indexes made already.
+bool JoinPairIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const JoinPointIndex& aX,
+                     const JoinPointIndex& aY, const TContourMSIList& aBudget) {
+    ResetWalkedCounts(X);
+    ResetWalkedCounts(Y);
+    if (X.Count() < 2 || Y.Count() < 2) {
+        return false;
+    }
+    const bool first = JoinAlongSharedEdgesIndexed(T, X, Y, aX, aY, aBudget);
+    const bool second = JoinAlongSharedEdgesIndexed(T, Y, X, aY, aX, aBudget);
+    return first || second;
+}
+
 // A loop cut off against the direction of the outline it came from (see SplitAtRepeatedPoints) runs
 // the other way round from the regions it is joined with. When a region lies inside such a loop and
 // shares edges with it, the shared edges run opposite ways as between neighbours, but the loop is the
 // region's outline, not its neighbour: joining them would cut the region out of the loop.
+bool MayBeNestedLoop(TContourMSI& X, TContourMSI& Y) {
+    return SignOfCount(X.UnitedDirection) == SignOfCount(Y.UnitedDirection) &&
+           ContourDirection(X) != ContourDirection(Y);
+}
+
 bool IsNestedLoop(TContourMSI& X, TContourMSI& Y) {
-    if (SignOfCount(X.UnitedDirection) != SignOfCount(Y.UnitedDirection) ||
-        ContourDirection(X) == ContourDirection(Y)) {
+    if (!MayBeNestedLoop(X, Y)) {
         return false;
     }
     const TOverlapStatus status = OverlapStatus(X, Y);
@@ -63,7 +120,8 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
         aBudget.CheckTimeout();
         TContourMSIList joined(L.Timeout());
         TContourMSI& contour = *L.Get(x);
-        if (JoinPair(joined, contour, contour, aBudget)) {
+        const JoinPointIndex index(contour);
+        if (JoinPairIndexed(joined, contour, contour, index, index, aBudget)) {
             L.Delete(x);
             L.Append(joined);
         }
@@ -76,6 +134,7 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
         TContourMSI& x = *L.Get(last);
         TContourMSIList joined(L.Timeout());
         bool done = false;
+        const JoinPointIndex xIndex(x);
         for (int32_t o = last - 1; o >= 0; --o) {
             TContourMSI& other = *L.Get(o);
             if (x.IsEqual(other) && ContourDirection(x) != ContourDirection(other)) {
@@ -83,7 +142,14 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
                 done = true;
                 break;
             }
-            if (!IsNestedLoop(x, other) && JoinPair(joined, x, other, aBudget)) {
+            // Contours without a common on-curve point share no edge, and joining them makes nothing (its
+            // walk marks are read only within the join): whether they are nested, which takes the costly
+            // overlap status, is not asked then.
+            if (MayBeNestedLoop(x, other) && !xIndex.SharesOnCurvePointWith(other)) {
+                continue;
+            }
+            const JoinPointIndex otherIndex(other);
+            if (!IsNestedLoop(x, other) && JoinPairIndexed(joined, x, other, xIndex, otherIndex, aBudget)) {
                 L.Delete(last);
                 L.Delete(o);
                 done = true;
@@ -101,18 +167,28 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
 }
 
 bool JoinPair(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const TContourMSIList& aBudget) {
-    ResetWalkedCounts(X);
-    ResetWalkedCounts(Y);
-    if (X.Count() < 2 || Y.Count() < 2) {
-        return false;
+    const JoinPointIndex x(X);
+    if (&X == &Y) {
+        return JoinPairIndexed(T, X, Y, x, x, aBudget);
     }
-    const bool first = JoinAlongSharedEdges(T, X, Y, aBudget);
-    const bool second = JoinAlongSharedEdges(T, Y, X, aBudget);
-    return first || second;
+    const JoinPointIndex y(Y);
+    return JoinPairIndexed(T, X, Y, x, y, aBudget);
 }
 
 bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
                           const TContourMSIList& aBudget) {
+    const JoinPointIndex x(X);
+    if (&X == &Y) {
+        return JoinAlongSharedEdgesIndexed(T, X, Y, x, x, aBudget);
+    }
+    const JoinPointIndex y(Y);
+    return JoinAlongSharedEdgesIndexed(T, X, Y, x, y, aBudget);
+}
+
+namespace {
+
+bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const JoinPointIndex& aX,
+                                 const JoinPointIndex& aY, const TContourMSIList& aBudget) {
     bool result = false;
     // Neither contour changes here: the walks only read them and build new outlines.
     // The box of Y's points, for lookups that most often find nothing.
@@ -121,12 +197,12 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
         if (!NearJoinedContourBox(yBox, X.Items(i)->Coordinate)) {
             continue;
         }
-        const int32_t j = Y.GetIndexOfEqualPoint(X, i, true);
+        const int32_t j = aY.IndexOfEqualPoint(X, i, true);
         if (j < 0) {
             continue;
         }
-        const int32_t jn = Y.GetIndexOfEqualPoint(X, X.NextIndex(i), false);
-        const int32_t jp = Y.GetIndexOfEqualPoint(X, X.PreviousIndex(i), false);
+        const int32_t jn = aY.IndexOfEqualPoint(X, X.NextIndex(i), false);
+        const int32_t jp = aY.IndexOfEqualPoint(X, X.PreviousIndex(i), false);
         const int32_t count = Y.Count();
         if (jn < 0 || !IsJustBefore(jn, j, count) || Y.Items(j)->AlreadyWalked != 0) {
             continue;
@@ -138,7 +214,7 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
         merged->UnitedDirection = SignOfCount(X.UnitedDirection);
         merged->ElementDepth = X.ElementDepth;
         merged->ElementDepth2 = X.ElementDepth2;
-        if (TraceJoin(Y, j, X, *merged, 0, true, aBudget)) {
+        if (TraceJoinIndexed(Y, j, X, *merged, 0, true, aY, aX, aBudget)) {
             SplitAtRepeatedPoints(T, merged.release(), X);
             result = true;
         }
@@ -146,12 +222,14 @@ bool JoinAlongSharedEdges(TContourMSIList& T, TContourMSI& X, TContourMSI& Y,
     return result;
 }
 
-bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_t counter, bool skip,
-               const TContourMSIList& aBudget) {
+bool TraceJoinIndexed(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_t counter, bool skip,
+                      const JoinPointIndex& aC, const JoinPointIndex& aO, const TContourMSIList& aBudget) {
     // The walk steps along one contour and jumps to the other where an edge is shared; one step per
     // turn of the loop keeps deep outlines off the call stack.
     TContourMSI* current = &C;
     TContourMSI* other = &O;
+    const JoinPointIndex* otherIndex = &aO;
+    const JoinPointIndex* currentIndex = &aC;
     bool jumped = false;
     while (true) {
         ++counter;
@@ -169,10 +247,11 @@ bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_
         N.Add(p);
         p->AlreadyWalked = 1;
 
-        const int32_t j = other->GetIndexOfEqualPoint(*current, i, true);
-        const int32_t jn = other->GetIndexOfEqualPoint(*current, current->NextIndex(i), false);
+        const int32_t j = otherIndex->IndexOfEqualPoint(*current, i, true);
+        const int32_t jn = otherIndex->IndexOfEqualPoint(*current, current->NextIndex(i), false);
         if (!skip && j >= 0 && jn >= 0 && IsJustBefore(jn, j, other->Count())) {
             std::swap(current, other);
+            std::swap(currentIndex, otherIndex);
             i = j;
             skip = true;
             jumped = true;
@@ -181,6 +260,18 @@ bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_
             skip = false;
         }
     }
+}
+
+} // namespace
+
+bool TraceJoin(TContourMSI& C, int32_t i, TContourMSI& O, TContourMSI& N, int32_t counter, bool skip,
+               const TContourMSIList& aBudget) {
+    const JoinPointIndex c(C);
+    if (&C == &O) {
+        return TraceJoinIndexed(C, i, O, N, counter, skip, c, c, aBudget);
+    }
+    const JoinPointIndex o(O);
+    return TraceJoinIndexed(C, i, O, N, counter, skip, c, o, aBudget);
 }
 
 void SplitAtRepeatedPoints(TContourMSIList& T, TContourMSI* N, TContourMSI& X) {

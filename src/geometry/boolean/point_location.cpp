@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -401,7 +403,8 @@ struct PreparedContour {
     explicit PreparedContour(const TContourMSI& aContour)
         : Contour(&aContour), Points(ExpandedWalkPoints(aContour)),
           Quadratic(aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF),
-          Pieces(WalkPiecesWithHeights(Points, Quadratic)), Box(ContourPointBox(aContour)) {}
+          Pieces(WalkPiecesWithHeights(Points, Quadratic)), Box(ContourPointBox(aContour)),
+          Hash(TContourKey<ckfVirtual>::HashOf(aContour)) {}
 
     // PointOnOutline on the outline copy, with the margin of every location test.
     bool OnOutline(const TCoordinatePoint& m) const {
@@ -411,7 +414,13 @@ struct PreparedContour {
         if (!fBlocks) {
             fBlocks = std::make_unique<OutlineBlockBoxes>(*Contour);
         }
-        return fBlocks->MayHold(m) && PointOnOutline(Outline(), m, 1e-4);
+        if (!fBlocks->MayHold(m)) {
+            return false;
+        }
+        if (!fHits) {
+            fHits = std::make_unique<TOutlineHitTest>(Outline());
+        }
+        return fHits->PointOnOutline(m, 1e-4);
     }
 
     // Made when the contour is first searched for another's pieces.
@@ -435,10 +444,17 @@ struct PreparedContour {
     bool Quadratic;
     std::vector<WalkPieceWithHeights> Pieces;
     WalkPointBox Box;
+    // The hash of the contour's key under everything the preparation reads, and the number PairAnswers
+    // gave that key (while its generation lasts).
+    uint64_t Hash;
+    mutable uint64_t KeyGeneration = 0;
+    mutable uint32_t KeyNumber = 0;
 
 private:
     // Made only when a test needs them.
     mutable std::unique_ptr<TContour> fOutline;
+    // Reads fOutline, so it goes first.
+    mutable std::unique_ptr<TOutlineHitTest> fHits;
     mutable std::unique_ptr<OutlineBlockBoxes> fBlocks;
     mutable std::unique_ptr<WalkPointsByX> fIndex;
 };
@@ -469,10 +485,144 @@ bool EvenOddCountInside(const PreparedContour& aContour, const TCoordinatePoint&
     return NearWalkPointBoxHeight(aContour.Box, m.Y) && PointInsideWalkPieces(aContour.Pieces, m.X, m.Y);
 }
 
+// The one-sided answers about ordered pairs of contours found most recently on this thread. A prepared
+// contour depends on nothing but its contour's curve kind and its points (coordinates, on-curve and
+// virtual state), and the answers on nothing but the two prepared contours, so each contour read is given
+// the number of its key (equal keys, one number) and a kept answer for two numbers is exactly what the
+// tests would find again. The passes of one operation ask about the same pairs over and over (the depths
+// before and after the merging, the parents, the contours that the merging left alone), and so do the
+// glyphs that share outlines.
+class PairAnswers {
+public:
+    // -1 while not known.
+    struct Answer {
+        int8_t AllInside = -1;
+        int8_t Classified = -1;
+    };
+
+    // The answers kept for the pair, added (unknown) when there are none. The reference holds until the
+    // next call.
+    Answer& Of(const PreparedContour& aContour, const PreparedContour& aOther) {
+        uint64_t a = NumberOf(aContour);
+        const uint64_t generation = fGeneration;
+        const uint64_t b = NumberOf(aOther);
+        if (fGeneration != generation) {
+            // Numbering the second contour forgot every number: the first one's is renewed.
+            a = NumberOf(aContour);
+        }
+        return AnswerFor(a << 32 | b);
+    }
+
+private:
+    // Points held in the keys, each a few dozen bytes: a few megabytes per thread at most.
+    static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+    // The answers by pair, in a table of open addressing that grows to this many slots and is then
+    // emptied when half full.
+    static constexpr std::size_t kFirstSlots = 1 << 12;
+    static constexpr std::size_t kMostSlots = 1 << 18;
+
+    struct Slot {
+        uint64_t Key = 0;
+        bool Used = false;
+        Answer Value;
+    };
+
+    Answer& AnswerFor(uint64_t aKey) {
+        if (fSlots.empty()) {
+            fSlots.resize(kFirstSlots);
+        }
+        if (2 * (fUsed + 1) > fSlots.size()) {
+            if (fSlots.size() < kMostSlots) {
+                Grow();
+            } else {
+                fSlots.assign(fSlots.size(), Slot{});
+                fUsed = 0;
+            }
+        }
+        const std::size_t mask = fSlots.size() - 1;
+        std::size_t i = static_cast<std::size_t>((aKey * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+        while (fSlots[i].Used) {
+            if (fSlots[i].Key == aKey) {
+                return fSlots[i].Value;
+            }
+            i = (i + 1) & mask;
+        }
+        fSlots[i].Used = true;
+        fSlots[i].Key = aKey;
+        ++fUsed;
+        return fSlots[i].Value;
+    }
+
+    void Grow() {
+        std::vector<Slot> old(fSlots.size() * 2);
+        old.swap(fSlots);
+        const std::size_t mask = fSlots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.Used) {
+                continue;
+            }
+            std::size_t i = static_cast<std::size_t>((slot.Key * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+            while (fSlots[i].Used) {
+                i = (i + 1) & mask;
+            }
+            fSlots[i] = slot;
+        }
+    }
+
+    uint64_t NumberOf(const PreparedContour& aContour) {
+        if (aContour.KeyGeneration == fGeneration) {
+            return aContour.KeyNumber;
+        }
+        const TContourMSI& contour = *aContour.Contour;
+        std::vector<uint32_t>& candidates = fByHash[aContour.Hash];
+        for (const uint32_t k : candidates) {
+            if (fKeys[k].Matches(contour, aContour.Hash)) {
+                return Remember(aContour, k);
+            }
+        }
+        if (fPoints + static_cast<std::size_t>(contour.Count()) > kMaxKeptPoints) {
+            // Forget everything rather than keep an order of use: the answers are cheap to find again
+            // compared with holding them for ever. The numbers given so far mean nothing any more.
+            fByHash.clear();
+            fKeys.clear();
+            fSlots.assign(fSlots.size(), Slot{});
+            fUsed = 0;
+            fPoints = 0;
+            ++fGeneration;
+            return NumberOf(aContour);
+        }
+        fPoints += static_cast<std::size_t>(contour.Count());
+        fKeys.emplace_back();
+        fKeys.back().Assign(contour, aContour.Hash);
+        const uint32_t k = static_cast<uint32_t>(fKeys.size() - 1);
+        candidates.push_back(k);
+        return Remember(aContour, k);
+    }
+
+    uint64_t Remember(const PreparedContour& aContour, uint32_t aNumber) const {
+        aContour.KeyGeneration = fGeneration;
+        aContour.KeyNumber = aNumber;
+        return aNumber;
+    }
+
+    // Starts at 1: a prepared contour that was never numbered has generation 0.
+    uint64_t fGeneration = 1;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> fByHash;
+    std::deque<TContourKey<ckfVirtual>> fKeys;
+    std::vector<Slot> fSlots;
+    std::size_t fUsed = 0;
+    std::size_t fPoints = 0;
+};
+
+PairAnswers& ThreadPairAnswers() {
+    thread_local PairAnswers answers;
+    return answers;
+}
+
 // The one-sided classifications read a piece whose test point is on aOther's outline as deciding
 // nothing, so the outline is searched (the dearer test) only where its answer can change the result:
 // not for a piece on the side the result already holds.
-TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const PreparedContour& aOther) {
+TOverlapStatus ClassifyPiecesAgainstNow(const PreparedContour& aContour, const PreparedContour& aOther) {
     TOverlapStatus result = TOverlapStatus::osNotOverlapping;
     const std::vector<WalkPoint>& pts = aContour.Points;
     for (const WalkPieceWithHeights& walk : aContour.Pieces) {
@@ -504,7 +654,7 @@ TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const Prep
 
 // ClassifyPiecesAgainst(aContour, aOther) == osInside, found without reading the pieces after the first
 // that lies outside.
-bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOther) {
+bool PiecesAllInsideNow(const PreparedContour& aContour, const PreparedContour& aOther) {
     bool inside = false;
     const std::vector<WalkPoint>& pts = aContour.Points;
     for (const WalkPieceWithHeights& walk : aContour.Pieces) {
@@ -522,6 +672,26 @@ bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOt
         inside = true;
     }
     return inside;
+}
+
+TOverlapStatus ClassifyPiecesAgainst(const PreparedContour& aContour, const PreparedContour& aOther) {
+    PairAnswers::Answer& kept = ThreadPairAnswers().Of(aContour, aOther);
+    if (kept.Classified < 0) {
+        const TOverlapStatus status = ClassifyPiecesAgainstNow(aContour, aOther);
+        ThreadPairAnswers().Of(aContour, aOther).Classified = static_cast<int8_t>(status);
+        return status;
+    }
+    return static_cast<TOverlapStatus>(kept.Classified);
+}
+
+bool PiecesAllInside(const PreparedContour& aContour, const PreparedContour& aOther) {
+    PairAnswers::Answer& kept = ThreadPairAnswers().Of(aContour, aOther);
+    if (kept.AllInside < 0) {
+        const bool inside = PiecesAllInsideNow(aContour, aOther);
+        ThreadPairAnswers().Of(aContour, aOther).AllInside = inside ? 1 : 0;
+        return inside;
+    }
+    return kept.AllInside != 0;
 }
 
 // Either contour is empty, or they lie apart in height: every test point of either lies off the other's
@@ -673,19 +843,38 @@ TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index) {
     return MidPoint(start, end);
 }
 
+namespace {
+
+TContourMSI::TPointLocation PreparedLocationHalfWayAfterPoint(const PreparedContour& aContour,
+                                                              const TContourMSI& aOtherContour,
+                                                              int32_t aPointIndex) {
+    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
+    if (!NearWalkPointBoxHeight(aContour.Box, m.Y)) {
+        return TContourMSI::TPointLocation::plOutside;
+    }
+    if (aContour.OnOutline(m)) {
+        return TContourMSI::TPointLocation::plOnContour;
+    }
+    return PointInsideWalkPieces(aContour.Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
+                                                            : TContourMSI::TPointLocation::plOutside;
+}
+
+} // namespace
+
 TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex) {
-    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
-    const std::shared_ptr<const PreparedContour> contour = CachedPreparedContour(aContour);
-    if (!NearWalkPointBoxHeight(contour->Box, m.Y)) {
-        return TContourMSI::TPointLocation::plOutside;
-    }
-    if (contour->OnOutline(m)) {
-        return TContourMSI::TPointLocation::plOnContour;
-    }
-    return PointInsideWalkPieces(contour->Pieces, m.X, m.Y) ? TContourMSI::TPointLocation::plInside
-                                                            : TContourMSI::TPointLocation::plOutside;
+    return PreparedLocationHalfWayAfterPoint(*CachedPreparedContour(aContour), aOtherContour, aPointIndex);
+}
+
+TLocationTarget::TLocationTarget(const TContourMSI& aContour) : fPrepared(CachedPreparedContour(aContour)) {}
+
+TLocationTarget::~TLocationTarget() = default;
+
+TContourMSI::TPointLocation TLocationTarget::LocationHalfWayAfterPoint(const TContourMSI& aOtherContour,
+                                                                       int32_t aPointIndex) const {
+    return PreparedLocationHalfWayAfterPoint(*static_cast<const PreparedContour*>(fPrepared.get()),
+                                             aOtherContour, aPointIndex);
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {

@@ -29,6 +29,20 @@ TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index);
 TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex);
+// A contour read once for the location tests of many pieces of other contours against it, as
+// PointLocationHalfWayAfterPoint makes them; the contour must stay alive and as it was while this is used.
+class TLocationTarget {
+public:
+    explicit TLocationTarget(const TContourMSI& aContour);
+    ~TLocationTarget();
+
+    // PointLocationHalfWayAfterPoint(the contour, aOtherContour, aPointIndex).
+    TContourMSI::TPointLocation LocationHalfWayAfterPoint(const TContourMSI& aOtherContour,
+                                                          int32_t aPointIndex) const;
+
+private:
+    std::shared_ptr<const void> fPrepared;
+};
 // How aContour lies relative to TheOtherContour: osInside (aContour inside the other), osOutside (the
 // other inside aContour), osEqual (the same cycle of points, any start, either direction),
 // osOverlapping, or osNotOverlapping (apart, or either contour empty).

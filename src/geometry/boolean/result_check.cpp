@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qm {
@@ -323,8 +324,10 @@ double MonotoneCrossingX(const DrawnPiece& aPiece, double y) {
             slope = 2 * (u * (p[1].Y - p[0].Y) + t * (p[2].Y - p[1].Y));
         } else {
             const double u = 1 - t;
-            value = u * u * u * p[0].Y + 3 * u * u * t * p[1].Y + 3 * u * t * t * p[2].Y + t * t * t * p[3].Y - y;
-            slope = 3 * (u * u * (p[1].Y - p[0].Y) + 2 * u * t * (p[2].Y - p[1].Y) + t * t * (p[3].Y - p[2].Y));
+            value =
+                u * u * u * p[0].Y + 3 * u * u * t * p[1].Y + 3 * u * t * t * p[2].Y + t * t * t * p[3].Y - y;
+            slope =
+                3 * (u * u * (p[1].Y - p[0].Y) + 2 * u * t * (p[2].Y - p[1].Y) + t * t * (p[3].Y - p[2].Y));
         }
         if (value * sign < 0) {
             lo = t;
@@ -373,6 +376,54 @@ int32_t WindingAtPoint(const DrawnShape& aShape, const DrawnPoint& aPoint) {
     }
     return winding;
 }
+
+// The winding numbers of one shape at points asked before, by the point's coordinates bit for bit: the
+// test points beside a result edge that runs where an input edge runs are those beside the input edge,
+// and both are asked about. A table of fixed size, open addressing; once it is nearly full the rest is
+// counted afresh.
+class WindingMemo {
+public:
+    WindingMemo(const DrawnShape& aShape, std::size_t aQuestions) : fShape(aShape) {
+        std::size_t size = 16;
+        while (size < 2 * aQuestions) {
+            size *= 2;
+        }
+        fSlots.resize(size);
+        fMask = size - 1;
+    }
+
+    int32_t At(const DrawnPoint& aPoint) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, &aPoint.X, sizeof x);
+        std::memcpy(&y, &aPoint.Y, sizeof y);
+        std::size_t slot = static_cast<std::size_t>((x * 0x9e3779b97f4a7c15ULL) ^ (y + (x >> 29))) & fMask;
+        while (fSlots[slot].Used) {
+            if (fSlots[slot].X == x && fSlots[slot].Y == y) {
+                return fSlots[slot].Winding;
+            }
+            slot = (slot + 1) & fMask;
+        }
+        const int32_t winding = WindingAtPoint(fShape, aPoint);
+        if (2 * (fUsed + 1) <= fSlots.size()) {
+            fSlots[slot] = {x, y, winding, true};
+            ++fUsed;
+        }
+        return winding;
+    }
+
+private:
+    struct Slot {
+        uint64_t X = 0;
+        uint64_t Y = 0;
+        int32_t Winding = 0;
+        bool Used = false;
+    };
+    const DrawnShape& fShape;
+    std::vector<Slot> fSlots;
+    std::size_t fMask = 0;
+    std::size_t fUsed = 0;
+};
 
 bool FilledUnderOperation(TMSIOperation aOperation, int32_t aWinding) {
     switch (aOperation) {
@@ -550,6 +601,14 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
     if (DrawnOutlinesCross(result.outlines)) {
         return false;
     }
+    std::size_t pieces = 0;
+    for (const DrawnOutline& outline : result.outlines) {
+        pieces += outline.pieces.size();
+    }
+    for (const DrawnOutline& outline : input.outlines) {
+        pieces += outline.pieces.size();
+    }
+    WindingMemo inputWinding(input, 2 * pieces);
     // Every result edge lies between a filled and an unfilled side. Where another edge passes closer
     // than the test distance, one pair of test points straddles both edges; an edge between two regions
     // of the same fill shows so along its whole length, so it is enough that one of a few places along
@@ -563,8 +622,8 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
                 return false;
             }
             aJudged = true;
-            if (FilledUnderOperation(aOperation, WindingAtPoint(input, left)) !=
-                FilledUnderOperation(aOperation, WindingAtPoint(input, right))) {
+            if (FilledUnderOperation(aOperation, inputWinding.At(left)) !=
+                FilledUnderOperation(aOperation, inputWinding.At(right))) {
                 return true;
             }
         }
@@ -590,7 +649,7 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
                 continue;
             }
             for (const DrawnPoint& side : sides) {
-                const bool wanted = FilledUnderOperation(aOperation, WindingAtPoint(input, side));
+                const bool wanted = FilledUnderOperation(aOperation, inputWinding.At(side));
                 const bool filled = WindingAtPoint(result, side) != 0;
                 if (wanted != filled) {
                     return false;

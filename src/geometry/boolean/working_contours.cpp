@@ -231,6 +231,68 @@ int32_t TContourMSI::GetIndexOfEqualPoint(const TContourMSI& aContour, int32_t a
     return -1;
 }
 
+TContourMSIPointIndex::TContourMSIPointIndex(const TContourMSI& aContour) : fContour(aContour) {
+    bool first = true;
+    for (const TTrueTypePointMSI* point : aContour) {
+        const TCoordinatePoint& p = point->Coordinate;
+        if (first) {
+            fLeft = fRight = p.X;
+            fLow = fHigh = p.Y;
+            first = false;
+            continue;
+        }
+        // min and max keep the side when a comparison with NaN fails.
+        fLeft = std::min(fLeft, p.X);
+        fRight = std::max(fRight, p.X);
+        fLow = std::min(fLow, p.Y);
+        fHigh = std::max(fHigh, p.Y);
+    }
+}
+
+int32_t TContourMSIPointIndex::FirstIndexOfEqualPoint(const TTrueTypePointMSI& aPoint,
+                                                      int32_t aSkipped) const {
+    constexpr int32_t kFewPoints = 32;
+    constexpr double kBoxMargin = 1e-6;
+    const TCoordinatePoint& p = aPoint.Coordinate;
+    if (fContour.Count() == 0 || p.X < fLeft - kBoxMargin || p.X > fRight + kBoxMargin ||
+        p.Y < fLow - kBoxMargin || p.Y > fHigh + kBoxMargin) {
+        return -1;
+    }
+    if (fContour.Count() <= kFewPoints) {
+        int32_t i = 0;
+        for (const TTrueTypePointMSI* point : fContour) {
+            if (i != aSkipped && SameWorkingPoint(*point, aPoint)) {
+                return i;
+            }
+            ++i;
+        }
+        return -1;
+    }
+    if (!fSorted) {
+        fSorted = true;
+        fByX.reserve(static_cast<std::size_t>(fContour.Count()));
+        for (int32_t i = 0; i < fContour.Count(); ++i) {
+            const double x = fContour.Items(i)->Coordinate.X;
+            // A NaN equals nothing.
+            if (!std::isnan(x)) {
+                fByX.emplace_back(x, i);
+            }
+        }
+        std::sort(fByX.begin(), fByX.end());
+    }
+    constexpr double kPointIndexWindow = 1e-6;
+    auto it = std::lower_bound(fByX.begin(), fByX.end(), p.X - kPointIndexWindow,
+                               [](const std::pair<double, int32_t>& e, double v) { return e.first < v; });
+    int32_t first = -1;
+    for (; it != fByX.end() && it->first <= p.X + kPointIndexWindow; ++it) {
+        const int32_t i = it->second;
+        if (i != aSkipped && (first < 0 || i < first) && SameWorkingPoint(*fContour.Items(i), aPoint)) {
+            first = i;
+        }
+    }
+    return first;
+}
+
 int32_t TContourMSI::NumberOfConnectionsWithContour(const TContourMSI* aContour) const {
     int32_t result = 0;
     for (const TTrueTypePointMSI* point : *this) {
@@ -313,7 +375,7 @@ void TContourMSI::StartAtOnCurve() {
 
 TContourMSIList::TContourMSIList(uint64_t aTimeout)
     : fTimeout(aTimeout >= 1 && aTimeout < kDefaultListTimeoutMs ? aTimeout : kDefaultListTimeoutMs),
-      fStopwatch(std::chrono::steady_clock::now()) {}
+      fStopwatch(fTimeout) {}
 
 TContourMSIList::~TContourMSIList() {
     Clear();
@@ -360,10 +422,7 @@ void TContourMSIList::Clear() {
 }
 
 void TContourMSIList::CheckTimeout() const {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStopwatch)
-            .count();
-    if (elapsed > 0 && static_cast<uint64_t>(elapsed) > fTimeout) {
+    if (fStopwatch.Spent()) {
         RaiseMSIError(SMSITimeout);
     }
 }

@@ -12,7 +12,8 @@
 // every curve piece of a working contour is a whole segment; copying out drops the virtual points again.
 //
 // Everything here raises the runtime's Exception class with the messages below; index arguments outside
-// a list raise the list's index error. Working objects belong to one thread at a time.
+// a list raise the list's index error. Working objects belong to one thread at a time: the one that
+// created them, whose processor time their budgets count.
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
@@ -22,12 +23,14 @@
 #include "geometry/outline_contours.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
+#include "rtl/thread_clock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -218,11 +221,42 @@ protected:
     void Notify(TTrueTypePointMSI* const& item, TCollectionNotification action) override;
 };
 
+// The points of a working contour in order of X, for asking many times which of its points equals a
+// given one (TTrueTypePoint::IsEqual) without reading them all: the candidates lie in a window of X well
+// wider than the tolerance of the comparison, which then decides. The contour must stay as it was while
+// this is used; the points are sorted at the first question that needs it, and a contour of few points is
+// simply read.
+class TContourMSIPointIndex {
+public:
+    explicit TContourMSIPointIndex(const TContourMSI& aContour);
+
+    const TContourMSI& Contour() const { return fContour; }
+    // The box of all points: a point farther than 1e-6 from it equals none of them.
+    double Left() const { return fLeft; }
+    double Right() const { return fRight; }
+    double Low() const { return fLow; }
+    double High() const { return fHigh; }
+
+    // The first index other than aSkipped whose point equals aPoint, -1 when none:
+    // GetIndexOfEqualPointByPoint, or GetIndexOfEqualPoint when aSkipped is the index asked about.
+    int32_t FirstIndexOfEqualPoint(const TTrueTypePointMSI& aPoint, int32_t aSkipped = -1) const;
+
+private:
+    const TContourMSI& fContour;
+    double fLeft = 0;
+    double fRight = 0;
+    double fLow = 0;
+    double fHigh = 0;
+    mutable bool fSorted = false;
+    mutable std::vector<std::pair<double, int32_t>> fByX;
+};
+
 // A list of working contours with the time budget of one operation. Adding a contour takes a reference
 // on it; deleting releases the reference and frees the contour with its last one.
 class TContourMSIList {
 public:
-    // The budget: aTimeout when it is 1 .. 4999 ms, else 5000 ms, counted from now.
+    // The budget: aTimeout when it is 1 .. 4999 ms, else 5000 ms, of the calling thread's processor
+    // time from now (TThreadTimeBudget: waiting for a processor on a loaded machine does not count).
     explicit TContourMSIList(uint64_t aTimeout);
     TContourMSIList(const TContourMSIList&) = delete;
     TContourMSIList& operator=(const TContourMSIList&) = delete;
@@ -244,12 +278,13 @@ public:
     TContourMSI* Get(int32_t Index) const { return ContourList.Items(Index); }
     int32_t Count() const { return ContourList.Count(); }
 
-    // Raises SMSITimeout once more milliseconds than the budget have passed since construction.
+    // Raises SMSITimeout once the creating thread has used more milliseconds of processor time than the
+    // budget since construction.
     void CheckTimeout() const;
 
 private:
     uint64_t fTimeout;
-    std::chrono::steady_clock::time_point fStopwatch;
+    TThreadTimeBudget fStopwatch;
 };
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 #include "geometry/boolean/point_location.h"
 #include "rtl/exceptions.h"
+#include "support/processor_time.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -517,7 +518,7 @@ TEST(ContourMSIManager, ImpliedOnCurvePointAtACrossingBecomesReal) {
     EXPECT_EQ(kept, 2);
 }
 
-TEST(ContourMSIManager, BudgetIsClampedAndCountedFromCreation) {
+TEST(ContourMSIManager, BudgetIsClampedAndCountsProcessorTimeFromCreation) {
     struct Row {
         uint64_t asked;
         uint64_t kept;
@@ -525,8 +526,12 @@ TEST(ContourMSIManager, BudgetIsClampedAndCountedFromCreation) {
     for (const Row row : {Row{0, 5000}, Row{1, 1}, Row{4999, 4999}, Row{5000, 5000}, Row{13000, 5000}}) {
         EXPECT_EQ(TContourMSIManager(kQuad, row.asked).Timeout(), row.kept) << row.asked;
     }
+    // The budget counts the thread's processor time: sleeping uses none of it, working does.
+    TContourMSIManager resting(kQuad, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_NO_THROW(resting.CheckTimeout());
     TContourMSIManager manager(kQuad, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    qm::testing::SpendProcessorTime(20);
     auto source = MakeSource({{kQuad, Rect(0, 0, 100, 100)}, {kQuad, Rect(50, 50, 150, 150)}});
     try {
         manager.OverlapAdd(*source, TMSIOperation::opUnion);
@@ -570,9 +575,10 @@ TEST(ContourMSIManager, ResultCheckRejectsLostAndOverlappingRegions) {
 // A cubic circle of four arcs, clockwise.
 std::vector<Pt> CubicCircle(double cx, double cy, double r) {
     const double k = r * 0.5522847498;
-    return {{cx, cy + r},         {cx + k, cy + r, false}, {cx + r, cy + k, false}, {cx + r, cy},
-            {cx + r, cy - k, false}, {cx + k, cy - r, false}, {cx, cy - r},         {cx - k, cy - r, false},
-            {cx - r, cy - k, false}, {cx - r, cy},         {cx - r, cy + k, false}, {cx - k, cy + r, false}};
+    return {{cx, cy + r}, {cx + k, cy + r, false}, {cx + r, cy + k, false},
+            {cx + r, cy}, {cx + r, cy - k, false}, {cx + k, cy - r, false},
+            {cx, cy - r}, {cx - k, cy - r, false}, {cx - r, cy - k, false},
+            {cx - r, cy}, {cx - r, cy + k, false}, {cx - k, cy + r, false}};
 }
 
 // The check counts windings on the curves themselves: a test point 0.02 beside a curved edge must fall

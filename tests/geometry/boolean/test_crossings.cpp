@@ -6,10 +6,11 @@
 
 #include "geometry/boolean/working_contours.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/curve_intersections.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "rtl/exceptions.h"
+#include "support/processor_time.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -314,7 +315,7 @@ TEST(ContoursMsiCrossings, MixedCurveKindsAndSpentBudgetRaise) {
         const double x = 200.0 * k;
         AddLines(slow, {{x, 0}, {x + 100, 100}, {x + 100, 0}, {x, 100}});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qm::testing::SpendProcessorTime(5);
     EXPECT_EQ(MessageOf([&] { SplitSelfIntersectingContours(slow); }),
               u"Operation failed: too many or too complex contours. [Error E8140]");
     for (int32_t k = 0; k < slow.Count(); ++k) {

@@ -7,6 +7,7 @@
 #include "geometry/contour_measures.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
+#include "support/processor_time.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -330,11 +331,17 @@ TEST(ContoursMSI, TimeBudgetIsClampedAndSpentWithE8140) {
 
     TContourMSIList generous(0);
     EXPECT_NO_THROW(generous.CheckTimeout());
+    // Only the thread's processor time counts: a sleeping thread keeps its budget.
+    TContourMSIList resting(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_NO_THROW(resting.CheckTimeout());
+    qm::testing::SpendProcessorTime(20);
+    EXPECT_THROW(resting.CheckTimeout(), Exception);
     TContourMSIList tight(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    qm::testing::SpendProcessorTime(20);
     try {
         tight.CheckTimeout();
-        FAIL() << "budget of 1 ms not spent after 20 ms";
+        FAIL() << "budget of 1 ms not spent after 20 ms of work";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.ClassName()), "Exception");
         EXPECT_EQ(e.Message(), u"Operation failed: too many or too complex contours. [Error E8140]");
