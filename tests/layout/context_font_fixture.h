@@ -18,7 +18,9 @@
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/features.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
@@ -82,6 +84,8 @@ struct TContextFontDump {
     std::map<int32_t, int32_t> GdefClasses;
     std::vector<std::vector<int32_t>> MarkSets;
     std::vector<TContextFontLookup> Lookups;
+    // The feature records: tag and lookup indexes.
+    std::vector<std::pair<std::string, std::vector<int32_t>>> Features;
 };
 
 // Builds the font from the feature file (or "otformat2") and reads back what the script printed.
@@ -111,6 +115,14 @@ inline TContextFontDump BuildContextFont(const std::string& aFea, const std::fil
                 ids.push_back(id);
             }
             dump.MarkSets.push_back(ids);
+        } else if (kind == "feature") {
+            std::string tag;
+            words >> tag;
+            std::vector<int32_t> indexes;
+            for (int32_t index; words >> index;) {
+                indexes.push_back(index);
+            }
+            dump.Features.emplace_back(tag, indexes);
         } else if (kind == "lookup") {
             TContextFontLookup lookup;
             int32_t flag = 0;
@@ -168,6 +180,23 @@ public:
             AddLookup(source);
         }
         Set->Lookups()->ResolveLookupReferences(nullptr);
+        // The features switch on in the default language system of DFLT, as feaLib puts them, so what
+        // they reach stays when unreferenced lookups are dropped before splitting.
+        TOpenTypeFeatureLanguage* language =
+            Set->AddScript(TOpenTypeScriptTag(ScriptTag("DFLT")))->ForceLanguage(DefaultLanguageTag);
+        for (const auto& [tag, indexes] : aDump.Features) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                value |= static_cast<uint32_t>(static_cast<uint8_t>(i < tag.size() ? tag[i] : ' ')) << (8 * i);
+            }
+            TOpenTypeFeature* feature = Set->AddFeature(TOpenTypeFeatureTagRec(value));
+            for (int32_t index : indexes) {
+                if (index >= 0 && index < Set->Lookups()->Count()) {
+                    feature->Lookups()->Add(Set->Lookups()->Items(index));
+                }
+            }
+            language->Features()->Add(feature);
+        }
     }
 
     TGlyphContainer* Glyph(int32_t aId) { return Font.Items(aId); }

@@ -8,6 +8,7 @@
 #include "layout/model/chained_context_lookups.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/context_rules.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
@@ -129,6 +130,13 @@ TEST_F(ContextTest, BeforeSplittingPlainLookupsBecomeChainedInTheirPlaces) {
     fFont.AddRule(TContextTestFont::Sub(caller), {}, fFont.Singles({u"d"}), {}, {{0, fLookup}});
     TOpenTypeFeature* feature = fFont.Set->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("calt")));
     feature->Lookups()->Add(fLookup);
+    TOpenTypeFeature* callerFeature = fFont.Set->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("ss01")));
+    callerFeature->Lookups()->Add(caller);
+    // Switched on in a language system, so neither is dropped as unreferenced before splitting.
+    TOpenTypeFeatureLanguage* language =
+        fFont.Set->AddScript(TOpenTypeScriptTag(ScriptTag("DFLT")))->ForceLanguage(DefaultLanguageTag);
+    language->Features()->Add(feature);
+    language->Features()->Add(callerFeature);
     const int32_t rulesBefore = sub->Rules().Count();
 
     fFont.Set->PrepareBeforeSplit();

@@ -96,7 +96,9 @@ const TContextFontCase kContextFontCases[] = {
      "abcabd", "1: 3; 2: 1"},
     {"SelfRecursion",
      "lookup DUMMY { sub z by z.alt; } DUMMY;\nlookup ALT { sub a by a.alt; } ALT;\n#! retarget DUMMY SELF\n"
-     "lookup SELF { sub a' lookup ALT a' lookup DUMMY; } SELF;\nfeature ss01 { lookup SELF; } ss01;\n",
+     "lookup SELF { sub a' lookup ALT a' lookup DUMMY; } SELF;\nfeature ss01 { lookup SELF; } ss01;\n"
+     // DUMMY stays referenced, so dropping unreferenced lookups before splitting keeps the numbering.
+     "feature ss02 { lookup DUMMY; } ss02;\n",
      "aaaaa", "2: 3"},
     {"Format2Class0LookaheadBeforeClassRule", "otformat2", "xbxaxz", "2: 2"},
 };

@@ -17,6 +17,7 @@ Modes (first argument):
                     glyph GLYPHID NAME           one line per glyph
                     gdef GLYPHID CLASS           one line per glyph GDEF classes
                     markset INDEX GLYPHID ...    one line per mark glyph set
+                    feature TAG LOOKUPINDEX ...  per feature record, with its lookups
                     lookup INDEX TYPE FLAG MARKSET   (MARKSET -1 when the lookup has none)
                     single IN OUT                per glyph of a single substitution (type 1)
                     ligature OUT FIRST NEXT ...  per ligature of a ligature substitution (type 4)
@@ -197,6 +198,9 @@ def build(out_path):
     if getattr(gdef, "MarkGlyphSetsDef", None):
         for i, cov in enumerate(gdef.MarkGlyphSetsDef.Coverage):
             print("markset %d %s" % (i, " ".join(str(gid(g)) for g in cov.glyphs)))
+    for record in font["GSUB"].table.FeatureList.FeatureRecord:
+        print("feature %s %s" % (record.FeatureTag,
+                                 " ".join(str(i) for i in record.Feature.LookupListIndex)))
     for i, lookup in enumerate(font["GSUB"].table.LookupList.Lookup):
         markset = getattr(lookup, "MarkFilteringSet", None)
         print("lookup %d %d %d %d" % (i, lookup.LookupType, lookup.LookupFlag,
