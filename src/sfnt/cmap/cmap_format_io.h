@@ -7,6 +7,7 @@
 
 #include "fontdata/font_streams.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -126,6 +127,11 @@ public:
 private:
     template <class F> void VisitRange(int64_t aStart, int64_t aEnd, F& aVisit) {
         Spend(aEnd - aStart + 1);
+        // A range may hold a million code points: room for them at once, still growing geometrically.
+        const size_t needed = fMappings.size() + static_cast<size_t>(aEnd - aStart + 1);
+        if (needed > fMappings.capacity()) {
+            fMappings.reserve(std::max(needed, 2 * fMappings.capacity()));
+        }
         for (int64_t c = aStart; c <= aEnd; ++c) {
             aVisit(c);
         }

@@ -95,31 +95,46 @@ TFormat4Segment NextFormat4Segment(const TMappings& m, size_t& s) {
 }
 
 // The segments of a format 4 subtable that fits 65,535 bytes, the last being the final one; aCut gets the
-// number of mappings left out for the size.
+// number of mappings left out for the size. The segments that fit are kept; of a glyph-array segment that
+// does not, the first mappings that still fit beside the final segment are written.
 std::vector<TFormat4Segment> PlanFormat4(const TMappings& m, size_t& aCut) {
     std::vector<TFormat4Segment> segments;
     int64_t total = kFormat4Header;
     size_t s = 0;
-    bool cut = false;
-    for (;;) {
-        const TFormat4Segment seg = NextFormat4Segment(m, s);
-        total += 8 + (seg.Delta ? 0 : 2 * int64_t{seg.EndCode - seg.StartCode + 1});
-        if (total > kMaxSubtableLength16) {
-            cut = true;
-            break;
-        }
-        segments.push_back(seg);
-        if (seg.Final) {
-            break;
-        }
-    }
     aCut = 0;
-    if (cut) {
-        // The last slot becomes the final segment; its mappings and all after them are not written.
-        aCut = m.size() - segments.back().First;
-        segments.back() = TFormat4Segment{};
+    for (;;) {
+        const size_t first = s;
+        const TFormat4Segment seg = NextFormat4Segment(m, s);
+        const int64_t cost = 8 + (seg.Delta ? 0 : 2 * int64_t{seg.EndCode - seg.StartCode + 1});
+        if (total + cost <= kMaxSubtableLength16) {
+            segments.push_back(seg);
+            total += cost;
+            if (seg.Final) {
+                return segments;
+            }
+            continue;
+        }
+        // Room for the final segment first, giving up segments that fit when it has none.
+        size_t kept = first;
+        while (total + 8 > kMaxSubtableLength16) {
+            const TFormat4Segment& last = segments.back();
+            total -= 8 + (last.Delta ? 0 : 2 * int64_t{last.EndCode - last.StartCode + 1});
+            kept = last.First;
+            segments.pop_back();
+        }
+        if (kept == first && !seg.Delta) {
+            const int64_t fits = (kMaxSubtableLength16 - total - 8 - 8) / 2;
+            if (fits >= 1) {
+                TFormat4Segment part = seg;
+                part.EndCode = seg.StartCode + static_cast<int32_t>(fits) - 1;
+                segments.push_back(part);
+                kept = first + static_cast<size_t>(fits);
+            }
+        }
+        segments.push_back(TFormat4Segment{});
+        aCut = m.size() - kept;
+        return segments;
     }
-    return segments;
 }
 
 } // namespace

@@ -72,9 +72,10 @@ public:
 
 // How many code points the subtables of one table may still produce or pass over while they are read,
 // so that a hostile table (thousands of records on one subtable of all of Unicode) cannot run away. The
-// default allows several subtables of every code point, more than any font has.
+// default allows three subtables of every code point: a last-resort font maps all of Unicode in its
+// (0, 4) and (3, 10) records, beside its Basic Multilingual Plane records.
 struct TCmapReadBudget {
-    static constexpr int64_t kDefaultCodePoints = 8 * int64_t{0x110000};
+    static constexpr int64_t kDefaultCodePoints = 3 * int64_t{0x110000};
     int64_t CodePointsLeft = kDefaultCodePoints;
     bool Reported = false;
 };
