@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace qm {
 
@@ -40,7 +41,7 @@ public:
     };
 
     // aMappings: sorted, one per character, none above U+FFFF.
-    TFormat2MappingGroups(uint32_t SubTableLanguage, const std::vector<TCharacterToGlyphIndexMapping>& aMappings);
+    TFormat2MappingGroups(uint32_t SubTableLanguage, std::span<const TCharacterToGlyphIndexMapping> aMappings);
     // Everything after the format word. Raises FontException when the subtable exceeds 65,535 bytes.
     void SaveFormat(std::vector<uint8_t>& aOut);
 
@@ -52,7 +53,7 @@ private:
 };
 
 TFormat2MappingGroups::TFormat2MappingGroups(uint32_t SubTableLanguage,
-                                             const std::vector<TCharacterToGlyphIndexMapping>& aMappings)
+                                             std::span<const TCharacterToGlyphIndexMapping> aMappings)
     : TheSubTableLanguage(SubTableLanguage) {
     std::array<int32_t, 256> counts{};
     for (const TCharacterToGlyphIndexMapping& m : aMappings) {
@@ -217,7 +218,7 @@ void TCmapEncodingSubTable::LoadFormat2(const TCmapWindow& aWindow, TCmapMapping
 void TCmapEncodingSubTable::SaveFormat2(std::vector<uint8_t>& aOut) const {
     // 128 KiB of glyphs: not on the stack.
     auto groups = std::make_unique<TFormat2MappingGroups>(
-        FSubTableLanguage, cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF));
+        FSubTableLanguage, cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF).View());
     groups->SaveFormat(aOut);
 }
 

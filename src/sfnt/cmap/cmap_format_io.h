@@ -82,6 +82,11 @@ public:
         }
         fBudget.CodePointsLeft -= aCount;
     }
+    // Room for about aCount more mappings (as far as the budget goes), so that a subtable's mappings are
+    // allocated once.
+    void Expect(int64_t aCount) {
+        fMappings.reserve(fMappings.size() + static_cast<size_t>(std::min(aCount, fBudget.CodePointsLeft)));
+    }
     // The glyph check: a glyph index at or above the glyph count (when known) or above 65,535 is
     // reported and dropped.
     void Add(int64_t aCharacter, int64_t aGlyph) {
@@ -171,8 +176,18 @@ inline void PatchU32(std::vector<uint8_t>& aOut, size_t aAt, uint32_t aValue) {
     fds_detail::StoreBE<4>(aOut.data() + aAt, aValue);
 }
 
-// The first mapping of each character from aLow to aHigh of sorted mappings, in character order.
-std::vector<TCharacterToGlyphIndexMapping> FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted,
-                                                         int64_t aLow, int64_t aHigh);
+// The first mapping of each character from aLow to aHigh of sorted mappings, in character order: a view
+// of the mappings themselves when no character repeats, else of a copy without the repeats.
+class TFirstMappings {
+public:
+    std::span<const TCharacterToGlyphIndexMapping> View() const { return fView; }
+
+private:
+    friend TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow,
+                                        int64_t aHigh);
+    std::vector<TCharacterToGlyphIndexMapping> fCopy;
+    std::span<const TCharacterToGlyphIndexMapping> fView;
+};
+TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow, int64_t aHigh);
 
 } // namespace qm::cmap_io

@@ -16,7 +16,7 @@ using cmap_io::TCmapWindow;
 
 namespace {
 
-using TMappings = std::vector<TCharacterToGlyphIndexMapping>;
+using TMappings = std::span<const TCharacterToGlyphIndexMapping>;
 
 constexpr int64_t kFormat0Header = 6;
 constexpr int64_t kFormat4Header = 16;
@@ -167,8 +167,9 @@ void TCmapEncodingSubTable::SaveFormat0(std::vector<uint8_t>& aOut) const {
     cmap_io::PutU16(aOut, 0);
     cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
     uint8_t glyphs[256] = {};
-    for (const TCharacterToGlyphIndexMapping& m :
-         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 255)) {
+    const cmap_io::TFirstMappings first =
+        cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 255);
+    for (const TCharacterToGlyphIndexMapping& m : first.View()) {
         if (m.GlyphIndex <= 255) {
             glyphs[m.Character] = static_cast<uint8_t>(m.GlyphIndex);
         }
@@ -198,8 +199,9 @@ void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
     const size_t at = aOut.size() - 2;
     cmap_io::PutU16(aOut, 0);
     cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
-    const TMappings m =
+    const cmap_io::TFirstMappings first =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF);
+    const TMappings m = first.View();
     if (m.empty()) {
         cmap_io::PutU16(aOut, 0);
         cmap_io::PutU16(aOut, 1);
@@ -265,6 +267,11 @@ void TCmapEncodingSubTable::LoadFormat4(const TCmapWindow& aWindow, TCmapMapping
     if (reservedPad != 0) {
         TWarningCollector::AddFmt(u"[cmap encoding format 4] ReservedPad in cmap should be 0 but is %d", {reservedPad});
     }
+    int64_t codes = 0;
+    for (int64_t s = 0; s < segCount; ++s) {
+        codes += std::max(0, aWindow.U16Unchecked(endCodes + 2 * s) - aWindow.U16Unchecked(startCodes + 2 * s) + 1);
+    }
+    aSink.Expect(codes);
     for (int64_t s = 0; s < segCount; ++s) {
         const uint16_t endCode = aWindow.U16Unchecked(endCodes + 2 * s);
         const uint16_t startCode = aWindow.U16Unchecked(startCodes + 2 * s);
@@ -291,7 +298,7 @@ void TCmapEncodingSubTable::LoadFormat4(const TCmapWindow& aWindow, TCmapMapping
 int32_t TCmapEncodingSubTable::Format4CutCount() {
     SortIfNeeded();
     size_t cut = 0;
-    PlanFormat4(cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE),
+    PlanFormat4(cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE).View(),
                 cut);
     return static_cast<int32_t>(cut);
 }
@@ -299,8 +306,9 @@ int32_t TCmapEncodingSubTable::Format4CutCount() {
 void TCmapEncodingSubTable::SaveFormat4(std::vector<uint8_t>& aOut) const {
     const size_t at = aOut.size() - 2;
     // U+FFFF is the final segment's; the characters beyond the plane need format 12.
-    const TMappings m =
+    const cmap_io::TFirstMappings first =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE);
+    const TMappings m = first.View();
     size_t cut = 0;
     const std::vector<TFormat4Segment> segments = PlanFormat4(m, cut);
     if (cut > 0) {

@@ -126,6 +126,14 @@ void LoadGroups(const TCmapWindow& aWindow, TCmapMappingSink& aSink, uint32_t& a
                                   {aSink.Format(), numGroups, std::max<int64_t>(0, fit)});
         numGroups = static_cast<uint32_t>(std::max<int64_t>(0, fit));
     }
+    int64_t expected = 0;
+    for (int64_t i = 0; i < numGroups; ++i) {
+        const int64_t at = kGroupsHeader + kGroupSize * i;
+        const uint32_t start = aWindow.U32Unchecked(at);
+        const uint32_t end = aWindow.U32Unchecked(at + 4);
+        expected += end >= start && end <= kMaxCodePoint ? end - start + 1 : 0;
+    }
+    aSink.Expect(expected);
     for (int64_t i = 0; i < numGroups; ++i) {
         const int64_t at = kGroupsHeader + kGroupSize * i;
         const uint32_t start = aWindow.U32Unchecked(at);
@@ -151,7 +159,8 @@ void SaveGroups(std::vector<uint8_t>& aOut, const std::vector<TCharacterToGlyphI
     cmap_io::PutU32(aOut, 0);
     cmap_io::PutU32(aOut, aLanguage);
     cmap_io::PutU32(aOut, 0);
-    const std::vector<TCharacterToGlyphIndexMapping> m = cmap_io::FirstMappings(aSorted, 0, kMaxCodePoint);
+    const cmap_io::TFirstMappings first = cmap_io::FirstMappings(aSorted, 0, kMaxCodePoint);
+    const std::span<const TCharacterToGlyphIndexMapping> m = first.View();
     uint32_t groups = 0;
     size_t i = 0;
     while (i < m.size()) {

@@ -105,17 +105,26 @@ void TCmapMappingSink::InvalidGlyph(int64_t aGlyph) {
     }
 }
 
-std::vector<TCharacterToGlyphIndexMapping> FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted,
-                                                         int64_t aLow, int64_t aHigh) {
-    std::vector<TCharacterToGlyphIndexMapping> result;
-    auto it = std::lower_bound(aSorted.begin(), aSorted.end(), TCharacterToGlyphIndexMapping{
-                                   static_cast<int32_t>(std::max<int64_t>(aLow, INT32_MIN)), 0}, ByCharacter);
-    result.reserve(static_cast<size_t>(aSorted.end() - it));
-    for (; it != aSorted.end() && it->Character <= aHigh; ++it) {
-        if (result.empty() || result.back().Character != it->Character) {
-            result.push_back(*it);
+TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow, int64_t aHigh) {
+    const auto low = std::lower_bound(aSorted.begin(), aSorted.end(),
+                                      TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::max<int64_t>(aLow, INT32_MIN)), 0},
+                                      ByCharacter);
+    const auto high = std::upper_bound(low, aSorted.end(),
+                                       TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::min<int64_t>(aHigh, INT32_MAX)), 0},
+                                       ByCharacter);
+    TFirstMappings result;
+    const auto repeat = std::adjacent_find(low, high, [](const auto& a, const auto& b) { return a.Character == b.Character; });
+    if (repeat == high) {
+        result.fView = std::span<const TCharacterToGlyphIndexMapping>(std::to_address(low), static_cast<size_t>(high - low));
+        return result;
+    }
+    result.fCopy.reserve(static_cast<size_t>(high - low));
+    for (auto it = low; it != high; ++it) {
+        if (result.fCopy.empty() || result.fCopy.back().Character != it->Character) {
+            result.fCopy.push_back(*it);
         }
     }
+    result.fView = result.fCopy;
     return result;
 }
 

@@ -8,7 +8,9 @@
 #include "rtl/streams.h"
 
 #include <algorithm>
+#include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -180,7 +182,12 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
     }
     FTableVersionNumber = static_cast<uint16_t>(fds_detail::LoadBE<2>(table.data()));
     const int64_t numTables = static_cast<int64_t>(fds_detail::LoadBE<2>(table.data() + 2));
+    // The records are taken in file order, as Add would take them one by one: a second record of a pair
+    // outside the Macintosh platform is refused, and the list ends sorted by pair, equal pairs in file
+    // order. Sorting once keeps a table of 65,535 records from costing a scan of the list per record.
     TCmapReadBudget budget;
+    std::set<std::pair<uint16_t, uint16_t>> pairsRead;
+    std::vector<std::unique_ptr<TCmapEncodingTableEntry>> entries;
     for (int64_t i = 0; i < numTables; ++i) {
         const int64_t at = kCmapHeader + kEncodingRecordSize * i;
         if (at > left - kEncodingRecordSize) {
@@ -197,10 +204,15 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
                                       {platformID, encodingID, offset, left});
             continue;
         }
-        TCmapEncodingSubTable* subTable = CmapMappingTable->Add(platformID, encodingID);
-        if (!subTable) {
+        if (!pairsRead.emplace(platformID, encodingID).second && platformID != 1) {
+            TWarningCollector::AddFmt(
+                u"CmapEncodingSubTable with PlatFormID %d and PlatformSpecificEncodingID %d already exists",
+                {platformID, encodingID});
             continue;
         }
+        auto entry = std::make_unique<TCmapEncodingTableEntry>(platformID, encodingID);
+        TCmapEncodingSubTable* subTable = entry->CmapEncodingSubTable.get();
+        entries.push_back(std::move(entry));
         subTable->LoadFromBytes(table.subspan(static_cast<size_t>(offset)), numGlyphs, budget);
         if (const int32_t codePage = CodePageOfRecord(platformID, encodingID)) {
             TCodePageConverter converter(codePage);
@@ -219,6 +231,13 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
                 subTable->FSubTableLanguage = 0;
             }
         }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a->PlatFormID, a->PlatformSpecificEncodingID) <
+               std::make_pair(b->PlatFormID, b->PlatformSpecificEncodingID);
+    });
+    for (auto& entry : entries) {
+        CmapMappingTable->EncodingTableEntries.Add(std::move(entry));
     }
 }
 
