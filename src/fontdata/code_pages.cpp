@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <string>
 
 namespace qm {
@@ -75,6 +76,8 @@ constexpr char kCodePageDefaultChar = '?';
 // becomes the default character.
 bool ConvertWithIconv(iconv_t cd, const std::string& input, std::string& output, TInvalidInputRule invalid) {
     output.clear();
+    // A descriptor used before may still hold a shift state.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
     char buffer[256];
@@ -146,19 +149,12 @@ std::u16string CodePageBytesToUtf16(const std::string& bytes) {
     return text;
 }
 
-// The code page's bytes decoded to UTF-16; false when they are invalid or the code page is unknown.
-bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string& text) {
-    const char* name = IconvCodePageName(codePage);
-    if (!name) {
-        return false;
-    }
-    TIconvHandle cd("UTF-16LE", name);
-    if (!cd.Valid()) {
-        return false;
-    }
+// The code page's bytes decoded to UTF-16 through a descriptor from UTF-16LE; false when they are
+// invalid in it.
+bool DecodeWithIconv(iconv_t cd, const std::string& bytes, int32_t codePage, std::u16string& text) {
     std::string utf16;
     if (codePage != 1258) {
-        if (!ConvertWithIconv(cd.Handle(), bytes, utf16, TInvalidInputRule::Fail)) {
+        if (!ConvertWithIconv(cd, bytes, utf16, TInvalidInputRule::Fail)) {
             return false;
         }
     } else {
@@ -166,7 +162,7 @@ bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string&
         // character of its own, so each byte is converted alone.
         for (char byte : bytes) {
             std::string one;
-            if (!ConvertWithIconv(cd.Handle(), std::string(1, byte), one, TInvalidInputRule::Fail)) {
+            if (!ConvertWithIconv(cd, std::string(1, byte), one, TInvalidInputRule::Fail)) {
                 return false;
             }
             utf16 += one;
@@ -174,6 +170,16 @@ bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string&
     }
     text = CodePageBytesToUtf16(utf16);
     return true;
+}
+
+// The same, opening the descriptor; false also when the code page is unknown.
+bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string& text) {
+    const char* name = IconvCodePageName(codePage);
+    if (!name) {
+        return false;
+    }
+    TIconvHandle cd("UTF-16LE", name);
+    return cd.Valid() && DecodeWithIconv(cd.Handle(), bytes, codePage, text);
 }
 
 bool EncodeWithIconv(std::u16string_view text, int32_t codePage, TInvalidInputRule invalid, std::string& bytes) {
@@ -187,8 +193,50 @@ bool EncodeWithIconv(std::u16string_view text, int32_t codePage, TInvalidInputRu
 
 } // namespace
 
-int32_t CodePageCharToUnicode(int32_t code, int32_t codePage) {
-    if (code < 0 || code > 0xFFFF) {
+// ---------------------------------------------------------------------------------------------------
+// TCodePageConverter
+
+// Each direction is opened on its first use; an iconv_t of (iconv_t)-1 is one that failed to open.
+class TCodePageConverter::TDescriptors {
+public:
+    explicit TDescriptors(const char* name) : fName(name) {}
+    TDescriptors(const TDescriptors&) = delete;
+    TDescriptors& operator=(const TDescriptors&) = delete;
+    ~TDescriptors() {
+        for (iconv_t cd : {fToUnicode, fFromUnicode}) {
+            if (cd != kNotOpened && cd != kFailed) {
+                iconv_close(cd);
+            }
+        }
+    }
+    iconv_t ToUnicode() { return Opened(fToUnicode, "UTF-16LE", fName); }
+    iconv_t FromUnicode() { return Opened(fFromUnicode, fName, "UTF-16LE"); }
+    static bool Valid(iconv_t cd) { return cd != kFailed; }
+
+private:
+    static inline const iconv_t kNotOpened = nullptr;
+    static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(-1);
+    static iconv_t Opened(iconv_t& cd, const char* to, const char* from) {
+        if (cd == kNotOpened) {
+            cd = iconv_open(to, from);
+        }
+        return cd;
+    }
+    const char* fName;
+    iconv_t fToUnicode = kNotOpened;
+    iconv_t fFromUnicode = kNotOpened;
+};
+
+TCodePageConverter::TCodePageConverter(int32_t codePage) : fCodePage(codePage) {
+    if (const char* name = IconvCodePageName(codePage)) {
+        fDescriptors = std::make_unique<TDescriptors>(name);
+    }
+}
+
+TCodePageConverter::~TCodePageConverter() = default;
+
+int32_t TCodePageConverter::CharToUnicode(int32_t code) {
+    if (code < 0 || code > 0xFFFF || !fDescriptors || !TDescriptors::Valid(fDescriptors->ToUnicode())) {
         return -1;
     }
     std::string bytes;
@@ -197,14 +245,15 @@ int32_t CodePageCharToUnicode(int32_t code, int32_t codePage) {
     }
     bytes.push_back(static_cast<char>(code & 0xFF));
     std::u16string text;
-    if (!DecodeWithIconv(bytes, codePage, text) || text.size() != 1) {
+    if (!DecodeWithIconv(fDescriptors->ToUnicode(), bytes, fCodePage, text) || text.size() != 1) {
         return -1;
     }
     return text[0];
 }
 
-int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
-    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+int32_t TCodePageConverter::UnicodeToChar(int32_t codePoint) {
+    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || !fDescriptors ||
+        !TDescriptors::Valid(fDescriptors->FromUnicode())) {
         return -1;
     }
     std::u16string text;
@@ -215,7 +264,8 @@ int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
         text.push_back(static_cast<char16_t>(codePoint));
     }
     std::string bytes;
-    if (!EncodeWithIconv(text, codePage, TInvalidInputRule::Fail, bytes)) {
+    if (!ConvertWithIconv(fDescriptors->FromUnicode(), Utf16ToCodePageBytes(text), bytes,
+                          TInvalidInputRule::Fail)) {
         return -1;
     }
     if (bytes.size() == 1) {
@@ -223,10 +273,20 @@ int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
     }
     // glibc writes some letters as a base letter and a combining mark in CP1255 and CP1258; two bytes of a
     // single-byte code page are not one code.
-    if (bytes.size() == 2 && (codePage < 1250 || codePage > 1258)) {
+    if (bytes.size() == 2 && (fCodePage < 1250 || fCodePage > 1258)) {
         return static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
     }
     return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+int32_t CodePageCharToUnicode(int32_t code, int32_t codePage) {
+    return TCodePageConverter(codePage).CharToUnicode(code);
+}
+
+int32_t UnicodeToCodePageChar(int32_t codePoint, int32_t codePage) {
+    return TCodePageConverter(codePage).UnicodeToChar(codePoint);
 }
 
 std::u16string EncodeTextToCodePage(std::u16string_view text, int32_t codePage) {

@@ -3,12 +3,33 @@
 // 1258, 1361) through iconv, for the 'cmap' and 'name' tables.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qm {
 
 // A code page this system does not convert behaves as one in which nothing is valid.
+
+// The two single-code conversions below for many codes of one code page, through conversion
+// descriptors opened once (a character map's code-page record converts every one of its mappings).
+// Not for use by two threads at once.
+class TCodePageConverter {
+public:
+    explicit TCodePageConverter(int32_t codePage);
+    TCodePageConverter(const TCodePageConverter&) = delete;
+    TCodePageConverter& operator=(const TCodePageConverter&) = delete;
+    ~TCodePageConverter();
+
+    // As CodePageCharToUnicode and UnicodeToCodePageChar.
+    int32_t CharToUnicode(int32_t code);
+    int32_t UnicodeToChar(int32_t codePoint);
+
+private:
+    class TDescriptors;
+    int32_t fCodePage;
+    std::unique_ptr<TDescriptors> fDescriptors;
+};
 
 // The one UTF-16 unit of a single-byte code (below 256) or a double-byte code (high byte first); -1
 // when the code is negative, invalid in the code page or does not give exactly one unit.

@@ -37,6 +37,12 @@ void TFontTable::SaveToStream(TStream& aStream) {
     AbstractError();
 }
 
+void TFontTable::CheckTableTag(const TTag& aGiven, const TTag& aExpected, std::u16string_view aClassName) {
+    if (aGiven.Length != aExpected.Length || !(aGiven == aExpected)) {
+        RaiseFontExceptionFmt(u"Creating Fonttable %s with tag %s", {aClassName, TagToString(aGiven)});
+    }
+}
+
 void TFontTable::Assign(TFontTable& aSource) {
     TMemoryStream buffer;
     aSource.SaveToStream(buffer);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace qm {
 
@@ -34,7 +35,9 @@ public:
     virtual void LoadFromStream(TStream& aStream);
     // Not const: writing may bring a table's derived fields (counts, offsets) up to date.
     virtual void SaveToStream(TStream& aStream);
-    virtual bool IsEmpty() const { return false; }
+    // Not const: a table may first drop the parts that have nothing to write (the character map's empty
+    // records).
+    virtual bool IsEmpty() { return false; }
 
     // Another table's bytes, as its SaveToStream writes them, read back by this table's LoadFromStream.
     void Assign(TFontTable& aSource);
@@ -43,6 +46,10 @@ public:
     bool Equals(const TObjectEx* other) const override;
 
 protected:
+    // Raises FontException "Creating Fonttable %s with tag %s" (aClassName, the given tag) unless the
+    // given tag is aExpected as a counted string, length and characters.
+    static void CheckTableTag(const TTag& aGiven, const TTag& aExpected, std::u16string_view aClassName);
+
     TTag fTableTag;
 };
 

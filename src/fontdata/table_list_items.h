@@ -8,12 +8,15 @@
 
 namespace qm {
 
-class TCharacterToGlyphIndexMapping : public TObjectEx {
-    QM_CLASS(TCharacterToGlyphIndexMapping, TObjectEx)
-public:
+// One mapping of a character map's subtable: a Unicode code point, a Macintosh code, a symbol code
+// (0xF0xx) or a code-page code, by the record, to a glyph. A value record, kept by value in the lists.
+struct TCharacterToGlyphIndexMapping {
     int32_t Character = 0;
     uint16_t GlyphIndex = 0;
+
+    friend bool operator==(const TCharacterToGlyphIndexMapping&, const TCharacterToGlyphIndexMapping&) = default;
 };
+static_assert(sizeof(TCharacterToGlyphIndexMapping) == 8);
 
 class THmtxMetrics : public TObjectEx {
     QM_CLASS(THmtxMetrics, TObjectEx)

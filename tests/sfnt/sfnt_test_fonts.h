@@ -1,0 +1,81 @@
+#pragma once
+// The installed fonts the sfnt tests read (Debian font packages of scripts/install-deps.sh), and the
+// bytes of one table of a font file.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace qm::testing {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end of the scope.
+class TScratchFolder {
+public:
+    TScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_sfnt_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            fPath = pattern;
+        }
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    ~TScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+    const std::filesystem::path& Path() const { return fPath; }
+
+private:
+    std::filesystem::path fPath;
+};
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kNotoSansPath = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline uint32_t BigEndianAt(const std::vector<uint8_t>& b, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size; ++i) {
+        v = v << 8 | (at + static_cast<size_t>(i) < b.size() ? b[at + static_cast<size_t>(i)] : 0);
+    }
+    return v;
+}
+
+// The bytes of the table with that tag in a font file (not a collection); empty when it has none.
+inline std::vector<uint8_t> FontTableBytes(const std::vector<uint8_t>& file, const char (&tag)[5]) {
+    const uint32_t wanted = BigEndianAt(std::vector<uint8_t>(tag, tag + 4), 0, 4);
+    const uint32_t numTables = BigEndianAt(file, 4, 2);
+    for (uint32_t t = 0; t < numTables; ++t) {
+        const size_t record = 12 + 16 * static_cast<size_t>(t);
+        if (BigEndianAt(file, record, 4) == wanted) {
+            const size_t offset = BigEndianAt(file, record + 8, 4);
+            const size_t length = BigEndianAt(file, record + 12, 4);
+            if (offset <= file.size() && length <= file.size() - offset) {
+                return {file.begin() + static_cast<std::ptrdiff_t>(offset),
+                        file.begin() + static_cast<std::ptrdiff_t>(offset + length)};
+            }
+        }
+    }
+    return {};
+}
+
+// numGlyphs of the font's 'maxp'.
+inline uint16_t FontNumGlyphs(const std::vector<uint8_t>& file) {
+    return static_cast<uint16_t>(BigEndianAt(FontTableBytes(file, "maxp"), 4, 2));
+}
+
+} // namespace qm::testing
