@@ -90,7 +90,9 @@ TContextRuleSkip SkipOfSubTable(const TAbstractContextBaseLookupSub& aSubTable) 
 
 // The steps of a rule test at aPosition. A rule with only an input and no nested lookup is tested like
 // any other: it is how `ignore sub a' b';` reaches a font (a rule without lookup records), and when it
-// matches it must stop the later rules. aMarks receives the input positions (ignored glyphs between them
+// matches it must stop the later rules. A rule applied by another rule's record may match past the input
+// left to that record (the operate range), as shapers match it: a lookup that calls itself at its last
+// input glyph goes on along the run. aMarks receives the input positions (ignored glyphs between them
 // stay unmarked). aFirstTested: the caller took the rule from the candidates of the glyph at aPosition.
 bool MatchCompiledRule(const TContextMatchIndex& aIndex, const TContextMatchIndex::TCompiledRule& aRule,
                        TScriptSegment* aSegment, int32_t aPosition, const TContextRuleSkip& aSkip,
@@ -106,9 +108,6 @@ bool MatchCompiledRule(const TContextMatchIndex& aIndex, const TContextMatchInde
     const int32_t lookAheadCount = aRule.LookAheadCount;
     if (aPosition - backTrackCount < 0 ||
         int64_t{aPosition} + inputCount + lookAheadCount > int64_t{aSegment->Count()}) {
-        return false;
-    }
-    if (aSegment->OperateRangeActive() && inputCount > aSegment->OperateRangeLength()) {
         return false;
     }
     if (inputCount <= 0) {

@@ -279,7 +279,7 @@ TEST(ContextRuleMatching, TheIndexAnswersMembershipByKindOfPosition) {
     EXPECT_TRUE(index.Candidates(t.G(u"a")).empty());
 }
 
-TEST(ContextRuleMatching, BoundsDepthAndOperateRangeStopARuleBeforeAnyGlyphIsTested) {
+TEST(ContextRuleMatching, BoundsStopARuleBeforeAnyGlyphIsTestedAndTheOperateRangeDoesNot) {
     TContextTestFont t;
     TTestSingleLookup* sub = t.AddSub();
     TGSUBChainedContextLookup* ctx = t.AddChained();
@@ -293,14 +293,13 @@ TEST(ContextRuleMatching, BoundsDepthAndOperateRangeStopARuleBeforeAnyGlyphIsTes
     EXPECT_TRUE(rule->ApplyToRun(table, run.get(), 2, 0));
     EXPECT_EQ(TContextTestFont::Text(*run), u"a b X");
 
-    // Inside another rule's input only as much input as is left there may be matched.
-    TContextRule* pair = t.AddRule(table, {}, t.Singles({u"c", u"d"}), {}, {{1, sub}});
+    // Applied by another rule's record, a rule may match past the input left there, as HarfBuzz has it.
+    TContextRule* pair = t.AddRule(table, {}, t.Singles({u"c", u"d"}), {}, {{0, sub}});
     run = t.Run(u"c d");
     run->fOperateRangeLength = 1;
-    EXPECT_FALSE(pair->ApplyToRun(table, run.get(), 0, 0));
-    run->fOperateRangeLength = 2;
     EXPECT_TRUE(pair->ApplyToRun(table, run.get(), 0, 0));
-    EXPECT_EQ(run->fOperateRangeLength, 2);
+    EXPECT_EQ(TContextTestFont::Text(*run), u"C d");
+    EXPECT_EQ(run->fOperateRangeLength, 1);
     // An index outside the run matches nothing.
     EXPECT_FALSE(table->ApplyToRun(run.get(), 5, 0));
     EXPECT_FALSE(table->ApplyToRun(run.get(), -1, 0));
