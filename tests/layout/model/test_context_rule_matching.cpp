@@ -439,6 +439,41 @@ TEST(ContextRuleMatching, ARuleAppliedOnItsOwnMatchesAsInItsSubtable) {
     EXPECT_FALSE(stray.ApplyToRun(table, run.get(), 0, 0));
 }
 
+// The glyphs around a position are looked up once for all the rules tried there, as far as the longest
+// rule reaches: far beyond what is kept at hand, and past skipped marks, every rank is still tested.
+TEST(ContextRuleMatching, RulesReachingFarAlongTheRunTestEveryGlyph) {
+    auto repeated = [](const char16_t* aWord, int32_t aCount) {
+        std::u16string text;
+        for (int32_t i = 0; i < aCount; ++i) {
+            text += std::u16string(aWord) + u" ";
+        }
+        return text;
+    };
+    const int32_t reach = 40;
+    for (bool recording : {false, true}) {
+        TContextTestFont t;
+        TTestSingleLookup* sub = t.AddSub();
+        TGSUBChainedContextLookup* ctx = t.AddChained(lfIgnoreMarks);
+        const std::vector<TGlyphClass*> as(static_cast<size_t>(reach), t.S(u"a"));
+        const std::vector<TGlyphClass*> bs(static_cast<size_t>(reach), t.S(u"b"));
+        t.AddRule(t.Sub(ctx), as, t.Singles({u"x"}), bs, {{0, sub}});
+        t.AddRule(t.Sub(ctx), t.Singles({u"c"}), t.Singles({u"x"}), {}, {{0, sub}});
+        auto shape = [&](const std::u16string& aText) {
+            std::unique_ptr<TScriptSegment> run = t.Run(aText);
+            run->DebugData()->SetRecordsEnabled(recording);
+            ctx->ApplyToRunFull(run.get(), 0);
+            const std::u16string shaped = TContextTestFont::Text(*run);
+            return shaped.find(u"X") != std::u16string::npos;
+        };
+        SCOPED_TRACE(recording);
+        EXPECT_TRUE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(repeated(u"a m1", reach - 1) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(u"c " + repeated(u"a m1", reach - 1) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach - 1) + u"c"));
+        EXPECT_TRUE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach) + u"c"));
+    }
+}
+
 TEST(ContextRuleMatching, PositioningContextLookupsMatchTheSameWay) {
     TContextTestFont t;
     TTestSingleLookup* sub = t.AddSub();
