@@ -333,10 +333,16 @@ void ApplyMatchedRule(const TContextMatchIndex::TCompiledRule& aRule, TScriptSeg
             u"Match index %d :%s", {aPosition, RuleMatchText(aRule, aSegment, aPosition, aSkip, aMarks)}));
     }
     const bool outermost = aSegment->fDepth == 1;
+    if (outermost && aSegment->RunPassSerial() == 0) {
+        aSegment->ResetNestedLookupBudget();
+    }
     int32_t end = aMarks.Last() + 1;
     {
         TSequenceMarksInstallation installation(aSegment, &aMarks);
         for (TContextSubstTable* record : aRule.Rule->SubstTables()) {
+            if (!aSegment->SpendNestedLookup()) {
+                break;
+            }
             const int32_t countBefore = aSegment->Count();
             record->ApplyToRun(aSegment, aPosition, aRule.InputCount, aAlternateIndex);
             const int32_t delta = aSegment->Count() - countBefore;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +318,32 @@ TEST(ContextRuleMatching, SelfRecursionWarnsOnceAtDepth100AndTheRunGoesOn) {
     // 99 rules apply their record at each a, the 100th nothing.
     EXPECT_EQ(t.TraceCount(TOTLFDebugRecordKind::drkRuleMatch), 2 * 99);
     EXPECT_EQ(run->fDepth, 0);
+}
+
+// Two calls of its own lookup per rule would make 2^99 applications below the depth limit: the run's
+// budget of nested lookups ends them, with one warning; the rest of the pass applies no nested lookup.
+TEST(ContextRuleMatching, BranchingSelfRecursionEndsWithTheRunsBudgetOfNestedLookups) {
+    const std::u16string warning = u"Too many nested lookups in this run; the others are not applied";
+    TContextTestFont t;
+    TTestSingleLookup* sub = t.AddSub();
+    TGSUBChainedContextLookup* ctx = t.AddChained();
+    t.AddRule(t.Sub(ctx), {}, t.Singles({u"a"}), {}, {{0, ctx}, {0, ctx}});
+    t.AddRule(t.Sub(ctx), {}, t.Singles({u"b"}), {}, {{0, sub}});
+    TScriptSegment* run = nullptr;
+    EXPECT_EQ(t.Shape(ctx, u"a b a b", &run), u"a b a b");
+    const std::vector<std::u16string> warnings = t.TraceTexts(TOTLFDebugRecordKind::drkWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+    EXPECT_EQ(run->fDepth, 0);
+    // Outside a run pass each outermost rule application has a budget of its own.
+    std::unique_ptr<TScriptSegment> alone = t.Run(u"a a");
+    for (int32_t position : {0, 1}) {
+        EXPECT_TRUE(t.Sub(ctx)->ApplyToRun(alone.get(), position, 0));
+    }
+    int32_t warned = 0;
+    for (const TOTLFDebugRecord& record : alone->DebugData()->Records()) {
+        warned += record.Kind == TOTLFDebugRecordKind::drkWarning && record.Text == warning ? 1 : 0;
+    }
+    EXPECT_EQ(warned, 2);
 }
 
 TEST(ContextRuleMatching, TraceRecordsRulesMatchesAndBadSequenceIndexes) {
