@@ -11,7 +11,8 @@
 //
 // hb-shape shapes the same text from a file. Its shaping alone is the processor time of a run with N
 // iterations less that of a run with one, divided by N - 1, so that starting the process, loading the
-// font and printing the glyphs do not count against it. The glyph ids of both are compared first.
+// font and printing the glyphs do not count against it; the whole process of one shaping is given too.
+// The glyph ids of both are compared first.
 
 #include "context_font_model.h"
 #include "python_peer.h"
@@ -281,11 +282,15 @@ int main() {
     }
     const double ourMedian = Median(oursSeconds);
     const double hbMedian = Median(hbShaping);
+    const double hbProcessMedian = Median(hbProcess);
     std::printf("medians of %d rounds (processor time):\n", rounds);
-    std::printf("  ApplyToRun, plain order, trace off  %8.2f ms\n", ourMedian * 1000);
-    std::printf("  hb-shape, one shaping               %8.2f ms  (whole process of one shaping %.2f ms)\n",
-                hbMedian * 1000, Median(hbProcess) * 1000);
-    std::printf("  hb-shape / ApplyToRun               %8.2fx\n", hbMedian / ourMedian);
+    std::printf("  ApplyToRun, plain order, trace off       %8.2f ms\n", ourMedian * 1000);
+    std::printf("  hb-shape, one of %d shapings             %8.2f ms\n", iterations, hbMedian * 1000);
+    std::printf("  hb-shape, whole process of one shaping   %8.2f ms\n", hbProcessMedian * 1000);
+    // The process does more than shape, and the iterations are timed less exactly: the smaller of the
+    // two is the ratio to quote.
+    std::printf("  hb-shape / ApplyToRun                    %8.2fx (%.2fx by the whole process)\n",
+                hbMedian / ourMedian, hbProcessMedian / ourMedian);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;
