@@ -7,7 +7,8 @@
 //   2  GPOS plain context (TGPOSContextLookupSub, lookup type 7)
 //   3  GPOS chained context (TGPOSChainedContextLookupSub, lookup type 8)
 //
-// A subtable that loads is written the way a table writer writes it: a plain context lookup is first
+// A subtable that loads first shapes a run of the font's glyphs (every glyph in order, then backwards;
+// one glyph in five a mark) with the trace off. Then it is written the way a table writer writes it: a plain context lookup is first
 // re-created as a chained one, the lookup's subtables are prepared and split, empty ones dropped, and each
 // is written alone with its own table optimizer. Those bytes must load again (as chained subtables) and
 // write the same bytes. A finding is a crash, a hang, a broken round trip, or an exception the readers do
@@ -29,6 +30,8 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
 #include "rtl/strings.h"
 
 #include <cstddef>
@@ -48,7 +51,9 @@ class TFuzzContextFixture {
 public:
     explicit TFuzzContextFixture(TFeatureSetLookupClass aLookupClass) {
         for (int i = 0; i < 40; ++i) {
-            fFont.AddGlyph()->fName = u"g" + Utf8ToUtf16(std::to_string(i));
+            TGlyphContainer* glyph = fFont.AddGlyph();
+            glyph->fName = u"g" + Utf8ToUtf16(std::to_string(i));
+            glyph->SetOTType(i % 5 == 4 ? TGlyphOpenTypeType::gotMark : TGlyphOpenTypeType::gotBase);
         }
         fFeatureSet = std::make_unique<TOpenTypeFeatureSet>(&fFont);
         fFeatureSet->AddLookup(&TGSUBSingleLookup::Create);
@@ -56,6 +61,7 @@ public:
         fFeatureSet->AddLookup(&TGPOSSingleLookup::Create);
     }
     TOpenTypeFeatureSet& FeatureSet() { return *fFeatureSet; }
+    TFontContainer& Font() { return fFont; }
     TAbstractFeatureSetLookup* Lookup() const { return fFeatureSet->Lookups()->Items(1); }
 
 private:
@@ -82,6 +88,17 @@ inline void LoadContextSubTable(TOpenTypeFeatureSet& aSet, TAbstractFeatureSetLo
     }
     aSet.GlyphClasses()->EndFastGlyphId();
     aLookup->ResolveLookupReferences(nullptr);
+}
+
+// The lookup applied over a run of every glyph of the font in order and then backwards, as a feature
+// applies it, with the trace off.
+inline void ShapeWithContextLookup(TFontContainer& aFont, TAbstractFeatureSetLookup* aLookup) {
+    TScriptSegment segment;
+    segment.DebugData()->SetRecordsEnabled(false);
+    for (int32_t i = 0; i < 2 * aFont.Count(); ++i) {
+        segment.AddGlyph(aFont.Items(i < aFont.Count() ? i : 2 * aFont.Count() - 1 - i));
+    }
+    aLookup->ApplyToRunFull(&segment, 0);
 }
 
 // The lookup's subtables as the table writer writes them, each alone; nothing when the optimizer
@@ -127,6 +144,11 @@ inline std::string CheckContextSubTable(uint8_t aSelector, const uint8_t* data, 
             return {};
         }
         return FuzzUnexpected(e);
+    }
+    try {
+        ShapeWithContextLookup(fixture.Font(), fixture.Lookup());
+    } catch (const std::exception& e) {
+        return "shaping with a context subtable read: " + FuzzUnexpected(e);
     }
     const auto first = WriteContextLookup(fixture.FeatureSet());
     if (!first) {

@@ -1,6 +1,7 @@
 // Context lookups of small feaLib fonts read into the model and written back: fontTools decompiles every
 // written subtable as a ChainContextSubst and finds the same rules, and with the written bytes in place of
-// the font's own the font passes ots-sanitize and hb-shape shapes the test text as before.
+// the font's own the font passes ots-sanitize and hb-shape shapes the test text as before. The model
+// shapes the text as hb-shape does, before and after the lookups were prepared and written.
 
 #include "context_font_fixture.h"
 
@@ -23,7 +24,8 @@ using namespace qm::layout_test;
 struct TContextFontCase {
     const char* Name;
     const char* Fea;
-    // UTF-8.
+    // UTF-8. Marks that follow one another share their combining class, so that hb-shape's
+    // normalisation leaves their order alone (the segment the model shapes is not normalised).
     const char* Text;
     // The formats of the source font's context subtables, lookup by lookup, as "lookup: formats".
     const char* SourceFormats;
@@ -75,7 +77,7 @@ const TContextFontCase kContextFontCases[] = {
      "lookup CTX {\n  lookupflag IgnoreMarks;\n  sub x a' lookup ALT b;\n} CTX;\nfeature ss01 { lookup CTX; "
      "} ss01;\n",
      "x\xcc\x81"
-     "a\xcc\x80\xcc\xa3"
+     "a\xcc\x80\xcc\x81"
      "bxab",
      "1: 1"},
     {"MarkFilteringSet",
@@ -126,10 +128,32 @@ TEST_P(ContextLookupFontOracle, WrittenLookupsDecompileWithTheSameRulesAndShapeA
 
     TContextFontModel model(dump);
     EXPECT_TRUE(model.ReadErrors.empty()) << model.ReadErrors.front();
+    // Every font holds its lookups in ss01 only (ss02 is never switched on), so the staged order runs
+    // them in its last GSUB stage, in lookup order, just as the plain order does: both must give what
+    // hb-shape gives, with the trace recording and without.
+    auto shapeEveryWay = [&model, &c]() {
+        std::vector<std::string> shaped;
+        for (bool layoutMode : {false, true}) {
+            for (bool recording : {false, true}) {
+                shaped.push_back(model.Shape(c.Text, layoutMode, recording));
+            }
+        }
+        return shaped;
+    };
+    const std::vector<std::string> shapedRead = shapeEveryWay();
     const auto written = model.WriteContextLookups();
     ASSERT_FALSE(written.empty());
+    // Sorted, split and stripped of what nothing reaches, the lookups still shape alike.
+    const std::vector<std::string> shapedWritten = shapeEveryWay();
 
     const TContextFontCheck check = CheckWrittenContextLookups(dump, c.Text, written);
+    ASSERT_FALSE(check.ShapeSource.empty()) << check.Output;
+    for (const std::string& shaped : shapedRead) {
+        EXPECT_EQ(shaped, check.ShapeSource) << "as read";
+    }
+    for (const std::string& shaped : shapedWritten) {
+        EXPECT_EQ(shaped, check.ShapeSource) << "as written";
+    }
     for (const auto& [index, subTables] : written) {
         EXPECT_EQ(check.Formats.count(index), 1u) << "lookup " << index << "\n" << check.Output;
         EXPECT_TRUE(check.SameExpansion.count(index) == 1 && check.SameExpansion.at(index))
@@ -137,7 +161,6 @@ TEST_P(ContextLookupFontOracle, WrittenLookupsDecompileWithTheSameRulesAndShapeA
             << check.Output;
     }
     EXPECT_TRUE(check.OtsOk) << check.Output;
-    EXPECT_FALSE(check.ShapeSource.empty()) << check.Output;
     EXPECT_EQ(check.ShapeWritten, check.ShapeSource) << check.Output;
 }
 

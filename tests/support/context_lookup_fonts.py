@@ -15,6 +15,7 @@ Modes (first argument):
                   font and prints, from the font as saved:
                     glyphs COUNT
                     glyph GLYPHID NAME           one line per glyph
+                    cmap CODEPOINT GLYPHID       one line per character of the cmap
                     gdef GLYPHID CLASS           one line per glyph GDEF classes
                     markset INDEX GLYPHID ...    one line per mark glyph set
                     feature TAG LOOKUPINDEX ...  per feature record, with its lookups
@@ -192,6 +193,8 @@ def build(out_path):
     print("glyphs %d" % len(font.getGlyphOrder()))
     for i, name in enumerate(font.getGlyphOrder()):
         print("glyph %d %s" % (i, name))
+    for code, name in sorted(font.getBestCmap().items()):
+        print("cmap %d %d" % (code, gid(name)))
     gdef = font["GDEF"].table
     for name, cls in sorted(gdef.GlyphClassDef.classDefs.items(), key=lambda p: gid(p[0])):
         print("gdef %d %d" % (gid(name), cls))

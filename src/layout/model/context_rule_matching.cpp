@@ -26,14 +26,6 @@ namespace {
 // call each other would otherwise recurse without end.
 constexpr int32_t kContextDepthLimit = 100;
 
-size_t HashOfGlyphAddress(const TGlyphContainer* aGlyph) {
-    uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdULL;
-    value ^= value >> 33;
-    return static_cast<size_t>(value);
-}
-
 // Entries sorted by slot within each slot's range, built from (slot, value) pairs whose values come in
 // ascending order: the ranges come out sorted, and repeats (a class that lists a glyph twice) are dropped.
 void BuildSlotRanges(int32_t aSlotCount, const std::vector<std::pair<int32_t, int32_t>>& aPairs,
@@ -88,27 +80,113 @@ TContextRuleSkip SkipOfSubTable(const TAbstractContextBaseLookupSub& aSubTable) 
     return lookup != nullptr ? TContextRuleSkip{lookup->Flags(), lookup->FilterClass()} : TContextRuleSkip{};
 }
 
-// The steps of a rule test at aPosition. A rule with only an input and no nested lookup is tested like
-// any other: it is how `ignore sub a' b';` reaches a font (a rule without lookup records), and when it
-// matches it must stop the later rules. aMarks receives the input positions (ignored glyphs between them
-// stay unmarked). aFirstTested: the caller took the rule from the candidates of the glyph at aPosition.
+// The glyphs around one position of the run as the rules of a subtable see them: the nearest glyphs
+// before and after it that the lookup flags and the mark filtering set do not skip, each with its slot in
+// the subtable's index. Every rule tried at the position tests the same glyphs (the input and then the
+// lookahead follow one another along the run), so they are looked up once, as far as some rule needs
+// them, and kept for the next rule. The run does not change while the rules are tried: a rule that
+// matches applies its lookups after the last use of the window.
+class TContextWindow {
+public:
+    TContextWindow(const TContextMatchIndex& aIndex, const TScriptSegment& aSegment, int32_t aPosition,
+                   const TContextRuleSkip& aSkip)
+        : fIndex(aIndex), fSegment(aSegment), fPosition(aPosition), fSkip(aSkip) {}
+    TContextWindow(const TContextWindow&) = delete;
+    TContextWindow& operator=(const TContextWindow&) = delete;
+
+    int32_t Position() const { return fPosition; }
+    // The position of the glyph of rank aRank (0 the nearest) before or after the window's position that
+    // is not skipped; -1 when there is none.
+    int32_t Before(int32_t aRank) { return Walk(fBefore, aRank, false).Position; }
+    int32_t After(int32_t aRank) { return Walk(fAfter, aRank, true).Position; }
+    // Whether that glyph is there and the position coded aCode of kind aKind accepts it.
+    bool AcceptsBefore(int32_t aRank, int32_t aCode) {
+        const TEntry entry = Walk(fBefore, aRank, false);
+        return entry.Position >= 0 && fIndex.Accepts(aCode, TContextPositionKind::cpkBackTrack, entry.Slot);
+    }
+    bool AcceptsAfter(int32_t aRank, int32_t aCode, TContextPositionKind aKind) {
+        const TEntry entry = Walk(fAfter, aRank, true);
+        return entry.Position >= 0 && fIndex.Accepts(aCode, aKind, entry.Slot);
+    }
+
+private:
+    struct TEntry {
+        int32_t Position;
+        int32_t Slot;
+    };
+    static constexpr TEntry kNoEntry{-1, -1};
+    // The glyphs kept in each direction; a rule reaching farther walks on from the last one kept. Only
+    // the first Count entries are set.
+    static constexpr int32_t kKept = 24;
+    struct TDirection {
+        TEntry Entries[kKept];
+        int32_t Count = 0;
+        bool Ended = false;
+    };
+
+    TEntry EntryAt(int32_t aPosition) const {
+        return aPosition >= 0 ? TEntry{aPosition, fIndex.SlotOf(fSegment.Items(aPosition)->fGlyph)}
+                              : kNoEntry;
+    }
+    int32_t Step(int32_t aFrom, bool aForward) const {
+        return aForward ? fSegment.GetNextCompGlyph(aFrom, fSkip.Flags, fSkip.FilterClass)
+                        : fSegment.GetPrevCompGlyph(aFrom, fSkip.Flags, fSkip.FilterClass);
+    }
+    TEntry Walk(TDirection& aDirection, int32_t aRank, bool aForward) {
+        if (aRank < aDirection.Count) {
+            return aDirection.Entries[aRank];
+        }
+        return WalkOn(aDirection, aRank, aForward);
+    }
+    TEntry WalkOn(TDirection& aDirection, int32_t aRank, bool aForward) {
+        while (aDirection.Count <= aRank && aDirection.Count < kKept && !aDirection.Ended) {
+            const int32_t from =
+                aDirection.Count > 0 ? aDirection.Entries[aDirection.Count - 1].Position : fPosition;
+            const int32_t next = Step(from, aForward);
+            if (next < 0) {
+                aDirection.Ended = true;
+                break;
+            }
+            aDirection.Entries[aDirection.Count++] = EntryAt(next);
+        }
+        if (aRank < aDirection.Count) {
+            return aDirection.Entries[aRank];
+        }
+        if (aDirection.Ended) {
+            return kNoEntry;
+        }
+        int32_t position = aDirection.Entries[kKept - 1].Position;
+        for (int32_t rank = kKept; rank <= aRank && position >= 0; ++rank) {
+            position = Step(position, aForward);
+        }
+        return EntryAt(position);
+    }
+
+    const TContextMatchIndex& fIndex;
+    const TScriptSegment& fSegment;
+    int32_t fPosition;
+    TContextRuleSkip fSkip;
+    TDirection fBefore;
+    TDirection fAfter;
+};
+
+// The conditions of a rule at the window's position, whose glyph the lookup flags do not skip (the
+// caller tested that, and the debugger's break point, once for all the rules it tries there). A rule
+// with only an input and no nested lookup is tested like any other: it is how `ignore sub a' b';`
+// reaches a font (a rule without lookup records), and when it matches it must stop the later rules. A
+// rule applied by another rule's record may match past the input left to that record (the operate
+// range), as shapers match it: a lookup that calls itself at its last input glyph goes on along the run.
+// On a match aMarks receives the input positions (ignored glyphs between them stay unmarked).
+// aFirstTested: the caller took the rule from the candidates of the glyph at the position.
 bool MatchCompiledRule(const TContextMatchIndex& aIndex, const TContextMatchIndex::TCompiledRule& aRule,
-                       TScriptSegment* aSegment, int32_t aPosition, const TContextRuleSkip& aSkip,
-                       TContextSequenceMarks& aMarks, bool aFirstTested) {
-    if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aPosition)) {
-        return false;
-    }
-    if (aSegment->IgnoreGlyph(aPosition, aSkip.Flags, aSkip.FilterClass)) {
-        return false;
-    }
+                       const TScriptSegment& aSegment, TContextWindow& aWindow, TContextSequenceMarks& aMarks,
+                       bool aFirstTested) {
+    const int32_t position = aWindow.Position();
     const int32_t backTrackCount = aRule.BackTrackCount;
     const int32_t inputCount = aRule.InputCount;
     const int32_t lookAheadCount = aRule.LookAheadCount;
-    if (aPosition - backTrackCount < 0 ||
-        int64_t{aPosition} + inputCount + lookAheadCount > int64_t{aSegment->Count()}) {
-        return false;
-    }
-    if (aSegment->OperateRangeActive() && inputCount > aSegment->OperateRangeLength()) {
+    if (position - backTrackCount < 0 ||
+        int64_t{position} + inputCount + lookAheadCount > int64_t{aSegment.Count()}) {
         return false;
     }
     if (inputCount <= 0) {
@@ -117,35 +195,30 @@ bool MatchCompiledRule(const TContextMatchIndex& aIndex, const TContextMatchInde
     const int32_t* codes = aIndex.Codes(aRule);
     const int32_t* inputCodes = codes + backTrackCount;
     const int32_t* lookAheadCodes = inputCodes + inputCount;
-    if (!aFirstTested &&
-        !aIndex.Accepts(inputCodes[0], TContextPositionKind::cpkInput, GlyphOfRunAt(aSegment, aPosition))) {
+    if (!aFirstTested && !aIndex.Accepts(inputCodes[0], TContextPositionKind::cpkInput,
+                                         aIndex.SlotOf(aSegment.Items(position)->fGlyph))) {
         return false;
     }
-    int32_t q = aPosition;
     for (int32_t k = 0; k < backTrackCount; ++k) {
-        q = aSegment->GetPrevCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
-        if (q < 0 ||
-            !aIndex.Accepts(codes[k], TContextPositionKind::cpkBackTrack, GlyphOfRunAt(aSegment, q))) {
+        if (!aWindow.AcceptsBefore(k, codes[k])) {
+            return false;
+        }
+    }
+    for (int32_t k = 1; k < inputCount; ++k) {
+        if (!aWindow.AcceptsAfter(k - 1, inputCodes[k], TContextPositionKind::cpkInput)) {
+            return false;
+        }
+    }
+    for (int32_t k = 0; k < lookAheadCount; ++k) {
+        if (!aWindow.AcceptsAfter(inputCount - 1 + k, lookAheadCodes[k],
+                                  TContextPositionKind::cpkLookAhead)) {
             return false;
         }
     }
     aMarks.Reset();
-    aMarks.Mark(aPosition);
-    q = aPosition;
+    aMarks.Mark(position);
     for (int32_t k = 1; k < inputCount; ++k) {
-        q = aSegment->GetNextCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
-        if (q < 0 ||
-            !aIndex.Accepts(inputCodes[k], TContextPositionKind::cpkInput, GlyphOfRunAt(aSegment, q))) {
-            return false;
-        }
-        aMarks.Mark(q);
-    }
-    for (int32_t k = 0; k < lookAheadCount; ++k) {
-        q = aSegment->GetNextCompGlyph(q, aSkip.Flags, aSkip.FilterClass);
-        if (q < 0 || !aIndex.Accepts(lookAheadCodes[k], TContextPositionKind::cpkLookAhead,
-                                     GlyphOfRunAt(aSegment, q))) {
-            return false;
-        }
+        aMarks.Mark(aWindow.After(k - 1));
     }
     return true;
 }
@@ -260,10 +333,16 @@ void ApplyMatchedRule(const TContextMatchIndex::TCompiledRule& aRule, TScriptSeg
             u"Match index %d :%s", {aPosition, RuleMatchText(aRule, aSegment, aPosition, aSkip, aMarks)}));
     }
     const bool outermost = aSegment->fDepth == 1;
+    if (outermost && aSegment->RunPassSerial() == 0) {
+        aSegment->ResetNestedLookupBudget();
+    }
     int32_t end = aMarks.Last() + 1;
     {
         TSequenceMarksInstallation installation(aSegment, &aMarks);
         for (TContextSubstTable* record : aRule.Rule->SubstTables()) {
+            if (!aSegment->SpendNestedLookup()) {
+                break;
+            }
             const int32_t countBefore = aSegment->Count();
             record->ApplyToRun(aSegment, aPosition, aRule.InputCount, aAlternateIndex);
             const int32_t delta = aSegment->Count() - countBefore;
@@ -387,7 +466,7 @@ TContextMatchIndex::TContextMatchIndex(const TAbstractContextBaseLookupSub& aSub
 TContextMatchIndex::~TContextMatchIndex() = default;
 
 int32_t TContextMatchIndex::FindOrAddSlot(const TGlyphContainer* aGlyph) {
-    size_t at = HashOfGlyphAddress(aGlyph) & fSlotMask;
+    size_t at = HashOf(aGlyph) & fSlotMask;
     while (fSlotKeys[at] != nullptr) {
         if (fSlotKeys[at] == aGlyph) {
             return fSlotValues[at];
@@ -398,35 +477,6 @@ int32_t TContextMatchIndex::FindOrAddSlot(const TGlyphContainer* aGlyph) {
     fSlotValues[at] = fSlotCount;
     fSlotKinds.push_back(0);
     return fSlotCount++;
-}
-
-int32_t TContextMatchIndex::SlotOf(const TGlyphContainer* aGlyph) const {
-    if (aGlyph == nullptr || fSlotCount == 0) {
-        return -1;
-    }
-    size_t at = HashOfGlyphAddress(aGlyph) & fSlotMask;
-    while (fSlotKeys[at] != nullptr) {
-        if (fSlotKeys[at] == aGlyph) {
-            return fSlotValues[at];
-        }
-        at = (at + 1) & fSlotMask;
-    }
-    return -1;
-}
-
-bool TContextMatchIndex::Accepts(int32_t aCode, TContextPositionKind aKind, int32_t aSlot) const {
-    if (aCode >= 0) {
-        if (aSlot < 0) {
-            return false;
-        }
-        const int32_t* first = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot)];
-        const int32_t* last = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot) + 1];
-        return std::binary_search(first, last, aCode);
-    }
-    if (aCode == kClass0) {
-        return aSlot < 0 || (fSlotKinds[static_cast<size_t>(aSlot)] & KindBit(aKind)) == 0;
-    }
-    return false;
 }
 
 std::span<const int32_t> TContextMatchIndex::Candidates(const TGlyphContainer* aGlyph) const {
@@ -467,27 +517,35 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
     std::unique_ptr<TContextMatchIndex> callIndex;
     const TContextMatchIndex& index = MatchIndex(aScriptSegment, callIndex);
     const TContextRuleSkip skip = SkipOfSubTable(*this);
+    const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
+                         aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
     TContextSequenceMarks marks;
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     if (debugData != nullptr && debugData->RecordsEnabled()) {
-        // The trace shows every rule tried, in list order.
+        // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
+        // point, which a rule reached there fails at; without the trace it stays where it is.
+        std::unique_ptr<TContextWindow> window;
+        if (!skipped) {
+            window = std::make_unique<TContextWindow>(index, *aScriptSegment, aIndex, skip);
+        }
         for (int32_t r = 0; r < index.RuleCount(); ++r) {
             const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
             TContextRuleTraceBracket bracket(debugData, rule.Rule);
-            if (MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, false)) {
+            if (window != nullptr && !aScriptSegment->AtBreakPoint() &&
+                MatchCompiledRule(index, rule, *aScriptSegment, *window, marks, false)) {
                 ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
                 return true;
             }
         }
         return false;
     }
-    if (!aScriptSegment->ValidIndex(aIndex) ||
-        aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
+    if (skipped) {
         return false;
     }
-    for (int32_t r : index.Candidates(GlyphOfRunAt(aScriptSegment, aIndex))) {
+    TContextWindow window(index, *aScriptSegment, aIndex, skip);
+    for (int32_t r : index.Candidates(aScriptSegment->Items(aIndex)->fGlyph)) {
         const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
-        if (MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, true)) {
+        if (MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
             ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
             return true;
         }
@@ -497,19 +555,24 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
 
 bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptSegment* aScriptSegment,
                               int32_t aIndex, int32_t aAlternateIndex) {
-    if (aSubTable == nullptr || aScriptSegment == nullptr) {
+    if (aSubTable == nullptr || aScriptSegment == nullptr || aScriptSegment->AtBreakPoint()) {
         return false;
     }
     const int32_t ruleNumber = aSubTable->Rules().IndexOf(this);
     if (ruleNumber < 0) {
         return false;
     }
+    const TContextRuleSkip skip = SkipOfSubTable(*aSubTable);
+    if (!aScriptSegment->ValidIndex(aIndex) ||
+        aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
+        return false;
+    }
     std::unique_ptr<TContextMatchIndex> callIndex;
     const TContextMatchIndex& index = aSubTable->MatchIndex(aScriptSegment, callIndex);
-    const TContextRuleSkip skip = SkipOfSubTable(*aSubTable);
     const TContextMatchIndex::TCompiledRule& rule = index.Rule(ruleNumber);
+    TContextWindow window(index, *aScriptSegment, aIndex, skip);
     TContextSequenceMarks marks;
-    if (!MatchCompiledRule(index, rule, aScriptSegment, aIndex, skip, marks, false)) {
+    if (!MatchCompiledRule(index, rule, *aScriptSegment, window, marks, false)) {
         return false;
     }
     ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);

@@ -10,7 +10,9 @@
 // with, so a rule matches here exactly where it matches in the font written from it.
 //
 // The rules that can match at a glyph are those whose first input class holds it, or, when no input
-// class of the subtable holds it, those that start with "class0"; both lists keep the rules' order.
+// class of the subtable holds it, those that start with "class0"; both lists keep the rules' order. The
+// glyphs around the position that the lookup flags do not skip are found once, with their slots, for all
+// the rules tried there.
 //
 // The index refers to the rules and classes as they stand: it is built when a run pass first needs it
 // and dropped with the pass (the model does not change while a run is shaped).
@@ -53,9 +55,36 @@ public:
     const int32_t* Codes(const TCompiledRule& aRule) const { return fCodes.data() + aRule.FirstCode; }
 
     // The slot of a glyph of the subtable's classes; -1 for any other glyph.
-    int32_t SlotOf(const TGlyphContainer* aGlyph) const;
-    // Whether the position coded aCode, of kind aKind, accepts the glyph in aSlot.
-    bool Accepts(int32_t aCode, TContextPositionKind aKind, int32_t aSlot) const;
+    int32_t SlotOf(const TGlyphContainer* aGlyph) const {
+        if (aGlyph == nullptr || fSlotCount == 0) {
+            return -1;
+        }
+        for (size_t at = HashOf(aGlyph) & fSlotMask; fSlotKeys[at] != nullptr; at = (at + 1) & fSlotMask) {
+            if (fSlotKeys[at] == aGlyph) {
+                return fSlotValues[at];
+            }
+        }
+        return -1;
+    }
+    // Whether the position coded aCode, of kind aKind, accepts the glyph in aSlot (-1: a glyph of no
+    // class of the subtable).
+    bool Accepts(int32_t aCode, TContextPositionKind aKind, int32_t aSlot) const {
+        if (aCode >= 0) {
+            if (aSlot < 0) {
+                return false;
+            }
+            // A glyph is in few classes: a scan of its sorted numbers beats a search.
+            const int32_t* number = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot)];
+            const int32_t* last = fClassNumbers.data() + fClassStart[static_cast<size_t>(aSlot) + 1];
+            for (; number != last && *number < aCode; ++number) {
+            }
+            return number != last && *number == aCode;
+        }
+        if (aCode == kClass0) {
+            return aSlot < 0 || (fSlotKinds[static_cast<size_t>(aSlot)] & KindBit(aKind)) == 0;
+        }
+        return false;
+    }
     bool Accepts(int32_t aCode, TContextPositionKind aKind, const TGlyphContainer* aGlyph) const {
         return Accepts(aCode, aKind, SlotOf(aGlyph));
     }
@@ -67,6 +96,13 @@ private:
         return static_cast<uint8_t>(1u << static_cast<unsigned>(aKind));
     }
     int32_t FindOrAddSlot(const TGlyphContainer* aGlyph);
+    static size_t HashOf(const TGlyphContainer* aGlyph) {
+        uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
+        value ^= value >> 33;
+        value *= 0xff51afd7ed558ccdULL;
+        value ^= value >> 33;
+        return static_cast<size_t>(value);
+    }
 
     // Open addressing from glyph to slot; a nil key is a free entry.
     std::vector<const TGlyphContainer*> fSlotKeys;

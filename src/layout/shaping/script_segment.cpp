@@ -208,7 +208,25 @@ void TScriptSegment::BeginRunPass() {
     static std::atomic<uint64_t> lastSerial{0};
     if (fRunPassLevel++ == 0) {
         fRunPassSerial = ++lastSerial;
+        ResetNestedLookupBudget();
     }
+}
+
+void TScriptSegment::ResetNestedLookupBudget() {
+    fNestedLookupsLeft = std::max<int64_t>(16384, int64_t{64} * Count());
+    fNestedLookupsWarned = false;
+}
+
+bool TScriptSegment::SpendNestedLookup() {
+    if (fNestedLookupsLeft > 0) {
+        --fNestedLookupsLeft;
+        return true;
+    }
+    if (!fNestedLookupsWarned) {
+        fNestedLookupsWarned = true;
+        fDebugData->StoreWarning(u"Too many nested lookups in this run; the others are not applied");
+    }
+    return false;
 }
 
 void TScriptSegment::EndRunPass() {

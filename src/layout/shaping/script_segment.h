@@ -169,6 +169,15 @@ public:
     // Nesting depth of matched context rules.
     int32_t Depth() const { return fDepth; }
     void SetDepth(int32_t aValue) { fDepth = aValue; }
+    // The nested lookups that context rules may still apply in the run pass under way (outside a pass: in
+    // the outermost rule application). Lookups that call one another more than once per rule multiply
+    // below the depth limit (two calls per rule at depth 100 would be 2^99 applications), so a pass, or
+    // an outermost application outside one, may apply 64 per glyph of the segment and at least 16,384,
+    // the bound HarfBuzz sets on the work of one buffer.
+    void ResetNestedLookupBudget();
+    // Takes one nested lookup from the budget; false once it is used up, and the first time the trace
+    // gets the warning "Too many nested lookups in this run; the others are not applied".
+    bool SpendNestedLookup();
 
     // Feature settings carried by a feature-settings segment.
     TOpenTypeFeatureTagRecList& FeatureTagsInclude() { return fFeatureTagsInclude; }
@@ -209,6 +218,8 @@ private:
     int32_t fTimeout = 0;
     int64_t fTimeLimitStart = 0;
     TContextSequenceMarks* fSequenceMarks = nullptr;
+    int64_t fNestedLookupsLeft = 0;
+    bool fNestedLookupsWarned = false;
     int32_t fRunPassLevel = 0;
     uint64_t fRunPassSerial = 0;
     std::vector<std::unique_ptr<TRunPassCacheItem>> fRunPassItems;

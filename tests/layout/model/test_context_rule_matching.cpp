@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,7 +280,7 @@ TEST(ContextRuleMatching, TheIndexAnswersMembershipByKindOfPosition) {
     EXPECT_TRUE(index.Candidates(t.G(u"a")).empty());
 }
 
-TEST(ContextRuleMatching, BoundsDepthAndOperateRangeStopARuleBeforeAnyGlyphIsTested) {
+TEST(ContextRuleMatching, BoundsStopARuleBeforeAnyGlyphIsTestedAndTheOperateRangeDoesNot) {
     TContextTestFont t;
     TTestSingleLookup* sub = t.AddSub();
     TGSUBChainedContextLookup* ctx = t.AddChained();
@@ -293,14 +294,13 @@ TEST(ContextRuleMatching, BoundsDepthAndOperateRangeStopARuleBeforeAnyGlyphIsTes
     EXPECT_TRUE(rule->ApplyToRun(table, run.get(), 2, 0));
     EXPECT_EQ(TContextTestFont::Text(*run), u"a b X");
 
-    // Inside another rule's input only as much input as is left there may be matched.
-    TContextRule* pair = t.AddRule(table, {}, t.Singles({u"c", u"d"}), {}, {{1, sub}});
+    // Applied by another rule's record, a rule may match past the input left there, as HarfBuzz has it.
+    TContextRule* pair = t.AddRule(table, {}, t.Singles({u"c", u"d"}), {}, {{0, sub}});
     run = t.Run(u"c d");
     run->fOperateRangeLength = 1;
-    EXPECT_FALSE(pair->ApplyToRun(table, run.get(), 0, 0));
-    run->fOperateRangeLength = 2;
     EXPECT_TRUE(pair->ApplyToRun(table, run.get(), 0, 0));
-    EXPECT_EQ(run->fOperateRangeLength, 2);
+    EXPECT_EQ(TContextTestFont::Text(*run), u"C d");
+    EXPECT_EQ(run->fOperateRangeLength, 1);
     // An index outside the run matches nothing.
     EXPECT_FALSE(table->ApplyToRun(run.get(), 5, 0));
     EXPECT_FALSE(table->ApplyToRun(run.get(), -1, 0));
@@ -318,6 +318,32 @@ TEST(ContextRuleMatching, SelfRecursionWarnsOnceAtDepth100AndTheRunGoesOn) {
     // 99 rules apply their record at each a, the 100th nothing.
     EXPECT_EQ(t.TraceCount(TOTLFDebugRecordKind::drkRuleMatch), 2 * 99);
     EXPECT_EQ(run->fDepth, 0);
+}
+
+// Two calls of its own lookup per rule would make 2^99 applications below the depth limit: the run's
+// budget of nested lookups ends them, with one warning; the rest of the pass applies no nested lookup.
+TEST(ContextRuleMatching, BranchingSelfRecursionEndsWithTheRunsBudgetOfNestedLookups) {
+    const std::u16string warning = u"Too many nested lookups in this run; the others are not applied";
+    TContextTestFont t;
+    TTestSingleLookup* sub = t.AddSub();
+    TGSUBChainedContextLookup* ctx = t.AddChained();
+    t.AddRule(t.Sub(ctx), {}, t.Singles({u"a"}), {}, {{0, ctx}, {0, ctx}});
+    t.AddRule(t.Sub(ctx), {}, t.Singles({u"b"}), {}, {{0, sub}});
+    TScriptSegment* run = nullptr;
+    EXPECT_EQ(t.Shape(ctx, u"a b a b", &run), u"a b a b");
+    const std::vector<std::u16string> warnings = t.TraceTexts(TOTLFDebugRecordKind::drkWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+    EXPECT_EQ(run->fDepth, 0);
+    // Outside a run pass each outermost rule application has a budget of its own.
+    std::unique_ptr<TScriptSegment> alone = t.Run(u"a a");
+    for (int32_t position : {0, 1}) {
+        EXPECT_TRUE(t.Sub(ctx)->ApplyToRun(alone.get(), position, 0));
+    }
+    int32_t warned = 0;
+    for (const TOTLFDebugRecord& record : alone->DebugData()->Records()) {
+        warned += record.Kind == TOTLFDebugRecordKind::drkWarning && record.Text == warning ? 1 : 0;
+    }
+    EXPECT_EQ(warned, 2);
 }
 
 TEST(ContextRuleMatching, TraceRecordsRulesMatchesAndBadSequenceIndexes) {
@@ -438,6 +464,41 @@ TEST(ContextRuleMatching, ARuleAppliedOnItsOwnMatchesAsInItsSubtable) {
     TContextRule stray(t.Set.get());
     stray.Input().Add(t.S(u"A"));
     EXPECT_FALSE(stray.ApplyToRun(table, run.get(), 0, 0));
+}
+
+// The glyphs around a position are looked up once for all the rules tried there, as far as the longest
+// rule reaches: far beyond what is kept at hand, and past skipped marks, every rank is still tested.
+TEST(ContextRuleMatching, RulesReachingFarAlongTheRunTestEveryGlyph) {
+    auto repeated = [](const char16_t* aWord, int32_t aCount) {
+        std::u16string text;
+        for (int32_t i = 0; i < aCount; ++i) {
+            text += std::u16string(aWord) + u" ";
+        }
+        return text;
+    };
+    const int32_t reach = 40;
+    for (bool recording : {false, true}) {
+        TContextTestFont t;
+        TTestSingleLookup* sub = t.AddSub();
+        TGSUBChainedContextLookup* ctx = t.AddChained(lfIgnoreMarks);
+        const std::vector<TGlyphClass*> as(static_cast<size_t>(reach), t.S(u"a"));
+        const std::vector<TGlyphClass*> bs(static_cast<size_t>(reach), t.S(u"b"));
+        t.AddRule(t.Sub(ctx), as, t.Singles({u"x"}), bs, {{0, sub}});
+        t.AddRule(t.Sub(ctx), t.Singles({u"c"}), t.Singles({u"x"}), {}, {{0, sub}});
+        auto shape = [&](const std::u16string& aText) {
+            std::unique_ptr<TScriptSegment> run = t.Run(aText);
+            run->DebugData()->SetRecordsEnabled(recording);
+            ctx->ApplyToRunFull(run.get(), 0);
+            const std::u16string shaped = TContextTestFont::Text(*run);
+            return shaped.find(u"X") != std::u16string::npos;
+        };
+        SCOPED_TRACE(recording);
+        EXPECT_TRUE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(repeated(u"a m1", reach - 1) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(u"c " + repeated(u"a m1", reach - 1) + u"x " + repeated(u"m1 b", reach)));
+        EXPECT_FALSE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach - 1) + u"c"));
+        EXPECT_TRUE(shape(repeated(u"a m1", reach) + u"x " + repeated(u"m1 b", reach) + u"c"));
+    }
 }
 
 TEST(ContextRuleMatching, PositioningContextLookupsMatchTheSameWay) {

@@ -70,6 +70,9 @@ public:
     }
 
     std::vector<std::pair<TGlyphContainer*, TGlyphContainer*>> Items;
+    // The record keeps its place and takes the new glyph, instead of giving way to a new record: for a
+    // benchmark that times the matching of context rules over a long run, not the records' list.
+    bool InPlace = false;
 
     bool Empty() const override { return Items.empty(); }
     int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
@@ -80,7 +83,11 @@ public:
         for (const auto& [input, output] : Items) {
             if (aSegment->Items(aIndex)->fGlyph == input) {
                 Applied.push_back(aIndex);
-                ReplaceGlyphRecord(*aSegment, aIndex, output);
+                if (InPlace) {
+                    aSegment->Items(aIndex)->fGlyph = output;
+                } else {
+                    ReplaceGlyphRecord(*aSegment, aIndex, output);
+                }
                 aSegment->UpdateRunIndex(aIndex);
                 return true;
             }
