@@ -57,37 +57,49 @@ void CopyWithExtremes(const TContour& aContour, TContour& aCopy) {
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
 }
 
-// The outline that the angle walk of a working copy of aCopy reads (TContourMSI::Assign, then
-// CalcContourAngle's copy without the virtual points), made straight from aCopy when that copy would
-// only start it elsewhere: every point finite and no two neighbouring on-curve points equal, so that
+// Where the outline that the angle walk of a working copy of aCopy reads (TContourMSI::Assign, then
+// CalcContourAngle's copy without the virtual points) starts on aCopy, when that outline has aCopy's
+// points in aCopy's order: every point finite and no two neighbouring on-curve points equal, so that
 // the working copy drops no point. Its implied on-curve points come and go again, and it starts at its
 // second point when a quadratic contour starts off the curve (the second point, or the implied one
-// after the first, is then on it) or a cubic one starts off and then on the curve. False, with
-// aOutline untouched, when the working copy might drop a point.
-bool AngleOutlineOfWorkingCopy(const TContour& aCopy, TContour& aOutline) {
+// after the first, is then on it) or a cubic one starts off and then on the curve. -1 when the working
+// copy might drop a point.
+int32_t AngleOutlineStartOfWorkingCopy(const TContour& aCopy) {
     const int32_t count = aCopy.Count();
     if (count < 2) {
-        return false;
+        return -1;
     }
     const bool quadratic = aCopy.BezierCurve() == TBezierCurve::bcQuadraticTTF;
     for (int32_t i = 0; i < count; ++i) {
         const TTrueTypePoint& p = *aCopy.Items(i);
         if (!std::isfinite(p.Coordinate.X) || !std::isfinite(p.Coordinate.Y)) {
-            return false;
+            return -1;
         }
         // Only two on-curve points can be equal neighbours: an implied point sits between two
         // off-curve ones, and points of different kinds never equal each other.
         if (quadratic && p.IsEqual(*aCopy.Items(i + 1 == count ? 0 : i + 1))) {
-            return false;
+            return -1;
         }
     }
     const bool startsOff = !aCopy.Items(0)->OnCurve;
-    const int32_t first = startsOff && (quadratic || aCopy.Items(1)->OnCurve) ? 1 : 0;
-    for (int32_t k = 0; k < count; ++k) {
-        const TTrueTypePoint& p = *aCopy.Items((first + k) % count);
-        aOutline.AddNewPointDouble(p.Coordinate.X, p.Coordinate.Y, p.OnCurve);
+    return startsOff && (quadratic || aCopy.Items(1)->OnCurve) ? 1 : 0;
+}
+
+// The total turn of the outline that starts at aCopy's point aFirst and runs through all of aCopy's
+// points (a closed outline, as the working copy's is). The walk reads the kind, the closing, the
+// coordinates and the on-curve states, never the flags: starting at the first point of a closed copy,
+// it walks aCopy itself.
+double TurnOfOutlineFrom(const TContour& aCopy, int32_t aFirst) {
+    if (aFirst == 0 && aCopy.Closed()) {
+        return CalcContourAngleInternal(aCopy);
     }
-    return true;
+    TContour outline(aCopy.BezierCurve());
+    const int32_t count = aCopy.Count();
+    for (int32_t k = 0; k < count; ++k) {
+        const TTrueTypePoint& p = *aCopy.Items((aFirst + k) % count);
+        outline.AddNewPointDouble(p.Coordinate.X, p.Coordinate.Y, p.OnCurve);
+    }
+    return CalcContourAngleInternal(outline);
 }
 
 bool IsFullTurn(double aAngle) {
@@ -181,9 +193,9 @@ TContourDirection ComputeContourDirection(const TContour& aContour) {
     TContour copy(aContour.BezierCurve());
     CopyWithExtremes(aContour, copy);
     double angle = 0;
-    TContour outline(copy.BezierCurve());
-    if (AngleOutlineOfWorkingCopy(copy, outline)) {
-        angle = CalcContourAngleInternal(outline);
+    const int32_t first = AngleOutlineStartOfWorkingCopy(copy);
+    if (first >= 0) {
+        angle = TurnOfOutlineFrom(copy, first);
     } else {
         TContourMSI working(copy.BezierCurve());
         working.Assign(copy);

@@ -508,6 +508,7 @@ const TCachedHitOutline* CachedHitOutlineOf(const TContour& aContour, const TCoo
     TCachedHitOutline& entry = cache.Add(aContour);
     entry.FullBox = box;
     entry.Segments.clear();
+    entry.Segments.reserve(static_cast<std::size_t>(aContour.Count()));
     IterateSegments(aContour, CollectHitSegment, &entry.Segments);
     return &entry;
 }
@@ -697,6 +698,7 @@ bool TOutlineHitTest::PointOnOutline(const TCoordinatePoint& aPoint, double aMar
     }
     if (!fData->HasSegments) {
         fData->HasSegments = true;
+        fData->Outline.Segments.reserve(static_cast<std::size_t>(fContour.Count()));
         IterateSegments(fContour, CollectHitSegment, &fData->Outline.Segments);
     }
     return PointOnHitSegments(fData->Outline, aPoint, aMargin);

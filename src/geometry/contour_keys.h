@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -199,6 +201,53 @@ private:
     std::array<TEntry, aSize> fEntries;
     std::size_t fUsed = 0;
     std::size_t fNext = 0;
+};
+
+// Numbers for the keys of the contours asked about: contours with equal keys get one number, new keys
+// the next free one (0, 1, ...). The keys are held until they would hold more than aMaxKeptPoints
+// points; then all are forgotten at once (rather than kept in an order of use: the answers kept by
+// number are cheap to find again compared with holding them for ever), the numbering starts again at
+// 0 and Generation() grows, so that whatever was kept by number is dropped with them. Meant for answers
+// kept per thread, by contour or by pair of contours.
+template <unsigned aFields> class TContourKeyNumbers {
+public:
+    static_assert((aFields & ckfSameObject) == 0, "numbers are for contents, not for objects");
+
+    explicit TContourKeyNumbers(std::size_t aMaxKeptPoints) : fMaxKeptPoints(aMaxKeptPoints) {}
+
+    // Starts at 1, so that a generation of 0 can stand for "never numbered".
+    uint64_t Generation() const { return fGeneration; }
+
+    // The number of aContour's key, whose hash (TContourKey<aFields>::HashOf) is aHash.
+    template <class TContourType> uint32_t NumberOf(const TContourType& aContour, uint64_t aHash) {
+        std::vector<uint32_t>& candidates = fByHash[aHash];
+        for (const uint32_t k : candidates) {
+            if (fKeys[k].Matches(aContour, aHash)) {
+                return k;
+            }
+        }
+        const std::size_t points = static_cast<std::size_t>(aContour.Count());
+        if (fPoints + points > fMaxKeptPoints && !fKeys.empty()) {
+            fByHash.clear();
+            fKeys.clear();
+            fPoints = 0;
+            ++fGeneration;
+            return NumberOf(aContour, aHash);
+        }
+        fPoints += points;
+        fKeys.emplace_back();
+        fKeys.back().Assign(aContour, aHash);
+        const uint32_t k = static_cast<uint32_t>(fKeys.size() - 1);
+        candidates.push_back(k);
+        return k;
+    }
+
+private:
+    std::size_t fMaxKeptPoints;
+    uint64_t fGeneration = 1;
+    std::size_t fPoints = 0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> fByHash;
+    std::deque<TContourKey<aFields>> fKeys;
 };
 
 // The box of a list of points (each with a Coordinate) or coordinates: Low and High are the least and

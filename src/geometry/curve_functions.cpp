@@ -26,21 +26,42 @@ TCoordinatePoint CubicBlossom(const TCoordinatePoint& P0, const TCoordinatePoint
     return LerpPoint(LerpPoint(a, b, v), LerpPoint(b, c, v), w);
 }
 
+constexpr double kNearStartDistance = 0.02;
+// The squared distance and the square of hypot's distance lie far closer together than this share of
+// the squared limit wherever they are near it; only within it is hypot asked.
+constexpr double kNearStartSquareBand = 1e-9;
+
+// TCoordinatePoint::DistanceTo(a, b) >= kNearStartDistance, decided on the squared distance where that
+// is clear (a NaN or an infinity in it is never clear).
+bool FartherThanNearStart(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+    constexpr double kLimitSquare = kNearStartDistance * kNearStartDistance;
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double square = dx * dx + dy * dy;
+    if (square > kLimitSquare * (1 + kNearStartSquareBand) && square < 1e300) {
+        return true;
+    }
+    if (square < kLimitSquare * (1 - kNearStartSquareBand)) {
+        return false;
+    }
+    return TCoordinatePoint::DistanceTo(a, b) >= kNearStartDistance;
+}
+
 // The halving sequence t = 1/2, 1/4, ... stops at the first point within 0.02 of the start; t below
 // 1e-4 ends it in any case, so a degenerate or non-finite curve cannot keep it going.
 template <class PointAt>
 TCoordinatePoint PointNearCurveStart(const TCoordinatePoint& start, PointAt pointAt) {
     double t = 0.5;
     TCoordinatePoint p;
-    double d = 0;
+    bool far = false;
     do {
         p = pointAt(t);
         if (t < 1e-4) {
             break;
         }
-        d = TCoordinatePoint::DistanceTo(start, p);
+        far = FartherThanNearStart(start, p);
         t /= 2;
-    } while (d >= 0.02);
+    } while (far);
     return p;
 }
 

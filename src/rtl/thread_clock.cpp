@@ -46,14 +46,14 @@ struct TThreadClockReading {
 
 thread_local TThreadClockReading tLastStartReading;
 
-int64_t RecentThreadProcessorNanoseconds(int64_t aSteadyNow) {
+const TThreadClockReading& RecentThreadClockReading(int64_t aSteadyNow) {
     TThreadClockReading& last = tLastStartReading;
     if (last.SteadyNs == INT64_MIN || aSteadyNow - last.SteadyNs > kStartReadingReuseNs ||
         aSteadyNow < last.SteadyNs) {
         last.ProcessorNs = ClockNanoseconds(CLOCK_THREAD_CPUTIME_ID);
         last.SteadyNs = aSteadyNow;
     }
-    return last.ProcessorNs;
+    return last;
 }
 
 } // namespace
@@ -68,11 +68,18 @@ int64_t SteadyNanoseconds() {
 
 TThreadTimeBudget::TThreadTimeBudget(uint64_t aMilliseconds) : fMilliseconds(aMilliseconds) {
     const int64_t now = SteadyNanoseconds();
-    fStartProcessorNs = RecentThreadProcessorNanoseconds(now);
+    const TThreadClockReading& start = RecentThreadClockReading(now);
+    fStartProcessorNs = start.ProcessorNs;
+    fStartSteadyNs = start.SteadyNs;
     fNextReadSteadyNs = NextReadAt(now, SpentAtNs(aMilliseconds));
 }
 
 uint64_t TThreadTimeBudget::UsedMilliseconds() const {
+    // Less than a millisecond on the steady clock since the start reading is less than a millisecond of
+    // processor time: no whole millisecond is used yet, and the thread's clock need not be read.
+    if (SteadyNanoseconds() - fStartSteadyNs < kNanosecondsPerMillisecond) {
+        return 0;
+    }
     const int64_t used = ThreadProcessorNanoseconds() - fStartProcessorNs;
     return used > 0 ? static_cast<uint64_t>(used / kNanosecondsPerMillisecond) : 0;
 }

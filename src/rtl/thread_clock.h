@@ -35,6 +35,8 @@ public:
 private:
     uint64_t fMilliseconds;
     int64_t fStartProcessorNs;
+    // When the start reading was taken, on the steady clock.
+    int64_t fStartSteadyNs;
     // Before this time on the steady clock the budget cannot be spent.
     mutable int64_t fNextReadSteadyNs;
 };

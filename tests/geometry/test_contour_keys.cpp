@@ -1,5 +1,5 @@
 // Contour keys: which changes of a contour make its key differ under each choice of fields, the ring
-// cache's replacement of its oldest answer, and the point box.
+// cache's replacement of its oldest answer, the numbering of keys by contents, and the point box.
 
 #include "geometry/contour_keys.h"
 
@@ -121,6 +121,42 @@ TEST(ContourKeysTest, RingCacheReplacesTheOldest) {
     EXPECT_EQ(*cache.Find(*copy), 12);
     copy->Items(2)->Coordinate.Y = 151;
     EXPECT_EQ(cache.Find(*copy), nullptr);
+}
+
+// Equal contents share a number whatever the object, new contents take the next one, and once the
+// points held would pass the bound every key is forgotten: the generation grows and the numbering starts
+// again. A contour larger than the bound on its own still gets its number.
+TEST(ContourKeysTest, KeyNumbersByContents) {
+    // Each key contour holds 4 points: the bound holds two of them.
+    TContourKeyNumbers<0> numbers(9);
+    const auto numberOf = [&](const TContour& c) { return numbers.NumberOf(c, TContourKey<0>::HashOf(c)); };
+    std::vector<std::unique_ptr<TContour>> contours;
+    for (int k = 0; k < 3; ++k) {
+        contours.push_back(KeyContour());
+        contours.back()->Items(0)->Coordinate.X = k;
+    }
+    const uint64_t first = numbers.Generation();
+    EXPECT_EQ(numberOf(*contours[0]), 0u);
+    EXPECT_EQ(numberOf(*contours[1]), 1u);
+    auto copy = KeyContour();
+    copy->Items(0)->Coordinate.X = 1;
+    EXPECT_EQ(numberOf(*copy), 1u);
+    EXPECT_EQ(numberOf(*contours[0]), 0u);
+    EXPECT_EQ(numbers.Generation(), first);
+    // A third key would hold 12 points: everything goes, and it is numbered afresh.
+    EXPECT_EQ(numberOf(*contours[2]), 0u);
+    EXPECT_EQ(numbers.Generation(), first + 1);
+    EXPECT_EQ(numberOf(*contours[0]), 1u);
+    EXPECT_EQ(numbers.Generation(), first + 1);
+
+    TContour large(TBezierCurve::bcQuadraticTTF);
+    for (int k = 0; k < 20; ++k) {
+        large.AddNewPointDouble(k, k % 3, true);
+    }
+    EXPECT_EQ(numberOf(large), 0u);
+    EXPECT_EQ(numbers.Generation(), first + 2);
+    EXPECT_EQ(numberOf(large), 0u);
+    EXPECT_EQ(numbers.Generation(), first + 2);
 }
 
 TEST(ContourKeysTest, PointBox) {

@@ -157,7 +157,7 @@ void RemoveEqualNewContours(TContourMSIList& aList, int32_t aFirstNew) {
     RemoveEqualNewContours(aList, aFirstNew, keys);
 }
 
-// Where the walks found the test points of one contour's pieces relative to another. A trace asks
+// Whether the walks found the test points of one contour's pieces inside another. A trace asks
 // the same questions again from every start on a contour, and no contour or point changes while it
 // runs; every contour asked about is held until the trace ends, so no address of an entry can pass to
 // a new contour.
@@ -165,18 +165,16 @@ class TraceLocationMemo {
 public:
     TraceLocationMemo() : fHolder(0) {}
 
-    TContourMSI::TPointLocation Locate(const TContourMSI& aContour, const TContourMSI& aOther,
-                                       int32_t aIndex) {
+    bool Inside(const TContourMSI& aContour, const TContourMSI& aOther, int32_t aIndex) {
         const Key key{&aContour, &aOther, aIndex};
         const auto found = fMap.find(key);
         if (found != fMap.end()) {
             return found->second;
         }
-        const TContourMSI::TPointLocation location =
-            Target(aContour).LocationHalfWayAfterPoint(aOther, aIndex);
+        const bool inside = Target(aContour).InsideHalfWayAfterPoint(aOther, aIndex);
         Hold(aOther);
-        fMap.emplace(key, location);
-        return location;
+        fMap.emplace(key, inside);
+        return inside;
     }
 
     // aContour read for location tests, once for the whole trace; aContour is held until the trace ends.
@@ -188,6 +186,10 @@ public:
         }
         return *target;
     }
+
+    // Drops what was read of aContour for location tests; a later test reads it again. The contour stays
+    // held, and the answers found for it stay kept.
+    void Release(const TContourMSI& aContour) { fTargets.erase(&aContour); }
 
 private:
     struct Key {
@@ -213,7 +215,7 @@ private:
         }
     }
 
-    std::unordered_map<Key, TContourMSI::TPointLocation, KeyHash> fMap;
+    std::unordered_map<Key, bool, KeyHash> fMap;
     std::vector<const TContourMSI*> fHeld;
     TContourMSIList fHolder;
     // Declared after the holder, so that the targets go before the contours they read.
@@ -223,22 +225,20 @@ private:
 // The memo of the trace that runs on this thread, if any.
 thread_local TraceLocationMemo* gTraceLocationMemo = nullptr;
 
-TContourMSI::TPointLocation LocateHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOther,
-                                                    int32_t aIndex) {
+bool InsideHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOther, int32_t aIndex) {
     if (gTraceLocationMemo == nullptr) {
-        return PointLocationHalfWayAfterPoint(aContour, aOther, aIndex);
+        return PointInsideHalfWayAfterPoint(aContour, aOther, aIndex);
     }
-    return gTraceLocationMemo->Locate(aContour, aOther, aIndex);
+    return gTraceLocationMemo->Inside(aContour, aOther, aIndex);
 }
 
-// PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex), with the region read once for the whole trace
-// when one runs.
-TContourMSI::TPointLocation LocationInRegion(const TContourMSI& aRegion, const TContourMSI& aInput,
-                                             int32_t aIndex) {
+// PointInsideHalfWayAfterPoint(aRegion, aInput, aIndex), with the region read once for all the tests of
+// the trace that runs, if one does, against it.
+bool InsideRegion(const TContourMSI& aRegion, const TContourMSI& aInput, int32_t aIndex) {
     if (gTraceLocationMemo == nullptr) {
-        return PointLocationHalfWayAfterPoint(aRegion, aInput, aIndex);
+        return PointInsideHalfWayAfterPoint(aRegion, aInput, aIndex);
     }
-    return gTraceLocationMemo->Target(aRegion).LocationHalfWayAfterPoint(aInput, aIndex);
+    return gTraceLocationMemo->Target(aRegion).InsideHalfWayAfterPoint(aInput, aIndex);
 }
 
 // Installs a memo for the trace that constructs it, and removes it however the trace ends.
@@ -246,6 +246,7 @@ class TraceLocationMemoScope {
 public:
     TraceLocationMemoScope() : fOuter(gTraceLocationMemo) { gTraceLocationMemo = &fMemo; }
     ~TraceLocationMemoScope() { gTraceLocationMemo = fOuter; }
+    TraceLocationMemo& Memo() { return fMemo; }
     TraceLocationMemoScope(const TraceLocationMemoScope&) = delete;
     TraceLocationMemoScope& operator=(const TraceLocationMemoScope&) = delete;
 
@@ -291,7 +292,7 @@ bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& 
         }
         // No crossing lies between two such points, so the first piece tells where the whole stretch
         // lies.
-        if (LocationInRegion(aRegion, aInput, from) == TContourMSI::TPointLocation::plInside) {
+        if (InsideRegion(aRegion, aInput, from)) {
             return true;
         }
     }
@@ -398,10 +399,8 @@ private:
             if (linkIndex < 0) {
                 continue;
             }
-            const bool beforeInside = LocateHalfWayAfterPoint(A, B, B.PreviousIndex(linkIndex)) ==
-                                      TContourMSI::TPointLocation::plInside;
-            const bool afterInside =
-                LocateHalfWayAfterPoint(A, B, linkIndex) == TContourMSI::TPointLocation::plInside;
+            const bool beforeInside = InsideHalfWayAfterPoint(A, B, B.PreviousIndex(linkIndex));
+            const bool afterInside = InsideHalfWayAfterPoint(A, B, linkIndex);
             if (beforeInside && afterInside) {
                 if (found) {
                     RaiseMSIError(SMSIAmbiguousTurn);
@@ -477,11 +476,8 @@ private:
         TWayBack result = TWayBack::none;
         for (int32_t l = 0; l < s.CrossContourPointList.Count(); ++l) {
             const TCrossContourPointItem* link = s.CrossContourPointList.Get(l);
-            const bool beforeInside =
-                LocateHalfWayAfterPoint(*link->Contour, B, B.PreviousIndex(fIndexOnB)) ==
-                TContourMSI::TPointLocation::plInside;
-            const bool afterInside = LocateHalfWayAfterPoint(*link->Contour, B, fIndexOnB) ==
-                                     TContourMSI::TPointLocation::plInside;
+            const bool beforeInside = InsideHalfWayAfterPoint(*link->Contour, B, B.PreviousIndex(fIndexOnB));
+            const bool afterInside = InsideHalfWayAfterPoint(*link->Contour, B, fIndexOnB);
             if (beforeInside != afterInside) {
                 const int32_t indexOnA = A.GetIndexOfEqualPointByPoint(*link->Point);
                 if (indexOnA < 0) {
@@ -605,7 +601,8 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
 // Tracing the elementary regions
 
 void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSIList& R) {
-    const TraceLocationMemoScope memo;
+    TraceLocationMemoScope scope;
+    TraceLocationMemo& memo = scope.Memo();
     for (int32_t a = 0; a < M.Count(); ++a) {
         TContourMSI* contourA = M.Get(a);
         std::unique_ptr<TContourMSIList> pending = NewList();
@@ -681,7 +678,9 @@ void TContourMSIManager::TraceElementaryContours(TContourMSIList& M, TContourMSI
                 R.Add(region);
             }
             // After the front goes, the regions that were waiting come first, those the walks added after.
+            // No test reads the front region after this, so what was read of it goes.
             const int32_t known = compared ? waiting - 1 : 0;
+            memo.Release(*region);
             pending->Delete(0);
             if (!pendingKeys.empty()) {
                 pendingKeys.erase(pendingKeys.begin());

@@ -3,8 +3,8 @@
 #include "geometry/boolean/crossings.h"
 
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/curve_intersections.h"
+#include "geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -565,6 +565,7 @@ public:
         fCount = fContour.Count();
         fInsertions = gCrossingInsertions;
         Items.clear();
+        Items.reserve(static_cast<std::size_t>(fCount));
         AllPieces = true;
         HasQuadratic = false;
         HasCubic = false;

@@ -274,6 +274,8 @@ struct WalkPieceWithHeights {
 
 std::vector<WalkPieceWithHeights> WalkPiecesWithHeights(const std::vector<WalkPoint>& pts, bool quadratic) {
     std::vector<WalkPieceWithHeights> pieces;
+    // Every piece starts at a point of its own.
+    pieces.reserve(pts.size());
     std::size_t k = 0;
     while (k < pts.size()) {
         WalkPieceWithHeights walk;
@@ -504,9 +506,9 @@ public:
     // next call.
     Answer& Of(const PreparedContour& aContour, const PreparedContour& aOther) {
         uint64_t a = NumberOf(aContour);
-        const uint64_t generation = fGeneration;
+        const uint64_t generation = fNumbers.Generation();
         const uint64_t b = NumberOf(aOther);
-        if (fGeneration != generation) {
+        if (fNumbers.Generation() != generation) {
             // Numbering the second contour forgot every number: the first one's is renewed.
             a = NumberOf(aContour);
         }
@@ -570,48 +572,25 @@ private:
     }
 
     uint64_t NumberOf(const PreparedContour& aContour) {
-        if (aContour.KeyGeneration == fGeneration) {
+        if (aContour.KeyGeneration == fNumbers.Generation()) {
             return aContour.KeyNumber;
         }
-        const TContourMSI& contour = *aContour.Contour;
-        std::vector<uint32_t>& candidates = fByHash[aContour.Hash];
-        for (const uint32_t k : candidates) {
-            if (fKeys[k].Matches(contour, aContour.Hash)) {
-                return Remember(aContour, k);
-            }
-        }
-        if (fPoints + static_cast<std::size_t>(contour.Count()) > kMaxKeptPoints) {
-            // Forget everything rather than keep an order of use: the answers are cheap to find again
-            // compared with holding them for ever. The numbers given so far mean nothing any more.
-            fByHash.clear();
-            fKeys.clear();
+        const uint64_t generation = fNumbers.Generation();
+        const uint32_t number = fNumbers.NumberOf(*aContour.Contour, aContour.Hash);
+        if (fNumbers.Generation() != generation) {
+            // Every key was forgotten: the numbers given so far mean nothing any more.
             fSlots.assign(fSlots.size(), Slot{});
             fUsed = 0;
-            fPoints = 0;
-            ++fGeneration;
-            return NumberOf(aContour);
         }
-        fPoints += static_cast<std::size_t>(contour.Count());
-        fKeys.emplace_back();
-        fKeys.back().Assign(contour, aContour.Hash);
-        const uint32_t k = static_cast<uint32_t>(fKeys.size() - 1);
-        candidates.push_back(k);
-        return Remember(aContour, k);
+        aContour.KeyGeneration = fNumbers.Generation();
+        aContour.KeyNumber = number;
+        return number;
     }
 
-    uint64_t Remember(const PreparedContour& aContour, uint32_t aNumber) const {
-        aContour.KeyGeneration = fGeneration;
-        aContour.KeyNumber = aNumber;
-        return aNumber;
-    }
-
-    // Starts at 1: a prepared contour that was never numbered has generation 0.
-    uint64_t fGeneration = 1;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> fByHash;
-    std::deque<TContourKey<ckfVirtual>> fKeys;
+    // Generation 0 is never given: a prepared contour that was never numbered has it.
+    TContourKeyNumbers<ckfVirtual> fNumbers{kMaxKeptPoints};
     std::vector<Slot> fSlots;
     std::size_t fUsed = 0;
-    std::size_t fPoints = 0;
 };
 
 PairAnswers& ThreadPairAnswers() {
@@ -740,27 +719,43 @@ bool PreparedInside(const PreparedContour& aContour, const PreparedContour& aOth
     return PiecesAllInside(aContour, aOther);
 }
 
-// The directions computed most recently, by the outline they were computed on. The combiner asks for
+// The directions computed on this thread, by the outline they were computed on. The combiner asks for
 // the direction of many contours that repeat an earlier one point for point (a region traced along a
-// whole input, a piece split off and found again), and computing one costs an outline copy and a walk
-// of its turns. The outline copy holds the kind and, of every real point, its coordinates and whether
-// it is on the curve: with all of these equal bit for bit, it is the same outline and has the same
-// direction.
-constexpr std::size_t kDirectionCacheSize = 64;
+// whole input, a piece split off and found again, the same outline in another glyph), and computing one
+// costs an outline copy and a walk of its turns. The outline copy holds the kind and, of every real
+// point, its coordinates and whether it is on the curve: with all of these equal bit for bit, it is the
+// same outline and has the same direction.
+class DirectionAnswers {
+public:
+    TContourDirection Of(const TContourMSI& aContour) {
+        const uint64_t generation = fNumbers.Generation();
+        const uint32_t number = fNumbers.NumberOf(aContour, TContourKey<ckfRealPointsOnly>::HashOf(aContour));
+        if (fNumbers.Generation() != generation) {
+            fDirections.clear();
+        }
+        if (number >= fDirections.size()) {
+            fDirections.resize(number + 1, TContourDirection::cdNotCalculated);
+        }
+        // A kept "not calculated" is no answer: it is asked for again, as if it had not been kept.
+        if (fDirections[number] == TContourDirection::cdNotCalculated) {
+            TContour outline(aContour.BezierCurve());
+            aContour.AssignTo(outline);
+            fDirections[number] = ContourDirection(outline);
+        }
+        return fDirections[number];
+    }
+
+private:
+    // Points held in the keys, each a few dozen bytes: a few megabytes per thread at most.
+    static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+
+    TContourKeyNumbers<ckfRealPointsOnly> fNumbers{kMaxKeptPoints};
+    std::vector<TContourDirection> fDirections;
+};
 
 TContourDirection CachedDirectionOf(const TContourMSI& aContour) {
-    thread_local TRecentContourCache<ckfRealPointsOnly, TContourDirection, kDirectionCacheSize> cache;
-    // A kept "not calculated" is no answer: it is asked for again, as if it had not been kept.
-    if (const TContourDirection* kept = cache.Find(aContour);
-        kept != nullptr && *kept != TContourDirection::cdNotCalculated) {
-        return *kept;
-    }
-    const TBezierCurve kind = aContour.BezierCurve();
-    TContour outline(kind);
-    aContour.AssignTo(outline);
-    const TContourDirection direction = ContourDirection(outline);
-    cache.Add(aContour) = direction;
-    return direction;
+    thread_local DirectionAnswers answers;
+    return answers.Of(aContour);
 }
 
 } // namespace
@@ -859,6 +854,15 @@ TContourMSI::TPointLocation PreparedLocationHalfWayAfterPoint(const PreparedCont
                                                             : TContourMSI::TPointLocation::plOutside;
 }
 
+// PreparedLocationHalfWayAfterPoint(...) == plInside. The outline goes first, as there: the test points
+// the walks ask about lie on the outline far more often than the count would find them outside.
+bool PreparedInsideHalfWayAfterPoint(const PreparedContour& aContour, const TContourMSI& aOtherContour,
+                                     int32_t aPointIndex) {
+    const TCoordinatePoint m = HalfWayAfterPoint(aOtherContour, aPointIndex);
+    return NearWalkPointBoxHeight(aContour.Box, m.Y) && !aContour.OnOutline(m) &&
+           PointInsideWalkPieces(aContour.Pieces, m.X, m.Y);
+}
+
 } // namespace
 
 TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
@@ -867,14 +871,18 @@ TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aC
     return PreparedLocationHalfWayAfterPoint(*CachedPreparedContour(aContour), aOtherContour, aPointIndex);
 }
 
+bool PointInsideHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOtherContour,
+                                  int32_t aPointIndex) {
+    return PreparedInsideHalfWayAfterPoint(*CachedPreparedContour(aContour), aOtherContour, aPointIndex);
+}
+
 TLocationTarget::TLocationTarget(const TContourMSI& aContour) : fPrepared(CachedPreparedContour(aContour)) {}
 
 TLocationTarget::~TLocationTarget() = default;
 
-TContourMSI::TPointLocation TLocationTarget::LocationHalfWayAfterPoint(const TContourMSI& aOtherContour,
-                                                                       int32_t aPointIndex) const {
-    return PreparedLocationHalfWayAfterPoint(*static_cast<const PreparedContour*>(fPrepared.get()),
-                                             aOtherContour, aPointIndex);
+bool TLocationTarget::InsideHalfWayAfterPoint(const TContourMSI& aOtherContour, int32_t aPointIndex) const {
+    return PreparedInsideHalfWayAfterPoint(*static_cast<const PreparedContour*>(fPrepared.get()),
+                                           aOtherContour, aPointIndex);
 }
 
 TOverlapStatus ClassifyAgainst(const TContourMSI& aContour, const TContourMSI& aOther) {

@@ -29,16 +29,18 @@ TCoordinatePoint HalfWayAfterPoint(const TContourMSI& aContour, int32_t Index);
 TContourMSI::TPointLocation PointLocationHalfWayAfterPoint(const TContourMSI& aContour,
                                                            const TContourMSI& aOtherContour,
                                                            int32_t aPointIndex);
+// PointLocationHalfWayAfterPoint(...) == plInside.
+bool PointInsideHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOtherContour,
+                                  int32_t aPointIndex);
 // A contour read once for the location tests of many pieces of other contours against it, as
-// PointLocationHalfWayAfterPoint makes them; the contour must stay alive and as it was while this is used.
+// PointInsideHalfWayAfterPoint makes them; the contour must stay alive and as it was while this is used.
 class TLocationTarget {
 public:
     explicit TLocationTarget(const TContourMSI& aContour);
     ~TLocationTarget();
 
-    // PointLocationHalfWayAfterPoint(the contour, aOtherContour, aPointIndex).
-    TContourMSI::TPointLocation LocationHalfWayAfterPoint(const TContourMSI& aOtherContour,
-                                                          int32_t aPointIndex) const;
+    // PointInsideHalfWayAfterPoint(the contour, aOtherContour, aPointIndex).
+    bool InsideHalfWayAfterPoint(const TContourMSI& aOtherContour, int32_t aPointIndex) const;
 
 private:
     std::shared_ptr<const void> fPrepared;

@@ -519,7 +519,10 @@ bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
     };
     // Past this many halvings a piece is far below any tolerance of the check.
     constexpr int32_t kMaxDepth = 48;
-    std::vector<Pair> pending{{aFirst, aSecond, 0}};
+    // The storage is kept from one call to the next: most pairs end after a few halvings.
+    thread_local std::vector<Pair> pending;
+    pending.clear();
+    pending.push_back({aFirst, aSecond, 0});
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();

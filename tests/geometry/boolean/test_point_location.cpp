@@ -172,6 +172,52 @@ TEST(ContoursMsiLocationTest, PointLocationOfTheOthersPieces) {
     EXPECT_EQ(PointLocationHalfWayAfterPoint(*square, *touching, 1), L::plOutside);
 }
 
+// The inside test without the location: inside exactly where the location is plInside, on and off the
+// outline, for every piece of contours nested, apart, touching, crossing and along a curve, with and
+// without a target read once.
+TEST(ContoursMsiLocationTest, InsideTestAgreesWithTheLocation) {
+    const std::vector<std::pair<TBezierCurve, std::vector<LocPts>>> sets = {
+        {kLocQ,
+         {LocRect(0, 0, 100, 100),
+          LocRect(20, 20, 40, 40),
+          LocRect(200, 0, 300, 100),
+          {{0, 0, true}, {0, 100, true}, {-50, 50, true}},
+          LocRect(30, 40, 150, 150),
+          {{0, 0, true}, {0, 100, true}, {100, 100, true}, {140, 50, false}, {100, 0, true}},
+          {{100, 0, true}, {140, 50, false}, {100, 100, true}, {200, 100, true}, {200, 0, true}},
+          {{50, 10, false}, {90, 50, false}, {50, 90, false}, {10, 50, false}}}},
+        {kLocC,
+         {{{0, 0, true}, {0, 100, true}, {80, 100, false}, {80, 0, false}},
+          {{-2, -2, true}, {-2, 102, true}, {84, 102, false}, {84, -2, false}},
+          LocRect(-10, -10, 50, 110),
+          LocRect(10, 10, 20, 20)}},
+    };
+    int32_t inside = 0;
+    int32_t onOutline = 0;
+    for (const auto& [kind, shapes] : sets) {
+        std::vector<std::unique_ptr<TContourMSI>> contours;
+        for (const LocPts& shape : shapes) {
+            contours.push_back(LocWorking(kind, shape));
+        }
+        for (const auto& a : contours) {
+            const TLocationTarget target(*a);
+            for (const auto& b : contours) {
+                for (int32_t i = 0; i < b->Count(); ++i) {
+                    const TContourMSI::TPointLocation location = PointLocationHalfWayAfterPoint(*a, *b, i);
+                    const bool expected = location == TContourMSI::TPointLocation::plInside;
+                    inside += expected ? 1 : 0;
+                    onOutline += location == TContourMSI::TPointLocation::plOnContour ? 1 : 0;
+                    EXPECT_EQ(PointInsideHalfWayAfterPoint(*a, *b, i), expected) << i;
+                    EXPECT_EQ(target.InsideHalfWayAfterPoint(*b, i), expected) << i;
+                }
+            }
+        }
+    }
+    // The table reaches all three locations.
+    EXPECT_GT(inside, 10);
+    EXPECT_GT(onOutline, 10);
+}
+
 TEST(ContoursMsiLocationTest, OverlapStatusOfContourPairs) {
     const LocPts big = LocRect(0, 0, 100, 100);
     // The same square run the other way from another corner.
