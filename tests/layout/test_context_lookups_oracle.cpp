@@ -72,6 +72,12 @@ const TContextFontCase kContextFontCases[] = {
      "lookup ALT { sub a by a.alt; } ALT;\n"
      "lookup CTX {\n  ignore sub x a';\n  sub a' lookup ALT b;\n} CTX;\nfeature ss01 { lookup CTX; } ss01;\n",
      "xabab", "1: 1"},
+    // A rule of input alone and no records: where it matches, the later rules must not apply.
+    {"IgnoreInputOnly",
+     "lookup ALT { sub a by a.alt; sub b by b.alt; } ALT;\n"
+     "lookup CTX {\n  ignore sub a' b';\n  sub a' lookup ALT;\n  sub b' lookup ALT;\n} CTX;\n"
+     "feature ss01 { lookup CTX; } ss01;\n",
+     "abacbab", "1: 1"},
     {"IgnoreMarksWithMarksBetween",
      "lookup ALT { sub a by a.alt; } ALT;\n"
      "lookup CTX {\n  lookupflag IgnoreMarks;\n  sub x a' lookup ALT b;\n} CTX;\nfeature ss01 { lookup CTX; "
