@@ -22,6 +22,8 @@ struct TOracleResult {
     double Seconds = 0;
     long Contours = 0;
     std::string Total;
+    // "1" or "0" where the peer says whether it runs compiled, else empty.
+    std::string Compiled;
 };
 
 // A fresh folder under /tmp, removed when the object goes.
@@ -77,6 +79,8 @@ inline TOracleResult RunOracle(const std::string& mode, const std::string& font,
             result.Contours = std::stol(value);
         } else if (key == "total") {
             result.Total = value;
+        } else if (key == "compiled") {
+            result.Compiled = value;
         }
     }
     return result;

@@ -108,6 +108,10 @@ int main() {
                 oracle.Contours, curves);
     std::printf("  quadratic pieces at tolerance 1.0: ours %ld, fontTools Cu2QuPen %s\n", pieces,
                 oracle.Total.c_str());
+    // The plain Python cu2qu is several times slower than the compiled one: a ratio against it says little.
+    std::printf("  fontTools cu2qu: %s\n", oracle.Compiled == "1"   ? "compiled"
+                                           : oracle.Compiled == "0" ? "plain Python (not compiled)"
+                                                                    : "unknown");
     qm_bench::PrintComparison("cubic to quadratic, all contours", seconds, oracle.Seconds);
     return 0;
 }

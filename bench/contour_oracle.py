@@ -7,7 +7,9 @@
 
 After writing OUT the same outlines are measured (BoundsPen, calcQuadraticArcLength and line lengths
 per segment, AreaPen) or converted (Cu2QuPen, max_err 1.0), a few rounds; the last line printed is
-"seconds=<median of a round> contours=<n> total=<checksum>", seconds of processor time.
+"seconds=<median of a round> contours=<n> total=<checksum>", seconds of processor time; the cu2qu line
+ends with "compiled=1" when fontTools' cu2qu module is the compiled one, "compiled=0" when it runs as plain
+Python (several times slower, so no fair peer).
 """
 
 import math
@@ -15,6 +17,7 @@ import statistics
 import sys
 import time
 
+from fontTools.cu2qu import cu2qu as cu2qu_module
 from fontTools.misc.bezierTools import calcQuadraticArcLength
 from fontTools.pens.areaPen import AreaPen
 from fontTools.pens.basePen import BasePen, decomposeQuadraticSegment
@@ -191,7 +194,8 @@ def cu2qu(font_path, out_path):
         return counter.pieces
 
     seconds, pieces = timed(work)
-    print("seconds=%.6f contours=%d total=%d" % (seconds, len(contours), pieces))
+    compiled = 1 if getattr(cu2qu_module, "COMPILED", False) else 0
+    print("seconds=%.6f contours=%d total=%d compiled=%d" % (seconds, len(contours), pieces, compiled))
 
 
 if __name__ == "__main__":
