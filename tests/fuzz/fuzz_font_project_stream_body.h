@@ -20,22 +20,11 @@
 
 namespace qm::fuzz {
 
-inline std::string FuzzFontProjectStreamInput(const uint8_t* data, size_t size) {
-    TFuzzSpanStream in(data, size);
-    TFontContainer font;
-    try {
-        font.LoadFromProjectStreamEx(in);
-    } catch (const Exception&) {
-        return {};
-    } catch (const std::exception& e) {
-        return FuzzUnexpected(e);
-    }
-    if (in.Position() > in.Size()) {
-        return "the reader left the stream";
-    }
+// The font saved as its FONT block must load again to its end and save the same bytes.
+inline std::string FuzzFontProjectRoundTrip(TFontContainer& aFont) {
     try {
         TMemoryStream saved;
-        font.SaveToProjectStreamEx(saved);
+        aFont.SaveToProjectStreamEx(saved);
         saved.SetPosition(0);
         TFontContainer second;
         second.LoadFromProjectStreamEx(saved);
@@ -51,6 +40,22 @@ inline std::string FuzzFontProjectStreamInput(const uint8_t* data, size_t size) 
         return "saving and loading again: " + FuzzUnexpected(e);
     }
     return {};
+}
+
+inline std::string FuzzFontProjectStreamInput(const uint8_t* data, size_t size) {
+    TFuzzSpanStream in(data, size);
+    TFontContainer font;
+    try {
+        font.LoadFromProjectStreamEx(in);
+    } catch (const Exception&) {
+        return {};
+    } catch (const std::exception& e) {
+        return FuzzUnexpected(e);
+    }
+    if (in.Position() > in.Size()) {
+        return "the reader left the stream";
+    }
+    return FuzzFontProjectRoundTrip(font);
 }
 
 } // namespace qm::fuzz

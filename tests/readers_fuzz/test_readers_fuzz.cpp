@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_font_tables_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
+#include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
@@ -62,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"glyf_records", qm::fuzz::FuzzGlyfRecordsInput, 4096},
                       TFuzzTarget{"outline_streams", qm::fuzz::FuzzOutlineStreamsInput, 4096},
                       TFuzzTarget{"font_project_stream", qm::fuzz::FuzzFontProjectStreamInput, 8192},
+                      TFuzzTarget{"glyph_streams", qm::fuzz::FuzzGlyphStreamsInput, 4096},
                       TFuzzTarget{"context_lookups", qm::fuzz::FuzzContextLookupsInput, 4096},
                       TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
