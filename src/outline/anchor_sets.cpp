@@ -36,8 +36,7 @@ int32_t LigatureComponentsInUse(const TGlyphContainer& aGlyph) {
 
 TVarAnchorSet::TVarAnchorSet(TVarAnchorSetList* aParent, TAnchorClass* aAnchorClass, bool aMark)
     : fParent(aParent), fMark(aMark),
-      fAnchorsLayers(std::make_unique<TVarAnchorLayers>(
-          aParent != nullptr && aParent->Parent() != nullptr ? aParent->Parent()->FeatureSet() : nullptr)),
+      fAnchorsLayers(aParent != nullptr && aParent->Parent() != nullptr ? aParent->Parent()->FeatureSet() : nullptr),
       fAnchorClass(aAnchorClass) {}
 
 TVarAnchorSet::~TVarAnchorSet() = default;
@@ -74,14 +73,14 @@ int32_t TVarAnchorSet::UsedAnchorCount() const {
 }
 
 TOTGPOSAnchor* TVarAnchorSet::FindAnchor(int32_t aIndex, const TBaseLayer* aLayer) const {
-    const TVarAnchorLayerPrimary* layer = fAnchorsLayers->FindByLayer(aLayer);
+    const TVarAnchorLayerPrimary* layer = fAnchorsLayers.FindByLayer(aLayer);
     return layer != nullptr ? layer->Anchors()->Items(aIndex) : nullptr;
 }
 
 void TVarAnchorSet::SaveToProjectStream(TStream& aStream) const {
     StreamWriteInteger(aStream, fAnchorClass->Id());
     StreamWriteBoolean(aStream, fMark);
-    fAnchorsLayers->SaveToProjectStream(aStream);
+    fAnchorsLayers.SaveToProjectStream(aStream);
 }
 
 // TVarAnchorSetList

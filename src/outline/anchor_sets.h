@@ -8,6 +8,7 @@
 // the cursive class), the side as one byte and the layers in their project form. Reading does not empty
 // the list: each record replaces the layers of the set of its class and side.
 
+#include "outline/var_anchor_layers.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@ class TFontMaster;
 class TGlyphAnchors;
 class TOTGPOSAnchor;
 class TStream;
-class TVarAnchorLayers;
 class TVarAnchorSetList;
 
 enum class TAnchorType : uint8_t { atEntry, atExit, atBase, atMark };
@@ -39,7 +39,7 @@ public:
     bool Mark() const { return fMark; }
     TAnchorClass* AnchorClass() const { return fAnchorClass; }
     void SetAnchorClass(TAnchorClass* aAnchorClass) { fAnchorClass = aAnchorClass; }
-    TVarAnchorLayers* AnchorsLayers() const { return fAnchorsLayers.get(); }
+    TVarAnchorLayers* AnchorsLayers() const { return &fAnchorsLayers; }
 
     TAnchorType AnchorType() const;
     // "Entry", "Exit", "Base" or "Mark".
@@ -54,7 +54,7 @@ public:
 private:
     TVarAnchorSetList* fParent;
     bool fMark;
-    std::unique_ptr<TVarAnchorLayers> fAnchorsLayers;
+    mutable TVarAnchorLayers fAnchorsLayers;
     TAnchorClass* fAnchorClass;
 };
 

@@ -21,12 +21,12 @@ namespace qm {
 // TAnchorContainer
 
 TAnchorContainer::TAnchorContainer(TOpenTypeFeatureSet* aFeatureSet, TGlyphContainer* aGlyph)
-    : fFeatureSet(aFeatureSet), fGlyph(aGlyph), fVarAnchorSetList(std::make_unique<TVarAnchorSetList>(this)) {}
+    : fFeatureSet(aFeatureSet), fGlyph(aGlyph), fVarAnchorSetList(this) {}
 
 TAnchorContainer::~TAnchorContainer() = default;
 
 TVarAnchorSet* TAnchorContainer::FindAnchorSet(const TAnchorClass* aClass, bool aMark) const {
-    return fVarAnchorSetList->FindAnchorSet(aClass, aMark);
+    return fVarAnchorSetList.FindAnchorSet(aClass, aMark);
 }
 
 bool TAnchorContainer::DefaultAnchorsMatch(TAnchorClass* aClassA, TAnchorClass* aClassB, bool aMark) const {
@@ -54,7 +54,7 @@ void TGlyphAnchors::Notify(TAnchorContainer* const& aItem, TCollectionNotificati
         fByGlyph[aItem->Glyph()] = aItem;
         // An append keeps every other position; anything else renumbers.
         if (fPositionsValid && Count() > 0 && Last() == aItem) {
-            fPositions[aItem] = Count() - 1;
+            aItem->fIndex = Count() - 1;
         } else {
             fPositionsValid = false;
         }
@@ -69,10 +69,8 @@ void TGlyphAnchors::Notify(TAnchorContainer* const& aItem, TCollectionNotificati
 }
 
 void TGlyphAnchors::RebuildPositions() const {
-    fPositions.clear();
-    fPositions.reserve(static_cast<size_t>(Count()));
     for (int32_t i = 0; i < Count(); ++i) {
-        fPositions[Items(i)] = i;
+        Items(i)->fIndex = i;
     }
     fPositionsValid = true;
 }
@@ -123,7 +121,7 @@ int32_t TGlyphAnchors::IndexOfGlyph(const TGlyphContainer* aGlyph) const {
     if (!fPositionsValid) {
         RebuildPositions();
     }
-    return fPositions.at(container);
+    return container->fIndex;
 }
 
 TAnchorContainer* TGlyphAnchors::ByGlyph(const TGlyphContainer* aGlyph) const {

@@ -21,6 +21,7 @@
 // - universal form of one glyph (clipboard, edit snapshots): classes by name, masters by design-space
 //   location, read with a scale factor; and the same at one layer.
 
+#include "outline/anchor_sets.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ public:
 
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     TGlyphContainer* Glyph() const { return fGlyph; }
-    TVarAnchorSetList* AnchorSets() const { return fVarAnchorSetList.get(); }
+    TVarAnchorSetList* AnchorSets() const { return &fVarAnchorSetList; }
     // The glyph's set of a class and side (aMark: the mark side, or entry for the cursive class); nullptr
     // when it has none.
     TVarAnchorSet* FindAnchorSet(const TAnchorClass* aClass, bool aMark) const;
@@ -69,9 +70,13 @@ public:
     bool DefaultAnchorsMatch(TAnchorClass* aClassA, TAnchorClass* aClassB, bool aMark) const;
 
 private:
+    friend class TGlyphAnchors;
+
     TOpenTypeFeatureSet* fFeatureSet;
     TGlyphContainer* fGlyph;
-    std::unique_ptr<TVarAnchorSetList> fVarAnchorSetList;
+    mutable TVarAnchorSetList fVarAnchorSetList;
+    // The container's position in the store while the store's positions are valid.
+    mutable int32_t fIndex = -1;
 };
 
 class TGlyphAnchors : public TObjectList<TAnchorContainer> {
@@ -236,9 +241,8 @@ private:
 
     TOpenTypeFeatureSet* fFeatureSet;
     std::unordered_map<const TGlyphContainer*, TAnchorContainer*> fByGlyph;
-    // Positions of the containers, rebuilt on the first IndexOfGlyph after a change of order.
-    mutable std::unordered_map<const TAnchorContainer*, int32_t> fPositions;
-    mutable bool fPositionsValid = false;
+    // The containers' positions are renumbered on the first IndexOfGlyph after a change of order.
+    mutable bool fPositionsValid = true;
 };
 
 } // namespace qm

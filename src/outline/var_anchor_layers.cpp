@@ -32,7 +32,7 @@ std::unique_ptr<TAnchorLayerInterpolator> PreparedInterpolator(const TVarAnchorL
 
 // TVarAnchorLayerMaster
 
-TVarAnchorLayerMaster::TVarAnchorLayerMaster() : fAnchors(std::make_unique<TOTGPOSAnchorList>()) {}
+TVarAnchorLayerMaster::TVarAnchorLayerMaster() = default;
 
 TVarAnchorLayerMaster::~TVarAnchorLayerMaster() = default;
 
@@ -41,8 +41,8 @@ TBaseLayer* TVarAnchorLayerMaster::BaseLayer() const {
 }
 
 void TVarAnchorLayerMaster::SaveToUniversalStream(TStream& aStream) const {
-    StreamWriteInteger(aStream, fAnchors->Count());
-    for (const TOTGPOSAnchor* anchor : *fAnchors) {
+    StreamWriteInteger(aStream, fAnchors.Count());
+    for (const TOTGPOSAnchor* anchor : fAnchors) {
         const bool present = IsAnchorValid(anchor);
         StreamWriteBoolean(aStream, present);
         if (present) {
@@ -60,7 +60,7 @@ void TVarAnchorLayerMaster::LoadFromUniversalStream(TStream& aStream, double aSc
         }
         const int32_t x = StreamReadInteger(aStream);
         const int32_t y = StreamReadInteger(aStream);
-        TOTGPOSAnchor* anchor = fAnchors->ForceAnchor(i);
+        TOTGPOSAnchor* anchor = fAnchors.ForceAnchor(i);
         anchor->fXCoord = RoundToAnchorCoord(aScale * x);
         anchor->fYCoord = RoundToAnchorCoord(aScale * y);
     }

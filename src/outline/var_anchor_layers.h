@@ -14,6 +14,7 @@
 
 #include "fontdata/glyph_command_options.h"
 #include "foundation/base_object.h"
+#include "outline/gpos_anchor.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -26,7 +27,6 @@ class TFontMaster;
 class TFontMasters;
 class TFontMasterReferenceList;
 class TOpenTypeFeatureSet;
-class TOTGPOSAnchorList;
 class TStream;
 class TVarTuple;
 class TVariationAxes;
@@ -42,7 +42,7 @@ public:
 
     // The design-space layer the anchors belong to; abstract here (EAbstractError).
     virtual TBaseLayer* BaseLayer() const;
-    TOTGPOSAnchorList* Anchors() const { return fAnchors.get(); }
+    TOTGPOSAnchorList* Anchors() const { return &fAnchors; }
 
     void SaveToUniversalStream(TStream& aStream) const;
     // Present anchor i goes to slot i with both coordinates multiplied by aScale and rounded (ties to
@@ -50,7 +50,8 @@ public:
     void LoadFromUniversalStream(TStream& aStream, double aScale);
 
 private:
-    std::unique_ptr<TOTGPOSAnchorList> fAnchors;
+    // Held in the layer itself: a font has a layer per anchor set and master, each one allocation less.
+    mutable TOTGPOSAnchorList fAnchors;
 };
 
 class TVarAnchorLayerPrimary : public TVarAnchorLayerMaster {

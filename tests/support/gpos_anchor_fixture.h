@@ -136,23 +136,49 @@ inline TGposAnchorFont BuildGposAnchorFont(const TGposAnchorDump& aDump, bool aB
     return f;
 }
 
-// Puts every dumped anchor into the default master and, moved by (+10, +10), into Bold.
-inline void ForceDumpedAnchors(TGposAnchorFont& aFont, const TGposAnchorDump& aDump) {
+// A dumped anchor with its glyph and class found in a font.
+struct TResolvedAnchor {
+    TGlyphContainer* Glyph = nullptr;
+    TAnchorClass* Class = nullptr;
+    bool Mark = false;
+    int32_t Component = 0;
+    bool IsNull = false;
+    int16_t X = 0;
+    int16_t Y = 0;
+};
+
+// The dump's anchors in aFont, their classes created where missing.
+inline std::vector<TResolvedAnchor> ResolveDumpedAnchors(TGposAnchorFont& aFont, const TGposAnchorDump& aDump) {
+    std::vector<TResolvedAnchor> resolved;
+    resolved.reserve(aDump.Anchors.size());
     for (const TDumpedAnchor& a : aDump.Anchors) {
         TAnchorClass* anchorClass =
             a.Class == "Cursive" ? aFont.Classes().EntryExitClass() : aFont.Classes().ForceClass(Utf8ToUtf16(a.Class));
-        TGlyphContainer* glyph = aFont.ByName.at(a.Glyph);
+        resolved.push_back({aFont.ByName.at(a.Glyph), anchorClass, a.Mark, a.Component, a.IsNull,
+                            static_cast<int16_t>(a.X), static_cast<int16_t>(a.Y)});
+    }
+    return resolved;
+}
+
+// Puts the anchors into the default master and, moved by (+10, +10), into Bold.
+inline void ForceResolvedAnchors(TGposAnchorFont& aFont, const std::vector<TResolvedAnchor>& aAnchors) {
+    TGlyphAnchors& store = aFont.Anchors();
+    for (const TResolvedAnchor& a : aAnchors) {
         for (TFontMaster* master : {aFont.Regular, aFont.Bold}) {
             if (master == nullptr) {
                 continue;
             }
-            TOTGPOSAnchor* anchor = aFont.Anchors().ForceAnchor(glyph, anchorClass, a.Mark, a.Component, master);
+            TOTGPOSAnchor* anchor = store.ForceAnchor(a.Glyph, a.Class, a.Mark, a.Component, master);
             const bool bold = master == aFont.Bold;
-            anchor->fXCoord = bold ? BoldCoordinate(a.X) : static_cast<int16_t>(a.X);
-            anchor->fYCoord = bold ? BoldCoordinate(a.Y) : static_cast<int16_t>(a.Y);
+            anchor->fXCoord = bold ? BoldCoordinate(a.X) : a.X;
+            anchor->fYCoord = bold ? BoldCoordinate(a.Y) : a.Y;
             anchor->fIsNULL = a.IsNull;
         }
     }
+}
+
+inline void ForceDumpedAnchors(TGposAnchorFont& aFont, const TGposAnchorDump& aDump) {
+    ForceResolvedAnchors(aFont, ResolveDumpedAnchors(aFont, aDump));
 }
 
 } // namespace qm::testing
