@@ -21,7 +21,8 @@ namespace {
 constexpr char kNotoSansPath[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 // Forces the anchors, writes the store and reads it back into the same font.
-size_t ForceWriteRead(qm::testing::TGposAnchorFont& aFont, const std::vector<qm::testing::TResolvedAnchor>& aAnchors) {
+size_t ForceWriteRead(qm::testing::TGposAnchorFont& aFont,
+                      const std::vector<qm::testing::TResolvedAnchor>& aAnchors) {
     aFont.Anchors().Clear();
     qm::testing::ForceResolvedAnchors(aFont, aAnchors);
     aFont.Font->FeatureSet()->RebuildIds();
@@ -47,8 +48,9 @@ qm::testing::TGposAnchorDump SyntheticDump(int32_t aGlyphs) {
 
 int main() {
     using namespace qm;
-    const testing::TGposAnchorDump noto = testing::ParseGposAnchorDump(ReadCommandOutput(
-        std::string(QM_PYTHON) + " '" + testing::GposAnchorDumpScript().string() + "' '" + kNotoSansPath + "'"));
+    const testing::TGposAnchorDump noto = testing::ParseGposAnchorDump(
+        ReadCommandOutput(std::string(QM_PYTHON) + " '" + testing::GposAnchorDumpScript().string() + "' '" +
+                          kNotoSansPath + "'"));
     testing::TGposAnchorFont notoFont = testing::BuildGposAnchorFont(noto);
     // Glyphs and classes are found by name once: the rounds time the store, not the dump's lookups.
     const std::vector<testing::TResolvedAnchor> notoAnchors = testing::ResolveDumpedAnchors(notoFont, noto);

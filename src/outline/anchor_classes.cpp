@@ -270,8 +270,8 @@ int32_t TAnchorClassRefs::Importance(std::u16string_view aName) {
         int32_t Bit;
     };
     static constexpr TImportanceWord kWords[] = {
-        {u"stacked", 20}, {u"top", 15},   {u"bottom", 14}, {u"left", 13}, {u"right", 12}, {u"cedilla", 11},
-        {u"ogonek", 10},  {u"horn", 9},   {u"hook", 8},    {u"ring", 7},  {u"caron", 6},  {u"overlay", 5}};
+        {u"stacked", 20}, {u"top", 15}, {u"bottom", 14}, {u"left", 13}, {u"right", 12}, {u"cedilla", 11},
+        {u"ogonek", 10},  {u"horn", 9}, {u"hook", 8},    {u"ring", 7},  {u"caron", 6},  {u"overlay", 5}};
     int32_t score = 0;
     for (const TImportanceWord& word : kWords) {
         if (aName.find(word.Word) != std::u16string_view::npos) {

@@ -24,21 +24,23 @@ constexpr int64_t kSmallestEntryV2 = 16;
 
 // TAnchorClassManagerEntry
 
-TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent, TGlyphContainer* aGlyph,
-                                                   bool aMark, TAnchorClass* aClass)
+TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent,
+                                                   TGlyphContainer* aGlyph, bool aMark, TAnchorClass* aClass)
     : fGlyph(aGlyph), fAnchors(std::make_unique<TOTGPOSAnchorList>()), fMark(aMark), fParent(aParent),
       fClass(aClass) {}
 
-TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent, TGlyphContainer* aGlyph,
-                                                   bool aMark, int16_t aX, int16_t aY, TAnchorClass* aClass)
+TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent,
+                                                   TGlyphContainer* aGlyph, bool aMark, int16_t aX,
+                                                   int16_t aY, TAnchorClass* aClass)
     : TAnchorClassManagerEntry(aParent, aGlyph, aMark, aClass) {
     TOTGPOSAnchor* anchor = fAnchors->ForceAnchor(0);
     anchor->fXCoord = aX;
     anchor->fYCoord = aY;
 }
 
-TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent, TGlyphContainer* aGlyph,
-                                                   bool aMark, const TOTGPOSAnchor* aAnchor, TAnchorClass* aClass)
+TAnchorClassManagerEntry::TAnchorClassManagerEntry(TAnchorClassManagerEntries* aParent,
+                                                   TGlyphContainer* aGlyph, bool aMark,
+                                                   const TOTGPOSAnchor* aAnchor, TAnchorClass* aClass)
     : TAnchorClassManagerEntry(aParent, aGlyph, aMark, aAnchor != nullptr ? aAnchor->fXCoord : int16_t{0},
                                aAnchor != nullptr ? aAnchor->fYCoord : int16_t{0}, aClass) {}
 
@@ -132,7 +134,8 @@ void TAnchorClassManagerEntries::LoadFromStreamQM13(TStream& aStream, uint32_t a
     }
     TGlyphAnchors* anchors = fParent->FontContainer()->FeatureSet()->Anchors();
     for (const TAnchorClassManagerEntry* entry : *this) {
-        TOTGPOSAnchorList* target = anchors->ForceAnchors(entry->Glyph(), entry->AnchorClass(), entry->Mark(), nullptr);
+        TOTGPOSAnchorList* target =
+            anchors->ForceAnchors(entry->Glyph(), entry->AnchorClass(), entry->Mark(), nullptr);
         if (target->Count() == 0) {
             target->Assign(*entry->Anchors());
         }
@@ -150,7 +153,8 @@ TAnchorClassManagerEntry* TAnchorClassManagerEntries::FindEntry(const TGlyphCont
     return nullptr;
 }
 
-void TAnchorClassManagerEntries::DeleteEntry(const TGlyphContainer* aGlyph, bool aMark, const TAnchorClass* aClass) {
+void TAnchorClassManagerEntries::DeleteEntry(const TGlyphContainer* aGlyph, bool aMark,
+                                             const TAnchorClass* aClass) {
     if (TAnchorClassManagerEntry* entry = FindEntry(aGlyph, aMark, aClass)) {
         Remove(entry);
     }

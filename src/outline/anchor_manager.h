@@ -11,8 +11,8 @@
 // (bit 0: mark side, or entry). Version 2 entry: glyph index, anchor list in the legacy project form,
 // class reference, flags. The OpenType Anchor tables inside are big-endian.
 
-#include "foundation/base_object.h"
 #include "fontdata/font_streams.h"
+#include "foundation/base_object.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -85,7 +85,8 @@ public:
     // Reads the entries, hands them to the glyph anchors (the first entry of a glyph, class and side
     // wins) and empties the list.
     void LoadFromStreamQM13(TStream& aStream, uint32_t aVersion);
-    TAnchorClassManagerEntry* FindEntry(const TGlyphContainer* aGlyph, bool aMark, const TAnchorClass* aClass) const;
+    TAnchorClassManagerEntry* FindEntry(const TGlyphContainer* aGlyph, bool aMark,
+                                        const TAnchorClass* aClass) const;
     void DeleteEntry(const TGlyphContainer* aGlyph, bool aMark, const TAnchorClass* aClass);
     void DeleteClassReferences(const TAnchorClass* aClass);
     void RebuildIds();

@@ -23,8 +23,8 @@ int32_t LigatureComponentsInUse(const TGlyphContainer& aGlyph) {
     if (aGlyph.OTType() == TGlyphOpenTypeType::gotLigature) {
         return aGlyph.LigaCompCount() > 0 ? aGlyph.LigaCompCount() : 1;
     }
-    if (aGlyph.OTType() == TGlyphOpenTypeType::gotAuto && aGlyph.OTTypeCalc() == TGlyphOpenTypeType::gotLigature &&
-        aGlyph.fLigaCompCountCalc > 0) {
+    if (aGlyph.OTType() == TGlyphOpenTypeType::gotAuto &&
+        aGlyph.OTTypeCalc() == TGlyphOpenTypeType::gotLigature && aGlyph.fLigaCompCountCalc > 0) {
         return aGlyph.fLigaCompCountCalc;
     }
     return 1;
@@ -36,7 +36,8 @@ int32_t LigatureComponentsInUse(const TGlyphContainer& aGlyph) {
 
 TVarAnchorSet::TVarAnchorSet(TVarAnchorSetList* aParent, TAnchorClass* aAnchorClass, bool aMark)
     : fParent(aParent), fMark(aMark),
-      fAnchorsLayers(aParent != nullptr && aParent->Parent() != nullptr ? aParent->Parent()->FeatureSet() : nullptr),
+      fAnchorsLayers(aParent != nullptr && aParent->Parent() != nullptr ? aParent->Parent()->FeatureSet()
+                                                                        : nullptr),
       fAnchorClass(aAnchorClass) {}
 
 TVarAnchorSet::~TVarAnchorSet() = default;

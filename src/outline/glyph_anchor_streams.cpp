@@ -116,7 +116,8 @@ void TGlyphAnchors::SaveToUndoStreamMasters(TStream& aStream) const {
 }
 
 void TGlyphAnchors::LoadFromUndoStreamMasters(TStream& aStream) {
-    const int32_t count = ReadAnchorRecordCount(aStream, kMasterSetRecordBytes, u"anchor sets of deleted masters");
+    const int32_t count =
+        ReadAnchorRecordCount(aStream, kMasterSetRecordBytes, u"anchor sets of deleted masters");
     for (int32_t i = 0; i < count; ++i) {
         TGlyphContainer* glyph = GlyphAt(StreamReadInteger(aStream));
         TAnchorClass* anchorClass = AnchorClassById(StreamReadInteger(aStream));
@@ -153,7 +154,8 @@ void TGlyphAnchors::LoadFromUniversalStream(TStream& aStream, TGlyphContainer* a
         TAnchorClass* anchorClass = ReadUniversalClass(aStream, *AnchorClasses());
         const bool mark = StreamReadBoolean(aStream);
         TVarAnchorSet* set = ForceAnchorSet(aGlyph, anchorClass, mark);
-        const int32_t layerCount = ReadAnchorRecordCount(aStream, kUniversalLayerBytes, u"universal anchor layers");
+        const int32_t layerCount =
+            ReadAnchorRecordCount(aStream, kUniversalLayerBytes, u"universal anchor layers");
         for (int32_t j = 0; j < layerCount; ++j) {
             TDSLocation location;
             location.LoadFromStream(aStream);

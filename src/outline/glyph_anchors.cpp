@@ -156,11 +156,13 @@ TVarAnchorSet* TGlyphAnchors::FindAnchorSet(const TBaseGlyphLayer* aGlyphLayer, 
     return FindAnchorSet(aGlyphLayer->Glyph(), AnchorClassById(aAnchorClassId), aMark);
 }
 
-TVarAnchorSet* TGlyphAnchors::FindAnchorSetBase(const TGlyphContainer* aGlyph, const TAnchorClass* aClass) const {
+TVarAnchorSet* TGlyphAnchors::FindAnchorSetBase(const TGlyphContainer* aGlyph,
+                                                const TAnchorClass* aClass) const {
     return FindAnchorSet(aGlyph, aClass, false);
 }
 
-TVarAnchorSet* TGlyphAnchors::FindAnchorSetMark(const TGlyphContainer* aGlyph, const TAnchorClass* aClass) const {
+TVarAnchorSet* TGlyphAnchors::FindAnchorSetMark(const TGlyphContainer* aGlyph,
+                                                const TAnchorClass* aClass) const {
     return FindAnchorSet(aGlyph, aClass, true);
 }
 
@@ -188,8 +190,9 @@ bool TGlyphAnchors::FindAnchor(const TGlyphContainer* aGlyph, const TAnchorClass
     return FindAnchorSet(aGlyph, aClass, aMark) != nullptr;
 }
 
-TOTGPOSAnchor* TGlyphAnchors::FindAnchor(const TGlyphContainer* aGlyph, const TAnchorClass* aClass, bool aMark,
-                                         int32_t aComponentIndex, const TBaseLayer* aLayer) const {
+TOTGPOSAnchor* TGlyphAnchors::FindAnchor(const TGlyphContainer* aGlyph, const TAnchorClass* aClass,
+                                         bool aMark, int32_t aComponentIndex,
+                                         const TBaseLayer* aLayer) const {
     const TVarAnchorSet* set = FindAnchorSet(aGlyph, aClass, aMark);
     if (set == nullptr) {
         return nullptr;
@@ -244,7 +247,8 @@ TOTGPOSAnchor* TGlyphAnchors::ForceExit(TGlyphContainer* aGlyph, TFontMaster* aL
 }
 
 std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEx(const TGlyphContainer* aGlyph,
-                                                                         const TAnchorClass* aClass, bool aMark,
+                                                                         const TAnchorClass* aClass,
+                                                                         bool aMark,
                                                                          TBaseLayer* aLayer) const {
     TBaseLayer* layer = aLayer != nullptr ? aLayer : MasterOrDefault(nullptr);
     if (const TVarAnchorSet* set = FindAnchorSet(aGlyph, aClass, aMark)) {
@@ -268,7 +272,8 @@ bool TGlyphAnchors::GlyphHasMarkAnchors(TGlyphContainer* aGlyph) const {
     return container != nullptr && container->AnchorSets()->HasMarkAnchors();
 }
 
-void TGlyphAnchors::CollectMasters(const TGlyphContainer* aGlyph, TFontMasterReferenceList& aFontMasters) const {
+void TGlyphAnchors::CollectMasters(const TGlyphContainer* aGlyph,
+                                   TFontMasterReferenceList& aFontMasters) const {
     if (const TAnchorContainer* container = ByGlyph(aGlyph)) {
         for (const TVarAnchorSet* set : *container->AnchorSets()) {
             set->AnchorsLayers()->CollectMasters(aFontMasters);
@@ -524,13 +529,15 @@ void TGlyphAnchors::ImportMaster(TFontMaster* aDstMaster, const TGlyphAnchors& a
     }
     for (const TAnchorContainer* source : aSource) {
         TGlyphContainer* glyph = nullptr;
-        if (source->Glyph() == nullptr || !font->GlyphByName(source->Glyph()->Name(), glyph) || glyph == nullptr) {
+        if (source->Glyph() == nullptr || !font->GlyphByName(source->Glyph()->Name(), glyph) ||
+            glyph == nullptr) {
             continue;
         }
         for (const TVarAnchorSet* sourceSet : *source->AnchorSets()) {
             // Only the destination master's layer is made: the other masters of a new set keep no
             // invented values.
-            TVarAnchorSet* set = ForceAnchorSet(glyph, TargetClassOf(sourceSet->AnchorClass()), sourceSet->Mark());
+            TVarAnchorSet* set =
+                ForceAnchorSet(glyph, TargetClassOf(sourceSet->AnchorClass()), sourceSet->Mark());
             const std::unique_ptr<TVarAnchorLayerInstance> instance =
                 sourceSet->AnchorsLayers()->InstanceNeededEx(aSrcMaster);
             set->AnchorsLayers()->ForceMaster(aDstMaster, false)->Anchors()->Assign(*instance->Anchors());
@@ -618,7 +625,8 @@ void TGlyphAnchors::AssignKnownMarkMarksCool(TGlyphContainer* aGlyphFrom, TGlyph
             const auto instance = set->AnchorsLayers()->InstanceNeededEx(master);
             TOTGPOSAnchor* source = nullptr;
             if (instance->Anchors()->ValidAnchor(0, source)) {
-                TOTGPOSAnchor* target = ForceAnchor(aGlyphTo, set->AnchorClass(), false, aComponentIndex, master);
+                TOTGPOSAnchor* target =
+                    ForceAnchor(aGlyphTo, set->AnchorClass(), false, aComponentIndex, master);
                 CopyAutoAttached(*source, *target, offset.X, offset.Y);
             }
         }
@@ -659,7 +667,8 @@ TAnchorClass* TGlyphAnchors::GetBestMarkAnchorClass(int32_t aMasterCodePoint, TG
             continue;
         }
         for (const TVarAnchorSet* baseSet : *base->AnchorSets()) {
-            if (baseSet->AnchorType() == TAnchorType::atBase && baseSet->AnchorClass() == markSet->AnchorClass()) {
+            if (baseSet->AnchorType() == TAnchorType::atBase &&
+                baseSet->AnchorClass() == markSet->AnchorClass()) {
                 candidates.Add(markSet->AnchorClass());
             }
         }

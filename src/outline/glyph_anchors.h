@@ -98,7 +98,8 @@ public:
     bool FindByGlyph(const TGlyphContainer* aGlyph, TVarAnchorSetList*& aVarAnchorSetList) const;
     TVarAnchorSetList* ForceByGlyph(TGlyphContainer* aGlyph);
     TVarAnchorSet* FindAnchorSet(const TGlyphContainer* aGlyph, const TAnchorClass* aClass, bool aMark) const;
-    TVarAnchorSet* FindAnchorSet(const TBaseGlyphLayer* aGlyphLayer, int32_t aAnchorClassId, bool aMark) const;
+    TVarAnchorSet* FindAnchorSet(const TBaseGlyphLayer* aGlyphLayer, int32_t aAnchorClassId,
+                                 bool aMark) const;
     TVarAnchorSet* FindAnchorSetBase(const TGlyphContainer* aGlyph, const TAnchorClass* aClass) const;
     TVarAnchorSet* FindAnchorSetMark(const TGlyphContainer* aGlyph, const TAnchorClass* aClass) const;
     TVarAnchorSet* FindAnchorSetEntry(const TGlyphContainer* aGlyph) const;

@@ -37,7 +37,8 @@ struct TAnchorTestFont {
             Bold->SetCoordinates(TVarCoordinates{700});
         }
         for (int32_t i = 0; i < aGlyphCount; ++i) {
-            AddGlyph(u"g" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + std::u16string(i / 10, u'x'));
+            AddGlyph(u"g" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                     std::u16string(i / 10, u'x'));
         }
     }
 
@@ -55,7 +56,8 @@ struct TAnchorTestFont {
     // Sets the anchor of a glyph's slot at a master (nullptr: the default master).
     TOTGPOSAnchor* Put(int32_t aGlyph, const std::u16string& aClass, bool aMark, int32_t aSlot, int16_t aX,
                        int16_t aY, TFontMaster* aMaster = nullptr) {
-        TAnchorClass* anchorClass = aClass == u"Cursive" ? Classes().EntryExitClass() : Classes().ForceClass(aClass);
+        TAnchorClass* anchorClass =
+            aClass == u"Cursive" ? Classes().EntryExitClass() : Classes().ForceClass(aClass);
         TOTGPOSAnchor* anchor = Anchors().ForceAnchor(Glyph(aGlyph), anchorClass, aMark, aSlot, aMaster);
         anchor->fXCoord = aX;
         anchor->fYCoord = aY;

@@ -138,12 +138,35 @@ TEST(AnchorManager, BadBlocksFailBeforeAnythingReachesTheAnchors) {
         bool RangeError;
     };
     const TCase cases[] = {
-        {[](TStream& s) { WriteEntryV1(s, 0, 1, 1, -1, 0); return 1; }, false}, // class reference < 0
-        {[](TStream& s) { WriteEntryV1(s, 0, 1, 1, 2, 0); return 1; }, true},   // beyond the classes
-        {[](TStream& s) { WriteEntryV1(s, 9, 1, 1, 1, 0); return 1; }, true},   // glyph 9 of 2
-        {[](TStream& s) { WriteEntryV1(s, 0, 1, 1, 1, 0); return 1000; }, false},
-        {[](TStream& s) { StreamWriteInteger(s, -2); StreamWriteInteger(s, 0); StreamWriteInteger(s, -1);
-                          StreamWriteInteger(s, 1); StreamWriteInteger(s, 0); StreamWriteInteger(s, 0); return 1; },
+        {[](TStream& s) {
+             WriteEntryV1(s, 0, 1, 1, -1, 0);
+             return 1;
+         },
+         false}, // class reference < 0
+        {[](TStream& s) {
+             WriteEntryV1(s, 0, 1, 1, 2, 0);
+             return 1;
+         },
+         true}, // beyond the classes
+        {[](TStream& s) {
+             WriteEntryV1(s, 9, 1, 1, 1, 0);
+             return 1;
+         },
+         true}, // glyph 9 of 2
+        {[](TStream& s) {
+             WriteEntryV1(s, 0, 1, 1, 1, 0);
+             return 1000;
+         },
+         false},
+        {[](TStream& s) {
+             StreamWriteInteger(s, -2);
+             StreamWriteInteger(s, 0);
+             StreamWriteInteger(s, -1);
+             StreamWriteInteger(s, 1);
+             StreamWriteInteger(s, 0);
+             StreamWriteInteger(s, 0);
+             return 1;
+         },
          false},
     };
     for (const TCase& c : cases) {

@@ -222,7 +222,7 @@ TEST_F(GlyphAnchorStreams, ProjectFormReadsBackTheSameBytesAndRefusesWhatDoesNot
     const TCase cases[] = {
         {{0xFF, 0xFF, 0xFF, 0xFF}, false},
         {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-        {{1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, true},                         // glyph 9 of 4
+        {{1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, true},                            // glyph 9 of 4
         {{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0}, true}, // class id 7 of 1
         {{1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false},
     };

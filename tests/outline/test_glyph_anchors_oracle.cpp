@@ -59,12 +59,14 @@ void ExpectDumpedAnchors(const TGposAnchorFont& aFont, const TGposAnchorDump& aD
                 continue;
             }
             const TOTGPOSAnchor* found =
-                anchorClass != nullptr ? aFont.Anchors().FindAnchor(glyph, anchorClass, a.Mark, a.Component, master)
-                                       : nullptr;
+                anchorClass != nullptr
+                    ? aFont.Anchors().FindAnchor(glyph, anchorClass, a.Mark, a.Component, master)
+                    : nullptr;
             const int16_t x = master == aBold ? BoldCoordinate(a.X) : static_cast<int16_t>(a.X);
             const int16_t y = master == aBold ? BoldCoordinate(a.Y) : static_cast<int16_t>(a.Y);
-            const bool same = (found != nullptr && found->fIsNULL == a.IsNull && (a.IsNull || found->SameCoord(x, y))) ||
-                              (found == nullptr && a.IsNull && aTrailingNullMayGo);
+            const bool same =
+                (found != nullptr && found->fIsNULL == a.IsNull && (a.IsNull || found->SameCoord(x, y))) ||
+                (found == nullptr && a.IsNull && aTrailingNullMayGo);
             if (!same && ++wrong <= 5) {
                 ADD_FAILURE() << aWhat << ": " << a.Glyph << " " << a.Class << " side " << a.Mark << " slot "
                               << a.Component;
@@ -181,12 +183,13 @@ TEST_P(GlyphAnchorsOfRealFonts, UniversalFormsCarryTheAnchorsIntoAFreshFont) {
     EXPECT_EQ(instances.Font->FontMasters()->Count(), 1);
     int32_t wrong = 0;
     for (const TDumpedAnchor& a : dump.Anchors) {
-        const TOTGPOSAnchor* found = instances.Anchors().FindAnchor(instances.ByName.at(a.Glyph), instances.ClassOf(a.Class),
-                                                                    a.Mark, a.Component, nullptr);
+        const TOTGPOSAnchor* found = instances.Anchors().FindAnchor(
+            instances.ByName.at(a.Glyph), instances.ClassOf(a.Class), a.Mark, a.Component, nullptr);
         if (found == nullptr) {
             wrong += !a.IsNull;
         } else {
-            wrong += found->fIsNULL != a.IsNull || (!a.IsNull && !found->SameCoord(BoldCoordinate(a.X), BoldCoordinate(a.Y)));
+            wrong += found->fIsNULL != a.IsNull ||
+                     (!a.IsNull && !found->SameCoord(BoldCoordinate(a.X), BoldCoordinate(a.Y)));
         }
     }
     EXPECT_EQ(wrong, 0);

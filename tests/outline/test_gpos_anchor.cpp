@@ -39,7 +39,8 @@ TEST(GPOSAnchorList, ForcePadsWithNullSlotsAndCompactDropsOnlyTrailingOnes) {
     EXPECT_FALSE(list.ValidAnchor(0, anchor));
     EXPECT_EQ(anchor, nullptr);
     TOTGPOSAnchor* forced = list.ForceAnchor(2);
-    EXPECT_EQ(Slots(list), (std::vector<std::pair<bool, TPoint>>{{true, {0, 0}}, {true, {0, 0}}, {false, {0, 0}}}));
+    EXPECT_EQ(Slots(list),
+              (std::vector<std::pair<bool, TPoint>>{{true, {0, 0}}, {true, {0, 0}}, {false, {0, 0}}}));
     EXPECT_EQ(list.ForceAnchor(2), forced);
     EXPECT_FALSE(list.ValidAnchor(0, anchor));
     EXPECT_EQ(anchor, list.Items(0)); // the NULL anchor is handed out

@@ -192,7 +192,8 @@ TEST_F(VarAnchorLayers, UniversalLayerScalesPresentSlotsAndKeepsNullSlots) {
     layer->Anchors()->Items(1)->fXCoord = 55; // NULL: written as absent
     TMemoryStream stream;
     layer->SaveToUniversalStream(stream);
-    EXPECT_EQ(stream.ToBytes(), (TBytes{3, 0, 0, 0, 1, 3, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 0, 1, 101, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(stream.ToBytes(),
+              (TBytes{3, 0, 0, 0, 1, 3, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 0, 1, 101, 0, 0, 0, 0, 0, 0, 0}));
     TVarAnchorLayerPrimary read(f.Bold);
     stream.SetPosition(0);
     read.LoadFromUniversalStream(stream, 0.5);

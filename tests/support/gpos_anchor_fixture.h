@@ -108,7 +108,8 @@ struct TGposAnchorFont {
 };
 
 // The dump's glyphs (and cmap, when aChars) in a font with the axis and both masters; no anchors.
-inline TGposAnchorFont BuildGposAnchorFont(const TGposAnchorDump& aDump, bool aBold = true, bool aChars = false) {
+inline TGposAnchorFont BuildGposAnchorFont(const TGposAnchorDump& aDump, bool aBold = true,
+                                           bool aChars = false) {
     TGposAnchorFont f;
     TVariationAxis* axis = f.Font->VariationAxes()->AddVariationAxis(-1);
     axis->AxisTag = TTag::FromBytes("wght");
@@ -148,12 +149,13 @@ struct TResolvedAnchor {
 };
 
 // The dump's anchors in aFont, their classes created where missing.
-inline std::vector<TResolvedAnchor> ResolveDumpedAnchors(TGposAnchorFont& aFont, const TGposAnchorDump& aDump) {
+inline std::vector<TResolvedAnchor> ResolveDumpedAnchors(TGposAnchorFont& aFont,
+                                                         const TGposAnchorDump& aDump) {
     std::vector<TResolvedAnchor> resolved;
     resolved.reserve(aDump.Anchors.size());
     for (const TDumpedAnchor& a : aDump.Anchors) {
-        TAnchorClass* anchorClass =
-            a.Class == "Cursive" ? aFont.Classes().EntryExitClass() : aFont.Classes().ForceClass(Utf8ToUtf16(a.Class));
+        TAnchorClass* anchorClass = a.Class == "Cursive" ? aFont.Classes().EntryExitClass()
+                                                         : aFont.Classes().ForceClass(Utf8ToUtf16(a.Class));
         resolved.push_back({aFont.ByName.at(a.Glyph), anchorClass, a.Mark, a.Component, a.IsNull,
                             static_cast<int16_t>(a.X), static_cast<int16_t>(a.Y)});
     }
