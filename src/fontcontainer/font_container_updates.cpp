@@ -9,6 +9,7 @@
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
 #include "layout/model/feature_set.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -353,6 +354,10 @@ void TFontContainer::CalcCombinedStates() {
 void TFontContainer::ProcessAutoAttach() {
     if (fIsReadOnly) {
         return;
+    }
+    // Inherited anchors are marked, locks and used-by marks go: the pass below rebuilds them.
+    if (fFeatureSet != nullptr) {
+        fFeatureSet->Anchors()->ClearInternalFlags();
     }
     for (TGlyphContainer* glyph : *this) {
         glyph->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});

@@ -262,4 +262,31 @@ void TAnchorClassList::LoadFromStreamQM13(TStream& aStream) {
 
 TAnchorClassReferenceList::TAnchorClassReferenceList() : TAnchorClassList(false) {}
 
+// TAnchorClassRefs
+
+int32_t TAnchorClassRefs::Importance(std::u16string_view aName) {
+    struct TImportanceWord {
+        std::u16string_view Word;
+        int32_t Bit;
+    };
+    static constexpr TImportanceWord kWords[] = {
+        {u"stacked", 20}, {u"top", 15}, {u"bottom", 14}, {u"left", 13}, {u"right", 12}, {u"cedilla", 11},
+        {u"ogonek", 10},  {u"horn", 9}, {u"hook", 8},    {u"ring", 7},  {u"caron", 6},  {u"overlay", 5}};
+    int32_t score = 0;
+    for (const TImportanceWord& word : kWords) {
+        if (aName.find(word.Word) != std::u16string_view::npos) {
+            score |= int32_t{1} << word.Bit;
+        }
+    }
+    return score;
+}
+
+void TAnchorClassRefs::SortByImportance() {
+    Sort([](TAnchorClass* const& a, TAnchorClass* const& b) {
+        const int32_t scoreA = Importance(a->Name());
+        const int32_t scoreB = Importance(b->Name());
+        return scoreA > scoreB ? -1 : (scoreA < scoreB ? 1 : 0);
+    });
+}
+
 } // namespace qm

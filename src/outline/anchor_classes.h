@@ -134,4 +134,15 @@ public:
     TAnchorClassReferenceList();
 };
 
+// A plain list of classes that it does not own.
+class TAnchorClassRefs : public TList<TAnchorClass*> {
+public:
+    // The score of a class name: one bit per word it contains ("stacked" 20, "top" 15, "bottom" 14,
+    // "left" 13, "right" 12, "cedilla" 11, "ogonek" 10, "horn" 9, "hook" 8, "ring" 7, "caron" 6,
+    // "overlay" 5).
+    static int32_t Importance(std::u16string_view aName);
+    // Descending importance by the list quicksort: equal scores do not keep their order.
+    void SortByImportance();
+};
+
 } // namespace qm

@@ -11,8 +11,10 @@
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
+#include "layout/model/feature_set.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
@@ -831,6 +833,12 @@ bool TOutlineBase::RemoveDuplicateElements() {
 
 void TOutlineBase::TransMatrix(const TCM& aMatrix) {
     fElements->TransMatrix(aMatrix);
+    // The glyph's anchors of this layer move with its outline.
+    TGlyphContainer* glyph = Glyph();
+    TFontContainer* font = glyph != nullptr ? glyph->FontContainer() : nullptr;
+    if (font != nullptr && font->FeatureSet() != nullptr) {
+        font->FeatureSet()->Anchors()->TransMatrix(glyph, GetBaseLayer(), aMatrix);
+    }
     Changed();
 }
 

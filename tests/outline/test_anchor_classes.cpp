@@ -1,6 +1,5 @@
 // Anchor classes and their list (names, ids, the cursive class, copies, the project form and its
-// hostile counts, the classes proposed for combining marks), and the glyph anchor store in its empty
-// form, whose streams hold a count of 0 and refuse glyph entries.
+// hostile counts, the classes proposed for combining marks), and their order of importance.
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/unicode_names.h"
@@ -232,52 +231,36 @@ TEST(AnchorClasses, CombiningMarksProposeTheirClasses) {
     EXPECT_EQ(list.GetMarkAnchorClasses(0x0301, nullptr).AnchorClassMark, nullptr);
 }
 
-TEST(GlyphAnchors, TheEmptyStoreStreamsACountOfZeroAndRefusesEntries) {
-    TFontContainer font;
-    TOpenTypeFeatureSet set(&font);
-    TGlyphAnchors anchors(&set);
-    EXPECT_EQ(anchors.FeatureSet(), &set);
-    EXPECT_EQ(anchors.Count(), 0);
-    TAnchorClass anchorClass;
-    EXPECT_EQ(anchors.ByGlyph(nullptr), nullptr);
-    EXPECT_FALSE(anchors.FindAnchor(nullptr, &anchorClass, true));
+TEST(AnchorClassRefs, ImportanceOrdersClassesAndEqualScoresComeOutAsTheListQuicksortLeavesThem) {
+    EXPECT_EQ(TAnchorClassRefs::Importance(u"topright"), (1 << 15) | (1 << 12));
+    EXPECT_EQ(TAnchorClassRefs::Importance(u"center"), 0);
+    EXPECT_GT(TAnchorClassRefs::Importance(u"stacked_top"), TAnchorClassRefs::Importance(u"top"));
+    EXPECT_GT(TAnchorClassRefs::Importance(u"top"), TAnchorClassRefs::Importance(u"bottom"));
+    EXPECT_EQ(TAnchorClassRefs::Importance(u"Top"), 0);
 
-    TGlyphAnchors other(&set);
-    anchors.Assign(other);
-    anchors.Merge(other);
-    anchors.ClearReferences();
-    anchors.DeleteClassReferences(&anchorClass);
-    anchors.ReplaceAnchorClass(&anchorClass, nullptr);
-    anchors.CompactAll();
-    anchors.DeleteMarkedGlyphs();
-    anchors.DeleteMaster(nullptr);
-    anchors.DeleteVarLayers();
-    anchors.ForceDefault(nullptr);
-    anchors.ForceIntersections();
-    anchors.ImportMaster(nullptr, other, nullptr);
-    anchors.Reinterpolate(nullptr);
-    EXPECT_EQ(anchors.Count(), 0);
-
-    using TSave = void (TGlyphAnchors::*)(TStream&) const;
-    using TLoad = void (TGlyphAnchors::*)(TStream&);
-    const std::pair<TSave, TLoad> forms[] = {
-        {&TGlyphAnchors::SaveToProjectStream, &TGlyphAnchors::LoadFromStreamQM14},
-        {&TGlyphAnchors::SaveToUndoStream, &TGlyphAnchors::LoadFromUndoStream},
-        {&TGlyphAnchors::SaveToUndoStreamMasters, &TGlyphAnchors::LoadFromUndoStreamMasters},
+    struct TCase {
+        std::vector<std::u16string> Names;
+        std::vector<std::u16string> Sorted;
     };
-    for (auto [save, load] : forms) {
-        TMemoryStream stream;
-        (anchors.*save)(stream);
-        EXPECT_EQ(StreamContent(stream), (std::vector<uint8_t>{0, 0, 0, 0}));
-        stream.SetPosition(0);
-        (anchors.*load)(stream);
-        EXPECT_EQ(stream.Position(), 4);
-        for (std::vector<uint8_t> bytes :
-             {std::vector<uint8_t>{1, 0, 0, 0, 7, 0, 0, 0}, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF},
-              std::vector<uint8_t>{0}}) {
-            TBytesStream hostile(bytes);
-            EXPECT_THROW((anchors.*load)(hostile), EReadError);
+    const TCase cases[] = {
+        {{u"A", u"B", u"C"}, {u"C", u"B", u"A"}},
+        {{u"A", u"B", u"C", u"D"}, {u"D", u"C", u"B", u"A"}},
+        {{u"A", u"B", u"C", u"D", u"E", u"F"}, {u"D", u"E", u"F", u"A", u"B", u"C"}},
+        {{u"A", u"B"}, {u"A", u"B"}},
+        {{u"center", u"bottom", u"dot", u"top"}, {u"top", u"bottom", u"dot", u"center"}},
+    };
+    for (const TCase& c : cases) {
+        TAnchorClassList list;
+        TAnchorClassRefs refs;
+        for (const std::u16string& name : c.Names) {
+            refs.Add(list.CreateClass(name));
         }
+        refs.SortByImportance();
+        std::vector<std::u16string> sorted;
+        for (TAnchorClass* anchorClass : refs) {
+            sorted.push_back(anchorClass->Name());
+        }
+        EXPECT_EQ(sorted, c.Sorted);
     }
 }
 

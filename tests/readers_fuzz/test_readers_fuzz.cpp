@@ -1,6 +1,7 @@
 // The fuzz bodies of the readers of outside bytes in the normal build: each target's committed corpus
 // (inputs libFuzzer found interesting, and those of past findings) replayed, then a short run of inputs
 // made from a fixed seed. What an input must do is in its body, tests/fuzz/fuzz_<target>_body.h.
+#include "fuzz/fuzz_anchor_streams_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"font_project_stream", qm::fuzz::FuzzFontProjectStreamInput, 8192},
                       TFuzzTarget{"glyph_streams", qm::fuzz::FuzzGlyphStreamsInput, 4096},
                       TFuzzTarget{"context_lookups", qm::fuzz::FuzzContextLookupsInput, 4096},
-                      TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096}),
+                      TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096},
+                      TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
