@@ -51,6 +51,12 @@ bool TGlyphAnchors::FindAnchor(TGlyphContainer* aGlyph, TAnchorClass* aClass, bo
     return FindAnchorSet(aGlyph, aClass, aMark) != nullptr;
 }
 
+bool TGlyphAnchors::GlyphHasMarkAnchors(TGlyphContainer* aGlyph) const {
+    // The store holds no anchor sets yet, so no glyph has any on the mark side.
+    (void)aGlyph;
+    return false;
+}
+
 // The store holds no glyph entries yet, so the whole-store operations have nothing to visit: copying
 // leaves an empty store, and the per-glyph and per-master passes find nothing.
 

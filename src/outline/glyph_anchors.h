@@ -58,6 +58,8 @@ public:
     TVarAnchorSet* FindAnchorSet(TGlyphContainer* aGlyph, TAnchorClass* aClass, bool aMark) const;
     // True when aGlyph has an anchor set of aClass on that side.
     bool FindAnchor(TGlyphContainer* aGlyph, TAnchorClass* aClass, bool aMark) const;
+    // True when the glyph has an anchor set on the mark side of some class.
+    bool GlyphHasMarkAnchors(TGlyphContainer* aGlyph) const;
 
     // Copies every glyph's anchor sets, finding each glyph by its glyph index in this store's font.
     void Assign(const TGlyphAnchors& aSource);
