@@ -1,6 +1,7 @@
 #include "fontcontainer/glyph_container.h"
 
 #include "fontcontainer/color_glyphs.h"
+#include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontdata/bezier_curves.h"
 #include "fontdata/color_tags.h"
@@ -9,8 +10,10 @@
 #include "fontdata/issue_kinds.h"
 #include "fontdata/unicode_names.h"
 #include "fontdata/warning_collector.h"
+#include "layout/model/feature_set.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
@@ -346,9 +349,157 @@ void TGlyphContainer::SetOTType(TGlyphOpenTypeType aValue) {
     }
 }
 
+namespace {
+
+// The class a code point's Unicode data gives: marks, letters, and the strong directions and numbers
+// as bases; everything else (spacing and enclosing marks included) unassigned.
+TGlyphOpenTypeType ClassOfCodePoint(int32_t aCodePoint) {
+    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                         : nullptr;
+    if (mapping == nullptr) {
+        return TGlyphOpenTypeType::gotUnassigned;
+    }
+    using C = TGeneralCategory;
+    switch (mapping->GeneralCategory) {
+    case C::gcNonspacingMark:
+        return TGlyphOpenTypeType::gotMark;
+    case C::gcUppercaseLetter:
+    case C::gcLowercaseLetter:
+    case C::gcTitlecaseLetter:
+    case C::gcModifierLetter:
+    case C::gcOtherLetter:
+        return TGlyphOpenTypeType::gotBase;
+    default:
+        break;
+    }
+    using B = TBidiClass;
+    switch (mapping->BidiClass) {
+    case B::bcLeftToRight:
+    case B::bcRightToLeft:
+    case B::bcArabicLetter:
+    case B::bcEuropeanNumber:
+    case B::bcArabicNumber:
+        return TGlyphOpenTypeType::gotBase;
+    default:
+        return TGlyphOpenTypeType::gotUnassigned;
+    }
+}
+
+TGeneralCategory CategoryOfCodePoint(int32_t aCodePoint, bool& aKnown) {
+    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                         : nullptr;
+    aKnown = mapping != nullptr;
+    return aKnown ? mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+}
+
+} // namespace
+
 void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
-    (void)aRecalcOTType;
     fLigaCompCountCalc = 0;
+    if (!aRecalcOTType) {
+        return;
+    }
+    TGlyphOpenTypeType type = ClassOfCodePoint(FirstCodePoint());
+    if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr) {
+        const TComplexGlyphName parsed(fName);
+        TGlyphContainer* glyph = nullptr;
+        if (parsed.SuffixList().Count() > 0 && fFontContainer->GlyphByName(parsed.GlyphNameWithoutSuffix(), glyph)) {
+            type = glyph->fOTTypeCalc;
+        }
+        if (type == TGlyphOpenTypeType::gotUnassigned && parsed.Ligatures().Count() > 0 &&
+            (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(0), glyph) ||
+             fFontContainer->GlyphByName(parsed.Ligatures()[0], glyph))) {
+            type = glyph->fOTTypeCalc;
+        }
+    }
+    if (type == TGlyphOpenTypeType::gotUnassigned && !IsMapped() && fFontContainer != nullptr &&
+        fFontContainer->FeatureSet() != nullptr && fFontContainer->FeatureSet()->Anchors() != nullptr &&
+        fFontContainer->FeatureSet()->Anchors()->GlyphHasMarkAnchors(this)) {
+        type = TGlyphOpenTypeType::gotMark;
+    }
+    fOTTypeCalc = type;
+}
+
+int32_t TGlyphContainer::LigaCompCountUsed() const {
+    if (fOTType == TGlyphOpenTypeType::gotLigature) {
+        return fLigaCompCount > 0 ? fLigaCompCount : 1;
+    }
+    if (fOTType == TGlyphOpenTypeType::gotAuto && fOTTypeCalc == TGlyphOpenTypeType::gotLigature &&
+        fLigaCompCountCalc > 0) {
+        return fLigaCompCountCalc;
+    }
+    return 1;
+}
+
+TGlyphOpenTypeType TGlyphContainer::OTTypeComplex() {
+    if (fOTType == TGlyphOpenTypeType::gotBase || fOTType == TGlyphOpenTypeType::gotLigature ||
+        fOTType == TGlyphOpenTypeType::gotMark) {
+        return fOTType;
+    }
+    TGlyphOpenTypeType type = ClassOfCodePoint(FirstCodePoint());
+    if (type != TGlyphOpenTypeType::gotUnassigned || fFontContainer == nullptr) {
+        return type;
+    }
+    const TComplexGlyphName parsed(fName);
+    if (parsed.Ligatures().Count() <= 1) {
+        return type;
+    }
+    // Both names are shorter than this one, so the descent ends.
+    TGlyphContainer* glyph = nullptr;
+    if (fFontContainer->GlyphByName(parsed.LigatureWithSuffix(0), glyph)) {
+        type = glyph->OTTypeComplex();
+    }
+    if (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(0), glyph)) {
+        type = glyph->OTTypeComplex();
+    }
+    return type;
+}
+
+void TGlyphContainer::SetOTType2BasedOnCompositeMembers() {
+    TOutlineBase* outline = MainOutline();
+    if (outline == nullptr || !outline->HasComposites()) {
+        return;
+    }
+    SetOTType(TGlyphOpenTypeType::gotAuto);
+    SetLigaCompCount(0);
+    int32_t index = 0;
+    for (TCompositeMember* member : outline->Elements().OutlineComponents()) {
+        const int32_t position = index++;
+        TGlyphContainer* glyph = member->fGlyph;
+        if (glyph == nullptr || glyph->OTTypeComplex() != TGlyphOpenTypeType::gotBase) {
+            continue;
+        }
+        if (position == 0) {
+            SetOTType(TGlyphOpenTypeType::gotBase);
+        } else if (fOTType == TGlyphOpenTypeType::gotBase) {
+            SetOTType(TGlyphOpenTypeType::gotLigature);
+            SetLigaCompCount(2);
+        } else if (fOTType == TGlyphOpenTypeType::gotLigature) {
+            const int32_t count = glyph->LigaCompCountUsed();
+            SetLigaCompCount(fLigaCompCount + (count < 2 ? 1 : count));
+        }
+    }
+}
+
+bool TGlyphContainer::IsMark() const {
+    const int32_t cp = FirstCodePoint();
+    bool known = false;
+    return cp > 0 && CategoryOfCodePoint(cp, known) == TGeneralCategory::gcNonspacingMark;
+}
+
+bool TGlyphContainer::IsMarkEx() const {
+    return OTTypeUsed() == TGlyphOpenTypeType::gotMark || IsMark();
+}
+
+bool TGlyphContainer::IsMarkOrModifer() {
+    if (OTTypeUsed() == TGlyphOpenTypeType::gotMark) {
+        return true;
+    }
+    bool known = false;
+    const TGeneralCategory category = CategoryOfCodePoint(PreferredCodePoint(), known);
+    return known && (category == TGeneralCategory::gcNonspacingMark || category == TGeneralCategory::gcModifierSymbol);
 }
 
 // ---- metric expressions
