@@ -45,19 +45,8 @@ std::u16string JoinNameList(const TStringList& aList, std::u16string_view aSepar
     return JoinNameList(aList, aSeparator, aList.Count());
 }
 
-std::u16string TrimGlyphName(std::u16string_view aName) {
-    size_t first = 0;
-    size_t last = aName.size();
-    while (first < last && aName[first] <= u' ') {
-        ++first;
-    }
-    while (last > first && aName[last - 1] <= u' ') {
-        --last;
-    }
-    return std::u16string(aName.substr(first, last - first));
-}
-
-constexpr std::array<std::u16string_view, 6> kCapSuffixes = {u"c2sc", u"smcp", u"c2pc", u"pcap", u"pc", u"sc"};
+constexpr std::array<std::u16string_view, 6> kCapSuffixes = {u"c2sc", u"smcp", u"c2pc",
+                                                             u"pcap", u"pc",   u"sc"};
 
 uint32_t LanguageTagValue(std::u16string_view aTag) {
     uint32_t value = 0;
@@ -70,22 +59,22 @@ uint32_t LanguageTagValue(std::u16string_view aTag) {
 
 // The Latin-script language tags, in table order ("FRI" twice, as the table has it).
 constexpr std::array<std::u16string_view, 125> kLatinLanguageTags = {
-    u"AFR",  u"AFK", u"SQI", u"ARG", u"AST", u"AYM",  u"EUQ", u"BEL", u"BBR", u"BIS", u"BOS", u"BRE", u"CAT",
-    u"CEB",  u"CHA", u"CHR", u"COR", u"COS", u"HRV",  u"CRE", u"CSY", u"DAN", u"NLD", u"FLE", u"ENG", u"NTO",
-    u"ETI",  u"FOS", u"FJI", u"FIN", u"FRA", u"FAN",  u"FUL", u"GAE", u"DEU", u"FRI", u"KIK", u"GUA", u"HAI",
-    u"HAU",  u"HAW", u"HMO", u"HMN", u"HUN", u"ISL",  u"IDO", u"IBO", u"ILO", u"IND", u"INA", u"IRI", u"IRT",
-    u"ITA",  u"JAV", u"KSI", u"RUA", u"KON0", u"KOK", u"KUR", u"LAT", u"LVI", u"LAZ", u"LIN", u"LTH", u"LTZ",
-    u"MRI",  u"MLG", u"MLY", u"MTS", u"MNX", u"MAH",  u"MOL", u"NAH", u"NAU", u"NAV", u"NDB", u"FRI", u"NOR",
-    u"NSM",  u"OCI", u"ORO", u"PAU", u"PLK", u"PTG",  u"QUZ", u"ROM", u"RMS", u"SMO", u"STQ", u"SCO", u"SRB",
-    u"CPP",  u"SNA0", u"SKY", u"SLV", u"SML", u"NSO", u"SOT", u"ESP", u"SWK", u"SVE", u"SWZ", u"TGL", u"THT",
-    u"TAT",  u"TET", u"TPI", u"TGN", u"TSG", u"TNA",  u"TRK", u"TKM", u"TUA", u"UZB", u"VEN", u"VIT", u"VOL",
-    u"VRO",  u"WLN", u"WEL", u"WLF", u"XHS", u"YBA",  u"ZZA", u"ZUL"};
+    u"AFR", u"AFK",  u"SQI", u"ARG", u"AST",  u"AYM", u"EUQ", u"BEL", u"BBR", u"BIS", u"BOS", u"BRE", u"CAT",
+    u"CEB", u"CHA",  u"CHR", u"COR", u"COS",  u"HRV", u"CRE", u"CSY", u"DAN", u"NLD", u"FLE", u"ENG", u"NTO",
+    u"ETI", u"FOS",  u"FJI", u"FIN", u"FRA",  u"FAN", u"FUL", u"GAE", u"DEU", u"FRI", u"KIK", u"GUA", u"HAI",
+    u"HAU", u"HAW",  u"HMO", u"HMN", u"HUN",  u"ISL", u"IDO", u"IBO", u"ILO", u"IND", u"INA", u"IRI", u"IRT",
+    u"ITA", u"JAV",  u"KSI", u"RUA", u"KON0", u"KOK", u"KUR", u"LAT", u"LVI", u"LAZ", u"LIN", u"LTH", u"LTZ",
+    u"MRI", u"MLG",  u"MLY", u"MTS", u"MNX",  u"MAH", u"MOL", u"NAH", u"NAU", u"NAV", u"NDB", u"FRI", u"NOR",
+    u"NSM", u"OCI",  u"ORO", u"PAU", u"PLK",  u"PTG", u"QUZ", u"ROM", u"RMS", u"SMO", u"STQ", u"SCO", u"SRB",
+    u"CPP", u"SNA0", u"SKY", u"SLV", u"SML",  u"NSO", u"SOT", u"ESP", u"SWK", u"SVE", u"SWZ", u"TGL", u"THT",
+    u"TAT", u"TET",  u"TPI", u"TGN", u"TSG",  u"TNA", u"TRK", u"TKM", u"TUA", u"UZB", u"VEN", u"VIT", u"VOL",
+    u"VRO", u"WLN",  u"WEL", u"WLF", u"XHS",  u"YBA", u"ZZA", u"ZUL"};
 
 } // namespace
 
 // ---- TComplexGlyphName
 
-TComplexGlyphName::TComplexGlyphName(std::u16string_view aGlyphName) : fName(TrimGlyphName(aGlyphName)) {
+TComplexGlyphName::TComplexGlyphName(std::u16string_view aGlyphName) : fName(Trim(aGlyphName)) {
     PrepareNameList(fLigatures, u'_');
     PrepareNameList(fSuffixes, u'.');
     if (!fName.empty() && fName[0] == u'_') {
@@ -209,7 +198,8 @@ bool TComplexGlyphName::BaseRemoveTail(std::u16string_view aPart) {
         return false;
     }
     const std::u16string& component = fLigatures[0];
-    if (component.size() <= aPart.size() || component.compare(component.size() - aPart.size(), aPart.size(), aPart) != 0) {
+    if (component.size() <= aPart.size() ||
+        component.compare(component.size() - aPart.size(), aPart.size(), aPart) != 0) {
         return false;
     }
     fLigatures.SetStrings(0, component.substr(0, component.size() - aPart.size()));
@@ -431,7 +421,8 @@ TOpenTypeScripts::TOpenTypeScripts(TFontContainer* aFontContainer) {
         ++it->second->fGlyphCount;
     }
     Sort([](TOpenTypeScript* const& a, TOpenTypeScript* const& b) {
-        return CompareText(ScriptCodeToName(a->fOpenTypeScriptEnum), ScriptCodeToName(b->fOpenTypeScriptEnum));
+        return CompareText(ScriptCodeToName(a->fOpenTypeScriptEnum),
+                           ScriptCodeToName(b->fOpenTypeScriptEnum));
     });
 }
 

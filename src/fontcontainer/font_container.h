@@ -313,6 +313,10 @@ public:
     // around work that does not rename, add or remove glyphs.
     void BeginFastGlyphNameSearch();
     void EndFastGlyphNameSearch();
+    // Inside a fast lookup period: the glyph after the snapshot's glyph of aName (the next lowest index
+    // with that exact name), so a lookup that must pass over the snapshot's glyph finds what the scan
+    // would; null without such a glyph or outside a period.
+    TGlyphContainer* SecondGlyphNamed(const std::u16string& aName) const;
     // Some glyph's layers use the glyph with that index as a component.
     bool HasDependancy(int32_t GlyphIndex);
 
@@ -518,6 +522,8 @@ public:
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 
 private:
+    // The second glyph of every name that the fast lookup period's snapshot holds more than once.
+    std::unique_ptr<TGlyphDictByName> fGlyphNameRepeats;
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
     // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken

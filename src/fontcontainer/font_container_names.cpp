@@ -26,8 +26,22 @@
 
 namespace qm {
 
+void AppendCodePointHex(std::u16string& aText, int32_t aCodePoint) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    const uint32_t value = static_cast<uint32_t>(aCodePoint);
+    int32_t digits = 4;
+    while (digits < 8 && (value >> (4 * digits)) != 0) {
+        ++digits;
+    }
+    for (int32_t shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        aText += kDigits[(value >> shift) & 0xF];
+    }
+}
+
 std::u16string CodePointHex(int32_t aCodePoint) {
-    return IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(aCodePoint)), 4);
+    std::u16string text;
+    AppendCodePointHex(text, aCodePoint);
+    return text;
 }
 
 std::u16string JoinWithinGlyphNameLength(std::u16string_view aBase, std::u16string_view aSuffix) {
@@ -67,7 +81,7 @@ bool UsableGlyphName(const std::u16string& aName) {
 
 // "%s.%d" of aName with the first number from 1 whose result aTaken does not hold, within the longest
 // glyph name.
-std::u16string FirstFreeNumbering(const std::u16string& aName, const std::unordered_set<std::u16string>& aTaken) {
+template <class TTaken> std::u16string FirstFreeNumbering(const std::u16string& aName, const TTaken& aTaken) {
     for (int32_t number = 1;; ++number) {
         std::u16string candidate = JoinWithinGlyphNameLength(aName, u"." + IntToStr(number));
         if (aTaken.count(candidate) == 0) {
@@ -186,9 +200,10 @@ void TFontContainer::ForceValidNames() {
 }
 
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
+    // The set looks into the names, which never move: the vector holds its room from the start.
     std::vector<std::u16string> names;
     names.reserve(static_cast<size_t>(Count()));
-    std::unordered_set<std::u16string> taken;
+    std::unordered_set<std::u16string_view> taken;
     taken.reserve(static_cast<size_t>(Count()));
     {
         // The names change only once every candidate is made.
@@ -205,7 +220,7 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
             } else {
                 candidate = glyph->ReleaseName();
             }
-            if (aAsCFF) {
+            if (aAsCFF && !IsPostScriptSafeName(candidate)) {
                 candidate = SanitizePostScriptName(candidate);
             }
             if (candidate.empty()) {
@@ -215,8 +230,8 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
             if (taken.count(candidate) > 0) {
                 candidate = FirstFreeNumbering(candidate, taken);
             }
-            taken.insert(candidate);
             names.push_back(std::move(candidate));
+            taken.insert(names.back());
         }
     }
     for (int32_t i = 0; i < Count(); ++i) {
@@ -232,7 +247,8 @@ TGlyphNameExtendedInfo TFontContainer::GetGlyphNameInfo(const std::u16string& aN
     std::vector<std::u16string> components;
     for (size_t start = 0;;) {
         const size_t end = cut.Name.find(u'_', start);
-        components.push_back(cut.Name.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        components.push_back(
+            cut.Name.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
         if (end == std::u16string::npos) {
             break;
         }

@@ -80,11 +80,10 @@ TGlyphContainer::TGlyphContainer(std::u16string name) : TGlyphContainer(nullptr,
 }
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)),
-      fAnchorSelection(std::make_unique<TAnchorSelection>()),
-      fColorGlyphs(std::make_unique<TColorGlyphs>()),
-      fFontContainer(aFontContainerList),
-      fTagObject(std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
+    : fLayers(std::make_unique<TGlyphLayers>(this)), fAnchorSelection(std::make_unique<TAnchorSelection>()),
+      fColorGlyphs(std::make_unique<TColorGlyphs>()), fFontContainer(aFontContainerList),
+      fTagObject(
+          std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
       ColorSVGDocument(std::make_unique<TMemoryStream>()) {
     fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
@@ -286,7 +285,8 @@ bool TGlyphContainer::IsAccessible() const {
 bool TGlyphContainer::IsUsed() const {
     if (fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB) ||
         fFlags.Contains(TGlyphContainerFlag::gfIsCompositeGlyphMember) ||
-        fFlags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) || fFlags.Contains(TGlyphContainerFlag::gfUVS)) {
+        fFlags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) ||
+        fFlags.Contains(TGlyphContainerFlag::gfUVS)) {
         return true;
     }
     if (IsMapped()) {
@@ -405,7 +405,8 @@ void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
     if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr) {
         const TComplexGlyphName parsed(fName);
         TGlyphContainer* glyph = nullptr;
-        if (parsed.SuffixList().Count() > 0 && fFontContainer->GlyphByName(parsed.GlyphNameWithoutSuffix(), glyph)) {
+        if (parsed.SuffixList().Count() > 0 &&
+            fFontContainer->GlyphByName(parsed.GlyphNameWithoutSuffix(), glyph)) {
             type = glyph->fOTTypeCalc;
         }
         if (type == TGlyphOpenTypeType::gotUnassigned && parsed.Ligatures().Count() > 0 &&
@@ -499,7 +500,8 @@ bool TGlyphContainer::IsMarkOrModifer() {
     }
     bool known = false;
     const TGeneralCategory category = CategoryOfCodePoint(PreferredCodePoint(), known);
-    return known && (category == TGeneralCategory::gcNonspacingMark || category == TGeneralCategory::gcModifierSymbol);
+    return known &&
+           (category == TGeneralCategory::gcNonspacingMark || category == TGeneralCategory::gcModifierSymbol);
 }
 
 // ---- metric expressions
@@ -585,8 +587,8 @@ void TGlyphContainer::UpdateUseMyMetrics() {
     ForEachOutlineMember(outline, [&](TCompositeMember& member) {
         member.UseMetrics = false;
         int32_t memberWidth = 0;
-        if (!given && member.IdentityMatrix() && DefaultMasterRoundedAdvanceWidth(member.fGlyph, memberWidth) &&
-            memberWidth == width) {
+        if (!given && member.IdentityMatrix() &&
+            DefaultMasterRoundedAdvanceWidth(member.fGlyph, memberWidth) && memberWidth == width) {
             member.UseMetrics = true;
             given = true;
         }
@@ -694,8 +696,9 @@ void TGlyphContainer::ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize
     ColorSVGDocument->Clear();
     if (aSize > 0) {
         if (aSize > aStream.Size() - aStream.Position()) {
-            throw EReadError(Format(u"Failed to read the SVG document of glyph \"%s\": %d bytes stated, %d left",
-                                    {fName, aSize, aStream.Size() - aStream.Position()}));
+            throw EReadError(
+                Format(u"Failed to read the SVG document of glyph \"%s\": %d bytes stated, %d left",
+                       {fName, aSize, aStream.Size() - aStream.Position()}));
         }
         constexpr int64_t kBlockSize = 1 << 20;
         std::vector<uint8_t> block(static_cast<size_t>(std::min(aSize, kBlockSize)));
@@ -730,7 +733,8 @@ void TGlyphContainer::ColorSVGDocumentToStreamEx(TStream& aStream) const {
 
 bool TGlyphContainer::ContainsMarkedComponent() const {
     for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline(); outline != nullptr && outline->Elements().ContainsMarkedComponent()) {
+        if (TOutlineBase* outline = layer->Outline();
+            outline != nullptr && outline->Elements().ContainsMarkedComponent()) {
             return true;
         }
     }
@@ -814,7 +818,8 @@ void TGlyphContainer::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTole
     fLayers->InvalidateInstance();
 }
 
-void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection,
+                                            TBezierCurve aBezierCurve) {
     fLayers->KeepCompatibleCurves(aElementSelection, aBezierCurve);
 }
 

@@ -54,8 +54,9 @@ int32_t TGlyphContainer::GetScriptEnum() {
         for (int32_t i = 0; i < parsed.Ligatures().Count(); ++i) {
             uint32_t part = kUndeterminedGlyphScript;
             TGlyphContainer* glyph = nullptr;
-            if (fFontContainer != nullptr && (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(i), glyph) ||
-                                              fFontContainer->GlyphByName(parsed.Ligatures()[i], glyph))) {
+            if (fFontContainer != nullptr &&
+                (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(i), glyph) ||
+                 fFontContainer->GlyphByName(parsed.Ligatures()[i], glyph))) {
                 part = static_cast<uint32_t>(glyph->GetScriptEnum());
             }
             script = MergeScriptCodes(script, part);
@@ -97,19 +98,10 @@ int32_t TGlyphContainer::CodePointOfOtherGlyphNamed(const std::u16string& aName)
         return -1;
     }
     if (glyph == this) {
-        glyph = nullptr;
-        const std::u16string name = Trim(aName);
-        for (TGlyphContainer* other : *fFontContainer) {
-            if (other != this && other->fName == name) {
-                glyph = other;
-                break;
-            }
-        }
-        if (glyph == nullptr) {
-            return -1;
-        }
+        // Only a fast lookup period's snapshot answers with the glyph itself.
+        glyph = fFontContainer->SecondGlyphNamed(Trim(aName));
     }
-    return glyph->PreferredCodePoint();
+    return glyph != nullptr ? glyph->PreferredCodePoint() : -1;
 }
 
 std::u16string TGlyphContainer::LigatureReleaseName() {
@@ -215,7 +207,8 @@ std::u16string TGlyphContainer::ReleaseName() {
         if (IsUnicodeScalarValue(cp) && !IsPrivateUseCodePoint(cp)) {
             result = GetGlyphNameOfCodePoint(cp);
             if (result.empty()) {
-                result = (cp > 0xFFFF ? u"u" : u"uni") + CodePointHex(cp);
+                result = cp > 0xFFFF ? u"u" : u"uni";
+                AppendCodePointHex(result, cp);
             }
             return result;
         }

@@ -35,9 +35,8 @@ bool FurtherPartsInclude(const std::u16string& aName, std::u16string_view aPart)
     size_t start = aName.find(u'.');
     while (start != std::u16string::npos) {
         const size_t end = aName.find(u'.', start + 1);
-        const std::u16string_view part =
-            std::u16string_view(aName).substr(start + 1, end == std::u16string::npos ? std::u16string::npos
-                                                                                      : end - start - 1);
+        const std::u16string_view part = std::u16string_view(aName).substr(
+            start + 1, end == std::u16string::npos ? std::u16string::npos : end - start - 1);
         if (SameText(part, aPart)) {
             return true;
         }
@@ -148,8 +147,8 @@ void TNewNames::SetBase(const std::u16string& aOld, const std::u16string& aNew) 
     for (int32_t index : found->second) {
         TNewName* entry = Items(index);
         if (entry->Glyph()->Name().empty()) {
-            entry->SetNewName(TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script,
-                                                                 entry->Original().Suffix));
+            entry->SetNewName(
+                TGlyphNameBaseSuffix::ToGlyphName(newName.Base, newName.Script, entry->Original().Suffix));
         }
     }
 }
@@ -269,14 +268,15 @@ bool TGlyphNameData::NameFrom(bool aSingle) {
         return false;
     }
     for (TGNDSubst* source : fList) {
-        const TGlyphNameInfo info = aSingle ? source->NameFromSingle(fNewNames) : source->NameFromLigature(fNewNames);
+        const TGlyphNameInfo info =
+            aSingle ? source->NameFromSingle(fNewNames) : source->NameFromLigature(fNewNames);
         if (!info.Valid) {
             continue;
         }
         GeneratedBase = info.Base;
         GeneratedSuffix = info.Suffix;
-        ReboundStatus =
-            ReboundStatus == TReboundStatus::rsRebound ? TReboundStatus::rsReboundFound : TReboundStatus::rsFound;
+        ReboundStatus = ReboundStatus == TReboundStatus::rsRebound ? TReboundStatus::rsReboundFound
+                                                                   : TReboundStatus::rsFound;
         return true;
     }
     return false;

@@ -22,6 +22,7 @@ inline bool IsPrivateUseCodePoint(int32_t aCodePoint) {
 
 // The code point in upper-case hexadecimal with at least four digits (00E9, 1F600).
 std::u16string CodePointHex(int32_t aCodePoint);
+void AppendCodePointHex(std::u16string& aText, int32_t aCodePoint);
 
 // aBase followed by aSuffix, the base cut so that the whole stays within kMaxGlyphNameLength.
 std::u16string JoinWithinGlyphNameLength(std::u16string_view aBase, std::u16string_view aSuffix);

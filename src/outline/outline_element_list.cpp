@@ -761,8 +761,8 @@ bool TOutlineElements::HasMemberChanges() {
     bool result = false;
     for (int32_t i = 0; i < Count(); ++i) {
         const TOutlineComponent* component = Items(i)->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -781,8 +781,8 @@ bool TOutlineElements::HasMemberChanges() {
 bool TOutlineElements::HasChangedDependancy() const {
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -798,8 +798,8 @@ TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
     TGlyphContainerStates result;
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -822,8 +822,8 @@ TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
 void TOutlineElements::CollectMasters(TFontMasterReferenceList& aFontMasters) const {
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph != nullptr) {
             glyph->CollectMasters(aFontMasters);
         }

@@ -161,7 +161,8 @@ TEST(LigatureDefinition, NameAndComponents) {
 }
 
 TEST(LoclSuffix, LanguagesOfTheSuffix) {
-    EXPECT_EQ(Entries(TLoclSuffix(u"loclTRK_AZE").Languages()), (std::vector<std::u16string>{u"TRK", u"AZE"}));
+    EXPECT_EQ(Entries(TLoclSuffix(u"loclTRK_AZE").Languages()),
+              (std::vector<std::u16string>{u"TRK", u"AZE"}));
     EXPECT_EQ(TLoclSuffix(u"ss01").Languages().Count(), 0);
     EXPECT_EQ(TLoclSuffix(u"locl").Languages().Count(), 0);
 }

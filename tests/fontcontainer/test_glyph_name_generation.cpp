@@ -3,8 +3,8 @@
 #include "font_data_suite.h"
 #include "support/temp_folder.h"
 
-#include "fontcontainer/font_container.h"
 #include "fontcontainer/complex_glyph_names.h"
+#include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_name_generation.h"
 #include "fontdata/code_points_and_encodings.h"
@@ -54,8 +54,8 @@ protected:
     void SetUp() override { fFont.FontMasters()->AddDefault(); }
 
     // A glyph named aName, mapped to the code points, aWidth wide, with a contour when aInk.
-    TGlyphContainer* Add(const char16_t* aName, std::initializer_list<int32_t> aCodePoints = {}, int32_t aWidth = 500,
-                         bool aInk = false) {
+    TGlyphContainer* Add(const char16_t* aName, std::initializer_list<int32_t> aCodePoints = {},
+                         int32_t aWidth = 500, bool aInk = false) {
         TGlyphContainer* glyph = fFont.AddGlyph();
         glyph->fName = aName;
         for (int32_t cp : aCodePoints) {
@@ -140,8 +140,8 @@ TEST_F(GlyphNameGeneration, ReleaseNamesFromCodePoints) {
         const char16_t* Release;
     };
     const std::vector<TCase> cases = {
-        {0x0000, u".null"}, {0x000D, u"nonmarkingreturn"}, {0x0041, u"A"},          {0x2206, u"Delta"},
-        {0x00AD, u"uni00AD"}, {0x0915, u"uni0915"},        {0x1F600, u"u1F600"},
+        {0x0000, u".null"},   {0x000D, u"nonmarkingreturn"}, {0x0041, u"A"},       {0x2206, u"Delta"},
+        {0x00AD, u"uni00AD"}, {0x0915, u"uni0915"},          {0x1F600, u"u1F600"},
     };
     for (const TCase& c : cases) {
         TGlyphContainer* glyph = Add(u"some.name", {c.CodePoint});
@@ -207,7 +207,8 @@ TEST_F(GlyphNameGeneration, ForceValidPostScriptNamesKeepsTheFirstNotdefAndNumbe
     Add(u"\u00e9");
     Add(u"a(b)");
     fFont.ForceValidPostScriptNames(true);
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u".notdef", u".notdef.1", u"A", u"A.1", u"_1", u"_2", u"ab"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::u16string>{u".notdef", u".notdef.1", u"A", u"A.1", u"_1", u"_2", u"ab"}));
 }
 
 TEST_F(GlyphNameGeneration, ForceValidNamesNumbersMappedGlyphsFirst) {
@@ -253,7 +254,8 @@ TEST_F(GlyphNameGeneration, ForceBasicUniqueGlyphNamesKeepsNamesFirstThenGenerat
     Add(std::u16string(64, u'z').c_str());
     Add(u"");
     fFont.ForceBasicUniqueGlyphNames();
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"f", u"i", u"A", u"f.1", u"f_i", std::u16string(63, u'z'), u"glyph6"}));
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"f", u"i", u"A", u"f.1", u"f_i",
+                                                    std::u16string(63, u'z'), u"glyph6"}));
 }
 
 TEST_F(GlyphNameGeneration, GlyphNameInfoGivesCaseOtherCaseAndMembers) {

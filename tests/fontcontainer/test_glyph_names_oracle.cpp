@@ -1,24 +1,20 @@
 // Release names of real fonts judged by fontTools.agl: the glyph names, best cmap and composite members
 // of each font come from fontTools (glyph_names_oracle.py), our release names go back to it.
 #include "font_data_suite.h"
+#include "support/glyph_names_font.h"
 #include "support/python_oracle.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/code_points_and_encodings.h"
-#include "outline/composite_member.h"
 #include "outline/outline_base.h"
-#include "outline/outline_element_list.h"
-#include "outline/outline_elements.h"
 #include "rtl/strings.h"
-#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,33 +29,7 @@ std::filesystem::path GlyphNamesOracleScript() {
 
 // The font's glyphs with their names, code points and composite members, as fontTools reads them.
 std::unique_ptr<TFontContainer> LoadNamingFont(const std::string& aPath) {
-    auto font = std::make_unique<TFontContainer>();
-    font->FontMasters()->AddDefault();
-    std::istringstream lines(RunPythonFile(GlyphNamesOracleScript(), {"dump", aPath}));
-    font->BeginUpdate();
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string kind;
-        words >> kind;
-        if (kind == "glyph") {
-            std::string name;
-            words >> name;
-            font->AddGlyph()->fName = Utf8ToUtf16(name);
-        } else if (kind == "cmap") {
-            int32_t cp = 0, id = 0;
-            words >> cp >> id;
-            font->AddCharacter(cp, id);
-        } else if (kind == "comp") {
-            int32_t id = 0;
-            words >> id;
-            TOutlineElements& elements = font->Items(id)->MainOutline()->Elements();
-            for (int32_t member; words >> member;) {
-                elements.AddComponent()->CompositeMember().SetGlyphAndIndex(font->Items(member));
-            }
-        }
-    }
-    font->EndUpdate(false);
-    return font;
+    return testing::BuildNamingFont(RunPythonFile(GlyphNamesOracleScript(), {"dump", aPath}));
 }
 
 struct TNamingFontCase {

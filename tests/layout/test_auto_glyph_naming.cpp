@@ -77,9 +77,9 @@ TEST_F(AutoGlyphNaming, AFeaLibFontWithoutGlyphNamesIsNamedFromItsSubstitutions)
                             "feature ss01 { sub s1 by s7; } ss01;\n";
     const std::filesystem::path script =
         std::filesystem::path(QM_TEST_DATA) / ".." / "support" / "glyph_naming_fonts.py";
-    const std::filesystem::path path =
-        std::filesystem::path(QM_TEST_BINARY_DIR) / "auto_glyph_naming.ttf";
-    const TContextFontDump dump = ParseContextFontDump(testing::RunPythonFile(script, {path.string()}, fea), path);
+    const std::filesystem::path path = std::filesystem::path(QM_TEST_BINARY_DIR) / "auto_glyph_naming.ttf";
+    const TContextFontDump dump =
+        ParseContextFontDump(testing::RunPythonFile(script, {path.string()}, fea), path);
     ASSERT_EQ(dump.GlyphNames.size(), 16u);
     fFont.BeginUpdate();
     for (const std::string& name : dump.GlyphNames) {
@@ -156,9 +156,10 @@ TEST_F(AutoGlyphNaming, OldNamesCodePointsAndSourcesInTheirOrder) {
     fFont.AutoNameGlyphs();
     fFont.EndUpdate(false);
     // Single sources before ligature sources, aalt after every other feature, one level per sweep.
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"a", u"b", u"c", u"f", u"i", u"a.alt", u"a.smcp",
-                                                    u"ornament1", u"a.smcp.1", u"b.smcp", u"b.salt", u"b.init",
-                                                    u"b.medi", u"c.fina", u"b_b.init", u"b_c.fina", u"i.smcp"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::u16string>{u"a", u"b", u"c", u"f", u"i", u"a.alt", u"a.smcp", u"ornament1",
+                                           u"a.smcp.1", u"b.smcp", u"b.salt", u"b.init", u"b.medi", u"c.fina",
+                                           u"b_b.init", u"b_c.fina", u"i.smcp"}));
     ExpectNoRepeats();
 }
 
