@@ -16,6 +16,7 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontcontainer/glyph_name_generation.h"
 #include "fontdata/glyph_drawing.h"
 #include "fontdata/view_callbacks.h"
 #include "foundation/base_object.h"
@@ -312,6 +313,10 @@ public:
     // around work that does not rename, add or remove glyphs.
     void BeginFastGlyphNameSearch();
     void EndFastGlyphNameSearch();
+    // Inside a fast lookup period: the glyph after the snapshot's glyph of aName (the next lowest index
+    // with that exact name), so a lookup that must pass over the snapshot's glyph finds what the scan
+    // would; null without such a glyph or outside a period.
+    TGlyphContainer* SecondGlyphNamed(const std::u16string& aName) const;
     // Some glyph's layers use the glyph with that index as a component.
     bool HasDependancy(int32_t GlyphIndex);
 
@@ -328,8 +333,43 @@ public:
     void MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX);
 
     // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc),
-    // inside a fast glyph-name lookup period.
+    // in glyph order inside a fast glyph-name lookup period.
     void InitOTTypeCalc(bool aRecalcOTType);
+
+    // ---- glyph names (font_container_names.cpp)
+    //
+    // A usable name is non-empty and at most kMaxGlyphNameLength characters. An index outside the glyph
+    // list raises EArgumentOutOfRangeException.
+
+    // The name the glyph's code point gives (".notdef", ".null" and "nonmarkingreturn" for the first
+    // three unmapped glyphs without ink as their places and widths say); possibly empty.
+    std::u16string GenerateGlyphNameBasic(int32_t aIndex);
+    // The name an unmapped glyph's composite members suggest at the default master; possibly empty.
+    std::u16string GenerateGlyphNameBasicCo(int32_t aIndex);
+    // Every glyph gets a usable name, unique in the font: trimmed names are kept (earlier glyphs first),
+    // then basic names; the rest get composite, release or "glyph<index>" names.
+    void ForceBasicUniqueGlyphNames();
+    // aName (empty: "Glyph." and the index in three digits) when no other glyph has it, else the first
+    // free ".nnn" numbering of it.
+    std::u16string ForceUniqueGlyphName(TGlyphContainer* aGlyph, const std::u16string& aName);
+    // Every name PostScript-safe and unique (mapped glyphs keep theirs first), then the layout model's
+    // names.
+    void ForceValidNames();
+    // Every glyph renamed to its release name (in a symbol font its name made valid), made unique;
+    // aAsCFF also keeps to the characters PostScript allows.
+    void ForceValidPostScriptNames(bool aAsCFF);
+    // The case of a name's components and the name of the other case.
+    TGlyphNameExtendedInfo GetGlyphNameInfo(const std::u16string& aName);
+    // Every glyph's name set empty through the name setter.
+    void ClearGlyphNames();
+    // Lines "%.4x;%s" (UTF-8) of each character whose glyph's name is not the plain "uni" form of its
+    // code point (code points from 32, outside the Private Use Area): the format of the glyph-name
+    // override lists. The file system's error passes on.
+    void StoreCodepointGlyphNamePairs(const std::u16string& aFilename);
+    // Renames every glyph from scratch: code points first, then old names that stand for code points,
+    // then the layout substitutions that produce a glyph (the feature tag as suffix), old names for the
+    // rest; all unique.
+    void AutoNameGlyphs();
 
     // ---- palettes, colour glyphs and gasp ranges
     //
@@ -482,6 +522,8 @@ public:
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 
 private:
+    // The second glyph of every name that the fast lookup period's snapshot holds more than once.
+    std::unique_ptr<TGlyphDictByName> fGlyphNameRepeats;
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
     // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken

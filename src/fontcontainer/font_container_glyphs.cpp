@@ -199,10 +199,24 @@ bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
 void TFontContainer::FillGlyphNameSearcher() {
     fGlyphNameSearcher2->clear();
     fGlyphNameSearcher2->reserve(static_cast<size_t>(Count()));
+    if (fGlyphNameRepeats == nullptr) {
+        fGlyphNameRepeats = std::make_unique<TGlyphDictByName>();
+    }
+    fGlyphNameRepeats->clear();
     for (TGlyphContainer* glyph : *this) {
         // emplace keeps the first glyph of a name: the lowest index wins.
-        fGlyphNameSearcher2->emplace(glyph->fName, glyph);
+        if (!fGlyphNameSearcher2->emplace(glyph->fName, glyph).second) {
+            fGlyphNameRepeats->emplace(glyph->fName, glyph);
+        }
     }
+}
+
+TGlyphContainer* TFontContainer::SecondGlyphNamed(const std::u16string& aName) const {
+    if (fFastGlyphNameSearchCount == 0 || fGlyphNameRepeats == nullptr) {
+        return nullptr;
+    }
+    const auto it = fGlyphNameRepeats->find(aName);
+    return it != fGlyphNameRepeats->end() ? it->second : nullptr;
 }
 
 void TFontContainer::BeginFastGlyphNameSearch() {
@@ -218,6 +232,9 @@ void TFontContainer::EndFastGlyphNameSearch() {
     }
     if (fFastGlyphNameSearchCount == 0) {
         fGlyphNameSearcher2->clear();
+        if (fGlyphNameRepeats != nullptr) {
+            fGlyphNameRepeats->clear();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "fontcontainer/glyph_container.h"
 
 #include "fontcontainer/color_glyphs.h"
+#include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontdata/bezier_curves.h"
 #include "fontdata/color_tags.h"
@@ -9,8 +10,10 @@
 #include "fontdata/issue_kinds.h"
 #include "fontdata/unicode_names.h"
 #include "fontdata/warning_collector.h"
+#include "layout/model/feature_set.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
@@ -77,11 +80,10 @@ TGlyphContainer::TGlyphContainer(std::u16string name) : TGlyphContainer(nullptr,
 }
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)),
-      fAnchorSelection(std::make_unique<TAnchorSelection>()),
-      fColorGlyphs(std::make_unique<TColorGlyphs>()),
-      fFontContainer(aFontContainerList),
-      fTagObject(std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
+    : fLayers(std::make_unique<TGlyphLayers>(this)), fAnchorSelection(std::make_unique<TAnchorSelection>()),
+      fColorGlyphs(std::make_unique<TColorGlyphs>()), fFontContainer(aFontContainerList),
+      fTagObject(
+          std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
       ColorSVGDocument(std::make_unique<TMemoryStream>()) {
     fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
@@ -283,7 +285,8 @@ bool TGlyphContainer::IsAccessible() const {
 bool TGlyphContainer::IsUsed() const {
     if (fFlags.Contains(TGlyphContainerFlag::gfOTLFGSUB) ||
         fFlags.Contains(TGlyphContainerFlag::gfIsCompositeGlyphMember) ||
-        fFlags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) || fFlags.Contains(TGlyphContainerFlag::gfUVS)) {
+        fFlags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) ||
+        fFlags.Contains(TGlyphContainerFlag::gfUVS)) {
         return true;
     }
     if (IsMapped()) {
@@ -346,9 +349,159 @@ void TGlyphContainer::SetOTType(TGlyphOpenTypeType aValue) {
     }
 }
 
+namespace {
+
+// The class a code point's Unicode data gives: marks, letters, and the strong directions and numbers
+// as bases; everything else (spacing and enclosing marks included) unassigned.
+TGlyphOpenTypeType ClassOfCodePoint(int32_t aCodePoint) {
+    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                         : nullptr;
+    if (mapping == nullptr) {
+        return TGlyphOpenTypeType::gotUnassigned;
+    }
+    using C = TGeneralCategory;
+    switch (mapping->GeneralCategory) {
+    case C::gcNonspacingMark:
+        return TGlyphOpenTypeType::gotMark;
+    case C::gcUppercaseLetter:
+    case C::gcLowercaseLetter:
+    case C::gcTitlecaseLetter:
+    case C::gcModifierLetter:
+    case C::gcOtherLetter:
+        return TGlyphOpenTypeType::gotBase;
+    default:
+        break;
+    }
+    using B = TBidiClass;
+    switch (mapping->BidiClass) {
+    case B::bcLeftToRight:
+    case B::bcRightToLeft:
+    case B::bcArabicLetter:
+    case B::bcEuropeanNumber:
+    case B::bcArabicNumber:
+        return TGlyphOpenTypeType::gotBase;
+    default:
+        return TGlyphOpenTypeType::gotUnassigned;
+    }
+}
+
+TGeneralCategory CategoryOfCodePoint(int32_t aCodePoint, bool& aKnown) {
+    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                         : nullptr;
+    aKnown = mapping != nullptr;
+    return aKnown ? mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+}
+
+} // namespace
+
 void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
-    (void)aRecalcOTType;
     fLigaCompCountCalc = 0;
+    if (!aRecalcOTType) {
+        return;
+    }
+    TGlyphOpenTypeType type = ClassOfCodePoint(FirstCodePoint());
+    if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr) {
+        const TComplexGlyphName parsed(fName);
+        TGlyphContainer* glyph = nullptr;
+        if (parsed.SuffixList().Count() > 0 &&
+            fFontContainer->GlyphByName(parsed.GlyphNameWithoutSuffix(), glyph)) {
+            type = glyph->fOTTypeCalc;
+        }
+        if (type == TGlyphOpenTypeType::gotUnassigned && parsed.Ligatures().Count() > 0 &&
+            (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(0), glyph) ||
+             fFontContainer->GlyphByName(parsed.Ligatures()[0], glyph))) {
+            type = glyph->fOTTypeCalc;
+        }
+    }
+    if (type == TGlyphOpenTypeType::gotUnassigned && !IsMapped() && fFontContainer != nullptr &&
+        fFontContainer->FeatureSet() != nullptr && fFontContainer->FeatureSet()->Anchors() != nullptr &&
+        fFontContainer->FeatureSet()->Anchors()->GlyphHasMarkAnchors(this)) {
+        type = TGlyphOpenTypeType::gotMark;
+    }
+    fOTTypeCalc = type;
+}
+
+int32_t TGlyphContainer::LigaCompCountUsed() const {
+    if (fOTType == TGlyphOpenTypeType::gotLigature) {
+        return fLigaCompCount > 0 ? fLigaCompCount : 1;
+    }
+    if (fOTType == TGlyphOpenTypeType::gotAuto && fOTTypeCalc == TGlyphOpenTypeType::gotLigature &&
+        fLigaCompCountCalc > 0) {
+        return fLigaCompCountCalc;
+    }
+    return 1;
+}
+
+TGlyphOpenTypeType TGlyphContainer::OTTypeComplex() {
+    if (fOTType == TGlyphOpenTypeType::gotBase || fOTType == TGlyphOpenTypeType::gotLigature ||
+        fOTType == TGlyphOpenTypeType::gotMark) {
+        return fOTType;
+    }
+    TGlyphOpenTypeType type = ClassOfCodePoint(FirstCodePoint());
+    if (type != TGlyphOpenTypeType::gotUnassigned || fFontContainer == nullptr) {
+        return type;
+    }
+    const TComplexGlyphName parsed(fName);
+    if (parsed.Ligatures().Count() <= 1) {
+        return type;
+    }
+    // Both names are shorter than this one, so the descent ends.
+    TGlyphContainer* glyph = nullptr;
+    if (fFontContainer->GlyphByName(parsed.LigatureWithSuffix(0), glyph)) {
+        type = glyph->OTTypeComplex();
+    }
+    if (fFontContainer->GlyphByName(parsed.LigatureWithoutSuffix(0), glyph)) {
+        type = glyph->OTTypeComplex();
+    }
+    return type;
+}
+
+void TGlyphContainer::SetOTType2BasedOnCompositeMembers() {
+    TOutlineBase* outline = MainOutline();
+    if (outline == nullptr || !outline->HasComposites()) {
+        return;
+    }
+    SetOTType(TGlyphOpenTypeType::gotAuto);
+    SetLigaCompCount(0);
+    int32_t index = 0;
+    for (TCompositeMember* member : outline->Elements().OutlineComponents()) {
+        const int32_t position = index++;
+        TGlyphContainer* glyph = member->fGlyph;
+        if (glyph == nullptr || glyph->OTTypeComplex() != TGlyphOpenTypeType::gotBase) {
+            continue;
+        }
+        if (position == 0) {
+            SetOTType(TGlyphOpenTypeType::gotBase);
+        } else if (fOTType == TGlyphOpenTypeType::gotBase) {
+            SetOTType(TGlyphOpenTypeType::gotLigature);
+            SetLigaCompCount(2);
+        } else if (fOTType == TGlyphOpenTypeType::gotLigature) {
+            const int32_t count = glyph->LigaCompCountUsed();
+            SetLigaCompCount(fLigaCompCount + (count < 2 ? 1 : count));
+        }
+    }
+}
+
+bool TGlyphContainer::IsMark() const {
+    const int32_t cp = FirstCodePoint();
+    bool known = false;
+    return cp > 0 && CategoryOfCodePoint(cp, known) == TGeneralCategory::gcNonspacingMark;
+}
+
+bool TGlyphContainer::IsMarkEx() const {
+    return OTTypeUsed() == TGlyphOpenTypeType::gotMark || IsMark();
+}
+
+bool TGlyphContainer::IsMarkOrModifer() {
+    if (OTTypeUsed() == TGlyphOpenTypeType::gotMark) {
+        return true;
+    }
+    bool known = false;
+    const TGeneralCategory category = CategoryOfCodePoint(PreferredCodePoint(), known);
+    return known &&
+           (category == TGeneralCategory::gcNonspacingMark || category == TGeneralCategory::gcModifierSymbol);
 }
 
 // ---- metric expressions
@@ -434,8 +587,8 @@ void TGlyphContainer::UpdateUseMyMetrics() {
     ForEachOutlineMember(outline, [&](TCompositeMember& member) {
         member.UseMetrics = false;
         int32_t memberWidth = 0;
-        if (!given && member.IdentityMatrix() && DefaultMasterRoundedAdvanceWidth(member.fGlyph, memberWidth) &&
-            memberWidth == width) {
+        if (!given && member.IdentityMatrix() &&
+            DefaultMasterRoundedAdvanceWidth(member.fGlyph, memberWidth) && memberWidth == width) {
             member.UseMetrics = true;
             given = true;
         }
@@ -543,8 +696,9 @@ void TGlyphContainer::ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize
     ColorSVGDocument->Clear();
     if (aSize > 0) {
         if (aSize > aStream.Size() - aStream.Position()) {
-            throw EReadError(Format(u"Failed to read the SVG document of glyph \"%s\": %d bytes stated, %d left",
-                                    {fName, aSize, aStream.Size() - aStream.Position()}));
+            throw EReadError(
+                Format(u"Failed to read the SVG document of glyph \"%s\": %d bytes stated, %d left",
+                       {fName, aSize, aStream.Size() - aStream.Position()}));
         }
         constexpr int64_t kBlockSize = 1 << 20;
         std::vector<uint8_t> block(static_cast<size_t>(std::min(aSize, kBlockSize)));
@@ -579,7 +733,8 @@ void TGlyphContainer::ColorSVGDocumentToStreamEx(TStream& aStream) const {
 
 bool TGlyphContainer::ContainsMarkedComponent() const {
     for (TGlyphLayerMaster* layer : *fLayers) {
-        if (TOutlineBase* outline = layer->Outline(); outline != nullptr && outline->Elements().ContainsMarkedComponent()) {
+        if (TOutlineBase* outline = layer->Outline();
+            outline != nullptr && outline->Elements().ContainsMarkedComponent()) {
             return true;
         }
     }
@@ -663,7 +818,8 @@ void TGlyphContainer::SetAllBezierCurves(TBezierCurve aBezierCurve, double aTole
     fLayers->InvalidateInstance();
 }
 
-void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+void TGlyphContainer::SetAllBezierCurvesSel(const TElementSelection& aElementSelection,
+                                            TBezierCurve aBezierCurve) {
     fLayers->KeepCompatibleCurves(aElementSelection, aBezierCurve);
 }
 

@@ -161,6 +161,14 @@ public:
     int32_t PreferredCodePoint();
     // The Unicode general category of the preferred code point; gcUnassigned without Unicode data for it.
     TGeneralCategory GeneralCategory();
+    // With code points: the character entry of one of them reports missing outlines. Without: the code
+    // point the name's base stands for (kept in fFallbackCodePoint) is positive and not one without
+    // visible ink.
+    bool MissingOutlines();
+    // The script code of the glyph, cached until the code points or the name change: the script of the
+    // preferred code point; without one the scripts of the name's components (through the glyphs named
+    // so) merged; 4 when nothing determines it.
+    int32_t GetScriptEnum();
     // Mapped, or flagged gfUVS or gfOTLFGSUB.
     bool IsAccessible() const;
     // Used by substitution, a composite, a colour glyph or a variation sequence, mapped to a code point
@@ -175,6 +183,12 @@ public:
     void SetName(const std::u16string& aValue);
     // "#" and the glyph index (nothing for a negative one), then a blank and the name when there is one.
     std::u16string DisplayName() const;
+    // The production name the glyph is exported under (glyph_container_names.cpp): from the preferred
+    // code point outside the Private Use Area (".null", "nonmarkingreturn", the Adobe glyph list's name,
+    // else "uni"/"u" and the hexadecimal code point); without code points from the code points of the
+    // name's ligature components (suffixes kept, script dropped), else from the composite members, else
+    // the name made valid. At most 63 characters; empty when nothing gives a name.
+    std::u16string ReleaseName();
     const std::u16string& GlyphNote() const { return fGlyphNote; }
     void SetGlyphNote(const std::u16string& aValue) { fGlyphNote = aValue; }
 
@@ -196,10 +210,25 @@ public:
     }
     // Stores the calculated class without marking the glyph changed.
     void SetOTTypeCalc(TGlyphOpenTypeType aValue) { fOTTypeCalc = aValue; }
-    // Prepares the glyph for the calculation of its OpenType class: the calculated ligature component
-    // count starts again at 0. The class itself is derived from the glyph's code point and name by the
-    // glyph naming services; until they are part of the font, aRecalcOTType changes nothing more.
+    // The calculated ligature component count starts again at 0; with aRecalcOTType the calculated class
+    // is derived from the lowest code point's Unicode data, else from the glyphs the name derives from
+    // (without its suffixes, or its first component), else a glyph without code points that has mark
+    // anchors is a mark. Reads the calculated class of other glyphs, so the font runs it in glyph order.
     void InitOTTypeCalc(bool aRecalcOTType);
+    // The user's count for a user ligature (at least 1); the calculated count (when above 0) for a
+    // calculated ligature; 1 otherwise.
+    int32_t LigaCompCountUsed() const;
+    // The class of the glyph as a member of a composite: the user's base, ligature or mark, else the
+    // class of the lowest code point, else that of the glyph its first ligature component names.
+    TGlyphOpenTypeType OTTypeComplex();
+    // A composite whose first member is a base becomes a base, or with further base members a ligature of
+    // one component per base member (a ligature member counting its own components).
+    void SetOTType2BasedOnCompositeMembers();
+    // The lowest code point is above 0 and a nonspacing mark.
+    bool IsMark() const;
+    bool IsMarkEx() const;
+    // A mark by class, else the preferred code point is a nonspacing mark or a modifier symbol.
+    bool IsMarkOrModifer();
 
     // ---- metric expressions and linked metrics
 
@@ -421,6 +450,14 @@ public:
 
 private:
     void MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer* aRoot);
+    // The release name the main outline's composite members suggest; empty without members.
+    std::u16string CompositeReleaseName();
+    // The release name the code points of the name's ligature components give; empty when one of them
+    // has none or lies in the Private Use Area.
+    std::u16string LigatureReleaseName();
+    // The preferred code point of the glyph that GlyphByNameEx finds under aName with this glyph
+    // excluded (also inside a fast lookup period, whose snapshot does not exclude it); -1 when none.
+    int32_t CodePointOfOtherGlyphNamed(const std::u16string& aName);
     // The code points of a pasted glyph applied to the font's character map as aFlag says.
     void ApplyPastedCodepoints(const TIntegerList& aCodepoints, TCharacterPropertyFlag aFlag);
 };

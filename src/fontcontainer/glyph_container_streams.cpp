@@ -319,7 +319,9 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
     using F = TGlyphPropertyFlag;
     if (aGlyphPropertyFlags.Contains(F::gpfName)) {
         aStream.SetPosition(start + header.NameOffset);
-        SetName(StreamReadUnicodeString(aStream));
+        const std::u16string name = StreamReadUnicodeString(aStream);
+        // A pasted glyph must not take the name of another glyph of the font.
+        SetName(fFontContainer != nullptr ? fFontContainer->ForceUniqueGlyphName(this, name) : name);
     }
     if (aGlyphPropertyFlags.Contains(F::gpNoteTagExport)) {
         aStream.SetPosition(start + header.NoteOffset);

@@ -367,15 +367,27 @@ std::u16string ToAsciiText(std::u16string_view text) {
     return result;
 }
 
-std::u16string SanitizePostScriptName(std::u16string_view text) {
+namespace {
+
+bool IsPostScriptNameCharacter(char16_t c) {
     static constexpr std::u16string_view kForbidden = u"%()/<>[]{}";
+    return c >= 33 && c <= 126 && kForbidden.find(c) == std::u16string_view::npos;
+}
+
+} // namespace
+
+std::u16string SanitizePostScriptName(std::u16string_view text) {
     std::u16string result;
     for (char16_t c : ToAsciiText(text)) {
-        if (c >= 33 && c <= 126 && kForbidden.find(c) == std::u16string_view::npos) {
+        if (IsPostScriptNameCharacter(c)) {
             result += c;
         }
     }
     return result;
+}
+
+bool IsPostScriptSafeName(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), IsPostScriptNameCharacter);
 }
 
 std::u16string MakePostScriptFontName(std::u16string_view family, std::u16string_view style) {

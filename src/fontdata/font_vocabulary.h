@@ -70,6 +70,8 @@ std::u16string LettersOnly(std::u16string_view text);
 std::u16string ToAsciiText(std::u16string_view text);
 // The characters 33..126 that PostScript allows in a name (not % ( ) / < > [ ] { }).
 std::u16string SanitizePostScriptName(std::u16string_view text);
+// SanitizePostScriptName leaves the text as it is.
+bool IsPostScriptSafeName(std::u16string_view text);
 std::u16string MakePostScriptFontName(std::u16string_view family, std::u16string_view style);
 // Printable ASCII only; every run of blanks and control characters becomes one blank, trimmed.
 std::u16string CleanPrintableText(std::u16string_view text);

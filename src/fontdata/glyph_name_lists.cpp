@@ -55,26 +55,49 @@ bool GlyphNameMatches(std::u16string_view name, std::u16string_view text, bool w
 
 void TGlyphNames::Clear() {
     fGlyphNames.Clear();
+    fCodepointOfName.clear();
+    fFirstOfCodepoint.clear();
+    fNameIndexOutdated = false;
+}
+
+void TGlyphNames::RebuildIndexes() {
+    fCodepointOfName.clear();
+    fFirstOfCodepoint.clear();
+    fCodepointOfName.reserve(static_cast<size_t>(Count()));
+    fFirstOfCodepoint.reserve(static_cast<size_t>(Count()));
+    // emplace keeps what is there: the first entry in list order wins.
+    for (TGlyphName* item : fGlyphNames) {
+        fCodepointOfName.emplace(item->GlyphName, item->Codepoint);
+        fFirstOfCodepoint.emplace(item->Codepoint, item);
+    }
+    fNameIndexOutdated = false;
 }
 
 void TGlyphNames::AddName(int32_t codepoint, std::u16string_view name, bool override) {
+    AddNameUnindexed(codepoint, name, override);
+    if (fNameIndexOutdated) {
+        RebuildIndexes();
+    }
+}
+
+void TGlyphNames::AddNameUnindexed(int32_t codepoint, std::u16string_view name, bool override) {
     if (override) {
         if (TGlyphName* existing = GetItemByCodepoint(codepoint)) {
             existing->GlyphName = std::u16string(name);
+            // Another entry may now be the first of the old name, or this one the first of the new.
+            fNameIndexOutdated = true;
             return;
         }
     }
-    fGlyphNames.Add(std::make_unique<TGlyphName>(codepoint, name));
+    TGlyphName* added = fGlyphNames.Items(fGlyphNames.Add(std::make_unique<TGlyphName>(codepoint, name)));
+    fCodepointOfName.emplace(added->GlyphName, codepoint);
+    fFirstOfCodepoint.emplace(codepoint, added);
 }
 
 TGlyphName* TGlyphNames::GetItemByCodepoint(int32_t codepoint) const {
     if (!fSortedByCodepoint) {
-        for (TGlyphName* item : fGlyphNames) {
-            if (item->Codepoint == codepoint) {
-                return item;
-            }
-        }
-        return nullptr;
+        const auto it = fFirstOfCodepoint.find(codepoint);
+        return it != fFirstOfCodepoint.end() ? it->second : nullptr;
     }
     int32_t low = 0;
     int32_t high = Count() - 1;
@@ -108,12 +131,8 @@ std::u16string TGlyphNames::GetGlyphNameEx(int32_t codepoint) const {
 }
 
 int32_t TGlyphNames::GetUnicodeValueBasic(std::u16string_view name) const {
-    for (const TGlyphName* item : fGlyphNames) {
-        if (item->GlyphName == name) {
-            return item->Codepoint;
-        }
-    }
-    return -1;
+    const auto it = fCodepointOfName.find(std::u16string(name));
+    return it != fCodepointOfName.end() ? it->second : -1;
 }
 
 int32_t TGlyphNames::GetUnicodeValue(std::u16string_view name) const {
@@ -157,9 +176,12 @@ void TGlyphNames::ParseLines(const TStringList& lines, bool override) {
             continue;
         }
         const std::u16string field2 = CutFirstPart(rest, u";");
-        AddName(codepoint, field2, override);
+        AddNameUnindexed(codepoint, field2, override);
     }
     fSortedByCodepoint = false;
+    if (fNameIndexOutdated) {
+        RebuildIndexes();
+    }
 }
 
 void TGlyphNames::LoadFromFile(const std::u16string& fileName) {
@@ -193,6 +215,8 @@ void TGlyphNames::SortByCodepoint() {
         return a->Codepoint < b->Codepoint ? -1 : (a->Codepoint > b->Codepoint ? 1 : 0);
     });
     fSortedByCodepoint = true;
+    // The first entry of a repeated name or code point may have moved.
+    RebuildIndexes();
 }
 
 // ---------------------------------------------------------------------------------------------------

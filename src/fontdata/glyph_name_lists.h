@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qm {
 
@@ -72,9 +73,18 @@ public:
 
 private:
     void ParseLines(const TStringList& lines, bool override);
+    // AddName without bringing the name index up to date when an entry was renamed.
+    void AddNameUnindexed(int32_t codepoint, std::u16string_view name, bool override);
+    void RebuildIndexes();
 
     TObjectList<TGlyphName> fGlyphNames;
     bool fSortedByCodepoint = false;
+    // Hashed answers of the list-order searches, so that naming a whole font does not scan the lists
+    // once per glyph: the code point of the first entry of each name, and the first entry of each code
+    // point (asked only while the list is not sorted; a sorted list keeps its binary search).
+    std::unordered_map<std::u16string, int32_t> fCodepointOfName;
+    std::unordered_map<int32_t, TGlyphName*> fFirstOfCodepoint;
+    bool fNameIndexOutdated = false;
 };
 
 class TLegacyGlyphName {

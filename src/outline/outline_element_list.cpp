@@ -1,7 +1,9 @@
 #include "outline/outline_element_list.h"
 
+#include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/glyph_names_of_characters.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_hits.h"
 #include "geometry/contour_measures.h"
@@ -17,6 +19,7 @@
 #include "outline/outline_metrics.h"
 
 #include <cmath>
+#include <memory>
 
 namespace qm {
 
@@ -513,6 +516,24 @@ int32_t TOutlineElements::FindLast(const std::u16string& aGlyphName) const {
     return -1;
 }
 
+std::u16string TOutlineElements::GenerateGlyphName() const {
+    std::unique_ptr<TComplexGlyphName> name;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TOutlineComponent* component = Items(i)->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? component->CompositeMember().fGlyph : nullptr;
+        if (glyph == nullptr) {
+            continue;
+        }
+        const std::u16string part = GlyphNameForCodePointDef(glyph->PreferredCodePoint(), glyph->Name());
+        if (name == nullptr) {
+            name = std::make_unique<TComplexGlyphName>(part);
+        } else if (!name->AddGlyph(part)) {
+            return {};
+        }
+    }
+    return name != nullptr ? name->GlyphName() : std::u16string();
+}
+
 bool TOutlineElements::GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const {
     aNode = nullptr;
     TOutlinePath* path = nullptr;
@@ -740,8 +761,8 @@ bool TOutlineElements::HasMemberChanges() {
     bool result = false;
     for (int32_t i = 0; i < Count(); ++i) {
         const TOutlineComponent* component = Items(i)->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -760,8 +781,8 @@ bool TOutlineElements::HasMemberChanges() {
 bool TOutlineElements::HasChangedDependancy() const {
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -777,8 +798,8 @@ TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
     TGlyphContainerStates result;
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }
@@ -801,8 +822,8 @@ TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
 void TOutlineElements::CollectMasters(TFontMasterReferenceList& aFontMasters) const {
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
-        TGlyphContainer* glyph = component != nullptr ? GetMemberGlyph(component->fCompositeMember.get())
-                                                      : nullptr;
+        TGlyphContainer* glyph =
+            component != nullptr ? GetMemberGlyph(component->fCompositeMember.get()) : nullptr;
         if (glyph != nullptr) {
             glyph->CollectMasters(aFontMasters);
         }

@@ -159,6 +159,10 @@ public:
     // Index of the first (last) component whose glyph is named exactly aGlyphName, else -1.
     int32_t FindFirst(const std::u16string& aGlyphName) const;
     int32_t FindLast(const std::u16string& aGlyphName) const;
+    // A name for a glyph made of these components (naming a new composite): each member glyph's code
+    // point name (its own name when the code point has none) joined as ligature components; empty
+    // without components or when two of them have different scripts.
+    std::u16string GenerateGlyphName() const;
     // The point aPointIndex of the path at aElementIndex; False and nil otherwise.
     bool GetNode(int32_t aElementIndex, int32_t aPointIndex, TTrueTypePoint*& aNode) const;
     bool GetNode(const TPointSelectionItem& aItem, TTrueTypePoint*& aNode) const;

@@ -311,6 +311,21 @@ TEST(GlyphUniversalRecord, ReadsOnlyWhatTheFlagsAskFor) {
     }
 }
 
+TEST(GlyphUniversalRecord, APastedNameTakenByAnotherGlyphGetsANumber) {
+    auto font = FontWithGlyphs({u"A", u"target", u"A.001"});
+    font->Palettes()->AddDefaultPalette();
+    for (const int32_t target : {1, 0}) {
+        TBytesStream in(Hex(kUniversalRecordHex));
+        font->BeginUpdate();
+        font->Items(target)->LoadGlyphDataFromStream(in, {TGlyphPropertyFlag::gpfName}, {},
+                                                     TCharacterPropertyFlag::cpfNone);
+        font->EndUpdate();
+    }
+    // The glyph that has the name already keeps it.
+    EXPECT_EQ(font->Items(1)->Name(), u"A.002");
+    EXPECT_EQ(font->Items(0)->Name(), u"A");
+}
+
 // The clipboard carries an index tag's colour; a font that orders its tags otherwise keeps the colour,
 // not the index, and a font without that colour yet gains it.
 TEST(GlyphUniversalRecord, AnIndexTagIsMappedByItsColour) {

@@ -9,6 +9,7 @@
 // context rule's records went.
 
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_name_data.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
@@ -76,6 +77,17 @@ public:
 
     bool Empty() const override { return Items.empty(); }
     int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    // One naming source per substitution that produces the glyph: the replaced glyph.
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override {
+        bool found = false;
+        for (const auto& [input, output] : Items) {
+            if (aGlyphNameData != nullptr && output == aGlyphNameData->Glyph()) {
+                aGlyphNameData->AddFromSingle()->Glyphs.Add(input);
+                found = true;
+            }
+        }
+        return found;
+    }
     bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
         if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
             return false;
@@ -146,6 +158,20 @@ public:
 
     bool Empty() const override { return Items.empty(); }
     int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    // One naming source per ligature that produces the glyph: its components in order.
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override {
+        bool found = false;
+        for (const auto& [components, ligature] : Items) {
+            if (aGlyphNameData != nullptr && ligature == aGlyphNameData->Glyph()) {
+                TGNDSubst* source = aGlyphNameData->AddFromLigature();
+                for (TGlyphContainer* component : components) {
+                    source->Glyphs.Add(component);
+                }
+                found = true;
+            }
+        }
+        return found;
+    }
     bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
         if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
             return false;

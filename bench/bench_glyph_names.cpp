@@ -1,0 +1,122 @@
+// Release names for export beside fontTools, medians in one run: ForceValidPostScriptNames(True), which
+// makes every glyph's ReleaseName unique, over DejaVu Sans (its names, best cmap and composite members read
+// by tests/support/glyph_names_oracle.py), against TTFont._getGlyphNamesFromCmap() of the same font; and a
+// synthetic font of 32,768 and of 65,535 glyphs (mapped glyphs and ligature names of them, some names
+// repeated), whose times should grow with the glyph count.
+#include "python_peer.h"
+#include "support/glyph_names_font.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/global_font_data.h"
+#include "foundation/system_utils.h"
+#include "rtl/format.h"
+#include "variation/font_masters.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+constexpr const char* kFontToolsPeer = R"PY(
+import sys, time
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+font.getGlyphOrder()
+rounds = []
+while len(rounds) < 25 and sum(rounds) < 2.0:
+    start = time.process_time()
+    font._getGlyphNamesFromCmap()
+    rounds.append(time.process_time() - start)
+rounds.sort()
+print(rounds[len(rounds) // 2])
+)PY";
+
+std::string Quoted(const std::string& aWord) {
+    return "'" + aWord + "'";
+}
+
+// One pass: the export names, every glyph's release name made unique; the font's own names are put back
+// outside the timing.
+double MedianNamingSeconds(TFontContainer& aFont) {
+    std::vector<std::u16string> names;
+    for (TGlyphContainer* glyph : aFont) {
+        names.push_back(glyph->fName);
+    }
+    size_t total = 0;
+    std::vector<double> rounds;
+    double spent = 0;
+    while (rounds.empty() || (spent < 2.0 && rounds.size() < 25)) {
+        for (int32_t i = 0; i < aFont.Count(); ++i) {
+            aFont.Items(i)->fName = names[static_cast<size_t>(i)];
+        }
+        const double start = bench::ProcessSeconds();
+        aFont.ForceValidPostScriptNames(true);
+        total += aFont.Items(aFont.Count() - 1)->fName.size();
+        rounds.push_back(bench::ProcessSeconds() - start);
+        spent += rounds.back();
+    }
+    std::sort(rounds.begin(), rounds.end());
+    if (total == 0) {
+        std::printf("no names made\n");
+    }
+    return rounds[rounds.size() / 2];
+}
+
+std::unique_ptr<TFontContainer> SyntheticFont(int32_t aCount) {
+    auto font = std::make_unique<TFontContainer>();
+    font->FontMasters()->AddDefault();
+    font->BeginUpdate();
+    font->AddGlyph()->fName = u".notdef";
+    for (int32_t i = 1; i < aCount; ++i) {
+        TGlyphContainer* glyph = font->AddGlyph();
+        if (i % 2 == 0) {
+            glyph->fName = Format(u"m%d", {i});
+            font->AddCharacter(0x10000 + i, i);
+        } else if (i % 16 == 15) {
+            // A name another glyph has.
+            glyph->fName = Format(u"m%d", {i - 1});
+        } else {
+            glyph->fName = Format(u"m%d_m%d.alt", {i - 1, i > 2 ? i - 3 : i - 1});
+        }
+    }
+    font->EndUpdate(false);
+    return font;
+}
+
+} // namespace
+
+int main() {
+    TdmGlobalNon module({TSystemUtils::ProgramDataFolder() + u"/data"});
+    module.InitFontData();
+
+    const std::string script = std::string(QM_TESTS_DIR) + "/support/glyph_names_oracle.py";
+    std::unique_ptr<TFontContainer> dejavu = testing::BuildNamingFont(
+        bench::ReadCommandOutput(Quoted(QM_PYTHON) + " " + Quoted(script) + " dump " + Quoted(kDejaVuSans)));
+    const double ours = MedianNamingSeconds(*dejavu);
+    const std::string peerScript = std::string(QM_BENCH_BINARY_DIR) + "/glyph_names_peer.py";
+    if (FILE* file = std::fopen(peerScript.c_str(), "w")) {
+        std::fputs(kFontToolsPeer, file);
+        std::fclose(file);
+    }
+    const double peer =
+        bench::PythonPeerSeconds(Quoted(QM_PYTHON) + " " + Quoted(peerScript) + " " + Quoted(kDejaVuSans));
+    std::printf("DejaVu Sans, %d glyphs: release and export names %.3f ms; fontTools _getGlyphNamesFromCmap "
+                "%.3f ms; %.1fx\n",
+                dejavu->Count(), ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0);
+
+    std::unique_ptr<TFontContainer> half = SyntheticFont(32768);
+    std::unique_ptr<TFontContainer> full = SyntheticFont(65535);
+    const double halfSeconds = MedianNamingSeconds(*half);
+    const double fullSeconds = MedianNamingSeconds(*full);
+    std::printf("synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx\n", halfSeconds * 1e3,
+                fullSeconds * 1e3, halfSeconds > 0 ? fullSeconds / halfSeconds : 0.0);
+    return 0;
+}
