@@ -17,19 +17,6 @@ namespace {
 // Smallest set record: class id, side byte and an empty layer list.
 constexpr int64_t kProjectSetBytes = 9;
 
-// The glyph's ligature component count in use: the user's for a user ligature, the calculated one for
-// a glyph classed as a ligature automatically, at least 1.
-int32_t LigatureComponentsInUse(const TGlyphContainer& aGlyph) {
-    if (aGlyph.OTType() == TGlyphOpenTypeType::gotLigature) {
-        return aGlyph.LigaCompCount() > 0 ? aGlyph.LigaCompCount() : 1;
-    }
-    if (aGlyph.OTType() == TGlyphOpenTypeType::gotAuto &&
-        aGlyph.OTTypeCalc() == TGlyphOpenTypeType::gotLigature && aGlyph.fLigaCompCountCalc > 0) {
-        return aGlyph.fLigaCompCountCalc;
-    }
-    return 1;
-}
-
 } // namespace
 
 // TVarAnchorSet
@@ -68,7 +55,7 @@ int32_t TVarAnchorSet::UsedAnchorCount() const {
         fParent != nullptr && fParent->Parent() != nullptr ? fParent->Parent()->Glyph() : nullptr;
     if (AnchorType() == TAnchorType::atBase && glyph != nullptr &&
         glyph->OTTypeUsed() == TGlyphOpenTypeType::gotLigature) {
-        return LigatureComponentsInUse(*glyph);
+        return glyph->LigaCompCountUsed();
     }
     return 1;
 }
