@@ -19,8 +19,11 @@
 
 namespace qm {
 
+class TBaseLayer;
 class TBaseLayerInstance;
 class TGlyphClass;
+class TGlyphRun;
+struct TOTGPOSValue;
 class TOTLFDebugData;
 enum class TBidiClass : uint8_t;
 
@@ -69,10 +72,21 @@ private:
     int32_t fCount = 0;
 };
 
+// The position of a GPOS anchor in font units, as a mark or cursive subtable hands it to StoreMark.
+class TShapingAnchor {
+public:
+    virtual ~TShapingAnchor() = default;
+    virtual bool IsAnchorValid() const = 0;
+    virtual double AnchorX() const = 0;
+    virtual double AnchorY() const = 0;
+};
+
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
 public:
     TScriptSegment();
     explicit TScriptSegment(TOpenTypeScriptTag script);
+    // A segment of the run for the layer (nil: the font's default master).
+    TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBidiClass aBidiClass, TBaseLayer* aLayer);
     TScriptSegment(const TScriptSegment&) = delete;
     TScriptSegment& operator=(const TScriptSegment&) = delete;
     ~TScriptSegment() override;
@@ -94,13 +108,82 @@ public:
     virtual void AlignCursive() {}
     virtual void CalcComponentIndex() {}
 
-    // True once the time limit set by SetTimeLimit has passed; never without a limit.
+    // The run the segment belongs to; nil for a segment made on its own.
+    TGlyphRun* Root() const { return fRoot; }
+    // The run's time test; a segment of no run has its own limit (SetTimeLimit).
     virtual bool OutOfTime() const;
     // A limit of aTimeout milliseconds from now; 0 or less: no limit.
     void SetTimeLimit(int32_t aTimeout);
     // True when shaping has reached the layout debugger's break point; a segment that no debugger
     // steps through never is.
     virtual bool AtBreakPoint() const;
+
+    // An undetermined segment takes the script and direction of its first determined character.
+    void UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass);
+    // The last record is a line break.
+    bool EndsWithNewLine() const;
+
+    // aCount above 0 and, while a context rule's operate range is active, not above (equal to) it.
+    bool ValidInputCount(int32_t aCount) const;
+    bool ValidInputCountExact(int32_t aCount) const;
+    // Walking back from aIndex - 1 over skipped glyphs: the glyph a positioning lookup of the model's
+    // kind aLookupKind attaches to (3 mark-to-base, 4 mark-to-mark, 6 mark-to-ligature, 7 cursive);
+    // -1 when none.
+    int32_t GetPrecedingBaseGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass,
+                                  uint8_t aLookupKind) const;
+    // The nearest record before (after) aIndex that does not act as a mark and is not transparent.
+    TGlyphPositioning* GetNonMarkGlyphPrev(int32_t aIndex) const;
+    TGlyphPositioning* GetNonMarkGlyphNext(int32_t aIndex) const;
+    // From aIndex back: the first base, ligature or component glyph; -1 when none.
+    int32_t GetBaseGlyph(int32_t aIndex) const;
+    // From aIndex back: the first ligature; -1 at a base or component or when none.
+    int32_t GetLigatureGlyph(int32_t aIndex) const;
+    // From aIndex back: the first glyph the flags do not skip; -1 when none.
+    int32_t GetMarkGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+
+    // A new record of aGlyph at aIndex for the segment's layer, taking over aOrgGlyphPositioning's
+    // character data (nil: none).
+    TGlyphPositioning* InsertSubGlyph(int32_t aIndex, TGlyphContainer* aGlyph,
+                                      const TGlyphPositioning* aOrgGlyphPositioning);
+    void AddGlyphPositioning(TGlyphPositioning* aGlyphPositioning);
+    // Frees the record at aIndex. Nothing keeps pointing at it: every mark, cursive and pair link to it
+    // is cleared, and its smart character points at aReplacement (nil: at nothing).
+    void DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement);
+
+    // The store operations of the lookups: each applies its result and reports the last index it
+    // touched to UpdateRunIndex. aItem, aBase and aMark are the model objects that matched (for the
+    // trace only).
+    void StoreSubstitutionSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
+                                 TGlyphContainer* aGlyphOutput);
+    // The glyph at aIndex gives way to aGlyphOutputs in order (none: it is deleted, with a warning).
+    void StoreSubstitutionMultiple(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
+                                   const std::vector<TGlyphContainer*>& aGlyphOutputs);
+    // aComponents: the matched records in order, the first at aIndex.
+    void StoreSubstitutionLigature(int32_t aIndex, const void* aItem,
+                                   const std::vector<TGlyphPositioning*>& aComponents, bool aIsMarkLigature,
+                                   TGlyphContainer* aGlyphOutput);
+    void StoreSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyph, const TOTGPOSValue& aValue);
+    void StorePair(int32_t aIndex, int32_t aNextIndex, const void* aItem, TGlyphContainer* aGlyphFirst,
+                   TGlyphContainer* aGlyphSecond, const TOTGPOSValue& aValueFirst,
+                   const TOTGPOSValue& aValueSecond, bool aValueFormat2IsAvailable);
+    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's.
+    void StoreMark(int32_t aIndex, int32_t aNextIndex, const void* aBase, const void* aMark,
+                   TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond, int32_t aComponentIndex,
+                   const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond, bool aIsCursive,
+                   bool aVerticalAdjustFirst);
+    // The text a single or first value record is shown with in the trace.
+    std::u16string ValueText(const TOTGPOSValue& aValue) const;
+
+    // Ligature numbering for mark attachment: the segment's number starts at 1, so the first ligature
+    // gets 2.
+    void IncLigatureIndex() { ++fLigatureIndex; }
+    int32_t CurrentLigatureIndex() const { return fLigatureIndex; }
+    // The marks right after aGlyphPositioning become marks of component aComponentIndex of the
+    // ligature being formed.
+    void SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning, int32_t aComponentIndex);
+    void SetLigatureIndex(int32_t aIndex);
+    // Every record's text, without separators.
+    std::u16string ToText() const;
 
     // The position loop of one lookup.
     void SetRunMode(bool aIsReverse) { fRunModeIsReverse = aIsReverse; }
@@ -204,6 +287,10 @@ public:
     int32_t fOperateRangeLength = 0;
 
 private:
+    TGlyphRun* fRoot = nullptr;
+    int32_t fLigatureIndex = 1;
+    // Some record links to another (pair, mark or cursive): deleting a record must then clear links.
+    bool fHasLinks = false;
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
