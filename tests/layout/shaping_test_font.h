@@ -11,9 +11,12 @@
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
 #include "outline/outline_data.h"
+#include "outline/outline_element_list.h"
 #include "outline/outline_metrics.h"
 #include "rtl/strings.h"
+#include "support/test_contours.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
@@ -89,6 +92,12 @@ public:
             Font.AddCharacter(aCodePoint, glyph->GlyphIndex());
         }
         return glyph;
+    }
+    // Draws a rectangle into the glyph's default-master outline.
+    static void AddBox(TGlyphContainer* aGlyph, double aLeft, double aBottom, double aRight, double aTop) {
+        aGlyph->MainOutline()->Elements().AddPath(qm::testing::Make(
+            TBezierCurve::bcQuadraticTTF,
+            {{aLeft, aBottom, true}, {aLeft, aTop, true}, {aRight, aTop, true}, {aRight, aBottom, true}}));
     }
     TGlyphContainer* G(const std::u16string& aName) {
         TGlyphContainer* glyph = nullptr;

@@ -5,7 +5,11 @@
 // segment's layer, the positioning results and its links to the glyphs it is attached to.
 
 #include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
 #include "fontdata/open_type_joining_types.h"
+#include "foundation/settings_enums.h"
+#include "rtl/geometry_types.h"
+#include "rtl/lists.h"
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +101,36 @@ public:
     bool IsCurrent() const { return fIsCurrent; }
     void SetIsCurrent(bool aValue) { fIsCurrent = aValue; }
 
+    // ---- screen geometry, written by the run's position calculation
+
+    double Left() const { return fLeft; }
+    double Right() const { return fRight; }
+    double Base() const { return fBase; }
+    double Top() const { return fTop; }
+    double Bottom() const { return fBottom; }
+    int32_t LineHeight() const { return fLineHeight; }
+    double Scale() const { return fScale; }
+    TGlyphDrawMode GlyphDrawMode() const { return fGlyphDrawMode; }
+    // Moves the cell: Left and Right by aX, Base, Top and Bottom by aY.
+    void Scroll(double aX, double aY);
+    // Left, Base and the positioning values back to 0; the outline box is forgotten.
+    void ResetPosition();
+    void ForgetOutlineBox() { fBoundingBoxRetrieved = false; }
+    // The screen box of the glyph's outline for its draw mode (computed on first use).
+    TDoubleRect OutlineBoundingBox();
+    // The layer the record shows has outlines.
+    bool HasOutlines() const;
+    // aPos (in font units) times Scale lies in the outline box (in the cell), edges included.
+    bool InBoundingBox(const TPointF& aPos);
+    bool InCell(const TPointF& aPos) const;
+    // In the outline box, and with aPrecise on the outline itself.
+    bool GlyphAtPos(const TPointF& aPos, bool aPrecise);
+    // The outline box, rounded, overlaps aRect (shared edges do not count).
+    bool GlyphInRect(const TRect& aRect);
+    // The cell, each edge rounded.
+    TRect SelectedRect() const;
+    TPointF GetGlyphDrawPos() const { return {static_cast<float>(fLeft), static_cast<float>(fBase)}; }
+
     // "newline" for a line break, else the glyph's name.
     std::u16string GlyphName() const;
     // "/" and the glyph name for a record without a code point, else the code point's text.
@@ -115,7 +149,20 @@ public:
     bool fCursiveAdjust = false;
     bool NeedsCursAlignment = false;
 
+    double fLeft = 0;
+    double fRight = 0;
+    double fBase = 0;
+    double fTop = 0;
+    double fBottom = 0;
+    int32_t fLineHeight = 0;
+    double fScale = 0;
+    TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+
 private:
+    // Position calculation and tabular figures write the positioning values.
+    friend class TGlyphRun;
+    friend class TScriptSegment;
+
     void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint);
     void InitLayer(TBaseLayer* aLayer);
 
@@ -140,6 +187,15 @@ private:
     int32_t fLigatureIndex = 0;
     int32_t fComponentIndex = 0;
     bool fIsCurrent = false;
+    TDoubleRect fOutlineBoundingBox;
+    bool fBoundingBoxRetrieved = false;
+};
+
+// Records collected by a selection; it owns none of them.
+class TGlyphPositioningList : public TList<TGlyphPositioning*> {
+public:
+    // Each record of aOtherList leaves this list when it is in it, else joins it at the end.
+    void Merge(const TGlyphPositioningList& aOtherList);
 };
 
 } // namespace qm

@@ -81,6 +81,7 @@ TGlyphRun::~TGlyphRun() {
 void TGlyphRun::Init() {
     ShapingRandomGenerator().seed(123);
     fDefaultScript = TOpenTypeScriptTag(ScriptTag("latn"));
+    fLineCount = 0;
 }
 
 void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {

@@ -69,6 +69,30 @@ public:
     bool StrikeThrough() const { return fStrikeThrough; }
     void SetStrikeThrough(bool aValue) { fStrikeThrough = aValue; }
 
+    // ---- screen geometry
+
+    // Lays the segments out in aRect from aOrigin at aScale (screen units per font unit): the pen walks
+    // each segment in its direction, marks and cursive glyphs follow their targets, lines wrap at the
+    // right edge (not with aSingleLine or without aAutoWrap) and are aligned. aFixBaseLine: aOrigin is
+    // the top of the first line rather than its baseline.
+    void CalcPositions(const TRect& aRect, double aScale, const TPointF& aOrigin, bool aSingleLine,
+                       bool aAutoWrap, TWritingMode aWritingMode, const TVariationMetrics& aActiveMetrics,
+                       bool aFixBaseLine, bool aForceLeftJustify, TGlyphDrawMode aGlyphDrawMode);
+    double Scale() const { return fScale; }
+    const TPointF& Origin() const { return fOrigin; }
+    int32_t Bottom() const { return fBottom; }
+    int32_t LineCount() const { return fLineCount; }
+    void Scroll(double aX, double aY);
+    void Adjust(double aDX);
+    void ResetPositions();
+    // aX, aY on screen; the first segment that has a glyph there answers.
+    TGlyphPositioning* GlyphAtPos(double aX, double aY, bool aPrecise) const;
+    TGlyphPositioning* GlyphAtPos(const TPointF& aPos, bool aPrecise) const;
+    void AddGlyphsInRect(const TRect& aRect, TGlyphPositioningList& aList) const;
+    // aSetting 0: digits get one advance, 1.05 x (aUpemPerc + 1) times their mean ink width, their ink
+    // centred in it; 2: digits lose their advance adjustments; any other setting changes nothing.
+    void TabularFigures(int32_t aSetting, double aUpemPerc);
+
     // ---- filling the run
 
     // Appends a record of the glyph (in a new segment when it does not join the last one) and returns it.
@@ -108,6 +132,10 @@ private:
     bool fAllInstances = false;
     bool fUnderline = false;
     bool fStrikeThrough = false;
+    double fScale = 1;
+    TPointF fOrigin;
+    int32_t fBottom = 0;
+    int32_t fLineCount = 0;
 };
 
 } // namespace qm

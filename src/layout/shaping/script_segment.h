@@ -7,6 +7,7 @@
 // the design-space layer and the shaping trace. The engine's own steps (script-specific preparation,
 // glyph kinds, cursive alignment, trace snapshots) are virtual hooks that do nothing here.
 
+#include "fontdata/font_data_types.h"
 #include "fontdata/script_tags.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
@@ -24,8 +25,13 @@ class TBaseLayerInstance;
 class TGlyphClass;
 class TGlyphRun;
 struct TOTGPOSValue;
+class TGlyphPositioningList;
 class TOTLFDebugData;
+class TVariationMetrics;
 enum class TBidiClass : uint8_t;
+
+enum class TWritingMode : uint8_t { wmHorizontalTB, wmVerticalRL, wmVerticalLR };
+enum class TLeftRight : uint8_t { taLeftJustify, taRightJustify };
 
 // Data a lookup derives from the layout model for one run pass and drops when the pass ends (indexes of
 // its rules): the model does not change while a segment is shaped, but may change between two passes.
@@ -185,6 +191,27 @@ public:
     // Every record's text, without separators.
     std::u16string ToText() const;
 
+    // ---- screen geometry
+
+    // Places the records from aCurrentPos on (its Left the pen x, Top the baseline, Right where lines
+    // wrap), wraps and aligns them, and sets NextPos to where the next segment goes on. aIsNewLine: the
+    // line under way has just begun (a glyph there never wraps).
+    void CalcPositions(const TRect& aRect, double aScale, const TPointF& aOrigin,
+                       const TDoubleRect& aCurrentPos, bool aFirst, bool aSingleLine, bool aAutoWrap,
+                       TWritingMode aWritingMode, TLeftRight aAlign, const TVariationMetrics& aActiveMetrics,
+                       TGlyphDrawMode aGlyphDrawMode, bool& aIsNewLine);
+    // Right for a segment whose first strong character is right-to-left (or that has none and is not
+    // left-to-right), else left.
+    TLeftRight Alignment() const;
+    const TDoubleRect& NextPos() const { return fNextPos; }
+    void Scroll(double aX, double aY);
+    // Adds aDX to every record's Left.
+    void Adjust(double aDX);
+    void ResetPositions();
+    // Marks first, then other glyphs with outlines, then the cells of glyphs without.
+    TGlyphPositioning* GlyphAtPos(const TPointF& aPos, bool aPrecise) const;
+    void AddGlyphsInRect(const TRect& aRect, TGlyphPositioningList& aList) const;
+
     // The position loop of one lookup.
     void SetRunMode(bool aIsReverse) { fRunModeIsReverse = aIsReverse; }
     bool RunModeIsReverse() const { return fRunModeIsReverse; }
@@ -291,6 +318,13 @@ private:
     int32_t fLigatureIndex = 1;
     // Some record links to another (pair, mark or cursive): deleting a record must then clear links.
     bool fHasLinks = false;
+    TDoubleRect fNextPos;
+    void LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin, TDoubleRect aLine, bool aFirst,
+                          bool aSingleLine, bool aAutoWrap, TLeftRight aAlign, double aLineAdvance,
+                          bool& aIsNewLine);
+    void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
+                        double aLineAdvance, bool& aIsNewLine);
+    void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
