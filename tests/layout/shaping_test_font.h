@@ -8,6 +8,7 @@
 #include "fontdata/font_data_enums.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/joining_types.h"
+#include "fontdata/mirroring_pairs.h"
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/glyph_layers.h"
@@ -15,6 +16,7 @@
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
@@ -40,7 +42,11 @@ struct TShapingUnicodeData {
     TUnicodeNames Names;
     TUnicodeScripts Scripts;
     TUnicodeArabicShapingEntries Joining;
+    TUnicodeOMPL Mirroring;
     TShapingUnicodeData() {
+        TBytesStream mirroring(
+            std::vector<uint8_t>(kBuiltinMirroringPairs.begin(), kBuiltinMirroringPairs.end()));
+        Mirroring.LoadFromStream(mirroring);
         Names.LoadFromFile(UnicodeDataFile("UnicodeData.txt"));
         Scripts.LoadFromFile(UnicodeDataFile("Scripts.txt"));
         Joining.LoadFromFile(UnicodeDataFile("ArabicShaping.txt"));
@@ -55,8 +61,10 @@ struct TShapingUnicodeData {
 class TShapingUnicodeScope {
 public:
     TShapingUnicodeScope()
-        : fNames(GlobalUnicodeNames), fScripts(GlobalUnicodeScripts), fJoining(GlobalArabicShapingEntries) {
+        : fNames(GlobalUnicodeNames), fScripts(GlobalUnicodeScripts), fJoining(GlobalArabicShapingEntries),
+          fMirroring(GlobalMirroringPairs) {
         TShapingUnicodeData& data = TShapingUnicodeData::Instance();
+        GlobalMirroringPairs = &data.Mirroring;
         GlobalUnicodeNames = &data.Names;
         GlobalUnicodeScripts = &data.Scripts;
         GlobalArabicShapingEntries = &data.Joining;
@@ -67,12 +75,14 @@ public:
         GlobalUnicodeNames = fNames;
         GlobalUnicodeScripts = fScripts;
         GlobalArabicShapingEntries = fJoining;
+        GlobalMirroringPairs = fMirroring;
     }
 
 private:
     TUnicodeNames* fNames;
     TUnicodeScripts* fScripts;
     TUnicodeArabicShapingEntries* fJoining;
+    TUnicodeOMPL* fMirroring;
 };
 
 class TShapingTestFont {

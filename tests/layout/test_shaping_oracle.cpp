@@ -173,31 +173,82 @@ private:
 };
 
 struct TOracleRow {
+    std::u16string Text;
+    // Empty: ours equals hb-shape's. Else our glyph names, where hb-shape is known to differ.
+    std::string OurNames;
+    std::string HbNames;
+};
+
+struct TOracleFontRows {
     const char* Font;
     uint32_t Script;
-    std::vector<std::u16string> Texts;
+    std::vector<TOracleRow> Rows;
 };
+
+std::string NamesOf(const std::vector<TPlacedGlyph>& aGlyphs) {
+    std::string names;
+    for (const TPlacedGlyph& glyph : aGlyphs) {
+        names += (names.empty() ? "" : " ") + glyph.Name;
+    }
+    return names;
+}
 
 } // namespace
 
 TEST(ShapingOracle, FeaturesOffAgreeWithHbShape) {
-    const TOracleRow rows[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"), {u"AVAffi Wave"}},
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    const TOracleFontRows fonts[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         ScriptTag("latn"),
+         {{u"AVAffi Wave", "", ""},
+          {u"e\u0301", "", ""},
+          {u"o\u031B\u0301", "", ""},
+          {u"a\u0301\u0323", "", ""},
+          // Composition stops at the first pair that does not compose; HarfBuzz composes past it.
+          {u"a\u0316\u0301", "a uni0316 acutecomb", "aacute uni0316"}}},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         ScriptTag("hebr"),
+         {{u"(\u05D0) [\u05D1]", "", ""}}},
         {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
          ScriptTag("arab"),
-         {u"\u0628\u064A\u062A"}},
+         {{u"\u0628\u064A\u062A", "", ""},
+          // Fatha and kasra on one base: our dotted circle before the kasra.
+          {u"\u0628\u064E\u0650", "uni0628 uni064E uni25CC uni0650", "uni0628 uni064E uni0650"}}},
+        {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+         ScriptTag("hebr"),
+         {{u"\u05B7\u05D0", "uni25CC uni05B7 uni05D0", "uni05D0 uni05B7"}}},
+        {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+         ScriptTag("thai"),
+         {{u"\u0E01\u0E33", "", ""},
+          // HarfBuzz moves the nikhahit before the tone mark.
+          {u"\u0E01\u0E48\u0E33", "uni0E01 uni0E48 uni0E4D uni0E32", "uni0E01 uni0E4D uni0E48 uni0E32"}}},
+        {"/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf",
+         ScriptTag("lao "),
+         {{u"\u0E81\u0EC8\u0EB3", "", ""},
+          // Without a mark before it, the AM stays whole; HarfBuzz decomposes it.
+          {u"\u0E81\u0EB3", "koKai-lao amVowel-lao", "koKai-lao niggahita-lao aaVowel-lao"}}},
     };
-    for (const TOracleRow& row : rows) {
-        TOracleFont font(row.Font, row.Texts, row.Script);
-        ASSERT_EQ(font.HarfBuzz.size(), row.Texts.size()) << row.Font;
-        for (size_t k = 0; k < row.Texts.size(); ++k) {
+    for (const TOracleFontRows& font : fonts) {
+        std::vector<std::u16string> texts;
+        for (const TOracleRow& row : font.Rows) {
+            texts.push_back(row.Text);
+        }
+        TOracleFont oracle(font.Font, texts, font.Script);
+        ASSERT_EQ(oracle.HarfBuzz.size(), texts.size()) << font.Font;
+        for (size_t k = 0; k < texts.size(); ++k) {
+            const TOracleRow& row = font.Rows[k];
             bool leftToRight = true;
-            const std::vector<TPlacedGlyph> ours = font.Shape(row.Texts[k], leftToRight);
-            std::vector<TPlacedGlyph> expected = font.HarfBuzz[k];
+            const std::vector<TPlacedGlyph> ours = oracle.Shape(row.Text, leftToRight);
+            std::vector<TPlacedGlyph> expected = oracle.HarfBuzz[k];
             if (!leftToRight) {
                 std::reverse(expected.begin(), expected.end());
             }
-            EXPECT_EQ(ours, expected) << row.Font << " " << Utf8(row.Texts[k]);
+            if (row.OurNames.empty()) {
+                EXPECT_EQ(ours, expected) << font.Font << " " << Utf8(row.Text);
+            } else {
+                EXPECT_EQ(NamesOf(ours), row.OurNames) << font.Font << " " << Utf8(row.Text);
+                EXPECT_EQ(NamesOf(expected), row.HbNames) << font.Font << " " << Utf8(row.Text);
+            }
         }
     }
 }

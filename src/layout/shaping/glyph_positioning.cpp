@@ -182,6 +182,24 @@ void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiff
     fXPlacementVal = 0;
 }
 
+void TGlyphPositioning::ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    fGlyph = aGlyph;
+    InitLayer(aLayer);
+}
+
+void TGlyphPositioning::CursForceBaseline() {
+    // Called on the last record of a chain that asked for alignment: the y offsets of the chain add up
+    // along it, so the first record takes minus their sum.
+    TGlyphPositioning* first = CursiveChainStart();
+    int32_t sum = 0;
+    std::unordered_set<const TGlyphPositioning*> seen{first};
+    for (TGlyphPositioning* record = this; record != nullptr && record != first && seen.insert(record).second;
+         record = record->fConnectGlyphCursPrev) {
+        sum += record->fYPlacement;
+    }
+    first->fYPlacement = static_cast<int16_t>(-sum);
+}
+
 void TGlyphPositioning::UnlinkFrom(const TGlyphPositioning* aRecord) {
     if (fPlacementGlyphMarkPos == aRecord) {
         fPlacementGlyphMarkPos = nullptr;

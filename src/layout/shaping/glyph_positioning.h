@@ -82,6 +82,10 @@ public:
     // The record now belongs to aSegment and shows its glyph at aLayer: a record moved between segments
     // takes the metrics of its new segment's layer.
     void MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer);
+    // Shows aGlyph instead, at aLayer; the record keeps its character and everything else.
+    void ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+    // Puts the last record of its cursive chain that asked for alignment on the baseline.
+    void CursForceBaseline();
     // Forgets every link to aRecord (which is about to be freed).
     void UnlinkFrom(const TGlyphPositioning* aRecord);
 

@@ -102,6 +102,9 @@ void TGlyphRun::Prepare(int32_t aTimeout) {
             segment->Script = fDefaultScript;
         }
     }
+    for (TScriptSegment* segment : *this) {
+        segment->FixBidi();
+    }
 }
 
 bool TGlyphRun::OutOfTime() const {

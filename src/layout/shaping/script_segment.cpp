@@ -103,11 +103,11 @@ void TScriptSegment::NextRunIndex() {
     fRunIndex += fRunModeIsReverse ? -1 : 1;
 }
 
-bool TScriptSegment::DoProcess(uint32_t /*aFeatureTag*/, int32_t aIndex) const {
+bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
-    return true;
+    return JoiningFormApplies(aFeatureTag, aIndex);
 }
 
 bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {

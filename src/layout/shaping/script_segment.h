@@ -109,10 +109,20 @@ public:
         (void)aTitle;
         (void)aShowOriginal;
     }
-    virtual void ScriptShapeOpenType() {}
-    virtual void ValidateGlyphType() {}
-    virtual void AlignCursive() {}
+    // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
+    // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
+    // canonical composition (never in Hebrew).
+    virtual void ScriptShapeOpenType();
+    // Trace warnings for glyph classes that contradict the Unicode data.
+    virtual void ValidateGlyphType();
+    // After a right-to-left cursive lookup: every chain that asked for it ends on the baseline.
+    virtual void AlignCursive();
     virtual void CalcComponentIndex() {}
+    // An Arabic segment without a strong direction becomes Arabic-letter text.
+    void FixBidi();
+    // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex for Arabic-type
+    // joining (right-to-left segments) and for Latin words ("latn").
+    bool JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
 
     // The run the segment belongs to; nil for a segment made on its own.
     TGlyphRun* Root() const { return fRoot; }
@@ -222,9 +232,9 @@ public:
     void NextRunIndex();
     int32_t RunIndex() const { return fRunIndex; }
 
-    // Whether the glyph at aIndex takes part in the feature with the tag; every glyph takes part in
-    // every feature until the joining forms are known. An index outside the segment raises
-    // EArgumentOutOfRangeException.
+    // Whether the glyph at aIndex takes part in the feature with the tag: the positional features only
+    // where the glyph has that form (JoiningFormApplies), every other feature everywhere. An index
+    // outside the segment raises EArgumentOutOfRangeException.
     bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const;
 
     // Whether the lookup flags aFlags and the mark filtering set aFilterClass (nil: none) skip the glyph
@@ -325,6 +335,10 @@ private:
     void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
                         double aLineAdvance, bool& aIsNewLine);
     void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
+    void MirrorCharacters();
+    void DecomposeAM();
+    void InsertDottedCircles();
+    void ComposeCanonical();
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
