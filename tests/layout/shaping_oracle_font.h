@@ -51,9 +51,12 @@ for table in ('GSUB', 'GPOS'):
     if table in font and font[table].table.FeatureList is not None:
         tags.update(record.FeatureTag for record in font[table].table.FeatureList.FeatureRecord)
 off = ",".join("-" + tag for tag in sorted(tags) if tag.isalpha())
+if len(sys.argv) > 2 and sys.argv[2] == "on":
+    off = ""
 for line in sys.stdin:
     text = json.loads(line)
-    result = subprocess.run(["hb-shape", "--output-format=json", "--features=" + off, path, "--text=" + text],
+    features = ["--features=" + off] if off else []
+    result = subprocess.run(["hb-shape", "--output-format=json"] + features + [path, "--text=" + text],
                             capture_output=True, text=True, check=True)
     x = 0
     for glyph in json.loads(result.stdout):
@@ -131,7 +134,9 @@ public:
         }
         TOpenTypeFeatureSet* set = F.Font.FeatureSet();
         for (uint32_t tag : {ScriptTag("DFLT"), aScript}) {
-            set->AddScript(TOpenTypeScriptTag(tag))->ForceLanguage(DefaultLanguageTag);
+            if (set->Scripts()->FindByEnum(tag) == nullptr) {
+                set->AddScript(TOpenTypeScriptTag(tag))->ForceLanguage(DefaultLanguageTag);
+            }
         }
     }
 
@@ -164,6 +169,7 @@ public:
         aRun.AddString(aText, nullptr);
         aRun.Prepare(2000);
         TOpenTypeFeatureTagRecList tags;
+        tags.Assign(Tags);
         for (TScriptSegment* segment : aRun) {
             F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
         }
@@ -173,6 +179,8 @@ public:
 
     TShapingTestFont F;
     TVariationMetrics Metrics;
+    // The features asked for (none: every feature off).
+    TOpenTypeFeatureTagRecList Tags;
     std::vector<std::vector<TPlacedGlyph>> HarfBuzz;
 
 private:
