@@ -337,6 +337,11 @@ void TScriptSegment::ComposeCanonical() {
         if (!IsPreparable(start) || start->UnicodeMapping()->CanonicalCombiningClass != 0) {
             continue;
         }
+        // Most bases have no mark after them: no cluster, nothing to decompose.
+        const TGlyphPositioning* second = Items(i + 1);
+        if (!IsPreparable(second) || second->UnicodeMapping()->CanonicalCombiningClass < 1) {
+            continue;
+        }
         std::vector<int32_t> codes;
         Decompose(canonicals, start->OriginalCodepoint(), codes);
         int32_t consumed = 1;
