@@ -22,6 +22,7 @@
 #include "outline/outline_metrics.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/item_variation_store.h"
 #include "variation/layer_instances.h"
@@ -309,6 +310,12 @@ TSlantData TFontContainer::SlantData(const TBaseLayer* aLayer) const {
 
 double TFontContainer::ItalicAngle(const TBaseLayer* aLayer) const {
     return SlantData(aLayer).SlantAngle;
+}
+
+int32_t TFontContainer::GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const {
+    const int32_t unitsPerEm = fGlobalMetrics->fUnitsPerEm;
+    const int32_t height = aActiveMetrics.f_hcla - aActiveMetrics.f_hcld;
+    return height < unitsPerEm * 0.1 ? unitsPerEm : height;
 }
 
 void TFontContainer::MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX) {

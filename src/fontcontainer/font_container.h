@@ -30,6 +30,7 @@ namespace qm {
 
 class IFontContainerEventListener;
 class TBaseLayer;
+class TVariationMetrics;
 class TBaseLayerInstance;
 class TCharacterContainer;
 class TCharacterList;
@@ -326,6 +327,9 @@ public:
     TSlantData SlantData(const TBaseLayer* aLayer) const;
     // SlantData(aLayer).SlantAngle.
     double ItalicAngle(const TBaseLayer* aLayer) const;
+    // The line pitch of text views at those metrics: Windows ascent minus (negative) Windows descent,
+    // or the units per em when that is below a tenth of an em.
+    int32_t GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const;
 
     // In the default-master outline of every glyph, the components that refer to aMember are moved
     // horizontally by aDiffX, so the composites using aMember keep their look when its left side

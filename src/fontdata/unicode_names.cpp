@@ -239,7 +239,31 @@ bool TUnicodeMapping::RequiresPositiveAW() const {
     }
 }
 
+namespace {
+
+uint64_t CanonicalPairKey(int32_t first, int32_t second) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32 | static_cast<uint32_t>(second);
+}
+
+} // namespace
+
+void TCanonicals::Reindex() {
+    fByCodePoint.clear();
+    fByPair.clear();
+    // Inserting never replaces: the first entry of a code point or pair answers, as the walk finds it.
+    for (const TCanonical* item : *this) {
+        fByCodePoint.emplace(item->fUnicodeValue, item);
+        fByPair.emplace(CanonicalPairKey(item->fDecompositionMapping1, item->fDecompositionMapping2), item);
+    }
+    fIndexedCount = Count();
+    fIndexedFirst = Count() > 0 ? First() : nullptr;
+}
+
 const TCanonical* TCanonicals::ByCodePoint(int32_t codePoint) const {
+    if (Indexed()) {
+        const auto it = fByCodePoint.find(codePoint);
+        return it != fByCodePoint.end() ? it->second : nullptr;
+    }
     for (const TCanonical* item : *this) {
         if (item->fUnicodeValue == codePoint) {
             return item;
@@ -249,6 +273,10 @@ const TCanonical* TCanonicals::ByCodePoint(int32_t codePoint) const {
 }
 
 const TCanonical* TCanonicals::Find(int32_t first, int32_t second) const {
+    if (Indexed()) {
+        const auto it = fByPair.find(CanonicalPairKey(first, second));
+        return it != fByPair.end() ? it->second : nullptr;
+    }
     for (const TCanonical* item : *this) {
         if (item->fDecompositionMapping1 == first && item->fDecompositionMapping2 == second) {
             return item;
@@ -336,6 +364,7 @@ void TUnicodeNames::RebuildCanonicals() {
                                                          entry->DecompositionMapping2));
         }
     }
+    fCanonicals.Reindex();
 }
 
 const TUnicodeMapping* TUnicodeNames::GetUnicodeCodePointInfo(int32_t codePoint) const {

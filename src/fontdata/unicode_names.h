@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qm {
 
@@ -155,12 +156,24 @@ public:
     int32_t fDecompositionMapping2;
 };
 
-// Canonical decompositions in code-point order; both searches are linear.
+// Canonical decompositions in code-point order. Reindex (run by the Unicode names after each load)
+// indexes the entries by code point and by pair, so that shaping composes without walking the list;
+// after any later change to the list the searches walk it, with the same answers.
 class TCanonicals : public TObjectList<TCanonical> {
 public:
     const TCanonical* ByCodePoint(int32_t codePoint) const;
     // The composition of a base and a mark: the first entry decomposing into exactly these two.
     const TCanonical* Find(int32_t first, int32_t second) const;
+    void Reindex();
+
+private:
+    bool Indexed() const {
+        return fIndexedCount == Count() && fIndexedFirst == (Count() > 0 ? First() : nullptr);
+    }
+    std::unordered_map<int32_t, const TCanonical*> fByCodePoint;
+    std::unordered_map<uint64_t, const TCanonical*> fByPair;
+    int32_t fIndexedCount = -1;
+    const TCanonical* fIndexedFirst = nullptr;
 };
 
 class TUnicodeNames {

@@ -112,6 +112,32 @@ TEST(UnicodeScripts, LineRulesAndSorting) {
     EXPECT_EQ(scripts.GetScriptBlock(0x41), nullptr);
 }
 
+TEST(UnicodeScripts, ScriptCodesAndDistinctScriptsAcrossLoads) {
+    std::string text = "0000..001F ; Common # Cc [32] <control-0000>..<control-001F>\n"
+                       "0041..005A ; Latin\n"
+                       "0061..007A ; Latin\n"
+                       "0300..036F ; Inherited\n"
+                       "1400..167F ; Canadian_Aboriginal\n";
+    TUnicodeScripts scripts;
+    for (int load = 0; load < 2; ++load) {
+        TBytesStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+        scripts.LoadFromStream(stream);
+    }
+    EXPECT_EQ(scripts.Count(), 5);
+    EXPECT_EQ(scripts.GetScript(0x10).Signature, ScriptCodeCommon);
+    EXPECT_EQ(scripts.GetScript(0x301).Signature, ScriptCodeInherited);
+    EXPECT_EQ(scripts.GetScript(0x62).Signature, ScriptTag("latn"));
+    EXPECT_EQ(scripts.GetScriptBlock(0x1401)->Name, u"Canadian Aboriginal");
+    EXPECT_EQ(scripts.GetScript(0x20).Signature, ScriptCodeNone);     // between two ranges
+    EXPECT_EQ(scripts.GetScript(0x10FFFF).Signature, ScriptCodeNone); // above the last
+    std::vector<uint32_t> codes;
+    for (const TUnicodeScriptItem* item : scripts.Scripts()) {
+        codes.push_back(item->Script.Signature);
+    }
+    EXPECT_EQ(codes, (std::vector<uint32_t>{ScriptCodeCommon, ScriptTag("latn"), ScriptCodeInherited,
+                                            ScriptCodeNoTag}));
+}
+
 TEST(ScriptSegment, PositioningsKnowTheirSegment) {
     TScriptSegment segment(TOpenTypeScriptTag(ScriptTag("latn")));
     TGlyphPositioning* first = segment.AddGlyph(nullptr);

@@ -1,18 +1,232 @@
 #include "layout/shaping/glyph_positioning.h"
 
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/global_font_data.h"
+#include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
+#include "fontdata/unicode_names.h"
+#include "layout/model/gpos_value.h"
+#include "layout/shaping/script_segment.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_data.h"
+#include "outline/outline_metrics.h"
+#include "rtl/strings.h"
+#include "variation/layer_instances.h"
+
+#include <unordered_set>
 
 namespace qm {
 
+namespace {
+
+bool IsMarkLikeCategory(TGeneralCategory aCategory) {
+    return aCategory == TGeneralCategory::gcNonspacingMark ||
+           aCategory == TGeneralCategory::gcEnclosingMark || aCategory == TGeneralCategory::gcFormat;
+}
+
+} // namespace
+
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TSmartChar* smartChar)
+    : TGlyphPositioning(scriptSegment, glyph,
+                        scriptSegment != nullptr ? scriptSegment->LayerInstance()->Layer() : nullptr,
+                        smartChar, -1) {}
+
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
+                                     TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint)
     : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {
     // The smart-text item learns which positioning it became.
     if (fSmartChar != nullptr) {
         fSmartChar->fDestination = this;
     }
+    Init(aLayer, aOriginalCodepoint);
+}
+
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
+                                     TBaseLayer* aLayer, const TGlyphPositioning* aOrgGlyphPositioning)
+    : TGlyphPositioning(scriptSegment, glyph, aLayer,
+                        aOrgGlyphPositioning != nullptr ? aOrgGlyphPositioning->fSmartChar : nullptr,
+                        glyph != nullptr ? glyph->PreferredCodePoint() : -1) {
+    if (aOrgGlyphPositioning != nullptr) {
+        fOriginalGeneralCategory = aOrgGlyphPositioning->fOriginalGeneralCategory;
+        fJoiningType = aOrgGlyphPositioning->fJoiningType;
+        fBidiClass = aOrgGlyphPositioning->fBidiClass;
+    }
 }
 
 TGlyphPositioning::~TGlyphPositioning() = default;
+
+void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint) {
+    fOriginalCodepoint = aOriginalCodepoint;
+    fUnicodeMapping = aOriginalCodepoint >= 0 && GlobalUnicodeNames != nullptr
+                          ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aOriginalCodepoint)
+                          : nullptr;
+    fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
+    fOriginalGeneralCategory =
+        fUnicodeMapping != nullptr ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
+    if (GlobalArabicShapingEntries != nullptr && aOriginalCodepoint >= 0) {
+        fJoiningType =
+            GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aOriginalCodepoint));
+    }
+    if (fJoiningType == TOpenTypeJoiningTypes::OTJTUndefined) {
+        fJoiningType = IsMarkLikeCategory(fOriginalGeneralCategory) ? TOpenTypeJoiningTypes::OTJTTransparent
+                                                                    : TOpenTypeJoiningTypes::OTJTNonJoining;
+    }
+    InitLayer(aLayer);
+}
+
+void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
+    fInstanceObject.reset();
+    if (fGlyph != nullptr && fGlyph->Layers() != nullptr) {
+        fInstanceObject = fGlyph->Layers()->InstanceNeededEx(aLayer);
+    }
+    TOutlineMetrics* metrics =
+        fInstanceObject != nullptr ? GetLayerMetrics(fInstanceObject->Layer()) : nullptr;
+    fXPlacementVal = metrics != nullptr ? static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset())) : 0;
+    fLeftSideBearing = metrics != nullptr ? metrics->IntValueLSB() : 0;
+    fAdvanceWidth = metrics != nullptr ? metrics->IntValueAW() : 0;
+}
+
+void TGlyphPositioning::MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer) {
+    fScriptSegment = aSegment;
+    InitLayer(aLayer);
+}
+
+bool TGlyphPositioning::IsSpaceChar() const {
+    return fOriginalGeneralCategory == TGeneralCategory::gcSpaceSeparator;
+}
+
+TGlyphOpenTypeType TGlyphPositioning::OrgOTTypeUsed() const {
+    return fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+}
+
+int32_t TGlyphPositioning::AdvanceWidth() const {
+    if (IsNewLine() || fOrgOTTypeUsed == TGlyphOpenTypeType::gotMark) {
+        return 0;
+    }
+    return fAdvanceWidth;
+}
+
+int32_t TGlyphPositioning::LeftSideBearing() const {
+    return ActsAsMark() ? 0 : fLeftSideBearing;
+}
+
+bool TGlyphPositioning::ActsAsMark() const {
+    return OrgOTTypeUsed() == TGlyphOpenTypeType::gotMark;
+}
+
+bool TGlyphPositioning::ActsAsMark2() const {
+    if (fGlyph == nullptr) {
+        return false;
+    }
+    const TGeneralCategory category = fGlyph->GeneralCategory();
+    if (category == TGeneralCategory::gcUnassigned) {
+        return ActsAsMark();
+    }
+    return IsMarkLikeCategory(category);
+}
+
+int32_t TGlyphPositioning::TotalBaseWidth() const {
+    return ActsAsMark() ? 0 : AdvanceWidth() + fXAdvance;
+}
+
+void TGlyphPositioning::SetLayoutPosValue(const TOTGPOSValue& aValue) {
+    fXAdvance = static_cast<int16_t>(fXAdvance + aValue.fXAdvance);
+    fYAdvance = static_cast<int16_t>(fYAdvance + aValue.fYAdvance);
+    fXPlacementVal = static_cast<int16_t>(fXPlacementVal + aValue.fXPlacement);
+    fYPlacement = static_cast<int16_t>(fYPlacement + aValue.fYPlacement);
+}
+
+TGlyphPositioning* TGlyphPositioning::CursiveChainStart() {
+    TGlyphPositioning* first = this;
+    std::unordered_set<const TGlyphPositioning*> seen{this};
+    while (first->fConnectGlyphCursPrev != nullptr && seen.insert(first->fConnectGlyphCursPrev).second) {
+        first = first->fConnectGlyphCursPrev;
+    }
+    return first;
+}
+
+void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiffX, int32_t aDiffY,
+                                         bool aIsCursive, bool aVerticalAdjustFirst) {
+    fPlacementGlyphAdjkPos = nullptr;
+    // Relinking a record must not leave its old partners pointing at it: a cursive predecessor that
+    // still named this record as its successor would tie two chains together (and could close a loop).
+    if (fConnectGlyphCursPrev != nullptr) {
+        if (fConnectGlyphCursPrev->fConnectGlyphCursNext == this) {
+            fConnectGlyphCursPrev->fConnectGlyphCursNext = nullptr;
+        }
+        fConnectGlyphCursPrev = nullptr;
+    }
+    if (aIsCursive) {
+        if (aBase != nullptr) {
+            if (aBase->fConnectGlyphCursNext != nullptr &&
+                aBase->fConnectGlyphCursNext->fConnectGlyphCursPrev == aBase) {
+                aBase->fConnectGlyphCursNext->fConnectGlyphCursPrev = nullptr;
+            }
+            aBase->fConnectGlyphCursNext = this;
+        }
+        fConnectGlyphCursPrev = aBase;
+        fPlacementGlyphMarkPos = nullptr;
+        if (aVerticalAdjustFirst) {
+            fCursiveAdjust = true;
+            CursiveChainStart()->NeedsCursAlignment = true;
+        }
+    } else {
+        fPlacementGlyphMarkPos = aBase;
+    }
+    fXPlacementMrk = static_cast<int16_t>(aDiffX);
+    fYPlacement = static_cast<int16_t>(aDiffY);
+    fXPlacementVal = 0;
+}
+
+void TGlyphPositioning::ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    fGlyph = aGlyph;
+    InitLayer(aLayer);
+}
+
+void TGlyphPositioning::CursForceBaseline() {
+    // Called on the last record of a chain that asked for alignment: the y offsets of the chain add up
+    // along it, so the first record takes minus their sum.
+    TGlyphPositioning* first = CursiveChainStart();
+    int32_t sum = 0;
+    std::unordered_set<const TGlyphPositioning*> seen{first};
+    for (TGlyphPositioning* record = this; record != nullptr && record != first && seen.insert(record).second;
+         record = record->fConnectGlyphCursPrev) {
+        sum += record->fYPlacement;
+    }
+    first->fYPlacement = static_cast<int16_t>(-sum);
+}
+
+void TGlyphPositioning::UnlinkFrom(const TGlyphPositioning* aRecord) {
+    if (fPlacementGlyphMarkPos == aRecord) {
+        fPlacementGlyphMarkPos = nullptr;
+    }
+    if (fConnectGlyphCursPrev == aRecord) {
+        fConnectGlyphCursPrev = nullptr;
+    }
+    if (fConnectGlyphCursNext == aRecord) {
+        fConnectGlyphCursNext = nullptr;
+    }
+    if (fPlacementGlyphAdjkPos == aRecord) {
+        fPlacementGlyphAdjkPos = nullptr;
+    }
+}
+
+std::u16string TGlyphPositioning::GlyphName() const {
+    if (IsNewLine()) {
+        return u"newline";
+    }
+    return fGlyph != nullptr ? fGlyph->Name() : std::u16string();
+}
+
+std::u16string TGlyphPositioning::ToText() const {
+    if (fOriginalCodepoint <= 0) {
+        return u"/" + GlyphName();
+    }
+    return CodePointToString(static_cast<char32_t>(fOriginalCodepoint));
+}
 
 } // namespace qm

@@ -1,20 +1,144 @@
 #pragma once
 // TGlyphPositioning: one positioned glyph of a shaped run, linked to the glyph of the font document it
-// shows, to the script segment it belongs to and to the smart-text item it came from (if any).
+// shows, to the script segment it belongs to and to the smart-text item it came from (if any). It
+// holds what the engine learns of the glyph: its character's Unicode data, its metrics at the
+// segment's layer, the positioning results and its links to the glyphs it is attached to.
+
+#include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/open_type_joining_types.h"
+#include "foundation/settings_enums.h"
+#include "rtl/geometry_types.h"
+#include "rtl/lists.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace qm {
 
+class TBaseLayer;
 class TGlyphContainer;
+class TLayerInstance;
 class TScriptSegment;
 class TSmartChar;
+class TUnicodeMapping;
+struct TOTGPOSValue;
+enum class TBidiClass : uint8_t;
+enum class TGeneralCategory : uint8_t;
 
 class TGlyphPositioning {
 public:
     TGlyphPositioning() = default;
+    // A record of the glyph at the segment's layer, standing for no character.
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
+    // A record of the glyph at aLayer (nil: the font's default master) for the code point (-1: none).
+    TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
+                      TSmartChar* smartChar, int32_t aOriginalCodepoint);
+    // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
+    // general category, joining type and bidi class, and the glyph's preferred code point.
+    TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
+                      const TGlyphPositioning* aOrgGlyphPositioning);
     TGlyphPositioning(const TGlyphPositioning&) = delete;
     TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
     virtual ~TGlyphPositioning();
+
+    int32_t OriginalCodepoint() const { return fOriginalCodepoint; }
+    bool IsNewLine() const { return fOriginalCodepoint == 10; }
+    bool IsSpaceChar() const;
+    const TUnicodeMapping* UnicodeMapping() const { return fUnicodeMapping; }
+    TGeneralCategory OriginalGeneralCategory() const { return fOriginalGeneralCategory; }
+    TBidiClass BidiClass() const { return fBidiClass; }
+    void SetBidiClass(TBidiClass aValue) { fBidiClass = aValue; }
+    TOpenTypeJoiningTypes JoiningType() const { return fJoiningType; }
+    void SetJoiningType(TOpenTypeJoiningTypes aValue) { fJoiningType = aValue; }
+    // The glyph's used GDEF class now (gotUnassigned without a glyph).
+    TGlyphOpenTypeType OrgOTTypeUsed() const;
+    // The glyph's outline and metrics at the segment's layer (nil for a record without a glyph).
+    TLayerInstance* InstanceObject() const { return fInstanceObject.get(); }
+
+    // 0 for a line break and for a glyph that was a mark when the record was made.
+    int32_t AdvanceWidth() const;
+    // 0 while the glyph acts as a mark.
+    int32_t LeftSideBearing() const;
+    bool ActsAsMark() const;
+    // By the Unicode category of the glyph's preferred code point (nonspacing, enclosing mark, format);
+    // ActsAsMark when that code point has no data.
+    bool ActsAsMark2() const;
+    // 0 for a mark, else the advance width with the accumulated advance adjustment.
+    int32_t TotalBaseWidth() const;
+
+    int16_t XAdvance() const { return fXAdvance; }
+    int16_t YAdvance() const { return fYAdvance; }
+    int16_t XPlacementVal() const { return fXPlacementVal; }
+    int16_t XPlacementMrk() const { return fXPlacementMrk; }
+    int16_t YPlacement() const { return fYPlacement; }
+    // Adds the value record's four adjustments.
+    void SetLayoutPosValue(const TOTGPOSValue& aValue);
+    // Attaches this record to aBase with the offset (aDiffX, aDiffY) in font units: as the next glyph
+    // of aBase's cursive chain when aIsCursive, else as a mark on aBase.
+    void SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiffX, int32_t aDiffY, bool aIsCursive,
+                          bool aVerticalAdjustFirst);
+    // The record now belongs to aSegment and shows its glyph at aLayer: a record moved between segments
+    // takes the metrics of its new segment's layer.
+    void MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer);
+    // Shows aGlyph instead, at aLayer; the record keeps its character and everything else.
+    void ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+    // Puts the last record of its cursive chain that asked for alignment on the baseline.
+    void CursForceBaseline();
+    // Forgets every link to aRecord (which is about to be freed).
+    void UnlinkFrom(const TGlyphPositioning* aRecord);
+
+    TGlyphPositioning* PlacementGlyphMarkPos() const { return fPlacementGlyphMarkPos; }
+    TGlyphPositioning* ConnectGlyphCursPrev() const { return fConnectGlyphCursPrev; }
+    TGlyphPositioning* ConnectGlyphCursNext() const { return fConnectGlyphCursNext; }
+    TGlyphPositioning* PlacementGlyphAdjkPos() const { return fPlacementGlyphAdjkPos; }
+    void SetPlacementGlyphAdjkPos(TGlyphPositioning* aValue) { fPlacementGlyphAdjkPos = aValue; }
+    // The first record of the cursive chain this one belongs to (itself without a predecessor). The
+    // walk stops at a record met before, so a chain that loops back on itself still ends.
+    TGlyphPositioning* CursiveChainStart();
+
+    int32_t LigatureIndex() const { return fLigatureIndex; }
+    void SetLigatureIndex(int32_t aValue) { fLigatureIndex = aValue; }
+    int32_t ComponentIndex() const { return fComponentIndex; }
+    void SetComponentIndex(int32_t aValue) { fComponentIndex = aValue; }
+    bool IsCurrent() const { return fIsCurrent; }
+    void SetIsCurrent(bool aValue) { fIsCurrent = aValue; }
+
+    // ---- screen geometry, written by the run's position calculation
+
+    double Left() const { return fLeft; }
+    double Right() const { return fRight; }
+    double Base() const { return fBase; }
+    double Top() const { return fTop; }
+    double Bottom() const { return fBottom; }
+    int32_t LineHeight() const { return fLineHeight; }
+    double Scale() const { return fScale; }
+    TGlyphDrawMode GlyphDrawMode() const { return fGlyphDrawMode; }
+    // Moves the cell: Left and Right by aX, Base, Top and Bottom by aY.
+    void Scroll(double aX, double aY);
+    // Left, Base and the positioning values back to 0; the outline box is forgotten.
+    void ResetPosition();
+    void ForgetOutlineBox() { fBoundingBoxRetrieved = false; }
+    // The screen box of the glyph's outline for its draw mode (computed on first use).
+    TDoubleRect OutlineBoundingBox();
+    // The layer the record shows has outlines.
+    bool HasOutlines() const;
+    // aPos (in font units) times Scale lies in the outline box (in the cell), edges included.
+    bool InBoundingBox(const TPointF& aPos);
+    bool InCell(const TPointF& aPos) const;
+    // In the outline box, and with aPrecise on the outline itself.
+    bool GlyphAtPos(const TPointF& aPos, bool aPrecise);
+    // The outline box, rounded, overlaps aRect (shared edges do not count).
+    bool GlyphInRect(const TRect& aRect);
+    // The cell, each edge rounded.
+    TRect SelectedRect() const;
+    TPointF GetGlyphDrawPos() const { return {static_cast<float>(fLeft), static_cast<float>(fBase)}; }
+
+    // "newline" for a line break, else the glyph's name.
+    std::u16string GlyphName() const;
+    // "/" and the glyph name for a record without a code point, else the code point's text.
+    std::u16string ToText() const;
 
     // The smart-text item the glyph came from; nullptr for none.
     TSmartChar* fSmartChar = nullptr;
@@ -24,6 +148,58 @@ public:
     TGlyphContainer* fGlyph = nullptr;
     // The glyph belongs to the input sequence of the context rule matched last (true when made).
     bool InSequence = true;
+    // False for a glyph that substitutions and script preparation leave alone.
+    bool IncludeGSUB = true;
+    bool fCursiveAdjust = false;
+    bool NeedsCursAlignment = false;
+
+    double fLeft = 0;
+    double fRight = 0;
+    double fBase = 0;
+    double fTop = 0;
+    double fBottom = 0;
+    int32_t fLineHeight = 0;
+    double fScale = 0;
+    TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+
+private:
+    // Position calculation and tabular figures write the positioning values.
+    friend class TGlyphRun;
+    friend class TScriptSegment;
+
+    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint);
+    void InitLayer(TBaseLayer* aLayer);
+
+    std::unique_ptr<TLayerInstance> fInstanceObject;
+    const TUnicodeMapping* fUnicodeMapping = nullptr;
+    int32_t fOriginalCodepoint = -1;
+    TGeneralCategory fOriginalGeneralCategory{};
+    TBidiClass fBidiClass{};
+    TOpenTypeJoiningTypes fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
+    TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
+    int32_t fAdvanceWidth = 0;
+    int32_t fLeftSideBearing = 0;
+    int16_t fXAdvance = 0;
+    int16_t fYAdvance = 0;
+    int16_t fXPlacementVal = 0;
+    int16_t fXPlacementMrk = 0;
+    int16_t fYPlacement = 0;
+    TGlyphPositioning* fPlacementGlyphMarkPos = nullptr;
+    TGlyphPositioning* fConnectGlyphCursPrev = nullptr;
+    TGlyphPositioning* fConnectGlyphCursNext = nullptr;
+    TGlyphPositioning* fPlacementGlyphAdjkPos = nullptr;
+    int32_t fLigatureIndex = 0;
+    int32_t fComponentIndex = 0;
+    bool fIsCurrent = false;
+    TDoubleRect fOutlineBoundingBox;
+    bool fBoundingBoxRetrieved = false;
+};
+
+// Records collected by a selection; it owns none of them.
+class TGlyphPositioningList : public TList<TGlyphPositioning*> {
+public:
+    // Each record of aOtherList leaves this list when it is in it, else joins it at the end.
+    void Merge(const TGlyphPositioningList& aOtherList);
 };
 
 } // namespace qm

@@ -2,10 +2,15 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/gpos_value.h"
+#include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -40,7 +45,26 @@ TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
     Script = script;
 }
 
+TScriptSegment::TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBidiClass aBidiClass,
+                               TBaseLayer* aLayer)
+    : TScriptSegment(aScript) {
+    fRoot = aRoot;
+    SetBidiClass(aBidiClass);
+    if (aLayer != nullptr) {
+        fLayerInstance->SetLayer(aLayer);
+    }
+}
+
 TScriptSegment::~TScriptSegment() = default;
+
+void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {
+    Script = aScript;
+    SetBidiClass(aBidiClass);
+}
+
+bool TScriptSegment::EndsWithNewLine() const {
+    return Count() > 0 && Last()->IsNewLine();
+}
 
 TGlyphPositioning* TScriptSegment::AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar) {
     auto positioning = std::make_unique<TGlyphPositioning>(this, glyph, smartChar);
@@ -50,6 +74,9 @@ TGlyphPositioning* TScriptSegment::AddGlyph(TGlyphContainer* glyph, TSmartChar* 
 }
 
 bool TScriptSegment::OutOfTime() const {
+    if (fRoot != nullptr) {
+        return fRoot->OutOfTime();
+    }
     return fTimeout > 0 && SegmentClockNowMilliseconds() - fTimeLimitStart > fTimeout;
 }
 
@@ -76,11 +103,11 @@ void TScriptSegment::NextRunIndex() {
     fRunIndex += fRunModeIsReverse ? -1 : 1;
 }
 
-bool TScriptSegment::DoProcess(uint32_t /*aFeatureTag*/, int32_t aIndex) const {
+bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
-    return true;
+    return JoiningFormApplies(aFeatureTag, aIndex);
 }
 
 bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
@@ -245,6 +272,304 @@ TRunPassCacheItem* TScriptSegment::KeepForRunPass(std::unique_ptr<TRunPassCacheI
     }
     fRunPassItems.push_back(std::move(aItem));
     return fRunPassItems.back().get();
+}
+
+bool TScriptSegment::ValidInputCount(int32_t aCount) const {
+    return aCount > 0 && (!OperateRangeActive() || aCount <= fOperateRangeLength);
+}
+
+bool TScriptSegment::ValidInputCountExact(int32_t aCount) const {
+    return aCount > 0 && (!OperateRangeActive() || aCount == fOperateRangeLength);
+}
+
+int32_t TScriptSegment::GetPrecedingBaseGlyph(int32_t aIndex, uint16_t aFlags,
+                                              const TGlyphClass* aFilterClass, uint8_t aLookupKind) const {
+    constexpr uint8_t kMarkToBase = 3;
+    constexpr uint8_t kMarkToMark = 4;
+    constexpr uint8_t kMarkToLigature = 6;
+    constexpr uint8_t kCursive = 7;
+    for (int32_t i = std::min(aIndex, Count()) - 1; i >= 0; --i) {
+        if (IgnoreGlyph(i, aFlags, aFilterClass)) {
+            continue;
+        }
+        const TGlyphPositioning* record = Items(i);
+        const TGlyphOpenTypeType type = record->OrgOTTypeUsed();
+        const bool baseLike =
+            type == TGlyphOpenTypeType::gotUnassigned || type == TGlyphOpenTypeType::gotBase ||
+            type == TGlyphOpenTypeType::gotLigature || type == TGlyphOpenTypeType::gotComponent;
+        switch (aLookupKind) {
+        case kMarkToBase:
+            if (baseLike) {
+                return i;
+            }
+            if (type != TGlyphOpenTypeType::gotMark) {
+                return -1;
+            }
+            break;
+        case kMarkToMark:
+            return type == TGlyphOpenTypeType::gotMark || type == TGlyphOpenTypeType::gotUnassigned ? i : -1;
+        case kMarkToLigature:
+            if (type == TGlyphOpenTypeType::gotUnassigned || type == TGlyphOpenTypeType::gotLigature) {
+                return i;
+            }
+            if (type != TGlyphOpenTypeType::gotMark) {
+                return -1;
+            }
+            break;
+        case kCursive:
+            if (baseLike) {
+                return i;
+            }
+            break;
+        default:
+            return i;
+        }
+    }
+    return -1;
+}
+
+TGlyphPositioning* TScriptSegment::GetNonMarkGlyphPrev(int32_t aIndex) const {
+    for (int32_t i = std::min(aIndex, Count()) - 1; i >= 0; --i) {
+        TGlyphPositioning* record = Items(i);
+        if (!record->ActsAsMark() && record->JoiningType() != TOpenTypeJoiningTypes::OTJTTransparent) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+TGlyphPositioning* TScriptSegment::GetNonMarkGlyphNext(int32_t aIndex) const {
+    for (int32_t i = std::max(aIndex + 1, 0); i < Count(); ++i) {
+        TGlyphPositioning* record = Items(i);
+        if (!record->ActsAsMark() && record->JoiningType() != TOpenTypeJoiningTypes::OTJTTransparent) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+int32_t TScriptSegment::GetBaseGlyph(int32_t aIndex) const {
+    for (int32_t i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+        const TGlyphOpenTypeType type = Items(i)->OrgOTTypeUsed();
+        if (type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotLigature ||
+            type == TGlyphOpenTypeType::gotComponent) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TScriptSegment::GetLigatureGlyph(int32_t aIndex) const {
+    for (int32_t i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+        const TGlyphOpenTypeType type = Items(i)->OrgOTTypeUsed();
+        if (type == TGlyphOpenTypeType::gotLigature) {
+            return i;
+        }
+        if (type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotComponent) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+int32_t TScriptSegment::GetMarkGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
+    for (int32_t i = std::min(aIndex, Count() - 1); i >= 0; --i) {
+        if (!IgnoreGlyph(i, aFlags, aFilterClass)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TGlyphPositioning* TScriptSegment::InsertSubGlyph(int32_t aIndex, TGlyphContainer* aGlyph,
+                                                  const TGlyphPositioning* aOrgGlyphPositioning) {
+    if (aIndex < 0 || aIndex > Count()) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    auto record =
+        aOrgGlyphPositioning != nullptr
+            ? std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOrgGlyphPositioning)
+            : std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), nullptr, -1);
+    TGlyphPositioning* result = record.get();
+    Insert(aIndex, record.release());
+    return result;
+}
+
+void TScriptSegment::AddGlyphPositioning(TGlyphPositioning* aGlyphPositioning) {
+    aGlyphPositioning->fScriptSegment = this;
+    Add(std::unique_ptr<TGlyphPositioning>(aGlyphPositioning));
+}
+
+void TScriptSegment::DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    TGlyphPositioning* old = Items(aIndex);
+    // A freed record must not stay reachable: marks, cursive neighbours and pair partners let go of it,
+    // and its smart character follows the record that took its place.
+    if (fHasLinks) {
+        for (TGlyphPositioning* record : *this) {
+            record->UnlinkFrom(old);
+        }
+    }
+    if (old->fSmartChar != nullptr && old->fSmartChar->fDestination == old) {
+        old->fSmartChar->fDestination = aReplacement;
+    }
+    Delete(aIndex);
+}
+
+void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* /*aItem*/,
+                                             TGlyphContainer* /*aGlyphInput*/,
+                                             TGlyphContainer* aGlyphOutput) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    TGlyphPositioning* old = Items(aIndex);
+    TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, aGlyphOutput, old);
+    record->SetLigatureIndex(old->LigatureIndex());
+    record->SetComponentIndex(old->ComponentIndex());
+    DeleteRecord(aIndex, record);
+    UpdateRunIndex(aIndex);
+}
+
+void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* /*aItem*/,
+                                               TGlyphContainer* aGlyphInput,
+                                               const std::vector<TGlyphContainer*>& aGlyphOutputs) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    TGlyphPositioning* old = Items(aIndex);
+    // Inserted from the last output backwards, so they stand in order and the smart character ends at
+    // the first of them.
+    for (auto it = aGlyphOutputs.rbegin(); it != aGlyphOutputs.rend(); ++it) {
+        TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, *it, old);
+        record->SetLigatureIndex(old->LigatureIndex());
+        record->SetComponentIndex(old->ComponentIndex());
+    }
+    const int32_t outputs = static_cast<int32_t>(aGlyphOutputs.size());
+    if (outputs == 0) {
+        fDebugData->StoreWarning(
+            Format(u"Substitution (index %d - %s) is used as delete which is strongly discouraged",
+                   {aIndex, aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName()}));
+    }
+    DeleteRecord(aIndex, outputs > 0 ? Items(aIndex + 1) : nullptr);
+    UpdateRunIndex(aIndex + outputs - 1);
+}
+
+void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* /*aItem*/,
+                                               const std::vector<TGlyphPositioning*>& aComponents,
+                                               bool aIsMarkLigature, TGlyphContainer* aGlyphOutput) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    if (!aIsMarkLigature) {
+        IncLigatureIndex();
+        for (size_t k = 0; k < aComponents.size(); ++k) {
+            SetMarkComponentIndexAfter(aComponents[k], static_cast<int32_t>(k));
+        }
+    }
+    TGlyphPositioning* ligature = InsertSubGlyph(aIndex + 1, aGlyphOutput, Items(aIndex));
+    for (TGlyphPositioning* component : aComponents) {
+        if (component->fSmartChar != nullptr) {
+            component->fSmartChar->fDestination = ligature;
+        }
+    }
+    if (!aIsMarkLigature) {
+        SetLigatureIndex(aIndex + 1);
+    }
+    for (auto it = aComponents.rbegin(); it != aComponents.rend(); ++it) {
+        const int32_t position = IndexOf(*it);
+        if (position >= 0 && *it != ligature) {
+            DeleteRecord(position, ligature);
+        }
+    }
+    UpdateRunIndex(aIndex);
+}
+
+std::u16string TScriptSegment::ValueText(const TOTGPOSValue& aValue) const {
+    const bool onlyXAdvance =
+        aValue.fXAdvance != 0 && aValue.fXPlacement == 0 && aValue.fYPlacement == 0 && aValue.fYAdvance == 0;
+    if (LTR() ? onlyXAdvance
+              : aValue.fYAdvance == 0 && aValue.fYPlacement == 0 && aValue.fXAdvance == aValue.fXPlacement &&
+                    aValue.fXAdvance != 0) {
+        return Format(u"kern value (%d)", {int32_t{aValue.fXAdvance}});
+    }
+    return aValue.ToInfoString();
+}
+
+void TScriptSegment::StoreSingle(int32_t aIndex, const void* /*aItem*/, TGlyphContainer* /*aGlyph*/,
+                                 const TOTGPOSValue& aValue) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    Items(aIndex)->SetLayoutPosValue(aValue);
+    UpdateRunIndex(aIndex);
+}
+
+void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* /*aItem*/,
+                               TGlyphContainer* /*aGlyphFirst*/, TGlyphContainer* /*aGlyphSecond*/,
+                               const TOTGPOSValue& aValueFirst, const TOTGPOSValue& aValueSecond,
+                               bool aValueFormat2IsAvailable) {
+    if (!ValidIndex(aIndex) || !ValidIndex(aNextIndex)) {
+        RaiseListIndexError(ValidIndex(aIndex) ? aNextIndex : aIndex, Count());
+    }
+    Items(aIndex)->SetLayoutPosValue(aValueFirst);
+    Items(aNextIndex)->SetLayoutPosValue(aValueSecond);
+    Items(aNextIndex)->SetPlacementGlyphAdjkPos(Items(aIndex));
+    fHasLinks = true;
+    UpdateRunIndex(aValueFormat2IsAvailable ? aNextIndex : aIndex);
+}
+
+void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /*aBase*/,
+                               const void* /*aMark*/, TGlyphContainer* /*aGlyphFirst*/,
+                               TGlyphContainer* /*aGlyphSecond*/, int32_t /*aComponentIndex*/,
+                               const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond,
+                               bool aIsCursive, bool aVerticalAdjustFirst) {
+    if (!ValidIndex(aIndex) || !ValidIndex(aNextIndex)) {
+        RaiseListIndexError(ValidIndex(aIndex) ? aNextIndex : aIndex, Count());
+    }
+    if (aAnchorFirst != nullptr && aAnchorSecond != nullptr && aAnchorFirst->IsAnchorValid() &&
+        aAnchorSecond->IsAnchorValid()) {
+        const int32_t diffX = RoundToInt(aAnchorFirst->AnchorX() - aAnchorSecond->AnchorX());
+        const int32_t diffY = RoundToInt(aAnchorFirst->AnchorY() - aAnchorSecond->AnchorY());
+        Items(aNextIndex)->SetLayoutPosMark(Items(aIndex), diffX, diffY, aIsCursive, aVerticalAdjustFirst);
+        fHasLinks = true;
+    }
+    UpdateRunIndex(aNextIndex);
+}
+
+void TScriptSegment::SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning,
+                                                int32_t aComponentIndex) {
+    int32_t i = IndexOf(aGlyphPositioning);
+    if (i < 0) {
+        return;
+    }
+    for (++i; i < Count(); ++i) {
+        TGlyphPositioning* mark = Items(i);
+        if (mark->fGlyph == nullptr || mark->fGlyph->OTTypeUsed() != TGlyphOpenTypeType::gotMark) {
+            break;
+        }
+        if (mark->LigatureIndex() == fLigatureIndex) {
+            mark->SetComponentIndex(aComponentIndex);
+        } else {
+            mark->SetLigatureIndex(fLigatureIndex);
+            mark->SetComponentIndex(mark->ComponentIndex() + aComponentIndex);
+        }
+    }
+}
+
+void TScriptSegment::SetLigatureIndex(int32_t aIndex) {
+    if (ValidIndex(aIndex)) {
+        Items(aIndex)->SetLigatureIndex(fLigatureIndex);
+    }
+}
+
+std::u16string TScriptSegment::ToText() const {
+    std::u16string text;
+    for (const TGlyphPositioning* record : *this) {
+        text += record->ToText();
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------------

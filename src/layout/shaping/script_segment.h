@@ -7,6 +7,7 @@
 // the design-space layer and the shaping trace. The engine's own steps (script-specific preparation,
 // glyph kinds, cursive alignment, trace snapshots) are virtual hooks that do nothing here.
 
+#include "fontdata/font_data_types.h"
 #include "fontdata/script_tags.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
@@ -19,10 +20,18 @@
 
 namespace qm {
 
+class TBaseLayer;
 class TBaseLayerInstance;
 class TGlyphClass;
+class TGlyphRun;
+struct TOTGPOSValue;
+class TGlyphPositioningList;
 class TOTLFDebugData;
+class TVariationMetrics;
 enum class TBidiClass : uint8_t;
+
+enum class TWritingMode : uint8_t { wmHorizontalTB, wmVerticalRL, wmVerticalLR };
+enum class TLeftRight : uint8_t { taLeftJustify, taRightJustify };
 
 // Data a lookup derives from the layout model for one run pass and drops when the pass ends (indexes of
 // its rules): the model does not change while a segment is shaped, but may change between two passes.
@@ -69,10 +78,21 @@ private:
     int32_t fCount = 0;
 };
 
+// The position of a GPOS anchor in font units, as a mark or cursive subtable hands it to StoreMark.
+class TShapingAnchor {
+public:
+    virtual ~TShapingAnchor() = default;
+    virtual bool IsAnchorValid() const = 0;
+    virtual double AnchorX() const = 0;
+    virtual double AnchorY() const = 0;
+};
+
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
 public:
     TScriptSegment();
     explicit TScriptSegment(TOpenTypeScriptTag script);
+    // A segment of the run for the layer (nil: the font's default master).
+    TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBidiClass aBidiClass, TBaseLayer* aLayer);
     TScriptSegment(const TScriptSegment&) = delete;
     TScriptSegment& operator=(const TScriptSegment&) = delete;
     ~TScriptSegment() override;
@@ -89,18 +109,118 @@ public:
         (void)aTitle;
         (void)aShowOriginal;
     }
-    virtual void ScriptShapeOpenType() {}
-    virtual void ValidateGlyphType() {}
-    virtual void AlignCursive() {}
+    // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
+    // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
+    // canonical composition (never in Hebrew).
+    virtual void ScriptShapeOpenType();
+    // Trace warnings for glyph classes that contradict the Unicode data.
+    virtual void ValidateGlyphType();
+    // After a right-to-left cursive lookup: every chain that asked for it ends on the baseline.
+    virtual void AlignCursive();
     virtual void CalcComponentIndex() {}
+    // An Arabic segment without a strong direction becomes Arabic-letter text.
+    void FixBidi();
+    // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex for Arabic-type
+    // joining (right-to-left segments) and for Latin words ("latn").
+    bool JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
 
-    // True once the time limit set by SetTimeLimit has passed; never without a limit.
+    // The run the segment belongs to; nil for a segment made on its own.
+    TGlyphRun* Root() const { return fRoot; }
+    // The run's time test; a segment of no run has its own limit (SetTimeLimit).
     virtual bool OutOfTime() const;
     // A limit of aTimeout milliseconds from now; 0 or less: no limit.
     void SetTimeLimit(int32_t aTimeout);
     // True when shaping has reached the layout debugger's break point; a segment that no debugger
     // steps through never is.
     virtual bool AtBreakPoint() const;
+
+    // An undetermined segment takes the script and direction of its first determined character.
+    void UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass);
+    // The last record is a line break.
+    bool EndsWithNewLine() const;
+
+    // aCount above 0 and, while a context rule's operate range is active, not above (equal to) it.
+    bool ValidInputCount(int32_t aCount) const;
+    bool ValidInputCountExact(int32_t aCount) const;
+    // Walking back from aIndex - 1 over skipped glyphs: the glyph a positioning lookup of the model's
+    // kind aLookupKind attaches to (3 mark-to-base, 4 mark-to-mark, 6 mark-to-ligature, 7 cursive);
+    // -1 when none.
+    int32_t GetPrecedingBaseGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass,
+                                  uint8_t aLookupKind) const;
+    // The nearest record before (after) aIndex that does not act as a mark and is not transparent.
+    TGlyphPositioning* GetNonMarkGlyphPrev(int32_t aIndex) const;
+    TGlyphPositioning* GetNonMarkGlyphNext(int32_t aIndex) const;
+    // From aIndex back: the first base, ligature or component glyph; -1 when none.
+    int32_t GetBaseGlyph(int32_t aIndex) const;
+    // From aIndex back: the first ligature; -1 at a base or component or when none.
+    int32_t GetLigatureGlyph(int32_t aIndex) const;
+    // From aIndex back: the first glyph the flags do not skip; -1 when none.
+    int32_t GetMarkGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+
+    // A new record of aGlyph at aIndex for the segment's layer, taking over aOrgGlyphPositioning's
+    // character data (nil: none).
+    TGlyphPositioning* InsertSubGlyph(int32_t aIndex, TGlyphContainer* aGlyph,
+                                      const TGlyphPositioning* aOrgGlyphPositioning);
+    void AddGlyphPositioning(TGlyphPositioning* aGlyphPositioning);
+    // Frees the record at aIndex. Nothing keeps pointing at it: every mark, cursive and pair link to it
+    // is cleared, and its smart character points at aReplacement (nil: at nothing).
+    void DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement);
+
+    // The store operations of the lookups: each applies its result and reports the last index it
+    // touched to UpdateRunIndex. aItem, aBase and aMark are the model objects that matched (for the
+    // trace only).
+    void StoreSubstitutionSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
+                                 TGlyphContainer* aGlyphOutput);
+    // The glyph at aIndex gives way to aGlyphOutputs in order (none: it is deleted, with a warning).
+    void StoreSubstitutionMultiple(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
+                                   const std::vector<TGlyphContainer*>& aGlyphOutputs);
+    // aComponents: the matched records in order, the first at aIndex.
+    void StoreSubstitutionLigature(int32_t aIndex, const void* aItem,
+                                   const std::vector<TGlyphPositioning*>& aComponents, bool aIsMarkLigature,
+                                   TGlyphContainer* aGlyphOutput);
+    void StoreSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyph, const TOTGPOSValue& aValue);
+    void StorePair(int32_t aIndex, int32_t aNextIndex, const void* aItem, TGlyphContainer* aGlyphFirst,
+                   TGlyphContainer* aGlyphSecond, const TOTGPOSValue& aValueFirst,
+                   const TOTGPOSValue& aValueSecond, bool aValueFormat2IsAvailable);
+    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's.
+    void StoreMark(int32_t aIndex, int32_t aNextIndex, const void* aBase, const void* aMark,
+                   TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond, int32_t aComponentIndex,
+                   const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond, bool aIsCursive,
+                   bool aVerticalAdjustFirst);
+    // The text a single or first value record is shown with in the trace.
+    std::u16string ValueText(const TOTGPOSValue& aValue) const;
+
+    // Ligature numbering for mark attachment: the segment's number starts at 1, so the first ligature
+    // gets 2.
+    void IncLigatureIndex() { ++fLigatureIndex; }
+    int32_t CurrentLigatureIndex() const { return fLigatureIndex; }
+    // The marks right after aGlyphPositioning become marks of component aComponentIndex of the
+    // ligature being formed.
+    void SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning, int32_t aComponentIndex);
+    void SetLigatureIndex(int32_t aIndex);
+    // Every record's text, without separators.
+    std::u16string ToText() const;
+
+    // ---- screen geometry
+
+    // Places the records from aCurrentPos on (its Left the pen x, Top the baseline, Right where lines
+    // wrap), wraps and aligns them, and sets NextPos to where the next segment goes on. aIsNewLine: the
+    // line under way has just begun (a glyph there never wraps).
+    void CalcPositions(const TRect& aRect, double aScale, const TPointF& aOrigin,
+                       const TDoubleRect& aCurrentPos, bool aFirst, bool aSingleLine, bool aAutoWrap,
+                       TWritingMode aWritingMode, TLeftRight aAlign, const TVariationMetrics& aActiveMetrics,
+                       TGlyphDrawMode aGlyphDrawMode, bool& aIsNewLine);
+    // Right for a segment whose first strong character is right-to-left (or that has none and is not
+    // left-to-right), else left.
+    TLeftRight Alignment() const;
+    const TDoubleRect& NextPos() const { return fNextPos; }
+    void Scroll(double aX, double aY);
+    // Adds aDX to every record's Left.
+    void Adjust(double aDX);
+    void ResetPositions();
+    // Marks first, then other glyphs with outlines, then the cells of glyphs without.
+    TGlyphPositioning* GlyphAtPos(const TPointF& aPos, bool aPrecise) const;
+    void AddGlyphsInRect(const TRect& aRect, TGlyphPositioningList& aList) const;
 
     // The position loop of one lookup.
     void SetRunMode(bool aIsReverse) { fRunModeIsReverse = aIsReverse; }
@@ -112,9 +232,9 @@ public:
     void NextRunIndex();
     int32_t RunIndex() const { return fRunIndex; }
 
-    // Whether the glyph at aIndex takes part in the feature with the tag; every glyph takes part in
-    // every feature until the joining forms are known. An index outside the segment raises
-    // EArgumentOutOfRangeException.
+    // Whether the glyph at aIndex takes part in the feature with the tag: the positional features only
+    // where the glyph has that form (JoiningFormApplies), every other feature everywhere. An index
+    // outside the segment raises EArgumentOutOfRangeException.
     bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const;
 
     // Whether the lookup flags aFlags and the mark filtering set aFilterClass (nil: none) skip the glyph
@@ -204,6 +324,21 @@ public:
     int32_t fOperateRangeLength = 0;
 
 private:
+    TGlyphRun* fRoot = nullptr;
+    int32_t fLigatureIndex = 1;
+    // Some record links to another (pair, mark or cursive): deleting a record must then clear links.
+    bool fHasLinks = false;
+    TDoubleRect fNextPos;
+    void LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin, TDoubleRect aLine, bool aFirst,
+                          bool aSingleLine, bool aAutoWrap, TLeftRight aAlign, double aLineAdvance,
+                          bool& aIsNewLine);
+    void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
+                        double aLineAdvance, bool& aIsNewLine);
+    void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
+    void MirrorCharacters();
+    void DecomposeAM();
+    void InsertDottedCircles();
+    void ComposeCanonical();
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;

@@ -72,6 +72,7 @@ void TUnicodeScripts::LoadFromLines(const TStringList& lines) {
         script->EndCode = endCode;
         script->Name = ScriptDisplayName(name);
         script->Script = TOpenTypeScriptTag(ScriptCodeFromPropertyName(name));
+        fScripts.AddUnique(script->Script);
         Add(std::move(script));
     }
     StableSort([](TUnicodeScript* const& a, TUnicodeScript* const& b) {
@@ -89,6 +90,22 @@ const TUnicodeScript* TUnicodeScripts::GetScriptBlock(int32_t codePoint) const {
     }
     const TUnicodeScript* range = *(it - 1);
     return codePoint <= range->EndCode ? range : nullptr;
+}
+
+TOpenTypeScriptTag TUnicodeScripts::GetScript(int32_t codePoint) const {
+    const TUnicodeScript* range = GetScriptBlock(codePoint);
+    return range != nullptr ? range->Script : TOpenTypeScriptTag(ScriptCodeNone);
+}
+
+bool TScriptList::Contains(TOpenTypeScriptTag script) const {
+    return std::any_of(begin(), end(),
+                       [script](const TUnicodeScriptItem* item) { return item->Script == script; });
+}
+
+void TScriptList::AddUnique(TOpenTypeScriptTag script) {
+    if (!Contains(script)) {
+        Add(std::make_unique<TUnicodeScriptItem>(script));
+    }
 }
 
 } // namespace qm

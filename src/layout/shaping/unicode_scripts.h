@@ -24,6 +24,22 @@ public:
     TOpenTypeScriptTag Script;
 };
 
+// One distinct script code of a loaded table.
+class TUnicodeScriptItem {
+public:
+    TUnicodeScriptItem() = default;
+    explicit TUnicodeScriptItem(TOpenTypeScriptTag script) : Script(script) {}
+    TOpenTypeScriptTag Script;
+};
+
+// The distinct script codes of a table, in order of first occurrence; never holds a code twice.
+class TScriptList : public TObjectList<TUnicodeScriptItem> {
+public:
+    bool Contains(TOpenTypeScriptTag script) const;
+    // Appends the code unless it is there already.
+    void AddUnique(TOpenTypeScriptTag script);
+};
+
 class TUnicodeScripts : public TObjectList<TUnicodeScript> {
 public:
     TUnicodeScripts() = default;
@@ -34,9 +50,16 @@ public:
     void LoadFromStream(TStream& stream);
     // The range that holds the code point, or nullptr.
     const TUnicodeScript* GetScriptBlock(int32_t codePoint) const;
+    // The script code of the range that holds the code point; 0 (no script) when none does.
+    TOpenTypeScriptTag GetScript(int32_t codePoint) const;
+    // The distinct script codes met by every load so far: loading again empties the ranges but keeps
+    // the codes, so a reload never repeats one.
+    const TScriptList& Scripts() const { return fScripts; }
 
 private:
     void LoadFromLines(const TStringList& lines);
+
+    TScriptList fScripts;
 };
 
 } // namespace qm

@@ -1,9 +1,10 @@
 #pragma once
 // Test-only single, multiple and ligature substitution lookups, for the tests of context rules and of
-// applying features to runs until the real lookups are built. They change a segment's glyph records as
-// the shaping engine's store operations do: a substituted glyph gets a new record in place of the old
-// one, a ligature's record takes the place of its first component and the components go (marks that lay
-// between them stay, after the ligature), and the last index touched is reported to the run index.
+// applying features to runs until the real lookups are built. They match as the real ones will and
+// change the segment only through the shaping engine's store operations: a substituted glyph gets a new
+// record in place of the old one, a ligature's record takes the place of its first component and the
+// components go (marks that lay between them stay, after the ligature), and the last index touched is
+// reported to the run index.
 //
 // Each subtable also notes the glyph positions it was applied at (Applied), so a test can see where a
 // context rule's records went.
@@ -12,6 +13,7 @@
 #include "fontcontainer/glyph_name_data.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/gpos_value.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
@@ -23,13 +25,6 @@
 #include <vector>
 
 namespace qm::layout_test {
-
-// The record at aIndex gives way to one of aGlyph made from it (its smart character goes along).
-inline void ReplaceGlyphRecord(TScriptSegment& aSegment, int32_t aIndex, TGlyphContainer* aGlyph) {
-    TGlyphPositioning* old = aSegment.Items(aIndex);
-    aSegment.Insert(aIndex + 1, new TGlyphPositioning(&aSegment, aGlyph, old->fSmartChar));
-    aSegment.Delete(aIndex);
-}
 
 // The glyphs of the segment's records, in order.
 inline std::vector<TGlyphContainer*> SegmentGlyphs(const TScriptSegment& aSegment) {
@@ -97,10 +92,10 @@ public:
                 Applied.push_back(aIndex);
                 if (InPlace) {
                     aSegment->Items(aIndex)->fGlyph = output;
+                    aSegment->UpdateRunIndex(aIndex);
                 } else {
-                    ReplaceGlyphRecord(*aSegment, aIndex, output);
+                    aSegment->StoreSubstitutionSingle(aIndex, nullptr, input, output);
                 }
-                aSegment->UpdateRunIndex(aIndex);
                 return true;
             }
         }
@@ -131,12 +126,7 @@ public:
                 continue;
             }
             Applied.push_back(aIndex);
-            TGlyphPositioning* old = aSegment->Items(aIndex);
-            for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
-                aSegment->Insert(aIndex + 1, new TGlyphPositioning(aSegment, *it, old->fSmartChar));
-            }
-            aSegment->Delete(aIndex);
-            aSegment->UpdateRunIndex(aIndex + static_cast<int32_t>(outputs.size()) - 1);
+            aSegment->StoreSubstitutionMultiple(aIndex, nullptr, input, outputs);
             return true;
         }
         return false;
@@ -198,14 +188,108 @@ public:
                 continue;
             }
             Applied.push_back(aIndex);
-            TGlyphPositioning* first = aSegment->Items(aIndex);
-            aSegment->Insert(aIndex + 1, new TGlyphPositioning(aSegment, ligature, first->fSmartChar));
-            // The ligature now stands right after the first component; the others lie one further on.
-            for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-                aSegment->Delete(*it == aIndex ? aIndex : *it + 1);
+            std::vector<TGlyphPositioning*> records;
+            for (int32_t position : positions) {
+                records.push_back(aSegment->Items(position));
             }
-            aSegment->UpdateRunIndex(aIndex);
+            aSegment->StoreSubstitutionLigature(aIndex, nullptr, records, false, ligature);
             return true;
+        }
+        return false;
+    }
+};
+
+// Pair adjustment: the first glyph of a pair (the next glyph the lookup's flags do not skip) gets a
+// value; no second value record.
+class TTestPairSub : public TTestSubstitutionSub {
+    QM_CLASS(TTestPairSub, TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TTestPairSub>(aFeatureSet, aParent);
+    }
+
+    struct TPair {
+        TGlyphContainer* First;
+        TGlyphContainer* Second;
+        TOTGPOSValue Value;
+    };
+    std::vector<TPair> Items;
+
+    bool Empty() const override { return Items.empty(); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
+        if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
+            return false;
+        }
+        const int32_t next = aSegment->GetNextCompGlyph(aIndex, LookupFlags(), LookupFilterClass());
+        if (next < 0) {
+            return false;
+        }
+        for (const TPair& pair : Items) {
+            if (aSegment->Items(aIndex)->fGlyph == pair.First &&
+                aSegment->Items(next)->fGlyph == pair.Second) {
+                Applied.push_back(aIndex);
+                aSegment->StorePair(aIndex, next, &pair, pair.First, pair.Second, pair.Value, TOTGPOSValue(),
+                                    false);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// An anchor at a fixed place.
+class TTestAnchor : public TShapingAnchor {
+public:
+    TTestAnchor(double aX = 0, double aY = 0) : fX(aX), fY(aY) {}
+    bool IsAnchorValid() const override { return true; }
+    double AnchorX() const override { return fX; }
+    double AnchorY() const override { return fY; }
+
+private:
+    double fX;
+    double fY;
+};
+
+// Mark-to-base attachment: a mark on the base before it, anchor on anchor.
+class TTestMarkBaseSub : public TTestSubstitutionSub {
+    QM_CLASS(TTestMarkBaseSub, TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TTestMarkBaseSub>(aFeatureSet, aParent);
+    }
+
+    struct TAttachment {
+        TGlyphContainer* Base;
+        TTestAnchor BaseAnchor;
+        TGlyphContainer* Mark;
+        TTestAnchor MarkAnchor;
+    };
+    std::vector<TAttachment> Items;
+
+    bool Empty() const override { return Items.empty(); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(Items.size()); }
+    bool ApplyToRun(TScriptSegment* aSegment, int32_t aIndex, int32_t) override {
+        if (aSegment->AtBreakPoint() || !aSegment->ValidIndex(aIndex)) {
+            return false;
+        }
+        constexpr uint8_t kMarkToBase = 3;
+        const int32_t base =
+            aSegment->GetPrecedingBaseGlyph(aIndex, LookupFlags(), LookupFilterClass(), kMarkToBase);
+        if (base < 0) {
+            return false;
+        }
+        for (const TAttachment& item : Items) {
+            if (aSegment->Items(aIndex)->fGlyph == item.Mark && aSegment->Items(base)->fGlyph == item.Base) {
+                Applied.push_back(aIndex);
+                aSegment->StoreMark(base, aIndex, &item, &item, item.Base, item.Mark, 0, &item.BaseAnchor,
+                                    &item.MarkAnchor, false, false);
+                return true;
+            }
         }
         return false;
     }
@@ -234,6 +318,8 @@ public:
 using TTestSingleLookup = TTestSubstitutionLookup<TTestSingleSub, 11>;
 using TTestMultipleLookup = TTestSubstitutionLookup<TTestMultipleSub, 12>;
 using TTestLigatureLookup = TTestSubstitutionLookup<TTestLigatureSub, 14>;
+using TTestPairLookup = TTestSubstitutionLookup<TTestPairSub, 2>;
+using TTestMarkBaseLookup = TTestSubstitutionLookup<TTestMarkBaseSub, 3>;
 
 // Lookups of the test classes appended to the feature set's lookups.
 inline TTestSingleLookup*

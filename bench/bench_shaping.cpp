@@ -1,0 +1,223 @@
+// The shaping engine on lines of about 100 characters, beside hb-shape on the same fonts and lines.
+//
+// Latin: 100 KB of words from the names of Latin letters in UnicodeData.txt (a fixed seed) on DejaVu
+// Sans. Arabic: 20,000 characters of U+0628 .. U+064A, a fifth of them harakat, on Noto Sans Arabic.
+// Our font holds the real font's glyphs, code points, advance widths and GDEF classes, and no features
+// (hb-shape gets every letter-only feature of the font switched off). Per line we do what every caller
+// does: ClearAndInit, AddString, Prepare(2000), ApplyToRun for every segment in layout mode (with the
+// script preparation), CalcPositions, the trace on.
+//
+// hb-shape's shaping alone is the processor time of a run with 21 iterations over the line file less
+// that of a run with one, divided by 20, so that starting the process and loading the font do not
+// count. Medians of 5 rounds of each.
+
+#include "python_peer.h"
+#include "shaping_oracle_font.h"
+
+#include "fontdata/unicode_names.h"
+#include "layout/shaping/glyph_run.h"
+#include "rtl/strings.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace qm;
+using namespace qm::layout_test;
+
+constexpr int32_t kLineLength = 100;
+constexpr int32_t kRounds = 5;
+constexpr int32_t kIterations = 21;
+
+double ChildSeconds(const std::vector<std::string>& aArguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : aArguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        return -1;
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> aValues) {
+    std::sort(aValues.begin(), aValues.end());
+    return aValues[aValues.size() / 2];
+}
+
+// Lines of about kLineLength code points.
+std::vector<std::u16string> LatinLines() {
+    std::set<std::u16string> words;
+    const TUnicodeNames& names = *GlobalUnicodeNames;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const std::u16string& name = names.Items(i).UnicodeName;
+        if (name.find(u"LATIN") == std::u16string::npos) {
+            continue;
+        }
+        size_t start = 0;
+        while (start < name.size()) {
+            size_t end = name.find(u' ', start);
+            end = end == std::u16string::npos ? name.size() : end;
+            std::u16string word = name.substr(start, end - start);
+            if (word.size() > 1 &&
+                std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; })) {
+                for (char16_t& c : word) {
+                    c = static_cast<char16_t>(c - u'A' + u'a');
+                }
+                words.insert(word);
+            }
+            start = end + 1;
+        }
+    }
+    const std::vector<std::u16string> list(words.begin(), words.end());
+    std::mt19937 random(24);
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    size_t total = 0;
+    while (total < 100 * 1024) {
+        const std::u16string& word = list[random() % list.size()];
+        line += (line.empty() ? u"" : u" ") + word;
+        if (line.size() >= kLineLength) {
+            total += line.size();
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+std::vector<std::u16string> ArabicLines() {
+    std::mt19937 random(24);
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const bool haraka = random() % 5 == 0;
+        line += haraka ? static_cast<char16_t>(0x064B + random() % 8)
+                       : static_cast<char16_t>(0x0628 + random() % 35);
+        if (static_cast<int32_t>(line.size()) >= kLineLength) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int Compare(const char* aTitle, const std::string& aFont, uint32_t aScript,
+            const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder) {
+    const std::filesystem::path oracle = aFolder / "oracle.py";
+    {
+        std::ofstream out(oracle);
+        out << kShapingOracle;
+    }
+    const std::string dump = qm::bench::ReadCommandOutput(std::string(QM_PYTHON) + " " + oracle.string() +
+                                                          " " + aFont + " < /dev/null");
+    std::vector<std::string> lines;
+    std::istringstream stream(dump);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    TOracleFont font(lines, aScript);
+    // The features hb-shape is to leave off, by the oracle's own rule: the letter-only tags of GSUB and GPOS.
+    const std::filesystem::path tagsScript = aFolder / "tags.py";
+    {
+        std::ofstream out(tagsScript);
+        out << "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\ntags = set()\n"
+               "for t in ('GSUB', 'GPOS'):\n    if t in f and f[t].table.FeatureList:\n"
+               "        tags.update(r.FeatureTag for r in f[t].table.FeatureList.FeatureRecord)\n"
+               "print(','.join('-' + t for t in sorted(tags) if t.isalpha()))\n";
+    }
+    const std::string features =
+        qm::bench::ReadCommandOutput(std::string(QM_PYTHON) + " " + tagsScript.string() + " " + aFont);
+    const std::filesystem::path textPath = aFolder / (std::string(aTitle) + ".txt");
+    {
+        std::ofstream out(textPath);
+        for (const std::u16string& line : aLines) {
+            out << Utf16ToUtf8(line) << "\n";
+        }
+    }
+    size_t characters = 0;
+    for (const std::u16string& line : aLines) {
+        characters += line.size();
+    }
+
+    TGlyphRun run(&font.F.Font);
+    std::vector<double> ours;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        const double start = qm::bench::ProcessSeconds();
+        for (const std::u16string& line : aLines) {
+            font.ShapeInto(run, line);
+        }
+        ours.push_back(qm::bench::ProcessSeconds() - start);
+    }
+    const std::string off = "--features=" + features.substr(0, features.find('\n'));
+    const std::vector<std::string> once = {"hb-shape", off, "--text-file=" + textPath.string(), aFont};
+    std::vector<std::string> repeated = once;
+    repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
+    std::vector<double> theirs;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        const double single = ChildSeconds(once);
+        const double many = ChildSeconds(repeated);
+        if (single < 0 || many < 0) {
+            std::fprintf(stderr, "hb-shape could not be timed\n");
+            return 1;
+        }
+        theirs.push_back((many - single) / (kIterations - 1));
+    }
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    std::printf("%s: %zu lines, %zu characters\n", aTitle, aLines.size(), characters);
+    std::printf("  ours (fill, prepare, ApplyToRun, CalcPositions, trace on)  %8.2f ms\n", ourMedian * 1000);
+    std::printf("  hb-shape, one of %d shapings                               %8.2f ms\n", kIterations,
+                theirMedian * 1000);
+    std::printf("  ours / hb-shape                                            %8.2f\n",
+                ourMedian / theirMedian);
+    return 0;
+}
+
+} // namespace
+
+int main() {
+    TShapingUnicodeScope unicode;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm_bench_shaping_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    int result = Compare("latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"),
+                         LatinLines(), folder);
+    result |= Compare("arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                      ScriptTag("arab"), ArabicLines(), folder);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return result;
+}

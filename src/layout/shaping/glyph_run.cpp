@@ -1,0 +1,402 @@
+#include "layout/shaping/glyph_run.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/global_font_data.h"
+#include "fontdata/smart_text.h"
+#include "fontdata/unicode_names.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/unicode_scripts.h"
+#include "rtl/strings.h"
+#include "variation/layer_instances.h"
+
+#include <string_view>
+
+namespace qm {
+
+namespace {
+
+// The value the feature-settings text stores for "normalize".
+constexpr uint32_t kNormalizationMarker = 0x01010101;
+
+bool IsDecimalDigit(int32_t aCodePoint) {
+    return aCodePoint >= 0x30 && aCodePoint <= 0x39;
+}
+
+TBidiClass CharBidiClass(int32_t aCodePoint) {
+    if (IsDecimalDigit(aCodePoint)) {
+        return TBidiClass::bcLeftToRight;
+    }
+    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                         : nullptr;
+    return mapping != nullptr ? mapping->BidiClass : TBidiClass::bcUnknown;
+}
+
+TOpenTypeScriptTag CharScript(int32_t aCodePoint) {
+    return GlobalUnicodeScripts != nullptr ? GlobalUnicodeScripts->GetScript(aCodePoint)
+                                           : TOpenTypeScriptTag(ScriptCodeNone);
+}
+
+// The code points of a UTF-16 text; an unpaired surrogate stands for itself.
+std::vector<int32_t> CodePointsOf(const std::u16string& aText) {
+    std::vector<int32_t> codePoints;
+    codePoints.reserve(aText.size());
+    for (size_t i = 0; i < aText.size(); ++i) {
+        const char16_t unit = aText[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 &&
+            aText[i + 1] <= 0xDFFF) {
+            codePoints.push_back(0x10000 + ((unit - 0xD800) << 10) + (aText[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            codePoints.push_back(unit);
+        }
+    }
+    return codePoints;
+}
+
+bool EndsEscapeName(int32_t aCodePoint) {
+    return aCodePoint == 0 || aCodePoint == ' ' || aCodePoint == '/' || aCodePoint == '?' ||
+           aCodePoint == '\\' || aCodePoint >= 0x7F;
+}
+
+} // namespace
+
+std::minstd_rand& ShapingRandomGenerator() {
+    thread_local std::minstd_rand generator(123);
+    return generator;
+}
+
+TGlyphRun::TGlyphRun(TFontContainer* aFontContainer) : fFontContainer(aFontContainer) {
+    Init();
+}
+
+TGlyphRun::~TGlyphRun() {
+    ShapingRandomGenerator().seed(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+void TGlyphRun::Init() {
+    ShapingRandomGenerator().seed(123);
+    fDefaultScript = TOpenTypeScriptTag(ScriptTag("latn"));
+    fLineCount = 0;
+}
+
+void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
+    fEnableBreakPoint = aEnableBreakPoint;
+    fMissingChars.Clear();
+    Clear();
+    Init();
+}
+
+void TGlyphRun::Prepare(int32_t aTimeout) {
+    fTimeout = aTimeout;
+    fStopWatch = std::chrono::steady_clock::now();
+    if (IsUndeterminedScriptCode(fDefaultScript.Signature)) {
+        fDefaultScript = TOpenTypeScriptTag(ScriptTag("latn"));
+    }
+    for (TScriptSegment* segment : *this) {
+        if (IsUndeterminedScriptCode(segment->Script.Signature)) {
+            segment->Script = fDefaultScript;
+        }
+    }
+    for (TScriptSegment* segment : *this) {
+        segment->FixBidi();
+    }
+}
+
+bool TGlyphRun::OutOfTime() const {
+    return fTimeout > 0 &&
+           std::chrono::steady_clock::now() - fStopWatch > std::chrono::milliseconds(fTimeout);
+}
+
+TGlyphPositioning* TGlyphRun::GetCurrent() const {
+    for (const TScriptSegment* segment : *this) {
+        for (TGlyphPositioning* record : *segment) {
+            if (record->IsCurrent()) {
+                return record;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::u16string TGlyphRun::ToText() const {
+    std::u16string text;
+    for (const TScriptSegment* segment : *this) {
+        text += segment->ToText();
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Filling the run
+
+TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
+                                       int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
+    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint);
+    const TOpenTypeScriptTag script = CharScript(aOriginalCodepoint);
+    TScriptSegment* segment = Count() > 0 ? Last() : nullptr;
+    bool joins = false;
+    if (segment != nullptr) {
+        // A segment made for the default master holds no layer; it shows the default master only.
+        const TBaseLayer* segmentLayer = segment->LayerInstance()->Layer();
+        const bool sameLayer =
+            segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
+        joins =
+            sameLayer && !segment->FeatureTagsOnly() &&
+            !(IsRightToLeftScript(segment->Script.Signature) && bidiClass == TBidiClass::bcLeftToRight) &&
+            !(IsRightToLeftScript(script.Signature) && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
+            !segment->EndsWithNewLine();
+        if (joins) {
+            if (IsUndeterminedScriptCode(segment->Script.Signature) &&
+                !IsUndeterminedScriptCode(script.Signature)) {
+                segment->UpdateScriptAndDirection(script, bidiClass);
+            }
+            joins = IsUndeterminedScriptCode(script.Signature) || script == segment->Script;
+        }
+    }
+    if (!joins) {
+        TScriptSegment* previous = segment;
+        auto created = std::make_unique<TScriptSegment>(this, script, bidiClass, aLayer);
+        segment = created.get();
+        Add(std::move(created));
+        if (bidiClass == TBidiClass::bcLeftToRight && previous != nullptr) {
+            // The spaces that ended right-to-left text belong before the left-to-right run that follows.
+            // A moved space belongs to the new segment and shows the new segment's layer: left with the
+            // old segment and layer it would be shaped and measured as part of text it no longer is in.
+            while (previous->Count() > 0 && previous->Last()->OriginalCodepoint() == 0x20) {
+                std::unique_ptr<TGlyphPositioning> space = previous->ExtractItem(previous->Count() - 1);
+                space->MoveToSegment(segment, aLayer);
+                segment->Add(std::move(space));
+            }
+        }
+    }
+    auto record =
+        std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint);
+    record->IncludeGSUB = aAllowGSUB;
+    record->SetBidiClass(bidiClass);
+    TGlyphPositioning* result = record.get();
+    segment->Add(std::move(record));
+    return result;
+}
+
+TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    return AddGlyph(aGlyph, nullptr, aGlyph != nullptr ? aGlyph->FirstCodePoint() : -1, true, aLayer);
+}
+
+void TGlyphRun::AddMissingChar(int32_t aCodePoint) {
+    if (fMissingChars.IndexOf(aCodePoint) < 0) {
+        fMissingChars.Add(aCodePoint);
+    }
+}
+
+TGlyphPositioning* TGlyphRun::AddMissingGlyph(TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
+                                              TBaseLayer* aLayer) {
+    if (fFontContainer == nullptr || fFontContainer->Count() == 0) {
+        return nullptr;
+    }
+    return AddGlyph(fFontContainer->Items(0), aSmartChar, aOriginalCodepoint, false, aLayer);
+}
+
+int32_t TGlyphRun::SymbolConverted(int32_t aCodePoint) const {
+    if (fFontContainer != nullptr && fFontContainer->IsSymbol() && aCodePoint < 0xF000) {
+        return UnicodeToSymbolCode(aCodePoint);
+    }
+    return aCodePoint;
+}
+
+TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer) {
+    int32_t codePoint = SymbolConverted(aUCS4Char);
+    if (codePoint == 9) {
+        codePoint = 32;
+    }
+    if (codePoint != 10) {
+        TGlyphContainer* glyph = nullptr;
+        if (codePoint != 0 && fFontContainer != nullptr &&
+            fFontContainer->GlyphByCodepoint(codePoint, glyph) && glyph != nullptr) {
+            return AddGlyph(glyph, aSmartChar, codePoint, true, aLayer);
+        }
+        AddMissingChar(codePoint);
+    }
+    return AddMissingGlyph(aSmartChar, codePoint, aLayer);
+}
+
+void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
+    const std::vector<int32_t> codePoints = CodePointsOf(aText);
+    for (size_t i = 0; i < codePoints.size(); ++i) {
+        if (codePoints[i] == 13 && i + 1 < codePoints.size() && codePoints[i + 1] == 10) {
+            continue;
+        }
+        AddChar(codePoints[i], nullptr, aLayer);
+    }
+}
+
+void TGlyphRun::AddText(const std::u16string& aText, TGlyphContainer* aActiveGlyph, TBaseLayer* aLayer) {
+    std::vector<int32_t> text = CodePointsOf(aText);
+    text.push_back(0);
+    size_t i = 0;
+    while (i < text.size()) {
+        const int32_t codePoint = text[i];
+        if (codePoint != '/') {
+            if (codePoint != 0) {
+                AddChar(codePoint, nullptr, aLayer);
+            }
+            ++i;
+            continue;
+        }
+        const size_t slash = i;
+        std::u16string name;
+        size_t j = slash + 1;
+        for (; j < text.size() && !EndsEscapeName(text[j]); ++j) {
+            if (text[j] >= 0x21) {
+                name += static_cast<char16_t>(text[j]);
+            }
+        }
+        // j is at the terminator; the text always ends with 0, which ends every name.
+        const int32_t terminator = text[j];
+        if (name.empty() && terminator == '?') {
+            if (aActiveGlyph != nullptr) {
+                AddGlyph(aActiveGlyph, aLayer);
+            } else {
+                AddMissingGlyph(nullptr, -1, aLayer);
+            }
+            i = j + 1;
+        } else if (name.empty() && terminator == '/') {
+            AddChar('/', nullptr, aLayer);
+            i = j + 1;
+        } else if (name.starts_with(u"otsettings")) {
+            AddFeatureSettings(name.substr(10));
+            i = terminator == ' ' ? j + 1 : j;
+        } else if (name == u"newline") {
+            AddChar(10, nullptr, aLayer);
+            i = terminator == ' ' ? j + 1 : j;
+        } else {
+            TGlyphContainer* glyph = nullptr;
+            if (fFontContainer != nullptr && fFontContainer->GlyphFromDefinition(name, glyph) &&
+                glyph != nullptr) {
+                if (glyph->IsMapped()) {
+                    AddChar(glyph->FirstCodePoint(), nullptr, aLayer);
+                } else {
+                    AddGlyph(glyph, nullptr, -1, true, aLayer);
+                }
+                i = terminator == '\\' ? j + 1 : j;
+            } else {
+                // Not a glyph: the slash is a character and the name is read as text.
+                AddChar('/', nullptr, aLayer);
+                i = slash + 1;
+            }
+        }
+    }
+}
+
+void TGlyphRun::AddFeatureSettings(const std::u16string& aSettings) {
+    TScriptSegment* last = Count() > 0 ? Last() : nullptr;
+    const TOpenTypeScriptTag script = last != nullptr ? last->Script : TOpenTypeScriptTag(ScriptTag("latn"));
+    const TBidiClass bidiClass = last != nullptr ? last->BidiClass() : TBidiClass::bcLeftToRight;
+    TBaseLayer* layer = fFontContainer != nullptr && fFontContainer->LayerInstance() != nullptr
+                            ? fFontContainer->LayerInstance()->Layer()
+                            : nullptr;
+    auto created = std::make_unique<TScriptSegment>(this, script, bidiClass, layer);
+    TScriptSegment* segment = created.get();
+    Add(std::move(created));
+    segment->SetFeatureTagsOnly(true);
+
+    std::u16string text = Trim(aSettings);
+    bool first = true;
+    while (!text.empty()) {
+        const char16_t sign = text[0];
+        bool include = false;
+        bool exclude = false;
+        if (sign == u'=' && first) {
+            segment->SetClearCurrentFeatureTags(true);
+            include = true;
+        } else if (sign == u'+') {
+            include = true;
+        } else if (sign == u'-') {
+            exclude = true;
+        }
+        text.erase(0, 1);
+        const size_t end = text.find_first_of(u"+-");
+        const std::u16string name = text.substr(0, end);
+        text.erase(0, end == std::u16string::npos ? text.size() : end);
+        first = false;
+        if (name == u"normalize") {
+            if (include) {
+                segment->FeatureTagsInclude().AddFeature(TOpenTypeFeatureTagRec(kNormalizationMarker));
+            }
+            continue;
+        }
+        uint32_t tag = 0;
+        if ((include || exclude) && StringToFeatureTag(name, tag)) {
+            if (include) {
+                segment->FeatureTagsInclude().AddFeature(TOpenTypeFeatureTagRec(tag));
+            } else {
+                segment->FeatureTagsExclude().AddFeature(TOpenTypeFeatureTagRec(tag));
+            }
+        }
+    }
+}
+
+TGlyphPositioning* TGlyphRun::AddSmartChar(TSmartText* aSmartText, TSmartChar* aSmartChar, TSmartChar* aOwner,
+                                           bool aIsCurrent, TBaseLayer* aLayer) {
+    TGlyphPositioning* made = nullptr;
+    switch (aSmartChar->fCharType) {
+    case TCharType::ctChar: {
+        const int32_t codePoint = SymbolConverted(aSmartChar->fCodePoint);
+        TGlyphContainer* glyph = nullptr;
+        if (codePoint > 0 && fFontContainer != nullptr &&
+            fFontContainer->GlyphByCodepoint(codePoint, glyph) && glyph != nullptr) {
+            made = AddGlyph(glyph, aOwner, aSmartChar->fCodePoint, !aIsCurrent, aLayer);
+        } else {
+            AddMissingChar(codePoint);
+        }
+        break;
+    }
+    case TCharType::ctGlyph: {
+        TGlyphContainer* glyph = nullptr;
+        if (fFontContainer != nullptr && fFontContainer->GlyphFromDefinition(aSmartChar->fGlyphName, glyph) &&
+            glyph != nullptr) {
+            made = AddGlyph(glyph, aOwner, glyph->PreferredCodePoint(), !aIsCurrent, aLayer);
+        }
+        break;
+    }
+    case TCharType::ctNewline:
+        return AddChar(10, aOwner, aLayer);
+    case TCharType::ctPlaceholder: {
+        const int32_t current = aSmartText->Current();
+        if (!aIsCurrent && current >= 0 && current < aSmartText->Count() &&
+            aSmartText->Items(current)->fCharType != TCharType::ctPlaceholder) {
+            made = AddSmartChar(aSmartText, aSmartText->Items(current), aSmartChar, false, aLayer);
+        }
+        break;
+    }
+    case TCharType::ctEmpty:
+        break;
+    }
+    if (made == nullptr) {
+        made = AddMissingGlyph(aOwner, -1, aLayer);
+    }
+    return made;
+}
+
+TGlyphPositioning* TGlyphRun::AddSmartText(TSmartText* aSmartText, TBaseLayer* aLayer) {
+    if (aSmartText == nullptr) {
+        return nullptr;
+    }
+    TGlyphPositioning* current = nullptr;
+    for (int32_t i = 0; i < aSmartText->Count(); ++i) {
+        const bool isCurrent = i == aSmartText->Current();
+        TGlyphPositioning* record =
+            AddSmartChar(aSmartText, aSmartText->Items(i), aSmartText->Items(i), isCurrent, aLayer);
+        if (isCurrent && record != nullptr) {
+            record->SetIsCurrent(true);
+            current = record;
+        }
+    }
+    return current;
+}
+
+} // namespace qm

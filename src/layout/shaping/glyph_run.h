@@ -1,0 +1,141 @@
+#pragma once
+// TGlyphRun: a piece of text (or a sequence of glyphs) of one font on its way to positioned glyphs: an
+// owning list of script segments in run order. Callers fill it (AddString, AddText, AddSmartText,
+// AddChar, AddGlyph), call Prepare with a time limit, let the feature set shape every segment in order
+// with one shared feature-tag list, and then read the records.
+//
+// Filling cuts the run into segments: a glyph opens a new segment when its script or direction does
+// not fit the last one, when it is shown in another design-space layer, after a line break and after a
+// feature-settings segment.
+
+#include "fontdata/script_tags.h"
+#include "foundation/integer_list.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/lists.h"
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace qm {
+
+class TBaseLayer;
+class TFontContainer;
+class TGlyphContainer;
+class TGlyphPositioning;
+class TSmartChar;
+class TSmartText;
+
+// The pseudo-random generator that alternate substitution draws from for the feature 'rand'. Each
+// thread has its own, so that shaping on a worker thread never disturbs the sequence of the main
+// thread; a run seeds it with 123 when it is made or cleared, so the same text gets the same
+// alternates every time it is shaped.
+std::minstd_rand& ShapingRandomGenerator();
+
+class TGlyphRun : public TObjectList<TScriptSegment> {
+public:
+    explicit TGlyphRun(TFontContainer* aFontContainer);
+    TGlyphRun(const TGlyphRun&) = delete;
+    TGlyphRun& operator=(const TGlyphRun&) = delete;
+    // Re-seeds the generator from the clock.
+    ~TGlyphRun() override;
+
+    TFontContainer* FontContainer() const { return fFontContainer; }
+
+    // Frees the segments and the missing characters and starts afresh.
+    void ClearAndInit(bool aEnableBreakPoint);
+    // Starts the time limit (aTimeout milliseconds; 0 or less: none) and gives every segment whose
+    // script stays undetermined the default script.
+    void Prepare(int32_t aTimeout);
+    // True when a limit is set and more than that many milliseconds have passed since Prepare.
+    bool OutOfTime() const;
+    void SetBreakPoint(int32_t aBreakPointIndex) { fBreakPointIndex = aBreakPointIndex; }
+    int32_t BreakPointIndex() const { return fBreakPointIndex; }
+    bool EnableBreakPoint() const { return fEnableBreakPoint; }
+    TOpenTypeScriptTag DefaultScript() const { return fDefaultScript; }
+
+    // The first record, over all segments in order, at the glyph window's editing position; nil when none.
+    TGlyphPositioning* GetCurrent() const;
+    // Every record's text, without separators.
+    std::u16string ToText() const;
+    // Code points that had no glyph, each once, in order of first occurrence.
+    const TIntegerList& MissingChars() const { return fMissingChars; }
+
+    bool AllInstances() const { return fAllInstances; }
+    void SetAllInstances(bool aValue) { fAllInstances = aValue; }
+    bool Underline() const { return fUnderline; }
+    void SetUnderline(bool aValue) { fUnderline = aValue; }
+    bool StrikeThrough() const { return fStrikeThrough; }
+    void SetStrikeThrough(bool aValue) { fStrikeThrough = aValue; }
+
+    // ---- screen geometry
+
+    // Lays the segments out in aRect from aOrigin at aScale (screen units per font unit): the pen walks
+    // each segment in its direction, marks and cursive glyphs follow their targets, lines wrap at the
+    // right edge (not with aSingleLine or without aAutoWrap) and are aligned. aFixBaseLine: aOrigin is
+    // the top of the first line rather than its baseline.
+    void CalcPositions(const TRect& aRect, double aScale, const TPointF& aOrigin, bool aSingleLine,
+                       bool aAutoWrap, TWritingMode aWritingMode, const TVariationMetrics& aActiveMetrics,
+                       bool aFixBaseLine, bool aForceLeftJustify, TGlyphDrawMode aGlyphDrawMode);
+    double Scale() const { return fScale; }
+    const TPointF& Origin() const { return fOrigin; }
+    int32_t Bottom() const { return fBottom; }
+    int32_t LineCount() const { return fLineCount; }
+    void Scroll(double aX, double aY);
+    void Adjust(double aDX);
+    void ResetPositions();
+    // aX, aY on screen; the first segment that has a glyph there answers.
+    TGlyphPositioning* GlyphAtPos(double aX, double aY, bool aPrecise) const;
+    TGlyphPositioning* GlyphAtPos(const TPointF& aPos, bool aPrecise) const;
+    void AddGlyphsInRect(const TRect& aRect, TGlyphPositioningList& aList) const;
+    // aSetting 0: digits get one advance, 1.05 x (aUpemPerc + 1) times their mean ink width, their ink
+    // centred in it; 2: digits lose their advance adjustments; any other setting changes nothing.
+    void TabularFigures(int32_t aSetting, double aUpemPerc);
+
+    // ---- filling the run
+
+    // Appends a record of the glyph (in a new segment when it does not join the last one) and returns it.
+    TGlyphPositioning* AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
+                                bool aAllowGSUB, TBaseLayer* aLayer);
+    // The glyph for its first code point, open to substitution.
+    TGlyphPositioning* AddGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+    // The glyph the font maps the character to, else the missing-glyph record; nil when the font has
+    // no glyphs.
+    TGlyphPositioning* AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer);
+    // Plain text; a carriage return before a line feed is dropped.
+    void AddString(const std::u16string& aText, TBaseLayer* aLayer);
+    // Preview text: "/name" glyph escapes, "//" a slash, "/?" the active glyph, "/newline" and
+    // "/otsettings..." feature settings.
+    void AddText(const std::u16string& aText, TGlyphContainer* aActiveGlyph, TBaseLayer* aLayer);
+    // The glyph window's text line, one record per smart character; returns the record of the current
+    // position, or nil.
+    TGlyphPositioning* AddSmartText(TSmartText* aSmartText, TBaseLayer* aLayer);
+
+private:
+    void Init();
+    TGlyphPositioning* AddMissingGlyph(TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
+                                       TBaseLayer* aLayer);
+    void AddMissingChar(int32_t aCodePoint);
+    int32_t SymbolConverted(int32_t aCodePoint) const;
+    void AddFeatureSettings(const std::u16string& aSettings);
+    TGlyphPositioning* AddSmartChar(TSmartText* aSmartText, TSmartChar* aSmartChar, TSmartChar* aOwner,
+                                    bool aIsCurrent, TBaseLayer* aLayer);
+
+    TFontContainer* fFontContainer;
+    TIntegerList fMissingChars;
+    bool fEnableBreakPoint = false;
+    int32_t fBreakPointIndex = -1;
+    TOpenTypeScriptTag fDefaultScript;
+    int32_t fTimeout = 0;
+    std::chrono::steady_clock::time_point fStopWatch;
+    bool fAllInstances = false;
+    bool fUnderline = false;
+    bool fStrikeThrough = false;
+    double fScale = 1;
+    TPointF fOrigin;
+    int32_t fBottom = 0;
+    int32_t fLineCount = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,541 @@
+// What the engine knows about scripts on its own, beyond the font's lookups: character-level
+// preparation of a segment (mirroring, Thai and Lao AM, dotted circles, canonical composition), the
+// positional forms of Arabic-type joining and Latin words, glyph-class warnings and cursive alignment.
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/global_font_data.h"
+#include "fontdata/mirroring_pairs.h"
+#include "fontdata/unicode_names.h"
+#include "fontdata/value_lists.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/format.h"
+#include "variation/layer_instances.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace qm {
+
+// ---------------------------------------------------------------------------------------------------
+// Invalid combining marks: a mark of a class that already has one on the same base cannot stand there.
+
+class TAbstractInvalidCombiningMarks {
+public:
+    virtual ~TAbstractInvalidCombiningMarks() = default;
+    virtual void Reset() = 0;
+    virtual void AddMark(int32_t aCodepoint) = 0;
+    virtual bool IsValid() const = 0;
+};
+
+namespace {
+
+// One counter per class; a code point counts for the first class that holds it.
+class TClassCountingMarks : public TAbstractInvalidCombiningMarks {
+public:
+    explicit TClassCountingMarks(std::initializer_list<std::initializer_list<int32_t>> aClasses) {
+        for (const auto& members : aClasses) {
+            fClasses.emplace_back(members);
+        }
+        fCounters.assign(fClasses.size(), 0);
+    }
+    void Reset() override { std::fill(fCounters.begin(), fCounters.end(), 0); }
+    void AddMark(int32_t aCodepoint) override {
+        for (size_t k = 0; k < fClasses.size(); ++k) {
+            if (std::find(fClasses[k].begin(), fClasses[k].end(), aCodepoint) != fClasses[k].end()) {
+                ++fCounters[k];
+                return;
+            }
+        }
+    }
+    bool IsValid() const override {
+        return std::all_of(fCounters.begin(), fCounters.end(), [](int32_t counter) { return counter <= 1; });
+    }
+
+protected:
+    std::vector<std::vector<int32_t>> fClasses;
+    std::vector<int32_t> fCounters;
+};
+
+class TInvalidCombiningMarksArabic : public TClassCountingMarks {
+public:
+    TInvalidCombiningMarksArabic()
+        : TClassCountingMarks({{0x064B, 0x064C, 0x064E, 0x064F, 0x0652, 0x0657, 0x0658, 0x06E1},
+                               {0x064D, 0x0650, 0x0656},
+                               {0x0651},
+                               {0x0659, 0x06DF, 0x06E0, 0x06E2, 0x06E4, 0x06E7, 0x06E8, 0x06EB, 0x06EC},
+                               {0x06E3, 0x06EA, 0x06ED},
+                               {0x0670},
+                               {0x0653},
+                               {0x0654, 0x0655}}) {}
+    // Above and below vowel marks (the first two classes) exclude each other as well.
+    bool IsValid() const override {
+        return TClassCountingMarks::IsValid() && !(fCounters[0] > 0 && fCounters[1] > 0);
+    }
+};
+
+class TInvalidCombiningMarksHebrew : public TClassCountingMarks {
+public:
+    TInvalidCombiningMarksHebrew()
+        : TClassCountingMarks({{0x05BB},
+                               {0x0599, 0x05A1, 0x05A9, 0x05AE},
+                               {0x0597, 0x05A8, 0x05AC},
+                               {0x05A7, 0x05AB},
+                               {0x0598, 0x059C, 0x059E, 0x059F},
+                               {0x059D, 0x05A0},
+                               {0x059B, 0x05A5},
+                               {0x0591, 0x05A3, 0x05A6},
+                               {0x0596, 0x05A4, 0x05AA},
+                               {0x059A, 0x05AD},
+                               {0x05AF},
+                               {0x05BC},
+                               {0x05C4},
+                               {0x05B9},
+                               {0x05BD},
+                               {0x05B7},
+                               {0x05B8},
+                               {0x05BF},
+                               {0x05C1, 0x05C2}}) {}
+};
+
+class TInvalidCombiningMarksThai : public TClassCountingMarks {
+public:
+    TInvalidCombiningMarksThai()
+        : TClassCountingMarks({{0x0E31, 0x0E34, 0x0E35, 0x0E36, 0x0E37},
+                               {0x0E47, 0x0E4D},
+                               {0x0E48, 0x0E49, 0x0E4A, 0x0E4B},
+                               {0x0E4C, 0x0E4E},
+                               {0x0E38, 0x0E39},
+                               {0x0E3A},
+                               {0x0E33}}) {}
+};
+
+class TInvalidCombiningMarksLao : public TClassCountingMarks {
+public:
+    TInvalidCombiningMarksLao()
+        : TClassCountingMarks({{0x0EB1, 0x0EB4, 0x0EB5, 0x0EB6, 0x0EB7, 0x0EBB, 0x0ECD},
+                               {0x0EC8, 0x0EC9, 0x0ECA, 0x0ECB, 0x0ECC},
+                               {0x0EBC},
+                               {0x0EB8, 0x0EB9}}) {}
+};
+
+std::unique_ptr<TAbstractInvalidCombiningMarks> MarkCheckerFor(uint32_t aScript) {
+    if (aScript == ScriptTag("arab")) {
+        return std::make_unique<TInvalidCombiningMarksArabic>();
+    }
+    if (aScript == ScriptTag("hebr")) {
+        return std::make_unique<TInvalidCombiningMarksHebrew>();
+    }
+    if (aScript == ScriptTag("thai")) {
+        return std::make_unique<TInvalidCombiningMarksThai>();
+    }
+    if (aScript == ScriptTag("lao ")) {
+        return std::make_unique<TInvalidCombiningMarksLao>();
+    }
+    return nullptr;
+}
+
+// A record that the character-level preparation may look at.
+bool IsPreparable(const TGlyphPositioning* aRecord) {
+    return aRecord->IncludeGSUB && aRecord->UnicodeMapping() != nullptr;
+}
+
+bool IsNonspacingMark(const TGlyphPositioning* aRecord) {
+    return aRecord->OriginalGeneralCategory() == TGeneralCategory::gcNonspacingMark;
+}
+
+TGlyphContainer* MappedGlyph(TFontContainer* aFont, int32_t aCodePoint) {
+    TGlyphContainer* glyph = nullptr;
+    return aFont != nullptr && aFont->GlyphByCodepoint(aCodePoint, glyph) ? glyph : nullptr;
+}
+
+TGlyphContainer* MappedOrFirstGlyph(TFontContainer* aFont, int32_t aCodePoint) {
+    TGlyphContainer* glyph = MappedGlyph(aFont, aCodePoint);
+    if (glyph == nullptr && aFont != nullptr && aFont->Count() > 0) {
+        glyph = aFont->Items(0);
+    }
+    return glyph;
+}
+
+// The full canonical decomposition: the first part decomposed again, the second taken as it is.
+void Decompose(const TCanonicals& aCanonicals, int32_t aCodePoint, std::vector<int32_t>& aResult,
+               int aDepth = 0) {
+    const TCanonical* canonical = aDepth < 32 ? aCanonicals.ByCodePoint(aCodePoint) : nullptr;
+    if (canonical == nullptr) {
+        aResult.push_back(aCodePoint);
+        return;
+    }
+    Decompose(aCanonicals, canonical->fDecompositionMapping1, aResult, aDepth + 1);
+    if (canonical->fDecompositionMapping2 >= 0) {
+        aResult.push_back(canonical->fDecompositionMapping2);
+    }
+}
+
+enum class TJoiningForm : uint8_t { jfNone, jfNonJoining, jfIsolated, jfInitial, jfMedial, jfFinal };
+
+bool JoinsToNext(TOpenTypeJoiningTypes aType) {
+    return aType == TOpenTypeJoiningTypes::OTJTLeftJoining ||
+           aType == TOpenTypeJoiningTypes::OTJTDualJoining || aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
+}
+
+bool JoinsToPrevious(TOpenTypeJoiningTypes aType) {
+    return aType == TOpenTypeJoiningTypes::OTJTRightJoining ||
+           aType == TOpenTypeJoiningTypes::OTJTDualJoining || aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
+}
+
+bool IsLetterCategory(TGeneralCategory aCategory) {
+    return aCategory == TGeneralCategory::gcUppercaseLetter ||
+           aCategory == TGeneralCategory::gcLowercaseLetter ||
+           aCategory == TGeneralCategory::gcTitlecaseLetter ||
+           aCategory == TGeneralCategory::gcModifierLetter || aCategory == TGeneralCategory::gcOtherLetter;
+}
+
+} // namespace
+
+void TScriptSegment::FixBidi() {
+    if (Script.Signature == ScriptTag("arab") && fBidiClass != TBidiClass::bcLeftToRight &&
+        fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) {
+        fBidiClass = TBidiClass::bcArabicLetter;
+    }
+}
+
+void TScriptSegment::ScriptShapeOpenType() {
+    if (!LTR()) {
+        MirrorCharacters();
+    }
+    if (fRoot == nullptr || !fRoot->AllInstances()) {
+        DecomposeAM();
+        InsertDottedCircles();
+    }
+    if (Script.Signature != ScriptTag("hebr")) {
+        ComposeCanonical();
+    }
+}
+
+void TScriptSegment::MirrorCharacters() {
+    if (GlobalMirroringPairs == nullptr || fRoot == nullptr) {
+        return;
+    }
+    TFontContainer* font = fRoot->FontContainer();
+    for (int32_t i = 0; i < Count(); ++i) {
+        TGlyphPositioning* record = Items(i);
+        uint32_t mirror = 0;
+        if (!record->IncludeGSUB || record->OriginalCodepoint() < 0 ||
+            !GlobalMirroringPairs->Exists(static_cast<uint32_t>(record->OriginalCodepoint()), mirror)) {
+            continue;
+        }
+        TGlyphContainer* glyph = MappedOrFirstGlyph(font, static_cast<int32_t>(mirror));
+        if (glyph == nullptr) {
+            continue;
+        }
+        const std::u16string oldName = record->GlyphName();
+        record->ReplaceGlyph(glyph, fLayerInstance->Layer());
+        fDebugData->StoreInfo(
+            Format(u"Character Level Mirroring: Index: %d - %s -> %s", {i, oldName, glyph->Name()}));
+    }
+}
+
+void TScriptSegment::DecomposeAM() {
+    if (fRoot == nullptr) {
+        return;
+    }
+    TFontContainer* font = fRoot->FontContainer();
+    if (Script.Signature == ScriptTag("lao ")) {
+        TGlyphContainer* nikhahit = MappedGlyph(font, 0x0ECD);
+        TGlyphContainer* aa = MappedGlyph(font, 0x0EB2);
+        if (nikhahit == nullptr || aa == nullptr) {
+            return;
+        }
+        for (int32_t i = Count() - 1; i >= 2; --i) {
+            TGlyphPositioning* am = Items(i);
+            TGlyphPositioning* mark = Items(i - 1);
+            TGlyphPositioning* before = Items(i - 2);
+            if (!IsPreparable(am) || am->OriginalCodepoint() != 0x0EB3 || !IsPreparable(mark) ||
+                !IsNonspacingMark(mark) || !IsPreparable(before) || IsNonspacingMark(before)) {
+                continue;
+            }
+            TGlyphPositioning* first = InsertSubGlyph(i - 1, nikhahit, nullptr);
+            // The mark is now at i and the AM at i + 1; its vowel comes after the mark.
+            InsertSubGlyph(i + 1, aa, nullptr);
+            DeleteRecord(i + 2, first);
+            fDebugData->StoreInfo(Format(
+                u"Analyze characters; index %d : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao",
+                {i}));
+        }
+    } else if (Script.Signature == ScriptTag("thai")) {
+        TGlyphContainer* nikhahit = MappedGlyph(font, 0x0E4D);
+        TGlyphContainer* aa = MappedGlyph(font, 0x0E32);
+        if (nikhahit == nullptr || aa == nullptr) {
+            return;
+        }
+        for (int32_t i = Count() - 1; i >= 0; --i) {
+            TGlyphPositioning* am = Items(i);
+            if (!IsPreparable(am) || am->OriginalCodepoint() != 0x0E33) {
+                continue;
+            }
+            TGlyphPositioning* first = InsertSubGlyph(i + 1, nikhahit, nullptr);
+            InsertSubGlyph(i + 2, aa, nullptr);
+            DeleteRecord(i, first);
+            fDebugData->StoreInfo(Format(
+                u"Analyze characters; index %d :saraam-thai -> nikhahitcomb-thai and saraaa-thai", {i}));
+        }
+    }
+}
+
+void TScriptSegment::InsertDottedCircles() {
+    std::unique_ptr<TAbstractInvalidCombiningMarks> checker = MarkCheckerFor(Script.Signature);
+    if (checker == nullptr || Count() == 0 || fRoot == nullptr) {
+        return;
+    }
+    TFontContainer* font = fRoot->FontContainer();
+    checker->Reset();
+    bool baseSeen = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TGlyphPositioning* record = Items(i);
+        if (!IsPreparable(record)) {
+            continue;
+        }
+        if (!IsNonspacingMark(record)) {
+            baseSeen = true;
+            checker->Reset();
+            continue;
+        }
+        bool invalid = !baseSeen;
+        if (baseSeen) {
+            checker->AddMark(record->OriginalCodepoint());
+            invalid = !checker->IsValid();
+        }
+        TGlyphContainer* circle = invalid ? MappedOrFirstGlyph(font, 0x25CC) : nullptr;
+        if (circle != nullptr) {
+            // The circle stands for its glyph's own character (U+25CC when the font maps it there).
+            Insert(i, new TGlyphPositioning(this, circle, fLayerInstance->Layer(), nullptr,
+                                            circle->PreferredCodePoint()));
+            fDebugData->StoreInfo(Format(u"Invalid mark combinations: Inserted dotted circle at index %d "
+                                         u"because of invalid combining marks",
+                                         {i}));
+            ++i; // the mark itself
+        }
+    }
+}
+
+void TScriptSegment::ComposeCanonical() {
+    if (GlobalUnicodeNames == nullptr || fRoot == nullptr) {
+        return;
+    }
+    TFontContainer* font = fRoot->FontContainer();
+    const TCanonicals& canonicals = GlobalUnicodeNames->Canonicals();
+    for (int32_t i = 0; i < Count() - 1; ++i) {
+        const TGlyphPositioning* start = Items(i);
+        if (!IsPreparable(start) || start->UnicodeMapping()->CanonicalCombiningClass != 0) {
+            continue;
+        }
+        // Most bases have no mark after them: no cluster, nothing to decompose.
+        const TGlyphPositioning* second = Items(i + 1);
+        if (!IsPreparable(second) || second->UnicodeMapping()->CanonicalCombiningClass < 1) {
+            continue;
+        }
+        std::vector<int32_t> codes;
+        Decompose(canonicals, start->OriginalCodepoint(), codes);
+        int32_t consumed = 1;
+        for (int32_t j = i + 1; j < Count(); ++j) {
+            const TGlyphPositioning* mark = Items(j);
+            if (!IsPreparable(mark) || mark->UnicodeMapping()->CanonicalCombiningClass < 1) {
+                break;
+            }
+            codes.push_back(mark->OriginalCodepoint());
+            ++consumed;
+        }
+        if (consumed < 2) {
+            continue;
+        }
+        TStableIntegerList ordered;
+        for (size_t k = 0; k < codes.size(); ++k) {
+            ordered.Add(TStableInteger::Create(codes[k], static_cast<int32_t>(k)));
+        }
+        SortCanonical(ordered);
+        if (Script.Signature == ScriptTag("arab")) {
+            ReorderArabicMarks(ordered);
+        }
+        codes.clear();
+        for (const TStableInteger& code : ordered) {
+            codes.push_back(code.Value);
+        }
+        // Compose from the front; the first pair that does not compose ends it.
+        bool composed = false;
+        while (codes.size() >= 2) {
+            const TCanonical* composite = canonicals.Find(codes[0], codes[1]);
+            if (composite == nullptr) {
+                break;
+            }
+            codes[0] = composite->fUnicodeValue;
+            codes.erase(codes.begin() + 1);
+            composed = true;
+        }
+        if (!composed) {
+            continue;
+        }
+        std::vector<TGlyphContainer*> glyphs;
+        for (int32_t code : codes) {
+            TGlyphContainer* glyph = MappedGlyph(font, code);
+            if (glyph == nullptr) {
+                glyphs.clear();
+                break;
+            }
+            glyphs.push_back(glyph);
+        }
+        if (glyphs.empty()) {
+            continue;
+        }
+        bool same = static_cast<int32_t>(glyphs.size()) == consumed;
+        for (size_t k = 0; same && k < glyphs.size(); ++k) {
+            same = Items(i + static_cast<int32_t>(k))->fGlyph == glyphs[k];
+        }
+        if (same) {
+            continue;
+        }
+        std::u16string oldNames;
+        for (int32_t k = 0; k < consumed; ++k) {
+            oldNames += u" " + Items(i + k)->GlyphName();
+        }
+        std::u16string newNames;
+        TGlyphPositioning* first = nullptr;
+        for (size_t k = 0; k < glyphs.size(); ++k) {
+            TGlyphPositioning* record =
+                InsertSubGlyph(i + consumed + static_cast<int32_t>(k), glyphs[k], nullptr);
+            first = first != nullptr ? first : record;
+            newNames += u" " + glyphs[k]->Name();
+        }
+        for (int32_t k = consumed - 1; k >= 0; --k) {
+            DeleteRecord(i + k, first);
+        }
+        fDebugData->StoreInfo(Format(u"Normalization: Index %d :%s ->%s", {i, oldNames, newNames}));
+    }
+}
+
+bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
+    const bool isol = aFeatureTag == FeatureTag("isol");
+    const bool init = aFeatureTag == FeatureTag("init");
+    const bool medi = aFeatureTag == FeatureTag("medi");
+    const bool fina = aFeatureTag == FeatureTag("fina");
+    if (!isol && !init && !medi && !fina) {
+        return true;
+    }
+    const TGlyphPositioning* record = Items(aIndex);
+    const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
+    const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
+    if (Script.Signature == ScriptTag("latn")) {
+        if (!IsLetterCategory(record->OriginalGeneralCategory())) {
+            return false;
+        }
+        const bool starts =
+            previous == nullptr || previous->OriginalGeneralCategory() == TGeneralCategory::gcSpaceSeparator;
+        const bool ends =
+            next == nullptr || next->OriginalGeneralCategory() == TGeneralCategory::gcSpaceSeparator;
+        return (isol && starts && ends) || (init && starts && !ends) || (medi && !starts && !ends) ||
+               (fina && ends && !starts);
+    }
+    if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) {
+        return true;
+    }
+    const bool previousJoins = previous != nullptr && JoinsToNext(previous->JoiningType());
+    const bool nextJoins = next != nullptr && JoinsToPrevious(next->JoiningType());
+    TJoiningForm form = TJoiningForm::jfNone;
+    switch (record->JoiningType()) {
+    case TOpenTypeJoiningTypes::OTJTRightJoining:
+        form = previousJoins ? TJoiningForm::jfFinal : TJoiningForm::jfIsolated;
+        break;
+    case TOpenTypeJoiningTypes::OTJTLeftJoining:
+        form = nextJoins ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated;
+        break;
+    case TOpenTypeJoiningTypes::OTJTDualJoining:
+    case TOpenTypeJoiningTypes::OTJTJoinCausing:
+        form = previousJoins ? (nextJoins ? TJoiningForm::jfMedial : TJoiningForm::jfFinal)
+                             : (nextJoins ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated);
+        break;
+    case TOpenTypeJoiningTypes::OTJTNonJoining:
+        form = TJoiningForm::jfNonJoining;
+        break;
+    default:
+        break;
+    }
+    return (isol && form == TJoiningForm::jfIsolated) || (init && form == TJoiningForm::jfInitial) ||
+           (medi && form == TJoiningForm::jfMedial) || (fina && form == TJoiningForm::jfFinal);
+}
+
+void TScriptSegment::ValidateGlyphType() {
+    std::unordered_set<const TGlyphContainer*> seen;
+    for (const TGlyphPositioning* record : *this) {
+        TGlyphContainer* glyph = record->fGlyph;
+        if (glyph == nullptr || !seen.insert(glyph).second) {
+            continue;
+        }
+        const int32_t codePoint = glyph->FirstCodePoint();
+        const TUnicodeMapping* mapping = codePoint > 0 && GlobalUnicodeNames != nullptr
+                                             ? GlobalUnicodeNames->GetUnicodeCodePointInfo(codePoint)
+                                             : nullptr;
+        if (mapping == nullptr) {
+            continue;
+        }
+        const bool nonspacing = mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark;
+        switch (glyph->OTTypeUsed()) {
+        case TGlyphOpenTypeType::gotBase:
+            if (nonspacing) {
+                fDebugData->StoreWarning(Format(
+                    u"Character %s is known as a nonspacing mark, but is defined as base.", {glyph->Name()}));
+            }
+            break;
+        case TGlyphOpenTypeType::gotLigature:
+            if (nonspacing) {
+                fDebugData->StoreWarning(
+                    Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
+                           {glyph->Name()}));
+            }
+            break;
+        case TGlyphOpenTypeType::gotMark: {
+            TGlyphPositioning probe(nullptr, glyph, fLayerInstance->Layer(), nullptr, -1);
+            const int32_t width = probe.fAdvanceWidth;
+            if (width != 0) {
+                fDebugData->StoreWarning(
+                    Format(u"Glyph %s is marked as nonspacing mark, but has a non-zero advance width: %d.",
+                           {glyph->Name(), width}));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void TScriptSegment::AlignCursive() {
+    for (TGlyphPositioning* record : *this) {
+        if (record->ConnectGlyphCursPrev() != nullptr || !record->NeedsCursAlignment) {
+            continue;
+        }
+        // The walk stops at a record met before: a chain that loops back on itself still ends.
+        TGlyphPositioning* last = nullptr;
+        std::unordered_set<const TGlyphPositioning*> seen{record};
+        for (TGlyphPositioning* next = record->ConnectGlyphCursNext();
+             next != nullptr && seen.insert(next).second; next = next->ConnectGlyphCursNext()) {
+            if (next->fCursiveAdjust) {
+                last = next;
+            }
+        }
+        if (last != nullptr) {
+            last->CursForceBaseline();
+        }
+    }
+    for (TGlyphPositioning* record : *this) {
+        record->NeedsCursAlignment = false;
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,190 @@
+#pragma once
+// A font for comparing the shaping engine with hb-shape: the glyphs, code points, advance widths and
+// GDEF glyph classes of a real font as fontTools dumps them, with the scripts DFLT and the text's own
+// whose default language systems hold no feature; and what hb-shape makes of texts with every
+// letter-only feature of the font switched off.
+//
+//   lines = output of python3 -c kShapingOracle <font> with one JSON text per stdin line
+//   TOracleFont font(lines, ScriptTag("arab"));   font.HarfBuzz[k]: hb-shape's glyphs of text k
+
+#include "shaping_test_font.h"
+
+#include "fontdata/global_metrics.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/script_segment.h"
+#include "variation/base_layers.h"
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qm::layout_test {
+
+// argv[1]: the font. Prints "font upem winAscent winDescent", one "glyph name advance class codes" line
+// per glyph in glyph order, then for every JSON text line of stdin one "hb name x y" line per glyph of
+// hb-shape's output (x the running sum of the advances plus dx) and "end".
+inline constexpr const char* kShapingOracle = R"PY(
+import json, subprocess, sys
+from fontTools.ttLib import TTFont
+path = sys.argv[1]
+font = TTFont(path)
+order = font.getGlyphOrder()
+os2 = font['OS/2']
+print("font", font['head'].unitsPerEm, os2.usWinAscent, os2.usWinDescent)
+classes = {}
+if 'GDEF' in font and font['GDEF'].table.GlyphClassDef is not None:
+    classes = font['GDEF'].table.GlyphClassDef.classDefs
+codes = {}
+for code, name in font.getBestCmap().items():
+    codes.setdefault(name, []).append(code)
+hmtx = font['hmtx'].metrics
+for name in order:
+    print("glyph", name, hmtx[name][0], classes.get(name, 0), ",".join(str(c) for c in sorted(codes.get(name, []))) or "-")
+tags = set()
+for table in ('GSUB', 'GPOS'):
+    if table in font and font[table].table.FeatureList is not None:
+        tags.update(record.FeatureTag for record in font[table].table.FeatureList.FeatureRecord)
+off = ",".join("-" + tag for tag in sorted(tags) if tag.isalpha())
+if len(sys.argv) > 2 and sys.argv[2] == "on":
+    off = ""
+for line in sys.stdin:
+    text = json.loads(line)
+    features = ["--features=" + off] if off else []
+    result = subprocess.run(["hb-shape", "--output-format=json"] + features + [path, "--text=" + text],
+                            capture_output=True, text=True, check=True)
+    x = 0
+    for glyph in json.loads(result.stdout):
+        print("hb", glyph["g"], x + glyph["dx"], glyph["dy"])
+        x += glyph["ax"]
+    print("end")
+)PY";
+
+struct TPlacedGlyph {
+    std::string Name;
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TPlacedGlyph&) const = default;
+};
+
+inline void PrintTo(const TPlacedGlyph& aGlyph, std::ostream* aStream) {
+    *aStream << aGlyph.Name << "@" << aGlyph.X << "," << aGlyph.Y;
+}
+
+inline std::string JsonString(const std::u16string& aText) {
+    std::ostringstream out;
+    out << '"';
+    for (char16_t unit : aText) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(unit));
+        out << buffer;
+    }
+    out << '"';
+    return out.str();
+}
+
+// A font of the dumped glyphs, with the scripts DFLT and the text's own, whose default language
+// systems hold no feature.
+class TOracleFont {
+public:
+    // aLines: what kShapingOracle printed.
+    TOracleFont(const std::vector<std::string>& aLines, uint32_t aScript) {
+        for (const std::string& line : aLines) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "font") {
+                int32_t upem = 0;
+                int32_t ascent = 0;
+                int32_t descent = 0;
+                words >> upem >> ascent >> descent;
+                F.Font.GlobalMetrics()->fUnitsPerEm = upem;
+                Metrics.f_hcla = ascent;
+                Metrics.f_hcld = -descent;
+            } else if (kind == "glyph") {
+                std::string name;
+                std::string codes;
+                double advance = 0;
+                int32_t glyphClass = 0;
+                words >> name >> advance >> glyphClass >> codes;
+                static const TGlyphOpenTypeType kTypes[] = {
+                    TGlyphOpenTypeType::gotUnassigned, TGlyphOpenTypeType::gotBase,
+                    TGlyphOpenTypeType::gotLigature, TGlyphOpenTypeType::gotMark,
+                    TGlyphOpenTypeType::gotComponent};
+                TGlyphContainer* glyph = F.Add(Utf8ToUtf16(name), -1, advance,
+                                               kTypes[glyphClass >= 0 && glyphClass <= 4 ? glyphClass : 0]);
+                for (size_t start = 0; codes != "-" && start < codes.size();) {
+                    const size_t comma = std::min(codes.find(',', start), codes.size());
+                    F.Font.AddCharacter(std::stoi(codes.substr(start, comma - start)), glyph->GlyphIndex());
+                    start = comma + 1;
+                }
+            } else if (kind == "hb") {
+                TPlacedGlyph placed;
+                words >> placed.Name >> placed.X >> placed.Y;
+                fPending.push_back(placed);
+            } else if (kind == "end") {
+                HarfBuzz.push_back(fPending);
+                fPending.clear();
+            }
+        }
+        TOpenTypeFeatureSet* set = F.Font.FeatureSet();
+        for (uint32_t tag : {ScriptTag("DFLT"), aScript}) {
+            if (set->Scripts()->FindByEnum(tag) == nullptr) {
+                set->AddScript(TOpenTypeScriptTag(tag))->ForceLanguage(DefaultLanguageTag);
+            }
+        }
+    }
+
+    // Our glyphs in logical order with (Left, -Base) after shaping in layout mode and laying out.
+    std::vector<TPlacedGlyph> Shape(const std::u16string& aText, bool& aLeftToRight) {
+        TGlyphRun run(&F.Font);
+        run.AddString(aText, nullptr);
+        run.Prepare(2000);
+        TOpenTypeFeatureTagRecList tags;
+        for (TScriptSegment* segment : run) {
+            F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
+        }
+        run.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false, TWritingMode::wmHorizontalTB,
+                          Metrics, false, true, TGlyphDrawMode::gdmMonochrome);
+        std::vector<TPlacedGlyph> glyphs;
+        aLeftToRight = run.Count() == 0 || run[0]->LTR();
+        for (const TScriptSegment* segment : run) {
+            for (const TGlyphPositioning* record : *segment) {
+                glyphs.push_back(
+                    {Utf8(record->GlyphName()), RoundToInt(record->Left()), RoundToInt(-record->Base())});
+            }
+        }
+        return glyphs;
+    }
+
+    // The calling order of every caller: fill, prepare, every segment with one tag list, lay out (one
+    // line from (0, 0) at scale 1, left-justified).
+    void ShapeInto(TGlyphRun& aRun, const std::u16string& aText) {
+        aRun.ClearAndInit(false);
+        aRun.AddString(aText, nullptr);
+        aRun.Prepare(2000);
+        TOpenTypeFeatureTagRecList tags;
+        tags.Assign(Tags);
+        for (TScriptSegment* segment : aRun) {
+            F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
+        }
+        aRun.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false, TWritingMode::wmHorizontalTB,
+                           Metrics, false, true, TGlyphDrawMode::gdmMonochrome);
+    }
+
+    TShapingTestFont F;
+    TVariationMetrics Metrics;
+    // The features asked for (none: every feature off).
+    TOpenTypeFeatureTagRecList Tags;
+    std::vector<std::vector<TPlacedGlyph>> HarfBuzz;
+
+private:
+    std::vector<TPlacedGlyph> fPending;
+};
+
+} // namespace qm::layout_test

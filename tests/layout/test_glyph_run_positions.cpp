@@ -1,0 +1,205 @@
+// Screen geometry of shaped runs: the pen in both directions, attachments, wrapping and alignment,
+// line breaks, vertical columns, hit testing and tabular figures.
+
+#include "shaping_test_font.h"
+
+#include "fontdata/global_metrics.h"
+#include "layout/model/gpos_value.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/script_segment.h"
+#include "variation/base_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+class TFixedAnchor : public TShapingAnchor {
+public:
+    TFixedAnchor(double aX, double aY) : fX(aX), fY(aY) {}
+    bool IsAnchorValid() const override { return true; }
+    double AnchorX() const override { return fX; }
+    double AnchorY() const override { return fY; }
+
+private:
+    double fX;
+    double fY;
+};
+
+class GlyphRunPositions : public ::testing::Test {
+protected:
+    GlyphRunPositions() : Run(&F.Font) {
+        F.Font.GlobalMetrics()->fUnitsPerEm = 1000;
+        Metrics.f_hcla = 900;
+        Metrics.f_hcld = -300;
+        F.Add(u".notdef", -1, 500);
+        F.Add(u"space", 0x20, 600);
+        F.Add(u"newline", -1, 0);
+        for (char16_t c = u'a'; c <= u'd'; ++c) {
+            TShapingTestFont::AddBox(F.Add(std::u16string(1, c), c, 1000), 100, 0, 900, 500);
+        }
+        F.Add(u"acute", 0x301, 0, TGlyphOpenTypeType::gotMark);
+        TShapingTestFont::AddBox(F.G(u"acute"), -300, 550, -100, 700);
+        F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"alef", 0x627, 300);
+        F.Add(u"beh", 0x628, 900);
+        F.Add(u"one", 0x31, 500);
+        TShapingTestFont::AddBox(F.G(u"one"), 50, 0, 450, 700);
+    }
+
+    void Fill(const std::u16string& aText) {
+        Run.ClearAndInit(false);
+        Run.AddString(aText, nullptr);
+        Run.Prepare(2000);
+    }
+    void Lay(int32_t aRight, bool aSingleLine = false, bool aForceLeft = true,
+             TWritingMode aMode = TWritingMode::wmHorizontalTB) {
+        Run.CalcPositions({0, 0, aRight, 10000}, 1.0, {0, 0}, aSingleLine, true, aMode, Metrics, false,
+                          aForceLeft, TGlyphDrawMode::gdmMonochrome);
+    }
+    // "left,base" of every record in run order.
+    std::string Cells() const {
+        std::string text;
+        for (const TScriptSegment* segment : Run) {
+            for (const TGlyphPositioning* record : *segment) {
+                text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(record->Left())) + "," +
+                        std::to_string(static_cast<int>(record->Base()));
+            }
+        }
+        return text;
+    }
+
+    TShapingTestFont F;
+    TVariationMetrics Metrics;
+    TGlyphRun Run;
+};
+
+} // namespace
+
+TEST_F(GlyphRunPositions, PenAttachmentsAndAdjustments) {
+    Fill(u"a\u0301b\u0300c");
+    TScriptSegment& segment = *Run[0];
+    segment.ResetRunIndex();
+    const TFixedAnchor base(500, 700);
+    const TFixedAnchor mark(0, 0);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    TOTGPOSValue kern;
+    kern.fXAdvance = -100;
+    segment.StorePair(2, 4, nullptr, nullptr, nullptr, kern, TOTGPOSValue(), false);
+    Lay(100000, true);
+    // The mark sits at its base plus the offset; the unattached nonspacing mark does not move the pen.
+    EXPECT_EQ(Cells(), "0,0 500,-700 1000,0 1900,0 1900,0");
+    EXPECT_EQ(segment[0]->Right(), 1000);
+    EXPECT_EQ(segment[2]->Right(), 1900);
+    EXPECT_EQ(segment[0]->Top(), -900);
+    EXPECT_EQ(segment[0]->Bottom(), 300);
+    EXPECT_EQ(Run.LineCount(), 1);
+    EXPECT_EQ(Run.Bottom(), -900);
+}
+
+TEST_F(GlyphRunPositions, RightToLeftSegmentsAlign) {
+    Fill(u"\u0628\u0627");
+    Lay(2000);
+    // Left-justified: the smallest Left lands on the left edge; beh (first in logical order) is right.
+    EXPECT_EQ(Cells(), "300,0 0,0");
+    Fill(u"\u0628\u0627");
+    Lay(2000, false, false);
+    EXPECT_EQ(Cells(), "1100,0 800,0");
+    EXPECT_EQ((*Run[0])[0]->Right(), 2000); // flush with the right edge
+}
+
+TEST_F(GlyphRunPositions, WrapsAtSpacesAndInsideLongWords) {
+    Fill(u"ab ab");
+    Lay(2500);
+    // The line breaks after its last space, which stays on the first line.
+    EXPECT_EQ(Cells(), "0,0 1000,0 2000,0 0,1200 1000,1200");
+    EXPECT_EQ(Run.LineCount(), 2);
+    Fill(u"aaa");
+    Lay(2500);
+    EXPECT_EQ(Cells(), "0,0 1000,0 0,1200");
+    Fill(u"aaa");
+    Lay(2500, true);
+    EXPECT_EQ(Cells(), "0,0 1000,0 2000,0");
+    // Right-aligned: a wrapped line is aligned by its last glyph that is not a space.
+    Fill(u"\u0628 \u0628");
+    Lay(1500, false, false);
+    EXPECT_EQ((*Run[0])[0]->Right(), 1500);
+    EXPECT_EQ((*Run[0])[2]->Base(), 1200);
+}
+
+TEST_F(GlyphRunPositions, LineBreakStartsTheNextSegmentOnANewLine) {
+    Fill(u"ab\ncd");
+    Lay(100000);
+    EXPECT_EQ(Cells(), "0,0 1000,0 2000,0 0,1200 1000,1200");
+    EXPECT_EQ(Run.LineCount(), 2);
+    Lay(100000, true);
+    EXPECT_EQ(Cells(), "0,0 1000,0 2000,0 2000,0 3000,0");
+
+    // A run without segments keeps its old geometry; a cleared run starts again at no line.
+    Lay(100000);
+    Run.Clear();
+    Lay(100000);
+    EXPECT_EQ(Run.LineCount(), 2);
+    Run.ClearAndInit(false);
+    EXPECT_EQ(Run.LineCount(), 0);
+}
+
+TEST_F(GlyphRunPositions, VerticalColumns) {
+    Fill(u"abc");
+    Run.CalcPositions({0, 0, 3000, 2500}, 1.0, {0, 0}, false, true, TWritingMode::wmVerticalRL, Metrics,
+                      false, true, TGlyphDrawMode::gdmMonochrome);
+    // One em per glyph from the top; the third goes to the next column, to the left.
+    const TScriptSegment& segment = *Run[0];
+    EXPECT_EQ(segment[0]->Top(), 0);
+    EXPECT_EQ(segment[1]->Top(), 1000);
+    EXPECT_EQ(segment[0]->Left(), 2000);
+    EXPECT_EQ(segment[2]->Top(), 0);
+    EXPECT_EQ(segment[2]->Left(), 800);
+    EXPECT_EQ(segment[2]->Base(), 0);
+}
+
+TEST_F(GlyphRunPositions, HitTestsFindMarksFirst) {
+    Fill(u"a\u0301 b");
+    TScriptSegment& segment = *Run[0];
+    segment.ResetRunIndex();
+    const TFixedAnchor base(500, 0);
+    const TFixedAnchor mark(0, 0);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    Lay(100000, true);
+    // The mark's box (200..400, 550..700 up) lies inside its base's cell and over its outline's column.
+    EXPECT_EQ(Run.GlyphAtPos(300, -600, false), segment[1]);
+    EXPECT_EQ(Run.GlyphAtPos(300, -100, false), segment[0]);
+    EXPECT_EQ(Run.GlyphAtPos(300, -100, true), segment[0]);
+    EXPECT_EQ(Run.GlyphAtPos(50, -100, true), nullptr);       // left of the ink, and the cell is a's
+    EXPECT_EQ(Run.GlyphAtPos(1300, -100, false), segment[2]); // the space, by its cell
+    TGlyphPositioningList list;
+    Run.AddGlyphsInRect({1700, -300, 1800, -200}, list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0], segment[3]);
+    TGlyphPositioningList other;
+    other.Add(segment[3]);
+    other.Add(segment[0]);
+    list.Merge(other);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0], segment[0]);
+    EXPECT_EQ(segment[0]->SelectedRect(), (TRect{0, -900, 1000, 300}));
+}
+
+TEST_F(GlyphRunPositions, TabularFigures) {
+    Fill(u"1a1");
+    Run.TabularFigures(1, 0);
+    EXPECT_EQ((*Run[0])[0]->XAdvance(), 0);
+    Run.TabularFigures(0, 0);
+    // One digit, 400 units of ink: 420 wide, the ink centred.
+    EXPECT_EQ((*Run[0])[0]->XAdvance(), -80);
+    EXPECT_EQ((*Run[0])[2]->XPlacementVal(), 10 - 50);
+    EXPECT_EQ((*Run[0])[1]->XAdvance(), 0);
+    Run.TabularFigures(2, 0);
+    EXPECT_EQ((*Run[0])[0]->XAdvance(), 0);
+}

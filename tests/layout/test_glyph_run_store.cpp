@@ -1,0 +1,322 @@
+// The glyph run's life cycle and the store operations that lookups change a segment with.
+
+#include "shaping_test_font.h"
+
+#include "fontdata/smart_text.h"
+#include "layout/model/gpos_value.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+// An anchor at a fixed place, as a mark subtable would hand it over.
+class TFixedAnchor : public TShapingAnchor {
+public:
+    TFixedAnchor(double aX, double aY, bool aValid = true) : fX(aX), fY(aY), fValid(aValid) {}
+    bool IsAnchorValid() const override { return fValid; }
+    double AnchorX() const override { return fX; }
+    double AnchorY() const override { return fY; }
+
+private:
+    double fX;
+    double fY;
+    bool fValid;
+};
+
+class GlyphRunStore : public ::testing::Test {
+protected:
+    GlyphRunStore() : Run(&F.Font) {
+        F.Add(u".notdef", -1, 500);
+        for (char16_t c = u'a'; c <= u'f'; ++c) {
+            F.Add(std::u16string(1, c), c, 1000);
+        }
+        F.Add(u"i", 0x69, 500);
+        F.Add(u"fi", -1, 1200, TGlyphOpenTypeType::gotLigature);
+        F.Add(u"ffi", -1, 1800, TGlyphOpenTypeType::gotLigature);
+        F.Add(u"acute", 0x301, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"x", -1, 700);
+        F.Add(u"y", -1, 800);
+    }
+
+    TScriptSegment& Shape(const std::u16string& aText) {
+        Run.ClearAndInit(false);
+        Run.AddString(aText, nullptr);
+        Run.Prepare(2000);
+        return *Run[0];
+    }
+    static std::string Names(const TScriptSegment& aSegment) {
+        std::string text;
+        for (const TGlyphPositioning* record : aSegment) {
+            text += (text.empty() ? "" : " ") + Utf8(record->GlyphName());
+        }
+        return text;
+    }
+    static bool HasWarning(const TScriptSegment& aSegment, const std::u16string& aText) {
+        for (const TOTLFDebugRecord& record : aSegment.DebugData()->Records()) {
+            if (record.Kind == TOTLFDebugRecordKind::drkWarning && record.Text == aText) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TShapingTestFont F;
+    TGlyphRun Run;
+};
+
+} // namespace
+
+TEST_F(GlyphRunStore, RecordsTakeUnicodeDataAndMetrics) {
+    TScriptSegment& segment = Shape(u"a\u0301");
+    const TGlyphPositioning* a = segment[0];
+    const TGlyphPositioning* acute = segment[1];
+    EXPECT_EQ(a->AdvanceWidth(), 1000);
+    EXPECT_EQ(a->TotalBaseWidth(), 1000);
+    EXPECT_EQ(a->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
+    EXPECT_EQ(a->BidiClass(), TBidiClass::bcLeftToRight);
+    EXPECT_EQ(acute->AdvanceWidth(), 0);
+    EXPECT_TRUE(acute->ActsAsMark());
+    EXPECT_EQ(acute->JoiningType(), TOpenTypeJoiningTypes::OTJTTransparent);
+    // A record without Unicode data.
+    TGlyphPositioning* bare = segment.InsertSubGlyph(2, F.G(u"x"), nullptr);
+    EXPECT_EQ(bare->OriginalCodepoint(), -1);
+    EXPECT_EQ(bare->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
+    EXPECT_EQ(bare->OriginalGeneralCategory(), TGeneralCategory::gcUnassigned);
+    EXPECT_EQ(bare->BidiClass(), TBidiClass::bcUnknown);
+    EXPECT_EQ(bare->AdvanceWidth(), 700);
+    EXPECT_EQ(Utf8(segment.ToText()), "a\u0301/x");
+}
+
+TEST_F(GlyphRunStore, RandomAlternatesRepeatForEveryRun) {
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> second;
+    {
+        TGlyphRun run(&F.Font);
+        for (int i = 0; i < 4; ++i) {
+            first.push_back(ShapingRandomGenerator()());
+        }
+    }
+    TGlyphRun run(&F.Font);
+    for (int i = 0; i < 4; ++i) {
+        second.push_back(ShapingRandomGenerator()());
+    }
+    EXPECT_EQ(first, second);
+    run.ClearAndInit(false);
+    EXPECT_EQ(ShapingRandomGenerator()(), first[0]);
+}
+
+TEST_F(GlyphRunStore, TimeLimitStartsAtPrepare) {
+    TScriptSegment& segment = Shape(u"ab");
+    EXPECT_FALSE(segment.OutOfTime());
+    Run.Prepare(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(Run.OutOfTime());
+    EXPECT_TRUE(segment.OutOfTime());
+    Run.Prepare(0);
+    EXPECT_FALSE(segment.OutOfTime());
+}
+
+TEST_F(GlyphRunStore, SingleAndMultipleSubstitution) {
+    TScriptSegment& segment = Shape(u"abc");
+    TSmartChar smart;
+    segment[1]->fSmartChar = &smart;
+    smart.fDestination = segment[1];
+    segment.ResetRunIndex();
+    segment.StoreSubstitutionSingle(1, nullptr, F.G(u"b"), F.G(u"x"));
+    EXPECT_EQ(Names(segment), "a x c");
+    EXPECT_EQ(smart.fDestination, segment[1]);
+    EXPECT_EQ(segment[1]->OriginalCodepoint(), -1); // the glyph's own code point (none)
+    EXPECT_EQ(segment.RunIndex(), 1);
+
+    segment.StoreSubstitutionMultiple(1, nullptr, F.G(u"x"), {F.G(u"d"), F.G(u"e"), F.G(u"f")});
+    EXPECT_EQ(Names(segment), "a d e f c");
+    EXPECT_EQ(smart.fDestination, segment[1]); // the first record that replaced it
+    EXPECT_EQ(segment.RunIndex(), 3);
+    EXPECT_FALSE(HasWarning(segment, u"Illegal run index update!"));
+
+    // An empty sequence deletes the glyph and reports the index before it.
+    segment.StoreSubstitutionMultiple(3, nullptr, F.G(u"f"), {});
+    EXPECT_EQ(Names(segment), "a d e c");
+    EXPECT_TRUE(
+        HasWarning(segment, u"Substitution (index 3 - f) is used as delete which is strongly discouraged"));
+    EXPECT_TRUE(HasWarning(segment, u"Illegal run index update!"));
+    EXPECT_EQ(segment.RunIndex(), 3);
+
+    // In reverse mode a substitution at the run index reports that index: no warning.
+    TScriptSegment& reverse = Shape(u"abc");
+    reverse.SetRunMode(true);
+    reverse.ResetRunIndex();
+    reverse.StoreSubstitutionSingle(2, nullptr, F.G(u"c"), F.G(u"y"));
+    EXPECT_EQ(reverse.RunIndex(), 2);
+    EXPECT_FALSE(HasWarning(reverse, u"Illegal run index update!"));
+}
+
+TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {
+    // f acute i: the mark between the components stays after the ligature, on component 0.
+    TScriptSegment& segment = Shape(u"f\u0301i\u0300");
+    segment.ResetRunIndex();
+    segment.StoreSubstitutionLigature(0, nullptr, {segment[0], segment[2]}, false, F.G(u"fi"));
+    EXPECT_EQ(Names(segment), "fi acute grave");
+    EXPECT_EQ(segment[0]->LigatureIndex(), 2); // the first ligature gets 2
+    EXPECT_EQ(segment[1]->LigatureIndex(), 2);
+    EXPECT_EQ(segment[1]->ComponentIndex(), 0);
+    EXPECT_EQ(segment[2]->LigatureIndex(), 2);
+    EXPECT_EQ(segment[2]->ComponentIndex(), 1);
+    // The ligature becomes component 1 of the next one: its marks of component j move to j + 1.
+    segment.InsertSubGlyph(0, F.G(u"f"), segment[0]);
+    segment.StoreSubstitutionLigature(0, nullptr, {segment[0], segment[1]}, false, F.G(u"ffi"));
+    EXPECT_EQ(Names(segment), "ffi acute grave");
+    EXPECT_EQ(segment[0]->LigatureIndex(), 3);
+    EXPECT_EQ(segment[1]->LigatureIndex(), 3);
+    EXPECT_EQ(segment[1]->ComponentIndex(), 1);
+    EXPECT_EQ(segment[2]->ComponentIndex(), 2);
+    // A mark ligature changes no number.
+    segment.StoreSubstitutionLigature(1, nullptr, {segment[1], segment[2]}, true, F.G(u"acute"));
+    EXPECT_EQ(Names(segment), "ffi acute");
+    EXPECT_EQ(segment.CurrentLigatureIndex(), 3);
+}
+
+TEST_F(GlyphRunStore, PairAndSingleAdjustments) {
+    TScriptSegment& segment = Shape(u"aba");
+    segment.ResetRunIndex();
+    TOTGPOSValue kern;
+    kern.fXAdvance = -80;
+    // Without a second value record the pair reports its first index, so the second glyph can start
+    // the next pair.
+    segment.StorePair(0, 1, nullptr, nullptr, nullptr, kern, TOTGPOSValue(), false);
+    EXPECT_EQ(segment.RunIndex(), 0);
+    segment.StorePair(1, 2, nullptr, nullptr, nullptr, kern, TOTGPOSValue(), true);
+    EXPECT_EQ(segment.RunIndex(), 2);
+    EXPECT_EQ(segment[0]->XAdvance(), -80);
+    EXPECT_EQ(segment[1]->XAdvance(), -80);
+    EXPECT_EQ(segment[1]->PlacementGlyphAdjkPos(), segment[0]);
+    EXPECT_EQ(segment[0]->TotalBaseWidth(), 920);
+    EXPECT_EQ(Utf8(segment.ValueText(kern)), "kern value (-80)");
+    TOTGPOSValue moved;
+    moved.fXPlacement = 10;
+    moved.fYAdvance = 5;
+    segment.StoreSingle(2, nullptr, nullptr, moved);
+    EXPECT_EQ(segment[2]->XPlacementVal(), 10);
+    EXPECT_EQ(segment[2]->YAdvance(), 5);
+    EXPECT_EQ(Utf8(segment.ValueText(moved)), "xy (10, 0) wh (0, 5)");
+    EXPECT_EQ(Utf8(segment.ValueText(TOTGPOSValue())), "no change");
+}
+
+TEST_F(GlyphRunStore, MarksAttachThroughAnchors) {
+    TScriptSegment& segment = Shape(u"a\u0301b");
+    segment.ResetRunIndex();
+    const TFixedAnchor base(500, 700.5);
+    const TFixedAnchor mark(-20, 0);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    EXPECT_EQ(segment[1]->PlacementGlyphMarkPos(), segment[0]);
+    EXPECT_EQ(segment[1]->XPlacementMrk(), 520);
+    EXPECT_EQ(segment[1]->YPlacement(), 700); // half to even
+    EXPECT_EQ(segment.RunIndex(), 1);
+    // An invalid anchor moves nothing.
+    const TFixedAnchor none(0, 0, false);
+    segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, &base, &none, false, false);
+    EXPECT_EQ(segment[2]->PlacementGlyphMarkPos(), nullptr);
+    EXPECT_EQ(segment[2]->YPlacement(), 0);
+}
+
+TEST_F(GlyphRunStore, CursiveRelinkingLeavesNoStaleLinks) {
+    TScriptSegment& segment = Shape(u"abcd");
+    TGlyphPositioning* a = segment[0];
+    TGlyphPositioning* b = segment[1];
+    TGlyphPositioning* c = segment[2];
+    TGlyphPositioning* d = segment[3];
+    b->SetLayoutPosMark(a, 0, 10, true, false);
+    c->SetLayoutPosMark(b, 0, 10, true, true);
+    EXPECT_EQ(c->CursiveChainStart(), a);
+    EXPECT_TRUE(a->NeedsCursAlignment);
+    // c joins d instead of b: b no longer names c as its successor.
+    c->SetLayoutPosMark(d, 0, 0, true, false);
+    EXPECT_EQ(b->ConnectGlyphCursNext(), nullptr);
+    EXPECT_EQ(d->ConnectGlyphCursNext(), c);
+    // A mark attachment unlinks the cursive predecessor both ways.
+    c->SetLayoutPosMark(a, 0, 0, false, false);
+    EXPECT_EQ(c->ConnectGlyphCursPrev(), nullptr);
+    EXPECT_EQ(d->ConnectGlyphCursNext(), nullptr);
+    EXPECT_EQ(c->PlacementGlyphMarkPos(), a);
+    // A chain that loops back on itself still has a start.
+    b->SetLayoutPosMark(a, 0, 0, true, false);
+    a->SetLayoutPosMark(b, 0, 0, true, false);
+    EXPECT_NE(a->CursiveChainStart(), nullptr);
+}
+
+TEST_F(GlyphRunStore, DeletedRecordsLeaveNoDanglingLinks) {
+    TScriptSegment& segment = Shape(u"f\u0301ib");
+    segment.ResetRunIndex();
+    const TFixedAnchor anchor(0, 0);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &anchor, &anchor, false, false);
+    segment[3]->SetLayoutPosMark(segment[2], 0, 0, true, false);
+    segment.StorePair(2, 3, nullptr, nullptr, nullptr, TOTGPOSValue(), TOTGPOSValue(), true);
+    TSmartChar smart;
+    smart.fDestination = segment[0];
+    segment[0]->fSmartChar = &smart;
+    // Substituting the base and the pair's first glyph frees the records the others point at.
+    segment.StoreSubstitutionSingle(0, nullptr, F.G(u"f"), F.G(u"x"));
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"i"), {});
+    EXPECT_EQ(Names(segment), "x acute b");
+    EXPECT_EQ(segment[1]->PlacementGlyphMarkPos(), nullptr);
+    EXPECT_EQ(segment[2]->PlacementGlyphAdjkPos(), nullptr);
+    EXPECT_EQ(segment[2]->ConnectGlyphCursPrev(), nullptr);
+    EXPECT_EQ(smart.fDestination, segment[0]);
+    // A record deleted without a replacement leaves its smart character pointing at nothing.
+    smart.fDestination = segment[2];
+    segment[2]->fSmartChar = &smart;
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"b"), {});
+    EXPECT_EQ(smart.fDestination, nullptr);
+}
+
+TEST_F(GlyphRunStore, WalksToAttachmentTargets) {
+    TScriptSegment& segment = Shape(u"a\u0301\u0300");
+    segment.InsertSubGlyph(0, F.G(u"fi"), nullptr);
+    // fi a acute grave
+    struct Row {
+        uint8_t Kind;
+        int32_t From;
+        uint16_t Flags;
+        int32_t Expected;
+    };
+    const Row rows[] = {
+        {3, 3, 0, 1},      // mark-to-base passes the marks
+        {4, 3, 0, 2},      // mark-to-mark takes the mark before
+        {4, 2, 0, -1},     // ... but no base
+        {6, 3, 0, -1},     // mark-to-ligature stops at the base
+        {6, 1, 0, 0},      // ... and finds the ligature
+        {7, 3, 0, 1},      // cursive: the first base
+        {1, 3, 0x0008, 1}, // other kinds: the first unskipped glyph
+        {3, 0, 0, -1},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(segment.GetPrecedingBaseGlyph(row.From, row.Flags, nullptr, row.Kind), row.Expected)
+            << int(row.Kind) << " " << row.From;
+    }
+    EXPECT_EQ(segment.GetBaseGlyph(3), 1);
+    EXPECT_EQ(segment.GetLigatureGlyph(3), -1);
+    EXPECT_EQ(segment.GetLigatureGlyph(0), 0);
+    EXPECT_EQ(segment.GetMarkGlyph(3, 0x0008, nullptr), 1);
+    EXPECT_EQ(segment.GetNonMarkGlyphPrev(3), segment[1]);
+    EXPECT_EQ(segment.GetNonMarkGlyphNext(1), nullptr);
+    EXPECT_TRUE(segment.ValidInputCount(3));
+    segment.SetOperateRangeLength(2);
+    EXPECT_FALSE(segment.ValidInputCount(3));
+    EXPECT_TRUE(segment.ValidInputCountExact(2));
+    EXPECT_FALSE(segment.ValidInputCountExact(1));
+    EXPECT_FALSE(segment.ValidInputCount(0));
+}

@@ -1,0 +1,211 @@
+// Filling a glyph run: plain text, preview text with escapes and feature settings, smart text, and the
+// cutting into script segments.
+
+#include "shaping_test_font.h"
+
+#include "fontdata/smart_text.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/strings.h"
+#include "variation/font_masters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+class GlyphRunText : public ::testing::Test {
+protected:
+    GlyphRunText() : Run(&F.Font) {
+        F.Add(u".notdef", -1, 500);
+        F.Add(u"space", 0x20, 600);
+        F.Add(u"slash", 0x2F, 400);
+        F.Add(u"one", 0x31, 650);
+        F.Add(u"comma", 0x2C, 300);
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            F.Add(std::u16string(1, c), c, 1000);
+        }
+        F.Add(u"A", 0x41, 1300);
+        F.Add(u"alef", 0x627, 300);
+        F.Add(u"beh", 0x628, 900);
+        F.Add(u"acutecomb", 0x301, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"f_i", -1, 1200, TGlyphOpenTypeType::gotLigature);
+    }
+
+    // Glyph names of the run, segments joined by "|".
+    std::string Names() const {
+        std::string text;
+        for (int32_t s = 0; s < Run.Count(); ++s) {
+            if (s > 0) {
+                text += "|";
+            }
+            for (int32_t i = 0; i < Run[s]->Count(); ++i) {
+                text += (i > 0 ? " " : "") + Utf8((*Run[s])[i]->GlyphName());
+            }
+        }
+        return text;
+    }
+
+    TShapingTestFont F;
+    TGlyphRun Run;
+};
+
+} // namespace
+
+TEST_F(GlyphRunText, EscapesAndTerminators) {
+    struct Row {
+        const char16_t* Text;
+        const char* Names;
+    };
+    const Row rows[] = {
+        {u"/a/b", "a b"},
+        {u"/alef\\abc", "alef|a b c"},
+        {u"/f_i\\ab", "f_i a b"},
+        {u"//", "slash"},
+        {u"/?", ".notdef"},
+        {u"/ a", "slash space a"},
+        {u"/zzz", "slash z z z"},
+        {u"/newline x", "newline|x"},
+        {u"/newline/x", "newline|x"},
+        {u"/uni0062 c", "b space c"},
+        {u"/a\u0001b", "slash a .notdef b"}, // the control is skipped inside the name "ab", no glyph
+        {u"a\u00E9", "a .notdef"},
+    };
+    for (const Row& row : rows) {
+        Run.ClearAndInit(false);
+        Run.AddText(row.Text, nullptr, nullptr);
+        EXPECT_EQ(Names(), row.Names) << Utf8(row.Text);
+    }
+    Run.ClearAndInit(false);
+    Run.AddText(u"/?b", F.G(u"f_i"), nullptr);
+    EXPECT_EQ(Names(), "f_i b");
+    // A glyph added by name with a code point goes in as that character; without one, as itself.
+    Run.ClearAndInit(false);
+    Run.AddText(u"/b/f_i", nullptr, nullptr);
+    EXPECT_EQ((*Run[0])[0]->OriginalCodepoint(), 0x62);
+    EXPECT_EQ((*Run[0])[1]->OriginalCodepoint(), -1);
+    EXPECT_TRUE((*Run[0])[1]->IncludeGSUB);
+}
+
+TEST_F(GlyphRunText, MissingCharactersAndPlainText) {
+    Run.AddString(u"a\u00E9\tb\r\nc\u00E9\rd\U0001F600", nullptr);
+    EXPECT_EQ(Names(), "a .notdef space b newline|c .notdef .notdef d .notdef");
+    const TGlyphPositioning* missing = (*Run[0])[1];
+    EXPECT_FALSE(missing->IncludeGSUB);
+    EXPECT_EQ(missing->OriginalCodepoint(), 0xE9);
+    EXPECT_EQ(Run[1]->Last()->OriginalCodepoint(), 0x1F600);
+    const std::vector<int32_t> expected{0xE9, 13, 0x1F600};
+    EXPECT_EQ(std::vector<int32_t>(Run.MissingChars().begin(), Run.MissingChars().end()), expected);
+    EXPECT_EQ(Utf8(Run.ToText()), "a\u00E9 b\nc\u00E9\rd\U0001F600");
+
+    TFontContainer empty;
+    TGlyphRun none(&empty);
+    EXPECT_EQ(none.AddChar(0x61, nullptr, nullptr), nullptr);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(GlyphRunText, SegmentsFollowScriptAndDirection) {
+    Run.AddString(u"ab, \u0628\u0627 \u0627 ab", nullptr);
+    ASSERT_EQ(Run.Count(), 3);
+    EXPECT_EQ(Names(), "a b comma space|beh alef space alef|space a b");
+    EXPECT_EQ(Run[0]->Script.Signature, ScriptTag("latn"));
+    EXPECT_TRUE(Run[0]->LTR());
+    EXPECT_EQ(Run[1]->Script.Signature, ScriptTag("arab"));
+    EXPECT_FALSE(Run[1]->LTR());
+    EXPECT_EQ(Run[2]->Script.Signature, ScriptTag("latn"));
+    // The space that ended the Arabic text was moved into the Latin segment, and belongs to it now.
+    const TGlyphPositioning* moved = (*Run[2])[0];
+    EXPECT_EQ(moved->fScriptSegment, Run[2]);
+    EXPECT_EQ(moved->AdvanceWidth(), 600);
+
+    // Digits count as left-to-right: they leave Arabic text, taking the spaces before them along.
+    Run.ClearAndInit(false);
+    Run.AddString(u"\u0628 1", nullptr);
+    EXPECT_EQ(Names(), "beh|space one");
+
+    // Undetermined text takes the script of its first letter; Prepare gives the rest the default.
+    Run.ClearAndInit(false);
+    Run.AddString(u"1 a", nullptr);
+    Run.AddString(u"\n, ", nullptr);
+    ASSERT_EQ(Run.Count(), 2);
+    EXPECT_EQ(Run[0]->Script.Signature, ScriptTag("latn"));
+    EXPECT_TRUE(IsUndeterminedScriptCode(Run[1]->Script.Signature));
+    Run.Prepare(2000);
+    EXPECT_EQ(Run[1]->Script.Signature, ScriptTag("latn"));
+}
+
+TEST_F(GlyphRunText, AnotherLayerOpensASegment) {
+    TFontMaster* bold = F.Font.FontMasters()->AddMasterEx(TVarTuple{1.0}, false);
+    Run.AddGlyph(F.G(u"a"), nullptr);
+    Run.AddGlyph(F.G(u"b"), nullptr);
+    Run.AddGlyph(F.G(u"a"), bold);
+    ASSERT_EQ(Run.Count(), 2);
+    EXPECT_EQ(Run[0]->Count(), 2);
+    EXPECT_EQ(Run[1]->LayerInstance()->Layer(), bold);
+    EXPECT_EQ((*Run[0])[0]->OriginalCodepoint(), 0x61);
+}
+
+TEST_F(GlyphRunText, FeatureSettingsSegments) {
+    Run.AddText(
+        u"a/otsettings=+liga-kern-normalize+ss01 b/otsettings+normalize/otsettingssmcp c/otsettings-c2sc d",
+        nullptr, nullptr);
+    ASSERT_EQ(Run.Count(), 8);
+    EXPECT_EQ(Names(), "a||b|||c||d");
+    TScriptSegment& first = *Run[1];
+    EXPECT_TRUE(first.FeatureTagsOnly());
+    EXPECT_TRUE(first.ClearCurrentFeatureTags());
+    EXPECT_EQ(Utf8(first.FeatureTagsInclude().SaveToString()), "liga,ss01");
+    EXPECT_EQ(Utf8(first.FeatureTagsExclude().SaveToString()), "kern");
+    EXPECT_EQ(first.Script.Signature, ScriptTag("latn"));
+    TScriptSegment& second = *Run[3];
+    EXPECT_FALSE(second.ClearCurrentFeatureTags());
+    ASSERT_EQ(second.FeatureTagsInclude().Count(), 1);
+    EXPECT_EQ(second.FeatureTagsInclude()[0].Signature, 0x01010101u);
+    // A name without a sign changes nothing.
+    EXPECT_EQ(Run[4]->FeatureTagsInclude().Count() + Run[4]->FeatureTagsExclude().Count(), 0);
+    EXPECT_EQ(Utf8(Run[6]->FeatureTagsExclude().SaveToString()), "c2sc");
+
+    // The settings edit the caller's list for the segments after them.
+    TOpenTypeFeatureTagRecList tags;
+    tags.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    tags.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("calt")));
+    first.OverrideFeatureSettings(tags);
+    EXPECT_EQ(Utf8(tags.SaveToString()), "liga,ss01");
+}
+
+TEST_F(GlyphRunText, SmartTextGivesOneRecordPerCharacter) {
+    TSmartText text;
+    const std::vector<TSmartChar> items{{TCharType::ctChar, 0x61, u""},
+                                        {TCharType::ctGlyph, -1, u"f_i"},
+                                        {TCharType::ctPlaceholder, -1, u""},
+                                        {TCharType::ctChar, 0xE9, u""},
+                                        {TCharType::ctGlyph, -1, u"nosuchglyph"},
+                                        {TCharType::ctNewline, -1, u""},
+                                        {TCharType::ctChar, 0x62, u""}};
+    for (const TSmartChar& item : items) {
+        text.Add(std::make_unique<TSmartChar>(item.fCharType, item.fCodePoint, item.fGlyphName));
+    }
+    text.SetCurrent(1);
+    TGlyphPositioning* current = Run.AddSmartText(&text, nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(Names(), "a f_i f_i .notdef .notdef newline|b");
+    EXPECT_TRUE(current->IsCurrent());
+    EXPECT_EQ(Run.GetCurrent(), current);
+    EXPECT_FALSE(current->IncludeGSUB); // the glyph being edited is never substituted
+    const TGlyphPositioning* placeholder = (*Run[0])[2];
+    EXPECT_TRUE(placeholder->IncludeGSUB);
+    EXPECT_EQ(placeholder->fSmartChar, text[2]);
+    for (int32_t i = 0; i < text.Count(); ++i) {
+        ASSERT_NE(text[i]->fDestination, nullptr) << i;
+        EXPECT_EQ(text[i]->fDestination->fSmartChar, text[i]) << i;
+    }
+    EXPECT_EQ((*Run[0])[3]->OriginalCodepoint(), -1);
+}

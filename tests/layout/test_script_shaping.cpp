@@ -1,0 +1,217 @@
+// Script-specific shaping: positional forms, dotted circles, AM decomposition, composition, glyph-class
+// warnings, cursive alignment and the canonical composition index.
+
+#include "shaping_test_font.h"
+
+#include "fontdata/smart_text.h"
+#include "layout/model/feature_tags.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+class ScriptShaping : public ::testing::Test {
+protected:
+    ScriptShaping() : Run(&F.Font) {
+        F.Add(u".notdef", -1, 500);
+        F.Add(u"space", 0x20, 600);
+        for (char16_t c = u'a'; c <= u'e'; ++c) {
+            F.Add(std::u16string(1, c), c, 1000);
+        }
+        F.Add(u"eacute", 0xE9, 1000);
+        F.Add(u"acute", 0x301, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"circle", 0x25CC, 800);
+        F.Add(u"beh", 0x628, 900);
+        F.Add(u"alef", 0x627, 300);
+        F.Add(u"fatha", 0x64E, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"kasra", 0x650, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"shadda", 0x651, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"patah", 0x5B7, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"hiriq", 0x5B4, 0, TGlyphOpenTypeType::gotMark);
+        F.Add(u"he", 0x5D4, 700);
+        F.Add(u"ko", 0xE01, 600);
+        F.Add(u"saraam", 0xE33, 500);
+        F.Add(u"parenleft", 0x28, 400);
+        F.Add(u"parenright", 0x29, 400);
+    }
+
+    TScriptSegment& Prepared(const std::u16string& aText) {
+        Run.ClearAndInit(false);
+        Run.AddString(aText, nullptr);
+        Run.Prepare(2000);
+        TScriptSegment& segment = *Run[0];
+        segment.ScriptShapeOpenType();
+        return segment;
+    }
+    static std::string Names(const TScriptSegment& aSegment) {
+        std::string text;
+        for (const TGlyphPositioning* record : aSegment) {
+            text += (text.empty() ? "" : " ") + Utf8(record->GlyphName());
+        }
+        return text;
+    }
+    // The positional features each record takes, as "i", "n", "m", "f" or "-".
+    static std::string Forms(const TScriptSegment& aSegment) {
+        std::string forms;
+        for (int32_t i = 0; i < aSegment.Count(); ++i) {
+            char form = '-';
+            const std::pair<uint32_t, char> tags[] = {{FeatureTag("isol"), 'i'},
+                                                      {FeatureTag("init"), 'n'},
+                                                      {FeatureTag("medi"), 'm'},
+                                                      {FeatureTag("fina"), 'f'}};
+            for (const auto& [tag, letter] : tags) {
+                if (aSegment.DoProcess(tag, i)) {
+                    form = form == '-' ? letter : '?';
+                }
+            }
+            forms += form;
+        }
+        return forms;
+    }
+    static int32_t Warnings(const TScriptSegment& aSegment, const std::u16string& aText) {
+        int32_t count = 0;
+        for (const TOTLFDebugRecord& record : aSegment.DebugData()->Records()) {
+            count += record.Kind == TOTLFDebugRecordKind::drkWarning && record.Text == aText ? 1 : 0;
+        }
+        return count;
+    }
+
+    TShapingTestFont F;
+    TGlyphRun Run;
+};
+
+} // namespace
+
+TEST_F(ScriptShaping, PositionalForms) {
+    // Dual, right, dual: initial, final, isolated; marks are skipped when neighbours are sought.
+    EXPECT_EQ(Forms(Prepared(u"\u0628\u0627\u0628")), "nfi");
+    EXPECT_EQ(Forms(Prepared(u"\u0628\u064E\u0628\u0650\u0628")), "n-m-f");
+    EXPECT_EQ(Forms(Prepared(u"\u0627\u0628")), "ii");
+    // Latin words: one letter is isolated, the last letter is final also before a mark.
+    EXPECT_EQ(Forms(Prepared(u"a bc\u0300 cde")), "i-nf--nmf");
+    // Hebrew letters do not join.
+    EXPECT_EQ(Forms(Prepared(u"\u05D4\u05D4")), "--");
+    // Other features apply everywhere.
+    EXPECT_TRUE(Prepared(u"ab").DoProcess(FeatureTag("liga"), 1));
+}
+
+TEST_F(ScriptShaping, DottedCirclesBeforeMarksThatCannotCombine) {
+    struct Row {
+        const char16_t* Text;
+        const char* Names;
+    };
+    const Row rows[] = {
+        {u"\u0628\u064E\u0650", "beh fatha circle kasra"},
+        {u"\u0628\u0651\u0651", "beh shadda circle shadda"},
+        {u"\u0628\u064E\u0651", "beh fatha shadda"},
+        {u"\u05B7\u05B4\u05D4\u05B7", "circle patah circle hiriq he patah"},
+        {u"\u05D4\u05B7\u05B7", "he patah circle patah"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Names(Prepared(row.Text)), row.Names) << Utf8(row.Text);
+    }
+    EXPECT_EQ(Prepared(u"\u05B7\u05D4")[0]->OriginalCodepoint(), 0x25CC);
+}
+
+TEST_F(ScriptShaping, ThaiAmNeedsBothParts) {
+    EXPECT_EQ(Names(Prepared(u"\u0E01\u0E33")), "ko saraam"); // the font lacks U+0E4D and U+0E32
+    F.Add(u"nikhahit", 0xE4D, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"saraaa", 0xE32, 500);
+    TSmartText text;
+    text.Add(std::make_unique<TSmartChar>(TCharType::ctChar, 0xE01, u""));
+    text.Add(std::make_unique<TSmartChar>(TCharType::ctChar, 0xE33, u""));
+    Run.ClearAndInit(false);
+    Run.AddSmartText(&text, nullptr);
+    Run.Prepare(2000);
+    TScriptSegment& segment = *Run[0];
+    segment.ScriptShapeOpenType();
+    EXPECT_EQ(Names(segment), "ko nikhahit saraaa");
+    EXPECT_EQ(segment[1]->OriginalCodepoint(), -1);
+    // The smart character follows the first record that replaced its own.
+    EXPECT_EQ(text[1]->fDestination, segment[1]);
+}
+
+TEST_F(ScriptShaping, CompositionWhereTheFontHasTheComposite) {
+    TScriptSegment& latin = Prepared(u"e\u0301d\u0301");
+    EXPECT_EQ(Names(latin), "eacute d acute");
+    EXPECT_EQ(latin[0]->OriginalCodepoint(), -1);
+    // Decomposed first: U+00E9 with grave composes no further and is left as it was.
+    EXPECT_EQ(Names(Prepared(u"\u00E9\u0300")), "eacute grave");
+    // Never in Hebrew, and not for a record the user is editing.
+    EXPECT_EQ(Names(Prepared(u"\u05D4\u05B7")), "he patah");
+    Run.ClearAndInit(false);
+    Run.AddGlyph(F.G(u"e"), nullptr, 0x65, false, nullptr);
+    Run.AddString(u"\u0301", nullptr);
+    Run.Prepare(2000);
+    Run[0]->ScriptShapeOpenType();
+    EXPECT_EQ(Names(*Run[0]), "e acute");
+}
+
+TEST_F(ScriptShaping, MirroringInRightToLeftText) {
+    EXPECT_EQ(Names(Prepared(u"\u05D4(\u05D4)")), "he parenright he parenleft");
+    EXPECT_EQ(Names(Prepared(u"a(b)")), "a parenleft b parenright");
+}
+
+TEST_F(ScriptShaping, GlyphClassWarnings) {
+    F.G(u"acute")->SetOTType(TGlyphOpenTypeType::gotBase);
+    TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);
+    (void)wide;
+    TScriptSegment& segment = Prepared(u"a\u0301\u0302\u0302");
+    segment.ValidateGlyphType();
+    EXPECT_EQ(Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
+              1);
+    EXPECT_EQ(
+        Warnings(segment,
+                 u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: 250."),
+        1);
+}
+
+TEST_F(ScriptShaping, CursiveChainsEndOnTheBaseline) {
+    TScriptSegment& segment = Prepared(u"abcd");
+    segment[1]->SetLayoutPosMark(segment[0], 0, 100, true, true);
+    segment[2]->SetLayoutPosMark(segment[1], 0, 50, true, true);
+    segment[3]->SetLayoutPosMark(segment[2], 0, 30, true, false);
+    segment.AlignCursive();
+    // The last record asking for it (c) sits on the baseline: a takes minus b's and c's offsets.
+    EXPECT_EQ(segment[0]->YPlacement(), -150);
+    EXPECT_FALSE(segment[0]->NeedsCursAlignment);
+    // A loop in the chain ends the walk.
+    segment[0]->SetLayoutPosMark(segment[3], 0, 0, true, false);
+    segment[0]->NeedsCursAlignment = true;
+    segment.AlignCursive();
+    SUCCEED();
+}
+
+TEST(CanonicalIndex, AnswersAsTheWalk) {
+    TShapingUnicodeScope unicode;
+    const TCanonicals& indexed = GlobalUnicodeNames->Canonicals();
+    TCanonicals walked;
+    for (const TCanonical* item : indexed) {
+        walked.Add(std::make_unique<TCanonical>(item->fUnicodeValue, item->fDecompositionMapping1,
+                                                item->fDecompositionMapping2));
+    }
+    ASSERT_GT(indexed.Count(), 1000);
+    for (const TCanonical* item : indexed) {
+        const TCanonical* byPair = indexed.Find(item->fDecompositionMapping1, item->fDecompositionMapping2);
+        const TCanonical* walkedPair =
+            walked.Find(item->fDecompositionMapping1, item->fDecompositionMapping2);
+        ASSERT_NE(byPair, nullptr);
+        EXPECT_EQ(byPair->fUnicodeValue, walkedPair->fUnicodeValue);
+        EXPECT_EQ(indexed.ByCodePoint(item->fUnicodeValue), item);
+    }
+    EXPECT_EQ(indexed.Find(0x61, 0x316), nullptr);
+    EXPECT_EQ(indexed.Find(0x65, 0x301)->fUnicodeValue, 0xE9);
+}
