@@ -59,6 +59,7 @@ void TOpenTypeFeatureSet::Optimize() {
 }
 
 void TOpenTypeFeatureSet::RemoveEmptyLookups() {
+    CountDeletion();
     fLookups->DeleteEmptySubTables();
     fLookups->DeleteEmptyLookups();
 }
