@@ -163,6 +163,12 @@ void TTupleVariationHeader::LoadFromStream(TStream& aStream, int32_t aAxisCount,
 
 void TTupleVariationHeader::LoadVariationData(TStream& aStream,
                                               const TPackedPointNumbers& aSharedPointNumbers) {
+    LoadVariationData(aStream, aSharedPointNumbers, GlyphDeltaReferenceOf(fLayers));
+}
+
+void TTupleVariationHeader::LoadVariationData(TStream& aStream,
+                                              const TPackedPointNumbers& aSharedPointNumbers,
+                                              const TGlyphDeltaReference& aReference) {
     const int32_t declared = fVariationDataSize;
     if (declared > BytesLeftIn(aStream)) {
         RaiseFontExceptionFmt(u"Tuple variation data of %d bytes runs past the end of the glyph's block.",
@@ -174,7 +180,7 @@ void TTupleVariationHeader::LoadVariationData(TStream& aStream,
     aStream.ReadBuffer(data.Memory(), declared);
     data.SetPosition(0);
     const TPackedPointNumbers* points = &aSharedPointNumbers;
-    const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
+    const TGlyphDeltaReference& reference = aReference;
     try {
         if (fHasPrivatePointNumbers) {
             fPrivatePointNumbers.Reset();
@@ -269,8 +275,9 @@ void TTupleVariationHeaders::LoadFromStream(TStream& aStream, const TVarTuples& 
         if ((tupleCount & kSharedPointNumbers) != 0) {
             shared.LoadFromFontStream(aStream);
         }
+        const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
         for (int32_t i = first; i < Count(); ++i) {
-            Items(i)->LoadVariationData(aStream, shared);
+            Items(i)->LoadVariationData(aStream, shared, reference);
         }
     } catch (const EReadError&) {
         RaiseFontException(u"Glyph variation data ends inside a tuple variation header.");
@@ -304,9 +311,10 @@ void TTupleVariationHeaders::SaveToStream(TStream& aStream, TVarTuples& aSharedT
     if (Count() > kMaxTupleCount) {
         RaiseFontExceptionFmt(u"Too many tuple variation headers (%d) for glyph %d", {Count(), aGlyphIndex});
     }
+    const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
     for (int32_t i = Count() - 1; i >= 0; --i) {
         TTupleVariationHeader* header = Items(i);
-        header->PrepareForSave();
+        header->PrepareForSave(reference);
         if (header->fEmpty) {
             Delete(i);
         }

@@ -42,6 +42,7 @@ class TBaseGlyphLayer;
 class TFontMaster;
 class TGlyphLayers;
 class TStream;
+struct TGlyphDeltaReference;
 
 // One delta of one header: known (read, inferred or computed) or not.
 class TVarDelta : public TObjectEx {
@@ -135,9 +136,13 @@ public:
     // the deltas for the default master's outline and infers the untouched points. Raises "No Point
     // Numbers" without private or shared point numbers, and FontException for data that does not fit.
     void LoadVariationData(TStream& aStream, const TPackedPointNumbers& aSharedPointNumbers);
+    // The same with the reference outline's shape worked out by the caller once for the whole block.
+    void LoadVariationData(TStream& aStream, const TPackedPointNumbers& aSharedPointNumbers,
+                           const TGlyphDeltaReference& aReference);
     // Chooses the point numbers to write: the smallest of three candidates (all entries, the active
     // entries, the active entries less those inference restores). Sets fEmpty when nothing moves.
     void PrepareForSave();
+    void PrepareForSave(const TGlyphDeltaReference& aReference);
     // Writes the data (to aStreamData) and the header record (to aStreamHeaders) with the point
     // numbers PrepareForSave chose, or the shared ones.
     void SaveToStreams(TStream& aStreamHeaders, TStream& aStreamData, TVarTuples& aSharedTuples,

@@ -318,9 +318,13 @@ int32_t PackedGlyphDeltaSize(const std::vector<int32_t>& aFileDeltas, const TPac
 }
 
 void TTupleVariationHeader::PrepareForSave() {
+    PrepareForSave(GlyphDeltaReferenceOf(fLayers));
+}
+
+void TTupleVariationHeader::PrepareForSave(const TGlyphDeltaReference& aReference) {
+    const TGlyphDeltaReference& reference = aReference;
     fHasPrivatePointNumbers = true;
     fEmpty = false;
-    const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
     const std::vector<TCoordinatePoint> deltas = FileFormGlyphDeltas(fDeltas);
     fFileDeltas = RoundedFileDeltas(deltas);
 
