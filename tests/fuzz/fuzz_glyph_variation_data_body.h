@@ -25,6 +25,7 @@
 #include "variation/glyph_variation_headers.h"
 #include "variation/variation_axes.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,23 @@ inline bool Refusal(const Exception& e) {
            FuzzIsExactly<EArgumentOutOfRangeException>(e) || e.Message() == u"No Point Numbers";
 }
 
+inline bool SameTuple(const TVarTuple& a, const TVarTuple& b) {
+    if (a.Count() != b.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < a.Count(); ++i) {
+        if (std::fabs(a[i] - b[i]) > 1.0001e-4) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool SameRegion(const TVariationRegion& a, const TVariationRegion& b) {
+    return SameTuple(a.fStartTuple, b.fStartTuple) && SameTuple(a.fPeakTuple, b.fPeakTuple) &&
+           SameTuple(a.fEndTuple, b.fEndTuple);
+}
+
 inline std::string Compare(const TTupleVariationHeaders& a, const TTupleVariationHeaders& b) {
     if (a.Count() != b.Count()) {
         return "the block read back with another header count";
@@ -68,7 +86,8 @@ inline std::string Compare(const TTupleVariationHeaders& a, const TTupleVariatio
     for (int32_t h = 0; h < a.Count(); ++h) {
         const TTupleVariationHeader& x = *a.Items(h);
         const TTupleVariationHeader& y = *b.Items(h);
-        if (!x.EqualsEx(y)) {
+        // The writer takes a start or end within 1e-4 of the implicit region's for it.
+        if (!SameRegion(x, y)) {
             return "header " + std::to_string(h) + " read back with another region";
         }
         for (int32_t i = 0; i < x.fDeltas.Count(); ++i) {
