@@ -5,6 +5,7 @@
 #include "rtl/streams.h"
 #include "variation/variation_axes.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -477,6 +478,16 @@ void TItemVariationStore::MergeVariation(const TItemVariationDataSubtable& aItem
     aValueRecord.deltaSetInnerIndex = 0;
 }
 
+namespace {
+// RoundToInt of a blended delta, saturated to the 32-bit range: 32-bit deltas over several regions
+// can sum past it.
+int32_t RoundDeltaSum(double aSum) {
+    constexpr double kLow = std::numeric_limits<int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<int32_t>::max();
+    return RoundToInt(std::clamp(aSum, kLow, kHigh));
+}
+} // namespace
+
 int32_t TItemVariationStore::GetDelta(const TVarTuple& aTuple, int32_t aDeltaOuter,
                                       int32_t aDeltaInner) const {
     if ((aDeltaOuter == kNoVariationIndex && aDeltaInner == kNoVariationIndex) ||
@@ -495,7 +506,7 @@ int32_t TItemVariationStore::GetDelta(const TVarTuple& aTuple, int32_t aDeltaOut
             sum += fVariationRegionList.Items(region)->CalcAxisScalar(aTuple, false) * row[k];
         }
     }
-    return RoundToInt(sum);
+    return RoundDeltaSum(sum);
 }
 
 int32_t TItemVariationStore::GetCFF2Delta(const TVarTuple& aTuple, int32_t aDeltaOuter,
@@ -509,7 +520,7 @@ int32_t TItemVariationStore::GetCFF2Delta(const TVarTuple& aTuple, int32_t aDelt
             sum += fVariationRegionList.Items(region)->CalcAxisScalar(aTuple, false) * delta;
         }
     }
-    return RoundToInt(sum);
+    return RoundDeltaSum(sum);
 }
 
 void TItemVariationStore::Apply(TFontMaster* aFontMaster, const TMVValueRecord& aValueRecord) const {

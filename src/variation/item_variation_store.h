@@ -198,10 +198,10 @@ public:
     // Places every queued entry, merges and optimises the subtables, and resolves the entries' records.
     void ProcessCollectedEntries();
 
-    // The delta of a stored row at aTuple, rounded (ties to even); 0 for 0xFFFF/0xFFFF and indexes
-    // outside the store.
+    // The delta of a stored row at aTuple, rounded (ties to even) and saturated to the 32-bit range;
+    // 0 for 0xFFFF/0xFFFF and indexes outside the store.
     int32_t GetDelta(const TVarTuple& aTuple, int32_t aDeltaOuter, int32_t aDeltaInner) const;
-    // The blend of aDeltaSet over subtable aDeltaOuter's regions at aTuple, rounded.
+    // The blend of aDeltaSet over subtable aDeltaOuter's regions at aTuple, rounded and saturated.
     int32_t GetCFF2Delta(const TVarTuple& aTuple, int32_t aDeltaOuter, const TDeltaSet& aDeltaSet) const;
     // Adds the record's delta at the master's location to the master's metric.
     void Apply(TFontMaster* aFontMaster, const TMVValueRecord& aValueRecord) const;

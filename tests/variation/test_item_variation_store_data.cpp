@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -197,6 +198,23 @@ TEST(ItemVariationStoreDeltas, TiesToEvenAndInvalidIndexes) {
     EXPECT_THROW(store.GetCFF2Delta({0.5}, 1, set), EArgumentOutOfRangeException);
     set.Delete(1);
     EXPECT_THROW(store.GetCFF2Delta({0.5}, 0, set), EArgumentOutOfRangeException);
+}
+
+TEST(ItemVariationStoreDeltas, SumsOfLongDeltasSaturate) {
+    // Two full regions whose 32-bit deltas sum past the 32-bit range.
+    TItemVariationStore store;
+    store.fVariationRegionList.Add(Region({0}, {1}, {1}));
+    store.fVariationRegionList.Add(Region({0}, {1}, {1}));
+    const int32_t high = std::numeric_limits<int32_t>::max();
+    const int32_t low = std::numeric_limits<int32_t>::min();
+    AddSubtable(store, {0, 1}, {{high, high}, {low, low}, {high, low}});
+    EXPECT_EQ(store.GetDelta({1}, 0, 0), high);
+    EXPECT_EQ(store.GetDelta({1}, 0, 1), low);
+    EXPECT_EQ(store.GetDelta({1}, 0, 2), -1);
+    TDeltaSet set;
+    set.Add(low);
+    set.Add(low);
+    EXPECT_EQ(store.GetCFF2Delta({1}, 0, set), low);
 }
 
 TEST(ItemVariationStorePlacement, MergeVariationReusesRowsAndSubtables) {
