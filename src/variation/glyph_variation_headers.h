@@ -9,11 +9,28 @@
 // reference outline is the outline of the glyph's default master layer.
 //
 // The headers are what the glyph's interpolator builds and what interpolated layers are made from; the
-// same list is what a variable font stores for the glyph.
+// same list is what a variable font stores for the glyph, as one block of gvar glyph variation data:
+//
+//   uint16 tupleVariationCount   bits 0-11 headers; 0x8000 shared point numbers follow the headers
+//   uint16 dataOffset            4 + size of the header records
+//   header records               uint16 variationDataSize, uint16 tupleIndex (bits 0-11 shared tuple;
+//                                0x8000 embedded peak, read only; 0x4000 start and end tuples follow;
+//                                0x2000 private point numbers), then the tuples as F2Dot14
+//   shared point numbers         when flagged
+//   serialised data              per header: its own point numbers when flagged, then the packed x
+//                                deltas and, packed separately, the y deltas of the listed entries
+//
+// A block lists one entry per point (simple glyphs) or per component (composite glyphs), then four
+// phantom points: pp1 (x of the horizontal origin), pp2 (pp1 + advance width), pp3 (y of the vertical
+// origin) and pp4 (pp3 - advance height). The in-memory phantom entries hold the changes of origin and
+// advance themselves; writing converts them to the phantom points' movements and reading converts back,
+// so that a varying origin does not leak into the advances. Untouched outline points of a header with
+// explicit point numbers are inferred from their listed neighbours on the default master's outline.
 
 #include "fontdata/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
+#include "variation/packed_data.h"
 #include "variation/variation_regions.h"
 
 #include <cstdint>
@@ -24,6 +41,8 @@ namespace qm {
 class TBaseGlyphLayer;
 class TFontMaster;
 class TGlyphLayers;
+class TStream;
+struct TGlyphDeltaReference;
 
 // One delta of one header: known (read, inferred or computed) or not.
 class TVarDelta : public TObjectEx {
@@ -75,6 +94,21 @@ struct TVarCompMatrix {
 };
 using TVarCompMatrixList = std::vector<TVarCompMatrix>;
 
+// The font-wide shared tuples of gvar: peak tuples that headers refer to by index.
+class TVarTuples : public TObjectList<TVarTuple> {
+public:
+    TVarTuples();
+    ~TVarTuples() override;
+
+    // The index of the first equal tuple (TVarTuple equality); a copy is appended when there is none.
+    int32_t Force(const TVarTuple& aVarTuple);
+    // Appends aTupleCount tuples of aAxisCount F2Dot14 values; a count the stream cannot hold raises
+    // FontException before anything is read.
+    void LoadFromStream(TStream& aStream, int32_t aTupleCount, int32_t aAxisCount);
+    // Every tuple's values as F2Dot14, tuple after tuple.
+    void SaveToStream(TStream& aStream) const;
+};
+
 // One region with its deltas for one glyph.
 class TTupleVariationHeader : public TVarBaseHeader {
     QM_CLASS(TTupleVariationHeader, TVarBaseHeader)
@@ -95,15 +129,50 @@ public:
     // the target's outline (the target is then left partly changed: the caller discards it).
     bool Apply(TBaseGlyphLayer* aGlyphOutlineLayer, bool aAllowExtrapolation) const;
 
+    // Reads one header record: the region, the flags and the declared data size. A shared tuple index
+    // outside aSharedTuples raises the list-index error.
+    void LoadFromStream(TStream& aStream, int32_t aAxisCount, const TVarTuples& aSharedTuples);
+    // Reads the header's serialised data (exactly its declared size from the stream's position), fills
+    // the deltas for the default master's outline and infers the untouched points. Raises "No Point
+    // Numbers" without private or shared point numbers, and FontException for data that does not fit.
+    void LoadVariationData(TStream& aStream, const TPackedPointNumbers& aSharedPointNumbers);
+    // The same with the reference outline's shape worked out by the caller once for the whole block.
+    void LoadVariationData(TStream& aStream, const TPackedPointNumbers& aSharedPointNumbers,
+                           const TGlyphDeltaReference& aReference);
+    // Chooses the point numbers to write: the smallest of three candidates (all entries, the active
+    // entries, the active entries less those inference restores). Sets fEmpty when nothing moves.
+    void PrepareForSave();
+    void PrepareForSave(const TGlyphDeltaReference& aReference);
+    // Writes the data (to aStreamData) and the header record (to aStreamHeaders) with the point
+    // numbers PrepareForSave chose, or the shared ones.
+    void SaveToStreams(TStream& aStreamHeaders, TStream& aStreamData, TVarTuples& aSharedTuples,
+                       const TPackedPointNumbers& aSharedPointNumbers);
+
     TDeltaList* Deltas() { return &fDeltas; }
     const TDeltaList* Deltas() const { return &fDeltas; }
 
     TGlyphLayers* fLayers = nullptr;
     bool fHasPrivatePointNumbers = false;
+    TPackedPointNumbers fPrivatePointNumbers;
     uint16_t fVariationDataSize = 0;
     TDeltaList fDeltas;
     TVarCompMatrixList fTransform;
     bool fEmpty = false;
+    // The three candidate point sets and their sizes: packed deltas alone, then with the point numbers.
+    TPackedPointNumbers fPPN0;
+    TPackedPointNumbers fPPN1;
+    TPackedPointNumbers fPPN2;
+    int32_t fVarSize0 = 0;
+    int32_t fVarSize1 = 0;
+    int32_t fVarSize2 = 0;
+    int32_t fTotalSize0 = 0;
+    int32_t fTotalSize1 = 0;
+    int32_t fTotalSize2 = 0;
+    int32_t fTotalSizeMin = 0;
+
+    // The deltas as a block stores them, rounded (phantom entries as phantom-point movements): all x,
+    // then all y. Filled by PrepareForSave.
+    std::vector<int32_t> fFileDeltas;
 };
 
 // The headers of one glyph, in block order.
@@ -113,6 +182,14 @@ public:
     // its default master layer.
     explicit TTupleVariationHeaders(TGlyphLayers* aLayers);
     ~TTupleVariationHeaders() override;
+
+    // Reads one glyph's block from the stream's position; aAxisCount is the number of axes of the font.
+    // A block whose data does not hold what its headers declare raises FontException.
+    void LoadFromStream(TStream& aStream, const TVarTuples& aSharedTuples, int32_t aAxisCount);
+    // Writes the glyph's block; nothing for a list that is not fully compatible (reported as a warning
+    // for glyph aGlyphIndex) or whose headers all come out empty (they are dropped). Raises
+    // FontException for more than 4095 headers and for data the block's 16-bit sizes cannot hold.
+    void SaveToStream(TStream& aStream, TVarTuples& aSharedTuples, int32_t aGlyphIndex);
 
     // Over all deltas of the source header, the largest of |source X - factor * target X| and
     // |source Y - factor * target Y|; a delta the target lacks counts as (0, 0).
@@ -131,6 +208,9 @@ public:
     void TestInterpolator() const {}
 
     TGlyphLayers* fLayers = nullptr;
+
+private:
+    void ChooseSharedPointNumbers(TPackedPointNumbers& aShared);
 };
 
 } // namespace qm

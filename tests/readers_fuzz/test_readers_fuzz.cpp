@@ -10,7 +10,9 @@
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
+#include "fuzz/fuzz_glyph_variation_data_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
+#include "fuzz/fuzz_item_variation_store_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
@@ -67,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"glyph_streams", qm::fuzz::FuzzGlyphStreamsInput, 4096},
                       TFuzzTarget{"context_lookups", qm::fuzz::FuzzContextLookupsInput, 4096},
                       TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096},
-                      TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096}),
+                      TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
+                      TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
+                      TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(ItemVariationStore, SubtablesAreAppendedAndClearEmptiesEverything) {
     EXPECT_EQ(store.fItemVariationDataSubtables.Items(0), first);
     EXPECT_EQ(store.fItemVariationDataSubtables.Items(1), second);
     EXPECT_FALSE(store.IsEmpty());
-    EXPECT_EQ(first->OptimizedSubtableSize(), 0);
+    EXPECT_EQ(first->fOptimizedSubtableSize, 0);
     first->RegionIndexes.Add(0);
     first->DeltaSets.Add(std::make_unique<TDeltaSet>());
     first->DeltaSets.Items(0)->Add(-12);

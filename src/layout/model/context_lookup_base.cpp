@@ -1,5 +1,7 @@
 #include "layout/model/context_lookup_base.h"
 
+#include "layout/model/layout_explorer.h"
+
 #include "fontdata/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/binary/feature_font_stream.h"
@@ -384,11 +386,37 @@ void TAbstractContextBaseLookupSub::ResolveLookupReferences(TLookupList* aLookup
     fRules->ResolveLookupReferences(aLookupList);
 }
 
+namespace {
+
+bool ReferencesClassObject(const TGlyphClassReferenceList& aList, const TGlyphClass* aClass) {
+    for (const TGlyphClass* item : aList) {
+        if (item == aClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Nested lookups are not followed: the lookups a rule calls show under their own lookup nodes.
 void TAbstractContextBaseLookupSub::BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup,
                                                   TGlyphContainer* aGlyph, TGlyphClass* aGlyphClass) {
-    (void)aOTLFExplorerGroup;
-    (void)aGlyph;
-    (void)aGlyphClass;
+    if (aOTLFExplorerGroup == nullptr) {
+        return;
+    }
+    for (TContextRule* rule : *fRules) {
+        if (aGlyph != nullptr &&
+            (rule->BackTrack().ContainsGlyph(aGlyph) || rule->Input().ContainsGlyph(aGlyph) ||
+             rule->LookAhead().ContainsGlyph(aGlyph))) {
+            aOTLFExplorerGroup->AddNode<TOTLFExplorerContextRule>(rule);
+        }
+        if (aGlyphClass != nullptr && (ReferencesClassObject(rule->BackTrack(), aGlyphClass) ||
+                                       ReferencesClassObject(rule->Input(), aGlyphClass) ||
+                                       ReferencesClassObject(rule->LookAhead(), aGlyphClass))) {
+            aOTLFExplorerGroup->AddNode<TOTLFExplorerContextRule>(rule);
+        }
+    }
 }
 
 void TAbstractContextBaseLookupSub::ReadContextFormat1(TOpenTypeFeatureFontStream& aStream) {

@@ -336,6 +336,7 @@ void TOpenTypeFeatureSet::RemoveFeature(TOpenTypeFeature* aFeature) {
 }
 
 void TOpenTypeFeatureSet::DeleteFeature(TOpenTypeFeature* aFeature) {
+    CountDeletion();
     if (aFeature == nullptr) {
         return;
     }
@@ -352,29 +353,34 @@ void TOpenTypeFeatureSet::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
 }
 
 void TOpenTypeFeatureSet::DeleteLookup(TAbstractFeatureSetLookup* aLookup) {
+    CountDeletion();
     RemoveLookup(aLookup);
     fLookups->Remove(aLookup);
 }
 
 void TOpenTypeFeatureSet::DeleteLookup(std::u16string_view aLookupName) {
+    CountDeletion();
     if (TAbstractFeatureSetLookup* lookup = fLookups->FindByName(aLookupName)) {
         DeleteLookup(lookup);
     }
 }
 
 void TOpenTypeFeatureSet::DeleteScript(TOpenTypeFeatureScript* aScript) {
+    CountDeletion();
     if (aScript != nullptr && fScripts->Remove(aScript) >= 0) {
         RecountUnlessUpdating();
     }
 }
 
 void TOpenTypeFeatureSet::DeleteVariation(TOpenTypeFeatureVariation* aVariation) {
+    CountDeletion();
     if (aVariation != nullptr && fVariations->Remove(aVariation) >= 0) {
         RecountUnlessUpdating();
     }
 }
 
 void TOpenTypeFeatureSet::DeleteLanguage(TOpenTypeFeatureLanguage* aLanguage) {
+    CountDeletion();
     if (aLanguage == nullptr) {
         return;
     }
@@ -422,6 +428,7 @@ void TOpenTypeFeatureSet::BreakReferencedClasses() {
 }
 
 void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
+    CountDeletion();
     for (int32_t i = fGlyphClasses->Count() - 1; i >= 0; --i) {
         TGlyphClass* glyphClass = fGlyphClasses->Items(i);
         if (glyphClass->Empty()) {
@@ -466,6 +473,7 @@ void TOpenTypeFeatureSet::RemoveAnchorClass(TAnchorClass* aClass) {
 }
 
 void TOpenTypeFeatureSet::DeleteAnchorClass(TAnchorClass* aClass) {
+    CountDeletion();
     if (aClass == nullptr) {
         return;
     }
@@ -524,6 +532,7 @@ void TOpenTypeFeatureSet::PrepareForGlyphDeletion() {
 }
 
 void TOpenTypeFeatureSet::DeleteMarkedGlyphs() {
+    CountDeletion();
     for (TAbstractFeatureSetLookup* lookup : *fLookups) {
         lookup->DeleteMarkedItems();
     }

@@ -105,6 +105,10 @@ public:
     TGlyphClassReferenceList* AttachClasses() const { return fAttachClasses.get(); }
     TGlyphClassReferenceList* FilterClasses() const { return fFilterClasses.get(); }
     int32_t UpdateCount() const { return fUpdateCount; }
+    // Grows with every deletion of layout objects or glyphs; holders of plain pointers into the layout
+    // (the explorer tree) compare it with the count they were filled at.
+    int64_t DeletionCount() const { return fDeletionCount; }
+    void CountDeletion() { ++fDeletionCount; }
 
     // Empties the scripts, the variations, the features, the lookups, the feature parameters, the
     // attachment and filter classes and the glyph classes; with aFull also the anchors and the anchor
@@ -410,6 +414,7 @@ private:
     std::unique_ptr<TGlyphClassReferenceList> fAttachClasses;
     std::unique_ptr<TGlyphClassReferenceList> fFilterClasses;
     int32_t fUpdateCount = 0;
+    int64_t fDeletionCount = 0;
     // Lookups this set created into a list that does not own them (a virtual set's); freed with the set.
     std::vector<std::unique_ptr<TAbstractFeatureSetLookup>> fLookupsKeptForSharingLists;
 };

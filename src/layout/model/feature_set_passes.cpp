@@ -7,6 +7,7 @@
 #include "layout/model/feature_set_optimizer.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 
@@ -59,6 +60,7 @@ void TOpenTypeFeatureSet::Optimize() {
 }
 
 void TOpenTypeFeatureSet::RemoveEmptyLookups() {
+    CountDeletion();
     fLookups->DeleteEmptySubTables();
     fLookups->DeleteEmptyLookups();
 }

@@ -140,11 +140,13 @@ void TOpenTypeFeatureSet::ForceIntersections() {
 }
 
 void TOpenTypeFeatureSet::DeleteMaster(TFontMaster* aFontMaster) {
+    CountDeletion();
     fAnchors->DeleteMaster(aFontMaster);
     fLookups->DeleteMaster(aFontMaster);
 }
 
 void TOpenTypeFeatureSet::DeleteVarLayers() {
+    CountDeletion();
     fAnchors->DeleteVarLayers();
     fLookups->DeleteVarLayers();
     fVariations->Clear();

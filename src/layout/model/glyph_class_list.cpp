@@ -1,5 +1,7 @@
 #include "layout/model/glyph_class_list.h"
 
+#include "layout/model/layout_explorer.h"
+
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
@@ -765,6 +767,17 @@ void TGlyphClassList::LoadFromUndoStream(TStream& aStream) {
             Insert(position, glyphClass.release());
         } else if (kind == kClassListUndoPendingMembers) {
             GetItem(position)->LoadFromUndoStream(aStream);
+        }
+    }
+}
+
+void TGlyphClassList::BuildExplorer(TOTLFExplorerGroup* aGroup, TGlyphContainer* aGlyph) const {
+    if (aGroup == nullptr || aGlyph == nullptr) {
+        return;
+    }
+    for (TGlyphClass* glyphClass : *this) {
+        if (!glyphClass->IsSingleClass() && glyphClass->HasGlyph(aGlyph)) {
+            aGroup->AddNode<TOTLFExplorerClass>(glyphClass);
         }
     }
 }

@@ -42,6 +42,8 @@ public:
     void ResetToNil(int32_t aCount);
 };
 
+class TOTLFExplorerGroup;
+
 class TGlyphClassList : public TFeatureSetObjectList<TGlyphClass> {
 public:
     TGlyphClassList(TOpenTypeFeatureSet* aFeatureSet, bool aOwnsObjects = true);
@@ -76,6 +78,8 @@ public:
     bool FindByClass(const TGlyphClass* aClass, TGlyphClass*& aFound) const;
     // "class0" gives class0; otherwise a class that is not a single-glyph class with exactly that Name.
     TGlyphClass* GetClassByName(const std::u16string& aName) const;
+    // A class node in aGroup for every class that is not a single-glyph class and has aGlyph.
+    void BuildExplorer(TOTLFExplorerGroup* aGroup, TGlyphContainer* aGlyph) const;
     // "@class0" gives class0; otherwise a class that is not a single-glyph class whose "@" + Name is aName.
     TGlyphClass* GetClassByFullName(const std::u16string& aName) const;
     // A class that is not a single-glyph class whose Name equals aName with A-Z folded to lower case.

@@ -1,0 +1,348 @@
+// Reading and writing one glyph's block of gvar variation data, and the shared tuples.
+
+#include "fontdata/font_streams.h"
+#include "fontdata/var_tuples.h"
+#include "rtl/streams.h"
+#include "variation/glyph_variation_headers.h"
+#include "variation/packed_data_optimizer.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+constexpr uint16_t kTupleCountMask = 0x0FFF;
+constexpr uint16_t kSharedPointNumbers = 0x8000;
+constexpr uint16_t kTupleIndexMask = 0x0FFF;
+constexpr uint16_t kEmbeddedPeakTuple = 0x8000;
+constexpr uint16_t kIntermediateRegion = 0x4000;
+constexpr uint16_t kPrivatePointNumbers = 0x2000;
+constexpr int32_t kMaxTupleCount = 4095;
+constexpr int32_t kBlockHeaderSize = 4;
+constexpr int32_t kTupleHeaderMinSize = 4;
+constexpr double kImplicitRegionTolerance = 1e-4;
+
+int64_t BytesLeftIn(TStream& aStream) {
+    return aStream.Size() - aStream.Position();
+}
+
+void ReadImplicitRegion(TVariationRegion& aRegion) {
+    aRegion.fStartTuple.Clear();
+    aRegion.fEndTuple.Clear();
+    for (double x : aRegion.fPeakTuple) {
+        aRegion.fStartTuple.Add(x > 0 ? 0 : x);
+        aRegion.fEndTuple.Add(x > 0 ? x : 0);
+    }
+}
+
+bool IsIntermediateRegion(const TVariationRegion& aRegion) {
+    const TVarTuple& peak = aRegion.fPeakTuple;
+    for (int32_t a = 0; a < peak.Count(); ++a) {
+        const double p = peak[a];
+        const double start = aRegion.fStartTuple[a];
+        const double end = aRegion.fEndTuple[a];
+        const bool implicit = p < 0 ? std::fabs(start - p) <= kImplicitRegionTolerance &&
+                                          std::fabs(end) <= kImplicitRegionTolerance
+                                    : std::fabs(end - p) <= kImplicitRegionTolerance &&
+                                          std::fabs(start) <= kImplicitRegionTolerance;
+        if (!implicit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The phantom entries read in file form (pp1 .. pp4 movements) back to origin and advance changes.
+void PhantomDeltasFromFileForm(TDeltaList& aDeltas) {
+    const int32_t n = aDeltas.Count();
+    if (n < 4) {
+        return;
+    }
+    TVarDelta& origin = *aDeltas.Items(n - 4);
+    TVarDelta& advance = *aDeltas.Items(n - 3);
+    TVarDelta& vertical = *aDeltas.Items(n - 2);
+    TVarDelta& height = *aDeltas.Items(n - 1);
+    advance.delta.X -= origin.delta.X;
+    advance.available = advance.available || origin.available;
+    height.delta.Y = vertical.delta.Y - height.delta.Y;
+    height.available = height.available || vertical.available;
+}
+
+// Untouched points of every contour from their touched neighbours on the reference outline.
+void InferUntouchedDeltas(TDeltaList& aDeltas, const TGlyphDeltaReference& aReference) {
+    if (aReference.GlyphType == TGlyphType::gtComposite || aReference.PointCount() > aDeltas.Count()) {
+        return;
+    }
+    std::vector<int32_t> touched;
+    for (int32_t c = 0; c < aReference.ContourCount(); ++c) {
+        const int32_t o = aReference.ContourStarts[static_cast<size_t>(c)];
+        const int32_t m = aReference.ContourStarts[static_cast<size_t>(c) + 1] - o;
+        touched.clear();
+        for (int32_t i = 0; i < m; ++i) {
+            if (aDeltas.Items(o + i)->available) {
+                touched.push_back(i);
+            }
+        }
+        if (touched.empty() || static_cast<int32_t>(touched.size()) == m) {
+            continue;
+        }
+        for (size_t k = 0; k < touched.size(); ++k) {
+            const int32_t a = touched[k];
+            const int32_t b = touched[(k + 1) % touched.size()];
+            const TCoordinatePoint& ca = aReference.Points[static_cast<size_t>(o + a)];
+            const TCoordinatePoint& cb = aReference.Points[static_cast<size_t>(o + b)];
+            const TCoordinatePoint da = aDeltas.Items(o + a)->delta;
+            const TCoordinatePoint db = aDeltas.Items(o + b)->delta;
+            for (int32_t i = (a + 1) % m; i != b; i = (i + 1) % m) {
+                const TCoordinatePoint& p = aReference.Points[static_cast<size_t>(o + i)];
+                aDeltas.Items(o + i)->ProcessInferredDelta(InferGlyphDelta(p.X, ca.X, cb.X, da.X, db.X),
+                                                           InferGlyphDelta(p.Y, ca.Y, cb.Y, da.Y, db.Y));
+            }
+        }
+    }
+}
+
+} // namespace
+
+TVarTuples::TVarTuples() : TObjectList<TVarTuple>(true) {}
+
+TVarTuples::~TVarTuples() = default;
+
+int32_t TVarTuples::Force(const TVarTuple& aVarTuple) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i)->Equals(&aVarTuple)) {
+            return i;
+        }
+    }
+    auto copy = std::make_unique<TVarTuple>();
+    copy->Assign(aVarTuple);
+    Add(std::move(copy));
+    return Count() - 1;
+}
+
+void TVarTuples::LoadFromStream(TStream& aStream, int32_t aTupleCount, int32_t aAxisCount) {
+    if (aTupleCount <= 0) {
+        return;
+    }
+    if (static_cast<int64_t>(aTupleCount) * std::max(aAxisCount, 0) * 2 > BytesLeftIn(aStream)) {
+        RaiseFontExceptionFmt(u"Shared tuples: %d tuples of %d axes run past the end of the table.",
+                              {aTupleCount, aAxisCount});
+    }
+    for (int32_t i = 0; i < aTupleCount; ++i) {
+        auto tuple = std::make_unique<TVarTuple>();
+        tuple->LoadFromStream(aStream, aAxisCount);
+        Add(std::move(tuple));
+    }
+}
+
+void TVarTuples::SaveToStream(TStream& aStream) const {
+    for (const TVarTuple* tuple : *this) {
+        tuple->SaveToStream(aStream);
+    }
+}
+
+void TTupleVariationHeader::LoadFromStream(TStream& aStream, int32_t aAxisCount,
+                                           const TVarTuples& aSharedTuples) {
+    fVariationDataSize = ReadUInt16BE(aStream);
+    const uint16_t tupleIndex = ReadUInt16BE(aStream);
+    fHasPrivatePointNumbers = (tupleIndex & kPrivatePointNumbers) != 0;
+    if ((tupleIndex & kEmbeddedPeakTuple) != 0) {
+        fPeakTuple.LoadFromStream(aStream, aAxisCount);
+    } else {
+        fPeakTuple.Assign(*aSharedTuples.Items(tupleIndex & kTupleIndexMask));
+    }
+    if ((tupleIndex & kIntermediateRegion) != 0) {
+        fStartTuple.LoadFromStream(aStream, aAxisCount);
+        fEndTuple.LoadFromStream(aStream, aAxisCount);
+        return;
+    }
+    ReadImplicitRegion(*this);
+}
+
+void TTupleVariationHeader::LoadVariationData(TStream& aStream,
+                                              const TPackedPointNumbers& aSharedPointNumbers) {
+    LoadVariationData(aStream, aSharedPointNumbers, GlyphDeltaReferenceOf(fLayers));
+}
+
+void TTupleVariationHeader::LoadVariationData(TStream& aStream,
+                                              const TPackedPointNumbers& aSharedPointNumbers,
+                                              const TGlyphDeltaReference& aReference) {
+    const int32_t declared = fVariationDataSize;
+    if (declared > BytesLeftIn(aStream)) {
+        RaiseFontExceptionFmt(u"Tuple variation data of %d bytes runs past the end of the glyph's block.",
+                              {declared});
+    }
+    // The header's data alone: what it holds is read within its declared size.
+    TMemoryStream data;
+    data.SetSize(declared);
+    aStream.ReadBuffer(data.Memory(), declared);
+    data.SetPosition(0);
+    const TPackedPointNumbers* points = &aSharedPointNumbers;
+    const TGlyphDeltaReference& reference = aReference;
+    try {
+        if (fHasPrivatePointNumbers) {
+            fPrivatePointNumbers.Reset();
+            fPrivatePointNumbers.LoadFromFontStream(data);
+            points = &fPrivatePointNumbers;
+        } else if (aSharedPointNumbers.IsEmpty()) {
+            StaticClass().RaiseError(u"No Point Numbers");
+        }
+        const int32_t n = reference.BlockEntryCount() + 4;
+        fDeltas.Init(n);
+        const int32_t m = points->fUseAll ? n : points->Count();
+        TPackedDeltas values;
+        values.LoadFromStream(data, m);
+        if (points->fUseAll) {
+            for (int32_t i = 0; i < n; ++i) {
+                fDeltas.Items(i)->ProcessDelta(values[i], values[m + i]);
+            }
+        } else {
+            for (int32_t i = 0; i < m; ++i) {
+                fDeltas.Items((*points)[i])->ProcessDelta(values[i], values[m + i]);
+            }
+        }
+    } catch (const EReadError&) {
+        RaiseFontExceptionFmt(u"Tuple variation data ends inside its %d declared bytes.", {declared});
+    }
+    PhantomDeltasFromFileForm(fDeltas);
+    if (!points->fUseAll) {
+        InferUntouchedDeltas(fDeltas, reference);
+    }
+    const auto used = static_cast<int32_t>(data.Position());
+    if (used != declared) {
+        StaticClass().LogWarning(u"Variation data size mismatch: fVariationDataSize: %d vDeterminedSize: %d",
+                                 {declared, used});
+    }
+}
+
+void TTupleVariationHeader::SaveToStreams(TStream& aStreamHeaders, TStream& aStreamData,
+                                          TVarTuples& aSharedTuples,
+                                          const TPackedPointNumbers& aSharedPointNumbers) {
+    if (fFileDeltas.size() != 2 * static_cast<size_t>(fDeltas.Count())) {
+        PrepareForSave();
+    }
+    std::vector<uint8_t> bytes;
+    if (fHasPrivatePointNumbers) {
+        fPrivatePointNumbers.AppendEncoded(bytes);
+    }
+    AppendPackedGlyphDeltas(fFileDeltas, fHasPrivatePointNumbers ? fPrivatePointNumbers : aSharedPointNumbers,
+                            bytes);
+    if (bytes.size() > std::numeric_limits<uint16_t>::max()) {
+        RaiseFontExceptionFmt(u"Tuple variation data of %d bytes does not fit its 16-bit size.",
+                              {static_cast<int32_t>(bytes.size())});
+    }
+    fVariationDataSize = static_cast<uint16_t>(bytes.size());
+    aStreamData.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    WriteUInt16BE(aStreamHeaders, fVariationDataSize);
+
+    const int32_t k = aSharedTuples.Force(fPeakTuple);
+    if (aSharedTuples.Count() > kMaxTupleCount) {
+        StaticClass().RaiseError(u"Too many shared tuples.");
+    }
+    const bool intermediate = IsIntermediateRegion(*this);
+    WriteUInt16BE(aStreamHeaders,
+                  static_cast<uint16_t>(k + (intermediate ? kIntermediateRegion : 0) +
+                                        (fHasPrivatePointNumbers ? kPrivatePointNumbers : 0)));
+    if (intermediate) {
+        fStartTuple.SaveToStream(aStreamHeaders);
+        fEndTuple.SaveToStream(aStreamHeaders);
+    }
+}
+
+void TTupleVariationHeaders::LoadFromStream(TStream& aStream, const TVarTuples& aSharedTuples,
+                                            int32_t aAxisCount) {
+    const int64_t start = aStream.Position();
+    const uint16_t tupleCount = ReadUInt16BE(aStream);
+    const uint16_t dataOffset = ReadUInt16BE(aStream);
+    const int32_t count = tupleCount & kTupleCountMask;
+    if (static_cast<int64_t>(count) * kTupleHeaderMinSize > BytesLeftIn(aStream) ||
+        start + dataOffset > aStream.Size()) {
+        RaiseFontExceptionFmt(
+            u"Glyph variation data: %d tuple variation headers run past the end of the block.", {count});
+    }
+    const int32_t first = Count();
+    try {
+        for (int32_t i = 0; i < count; ++i) {
+            auto header = std::make_unique<TTupleVariationHeader>(fLayers);
+            TTupleVariationHeader* added = header.get();
+            Add(std::move(header));
+            added->LoadFromStream(aStream, aAxisCount, aSharedTuples);
+        }
+        aStream.SetPosition(start + dataOffset);
+        TPackedPointNumbers shared;
+        if ((tupleCount & kSharedPointNumbers) != 0) {
+            shared.LoadFromFontStream(aStream);
+        }
+        const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
+        for (int32_t i = first; i < Count(); ++i) {
+            Items(i)->LoadVariationData(aStream, shared, reference);
+        }
+    } catch (const EReadError&) {
+        RaiseFontException(u"Glyph variation data ends inside a tuple variation header.");
+    }
+}
+
+void TTupleVariationHeaders::ChooseSharedPointNumbers(TPackedPointNumbers& aShared) {
+    aShared.Reset();
+    TPackedOptimizer optimizer;
+    for (TTupleVariationHeader* header : *this) {
+        optimizer.AddItem(header);
+    }
+    TPackedSet* set = optimizer.CalcCandidate();
+    if (set == nullptr) {
+        return;
+    }
+    aShared.AssignEx(*set->Items(0)->PackedPointNumbers);
+    for (TPackedMatch* match : *set) {
+        match->TupleVariationHeader->fHasPrivatePointNumbers = false;
+    }
+}
+
+void TTupleVariationHeaders::SaveToStream(TStream& aStream, TVarTuples& aSharedTuples, int32_t aGlyphIndex) {
+    if (!FullyCompatible()) {
+        LogFontWarningFmt(
+            u"Glyph %d is written without variations: a master is not compatible with the default "
+            u"master.",
+            {aGlyphIndex});
+        return;
+    }
+    if (Count() > kMaxTupleCount) {
+        RaiseFontExceptionFmt(u"Too many tuple variation headers (%d) for glyph %d", {Count(), aGlyphIndex});
+    }
+    const TGlyphDeltaReference reference = GlyphDeltaReferenceOf(fLayers);
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        TTupleVariationHeader* header = Items(i);
+        header->PrepareForSave(reference);
+        if (header->fEmpty) {
+            Delete(i);
+        }
+    }
+    if (Count() == 0) {
+        return;
+    }
+    TPackedPointNumbers shared;
+    ChooseSharedPointNumbers(shared);
+    TMemoryStream headers;
+    TMemoryStream data;
+    for (TTupleVariationHeader* header : *this) {
+        header->SaveToStreams(headers, data, aSharedTuples, shared);
+    }
+    const int64_t dataOffset = headers.Size() + kBlockHeaderSize;
+    if (dataOffset > std::numeric_limits<uint16_t>::max()) {
+        RaiseFontExceptionFmt(u"Tuple variation headers of %d bytes for glyph %d do not fit the block.",
+                              {static_cast<int32_t>(headers.Size()), aGlyphIndex});
+    }
+    WriteUInt16BE(aStream, static_cast<uint16_t>(Count() + (shared.IsEmpty() ? 0 : kSharedPointNumbers)));
+    WriteUInt16BE(aStream, static_cast<uint16_t>(dataOffset));
+    headers.SetPosition(0);
+    aStream.CopyFrom(headers, headers.Size());
+    if (!shared.IsEmpty()) {
+        shared.SaveToFontStream(aStream);
+    }
+    data.SetPosition(0);
+    aStream.CopyFrom(data, data.Size());
+}
+
+} // namespace qm

@@ -1,0 +1,95 @@
+#pragma once
+// The choices made before a glyph's block of variation data is written: which entries each header
+// lists (the smallest of three candidate point sets) and which candidate several headers share as the
+// block's shared point numbers. Also the shape of the reference outline that these choices and the
+// reader's inference of untouched points look at.
+
+#include "fontdata/font_data_enums.h"
+#include "fontdata/font_data_types.h"
+#include "foundation/base_object.h"
+#include "rtl/lists.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qm {
+
+class TGlyphLayers;
+class TPackedPointNumbers;
+class TTupleVariationHeader;
+
+// The default master's outline as the block sees it: the glyph type, the contours' point ranges and the
+// points' coordinates (unrounded), and the number of components.
+struct TGlyphDeltaReference {
+    TGlyphType GlyphType = TGlyphType::gtEmpty;
+    int32_t ComponentCount = 0;
+    // Contour c holds the points ContourStarts[c] .. ContourStarts[c + 1] - 1.
+    std::vector<int32_t> ContourStarts{0};
+    std::vector<TCoordinatePoint> Points;
+
+    int32_t PointCount() const { return static_cast<int32_t>(Points.size()); }
+    int32_t ContourCount() const { return static_cast<int32_t>(ContourStarts.size()) - 1; }
+    // The number of entries a block lists for the glyph before the four phantom points.
+    int32_t BlockEntryCount() const {
+        return GlyphType == TGlyphType::gtComposite ? ComponentCount : PointCount();
+    }
+};
+
+// The reference of the glyph's default master layer; an empty reference without one.
+TGlyphDeltaReference GlyphDeltaReferenceOf(const TGlyphLayers* aLayers);
+
+// The delta inferred for a coordinate c between two listed points with coordinates c1, c2 and deltas
+// d1, d2: the nearer listed point's delta outside them, interpolated (and rounded) between them.
+double InferGlyphDelta(double c, double c1, double c2, double d1, double d2);
+
+// One header's offer of one of its candidate point sets.
+class TPackedMatch : public TObjectEx {
+    QM_CLASS(TPackedMatch, TObjectEx)
+public:
+    TPackedMatch(TTupleVariationHeader* aHeader, const TPackedPointNumbers* aPoints, int32_t aDeltaDataSize)
+        : TupleVariationHeader(aHeader), PackedPointNumbers(aPoints), DeltaDataSize(aDeltaDataSize) {}
+    ~TPackedMatch() override;
+
+    TTupleVariationHeader* TupleVariationHeader;
+    const TPackedPointNumbers* PackedPointNumbers;
+    int32_t DeltaDataSize;
+};
+
+// Matches whose point sets are equal.
+class TPackedSet : public TObjectList<TPackedMatch> {
+public:
+    TPackedSet() : TObjectList<TPackedMatch>(true) {}
+    void AddMatch(TTupleVariationHeader* aHeader, const TPackedPointNumbers* aPoints, int32_t aDeltaDataSize);
+    // The bytes saved by sharing the set's point numbers among its headers; 0 for fewer than two.
+    int32_t CalcSavings() const;
+};
+
+class TPackedOptimizer : public TObjectList<TPackedSet> {
+public:
+    TPackedOptimizer() : TObjectList<TPackedSet>(true) {}
+    // Offers the header's distinct candidates.
+    void AddItem(TTupleVariationHeader* aHeader);
+    // The set of at least two matches that saves most (at least 0 bytes), the first on a tie; null
+    // when none qualifies.
+    TPackedSet* CalcCandidate() const;
+
+private:
+    void AddToSet(TTupleVariationHeader* aHeader, const TPackedPointNumbers* aPoints, int32_t aDeltaDataSize);
+};
+
+} // namespace qm
+
+namespace qm {
+
+class TDeltaList;
+
+// The deltas as a block stores them, unrounded: the phantom entries (the last four) as the movements of
+// the phantom points (origin, origin + advance width, vertical origin, vertical origin - advance height).
+std::vector<TCoordinatePoint> FileFormGlyphDeltas(const TDeltaList& aDeltas);
+// The packed x deltas, then the packed y deltas, of the listed entries (all with fUseAll) of aFileDeltas
+// (all x values, then all y values).
+void AppendPackedGlyphDeltas(const std::vector<int32_t>& aFileDeltas, const TPackedPointNumbers& aPoints,
+                             std::vector<uint8_t>& aBytes);
+int32_t PackedGlyphDeltaSize(const std::vector<int32_t>& aFileDeltas, const TPackedPointNumbers& aPoints);
+
+} // namespace qm
