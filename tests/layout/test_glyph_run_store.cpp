@@ -3,7 +3,7 @@
 #include "shaping_test_font.h"
 
 #include "fontdata/smart_text.h"
-#include "layout/model/gpos_value.h"
+#include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"

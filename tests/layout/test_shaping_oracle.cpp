@@ -11,7 +11,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
-#include "layout/model/gpos_value.h"
+#include "layout/model/gpos_values.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"

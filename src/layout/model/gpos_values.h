@@ -56,8 +56,9 @@ class TOTGPOSValue : public TObjectEx {
     QM_CLASS(TOTGPOSValue, TObjectEx)
 public:
     TOTGPOSValue() = default;
-    TOTGPOSValue(const TOTGPOSValue&) = delete;
-    TOTGPOSValue& operator=(const TOTGPOSValue&) = delete;
+    // A plain value: the shaping run and the test lookups hold and pass copies.
+    TOTGPOSValue(const TOTGPOSValue&) = default;
+    TOTGPOSValue& operator=(const TOTGPOSValue&) = default;
     ~TOTGPOSValue() override;
 
     void Assign(const TOTGPOSValue& aValue);

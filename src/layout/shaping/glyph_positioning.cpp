@@ -6,7 +6,7 @@
 #include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
-#include "layout/model/gpos_value.h"
+#include "layout/model/gpos_values.h"
 #include "layout/shaping/script_segment.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_data.h"

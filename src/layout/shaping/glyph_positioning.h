@@ -23,7 +23,7 @@ class TLayerInstance;
 class TScriptSegment;
 class TSmartChar;
 class TUnicodeMapping;
-struct TOTGPOSValue;
+class TOTGPOSValue;
 enum class TBidiClass : uint8_t;
 enum class TGeneralCategory : uint8_t;
 

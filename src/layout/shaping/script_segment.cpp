@@ -6,7 +6,7 @@
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/glyph_class.h"
-#include "layout/model/gpos_value.h"
+#include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "rtl/exceptions.h"

@@ -24,7 +24,7 @@ class TBaseLayer;
 class TBaseLayerInstance;
 class TGlyphClass;
 class TGlyphRun;
-struct TOTGPOSValue;
+class TOTGPOSValue;
 class TGlyphPositioningList;
 class TOTLFDebugData;
 class TVariationMetrics;

@@ -13,7 +13,7 @@
 #include "fontcontainer/glyph_name_data.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
-#include "layout/model/gpos_value.h"
+#include "layout/model/gpos_values.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
