@@ -3,6 +3,7 @@
 #include "fontdata/font_streams.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+#include "variation/anchor_layer_interpolator.h"
 #include "variation/variation_axes.h"
 
 #include <algorithm>
@@ -476,6 +477,27 @@ void TItemVariationStore::MergeVariation(const TItemVariationDataSubtable& aItem
     subtable->AddDeltaSet()->Assign(row);
     aValueRecord.deltaSetOuterIndex = static_cast<uint16_t>(fItemVariationDataSubtables.Count() - 1);
     aValueRecord.deltaSetInnerIndex = 0;
+}
+
+std::unique_ptr<TVarValueRecord>
+TItemVariationStore::StoreAnchorVar(const TAnchorLayerInterpolator& aInterpolator, int32_t aComponentIndex,
+                                    bool aX) {
+    TItemVariationDataSubtable scratch;
+    TDeltaSet* row = scratch.AddDeltaSet();
+    for (const TAnchorVariationHeaderEx* header : *aInterpolator.AnchorVariationHeaders()) {
+        const TPoint delta = header->GetSingleDelta(aComponentIndex).AsPoint();
+        const int32_t value = aX ? delta.X : delta.Y;
+        if (value != 0) {
+            scratch.RegionIndexes.Add(ForceRegion(*header));
+            row->Add(value);
+        }
+    }
+    if (scratch.RegionIndexes.Count() == 0) {
+        return nullptr;
+    }
+    auto record = std::make_unique<TVarValueRecord>();
+    MergeVariation(scratch, *record);
+    return record;
 }
 
 namespace {

@@ -32,6 +32,7 @@
 
 namespace qm {
 
+class TAnchorLayerInterpolator;
 class TFontMaster;
 class TStream;
 class TVariationAxes;
@@ -193,6 +194,10 @@ public:
     // indexes; 0xFFFF/0xFFFF when nothing varies.
     void MergeVariation(const TItemVariationDataSubtable& aItemVariationDataSubtable,
                         TVarValueRecord& aValueRecord);
+    // Places the x (aX) or y deltas of one anchor slot that the interpolator's headers hold, each header
+    // a region; null, and nothing added, when no header moves that coordinate.
+    std::unique_ptr<TVarValueRecord> StoreAnchorVar(const TAnchorLayerInterpolator& aInterpolator,
+                                                    int32_t aComponentIndex, bool aX);
     // Takes over the entry, queued for the collected placement.
     void CollectVariation(std::unique_ptr<TItemVariationOptimizeEntry> aItemVariationOptimizeEntry);
     // Places every queued entry, merges and optimises the subtables, and resolves the entries' records.

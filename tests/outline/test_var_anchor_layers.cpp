@@ -1,11 +1,12 @@
 // Anchor layers per master: finding and forcing layers, the instances at a location, comparisons,
-// deletion ranges, the project and universal forms, and the minimal interpolator behind them.
+// deletion ranges, the project and universal forms, and interpolation between several masters.
 
 #include "fontdata/font_streams.h"
 #include "outline/anchor_test_font.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "variation/anchor_layer_interpolator.h"
+#include "variation/layer_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -68,28 +69,38 @@ TEST_F(VarAnchorLayers, ForceMasterInterpolatesFromASingleLayerAndInstancesPrefe
     EXPECT_EQ(none->Anchors()->Count(), 0);
 }
 
-TEST_F(VarAnchorLayers, SeveralMastersAreNotInterpolatedYetAndReinterpolateClearsTheIgnoreMark) {
-    Put(f.Regular, 0, 1, 1);
-    Put(f.Bold, 0, 2, 2);
-    Put(third, 0, 3, 3);
-    // The layers of the other two masters would need deltas: the minimal interpolator refuses them.
+TEST_F(VarAnchorLayers, SeveralMastersInterpolateAndReinterpolateClearsTheIgnoreMark) {
+    Put(f.Regular, 0, 100, 10);
+    Put(f.Bold, 0, 200, 30);
+    Put(third, 0, 160, 10); // off the line between the other two
+    // Passed over while rebuilt, the middle master gets the line's value; the mark is cleared after.
     layers.FindByLayer(third)->Anchors()->DeleteAnchor(0);
-    EXPECT_THROW(layers.Reinterpolate(third), EAbstractError);
+    EXPECT_TRUE(layers.Reinterpolate(third)->Anchors()->Items(0)->SameCoord(150, 20));
     for (const TVarAnchorLayerPrimary* layer : layers) {
         EXPECT_FALSE(layer->fIgnore);
     }
     // A master whose layer holds anchors keeps them.
+    Put(third, 0, 160, 10);
     TVarAnchorLayerPrimary* bold = layers.Reinterpolate(f.Bold);
-    EXPECT_TRUE(bold->Anchors()->Items(0)->SameCoord(2, 2));
+    EXPECT_TRUE(bold->Anchors()->Items(0)->SameCoord(200, 30));
     EXPECT_FALSE(bold->fIgnore);
 
-    TAnchorLayerInterpolator interpolator(f.Font->VariationAxes(), &layers);
-    interpolator.Prepare();
-    TVarAnchorLayerInterpolated target(TVarTuple{0.25});
-    EXPECT_THROW(interpolator.Generate(target), EAbstractError);
+    // Between the masters, and past the last one (extrapolated).
+    struct Case {
+        double at;
+        int16_t x, y;
+    };
+    for (const Case& c : {Case{0.25, 130, 10}, Case{0.75, 180, 20}, Case{1.5, 240, 50}}) {
+        TLayerInterpolated at(TVarTuple{c.at});
+        const auto instance = layers.InstanceNeededEx(&at);
+        EXPECT_TRUE(instance->OwnsLayer());
+        EXPECT_TRUE(instance->Anchors()->Items(0)->SameCoord(c.x, c.y)) << c.at;
+    }
+
     TVarAnchorLayers none(f.FeatureSet());
     TAnchorLayerInterpolator nothing(f.Font->VariationAxes(), &none);
     nothing.Prepare();
+    TVarAnchorLayerInterpolated target(TVarTuple{0.25});
     target.Anchors()->ForceAnchor(0)->fXCoord = 9;
     nothing.Generate(target); // no layer: the target stays as it is
     EXPECT_TRUE(target.Anchors()->Items(0)->SameCoord(9, 0));
