@@ -390,13 +390,14 @@ TEST(AnchorLayerInterpolatorOracle, StoredDeltasAndInterpolationMatchFontToolsMo
                 }
             }
         }
-        // New masters between the others get the model's anchors: one forced with interpolation, the
-        // rest by one pass over the font's masters.
+        // New masters between the others get the model's anchors, whichever way their layer is made.
         std::vector<TFontMaster*> added;
         for (const TVarTuple& at : c.between) {
             added.push_back(f.Master(at));
         }
         f.Layers.ForceMaster(added[0], true);
+        f.Layers.ForceDefault(added[1]);
+        f.Layers.Reinterpolate(added[2]);
         f.Layers.ForceIntersections();
         for (size_t b = 0; b < added.size(); ++b) {
             const TVarAnchorLayerPrimary* layer = f.Layers.FindByLayer(added[b]);
