@@ -740,7 +740,7 @@ public:
         if (fDirections[number] == TContourDirection::cdNotCalculated) {
             TContour outline(aContour.BezierCurve());
             aContour.AssignTo(outline);
-            fDirections[number] = ContourDirection(outline);
+            fDirections[number] = ContourDirectionOfCopy(outline);
         }
         return fDirections[number];
     }
