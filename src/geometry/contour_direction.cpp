@@ -50,10 +50,9 @@ bool AllPointsFinite(const TContour& aContour) {
     return true;
 }
 
-// A copy with on-curve points at every curve extreme: the turn is then measured between pieces that
+// On-curve points at every curve extreme of a copy: the turn is then measured between pieces that
 // never bend by more than a quarter turn.
-void CopyWithExtremes(const TContour& aContour, TContour& aCopy) {
-    aCopy.Assign(aContour);
+void InsertExtremes(TContour& aCopy) {
     InsertOnCurveExtremePoints(aCopy, true, nullptr, true, false, TDoubleRect{});
 }
 
@@ -157,7 +156,8 @@ TContourDirection TryGetContourDirection(const TContour& aContour) {
         return TContourDirection::cdUnknown;
     }
     TContour copy(aContour.BezierCurve());
-    CopyWithExtremes(aContour, copy);
+    copy.Assign(aContour);
+    InsertExtremes(copy);
     return CalcContourAngleInternal(copy) >= 0 ? TContourDirection::cdClockwise
                                                : TContourDirection::cdCounterClockwise;
 }
@@ -172,6 +172,7 @@ namespace {
 thread_local TRecentContourCache<ckfClosed | ckfFlags, TContourDirection, 32> gDirectionCache;
 
 TContourDirection ComputeContourDirection(const TContour& aContour);
+TContourDirection DirectionOfFiniteCopy(TContour& copy);
 
 } // namespace
 
@@ -191,7 +192,24 @@ TContourDirection ComputeContourDirection(const TContour& aContour) {
         return TContourDirection::cdUnknown;
     }
     TContour copy(aContour.BezierCurve());
-    CopyWithExtremes(aContour, copy);
+    copy.Assign(aContour);
+    return DirectionOfFiniteCopy(copy);
+}
+
+} // namespace
+
+TContourDirection ContourDirectionOfCopy(TContour& aCopy) {
+    if (!AllPointsFinite(aCopy)) {
+        return TContourDirection::cdUnknown;
+    }
+    return DirectionOfFiniteCopy(aCopy);
+}
+
+namespace {
+
+// The direction of a copy of finite points, on which the extremes are put in here.
+TContourDirection DirectionOfFiniteCopy(TContour& copy) {
+    InsertExtremes(copy);
     double angle = 0;
     const int32_t first = AngleOutlineStartOfWorkingCopy(copy);
     if (first >= 0) {

@@ -28,6 +28,10 @@ TContourDirection TryGetContourDirection(const TContour& aContour);
 // cdCounterClockwise; any other turn is decided by the sign of CalcContourArea, an area of 0 giving
 // cdUnknown.
 TContourDirection ContourDirection(const TContour& aContour);
+// ContourDirection of aCopy, a contour made only to be asked this: always worked out afresh, and on
+// aCopy itself, which is left with on-curve points at its extremes (the copy ContourDirection would
+// make is not needed).
+TContourDirection ContourDirectionOfCopy(TContour& aCopy);
 // The direction only when it is certain: the contour split at its self-intersections must stay one
 // piece turning by more than 30 degrees. Otherwise, also when the split fails or runs out of time,
 // cdNotCalculated.

@@ -4,8 +4,8 @@
 
 #include "fontdata/line_double.h"
 #include "geometry/coordinate_list.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/nearest_points.h"
+#include "geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +50,23 @@ bool GeometryFinite(const TBezierCubic& c) {
 }
 bool GeometryFinite(const TLineDouble& l) {
     return GeometryFinite(l.Point1) && GeometryFinite(l.Point2);
+}
+
+// Coordinates no larger than this stay finite through any number of halvings: every point of a half is
+// an interpolation between points of the whole, and no difference of two such coordinates overflows. A
+// search that starts on such pieces need not test the finiteness of every piece it halves down to.
+constexpr double kHalvingSafeCoordinate = 1e300;
+
+bool HalvingStaysFinite(const TCoordinatePoint& p) {
+    // False for NaN as well.
+    return std::fabs(p.X) <= kHalvingSafeCoordinate && std::fabs(p.Y) <= kHalvingSafeCoordinate;
+}
+bool HalvingStaysFinite(const TBezierQuadratic& q) {
+    return HalvingStaysFinite(q.PointA) && HalvingStaysFinite(q.PointB) && HalvingStaysFinite(q.PointC);
+}
+bool HalvingStaysFinite(const TBezierCubic& c) {
+    return HalvingStaysFinite(c.PointA) && HalvingStaysFinite(c.PointB) && HalvingStaysFinite(c.PointC) &&
+           HalvingStaysFinite(c.PointD);
 }
 
 bool NotExcluded(const TCoordinateList& aExcludes, const TCoordinatePoint& p) {
@@ -125,12 +142,14 @@ bool StraightCurveAlong(const TCurve& aCurve, const TCoordinatePoint& a, const T
     return PointsCollinear(a, b, CurveStart(aCurve)) && PointsCollinear(a, b, CurveEnd(aCurve));
 }
 
-// Range search of a curve piece against a segment.
+// Range search of a curve piece against a segment. aFiniteBelow: the piece stays finite however often
+// it is halved (HalvingStaysFinite), so its halves are not tested for it.
 template <class TCurve>
 void SearchCurveAgainstLine(const TCurve& aPiece, const TLineDouble& aLine, double tStart, double tEnd,
                             const TCoordinateList& aExcludes, TIntersectingLineBezier& aResult,
-                            int32_t aDepth) {
-    if (aDepth > kIntersectingMaxDepth || !GeometryFinite(aPiece) || !CurveBoxMeetsLine(aPiece, aLine)) {
+                            int32_t aDepth, bool aFiniteBelow) {
+    if (aDepth > kIntersectingMaxDepth || (!aFiniteBelow && !GeometryFinite(aPiece)) ||
+        !CurveBoxMeetsLine(aPiece, aLine)) {
         return;
     }
     const double tMid = (tStart + tEnd) / 2;
@@ -154,17 +173,17 @@ void SearchCurveAgainstLine(const TCurve& aPiece, const TLineDouble& aLine, doub
     HalveCurve(aPiece, left, right);
     const int32_t depth = aDepth + 1;
     if (IsShortLine(aLine)) {
-        SearchCurveAgainstLine(left, aLine, tStart, tMid, aExcludes, aResult, depth);
-        SearchCurveAgainstLine(right, aLine, tMid, tEnd, aExcludes, aResult, depth);
+        SearchCurveAgainstLine(left, aLine, tStart, tMid, aExcludes, aResult, depth, aFiniteBelow);
+        SearchCurveAgainstLine(right, aLine, tMid, tEnd, aExcludes, aResult, depth, aFiniteBelow);
         return;
     }
     TLineDouble line1;
     TLineDouble line2;
     HalveLine(aLine, line1, line2);
-    SearchCurveAgainstLine(left, line1, tStart, tMid, aExcludes, aResult, depth);
-    SearchCurveAgainstLine(right, line2, tMid, tEnd, aExcludes, aResult, depth);
-    SearchCurveAgainstLine(right, line1, tMid, tEnd, aExcludes, aResult, depth);
-    SearchCurveAgainstLine(left, line2, tStart, tMid, aExcludes, aResult, depth);
+    SearchCurveAgainstLine(left, line1, tStart, tMid, aExcludes, aResult, depth, aFiniteBelow);
+    SearchCurveAgainstLine(right, line2, tMid, tEnd, aExcludes, aResult, depth, aFiniteBelow);
+    SearchCurveAgainstLine(right, line1, tMid, tEnd, aExcludes, aResult, depth, aFiniteBelow);
+    SearchCurveAgainstLine(left, line2, tStart, tMid, aExcludes, aResult, depth, aFiniteBelow);
 }
 
 template <class TCurve>
@@ -195,18 +214,19 @@ void IntersectCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, cons
         // crosses it keeps its crossing.
         headTail = StraightCurveAlong(aCurve, aLine.Point1, aLine.Point2);
     }
-    SearchCurveAgainstLine(aCurve, aLine, 0, 1, aExcludes, aResult, 0);
+    SearchCurveAgainstLine(aCurve, aLine, 0, 1, aExcludes, aResult, 0, HalvingStaysFinite(aCurve));
     // Excluded points go before merging, so that an excluded neighbour cannot absorb a real crossing.
     aResult.Exclude(aExcludes);
     aResult.Consolidate(headTail);
 }
 
-// Range search of two curve pieces.
+// Range search of two curve pieces; aFiniteBelow as in the search against a segment, for both.
 template <class TCurve1, class TCurve2>
 void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, double t1s, double t1e,
                              double t2s, double t2e, const TCoordinateList& aExcludes,
-                             TIntersectingBeziers& aResult, int32_t aDepth) {
-    if (aDepth > kIntersectingMaxDepth || !GeometryFinite(aPiece1) || !GeometryFinite(aPiece2) ||
+                             TIntersectingBeziers& aResult, int32_t aDepth, bool aFiniteBelow) {
+    if (aDepth > kIntersectingMaxDepth ||
+        (!aFiniteBelow && (!GeometryFinite(aPiece1) || !GeometryFinite(aPiece2))) ||
         !CurveBoxesOverlap(aPiece1, aPiece2)) {
         return;
     }
@@ -223,13 +243,19 @@ void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, dou
             TCurve2 left2;
             TCurve2 right2;
             HalveCurve(aPiece2, left2, right2);
-            SearchCurveAgainstCurve(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth);
-            SearchCurveAgainstCurve(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth);
-            SearchCurveAgainstCurve(left1, right2, t1s, t1m, t2m, t2e, aExcludes, aResult, depth);
-            SearchCurveAgainstCurve(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth,
+                                    aFiniteBelow);
+            SearchCurveAgainstCurve(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth,
+                                    aFiniteBelow);
+            SearchCurveAgainstCurve(left1, right2, t1s, t1m, t2m, t2e, aExcludes, aResult, depth,
+                                    aFiniteBelow);
+            SearchCurveAgainstCurve(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth,
+                                    aFiniteBelow);
         } else {
-            SearchCurveAgainstCurve(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth);
-            SearchCurveAgainstCurve(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth);
+            SearchCurveAgainstCurve(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth,
+                                    aFiniteBelow);
+            SearchCurveAgainstCurve(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth,
+                                    aFiniteBelow);
         }
         return;
     }
@@ -237,8 +263,8 @@ void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, dou
         TCurve2 left2;
         TCurve2 right2;
         HalveCurve(aPiece2, left2, right2);
-        SearchCurveAgainstCurve(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth);
-        SearchCurveAgainstCurve(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth);
+        SearchCurveAgainstCurve(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth, aFiniteBelow);
+        SearchCurveAgainstCurve(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth, aFiniteBelow);
         return;
     }
     const TCoordinatePoint& start1 = CurveStart(aPiece1);
@@ -294,7 +320,8 @@ template <class TCurve1, class TCurve2>
 void IntersectCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCoordinateList& aExcludes,
                              TIntersectingBeziers& aResult, bool headTail, bool aSkipSearch) {
     if (!aSkipSearch) {
-        SearchCurveAgainstCurve(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0);
+        SearchCurveAgainstCurve(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0,
+                                HalvingStaysFinite(aCurve1) && HalvingStaysFinite(aCurve2));
     }
     aResult.Exclude(aExcludes);
     aResult.Consolidate(headTail);

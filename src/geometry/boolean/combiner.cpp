@@ -2,6 +2,7 @@
 
 #include "geometry/boolean/crossings.h"
 #include "geometry/boolean/point_location.h"
+#include "geometry/contour_cleanup.h"
 #include "geometry/contour_keys.h"
 #include "rtl/exceptions.h"
 
@@ -27,6 +28,49 @@ constexpr double kContoursApartMargin = 1.0;
 
 uint64_t ClampedCombineTimeout(uint64_t aTimeout) {
     return aTimeout >= 1 && aTimeout < kDefaultCombineTimeoutMs ? aTimeout : kDefaultCombineTimeoutMs;
+}
+
+// The contours this thread has found without redundant points, by everything the search for them reads
+// (kind, closing, and every point's coordinates bit for bit, on-curve state and flags). The combiner
+// cleans its source and its result, and a result contour often repeats a source contour point for point,
+// as glyphs repeat each other's contours.
+class CleanContourAnswers {
+public:
+    // RemoveRedundantPoints(aContour, false, false, 0, 0), passed over for a contour known to be clean.
+    void Clean(TContour& aContour) {
+        const uint64_t hash = TContourKey<kFields>::HashOf(aContour);
+        const uint64_t generation = fNumbers.Generation();
+        const uint32_t number = fNumbers.NumberOf(aContour, hash);
+        if (fNumbers.Generation() != generation) {
+            fClean.clear();
+        }
+        if (number < fClean.size() && fClean[number] != 0) {
+            return;
+        }
+        // Nothing found is nothing removed: the contour is still the one the number stands for.
+        if (!RemoveRedundantPoints(aContour, false, false, 0.0, 0.0)) {
+            if (number >= fClean.size()) {
+                fClean.resize(static_cast<std::size_t>(number) + 1, 0);
+            }
+            fClean[number] = 1;
+        }
+    }
+
+private:
+    static constexpr unsigned kFields = ckfClosed | ckfFlags;
+    // Points held in the keys, a few dozen bytes each: a few megabytes per thread at most.
+    static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+
+    TContourKeyNumbers<kFields> fNumbers{kMaxKeptPoints};
+    std::vector<char> fClean;
+};
+
+// aContours.RemoveRedundantPoints(false, false, 0, 0), contour by contour as it does.
+void RemoveRedundantPointsOf(TOutlineContours& aContours) {
+    thread_local CleanContourAnswers answers;
+    for (TContour* contour : aContours) {
+        answers.Clean(*contour);
+    }
 }
 
 bool SourceCoordinatesFinite(const TOutlineContours& aSource) {
@@ -538,7 +582,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
     if (!SourceCoordinatesFinite(aSource)) {
         return false;
     }
-    aSource.RemoveRedundantPoints(false, false, 0.0, 0.0);
+    RemoveRedundantPointsOf(aSource);
 
     std::unique_ptr<TContourMSIList> inputs = NewList();
     for (const TContour* contour : aSource) {
@@ -585,7 +629,7 @@ bool TContourMSIManager::OverlapAdd(TOutlineContours& aSource, TMSIOperation aOp
     if (!CheckCombinedResult(*inputs, result, aOperation)) {
         return false;
     }
-    result.RemoveRedundantPoints(false, false, 0.0, 0.0);
+    RemoveRedundantPointsOf(result);
     for (int32_t i = result.Count() - 1; i >= 0; --i) {
         if (result.Items(i)->Count() < 3) {
             result.Delete(i);

@@ -2,6 +2,7 @@
 
 #include "geometry/boolean/crossings.h"
 
+#include "geometry/contour_keys.h"
 #include "geometry/curve_functions.h"
 #include "geometry/curve_intersections.h"
 #include "geometry/plane_geometry.h"
@@ -757,6 +758,73 @@ bool MayRepeatOnCurvePoint(const TContourMSI& aContour) {
     return false;
 }
 
+// The contours this thread has found free of self-crossings, by what the search of a contour against
+// itself reads: the curve kind and every point's coordinates bit for bit, on-curve state and flags
+// (the virtual mark among them). A search that left its contour point for point as it was, without a
+// split, leaves an equal contour so again, and the links it makes are all dropped at the end of the
+// split. Equal contours come often: a base letter in each of its accented forms, a glyph's contours in
+// the glyphs that repeat them.
+class SimpleContourAnswers {
+public:
+    static constexpr unsigned kFields = ckfFlags | ckfVirtual;
+
+    // Whether aContour is known to be simple; remembers its key (in the scratch key) for Found.
+    bool Known(const TContourMSI& aContour) {
+        const uint64_t hash = TContourKey<kFields>::HashOf(aContour);
+        const uint64_t generation = fNumbers.Generation();
+        fNumber = fNumbers.NumberOf(aContour, hash);
+        if (fNumbers.Generation() != generation) {
+            fSimple.clear();
+        }
+        fGeneration = fNumbers.Generation();
+        if (fNumber < fSimple.size() && fSimple[fNumber] != 0) {
+            return true;
+        }
+        fBefore.Assign(aContour, hash);
+        return false;
+    }
+
+    // After the search of the contour last asked about (Known False): when the contour is still point
+    // for point what it was, it is simple.
+    void Searched(const TContourMSI& aContour) {
+        if (fGeneration != fNumbers.Generation() ||
+            !fBefore.Matches(aContour, TContourKey<kFields>::HashOf(aContour))) {
+            return;
+        }
+        if (fNumber >= fSimple.size()) {
+            fSimple.resize(static_cast<std::size_t>(fNumber) + 1, 0);
+        }
+        fSimple[fNumber] = 1;
+    }
+
+private:
+    // Points held in the keys, a few dozen bytes each: a few megabytes per thread at most.
+    static constexpr std::size_t kMaxKeptPoints = 1 << 17;
+
+    TContourKeyNumbers<kFields> fNumbers{kMaxKeptPoints};
+    std::vector<char> fSimple;
+    TContourKey<kFields> fBefore;
+    uint32_t fNumber = 0;
+    uint64_t fGeneration = 0;
+};
+
+// The search on a contour of its own, not a piece split off: whether it found a split (the contour at
+// Index is no longer the one searched) or changed the contour is what the answers learn from.
+bool SplitSelfIntersectionsRemembered(TContourMSIList& aList, int32_t Index) {
+    thread_local SimpleContourAnswers answers;
+    TContourMSI* contour = aList.Get(Index);
+    if (answers.Known(*contour)) {
+        return true;
+    }
+    if (!SplitSelfIntersections(aList, Index)) {
+        return false;
+    }
+    if (Index < aList.Count() && aList.Get(Index) == contour) {
+        answers.Searched(*contour);
+    }
+    return true;
+}
+
 } // namespace
 
 bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index) {
@@ -820,7 +888,7 @@ bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index) {
 bool SplitSelfIntersectingContours(TContourMSIList& aList) {
     try {
         for (int32_t k = aList.Count() - 1; k >= 0; --k) {
-            if (!SplitSelfIntersections(aList, k)) {
+            if (!SplitSelfIntersectionsRemembered(aList, k)) {
                 ClearAllConnections(aList);
                 return false;
             }

@@ -740,7 +740,7 @@ public:
         if (fDirections[number] == TContourDirection::cdNotCalculated) {
             TContour outline(aContour.BezierCurve());
             aContour.AssignTo(outline);
-            fDirections[number] = ContourDirection(outline);
+            fDirections[number] = ContourDirectionOfCopy(outline);
         }
         return fDirections[number];
     }
@@ -775,7 +775,9 @@ TLocationPass::TLocationPass() : fData(std::make_unique<TLocPassData>()) {}
 TLocationPass::~TLocationPass() = default;
 
 int32_t TLocationPass::Add(const TContourMSI& aContour) {
-    fData->Prepared.push_back(std::make_shared<const PreparedContour>(aContour));
+    // The passes of one operation read the same contours again (the regions in their classification and
+    // in both depth passes of the selection), unchanged in between: a kept preparation serves them all.
+    fData->Prepared.push_back(CachedPreparedContour(aContour));
     return static_cast<int32_t>(fData->Prepared.size() - 1);
 }
 

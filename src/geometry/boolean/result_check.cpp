@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -100,9 +101,11 @@ struct DrawnOutline {
 };
 
 // The pieces and their y-monotone parts of a set of outlines; winding numbers are counted on the parts,
-// exactly on the curves.
+// exactly on the curves. A shape is reset and filled again for every check on a thread: the outlines
+// past the ones in use, and every vector, keep their storage for the next.
 struct DrawnShape {
     std::vector<DrawnOutline> outlines;
+    std::size_t outlineCount = 0;
     std::vector<DrawnPiece> monotone;
     // The parts by horizontal band: a part is listed in every band its height range meets, so a
     // height is looked up in one band only.
@@ -111,6 +114,23 @@ struct DrawnShape {
     double bandHeight = 1;
     std::vector<int32_t> bandStart;
     std::vector<int32_t> bandParts;
+    // Where each band's next part goes while the index is made.
+    std::vector<int32_t> bandFill;
+
+    void Reset() {
+        outlineCount = 0;
+        monotone.clear();
+    }
+    // The next outline, empty.
+    DrawnOutline& NewOutline() {
+        if (outlineCount == outlines.size()) {
+            outlines.emplace_back();
+        }
+        DrawnOutline& outline = outlines[outlineCount++];
+        outline.pieces.clear();
+        return outline;
+    }
+    std::span<const DrawnOutline> Outlines() const { return {outlines.data(), outlineCount}; }
 
     int32_t BandOf(double y) const {
         const double band = std::floor((y - bandBottom) / bandHeight);
@@ -144,10 +164,10 @@ struct DrawnShape {
             bandStart[b] += bandStart[b - 1];
         }
         bandParts.resize(static_cast<size_t>(bandStart.back()));
-        std::vector<int32_t> fill(bandStart.begin(), bandStart.end() - 1);
+        bandFill.assign(bandStart.begin(), bandStart.end() - 1);
         for (size_t i = 0; i < monotone.size(); ++i) {
             for (int32_t b = BandOf(monotone[i].minY), last = BandOf(monotone[i].maxY); b <= last; ++b) {
-                bandParts[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(i);
+                bandParts[static_cast<size_t>(bandFill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(i);
             }
         }
     }
@@ -226,12 +246,16 @@ void AddDrawnPiece(DrawnOutline& aOutline, const DrawnPoint* aPoints, int32_t aC
     aOutline.pieces.push_back(piece);
 }
 
-// The closed outline of a point cycle: quadratic contours get their implied on-curve points, runs
-// between on-curve points become lines, quadratics or cubics, and anything else is drawn straight.
-DrawnOutline DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::vector<char>& aOnCurve,
-                            bool aQuadratic) {
-    std::vector<DrawnPoint> points;
-    std::vector<char> on;
+// The closed outline of a point cycle, into aOutline (empty): quadratic contours get their implied
+// on-curve points, runs between on-curve points become lines, quadratics or cubics, and anything else is
+// drawn straight.
+void DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::vector<char>& aOnCurve,
+                    bool aQuadratic, DrawnOutline& aOutline) {
+    // Kept from one outline to the next.
+    thread_local std::vector<DrawnPoint> points;
+    thread_local std::vector<char> on;
+    points.clear();
+    on.clear();
     const size_t count = aPoints.size();
     points.reserve(2 * count);
     on.reserve(2 * count);
@@ -244,10 +268,10 @@ DrawnOutline DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::v
             on.push_back(1);
         }
     }
-    DrawnOutline outline;
+    DrawnOutline& outline = aOutline;
     const size_t n = points.size();
     if (n < 2) {
-        return outline;
+        return;
     }
     outline.pieces.reserve(n);
     const auto first = std::find(on.begin(), on.end(), 1);
@@ -256,7 +280,7 @@ DrawnOutline DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::v
             const DrawnPoint line[2] = {points[i], points[(i + 1) % n]};
             AddDrawnPiece(outline, line, 2);
         }
-        return outline;
+        return;
     }
     const size_t start = static_cast<size_t>(first - on.begin());
     size_t i = start;
@@ -281,24 +305,24 @@ DrawnOutline DrawnOutlineOf(const std::vector<DrawnPoint>& aPoints, const std::v
         }
         i = k;
     } while (i != start);
-    return outline;
 }
 
-template <class TPointList> DrawnOutline DrawnOutlineOfContour(const TPointList& aContour) {
-    std::vector<DrawnPoint> points;
-    std::vector<char> on;
+// Adds the outline of aContour, and its monotone parts, to aShape.
+template <class TPointList> void AddDrawnOutline(DrawnShape& aShape, const TPointList& aContour) {
+    // Kept from one contour to the next.
+    thread_local std::vector<DrawnPoint> points;
+    thread_local std::vector<char> on;
+    points.clear();
+    on.clear();
     for (const auto* point : aContour) {
         points.push_back({point->Coordinate.X, point->Coordinate.Y});
         on.push_back(point->OnCurve ? 1 : 0);
     }
-    return DrawnOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF);
-}
-
-void AddDrawnOutline(DrawnShape& aShape, DrawnOutline&& aOutline) {
-    for (const DrawnPiece& piece : aOutline.pieces) {
+    DrawnOutline& outline = aShape.NewOutline();
+    DrawnOutlineOf(points, on, aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF, outline);
+    for (const DrawnPiece& piece : outline.pieces) {
         AddMonotoneParts(aShape.monotone, piece);
     }
-    aShape.outlines.push_back(std::move(aOutline));
 }
 
 // The x where a y-monotone piece meets the height y, which lies between the heights of its ends.
@@ -383,14 +407,16 @@ int32_t WindingAtPoint(const DrawnShape& aShape, const DrawnPoint& aPoint) {
 // counted afresh.
 class WindingMemo {
 public:
-    WindingMemo(const DrawnShape& aShape, std::size_t aQuestions) : fShape(aShape) {
+    WindingMemo(const DrawnShape& aShape, std::size_t aQuestions) : fShape(aShape), fSlots(ThreadSlots()) {
         std::size_t size = 16;
         while (size < 2 * aQuestions) {
             size *= 2;
         }
-        fSlots.resize(size);
+        fSlots.assign(size, Slot{});
         fMask = size - 1;
     }
+    WindingMemo(const WindingMemo&) = delete;
+    WindingMemo& operator=(const WindingMemo&) = delete;
 
     int32_t At(const DrawnPoint& aPoint) {
         uint64_t x = 0;
@@ -419,8 +445,14 @@ private:
         int32_t Winding = 0;
         bool Used = false;
     };
+    // One table per thread, emptied for every memo: a check holds one memo at a time.
+    static std::vector<Slot>& ThreadSlots() {
+        thread_local std::vector<Slot> slots;
+        return slots;
+    }
+
     const DrawnShape& fShape;
-    std::vector<Slot> fSlots;
+    std::vector<Slot>& fSlots;
     std::size_t fMask = 0;
     std::size_t fUsed = 0;
 };
@@ -555,12 +587,14 @@ bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
 }
 
 // Whether pieces of two different outlines cross: a sweep over the pieces in order of their left ends.
-bool DrawnOutlinesCross(const std::vector<DrawnOutline>& aOutlines) {
+bool DrawnOutlinesCross(std::span<const DrawnOutline> aOutlines) {
     struct Entry {
         const DrawnPiece* piece;
         size_t outline;
     };
-    std::vector<Entry> entries;
+    // Kept from one check to the next.
+    thread_local std::vector<Entry> entries;
+    entries.clear();
     for (size_t i = 0; i < aOutlines.size(); ++i) {
         for (const DrawnPiece& piece : aOutlines[i].pieces) {
             entries.push_back({&piece, i});
@@ -587,28 +621,30 @@ bool DrawnOutlinesCross(const std::vector<DrawnOutline>& aOutlines) {
 
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation) {
-    DrawnShape input;
+    thread_local DrawnShape input;
+    thread_local DrawnShape result;
+    input.Reset();
+    result.Reset();
     for (const TContourMSI* contour : aInput.ContourList) {
-        AddDrawnOutline(input, DrawnOutlineOfContour(*contour));
+        AddDrawnOutline(input, *contour);
     }
-    DrawnShape result;
     for (const TContour* contour : aResult) {
         // Contours of fewer than three points enclose nothing and are dropped from every result.
         if (contour->Count() >= 3) {
-            AddDrawnOutline(result, DrawnOutlineOfContour(*contour));
+            AddDrawnOutline(result, *contour);
         }
     }
     input.Index();
     result.Index();
 
-    if (DrawnOutlinesCross(result.outlines)) {
+    if (DrawnOutlinesCross(result.Outlines())) {
         return false;
     }
     std::size_t pieces = 0;
-    for (const DrawnOutline& outline : result.outlines) {
+    for (const DrawnOutline& outline : result.Outlines()) {
         pieces += outline.pieces.size();
     }
-    for (const DrawnOutline& outline : input.outlines) {
+    for (const DrawnOutline& outline : input.Outlines()) {
         pieces += outline.pieces.size();
     }
     WindingMemo inputWinding(input, 2 * pieces);
@@ -632,7 +668,7 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
         }
         return false;
     };
-    for (const DrawnOutline& outline : result.outlines) {
+    for (const DrawnOutline& outline : result.Outlines()) {
         for (const DrawnPiece& piece : outline.pieces) {
             bool judged = false;
             if (separates(piece, kSideTestDistance, kSideTestFlatness, judged) || !judged) {
@@ -645,7 +681,7 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
     }
     // Beside every input edge the result fills exactly what the operation asks for: a region lost or
     // added shows here even where no result edge runs.
-    for (const DrawnOutline& outline : input.outlines) {
+    for (const DrawnOutline& outline : input.Outlines()) {
         for (const DrawnPiece& piece : outline.pieces) {
             DrawnPoint sides[2]{};
             if (!SideTestPoints(piece, sides[0], sides[1])) {
