@@ -136,9 +136,10 @@ int main() {
     uint64_t fullChecksum = 0;
     const double halfSeconds = MedianNamingSeconds(*half, halfChecksum);
     const double fullSeconds = MedianNamingSeconds(*full, fullChecksum);
-    std::printf("synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx; names checksums %016llx "
-                "%016llx\n",
-                halfSeconds * 1e3, fullSeconds * 1e3, halfSeconds > 0 ? fullSeconds / halfSeconds : 0.0,
-                static_cast<unsigned long long>(halfChecksum), static_cast<unsigned long long>(fullChecksum));
+    std::printf(
+        "synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx; names checksums %016llx "
+        "%016llx\n",
+        halfSeconds * 1e3, fullSeconds * 1e3, halfSeconds > 0 ? fullSeconds / halfSeconds : 0.0,
+        static_cast<unsigned long long>(halfChecksum), static_cast<unsigned long long>(fullChecksum));
     return 0;
 }

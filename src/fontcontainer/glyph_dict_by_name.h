@@ -1,17 +1,81 @@
 #pragma once
-// A dictionary from the exact glyph name (case-sensitive, compared by UTF-16 code unit) to the glyph,
-// filled by the font only while a fast glyph-name lookup period is open.
+// Hashed sets of glyph names for whole-font passes over up to 65,535 glyphs: the names are copied into
+// one text buffer and found through an open-addressed table, so filling costs no allocation per name and
+// a lookup touches two arrays instead of a chain of nodes. Clearing keeps the room, so a font that runs
+// the same pass again reuses it.
 
-#include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace qm {
 
 class TGlyphContainer;
 
-class TGlyphDictByName : public std::unordered_map<std::u16string, TGlyphContainer*> {
+// Distinct names (case-sensitive, compared by UTF-16 code unit), numbered from 0 in the order added.
+class TGlyphNameSet {
 public:
-    TGlyphDictByName() = default;
+    static constexpr int32_t kNotFound = -1;
+
+    // Room for aCount names without growing the table.
+    void Reserve(size_t aCount);
+    void Clear();
+    int32_t Count() const { return static_cast<int32_t>(fEntries.size()); }
+    // The number of aName, or kNotFound.
+    int32_t Find(std::u16string_view aName) const;
+    bool Contains(std::u16string_view aName) const { return Find(aName) != kNotFound; }
+    // The number of aName, added when the set lacks it; aAdded tells which.
+    int32_t Add(std::u16string_view aName, bool& aAdded);
+    // Valid until the next Add.
+    std::u16string_view Name(int32_t aNumber) const;
+
+private:
+    struct TEntry {
+        uint32_t Offset;
+        uint32_t Length;
+        uint32_t Hash;
+    };
+
+    static uint32_t HashOf(std::u16string_view aName);
+    // The slot holding aName, or the empty slot where it belongs.
+    size_t SlotOf(std::u16string_view aName, uint32_t aHash) const;
+    void Grow();
+
+    std::vector<char16_t> fText;
+    std::vector<TEntry> fEntries;
+    // Entry number + 1 per slot, 0 for an empty one; the size is a power of two kept at least twice
+    // the entry count.
+    std::vector<uint32_t> fSlots;
+};
+
+// From the exact glyph name to the first glyph (lowest index) and the second glyph of that name, filled
+// by the font only while a fast glyph-name lookup period is open.
+class TGlyphDictByName {
+public:
+    void Reserve(size_t aCount) {
+        fNames.Reserve(aCount);
+        fGlyphs.reserve(aCount);
+    }
+    void Clear() {
+        fNames.Clear();
+        fGlyphs.clear();
+    }
+    // The number of distinct names held.
+    size_t size() const { return fGlyphs.size(); }
+    bool empty() const { return fGlyphs.empty(); }
+    // A later glyph of a name already held becomes its second glyph, unless it has one.
+    void Add(std::u16string_view aName, TGlyphContainer* aGlyph);
+    TGlyphContainer* First(std::u16string_view aName) const;
+    TGlyphContainer* Second(std::u16string_view aName) const;
+
+private:
+    struct TGlyphs {
+        TGlyphContainer* First;
+        TGlyphContainer* Second;
+    };
+
+    TGlyphNameSet fNames;
+    std::vector<TGlyphs> fGlyphs;
 };
 
 } // namespace qm
