@@ -41,6 +41,7 @@ class TGaspRanges;
 class TGlyphContainerList;
 class TGlobalMetrics;
 class TGlyphDictByName;
+class TGlyphNameSet;
 class TIntegerList;
 class THintingTables;
 class TItemVariationStore;
@@ -526,6 +527,9 @@ public:
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 
 private:
+    // The names ForceValidPostScriptNames hands out, kept with its room so that exporting again does not
+    // allocate it anew.
+    std::unique_ptr<TGlyphNameSet> fExportNames;
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
     // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken

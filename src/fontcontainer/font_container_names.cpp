@@ -203,7 +203,11 @@ void TFontContainer::ForceValidNames() {
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
     // Every final name is new to the set when added, so glyph i's name is the set's name number i: the
     // names live in the set's one buffer until they are copied into the glyphs.
-    TGlyphNameSet taken;
+    if (fExportNames == nullptr) {
+        fExportNames = std::make_unique<TGlyphNameSet>();
+    }
+    TGlyphNameSet& taken = *fExportNames;
+    taken.Clear();
     taken.Reserve(static_cast<size_t>(Count()));
     {
         // The names change only once every candidate is made.
@@ -238,6 +242,7 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
         // assign keeps the glyph's room when the new name fits in it.
         Items(i)->fName.assign(taken.Name(i));
     }
+    taken.Clear();
 }
 
 TGlyphNameExtendedInfo TFontContainer::GetGlyphNameInfo(const std::u16string& aName) {

@@ -17,7 +17,7 @@ void TGlyphNameSet::Reserve(size_t aCount) {
     if (slots > fSlots.size()) {
         fSlots.assign(slots, 0);
         for (size_t i = 0; i < fEntries.size(); ++i) {
-            fSlots[SlotOf(Name(static_cast<int32_t>(i)), fEntries[i].Hash)] = static_cast<uint32_t>(i + 1);
+            fSlots[SlotOf(Name(static_cast<int32_t>(i)), fEntries[i].Hash)] = SlotValue(fEntries[i].Hash, i);
         }
     }
 }
@@ -25,7 +25,7 @@ void TGlyphNameSet::Reserve(size_t aCount) {
 void TGlyphNameSet::Clear() {
     fText.clear();
     fEntries.clear();
-    std::fill(fSlots.begin(), fSlots.end(), 0U);
+    std::fill(fSlots.begin(), fSlots.end(), uint64_t{0});
 }
 
 uint32_t TGlyphNameSet::HashOf(std::u16string_view aName) {
@@ -44,12 +44,11 @@ uint32_t TGlyphNameSet::HashOf(std::u16string_view aName) {
 size_t TGlyphNameSet::SlotOf(std::u16string_view aName, uint32_t aHash) const {
     const size_t mask = fSlots.size() - 1;
     for (size_t slot = aHash & mask;; slot = (slot + 1) & mask) {
-        const uint32_t held = fSlots[slot];
+        const uint64_t held = fSlots[slot];
         if (held == 0) {
             return slot;
         }
-        const TEntry& entry = fEntries[held - 1];
-        if (entry.Hash == aHash && Name(static_cast<int32_t>(held - 1)) == aName) {
+        if (static_cast<uint32_t>(held >> 32) == aHash && Name(NumberIn(held)) == aName) {
             return slot;
         }
     }
@@ -63,8 +62,8 @@ int32_t TGlyphNameSet::Find(std::u16string_view aName) const {
     if (fEntries.empty()) {
         return kNotFound;
     }
-    const uint32_t held = fSlots[SlotOf(aName, HashOf(aName))];
-    return held == 0 ? kNotFound : static_cast<int32_t>(held - 1);
+    const uint64_t held = fSlots[SlotOf(aName, HashOf(aName))];
+    return held == 0 ? kNotFound : NumberIn(held);
 }
 
 int32_t TGlyphNameSet::Add(std::u16string_view aName, bool& aAdded) {
@@ -75,12 +74,12 @@ int32_t TGlyphNameSet::Add(std::u16string_view aName, bool& aAdded) {
     const size_t slot = SlotOf(aName, hash);
     if (fSlots[slot] != 0) {
         aAdded = false;
-        return static_cast<int32_t>(fSlots[slot] - 1);
+        return NumberIn(fSlots[slot]);
     }
     aAdded = true;
+    fSlots[slot] = SlotValue(hash, fEntries.size());
     fEntries.push_back({static_cast<uint32_t>(fText.size()), static_cast<uint32_t>(aName.size()), hash});
     fText.insert(fText.end(), aName.begin(), aName.end());
-    fSlots[slot] = static_cast<uint32_t>(fEntries.size());
     return static_cast<int32_t>(fEntries.size() - 1);
 }
 

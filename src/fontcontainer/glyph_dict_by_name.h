@@ -37,15 +37,20 @@ private:
     };
 
     static uint32_t HashOf(std::u16string_view aName);
+    static uint64_t SlotValue(uint32_t aHash, size_t aNumber) {
+        return (uint64_t{aHash} << 32) | static_cast<uint32_t>(aNumber + 1);
+    }
+    static int32_t NumberIn(uint64_t aSlot) { return static_cast<int32_t>(static_cast<uint32_t>(aSlot) - 1); }
     // The slot holding aName, or the empty slot where it belongs.
     size_t SlotOf(std::u16string_view aName, uint32_t aHash) const;
     void Grow();
 
     std::vector<char16_t> fText;
     std::vector<TEntry> fEntries;
-    // Entry number + 1 per slot, 0 for an empty one; the size is a power of two kept at least twice
-    // the entry count.
-    std::vector<uint32_t> fSlots;
+    // Per slot the name's hash in the high half and its entry number + 1 in the low half, 0 for an empty
+    // slot: probing passes over other names without reading their entries. The size is a power of two
+    // kept at least twice the entry count.
+    std::vector<uint64_t> fSlots;
 };
 
 // From the exact glyph name to the first glyph (lowest index) and the second glyph of that name, filled
