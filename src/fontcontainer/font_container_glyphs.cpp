@@ -201,10 +201,8 @@ void TFontContainer::FillGlyphNameSearcher() {
     // allocating.
     fGlyphNameSearcher2->Clear();
     fGlyphNameSearcher2->Reserve(static_cast<size_t>(Count()));
-    for (TGlyphContainer* glyph : *this) {
-        // The first glyph of a name is the lowest index.
-        fGlyphNameSearcher2->Add(glyph->fName, glyph);
-    }
+    // The first glyph of a name is the lowest index.
+    fGlyphNameSearcher2->AddAll(Vector());
 }
 
 TGlyphContainer* TFontContainer::SecondGlyphNamed(std::u16string_view aName) const {

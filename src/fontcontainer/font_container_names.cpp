@@ -201,14 +201,11 @@ void TFontContainer::ForceValidNames() {
 }
 
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
-    // Every final name is new to the set when added, so glyph i's name is the set's name number i: the
-    // names live in the set's one buffer until they are copied into the glyphs.
-    if (fExportNames == nullptr) {
-        fExportNames = std::make_unique<TGlyphNameSet>();
-    }
-    TGlyphNameSet& taken = *fExportNames;
-    taken.Clear();
-    taken.Reserve(static_cast<size_t>(Count()));
+    // The candidates first, one after another in one buffer: none depends on another.
+    std::u16string candidates;
+    candidates.reserve(static_cast<size_t>(Count()) * 12);
+    std::vector<size_t> ends;
+    ends.reserve(static_cast<size_t>(Count()));
     {
         // The names change only once every candidate is made.
         TFastGlyphNameSearchScope fastNames(*this);
@@ -231,13 +228,28 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
                 candidate = Format(u"_%d", {counter});
                 ++counter;
             }
-            bool added = false;
-            taken.Add(candidate, added);
-            if (!added) {
-                taken.Add(FirstFreeNumbering(candidate, taken), added);
-            }
+            candidates += candidate;
+            ends.push_back(candidates.size());
         }
     }
+    // Then made unique in glyph order. Every final name is new to the set when added, so glyph i's name
+    // is the set's name number i.
+    if (fExportNames == nullptr) {
+        fExportNames = std::make_unique<TGlyphNameSet>();
+    }
+    TGlyphNameSet& taken = *fExportNames;
+    taken.Clear();
+    const std::u16string_view text = candidates;
+    auto candidateOf = [&text, &ends](size_t aIndex) {
+        const size_t start = aIndex == 0 ? 0 : ends[aIndex - 1];
+        return text.substr(start, ends[aIndex] - start);
+    };
+    taken.AddInOrder(ends.size(), candidateOf, [&taken, &candidateOf](size_t aIndex, int32_t, bool aAdded) {
+        if (!aAdded) {
+            bool added = false;
+            taken.Add(FirstFreeNumbering(candidateOf(aIndex), taken), added);
+        }
+    });
     for (int32_t i = 0; i < Count(); ++i) {
         // assign keeps the glyph's room when the new name fits in it.
         Items(i)->fName.assign(taken.Name(i));

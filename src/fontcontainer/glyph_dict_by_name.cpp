@@ -1,5 +1,7 @@
 #include "fontcontainer/glyph_dict_by_name.h"
 
+#include "fontcontainer/glyph_container.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -67,18 +69,21 @@ int32_t TGlyphNameSet::Find(std::u16string_view aName) const {
 }
 
 int32_t TGlyphNameSet::Add(std::u16string_view aName, bool& aAdded) {
+    return Add(aName, HashOf(aName), aAdded);
+}
+
+int32_t TGlyphNameSet::Add(std::u16string_view aName, uint32_t aHash, bool& aAdded) {
     if (2 * (fEntries.size() + 1) > fSlots.size()) {
         Grow();
     }
-    const uint32_t hash = HashOf(aName);
-    const size_t slot = SlotOf(aName, hash);
+    const size_t slot = SlotOf(aName, aHash);
     if (fSlots[slot] != 0) {
         aAdded = false;
         return NumberIn(fSlots[slot]);
     }
     aAdded = true;
-    fSlots[slot] = SlotValue(hash, fEntries.size());
-    fEntries.push_back({static_cast<uint32_t>(fText.size()), static_cast<uint32_t>(aName.size()), hash});
+    fSlots[slot] = SlotValue(aHash, fEntries.size());
+    fEntries.push_back({static_cast<uint32_t>(fText.size()), static_cast<uint32_t>(aName.size()), aHash});
     fText.insert(fText.end(), aName.begin(), aName.end());
     return static_cast<int32_t>(fEntries.size() - 1);
 }
@@ -92,11 +97,38 @@ std::u16string_view TGlyphNameSet::Name(int32_t aNumber) const {
 
 void TGlyphDictByName::Add(std::u16string_view aName, TGlyphContainer* aGlyph) {
     bool added = false;
-    const size_t number = static_cast<size_t>(fNames.Add(aName, added));
-    if (added) {
+    const int32_t number = fNames.Add(aName, added);
+    Added(aGlyph, number, added);
+}
+
+void TGlyphDictByName::AddAll(const std::vector<TGlyphContainer*>& aGlyphs) {
+    fGlyphs.reserve(fGlyphs.size() + aGlyphs.size());
+    // The glyphs lie apart in memory: each is fetched well before its name is read, and its name's text
+    // a little before.
+    constexpr size_t kObjectAhead = 16;
+    constexpr size_t kTextAhead = 8;
+    const size_t count = aGlyphs.size();
+    fNames.AddInOrder(
+        count,
+        [&aGlyphs, count](size_t aIndex) -> std::u16string_view {
+            if (aIndex + kObjectAhead < count) {
+                __builtin_prefetch(&aGlyphs[aIndex + kObjectAhead]->fName);
+            }
+            if (aIndex + kTextAhead < count) {
+                __builtin_prefetch(aGlyphs[aIndex + kTextAhead]->fName.data());
+            }
+            return aGlyphs[aIndex]->fName;
+        },
+        [this, &aGlyphs](size_t aIndex, int32_t aNumber, bool aAdded) {
+            Added(aGlyphs[aIndex], aNumber, aAdded);
+        });
+}
+
+void TGlyphDictByName::Added(TGlyphContainer* aGlyph, int32_t aNumber, bool aAdded) {
+    if (aAdded) {
         fGlyphs.push_back({aGlyph, nullptr});
-    } else if (fGlyphs[number].Second == nullptr) {
-        fGlyphs[number].Second = aGlyph;
+    } else if (fGlyphs[static_cast<size_t>(aNumber)].Second == nullptr) {
+        fGlyphs[static_cast<size_t>(aNumber)].Second = aGlyph;
     }
 }
 

@@ -28,6 +28,27 @@ public:
     int32_t Add(std::u16string_view aName, bool& aAdded);
     // Valid until the next Add.
     std::u16string_view Name(int32_t aNumber) const;
+    // Adds aNameOf(0) ... aNameOf(aCount - 1) in that order, calling aAdded(i, number, added) after each
+    // (which may add more names). The hashes are made first, so that each name's slot is being loaded
+    // while the names before it go in: over a large font the table misses the cache on nearly every
+    // name.
+    template <class FName, class FAdded>
+    void AddInOrder(size_t aCount, const FName& aNameOf, const FAdded& aAdded) {
+        constexpr size_t kAhead = 8;
+        Reserve(fEntries.size() + aCount);
+        fHashes.clear();
+        for (size_t i = 0; i < aCount; ++i) {
+            fHashes.push_back(HashOf(aNameOf(i)));
+        }
+        for (size_t i = 0; i < aCount; ++i) {
+            if (i + kAhead < aCount) {
+                __builtin_prefetch(&fSlots[fHashes[i + kAhead] & (fSlots.size() - 1)]);
+            }
+            bool added = false;
+            const int32_t number = Add(aNameOf(i), fHashes[i], added);
+            aAdded(i, number, added);
+        }
+    }
 
 private:
     struct TEntry {
@@ -37,6 +58,7 @@ private:
     };
 
     static uint32_t HashOf(std::u16string_view aName);
+    int32_t Add(std::u16string_view aName, uint32_t aHash, bool& aAdded);
     static uint64_t SlotValue(uint32_t aHash, size_t aNumber) {
         return (uint64_t{aHash} << 32) | static_cast<uint32_t>(aNumber + 1);
     }
@@ -51,6 +73,8 @@ private:
     // slot: probing passes over other names without reading their entries. The size is a power of two
     // kept at least twice the entry count.
     std::vector<uint64_t> fSlots;
+    // AddInOrder's hashes, kept with their room.
+    std::vector<uint32_t> fHashes;
 };
 
 // From the exact glyph name to the first glyph (lowest index) and the second glyph of that name, filled
@@ -65,6 +89,8 @@ public:
         fNames.Clear();
         fGlyphs.clear();
     }
+    // Add of every glyph of aGlyphs in order, faster than one by one.
+    void AddAll(const std::vector<TGlyphContainer*>& aGlyphs);
     // The number of distinct names held.
     size_t size() const { return fGlyphs.size(); }
     bool empty() const { return fGlyphs.empty(); }
@@ -78,6 +104,8 @@ private:
         TGlyphContainer* First;
         TGlyphContainer* Second;
     };
+
+    void Added(TGlyphContainer* aGlyph, int32_t aNumber, bool aAdded);
 
     TGlyphNameSet fNames;
     std::vector<TGlyphs> fGlyphs;
