@@ -90,6 +90,25 @@ std::u16string FirstFreeNumbering(std::u16string_view aName, const TGlyphNameSet
     }
 }
 
+// Glyph aIndex's parts that naming reads, a glyph lying apart in memory from the next: with aObject the
+// glyph's own fields, else the text and code points they point to (fetched some glyphs later, once the
+// fields are in).
+void PrefetchGlyphNaming(const TFontContainer& aFont, int32_t aIndex, bool aObject) {
+    if (aIndex >= aFont.Count()) {
+        return;
+    }
+    const TGlyphContainer* glyph = aFont.Items(aIndex);
+    if (aObject) {
+        __builtin_prefetch(&glyph->fName);
+        __builtin_prefetch(&glyph->Codepoints());
+        return;
+    }
+    __builtin_prefetch(glyph->fName.data());
+    if (glyph->MapCount() > 0) {
+        __builtin_prefetch(&*glyph->Codepoints().begin());
+    }
+}
+
 } // namespace
 
 std::u16string TFontContainer::GenerateGlyphNameBasic(int32_t aIndex) {
@@ -212,7 +231,10 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
         int32_t counter = 1;
         bool notdefKept = false;
         std::u16string candidate;
-        for (TGlyphContainer* glyph : *this) {
+        for (int32_t i = 0; i < Count(); ++i) {
+            PrefetchGlyphNaming(*this, i + 16, true);
+            PrefetchGlyphNaming(*this, i + 8, false);
+            TGlyphContainer* glyph = Items(i);
             if (!notdefKept && glyph->fName == u".notdef") {
                 candidate = u".notdef";
                 notdefKept = true;
@@ -251,6 +273,8 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
         }
     });
     for (int32_t i = 0; i < Count(); ++i) {
+        PrefetchGlyphNaming(*this, i + 16, true);
+        PrefetchGlyphNaming(*this, i + 8, false);
         // assign keeps the glyph's room when the new name fits in it.
         Items(i)->fName.assign(taken.Name(i));
     }

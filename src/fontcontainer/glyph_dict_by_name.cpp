@@ -19,7 +19,9 @@ void TGlyphNameSet::Reserve(size_t aCount) {
     if (slots > fSlots.size()) {
         fSlots.assign(slots, 0);
         for (size_t i = 0; i < fEntries.size(); ++i) {
-            fSlots[SlotOf(Name(static_cast<int32_t>(i)), fEntries[i].Hash)] = SlotValue(fEntries[i].Hash, i);
+            const std::u16string_view name = Name(static_cast<int32_t>(i));
+            const uint32_t hash = HashOf(name);
+            fSlots[SlotOf(name, hash)] = SlotValue(hash, i);
         }
     }
 }
@@ -83,7 +85,7 @@ int32_t TGlyphNameSet::Add(std::u16string_view aName, uint32_t aHash, bool& aAdd
     }
     aAdded = true;
     fSlots[slot] = SlotValue(aHash, fEntries.size());
-    fEntries.push_back({static_cast<uint32_t>(fText.size()), static_cast<uint32_t>(aName.size()), aHash});
+    fEntries.push_back({static_cast<uint32_t>(fText.size()), static_cast<uint32_t>(aName.size())});
     fText.insert(fText.end(), aName.begin(), aName.end());
     return static_cast<int32_t>(fEntries.size() - 1);
 }
@@ -102,7 +104,7 @@ void TGlyphDictByName::Add(std::u16string_view aName, TGlyphContainer* aGlyph) {
 }
 
 void TGlyphDictByName::AddAll(const std::vector<TGlyphContainer*>& aGlyphs) {
-    fGlyphs.reserve(fGlyphs.size() + aGlyphs.size());
+    fFirsts.reserve(fFirsts.size() + aGlyphs.size());
     // The glyphs lie apart in memory: each is fetched well before its name is read, and its name's text
     // a little before.
     constexpr size_t kObjectAhead = 16;
@@ -126,20 +128,25 @@ void TGlyphDictByName::AddAll(const std::vector<TGlyphContainer*>& aGlyphs) {
 
 void TGlyphDictByName::Added(TGlyphContainer* aGlyph, int32_t aNumber, bool aAdded) {
     if (aAdded) {
-        fGlyphs.push_back({aGlyph, nullptr});
-    } else if (fGlyphs[static_cast<size_t>(aNumber)].Second == nullptr) {
-        fGlyphs[static_cast<size_t>(aNumber)].Second = aGlyph;
+        fFirsts.push_back(aGlyph);
+    } else {
+        // emplace keeps the first repeat: the second glyph of the name.
+        fSeconds.emplace(aNumber, aGlyph);
     }
 }
 
 TGlyphContainer* TGlyphDictByName::First(std::u16string_view aName) const {
     const int32_t number = fNames.Find(aName);
-    return number == TGlyphNameSet::kNotFound ? nullptr : fGlyphs[static_cast<size_t>(number)].First;
+    return number == TGlyphNameSet::kNotFound ? nullptr : fFirsts[static_cast<size_t>(number)];
 }
 
 TGlyphContainer* TGlyphDictByName::Second(std::u16string_view aName) const {
     const int32_t number = fNames.Find(aName);
-    return number == TGlyphNameSet::kNotFound ? nullptr : fGlyphs[static_cast<size_t>(number)].Second;
+    if (number == TGlyphNameSet::kNotFound) {
+        return nullptr;
+    }
+    const auto it = fSeconds.find(number);
+    return it != fSeconds.end() ? it->second : nullptr;
 }
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -54,7 +55,6 @@ private:
     struct TEntry {
         uint32_t Offset;
         uint32_t Length;
-        uint32_t Hash;
     };
 
     static uint32_t HashOf(std::u16string_view aName);
@@ -83,32 +83,31 @@ class TGlyphDictByName {
 public:
     void Reserve(size_t aCount) {
         fNames.Reserve(aCount);
-        fGlyphs.reserve(aCount);
+        fFirsts.reserve(aCount);
     }
     void Clear() {
         fNames.Clear();
-        fGlyphs.clear();
+        fFirsts.clear();
+        fSeconds.clear();
     }
     // Add of every glyph of aGlyphs in order, faster than one by one.
     void AddAll(const std::vector<TGlyphContainer*>& aGlyphs);
     // The number of distinct names held.
-    size_t size() const { return fGlyphs.size(); }
-    bool empty() const { return fGlyphs.empty(); }
+    size_t size() const { return fFirsts.size(); }
+    bool empty() const { return fFirsts.empty(); }
     // A later glyph of a name already held becomes its second glyph, unless it has one.
     void Add(std::u16string_view aName, TGlyphContainer* aGlyph);
     TGlyphContainer* First(std::u16string_view aName) const;
     TGlyphContainer* Second(std::u16string_view aName) const;
 
 private:
-    struct TGlyphs {
-        TGlyphContainer* First;
-        TGlyphContainer* Second;
-    };
-
     void Added(TGlyphContainer* aGlyph, int32_t aNumber, bool aAdded);
 
     TGlyphNameSet fNames;
-    std::vector<TGlyphs> fGlyphs;
+    // By name number; the few names held more than once have their second glyph apart, keeping the
+    // table that every lookup reads small.
+    std::vector<TGlyphContainer*> fFirsts;
+    std::unordered_map<int32_t, TGlyphContainer*> fSeconds;
 };
 
 } // namespace qm
