@@ -374,8 +374,8 @@ namespace {
 constexpr uint64_t PostScriptNameCharacterBits(int aWord) {
     uint64_t bits = 0;
     for (int c = 64 * aWord; c < 64 * (aWord + 1); ++c) {
-        const bool forbidden = std::u16string_view(u"%()/<>[]{}").find(static_cast<char16_t>(c)) !=
-                               std::u16string_view::npos;
+        const bool forbidden =
+            std::u16string_view(u"%()/<>[]{}").find(static_cast<char16_t>(c)) != std::u16string_view::npos;
         if (c >= 33 && c <= 126 && !forbidden) {
             bits |= uint64_t{1} << (c % 64);
         }
@@ -383,7 +383,8 @@ constexpr uint64_t PostScriptNameCharacterBits(int aWord) {
     return bits;
 }
 
-constexpr uint64_t kPostScriptNameCharacters[2] = {PostScriptNameCharacterBits(0), PostScriptNameCharacterBits(1)};
+constexpr uint64_t kPostScriptNameCharacters[2] = {PostScriptNameCharacterBits(0),
+                                                   PostScriptNameCharacterBits(1)};
 
 bool IsPostScriptNameCharacter(char16_t c) {
     return c < 128 && ((kPostScriptNameCharacters[c / 64] >> (c % 64)) & 1) != 0;
