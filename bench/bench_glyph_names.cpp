@@ -14,6 +14,7 @@
 #include "variation/font_masters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -43,9 +44,23 @@ std::string Quoted(const std::string& aWord) {
     return "'" + aWord + "'";
 }
 
+// FNV-1a over the names in glyph order, each closed by a zero unit: printed so that a change to the
+// naming code can show it still makes the same names.
+uint64_t NamesChecksum(TFontContainer& aFont) {
+    uint64_t hash = 0xCBF29CE484222325ULL;
+    auto mix = [&hash](uint32_t aUnit) { hash = (hash ^ aUnit) * 0x100000001B3ULL; };
+    for (TGlyphContainer* glyph : aFont) {
+        for (const char16_t unit : glyph->fName) {
+            mix(unit);
+        }
+        mix(0);
+    }
+    return hash;
+}
+
 // One pass: the export names, every glyph's release name made unique; the font's own names are put back
-// outside the timing.
-double MedianNamingSeconds(TFontContainer& aFont) {
+// outside the timing. aChecksum receives the names' checksum after the last pass.
+double MedianNamingSeconds(TFontContainer& aFont, uint64_t& aChecksum) {
     std::vector<std::u16string> names;
     for (TGlyphContainer* glyph : aFont) {
         names.push_back(glyph->fName);
@@ -63,6 +78,7 @@ double MedianNamingSeconds(TFontContainer& aFont) {
         rounds.push_back(bench::ProcessSeconds() - start);
         spent += rounds.back();
     }
+    aChecksum = NamesChecksum(aFont);
     std::sort(rounds.begin(), rounds.end());
     if (total == 0) {
         std::printf("no names made\n");
@@ -100,7 +116,8 @@ int main() {
     const std::string script = std::string(QM_TESTS_DIR) + "/support/glyph_names_oracle.py";
     std::unique_ptr<TFontContainer> dejavu = testing::BuildNamingFont(
         bench::ReadCommandOutput(Quoted(QM_PYTHON) + " " + Quoted(script) + " dump " + Quoted(kDejaVuSans)));
-    const double ours = MedianNamingSeconds(*dejavu);
+    uint64_t dejavuChecksum = 0;
+    const double ours = MedianNamingSeconds(*dejavu, dejavuChecksum);
     const std::string peerScript = std::string(QM_BENCH_BINARY_DIR) + "/glyph_names_peer.py";
     if (FILE* file = std::fopen(peerScript.c_str(), "w")) {
         std::fputs(kFontToolsPeer, file);
@@ -109,14 +126,20 @@ int main() {
     const double peer =
         bench::PythonPeerSeconds(Quoted(QM_PYTHON) + " " + Quoted(peerScript) + " " + Quoted(kDejaVuSans));
     std::printf("DejaVu Sans, %d glyphs: release and export names %.3f ms; fontTools _getGlyphNamesFromCmap "
-                "%.3f ms; %.1fx\n",
-                dejavu->Count(), ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0);
+                "%.3f ms; %.1fx; names checksum %016llx\n",
+                dejavu->Count(), ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0,
+                static_cast<unsigned long long>(dejavuChecksum));
 
     std::unique_ptr<TFontContainer> half = SyntheticFont(32768);
     std::unique_ptr<TFontContainer> full = SyntheticFont(65535);
-    const double halfSeconds = MedianNamingSeconds(*half);
-    const double fullSeconds = MedianNamingSeconds(*full);
-    std::printf("synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx\n", halfSeconds * 1e3,
-                fullSeconds * 1e3, halfSeconds > 0 ? fullSeconds / halfSeconds : 0.0);
+    uint64_t halfChecksum = 0;
+    uint64_t fullChecksum = 0;
+    const double halfSeconds = MedianNamingSeconds(*half, halfChecksum);
+    const double fullSeconds = MedianNamingSeconds(*full, fullChecksum);
+    std::printf(
+        "synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx; names checksums %016llx "
+        "%016llx\n",
+        halfSeconds * 1e3, fullSeconds * 1e3, halfSeconds > 0 ? fullSeconds / halfSeconds : 0.0,
+        static_cast<unsigned long long>(halfChecksum), static_cast<unsigned long long>(fullChecksum));
     return 0;
 }

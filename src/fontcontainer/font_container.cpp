@@ -100,6 +100,7 @@ void TFontContainer::FreeParts() noexcept {
     fDeletedCharacters.reset();
     fDeletedGlyphList.reset();
     fGlyphNameSearcher2.reset();
+    fExportNames.reset();
     fFeatureSet.reset();
     fTags.reset();
     fLayerInstance.reset();

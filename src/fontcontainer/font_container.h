@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -41,6 +42,7 @@ class TGaspRanges;
 class TGlyphContainerList;
 class TGlobalMetrics;
 class TGlyphDictByName;
+class TGlyphNameSet;
 class TIntegerList;
 class THintingTables;
 class TItemVariationStore;
@@ -299,6 +301,9 @@ public:
     // trimmed name (case-sensitive).
     bool GlyphByNameEx(const std::u16string& aName, const TGlyphContainer* aCurrentGlyph,
                        TGlyphContainer*& aGlyph);
+    // GlyphByNameEx of a name not held in a string: no copy is made.
+    bool GlyphByNameView(std::u16string_view aName, const TGlyphContainer* aCurrentGlyph,
+                         TGlyphContainer*& aGlyph);
     bool GlyphByName(const std::u16string& aName, TGlyphContainer*& aGlyph);
     // The found glyph's index, or -1.
     int32_t GlyphIndexByName(const std::u16string& aName);
@@ -317,7 +322,7 @@ public:
     // Inside a fast lookup period: the glyph after the snapshot's glyph of aName (the next lowest index
     // with that exact name), so a lookup that must pass over the snapshot's glyph finds what the scan
     // would; null without such a glyph or outside a period.
-    TGlyphContainer* SecondGlyphNamed(const std::u16string& aName) const;
+    TGlyphContainer* SecondGlyphNamed(std::u16string_view aName) const;
     // Some glyph's layers use the glyph with that index as a component.
     bool HasDependancy(int32_t GlyphIndex);
 
@@ -526,8 +531,9 @@ public:
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 
 private:
-    // The second glyph of every name that the fast lookup period's snapshot holds more than once.
-    std::unique_ptr<TGlyphDictByName> fGlyphNameRepeats;
+    // The names ForceValidPostScriptNames hands out, kept with its room so that exporting again does not
+    // allocate it anew.
+    std::unique_ptr<TGlyphNameSet> fExportNames;
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
     // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken

@@ -197,26 +197,19 @@ bool TFontContainer::ValidGlyphId(int32_t aGlyphIndex) const {
 // ---- lookups
 
 void TFontContainer::FillGlyphNameSearcher() {
-    fGlyphNameSearcher2->clear();
-    fGlyphNameSearcher2->reserve(static_cast<size_t>(Count()));
-    if (fGlyphNameRepeats == nullptr) {
-        fGlyphNameRepeats = std::make_unique<TGlyphDictByName>();
-    }
-    fGlyphNameRepeats->clear();
-    for (TGlyphContainer* glyph : *this) {
-        // emplace keeps the first glyph of a name: the lowest index wins.
-        if (!fGlyphNameSearcher2->emplace(glyph->fName, glyph).second) {
-            fGlyphNameRepeats->emplace(glyph->fName, glyph);
-        }
-    }
+    // The dictionary keeps its room between periods: a pass over the whole font runs again without
+    // allocating.
+    fGlyphNameSearcher2->Clear();
+    fGlyphNameSearcher2->Reserve(static_cast<size_t>(Count()));
+    // The first glyph of a name is the lowest index.
+    fGlyphNameSearcher2->AddAll(Vector());
 }
 
-TGlyphContainer* TFontContainer::SecondGlyphNamed(const std::u16string& aName) const {
-    if (fFastGlyphNameSearchCount == 0 || fGlyphNameRepeats == nullptr) {
+TGlyphContainer* TFontContainer::SecondGlyphNamed(std::u16string_view aName) const {
+    if (fFastGlyphNameSearchCount == 0) {
         return nullptr;
     }
-    const auto it = fGlyphNameRepeats->find(aName);
-    return it != fGlyphNameRepeats->end() ? it->second : nullptr;
+    return fGlyphNameSearcher2->Second(aName);
 }
 
 void TFontContainer::BeginFastGlyphNameSearch() {
@@ -231,28 +224,26 @@ void TFontContainer::EndFastGlyphNameSearch() {
         --fFastGlyphNameSearchCount;
     }
     if (fFastGlyphNameSearchCount == 0) {
-        fGlyphNameSearcher2->clear();
-        if (fGlyphNameRepeats != nullptr) {
-            fGlyphNameRepeats->clear();
-        }
+        fGlyphNameSearcher2->Clear();
     }
 }
 
 bool TFontContainer::GlyphByNameEx(const std::u16string& aName, const TGlyphContainer* aCurrentGlyph,
                                    TGlyphContainer*& aGlyph) {
+    return GlyphByNameView(aName, aCurrentGlyph, aGlyph);
+}
+
+bool TFontContainer::GlyphByNameView(std::u16string_view aName, const TGlyphContainer* aCurrentGlyph,
+                                     TGlyphContainer*& aGlyph) {
     aGlyph = nullptr;
-    const std::u16string name = Trim(aName);
+    const std::u16string_view name = TrimView(aName);
     if (name.empty()) {
         return false;
     }
     UpdateIndexes();
     if (fFastGlyphNameSearchCount > 0) {
-        const auto it = fGlyphNameSearcher2->find(name);
-        if (it != fGlyphNameSearcher2->end()) {
-            aGlyph = it->second;
-            return true;
-        }
-        return false;
+        aGlyph = fGlyphNameSearcher2->First(name);
+        return aGlyph != nullptr;
     }
     for (TGlyphContainer* glyph : *this) {
         if (glyph != aCurrentGlyph && glyph->fName == name) {

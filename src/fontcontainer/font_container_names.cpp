@@ -3,6 +3,7 @@
 #include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_dict_by_name.h"
 #include "fontcontainer/glyph_name_data.h"
 #include "fontcontainer/glyph_name_generation.h"
 #include "fontdata/code_points_and_encodings.h"
@@ -21,7 +22,6 @@
 #include "rtl/strings.h"
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -81,12 +81,31 @@ bool UsableGlyphName(const std::u16string& aName) {
 
 // "%s.%d" of aName with the first number from 1 whose result aTaken does not hold, within the longest
 // glyph name.
-template <class TTaken> std::u16string FirstFreeNumbering(const std::u16string& aName, const TTaken& aTaken) {
+std::u16string FirstFreeNumbering(std::u16string_view aName, const TGlyphNameSet& aTaken) {
     for (int32_t number = 1;; ++number) {
         std::u16string candidate = JoinWithinGlyphNameLength(aName, u"." + IntToStr(number));
-        if (aTaken.count(candidate) == 0) {
+        if (!aTaken.Contains(candidate)) {
             return candidate;
         }
+    }
+}
+
+// Glyph aIndex's parts that naming reads, a glyph lying apart in memory from the next: with aObject the
+// glyph's own fields, else the text and code points they point to (fetched some glyphs later, once the
+// fields are in).
+void PrefetchGlyphNaming(const TFontContainer& aFont, int32_t aIndex, bool aObject) {
+    if (aIndex >= aFont.Count()) {
+        return;
+    }
+    const TGlyphContainer* glyph = aFont.Items(aIndex);
+    if (aObject) {
+        __builtin_prefetch(&glyph->fName);
+        __builtin_prefetch(&glyph->Codepoints());
+        return;
+    }
+    __builtin_prefetch(glyph->fName.data());
+    if (glyph->MapCount() > 0) {
+        __builtin_prefetch(&*glyph->Codepoints().begin());
     }
 }
 
@@ -181,17 +200,18 @@ void TFontContainer::ForceValidNames() {
         std::u16string name = SanitizePostScriptName(glyph->fName);
         glyph->fName = name.empty() ? Format(u"Glyph.%.3d", {i}) : std::move(name);
     }
-    std::unordered_set<std::u16string> taken;
-    taken.reserve(static_cast<size_t>(Count()));
+    TGlyphNameSet taken;
+    taken.Reserve(static_cast<size_t>(Count()));
     for (const bool mapped : {true, false}) {
         for (TGlyphContainer* glyph : *this) {
             if (glyph->IsMapped() != mapped) {
                 continue;
             }
-            if (taken.count(glyph->fName) > 0) {
+            if (taken.Contains(glyph->fName)) {
                 glyph->fName = FirstFreeNumbering(glyph->fName, taken);
             }
-            taken.insert(glyph->fName);
+            bool added = false;
+            taken.Add(glyph->fName, added);
         }
     }
     if (fFeatureSet != nullptr) {
@@ -200,25 +220,28 @@ void TFontContainer::ForceValidNames() {
 }
 
 void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
-    // The set looks into the names, which never move: the vector holds its room from the start.
-    std::vector<std::u16string> names;
-    names.reserve(static_cast<size_t>(Count()));
-    std::unordered_set<std::u16string_view> taken;
-    taken.reserve(static_cast<size_t>(Count()));
+    // The candidates first, one after another in one buffer: none depends on another.
+    std::u16string candidates;
+    candidates.reserve(static_cast<size_t>(Count()) * 12);
+    std::vector<size_t> ends;
+    ends.reserve(static_cast<size_t>(Count()));
     {
         // The names change only once every candidate is made.
         TFastGlyphNameSearchScope fastNames(*this);
         int32_t counter = 1;
         bool notdefKept = false;
-        for (TGlyphContainer* glyph : *this) {
-            std::u16string candidate;
+        std::u16string candidate;
+        for (int32_t i = 0; i < Count(); ++i) {
+            PrefetchGlyphNaming(*this, i + 16, true);
+            PrefetchGlyphNaming(*this, i + 8, false);
+            TGlyphContainer* glyph = Items(i);
             if (!notdefKept && glyph->fName == u".notdef") {
                 candidate = u".notdef";
                 notdefKept = true;
             } else if (fIsSymbol) {
                 candidate = MakeValidGlyphName(glyph->fName);
             } else {
-                candidate = glyph->ReleaseName();
+                glyph->ReleaseName(candidate);
             }
             if (aAsCFF && !IsPostScriptSafeName(candidate)) {
                 candidate = SanitizePostScriptName(candidate);
@@ -227,16 +250,35 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
                 candidate = Format(u"_%d", {counter});
                 ++counter;
             }
-            if (taken.count(candidate) > 0) {
-                candidate = FirstFreeNumbering(candidate, taken);
-            }
-            names.push_back(std::move(candidate));
-            taken.insert(names.back());
+            candidates += candidate;
+            ends.push_back(candidates.size());
         }
     }
-    for (int32_t i = 0; i < Count(); ++i) {
-        Items(i)->fName = std::move(names[static_cast<size_t>(i)]);
+    // Then made unique in glyph order. Every final name is new to the set when added, so glyph i's name
+    // is the set's name number i.
+    if (fExportNames == nullptr) {
+        fExportNames = std::make_unique<TGlyphNameSet>();
     }
+    TGlyphNameSet& taken = *fExportNames;
+    taken.Clear();
+    const std::u16string_view text = candidates;
+    auto candidateOf = [&text, &ends](size_t aIndex) {
+        const size_t start = aIndex == 0 ? 0 : ends[aIndex - 1];
+        return text.substr(start, ends[aIndex] - start);
+    };
+    taken.AddInOrder(ends.size(), candidateOf, [&taken, &candidateOf](size_t aIndex, int32_t, bool aAdded) {
+        if (!aAdded) {
+            bool added = false;
+            taken.Add(FirstFreeNumbering(candidateOf(aIndex), taken), added);
+        }
+    });
+    for (int32_t i = 0; i < Count(); ++i) {
+        PrefetchGlyphNaming(*this, i + 16, true);
+        PrefetchGlyphNaming(*this, i + 8, false);
+        // assign keeps the glyph's room when the new name fits in it.
+        Items(i)->fName.assign(taken.Name(i));
+    }
+    taken.Clear();
 }
 
 TGlyphNameExtendedInfo TFontContainer::GetGlyphNameInfo(const std::u16string& aName) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -189,6 +190,8 @@ public:
     // name's ligature components (suffixes kept, script dropped), else from the composite members, else
     // the name made valid. At most 63 characters; empty when nothing gives a name.
     std::u16string ReleaseName();
+    // ReleaseName into aResult, whose room a pass over many glyphs reuses.
+    void ReleaseName(std::u16string& aResult);
     const std::u16string& GlyphNote() const { return fGlyphNote; }
     void SetGlyphNote(const std::u16string& aValue) { fGlyphNote = aValue; }
 
@@ -454,10 +457,11 @@ private:
     std::u16string CompositeReleaseName();
     // The release name the code points of the name's ligature components give; empty when one of them
     // has none or lies in the Private Use Area.
-    std::u16string LigatureReleaseName();
+    // Appended to aResult, which comes empty and is left empty then.
+    void LigatureReleaseName(std::u16string& aResult);
     // The preferred code point of the glyph that GlyphByNameEx finds under aName with this glyph
     // excluded (also inside a fast lookup period, whose snapshot does not exclude it); -1 when none.
-    int32_t CodePointOfOtherGlyphNamed(const std::u16string& aName);
+    int32_t CodePointOfOtherGlyphNamed(std::u16string_view aName);
     // The code points of a pasted glyph applied to the font's character map as aFlag says.
     void ApplyPastedCodepoints(const TIntegerList& aCodepoints, TCharacterPropertyFlag aFlag);
 };

@@ -17,6 +17,8 @@
 #include "outline/outline_element_list.h"
 #include "rtl/strings.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -89,64 +91,134 @@ bool TGlyphContainer::MissingOutlines() {
 
 // ---- release names
 
-int32_t TGlyphContainer::CodePointOfOtherGlyphNamed(const std::u16string& aName) {
+namespace {
+
+// The parts a glyph-name list of TComplexGlyphName holds, as views into aText, handed to aPart in order:
+// the text ends at a NUL; blanks (up to U+0020) separate parts too and are dropped; a trailing delimiter
+// gives an empty last part. The release names of every unmapped glyph are made this way, without the
+// lists' copies.
+template <class F> void ForEachNamePart(std::u16string_view aText, char16_t aDelimiter, const F& aPart) {
+    aText = aText.substr(0, std::min(aText.find(u'\0'), aText.size()));
+    const size_t n = aText.size();
+    size_t p = 0;
+    auto skipBlanks = [&] {
+        while (p < n && aText[p] <= u' ') {
+            ++p;
+        }
+    };
+    skipBlanks();
+    while (p < n) {
+        const size_t start = p;
+        while (p < n && aText[p] != aDelimiter && aText[p] > u' ') {
+            ++p;
+        }
+        aPart(aText.substr(start, p - start));
+        skipBlanks();
+        if (p < n && aText[p] == aDelimiter) {
+            if (p + 1 == n) {
+                aPart(std::u16string_view());
+            }
+            ++p;
+            skipBlanks();
+        }
+    }
+}
+
+} // namespace
+
+int32_t TGlyphContainer::CodePointOfOtherGlyphNamed(std::u16string_view aName) {
     if (fFontContainer == nullptr) {
         return -1;
     }
     TGlyphContainer* glyph = nullptr;
-    if (!fFontContainer->GlyphByNameEx(aName, this, glyph)) {
+    if (!fFontContainer->GlyphByNameView(aName, this, glyph)) {
         return -1;
     }
     if (glyph == this) {
         // Only a fast lookup period's snapshot answers with the glyph itself.
-        glyph = fFontContainer->SecondGlyphNamed(Trim(aName));
+        glyph = fFontContainer->SecondGlyphNamed(TrimView(aName));
     }
     return glyph != nullptr ? glyph->PreferredCodePoint() : -1;
 }
 
-std::u16string TGlyphContainer::LigatureReleaseName() {
-    const TComplexGlyphName parsed(fName);
-    std::u16string result;
+void TGlyphContainer::LigatureReleaseName(std::u16string& aResult) {
+    // The cuts of TComplexGlyphName: trimmed, nothing for a leading "_", the suffixes after the first
+    // ".", the script after the first "-" before it.
+    std::u16string_view rest = TrimView(fName);
+    if (!rest.empty() && rest[0] == u'_') {
+        return;
+    }
+    std::u16string_view suffixes;
+    bool hasSuffixes = false;
+    if (const size_t dot = rest.find(u'.'); dot != std::u16string_view::npos) {
+        suffixes = rest.substr(dot + 1);
+        rest = rest.substr(0, dot);
+        ForEachNamePart(suffixes, u'.', [&hasSuffixes](std::u16string_view) { hasSuffixes = true; });
+    }
+    std::u16string_view script;
+    if (const size_t dash = rest.find(u'-'); dash != std::u16string_view::npos) {
+        script = rest.substr(dash + 1);
+        rest = rest.substr(0, dash);
+    }
     bool inUniRun = false;
-    auto join = [&result] {
-        if (!result.empty()) {
-            result += u'_';
+    bool failed = false;
+    std::u16string withScript;
+    auto join = [&aResult] {
+        if (!aResult.empty()) {
+            aResult += u'_';
         }
     };
-    for (int32_t i = 0; i < parsed.Ligatures().Count(); ++i) {
-        const std::u16string withScript = parsed.LigatureWithoutSuffix(i);
-        int32_t cp = CodePointOfOtherGlyphNamed(withScript);
+    ForEachNamePart(rest, u'_', [&](std::u16string_view aLigature) {
+        if (failed) {
+            return;
+        }
+        std::u16string_view named = aLigature;
+        if (!script.empty()) {
+            withScript.assign(aLigature);
+            withScript += u'-';
+            withScript += script;
+            named = withScript;
+        }
+        int32_t cp = CodePointOfOtherGlyphNamed(named);
         if (cp < 0) {
-            cp = GlyphNameToCodePoint(withScript);
+            cp = GlyphNameToCodePoint(named);
         }
         if (cp < 0) {
-            cp = GlyphNameToCodePoint(parsed.Ligatures()[i]);
+            cp = GlyphNameToCodePoint(aLigature);
         }
         if (!IsUnicodeScalarValue(cp) || IsPrivateUseCodePoint(cp)) {
-            return {};
+            failed = true;
+            return;
         }
-        const std::u16string listed = GetGlyphNameOfCodePoint(cp);
+        const std::u16string_view listed = GlyphNameOfCodePointView(cp);
         if (!listed.empty() && listed.size() < 6) {
             join();
-            result += listed;
+            aResult += listed;
             inUniRun = false;
         } else if (cp > 0xFFFF) {
             join();
-            result += u"u" + CodePointHex(cp);
+            aResult += u'u';
+            AppendCodePointHex(aResult, cp);
             inUniRun = false;
         } else {
             if (!inUniRun) {
                 join();
-                result += u"uni";
+                aResult += u"uni";
             }
-            result += CodePointHex(cp);
+            AppendCodePointHex(aResult, cp);
             inUniRun = true;
         }
+    });
+    if (failed) {
+        aResult.clear();
+        return;
     }
-    if (!result.empty() && parsed.SuffixList().Count() > 0) {
-        result += u"." + parsed.Suffixes();
+    if (!aResult.empty() && hasSuffixes) {
+        ForEachNamePart(suffixes, u'.', [&aResult](std::u16string_view aSuffix) {
+            aResult += u'.';
+            aResult += aSuffix;
+        });
     }
-    return result;
 }
 
 std::u16string TGlyphContainer::CompositeReleaseName() {
@@ -196,39 +268,48 @@ std::u16string TGlyphContainer::CompositeReleaseName() {
 
 std::u16string TGlyphContainer::ReleaseName() {
     std::u16string result;
+    ReleaseName(result);
+    return result;
+}
+
+void TGlyphContainer::ReleaseName(std::u16string& aResult) {
+    aResult.clear();
     if (IsMapped()) {
         const int32_t cp = PreferredCodePoint();
         if (cp == 0) {
-            return u".null";
+            aResult = u".null";
+            return;
         }
         if (cp == 13) {
-            return u"nonmarkingreturn";
+            aResult = u"nonmarkingreturn";
+            return;
         }
         if (IsUnicodeScalarValue(cp) && !IsPrivateUseCodePoint(cp)) {
-            result = GetGlyphNameOfCodePoint(cp);
-            if (result.empty()) {
-                result = cp > 0xFFFF ? u"u" : u"uni";
-                AppendCodePointHex(result, cp);
+            const std::u16string_view listed = GlyphNameOfCodePointView(cp);
+            if (!listed.empty()) {
+                aResult = listed;
+            } else {
+                aResult = cp > 0xFFFF ? u"u" : u"uni";
+                AppendCodePointHex(aResult, cp);
             }
-            return result;
+            return;
         }
     } else {
-        result = LigatureReleaseName();
+        LigatureReleaseName(aResult);
         // A name the generation made too long for a glyph name gives way to the next rule.
-        if (result.size() > kMaxGlyphNameLength) {
-            result.clear();
+        if (aResult.size() > kMaxGlyphNameLength) {
+            aResult.clear();
         }
     }
-    if (result.empty()) {
-        result = CompositeReleaseName();
-        if (result.size() > kMaxGlyphNameLength || (!fName.empty() && result.size() >= fName.size())) {
-            result.clear();
+    if (aResult.empty()) {
+        aResult = CompositeReleaseName();
+        if (aResult.size() > kMaxGlyphNameLength || (!fName.empty() && aResult.size() >= fName.size())) {
+            aResult.clear();
         }
     }
-    if (result.empty()) {
-        result = MakeValidGlyphName(fName);
+    if (aResult.empty()) {
+        aResult = MakeValidGlyphName(fName);
     }
-    return result;
 }
 
 } // namespace qm

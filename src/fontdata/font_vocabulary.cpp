@@ -369,9 +369,25 @@ std::u16string ToAsciiText(std::u16string_view text) {
 
 namespace {
 
+// Bit c - 64 * (c / 64) of word c / 64: the printable ASCII characters other than % ( ) / < > [ ] { }.
+// A table, as export checks every character of every glyph name.
+constexpr uint64_t PostScriptNameCharacterBits(int aWord) {
+    uint64_t bits = 0;
+    for (int c = 64 * aWord; c < 64 * (aWord + 1); ++c) {
+        const bool forbidden =
+            std::u16string_view(u"%()/<>[]{}").find(static_cast<char16_t>(c)) != std::u16string_view::npos;
+        if (c >= 33 && c <= 126 && !forbidden) {
+            bits |= uint64_t{1} << (c % 64);
+        }
+    }
+    return bits;
+}
+
+constexpr uint64_t kPostScriptNameCharacters[2] = {PostScriptNameCharacterBits(0),
+                                                   PostScriptNameCharacterBits(1)};
+
 bool IsPostScriptNameCharacter(char16_t c) {
-    static constexpr std::u16string_view kForbidden = u"%()/<>[]{}";
-    return c >= 33 && c <= 126 && kForbidden.find(c) == std::u16string_view::npos;
+    return c < 128 && ((kPostScriptNameCharacters[c / 64] >> (c % 64)) & 1) != 0;
 }
 
 } // namespace

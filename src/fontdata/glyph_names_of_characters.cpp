@@ -1,7 +1,7 @@
 #include "fontdata/glyph_names_of_characters.h"
 
-#include "fontdata/glyph_name_lists.h"
 #include "fontdata/code_points_and_encodings.h"
+#include "fontdata/glyph_name_lists.h"
 #include "foundation/integer_list.h"
 #include "rtl/strings.h"
 
@@ -25,6 +25,11 @@ bool ControlCharacterGlyphName(int32_t cp, std::u16string& name) {
 
 std::u16string GetGlyphNameOfCodePoint(int32_t cp) {
     return GlobalAdobeGlyphList ? GlobalAdobeGlyphList->GetGlyphName(cp) : std::u16string();
+}
+
+std::u16string_view GlyphNameOfCodePointView(int32_t cp) {
+    const TGlyphName* item = GlobalAdobeGlyphList ? GlobalAdobeGlyphList->GetItemByCodepoint(cp) : nullptr;
+    return item != nullptr ? std::u16string_view(item->GlyphName) : std::u16string_view();
 }
 
 int32_t GetCodePointOfGlyphName(std::u16string_view name) {

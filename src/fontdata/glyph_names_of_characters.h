@@ -13,6 +13,8 @@ class TIntegerList;
 
 // The Adobe glyph list's name for cp; empty when none.
 std::u16string GetGlyphNameOfCodePoint(int32_t cp);
+// GetGlyphNameOfCodePoint without a copy: valid while the list is unchanged.
+std::u16string_view GlyphNameOfCodePointView(int32_t cp);
 // The Adobe glyph list's code point of the name; -1 when none.
 int32_t GetCodePointOfGlyphName(std::u16string_view name);
 // The current name for a legacy glyph name; empty when none.

@@ -373,7 +373,7 @@ int64_t StrToInt64(std::u16string_view text) {
     return v;
 }
 
-std::u16string Trim(std::u16string_view text) {
+std::u16string_view TrimView(std::u16string_view text) {
     size_t b = 0;
     size_t e = text.size();
     while (b < e && IsTrimmed(text[b])) {
@@ -382,7 +382,11 @@ std::u16string Trim(std::u16string_view text) {
     while (e > b && IsTrimmed(text[e - 1])) {
         --e;
     }
-    return std::u16string(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+std::u16string Trim(std::u16string_view text) {
+    return std::u16string(TrimView(text));
 }
 
 std::u16string TrimLeft(std::u16string_view text) {

@@ -76,6 +76,8 @@ int64_t StrToInt64(std::u16string_view text);
 
 // Trimming removes blanks and control characters (code units up to U+0020).
 std::u16string Trim(std::u16string_view text);
+// Trim without a copy: a view into text.
+std::u16string_view TrimView(std::u16string_view text);
 std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
 
