@@ -22,20 +22,6 @@ using namespace qm::layout_test;
 
 namespace {
 
-// An anchor at a fixed place, as a mark subtable would hand it over.
-class TFixedAnchor : public TShapingAnchor {
-public:
-    TFixedAnchor(double aX, double aY, bool aValid = true) : fX(aX), fY(aY), fValid(aValid) {}
-    bool IsAnchorValid() const override { return fValid; }
-    double AnchorX() const override { return fX; }
-    double AnchorY() const override { return fY; }
-
-private:
-    double fX;
-    double fY;
-    bool fValid;
-};
-
 class GlyphRunStore : public ::testing::Test {
 protected:
     GlyphRunStore() : Run(&F.Font) {
@@ -219,18 +205,24 @@ TEST_F(GlyphRunStore, PairAndSingleAdjustments) {
 TEST_F(GlyphRunStore, MarksAttachThroughAnchors) {
     TScriptSegment& segment = Shape(u"a\u0301b");
     segment.ResetRunIndex();
-    const TFixedAnchor base(500, 700.5);
-    const TFixedAnchor mark(-20, 0);
-    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    // The anchors of a base's component slots, as the mark subtables find them.
+    TOTGPOSAnchorList baseAnchors;
+    SetAnchor(*baseAnchors.ForceAnchor(1), 500, 700);
+    TOTGPOSAnchor mark;
+    SetAnchor(mark, -20, 30);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 1, baseAnchors.FindAnchor(1), &mark, false,
+                      false);
     EXPECT_EQ(segment[1]->PlacementGlyphMarkPos(), segment[0]);
     EXPECT_EQ(segment[1]->XPlacementMrk(), 520);
-    EXPECT_EQ(segment[1]->YPlacement(), 700); // half to even
+    EXPECT_EQ(segment[1]->YPlacement(), 670);
     EXPECT_EQ(segment.RunIndex(), 1);
-    // An invalid anchor moves nothing.
-    const TFixedAnchor none(0, 0, false);
-    segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, &base, &none, false, false);
-    EXPECT_EQ(segment[2]->PlacementGlyphMarkPos(), nullptr);
-    EXPECT_EQ(segment[2]->YPlacement(), 0);
+    // A NULL slot (the padding before slot 1) or a missing anchor moves nothing.
+    for (const TOTGPOSAnchor* none : {baseAnchors.FindAnchor(0), baseAnchors.FindAnchor(2)}) {
+        segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, none, &mark, false, false);
+        segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, &mark, none, false, false);
+        EXPECT_EQ(segment[2]->PlacementGlyphMarkPos(), nullptr);
+        EXPECT_EQ(segment[2]->YPlacement(), 0);
+    }
 }
 
 TEST_F(GlyphRunStore, CursiveRelinkingLeavesNoStaleLinks) {
@@ -261,7 +253,7 @@ TEST_F(GlyphRunStore, CursiveRelinkingLeavesNoStaleLinks) {
 TEST_F(GlyphRunStore, DeletedRecordsLeaveNoDanglingLinks) {
     TScriptSegment& segment = Shape(u"f\u0301ib");
     segment.ResetRunIndex();
-    const TFixedAnchor anchor(0, 0);
+    const TOTGPOSAnchor anchor;
     segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &anchor, &anchor, false, false);
     segment[3]->SetLayoutPosMark(segment[2], 0, 0, true, false);
     segment.StorePair(2, 3, nullptr, nullptr, nullptr, TOTGPOSValue(), TOTGPOSValue(), true);

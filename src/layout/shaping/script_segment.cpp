@@ -9,6 +9,7 @@
 #include "layout/model/gpos_value.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "variation/layer_instances.h"
@@ -523,16 +524,14 @@ void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* /
 void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /*aBase*/,
                                const void* /*aMark*/, TGlyphContainer* /*aGlyphFirst*/,
                                TGlyphContainer* /*aGlyphSecond*/, int32_t /*aComponentIndex*/,
-                               const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond,
+                               const TOTGPOSAnchor* aAnchorFirst, const TOTGPOSAnchor* aAnchorSecond,
                                bool aIsCursive, bool aVerticalAdjustFirst) {
     if (!ValidIndex(aIndex) || !ValidIndex(aNextIndex)) {
         RaiseListIndexError(ValidIndex(aIndex) ? aNextIndex : aIndex, Count());
     }
-    if (aAnchorFirst != nullptr && aAnchorSecond != nullptr && aAnchorFirst->IsAnchorValid() &&
-        aAnchorSecond->IsAnchorValid()) {
-        const int32_t diffX = RoundToInt(aAnchorFirst->AnchorX() - aAnchorSecond->AnchorX());
-        const int32_t diffY = RoundToInt(aAnchorFirst->AnchorY() - aAnchorSecond->AnchorY());
-        Items(aNextIndex)->SetLayoutPosMark(Items(aIndex), diffX, diffY, aIsCursive, aVerticalAdjustFirst);
+    if (IsAnchorValid(aAnchorFirst) && IsAnchorValid(aAnchorSecond)) {
+        const TPoint diff = aAnchorFirst->Diff(*aAnchorSecond);
+        Items(aNextIndex)->SetLayoutPosMark(Items(aIndex), diff.X, diff.Y, aIsCursive, aVerticalAdjustFirst);
         fHasLinks = true;
     }
     UpdateRunIndex(aNextIndex);

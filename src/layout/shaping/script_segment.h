@@ -24,6 +24,7 @@ class TBaseLayer;
 class TBaseLayerInstance;
 class TGlyphClass;
 class TGlyphRun;
+class TOTGPOSAnchor;
 struct TOTGPOSValue;
 class TGlyphPositioningList;
 class TOTLFDebugData;
@@ -76,15 +77,6 @@ private:
     int32_t fInline[kInlineMarks] = {};
     std::vector<int32_t> fHeap;
     int32_t fCount = 0;
-};
-
-// The position of a GPOS anchor in font units, as a mark or cursive subtable hands it to StoreMark.
-class TShapingAnchor {
-public:
-    virtual ~TShapingAnchor() = default;
-    virtual bool IsAnchorValid() const = 0;
-    virtual double AnchorX() const = 0;
-    virtual double AnchorY() const = 0;
 };
 
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
@@ -182,10 +174,11 @@ public:
     void StorePair(int32_t aIndex, int32_t aNextIndex, const void* aItem, TGlyphContainer* aGlyphFirst,
                    TGlyphContainer* aGlyphSecond, const TOTGPOSValue& aValueFirst,
                    const TOTGPOSValue& aValueSecond, bool aValueFormat2IsAvailable);
-    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's.
+    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's;
+    // with an anchor nil or NULL nothing moves.
     void StoreMark(int32_t aIndex, int32_t aNextIndex, const void* aBase, const void* aMark,
                    TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond, int32_t aComponentIndex,
-                   const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond, bool aIsCursive,
+                   const TOTGPOSAnchor* aAnchorFirst, const TOTGPOSAnchor* aAnchorSecond, bool aIsCursive,
                    bool aVerticalAdjustFirst);
     // The text a single or first value record is shown with in the trace.
     std::u16string ValueText(const TOTGPOSValue& aValue) const;
