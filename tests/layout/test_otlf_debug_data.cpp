@@ -1,3 +1,4 @@
+#include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/otlf_debug_data.h"
 
@@ -29,6 +30,8 @@ struct StoreCase {
 TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
     int a = 0;
     int b = 0;
+    // The trace reads the features of a feature entry.
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
     using K = TOTLFDebugRecordKind;
     auto record = [](K kind, const void* object, const void* object2, int32_t index, uint32_t tag,
                      std::u16string text) {
@@ -44,16 +47,11 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
     const std::vector<StoreCase> cases = {
         {"ScriptLanguage",
          [&](TOTLFDebugData& d) {
-             d.StoreScriptLanguage(FakeTraceObject<TOpenTypeFeatureScript>(a),
-                                   FakeTraceObject<TOpenTypeFeatureLanguage>(b),
-                                   TOpenTypeScriptTag(ScriptTag("arab")));
+             d.StoreScriptLanguage(nullptr, nullptr, TOpenTypeScriptTag(ScriptTag("arab")));
          },
-         record(K::drkScriptLanguage, &a, &b, -1, ScriptTag("arab"), u"")},
-        {"Feature",
-         [&](TOTLFDebugData& d) {
-             d.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(a), FeatureTag("liga"));
-         },
-         record(K::drkFeature, &a, nullptr, -1, FeatureTag("liga"), u"")},
+         record(K::drkScriptLanguage, nullptr, nullptr, -1, ScriptTag("arab"), u"")},
+        {"Feature", [&](TOTLFDebugData& d) { d.StoreFeature(&entry, FeatureTag("liga")); },
+         record(K::drkFeature, &entry, nullptr, -1, FeatureTag("liga"), u"")},
         {"Lookup",
          [&](TOTLFDebugData& d) { d.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(a), 2); },
          record(K::drkLookup, &a, nullptr, 2, 0, u"")},
@@ -81,8 +79,6 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
          record(K::drkBeginContextRuleRev, nullptr, nullptr, -1, 0, u"")},
         {"EndContextRule", [](TOTLFDebugData& d) { d.StoreEndContextRule(); },
          record(K::drkEndContextRule, nullptr, nullptr, -1, 0, u"")},
-        {"RuleMatch", [](TOTLFDebugData& d) { d.StoreRuleMatch(u"Match index 3 : Input: a b"); },
-         record(K::drkRuleMatch, nullptr, nullptr, -1, 0, u"Match index 3 : Input: a b")},
         {"Info", [](TOTLFDebugData& d) { d.StoreInfo(u"info"); },
          record(K::drkInfo, nullptr, nullptr, -1, 0, u"info")},
         {"Warning",
@@ -119,8 +115,8 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
 }
 
 TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
-    int entryA = 0;
-    int entryB = 0;
+    TOpenTypeFeatureEx entryA(nullptr, nullptr);
+    TOpenTypeFeatureEx entryB(nullptr, nullptr);
     int variation = 0;
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording ? "records on" : "records off");
@@ -129,9 +125,9 @@ TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
         EXPECT_EQ(data.LastFeatureTag(), 0u);
         EXPECT_EQ(data.LastFeature(), nullptr);
 
-        data.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(entryA), FeatureTag("liga"));
+        data.StoreFeature(&entryA, FeatureTag("liga"));
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("liga"));
-        EXPECT_EQ(data.LastFeature(), FakeTraceObject<TOpenTypeFeatureEx>(entryA));
+        EXPECT_EQ(data.LastFeature(), &entryA);
 
         // Lookups, subtables and texts leave the feature alone.
         data.StoreLookup(nullptr, -1);
@@ -140,9 +136,9 @@ TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
         data.StoreWarning(u"w");
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("liga"));
 
-        data.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(entryB), FeatureTag("rand"));
+        data.StoreFeature(&entryB, FeatureTag("rand"));
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("rand"));
-        EXPECT_EQ(data.LastFeature(), FakeTraceObject<TOpenTypeFeatureEx>(entryB));
+        EXPECT_EQ(data.LastFeature(), &entryB);
 
         // A feature variation starts a new part of the pass: no feature is the last one until the next.
         data.StoreVariation(FakeTraceObject<TOpenTypeFeatureVariation>(variation));

@@ -27,6 +27,7 @@ class TGlyphRun;
 class TOTGPOSAnchor;
 struct TOTGPOSValue;
 class TGlyphPositioningList;
+class TOTLFDebugActionSubstitution;
 class TOTLFDebugData;
 class TVariationMetrics;
 enum class TBidiClass : uint8_t;
@@ -93,14 +94,13 @@ public:
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
     bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
 
-    // Steps of the shaping pass that belong to the engine (trace numbering and snapshots, script-specific
-    // preparation, glyph kinds, ligature components, cursive alignment); until it comes they do nothing.
-    virtual void Start() {}
-    virtual void StoreInstance() {}
-    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
-        (void)aTitle;
-        (void)aShowOriginal;
-    }
+    // The segment's shaping pass begins: its trace data takes the next internal index.
+    virtual void Start();
+    // Trace entries of the data node: "Instance: " and the name of the segment's layer.
+    virtual void StoreInstance();
+    // aTitle, ": ", then "/" and every record's glyph name; with aShowOriginal a record of the font's
+    // first glyph shows the default glyph name of its code point instead.
+    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal);
     // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
     // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
     // canonical composition (never in Hebrew).
@@ -328,6 +328,9 @@ private:
     void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
                         double aLineAdvance, bool& aIsNewLine);
     void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
+    // A substitution action of the trace for the record at aIndex; nil with recording off or without a
+    // subtable node to hold it.
+    TOTLFDebugActionSubstitution* StoreSubstitutionAction(int32_t aIndex, const void* aItem);
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();
