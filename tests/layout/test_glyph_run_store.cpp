@@ -2,7 +2,10 @@
 
 #include "shaping_test_font.h"
 
+#include "fontdata/glyph_names_of_characters.h"
 #include "fontdata/smart_text.h"
+#include "layout/model/feature_application.h"
+#include "layout/model/feature_tags.h"
 #include "layout/model/gpos_value.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,4 +315,145 @@ TEST_F(GlyphRunStore, WalksToAttachmentTargets) {
     EXPECT_TRUE(segment.ValidInputCountExact(2));
     EXPECT_FALSE(segment.ValidInputCountExact(1));
     EXPECT_FALSE(segment.ValidInputCount(0));
+}
+
+namespace {
+
+// Opens a feature, lookup and subtable node in the segment's trace, so that actions have a home.
+void OpenSubtableNode(TScriptSegment& aSegment, TOpenTypeFeatureEx& aEntry) {
+    static int lookup = 0;
+    static int sub = 0;
+    TOTLFDebugData* data = aSegment.DebugData();
+    data->StoreFeature(&aEntry, FeatureTag("mark"));
+    data->StoreLookup(reinterpret_cast<TAbstractFeatureSetLookup*>(&lookup), -1);
+    data->StoreLookupSub(reinterpret_cast<TAbstractFeatureSetLookupSub*>(&sub));
+}
+
+} // namespace
+
+TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
+    TScriptSegment& segment = Shape(u"a\u0301bfi");
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    OpenSubtableNode(segment, entry);
+    segment.ResetRunIndex();
+    TOTGPOSAnchor base;
+    SetAnchor(base, 500, 700);
+    TOTGPOSAnchor mark;
+    segment.StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &base, &mark, false, false);
+    segment.StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &base, nullptr, false, false);
+    TOTGPOSValue kern;
+    kern.fXAdvance = -80;
+    segment.StorePair(2, 3, nullptr, F.G(u"b"), F.G(u"f"), kern, TOTGPOSValue(), false);
+    segment.StoreSingle(3, nullptr, F.G(u"f"), TOTGPOSValue());
+    segment.StoreSubstitutionLigature(3, nullptr, {segment[3], segment[4]}, false, F.G(u"fi"));
+    segment.ResetRunIndex();
+    segment.StoreSubstitutionSingle(2, nullptr, F.G(u"b"), F.G(u"x"));
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"x"), {F.G(u"x"), F.G(u"y")});
+    const TOTLFDebugLookupSub* sub = segment.DebugData()->LastLookupSub();
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < sub->ActionCount(); ++i) {
+        texts.push_back(Utf8(sub->Action(i)->DisplayName()));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Index 0 1 : a acute -> (500, 700)", "Index 0 1 : a acute -> (NULL)",
+                                        "Index 2 3 : b f -> kern value (-80)", "Index 3 : f -> no change",
+                                        "Index 3 : f i  -> fi", "Index 2 : b -> x", "Index 2 : x -> x y "}));
+}
+
+TEST_F(GlyphRunStore, MarkActionsLetGoOfRecordsTheRunNoLongerHolds) {
+    // A mark action's base and mark records can be freed by a substitution or by ClearAndInit while the
+    // trace lives on: the action then answers nil instead of a freed record.
+    TScriptSegment* segment = &Shape(u"a\u0301b");
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    OpenSubtableNode(*segment, entry);
+    const TOTGPOSAnchor anchor;
+    segment->StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &anchor, &anchor, false, false);
+    const auto* action =
+        dynamic_cast<const TOTLFDebugActionMark*>(segment->DebugData()->LastLookupSub()->Action(0));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GroupFirst(), (*segment)[0]);
+    EXPECT_EQ(action->GroupSecond(), (*segment)[1]);
+    segment->StoreSubstitutionSingle(0, nullptr, F.G(u"a"), F.G(u"x"));
+    EXPECT_EQ(action->GroupFirst(), nullptr);
+    EXPECT_EQ(action->GroupSecond(), (*segment)[1]);
+
+    segment = &Shape(u"a\u0301b");
+    OpenSubtableNode(*segment, entry);
+    segment->StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &anchor, &anchor, false, false);
+    TOTLFDebugData* oldData = segment->DebugData();
+    const auto* kept = dynamic_cast<const TOTLFDebugActionMark*>(oldData->LastLookupSub()->Action(0));
+    // Keep the old tree alive past ClearAndInit, as a view still painting it would.
+    std::unique_ptr<TOTLFDebugBase> detached;
+    {
+        auto& children = const_cast<TOTLFDebugBases&>(Run.DebugRoot()->Actions());
+        detached = std::move(children[0]);
+        children.erase(children.begin());
+    }
+    Shape(u"a\u0301b");
+    EXPECT_EQ(kept->GroupFirst(), nullptr);
+    EXPECT_EQ(kept->GroupSecond(), nullptr);
+}
+
+TEST_F(GlyphRunStore, TraceTreeOfARun) {
+    Run.ClearAndInit(false);
+    Run.AddString(u"ab\u0411\u0410", nullptr);
+    Run.Prepare(2000);
+    ASSERT_EQ(Run.Count(), 2);
+    // One trace child per segment, in order, each numbered when its pass starts.
+    const TOTLFDebugRoot* root = Run.DebugRoot();
+    ASSERT_EQ(root->ActionCount(), 2);
+    EXPECT_EQ(root->Action(0), Run[0]->DebugData());
+    EXPECT_EQ(root->DisplayName(), u"Glyph Run");
+    Run[1]->Start();
+    Run[0]->Start();
+    EXPECT_EQ(Run[1]->DebugData()->InternalIndex(), 1);
+    EXPECT_EQ(Run[0]->DebugData()->InternalIndex(), 2);
+    Run[0]->StoreGlyphNames(u"Input", true);
+    EXPECT_EQ(Run[0]->DebugData()->Action(0)->DisplayName(), u"Input: /a/b");
+    Run[1]->DebugData()->StoreScriptLanguage(nullptr, nullptr, Run[1]->Script);
+    EXPECT_EQ(Run[1]->DebugData()->DisplayName(),
+              u"Cluster: Cyrillic - no OpenType layout features available.");
+    // Missing characters, sorted, at the top; none without.
+    Run.AddMissingCharsToDebug();
+    EXPECT_EQ(root->ActionCount(), 3);
+    EXPECT_EQ(root->Action(0)->DisplayName(), u"Missing characters: /" + DefaultGlyphNameForCodePoint(0x410) +
+                                                  u"/" + DefaultGlyphNameForCodePoint(0x411));
+    Run.ClearAndInit(false);
+    EXPECT_EQ(root->ActionCount(), 0);
+    Run.AddMissingCharsToDebug();
+    EXPECT_EQ(root->ActionCount(), 0);
+    EXPECT_EQ(Run.DebugIndex(), 0);
+}
+
+TEST_F(GlyphRunStore, BreakPointStopsAfterItsNode) {
+    for (const int32_t breakPoint : {-1, 0, 2}) {
+        SCOPED_TRACE(breakPoint);
+        Run.ClearAndInit(true);
+        Run.SetBreakPoint(breakPoint);
+        Run.AddString(u"ab", nullptr);
+        Run.Prepare(2000);
+        TScriptSegment& segment = *Run[0];
+        // Index 0 stops everything; otherwise shaping goes on until that node was made.
+        EXPECT_EQ(segment.AtBreakPoint(), breakPoint == 0);
+        segment.Start();
+        TOpenTypeFeatureEx entry(nullptr, nullptr);
+        OpenSubtableNode(segment, entry);
+        EXPECT_EQ(segment.AtBreakPoint(), breakPoint >= 0);
+        const TOTLFDebugData* data = segment.DebugData();
+        const TOTLFDebugBase* feature = data->LastFeatureNode();
+        const TOTLFDebugBase* lookup = data->LastLookup();
+        ASSERT_EQ(lookup->InternalIndex(), 3);
+        if (breakPoint < 0) {
+            EXPECT_EQ(lookup->BreakPointState(), TBreakPointState::bpsNone);
+        } else if (breakPoint == 2) {
+            EXPECT_EQ(data->BreakPointState(), TBreakPointState::bpsProcessed);
+            EXPECT_EQ(feature->BreakPointState(), TBreakPointState::bpsAtBreakPoint);
+            EXPECT_EQ(lookup->BreakPointState(), TBreakPointState::bpsIgnored);
+        }
+    }
+    // Without break points enabled the index does not stop shaping.
+    Run.ClearAndInit(false);
+    Run.SetBreakPoint(0);
+    Run.AddString(u"ab", nullptr);
+    EXPECT_FALSE(Run[0]->AtBreakPoint());
 }
