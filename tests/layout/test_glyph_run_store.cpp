@@ -350,6 +350,19 @@ TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
     segment.StoreSubstitutionSingle(2, nullptr, F.G(u"b"), F.G(u"x"));
     segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"x"), {F.G(u"x"), F.G(u"y")});
     const TOTLFDebugLookupSub* sub = segment.DebugData()->LastLookupSub();
+    // Each record carries the actions that touched it; replacements take over those of the records
+    // they replace.
+    EXPECT_EQ(Names(segment), "a acute x y fi");
+    EXPECT_EQ(segment[0]->Actions().Count(), 2);
+    EXPECT_EQ(segment[1]->LastAction(), sub->Action(1));
+    const TOTLFDebugActionList& ligature = segment[4]->Actions();
+    ASSERT_EQ(ligature.Count(), 3);
+    EXPECT_EQ(ligature.Items(0), sub->Action(2));
+    EXPECT_EQ(ligature.Items(1), sub->Action(3));
+    EXPECT_EQ(ligature.Last(), sub->Action(4));
+    EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(2)));
+    EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(6)));
+    EXPECT_FALSE(segment[3]->Actions().Involve(sub->Action(0)));
     std::vector<std::string> texts;
     for (int32_t i = 0; i < sub->ActionCount(); ++i) {
         texts.push_back(Utf8(sub->Action(i)->DisplayName()));

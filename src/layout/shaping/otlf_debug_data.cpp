@@ -243,6 +243,25 @@ std::u16string TOTLFDebugActionSubstitution::DisplayName() const {
     return Format(u"Index %d : %s -> %s", {Index, Input, Output});
 }
 
+TOTLFDebugBase* TOTLFDebugActionList::Items(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= Count()) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    return fItems[static_cast<size_t>(aIndex)];
+}
+
+bool TOTLFDebugActionList::Involve(const TOTLFDebugBase* aOTLFDebugBase) const {
+    if (aOTLFDebugBase == nullptr) {
+        return false;
+    }
+    for (const TOTLFDebugBase* action : fItems) {
+        if (action->InternalIndex() == aOTLFDebugBase->InternalIndex()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TOTLFDebugData
 

@@ -467,13 +467,16 @@ void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, 
         RaiseListIndexError(aIndex, Count());
     }
     TGlyphPositioning* old = Items(aIndex);
-    if (TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem)) {
+    TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem);
+    if (action != nullptr) {
         action->GlyphInput = aGlyphInput;
         action->GlyphOutput = aGlyphOutput;
         action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
         action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
     }
     TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, aGlyphOutput, old);
+    record->Actions().AddAll(old->Actions());
+    AttachAction(record, action);
     record->SetLigatureIndex(old->LigatureIndex());
     record->SetComponentIndex(old->ComponentIndex());
     DeleteRecord(aIndex, record);
@@ -487,8 +490,10 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
         RaiseListIndexError(aIndex, Count());
     }
     TGlyphPositioning* old = Items(aIndex);
+    TOTLFDebugActionSubstitution* action = nullptr;
     if (!aGlyphOutputs.empty()) {
-        if (TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem)) {
+        action = StoreSubstitutionAction(aIndex, aItem);
+        if (action != nullptr) {
             action->GlyphInput = aGlyphInput;
             action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
             for (const TGlyphContainer* output : aGlyphOutputs) {
@@ -500,6 +505,8 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
     // the first of them.
     for (auto it = aGlyphOutputs.rbegin(); it != aGlyphOutputs.rend(); ++it) {
         TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, *it, old);
+        record->Actions().AddAll(old->Actions());
+        AttachAction(record, action);
         record->SetLigatureIndex(old->LigatureIndex());
         record->SetComponentIndex(old->ComponentIndex());
     }
@@ -519,7 +526,8 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
-    if (TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem)) {
+    TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem);
+    if (action != nullptr) {
         action->GlyphOutput = aGlyphOutput;
         for (const TGlyphPositioning* component : aComponents) {
             action->Input += component->GlyphName() + u" ";
@@ -533,6 +541,10 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem
         }
     }
     TGlyphPositioning* ligature = InsertSubGlyph(aIndex + 1, aGlyphOutput, Items(aIndex));
+    for (const TGlyphPositioning* component : aComponents) {
+        ligature->Actions().AddAll(component->Actions());
+    }
+    AttachAction(ligature, action);
     for (TGlyphPositioning* component : aComponents) {
         if (component->fSmartChar != nullptr) {
             component->fSmartChar->fDestination = ligature;
@@ -572,6 +584,7 @@ void TScriptSegment::StoreSingle(int32_t aIndex, const void* aItem, TGlyphContai
             action->Glyph = aGlyph;
             action->Index = aIndex;
             action->Info = aValue.Empty() ? std::u16string(u"no change") : ValueText(aValue);
+            Items(aIndex)->Actions().Add(action);
         }
     }
     Items(aIndex)->SetLayoutPosValue(aValue);
@@ -599,6 +612,8 @@ void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* a
             } else {
                 action->Info = aValueFirst.ToInfoString() + u" " + aValueSecond.ToInfoString();
             }
+            Items(aIndex)->Actions().Add(action);
+            Items(aNextIndex)->Actions().Add(action);
         }
     }
     Items(aIndex)->SetLayoutPosValue(aValueFirst);
@@ -630,9 +645,17 @@ void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /
             action->Index = aIndex;
             action->NextIndex = aNextIndex;
             action->Info = valid ? Format(u"(%d, %d)", {diff.X, diff.Y}) : std::u16string(u"(NULL)");
+            Items(aIndex)->Actions().Add(action);
+            Items(aNextIndex)->Actions().Add(action);
         }
     }
     UpdateRunIndex(aNextIndex);
+}
+
+void TScriptSegment::AttachAction(TGlyphPositioning* aRecord, TOTLFDebugActionSubstitution* aAction) {
+    if (aAction != nullptr) {
+        aRecord->Actions().Add(aAction);
+    }
 }
 
 TOTLFDebugActionSubstitution* TScriptSegment::StoreSubstitutionAction(int32_t aIndex, const void* aItem) {

@@ -331,6 +331,7 @@ private:
     // A substitution action of the trace for the record at aIndex; nil with recording off or without a
     // subtable node to hold it.
     TOTLFDebugActionSubstitution* StoreSubstitutionAction(int32_t aIndex, const void* aItem);
+    static void AttachAction(TGlyphPositioning* aRecord, TOTLFDebugActionSubstitution* aAction);
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();
