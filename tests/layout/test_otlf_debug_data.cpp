@@ -371,3 +371,16 @@ TEST(OTLFDebugTree, TextsOfInfoAndActions) {
     substitution.Output = u"fi";
     EXPECT_EQ(substitution.DisplayName(), u"Index 4 : f i  -> fi");
 }
+
+TEST(OTLFDebugTree, GroupsAreMadeOnFirstUse) {
+    TOTLFDebugData data;
+    data.StoreNormalization(u"Index 0 : e acutecomb -> eacute");
+    data.StoreCharacterLevelMirroring(u"Index: 1 - parenleft -> parenright");
+    data.StoreNormalization(u"Index 2 : a gravecomb -> agrave");
+    data.StoreInvalidCombiningMarks(u"Inserted dotted circle at index 0 because of invalid combining marks");
+    ASSERT_EQ(data.ActionCount(), 3);
+    EXPECT_EQ(TreeText(*data.Action(0)),
+              u"Normalization [Index 0 : e acutecomb -> eacute; Index 2 : a gravecomb -> agrave]");
+    EXPECT_EQ(TreeText(*data.Action(1)), u"Character Level Mirroring [Index: 1 - parenleft -> parenright]");
+    EXPECT_EQ(data.Action(2)->DisplayName(), u"Invalid mark combinations");
+}
