@@ -17,6 +17,7 @@
 #include "rtl/format.h"
 #include "rtl/lists.h"
 
+#include <iterator>
 #include <utility>
 
 namespace qm {
@@ -101,6 +102,21 @@ void TOTLFDebugActions::Clear() {
     if (!fActions.empty()) {
         TGarbageCollector::CollectList(fActions);
         fActions.clear();
+    }
+}
+
+TOTLFDebugRoot::~TOTLFDebugRoot() {
+    TGarbageCollector::CollectList(fCleared);
+    TGarbageCollector::CollectList(fActions);
+}
+
+void TOTLFDebugRoot::Clear() {
+    constexpr size_t kBatch = 512;
+    std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
+    fActions.clear();
+    if (fCleared.size() >= kBatch) {
+        TGarbageCollector::CollectList(fCleared);
+        fCleared.clear();
     }
 }
 

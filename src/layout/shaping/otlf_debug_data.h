@@ -133,11 +133,21 @@ protected:
     TOTLFDebugBases fActions;
 };
 
+// The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
+// for each line would cost more than shaping it: cleared trees wait here and go to the collector in
+// batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
+// painting them.
 class TOTLFDebugRoot : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
 public:
     explicit TOTLFDebugRoot(TGlyphRun* aRoot) : TOTLFDebugActions(aRoot, nullptr, 0) {}
+    ~TOTLFDebugRoot() override;
     std::u16string DisplayName() const override { return u"Glyph Run"; }
+    // Starts an empty list; the old children go to the garbage collector.
+    void Clear();
+
+private:
+    TOTLFDebugBases fCleared;
 };
 
 class TOTLFDebugGeneric : public TOTLFDebugActions {

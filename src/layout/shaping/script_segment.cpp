@@ -88,13 +88,20 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    std::u16string text = aTitle + u": ";
+    // Made for every segment of every line shaped with the trace on: names are appended in place.
+    std::u16string text;
+    text.reserve(aTitle.size() + 2 + 12 * static_cast<size_t>(Count()));
+    text += aTitle;
+    text += u": ";
     for (const TGlyphPositioning* record : *this) {
-        text += u"/";
-        if (aShowOriginal && record->fGlyph != nullptr && record->fGlyph->GlyphIndex() == 0) {
+        text += u'/';
+        if (record->IsNewLine()) {
+            text += u"newline";
+        } else if (record->fGlyph == nullptr) {
+        } else if (aShowOriginal && record->fGlyph->GlyphIndex() == 0) {
             text += DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
         } else {
-            text += record->GlyphName();
+            text += record->fGlyph->Name();
         }
     }
     fDebugData->StoreDataPlain(text);
