@@ -470,3 +470,23 @@ TEST_F(GlyphRunStore, BreakPointStopsAfterItsNode) {
     Run.AddString(u"ab", nullptr);
     EXPECT_FALSE(Run[0]->AtBreakPoint());
 }
+
+TEST_F(GlyphRunStore, ExtendedGlyphInfoGoesToTheTrace) {
+    TScriptSegment& segment = Shape(u"a\u0301");
+    TOTGPOSValue moved;
+    moved.fXPlacement = 10;
+    moved.fYAdvance = -5;
+    segment.ResetRunIndex();
+    segment.StoreSingle(1, nullptr, nullptr, moved);
+    EXPECT_EQ(Utf8(segment[1]->PositioningToText()), "acute (Mark) :xy (10, 0) wh (0, -5)");
+    Run.StoreExtendedGlyphInfo();
+    const TOTLFDebugData* data = segment.DebugData();
+    ASSERT_GE(data->ActionCount(), 4);
+    const int32_t last = data->ActionCount() - 1;
+    EXPECT_EQ(Utf8(data->Action(last - 3)->DisplayName()),
+              "0 a glyphtype: Base pos(0.00, 0.00) lsb: " + std::to_string(segment[0]->LeftSideBearing()) +
+                  " aw: 1000 xy(0, 0) wh(0, 0)");
+    EXPECT_EQ(Utf8(data->Action(last)->DisplayName()),
+              "LigatureIndex: " + std::to_string(segment[1]->LigatureIndex()) +
+                  " ComponentIndex: " + std::to_string(segment[1]->ComponentIndex()));
+}

@@ -159,6 +159,10 @@ public:
 
     // "newline" for a line break, else the glyph's name.
     std::u16string GlyphName() const;
+    // For the trace: "name glyphtype: class pos(left, base) lsb: .. aw: .. xy(..) wh(..)", and the
+    // shorter "name (class) :xy (..) wh (..)" of the positioning offsets.
+    std::u16string ExtendedGlyphInfo() const;
+    std::u16string PositioningToText() const;
     // "/" and the glyph name for a record without a code point, else the code point's text.
     std::u16string ToText() const;
 

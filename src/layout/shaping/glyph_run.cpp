@@ -105,6 +105,12 @@ TOTLFDebugData* TGlyphRun::AddSegmentTrace() {
     return fDebugRoot->Append(std::make_unique<TOTLFDebugData>(this, fDebugRoot.get()));
 }
 
+void TGlyphRun::StoreExtendedGlyphInfo() {
+    for (TScriptSegment* segment : *this) {
+        segment->StoreExtendedGlyphInfo();
+    }
+}
+
 void TGlyphRun::AddMissingCharsToDebug() {
     if (fMissingChars.Count() == 0) {
         return;

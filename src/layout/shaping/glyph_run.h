@@ -65,6 +65,8 @@ public:
     // With characters missing: "Missing characters: " and the default glyph name of each, in code
     // point order, at the top of the trace.
     void AddMissingCharsToDebug();
+    // The extended glyph info of every segment's records, into each segment's trace.
+    void StoreExtendedGlyphInfo();
     // Break points enabled, the index at least 0 and reached by the trace's numbering.
     bool AtBreakPoint() const {
         return fEnableBreakPoint && fBreakPointIndex >= 0 && fDebugIndex >= fBreakPointIndex;

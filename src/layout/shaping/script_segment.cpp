@@ -84,6 +84,18 @@ void TScriptSegment::StoreInstance() {
     fDebugData->StoreDataPlain(u"Instance: " + (layer != nullptr ? layer->Name() : std::u16string()));
 }
 
+void TScriptSegment::StoreExtendedGlyphInfo() {
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TGlyphPositioning* record = Items(i);
+        fDebugData->StoreDataPlain(Format(u"%d %s", {i, record->ExtendedGlyphInfo()}));
+        fDebugData->StoreDataPlain(Format(u"LigatureIndex: %d ComponentIndex: %d",
+                                          {record->LigatureIndex(), record->ComponentIndex()}));
+    }
+}
+
 void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
     if (!fDebugData->RecordsEnabled()) {
         return;

@@ -101,6 +101,8 @@ public:
     // aTitle, ": ", then "/" and every record's glyph name; with aShowOriginal a record of the font's
     // first glyph shows the default glyph name of its code point instead.
     virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal);
+    // Per record "index extended glyph info" and its ligature and component indexes, into the trace.
+    void StoreExtendedGlyphInfo();
     // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
     // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
     // canonical composition (never in Hebrew).
