@@ -253,6 +253,10 @@ TEST(OTLFDebugTree, FeaturesLookupsAndSubtablesNestByTheCursors) {
     EXPECT_EQ(data.CurrentNode(), &data);
     data.StoreVariationSubstitution(nullptr, nullptr);
     EXPECT_EQ(TreeText(*data.LastVariation()), u"Variation  [Feature -> Feature]");
+    // A new pass starts without cursors: nothing pruned since can be reached through them.
+    data.Start();
+    EXPECT_EQ(data.LastVariation(), nullptr);
+    EXPECT_EQ(data.CurrentNode(), &data);
 }
 
 TEST(OTLFDebugTree, ContextRulesNestAndRuleMatchesNeedAnOpenRule) {

@@ -297,6 +297,16 @@ std::unique_ptr<T> TOTLFDebugData::MakeNode(TOTLFDebugBase* aParent, A&&... aArg
 
 void TOTLFDebugData::Start() {
     fInternalIndex = NextInternalIndex();
+    // The cursors belong to one pass; the view may have pruned the nodes they named since the last one.
+    fLastFeatureNode = nullptr;
+    fLastLookup = nullptr;
+    fLastLookupSub = nullptr;
+    fLastContextRule = nullptr;
+    fLastVariation = nullptr;
+    fNormalization = nullptr;
+    fInvalidCombiningMarks = nullptr;
+    fCharacterLevelMirroring = nullptr;
+    fStack.clear();
 }
 
 TScriptSegment* TOTLFDebugData::Segment() const {
