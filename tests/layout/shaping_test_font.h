@@ -12,6 +12,7 @@
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
@@ -29,6 +30,13 @@ namespace qm::layout_test {
 
 inline std::string Utf8(std::u16string_view aText) {
     return Utf16ToUtf8(aText);
+}
+
+// A GPOS anchor at (aX, aY), or a NULL one, as mark and cursive subtables hand anchors to StoreMark.
+inline void SetAnchor(TOTGPOSAnchor& aAnchor, int16_t aX, int16_t aY, bool aIsNULL = false) {
+    aAnchor.fXCoord = aX;
+    aAnchor.fYCoord = aY;
+    aAnchor.fIsNULL = aIsNULL;
 }
 
 inline std::u16string UnicodeDataFile(const char* aName) {

@@ -20,18 +20,6 @@ using namespace qm::layout_test;
 
 namespace {
 
-class TFixedAnchor : public TShapingAnchor {
-public:
-    TFixedAnchor(double aX, double aY) : fX(aX), fY(aY) {}
-    bool IsAnchorValid() const override { return true; }
-    double AnchorX() const override { return fX; }
-    double AnchorY() const override { return fY; }
-
-private:
-    double fX;
-    double fY;
-};
-
 class GlyphRunPositions : public ::testing::Test {
 protected:
     GlyphRunPositions() : Run(&F.Font) {
@@ -86,8 +74,9 @@ TEST_F(GlyphRunPositions, PenAttachmentsAndAdjustments) {
     Fill(u"a\u0301b\u0300c");
     TScriptSegment& segment = *Run[0];
     segment.ResetRunIndex();
-    const TFixedAnchor base(500, 700);
-    const TFixedAnchor mark(0, 0);
+    TOTGPOSAnchor base;
+    SetAnchor(base, 500, 700);
+    const TOTGPOSAnchor mark;
     segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
     TOTGPOSValue kern;
     kern.fXAdvance = -100;
@@ -168,8 +157,9 @@ TEST_F(GlyphRunPositions, HitTestsFindMarksFirst) {
     Fill(u"a\u0301 b");
     TScriptSegment& segment = *Run[0];
     segment.ResetRunIndex();
-    const TFixedAnchor base(500, 0);
-    const TFixedAnchor mark(0, 0);
+    TOTGPOSAnchor base;
+    SetAnchor(base, 500, 0);
+    const TOTGPOSAnchor mark;
     segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
     Lay(100000, true);
     // The mark's box (200..400, 550..700 up) lies inside its base's cell and over its outline's column.

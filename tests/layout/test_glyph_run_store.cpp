@@ -2,7 +2,10 @@
 
 #include "shaping_test_font.h"
 
+#include "fontdata/glyph_names_of_characters.h"
 #include "fontdata/smart_text.h"
+#include "layout/model/feature_application.h"
+#include "layout/model/feature_tags.h"
 #include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,20 +25,6 @@ using namespace qm;
 using namespace qm::layout_test;
 
 namespace {
-
-// An anchor at a fixed place, as a mark subtable would hand it over.
-class TFixedAnchor : public TShapingAnchor {
-public:
-    TFixedAnchor(double aX, double aY, bool aValid = true) : fX(aX), fY(aY), fValid(aValid) {}
-    bool IsAnchorValid() const override { return fValid; }
-    double AnchorX() const override { return fX; }
-    double AnchorY() const override { return fY; }
-
-private:
-    double fX;
-    double fY;
-    bool fValid;
-};
 
 class GlyphRunStore : public ::testing::Test {
 protected:
@@ -219,18 +209,24 @@ TEST_F(GlyphRunStore, PairAndSingleAdjustments) {
 TEST_F(GlyphRunStore, MarksAttachThroughAnchors) {
     TScriptSegment& segment = Shape(u"a\u0301b");
     segment.ResetRunIndex();
-    const TFixedAnchor base(500, 700.5);
-    const TFixedAnchor mark(-20, 0);
-    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    // The anchors of a base's component slots, as the mark subtables find them.
+    TOTGPOSAnchorList baseAnchors;
+    SetAnchor(*baseAnchors.ForceAnchor(1), 500, 700);
+    TOTGPOSAnchor mark;
+    SetAnchor(mark, -20, 30);
+    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 1, baseAnchors.FindAnchor(1), &mark, false,
+                      false);
     EXPECT_EQ(segment[1]->PlacementGlyphMarkPos(), segment[0]);
     EXPECT_EQ(segment[1]->XPlacementMrk(), 520);
-    EXPECT_EQ(segment[1]->YPlacement(), 700); // half to even
+    EXPECT_EQ(segment[1]->YPlacement(), 670);
     EXPECT_EQ(segment.RunIndex(), 1);
-    // An invalid anchor moves nothing.
-    const TFixedAnchor none(0, 0, false);
-    segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, &base, &none, false, false);
-    EXPECT_EQ(segment[2]->PlacementGlyphMarkPos(), nullptr);
-    EXPECT_EQ(segment[2]->YPlacement(), 0);
+    // A NULL slot (the padding before slot 1) or a missing anchor moves nothing.
+    for (const TOTGPOSAnchor* none : {baseAnchors.FindAnchor(0), baseAnchors.FindAnchor(2)}) {
+        segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, none, &mark, false, false);
+        segment.StoreMark(0, 2, nullptr, nullptr, nullptr, nullptr, 0, &mark, none, false, false);
+        EXPECT_EQ(segment[2]->PlacementGlyphMarkPos(), nullptr);
+        EXPECT_EQ(segment[2]->YPlacement(), 0);
+    }
 }
 
 TEST_F(GlyphRunStore, CursiveRelinkingLeavesNoStaleLinks) {
@@ -261,7 +257,7 @@ TEST_F(GlyphRunStore, CursiveRelinkingLeavesNoStaleLinks) {
 TEST_F(GlyphRunStore, DeletedRecordsLeaveNoDanglingLinks) {
     TScriptSegment& segment = Shape(u"f\u0301ib");
     segment.ResetRunIndex();
-    const TFixedAnchor anchor(0, 0);
+    const TOTGPOSAnchor anchor;
     segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &anchor, &anchor, false, false);
     segment[3]->SetLayoutPosMark(segment[2], 0, 0, true, false);
     segment.StorePair(2, 3, nullptr, nullptr, nullptr, TOTGPOSValue(), TOTGPOSValue(), true);
@@ -319,4 +315,178 @@ TEST_F(GlyphRunStore, WalksToAttachmentTargets) {
     EXPECT_TRUE(segment.ValidInputCountExact(2));
     EXPECT_FALSE(segment.ValidInputCountExact(1));
     EXPECT_FALSE(segment.ValidInputCount(0));
+}
+
+namespace {
+
+// Opens a feature, lookup and subtable node in the segment's trace, so that actions have a home.
+void OpenSubtableNode(TScriptSegment& aSegment, TOpenTypeFeatureEx& aEntry) {
+    static int lookup = 0;
+    static int sub = 0;
+    TOTLFDebugData* data = aSegment.DebugData();
+    data->StoreFeature(&aEntry, FeatureTag("mark"));
+    data->StoreLookup(reinterpret_cast<TAbstractFeatureSetLookup*>(&lookup), -1);
+    data->StoreLookupSub(reinterpret_cast<TAbstractFeatureSetLookupSub*>(&sub));
+}
+
+} // namespace
+
+TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
+    TScriptSegment& segment = Shape(u"a\u0301bfi");
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    OpenSubtableNode(segment, entry);
+    segment.ResetRunIndex();
+    TOTGPOSAnchor base;
+    SetAnchor(base, 500, 700);
+    TOTGPOSAnchor mark;
+    segment.StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &base, &mark, false, false);
+    segment.StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &base, nullptr, false, false);
+    TOTGPOSValue kern;
+    kern.fXAdvance = -80;
+    segment.StorePair(2, 3, nullptr, F.G(u"b"), F.G(u"f"), kern, TOTGPOSValue(), false);
+    segment.StoreSingle(3, nullptr, F.G(u"f"), TOTGPOSValue());
+    segment.StoreSubstitutionLigature(3, nullptr, {segment[3], segment[4]}, false, F.G(u"fi"));
+    segment.ResetRunIndex();
+    segment.StoreSubstitutionSingle(2, nullptr, F.G(u"b"), F.G(u"x"));
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"x"), {F.G(u"x"), F.G(u"y")});
+    const TOTLFDebugLookupSub* sub = segment.DebugData()->LastLookupSub();
+    // Each record carries the actions that touched it; replacements take over those of the records
+    // they replace.
+    EXPECT_EQ(Names(segment), "a acute x y fi");
+    EXPECT_EQ(segment[0]->Actions().Count(), 2);
+    EXPECT_EQ(segment[1]->LastAction(), sub->Action(1));
+    const TOTLFDebugActionList& ligature = segment[4]->Actions();
+    ASSERT_EQ(ligature.Count(), 3);
+    EXPECT_EQ(ligature.Items(0), sub->Action(2));
+    EXPECT_EQ(ligature.Items(1), sub->Action(3));
+    EXPECT_EQ(ligature.Last(), sub->Action(4));
+    EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(2)));
+    EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(6)));
+    EXPECT_FALSE(segment[3]->Actions().Involve(sub->Action(0)));
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < sub->ActionCount(); ++i) {
+        texts.push_back(Utf8(sub->Action(i)->DisplayName()));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Index 0 1 : a acute -> (500, 700)", "Index 0 1 : a acute -> (NULL)",
+                                        "Index 2 3 : b f -> kern value (-80)", "Index 3 : f -> no change",
+                                        "Index 3 : f i  -> fi", "Index 2 : b -> x", "Index 2 : x -> x y "}));
+}
+
+TEST_F(GlyphRunStore, MarkActionsLetGoOfRecordsTheRunNoLongerHolds) {
+    // A mark action's base and mark records can be freed by a substitution or by ClearAndInit while the
+    // trace lives on: the action then answers nil instead of a freed record.
+    TScriptSegment* segment = &Shape(u"a\u0301b");
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    OpenSubtableNode(*segment, entry);
+    const TOTGPOSAnchor anchor;
+    segment->StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &anchor, &anchor, false, false);
+    const auto* action =
+        dynamic_cast<const TOTLFDebugActionMark*>(segment->DebugData()->LastLookupSub()->Action(0));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GroupFirst(), (*segment)[0]);
+    EXPECT_EQ(action->GroupSecond(), (*segment)[1]);
+    segment->StoreSubstitutionSingle(0, nullptr, F.G(u"a"), F.G(u"x"));
+    EXPECT_EQ(action->GroupFirst(), nullptr);
+    EXPECT_EQ(action->GroupSecond(), (*segment)[1]);
+
+    segment = &Shape(u"a\u0301b");
+    OpenSubtableNode(*segment, entry);
+    segment->StoreMark(0, 1, nullptr, nullptr, F.G(u"a"), F.G(u"acute"), 0, &anchor, &anchor, false, false);
+    TOTLFDebugData* oldData = segment->DebugData();
+    const auto* kept = dynamic_cast<const TOTLFDebugActionMark*>(oldData->LastLookupSub()->Action(0));
+    // Keep the old tree alive past ClearAndInit, as a view still painting it would.
+    std::unique_ptr<TOTLFDebugBase> detached;
+    {
+        auto& children = const_cast<TOTLFDebugBases&>(Run.DebugRoot()->Actions());
+        detached = std::move(children[0]);
+        children.erase(children.begin());
+    }
+    Shape(u"a\u0301b");
+    EXPECT_EQ(kept->GroupFirst(), nullptr);
+    EXPECT_EQ(kept->GroupSecond(), nullptr);
+}
+
+TEST_F(GlyphRunStore, TraceTreeOfARun) {
+    Run.ClearAndInit(false);
+    Run.AddString(u"ab\u0411\u0410", nullptr);
+    Run.Prepare(2000);
+    ASSERT_EQ(Run.Count(), 2);
+    // One trace child per segment, in order, each numbered when its pass starts.
+    const TOTLFDebugRoot* root = Run.DebugRoot();
+    ASSERT_EQ(root->ActionCount(), 2);
+    EXPECT_EQ(root->Action(0), Run[0]->DebugData());
+    EXPECT_EQ(root->DisplayName(), u"Glyph Run");
+    Run[1]->Start();
+    Run[0]->Start();
+    EXPECT_EQ(Run[1]->DebugData()->InternalIndex(), 1);
+    EXPECT_EQ(Run[0]->DebugData()->InternalIndex(), 2);
+    Run[0]->StoreGlyphNames(u"Input", true);
+    EXPECT_EQ(Run[0]->DebugData()->Action(0)->DisplayName(), u"Input: /a/b");
+    Run[1]->DebugData()->StoreScriptLanguage(nullptr, nullptr, Run[1]->Script);
+    EXPECT_EQ(Run[1]->DebugData()->DisplayName(),
+              u"Cluster: Cyrillic - no OpenType layout features available.");
+    // Missing characters, sorted, at the top; none without.
+    Run.AddMissingCharsToDebug();
+    EXPECT_EQ(root->ActionCount(), 3);
+    EXPECT_EQ(root->Action(0)->DisplayName(), u"Missing characters: /" + DefaultGlyphNameForCodePoint(0x410) +
+                                                  u"/" + DefaultGlyphNameForCodePoint(0x411));
+    Run.ClearAndInit(false);
+    EXPECT_EQ(root->ActionCount(), 0);
+    Run.AddMissingCharsToDebug();
+    EXPECT_EQ(root->ActionCount(), 0);
+    EXPECT_EQ(Run.DebugIndex(), 0);
+}
+
+TEST_F(GlyphRunStore, BreakPointStopsAfterItsNode) {
+    for (const int32_t breakPoint : {-1, 0, 2}) {
+        SCOPED_TRACE(breakPoint);
+        Run.ClearAndInit(true);
+        Run.SetBreakPoint(breakPoint);
+        Run.AddString(u"ab", nullptr);
+        Run.Prepare(2000);
+        TScriptSegment& segment = *Run[0];
+        // Index 0 stops everything; otherwise shaping goes on until that node was made.
+        EXPECT_EQ(segment.AtBreakPoint(), breakPoint == 0);
+        segment.Start();
+        TOpenTypeFeatureEx entry(nullptr, nullptr);
+        OpenSubtableNode(segment, entry);
+        EXPECT_EQ(segment.AtBreakPoint(), breakPoint >= 0);
+        const TOTLFDebugData* data = segment.DebugData();
+        const TOTLFDebugBase* feature = data->LastFeatureNode();
+        const TOTLFDebugBase* lookup = data->LastLookup();
+        ASSERT_EQ(lookup->InternalIndex(), 3);
+        if (breakPoint < 0) {
+            EXPECT_EQ(lookup->BreakPointState(), TBreakPointState::bpsNone);
+        } else if (breakPoint == 2) {
+            EXPECT_EQ(data->BreakPointState(), TBreakPointState::bpsProcessed);
+            EXPECT_EQ(feature->BreakPointState(), TBreakPointState::bpsAtBreakPoint);
+            EXPECT_EQ(lookup->BreakPointState(), TBreakPointState::bpsIgnored);
+        }
+    }
+    // Without break points enabled the index does not stop shaping.
+    Run.ClearAndInit(false);
+    Run.SetBreakPoint(0);
+    Run.AddString(u"ab", nullptr);
+    EXPECT_FALSE(Run[0]->AtBreakPoint());
+}
+
+TEST_F(GlyphRunStore, ExtendedGlyphInfoGoesToTheTrace) {
+    TScriptSegment& segment = Shape(u"a\u0301");
+    TOTGPOSValue moved;
+    moved.fXPlacement = 10;
+    moved.fYAdvance = -5;
+    segment.ResetRunIndex();
+    segment.StoreSingle(1, nullptr, nullptr, moved);
+    EXPECT_EQ(Utf8(segment[1]->PositioningToText()), "acute (Mark) :xy (10, 0) wh (0, -5)");
+    Run.StoreExtendedGlyphInfo();
+    const TOTLFDebugData* data = segment.DebugData();
+    ASSERT_GE(data->ActionCount(), 4);
+    const int32_t last = data->ActionCount() - 1;
+    EXPECT_EQ(Utf8(data->Action(last - 3)->DisplayName()),
+              "0 a glyphtype: Base pos(0.00, 0.00) lsb: " + std::to_string(segment[0]->LeftSideBearing()) +
+                  " aw: 1000 xy(0, 0) wh(0, 0)");
+    EXPECT_EQ(Utf8(data->Action(last)->DisplayName()),
+              "LigatureIndex: " + std::to_string(segment[1]->LigatureIndex()) +
+                  " ComponentIndex: " + std::to_string(segment[1]->ComponentIndex()));
 }

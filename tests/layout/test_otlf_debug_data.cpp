@@ -1,3 +1,4 @@
+#include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/otlf_debug_data.h"
 
@@ -29,6 +30,8 @@ struct StoreCase {
 TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
     int a = 0;
     int b = 0;
+    // The trace reads the features of a feature entry.
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
     using K = TOTLFDebugRecordKind;
     auto record = [](K kind, const void* object, const void* object2, int32_t index, uint32_t tag,
                      std::u16string text) {
@@ -44,16 +47,11 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
     const std::vector<StoreCase> cases = {
         {"ScriptLanguage",
          [&](TOTLFDebugData& d) {
-             d.StoreScriptLanguage(FakeTraceObject<TOpenTypeFeatureScript>(a),
-                                   FakeTraceObject<TOpenTypeFeatureLanguage>(b),
-                                   TOpenTypeScriptTag(ScriptTag("arab")));
+             d.StoreScriptLanguage(nullptr, nullptr, TOpenTypeScriptTag(ScriptTag("arab")));
          },
-         record(K::drkScriptLanguage, &a, &b, -1, ScriptTag("arab"), u"")},
-        {"Feature",
-         [&](TOTLFDebugData& d) {
-             d.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(a), FeatureTag("liga"));
-         },
-         record(K::drkFeature, &a, nullptr, -1, FeatureTag("liga"), u"")},
+         record(K::drkScriptLanguage, nullptr, nullptr, -1, ScriptTag("arab"), u"")},
+        {"Feature", [&](TOTLFDebugData& d) { d.StoreFeature(&entry, FeatureTag("liga")); },
+         record(K::drkFeature, &entry, nullptr, -1, FeatureTag("liga"), u"")},
         {"Lookup",
          [&](TOTLFDebugData& d) { d.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(a), 2); },
          record(K::drkLookup, &a, nullptr, 2, 0, u"")},
@@ -81,8 +79,6 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
          record(K::drkBeginContextRuleRev, nullptr, nullptr, -1, 0, u"")},
         {"EndContextRule", [](TOTLFDebugData& d) { d.StoreEndContextRule(); },
          record(K::drkEndContextRule, nullptr, nullptr, -1, 0, u"")},
-        {"RuleMatch", [](TOTLFDebugData& d) { d.StoreRuleMatch(u"Match index 3 : Input: a b"); },
-         record(K::drkRuleMatch, nullptr, nullptr, -1, 0, u"Match index 3 : Input: a b")},
         {"Info", [](TOTLFDebugData& d) { d.StoreInfo(u"info"); },
          record(K::drkInfo, nullptr, nullptr, -1, 0, u"info")},
         {"Warning",
@@ -119,8 +115,8 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
 }
 
 TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
-    int entryA = 0;
-    int entryB = 0;
+    TOpenTypeFeatureEx entryA(nullptr, nullptr);
+    TOpenTypeFeatureEx entryB(nullptr, nullptr);
     int variation = 0;
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording ? "records on" : "records off");
@@ -129,9 +125,9 @@ TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
         EXPECT_EQ(data.LastFeatureTag(), 0u);
         EXPECT_EQ(data.LastFeature(), nullptr);
 
-        data.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(entryA), FeatureTag("liga"));
+        data.StoreFeature(&entryA, FeatureTag("liga"));
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("liga"));
-        EXPECT_EQ(data.LastFeature(), FakeTraceObject<TOpenTypeFeatureEx>(entryA));
+        EXPECT_EQ(data.LastFeature(), &entryA);
 
         // Lookups, subtables and texts leave the feature alone.
         data.StoreLookup(nullptr, -1);
@@ -140,9 +136,9 @@ TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
         data.StoreWarning(u"w");
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("liga"));
 
-        data.StoreFeature(FakeTraceObject<TOpenTypeFeatureEx>(entryB), FeatureTag("rand"));
+        data.StoreFeature(&entryB, FeatureTag("rand"));
         EXPECT_EQ(data.LastFeatureTag(), FeatureTag("rand"));
-        EXPECT_EQ(data.LastFeature(), FakeTraceObject<TOpenTypeFeatureEx>(entryB));
+        EXPECT_EQ(data.LastFeature(), &entryB);
 
         // A feature variation starts a new part of the pass: no feature is the last one until the next.
         data.StoreVariation(FakeTraceObject<TOpenTypeFeatureVariation>(variation));
@@ -187,4 +183,208 @@ TEST(OTLFDebugData, RecordOutsideTheTraceRaisesAndClearEmpties) {
     EXPECT_EQ(data.RecordCount(), 0);
     // Clearing the records is not forgetting the state shaping reads.
     EXPECT_EQ(data.LastFeatureTag(), FeatureTag("kern"));
+}
+
+namespace {
+
+// The titles of a node's children, each with its children in brackets.
+std::u16string TreeText(const TOTLFDebugBase& aNode) {
+    std::u16string text = aNode.DisplayName();
+    const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode);
+    if (actions != nullptr && actions->ActionCount() > 0) {
+        text += u" [";
+        for (int32_t i = 0; i < actions->ActionCount(); ++i) {
+            text += (i > 0 ? u"; " : u"") + TreeText(*actions->Action(i));
+        }
+        text += u"]";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(OTLFDebugTree, FeaturesLookupsAndSubtablesNestByTheCursors) {
+    int lookupA = 0;
+    int lookupB = 0;
+    TOTLFDebugData data;
+    // Texts before any feature go to the data node itself; a lookup without a feature has no node.
+    data.StoreInfo(u"first");
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookupA), -1);
+    EXPECT_EQ(data.LastLookup(), nullptr);
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    data.StoreFeature(&entry, FeatureTag("liga"));
+    TOTLFDebugFeature* feature = data.LastFeatureNode();
+    ASSERT_NE(feature, nullptr);
+    // The same feature entry again adds no node.
+    data.StoreFeature(&entry, FeatureTag("liga"));
+    EXPECT_EQ(data.ActionCount(), 2);
+    // The same lookup twice in a row is one node; another sequence index makes another.
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookupA), -1);
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookupA), -1);
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookupA), 1);
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookupB), -1);
+    EXPECT_EQ(feature->ActionCount(), 3);
+    data.StoreWarning(u"at the lookup");
+    data.StoreLookupSub(nullptr);
+    data.StoreLookupSub(nullptr);
+    TOTLFDebugLookup* lookup = data.LastLookup();
+    ASSERT_EQ(lookup->ActionCount(), 2);
+    EXPECT_EQ(data.CurrentLookupSub(), lookup->Action(1));
+    data.StoreError(u"at the subtable");
+    EXPECT_EQ(TreeText(*lookup->Action(0)), u"Warning: at the lookup");
+    EXPECT_EQ(TreeText(*lookup->Action(1)), u"LookupSub [Error: at the subtable]");
+    // Done: texts fall back to the feature.
+    data.StoreLookupDone();
+    EXPECT_EQ(data.CurrentNode(), feature);
+    EXPECT_EQ(data.CurrentLookupSub(), nullptr);
+    EXPECT_EQ(TreeText(*data.Action(0)), u"Info: first");
+    EXPECT_EQ(feature->DisplayName(), u"Feature");
+    // Nodes are numbered in the order they were made.
+    EXPECT_LT(data.Action(0)->InternalIndex(), feature->InternalIndex());
+    EXPECT_LT(feature->InternalIndex(), lookup->InternalIndex());
+
+    // Pruning keeps only what leads to a text or an action: the two lookups without any go.
+    data.RemoveUnused();
+    EXPECT_EQ(feature->ActionCount(), 1);
+    EXPECT_EQ(feature->Action(0), lookup);
+    // A variation starts afresh: no feature, lookup or subtable is current.
+    data.StoreVariation(nullptr);
+    EXPECT_EQ(data.LastFeatureNode(), nullptr);
+    EXPECT_EQ(data.CurrentNode(), &data);
+    data.StoreVariationSubstitution(nullptr, nullptr);
+    EXPECT_EQ(TreeText(*data.LastVariation()), u"Variation  [Feature -> Feature]");
+    // A new pass starts without cursors: nothing pruned since can be reached through them.
+    data.Start();
+    EXPECT_EQ(data.LastVariation(), nullptr);
+    EXPECT_EQ(data.CurrentNode(), &data);
+}
+
+TEST(OTLFDebugTree, ContextRulesNestAndRuleMatchesNeedAnOpenRule) {
+    int lookup = 0;
+    int sub = 0;
+    int innerSub = 0;
+    TOTLFDebugData data;
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    // Without a subtable node no rule opens and a rule match cannot be stored.
+    data.StoreBeginContextRuleRev();
+    EXPECT_EQ(data.LastContextRule(), nullptr);
+    data.StoreRuleMatch(u"Match index 0 : Input: a");
+    EXPECT_EQ(TreeText(data),
+              u"Cluster: Unknown - no OpenType layout features available. [Error: Failed to store "
+              u"substitution]");
+
+    data.StoreFeature(&entry, FeatureTag("calt"));
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookup), -1);
+    data.StoreLookupSub(FakeTraceObject<TAbstractFeatureSetLookupSub>(sub));
+    TOTLFDebugLookupSub* outerSub = data.LastLookupSub();
+    data.StoreBeginContextRuleRev();
+    TOTLFDebugContextRule* outer = data.LastContextRule();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outerSub->Action(0), outer);
+    EXPECT_TRUE(outer->FromReverse());
+    // A lookup of the rule needs a rule match to hang on.
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookup), 0);
+    EXPECT_EQ(outer->LastLookup(), nullptr);
+    data.StoreRuleMatch(u"Match index 0 : Input: a");
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookup), 0);
+    data.StoreLookupSub(FakeTraceObject<TAbstractFeatureSetLookupSub>(innerSub));
+    TOTLFDebugLookupSub* ruleSub = outer->LastLookupSub();
+    ASSERT_NE(ruleSub, nullptr);
+    EXPECT_EQ(data.CurrentLookupSub(), ruleSub);
+    // The inner rule lies under the outer rule's subtable node; after it ends, the outer rule is open.
+    data.StoreBeginContextRuleRev();
+    TOTLFDebugContextRule* inner = data.LastContextRule();
+    EXPECT_EQ(ruleSub->Action(0), inner);
+    EXPECT_EQ(data.CurrentNode(), inner);
+    data.StoreEndContextRule();
+    EXPECT_EQ(data.LastContextRule(), outer);
+    EXPECT_EQ(data.CurrentLookupSub(), ruleSub);
+    data.StoreEndContextRule();
+    EXPECT_EQ(data.LastContextRule(), nullptr);
+    EXPECT_EQ(data.CurrentLookupSub(), outerSub);
+    EXPECT_EQ(outer->DisplayName(), u"Rule");
+    EXPECT_EQ(outer->Action(0)->DisplayName(), u"Match index 0 : Input: a");
+}
+
+TEST(OTLFDebugTree, ActionsNeedASubtableNode) {
+    int lookup = 0;
+    int sub = 0;
+    TOTLFDebugData data;
+    using Store = std::function<TOTLFDebugActionBase*()>;
+    const std::vector<std::pair<Store, std::u16string>> cases = {
+        {[&] { return data.StoreActionSingle(); }, u"Error: Failed to store single"},
+        {[&] { return data.StoreActionPair(); }, u"Error: Failed to store pair"},
+        {[&] { return data.StoreActionMark(); }, u"Error: Failed to store mark"},
+        {[&] { return data.StoreActionSubstitution(); }, u"Error: Failed to store substitution"},
+    };
+    for (const auto& [store, failure] : cases) {
+        EXPECT_EQ(store(), nullptr);
+        EXPECT_EQ(data.Action(data.ActionCount() - 1)->DisplayName(), failure);
+    }
+    TOpenTypeFeatureEx entry(nullptr, nullptr);
+    data.StoreFeature(&entry, FeatureTag("kern"));
+    data.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookup), -1);
+    data.StoreLookupSub(FakeTraceObject<TAbstractFeatureSetLookupSub>(sub));
+    for (const auto& c : cases) {
+        TOTLFDebugActionBase* action = c.first();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->Parent(), data.LastLookupSub());
+        EXPECT_FALSE(action->IsEmpty());
+    }
+    EXPECT_EQ(data.LastLookupSub()->ActionCount(), 4);
+    // With recording off nothing is made and nothing reported.
+    data.SetRecordsEnabled(false);
+    const int32_t count = data.ActionCount();
+    data.StoreLookupDone();
+    EXPECT_EQ(data.StoreActionMark(), nullptr);
+    EXPECT_EQ(data.ActionCount(), count);
+}
+
+TEST(OTLFDebugTree, TextsOfInfoAndActions) {
+    using M = TOTLFDebugMessageType;
+    const std::vector<std::pair<M, std::u16string>> infos = {{M::dmtPlain, u"t"},
+                                                             {M::dmtInfo, u"Info: t"},
+                                                             {M::dmtHint, u"Hint: t"},
+                                                             {M::dmtWarning, u"Warning: t"},
+                                                             {M::dmtError, u"Error: t"}};
+    for (const auto& [type, text] : infos) {
+        const TOTLFDebugInfo info(nullptr, nullptr, 1, u"t", type);
+        EXPECT_EQ(info.DisplayName(), text);
+        EXPECT_EQ(info.GetIcon(), type == M::dmtWarning || type == M::dmtError ? 158 : -1);
+    }
+    TOTLFDebugActionSingle single(nullptr, nullptr, 1);
+    single.Index = 3;
+    single.Info = u"no change";
+    EXPECT_EQ(single.DisplayName(), u"Index 3 :  -> no change");
+    TOTLFDebugActionPair pair(nullptr, nullptr, 1);
+    pair.Index = 1;
+    pair.NextIndex = 2;
+    pair.Info = u"kern value (-50)";
+    EXPECT_EQ(pair.DisplayName(), u"Index 1 2 :   -> kern value (-50)");
+    TOTLFDebugActionMark mark(nullptr, nullptr, nullptr, 1);
+    mark.Index = 0;
+    mark.NextIndex = 1;
+    mark.Info = u"(NULL)";
+    EXPECT_EQ(mark.DisplayName(), u"Index 0 1 :   -> (NULL)");
+    mark.ComponentIndex = 2;
+    EXPECT_EQ(mark.DisplayName(), u"Index 0 1 :   (ligComp 2) -> (NULL)");
+    EXPECT_EQ(mark.GroupFirst(), nullptr);
+    TOTLFDebugActionSubstitution substitution(nullptr, nullptr, 1);
+    substitution.Index = 4;
+    substitution.Input = u"f i ";
+    substitution.Output = u"fi";
+    EXPECT_EQ(substitution.DisplayName(), u"Index 4 : f i  -> fi");
+}
+
+TEST(OTLFDebugTree, GroupsAreMadeOnFirstUse) {
+    TOTLFDebugData data;
+    data.StoreNormalization(u"Index 0 : e acutecomb -> eacute");
+    data.StoreCharacterLevelMirroring(u"Index: 1 - parenleft -> parenright");
+    data.StoreNormalization(u"Index 2 : a gravecomb -> agrave");
+    data.StoreInvalidCombiningMarks(u"Inserted dotted circle at index 0 because of invalid combining marks");
+    ASSERT_EQ(data.ActionCount(), 3);
+    EXPECT_EQ(TreeText(*data.Action(0)),
+              u"Normalization [Index 0 : e acutecomb -> eacute; Index 2 : a gravecomb -> agrave]");
+    EXPECT_EQ(TreeText(*data.Action(1)), u"Character Level Mirroring [Index: 1 - parenleft -> parenright]");
+    EXPECT_EQ(data.Action(2)->DisplayName(), u"Invalid mark combinations");
 }

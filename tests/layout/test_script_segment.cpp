@@ -465,7 +465,8 @@ TEST(ScriptSegment, EngineHooksChangeNothing) {
     segment.AlignCursive();
     segment.StoreGlyphNames(u"Output", false);
     EXPECT_EQ(segment.Count(), 2);
-    EXPECT_EQ(segment.DebugData()->RecordCount(), 0);
+    // Only the trace hears of them: the instance and the glyph names before and after.
+    EXPECT_EQ(segment.DebugData()->RecordCount(), 3);
 }
 
 TEST(ScriptSegment, OutOfTimeOnlyWithAPassedLimit) {

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/font_vocabulary.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
@@ -11,6 +12,7 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "variation/layer_instances.h"
 
@@ -213,6 +215,29 @@ void TGlyphPositioning::UnlinkFrom(const TGlyphPositioning* aRecord) {
     if (fPlacementGlyphAdjkPos == aRecord) {
         fPlacementGlyphAdjkPos = nullptr;
     }
+}
+
+namespace {
+
+std::u16string GlyphClassText(TGlyphOpenTypeType aType) {
+    const auto index = static_cast<size_t>(aType);
+    return index < GlyphOpenTypeTypeNames.size() ? std::u16string(GlyphOpenTypeTypeNames[index])
+                                                 : std::u16string();
+}
+
+} // namespace
+
+std::u16string TGlyphPositioning::ExtendedGlyphInfo() const {
+    return Format(u"%s glyphtype: %s pos(%.2f, %.2f) lsb: %d aw: %d xy(%d, %d) wh(%d, %d)",
+                  {GlyphName(), GlyphClassText(OrgOTTypeUsed()), fLeft, fBase, LeftSideBearing(),
+                   AdvanceWidth(), int32_t{XPlacementVal()}, int32_t{YPlacement()}, int32_t{XAdvance()},
+                   int32_t{YAdvance()}});
+}
+
+std::u16string TGlyphPositioning::PositioningToText() const {
+    return Format(u"%s (%s) :xy (%d, %d) wh (%d, %d)",
+                  {GlyphName(), GlyphClassText(OrgOTTypeUsed()), int32_t{XPlacementVal()},
+                   int32_t{YPlacement()}, int32_t{XAdvance()}, int32_t{YAdvance()}});
 }
 
 std::u16string TGlyphPositioning::GlyphName() const {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -26,6 +27,27 @@ class TUnicodeMapping;
 class TOTGPOSValue;
 enum class TBidiClass : uint8_t;
 enum class TGeneralCategory : uint8_t;
+
+class TOTLFDebugBase;
+
+// The trace actions that touched one glyph record, in order. The list does not own them: they live in
+// the run's trace tree, which is freed after the records.
+class TOTLFDebugActionList {
+public:
+    void Add(TOTLFDebugBase* aAction) { fItems.push_back(aAction); }
+    // Appends every action of aOther, in order.
+    void AddAll(const TOTLFDebugActionList& aOther) {
+        fItems.insert(fItems.end(), aOther.fItems.begin(), aOther.fItems.end());
+    }
+    int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+    TOTLFDebugBase* Items(int32_t aIndex) const;
+    TOTLFDebugBase* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
+    // One of the actions has the internal index of aOTLFDebugBase.
+    bool Involve(const TOTLFDebugBase* aOTLFDebugBase) const;
+
+private:
+    std::vector<TOTLFDebugBase*> fItems;
+};
 
 class TGlyphPositioning {
 public:
@@ -137,8 +159,17 @@ public:
 
     // "newline" for a line break, else the glyph's name.
     std::u16string GlyphName() const;
+    // For the trace: "name glyphtype: class pos(left, base) lsb: .. aw: .. xy(..) wh(..)", and the
+    // shorter "name (class) :xy (..) wh (..)" of the positioning offsets.
+    std::u16string ExtendedGlyphInfo() const;
+    std::u16string PositioningToText() const;
     // "/" and the glyph name for a record without a code point, else the code point's text.
     std::u16string ToText() const;
+
+    // The trace actions that touched the record; the last of them, or nil.
+    TOTLFDebugActionList& Actions() { return fActions; }
+    const TOTLFDebugActionList& Actions() const { return fActions; }
+    TOTLFDebugBase* LastAction() const { return fActions.Last(); }
 
     // The smart-text item the glyph came from; nullptr for none.
     TSmartChar* fSmartChar = nullptr;
@@ -163,6 +194,7 @@ public:
     TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
 
 private:
+    TOTLFDebugActionList fActions;
     // Position calculation and tabular figures write the positioning values.
     friend class TGlyphRun;
     friend class TScriptSegment;

@@ -4,15 +4,19 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/code_points_and_encodings.h"
 #include "fontdata/global_font_data.h"
+#include "fontdata/glyph_names_of_characters.h"
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "rtl/strings.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -69,11 +73,14 @@ std::minstd_rand& ShapingRandomGenerator() {
     return generator;
 }
 
-TGlyphRun::TGlyphRun(TFontContainer* aFontContainer) : fFontContainer(aFontContainer) {
+TGlyphRun::TGlyphRun(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fDebugRoot(std::make_unique<TOTLFDebugRoot>(this)) {
     Init();
 }
 
 TGlyphRun::~TGlyphRun() {
+    // The segments let go of their trace children before the trace goes.
+    Clear();
     ShapingRandomGenerator().seed(static_cast<std::minstd_rand::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
 }
@@ -88,7 +95,36 @@ void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
     fEnableBreakPoint = aEnableBreakPoint;
     fMissingChars.Clear();
     Clear();
+    ++fTraceGeneration;
+    fDebugRoot->Clear();
+    fDebugIndex = 0;
     Init();
+}
+
+TOTLFDebugData* TGlyphRun::AddSegmentTrace() {
+    return fDebugRoot->Append(std::make_unique<TOTLFDebugData>(this, fDebugRoot.get()));
+}
+
+void TGlyphRun::StoreExtendedGlyphInfo() {
+    for (TScriptSegment* segment : *this) {
+        segment->StoreExtendedGlyphInfo();
+    }
+}
+
+void TGlyphRun::AddMissingCharsToDebug() {
+    if (fMissingChars.Count() == 0) {
+        return;
+    }
+    std::vector<int32_t> codePoints;
+    for (int32_t i = 0; i < fMissingChars.Count(); ++i) {
+        codePoints.push_back(fMissingChars.Items(i));
+    }
+    std::sort(codePoints.begin(), codePoints.end());
+    std::u16string text = u"Missing characters: ";
+    for (const int32_t codePoint : codePoints) {
+        text += u"/" + DefaultGlyphNameForCodePoint(codePoint);
+    }
+    fDebugRoot->StoreInformation(text, TOTLFDebugMessageType::dmtPlain, true);
 }
 
 void TGlyphRun::Prepare(int32_t aTimeout) {

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -24,6 +25,8 @@ class TBaseLayer;
 class TFontContainer;
 class TGlyphContainer;
 class TGlyphPositioning;
+class TOTLFDebugData;
+class TOTLFDebugRoot;
 class TSmartChar;
 class TSmartText;
 
@@ -50,6 +53,24 @@ public:
     void Prepare(int32_t aTimeout);
     // True when a limit is set and more than that many milliseconds have passed since Prepare.
     bool OutOfTime() const;
+    // The shaping trace: one child per segment, in segment order (never nil).
+    TOTLFDebugRoot* DebugRoot() const { return fDebugRoot.get(); }
+    // A new trace child for a segment made for the run.
+    TOTLFDebugData* AddSegmentTrace();
+    // Trace nodes are numbered 1, 2, 3, ... from each ClearAndInit; DebugIndex is the last number given.
+    int32_t NextDebugIndex() { return ++fDebugIndex; }
+    int32_t DebugIndex() const { return fDebugIndex; }
+    // Counts the clearings: a trace node of an earlier generation no longer finds its records.
+    uint64_t TraceGeneration() const { return fTraceGeneration; }
+    // With characters missing: "Missing characters: " and the default glyph name of each, in code
+    // point order, at the top of the trace.
+    void AddMissingCharsToDebug();
+    // The extended glyph info of every segment's records, into each segment's trace.
+    void StoreExtendedGlyphInfo();
+    // Break points enabled, the index at least 0 and reached by the trace's numbering.
+    bool AtBreakPoint() const {
+        return fEnableBreakPoint && fBreakPointIndex >= 0 && fDebugIndex >= fBreakPointIndex;
+    }
     void SetBreakPoint(int32_t aBreakPointIndex) { fBreakPointIndex = aBreakPointIndex; }
     int32_t BreakPointIndex() const { return fBreakPointIndex; }
     bool EnableBreakPoint() const { return fEnableBreakPoint; }
@@ -123,6 +144,9 @@ private:
                                     bool aIsCurrent, TBaseLayer* aLayer);
 
     TFontContainer* fFontContainer;
+    std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
+    int32_t fDebugIndex = 0;
+    uint64_t fTraceGeneration = 0;
     TIntegerList fMissingChars;
     bool fEnableBreakPoint = false;
     int32_t fBreakPointIndex = -1;

@@ -1,14 +1,359 @@
 #include "layout/shaping/otlf_debug_data.h"
 
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/script_tags.h"
+#include "foundation/garbage_collector.h"
+#include "layout/model/context_rules.h"
+#include "layout/model/feature_application.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_subtable.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/script_segment.h"
+#include "rtl/format.h"
 #include "rtl/lists.h"
 
+#include <iterator>
 #include <utility>
 
 namespace qm {
 
-TOTLFDebugData::TOTLFDebugData() = default;
+namespace {
+
+std::u16string GlyphNameOrEmpty(const TGlyphContainer* aGlyph) {
+    return aGlyph != nullptr ? aGlyph->Name() : std::u16string();
+}
+
+std::u16string FeatureNameOr(const TOpenTypeFeature* aFeature) {
+    std::u16string name = aFeature != nullptr ? aFeature->DisplayName() : std::u16string();
+    return name.empty() ? std::u16string(u"Feature") : name;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Nodes
+
+TOTLFDebugBase::TOTLFDebugBase(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex)
+    : fRoot(aRoot), fParent(aParent), fInternalIndex(aInternalIndex) {}
+
+TOTLFDebugBase::~TOTLFDebugBase() = default;
+
+TBreakPointState TOTLFDebugBase::BreakPointState() const {
+    const int32_t breakPoint = fRoot != nullptr ? fRoot->BreakPointIndex() : -1;
+    if (breakPoint < 0) {
+        return TBreakPointState::bpsNone;
+    }
+    if (fInternalIndex < breakPoint) {
+        return TBreakPointState::bpsProcessed;
+    }
+    return fInternalIndex == breakPoint ? TBreakPointState::bpsAtBreakPoint : TBreakPointState::bpsIgnored;
+}
+
+TOTLFDebugActions::~TOTLFDebugActions() = default;
+
+TOTLFDebugBase* TOTLFDebugActions::Action(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= ActionCount()) {
+        RaiseListIndexError(aIndex, ActionCount());
+    }
+    return fActions[static_cast<size_t>(aIndex)].get();
+}
+
+bool TOTLFDebugActions::IsEmpty() const {
+    for (const auto& child : fActions) {
+        if (!child->IsEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TOTLFDebugActions::RemoveUnused() {
+    for (size_t i = fActions.size(); i-- > 0;) {
+        if (fActions[i]->IsEmpty()) {
+            fActions.erase(fActions.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            fActions[i]->RemoveUnused();
+        }
+    }
+}
+
+void TOTLFDebugActions::StoreInformation(const std::u16string& aInfo, TOTLFDebugMessageType aMessageType,
+                                         bool aInsert) {
+    const int32_t index = fRoot != nullptr ? fRoot->NextDebugIndex() : 0;
+    auto info = std::make_unique<TOTLFDebugInfo>(fRoot, this, index, aInfo, aMessageType);
+    if (aInsert) {
+        fActions.insert(fActions.begin(), std::move(info));
+    } else {
+        fActions.push_back(std::move(info));
+    }
+}
+
+void TOTLFDebugActions::StoreRootPlain(const std::u16string& aInfo) {
+    StoreInformation(aInfo, TOTLFDebugMessageType::dmtPlain, false);
+}
+
+void TOTLFDebugActions::Clear() {
+    // A view may still be painting the old nodes: they are freed later, on the collector's thread.
+    if (!fActions.empty()) {
+        TGarbageCollector::CollectList(fActions);
+        fActions.clear();
+    }
+}
+
+TOTLFDebugRoot::~TOTLFDebugRoot() {
+    TGarbageCollector::CollectList(fCleared);
+    TGarbageCollector::CollectList(fActions);
+}
+
+void TOTLFDebugRoot::Clear() {
+    constexpr size_t kBatch = 512;
+    std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
+    fActions.clear();
+    if (fCleared.size() >= kBatch) {
+        TGarbageCollector::CollectList(fCleared);
+        fCleared.clear();
+    }
+}
+
+std::u16string TOTLFDebugFeature::DisplayName() const {
+    return FeatureNameOr(fTargetFeature != nullptr ? fTargetFeature : fSourceFeature);
+}
+
+void TOTLFDebugFeature::CheckTag(const TOpenTypeFeature* aFeature) {
+    if (aFeature == nullptr) {
+        return;
+    }
+    const uint32_t tag = aFeature->Tag().Signature;
+    const std::u16string text = FeatureTagToTrimmedString(tag);
+    if (!IsKnownFeature(tag)) {
+        StoreInformation(Format(u"Feature with tag %s is unknown", {text}), TOTLFDebugMessageType::dmtWarning,
+                         false);
+    } else if (IsFeatureDeprecated(tag)) {
+        StoreInformation(Format(u"Feature with tag %s is deprecated", {text}),
+                         TOTLFDebugMessageType::dmtWarning, false);
+    }
+}
+
+void TOTLFDebugFeature::SetSourceFeature(TOpenTypeFeature* aValue) {
+    fSourceFeature = aValue;
+    CheckTag(aValue);
+}
+
+void TOTLFDebugFeature::SetTargetFeature(TOpenTypeFeature* aValue) {
+    fTargetFeature = aValue;
+    CheckTag(aValue);
+}
+
+std::u16string TOTLFDebugLookup::DisplayName() const {
+    std::u16string name = fLookup != nullptr ? fLookup->DisplayName() : std::u16string();
+    if (name.empty()) {
+        name = u"Lookup";
+    }
+    std::u16string text =
+        Format(u"%s (%s)", {name, fLookup != nullptr ? fLookup->LookupTypeDescription() : std::u16string()});
+    if (fSequence >= 0) {
+        text += Format(u" (SequenceIndex = %d)", {fSequence});
+    }
+    return text;
+}
+
+std::u16string TOTLFDebugLookupSub::DisplayName() const {
+    std::u16string name = fLookupSub != nullptr ? fLookupSub->DisplayName() : std::u16string();
+    return name.empty() ? std::u16string(u"LookupSub") : name;
+}
+
+std::u16string TOTLFDebugContextRule::DisplayName() const {
+    if (fFromReverse || fContextRule == nullptr) {
+        return u"Rule";
+    }
+    std::u16string name = fContextRule->DisplayName();
+    return name.empty() ? std::u16string(u"Rule") : name;
+}
+
+std::u16string TOTLFDebugVariation::DisplayName() const {
+    std::u16string name = fVariation != nullptr ? fVariation->DisplayName() : std::u16string();
+    if (name.empty()) {
+        name = u"Variation";
+    }
+    const std::u16string conditions = fVariation != nullptr && fVariation->Conditions() != nullptr
+                                          ? fVariation->Conditions()->GetDisplayName()
+                                          : std::u16string();
+    return name + u" " + conditions;
+}
+
+std::u16string TOTLFDebugVariationSubstitution::DisplayName() const {
+    return FeatureNameOr(fFeatureFrom) + u" -> " + FeatureNameOr(fFeatureTo);
+}
+
+std::u16string TOTLFDebugInfo::DisplayName() const {
+    const char16_t* prefix = u"";
+    switch (fMessageType) {
+    case TOTLFDebugMessageType::dmtInfo:
+        prefix = u"Info: ";
+        break;
+    case TOTLFDebugMessageType::dmtHint:
+        prefix = u"Hint: ";
+        break;
+    case TOTLFDebugMessageType::dmtWarning:
+        prefix = u"Warning: ";
+        break;
+    case TOTLFDebugMessageType::dmtError:
+        prefix = u"Error: ";
+        break;
+    case TOTLFDebugMessageType::dmtPlain:
+        break;
+    }
+    return prefix + fInfo;
+}
+
+int32_t TOTLFDebugInfo::GetIcon() const {
+    return fMessageType == TOTLFDebugMessageType::dmtWarning ||
+                   fMessageType == TOTLFDebugMessageType::dmtError
+               ? 158
+               : -1;
+}
+
+std::u16string TOTLFDebugActionSingle::DisplayName() const {
+    return Format(u"Index %d : %s -> %s", {Index, GlyphNameOrEmpty(Glyph), Info});
+}
+
+std::u16string TOTLFDebugActionPair::DisplayName() const {
+    return Format(u"Index %d %d : %s %s -> %s",
+                  {Index, NextIndex, GlyphNameOrEmpty(GlyphFirst), GlyphNameOrEmpty(GlyphSecond), Info});
+}
+
+std::u16string TOTLFDebugActionMark::DisplayName() const {
+    const std::u16string component =
+        ComponentIndex > 0 ? Format(u"(ligComp %d) ", {ComponentIndex}) : std::u16string();
+    return Format(u"Index %d %d : %s %s %s-> %s", {Index, NextIndex, GlyphNameOrEmpty(GlyphFirst),
+                                                   GlyphNameOrEmpty(GlyphSecond), component, Info});
+}
+
+namespace {
+
+TGlyphPositioning* HeldRecord(const TOTLFDebugData* aData, int32_t aIndex, const TGlyphContainer* aGlyph) {
+    const TScriptSegment* segment = aData != nullptr ? aData->Segment() : nullptr;
+    if (segment == nullptr || !segment->ValidIndex(aIndex)) {
+        return nullptr;
+    }
+    TGlyphPositioning* record = segment->Items(aIndex);
+    return record->fGlyph == aGlyph ? record : nullptr;
+}
+
+} // namespace
+
+TGlyphPositioning* TOTLFDebugActionMark::GroupFirst() const {
+    return HeldRecord(fData, Index, GlyphFirst);
+}
+
+TGlyphPositioning* TOTLFDebugActionMark::GroupSecond() const {
+    return HeldRecord(fData, NextIndex, GlyphSecond);
+}
+
+std::u16string TOTLFDebugActionSubstitution::DisplayName() const {
+    return Format(u"Index %d : %s -> %s", {Index, Input, Output});
+}
+
+TOTLFDebugBase* TOTLFDebugActionList::Items(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= Count()) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    return fItems[static_cast<size_t>(aIndex)];
+}
+
+bool TOTLFDebugActionList::Involve(const TOTLFDebugBase* aOTLFDebugBase) const {
+    if (aOTLFDebugBase == nullptr) {
+        return false;
+    }
+    for (const TOTLFDebugBase* action : fItems) {
+        if (action->InternalIndex() == aOTLFDebugBase->InternalIndex()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TOTLFDebugData
+
+TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
+    : TOTLFDebugActions(aRoot, aParent, 0), fGeneration(aRoot != nullptr ? aRoot->TraceGeneration() : 0) {}
 
 TOTLFDebugData::~TOTLFDebugData() = default;
+
+int32_t TOTLFDebugData::NextInternalIndex() {
+    return fRoot != nullptr ? fRoot->NextDebugIndex() : ++fOwnCounter;
+}
+
+template <class T, class... A>
+std::unique_ptr<T> TOTLFDebugData::MakeNode(TOTLFDebugBase* aParent, A&&... aArgs) {
+    return std::make_unique<T>(fRoot, aParent, NextInternalIndex(), std::forward<A>(aArgs)...);
+}
+
+void TOTLFDebugData::Start() {
+    fInternalIndex = NextInternalIndex();
+    // The cursors belong to one pass; the view may have pruned the nodes they named since the last one.
+    fLastFeatureNode = nullptr;
+    fLastLookup = nullptr;
+    fLastLookupSub = nullptr;
+    fLastContextRule = nullptr;
+    fLastVariation = nullptr;
+    fNormalization = nullptr;
+    fInvalidCombiningMarks = nullptr;
+    fCharacterLevelMirroring = nullptr;
+    fStack.clear();
+}
+
+TScriptSegment* TOTLFDebugData::Segment() const {
+    // A segment of a run lives until the run is cleared; a segment's own trace lives no longer than it.
+    if (fRoot != nullptr && fRoot->TraceGeneration() != fGeneration) {
+        return nullptr;
+    }
+    return fSegment;
+}
+
+void TOTLFDebugData::SetSegment(TScriptSegment* aSegment) {
+    fSegment = aSegment;
+}
+
+std::u16string TOTLFDebugData::DisplayName() const {
+    std::u16string text = Format(u"Cluster: %s - ", {ScriptCodeToName(fClusterScript.Signature)});
+    if (fScript != nullptr && fLanguage != nullptr) {
+        return text + u"using features from " + fScript->DisplayName() + u" " + fLanguage->DisplayName();
+    }
+    return text + u"no OpenType layout features available.";
+}
+
+TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
+    if (fLastContextRule != nullptr) {
+        if (fLastContextRule->fLastLookupSub != nullptr) {
+            return fLastContextRule->fLastLookupSub;
+        }
+        if (fLastContextRule->fLastLookup != nullptr) {
+            return fLastContextRule->fLastLookup;
+        }
+        return fLastContextRule;
+    }
+    if (fLastLookupSub != nullptr) {
+        return fLastLookupSub;
+    }
+    if (fLastLookup != nullptr) {
+        return fLastLookup;
+    }
+    if (fLastFeatureNode != nullptr) {
+        return fLastFeatureNode;
+    }
+    return const_cast<TOTLFDebugData*>(this);
+}
+
+TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
+    return fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
+}
 
 void TOTLFDebugData::AddRecord(TOTLFDebugRecord aRecord) {
     if (fRecordsEnabled) {
@@ -25,6 +370,16 @@ void TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16str
     }
 }
 
+void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType,
+                               const std::u16string& aText) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    AddTextRecord(aKind, aText);
+    TOTLFDebugActions* node = CurrentNode();
+    node->Append(MakeNode<TOTLFDebugInfo>(node, aText, aType));
+}
+
 void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLanguage,
                                          TOpenTypeScriptTag aClusterScript) {
     fScript = aScript;
@@ -35,97 +390,295 @@ void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenT
     record.Object = aScript;
     record.Object2 = aLanguage;
     record.Tag = aClusterScript.Signature;
+    if (!fRecordsEnabled) {
+        return;
+    }
     AddRecord(std::move(record));
+    if (aScript != nullptr && !IsKnownScriptCode(aScript->Tag().Signature)) {
+        StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
+    }
+    if (aLanguage != nullptr && aLanguage->Tag().Signature != DefaultLanguageTag &&
+        !IsKnownLanguage(aLanguage->Tag().Signature)) {
+        StoreWarning(Format(u"Language with tag %s is unknown",
+                            {LanguageTagToTrimmedString(aLanguage->Tag().Signature)}));
+    }
 }
 
 void TOTLFDebugData::StoreFeature(TOpenTypeFeatureEx* aFeatureEx, uint32_t aFeatureTag) {
     // Shaping reads the tag back (DoProcess, the 'rand' test), so it is kept with recording off too.
     fLastFeature = aFeatureEx;
     fLastFeatureTag = aFeatureTag;
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkFeature;
     record.Object = aFeatureEx;
     record.Tag = aFeatureTag;
     AddRecord(std::move(record));
+    TOpenTypeFeature* source = aFeatureEx != nullptr ? aFeatureEx->SourceFeature : nullptr;
+    TOpenTypeFeature* target = aFeatureEx != nullptr ? aFeatureEx->TargetFeature : nullptr;
+    if (fLastFeatureNode != nullptr && fLastFeatureNode->SourceFeature() == source &&
+        fLastFeatureNode->TargetFeature() == target) {
+        return;
+    }
+    fLastFeatureNode = Append(MakeNode<TOTLFDebugFeature>(this));
+    fLastFeatureNode->SetSourceFeature(source);
+    fLastFeatureNode->SetTargetFeature(target);
+    fLastLookup = nullptr;
+    fLastLookupSub = nullptr;
 }
 
 void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSequence) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkLookup;
     record.Object = aLookup;
     record.Index = aSequence;
     AddRecord(std::move(record));
+    if (fLastContextRule != nullptr) {
+        TOTLFDebugActionRuleMatch* match = fLastContextRule->fLastRuleMatch;
+        if (match != nullptr) {
+            fLastContextRule->fLastLookup =
+                match->Append(MakeNode<TOTLFDebugLookup>(match, aLookup, aSequence));
+            fLastContextRule->fLastLookupSub = nullptr;
+        }
+        return;
+    }
+    if (fLastLookup != nullptr && fLastLookup->Lookup() == aLookup && fLastLookup->Sequence() == aSequence) {
+        return;
+    }
+    if (fLastFeatureNode != nullptr) {
+        fLastLookup =
+            fLastFeatureNode->Append(MakeNode<TOTLFDebugLookup>(fLastFeatureNode, aLookup, aSequence));
+        fLastLookupSub = nullptr;
+    }
 }
 
 void TOTLFDebugData::StoreLookupDone() {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkLookupDone;
     AddRecord(std::move(record));
+    if (fLastContextRule != nullptr) {
+        fLastContextRule->fLastLookup = nullptr;
+        fLastContextRule->fLastLookupSub = nullptr;
+    } else {
+        fLastLookup = nullptr;
+        fLastLookupSub = nullptr;
+    }
 }
 
 void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkLookupSub;
     record.Object = aLookupSub;
     AddRecord(std::move(record));
+    TOTLFDebugLookup*& lookup = fLastContextRule != nullptr ? fLastContextRule->fLastLookup : fLastLookup;
+    TOTLFDebugLookupSub*& sub =
+        fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
+    if (sub != nullptr && sub->LookupSub() == aLookupSub) {
+        return;
+    }
+    if (lookup != nullptr) {
+        sub = lookup->Append(MakeNode<TOTLFDebugLookupSub>(lookup, aLookupSub));
+    }
 }
 
 void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     // A variation opens a new part of the trace: the features stored before it are behind.
     fLastFeature = nullptr;
     fLastFeatureTag = 0;
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkVariation;
     record.Object = aVariation;
     AddRecord(std::move(record));
+    fLastVariation = Append(MakeNode<TOTLFDebugVariation>(this, aVariation));
+    fLastFeatureNode = nullptr;
+    fLastLookup = nullptr;
+    fLastLookupSub = nullptr;
 }
 
 void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
                                                 TOpenTypeFeature* aFeatureTo) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkVariationSubstitution;
     record.Object = aFeatureFrom;
     record.Object2 = aFeatureTo;
     AddRecord(std::move(record));
+    if (fLastVariation != nullptr) {
+        fLastVariation->Append(
+            MakeNode<TOTLFDebugVariationSubstitution>(fLastVariation, aFeatureFrom, aFeatureTo));
+    }
 }
 
 void TOTLFDebugData::StoreBeginContextRule(TContextRule* aContextRule) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
     record.Object = aContextRule;
     AddRecord(std::move(record));
+    if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
+        fStack.push_back(fLastContextRule);
+        fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, aContextRule, false));
+    }
 }
 
 void TOTLFDebugData::StoreBeginContextRuleRev() {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkBeginContextRuleRev;
     AddRecord(std::move(record));
+    if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
+        fStack.push_back(fLastContextRule);
+        fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, nullptr, true));
+    }
 }
 
 void TOTLFDebugData::StoreEndContextRule() {
+    if (!fRecordsEnabled) {
+        return;
+    }
     TOTLFDebugRecord record;
     record.Kind = TOTLFDebugRecordKind::drkEndContextRule;
     AddRecord(std::move(record));
+    if (fStack.empty()) {
+        fLastContextRule = nullptr;
+    } else {
+        fLastContextRule = fStack.back();
+        fStack.pop_back();
+    }
 }
 
 void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     AddTextRecord(TOTLFDebugRecordKind::drkRuleMatch, aInfo);
+    if (fLastContextRule != nullptr) {
+        fLastContextRule->fLastRuleMatch =
+            fLastContextRule->Append(MakeNode<TOTLFDebugActionRuleMatch>(fLastContextRule, aInfo));
+    } else {
+        StoreError(u"Failed to store substitution");
+    }
 }
 
 void TOTLFDebugData::StoreInfo(const std::u16string& aInfo) {
-    AddTextRecord(TOTLFDebugRecordKind::drkInfo, aInfo);
+    StoreText(TOTLFDebugRecordKind::drkInfo, TOTLFDebugMessageType::dmtInfo, aInfo);
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
-    AddTextRecord(TOTLFDebugRecordKind::drkWarning, aInfo);
+    StoreText(TOTLFDebugRecordKind::drkWarning, TOTLFDebugMessageType::dmtWarning, aInfo);
 }
 
 void TOTLFDebugData::StoreError(const std::u16string& aInfo) {
-    AddTextRecord(TOTLFDebugRecordKind::drkError, aInfo);
+    StoreText(TOTLFDebugRecordKind::drkError, TOTLFDebugMessageType::dmtError, aInfo);
 }
 
 void TOTLFDebugData::StorePlain(const std::u16string& aInfo) {
+    StoreText(TOTLFDebugRecordKind::drkPlain, TOTLFDebugMessageType::dmtPlain, aInfo);
+}
+
+void TOTLFDebugData::StoreDataPlain(const std::u16string& aInfo) {
+    if (!fRecordsEnabled) {
+        return;
+    }
     AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    Append(MakeNode<TOTLFDebugInfo>(this, aInfo, TOTLFDebugMessageType::dmtPlain));
+}
+
+void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle,
+                                    const std::u16string& aInfo) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    if (aGroup == nullptr) {
+        aGroup = Append(MakeNode<TOTLFDebugGeneric>(this, std::u16string(aTitle)));
+    }
+    aGroup->Append(MakeNode<TOTLFDebugInfo>(aGroup, aInfo, TOTLFDebugMessageType::dmtPlain));
+}
+
+void TOTLFDebugData::StoreNormalization(const std::u16string& aInfo) {
+    StoreGroupText(fNormalization, u"Normalization", aInfo);
+}
+
+void TOTLFDebugData::StoreInvalidCombiningMarks(const std::u16string& aInfo) {
+    StoreGroupText(fInvalidCombiningMarks, u"Invalid mark combinations", aInfo);
+}
+
+void TOTLFDebugData::StoreCharacterLevelMirroring(const std::u16string& aInfo) {
+    StoreGroupText(fCharacterLevelMirroring, u"Character Level Mirroring", aInfo);
+}
+
+namespace {
+
+template <class T>
+T* StoreAction(TOTLFDebugData& aData, TOTLFDebugLookupSub* aSub, std::unique_ptr<T> aNode,
+               const char16_t* aFailure) {
+    if (aSub == nullptr) {
+        aData.StoreError(aFailure);
+        return nullptr;
+    }
+    return aSub->Append(std::move(aNode));
+}
+
+} // namespace
+
+TOTLFDebugActionSingle* TOTLFDebugData::StoreActionSingle() {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    TOTLFDebugLookupSub* sub = CurrentLookupSub();
+    return StoreAction(*this, sub, sub != nullptr ? MakeNode<TOTLFDebugActionSingle>(sub) : nullptr,
+                       u"Failed to store single");
+}
+
+TOTLFDebugActionPair* TOTLFDebugData::StoreActionPair() {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    TOTLFDebugLookupSub* sub = CurrentLookupSub();
+    return StoreAction(*this, sub, sub != nullptr ? MakeNode<TOTLFDebugActionPair>(sub) : nullptr,
+                       u"Failed to store pair");
+}
+
+TOTLFDebugActionMark* TOTLFDebugData::StoreActionMark() {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    TOTLFDebugLookupSub* sub = CurrentLookupSub();
+    return StoreAction(*this, sub,
+                       sub != nullptr
+                           ? std::make_unique<TOTLFDebugActionMark>(fRoot, this, sub, NextInternalIndex())
+                           : nullptr,
+                       u"Failed to store mark");
+}
+
+TOTLFDebugActionSubstitution* TOTLFDebugData::StoreActionSubstitution() {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    TOTLFDebugLookupSub* sub = CurrentLookupSub();
+    return StoreAction(*this, sub, sub != nullptr ? MakeNode<TOTLFDebugActionSubstitution>(sub) : nullptr,
+                       u"Failed to store substitution");
 }
 
 const TOTLFDebugRecord& TOTLFDebugData::Record(int32_t aIndex) const {

@@ -1,7 +1,15 @@
 #pragma once
-// TOTLFDebugData: the shaping trace of one script segment, written by the engine, the feature set and
-// the lookups while the segment is shaped. Each Store operation appends one record and changes nothing
-// in shaping.
+// The shaping trace: a tree per glyph run (TOTLFDebugRoot) with one TOTLFDebugData per script segment,
+// written by the engine, the feature set and the lookups while the segment is shaped. Under a segment's
+// data lie its features, their lookups and subtables, the context rules that matched and the actions
+// (single, pair, mark, substitution) that changed glyphs; texts (info, warnings, errors) sit at the node
+// being worked on. Node texts are made only when shown (DisplayName). Each Store operation also appends
+// one flat record (Records), the form tests and tools read in order; neither changes shaping.
+//
+// Nodes are numbered in order of making (InternalIndex, per run from 1 after each ClearAndInit) so that
+// the layout debugger can stop shaping after a given node (the run's break point) and colour the tree.
+// A cleared tree is freed later on the garbage collector's thread while a view may still be painting
+// it: a node's destructor frees its own subtree and touches nothing else.
 //
 // Besides the records the trace keeps the little state that shaping itself reads back: the script and
 // language system chosen for the segment and the feature stored last. LastFeatureTag is what the run
@@ -12,12 +20,17 @@
 #include "foundation/base_object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
 
 class TAbstractFeatureSetLookup;
+class TGlyphContainer;
+class TGlyphPositioning;
+class TGlyphRun;
+class TScriptSegment;
 class TAbstractFeatureSetLookupSub;
 class TContextRule;
 class TOpenTypeFeature;
@@ -56,13 +69,322 @@ struct TOTLFDebugRecord {
     std::u16string Text;
 };
 
-class TOTLFDebugData : public TObjectEx {
-    QM_CLASS(TOTLFDebugData, TObjectEx)
+enum class TOTLFDebugMessageType : uint8_t { dmtPlain, dmtInfo, dmtHint, dmtWarning, dmtError };
+enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, bpsIgnored };
+
+class TOTLFDebugData;
+
+class TOTLFDebugBase : public TObjectEx {
+    QM_CLASS(TOTLFDebugBase, TObjectEx)
 public:
-    TOTLFDebugData();
+    // Takes the next internal index of aRoot (of aData's own counter without a run).
+    TOTLFDebugBase(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex);
+    TOTLFDebugBase(const TOTLFDebugBase&) = delete;
+    TOTLFDebugBase& operator=(const TOTLFDebugBase&) = delete;
+    ~TOTLFDebugBase() override;
+
+    virtual std::u16string DisplayName() const = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual void RemoveUnused() = 0;
+    virtual int32_t GetIcon() const { return -1; }
+
+    TOTLFDebugBase* Parent() const { return fParent; }
+    int32_t InternalIndex() const { return fInternalIndex; }
+    void SetInternalIndex(int32_t aValue) { fInternalIndex = aValue; }
+    TGlyphRun* Root() const { return fRoot; }
+    // Against the run's break point: none below 0, processed before it, at it, ignored after it.
+    TBreakPointState BreakPointState() const;
+
+protected:
+    TGlyphRun* fRoot;
+    TOTLFDebugBase* fParent;
+    int32_t fInternalIndex;
+};
+
+// An owning list of child nodes in order.
+using TOTLFDebugBases = std::vector<std::unique_ptr<TOTLFDebugBase>>;
+
+class TOTLFDebugActions : public TOTLFDebugBase {
+    QM_CLASS(TOTLFDebugActions, TOTLFDebugBase)
+public:
+    using TOTLFDebugBase::TOTLFDebugBase;
+    ~TOTLFDebugActions() override;
+
+    const TOTLFDebugBases& Actions() const { return fActions; }
+    int32_t ActionCount() const { return static_cast<int32_t>(fActions.size()); }
+    TOTLFDebugBase* Action(int32_t aIndex) const;
+    // True when every child is empty (so also without children).
+    bool IsEmpty() const override;
+    // From the last child to the first: an empty child is freed, any other asked to RemoveUnused.
+    void RemoveUnused() override;
+    // An info child at the top (aInsert) or at the end.
+    void StoreInformation(const std::u16string& aInfo, TOTLFDebugMessageType aMessageType, bool aInsert);
+    void StoreRootPlain(const std::u16string& aInfo);
+    // Hands the children to the garbage collector and starts an empty list.
+    void Clear();
+    // Appends aNode (which names this node as parent) and returns it.
+    template <class T> T* Append(std::unique_ptr<T> aNode) {
+        T* result = aNode.get();
+        fActions.push_back(std::move(aNode));
+        return result;
+    }
+
+protected:
+    TOTLFDebugBases fActions;
+};
+
+// The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
+// for each line would cost more than shaping it: cleared trees wait here and go to the collector in
+// batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
+// painting them.
+class TOTLFDebugRoot : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
+public:
+    explicit TOTLFDebugRoot(TGlyphRun* aRoot) : TOTLFDebugActions(aRoot, nullptr, 0) {}
+    ~TOTLFDebugRoot() override;
+    std::u16string DisplayName() const override { return u"Glyph Run"; }
+    // Starts an empty list; the old children go to the garbage collector.
+    void Clear();
+
+private:
+    TOTLFDebugBases fCleared;
+};
+
+class TOTLFDebugGeneric : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugGeneric, TOTLFDebugActions)
+public:
+    TOTLFDebugGeneric(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                      std::u16string aDisplayName)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fDisplayName(std::move(aDisplayName)) {}
+    std::u16string DisplayName() const override { return fDisplayName; }
+
+private:
+    std::u16string fDisplayName;
+};
+
+class TOTLFDebugFeature : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugFeature, TOTLFDebugActions)
+public:
+    using TOTLFDebugActions::TOTLFDebugActions;
+    std::u16string DisplayName() const override;
+    int32_t GetIcon() const override { return 2; }
+    TOpenTypeFeature* SourceFeature() const { return fSourceFeature; }
+    TOpenTypeFeature* TargetFeature() const { return fTargetFeature; }
+    // Each setter warns in this node of an unknown or deprecated feature tag.
+    void SetSourceFeature(TOpenTypeFeature* aValue);
+    void SetTargetFeature(TOpenTypeFeature* aValue);
+
+private:
+    void CheckTag(const TOpenTypeFeature* aFeature);
+    TOpenTypeFeature* fSourceFeature = nullptr;
+    TOpenTypeFeature* fTargetFeature = nullptr;
+};
+
+class TOTLFDebugLookup : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugLookup, TOTLFDebugActions)
+public:
+    TOTLFDebugLookup(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                     TAbstractFeatureSetLookup* aLookup, int32_t aSequence)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fLookup(aLookup), fSequence(aSequence) {}
+    std::u16string DisplayName() const override;
+    TAbstractFeatureSetLookup* Lookup() const { return fLookup; }
+    int32_t Sequence() const { return fSequence; }
+
+private:
+    TAbstractFeatureSetLookup* fLookup;
+    int32_t fSequence;
+};
+
+class TOTLFDebugLookupSub : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugLookupSub, TOTLFDebugActions)
+public:
+    TOTLFDebugLookupSub(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                        TAbstractFeatureSetLookupSub* aLookupSub)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fLookupSub(aLookupSub) {}
+    std::u16string DisplayName() const override;
+    TAbstractFeatureSetLookupSub* LookupSub() const { return fLookupSub; }
+
+private:
+    TAbstractFeatureSetLookupSub* fLookupSub;
+};
+
+class TOTLFDebugActionRuleMatch : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugActionRuleMatch, TOTLFDebugActions)
+public:
+    TOTLFDebugActionRuleMatch(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                              std::u16string aInfo)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fInfo(std::move(aInfo)) {}
+    std::u16string DisplayName() const override { return fInfo; }
+    bool IsEmpty() const override { return false; }
+
+private:
+    std::u16string fInfo;
+};
+
+class TOTLFDebugContextRule : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugContextRule, TOTLFDebugActions)
+public:
+    TOTLFDebugContextRule(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                          TContextRule* aContextRule, bool aFromReverse)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fContextRule(aContextRule),
+          fFromReverse(aFromReverse) {}
+    std::u16string DisplayName() const override;
+    TContextRule* ContextRule() const { return fContextRule; }
+    bool FromReverse() const { return fFromReverse; }
+    TOTLFDebugLookup* LastLookup() const { return fLastLookup; }
+    TOTLFDebugLookupSub* LastLookupSub() const { return fLastLookupSub; }
+    TOTLFDebugActionRuleMatch* LastRuleMatch() const { return fLastRuleMatch; }
+
+private:
+    friend class TOTLFDebugData;
+    TContextRule* fContextRule;
+    bool fFromReverse;
+    TOTLFDebugLookup* fLastLookup = nullptr;
+    TOTLFDebugLookupSub* fLastLookupSub = nullptr;
+    TOTLFDebugActionRuleMatch* fLastRuleMatch = nullptr;
+};
+
+class TOTLFDebugVariation : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugVariation, TOTLFDebugActions)
+public:
+    TOTLFDebugVariation(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                        TOpenTypeFeatureVariation* aVariation)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fVariation(aVariation) {}
+    std::u16string DisplayName() const override;
+    TOpenTypeFeatureVariation* Variation() const { return fVariation; }
+
+private:
+    TOpenTypeFeatureVariation* fVariation;
+};
+
+class TOTLFDebugVariationSubstitution : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugVariationSubstitution, TOTLFDebugActions)
+public:
+    TOTLFDebugVariationSubstitution(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                                    TOpenTypeFeature* aFeatureFrom, TOpenTypeFeature* aFeatureTo)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fFeatureFrom(aFeatureFrom),
+          fFeatureTo(aFeatureTo) {}
+    std::u16string DisplayName() const override;
+    bool IsEmpty() const override { return false; }
+    TOpenTypeFeature* FeatureFrom() const { return fFeatureFrom; }
+    TOpenTypeFeature* FeatureTo() const { return fFeatureTo; }
+
+private:
+    TOpenTypeFeature* fFeatureFrom;
+    TOpenTypeFeature* fFeatureTo;
+};
+
+class TOTLFDebugInfo : public TOTLFDebugBase {
+    QM_CLASS(TOTLFDebugInfo, TOTLFDebugBase)
+public:
+    TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex, std::u16string aInfo,
+                   TOTLFDebugMessageType aMessageType)
+        : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fInfo(std::move(aInfo)),
+          fMessageType(aMessageType) {}
+    std::u16string DisplayName() const override;
+    bool IsEmpty() const override { return false; }
+    void RemoveUnused() override {}
+    int32_t GetIcon() const override;
+    const std::u16string& Info() const { return fInfo; }
+    TOTLFDebugMessageType MessageType() const { return fMessageType; }
+
+private:
+    std::u16string fInfo;
+    TOTLFDebugMessageType fMessageType;
+};
+
+// The result of one store operation of the segment: what changed which glyphs.
+class TOTLFDebugActionBase : public TOTLFDebugBase {
+    QM_CLASS(TOTLFDebugActionBase, TOTLFDebugBase)
+public:
+    using TOTLFDebugBase::TOTLFDebugBase;
+    bool IsEmpty() const override { return false; }
+    void RemoveUnused() override {}
+};
+
+class TOTLFDebugActionSingle : public TOTLFDebugActionBase {
+    QM_CLASS(TOTLFDebugActionSingle, TOTLFDebugActionBase)
+public:
+    using TOTLFDebugActionBase::TOTLFDebugActionBase;
+    std::u16string DisplayName() const override;
+    const void* GPOSSingle = nullptr;
+    TGlyphContainer* Glyph = nullptr;
+    std::u16string Info;
+    int32_t Index = -1;
+};
+
+class TOTLFDebugActionPair : public TOTLFDebugActionBase {
+    QM_CLASS(TOTLFDebugActionPair, TOTLFDebugActionBase)
+public:
+    using TOTLFDebugActionBase::TOTLFDebugActionBase;
+    std::u16string DisplayName() const override;
+    const void* GPOSPair = nullptr;
+    TGlyphContainer* GlyphFirst = nullptr;
+    TGlyphContainer* GlyphSecond = nullptr;
+    std::u16string Info;
+    int32_t Index = -1;
+    int32_t NextIndex = -1;
+};
+
+// A mark or cursive attachment. The base and mark records are not held: substitutions free records
+// and ClearAndInit frees all of them while the tree lives on until the collector frees it. The action
+// keeps the glyphs and indexes and finds the records again through its segment's trace data.
+class TOTLFDebugActionMark : public TOTLFDebugActionBase {
+    QM_CLASS(TOTLFDebugActionMark, TOTLFDebugActionBase)
+public:
+    TOTLFDebugActionMark(TGlyphRun* aRoot, TOTLFDebugData* aData, TOTLFDebugBase* aParent,
+                         int32_t aInternalIndex)
+        : TOTLFDebugActionBase(aRoot, aParent, aInternalIndex), fData(aData) {}
+    std::u16string DisplayName() const override;
+    // The base (mark) record while its segment still holds the glyph at that index, else nil.
+    TGlyphPositioning* GroupFirst() const;
+    TGlyphPositioning* GroupSecond() const;
+    const void* GPOSPair = nullptr;
+    TGlyphContainer* GlyphFirst = nullptr;
+    TGlyphContainer* GlyphSecond = nullptr;
+    int32_t ComponentIndex = 0;
+    std::u16string Info;
+    int32_t Index = -1;
+    int32_t NextIndex = -1;
+
+private:
+    TOTLFDebugData* fData;
+};
+
+class TOTLFDebugActionSubstitution : public TOTLFDebugActionBase {
+    QM_CLASS(TOTLFDebugActionSubstitution, TOTLFDebugActionBase)
+public:
+    using TOTLFDebugActionBase::TOTLFDebugActionBase;
+    std::u16string DisplayName() const override;
+    const void* GSUBSimpleItem = nullptr;
+    // Not set for a ligature (input) or a multiple substitution (output).
+    TGlyphContainer* GlyphInput = nullptr;
+    TGlyphContainer* GlyphOutput = nullptr;
+    std::u16string Input;
+    std::u16string Output;
+    int32_t Index = -1;
+};
+
+class TOTLFDebugData : public TOTLFDebugActions {
+    QM_CLASS(TOTLFDebugData, TOTLFDebugActions)
+public:
+    // A segment's trace: a child of aRoot's trace tree, or (aRoot nil) the segment's own.
+    TOTLFDebugData(TGlyphRun* aRoot = nullptr, TOTLFDebugBase* aParent = nullptr);
     TOTLFDebugData(const TOTLFDebugData&) = delete;
     TOTLFDebugData& operator=(const TOTLFDebugData&) = delete;
     ~TOTLFDebugData() override;
+
+    std::u16string DisplayName() const override;
+    int32_t GetIcon() const override { return 1; }
+
+    // The segment's shaping pass begins: the data takes the next internal index.
+    void Start();
+    // The next internal index of the run (of this data's own counter without a run).
+    int32_t NextInternalIndex();
+    // The segment whose trace this is, and the one the shaping pass under way works on. Nil once its
+    // run was cleared.
+    TScriptSegment* Segment() const;
+    void SetSegment(TScriptSegment* aSegment);
 
     // Records the chosen script and language system (either may be nil) and the segment's script code.
     void StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLanguage,
@@ -86,6 +408,33 @@ public:
     void StoreWarning(const std::u16string& aInfo);
     void StoreError(const std::u16string& aInfo);
     void StorePlain(const std::u16string& aInfo);
+    // Plain entries in the groups "Normalization", "Invalid mark combinations" and "Character Level
+    // Mirroring", each made on first use.
+    void StoreNormalization(const std::u16string& aInfo);
+    void StoreInvalidCombiningMarks(const std::u16string& aInfo);
+    void StoreCharacterLevelMirroring(const std::u16string& aInfo);
+    // A plain entry appended to the data node itself.
+    void StoreDataPlain(const std::u16string& aInfo);
+
+    // Action nodes under the current lookup-sub node, handed back for the glyphs they touched; without
+    // one (or with recording off) nil, and "Failed to store single" (pair, mark, substitution) is
+    // recorded.
+    TOTLFDebugActionSingle* StoreActionSingle();
+    TOTLFDebugActionPair* StoreActionPair();
+    TOTLFDebugActionMark* StoreActionMark();
+    TOTLFDebugActionSubstitution* StoreActionSubstitution();
+
+    // Cursors of the tree, for the views and tests.
+    TOTLFDebugFeature* LastFeatureNode() const { return fLastFeatureNode; }
+    TOTLFDebugLookup* LastLookup() const { return fLastLookup; }
+    TOTLFDebugLookupSub* LastLookupSub() const { return fLastLookupSub; }
+    TOTLFDebugContextRule* LastContextRule() const { return fLastContextRule; }
+    TOTLFDebugVariation* LastVariation() const { return fLastVariation; }
+    // Where texts go: inside a context rule its last lookup-sub, else its last lookup, else the rule;
+    // otherwise the last lookup-sub, lookup or feature node, else the data node.
+    TOTLFDebugActions* CurrentNode() const;
+    // Where actions go: the open context rule's last lookup-sub node, else the data node's; or nil.
+    TOTLFDebugLookupSub* CurrentLookupSub() const;
 
     // The tag given to the last StoreFeature; 0 before any, and after a StoreVariation.
     uint32_t LastFeatureTag() const { return fLastFeatureTag; }
@@ -107,6 +456,24 @@ public:
 private:
     void AddRecord(TOTLFDebugRecord aRecord);
     void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
+    void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
+    void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
+    template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
+
+    TScriptSegment* fSegment = nullptr;
+    // The run's trace generation the segment belongs to; a cleared run no longer holds the segment.
+    uint64_t fGeneration = 0;
+    int32_t fOwnCounter = 0;
+    TOTLFDebugFeature* fLastFeatureNode = nullptr;
+    TOTLFDebugLookup* fLastLookup = nullptr;
+    TOTLFDebugLookupSub* fLastLookupSub = nullptr;
+    TOTLFDebugContextRule* fLastContextRule = nullptr;
+    TOTLFDebugVariation* fLastVariation = nullptr;
+    TOTLFDebugGeneric* fNormalization = nullptr;
+    TOTLFDebugGeneric* fInvalidCombiningMarks = nullptr;
+    TOTLFDebugGeneric* fCharacterLevelMirroring = nullptr;
+    // The open context rules around the open one (fLastContextRule), innermost last.
+    std::vector<TOTLFDebugContextRule*> fStack;
 
     TOpenTypeFeatureScript* fScript = nullptr;
     TOpenTypeFeatureLanguage* fLanguage = nullptr;

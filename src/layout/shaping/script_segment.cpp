@@ -3,14 +3,17 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_enums.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/glyph_names_of_characters.h"
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
+#include "variation/base_layers.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -39,7 +42,9 @@ constexpr uint16_t SkipFlagIgnoreMarks = 0x0008;
 TScriptSegment::TScriptSegment()
     : fLayerInstance(std::make_unique<TBaseLayerInstance>()),
       fOwnedDebugData(std::make_unique<TOTLFDebugData>()), fDebugData(fOwnedDebugData.get()),
-      fBidiClass(TBidiClass::bcUnknown) {}
+      fBidiClass(TBidiClass::bcUnknown) {
+    fDebugData->SetSegment(this);
+}
 
 TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
     Script = script;
@@ -47,15 +52,72 @@ TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
 
 TScriptSegment::TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBidiClass aBidiClass,
                                TBaseLayer* aLayer)
-    : TScriptSegment(aScript) {
-    fRoot = aRoot;
+    : fRoot(aRoot), fLayerInstance(std::make_unique<TBaseLayerInstance>()) {
+    Script = aScript;
+    if (aRoot != nullptr) {
+        fDebugData = aRoot->AddSegmentTrace();
+    } else {
+        fOwnedDebugData = std::make_unique<TOTLFDebugData>();
+        fDebugData = fOwnedDebugData.get();
+    }
+    fDebugData->SetSegment(this);
     SetBidiClass(aBidiClass);
     if (aLayer != nullptr) {
         fLayerInstance->SetLayer(aLayer);
     }
 }
 
-TScriptSegment::~TScriptSegment() = default;
+TScriptSegment::~TScriptSegment() {
+    // The run's trace outlives its segments: its mark actions must not find this one any more.
+    fDebugData->SetSegment(nullptr);
+}
+
+void TScriptSegment::Start() {
+    fDebugData->Start();
+}
+
+void TScriptSegment::StoreInstance() {
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    const TBaseLayer* layer = fLayerInstance->Layer();
+    fDebugData->StoreDataPlain(u"Instance: " + (layer != nullptr ? layer->Name() : std::u16string()));
+}
+
+void TScriptSegment::StoreExtendedGlyphInfo() {
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TGlyphPositioning* record = Items(i);
+        fDebugData->StoreDataPlain(Format(u"%d %s", {i, record->ExtendedGlyphInfo()}));
+        fDebugData->StoreDataPlain(Format(u"LigatureIndex: %d ComponentIndex: %d",
+                                          {record->LigatureIndex(), record->ComponentIndex()}));
+    }
+}
+
+void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    // Made for every segment of every line shaped with the trace on: names are appended in place.
+    std::u16string text;
+    text.reserve(aTitle.size() + 2 + 12 * static_cast<size_t>(Count()));
+    text += aTitle;
+    text += u": ";
+    for (const TGlyphPositioning* record : *this) {
+        text += u'/';
+        if (record->IsNewLine()) {
+            text += u"newline";
+        } else if (record->fGlyph == nullptr) {
+        } else if (aShowOriginal && record->fGlyph->GlyphIndex() == 0) {
+            text += DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
+        } else {
+            text += record->fGlyph->Name();
+        }
+    }
+    fDebugData->StoreDataPlain(text);
+}
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {
     Script = aScript;
@@ -86,7 +148,7 @@ void TScriptSegment::SetTimeLimit(int32_t aTimeout) {
 }
 
 bool TScriptSegment::AtBreakPoint() const {
-    return false;
+    return fRoot != nullptr && fRoot->AtBreakPoint();
 }
 
 void TScriptSegment::ResetRunIndex() {
@@ -418,31 +480,52 @@ void TScriptSegment::DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacemen
     Delete(aIndex);
 }
 
-void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* /*aItem*/,
-                                             TGlyphContainer* /*aGlyphInput*/,
+void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
                                              TGlyphContainer* aGlyphOutput) {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
     TGlyphPositioning* old = Items(aIndex);
+    TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem);
+    if (action != nullptr) {
+        action->GlyphInput = aGlyphInput;
+        action->GlyphOutput = aGlyphOutput;
+        action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
+        action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
+    }
     TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, aGlyphOutput, old);
+    record->Actions().AddAll(old->Actions());
+    AttachAction(record, action);
     record->SetLigatureIndex(old->LigatureIndex());
     record->SetComponentIndex(old->ComponentIndex());
     DeleteRecord(aIndex, record);
     UpdateRunIndex(aIndex);
 }
 
-void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* /*aItem*/,
+void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem,
                                                TGlyphContainer* aGlyphInput,
                                                const std::vector<TGlyphContainer*>& aGlyphOutputs) {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
     TGlyphPositioning* old = Items(aIndex);
+    TOTLFDebugActionSubstitution* action = nullptr;
+    if (!aGlyphOutputs.empty()) {
+        action = StoreSubstitutionAction(aIndex, aItem);
+        if (action != nullptr) {
+            action->GlyphInput = aGlyphInput;
+            action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
+            for (const TGlyphContainer* output : aGlyphOutputs) {
+                action->Output += (output != nullptr ? output->Name() : std::u16string()) + u" ";
+            }
+        }
+    }
     // Inserted from the last output backwards, so they stand in order and the smart character ends at
     // the first of them.
     for (auto it = aGlyphOutputs.rbegin(); it != aGlyphOutputs.rend(); ++it) {
         TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, *it, old);
+        record->Actions().AddAll(old->Actions());
+        AttachAction(record, action);
         record->SetLigatureIndex(old->LigatureIndex());
         record->SetComponentIndex(old->ComponentIndex());
     }
@@ -456,11 +539,19 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* /*aIt
     UpdateRunIndex(aIndex + outputs - 1);
 }
 
-void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* /*aItem*/,
+void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem,
                                                const std::vector<TGlyphPositioning*>& aComponents,
                                                bool aIsMarkLigature, TGlyphContainer* aGlyphOutput) {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
+    }
+    TOTLFDebugActionSubstitution* action = StoreSubstitutionAction(aIndex, aItem);
+    if (action != nullptr) {
+        action->GlyphOutput = aGlyphOutput;
+        for (const TGlyphPositioning* component : aComponents) {
+            action->Input += component->GlyphName() + u" ";
+        }
+        action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
     }
     if (!aIsMarkLigature) {
         IncLigatureIndex();
@@ -469,6 +560,10 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* /*aIt
         }
     }
     TGlyphPositioning* ligature = InsertSubGlyph(aIndex + 1, aGlyphOutput, Items(aIndex));
+    for (const TGlyphPositioning* component : aComponents) {
+        ligature->Actions().AddAll(component->Actions());
+    }
+    AttachAction(ligature, action);
     for (TGlyphPositioning* component : aComponents) {
         if (component->fSmartChar != nullptr) {
             component->fSmartChar->fDestination = ligature;
@@ -497,21 +592,48 @@ std::u16string TScriptSegment::ValueText(const TOTGPOSValue& aValue) const {
     return aValue.ToInfoString();
 }
 
-void TScriptSegment::StoreSingle(int32_t aIndex, const void* /*aItem*/, TGlyphContainer* /*aGlyph*/,
+void TScriptSegment::StoreSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyph,
                                  const TOTGPOSValue& aValue) {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
+    }
+    if (fDebugData->RecordsEnabled()) {
+        if (TOTLFDebugActionSingle* action = fDebugData->StoreActionSingle()) {
+            action->GPOSSingle = aItem;
+            action->Glyph = aGlyph;
+            action->Index = aIndex;
+            action->Info = aValue.Empty() ? std::u16string(u"no change") : ValueText(aValue);
+            Items(aIndex)->Actions().Add(action);
+        }
     }
     Items(aIndex)->SetLayoutPosValue(aValue);
     UpdateRunIndex(aIndex);
 }
 
-void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* /*aItem*/,
-                               TGlyphContainer* /*aGlyphFirst*/, TGlyphContainer* /*aGlyphSecond*/,
+void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* aItem,
+                               TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond,
                                const TOTGPOSValue& aValueFirst, const TOTGPOSValue& aValueSecond,
                                bool aValueFormat2IsAvailable) {
     if (!ValidIndex(aIndex) || !ValidIndex(aNextIndex)) {
         RaiseListIndexError(ValidIndex(aIndex) ? aNextIndex : aIndex, Count());
+    }
+    if (fDebugData->RecordsEnabled()) {
+        if (TOTLFDebugActionPair* action = fDebugData->StoreActionPair()) {
+            action->GPOSPair = aItem;
+            action->GlyphFirst = aGlyphFirst;
+            action->GlyphSecond = aGlyphSecond;
+            action->Index = aIndex;
+            action->NextIndex = aNextIndex;
+            if (aValueFirst.Empty() && aValueSecond.Empty()) {
+                action->Info = u"no change";
+            } else if (aValueSecond.Empty()) {
+                action->Info = ValueText(aValueFirst);
+            } else {
+                action->Info = aValueFirst.ToInfoString() + u" " + aValueSecond.ToInfoString();
+            }
+            Items(aIndex)->Actions().Add(action);
+            Items(aNextIndex)->Actions().Add(action);
+        }
     }
     Items(aIndex)->SetLayoutPosValue(aValueFirst);
     Items(aNextIndex)->SetLayoutPosValue(aValueSecond);
@@ -521,21 +643,50 @@ void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* /
 }
 
 void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /*aBase*/,
-                               const void* /*aMark*/, TGlyphContainer* /*aGlyphFirst*/,
-                               TGlyphContainer* /*aGlyphSecond*/, int32_t /*aComponentIndex*/,
-                               const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond,
+                               const void* /*aMark*/, TGlyphContainer* aGlyphFirst,
+                               TGlyphContainer* aGlyphSecond, int32_t aComponentIndex,
+                               const TOTGPOSAnchor* aAnchorFirst, const TOTGPOSAnchor* aAnchorSecond,
                                bool aIsCursive, bool aVerticalAdjustFirst) {
     if (!ValidIndex(aIndex) || !ValidIndex(aNextIndex)) {
         RaiseListIndexError(ValidIndex(aIndex) ? aNextIndex : aIndex, Count());
     }
-    if (aAnchorFirst != nullptr && aAnchorSecond != nullptr && aAnchorFirst->IsAnchorValid() &&
-        aAnchorSecond->IsAnchorValid()) {
-        const int32_t diffX = RoundToInt(aAnchorFirst->AnchorX() - aAnchorSecond->AnchorX());
-        const int32_t diffY = RoundToInt(aAnchorFirst->AnchorY() - aAnchorSecond->AnchorY());
-        Items(aNextIndex)->SetLayoutPosMark(Items(aIndex), diffX, diffY, aIsCursive, aVerticalAdjustFirst);
+    const bool valid = IsAnchorValid(aAnchorFirst) && IsAnchorValid(aAnchorSecond);
+    const TPoint diff = valid ? aAnchorFirst->Diff(*aAnchorSecond) : TPoint();
+    if (valid) {
+        Items(aNextIndex)->SetLayoutPosMark(Items(aIndex), diff.X, diff.Y, aIsCursive, aVerticalAdjustFirst);
         fHasLinks = true;
     }
+    if (fDebugData->RecordsEnabled()) {
+        if (TOTLFDebugActionMark* action = fDebugData->StoreActionMark()) {
+            action->GlyphFirst = aGlyphFirst;
+            action->GlyphSecond = aGlyphSecond;
+            action->ComponentIndex = aComponentIndex;
+            action->Index = aIndex;
+            action->NextIndex = aNextIndex;
+            action->Info = valid ? Format(u"(%d, %d)", {diff.X, diff.Y}) : std::u16string(u"(NULL)");
+            Items(aIndex)->Actions().Add(action);
+            Items(aNextIndex)->Actions().Add(action);
+        }
+    }
     UpdateRunIndex(aNextIndex);
+}
+
+void TScriptSegment::AttachAction(TGlyphPositioning* aRecord, TOTLFDebugActionSubstitution* aAction) {
+    if (aAction != nullptr) {
+        aRecord->Actions().Add(aAction);
+    }
+}
+
+TOTLFDebugActionSubstitution* TScriptSegment::StoreSubstitutionAction(int32_t aIndex, const void* aItem) {
+    if (!fDebugData->RecordsEnabled()) {
+        return nullptr;
+    }
+    TOTLFDebugActionSubstitution* action = fDebugData->StoreActionSubstitution();
+    if (action != nullptr) {
+        action->GSUBSimpleItem = aItem;
+        action->Index = aIndex;
+    }
+    return action;
 }
 
 void TScriptSegment::SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning,

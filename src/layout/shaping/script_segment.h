@@ -24,8 +24,10 @@ class TBaseLayer;
 class TBaseLayerInstance;
 class TGlyphClass;
 class TGlyphRun;
+class TOTGPOSAnchor;
 class TOTGPOSValue;
 class TGlyphPositioningList;
+class TOTLFDebugActionSubstitution;
 class TOTLFDebugData;
 class TVariationMetrics;
 enum class TBidiClass : uint8_t;
@@ -78,15 +80,6 @@ private:
     int32_t fCount = 0;
 };
 
-// The position of a GPOS anchor in font units, as a mark or cursive subtable hands it to StoreMark.
-class TShapingAnchor {
-public:
-    virtual ~TShapingAnchor() = default;
-    virtual bool IsAnchorValid() const = 0;
-    virtual double AnchorX() const = 0;
-    virtual double AnchorY() const = 0;
-};
-
 class TScriptSegment : public TObjectList<TGlyphPositioning> {
 public:
     TScriptSegment();
@@ -101,14 +94,15 @@ public:
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
     bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
 
-    // Steps of the shaping pass that belong to the engine (trace numbering and snapshots, script-specific
-    // preparation, glyph kinds, ligature components, cursive alignment); until it comes they do nothing.
-    virtual void Start() {}
-    virtual void StoreInstance() {}
-    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
-        (void)aTitle;
-        (void)aShowOriginal;
-    }
+    // The segment's shaping pass begins: its trace data takes the next internal index.
+    virtual void Start();
+    // Trace entries of the data node: "Instance: " and the name of the segment's layer.
+    virtual void StoreInstance();
+    // aTitle, ": ", then "/" and every record's glyph name; with aShowOriginal a record of the font's
+    // first glyph shows the default glyph name of its code point instead.
+    virtual void StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal);
+    // Per record "index extended glyph info" and its ligature and component indexes, into the trace.
+    void StoreExtendedGlyphInfo();
     // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
     // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
     // canonical composition (never in Hebrew).
@@ -182,10 +176,11 @@ public:
     void StorePair(int32_t aIndex, int32_t aNextIndex, const void* aItem, TGlyphContainer* aGlyphFirst,
                    TGlyphContainer* aGlyphSecond, const TOTGPOSValue& aValueFirst,
                    const TOTGPOSValue& aValueSecond, bool aValueFormat2IsAvailable);
-    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's.
+    // Attaches the glyph at aNextIndex to the one at aIndex so that its anchor lands on the target's;
+    // with an anchor nil or NULL nothing moves.
     void StoreMark(int32_t aIndex, int32_t aNextIndex, const void* aBase, const void* aMark,
                    TGlyphContainer* aGlyphFirst, TGlyphContainer* aGlyphSecond, int32_t aComponentIndex,
-                   const TShapingAnchor* aAnchorFirst, const TShapingAnchor* aAnchorSecond, bool aIsCursive,
+                   const TOTGPOSAnchor* aAnchorFirst, const TOTGPOSAnchor* aAnchorSecond, bool aIsCursive,
                    bool aVerticalAdjustFirst);
     // The text a single or first value record is shown with in the trace.
     std::u16string ValueText(const TOTGPOSValue& aValue) const;
@@ -335,6 +330,10 @@ private:
     void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
                         double aLineAdvance, bool& aIsNewLine);
     void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
+    // A substitution action of the trace for the record at aIndex; nil with recording off or without a
+    // subtable node to hold it.
+    TOTLFDebugActionSubstitution* StoreSubstitutionAction(int32_t aIndex, const void* aItem);
+    static void AttachAction(TGlyphPositioning* aRecord, TOTLFDebugActionSubstitution* aAction);
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();

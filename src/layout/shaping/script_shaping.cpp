@@ -238,8 +238,8 @@ void TScriptSegment::MirrorCharacters() {
         }
         const std::u16string oldName = record->GlyphName();
         record->ReplaceGlyph(glyph, fLayerInstance->Layer());
-        fDebugData->StoreInfo(
-            Format(u"Character Level Mirroring: Index: %d - %s -> %s", {i, oldName, glyph->Name()}));
+        fDebugData->StoreCharacterLevelMirroring(
+            Format(u"Index: %d - %s -> %s", {i, oldName, glyph->Name()}));
     }
 }
 
@@ -318,9 +318,8 @@ void TScriptSegment::InsertDottedCircles() {
             // The circle stands for its glyph's own character (U+25CC when the font maps it there).
             Insert(i, new TGlyphPositioning(this, circle, fLayerInstance->Layer(), nullptr,
                                             circle->PreferredCodePoint()));
-            fDebugData->StoreInfo(Format(u"Invalid mark combinations: Inserted dotted circle at index %d "
-                                         u"because of invalid combining marks",
-                                         {i}));
+            fDebugData->StoreInvalidCombiningMarks(
+                Format(u"Inserted dotted circle at index %d because of invalid combining marks", {i}));
             ++i; // the mark itself
         }
     }
@@ -416,7 +415,7 @@ void TScriptSegment::ComposeCanonical() {
         for (int32_t k = consumed - 1; k >= 0; --k) {
             DeleteRecord(i + k, first);
         }
-        fDebugData->StoreInfo(Format(u"Normalization: Index %d :%s ->%s", {i, oldNames, newNames}));
+        fDebugData->StoreNormalization(Format(u"Index %d :%s ->%s", {i, oldNames, newNames}));
     }
 }
 

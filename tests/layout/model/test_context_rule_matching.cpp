@@ -359,8 +359,12 @@ TEST(ContextRuleMatching, TraceRecordsRulesMatchesAndBadSequenceIndexes) {
     EXPECT_EQ(t.Shape(ctx, u"b m1 a m2 x c", &run), u"b m1 a m2 X c");
     EXPECT_EQ(t.TraceTexts(TOTLFDebugRecordKind::drkRuleMatch),
               std::vector<std::u16string>{u"Match index 2 : BackTrack: b Input: a x LookAhead: c"});
-    EXPECT_EQ(t.TraceTexts(TOTLFDebugRecordKind::drkError),
-              std::vector<std::u16string>{u"SUB - Sequence index out of bounds 2"});
+    // The lookup runs without a feature, so there is no subtable node to hang rule nodes on: each rule
+    // match reports that it could not be stored.
+    EXPECT_EQ(
+        t.TraceTexts(TOTLFDebugRecordKind::drkError),
+        (std::vector<std::u16string>{u"Failed to store substitution", u"SUB - Sequence index out of bounds 2",
+                                     u"Failed to store substitution"}));
     // Every rule tried is bracketed, in list order, also those that fail.
     std::vector<const void*> begun;
     int32_t ends = 0;
@@ -377,7 +381,8 @@ TEST(ContextRuleMatching, TraceRecordsRulesMatchesAndBadSequenceIndexes) {
     // The failed record leaves "lookup done" before its error; the good one a lookup entry.
     const std::vector<TOTLFDebugRecord>& records = run->DebugData()->Records();
     for (size_t i = 0; i + 1 < records.size(); ++i) {
-        if (records[i + 1].Kind == TOTLFDebugRecordKind::drkError) {
+        if (records[i + 1].Kind == TOTLFDebugRecordKind::drkError &&
+            records[i + 1].Text != u"Failed to store substitution") {
             EXPECT_EQ(records[i].Kind, TOTLFDebugRecordKind::drkLookupDone);
         }
     }

@@ -17,6 +17,7 @@
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
+#include "outline/gpos_anchor.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -240,17 +241,10 @@ public:
     }
 };
 
-// An anchor at a fixed place.
-class TTestAnchor : public TShapingAnchor {
-public:
-    TTestAnchor(double aX = 0, double aY = 0) : fX(aX), fY(aY) {}
-    bool IsAnchorValid() const override { return true; }
-    double AnchorX() const override { return fX; }
-    double AnchorY() const override { return fY; }
-
-private:
-    double fX;
-    double fY;
+// Where an anchor of a test attachment lies; the subtable hands StoreMark a real anchor made from it.
+struct TTestAnchor {
+    int16_t X = 0;
+    int16_t Y = 0;
 };
 
 // Mark-to-base attachment: a mark on the base before it, anchor on anchor.
@@ -286,8 +280,14 @@ public:
         for (const TAttachment& item : Items) {
             if (aSegment->Items(aIndex)->fGlyph == item.Mark && aSegment->Items(base)->fGlyph == item.Base) {
                 Applied.push_back(aIndex);
-                aSegment->StoreMark(base, aIndex, &item, &item, item.Base, item.Mark, 0, &item.BaseAnchor,
-                                    &item.MarkAnchor, false, false);
+                TOTGPOSAnchor baseAnchor;
+                baseAnchor.fXCoord = item.BaseAnchor.X;
+                baseAnchor.fYCoord = item.BaseAnchor.Y;
+                TOTGPOSAnchor markAnchor;
+                markAnchor.fXCoord = item.MarkAnchor.X;
+                markAnchor.fYCoord = item.MarkAnchor.Y;
+                aSegment->StoreMark(base, aIndex, &item, &item, item.Base, item.Mark, 0, &baseAnchor,
+                                    &markAnchor, false, false);
                 return true;
             }
         }
