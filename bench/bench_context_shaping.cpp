@@ -15,15 +15,11 @@
 // The glyph ids of both are compared first.
 
 #include "context_font_model.h"
+#include "child_process_time.h"
 #include "python_peer.h"
 
 #include "layout/shaping/script_segment.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,11 +31,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
 using namespace qm;
+using qm::bench::ChildSeconds;
+using qm::bench::Median;
 using namespace qm::layout_test;
 using qm::bench::ReadCommandOutput;
 
@@ -132,37 +129,6 @@ std::string RunText() {
 
 std::string Quoted(const std::string& aWord) {
     return "'" + aWord + "'";
-}
-
-// The processor seconds (user and system) a child process took, its output thrown away; -1 when it
-// cannot be run or fails.
-double ChildSeconds(const std::vector<std::string>& aArguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : aArguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return -1;
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Median(std::vector<double> aValues) {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues[aValues.size() / 2];
 }
 
 } // namespace

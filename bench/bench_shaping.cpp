@@ -11,6 +11,7 @@
 // that of a run with one, divided by 20, so that starting the process and loading the font do not
 // count. Medians of 5 rounds of each.
 
+#include "child_process_time.h"
 #include "python_peer.h"
 #include "shaping_oracle_font.h"
 
@@ -18,11 +19,6 @@
 #include "layout/shaping/glyph_run.h"
 #include "rtl/strings.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,45 +30,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
 using namespace qm;
+using qm::bench::ChildSeconds;
+using qm::bench::Median;
 using namespace qm::layout_test;
 
 constexpr int32_t kLineLength = 100;
 constexpr int32_t kRounds = 5;
 constexpr int32_t kIterations = 21;
 
-double ChildSeconds(const std::vector<std::string>& aArguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : aArguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return -1;
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Median(std::vector<double> aValues) {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues[aValues.size() / 2];
-}
 
 // Lines of about kLineLength code points.
 std::vector<std::u16string> LatinLines() {
