@@ -14,12 +14,11 @@
 // font and printing the glyphs do not count against it; the whole process of one shaping is given too.
 // The glyph ids of both are compared first.
 
-#include "context_font_model.h"
 #include "child_process_time.h"
+#include "context_font_model.h"
 #include "python_peer.h"
 
 #include "layout/shaping/script_segment.h"
-
 
 #include <algorithm>
 #include <cstdint>
@@ -30,7 +29,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
 
 namespace {
 

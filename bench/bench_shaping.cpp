@@ -19,7 +19,6 @@
 #include "layout/shaping/glyph_run.h"
 #include "rtl/strings.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +28,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
 
 namespace {
 
@@ -41,7 +39,6 @@ using namespace qm::layout_test;
 constexpr int32_t kLineLength = 100;
 constexpr int32_t kRounds = 5;
 constexpr int32_t kIterations = 21;
-
 
 // Lines of about kLineLength code points.
 std::vector<std::u16string> LatinLines() {
