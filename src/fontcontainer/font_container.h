@@ -244,6 +244,9 @@ public:
     // The masters' metrics interpolators and every glyph's layer interpolator and compatibility values
     // are dropped.
     void InvalidateVariations();
+    // The name a location is shown by: a master's own name; else the style name of the named instance at
+    // the layer's coordinates; else the name of the master at its tuple; else the axes' text of the tuple.
+    std::u16string GetLayerName(const TBaseLayer& aLayer) const;
     // Every used axis's minimum, maximum and default from its value map's ends, the masters' locations
     // (the default master giving the default) and the feature variations' conditions, which only widen;
     // then every master recomputes its normalised tuple. Unused axes keep their values.

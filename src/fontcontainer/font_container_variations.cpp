@@ -2,9 +2,11 @@
 // interpolations, and the axes' ranges recomputed from what uses them.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/var_tuples.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_variations.h"
 #include "outline/glyph_layers.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 #include "variation/named_instances.h"
@@ -60,6 +62,29 @@ void TFontContainer::InvalidateVariations() {
         glyph->Layers()->InvalidateInstance();
         glyph->Layers()->InvalidateCompatibility();
     }
+}
+
+std::u16string TFontContainer::GetLayerName(const TBaseLayer& aLayer) const {
+    if (aLayer.IsMaster()) {
+        return aLayer.Name();
+    }
+    const TVarTuple* tuple = aLayer.Tuple();
+    if (tuple == nullptr) {
+        return aLayer.Name();
+    }
+    TVarCoordinates coordinates;
+    fVariationAxes->SetCoordinates(coordinates, *tuple, true);
+    std::u16string name;
+    TVarInstance* instance = nullptr;
+    if (fVarInstances->FindByCoordinates(coordinates, instance)) {
+        name = instance->fStyleName.DefaultName();
+    }
+    if (name.empty()) {
+        TFontMaster* master = nullptr;
+        name =
+            fFontMasters->FindByTuple(*tuple, master) ? master->Name() : fVariationAxes->DisplayName(*tuple);
+    }
+    return name;
 }
 
 void TFontContainer::UpdateAxesValues() {

@@ -170,6 +170,10 @@ public:
     // preferred code point; without one the scripts of the name's components (through the glyphs named
     // so) merged; 4 when nothing determines it.
     int32_t GetScriptEnum();
+    // Whether the glyph serves text of the script aScript (a script code): the preferred code point is of
+    // that script, or lies in a block that script borrows (combining marks for Greek, Cyrillic and Latin;
+    // the Cyrillic, Hebrew, Arabic, Syriac, Thaana, N'Ko and Samaritan blocks for their own script).
+    bool UsedWithScript(uint32_t aScript);
     // Mapped, or flagged gfUVS or gfOTLFGSUB.
     bool IsAccessible() const;
     // Used by substitution, a composite, a colour glyph or a variation sequence, mapped to a code point

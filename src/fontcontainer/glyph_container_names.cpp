@@ -68,6 +68,36 @@ int32_t TGlyphContainer::GetScriptEnum() {
     return fScriptEnum;
 }
 
+bool TGlyphContainer::UsedWithScript(uint32_t aScript) {
+    const int32_t cp = PreferredCodePoint();
+    if (cp < 0) {
+        return false;
+    }
+    if (static_cast<uint32_t>(ScriptOfCodePoint(cp)) == aScript) {
+        return true;
+    }
+    struct TScriptRange {
+        uint32_t Script;
+        int32_t First;
+        int32_t Last;
+    };
+    static constexpr TScriptRange kBorrowedRanges[] = {
+        {ScriptTag("grek"), 0x0300, 0x036F}, {ScriptTag("grek"), 0x1AB0, 0x1AFF},
+        {ScriptTag("cyrl"), 0x0300, 0x036F}, {ScriptTag("cyrl"), 0x1AB0, 0x1AFF},
+        {ScriptTag("latn"), 0x0300, 0x036F}, {ScriptTag("latn"), 0x1AB0, 0x1AFF},
+        {ScriptTag("cyrl"), 0x0400, 0x052F}, {ScriptTag("hebr"), 0x0590, 0x05FF},
+        {ScriptTag("arab"), 0x0600, 0x06FF}, {ScriptTag("syrc"), 0x0700, 0x074F},
+        {ScriptTag("thaa"), 0x0780, 0x07BF}, {ScriptTag("nko "), 0x07C0, 0x07FF},
+        {ScriptTag("samr"), 0x0800, 0x083F},
+    };
+    for (const TScriptRange& range : kBorrowedRanges) {
+        if (range.Script == aScript && cp >= range.First && cp <= range.Last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TGlyphContainer::MissingOutlines() {
     if (IsMapped()) {
         if (fFontContainer == nullptr) {

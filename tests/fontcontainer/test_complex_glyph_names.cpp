@@ -221,6 +221,36 @@ TEST_F(ComplexGlyphNameData, ToUpperCase) {
     }
 }
 
+TEST_F(ComplexGlyphNameData, AGlyphServesItsScriptAndTheBlocksThatScriptBorrows) {
+    struct TCase {
+        int32_t CodePoint;
+        const char* Script;
+        bool Used;
+    };
+    const std::vector<TCase> cases = {
+        {0x61, "latn", true},    {0x61, "grek", false},  {0x301, "latn", true},  {0x301, "cyrl", true},
+        {0x301, "grek", true},   {0x301, "arab", false}, {0x1AB0, "latn", true}, {0x1AFF, "cyrl", true},
+        {0x1B00, "latn", false}, {0x52F, "cyrl", true},  {0x530, "cyrl", false}, {0x5B7, "hebr", true},
+        {0x64E, "arab", true},   {0x64E, "syrc", false}, {0x74F, "syrc", true},  {0x7B0, "thaa", true},
+        {0x7EB, "nko ", true},   {0x83F, "samr", true},  {0x840, "samr", false},
+    };
+    for (const TCase& c : cases) {
+        TFontContainer font;
+        TGlyphContainer* glyph = font.AddGlyph();
+        glyph->SetName(u"g");
+        font.AddCharacter(c.CodePoint, glyph->GlyphIndex());
+        const uint32_t script = static_cast<uint32_t>(static_cast<uint8_t>(c.Script[0])) |
+                                static_cast<uint32_t>(static_cast<uint8_t>(c.Script[1])) << 8 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(c.Script[2])) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(c.Script[3])) << 24;
+        EXPECT_EQ(glyph->UsedWithScript(script), c.Used) << std::hex << c.CodePoint << " " << c.Script;
+    }
+    TFontContainer font;
+    TGlyphContainer* unmapped = font.AddGlyph();
+    unmapped->SetName(u"acutecomb");
+    EXPECT_FALSE(unmapped->UsedWithScript(ScriptTag("latn")));
+}
+
 TEST_F(ComplexGlyphNameData, ScriptsOfTheFontCountTheirGlyphsSortedByName) {
     TFontContainer font;
     const std::vector<std::pair<const char16_t*, int32_t>> glyphs = {

@@ -27,6 +27,7 @@
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
+#include "variation/named_instances.h"
 #include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>
@@ -558,6 +559,35 @@ TEST(FontContainerAxes, UpdateAxesValuesWidensFromMastersMapsAndConditions) {
     // The tuples follow the new ranges: the default master sits at the default.
     EXPECT_DOUBLE_EQ(def->Tuple()->Items(0), 0);
     EXPECT_DOUBLE_EQ(light->Tuple()->Items(0), -1);
+}
+
+TEST(FontContainerAxes, ALayerIsNamedByMasterInstanceMasterAtItsTupleOrTheAxes) {
+    TFontContainer font;
+    TVariationAxis* weight = font.VariationAxes()->AddVariationAxis();
+    weight->InitByTag(Tag("wght"));
+    weight->minValue = 100;
+    weight->defaultValue = 400;
+    weight->maxValue = 900;
+    font.VariationAxes()->RebuildIds();
+    TFontMaster* regular = font.FontMasters()->AddDefault();
+    regular->SetName(u"Regular");
+    TFontMaster* bold = font.FontMasters()->AddMaster(TVarTuple{1.0});
+    bold->SetName(u"Bold");
+    EXPECT_EQ(font.GetLayerName(*bold), u"Bold");
+
+    const TLayerInterpolated atBold(TVarTuple{1.0});
+    // No named instance there: the master at the same tuple.
+    EXPECT_EQ(font.GetLayerName(atBold), u"Bold");
+    TVarInstance* heavy = font.VarInstances()->AddInstance();
+    heavy->fCoordinates.Add(900);
+    // An instance without a style name does not hide the master.
+    EXPECT_EQ(font.GetLayerName(atBold), u"Bold");
+    heavy->fStyleName.SetDefaultName(u"Heavy");
+    EXPECT_EQ(font.GetLayerName(atBold), u"Heavy");
+
+    const TLayerInterpolated between(TVarTuple{0.5});
+    EXPECT_EQ(font.GetLayerName(between), font.VariationAxes()->DisplayName(TVarTuple{0.5}));
+    EXPECT_FALSE(font.GetLayerName(between).empty());
 }
 
 TEST(FontContainerAxes, MastersChangedShowsTheDefaultMasterAndDropsInterpolations) {
