@@ -1,5 +1,6 @@
 #include "layout/shaping/script_segment.h"
 
+#include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_enums.h"
 #include "fontdata/font_data_types.h"
@@ -81,7 +82,12 @@ void TScriptSegment::StoreInstance() {
         return;
     }
     const TBaseLayer* layer = fLayerInstance->Layer();
-    fDebugData->StoreDataPlain(u"Instance: " + (layer != nullptr ? layer->Name() : std::u16string()));
+    std::u16string name;
+    if (layer != nullptr) {
+        const TFontContainer* font = fRoot != nullptr ? fRoot->FontContainer() : nullptr;
+        name = font != nullptr ? font->GetLayerName(*layer) : layer->Name();
+    }
+    fDebugData->StoreDataPlain(u"Instance: " + name);
 }
 
 void TScriptSegment::StoreExtendedGlyphInfo() {

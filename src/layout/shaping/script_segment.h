@@ -96,7 +96,7 @@ public:
 
     // The segment's shaping pass begins: its trace data takes the next internal index.
     virtual void Start();
-    // Trace entries of the data node: "Instance: " and the name of the segment's layer.
+    // Trace entries of the data node: "Instance: " and the name the font shows the segment's layer by.
     virtual void StoreInstance();
     // aTitle, ": ", then "/" and every record's glyph name; with aShowOriginal a record of the font's
     // first glyph shows the default glyph name of its code point instead.
