@@ -99,6 +99,25 @@ TEST(TableOptimizerStores, SequencesAlternatesAndSharedLigatureSets) {
     EXPECT_TRUE(ligatureSet.SameEx(otherSet));
 }
 
+TEST(TableOptimizerStores, ASharedEntryKeepsNoChildrenAndIsNeverSharedItself) {
+    SubstFont f;
+    TGlyphClass* a = f.Class(u"A", {1});
+    TGlyphClass* b = f.Class(u"B", {2});
+    TGlyphClass* xy = f.Class(u"XY", {3, 4});
+    const std::vector<TLigatureClasses> ligatures = {{f.List({a, b, xy}), f.List({xy})},
+                                                     {f.List({a}), f.List({f.Class(u"None", {})})}};
+    TTableOptimizer optimizer;
+    const auto store = [&](std::span<const TLigatureClasses> aLigatures) {
+        return [&optimizer, aLigatures](TMemoryStream& s) {
+            return optimizer.OptStoreLigatureSet(s, s.Position(), k16, aLigatures);
+        };
+    };
+    // The shared second set drops its children; an empty set then has as many, but the shared set is
+    // never laid out, so the empty set (at 12) must not point where it would be.
+    const Bytes bytes = Layout(optimizer, {store(ligatures), store(ligatures), store({})});
+    EXPECT_EQ(bytes, Words({6, 6, 12, 2, 8, 16, 0, 3, 3, 2, 3, 0, 1}));
+}
+
 TEST(TableOptimizerStores, PackingOverlapsThePlainEntriesWhenTheSettingIsOn) {
     SubstFont f;
     TGlyphClass* c = f.Class(u"C", {3});
