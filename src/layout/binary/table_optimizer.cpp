@@ -107,6 +107,11 @@ uint16_t CountField(size_t aCount, const char16_t* aWhat) {
     return static_cast<uint16_t>(aCount);
 }
 
+// aOther as this entry's own class exactly (a derived kind is another kind), else nullptr.
+template <class Entry> const Entry* OfSameClass(const Entry& aSelf, const TTableOptimizerRecursive& aOther) {
+    return &aOther.ClassType() == &aSelf.ClassType() ? static_cast<const Entry*>(&aOther) : nullptr;
+}
+
 // Two optional entries (variation tables) are both absent or byte-equal.
 bool SameOptionalBytes(const TTableOptimizerBase* a, const TTableOptimizerBase* b) {
     if (a == nullptr || b == nullptr) {
@@ -248,10 +253,11 @@ void TTableOptimizerAnchorFmt3::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerAnchorFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerAnchorFmt3&>(aEntry);
+    const auto& other = *found;
     return other.fXCoord == fXCoord && other.fYCoord == fYCoord &&
            SameOptionalBytes(fVariationX, other.fVariationX) &&
            SameOptionalBytes(fVariationY, other.fVariationY);
@@ -266,10 +272,11 @@ void TTableOptimizerCaretFmt3::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerCaretFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerCaretFmt3&>(aEntry);
+    const auto& other = *found;
     return other.fCoord == fCoord && SameOptionalBytes(fVariation, other.fVariation);
 }
 
@@ -281,10 +288,11 @@ void TTableOptimizerRefs::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerRefs::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerRefs&>(aEntry);
+    const auto& other = *found;
     if (other.fBaseRefs.size() != fBaseRefs.size()) {
         return false;
     }
@@ -352,10 +360,11 @@ void TTableOptimizerBaseArrayTable::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerBaseArrayTable::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerBaseArrayTable&>(aEntry);
+    const auto& other = *found;
     return other.fGlyphs.Matches(fGlyphs) && other.fRefAnchors.Matches(fRefAnchors);
 }
 
@@ -371,10 +380,11 @@ void TTableOptimizerLigatureAttach::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerLigatureAttach::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerLigatureAttach&>(aEntry);
+    const auto& other = *found;
     return other.fComponentCount == fComponentCount && other.fInternalList.SameEx(fInternalList);
 }
 
@@ -390,10 +400,11 @@ void TTableOptimizerLigatureGlyph::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerLigatureGlyph::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerLigatureGlyph&>(aEntry);
+    const auto& other = *found;
     if (fVarAnchorSet == nullptr || other.fVarAnchorSet == nullptr) {
         return fVarAnchorSet == other.fVarAnchorSet;
     }
@@ -421,10 +432,11 @@ void TTableOptimizerFeatureSubsts::DoSaveToStream(TStream& aStream) {
 }
 
 bool TTableOptimizerFeatureSubsts::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerFeatureSubsts&>(aEntry);
+    const auto& other = *found;
     if (fSubstitutions == nullptr || other.fSubstitutions == nullptr) {
         return fSubstitutions == other.fSubstitutions;
     }
