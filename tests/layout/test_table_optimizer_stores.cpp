@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,88 @@ TEST(TableOptimizerStores, PackingOverlapsThePlainEntriesWhenTheSettingIsOn) {
             EXPECT_EQ(bytes, Words({8, 8, 8, 14, 1, 3, 2, 3, 5, 1, 2}));
         } else {
             EXPECT_EQ(bytes, Words({8, 18, 22, 32, 1, 3, 2, 3, 5, 1, 3, 1, 3, 2, 3, 5, 3, 5, 1, 2}));
+        }
+    }
+}
+
+// The packing as its rule states it, entry by entry and byte by byte: the positions of aEntries.
+std::vector<int64_t> PackedPositions(const std::vector<Bytes>& aEntries) {
+    std::vector<int64_t> positions(aEntries.size(), -1);
+    Bytes packed;
+    size_t window = 0;
+    for (bool left = true; left;) {
+        left = false;
+        int64_t best = -1;
+        size_t bestOverlap = 0;
+        for (size_t e = 0; e < aEntries.size(); ++e) {
+            if (positions[e] >= 0) {
+                continue;
+            }
+            const Bytes& entry = aEntries[e];
+            size_t overlap = 0;
+            bool inside = false;
+            for (size_t i = std::min(window, packed.size()); i >= 1 && overlap == 0 && !inside; --i) {
+                if (std::equal(entry.begin(), entry.begin() + std::min(i, entry.size()), packed.end() - i)) {
+                    inside = i >= entry.size();
+                    overlap = inside ? 0 : i;
+                    if (inside) {
+                        positions[e] = static_cast<int64_t>(packed.size() - i);
+                    }
+                }
+            }
+            if (inside) {
+                continue;
+            }
+            left = true;
+            if (best < 0 || overlap > bestOverlap ||
+                (overlap == bestOverlap && entry.size() > aEntries[static_cast<size_t>(best)].size())) {
+                best = static_cast<int64_t>(e);
+                bestOverlap = overlap;
+            }
+        }
+        if (best >= 0) {
+            const Bytes& entry = aEntries[static_cast<size_t>(best)];
+            positions[static_cast<size_t>(best)] = static_cast<int64_t>(packed.size() - bestOverlap);
+            packed.resize(packed.size() - bestOverlap);
+            packed.insert(packed.end(), entry.begin(), entry.end());
+            window = entry.size();
+        }
+    }
+    return positions;
+}
+
+TEST(TableOptimizerStores, PackingPlacesEveryEntryAsTheRuleSays) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TOpenTypeCoverageTable> coverages;
+        std::vector<Bytes> entries;
+        for (int e = 0; e < 60; ++e) {
+            TOpenTypeCoverageTable coverage(nullptr);
+            uint16_t glyph = static_cast<uint16_t>(random() % 8);
+            for (uint32_t g = random() % 5; g > 0; --g) {
+                glyph = static_cast<uint16_t>(glyph + 1 + random() % 2);
+                coverage.Add(glyph);
+            }
+            TMemoryStream bytes;
+            coverage.SaveToStream(bytes);
+            entries.push_back(bytes.ToBytes());
+            coverages.push_back(std::move(coverage));
+        }
+        TMemoryStream dest;
+        TTableOptimizer optimizer(&dest, 0);
+        optimizer.SetCompressOTLF(true);
+        for (const TOpenTypeCoverageTable& coverage : coverages) {
+            const int64_t field = dest.Position();
+            StreamWriteULongBigEndian(
+                dest, optimizer.OptStoreCoverage(dest, field, TOffsetFormat::ofuint32, &coverage));
+        }
+        const int64_t head = dest.Size();
+        optimizer.ProcessAll(dest, 0);
+        const std::vector<int64_t> expected = PackedPositions(entries);
+        dest.SetPosition(0);
+        for (size_t e = 0; e < entries.size(); ++e) {
+            ASSERT_EQ(StreamReadULongBigEndian(dest), head + expected[e])
+                << "round " << round << " entry " << e;
         }
     }
 }

@@ -40,6 +40,8 @@ void WriteOffsetPlaceholder(TStream& aStream, TOffsetFormat aOffsetFormat) {
     }
 }
 
+constexpr int64_t kSmallEntryCapacity = 64;
+
 uint32_t PlaceholderOf(TOffsetFormat aOffsetFormat) {
     return aOffsetFormat == TOffsetFormat::ofuint16 ? TTableOptimizer::kPlaceholder16
                                                     : TTableOptimizer::kPlaceholder32;
@@ -191,11 +193,84 @@ void WriteFeatureTableBytes(TStream& aStream, const TOpenTypeFeature& aFeature) 
     }
 }
 
+// The last bytes packed, against which the packing compares every candidate in a pass. A candidate
+// overlaps at i (1 <= i <= the window) when its first min(i, size) bytes equal the packed bytes from
+// i before the end; the largest such i counts. Positions are indexed by their two bytes, so that a
+// candidate is compared only where its first two bytes occur.
+class TOverlapWindow {
+public:
+    TOverlapWindow(const TMemoryStream& aPacked, int64_t aWindow) {
+        const int64_t size = MemorySize(aPacked);
+        // Never further back than the packed bytes reach.
+        fLength = std::min(aWindow, size);
+        fBytes = aPacked.Memory() + (size - fLength);
+        fEnd = size;
+        for (int64_t p = 0; p + 1 < fLength; ++p) {
+            fKeys.emplace_back(KeyAt(fBytes + p), p);
+        }
+        std::sort(fKeys.begin(), fKeys.end());
+    }
+
+    // The overlap (the i found); -1 when the whole entry lies inside the window, which then places it
+    // there; 0 for none.
+    int64_t FindOverlap(TTableOptimizerBase& aEntry) const {
+        const int64_t entrySize = MemorySize(aEntry.Stream());
+        const uint8_t* bytes = aEntry.Stream().Memory();
+        if (entrySize < 2) {
+            for (int64_t p = 0; p < fLength; ++p) {
+                if (Matches(bytes, entrySize, p)) {
+                    return Found(aEntry, entrySize, p);
+                }
+            }
+            return 0;
+        }
+        // Ascending positions are descending overlaps: the first match is the largest.
+        const std::pair<uint16_t, int64_t> first(KeyAt(bytes), 0);
+        for (auto it = std::lower_bound(fKeys.begin(), fKeys.end(), first);
+             it != fKeys.end() && it->first == first.first; ++it) {
+            if (Matches(bytes, entrySize, it->second)) {
+                return Found(aEntry, entrySize, it->second);
+            }
+        }
+        // The last byte alone, which has no pair in the index.
+        if (fLength >= 1 && fBytes[fLength - 1] == bytes[0]) {
+            return Found(aEntry, entrySize, fLength - 1);
+        }
+        return 0;
+    }
+
+private:
+    static uint16_t KeyAt(const uint8_t* aBytes) { return static_cast<uint16_t>(aBytes[0] << 8 | aBytes[1]); }
+    // The entry's first bytes equal the window from p on, as far as either reaches.
+    bool Matches(const uint8_t* aBytes, int64_t aSize, int64_t p) const {
+        const int64_t compared = std::min(fLength - p, aSize);
+        return compared == 0 || std::memcmp(fBytes + p, aBytes, static_cast<size_t>(compared)) == 0;
+    }
+    int64_t Found(TTableOptimizerBase& aEntry, int64_t aSize, int64_t p) const {
+        const int64_t overlap = fLength - p;
+        if (overlap < aSize) {
+            return overlap;
+        }
+        aEntry.fOffset = fEnd - overlap;
+        aEntry.fRegularCandidate = false;
+        return -1;
+    }
+
+    const uint8_t* fBytes = nullptr;
+    int64_t fLength = 0;
+    int64_t fEnd = 0;
+    std::vector<std::pair<uint16_t, int64_t>> fKeys;
+};
+
 } // namespace
 
 // Entries.
 
-TTableOptimizerBase::TTableOptimizerBase() : fStream(std::make_unique<TMemoryStream>()) {}
+TTableOptimizerBase::TTableOptimizerBase() : fStream(std::make_unique<TMemoryStream>()) {
+    // Most sub-tables are a few dozen bytes; a memory stream would take a whole 4 KB block for the first
+    // write, and a large table has thousands of entries.
+    fStream->SetCapacity(kSmallEntryCapacity);
+}
 
 TTableOptimizerBase::~TTableOptimizerBase() = default;
 
@@ -1036,12 +1111,14 @@ void TTableOptimizer::PackPlainEntries(TMemoryStream& aPacked,
                                        std::vector<TTableOptimizerBase*> aCandidates) {
     int64_t window = 0;
     while (!aCandidates.empty()) {
+        const TOverlapWindow overlapWindow(aPacked, window);
         TTableOptimizerBase* winner = nullptr;
         int64_t winnerOverlap = 0;
         int64_t winnerSize = 0;
         std::vector<TTableOptimizerBase*> left;
+        left.reserve(aCandidates.size());
         for (TTableOptimizerBase* candidate : aCandidates) {
-            const int64_t overlap = FindOverlap(aPacked, *candidate, window);
+            const int64_t overlap = overlapWindow.FindOverlap(*candidate);
             if (overlap < 0) {
                 continue;
             }
@@ -1065,28 +1142,6 @@ void TTableOptimizer::PackPlainEntries(TMemoryStream& aPacked,
         }
         aCandidates = std::move(left);
     }
-}
-
-int64_t TTableOptimizer::FindOverlap(const TMemoryStream& aPacked, TTableOptimizerBase& aEntry,
-                                     int64_t aWindow) {
-    const int64_t packedSize = MemorySize(aPacked);
-    const int64_t entrySize = MemorySize(aEntry.Stream());
-    const auto* packed = static_cast<const uint8_t*>(aPacked.Memory());
-    const auto* bytes = static_cast<const uint8_t*>(aEntry.Stream().Memory());
-    // Never further back than the packed bytes reach, and never more of the entry than it has.
-    for (int64_t i = std::min(aWindow, packedSize); i >= 1; --i) {
-        const int64_t compared = std::min(i, entrySize);
-        if (compared == 0 ||
-            std::memcmp(packed + (packedSize - i), bytes, static_cast<size_t>(compared)) == 0) {
-            if (i < entrySize) {
-                return i;
-            }
-            aEntry.fOffset = packedSize - i;
-            aEntry.fRegularCandidate = false;
-            return -1;
-        }
-    }
-    return 0;
 }
 
 void TTableOptimizer::ClearFull() {

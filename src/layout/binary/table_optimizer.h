@@ -433,9 +433,6 @@ private:
     // candidates found wholly inside the last placed entry there and appends the one with the largest
     // overlap with it (the larger entry on a tie, the first stored among equals) over its last bytes.
     void PackPlainEntries(TMemoryStream& aPacked, std::vector<TTableOptimizerBase*> aCandidates);
-    // The overlap of aEntry's first bytes with the last aWindow bytes packed; -1 when the whole entry
-    // lies inside them (it is then placed there).
-    static int64_t FindOverlap(const TMemoryStream& aPacked, TTableOptimizerBase& aEntry, int64_t aWindow);
 
     TStream* fStreamDest = nullptr;
     bool fCompressOTLF = false;
