@@ -1,6 +1,6 @@
 // Laying out the plain sub-tables of a large layout table: appended in order, and packed by overlapping
-// (the FontExportCompressOTLF setting). 4,000 Coverage tables of 1 to 24 glyphs, many alike, as the
-// subtables of a large GSUB have.
+// (the FontExportCompressOTLF setting; first argument). 1,000 or 4,000 Coverage tables (second argument) of 1
+// to 24 glyphs, many alike, as the subtables of a large GSUB have.
 
 #include "fontdata/font_streams.h"
 #include "layout/binary/table_optimizer.h"
@@ -34,7 +34,7 @@ std::vector<std::unique_ptr<TOpenTypeCoverageTable>> MakeCoverages(int aCount) {
 }
 
 void LayOut(benchmark::State& aState) {
-    const auto coverages = MakeCoverages(4000);
+    const auto coverages = MakeCoverages(static_cast<int>(aState.range(1)));
     int64_t size = 0;
     for (auto _ : aState) {
         TMemoryStream dest;
@@ -51,7 +51,7 @@ void LayOut(benchmark::State& aState) {
     }
     aState.counters["bytes"] = static_cast<double>(size);
 }
-BENCHMARK(LayOut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayOut)->ArgsProduct({{0, 1}, {1000, 4000}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
