@@ -7,9 +7,14 @@
 //
 // Each stored sub-table is an entry. A plain entry holds its own bytes. A recursive entry writes its
 // own bytes when it is laid out and points to further entries, its children (a rule set and its
-// rules). Recursive entries are compared with those stored before them when they are stored, and one
-// with the same content shares the earlier entry's bytes instead of being written again (its own
-// children are dropped).
+// rules, a MarkArray and its anchors). Recursive entries are compared with those stored before them
+// when they are stored, and one with the same content shares the earlier entry's bytes instead of being
+// written again (its own children are dropped, or for the mark, base, ligature and feature kinds never
+// built). The plain entries are appended in the order stored, or, with the setting that packs them,
+// overlapped greedily with the entry placed before, which also stores identical ones once.
+//
+// Anchors come from the glyphs' anchors at the default master, with VariationIndex tables of the font's
+// item variation store where a variable font's masters move them.
 
 #include "fontcontainer/glyph_container_list.h"
 #include "fontdata/table_records.h"
