@@ -32,11 +32,6 @@ TAbstractGSUBLookupSub::TAbstractGSUBLookupSub(TOpenTypeFeatureSet* aFeatureSet,
 TAbstractGSUBSimpleLookup::TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBLookup(aFeatureSet) {}
 
-TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                           TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SHELL_CLASS_OPERATIONS(TAbstractGSUBSimpleLookupSub)
-
 // Single substitution.
 TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                            TAbstractFeatureSetLookup* aParent)

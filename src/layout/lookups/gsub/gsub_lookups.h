@@ -15,6 +15,7 @@
 //   TGSUBUnknownLookup               0    other      TGSUBUnknownLookupSub
 // (TGSUBExtensionLookup, type 7, is in layout/model/extension_lookup.h.)
 
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/chained_context_lookups.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
@@ -46,15 +47,69 @@ public:
     explicit TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet);
 };
 
-// The base of their subtables (input and output items).
+// The base of their subtables: a list of substitution items (one input class per position, the output
+// classes in order) and every operation the four types share.
 class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
     QM_CLASS(TAbstractGSUBSimpleLookupSub, TAbstractGSUBLookupSub)
 public:
     TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TAbstractGSUBSimpleLookupSub() override;
+
+    TGSUBSimpleList& Items() const { return *fItems; }
+
+    bool Empty() const override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    // The items' glyph-deletion record only.
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+
+    // BreakItem at every position, ascending, whose item refers to the very class object.
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    // The input count of the first item; raises "GetContextInputCount: No input items!" without items.
+    int32_t ContextInputCount() const override;
+    int32_t ItemCount() const override;
+    int32_t FullItemCount() const override;
+    int32_t GetMaxContext() const override;
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    void AutoClass() override;
+    void DeleteMarkedItems() override;
+    bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;
+    // Raises "Lookup %s subtable %s has too many input items (%d)" when the expanded inputs (or else
+    // outputs) exceed 65535.
+    void CheckRanges() override;
+    void RemoveInvalidItems() override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void RemoveDroppedItems() override;
+    // Moves the items from the first one that takes the estimated size past 65000 bytes into a new
+    // subtable right behind this one.
+    void SplitOversized() override;
+    void PrepareForFontSave() override;
+    // Renumbers and sorts; duplicates are marked, not removed.
+    void SortItems() override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+    // Replaces the item at aIndex by glyph-level items: with at most one varying input and one varying
+    // output position, one item per glyph of the varying class (the shorter of the two when both vary),
+    // else one item of the first glyphs. The last one made stands first.
+    virtual void BreakItem(int32_t aIndex);
+    // Merges glyph items into class items after AutoClass broke and cleaned them. Nothing here.
+    virtual void AutoClassItems();
+
+protected:
+    // The single-glyph class of aGlyph in the feature set.
+    TGlyphClass* SingleClass(TGlyphContainer* aGlyph) const;
+    // The single-glyph class of a glyph id read from a font (glyph 0 for an id the font does not have).
+    TGlyphClass* SingleClassById(int32_t aGlyphId) const;
+    // Whether the font has the glyph id.
+    bool ValidGlyphId(int32_t aGlyphId) const;
+
+private:
+    std::unique_ptr<TGSUBSimpleList> fItems;
 };
 
 class TGSUBSingleLookupSub : public TAbstractGSUBSimpleLookupSub {
