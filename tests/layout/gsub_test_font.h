@@ -6,6 +6,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_data_enums.h"
+#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/feature_set.h"
@@ -15,6 +17,7 @@
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "rtl/streams.h"
 
 #include <initializer_list>
 #include <memory>
@@ -80,6 +83,32 @@ public:
     template <class Lookup> TAbstractGSUBSimpleLookupSub* AddSub() {
         TAbstractFeatureSetLookup* lookup = Set->AddLookup(&Lookup::Create);
         return static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
+    }
+
+    // A new subtable of aLookup read from the bytes as the table reader reads it (sorted unless asked
+    // not to); a subtable whose reading raises is removed again and the error passed on.
+    TAbstractFeatureSetLookupSub* Read(TAbstractFeatureSetLookup* aLookup, const std::vector<uint8_t>& aBytes,
+                                       bool aSort = true) {
+        TOpenTypeFeatureFontStream stream(aBytes);
+        TAbstractFeatureSetLookupSub* sub = aLookup->AddSubTable();
+        try {
+            sub->LoadFromFontStream(stream);
+        } catch (...) {
+            aLookup->SubTables().Delete(aLookup->SubTables().Count() - 1);
+            throw;
+        }
+        if (aSort) {
+            sub->SortItems();
+        }
+        return sub;
+    }
+    // The subtable written alone, at 0, with its own optimizer, laid out.
+    static std::vector<uint8_t> Write(TAbstractFeatureSetLookupSub* aSub) {
+        TMemoryStream bytes;
+        TTableOptimizer optimizer(&bytes, 0);
+        aSub->SaveToFontStream(bytes, &optimizer);
+        optimizer.ProcessAll(bytes, 0);
+        return bytes.ToBytes();
     }
 
     // Glyph names of an item side, one string per position: the glyph names joined by blanks.

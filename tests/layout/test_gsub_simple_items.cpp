@@ -23,7 +23,7 @@ using Names = std::vector<std::u16string>;
 
 class GSUBSimpleItems : public ::testing::Test {
 protected:
-    void SetUp() override { fSub = fFont.AddSub<TGSUBSingleLookup>(); }
+    void SetUp() override { fSub = fFont.AddSub<TGSUBUnknownLookup>(); }
     TGSUBSimpleList& Items() { return fSub->Items(); }
     TGSUBSimpleItem* Add(const TPositions& aInput, const TPositions& aOutput) {
         return fFont.AddItem(Items(), aInput, aOutput);

@@ -33,10 +33,6 @@ TAbstractGSUBSimpleLookup::TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatu
     : TAbstractGSUBLookup(aFeatureSet) {}
 
 // Single substitution.
-TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                           TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBSingleLookupSub)
 
 TGSUBSingleLookup::TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}

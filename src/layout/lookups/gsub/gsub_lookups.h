@@ -112,12 +112,39 @@ private:
     std::unique_ptr<TGSUBSimpleList> fItems;
 };
 
+// Single substitution (formats 1 and 2). A class item maps input glyph i to output glyph i when both
+// classes hold the same number of glyphs, else every input glyph to the first output glyph; the font,
+// the preview and breaking all follow that rule, and the first item for a glyph wins in each.
 class TGSUBSingleLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBSingleLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    // aGlyph is in the first input class of some item.
+    bool IncludesGlyph(const TGlyphContainer* aGlyph) const;
+    // The glyph pairs, the first offered for an input glyph winning, sorted by input glyph id.
+    void GetFlatList(TFlatItemList& aList) const;
+    // Every pair of the flat list has the same delta modulo 65536 (format 1).
+    bool AllDeltasEqual() const;
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    int32_t MarkGlyphFlags() override;
+    void MoveCodepoints() override;
+    void AutoClassItems() override;
+    // Classes of unequal size break into input glyph i -> first output glyph, as the font maps them.
+    void BreakItem(int32_t aIndex) override;
+
+private:
+    void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    // Merges the run of items aFirst..aLast into one class item.
+    void MergeRun(int32_t aFirst, int32_t aLast);
 };
 
 class TGSUBSingleLookup : public TAbstractGSUBSimpleLookup {
