@@ -107,7 +107,10 @@ TEST(TableOptimizer, RejectsOffsetsOutOfRangeAndOtherStreams) {
         optimizer.ProcessAll(dest, 0);
         ADD_FAILURE() << "an offset of 65536 was written";
     } catch (const TableOptimizerOffsetException& e) {
-        EXPECT_EQ(std::string(e.what()), "TTableOptimizerBase Offset out of ofuint16 bounds (65536)!");
+        EXPECT_EQ(std::string(e.what()),
+                  "TTableOptimizerBase Offset out of ofuint16 bounds (65536)! Do consider "
+                  "enabling Optimize storage of OpenType layout features from the Options "
+                  "dialog, and then try again.");
     }
 
     // One byte less fits exactly.

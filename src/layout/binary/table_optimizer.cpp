@@ -1,15 +1,31 @@
 #include "layout/binary/table_optimizer.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/font_streams.h"
+#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/coverage_table.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
+#include "outline/var_anchor_layers.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+#include "variation/anchor_layer_interpolator.h"
+#include "variation/base_layers.h"
+#include "variation/item_variation_store.h"
+#include "variation/variation_axis.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -67,6 +83,114 @@ uint16_t PrimaryGlyphValue(const TGlyphClass* aClass) {
     return static_cast<uint16_t>(index >= 0 ? index : 0);
 }
 
+// The child's placeholder, or 0 for an absent child (a NULL offset that ProcessAll leaves as it is).
+void WriteChildOffset(TStream& aStream, TTableOptimizerBase* aChild, int64_t aParentOffset) {
+    if (aChild == nullptr) {
+        WriteUInt16BE(aStream, 0);
+        return;
+    }
+    aChild->fPosition = aStream.Position();
+    aChild->fSubOffset = aParentOffset;
+    WriteOffsetPlaceholder(aStream, aChild->fOffsetFormat);
+}
+
+void WriteChildOffsets(TStream& aStream, const TBaseRefs& aChildren, int64_t aParentOffset) {
+    for (TTableOptimizerBase* child : aChildren) {
+        WriteChildOffset(aStream, child, aParentOffset);
+    }
+}
+
+uint16_t CountField(size_t aCount, const char16_t* aWhat) {
+    if (aCount > 0xFFFF) {
+        throw Exception(Format(u"TTableOptimizer: %s %d does not fit its 16-bit field", {aWhat, aCount}));
+    }
+    return static_cast<uint16_t>(aCount);
+}
+
+// aOther as this entry's own class exactly (a derived kind is another kind), else nullptr.
+template <class Entry> const Entry* OfSameClass(const Entry& aSelf, const TTableOptimizerRecursive& aOther) {
+    return &aOther.ClassType() == &aSelf.ClassType() ? static_cast<const Entry*>(&aOther) : nullptr;
+}
+
+// Two optional entries (variation tables) are both absent or byte-equal.
+bool SameOptionalBytes(const TTableOptimizerBase* a, const TTableOptimizerBase* b) {
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    return a->Matches(*b);
+}
+
+// The valid default-master anchor of a set's slot; nullptr when there is none.
+const TOTGPOSAnchor* DefaultAnchor(const TVarAnchorSet* aSet, int32_t aComponentIndex) {
+    const TVarAnchorLayerPrimary* layer = aSet != nullptr ? aSet->AnchorsLayers()->DefaultMaster() : nullptr;
+    if (layer == nullptr || aComponentIndex < 0) {
+        return nullptr;
+    }
+    const TOTGPOSAnchor* anchor = layer->Anchors()->FindAnchor(aComponentIndex);
+    return IsAnchorValid(anchor) ? anchor : nullptr;
+}
+
+TGlyphAnchors* AnchorsOfGlyph(const TGlyphContainer* aGlyph) {
+    TFontContainer* font = aGlyph != nullptr ? aGlyph->FontContainer() : nullptr;
+    TOpenTypeFeatureSet* featureSet = font != nullptr ? font->FeatureSet() : nullptr;
+    return featureSet != nullptr ? featureSet->Anchors() : nullptr;
+}
+
+const TVarAnchorSet* FindGlyphAnchorSet(const TGlyphContainer* aGlyph, const TAnchorClass* aClass,
+                                        bool aMark) {
+    const TGlyphAnchors* anchors = AnchorsOfGlyph(aGlyph);
+    return anchors != nullptr && aClass != nullptr ? anchors->FindAnchorSet(aGlyph, aClass, aMark) : nullptr;
+}
+
+// The X (aX) or Y deltas of a set's slot in the font's item variation store; null in a font that is not
+// variable or when the coordinate does not vary.
+std::unique_ptr<TVarValueRecord> StoreCoordinateVariation(TFontContainer* aFont,
+                                                          const TVarAnchorLayers* aLayers,
+                                                          int32_t aComponentIndex, bool aX,
+                                                          TAnchorLayerInterpolator* aInterpolator) {
+    if (aFont == nullptr || !aFont->IsVariable() || aFont->ItemVariationStore() == nullptr ||
+        aLayers == nullptr || aInterpolator == nullptr) {
+        return nullptr;
+    }
+    return aFont->ItemVariationStore()->StoreAnchorVar(*aInterpolator, aComponentIndex, aX);
+}
+
+std::unique_ptr<TAnchorLayerInterpolator> PreparedInterpolator(TFontContainer* aFont,
+                                                               const TVarAnchorLayers* aLayers) {
+    if (aFont == nullptr || !aFont->IsVariable() || aFont->ItemVariationStore() == nullptr ||
+        aLayers == nullptr) {
+        return nullptr;
+    }
+    auto interpolator = std::make_unique<TAnchorLayerInterpolator>(aFont->VariationAxes(), aLayers);
+    interpolator->Prepare();
+    return interpolator;
+}
+
+std::unique_ptr<TTableOptimizerBase> VariationIndexEntry(const TVarValueRecord& aRecord) {
+    auto entry = std::make_unique<TTableOptimizerBase>();
+    WriteUInt16BE(entry->Stream(), aRecord.deltaSetOuterIndex);
+    WriteUInt16BE(entry->Stream(), aRecord.deltaSetInnerIndex);
+    WriteUInt16BE(entry->Stream(), 0x8000);
+    return entry;
+}
+
+// The Feature table of an alternate feature: featureParamsOffset (4 + 2 x lookup count when the feature
+// has FeatureParams bytes, which follow the lookup indexes; else 0), lookupIndexCount, the lookup ids.
+void WriteFeatureTableBytes(TStream& aStream, const TOpenTypeFeature& aFeature) {
+    const TFeatureSetLookupReferenceList& lookups = *aFeature.Lookups();
+    const uint16_t count = CountField(static_cast<size_t>(lookups.Count()), u"lookupIndexCount");
+    TMemoryStream* params = aFeature.FeatureParams();
+    const int64_t paramsSize = params != nullptr ? params->Size() : 0;
+    WriteUInt16BE(aStream, static_cast<uint16_t>(paramsSize > 0 ? 4 + 2 * count : 0));
+    WriteUInt16BE(aStream, count);
+    for (const TAbstractFeatureSetLookup* lookup : lookups) {
+        WriteUInt16BE(aStream, static_cast<uint16_t>(lookup != nullptr ? lookup->Id234() : 0));
+    }
+    if (paramsSize > 0) {
+        aStream.WriteBuffer(params->Memory(), paramsSize);
+    }
+}
+
 } // namespace
 
 // Entries.
@@ -84,25 +208,29 @@ bool TTableOptimizerBase::Matches(const TTableOptimizerBase& aEntry) const {
     return SameBytes(*fStream, *aEntry.fStream);
 }
 
-void TTableOptimizerBase::StoreOffset(TStream& aStream, int32_t aBaseOffset, bool aDummyMode) const {
+void TTableOptimizerBase::StoreOffset(TStream& aStream, int32_t aBaseOffset, bool aDummyMode,
+                                      bool aCompressOTLF) const {
     const int64_t laidOutAt = fUse != nullptr ? fUse->fOffset : fOffset;
     const int64_t value = laidOutAt - (fSubOffset != 0 ? fSubOffset : aBaseOffset);
     aStream.SetPosition(fPosition);
     if (aDummyMode) {
         return;
     }
-    if (fOffsetFormat == TOffsetFormat::ofuint16) {
-        if (value < 0 || value > 0xFFFF) {
-            throw TableOptimizerOffsetException(
-                Format(u"%s Offset out of ofuint16 bounds (%d)!", {ClassName(), value}));
+    const bool wide = fOffsetFormat == TOffsetFormat::ofuint32;
+    if (value < 0 || value > (wide ? 0xFFFFFFFFll : 0xFFFFll)) {
+        std::u16string message = Format(wide ? u"%s Offset out of ofuint32 bounds (%d)!"
+                                             : u"%s Offset out of ofuint16 bounds (%d)!",
+                                        {ClassName(), value});
+        if (!aCompressOTLF) {
+            message += u" Do consider enabling Optimize storage of OpenType layout features from the Options "
+                       u"dialog, and then try again.";
         }
-        WriteUInt16BE(aStream, static_cast<uint16_t>(value));
-    } else {
-        if (value < 0 || value > 0xFFFFFFFFll) {
-            throw TableOptimizerOffsetException(
-                Format(u"%s Offset out of ofuint32 bounds (%d)!", {ClassName(), value}));
-        }
+        throw TableOptimizerOffsetException(message);
+    }
+    if (wide) {
         StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(value));
+    } else {
+        WriteUInt16BE(aStream, static_cast<uint16_t>(value));
     }
 }
 
@@ -114,22 +242,57 @@ void TTableOptimizerRecursive::SaveToStream(TStream& aStream) {
     fRegularCandidate = false;
 }
 
+TTableOptimizerAnchorFmt3::~TTableOptimizerAnchorFmt3() = default;
+
+void TTableOptimizerAnchorFmt3::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, 3);
+    WriteUInt16BE(aStream, static_cast<uint16_t>(fXCoord));
+    WriteUInt16BE(aStream, static_cast<uint16_t>(fYCoord));
+    WriteChildOffset(aStream, fVariationX, fOffset);
+    WriteChildOffset(aStream, fVariationY, fOffset);
+}
+
+bool TTableOptimizerAnchorFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    return other.fXCoord == fXCoord && other.fYCoord == fYCoord &&
+           SameOptionalBytes(fVariationX, other.fVariationX) &&
+           SameOptionalBytes(fVariationY, other.fVariationY);
+}
+
+TTableOptimizerCaretFmt3::~TTableOptimizerCaretFmt3() = default;
+
+void TTableOptimizerCaretFmt3::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, 3);
+    WriteUInt16BE(aStream, static_cast<uint16_t>(fCoord));
+    WriteChildOffset(aStream, fVariation, fOffset);
+}
+
+bool TTableOptimizerCaretFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    return other.fCoord == fCoord && SameOptionalBytes(fVariation, other.fVariation);
+}
+
 TTableOptimizerRefs::~TTableOptimizerRefs() = default;
 
 void TTableOptimizerRefs::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, static_cast<uint16_t>(fBaseRefs.size()));
-    for (TTableOptimizerBase* child : fBaseRefs) {
-        child->fPosition = aStream.Position();
-        child->fSubOffset = fOffset;
-        WriteOffsetPlaceholder(aStream, child->fOffsetFormat);
-    }
+    WriteUInt16BE(aStream, CountField(fBaseRefs.size(), u"child count"));
+    WriteChildOffsets(aStream, fBaseRefs, fOffset);
 }
 
 bool TTableOptimizerRefs::SameEx(const TTableOptimizerRecursive& aEntry) const {
-    if (&aEntry.ClassType() != &ClassType()) {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
         return false;
     }
-    const auto& other = static_cast<const TTableOptimizerRefs&>(aEntry);
+    const auto& other = *found;
     if (other.fBaseRefs.size() != fBaseRefs.size()) {
         return false;
     }
@@ -142,11 +305,150 @@ bool TTableOptimizerRefs::SameEx(const TTableOptimizerRecursive& aEntry) const {
 }
 
 TTableOptimizerRuleSet::~TTableOptimizerRuleSet() = default;
+TTableOptimizerLigatureSet::~TTableOptimizerLigatureSet() = default;
+TTableOptimizerConditionSet::~TTableOptimizerConditionSet() = default;
+
+TMarkRecord::~TMarkRecord() = default;
+
+bool TMarkRecord::SameEx(const TMarkRecord& aRecord) const {
+    return aRecord.Glyph == Glyph && aRecord.AnchorClass == AnchorClass &&
+           aRecord.AnchorClassId == AnchorClassId;
+}
+
+bool TMarkArrayList::SameEx(const TMarkArrayList& aList) const {
+    if (aList.Count() != Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!Items(i)->SameEx(*aList.Items(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TTableOptimizerMarkArrayTable::TTableOptimizerMarkArrayTable() {
+    fComplex = true;
+}
+
+TTableOptimizerMarkArrayTable::~TTableOptimizerMarkArrayTable() = default;
+
+void TTableOptimizerMarkArrayTable::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fMarkArrayList.Count()), u"markCount"));
+    for (int32_t i = 0; i < fMarkArrayList.Count(); ++i) {
+        WriteUInt16BE(aStream, static_cast<uint16_t>(fMarkArrayList.Items(i)->AnchorClassId));
+        WriteChildOffset(
+            aStream, static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr,
+            fOffset);
+    }
+}
+
+bool TTableOptimizerMarkArrayTable::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    return &aEntry.ClassType() == &ClassType() &&
+           fMarkArrayList.SameEx(static_cast<const TTableOptimizerMarkArrayTable&>(aEntry).fMarkArrayList);
+}
+
+TTableOptimizerBaseArrayTable::TTableOptimizerBaseArrayTable() : fRefAnchors() {
+    fComplex = true;
+}
+
+TTableOptimizerBaseArrayTable::~TTableOptimizerBaseArrayTable() = default;
+
+void TTableOptimizerBaseArrayTable::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fGlyphs.Count()), u"baseCount"));
+    WriteChildOffsets(aStream, fBaseRefs, fOffset);
+}
+
+bool TTableOptimizerBaseArrayTable::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    return other.fGlyphs.Matches(fGlyphs) && other.fRefAnchors.Matches(fRefAnchors);
+}
+
+TTableOptimizerLigatureAttach::TTableOptimizerLigatureAttach() {
+    fComplex = true;
+}
+
+TTableOptimizerLigatureAttach::~TTableOptimizerLigatureAttach() = default;
+
+void TTableOptimizerLigatureAttach::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fComponentCount), u"componentCount"));
+    WriteChildOffsets(aStream, fBaseRefs, fOffset);
+}
+
+bool TTableOptimizerLigatureAttach::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    return other.fComponentCount == fComponentCount && other.fInternalList.SameEx(fInternalList);
+}
+
+TTableOptimizerLigatureGlyph::TTableOptimizerLigatureGlyph() {
+    fComplex = true;
+}
+
+TTableOptimizerLigatureGlyph::~TTableOptimizerLigatureGlyph() = default;
+
+void TTableOptimizerLigatureGlyph::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, CountField(fBaseRefs.size(), u"caretCount"));
+    WriteChildOffsets(aStream, fBaseRefs, fOffset);
+}
+
+bool TTableOptimizerLigatureGlyph::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    if (fVarAnchorSet == nullptr || other.fVarAnchorSet == nullptr) {
+        return fVarAnchorSet == other.fVarAnchorSet;
+    }
+    return fVarAnchorSet->AnchorsLayers()->SameEx(*other.fVarAnchorSet->AnchorsLayers());
+}
+
+TTableOptimizerFeatureSubsts::TTableOptimizerFeatureSubsts() {
+    fComplex = true;
+}
+
+TTableOptimizerFeatureSubsts::~TTableOptimizerFeatureSubsts() = default;
+
+void TTableOptimizerFeatureSubsts::DoSaveToStream(TStream& aStream) {
+    WriteUInt16BE(aStream, 1);
+    WriteUInt16BE(aStream, 0);
+    const int32_t count = fSubstitutions != nullptr ? fSubstitutions->Count() : 0;
+    WriteUInt16BE(aStream, CountField(static_cast<size_t>(count), u"substitutionCount"));
+    for (int32_t i = 0; i < count; ++i) {
+        const TOpenTypeFeature* from = fSubstitutions->Substitutions(i)->FeatureFrom();
+        WriteUInt16BE(aStream, static_cast<uint16_t>(from != nullptr ? from->Id234() : 0));
+        WriteChildOffset(
+            aStream, static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr,
+            fOffset);
+    }
+}
+
+bool TTableOptimizerFeatureSubsts::SameEx(const TTableOptimizerRecursive& aEntry) const {
+    const auto* found = OfSameClass(*this, aEntry);
+    if (found == nullptr) {
+        return false;
+    }
+    const auto& other = *found;
+    if (fSubstitutions == nullptr || other.fSubstitutions == nullptr) {
+        return fSubstitutions == other.fSubstitutions;
+    }
+    return fSubstitutions->Matches(other.fSubstitutions);
+}
+
+TTableOptimizerFeatSubst::~TTableOptimizerFeatSubst() = default;
 
 bool TRecursiveRefs::FindSame(const TTableOptimizerRecursive* aEntry,
                               TTableOptimizerRecursive*& aSame) const {
     for (TTableOptimizerRecursive* entry : *this) {
-        if (entry != aEntry && aEntry->SameEx(*entry)) {
+        if (entry != aEntry && entry->fUse == nullptr && aEntry->SameEx(*entry)) {
             aSame = entry;
             return true;
         }
@@ -212,6 +514,41 @@ void TTableOptimizer::OptStoreInstantClassDefinition(TStream& aStream, TOTClassD
     WriteOffsetPlaceholder(aStream, TOffsetFormat::ofuint16);
 }
 
+TTableOptimizerBase* TTableOptimizer::AddEntry(std::unique_ptr<TTableOptimizerBase> aEntry) {
+    aEntry->fSubOffset = fSubOffset;
+    TTableOptimizerBase* result = aEntry.get();
+    if (auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(result)) {
+        fRecursiveRefs.push_back(recursive);
+    }
+    fEntries.push_back(std::move(aEntry));
+    return result;
+}
+
+template <class Entry>
+uint32_t TTableOptimizer::StoreRefs(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                    std::unique_ptr<Entry> aEntry,
+                                    std::vector<std::unique_ptr<TTableOptimizerBase>> aChildren,
+                                    bool aMayShare) {
+    CheckStream(aStream);
+    aEntry->fOffsetFormat = aOffsetFormat;
+    aEntry->fPosition = aPosition;
+    for (const std::unique_ptr<TTableOptimizerBase>& child : aChildren) {
+        aEntry->fBaseRefs.push_back(child.get());
+    }
+    TTableOptimizerRecursive* same = nullptr;
+    if (aMayShare && fRecursiveRefs.FindSame(aEntry.get(), same)) {
+        // The children are freed with the vector: the list must not keep their addresses.
+        aEntry->Use(same);
+        aEntry->fBaseRefs.clear();
+        aChildren.clear();
+    }
+    for (std::unique_ptr<TTableOptimizerBase>& child : aChildren) {
+        AddEntry(std::move(child));
+    }
+    AddEntry(std::move(aEntry));
+    return PlaceholderOf(aOffsetFormat);
+}
+
 template <class RuleBytes>
 uint32_t TTableOptimizer::StoreRuleSet(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
                                        const TRuleList* aRules, bool aMayShare, RuleBytes aRuleBytes) {
@@ -219,32 +556,16 @@ uint32_t TTableOptimizer::StoreRuleSet(TStream& aStream, int64_t aPosition, TOff
         RaiseError(u"TTableOptimizer: no rules for a rule set");
     }
     CheckStream(aStream);
-    auto ruleSet = std::make_unique<TTableOptimizerRuleSet>();
-    ruleSet->fOffsetFormat = aOffsetFormat;
-    ruleSet->fPosition = aPosition;
-    ruleSet->fSubOffset = fSubOffset;
     // The children first, so that the set can be compared with those stored before it; they join the
     // optimizer only once all are made, so that a rule that cannot be written leaves nothing behind.
     std::vector<std::unique_ptr<TTableOptimizerBase>> children;
     for (const TContextRule* rule : *aRules) {
         auto child = std::make_unique<TTableOptimizerBase>();
-        child->fSubOffset = fSubOffset;
         aRuleBytes(child->Stream(), *rule);
-        ruleSet->fBaseRefs.push_back(child.get());
         children.push_back(std::move(child));
     }
-    TTableOptimizerRecursive* same = nullptr;
-    if (aMayShare && fRecursiveRefs.FindSame(ruleSet.get(), same)) {
-        ruleSet->Use(same);
-        ruleSet->fBaseRefs.clear();
-        children.clear();
-    }
-    for (std::unique_ptr<TTableOptimizerBase>& child : children) {
-        fEntries.push_back(std::move(child));
-    }
-    fRecursiveRefs.push_back(ruleSet.get());
-    fEntries.push_back(std::move(ruleSet));
-    return PlaceholderOf(aOffsetFormat);
+    return StoreRefs(aStream, aPosition, aOffsetFormat, std::make_unique<TTableOptimizerRuleSet>(),
+                     std::move(children), aMayShare);
 }
 
 uint32_t TTableOptimizer::OptStoreChainedSequenceRuleSet(TStream& aStream, int64_t aPosition,
@@ -297,6 +618,366 @@ uint32_t TTableOptimizer::StoreFormat2ClassSet(TStream& aStream, int64_t aPositi
                         });
 }
 
+uint32_t TTableOptimizer::OptStoreSequence(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                           const TGlyphClassReferenceList* aOutput) {
+    if (aOutput == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreSequence: no output classes");
+    }
+    auto entry = std::make_unique<TTableOptimizerBase>();
+    WriteUInt16BE(entry->Stream(), CountField(static_cast<size_t>(aOutput->Count()), u"glyphCount"));
+    for (const TGlyphClass* glyphClass : *aOutput) {
+        WriteUInt16BE(entry->Stream(), PrimaryGlyphValue(glyphClass));
+    }
+    return StoreEntry(aStream, aPosition, aOffsetFormat, std::move(entry));
+}
+
+uint32_t TTableOptimizer::OptStoreAlternateSet(TStream& aStream, int64_t aPosition,
+                                               TOffsetFormat aOffsetFormat,
+                                               const TGlyphClassReferenceList* aOutput) {
+    if (aOutput == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreAlternateSet: no output classes");
+    }
+    auto entry = std::make_unique<TTableOptimizerBase>();
+    WriteUInt16BE(entry->Stream(),
+                  CountField(static_cast<size_t>(aOutput->GetTotalGlyphCount()), u"glyphCount"));
+    for (const TGlyphClass* glyphClass : *aOutput) {
+        if (glyphClass == nullptr) {
+            continue;
+        }
+        for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+            WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(glyph->GlyphIndex()));
+        }
+    }
+    return StoreEntry(aStream, aPosition, aOffsetFormat, std::move(entry));
+}
+
+uint32_t TTableOptimizer::OptStoreLigatureSet(TStream& aStream, int64_t aPosition,
+                                              TOffsetFormat aOffsetFormat,
+                                              std::span<const TLigatureClasses> aLigatures) {
+    CheckStream(aStream);
+    std::vector<std::unique_ptr<TTableOptimizerBase>> children;
+    for (const TLigatureClasses& ligature : aLigatures) {
+        if (ligature.Input == nullptr || ligature.Output == nullptr) {
+            RaiseError(u"TTableOptimizer.OptStoreLigatureSet: a ligature without input or output");
+        }
+        auto child = std::make_unique<TTableOptimizerBase>();
+        TStream& bytes = child->Stream();
+        WriteUInt16BE(bytes, ligature.Output->Count() > 0 ? PrimaryGlyphValue(ligature.Output->Items(0)) : 0);
+        WriteUInt16BE(bytes, CountField(static_cast<size_t>(ligature.Input->Count()), u"componentCount"));
+        for (int32_t i = 1; i < ligature.Input->Count(); ++i) {
+            WriteUInt16BE(bytes, PrimaryGlyphValue(ligature.Input->Items(i)));
+        }
+        children.push_back(std::move(child));
+    }
+    return StoreRefs(aStream, aPosition, aOffsetFormat, std::make_unique<TTableOptimizerLigatureSet>(),
+                     std::move(children), true);
+}
+
+uint32_t TTableOptimizer::OptStoreVariationIndex(TStream& aStream, int64_t aPosition,
+                                                 TOffsetFormat aOffsetFormat,
+                                                 const TVarValueRecord& aValueRecord) {
+    return StoreEntry(aStream, aPosition, aOffsetFormat, VariationIndexEntry(aValueRecord));
+}
+
+TTableOptimizerBase*
+TTableOptimizer::StoreFormat3(std::unique_ptr<TTableOptimizerRecursive> aEntry,
+                              std::vector<std::unique_ptr<TTableOptimizerBase>> aChildren) {
+    TTableOptimizerRecursive* same = nullptr;
+    if (fRecursiveRefs.FindSame(aEntry.get(), same)) {
+        // The earlier entry holds equal variation tables; this one's are freed with the vector.
+        aEntry->Use(same);
+        if (auto* anchor = dynamic_cast<TTableOptimizerAnchorFmt3*>(aEntry.get())) {
+            anchor->fVariationX = nullptr;
+            anchor->fVariationY = nullptr;
+        } else if (auto* caret = dynamic_cast<TTableOptimizerCaretFmt3*>(aEntry.get())) {
+            caret->fVariation = nullptr;
+        }
+        aChildren.clear();
+    }
+    for (std::unique_ptr<TTableOptimizerBase>& child : aChildren) {
+        AddEntry(std::move(child));
+    }
+    return AddEntry(std::move(aEntry));
+}
+
+TTableOptimizerBase* TTableOptimizer::StoreAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass,
+                                                  bool aMark, int32_t aComponentIndex, bool aAllowNull) {
+    const TVarAnchorSet* set = FindGlyphAnchorSet(aGlyph, aAnchorClass, aMark);
+    const TOTGPOSAnchor* anchor = DefaultAnchor(set, aComponentIndex);
+    if (anchor == nullptr && aAllowNull) {
+        return nullptr;
+    }
+    const int16_t x = anchor != nullptr ? anchor->fXCoord : 0;
+    const int16_t y = anchor != nullptr ? anchor->fYCoord : 0;
+    std::unique_ptr<TVarValueRecord> recordX;
+    std::unique_ptr<TVarValueRecord> recordY;
+    if (anchor != nullptr) {
+        TFontContainer* font = aGlyph->FontContainer();
+        const auto interpolator = PreparedInterpolator(font, set->AnchorsLayers());
+        recordX =
+            StoreCoordinateVariation(font, set->AnchorsLayers(), aComponentIndex, true, interpolator.get());
+        recordY =
+            StoreCoordinateVariation(font, set->AnchorsLayers(), aComponentIndex, false, interpolator.get());
+    }
+    if (recordX == nullptr && recordY == nullptr) {
+        auto entry = std::make_unique<TTableOptimizerBase>();
+        WriteUInt16BE(entry->Stream(), 1);
+        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(x));
+        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(y));
+        return AddEntry(std::move(entry));
+    }
+    auto entry = std::make_unique<TTableOptimizerAnchorFmt3>();
+    entry->fXCoord = x;
+    entry->fYCoord = y;
+    std::vector<std::unique_ptr<TTableOptimizerBase>> children;
+    for (const TVarValueRecord* record : {recordX.get(), recordY.get()}) {
+        TTableOptimizerBase*& field = record == recordX.get() ? entry->fVariationX : entry->fVariationY;
+        if (record != nullptr) {
+            children.push_back(VariationIndexEntry(*record));
+            field = children.back().get();
+        }
+    }
+    return StoreFormat3(std::move(entry), std::move(children));
+}
+
+TTableOptimizerBase* TTableOptimizer::StoreCaret(TFontContainer* aFontContainer,
+                                                 const TVarAnchorLayers* aLayers, int32_t aIndex) {
+    const TVarAnchorLayerPrimary* layer = aLayers != nullptr ? aLayers->DefaultMaster() : nullptr;
+    const TOTGPOSAnchor* anchor = layer != nullptr ? layer->Anchors()->FindAnchor(aIndex) : nullptr;
+    std::unique_ptr<TVarValueRecord> record;
+    int16_t coordinate = 0;
+    if (IsAnchorValid(anchor)) {
+        coordinate = anchor->fXCoord;
+        const auto interpolator = PreparedInterpolator(aFontContainer, aLayers);
+        record = StoreCoordinateVariation(aFontContainer, aLayers, aIndex, true, interpolator.get());
+    }
+    if (record == nullptr) {
+        auto entry = std::make_unique<TTableOptimizerBase>();
+        WriteUInt16BE(entry->Stream(), 1);
+        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(coordinate));
+        return AddEntry(std::move(entry));
+    }
+    auto entry = std::make_unique<TTableOptimizerCaretFmt3>();
+    entry->fCoord = coordinate;
+    std::vector<std::unique_ptr<TTableOptimizerBase>> children;
+    children.push_back(VariationIndexEntry(*record));
+    entry->fVariation = children.back().get();
+    return StoreFormat3(std::move(entry), std::move(children));
+}
+
+uint32_t TTableOptimizer::OptStoreAnchorEx(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                           TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
+                                           int32_t aComponentIndex, bool aAllowNull) {
+    CheckStream(aStream);
+    TTableOptimizerBase* anchor = StoreAnchor(aGlyph, aAnchorClass, aMark, aComponentIndex, aAllowNull);
+    if (anchor == nullptr) {
+        return 0;
+    }
+    anchor->fOffsetFormat = aOffsetFormat;
+    anchor->fPosition = aPosition;
+    return PlaceholderOf(aOffsetFormat);
+}
+
+bool TTableOptimizer::StoreComplex(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                   std::unique_ptr<TTableOptimizerRecursive> aEntry) {
+    CheckStream(aStream);
+    aEntry->fOffsetFormat = aOffsetFormat;
+    aEntry->fPosition = aPosition;
+    TTableOptimizerRecursive* same = nullptr;
+    const bool shared = fRecursiveRefs.FindSame(aEntry.get(), same);
+    if (shared) {
+        aEntry->Use(same);
+    }
+    AddEntry(std::move(aEntry));
+    return shared;
+}
+
+bool TTableOptimizer::IsStorableMark(const TMarkBaseSetAnchorPairList* aPairs, const TGlyphContainer* aGlyph,
+                                     const TAnchorClassList* aRefAnchors) {
+    TAnchorClass* anchorClass = aPairs != nullptr ? aPairs->AnchorClassByGlyph(aGlyph) : nullptr;
+    if (anchorClass == nullptr || aRefAnchors == nullptr || aRefAnchors->IndexOf(anchorClass) < 0) {
+        return false;
+    }
+    return DefaultAnchor(FindGlyphAnchorSet(aGlyph, anchorClass, true), 0) != nullptr;
+}
+
+void TTableOptimizer::CollectStorableMarks(const TMarkBaseSetAnchorPairList* aPairs,
+                                           const TGlyphClass* aGlyphClass,
+                                           const TAnchorClassList* aRefAnchors, TGlyphClass* aMarks) {
+    if (aGlyphClass == nullptr || aMarks == nullptr) {
+        return;
+    }
+    for (TGlyphContainer* glyph : aGlyphClass->Glyphs()) {
+        if (IsStorableMark(aPairs, glyph, aRefAnchors)) {
+            aMarks->AddUniqueByGlyph(glyph);
+        }
+    }
+}
+
+uint32_t TTableOptimizer::OptStoreMarkArray(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                            const TMarkBaseSetAnchorPairList* aPairs,
+                                            const TGlyphClass* aGlyphClass,
+                                            const TAnchorClassList* aRefAnchors) {
+    if (aPairs == nullptr || aGlyphClass == nullptr || aRefAnchors == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreMarkArray: no marks");
+    }
+    auto entry = std::make_unique<TTableOptimizerMarkArrayTable>();
+    for (TGlyphContainer* glyph : aGlyphClass->Glyphs()) {
+        // A record needs a markClass below the class count and an anchor: OTS rejects a NULL mark anchor
+        // and HarfBuzz reads it as (0, 0), so such a mark must stay out of the subtable.
+        if (!IsStorableMark(aPairs, glyph, aRefAnchors)) {
+            RaiseError(u"TTableOptimizer.OptStoreMarkArray: mark glyph %s has no anchor class of the "
+                       u"subtable or no mark anchor",
+                       {glyph->fName});
+        }
+        auto record = std::make_unique<TMarkRecord>();
+        record->Glyph = glyph;
+        record->AnchorClass = aPairs->AnchorClassByGlyph(glyph);
+        record->AnchorClassId = aRefAnchors->IndexOf(record->AnchorClass);
+        entry->fMarkArrayList.Add(std::move(record));
+    }
+    CountField(static_cast<size_t>(entry->fMarkArrayList.Count()), u"markCount");
+    TTableOptimizerMarkArrayTable* table = entry.get();
+    if (!StoreComplex(aStream, aPosition, aOffsetFormat, std::move(entry))) {
+        for (const TMarkRecord* record : table->fMarkArrayList) {
+            table->fBaseRefs.push_back(StoreAnchor(record->Glyph, record->AnchorClass, true, 0, false));
+        }
+    }
+    return PlaceholderOf(aOffsetFormat);
+}
+
+uint32_t TTableOptimizer::OptStoreBaseArray(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                            const TGlyphClass* aGlyphClass,
+                                            const TAnchorClassList* aRefAnchors) {
+    if (aGlyphClass == nullptr || aRefAnchors == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreBaseArray: no base glyphs");
+    }
+    auto entry = std::make_unique<TTableOptimizerBaseArrayTable>();
+    entry->fGlyphs.Assign(aGlyphClass->Glyphs());
+    entry->fRefAnchors.Assign(*aRefAnchors);
+    CountField(static_cast<size_t>(entry->fGlyphs.Count()), u"baseCount");
+    TTableOptimizerBaseArrayTable* table = entry.get();
+    if (!StoreComplex(aStream, aPosition, aOffsetFormat, std::move(entry))) {
+        // A base without an anchor of a class gets a NULL offset: a (0, 0) anchor would move the marks
+        // in every shaper while the preview leaves them where they are.
+        for (TGlyphContainer* glyph : table->fGlyphs) {
+            for (TAnchorClass* anchorClass : table->fRefAnchors) {
+                table->fBaseRefs.push_back(StoreAnchor(glyph, anchorClass, false, 0, true));
+            }
+        }
+    }
+    return PlaceholderOf(aOffsetFormat);
+}
+
+uint32_t TTableOptimizer::OptStoreLigatureAttach(TStream& aStream, int64_t aPosition,
+                                                 TOffsetFormat aOffsetFormat, TGlyphContainer* aGlyph,
+                                                 const TAnchorClassList* aAnchorClasses) {
+    if (aGlyph == nullptr || aAnchorClasses == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreLigatureAttach: no ligature glyph");
+    }
+    auto entry = std::make_unique<TTableOptimizerLigatureAttach>();
+    // The component count covers every component that has an anchor, also where the glyph's GDEF type
+    // gives fewer: the anchors of later components would be lost.
+    int32_t componentCount = std::max(aGlyph->LigaCompCountUsed(), 1);
+    for (TAnchorClass* anchorClass : *aAnchorClasses) {
+        TVarAnchorSet* set = AnchorsOfGlyph(aGlyph) != nullptr
+                                 ? AnchorsOfGlyph(aGlyph)->FindAnchorSet(aGlyph, anchorClass, false)
+                                 : nullptr;
+        entry->fInternalList.Add(set);
+        const TVarAnchorLayerPrimary* layer =
+            set != nullptr ? set->AnchorsLayers()->DefaultMaster() : nullptr;
+        if (layer == nullptr) {
+            continue;
+        }
+        for (int32_t i = layer->Anchors()->Count() - 1; i >= componentCount; --i) {
+            if (layer->Anchors()->ValidAnchor(i)) {
+                componentCount = i + 1;
+                break;
+            }
+        }
+    }
+    entry->fComponentCount = componentCount;
+    CountField(static_cast<size_t>(componentCount), u"componentCount");
+    TTableOptimizerLigatureAttach* table = entry.get();
+    if (!StoreComplex(aStream, aPosition, aOffsetFormat, std::move(entry))) {
+        for (int32_t component = 0; component < componentCount; ++component) {
+            for (TAnchorClass* anchorClass : *aAnchorClasses) {
+                table->fBaseRefs.push_back(StoreAnchor(aGlyph, anchorClass, false, component, true));
+            }
+        }
+    }
+    return PlaceholderOf(aOffsetFormat);
+}
+
+uint32_t TTableOptimizer::OptStoreLigatureGlyph(TStream& aStream, int64_t aPosition,
+                                                TOffsetFormat aOffsetFormat, TFontContainer* aFontContainer,
+                                                const TVarAnchorSet* aVarAnchorSet) {
+    auto entry = std::make_unique<TTableOptimizerLigatureGlyph>();
+    entry->fVarAnchorSet = aVarAnchorSet;
+    TTableOptimizerLigatureGlyph* table = entry.get();
+    if (!StoreComplex(aStream, aPosition, aOffsetFormat, std::move(entry)) && aVarAnchorSet != nullptr) {
+        const TVarAnchorLayers* layers = aVarAnchorSet->AnchorsLayers();
+        const TVarAnchorLayerPrimary* layer = layers->DefaultMaster();
+        const int32_t count = layer != nullptr ? layer->Anchors()->Count() : 0;
+        CountField(static_cast<size_t>(count), u"caretCount");
+        for (int32_t i = 0; i < count; ++i) {
+            table->fBaseRefs.push_back(StoreCaret(aFontContainer, layers, i));
+        }
+    }
+    return PlaceholderOf(aOffsetFormat);
+}
+
+uint32_t TTableOptimizer::OptStoreFeatVarConditionSet(TStream& aStream, int64_t aPosition,
+                                                      TOpenTypeFeatureVariation* aVariation) {
+    if (aVariation == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreFeatVarConditionSet: no feature variation");
+    }
+    std::vector<std::unique_ptr<TTableOptimizerBase>> children;
+    for (const TVarCondition* condition : *aVariation->Conditions()) {
+        if (condition->Axis() == nullptr) {
+            RaiseError(u"TTableOptimizer.OptStoreFeatVarConditionSet: a condition without an axis");
+        }
+        auto child = std::make_unique<TTableOptimizerBase>();
+        child->fOffsetFormat = TOffsetFormat::ofuint32;
+        TStream& bytes = child->Stream();
+        WriteUInt16BE(bytes, 1);
+        WriteUInt16BE(bytes, static_cast<uint16_t>(condition->Axis()->LocationIndex()));
+        WriteUInt16BE(bytes, static_cast<uint16_t>(DoubleToF2Dot14(condition->NormalizedMinValue())));
+        WriteUInt16BE(bytes, static_cast<uint16_t>(DoubleToF2Dot14(condition->NormalizedMaxValue())));
+        children.push_back(std::move(child));
+    }
+    CountField(children.size(), u"conditionCount");
+    return StoreRefs(aStream, aPosition, TOffsetFormat::ofuint32,
+                     std::make_unique<TTableOptimizerConditionSet>(), std::move(children), true);
+}
+
+uint32_t TTableOptimizer::OptStoreFeatVarFeatureSubst(TStream& aStream, int64_t aPosition,
+                                                      TOpenTypeFeatureVariation* aVariation) {
+    if (aVariation == nullptr) {
+        RaiseError(u"TTableOptimizer.OptStoreFeatVarFeatureSubst: no feature variation");
+    }
+    TVarFeatureSubstitutions* substitutions = aVariation->Substitutions();
+    substitutions->SortAndRemoveDupes();
+    for (const TVarFeatureSubstitution* substitution : *substitutions) {
+        if (substitution->FeatureFrom() == nullptr || substitution->FeatureTo() == nullptr) {
+            RaiseError(u"TTableOptimizer.OptStoreFeatVarFeatureSubst: a substitution without its features");
+        }
+    }
+    CountField(static_cast<size_t>(substitutions->Count()), u"substitutionCount");
+    auto entry = std::make_unique<TTableOptimizerFeatureSubsts>();
+    entry->fSubstitutions = substitutions;
+    TTableOptimizerFeatureSubsts* table = entry.get();
+    if (!StoreComplex(aStream, aPosition, TOffsetFormat::ofuint32, std::move(entry))) {
+        for (const TVarFeatureSubstitution* substitution : *substitutions) {
+            auto child = std::make_unique<TTableOptimizerFeatSubst>();
+            child->fOffsetFormat = TOffsetFormat::ofuint32;
+            WriteFeatureTableBytes(child->Stream(), *substitution->FeatureTo());
+            table->fBaseRefs.push_back(AddEntry(std::move(child)));
+        }
+    }
+    return PlaceholderOf(TOffsetFormat::ofuint32);
+}
+
 void TTableOptimizer::ProcessAll(TStream& aStreamDest, int32_t aOffset) {
     (void)aOffset;
     fStreamDest = &aStreamDest;
@@ -313,19 +994,99 @@ void TTableOptimizer::ProcessAll(TStream& aStreamDest, int32_t aOffset) {
             }
         }
     }
+    aStreamDest.Seek(0, TSeekOrigin::soEnd);
+    PlacePlainEntries(aStreamDest);
     for (const std::unique_ptr<TTableOptimizerBase>& entry : fEntries) {
-        if (!entry->fRegularCandidate) {
-            continue;
-        }
-        aStreamDest.Seek(0, TSeekOrigin::soEnd);
-        entry->fOffset = aStreamDest.Position();
-        entry->Stream().SaveToStream(aStreamDest);
-        entry->fRegularCandidate = false;
-    }
-    for (const std::unique_ptr<TTableOptimizerBase>& entry : fEntries) {
-        entry->StoreOffset(aStreamDest, fOffset, fDummyMode);
+        entry->StoreOffset(aStreamDest, fOffset, fDummyMode, fCompressOTLF);
     }
     aStreamDest.Seek(0, TSeekOrigin::soEnd);
+}
+
+void TTableOptimizer::PlacePlainEntries(TStream& aStreamDest) {
+    if (!fCompressOTLF) {
+        for (const std::unique_ptr<TTableOptimizerBase>& entry : fEntries) {
+            if (entry->fRegularCandidate) {
+                entry->fOffset = aStreamDest.Position();
+                entry->Stream().SaveToStream(aStreamDest);
+                entry->fRegularCandidate = false;
+            }
+        }
+        return;
+    }
+    // The packing overlaps only what it placed itself (its first window is empty), so it builds the
+    // packed bytes apart, at positions from 0, and appends them.
+    std::vector<TTableOptimizerBase*> candidates;
+    for (const std::unique_ptr<TTableOptimizerBase>& entry : fEntries) {
+        if (entry->fRegularCandidate) {
+            candidates.push_back(entry.get());
+        }
+    }
+    TMemoryStream packed;
+    PackPlainEntries(packed, candidates);
+    const int64_t base = aStreamDest.Position();
+    for (TTableOptimizerBase* entry : candidates) {
+        entry->fOffset += base;
+    }
+    if (packed.Size() > 0) {
+        aStreamDest.WriteBuffer(packed.Memory(), packed.Size());
+    }
+}
+
+void TTableOptimizer::PackPlainEntries(TMemoryStream& aPacked,
+                                       std::vector<TTableOptimizerBase*> aCandidates) {
+    int64_t window = 0;
+    while (!aCandidates.empty()) {
+        TTableOptimizerBase* winner = nullptr;
+        int64_t winnerOverlap = 0;
+        int64_t winnerSize = 0;
+        std::vector<TTableOptimizerBase*> left;
+        for (TTableOptimizerBase* candidate : aCandidates) {
+            const int64_t overlap = FindOverlap(aPacked, *candidate, window);
+            if (overlap < 0) {
+                continue;
+            }
+            left.push_back(candidate);
+            const int64_t size = MemorySize(candidate->Stream());
+            if (winner == nullptr || overlap > winnerOverlap ||
+                (overlap == winnerOverlap && size > winnerSize)) {
+                winner = candidate;
+                winnerOverlap = overlap;
+                winnerSize = size;
+            }
+        }
+        if (winner != nullptr) {
+            const int64_t at = aPacked.Size() - winnerOverlap;
+            winner->fOffset = at;
+            winner->fRegularCandidate = false;
+            aPacked.SetPosition(at);
+            aPacked.WriteBuffer(winner->Stream().Memory(), winnerSize);
+            window = winnerSize;
+            left.erase(std::find(left.begin(), left.end(), winner));
+        }
+        aCandidates = std::move(left);
+    }
+}
+
+int64_t TTableOptimizer::FindOverlap(const TMemoryStream& aPacked, TTableOptimizerBase& aEntry,
+                                     int64_t aWindow) {
+    const int64_t packedSize = MemorySize(aPacked);
+    const int64_t entrySize = MemorySize(aEntry.Stream());
+    const auto* packed = static_cast<const uint8_t*>(aPacked.Memory());
+    const auto* bytes = static_cast<const uint8_t*>(aEntry.Stream().Memory());
+    // Never further back than the packed bytes reach, and never more of the entry than it has.
+    for (int64_t i = std::min(aWindow, packedSize); i >= 1; --i) {
+        const int64_t compared = std::min(i, entrySize);
+        if (compared == 0 ||
+            std::memcmp(packed + (packedSize - i), bytes, static_cast<size_t>(compared)) == 0) {
+            if (i < entrySize) {
+                return i;
+            }
+            aEntry.fOffset = packedSize - i;
+            aEntry.fRegularCandidate = false;
+            return -1;
+        }
+    }
+    return 0;
 }
 
 void TTableOptimizer::ClearFull() {

@@ -11,12 +11,17 @@
 // with the same content shares the earlier entry's bytes instead of being written again (its own
 // children are dropped).
 
+#include "fontcontainer/glyph_container_list.h"
 #include "fontdata/table_records.h"
 #include "foundation/base_object.h"
+#include "outline/anchor_classes.h"
+#include "outline/anchor_sets.h"
 #include "rtl/exceptions.h"
+#include "rtl/lists.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -28,6 +33,15 @@ class TOTClassDef;
 class TRuleList;
 class TContextRule;
 class TChainedContextFormat2Helper;
+class TFontContainer;
+class TGlyphClass;
+class TGlyphClassReferenceList;
+class TGlyphContainer;
+class TMarkBaseSetAnchorPairList;
+class TOpenTypeFeatureVariation;
+class TVarAnchorLayers;
+class TVarFeatureSubstitutions;
+class TVarValueRecord;
 
 // An offset that does not fit its field.
 QM_DECLARE_EXCEPTION(TableOptimizerOffsetException, Exception)
@@ -49,7 +63,9 @@ public:
     // Patches the entry's offset field: the laid-out position (of the shared entry, when sharing) minus
     // fSubOffset, or minus aBaseOffset when fSubOffset is 0. In dummy mode the stream is only
     // positioned. A value out of the field's range raises TableOptimizerOffsetException.
-    void StoreOffset(TStream& aStream, int32_t aBaseOffset, bool aDummyMode) const;
+    // Unless aCompressOTLF, the message advises switching the overlap packing on.
+    void StoreOffset(TStream& aStream, int32_t aBaseOffset, bool aDummyMode,
+                     bool aCompressOTLF = false) const;
 
     TOffsetFormat fOffsetFormat = TOffsetFormat::ofuint16;
     // The absolute position of the offset field that points to the entry.
@@ -83,6 +99,37 @@ public:
     bool fComplex = false;
 };
 
+// The children of a recursive entry, in the order of their offset fields; an absent child (nullptr) is
+// written as offset 0. Not owned: the optimizer owns every entry.
+using TBaseRefs = std::vector<TTableOptimizerBase*>;
+
+// Anchor format 3: uint16 3, int16 x, int16 y, 16-bit offsets to the x and y VariationIndex tables.
+class TTableOptimizerAnchorFmt3 : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerAnchorFmt3, TTableOptimizerRecursive)
+public:
+    ~TTableOptimizerAnchorFmt3() override;
+    void DoSaveToStream(TStream& aStream) override;
+    // The same class, coordinates and byte-equal variation tables (absent in both or present in both).
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    int16_t fXCoord = 0;
+    int16_t fYCoord = 0;
+    TTableOptimizerBase* fVariationX = nullptr;
+    TTableOptimizerBase* fVariationY = nullptr;
+};
+
+// CaretValue format 3: uint16 3, int16 coordinate, a 16-bit offset to the VariationIndex table.
+class TTableOptimizerCaretFmt3 : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerCaretFmt3, TTableOptimizerRecursive)
+public:
+    ~TTableOptimizerCaretFmt3() override;
+    void DoSaveToStream(TStream& aStream) override;
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    int16_t fCoord = 0;
+    TTableOptimizerBase* fVariation = nullptr;
+};
+
 // A count of children and one offset per child, in the child's own width.
 class TTableOptimizerRefs : public TTableOptimizerRecursive {
     QM_CLASS(TTableOptimizerRefs, TTableOptimizerRecursive)
@@ -92,8 +139,7 @@ public:
     // The same class exactly, the same number of children and the children pairwise byte-equal.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
 
-    // Not owned: the optimizer owns every entry.
-    std::vector<TTableOptimizerBase*> fBaseRefs;
+    TBaseRefs fBaseRefs;
 };
 
 // A ChainedSequenceRuleSet or ChainedClassSequenceRuleSet: the rule count and an offset per rule.
@@ -103,10 +149,134 @@ public:
     ~TTableOptimizerRuleSet() override;
 };
 
+// A LigatureSet: the ligature count and an offset per Ligature table.
+class TTableOptimizerLigatureSet : public TTableOptimizerRefs {
+    QM_CLASS(TTableOptimizerLigatureSet, TTableOptimizerRefs)
+public:
+    ~TTableOptimizerLigatureSet() override;
+};
+
+// A ConditionSet of a feature variation: the condition count and a 32-bit offset per condition.
+class TTableOptimizerConditionSet : public TTableOptimizerRefs {
+    QM_CLASS(TTableOptimizerConditionSet, TTableOptimizerRefs)
+public:
+    ~TTableOptimizerConditionSet() override;
+};
+
+// One mark of a MarkArray: the glyph, its anchor class and that class's index in the subtable's anchor
+// class list (the record's markClass).
+class TMarkRecord : public TObjectEx {
+    QM_CLASS(TMarkRecord, TObjectEx)
+public:
+    ~TMarkRecord() override;
+    // The same glyph and anchor class objects and the same index.
+    bool SameEx(const TMarkRecord& aRecord) const;
+
+    TGlyphContainer* Glyph = nullptr;
+    TAnchorClass* AnchorClass = nullptr;
+    int32_t AnchorClassId = -1;
+};
+
+class TMarkArrayList : public TObjectList<TMarkRecord> {
+public:
+    // The same count and every record pairwise the same.
+    bool SameEx(const TMarkArrayList& aList) const;
+};
+
+// A MarkArray: uint16 markCount, then per mark uint16 markClass and a 16-bit anchor offset.
+class TTableOptimizerMarkArrayTable : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerMarkArrayTable, TTableOptimizerRecursive)
+public:
+    TTableOptimizerMarkArrayTable();
+    ~TTableOptimizerMarkArrayTable() override;
+    void DoSaveToStream(TStream& aStream) override;
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs fBaseRefs;
+    TMarkArrayList fMarkArrayList;
+};
+
+// A BaseArray (also a Mark2Array): uint16 baseCount, then per glyph and anchor class a 16-bit anchor
+// offset, 0 where the glyph has no anchor of the class.
+class TTableOptimizerBaseArrayTable : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerBaseArrayTable, TTableOptimizerRecursive)
+public:
+    TTableOptimizerBaseArrayTable();
+    ~TTableOptimizerBaseArrayTable() override;
+    void DoSaveToStream(TStream& aStream) override;
+    // The same class, the same glyphs and the same anchor classes.
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs fBaseRefs;
+    TGlyphContainerList fGlyphs;
+    TAnchorClassReferenceList fRefAnchors;
+};
+
+// A LigatureAttach: uint16 componentCount, then per component and anchor class a 16-bit anchor offset,
+// 0 where the component has no anchor of the class.
+class TTableOptimizerLigatureAttach : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerLigatureAttach, TTableOptimizerRecursive)
+public:
+    TTableOptimizerLigatureAttach();
+    ~TTableOptimizerLigatureAttach() override;
+    void DoSaveToStream(TStream& aStream) override;
+    // The same class, component count and anchor sets.
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs fBaseRefs;
+    int32_t fComponentCount = 0;
+    // The glyph's base-side anchor set per anchor class (nullptr where it has none).
+    TVarAnchorSetRefList fInternalList;
+};
+
+// A LigGlyph of the ligature caret list: uint16 caretCount, then an offset per CaretValue.
+class TTableOptimizerLigatureGlyph : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerLigatureGlyph, TTableOptimizerRecursive)
+public:
+    TTableOptimizerLigatureGlyph();
+    ~TTableOptimizerLigatureGlyph() override;
+    void DoSaveToStream(TStream& aStream) override;
+    // The same class and anchor sets holding the same anchors.
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs fBaseRefs;
+    const TVarAnchorSet* fVarAnchorSet = nullptr;
+};
+
+// A FeatureTableSubstitution: version 1.0, the substitution count, then per substitution the index of
+// the default feature and a 32-bit offset to the alternate Feature table.
+class TTableOptimizerFeatureSubsts : public TTableOptimizerRecursive {
+    QM_CLASS(TTableOptimizerFeatureSubsts, TTableOptimizerRecursive)
+public:
+    TTableOptimizerFeatureSubsts();
+    ~TTableOptimizerFeatureSubsts() override;
+    void DoSaveToStream(TStream& aStream) override;
+    // The same class and matching substitution lists.
+    bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs fBaseRefs;
+    // The variation's substitutions, not owned.
+    const TVarFeatureSubstitutions* fSubstitutions = nullptr;
+};
+
+// An alternate Feature table of a feature variation.
+class TTableOptimizerFeatSubst : public TTableOptimizerBase {
+    QM_CLASS(TTableOptimizerFeatSubst, TTableOptimizerBase)
+public:
+    ~TTableOptimizerFeatSubst() override;
+};
+
+// One ligature of a LigatureSet: its input classes (the first is the covered glyph) and its output.
+struct TLigatureClasses {
+    const TGlyphClassReferenceList* Input = nullptr;
+    const TGlyphClassReferenceList* Output = nullptr;
+};
+
 // Every recursive entry in creation order, not owned.
 class TRecursiveRefs : public std::vector<TTableOptimizerRecursive*> {
 public:
-    // The first entry other than aEntry that aEntry may share (SameEx); false when there is none.
+    // The first entry other than aEntry that aEntry may share (SameEx); false when there is none. An entry
+    // that shares another itself is passed over: it is never laid out, so its offset means nothing.
     bool FindSame(const TTableOptimizerRecursive* aEntry, TTableOptimizerRecursive*& aSame) const;
 };
 
@@ -147,6 +317,63 @@ public:
     // class of aHelper's list of that kind with the same content. Shared like the rule set.
     uint32_t OptStoreFormat2ClassSet(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
                                      const TChainedContextFormat2Helper* aHelper, const TRuleList* aRules);
+    // A Sequence: the output count, then the primary glyph of each output class (0 for an empty class).
+    uint32_t OptStoreSequence(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                              const TGlyphClassReferenceList* aOutput);
+    // An AlternateSet: the total glyph count of the output classes, then every glyph of every class.
+    uint32_t OptStoreAlternateSet(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                  const TGlyphClassReferenceList* aOutput);
+    // A LigatureSet with a Ligature table per ligature: the primary glyph of the first output class, the
+    // input count and the primary glyph of each input class from the second on. Shared like rule sets,
+    // but never with a rule set of the same bytes.
+    uint32_t OptStoreLigatureSet(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                 std::span<const TLigatureClasses> aLigatures);
+    // A VariationIndex table of the record (deltaFormat 0x8000).
+    uint32_t OptStoreVariationIndex(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                    const TVarValueRecord& aValueRecord);
+    // The Anchor table of the glyph's anchor of that class, side and component at the default master
+    // (format 3 with VariationIndex tables where a variable font's masters move it). A glyph without
+    // such an anchor gets a format 1 anchor at (0, 0), or with aAllowNull no table: the return value is
+    // then 0 (a NULL offset) and nothing is stored.
+    uint32_t OptStoreAnchorEx(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                              TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
+                              int32_t aComponentIndex, bool aAllowNull);
+    // Whether a mark can be written into a MarkArray: the pairs give it an anchor class, that class is
+    // in aRefAnchors and the mark has a valid mark anchor of it. A MarkArray record has no NULL anchor
+    // and no "no class" markClass, so the other marks stay out of the subtable.
+    static bool IsStorableMark(const TMarkBaseSetAnchorPairList* aPairs, const TGlyphContainer* aGlyph,
+                               const TAnchorClassList* aRefAnchors);
+    // Appends (unique) every glyph of aGlyphClass that IsStorableMark, in class order, to aMarks.
+    static void CollectStorableMarks(const TMarkBaseSetAnchorPairList* aPairs, const TGlyphClass* aGlyphClass,
+                                     const TAnchorClassList* aRefAnchors, TGlyphClass* aMarks);
+    // A MarkArray of the glyphs of aGlyphClass in class order: each mark's anchor class from the pairs,
+    // its index in aRefAnchors as markClass, its mark anchor. A glyph that is not IsStorableMark raises.
+    // Shared with an earlier MarkArray of the same marks.
+    uint32_t OptStoreMarkArray(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                               const TMarkBaseSetAnchorPairList* aPairs, const TGlyphClass* aGlyphClass,
+                               const TAnchorClassList* aRefAnchors);
+    // A BaseArray of the glyphs of aGlyphClass, per glyph the base anchor of each class of aRefAnchors
+    // (offset 0 where the glyph has none). Shared with an earlier BaseArray of the same glyphs and classes.
+    uint32_t OptStoreBaseArray(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                               const TGlyphClass* aGlyphClass, const TAnchorClassList* aRefAnchors);
+    // A LigatureAttach of the glyph: per component the base anchor of each class (offset 0 where the
+    // component has none). The component count is the glyph's ligature component count in use, or more
+    // when the glyph has anchors on further components.
+    uint32_t OptStoreLigatureAttach(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                    TGlyphContainer* aGlyph, const TAnchorClassList* aAnchorClasses);
+    // A LigGlyph with a CaretValue per anchor of the set's default master (format 3 where a variable
+    // font's masters move it); no carets when the set has no default master.
+    uint32_t OptStoreLigatureGlyph(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                                   TFontContainer* aFontContainer, const TVarAnchorSet* aVarAnchorSet);
+    // The ConditionSet of a feature variation (32-bit offset): a format 1 condition per condition, the
+    // axis's location index and the normalised range as F2Dot14.
+    uint32_t OptStoreFeatVarConditionSet(TStream& aStream, int64_t aPosition,
+                                         TOpenTypeFeatureVariation* aVariation);
+    // The FeatureTableSubstitution of a feature variation (32-bit offset), after sorting its
+    // substitutions and dropping duplicates; an alternate Feature table per substitution.
+    uint32_t OptStoreFeatVarFeatureSubst(TStream& aStream, int64_t aPosition,
+                                         TOpenTypeFeatureVariation* aVariation);
+
     // The same for a 16-bit offset field at the stream's position, which they write themselves. The
     // instant class set is never shared.
     void OptStoreInstantCoverage(TStream& aStream, const TOpenTypeCoverageTable* aCoverage);
@@ -161,6 +388,11 @@ public:
     void ProcessAll(TStream& aStreamDest, int32_t aOffset);
     // Removes every stored entry.
     void ClearFull();
+    // The application setting FontExportCompressOTLF ("Optimize storage of OpenType layout features"),
+    // given by the writer that creates the optimizer: plain sub-tables are then packed by overlapping
+    // their bytes with the sub-table laid out before, and identical ones are stored once.
+    bool CompressOTLF() const { return fCompressOTLF; }
+    void SetCompressOTLF(bool aValue) { fCompressOTLF = aValue; }
     // The bytes the stored entries take when laid out; they count as laid out afterwards.
     int64_t StreamSize();
 
@@ -177,7 +409,36 @@ private:
                                   const TChainedContextFormat2Helper* aHelper, const TRuleList* aRules,
                                   bool aMayShare);
 
+    // An entry of the anchor (nullptr with aAllowNull when the glyph has no such anchor), joined to the
+    // optimizer; its offset field is set by the caller or by the parent that writes it.
+    TTableOptimizerBase* StoreAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
+                                     int32_t aComponentIndex, bool aAllowNull);
+    TTableOptimizerBase* StoreCaret(TFontContainer* aFontContainer, const TVarAnchorLayers* aLayers,
+                                    int32_t aIndex);
+    // A format 3 entry (anchor or caret) with its VariationIndex children, or the earlier entry it
+    // shares (its children are then dropped).
+    TTableOptimizerBase* StoreFormat3(std::unique_ptr<TTableOptimizerRecursive> aEntry,
+                                      std::vector<std::unique_ptr<TTableOptimizerBase>> aChildren);
+    TTableOptimizerBase* AddEntry(std::unique_ptr<TTableOptimizerBase> aEntry);
+    // Joins a complex entry: shared with an earlier same entry (true: build no children), else kept.
+    bool StoreComplex(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                      std::unique_ptr<TTableOptimizerRecursive> aEntry);
+    template <class Entry>
+    uint32_t StoreRefs(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
+                       std::unique_ptr<Entry> aEntry,
+                       std::vector<std::unique_ptr<TTableOptimizerBase>> aChildren, bool aMayShare);
+    // Places the plain entries still to be laid out: packed by overlapping, or appended in order.
+    void PlacePlainEntries(TStream& aStreamDest);
+    // Greedy overlapping of the candidates into aPacked, at positions from 0: each pass places the
+    // candidates found wholly inside the last placed entry there and appends the one with the largest
+    // overlap with it (the larger entry on a tie, the first stored among equals) over its last bytes.
+    void PackPlainEntries(TMemoryStream& aPacked, std::vector<TTableOptimizerBase*> aCandidates);
+    // The overlap of aEntry's first bytes with the last aWindow bytes packed; -1 when the whole entry
+    // lies inside them (it is then placed there).
+    static int64_t FindOverlap(const TMemoryStream& aPacked, TTableOptimizerBase& aEntry, int64_t aWindow);
+
     TStream* fStreamDest = nullptr;
+    bool fCompressOTLF = false;
     int32_t fOffset = 0;
     int32_t fSubOffset = 0;
     bool fDummyMode = false;
