@@ -45,10 +45,6 @@ TFeatureSetLookupSubClass TGSUBSingleLookup::GetSubTableClass() const {
 }
 
 // Multiple substitution.
-TGSUBMultipleLookupSub::TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                               TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBMultipleLookupSub)
 
 TGSUBMultipleLookup::TGSUBMultipleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}

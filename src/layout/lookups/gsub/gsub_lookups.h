@@ -156,12 +156,24 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Multiple substitution: one input glyph becomes the sequence of the output classes (none: the glyph
+// is deleted). Input glyph j of a class item becomes glyph j of every output class, or its first glyph
+// where the class is shorter, in the font and the preview alike.
 class TGSUBMultipleLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBMultipleLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    // Breaks every class item first (the items change), then writes one Sequence per input glyph.
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t MarkGlyphFlags() override;
+    // An item of one input class of several glyphs becomes one item per input glyph.
+    void BreakItem(int32_t aIndex) override;
 };
 
 class TGSUBMultipleLookup : public TAbstractGSUBSimpleLookup {

@@ -45,4 +45,16 @@ void ReadSubstCoverage(TOpenTypeFeatureFontStream& aStream, int64_t aStart, uint
     aCoverage.LoadFromStream(aStream);
 }
 
+TSubstSetTables ReadSubstSetTables(TOpenTypeFeatureFontStream& aStream, int64_t aStart,
+                                   TOpenTypeCoverageTable& aCoverage, std::u16string_view aCountField,
+                                   std::u16string_view aOffsetsField) {
+    TSubstSetTables result;
+    result.Start = aStart;
+    const uint16_t coverageOffset = ReadSubstWord(aStream, u"coverageOffset");
+    const uint16_t count = ReadSubstWord(aStream, aCountField);
+    result.Offsets = ReadSubstWords(aStream, count, aOffsetsField);
+    ReadSubstCoverage(aStream, aStart, coverageOffset, aCoverage, u"coverageOffset");
+    return result;
+}
+
 } // namespace qm

@@ -22,4 +22,14 @@ std::vector<uint16_t> ReadSubstWords(TOpenTypeFeatureFontStream& aStream, int64_
 void ReadSubstCoverage(TOpenTypeFeatureFontStream& aStream, int64_t aStart, uint16_t aOffset,
                        TOpenTypeCoverageTable& aCoverage, std::u16string_view aField);
 
+// The head shared by the multiple, alternate and ligature subtables after substFormat: coverageOffset, a
+// count of sub-table offsets and the offsets, then the coverage they belong to.
+struct TSubstSetTables {
+    int64_t Start = 0;
+    std::vector<uint16_t> Offsets;
+};
+TSubstSetTables ReadSubstSetTables(TOpenTypeFeatureFontStream& aStream, int64_t aStart,
+                                   TOpenTypeCoverageTable& aCoverage, std::u16string_view aCountField,
+                                   std::u16string_view aOffsetsField);
+
 } // namespace qm
