@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/lookup_kinds.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -31,12 +32,6 @@ std::u16string ExplorerClassName(const TGlyphClass* aClass) {
 }
 
 } // namespace
-
-TGSUBSimpleItem::TGSUBSimpleItem(TOpenTypeFeatureSet* aFeatureSet)
-    : fInput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
-      fOutput(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)) {}
-
-TGSUBSimpleItem::~TGSUBSimpleItem() = default;
 
 TGPOSPair::TGPOSPair(TOpenTypeFeatureSet* aFeatureSet)
     : fValue1(std::make_unique<TGPOSValueLayers>(aFeatureSet)),

@@ -26,17 +26,8 @@ class TGPOSValueLayers;
 class TGlyphClass;
 class TGlyphClassReferenceList;
 class TGlyphContainer;
+class TGSUBSimpleItem;
 class TOpenTypeFeatureSet;
-
-// The minimal items of the simple lookups the explorer shows: what their nodes display.
-class TGSUBSimpleItem : public TObjectEx {
-    QM_CLASS(TGSUBSimpleItem, TObjectEx)
-public:
-    explicit TGSUBSimpleItem(TOpenTypeFeatureSet* aFeatureSet);
-    ~TGSUBSimpleItem() override;
-    std::unique_ptr<TGlyphClassReferenceList> fInput;
-    std::unique_ptr<TGlyphClassReferenceList> fOutput;
-};
 
 class TGPOSPair : public TObjectEx {
     QM_CLASS(TGPOSPair, TObjectEx)

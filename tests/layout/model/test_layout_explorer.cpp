@@ -4,6 +4,7 @@
 #include "context_test_font.h"
 
 #include "fontdata/lookup_kinds.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/gpos_values.h"
 #include "layout/model/layout_explorer.h"
 #include "variation/font_masters.h"

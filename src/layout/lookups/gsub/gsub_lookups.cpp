@@ -32,16 +32,7 @@ TAbstractGSUBLookupSub::TAbstractGSUBLookupSub(TOpenTypeFeatureSet* aFeatureSet,
 TAbstractGSUBSimpleLookup::TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBLookup(aFeatureSet) {}
 
-TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                           TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SHELL_CLASS_OPERATIONS(TAbstractGSUBSimpleLookupSub)
-
 // Single substitution.
-TGSUBSingleLookupSub::TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                           TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBSingleLookupSub)
 
 TGSUBSingleLookup::TGSUBSingleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}
@@ -54,10 +45,6 @@ TFeatureSetLookupSubClass TGSUBSingleLookup::GetSubTableClass() const {
 }
 
 // Multiple substitution.
-TGSUBMultipleLookupSub::TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                               TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBMultipleLookupSub)
 
 TGSUBMultipleLookup::TGSUBMultipleLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}

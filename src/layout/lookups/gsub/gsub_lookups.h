@@ -15,6 +15,7 @@
 //   TGSUBUnknownLookup               0    other      TGSUBUnknownLookupSub
 // (TGSUBExtensionLookup, type 7, is in layout/model/extension_lookup.h.)
 
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/chained_context_lookups.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
@@ -46,23 +47,104 @@ public:
     explicit TAbstractGSUBSimpleLookup(TOpenTypeFeatureSet* aFeatureSet);
 };
 
-// The base of their subtables (input and output items).
+// The base of their subtables: a list of substitution items (one input class per position, the output
+// classes in order) and every operation the four types share.
 class TAbstractGSUBSimpleLookupSub : public TAbstractGSUBLookupSub {
     QM_CLASS(TAbstractGSUBSimpleLookupSub, TAbstractGSUBLookupSub)
 public:
     TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TAbstractGSUBSimpleLookupSub() override;
+
+    TGSUBSimpleList& Items() const { return *fItems; }
+
+    bool Empty() const override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    // The items' glyph-deletion record only.
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+
+    // BreakItem at every position, ascending, whose item refers to the very class object.
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    // The input count of the first item; raises "GetContextInputCount: No input items!" without items.
+    int32_t ContextInputCount() const override;
+    int32_t ItemCount() const override;
+    int32_t FullItemCount() const override;
+    int32_t GetMaxContext() const override;
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    void AutoClass() override;
+    void DeleteMarkedItems() override;
+    bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;
+    // Raises "Lookup %s subtable %s has too many input items (%d)" when the expanded inputs (or else
+    // outputs) exceed 65535.
+    void CheckRanges() override;
+    void RemoveInvalidItems() override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void RemoveDroppedItems() override;
+    // Moves the items from the first one that takes the estimated size past 65000 bytes into a new
+    // subtable right behind this one.
+    void SplitOversized() override;
+    void PrepareForFontSave() override;
+    // Renumbers and sorts; duplicates are marked, not removed.
+    void SortItems() override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+    // Replaces the item at aIndex by glyph-level items: with at most one varying input and one varying
+    // output position, one item per glyph of the varying class (the shorter of the two when both vary),
+    // else one item of the first glyphs. The last one made stands first.
+    virtual void BreakItem(int32_t aIndex);
+    // Merges glyph items into class items after AutoClass broke and cleaned them. Nothing here.
+    virtual void AutoClassItems();
+
+protected:
+    // The single-glyph class of aGlyph in the feature set.
+    TGlyphClass* SingleClass(TGlyphContainer* aGlyph) const;
+    // The single-glyph class of a glyph id read from a font (glyph 0 for an id the font does not have).
+    TGlyphClass* SingleClassById(int32_t aGlyphId) const;
+    // Whether the font has the glyph id.
+    bool ValidGlyphId(int32_t aGlyphId) const;
+
+private:
+    std::unique_ptr<TGSUBSimpleList> fItems;
 };
 
+// Single substitution (formats 1 and 2). A class item maps input glyph i to output glyph i when both
+// classes hold the same number of glyphs, else every input glyph to the first output glyph; the font,
+// the preview and breaking all follow that rule, and the first item for a glyph wins in each.
 class TGSUBSingleLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBSingleLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    // aGlyph is in the first input class of some item.
+    bool IncludesGlyph(const TGlyphContainer* aGlyph) const;
+    // The glyph pairs, the first offered for an input glyph winning, sorted by input glyph id.
+    void GetFlatList(TFlatItemList& aList) const;
+    // Every pair of the flat list has the same delta modulo 65536 (format 1).
+    bool AllDeltasEqual() const;
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    int32_t MarkGlyphFlags() override;
+    void MoveCodepoints() override;
+    void AutoClassItems() override;
+    // Classes of unequal size break into input glyph i -> first output glyph, as the font maps them.
+    void BreakItem(int32_t aIndex) override;
+
+private:
+    void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    // Merges the run of items aFirst..aLast into one class item.
+    void MergeRun(int32_t aFirst, int32_t aLast);
 };
 
 class TGSUBSingleLookup : public TAbstractGSUBSimpleLookup {
@@ -74,12 +156,24 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Multiple substitution: one input glyph becomes the sequence of the output classes (none: the glyph
+// is deleted). Input glyph j of a class item becomes glyph j of every output class, or its first glyph
+// where the class is shorter, in the font and the preview alike.
 class TGSUBMultipleLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBMultipleLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBMultipleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    // Breaks every class item first (the items change), then writes one Sequence per input glyph.
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t MarkGlyphFlags() override;
+    // An item of one input class of several glyphs becomes one item per input glyph.
+    void BreakItem(int32_t aIndex) override;
 };
 
 class TGSUBMultipleLookup : public TAbstractGSUBSimpleLookup {
