@@ -10,7 +10,13 @@
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 
+#include "fontcontainer/font_container.h"
+#include "variation/font_masters.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 using namespace qm;
 using namespace qm::layout_test;
@@ -289,6 +295,127 @@ for line in sys.stdin.read().split():
     EXPECT_EQ(qm::testing::OracleOutputLines(out),
               (std::vector<std::string>{"F2 g1:-5,3,-20,0 g2:0,0,40,0 g4:0,0,40,0 g6:1,0,0,8",
                                         "F1 g3:0,7,0,0 g5:0,7,0,0"}));
+}
+
+} // namespace
+
+namespace {
+
+// Every single adjustment subtable of real fonts: fontTools gives each one's bytes and its function
+// from glyph to value; we read it (same function), prepare, split and write it, and fontTools reads
+// what we wrote back into the same function.
+constexpr const char* kRealFontSinglesScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
+from fontTools.ttLib.tables.otBase import CountReference, OTTableReader, OTTableWriter
+FIELDS = ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance')
+PATHS = ['/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf',
+         '/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf',
+         '/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf',
+         '/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf']
+def function(font, st):
+    vals = st.Value if st.Format == 2 else [st.Value] * len(st.Coverage.glyphs)
+    out = {}
+    for g, v in zip(st.Coverage.glyphs, vals):
+        gid = font.getGlyphID(g)
+        if gid not in out:
+            out[gid] = ','.join(str(getattr(v, f, 0) or 0) if v is not None else '0' for f in FIELDS)
+    return ';'.join('%d:%s' % (k, out[k]) for k in sorted(out))
+fonts = [TTFont(p) for p in PATHS]
+if sys.argv[1] == 'dump':
+    for i, font in enumerate(fonts):
+        print('font', i, len(font.getGlyphOrder()))
+        for lookup in font['GPOS'].table.LookupList.Lookup:
+            for st in lookup.SubTable:
+                if lookup.LookupType == 9:
+                    st = st.ExtSubTable
+                if st.LookupType != 1:
+                    continue
+                w = OTTableWriter(tableTag='GPOS')
+                w['LookupType'] = CountReference({'LookupType': 1}, 'LookupType')
+                st.compile(w, font)
+                print('sub', w.getAllData().hex(), function(font, st))
+else:
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        font, expected, merged = fonts[int(words[0])], words[1], {}
+        for hexText in words[2:]:
+            st = otTables.SinglePos()
+            st.decompile(OTTableReader(bytes.fromhex(hexText)), font)
+            for item in function(font, st).split(';'):
+                gid, value = item.split(':')
+                merged.setdefault(int(gid), value)
+        got = ';'.join('%d:%s' % (k, merged[k]) for k in sorted(merged))
+        print('same' if got == expected else 'differs %s %s' % (expected[:200], got[:200]))
+)";
+
+std::string OurFunction(const TGPOSSingleLookupSub& aSub) {
+    std::map<int32_t, std::string> values;
+    for (const TGPOSSingle* item : aSub.Items()) {
+        const TOTGPOSValue& v = *item->ValueNoMoreUse();
+        values.emplace(item->fGlyphClass->PrimaryGlyphIndex(),
+                       std::to_string(v.fXPlacement) + "," + std::to_string(v.fYPlacement) + "," +
+                           std::to_string(v.fXAdvance) + "," + std::to_string(v.fYAdvance));
+    }
+    std::string text;
+    for (const auto& [glyph, value] : values) {
+        text += (text.empty() ? "" : ";") + std::to_string(glyph) + ":" + value;
+    }
+    return text;
+}
+
+TEST(GPOSSingleOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
+    const std::vector<std::string> dump =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontSinglesScript, {"dump"}));
+    std::unique_ptr<TFontContainer> font;
+    TGPOSSingleLookup* lookup = nullptr;
+    std::string fontIndex;
+    std::string checks;
+    int32_t subTables = 0;
+    for (const std::string& line : dump) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "font") {
+            int32_t glyphCount = 0;
+            words >> fontIndex >> glyphCount;
+            font = std::make_unique<TFontContainer>();
+            font->FontMasters()->AddDefault();
+            for (int32_t i = 0; i < glyphCount; ++i) {
+                font->AddGlyph();
+            }
+            lookup = static_cast<TGPOSSingleLookup*>(font->FeatureSet()->AddLookup(1));
+            continue;
+        }
+        std::string hex;
+        std::string expected;
+        words >> hex >> expected;
+        lookup->SubTables().Clear();
+        auto* sub = static_cast<TGPOSSingleLookupSub*>(lookup->AddSubTable());
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        TOpenTypeFeatureFontStream stream(bytes);
+        sub->LoadFromFontStream(stream);
+        EXPECT_EQ(OurFunction(*sub), expected) << "font " << fontIndex;
+        lookup->SubTables().PrepareForFontSave();
+        lookup->SubTables().SplitOversized();
+        checks += fontIndex + " " + expected;
+        for (TAbstractFeatureSetLookupSub* written : lookup->SubTables()) {
+            checks += " " + Hex(WriteSubTableAlone(written));
+        }
+        checks += "\n";
+        ++subTables;
+    }
+    EXPECT_GE(subTables, 40);
+    const std::vector<std::string> verdicts = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonScript(kRealFontSinglesScript, {"check"}, checks));
+    ASSERT_EQ(static_cast<int32_t>(verdicts.size()), subTables);
+    for (const std::string& verdict : verdicts) {
+        EXPECT_EQ(verdict, "same");
+    }
 }
 
 } // namespace
