@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontdata/lookup_kinds.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -39,11 +40,6 @@ TGPOSPair::TGPOSPair(TOpenTypeFeatureSet* aFeatureSet)
 
 TGPOSPair::~TGPOSPair() = default;
 
-TGPOSSingle::TGPOSSingle(TOpenTypeFeatureSet* aFeatureSet)
-    : fValue(std::make_unique<TGPOSValueLayers>(aFeatureSet)) {}
-
-TGPOSSingle::~TGPOSSingle() = default;
-
 TOTLFExplorerBase::~TOTLFExplorerBase() = default;
 
 std::u16string TOTLFExplorerBase::DisplayName() const {
@@ -65,8 +61,8 @@ std::u16string TOTLFExplorerGPOSPair::DisplayName() const {
 }
 
 std::u16string TOTLFExplorerGPOSSingle::DisplayName() const {
-    return Format(u"%s - %s",
-                  {ExplorerClassName(fGPOSSingle->fGlyphClass), DefaultValueText(fGPOSSingle->fValue.get())});
+    return Format(u"%s - %s", {ExplorerClassName(fGPOSSingle->fGlyphClass),
+                               DefaultValueText(fGPOSSingle->fLayers.get())});
 }
 
 std::u16string TOTLFExplorerContextRule::DisplayName() const {

@@ -22,6 +22,7 @@ class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TContextRule;
 class TFontContainer;
+class TGPOSSingle;
 class TGPOSValueLayers;
 class TGlyphClass;
 class TGlyphClassReferenceList;
@@ -38,15 +39,6 @@ public:
     TGlyphClass* fSecond = nullptr;
     std::unique_ptr<TGPOSValueLayers> fValue1;
     std::unique_ptr<TGPOSValueLayers> fValue2;
-};
-
-class TGPOSSingle : public TObjectEx {
-    QM_CLASS(TGPOSSingle, TObjectEx)
-public:
-    explicit TGPOSSingle(TOpenTypeFeatureSet* aFeatureSet);
-    ~TGPOSSingle() override;
-    TGlyphClass* fGlyphClass = nullptr;
-    std::unique_ptr<TGPOSValueLayers> fValue;
 };
 
 class TOTLFExplorerBase : public TObjectEx {

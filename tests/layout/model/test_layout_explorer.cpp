@@ -5,6 +5,7 @@
 
 #include "fontdata/lookup_kinds.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/gpos_values.h"
 #include "layout/model/layout_explorer.h"
 #include "variation/font_masters.h"
@@ -105,7 +106,7 @@ TEST_F(LayoutExplorer, ItemTexts) {
               first->DisplayName() + u" " + second->DisplayName() + u" - wh (-50, 0) no change");
     TGPOSSingle single(fFont.Set.get());
     single.fGlyphClass = first;
-    single.fValue->AddMaster(master)->fValue->fXPlacement = 5;
+    single.fLayers->AddMaster(master)->fValue->fXPlacement = 5;
     EXPECT_EQ(TOTLFExplorerGPOSSingle(nullptr, &single).DisplayName(),
               first->DisplayName() + u" - xy (5, 0)");
     TGSUBSimpleItem simple(fFont.Set.get());

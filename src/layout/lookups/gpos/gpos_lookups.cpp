@@ -1,5 +1,18 @@
 #include "layout/lookups/gpos/gpos_lookups.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontdata/font_streams.h"
+#include "layout/binary/table_optimizer.h"
+#include "layout/model/feature_set.h"
+#include "variation/item_variation_store.h"
+
+namespace qm {
+namespace {
+// ValueFormat bits 0x0010-0x0080: the offsets of the four fields' device or VariationIndex tables.
+constexpr uint16_t kValueFormatDeviceBits = 0x00F0;
+} // namespace
+} // namespace qm
+
 namespace qm {
 
 // The subtables hold no items yet: the operations every concrete subtable supplies have nothing to
@@ -30,14 +43,75 @@ TAbstractGPOSLookupSub::TAbstractGPOSLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                TAbstractFeatureSetLookup* aParent)
     : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
 
-// Single adjustment.
-TGPOSSingleLookupSub::TGPOSSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                           TAbstractFeatureSetLookup* aParent)
-    : TAbstractGPOSLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SUBTABLE_FACTORY(TGPOSSingleLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSSingleLookupSub)
-QM_GPOS_SHELL_EXPLORER(TGPOSSingleLookupSub)
+TValueFormats TAbstractGPOSLookupSub::GetValueFormats() const {
+    return {};
+}
 
+void TAbstractGPOSLookupSub::WriteValueRecordFields(TStream& aStream, uint16_t aValueFormat,
+                                                    const TOTGPOSValue& aValue) {
+    for (TValueFormat field : {TValueFormat::vfXPlacement, TValueFormat::vfYPlacement,
+                               TValueFormat::vfXAdvance, TValueFormat::vfYAdvance}) {
+        if ((aValueFormat & (1u << static_cast<unsigned>(field))) != 0) {
+            WriteUInt16BE(aStream, static_cast<uint16_t>(aValue.ValueByFormat(field)));
+        }
+    }
+}
+
+void TAbstractGPOSLookupSub::WriteValueRecord(TStream& aStream, uint16_t aValueFormat,
+                                              TGPOSValueLayers& aLayers, TTableOptimizer* aOptimizer) {
+    const TGPOSValueLayerMasterPrimary* defaultLayer = aLayers.DefaultMaster();
+    WriteValueRecordFields(aStream, aValueFormat,
+                           defaultLayer != nullptr ? *defaultLayer->Value() : TOTGPOSValue());
+    if ((aValueFormat & kValueFormatDeviceBits) == 0) {
+        return;
+    }
+    std::unique_ptr<TGPOSValueInterpolator> interpolator;
+    TFontContainer* font = FeatureSet() != nullptr ? FeatureSet()->FontContainer() : nullptr;
+    if (aLayers.Count() > 1 && font != nullptr) {
+        interpolator = std::make_unique<TGPOSValueInterpolator>(font->VariationAxes(), &aLayers);
+        interpolator->Prepare();
+    }
+    for (TValueFormat field : {TValueFormat::vfXPlaDevice, TValueFormat::vfYPlaDevice,
+                               TValueFormat::vfXAdvDevice, TValueFormat::vfYAdvDevice}) {
+        if ((aValueFormat & (1u << static_cast<unsigned>(field))) != 0) {
+            WriteUInt16BE(aStream, interpolator != nullptr
+                                       ? WriteVariationIndex(aStream, field, *interpolator, aOptimizer)
+                                       : 0);
+        }
+    }
+}
+
+uint16_t TAbstractGPOSLookupSub::WriteVariationIndex(TStream& aStream, TValueFormat aField,
+                                                     const TGPOSValueInterpolator& aInterpolator,
+                                                     TTableOptimizer* aOptimizer) {
+    TItemVariationStore& store = *FeatureSet()->FontContainer()->ItemVariationStore();
+    TItemVariationDataSubtable row;
+    TDeltaSet* deltas = row.AddDeltaSet();
+    for (const TGPOSValueHeader* header : *aInterpolator.GPOSValueHeaders()) {
+        const int32_t delta = header->GetSingleValue(aField);
+        if (delta != 0) {
+            row.RegionIndexes.Add(store.ForceRegion(*header));
+            deltas->Add(delta);
+        }
+    }
+    if (row.RegionIndexes.Count() == 0) {
+        return 0;
+    }
+    TVarValueRecord record;
+    store.MergeVariation(row, record);
+    return static_cast<uint16_t>(
+        aOptimizer->OptStoreVariationIndex(aStream, aStream.Position(), TOffsetFormat::ofuint16, record));
+}
+
+void TAbstractGPOSLookupSub::WriteEmptyValueRecord(TStream& aStream, uint16_t aValueFormat) {
+    for (int32_t bit = 0; bit < 8; ++bit) {
+        if ((aValueFormat & (1u << bit)) != 0) {
+            WriteUInt16BE(aStream, 0);
+        }
+    }
+}
+
+// Single adjustment (its subtable is in gpos_single.cpp).
 TGPOSSingleLookup::TGPOSSingleLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGPOSLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSSingleLookup)
 uint8_t TGPOSSingleLookup::GetLookupType() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The GPOS lookup classes and their subtable classes, as the feature set creates them by kind and the
 // table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
-// hold the rules of the context lookup base; the others are shells without items yet, so the operations
-// every concrete subtable supplies (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
+// hold the rules of the context lookup base. Single adjustment keeps its items (gpos_single.h); the mark
+// and cursive subtables are shells without items yet, so the operations every concrete subtable supplies
+// (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
 //
 //   lookup class                 kind  GPOS type  subtable class
 //   TGPOSSingleLookup             1     1         TGPOSSingleLookupSub
@@ -19,12 +20,18 @@
 #include "layout/model/chained_context_lookups.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/gpos_values.h"
 #include "layout/model/lookup_subtable.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace qm {
+
+class TGPOSSingle;
+class TGPOSSingleList;
+class TGPOSValueInterpolator;
+class TTableOptimizer;
 
 // Bases of every positioning lookup and subtable. IsGPOS answers by class.
 class TAbstractGPOSLookup : public TAbstractFeatureSetLookup {
@@ -38,19 +45,89 @@ class TAbstractGPOSLookupSub : public TAbstractFeatureSetLookupSub {
     QM_CLASS(TAbstractGPOSLookupSub, TAbstractFeatureSetLookupSub)
 public:
     TAbstractGPOSLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+
+    // The union of the items' value formats; empty here.
+    virtual TValueFormats GetValueFormats() const;
+
+    // ValueRecord writing (big-endian). The int16 fields of the bits 0x0001-0x0008 of aValueFormat.
+    static void WriteValueRecordFields(TStream& aStream, uint16_t aValueFormat, const TOTGPOSValue& aValue);
+    // The default master's fields, then for each of the bits 0x0010-0x0080 that is set the offset of
+    // a VariationIndex table of that field's deltas between the masters (0 where it does not vary).
+    // Device tables of ppem deltas are never written.
+    void WriteValueRecord(TStream& aStream, uint16_t aValueFormat, TGPOSValueLayers& aLayers,
+                          TTableOptimizer* aOptimizer);
+    // The offset of a VariationIndex table for the field aField (vfXPlaDevice .. vfYAdvDevice), its
+    // deltas merged into the font's item variation store; 0 when no master changes the field.
+    uint16_t WriteVariationIndex(TStream& aStream, TValueFormat aField,
+                                 const TGPOSValueInterpolator& aInterpolator, TTableOptimizer* aOptimizer);
+    // One zero word for each of the eight bits that is set: the record of a missing value.
+    static void WriteEmptyValueRecord(TStream& aStream, uint16_t aValueFormat);
 };
 
-// Single adjustment.
+// Single adjustment: the items of one-glyph or class values (gpos_single.h) in their list order.
+// SinglePosFormat1 when every item has the same value in every master, else SinglePosFormat2, whose
+// items PrepareForFontSave makes one glyph each, in glyph order and without repeats.
 class TGPOSSingleLookupSub : public TAbstractGPOSLookupSub {
     QM_CLASS(TGPOSSingleLookupSub, TAbstractGPOSLookupSub)
 public:
     TGPOSSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGPOSSingleLookupSub() override;
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    TGPOSSingleList& Items() const { return *fItems; }
+    // Moves the items from aIndex to the end, in their order, to the end of aTarget.
+    void MoveItemsTo(int32_t aIndex, TGPOSSingleLookupSub& aTarget);
+    bool ItemExists(TGlyphContainer* aGlyph) const;
+
+    bool Empty() const override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    // The items whose class is marked for deletion: int32 n, then n times int32 index and the item.
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+    // Reads SinglePosFormat1 or 2 at the stream position; another format leaves the subtable empty.
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+
+    TValueFormats GetValueFormats() const override;
+    void ForceDefault(TFontMaster* aMaster) override;
+    void ForceIntersections() override;
+    void DeleteVarLayers() override;
+    void DeleteMaster(TFontMaster* aFontMaster) override;
+    void Reinterpolate(TFontMaster* aFontMaster) override;
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    int32_t ItemCount() const override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t GetMaxContext() const override;
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    void AutoClass() override;
+    void ClearValues() override;
+    void DeleteMarkedItems() override;
+    bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;
+    void RemoveInvalidItems() override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void RemoveDroppedItems() override;
+    void SplitOversized() override;
+    void PrepareForFontSave() override;
+    void LoadFromUndoStreamMasters(TStream& aStream) override;
+    void SaveToUndoStreamMasters(TStream& aStream) override;
+    void SortItems() override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+private:
+    void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    // The one-glyph class of a coverage glyph; null, with a warning, for a glyph the font lacks.
+    TGlyphClass* CoveredGlyphClass(uint16_t aGlyphId) const;
+    // The bytes the subtable takes when written, its VariationIndex and coverage tables included.
+    int64_t MeasureFontSize();
+
+    std::unique_ptr<TGPOSSingleList> fItems;
 };
 
 class TGPOSSingleLookup : public TAbstractGPOSLookup {
@@ -60,6 +137,12 @@ public:
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
     uint8_t GetLookupType() const override;
     TFeatureSetLookupSubClass GetSubTableClass() const override;
+    void RemoveInvalidItems() override;
+    // The first item, subtable by subtable, whose class is named aName; null when none is.
+    TGPOSSingle* FindItemByClassName(const std::u16string& aName) const;
+    // Copies the values of another font's single lookup at its layer aLayer into master aMaster.
+    void ImportMaster(TFontMaster* aMaster, TAbstractFeatureSetLookup* aSourceLookup,
+                      TFontMaster* aLayer) override;
 };
 
 // Pair adjustment.

@@ -1,0 +1,88 @@
+#pragma once
+// What the single and pair adjustment items share: comparing value layers in every master, the order of
+// items by their primary glyphs with repeats marked, class references and deletion marks, checked
+// reading of counts from project streams and of fields from layout tables, and the value at a layer.
+
+#include "layout/model/gpos_values.h"
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace qm {
+
+class TAbstractFeatureSetLookupSub;
+class TBaseLayer;
+class TGlyphClass;
+class TOpenTypeCoverageTable;
+class TOpenTypeFeatureFontStream;
+class TOpenTypeFeatureSet;
+class TStream;
+
+// The value format of layers; empty without layers.
+TValueFormats LayerValueFormats(const TGPOSValueLayers& aLayers);
+// The same masters with the same values, whatever their order.
+bool SameLayerValues(const TGPOSValueLayers& a, const TGPOSValueLayers& b);
+// The layers of a project record: from version 11 with every master, before that the default's value.
+void LoadLayersFromProjectStream(TGPOSValueLayers& aLayers, TStream& aStream, int32_t aVersion);
+// The value at aLayer (interpolated where no master lies); the default master's for no layer.
+TOTGPOSValue ValueAtLayer(TGPOSValueLayers& aLayers, TBaseLayer* aLayer);
+// Adds a layer for every master of the font that has none.
+void ForceEveryMaster(TGPOSValueLayers& aLayers);
+
+bool ClassMarkedForDeletion(const TGlyphClass* aClass);
+// References the class of an item: always with aIncludeAll, else unless it is a one-glyph class that no
+// font or user made.
+void ReferenceItemClass(TGlyphClass* aClass, bool aIncludeAll);
+// The primary glyph index; -1 for no class or an empty one.
+int32_t PrimaryIndexOf(const TGlyphClass* aClass);
+// The class of this feature set for a class of another font: a one-glyph class by its glyph's name, a
+// larger class by its name, made when missing from the glyphs this font has by name. Null when a
+// glyph is missing (a class made by name stays).
+TGlyphClass* ImportedClass(TOpenTypeFeatureSet& aFeatureSet, const TGlyphClass& aSource);
+// Both subtables belong to lookups of the same kind.
+bool SameLookupKind(const TAbstractFeatureSetLookupSub& a, const TAbstractFeatureSetLookupSub& b);
+// Ascending glyph ids, each once.
+void SortCoverageUnique(TOpenTypeCoverageTable& aCoverage);
+
+// An int32 count of records of at least aMinRecordBytes each, checked against the bytes left.
+int32_t ReadProjectCount(TStream& aStream, int64_t aMinRecordBytes, std::u16string_view aWhat);
+// Writes aCount at aPosition and goes back to the end.
+void PatchCount(TStream& aStream, int64_t aPosition, int32_t aCount);
+// A uint16 field of a layout table; a table that ends before it raises EOTLFTableReaderException naming
+// the table and the field.
+uint16_t ReadTableUInt16(TStream& aStream, std::u16string_view aTable, std::u16string_view aField);
+// Raises EOTLFTableReaderException unless aBytes bytes follow the position.
+void CheckTableBytes(TStream& aStream, int64_t aBytes, std::u16string_view aTable,
+                     std::u16string_view aField);
+
+// The sort key of an item: primary glyph index of the first class, then of the second.
+using TRepeatKey = std::pair<int32_t, int32_t>;
+
+// Sorts the items by key, items of one key in the order of their ItemIndex (as RebuildIds left it); of
+// each key the first item keeps its index and the ones behind it get -1. A stable order: the quicksort
+// with a comparison that marks items while it sorts leaves repeats anywhere around their survivor.
+template <class TList, class TKeyOf> void SortAndMarkRepeats(TList& aList, TKeyOf aKeyOf) {
+    using TItem = std::remove_pointer_t<typename std::remove_reference_t<decltype(aList.Items(0))>>;
+    aList.StableSort([&](TItem* const& a, TItem* const& b) {
+        const TRepeatKey ka = aKeyOf(a);
+        const TRepeatKey kb = aKeyOf(b);
+        if (ka != kb) {
+            return ka < kb ? -1 : 1;
+        }
+        const bool ma = a->fItemIndex < 0;
+        const bool mb = b->fItemIndex < 0;
+        if (ma != mb) {
+            return ma ? 1 : -1;
+        }
+        return a->fItemIndex < b->fItemIndex ? -1 : (a->fItemIndex > b->fItemIndex ? 1 : 0);
+    });
+    for (int32_t i = 1; i < aList.Count(); ++i) {
+        if (aKeyOf(aList.Items(i)) == aKeyOf(aList.Items(i - 1))) {
+            aList.Items(i)->fItemIndex = -1;
+        }
+    }
+}
+
+} // namespace qm
