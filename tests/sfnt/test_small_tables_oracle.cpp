@@ -1,0 +1,172 @@
+// The fixed-size and small tables of real fonts, read and written again, judged by their own bytes and
+// by fontTools: our bytes equal the original's bar the differences the tables make on purpose (a head's
+// fixed fields, maxp 0.5 held as 1.0, OS/2 below version 4 held as 4, post 1.0 held as 2.0, a metrics
+// table's count of full records), and fontTools decompiles ours to the original's fields.
+
+#include "sfnt/font_header_tables.h"
+
+#include "sfnt_test_fonts.h"
+#include "support/python_oracle.h"
+#include "table_test_support.h"
+
+#include "fontdata/font_data_types.h"
+#include "fontdata/warning_collector.h"
+#include "rtl/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using qm::testing::BigEndianAt;
+using qm::testing::FontTableBytes;
+
+namespace {
+
+// argv: the font, then per table its tag, the file of our bytes and the count of full metric records
+// our table chose (-1 for tables without). Prints "<tag> equal" or the first field that differs.
+constexpr const char* kCompareTables = R"PY(
+import sys
+from fontTools.ttLib import TTFont, getTableClass
+
+font = TTFont(sys.argv[1], lazy=False)
+order = font.getGlyphOrder()
+skip = {'tableTag', 'extraNames', 'mapping', 'glyphOrder', 'data'}
+args = sys.argv[2:]
+for i in range(0, len(args), 3):
+    tag, path, count = args[i], args[i + 1], int(args[i + 2])
+    original = font[tag]
+    if tag == 'hmtx' and count >= 0:
+        font['hhea'].numberOfHMetrics = count
+    if tag == 'vmtx' and count >= 0:
+        font['vhea'].numberOfVMetrics = count
+    ours = getTableClass(tag)(tag)
+    ours.decompile(open(path, 'rb').read(), font)
+    differs = None
+    for key, value in vars(original).items():
+        if key in skip:
+            continue
+        # The versions our tables hold on purpose: OS/2 at least 4, maxp 1.0, post 2.0 for 1.0.
+        if (tag, key) in (('OS/2', 'version'), ('maxp', 'tableVersion'), ('post', 'formatType')):
+            continue
+        theirs = getattr(ours, key, None)
+        if key == 'panose':
+            value, theirs = vars(value), vars(theirs)
+        if theirs != value:
+            differs = '%s %s: %r, ours %r' % (tag, key, value, theirs)
+            break
+    if differs is None and tag == 'post' and original.formatType in (1.0, 2.0):
+        if ours.glyphOrder != order:
+            differs = 'post names differ from getGlyphOrder()'
+    print(differs if differs else tag + ' equal')
+)PY";
+
+struct TRoundTrip {
+    std::vector<uint8_t> Written;
+    int32_t FullRecords = -1;
+};
+
+template <class T> TRoundTrip ReadAndWrite(const std::vector<uint8_t>& aTable, const char (&aTag)[5]) {
+    T table(Tag(aTag));
+    qm::testing::LoadTable(table, aTable);
+    return {qm::testing::SavedTable(table)};
+}
+
+// Our table read from the font's bytes and written again.
+TRoundTrip RoundTrip(const std::vector<uint8_t>& aFile, const std::string& aTag) {
+    const auto bytes = [&](const char(&tag)[5]) { return FontTableBytes(aFile, tag); };
+    if (aTag == "head") {
+        return ReadAndWrite<TTableHead>(bytes("head"), "head");
+    }
+    if (aTag == "hhea") {
+        return ReadAndWrite<TTableHhea>(bytes("hhea"), "hhea");
+    }
+    if (aTag == "vhea") {
+        return ReadAndWrite<TTableVhea>(bytes("vhea"), "vhea");
+    }
+    if (aTag == "maxp") {
+        return ReadAndWrite<TTableMaxp>(bytes("maxp"), "maxp");
+    }
+    ADD_FAILURE() << "no table class for " << aTag;
+    return {};
+}
+
+void Put(std::vector<uint8_t>& b, size_t at, uint32_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) {
+        b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value);
+        value >>= 8;
+    }
+}
+
+// The table with that tag in the font file.
+std::vector<uint8_t> TableOf(const std::vector<uint8_t>& aFile, const std::string& aTag) {
+    char tag[5] = {' ', ' ', ' ', ' ', 0};
+    aTag.copy(tag, 4);
+    return FontTableBytes(aFile, tag);
+}
+
+// The original's bytes with the differences our table makes on purpose.
+std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::string& aTag) {
+    std::vector<uint8_t> original = TableOf(aFile, aTag);
+    if (aTag == "head") {
+        Put(original, 0, 0x00010000, 4);
+        Put(original, 12, 0x5F0F3CF5, 4);
+        Put(original, 48, 2, 2);
+        Put(original, 52, 0, 2);
+    } else if (aTag == "maxp" && BigEndianAt(original, 0, 4) == 0x00005000) {
+        Put(original, 0, 0x00010000, 4);
+        original.resize(32, 0);
+    }
+    return original;
+}
+
+struct TFontCase {
+    const char* Name;
+    const char* Path;
+    std::vector<std::string> Tags;
+};
+
+class SmallTablesOfRealFont : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
+    const std::vector<uint8_t> file = qm::testing::ReadFileBytes(GetParam().Path);
+    ASSERT_FALSE(file.empty()) << GetParam().Path;
+    TWarningCollector::Clear();
+    qm::testing::TScratchFolder scratch;
+    std::vector<std::string> args = {GetParam().Path};
+    for (const std::string& tag : GetParam().Tags) {
+        const TRoundTrip ours = RoundTrip(file, tag);
+        EXPECT_EQ(ours.Written, Expected(file, tag)) << tag;
+        std::string name = tag;
+        for (char& c : name) {
+            c = c == '/' ? '_' : c;
+        }
+        const std::filesystem::path path = scratch.Path() / name;
+        qm::testing::WriteFileBytes(path, ours.Written);
+        args.insert(args.end(), {tag, path.string(), std::to_string(ours.FullRecords)});
+    }
+    EXPECT_EQ(qm::testing::CollectedWarnings(), "");
+    std::string expected;
+    for (const std::string& tag : GetParam().Tags) {
+        expected += tag + " equal\n";
+    }
+    EXPECT_EQ(qm::testing::RunPythonScript(kCompareTables, args), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, SmallTablesOfRealFont,
+    ::testing::Values(TFontCase{"DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp"}},
+                      TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp"}},
+                      TFontCase{"NotoSansMongolian",
+                                "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
+                                {"head", "hhea", "vhea", "maxp"}},
+                      TFontCase{"Cantarell",
+                                "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                                {"head", "hhea", "maxp"}}),
+    [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
