@@ -4,6 +4,7 @@
 // table's count of full records), and fontTools decompiles ours to the original's fields.
 
 #include "sfnt/font_header_tables.h"
+#include "sfnt/metrics_tables.h"
 
 #include "sfnt_test_fonts.h"
 #include "support/python_oracle.h"
@@ -91,6 +92,31 @@ TRoundTrip RoundTrip(const std::vector<uint8_t>& aFile, const std::string& aTag)
     if (aTag == "maxp") {
         return ReadAndWrite<TTableMaxp>(bytes("maxp"), "maxp");
     }
+    const uint16_t numGlyphs = qm::testing::FontNumGlyphs(aFile);
+    if (aTag == "hmtx") {
+        TTableHmtx hmtx(Tag("hmtx"));
+        hmtx.InitializeNumGlyphs(numGlyphs);
+        hmtx.SetNumberOfHMetrics(static_cast<int32_t>(BigEndianAt(bytes("hhea"), 34, 2)));
+        qm::testing::LoadTable(hmtx, bytes("hmtx"));
+        std::vector<uint8_t> written = qm::testing::SavedTable(hmtx);
+        return {written, hmtx.numberOfHMetrics()};
+    }
+    if (aTag == "vmtx") {
+        TTableVmtx vmtx(Tag("vmtx"));
+        vmtx.InitializeNumGlyphs(numGlyphs);
+        vmtx.SetNumOfLongVerMetrics(static_cast<uint16_t>(BigEndianAt(bytes("vhea"), 34, 2)));
+        qm::testing::LoadTable(vmtx, bytes("vmtx"));
+        std::vector<uint8_t> written = qm::testing::SavedTable(vmtx);
+        return {written, vmtx.NumOfLongVerMetrics()};
+    }
+    if (aTag == "loca") {
+        const std::vector<uint8_t> table = bytes("loca");
+        TTableLoca loca(Tag("loca"));
+        loca.indexToLocFormat = static_cast<int16_t>(BigEndianAt(bytes("head"), 50, 2));
+        loca.NumGlyphs = static_cast<uint16_t>(table.size() / (loca.indexToLocFormat == 0 ? 2 : 4) - 1);
+        qm::testing::LoadTable(loca, table);
+        return {qm::testing::SavedTable(loca)};
+    }
     ADD_FAILURE() << "no table class for " << aTag;
     return {};
 }
@@ -110,13 +136,24 @@ std::vector<uint8_t> TableOf(const std::vector<uint8_t>& aFile, const std::strin
 }
 
 // The original's bytes with the differences our table makes on purpose.
-std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::string& aTag) {
+std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::string& aTag, int32_t aOurCount) {
     std::vector<uint8_t> original = TableOf(aFile, aTag);
     if (aTag == "head") {
         Put(original, 0, 0x00010000, 4);
         Put(original, 12, 0x5F0F3CF5, 4);
         Put(original, 48, 2, 2);
         Put(original, 52, 0, 2);
+    } else if (aTag == "hmtx" || aTag == "vmtx") {
+        // A font may keep fewer full records than ours (a single one when all advances are equal):
+        // the records ours adds repeat the last full advance.
+        const uint32_t count = BigEndianAt(TableOf(aFile, aTag == "hmtx" ? "hhea" : "vhea"), 34, 2);
+        const uint32_t ours = aOurCount;
+        for (uint32_t k = count; k < ours; ++k) {
+            const auto advance = original.begin() + static_cast<std::ptrdiff_t>(4 * (count - 1));
+            const std::vector<uint8_t> repeated(advance, advance + 2);
+            original.insert(original.begin() + static_cast<std::ptrdiff_t>(4 * k), repeated.begin(),
+                            repeated.end());
+        }
     } else if (aTag == "maxp" && BigEndianAt(original, 0, 4) == 0x00005000) {
         Put(original, 0, 0x00010000, 4);
         original.resize(32, 0);
@@ -140,7 +177,7 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
     std::vector<std::string> args = {GetParam().Path};
     for (const std::string& tag : GetParam().Tags) {
         const TRoundTrip ours = RoundTrip(file, tag);
-        EXPECT_EQ(ours.Written, Expected(file, tag)) << tag;
+        EXPECT_EQ(ours.Written, Expected(file, tag, ours.FullRecords)) << tag;
         std::string name = tag;
         for (char& c : name) {
             c = c == '/' ? '_' : c;
@@ -149,7 +186,13 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
         qm::testing::WriteFileBytes(path, ours.Written);
         args.insert(args.end(), {tag, path.string(), std::to_string(ours.FullRecords)});
     }
-    EXPECT_EQ(qm::testing::CollectedWarnings(), "");
+    // Glyph data aligned to two bytes only is common and reported.
+    std::string warnings = qm::testing::CollectedWarnings();
+    const std::string misaligned = "TheIndexToLocation.Offset mod 4 <> 0\n";
+    if (warnings.starts_with(misaligned)) {
+        warnings.erase(0, misaligned.size());
+    }
+    EXPECT_EQ(warnings, "");
     std::string expected;
     for (const std::string& tag : GetParam().Tags) {
         expected += tag + " equal\n";
@@ -159,14 +202,15 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, SmallTablesOfRealFont,
-    ::testing::Values(TFontCase{"DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp"}},
-                      TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp"}},
-                      TFontCase{"NotoSansMongolian",
-                                "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
-                                {"head", "hhea", "vhea", "maxp"}},
-                      TFontCase{"Cantarell",
-                                "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                                {"head", "hhea", "maxp"}}),
+    ::testing::Values(
+        TFontCase{"DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp", "hmtx", "loca"}},
+        TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp", "hmtx", "loca"}},
+        TFontCase{"NotoSansMongolian",
+                  "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
+                  {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca"}},
+        TFontCase{"Cantarell",
+                  "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                  {"head", "hhea", "maxp", "hmtx"}}),
     [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
