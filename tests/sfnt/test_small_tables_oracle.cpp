@@ -5,6 +5,7 @@
 
 #include "sfnt/font_header_tables.h"
 #include "sfnt/metrics_tables.h"
+#include "sfnt/os2_table.h"
 
 #include "sfnt_test_fonts.h"
 #include "support/python_oracle.h"
@@ -92,6 +93,9 @@ TRoundTrip RoundTrip(const std::vector<uint8_t>& aFile, const std::string& aTag)
     if (aTag == "maxp") {
         return ReadAndWrite<TTableMaxp>(bytes("maxp"), "maxp");
     }
+    if (aTag == "OS/2") {
+        return ReadAndWrite<TTableOS_2>(bytes("OS/2"), "OS/2");
+    }
     const uint16_t numGlyphs = qm::testing::FontNumGlyphs(aFile);
     if (aTag == "hmtx") {
         TTableHmtx hmtx(Tag("hmtx"));
@@ -154,6 +158,12 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::stri
             original.insert(original.begin() + static_cast<std::ptrdiff_t>(4 * k), repeated.begin(),
                             repeated.end());
         }
+    } else if (aTag == "OS/2" && BigEndianAt(original, 0, 2) < 4) {
+        // The fields of the later versions are added as 0.
+        const bool hasCodePages = BigEndianAt(original, 0, 2) >= 1;
+        Put(original, 0, 4, 2);
+        original.resize(hasCodePages ? 86 : 78);
+        original.resize(96, 0);
     } else if (aTag == "maxp" && BigEndianAt(original, 0, 4) == 0x00005000) {
         Put(original, 0, 0x00010000, 4);
         original.resize(32, 0);
@@ -203,14 +213,15 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
 INSTANTIATE_TEST_SUITE_P(
     Fonts, SmallTablesOfRealFont,
     ::testing::Values(
-        TFontCase{"DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp", "hmtx", "loca"}},
-        TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp", "hmtx", "loca"}},
+        TFontCase{
+            "DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp", "hmtx", "loca", "OS/2"}},
+        TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp", "hmtx", "loca", "OS/2"}},
         TFontCase{"NotoSansMongolian",
                   "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
-                  {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca"}},
+                  {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2"}},
         TFontCase{"Cantarell",
                   "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                  {"head", "hhea", "maxp", "hmtx"}}),
+                  {"head", "hhea", "maxp", "hmtx", "OS/2"}}),
     [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
