@@ -3,6 +3,7 @@
 // fixed fields, maxp 0.5 held as 1.0, OS/2 below version 4 held as 4, post 1.0 held as 2.0, a metrics
 // table's count of full records), and fontTools decompiles ours to the original's fields.
 
+#include "sfnt/cmap/post_table.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
@@ -96,6 +97,9 @@ TRoundTrip RoundTrip(const std::vector<uint8_t>& aFile, const std::string& aTag)
     if (aTag == "OS/2") {
         return ReadAndWrite<TTableOS_2>(bytes("OS/2"), "OS/2");
     }
+    if (aTag == "post") {
+        return ReadAndWrite<TTablePost>(bytes("post"), "post");
+    }
     const uint16_t numGlyphs = qm::testing::FontNumGlyphs(aFile);
     if (aTag == "hmtx") {
         TTableHmtx hmtx(Tag("hmtx"));
@@ -164,6 +168,14 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::stri
         Put(original, 0, 4, 2);
         original.resize(hasCodePages ? 86 : 78);
         original.resize(96, 0);
+    } else if (aTag == "post" && BigEndianAt(original, 0, 4) == 0x00010000) {
+        // The standard names by their indexes.
+        Put(original, 0, 0x00020000, 4);
+        original.resize(32);
+        for (uint32_t i = 0; i <= 258; ++i) {
+            original.push_back(static_cast<uint8_t>((i == 0 ? 258 : i - 1) >> 8));
+            original.push_back(static_cast<uint8_t>(i == 0 ? 258 : i - 1));
+        }
     } else if (aTag == "maxp" && BigEndianAt(original, 0, 4) == 0x00005000) {
         Put(original, 0, 0x00010000, 4);
         original.resize(32, 0);
@@ -171,21 +183,14 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::stri
     return original;
 }
 
-struct TFontCase {
-    const char* Name;
-    const char* Path;
-    std::vector<std::string> Tags;
-};
-
-class SmallTablesOfRealFont : public ::testing::TestWithParam<TFontCase> {};
-
-TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
-    const std::vector<uint8_t> file = qm::testing::ReadFileBytes(GetParam().Path);
-    ASSERT_FALSE(file.empty()) << GetParam().Path;
+// Reads and writes each table of the font and judges our bytes by the original's and by fontTools.
+void CheckTablesOfFont(const std::string& aPath, const std::vector<std::string>& aTags) {
+    const std::vector<uint8_t> file = qm::testing::ReadFileBytes(aPath);
+    ASSERT_FALSE(file.empty()) << aPath;
     TWarningCollector::Clear();
     qm::testing::TScratchFolder scratch;
-    std::vector<std::string> args = {GetParam().Path};
-    for (const std::string& tag : GetParam().Tags) {
+    std::vector<std::string> args = {aPath};
+    for (const std::string& tag : aTags) {
         const TRoundTrip ours = RoundTrip(file, tag);
         EXPECT_EQ(ours.Written, Expected(file, tag, ours.FullRecords)) << tag;
         std::string name = tag;
@@ -204,24 +209,65 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
     }
     EXPECT_EQ(warnings, "");
     std::string expected;
-    for (const std::string& tag : GetParam().Tags) {
+    for (const std::string& tag : aTags) {
         expected += tag + " equal\n";
     }
     EXPECT_EQ(qm::testing::RunPythonScript(kCompareTables, args), expected);
 }
 
+// A font of the 258 glyphs of the standard Macintosh order whose post table is version 1.0.
+constexpr const char* kBuildPostOneFont = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder
+order = list(standardGlyphOrder)
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(order)
+fb.setupCharacterMap({0x41: 'A'})
+fb.setupGlyf({g: TTGlyphPen(None).glyph() for g in order})
+fb.setupHorizontalMetrics({g: (500, 0) for g in order})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Post One', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+fb.font['post'].formatType = 1.0
+fb.save(sys.argv[1])
+)PY";
+
+struct TFontCase {
+    const char* Name;
+    const char* Path;
+    std::vector<std::string> Tags;
+};
+
+class SmallTablesOfRealFont : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
+    CheckTablesOfFont(GetParam().Path, GetParam().Tags);
+}
+
+TEST(SmallTablesOfBuiltFont, PostVersionOneNamesEveryStandardGlyph) {
+    qm::testing::TScratchFolder scratch;
+    const std::string path = (scratch.Path() / "PostOne.ttf").string();
+    qm::testing::RunPythonScript(kBuildPostOneFont, {path});
+    CheckTablesOfFont(path, {"post", "hmtx", "maxp"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fonts, SmallTablesOfRealFont,
-    ::testing::Values(
-        TFontCase{
-            "DejaVuSans", qm::testing::kDejaVuSansPath, {"head", "hhea", "maxp", "hmtx", "loca", "OS/2"}},
-        TFontCase{"NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp", "hmtx", "loca", "OS/2"}},
-        TFontCase{"NotoSansMongolian",
-                  "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
-                  {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2"}},
-        TFontCase{"Cantarell",
-                  "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                  {"head", "hhea", "maxp", "hmtx", "OS/2"}}),
+    ::testing::Values(TFontCase{"DejaVuSans",
+                                qm::testing::kDejaVuSansPath,
+                                {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
+                      TFontCase{"NotoSans",
+                                qm::testing::kNotoSansPath,
+                                {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
+                      TFontCase{"NotoSansMongolian",
+                                "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
+                                {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2", "post"}},
+                      TFontCase{"Cantarell",
+                                "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                                {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
     [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
