@@ -5,8 +5,12 @@
 
 #include "sfnt/cmap/post_table.h"
 #include "sfnt/font_header_tables.h"
+#include "sfnt/gasp_table.h"
+#include "sfnt/meta_table.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
+#include "sfnt/signature_table.h"
+#include "sfnt/volt_source_table.h"
 
 #include "sfnt_test_fonts.h"
 #include "support/python_oracle.h"
@@ -15,6 +19,8 @@
 #include "fontdata/font_data_types.h"
 #include "fontdata/warning_collector.h"
 #include "rtl/streams.h"
+#include "rtl/string_list.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,15 @@ TRoundTrip RoundTrip(const std::vector<uint8_t>& aFile, const std::string& aTag)
     }
     if (aTag == "post") {
         return ReadAndWrite<TTablePost>(bytes("post"), "post");
+    }
+    if (aTag == "gasp") {
+        return ReadAndWrite<TTableGasp>(bytes("gasp"), "gasp");
+    }
+    if (aTag == "meta") {
+        return ReadAndWrite<TTableMeta>(bytes("meta"), "meta");
+    }
+    if (aTag == "DSIG") {
+        return ReadAndWrite<TTableDSIG>(bytes("DSIG"), "DSIG");
     }
     const uint16_t numGlyphs = qm::testing::FontNumGlyphs(aFile);
     if (aTag == "hmtx") {
@@ -220,6 +235,7 @@ constexpr const char* kBuildPostOneFont = R"PY(
 import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder
 order = list(standardGlyphOrder)
 fb = FontBuilder(1000, isTTF=True)
@@ -232,7 +248,15 @@ fb.setupNameTable({'familyName': 'Post One', 'styleName': 'Regular'})
 fb.setupOS2()
 fb.setupPost()
 fb.font['post'].formatType = 1.0
+meta = newTable('meta')
+meta.data = {'dlng': 'Latn, Cyrl', 'slng': 'Latn, Cyrl, Grek'}
+fb.font['meta'] = meta
+tsiv = newTable('TSIV')
+tsiv.data = b'DEF_GLYPH "A" ID 36 TYPE BASE END_GLYPH\r\nCOMMENT "caf\xe9"\r\nEND\r\n'
+fb.font['TSIV'] = tsiv
 fb.save(sys.argv[1])
+text = TTFont(sys.argv[1])['TSIV'].data.decode('cp1252')
+sys.stdout.buffer.write(''.join(line + '\n' for line in text.splitlines()).encode('utf-8'))
 )PY";
 
 struct TFontCase {
@@ -247,27 +271,35 @@ TEST_P(SmallTablesOfRealFont, WrittenAgainGiveTheOriginalBytesAndFields) {
     CheckTablesOfFont(GetParam().Path, GetParam().Tags);
 }
 
-TEST(SmallTablesOfBuiltFont, PostVersionOneNamesEveryStandardGlyph) {
+TEST(SmallTablesOfBuiltFont, PostVersionOneMetaAndVoltSource) {
     qm::testing::TScratchFolder scratch;
     const std::string path = (scratch.Path() / "PostOne.ttf").string();
-    qm::testing::RunPythonScript(kBuildPostOneFont, {path});
-    CheckTablesOfFont(path, {"post", "hmtx", "maxp"});
+    const std::string voltLines = qm::testing::RunPythonScript(kBuildPostOneFont, {path});
+    CheckTablesOfFont(path, {"post", "hmtx", "maxp", "meta"});
+
+    TTableTSIV tsiv(Tag("TSIV"));
+    qm::testing::LoadTable(tsiv, FontTableBytes(qm::testing::ReadFileBytes(path), "TSIV"));
+    std::string ours;
+    for (int32_t i = 0; i < tsiv.Data().Count(); ++i) {
+        ours += Utf16ToUtf8(tsiv.Data()[i]) + "\n";
+    }
+    EXPECT_EQ(ours, voltLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, SmallTablesOfRealFont,
-    ::testing::Values(TFontCase{"DejaVuSans",
-                                qm::testing::kDejaVuSansPath,
-                                {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
-                      TFontCase{"NotoSans",
-                                qm::testing::kNotoSansPath,
-                                {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
-                      TFontCase{"NotoSansMongolian",
-                                "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
-                                {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2", "post"}},
-                      TFontCase{"Cantarell",
-                                "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                                {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
+    ::testing::Values(
+        TFontCase{"DejaVuSans",
+                  qm::testing::kDejaVuSansPath,
+                  {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
+        TFontCase{
+            "NotoSans", qm::testing::kNotoSansPath, {"head", "hhea", "maxp", "hmtx", "loca", "OS/2", "post"}},
+        TFontCase{"NotoSansMongolian",
+                  "/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
+                  {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2", "post", "gasp", "DSIG"}},
+        TFontCase{"Cantarell",
+                  "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                  {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
     [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -17,10 +17,10 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 32;
-constexpr size_t kMaxNameLength = 255;
-constexpr TFixedRec kFormat2{0, 2};
-constexpr TFixedRec kFormat3{0, 3};
+constexpr int32_t kPostHeaderSize = 32;
+constexpr size_t kMaxPostNameLength = 255;
+constexpr TFixedRec kPostFormat2{0, 2};
+constexpr TFixedRec kPostFormat3{0, 3};
 
 // The 258 names of the standard Macintosh order as single-byte strings, and each name's index.
 struct TStandardPostNames {
@@ -44,8 +44,8 @@ const TStandardPostNames& StandardPostNames() {
 
 std::string ToPostScriptName(std::u16string_view aValue) {
     std::string name = UnicodeToAnsi(aValue);
-    if (name.size() > kMaxNameLength) {
-        name.resize(kMaxNameLength);
+    if (name.size() > kMaxPostNameLength) {
+        name.resize(kMaxPostNameLength);
     }
     return name;
 }
@@ -88,7 +88,7 @@ private:
 
 } // namespace
 
-TTablePost::TTablePost(const TTag& aTableTag) : TFontTable(aTableTag), fFormatType(kFormat3) {
+TTablePost::TTablePost(const TTag& aTableTag) : TFontTable(aTableTag), fFormatType(kPostFormat3) {
     CheckTableTag(aTableTag, Tag("post"), StaticClass().ClassName());
 }
 
@@ -112,10 +112,10 @@ void TTablePost::LoadFromStream(TStream& aStream) {
     const int32_t minor = fFormatType.Minor;
     if (fFormatType.AsFixed() == 0x00025000) {
         LogFontWarningFmt(u"Unsupported Post Space Saving Table FormatType %d.%d", {major, minor});
-        fFormatType = kFormat2;
+        fFormatType = kPostFormat2;
     } else if (minor != 0) {
         LogFontWarningFmt(u"Unknown Post FormatType %d.%d", {major, minor});
-        fFormatType = kFormat2;
+        fFormatType = kPostFormat2;
     } else if (major == 1) {
         PostScriptNameEntries.SetCapacity(MacintoshCharacterSetCount);
         for (const std::string& name : StandardPostNames().Names) {
@@ -123,7 +123,7 @@ void TTablePost::LoadFromStream(TStream& aStream) {
             entry->PostScriptGlyphName = name;
             PostScriptNameEntries.Add(std::move(entry));
         }
-        fFormatType = kFormat2;
+        fFormatType = kPostFormat2;
     } else if (major == 2) {
         if (!r.Truncated()) {
             ReadVersion2Names(aStream);
@@ -133,10 +133,10 @@ void TTablePost::LoadFromStream(TStream& aStream) {
     } else if (major == 4) {
         LogFontWarningFmt(u"[Apple for use with QuickDraw GX] Unsupported Post FormatType %d.%d",
                           {major, minor});
-        fFormatType = kFormat2;
+        fFormatType = kPostFormat2;
     } else {
         LogFontWarningFmt(u"Unknown Post FormatType %d.%d", {major, minor});
-        fFormatType = kFormat2;
+        fFormatType = kPostFormat2;
     }
 }
 
@@ -168,15 +168,15 @@ void TTablePost::ReadVersion2Names(TStream& aStream) {
 }
 
 void TTablePost::SaveToStream(TStream& aStream) {
-    fFormatType = PostScriptNameEntries.Count() != 0 ? kFormat2 : kFormat3;
-    uint8_t b[kHeaderSize] = {};
+    fFormatType = PostScriptNameEntries.Count() != 0 ? kPostFormat2 : kPostFormat3;
+    uint8_t b[kPostHeaderSize] = {};
     fds_detail::StoreBE<4>(b + 0, static_cast<uint32_t>(fFormatType.AsFixed()));
     fds_detail::StoreBE<4>(b + 4, static_cast<uint32_t>(fItalicAngle.AsFixed()));
     fds_detail::StoreBE<2>(b + 8, static_cast<uint16_t>(fUnderlinePosition));
     fds_detail::StoreBE<2>(b + 10, static_cast<uint16_t>(fUnderlineThickness));
     fds_detail::StoreBE<4>(b + 12, fIsFixedPitch);
     aStream.WriteBuffer(b, sizeof(b));
-    if (fFormatType == kFormat2) {
+    if (fFormatType == kPostFormat2) {
         WriteVersion2Names(aStream);
     }
 }
