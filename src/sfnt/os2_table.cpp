@@ -1,0 +1,253 @@
+#include "sfnt/os2_table.h"
+
+#include "fontdata/font_properties.h"
+#include "fontdata/general_font_info.h"
+#include "fontdata/global_metrics.h"
+#include "rtl/streams.h"
+#include "sfnt/table_fields.h"
+#include "variation/base_layers.h"
+#include "variation/named_instances.h"
+
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// The bit of fsSelection that says the typographic metrics are the line metrics.
+constexpr uint16_t kUseTypoMetrics = 1u << 7;
+
+class TBigEndianBytes {
+public:
+    void U16(uint16_t v) {
+        uint8_t b[2];
+        fds_detail::StoreBE<2>(b, v);
+        fBytes.insert(fBytes.end(), b, b + 2);
+    }
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) {
+        U16(static_cast<uint16_t>(v >> 16));
+        U16(static_cast<uint16_t>(v));
+    }
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        fBytes.insert(fBytes.end(), b, b + n);
+    }
+    void WriteTo(TStream& aStream) const {
+        aStream.WriteBuffer(fBytes.data(), static_cast<int64_t>(fBytes.size()));
+    }
+
+private:
+    std::vector<uint8_t> fBytes;
+};
+
+} // namespace
+
+TTableOS_2::TTableOS_2(const TTag& TheTableTag) : TFontTable(TheTableTag) {
+    CheckTableTag(TheTableTag, Tag("OS/2"), StaticClass().ClassName());
+}
+
+void TTableOS_2::LoadFromStream(TStream& StreamData) {
+    TTableFieldReader r(StreamData, u"OS/2");
+    fVersion = r.U16(u"version");
+    xAvgCharWidth = r.I16(u"xAvgCharWidth");
+    usWeightClass = r.U16(u"usWeightClass");
+    if (usWeightClass == 0 || usWeightClass > 1000) {
+        usWeightClass = 400;
+    }
+    usWidthClass = r.U16(u"usWidthClass");
+    fsType = r.U16(u"fsType");
+    ySubscriptXSize = r.I16(u"ySubscriptXSize");
+    ySubscriptYSize = r.I16(u"ySubscriptYSize");
+    ySubscriptXOffset = r.I16(u"ySubscriptXOffset");
+    ySubscriptYOffset = r.I16(u"ySubscriptYOffset");
+    ySuperscriptXSize = r.I16(u"ySuperscriptXSize");
+    ySuperscriptYSize = r.I16(u"ySuperscriptYSize");
+    ySuperscriptXOffset = r.I16(u"ySuperscriptXOffset");
+    ySuperscriptYOffset = r.I16(u"ySuperscriptYOffset");
+    yStrikeoutSize = r.I16(u"yStrikeoutSize");
+    yStrikeoutPosition = r.I16(u"yStrikeoutPosition");
+    sFamilyClass = r.I16(u"sFamilyClass");
+    panose = r.Panose(u"panose");
+    ulUnicodeRange1 = r.U32(u"ulUnicodeRange1");
+    ulUnicodeRange2 = r.U32(u"ulUnicodeRange2");
+    ulUnicodeRange3 = r.U32(u"ulUnicodeRange3");
+    ulUnicodeRange4 = r.U32(u"ulUnicodeRange4");
+    achVendID = r.Tag(u"achVendID");
+    fsSelection = r.U16(u"fsSelection");
+    usFirstCharIndex = r.U16(u"usFirstCharIndex");
+    usLastCharIndex = r.U16(u"usLastCharIndex");
+    sTypoAscender = r.I16(u"sTypoAscender");
+    sTypoDescender = r.I16(u"sTypoDescender");
+    sTypoLineGap = r.I16(u"sTypoLineGap");
+    usWinAscent = r.U16(u"usWinAscent");
+    usWinDescent = r.U16(u"usWinDescent");
+    if (fVersion >= 1) {
+        ulCodePageRange1 = r.U32(u"ulCodePageRange1");
+        ulCodePageRange2 = r.U32(u"ulCodePageRange2");
+    } else {
+        ulCodePageRange1 = ulCodePageRange2 = 0;
+    }
+    if (fVersion >= 2) {
+        sxHeight = r.I16(u"sxHeight");
+        sCapHeight = r.I16(u"sCapHeight");
+        usDefaultChar = r.U16(u"usDefaultChar");
+        usBreakChar = r.U16(u"usBreakChar");
+        usMaxContext = r.U16(u"usMaxContext");
+    } else {
+        sxHeight = sCapHeight = 0;
+        usDefaultChar = usBreakChar = usMaxContext = 0;
+    }
+    if (fVersion >= 5) {
+        usLowerPointSize = r.U16(u"usLowerOpticalPointSize");
+        usUpperPointSize = r.U16(u"usUpperOpticalPointSize");
+    } else {
+        usLowerPointSize = 0;
+        usUpperPointSize = 65535;
+    }
+    if (fVersion < 4) {
+        fVersion = 4;
+    }
+}
+
+void TTableOS_2::SaveToStream(TStream& StreamData) {
+    TBigEndianBytes b;
+    b.U16(fVersion);
+    b.I16(xAvgCharWidth);
+    b.U16(usWeightClass);
+    b.U16(usWidthClass);
+    b.U16(fsType);
+    for (int16_t v : {ySubscriptXSize, ySubscriptYSize, ySubscriptXOffset, ySubscriptYOffset,
+                      ySuperscriptXSize, ySuperscriptYSize, ySuperscriptXOffset, ySuperscriptYOffset,
+                      yStrikeoutSize, yStrikeoutPosition, sFamilyClass}) {
+        b.I16(v);
+    }
+    b.Bytes(&panose, sizeof(panose));
+    for (uint32_t v : {ulUnicodeRange1, ulUnicodeRange2, ulUnicodeRange3, ulUnicodeRange4}) {
+        b.U32(v);
+    }
+    const TTag vendor = NormalizeTag(achVendID);
+    b.Bytes(vendor.Chars, 4);
+    for (uint16_t v : {fsSelection, usFirstCharIndex, usLastCharIndex}) {
+        b.U16(v);
+    }
+    for (int16_t v : {sTypoAscender, sTypoDescender, sTypoLineGap}) {
+        b.I16(v);
+    }
+    b.U16(usWinAscent);
+    b.U16(usWinDescent);
+    if (fVersion >= 1) {
+        b.U32(ulCodePageRange1);
+        b.U32(ulCodePageRange2);
+    }
+    if (fVersion >= 2) {
+        b.I16(sxHeight);
+        b.I16(sCapHeight);
+        b.U16(usDefaultChar);
+        b.U16(usBreakChar);
+        b.U16(usMaxContext);
+    }
+    if (fVersion >= 5) {
+        b.U16(usLowerPointSize);
+        b.U16(usUpperPointSize);
+    }
+    b.WriteTo(StreamData);
+}
+
+void TTableOS_2::ExportData(const TGlobalMetrics& aGlobalMetrics, const TVariationMetrics& aVariationMetrics,
+                            const TVarInstance& aVarInstance,
+                            const TCalculatedProperties& aCalculatedProperties, bool aIsSymbol) {
+    fVersion = aIsSymbol ? 1 : 4;
+    xAvgCharWidth = SaturateInt16(aCalculatedProperties.AvgCharWidth, u"'OS/2' xAvgCharWidth");
+    usWeightClass = SaturateUInt16(aVarInstance.fWeightClass, u"'OS/2' usWeightClass");
+    usWidthClass = SaturateUInt16(aVarInstance.fWidthClass, u"'OS/2' usWidthClass");
+    sFamilyClass = SaturateInt16(aVarInstance.fFamilyClass, u"'OS/2' sFamilyClass");
+    panose = aVarInstance.fPanose;
+    // A bit field: its bits are kept as they are.
+    fsType = static_cast<uint16_t>(aGlobalMetrics.fFontEmbedding);
+    const TVariationMetrics& m = aVariationMetrics;
+    ySubscriptXSize = SaturateInt16(m.f_sbxs, u"'OS/2' ySubscriptXSize");
+    ySubscriptYSize = SaturateInt16(m.f_sbys, u"'OS/2' ySubscriptYSize");
+    ySubscriptXOffset = SaturateInt16(m.f_sbxo, u"'OS/2' ySubscriptXOffset");
+    ySubscriptYOffset = SaturateInt16(m.f_sbyo, u"'OS/2' ySubscriptYOffset");
+    ySuperscriptXSize = SaturateInt16(m.f_spxs, u"'OS/2' ySuperscriptXSize");
+    ySuperscriptYSize = SaturateInt16(m.f_spys, u"'OS/2' ySuperscriptYSize");
+    ySuperscriptXOffset = SaturateInt16(m.f_spxo, u"'OS/2' ySuperscriptXOffset");
+    ySuperscriptYOffset = SaturateInt16(m.f_spyo, u"'OS/2' ySuperscriptYOffset");
+    yStrikeoutSize = SaturateInt16(m.f_strs, u"'OS/2' yStrikeoutSize");
+    yStrikeoutPosition = SaturateInt16(m.f_stro, u"'OS/2' yStrikeoutPosition");
+    ulUnicodeRange1 = aGlobalMetrics.fUnicodeRange1;
+    ulUnicodeRange2 = aGlobalMetrics.fUnicodeRange2;
+    ulUnicodeRange3 = aGlobalMetrics.fUnicodeRange3;
+    ulUnicodeRange4 = aGlobalMetrics.fUnicodeRange4;
+    ulCodePageRange1 = aGlobalMetrics.fCodePageRange1;
+    ulCodePageRange2 = aGlobalMetrics.fCodePageRange2;
+    achVendID = aGlobalMetrics.fVendID;
+    fsSelection = static_cast<uint16_t>(aVarInstance.fSelection);
+    fsSelection = aGlobalMetrics.fUseTypoMetrics ? (fsSelection | kUseTypoMetrics)
+                                                 : static_cast<uint16_t>(fsSelection & ~kUseTypoMetrics);
+    usFirstCharIndex = ClampToUInt16(aCalculatedProperties.FirstCharacter);
+    usLastCharIndex = ClampToUInt16(aCalculatedProperties.LastCharacter);
+    sTypoAscender = SaturateInt16(m.f_hasc, u"'OS/2' sTypoAscender");
+    sTypoDescender = SaturateInt16(m.f_hdsc, u"'OS/2' sTypoDescender");
+    sTypoLineGap = SaturateInt16(m.f_hlgp, u"'OS/2' sTypoLineGap");
+    usWinAscent = SaturateUInt16(m.f_hcla, u"'OS/2' usWinAscent");
+    usWinDescent = SaturateUInt16(-static_cast<int64_t>(m.f_hcld), u"'OS/2' usWinDescent");
+    sxHeight = SaturateInt16(m.f_xhgt, u"'OS/2' sxHeight");
+    sCapHeight = SaturateInt16(m.f_cpht, u"'OS/2' sCapHeight");
+    usDefaultChar = 0;
+    usBreakChar = SaturateUInt16(aCalculatedProperties.BreakChar, u"'OS/2' usBreakChar");
+    usMaxContext = 0;
+}
+
+void TTableOS_2::GlobalMetricsImport(TGlobalMetrics& aGlobalMetrics) const {
+    aGlobalMetrics.fFontEmbedding = fsType;
+    aGlobalMetrics.fCodePageRange1 = ulCodePageRange1;
+    aGlobalMetrics.fCodePageRange2 = ulCodePageRange2;
+    aGlobalMetrics.fUnicodeRange1 = ulUnicodeRange1;
+    aGlobalMetrics.fUnicodeRange2 = ulUnicodeRange2;
+    aGlobalMetrics.fUnicodeRange3 = ulUnicodeRange3;
+    aGlobalMetrics.fUnicodeRange4 = ulUnicodeRange4;
+    aGlobalMetrics.fVendID = achVendID;
+    aGlobalMetrics.fUseTypoMetrics = (fsSelection & kUseTypoMetrics) != 0;
+}
+
+void TTableOS_2::VariationMetricsImport(TVariationMetrics& aMetrics) const {
+    aMetrics.f_hasc = sTypoAscender;
+    aMetrics.f_hdsc = sTypoDescender;
+    aMetrics.f_hlgp = sTypoLineGap;
+    aMetrics.f_hcla = usWinAscent;
+    aMetrics.f_hcld = -static_cast<int32_t>(usWinDescent);
+    aMetrics.f_xhgt = sxHeight;
+    aMetrics.f_cpht = sCapHeight;
+    aMetrics.f_sbxs = ySubscriptXSize;
+    aMetrics.f_sbys = ySubscriptYSize;
+    aMetrics.f_sbxo = ySubscriptXOffset;
+    aMetrics.f_sbyo = ySubscriptYOffset;
+    aMetrics.f_spxs = ySuperscriptXSize;
+    aMetrics.f_spys = ySuperscriptYSize;
+    aMetrics.f_spxo = ySuperscriptXOffset;
+    aMetrics.f_spyo = ySuperscriptYOffset;
+    aMetrics.f_strs = yStrikeoutSize;
+    aMetrics.f_stro = yStrikeoutPosition;
+}
+
+void TTableOS_2::VarInstanceImport(TVarInstance& aVarInstance) const {
+    aVarInstance.fWidthClass = usWidthClass;
+    aVarInstance.fWeightClass = usWeightClass;
+    aVarInstance.fPanose = panose;
+    aVarInstance.fFamilyClass = sFamilyClass;
+    aVarInstance.fSelection = fsSelection;
+}
+
+void TTableOS_2::AddGeneralFontInfo(TGeneralFontInfoItem& aGeneralFontInfoItem) const {
+    aGeneralFontInfoItem.Weight = usWeightClass;
+    aGeneralFontInfoItem.FontSelection = fsSelection;
+    aGeneralFontInfoItem.IsRegular = (fsSelection & (1u << 6)) != 0;
+    aGeneralFontInfoItem.Italic = (fsSelection & 1u) != 0 ? 1 : 0;
+    if (fVersion != 0 && (ulCodePageRange1 & (1u << 31)) != 0) {
+        aGeneralFontInfoItem.IsSymbol = true;
+    }
+}
+
+} // namespace qm

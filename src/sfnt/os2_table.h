@@ -1,0 +1,103 @@
+#pragma once
+// The OS/2 and Windows metrics table ('OS/2') in versions 0 to 5. Any version is read; a table below
+// version 4 is held (and written again) as version 4, the fields it lacks at their defaults; a table
+// writes exactly the fields of the version it holds. On export it is filled from the font's global
+// metrics, the default instance and a master's metrics; on import it hands its values back to them,
+// and it gives the light font-information readers a font's weight, style and symbol flags.
+//
+// Byte form (big-endian; a field is present from the version given):
+//    0 version, xAvgCharWidth, usWeightClass, usWidthClass, fsType, the four subscript, four
+//      superscript and two strikeout values, sFamilyClass, panose (10 bytes), ulUnicodeRange1..4,
+//      achVendID, fsSelection, usFirstCharIndex, usLastCharIndex, sTypoAscender, sTypoDescender,
+//      sTypoLineGap, usWinAscent, usWinDescent                                    (78 bytes, version 0)
+//   78 ulCodePageRange1, ulCodePageRange2                                          (86 bytes, version 1)
+//   86 sxHeight, sCapHeight, usDefaultChar, usBreakChar, usMaxContext      (96 bytes, versions 2 to 4)
+//   96 usLowerOpticalPointSize, usUpperOpticalPointSize                        (100 bytes, version 5+)
+//
+// A table shorter than its version's fields reads the missing ones as 0, with a warning. Metric values
+// that do not fit their 16-bit fields on export saturate with a warning; fsType and fsSelection are
+// bit fields and keep their low bits.
+
+#include "fontdata/font_data_types.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/table_base.h"
+
+#include <cstdint>
+
+namespace qm {
+
+class TStream;
+class TGlobalMetrics;
+class TVarInstance;
+class TVariationMetrics;
+class TGeneralFontInfoItem;
+struct TCalculatedProperties;
+
+class TTableOS_2 : public TFontTable {
+    QM_CLASS(TTableOS_2, TFontTable, .LogTagName = u"TTableOS_2")
+public:
+    // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "OS/2".
+    explicit TTableOS_2(const TTag& TheTableTag);
+
+    // The fields of the version read; a weight class of 0 or above 1000 reads as 400; a version below
+    // 4 is then held as 4.
+    void LoadFromStream(TStream& StreamData) override;
+    void SaveToStream(TStream& StreamData) override;
+
+    // Version 1 for a symbol font, else 4; the optical point sizes are left as they are.
+    void ExportData(const TGlobalMetrics& aGlobalMetrics, const TVariationMetrics& aVariationMetrics,
+                    const TVarInstance& aVarInstance, const TCalculatedProperties& aCalculatedProperties,
+                    bool aIsSymbol);
+    void GlobalMetricsImport(TGlobalMetrics& aGlobalMetrics) const;
+    void VariationMetricsImport(TVariationMetrics& aMetrics) const;
+    void VarInstanceImport(TVarInstance& aVarInstance) const;
+    // Weight, selection, regular and italic; IsSymbol only set (never cleared), from a version 1 or
+    // later table's code page bit 31.
+    void AddGeneralFontInfo(TGeneralFontInfoItem& aGeneralFontInfoItem) const;
+
+    uint16_t Version() const { return fVersion; }
+
+    uint16_t usMaxContext = 0;
+
+private:
+    uint16_t fVersion = 4;
+    int16_t xAvgCharWidth = 0;
+    uint16_t usWeightClass = 400;
+    uint16_t usWidthClass = 5;
+    uint16_t fsType = 8;
+    int16_t ySubscriptXSize = 1434;
+    int16_t ySubscriptYSize = 1331;
+    int16_t ySubscriptXOffset = 0;
+    int16_t ySubscriptYOffset = 283;
+    int16_t ySuperscriptXSize = 1434;
+    int16_t ySuperscriptYSize = 1331;
+    int16_t ySuperscriptXOffset = 0;
+    int16_t ySuperscriptYOffset = 977;
+    int16_t yStrikeoutSize = 102;
+    int16_t yStrikeoutPosition = 530;
+    int16_t sFamilyClass = 0;
+    TPanose panose;
+    uint32_t ulUnicodeRange1 = 3;
+    uint32_t ulUnicodeRange2 = 0;
+    uint32_t ulUnicodeRange3 = 0;
+    uint32_t ulUnicodeRange4 = 0;
+    TTag achVendID = Tag("    ");
+    uint16_t fsSelection = 64;
+    uint16_t usFirstCharIndex = 0;
+    uint16_t usLastCharIndex = 0;
+    int16_t sTypoAscender = 1491;
+    int16_t sTypoDescender = -431;
+    int16_t sTypoLineGap = 307;
+    uint16_t usLowerPointSize = 0;
+    uint16_t usUpperPointSize = 65535;
+    uint32_t ulCodePageRange2 = 0;
+    uint32_t ulCodePageRange1 = 1;
+    int16_t sCapHeight = 0;
+    int16_t sxHeight = 0;
+    uint16_t usDefaultChar = 0;
+    uint16_t usBreakChar = 0;
+    uint16_t usWinAscent = 1854;
+    uint16_t usWinDescent = 434;
+};
+
+} // namespace qm

@@ -1,0 +1,54 @@
+#pragma once
+// Field access shared by the fixed-size table classes.
+//
+// TTableFieldReader reads a table's fields in file order from the table's window. A table that ends
+// early is read as far as it goes: every field past the end reads as 0, and one warning names the
+// table and the first field it lacks, so the rest of the font still opens.
+//
+// SaturateUInt16 and SaturateInt16 bring a metric value into its 16-bit field: a value that does not
+// fit is written as the nearest limit, with a warning naming the field, rather than as its low bits,
+// which would turn a large value into an unrelated small one.
+
+#include "fontdata/font_data_types.h"
+#include "fontdata/font_streams.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace qm {
+
+class TStream;
+
+class TTableFieldReader {
+public:
+    // aTableName is the tag the warning shows ("head").
+    TTableFieldReader(TStream& aStream, std::u16string_view aTableName);
+
+    uint8_t U8(std::u16string_view aField);
+    uint16_t U16(std::u16string_view aField);
+    int16_t I16(std::u16string_view aField);
+    uint32_t U32(std::u16string_view aField);
+    int32_t I32(std::u16string_view aField);
+    int64_t I64(std::u16string_view aField);
+    TFixedRec Fixed(std::u16string_view aField);
+    // Four blanks when missing.
+    TTag Tag(std::u16string_view aField);
+    TPanose Panose(std::u16string_view aField);
+
+    // Whether any field was missing.
+    bool Truncated() const { return fTruncated; }
+
+private:
+    // Reads aCount bytes into aBuffer; false (and the warning, once) when the window holds fewer.
+    bool Take(void* aBuffer, int32_t aCount, std::u16string_view aField);
+
+    TStream& fStream;
+    std::u16string_view fTableName;
+    bool fTruncated = false;
+};
+
+// aField names the table and the field for the warning ("'hhea' advanceWidthMax").
+uint16_t SaturateUInt16(int64_t aValue, std::u16string_view aField);
+int16_t SaturateInt16(int64_t aValue, std::u16string_view aField);
+
+} // namespace qm
