@@ -137,7 +137,7 @@ void TCFFCharStrings::LoadGlyphFromStream(TStream& aStream, TCFFSubroutines* aSu
     fElements = &fLayer->Outline()->Elements();
     fMatrix = fEntry->Matrix2;
     fApplyMatrix = !IsIdentityMatrix(fMatrix);
-    fCurrentContour.reset();
+    fPoints.clear();
     fBuilt.clear();
     std::vector<uint8_t> copy;
     const uint8_t* data = nullptr;
@@ -161,7 +161,7 @@ void TCFFCharStrings::LoadGlyphFromStream(TStream& aStream, TCFFSubroutines* aSu
 }
 
 void TCFFCharStrings::FlushLayer() {
-    fCurrentContour.reset();
+    fPoints.clear();
     if (fBuilt.empty()) {
         return;
     }
@@ -176,32 +176,39 @@ void TCFFCharStrings::FlushLayer() {
 }
 
 void TCFFCharStrings::AppendPoint() {
-    if (!fCurrentContour) {
-        fCurrentContour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
-    }
-    fCurrentContour->AddNewPointDouble(CurrentCoordinate.X, CurrentCoordinate.Y, true);
+    fPoints.push_back({CurrentCoordinate, true});
 }
 
 void TCFFCharStrings::AppendBezierCurve() {
-    if (!fCurrentContour) {
-        fCurrentContour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
-        fCurrentContour->AddNewPointDouble(CurrentCoordinate.X, CurrentCoordinate.Y, true);
+    if (fPoints.empty()) {
+        fPoints.push_back({CurrentCoordinate, true});
     }
-    fCurrentContour->AddNewPointDouble(fCoordinateA.X, fCoordinateA.Y, false);
-    fCurrentContour->AddNewPointDouble(fCoordinateB.X, fCoordinateB.Y, false);
-    fCurrentContour->AddNewPointDouble(fCoordinateC.X, fCoordinateC.Y, true);
+    fPoints.push_back({fCoordinateA, false});
+    fPoints.push_back({fCoordinateB, false});
+    fPoints.push_back({fCoordinateC, true});
     CurrentCoordinate = fCoordinateC;
 }
 
+// The open contour's points are gathered first, so that each contour is allocated once at its size.
 void TCFFCharStrings::CloseContour() {
-    if (!fCurrentContour) {
+    if (fPoints.empty()) {
         return;
     }
-    DeleteLastPointIfEqualToFirst(*fCurrentContour);
-    if (fApplyMatrix) {
-        fCurrentContour->TransMatrix(fMatrix);
+    size_t n = fPoints.size();
+    // What DeleteLastPointIfEqualToFirst does, before the contour exists.
+    if (n > 1 && fPoints[0].OnCurve && fPoints[n - 1].OnCurve &&
+        TCoordinatePoint::IsEqual(fPoints[0].Coordinate, fPoints[n - 1].Coordinate)) {
+        --n;
     }
-    fBuilt.push_back(std::make_unique<TOutlinePath>(fElements, std::move(fCurrentContour)));
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
+    contour->SetCapacity(static_cast<int32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const TCoordinatePoint p =
+            fApplyMatrix ? TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate) : fPoints[i].Coordinate;
+        contour->AddNewPointDouble(p.X, p.Y, fPoints[i].OnCurve);
+    }
+    fPoints.clear();
+    fBuilt.push_back(std::make_unique<TOutlinePath>(fElements, std::move(contour)));
 }
 
 void TCFFCharStrings::CallSubroutine(TCFFSubroutines* aSubroutines, TCFFSubroutines* aLocal, int32_t aDepth,

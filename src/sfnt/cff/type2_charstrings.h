@@ -121,7 +121,12 @@ private:
 
     TCFFOperandStack fStack;
     TOutlineElements* fElements = nullptr;
-    std::unique_ptr<TContour> fCurrentContour;
+    // The open contour, gathered before it becomes a TContour.
+    struct TOpenPoint {
+        TCoordinatePoint Coordinate;
+        bool OnCurve = true;
+    };
+    std::vector<TOpenPoint> fPoints;
     std::vector<std::unique_ptr<TOutlineElement>> fBuilt;
     TCM fMatrix;
     bool fApplyMatrix = false;
