@@ -17,6 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +38,7 @@ namespace {
 // CharStrings[g].draw(RecordingPen()), a closing point equal to the first dropped, and the components
 // as glyph index and offset. "check" ORIGINAL OURS OUT FULLNAME FAMILYNAME: splices our CFF table into a copy
 // of the original, saves it as OUT and compares glyph names, Top DICT names (FULLNAME, FAMILYNAME), outlines
-// and widths; prints "equal" or the first difference.
+// and widths, then the hb-shape extents of the cmap's characters; prints "equal" or the first difference.
 constexpr const char* kCFFOracle = R"PY(
 import sys, json
 from fontTools.ttLib import TTFont
@@ -105,6 +109,17 @@ else:
         if cs.width != hmtx[name][0]:
             print('width of', name, 'differs:', cs.width, hmtx[name][0])
             sys.exit(0)
+    # HarfBuzz draws the glyphs of the cmap's characters with the same extents.
+    import subprocess, tempfile
+    text = ''.join(chr(c) for c in sorted(source.getBestCmap()) if c > 32 and not 0xD800 <= c < 0xE000)
+    with tempfile.NamedTemporaryFile('w', encoding='utf-8', suffix='.txt') as f:
+        f.write(text)
+        f.flush()
+        shaped = [subprocess.run(['hb-shape', '--show-extents', '--no-glyph-names', '--text-file', f.name, font],
+                                 capture_output=True, text=True, check=True).stdout for font in (sys.argv[2], sys.argv[4])]
+    if shaped[0] != shaped[1]:
+        print('hb-shape extents differ')
+        sys.exit(0)
     print('equal')
 )PY";
 
@@ -132,6 +147,49 @@ uint32_t HeadUnitsPerEm(const std::vector<uint8_t>& aFile) {
     return BigEndianAt(FontTableBytes(aFile, "head"), 18, 2);
 }
 
+// A contour without repeated on-curve points (lines of length 0) and without a closing point equal to
+// the first: the form in which FreeType and we can be compared.
+std::vector<TPlainPoint> Normalised(const std::vector<TPlainPoint>& aContour) {
+    std::vector<TPlainPoint> out;
+    for (const TPlainPoint& p : aContour) {
+        if (!(p.on && !out.empty() && out.back().on && out.back().x == p.x && out.back().y == p.y)) {
+            out.push_back(p);
+        }
+    }
+    if (out.size() > 1 && out.front().on && out.back().on && out.front().x == out.back().x &&
+        out.front().y == out.back().y) {
+        out.pop_back();
+    }
+    return out;
+}
+
+// The contours of FT_Outline_Decompose, in font units.
+struct TFreeTypeOutline {
+    std::vector<std::vector<TPlainPoint>> contours;
+    bool quadratic = false;
+
+    static TFreeTypeOutline& Of(void* aUser) { return *static_cast<TFreeTypeOutline*>(aUser); }
+    static int MoveTo(const FT_Vector* to, void* user) {
+        Of(user).contours.push_back({{double(to->x), double(to->y), true}});
+        return 0;
+    }
+    static int LineTo(const FT_Vector* to, void* user) {
+        Of(user).contours.back().push_back({double(to->x), double(to->y), true});
+        return 0;
+    }
+    static int ConicTo(const FT_Vector*, const FT_Vector*, void* user) {
+        Of(user).quadratic = true;
+        return 0;
+    }
+    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto& contour = Of(user).contours.back();
+        contour.push_back({double(c1->x), double(c1->y), false});
+        contour.push_back({double(c2->x), double(c2->y), false});
+        contour.push_back({double(to->x), double(to->y), true});
+        return 0;
+    }
+};
+
 // The font's CFF table read by us, with its cmap for accented glyphs.
 struct TReadFont {
     explicit TReadFont(const std::string& aPath) : file(ReadFileBytes(aPath)) {
@@ -153,6 +211,7 @@ struct TReadFont {
 
 class CFFRead : public ::testing::TestWithParam<TFixtureFont> {};
 class CFFWrite : public ::testing::TestWithParam<TFixtureFont> {};
+class CFFFreeType : public ::testing::TestWithParam<TFixtureFont> {};
 
 TEST_P(CFFRead, EveryGlyphReadsAsFontToolsDrawsIt) {
     TScratchFolder folder;
@@ -189,6 +248,53 @@ TEST_P(CFFRead, EveryGlyphReadsAsFontToolsDrawsIt) {
             ADD_FAILURE() << GetParam().name << ": glyph " << g << " differs from " << theirs.dump();
         }
     }
+}
+
+// FreeType's outlines (FT_LOAD_NO_SCALE) are rounded to font units and leave out lines of length 0 and
+// contours of a lone moveto.
+TEST_P(CFFFreeType, EveryGlyphReadsAsFreeTypeDecomposesIt) {
+    TScratchFolder folder;
+    const std::string path = FixturePath(GetParam(), folder);
+    TReadFont font(path);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    ASSERT_EQ(font.table.GlyphCount(), face->num_glyphs);
+    TLayerFont layers(font.table.GlyphCount());
+    const FT_Outline_Funcs funcs = {TFreeTypeOutline::MoveTo,
+                                    TFreeTypeOutline::LineTo,
+                                    TFreeTypeOutline::ConicTo,
+                                    TFreeTypeOutline::CubicTo,
+                                    0,
+                                    0};
+    int32_t failures = 0;
+    for (int32_t g = 0; g < font.table.GlyphCount() && failures < 5; ++g) {
+        ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE), 0) << g;
+        TFreeTypeOutline theirs;
+        ASSERT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &theirs), 0);
+        EXPECT_FALSE(theirs.quadratic);
+        font.table.GetGlyphOutlines(g, &font.cmap, layers.Layer(g));
+        TPlainOutline ours = PlainOutline(*layers.Layer(g));
+        // A moveto that draws nothing is a contour of one point for us (and fontTools), none for FreeType.
+        std::erase_if(ours.contours, [](const std::vector<TPlainPoint>& c) { return c.size() == 1; });
+        bool same = ours.contours.size() == theirs.contours.size();
+        for (size_t c = 0; same && c < ours.contours.size(); ++c) {
+            const std::vector<TPlainPoint> a = Normalised(ours.contours[c]);
+            const std::vector<TPlainPoint> b = Normalised(theirs.contours[c]);
+            same = a.size() == b.size();
+            for (size_t k = 0; same && k < a.size(); ++k) {
+                same = std::fabs(a[k].x - b[k].x) <= 0.5 && std::fabs(a[k].y - b[k].y) <= 0.5 &&
+                       a[k].on == b[k].on;
+            }
+        }
+        if (!same) {
+            ++failures;
+            ADD_FAILURE() << GetParam().name << ": glyph " << g << " differs from FreeType's outline";
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST_P(CFFWrite, WrittenAgainPassesOTSAndReadsBackInFontTools) {
@@ -252,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CFFRead,
                          ::testing::Values(kCantarell, kDejaVuSansCFF,
                                            TFixtureFont{"CantarellCID", {"cid"}, kCantarellRegularPath},
                                            TFixtureFont{"SeacFlex", {"seacflex"}, ""}),
+                         FixtureName);
+// FreeType makes one outline of an accented glyph's parts, so the seac font is left to fontTools.
+INSTANTIATE_TEST_SUITE_P(Fonts, CFFFreeType,
+                         ::testing::Values(kCantarell, kDejaVuSansCFF,
+                                           TFixtureFont{"CantarellCID", {"cid"}, kCantarellRegularPath}),
                          FixtureName);
 // CID-keyed fonts are never written, and the writer leaves accented (seac) glyphs to the exporter.
 INSTANTIATE_TEST_SUITE_P(Fonts, CFFWrite, ::testing::Values(kCantarell, kDejaVuSansCFF), FixtureName);
