@@ -16,6 +16,8 @@ packages=(
     # outside oracles and real fonts for the tests
     python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
     fonts-dejavu-core fonts-dejavu-extra fonts-cantarell fonts-noto-core fonts-sil-gentiumplus
+    # FreeType, the CFF reader's second judge
+    libfreetype-dev
     # the contour combiner's judges and peers (FontForge is compared with, not used)
     python3-booleanoperations python3-numpy fontforge-nox python3-fontforge
 )
