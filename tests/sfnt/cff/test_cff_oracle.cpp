@@ -1,0 +1,259 @@
+// The CFF table judged by fontTools and OTS: every glyph of real and generated CFF fonts (Cantarell,
+// DejaVu Sans redrawn as CFF at 2048 units per em, a CID-keyed copy of Cantarell with two Font DICTs
+// and FDSelect format 3, a font of seac and flex charstrings) reads as fontTools draws it; the
+// non-CID fonts written again pass ots-sanitize and read back in fontTools with the same glyph names,
+// Top DICT names, outlines and widths.
+
+#include "cff_test_support.h"
+#include "sfnt/cff/cff_table.h"
+#include "sfnt/sfnt_test_fonts.h"
+#include "support/python_oracle.h"
+
+#include "fontdata/font_data_types.h"
+#include "outline/outline_metrics.h"
+#include "rtl/exceptions.h"
+#include "rtl/strings.h"
+#include "sfnt/cmap/cmap_table.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using namespace qm::testing;
+
+namespace {
+
+// argv: "dump" FONT: per glyph (glyph order; CID fonts by index) the contours of
+// CharStrings[g].draw(RecordingPen()), a closing point equal to the first dropped, and the components
+// as glyph index and offset. "check" ORIGINAL OURS OUT FULLNAME FAMILYNAME: splices our CFF table into a copy
+// of the original, saves it as OUT and compares glyph names, Top DICT names (FULLNAME, FAMILYNAME), outlines
+// and widths; prints "equal" or the first difference.
+constexpr const char* kCFFOracle = R"PY(
+import sys, json
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+from fontTools.pens.recordingPen import RecordingPen
+
+def outline(font, charstring):
+    pen = RecordingPen()
+    charstring.draw(pen)
+    contours, components, cur = [], [], None
+    def close():
+        if cur is not None:
+            if len(cur) > 1 and cur[-1][2] and cur[-1][:2] == cur[0][:2]:
+                cur.pop()
+            contours.append(cur)
+    for op, args in pen.value:
+        if op == 'moveTo':
+            close()
+            cur = [[args[0][0], args[0][1], 1]]
+        elif op == 'lineTo':
+            cur.append([args[0][0], args[0][1], 1])
+        elif op == 'curveTo':
+            cur += [[args[0][0], args[0][1], 0], [args[1][0], args[1][1], 0], [args[2][0], args[2][1], 1]]
+        elif op in ('closePath', 'endPath'):
+            close()
+            cur = None
+        elif op == 'addComponent':
+            t = args[1]
+            components.append([font.getGlyphID(args[0]), t[4], t[5]])
+    close()
+    return {'c': contours, 'k': components}
+
+def glyphs(font):
+    top = font['CFF '].cff.topDictIndex[0]
+    return [outline(font, top.CharStrings[name]) for name in font.getGlyphOrder()]
+
+if sys.argv[1] == 'dump':
+    font = TTFont(sys.argv[2])
+    print(json.dumps(glyphs(font)))
+else:
+    original = TTFont(sys.argv[2], recalcBBoxes=False, recalcTimestamp=False)
+    raw = DefaultTable('CFF ')
+    raw.data = open(sys.argv[3], 'rb').read()
+    original['CFF '] = raw
+    original.save(sys.argv[4])
+    ours = TTFont(sys.argv[4])
+    source = TTFont(sys.argv[2])
+    top = ours['CFF '].cff.topDictIndex[0]
+    if list(top.charset) != source.getGlyphOrder():
+        print('glyph names differ')
+        sys.exit(0)
+    if top.FullName != sys.argv[5] or top.FamilyName != sys.argv[6]:
+        print('Top DICT names differ:', top.FullName, top.FamilyName)
+        sys.exit(0)
+    # The writer leaves out lines of length 0: an on-curve point repeating the point before it.
+    def without_repeats(g):
+        return {'c': [[p for i, p in enumerate(c) if i == 0 or not p[2] or p != c[i - 1]] for c in g['c']],
+                'k': g['k']}
+    a = [without_repeats(g) for g in glyphs(source)]
+    b = [without_repeats(g) for g in glyphs(ours)]
+    hmtx = source['hmtx']
+    for i, name in enumerate(source.getGlyphOrder()):
+        if a[i] != b[i]:
+            print('outline of', name, 'differs')
+            sys.exit(0)
+        cs = top.CharStrings[name]
+        cs.draw(RecordingPen())
+        if cs.width != hmtx[name][0]:
+            print('width of', name, 'differs:', cs.width, hmtx[name][0])
+            sys.exit(0)
+    print('equal')
+)PY";
+
+struct TFixtureFont {
+    std::string name;
+    std::vector<std::string> build; // cff_fixture_fonts.py arguments before OUT / after it; empty: installed
+    std::string source;
+};
+
+// The font file of a fixture: installed, or built into aFolder.
+std::string FixturePath(const TFixtureFont& aFont, const TScratchFolder& aFolder) {
+    if (aFont.build.empty()) {
+        return aFont.source;
+    }
+    const std::string out = (aFolder.Path() / (aFont.name + ".otf")).string();
+    std::vector<std::string> args = {aFont.build[0], out};
+    if (!aFont.source.empty()) {
+        args.push_back(aFont.source);
+    }
+    RunPythonFile(CFFFixtureScript(), args);
+    return out;
+}
+
+uint32_t HeadUnitsPerEm(const std::vector<uint8_t>& aFile) {
+    return BigEndianAt(FontTableBytes(aFile, "head"), 18, 2);
+}
+
+// The font's CFF table read by us, with its cmap for accented glyphs.
+struct TReadFont {
+    explicit TReadFont(const std::string& aPath) : file(ReadFileBytes(aPath)) {
+        const std::vector<uint8_t> cff = FontTableBytes(file, "CFF ");
+        table.fUnitsPerEm = static_cast<int32_t>(HeadUnitsPerEm(file));
+        TBytesStream cffStream(cff);
+        table.LoadFromStream(cffStream);
+        const std::vector<uint8_t> cmapBytes = FontTableBytes(file, "cmap");
+        if (!cmapBytes.empty()) {
+            TBytesStream cmapStream(cmapBytes);
+            cmap.LoadFromStream(cmapStream);
+        }
+    }
+
+    std::vector<uint8_t> file;
+    TTableCFF table{Tag("CFF ")};
+    TTableCmap cmap{Tag("cmap")};
+};
+
+class CFFRead : public ::testing::TestWithParam<TFixtureFont> {};
+class CFFWrite : public ::testing::TestWithParam<TFixtureFont> {};
+
+TEST_P(CFFRead, EveryGlyphReadsAsFontToolsDrawsIt) {
+    TScratchFolder folder;
+    const std::string path = FixturePath(GetParam(), folder);
+    const nlohmann::json expected = nlohmann::json::parse(RunPythonScript(kCFFOracle, {"dump", path}));
+    TReadFont font(path);
+    ASSERT_EQ(font.table.GlyphCount(), static_cast<int32_t>(expected.size()));
+    TLayerFont layers(font.table.GlyphCount());
+    int32_t failures = 0;
+    for (int32_t g = 0; g < font.table.GlyphCount() && failures < 5; ++g) {
+        font.table.GetGlyphOutlines(g, &font.cmap, layers.Layer(g));
+        const TPlainOutline ours = PlainOutline(*layers.Layer(g));
+        const nlohmann::json& theirs = expected[static_cast<size_t>(g)];
+        bool same =
+            ours.contours.size() == theirs["c"].size() && ours.components.size() == theirs["k"].size();
+        for (size_t c = 0; same && c < ours.contours.size(); ++c) {
+            const nlohmann::json& contour = theirs["c"][c];
+            same = ours.contours[c].size() == contour.size();
+            for (size_t k = 0; same && k < contour.size(); ++k) {
+                const TPlainPoint& p = ours.contours[c][k];
+                same = std::fabs(p.x - contour[k][0].get<double>()) < 1e-6 &&
+                       std::fabs(p.y - contour[k][1].get<double>()) < 1e-6 &&
+                       p.on == (contour[k][2].get<int>() != 0);
+            }
+        }
+        for (size_t k = 0; same && k < ours.components.size(); ++k) {
+            const nlohmann::json& component = theirs["k"][k];
+            same = ours.components[k].glyph == component[0].get<int32_t>() &&
+                   ours.components[k].dx == component[1].get<double>() &&
+                   ours.components[k].dy == component[2].get<double>();
+        }
+        if (!same) {
+            ++failures;
+            ADD_FAILURE() << GetParam().name << ": glyph " << g << " differs from " << theirs.dump();
+        }
+    }
+}
+
+TEST_P(CFFWrite, WrittenAgainPassesOTSAndReadsBackInFontTools) {
+    TScratchFolder folder;
+    const std::string path = FixturePath(GetParam(), folder);
+    TReadFont font(path);
+    const int32_t count = font.table.GlyphCount();
+    TLayerFont layers(count);
+    // Advance widths from hmtx, as the importer takes them.
+    const std::vector<uint8_t> hhea = FontTableBytes(font.file, "hhea");
+    const std::vector<uint8_t> hmtx = FontTableBytes(font.file, "hmtx");
+    const int32_t metrics = static_cast<int32_t>(BigEndianAt(hhea, 34, 2));
+    for (int32_t g = 0; g < count; ++g) {
+        font.table.GetGlyphOutlines(g, &font.cmap, layers.Layer(g));
+        layers.font->Items(g)->fName = font.table.GetGlyphName(g);
+        layers.Layer(g)->Metrics()->InitAW(
+            BigEndianAt(hmtx, 4 * static_cast<size_t>(std::min(g, metrics - 1)), 2));
+    }
+    TTableCFF written(Tag("CFF "));
+    TCFFFontEntry* entry = written.CFFFont().AddEntry();
+    const TCFFFontEntry& source = *font.table.fFirstFont;
+    entry->fFontName = source.fFontName;
+    entry->SetFullFontName(u"Quillmoor Test  Font");
+    entry->fFamilyName = u"Quillmoor\tTest";
+    entry->fVersion = u"1.000";
+    entry->fDefaultWidthX = 200;
+    entry->fNominalWidthX = 500;
+    entry->fFontContainer = layers.font.get();
+    const double upem = HeadUnitsPerEm(font.file);
+    ScaleMatrix(entry->Matrix2, 1 / upem, 1 / upem);
+    for (int32_t g = 0; g < count; ++g) {
+        entry->fCharSet->Add(font.table.GetGlyphName(g));
+    }
+    TMemoryStream ours;
+    written.SaveToStream(ours);
+    WriteFileBytes(folder.Path() / "cff.bin", ours.ToBytes());
+    const std::filesystem::path spliced = folder.Path() / "spliced.otf";
+    EXPECT_EQ(RunPythonScript(kCFFOracle, {"check", path, (folder.Path() / "cff.bin").string(),
+                                           spliced.string(), "Quillmoor Test Font", "Quillmoor Test"}),
+              "equal\n");
+    const std::string ots = "ots-sanitize '" + spliced.string() + "' '" +
+                            (folder.Path() / "out.otf").string() + "' > '" +
+                            (folder.Path() / "ots.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(ots.c_str()), 0) << ReadOracleFile(folder.Path() / "ots.txt");
+    // Our own reader gets the glyph count and names back.
+    TTableCFF back(Tag("CFF "));
+    ours.SetPosition(0);
+    back.LoadFromStream(ours);
+    ASSERT_EQ(back.GlyphCount(), count);
+    EXPECT_EQ(back.GetGlyphName(count - 1), font.table.GetGlyphName(count - 1));
+}
+
+std::string FixtureName(const ::testing::TestParamInfo<TFixtureFont>& info) {
+    return info.param.name;
+}
+
+const TFixtureFont kCantarell{"CantarellRegular", {}, kCantarellRegularPath};
+const TFixtureFont kDejaVuSansCFF{"DejaVuSansCFF", {"dejavu"}, kDejaVuSansPath};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CFFRead,
+                         ::testing::Values(kCantarell, kDejaVuSansCFF,
+                                           TFixtureFont{"CantarellCID", {"cid"}, kCantarellRegularPath},
+                                           TFixtureFont{"SeacFlex", {"seacflex"}, ""}),
+                         FixtureName);
+// CID-keyed fonts are never written, and the writer leaves accented (seac) glyphs to the exporter.
+INSTANTIATE_TEST_SUITE_P(Fonts, CFFWrite, ::testing::Values(kCantarell, kDejaVuSansCFF), FixtureName);
+
+} // namespace
