@@ -57,6 +57,8 @@ class TVarInstance;
 class TVarInstances;
 class TVariationAxes;
 class TVFVariableFonts;
+struct TBoundingBoxInfo;
+struct TCalculatedProperties;
 
 // The list of the glyphs deleted in one update: it owns them, and no hook of it reaches the font.
 using TDeletedGlyphList = TGlyphListEx;
@@ -347,6 +349,57 @@ public:
     // Prepares every glyph for the calculation of its OpenType class (TGlyphContainer::InitOTTypeCalc),
     // in glyph order inside a fast glyph-name lookup period.
     void InitOTTypeCalc(bool aRecalcOTType);
+
+    // ---- calculated properties (font_container_calc.cpp)
+    //
+    // Measured anew at every call on the layer of every glyph at aLayer (a master or any location; null
+    // stands for the default master): the glyph's own layer there or an interpolated one, freed at once.
+
+    // The maxp, hhea, vhea, head and OS/2 values: maxima with the first glyph that reaches them, minimum
+    // side bearings and extents of the glyphs with outlines, the first and last character, the average
+    // of the positive advance widths, the break character and the font box.
+    TCalculatedProperties CalcCalculatedProperties(TBaseLayer* aLayer);
+    // The average advance width at the default master.
+    int32_t CalculateAvgCharWidth();
+    // The box of every glyph with outlines with the first glyph that reaches each side; all zero with
+    // indexes -1 when no glyph has outlines.
+    TBoundingBoxInfo CalculateFontBoundingBox(TBaseLayer* aLayer);
+    // The lowest and highest code point of the character list (in its order) mapped to a glyph other
+    // than glyph 0, with their glyph indexes; 0, 0, -1, -1 when there is none.
+    void GetMinMaxIndexValues(int32_t& aFirstIndex, int32_t& aLastIndex, int32_t& aFirstCharIndexIndex,
+                              int32_t& aLastCharIndexIndex) const;
+    // The ink box of the characters 20..127 and 160..255 (in a symbol font: of every glyph but
+    // ".notdef"); all zero when none has outlines.
+    TDoubleRect CalculateMetricsBoundingBox(TBaseLayer* aLayer);
+    TDoubleRect CalculateMetricsBoundingBoxAll(TBaseLayer* aLayer);
+
+    // ---- font-wide outline operations (font_container_outline_ops.cpp)
+    //
+    // One operation over every glyph in glyph order; none opens an update bracket (the caller does, so
+    // that the changes are reported once).
+
+    void ConvertVariableComposites();
+    void DecomposeHybrids();
+    void ForceSupportedComponents();
+    void FlattenComponents();
+    // Every composite decomposed, every contour cubic and starting on-curve, single points deleted.
+    void ForceCubicBezierCurves();
+    void ForceQuadraticBezierCurves();
+    void DeleteOpenContours();
+    void ProcessElementsOutOfBounds();
+    void RemoveAllGlyphOutlines();
+    void InvalidateValidationIssues();
+    void ClearAnchorSelections();
+    void ClearReferences();
+    // Every default-master layer whose outline uses the glyph at aGlyphIndex as a component is
+    // decomposed; the other masters' layers stay.
+    void DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex);
+    // Decomposes, in all their layers, the glyphs the action picks (all, those with scaled components,
+    // those with overlapping components, or either).
+    void ProcessComponentAction(TComponentAction aComponentAction);
+    // Without a main outline that holds something: the missing-glyph drawing for every master, sized
+    // by the master's cap height (0.7 em when that is below a quarter em).
+    void ForceNotdefOutline(TGlyphContainer* aGlyph);
 
     // ---- glyph names (font_container_names.cpp)
     //

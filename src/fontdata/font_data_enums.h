@@ -19,6 +19,15 @@ enum class TGlyphOpenTypeType : uint8_t {
     gotAuto
 };
 
+// Which composite glyphs an export or a font-wide action decomposes.
+enum class TComponentAction : uint8_t {
+    comNoChange,
+    comDecomposeOverlapping,
+    comDecomposeScaled,
+    comDecomposeOverScal,
+    comDecomposeAll
+};
+
 // Groups of calculated metrics.
 enum class TCalcProperty : uint8_t { cpMetricsHorizontal, cpMetricsCapx, cpMetricsAdditional };
 
@@ -169,6 +178,7 @@ static_assert(static_cast<int>(TUniversalFontProperty::ufpInstanceLast) == 105);
 
 QM_ENUM_COUNT_FROM_LAST(TGlyphOpenTypeType, gotAuto)
 QM_ENUM_COUNT_FROM_LAST(TCalcProperty, cpMetricsAdditional)
+QM_ENUM_COUNT_FROM_LAST(TComponentAction, comDecomposeAll)
 QM_ENUM_COUNT_FROM_LAST(TOrderAction, oaDown)
 QM_ENUM_COUNT_FROM_LAST(TAlignAction, aaAlignBottom)
 QM_ENUM_COUNT_FROM_LAST(TDistributeAction, daVertically)

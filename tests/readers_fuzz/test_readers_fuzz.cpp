@@ -2,6 +2,7 @@
 // (inputs libFuzzer found interesting, and those of past findings) replayed, then a short run of inputs
 // made from a fixed seed. What an input must do is in its body, tests/fuzz/fuzz_<target>_body.h.
 #include "fuzz/fuzz_anchor_streams_body.h"
+#include "fuzz/fuzz_cff2_table_body.h"
 #include "fuzz/fuzz_cff_table_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
                       TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
                       TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048},
+                      TFuzzTarget{"cff2_table", qm::fuzz::FuzzCFF2TableInput, 4096},
                       TFuzzTarget{"cff_table", qm::fuzz::FuzzCFFTableInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 

@@ -1,0 +1,123 @@
+#include "sfnt/cff2/cff2_importer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_streams.h"
+#include "outline/glyph_layers.h"
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+#include "sfnt/cff2/cff2_charstring.h"
+#include "sfnt/cff2/cff2_data.h"
+#include "variation/font_masters.h"
+#include "variation/item_variation_store.h"
+#include "variation/variation_axes.h"
+
+namespace qm {
+
+namespace {
+constexpr int32_t kCFF2HeaderSize = 5;
+}
+
+TCFF2Importer::TCFF2Importer(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fTopDICT(std::make_unique<cff2::TTopDICT>()),
+      fGlobalSubrINDEX(std::make_unique<cff2::TIndex>()),
+      fCharStringINDEX(std::make_unique<cff2::TCharStrings>()),
+      fFontDICTINDEX(std::make_unique<cff2::TIndex>()),
+      fPrivateDICTs(std::make_unique<cff2::TPrivateDICTs>()),
+      fItemVariationStore(std::make_unique<TItemVariationStore>()) {}
+
+TCFF2Importer::~TCFF2Importer() = default;
+
+void TCFF2Importer::LoadFromCFF2Table(TStream& aStream) {
+    const int64_t start = 0;
+    aStream.SetPosition(start);
+    const int32_t major = ReadUInt8(aStream);
+    ReadUInt8(aStream); // minor
+    const int32_t headerSize = ReadUInt8(aStream);
+    const int32_t topDICTLength = ReadUInt16BE(aStream);
+    if (major != 2 || headerSize != kCFF2HeaderSize) {
+        throw Exception(u"Invalid CFF2 header");
+    }
+    fTopDICT->LoadFromStream(aStream, topDICTLength);
+    const int64_t afterTopDICT = headerSize + topDICTLength;
+    aStream.SetPosition(start + afterTopDICT);
+    fGlobalSubrINDEX->LoadFromStream(aStream);
+
+    if (fTopDICT->fCharStringINDEXOffset < afterTopDICT) {
+        throw Exception(u"Invalid CharStringINDEXOffset");
+    }
+    aStream.SetPosition(start + fTopDICT->fCharStringINDEXOffset);
+    fCharStringINDEX->LoadFromStream(aStream);
+    if (fCharStringINDEX->Count() != fFontContainer->Count()) {
+        throw Exception(u"Glyph count mismatch");
+    }
+    if (fTopDICT->fFontDICTSelectOffset > 0) {
+        fFontDICTSelect = std::make_unique<cff2::TFontDICTSelect>();
+        aStream.SetPosition(start + fTopDICT->fFontDICTSelectOffset);
+        fFontDICTSelect->LoadFromStream(aStream, fCharStringINDEX->Count());
+    }
+    if (fTopDICT->fFontDICTINDEXOffset < afterTopDICT) {
+        throw Exception(u"Invalid CharStringINDEXOffset");
+    }
+    aStream.SetPosition(start + fTopDICT->fFontDICTINDEXOffset);
+    fFontDICTINDEX->LoadFromStream(aStream);
+    ReadFontDICTs(aStream);
+    if (fTopDICT->fVariationStoreOffset > 0) {
+        aStream.SetPosition(start + fTopDICT->fVariationStoreOffset + 2);
+        fItemVariationStore->LoadFromStream(aStream, fFontContainer->VariationAxes()->Used());
+    }
+    BuildOutlines();
+}
+
+void TCFF2Importer::ReadFontDICTs(TStream& aStream) {
+    for (int32_t i = 0; i < fFontDICTINDEX->Count(); ++i) {
+        const std::span<const uint8_t> bytes = fFontDICTINDEX->Item(i);
+        if (bytes.empty()) {
+            continue;
+        }
+        cff2::TFontDICT fontDICT;
+        fontDICT.LoadFromBytes(bytes);
+        auto privateDICT = std::make_unique<cff2::TPrivateDICT>();
+        if (fontDICT.fPrivateDICTSize > 0 && fontDICT.fPrivateDICTOffset > 0) {
+            aStream.SetPosition(fontDICT.fPrivateDICTOffset);
+            privateDICT->LoadFromStream(aStream, fontDICT.fPrivateDICTSize);
+            if (privateDICT->fLocalSubrINDEXOffset > 0) {
+                privateDICT->fLocalSubrINDEX = std::make_unique<cff2::TIndex>();
+                aStream.SetPosition(static_cast<int64_t>(fontDICT.fPrivateDICTOffset) +
+                                    privateDICT->fLocalSubrINDEXOffset);
+                privateDICT->fLocalSubrINDEX->LoadFromStream(aStream);
+            }
+        }
+        fPrivateDICTs->Add(std::move(privateDICT));
+    }
+}
+
+// Only the peaks: a region's start and end are where it fades out, no design of their own.
+void TCFF2Importer::ForcePeakMasters() {
+    for (const TVariationRegion* region : fItemVariationStore->fVariationRegionList) {
+        TVarTuple peak;
+        peak.Assign(region->fPeakTuple);
+        fFontContainer->FontMasters()->ForceMaster(peak, true);
+    }
+}
+
+void TCFF2Importer::BuildOutlines() {
+    ForcePeakMasters();
+    cff2::TCharString charString(fGlobalSubrINDEX.get(), fItemVariationStore.get());
+    for (TFontMaster* master : *fFontContainer->FontMasters()) {
+        charString.fFontMaster = master;
+        for (int32_t i = 0; i < fCharStringINDEX->Count(); ++i) {
+            TGlyphLayerMaster* layer = fFontContainer->Items(i)->Layers()->ForceMaster(master, false);
+            const std::span<const uint8_t> bytes = fCharStringINDEX->Item(i);
+            if (bytes.empty()) {
+                continue;
+            }
+            const int32_t fontDICT = fFontDICTSelect ? fFontDICTSelect->GetFontDICTIndex(i) : 0;
+            charString.PrivateDICT = fPrivateDICTs->Items(fontDICT);
+            charString.fGlyphLayer = layer;
+            charString.LoadFromStream(bytes);
+        }
+    }
+}
+
+} // namespace qm
