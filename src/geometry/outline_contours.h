@@ -14,6 +14,7 @@
 
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 
@@ -73,6 +74,11 @@ public:
         : TAbstractPoint(aCoordinate, aOnCurve), Flags(aFlags) {}
 
     TTrueTypePointFlags Flags;
+
+    // Points are made and freed by the thousand: their blocks are kept per thread (point_blocks.h). The
+    // working points of the combiner, derived from this class, take the same storage at their own size.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // Copies Coordinate, OnCurve and Flags.
     void Assign(const TTrueTypePoint& aPoint);

@@ -758,6 +758,7 @@ bool TContourMSIManager::WalkContours(TContourMSI* A, TContourMSI* B, TContourMS
 void AddToContours(const TContourMSIList& aList, TOutlineContours& TheOutlineContours) {
     for (const TContourMSI* working : aList.ContourList) {
         auto contour = std::make_unique<TContour>(working->BezierCurve());
+        contour->SetCapacity(working->Count());
         for (const TTrueTypePointMSI* point : *working) {
             if (!point->IsVirtual()) {
                 contour->AddNewPointDouble(point->Coordinate.X, point->Coordinate.Y, point->OnCurve);

@@ -727,11 +727,6 @@ void ClearAllConnections(TContourMSIList& aList) {
     }
 }
 
-namespace {
-
-// False only when no two on-curve points of the contour are equal (both coordinates within 1e-7), so
-// that the search for a repeated point would find none: the points sorted by x are compared with
-// their neighbours within the tolerance. Any coordinate that is not finite answers True.
 bool MayRepeatOnCurvePoint(const TContourMSI& aContour) {
     constexpr double kRepeatedPointTolerance = 1e-7;
     thread_local std::vector<TCoordinatePoint> points;
@@ -757,6 +752,8 @@ bool MayRepeatOnCurvePoint(const TContourMSI& aContour) {
     }
     return false;
 }
+
+namespace {
 
 // The contours this thread has found free of self-crossings, by what the search of a contour against
 // itself reads: the curve kind and every point's coordinates bit for bit, on-curve state and flags

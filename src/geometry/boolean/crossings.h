@@ -98,6 +98,12 @@ bool SplitSelfIntersections(TContourMSIList& aList, int32_t Index);
 // crossing link of the list is dropped as well, so that no link names a deleted contour.
 bool SplitSelfIntersectingContours(TContourMSIList& aList);
 
+// False only when no two on-curve points of aContour are equal (both coordinates within 1e-7, as
+// GetIndexOfEqualPoint compares them), so that a search for a repeated on-curve point would find none:
+// the points sorted by x are compared with their neighbours within the tolerance. Any coordinate that is
+// not finite answers True.
+bool MayRepeatOnCurvePoint(const TContourMSI& aContour);
+
 // Drops the crossing links of every point of every contour of aList.
 void ClearAllConnections(TContourMSIList& aList);
 

@@ -1,5 +1,6 @@
 #include "geometry/boolean/combiner.h"
 
+#include "geometry/boolean/crossings.h"
 #include "geometry/boolean/point_location.h"
 #include "geometry/contour_keys.h"
 
@@ -190,6 +191,11 @@ namespace {
 bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI& Y, const JoinPointIndex& aX,
                                  const JoinPointIndex& aY, const TContourMSIList& aBudget) {
     bool result = false;
+    // A stretch a contour shares with itself starts at an on-curve point that it passes twice: a
+    // contour without one (most of them) has nothing to look up.
+    if (&X == &Y && !MayRepeatOnCurvePoint(X)) {
+        return false;
+    }
     // Neither contour changes here: the walks only read them and build new outlines.
     // The box of Y's points, for lookups that most often find nothing.
     const TContourPointBox yBox = ContourPointBox(Y);

@@ -146,6 +146,7 @@ void TContourMSI::AssignTo(TContour& aContour) const {
     const bool closed = aContour.Closed();
     aContour.Assign(TContour(fBezierCurve));
     aContour.SetClosed(closed);
+    aContour.SetCapacity(Count());
     for (const TTrueTypePointMSI* point : *this) {
         if (!point->IsVirtual()) {
             aContour.AddNewPointDouble(point->Coordinate.X, point->Coordinate.Y, point->OnCurve);
