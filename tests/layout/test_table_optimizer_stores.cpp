@@ -351,9 +351,9 @@ TEST(TableOptimizerStores, OnlyMarksWithAClassOfTheSubtableAndAnAnchorAreStored)
     TTableOptimizer optimizer;
     TMemoryStream dest;
     // No class (glyph 0), no class of the subtable (glyph 4 with top only), no mark anchor (glyph 5).
-    for (const auto& [glyphs, anchors] : {std::pair{std::initializer_list<int32_t>{3, 0}, &f.refAnchors},
-                                          std::pair{std::initializer_list<int32_t>{4}, &f.topOnly},
-                                          std::pair{std::initializer_list<int32_t>{5}, &f.refAnchors}}) {
+    const std::vector<std::pair<std::vector<int32_t>, const TAnchorClassList*>> cases = {
+        {{3, 0}, &f.refAnchors}, {{4}, &f.topOnly}, {{5}, &f.refAnchors}};
+    for (const auto& [glyphs, anchors] : cases) {
         TGlyphClass* marks = f.Class(u"bad", glyphs);
         EXPECT_THROW(optimizer.OptStoreMarkArray(dest, 0, k16, &f.pairs, marks, anchors), Exception);
     }
