@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm::testing {
 
@@ -18,7 +19,7 @@ struct TMarkAnchorTestFont : TAnchorTestFont {
         : TAnchorTestFont(aGlyphCount, aBold) {}
 
     // A class of the glyphs at those indexes, appended to the feature set's class list and numbered.
-    TGlyphClass* Class(std::u16string aName, std::initializer_list<int32_t> aGlyphs) {
+    TGlyphClass* Class(std::u16string aName, const std::vector<int32_t>& aGlyphs) {
         auto glyphClass = std::make_unique<TGlyphClass>(FeatureSet(), TGlyphClassSource::gcsFont);
         glyphClass->SetName(std::move(aName));
         for (int32_t glyph : aGlyphs) {

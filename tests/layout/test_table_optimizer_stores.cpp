@@ -13,6 +13,7 @@
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
+#include "variation/item_variation_store.h"
 
 #include "layout_test_bytes.h"
 #include "mark_anchor_test_font.h"
@@ -257,20 +258,24 @@ TEST(TableOptimizerStores, AnchorsOfFormat1And3AndNullOffsets) {
     f.Put(2, u"top", false, 0, 300, 400);
     f.Put(2, u"top", false, 0, 350, 400, f.Bold);
     TAnchorClass* top = f.AnchorClass(u"top");
-    TTableOptimizer optimizer;
-    const auto anchor = [&](int32_t aGlyph, bool aMark, bool aAllowNull) {
-        return [&optimizer, &f, top, aGlyph, aMark, aAllowNull](TMemoryStream& s) {
-            return optimizer.OptStoreAnchorEx(s, s.Position(), k16, f.Glyph(aGlyph), top, aMark, 0,
-                                              aAllowNull);
+    // A measuring run and a writing run give the same bytes: the second finds its deltas stored.
+    for (int run = 0; run < 2; ++run) {
+        TTableOptimizer optimizer;
+        const auto anchor = [&](int32_t aGlyph, bool aMark, bool aAllowNull) {
+            return [&optimizer, &f, top, aGlyph, aMark, aAllowNull](TMemoryStream& s) {
+                return optimizer.OptStoreAnchorEx(s, s.Position(), k16, f.Glyph(aGlyph), top, aMark, 0,
+                                                  aAllowNull);
+            };
         };
-    };
-    const Bytes bytes =
-        Layout(optimizer, {anchor(1, true, false), anchor(0, true, false), anchor(0, true, true),
-                           anchor(2, false, false), anchor(2, false, false)});
-    // Glyph 0 has no anchor: (0, 0), or with NULL allowed offset 0 and nothing stored. Glyph 2's x moves
-    // in Bold: format 3 (at 10, shared by both fields) with an x VariationIndex table (at 32).
-    EXPECT_EQ(bytes, Words({20, 26, 0, 10, 10, 3, 300, 400, 22, 0, 1, 100, 200, 1, 0, 0, 0, 0, 0x8000}));
-    EXPECT_EQ(optimizer.EntryCount(), 5);
+        const Bytes bytes =
+            Layout(optimizer, {anchor(1, true, false), anchor(0, true, false), anchor(0, true, true),
+                               anchor(2, false, false), anchor(2, false, false)});
+        // Glyph 0 has no anchor: (0, 0), or with NULL allowed offset 0 and nothing stored. Glyph 2's x
+        // moves in Bold: format 3 (at 10, shared by both fields) with an x VariationIndex table (at 32).
+        EXPECT_EQ(bytes, Words({20, 26, 0, 10, 10, 3, 300, 400, 22, 0, 1, 100, 200, 1, 0, 0, 0, 0, 0x8000}));
+        EXPECT_EQ(optimizer.EntryCount(), 5);
+    }
+    EXPECT_EQ(f.Font->ItemVariationStore()->fItemVariationDataSubtables.Count(), 1);
 }
 
 struct MarkFont : TMarkAnchorTestFont {
@@ -346,9 +351,9 @@ TEST(TableOptimizerStores, OnlyMarksWithAClassOfTheSubtableAndAnAnchorAreStored)
     TTableOptimizer optimizer;
     TMemoryStream dest;
     // No class (glyph 0), no class of the subtable (glyph 4 with top only), no mark anchor (glyph 5).
-    for (const auto& [glyphs, anchors] : {std::pair{std::initializer_list<int32_t>{3, 0}, &f.refAnchors},
-                                          std::pair{std::initializer_list<int32_t>{4}, &f.topOnly},
-                                          std::pair{std::initializer_list<int32_t>{5}, &f.refAnchors}}) {
+    const std::vector<std::pair<std::vector<int32_t>, const TAnchorClassList*>> cases = {
+        {{3, 0}, &f.refAnchors}, {{4}, &f.topOnly}, {{5}, &f.refAnchors}};
+    for (const auto& [glyphs, anchors] : cases) {
         TGlyphClass* marks = f.Class(u"bad", glyphs);
         EXPECT_THROW(optimizer.OptStoreMarkArray(dest, 0, k16, &f.pairs, marks, anchors), Exception);
     }

@@ -193,73 +193,154 @@ void WriteFeatureTableBytes(TStream& aStream, const TOpenTypeFeature& aFeature) 
     }
 }
 
-// The last bytes packed, against which the packing compares every candidate in a pass. A candidate
-// overlaps at i (1 <= i <= the window) when its first min(i, size) bytes equal the packed bytes from
-// i before the end; the largest such i counts. Positions are indexed by their two bytes, so that a
-// candidate is compared only where its first two bytes occur.
-class TOverlapWindow {
+// The greedy overlap packing over a byte trie of the candidates. In each pass the window is the entry
+// placed last (the packed bytes end with it). A candidate overlaps at i when its first min(i, size)
+// bytes equal the window from i before its end, and the largest such i counts; a candidate whose
+// whole bytes lie in the window is placed there. Walking the trie along the window from each position
+// finds both at once: the candidates whose path ends on the walk lie inside, and those passing below
+// the node where the window ends overlap by the bytes walked. The winner of a pass is the candidate of
+// the largest overlap, then the largest size, then the first stored; every node lists the candidates
+// below it in that order, so its first one still waiting is the best there.
+class TOverlapPacker {
 public:
-    TOverlapWindow(const TMemoryStream& aPacked, int64_t aWindow) {
-        const int64_t size = MemorySize(aPacked);
-        // Never further back than the packed bytes reach.
-        fLength = std::min(aWindow, size);
-        fBytes = aPacked.Memory() + (size - fLength);
-        fEnd = size;
-        for (int64_t p = 0; p + 1 < fLength; ++p) {
-            fKeys.emplace_back(KeyAt(fBytes + p), p);
+    explicit TOverlapPacker(const std::vector<TTableOptimizerBase*>& aCandidates) : fCandidates(aCandidates) {
+        const int32_t count = static_cast<int32_t>(aCandidates.size());
+        std::vector<int32_t> ranked(static_cast<size_t>(count));
+        for (int32_t k = 0; k < count; ++k) {
+            ranked[static_cast<size_t>(k)] = k;
         }
-        std::sort(fKeys.begin(), fKeys.end());
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [this](int32_t a, int32_t b) { return SizeOf(a) > SizeOf(b); });
+        fNodes.emplace_back();
+        for (const int32_t k : ranked) {
+            const uint8_t* bytes = aCandidates[static_cast<size_t>(k)]->Stream().Memory();
+            int32_t node = 0;
+            for (int64_t d = 0; d < SizeOf(k); ++d) {
+                fNodes[static_cast<size_t>(node)].Below.push_back(k);
+                node = ForceChild(node, bytes[d]);
+            }
+            fNodes[static_cast<size_t>(node)].Ends.push_back(k);
+        }
+        fPlaced.assign(static_cast<size_t>(count), false);
+        fLeft = count;
     }
 
-    // The overlap (the i found); -1 when the whole entry lies inside the window, which then places it
-    // there; 0 for none.
-    int64_t FindOverlap(TTableOptimizerBase& aEntry) const {
-        const int64_t entrySize = MemorySize(aEntry.Stream());
-        const uint8_t* bytes = aEntry.Stream().Memory();
-        if (entrySize < 2) {
-            for (int64_t p = 0; p < fLength; ++p) {
-                if (Matches(bytes, entrySize, p)) {
-                    return Found(aEntry, entrySize, p);
+    // Lays every candidate out into aPacked (positions from 0).
+    void Pack(TMemoryStream& aPacked) {
+        int64_t window = 0;
+        std::vector<int32_t> windowEnds;
+        while (fLeft > 0) {
+            const int64_t size = MemorySize(aPacked);
+            const uint8_t* bytes = aPacked.Memory() + (size - window);
+            windowEnds.assign(static_cast<size_t>(window), -1);
+            for (int64_t p = 0; p < window; ++p) {
+                windowEnds[static_cast<size_t>(p)] = WalkFrom(bytes + p, window - p, size - window + p);
+            }
+            // The node where the window ends, from the first position on: the largest overlap first.
+            int32_t winner = -1;
+            int64_t overlap = 0;
+            for (int64_t p = 0; p < window && winner < 0; ++p) {
+                const int32_t node = windowEnds[static_cast<size_t>(p)];
+                if (node >= 0) {
+                    winner = FirstWaiting(fNodes[static_cast<size_t>(node)].Below,
+                                          fNodes[static_cast<size_t>(node)].BelowCursor);
+                    overlap = window - p;
                 }
             }
-            return 0;
-        }
-        // Ascending positions are descending overlaps: the first match is the largest.
-        const std::pair<uint16_t, int64_t> first(KeyAt(bytes), 0);
-        for (auto it = std::lower_bound(fKeys.begin(), fKeys.end(), first);
-             it != fKeys.end() && it->first == first.first; ++it) {
-            if (Matches(bytes, entrySize, it->second)) {
-                return Found(aEntry, entrySize, it->second);
+            if (winner < 0) {
+                Node& root = fNodes[0];
+                winner = FirstWaiting(root.Below, root.BelowCursor);
+                if (winner < 0) {
+                    winner = FirstWaiting(root.Ends, root.EndsCursor);
+                }
+                overlap = 0;
             }
+            if (winner < 0) {
+                break;
+            }
+            const int64_t at = size - overlap;
+            Place(winner, at);
+            aPacked.SetPosition(at);
+            aPacked.WriteBuffer(fCandidates[static_cast<size_t>(winner)]->Stream().Memory(), SizeOf(winner));
+            window = SizeOf(winner);
         }
-        // The last byte alone, which has no pair in the index.
-        if (fLength >= 1 && fBytes[fLength - 1] == bytes[0]) {
-            return Found(aEntry, entrySize, fLength - 1);
-        }
-        return 0;
     }
 
 private:
-    static uint16_t KeyAt(const uint8_t* aBytes) { return static_cast<uint16_t>(aBytes[0] << 8 | aBytes[1]); }
-    // The entry's first bytes equal the window from p on, as far as either reaches.
-    bool Matches(const uint8_t* aBytes, int64_t aSize, int64_t p) const {
-        const int64_t compared = std::min(fLength - p, aSize);
-        return compared == 0 || std::memcmp(fBytes + p, aBytes, static_cast<size_t>(compared)) == 0;
-    }
-    int64_t Found(TTableOptimizerBase& aEntry, int64_t aSize, int64_t p) const {
-        const int64_t overlap = fLength - p;
-        if (overlap < aSize) {
-            return overlap;
+    struct Node {
+        std::vector<std::pair<uint8_t, int32_t>> Children;
+        // The candidates passing below the node, and those ending at it, best first.
+        std::vector<int32_t> Below;
+        std::vector<int32_t> Ends;
+        size_t BelowCursor = 0;
+        size_t EndsCursor = 0;
+    };
+
+    int64_t SizeOf(int32_t k) const { return MemorySize(fCandidates[static_cast<size_t>(k)]->Stream()); }
+
+    int32_t FindChild(int32_t aNode, uint8_t aByte) const {
+        for (const auto& [byte, child] : fNodes[static_cast<size_t>(aNode)].Children) {
+            if (byte == aByte) {
+                return child;
+            }
         }
-        aEntry.fOffset = fEnd - overlap;
-        aEntry.fRegularCandidate = false;
         return -1;
     }
 
-    const uint8_t* fBytes = nullptr;
-    int64_t fLength = 0;
-    int64_t fEnd = 0;
-    std::vector<std::pair<uint16_t, int64_t>> fKeys;
+    int32_t ForceChild(int32_t aNode, uint8_t aByte) {
+        const int32_t found = FindChild(aNode, aByte);
+        if (found >= 0) {
+            return found;
+        }
+        const int32_t child = static_cast<int32_t>(fNodes.size());
+        fNodes.emplace_back();
+        fNodes[static_cast<size_t>(aNode)].Children.emplace_back(aByte, child);
+        return child;
+    }
+
+    // The first candidate of the list still waiting; the cursor skips those placed for good.
+    int32_t FirstWaiting(const std::vector<int32_t>& aList, size_t& aCursor) const {
+        while (aCursor < aList.size() && fPlaced[static_cast<size_t>(aList[aCursor])]) {
+            ++aCursor;
+        }
+        return aCursor < aList.size() ? aList[aCursor] : -1;
+    }
+
+    void Place(int32_t k, int64_t aAt) {
+        TTableOptimizerBase& entry = *fCandidates[static_cast<size_t>(k)];
+        entry.fOffset = aAt;
+        entry.fRegularCandidate = false;
+        fPlaced[static_cast<size_t>(k)] = true;
+        --fLeft;
+    }
+
+    // Walks the window's aLength bytes from aBytes (at packed position aAt): places the candidates that
+    // end on the way and answers the node reached with the whole window, -1 when the trie ends before.
+    int32_t WalkFrom(const uint8_t* aBytes, int64_t aLength, int64_t aAt) {
+        int32_t node = 0;
+        PlaceEnds(node, aAt);
+        for (int64_t d = 0; d < aLength; ++d) {
+            node = FindChild(node, aBytes[d]);
+            if (node < 0) {
+                return -1;
+            }
+            PlaceEnds(node, aAt);
+        }
+        return node;
+    }
+
+    void PlaceEnds(int32_t aNode, int64_t aAt) {
+        Node& node = fNodes[static_cast<size_t>(aNode)];
+        for (int32_t k = FirstWaiting(node.Ends, node.EndsCursor); k >= 0;
+             k = FirstWaiting(node.Ends, node.EndsCursor)) {
+            Place(k, aAt);
+        }
+    }
+
+    const std::vector<TTableOptimizerBase*>& fCandidates;
+    std::vector<Node> fNodes;
+    std::vector<bool> fPlaced;
+    int32_t fLeft = 0;
 };
 
 } // namespace
@@ -1109,39 +1190,8 @@ void TTableOptimizer::PlacePlainEntries(TStream& aStreamDest) {
 
 void TTableOptimizer::PackPlainEntries(TMemoryStream& aPacked,
                                        std::vector<TTableOptimizerBase*> aCandidates) {
-    int64_t window = 0;
-    while (!aCandidates.empty()) {
-        const TOverlapWindow overlapWindow(aPacked, window);
-        TTableOptimizerBase* winner = nullptr;
-        int64_t winnerOverlap = 0;
-        int64_t winnerSize = 0;
-        std::vector<TTableOptimizerBase*> left;
-        left.reserve(aCandidates.size());
-        for (TTableOptimizerBase* candidate : aCandidates) {
-            const int64_t overlap = overlapWindow.FindOverlap(*candidate);
-            if (overlap < 0) {
-                continue;
-            }
-            left.push_back(candidate);
-            const int64_t size = MemorySize(candidate->Stream());
-            if (winner == nullptr || overlap > winnerOverlap ||
-                (overlap == winnerOverlap && size > winnerSize)) {
-                winner = candidate;
-                winnerOverlap = overlap;
-                winnerSize = size;
-            }
-        }
-        if (winner != nullptr) {
-            const int64_t at = aPacked.Size() - winnerOverlap;
-            winner->fOffset = at;
-            winner->fRegularCandidate = false;
-            aPacked.SetPosition(at);
-            aPacked.WriteBuffer(winner->Stream().Memory(), winnerSize);
-            window = winnerSize;
-            left.erase(std::find(left.begin(), left.end(), winner));
-        }
-        aCandidates = std::move(left);
-    }
+    TOverlapPacker packer(aCandidates);
+    packer.Pack(aPacked);
 }
 
 void TTableOptimizer::ClearFull() {
