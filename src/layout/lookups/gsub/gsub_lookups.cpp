@@ -57,10 +57,6 @@ TFeatureSetLookupSubClass TGSUBMultipleLookup::GetSubTableClass() const {
 }
 
 // Alternate substitution.
-TGSUBAlternateLookupSub::TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                 TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBAlternateLookupSub)
 
 TGSUBAlternateLookup::TGSUBAlternateLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}

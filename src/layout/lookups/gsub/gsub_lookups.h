@@ -185,12 +185,23 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Alternate substitution: output class k of an item is alternate k. A class item whose varying output
+// classes have the input's size gives input glyph j the glyphs j of its classes.
 class TGSUBAlternateLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBAlternateLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    // An alternate index of -1 draws one from the shaping engine's generator for each item tried.
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t MarkGlyphFlags() override;
+    // Per input glyph when every varying output class has the input's size, else as the base breaks.
+    void BreakItem(int32_t aIndex) override;
 };
 
 class TGSUBAlternateLookup : public TAbstractGSUBSimpleLookup {
