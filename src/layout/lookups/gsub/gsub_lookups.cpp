@@ -69,10 +69,6 @@ TFeatureSetLookupSubClass TGSUBAlternateLookup::GetSubTableClass() const {
 }
 
 // Ligature substitution.
-TGSUBLigatureLookupSub::TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                               TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBLigatureLookupSub)
 
 TGSUBLigatureLookup::TGSUBLigatureLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}

@@ -213,12 +213,31 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Ligature substitution: the input classes are the components, the first output class holds the
+// ligature; combination n of a class item (first component most significant) gives output glyph n when
+// the output class has a glyph per combination, else its first glyph.
 class TGSUBLigatureLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBLigatureLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    int32_t GetMaxContext() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    int32_t MarkGlyphFlags() override;
+    // Breaks every class item, then sorts (longer ligatures first) and drops duplicates.
+    void PrepareForFontSave() override;
+    // One item per combination of component glyphs; they stand in reverse order of their combinations.
+    void BreakItem(int32_t aIndex) override;
+
+private:
+    void ReadLigatureSets(TOpenTypeFeatureFontStream& aStream, int64_t aSetStart, uint16_t aFirstGlyph);
+    void ReadLigature(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph);
 };
 
 class TGSUBLigatureLookup : public TAbstractGSUBSimpleLookup {
