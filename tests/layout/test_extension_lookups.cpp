@@ -170,8 +170,9 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
+        // Both records wrap the subtable at 16: a single substitution of an empty coverage.
         TOpenTypeFeatureFontStream stream(
-            Concat({ExtensionRecord(c.Type, 16), ExtensionRecord(c.Type, 10), Words({1, 0, 0, 0})}));
+            Concat({ExtensionRecord(c.Type, 16), ExtensionRecord(c.Type, 8), Words({1, 6, 0, 1, 0})}));
         std::unique_ptr<TAbstractExtensionLookup> extension;
         if (c.GSUB) {
             extension = std::make_unique<TGSUBExtensionLookup>(&fSet);
@@ -185,7 +186,8 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         EXPECT_EQ(extension->Table()->GetLookupType(), c.Kind);
         EXPECT_EQ(extension->Table()->IsUnknown(), c.Kind == 0);
         EXPECT_EQ(extension->Table()->SubTables().Count(), c.SubTables);
-        EXPECT_EQ(extension->InfoOrgStreamSize(), 0); // the shells read nothing of their own
+        // The shells read nothing of their own; the single substitution reads its 10 bytes twice.
+        EXPECT_EQ(extension->InfoOrgStreamSize(), c.Kind == 11 ? 20 : 0);
     }
 }
 

@@ -13,10 +13,6 @@ namespace qm {
     std::unique_ptr<TAbstractFeatureSetLookup> Class::Create(TOpenTypeFeatureSet* aFeatureSet) {             \
         return std::make_unique<Class>(aFeatureSet);                                                         \
     }
-#define QM_GSUB_SHELL_CLASS_OPERATIONS(Class)                                                                \
-    void Class::BreakClass(TGlyphClass*) {}                                                                  \
-    void Class::RemoveClass(TGlyphClass*) {}                                                                 \
-    void Class::BuildExplorer(TOTLFExplorerGroup*, TGlyphContainer*, TGlyphClass*) {}
 
 TAbstractGSUBLookup::TAbstractGSUBLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractFeatureSetLookup(aFeatureSet) {}
@@ -57,10 +53,6 @@ TFeatureSetLookupSubClass TGSUBMultipleLookup::GetSubTableClass() const {
 }
 
 // Alternate substitution.
-TGSUBAlternateLookupSub::TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                 TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBAlternateLookupSub)
 
 TGSUBAlternateLookup::TGSUBAlternateLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}
@@ -73,10 +65,6 @@ TFeatureSetLookupSubClass TGSUBAlternateLookup::GetSubTableClass() const {
 }
 
 // Ligature substitution.
-TGSUBLigatureLookupSub::TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                               TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBLigatureLookupSub)
 
 TGSUBLigatureLookup::TGSUBLigatureLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGSUBSimpleLookup(aFeatureSet) {}
@@ -119,26 +107,6 @@ TFeatureSetLookupSubClass TGSUBChainedContextLookup::GetSubTableClass() const {
     return &TGSUBChainedContextLookupSub::Create;
 }
 
-// Reverse chaining single substitution.
-TGSUBRevChainingContextLookupSub::TGSUBRevChainingContextLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                                   TAbstractFeatureSetLookup* aParent)
-    : TAbstractFeatureSetLookupSub(aFeatureSet, aParent) {}
-QM_GSUB_SUBTABLE_FACTORY(TGSUBRevChainingContextLookupSub)
-QM_GSUB_SHELL_CLASS_OPERATIONS(TGSUBRevChainingContextLookupSub)
-
-TGSUBRevChainingContextLookup::TGSUBRevChainingContextLookup(TOpenTypeFeatureSet* aFeatureSet)
-    : TAbstractFeatureSetLookup(aFeatureSet) {}
-QM_GSUB_LOOKUP_FACTORY(TGSUBRevChainingContextLookup)
-uint8_t TGSUBRevChainingContextLookup::GetLookupType() const {
-    return 17;
-}
-TFeatureSetLookupSubClass TGSUBRevChainingContextLookup::GetSubTableClass() const {
-    return &TGSUBRevChainingContextLookupSub::Create;
-}
-bool TGSUBRevChainingContextLookup::IsReverse() const {
-    return true;
-}
-
 // Unknown lookup types.
 TGSUBUnknownLookupSub::TGSUBUnknownLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                              TAbstractFeatureSetLookup* aParent)
@@ -157,6 +125,5 @@ TFeatureSetLookupSubClass TGSUBUnknownLookup::GetSubTableClass() const {
 
 #undef QM_GSUB_SUBTABLE_FACTORY
 #undef QM_GSUB_LOOKUP_FACTORY
-#undef QM_GSUB_SHELL_CLASS_OPERATIONS
 
 } // namespace qm

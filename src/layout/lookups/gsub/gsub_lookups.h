@@ -1,8 +1,8 @@
 #pragma once
 // The GSUB lookup classes and their subtable classes, as the feature set creates them by kind and the
 // table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
-// hold the rules of the context lookup base; the others are shells without items yet, so the operations
-// every concrete subtable supplies (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
+// hold the rules of the context lookup base; the single, multiple, alternate and ligature subtables hold
+// substitution items (gsub_simple_items.h); the reverse chaining subtable holds one context rule.
 //
 //   lookup class                    kind  GSUB type  subtable class
 //   TGSUBSingleLookup               11    1          TGSUBSingleLookupSub
@@ -185,12 +185,23 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Alternate substitution: output class k of an item is alternate k. A class item whose varying output
+// classes have the input's size gives input glyph j the glyphs j of its classes.
 class TGSUBAlternateLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBAlternateLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBAlternateLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    // An alternate index of -1 draws one from the shaping engine's generator for each item tried.
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t MarkGlyphFlags() override;
+    // Per input glyph when every varying output class has the input's size, else as the base breaks.
+    void BreakItem(int32_t aIndex) override;
 };
 
 class TGSUBAlternateLookup : public TAbstractGSUBSimpleLookup {
@@ -202,12 +213,31 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
+// Ligature substitution: the input classes are the components, the first output class holds the
+// ligature; combination n of a class item (first component most significant) gives output glyph n when
+// the output class has a glyph per combination, else its first glyph.
 class TGSUBLigatureLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBLigatureLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    int32_t FullItemCount() const override;
+    int32_t GetMaxContext() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    int32_t MarkGlyphFlags() override;
+    // Breaks every class item, then sorts (longer ligatures first) and drops duplicates.
+    void PrepareForFontSave() override;
+    // One item per combination of component glyphs; they stand in reverse order of their combinations.
+    void BreakItem(int32_t aIndex) override;
+
+private:
+    void ReadLigatureSets(TOpenTypeFeatureFontStream& aStream, int64_t aSetStart, uint16_t aFirstGlyph);
+    void ReadLigature(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph);
 };
 
 class TGSUBLigatureLookup : public TAbstractGSUBSimpleLookup {
@@ -255,17 +285,62 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-// Reverse chaining single substitution; its run pass walks the run from its end.
+// Reverse chaining single substitution; its run pass walks the run from its end. The subtable keeps
+// its context in a rule: backtrack and lookahead classes, and substitution tables referring to single
+// substitution lookups whose glyphs are the input. A font's input coverage and substitutes become a
+// temporary single substitution lookup; before writing, PrepareForExport flattens the single
+// substitutions back into glyph pairs and drops the rule's substitution tables (so only the export's
+// working copy is prepared).
 class TGSUBRevChainingContextLookupSub : public TAbstractFeatureSetLookupSub {
     QM_CLASS(TGSUBRevChainingContextLookupSub, TAbstractFeatureSetLookupSub)
 public:
     TGSUBRevChainingContextLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGSUBRevChainingContextLookupSub() override;
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+
+    TContextRule& Rule() const { return *fRule; }
+    bool PreparedForExport() const { return fPreparedForExport; }
+    // The glyph pairs PrepareForExport gathered.
+    const TFlatItemList& List() const { return *fList; }
+    TContextFlags Flags() const { return fFlags; }
+    void PrepareForExport();
+
+    // After PrepareForExport: no glyph pair; before: no substitution table.
+    bool Empty() const override;
+    int32_t ItemCount() const override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    // Base fields, int32 1, the rule.
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    void CalculateDeletionFlags() override;
+    void DeleteMarkedItems() override;
     void BreakClass(TGlyphClass* aClass) override;
+    // A class of the backtrack or lookahead being removed empties the whole rule.
     void RemoveClass(TGlyphClass* aClass) override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void ReferenceLookups(bool aIncludeRev) override;
+    void ReplaceLookup(TAbstractFeatureSetLookup* aOld, TAbstractFeatureSetLookup* aNew) override;
+    void ResolveLookupReferences(TLookupList* aLookupList) override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+private:
+    // The class of a backtrack or lookahead coverage read at aStart + aOffset.
+    TGlyphClass* ReadContextClass(TOpenTypeFeatureFontStream& aStream, int64_t aStart, uint16_t aOffset);
+    bool IncludedBySubstitutions(const TGlyphContainer* aGlyph) const;
+    std::u16string MatchText(TScriptSegment* aScriptSegment, int32_t aIndex) const;
+
+    std::unique_ptr<TContextRule> fRule;
+    bool fPreparedForExport = false;
+    std::unique_ptr<TFlatItemList> fList;
+    TContextFlags fFlags;
 };
 
 class TGSUBRevChainingContextLookup : public TAbstractFeatureSetLookup {
@@ -276,6 +351,17 @@ public:
     uint8_t GetLookupType() const override;
     TFeatureSetLookupSubClass GetSubTableClass() const override;
     bool IsReverse() const override;
+    // -1: the lookup shows no count.
+    int32_t ItemCount() const override;
+    // Also removes the subtables whose rule is marked for deletion.
+    void DeleteMarkedItems() override;
+    // Removes the subtables whose rule refers to aLookup, which is leaving the feature set.
+    void RemoveLookup(TAbstractFeatureSetLookup* aLookup) override;
+    // The filter class, then a record (position, recreate, subtable) per subtable marked for deletion.
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+    // PrepareForExport on every subtable.
+    void SaveToInternalStream() override;
 };
 
 // A GSUB lookup of a type the model does not know: kind 0; the table reader reads no subtables for it.

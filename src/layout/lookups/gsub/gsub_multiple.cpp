@@ -5,6 +5,7 @@
 #include "fontdata/table_records.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_subtable_entries.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
@@ -23,11 +24,6 @@ namespace {
 TGlyphContainer* SequenceGlyph(const TGlyphClass* aClass, int32_t r) {
     return aClass->Glyphs().Items(r < aClass->GlyphCount() ? r : 0);
 }
-
-struct TMultipleEntry {
-    TGlyphContainer* Left;
-    const TGSUBSimpleItem* Item;
-};
 
 } // namespace
 
@@ -81,7 +77,7 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
         BreakItem(i);
     }
     WriteUInt16BE(aStream, 1);
-    std::vector<TMultipleEntry> entries;
+    std::vector<TSubstEntry> entries;
     for (const TGSUBSimpleItem* item : Items()) {
         const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
         if (input == nullptr) {
@@ -95,22 +91,9 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
             entries.push_back({input->Glyphs().Items(j), item});
         }
     }
-    // One Sequence per glyph: the first entry for a glyph wins, as in the preview.
-    std::stable_sort(entries.begin(), entries.end(), [](const TMultipleEntry& l, const TMultipleEntry& r) {
-        return l.Left->GlyphIndex() < r.Left->GlyphIndex();
-    });
-    entries.erase(
-        std::unique(entries.begin(), entries.end(),
-                    [](const TMultipleEntry& l, const TMultipleEntry& r) { return l.Left == r.Left; }),
-        entries.end());
-    TOpenTypeCoverageTable coverage(FeatureSet());
-    for (const TMultipleEntry& entry : entries) {
-        coverage.Add(static_cast<uint16_t>(entry.Left->GlyphIndex()));
-    }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(coverage.Count()));
-    for (const TMultipleEntry& entry : entries) {
+    SortUniqueSubstEntries(entries);
+    WriteSubstEntryCoverage(aStream, aOptimizer, FeatureSet(), entries);
+    for (const TSubstEntry& entry : entries) {
         WriteUInt16BE(aStream,
                       static_cast<uint16_t>(aOptimizer->OptStoreSequence(
                           aStream, aStream.Position(), TOffsetFormat::ofuint16, &entry.Item->Output())));

@@ -76,6 +76,36 @@ TGlyphClass* SingleGlyphClassOf(TOpenTypeFeatureSet* aFeatureSet, TGlyphContaine
 
 } // namespace
 
+void ForEachGlyphCombination(const TGlyphClassReferenceList& aClasses,
+                             const std::function<void(const std::vector<TGlyphContainer*>&)>& aVisit) {
+    for (const TGlyphClass* glyphClass : aClasses) {
+        if (GlyphCountOf(glyphClass) == 0) {
+            return;
+        }
+    }
+    const int32_t positions = aClasses.Count();
+    std::vector<int32_t> choice(static_cast<size_t>(positions), 0);
+    std::vector<TGlyphContainer*> glyphs(static_cast<size_t>(positions), nullptr);
+    for (;;) {
+        for (int32_t p = 0; p < positions; ++p) {
+            glyphs[static_cast<size_t>(p)] =
+                aClasses.Items(p)->Glyphs().Items(choice[static_cast<size_t>(p)]);
+        }
+        aVisit(glyphs);
+        // The next combination: the last position varies fastest.
+        int32_t p = positions - 1;
+        for (; p >= 0; --p) {
+            if (++choice[static_cast<size_t>(p)] < aClasses.Items(p)->GlyphCount()) {
+                break;
+            }
+            choice[static_cast<size_t>(p)] = 0;
+        }
+        if (p < 0) {
+            return;
+        }
+    }
+}
+
 TGSUBSimpleItemType MergeGSUBItemTypes(TGSUBSimpleItemType aType1, TGSUBSimpleItemType aType2) {
     if (aType1 == sitInvalid || aType2 == sitInvalid) {
         return sitInvalid;
@@ -109,6 +139,14 @@ int32_t TGSUBSimpleItem::InputCount() const {
 
 int32_t TGSUBSimpleItem::OutputCount() const {
     return fOutput->Count();
+}
+
+TGlyphClass* TGSUBSimpleItem::FirstInputClass() const {
+    return InputCount() > 0 ? fInput->Items(0) : nullptr;
+}
+
+TGlyphClass* TGSUBSimpleItem::FirstOutputClass() const {
+    return OutputCount() > 0 ? fOutput->Items(0) : nullptr;
 }
 
 TGSUBSimpleItemType TGSUBSimpleItem::ItemType() const {
@@ -241,14 +279,11 @@ void TGSUBSimpleList::BuildFlattened(const TGSUBSimpleItem* aItem) {
         return;
     }
     const bool sameSize = inProduct == outProduct;
-    const int32_t positions = aItem->InputCount();
-    std::vector<int32_t> choice(static_cast<size_t>(positions), 0);
     int32_t n = 0;
-    for (int64_t combination = 0; combination < inProduct; ++combination) {
+    ForEachGlyphCombination(aItem->Input(), [&](const std::vector<TGlyphContainer*>& aGlyphs) {
         TGSUBSimpleItem* item = AddItem();
-        for (int32_t p = 0; p < positions; ++p) {
-            TGlyphClass* glyphClass = aItem->Input().Items(p);
-            item->Input().Add(SingleGlyphClassOf(fFeatureSet, glyphClass->Glyphs().Items(choice[p])));
+        for (TGlyphContainer* glyph : aGlyphs) {
+            item->Input().Add(SingleGlyphClassOf(fFeatureSet, glyph));
         }
         for (const TGlyphClass* glyphClass : aItem->Output()) {
             const int32_t count = GlyphCountOf(glyphClass);
@@ -261,14 +296,7 @@ void TGSUBSimpleList::BuildFlattened(const TGSUBSimpleItem* aItem) {
         if (sameSize) {
             ++n;
         }
-        // The next combination: the last position varies fastest.
-        for (int32_t p = positions - 1; p >= 0; --p) {
-            if (++choice[p] < aItem->Input().Items(p)->GlyphCount()) {
-                break;
-            }
-            choice[p] = 0;
-        }
-    }
+    });
 }
 
 bool TGSUBSimpleList::ReplacementOf(const TGSUBSimpleItem* aItem, TGSUBSimpleList& aSurvivors) const {

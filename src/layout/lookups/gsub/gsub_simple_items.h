@@ -13,10 +13,13 @@
 #include "rtl/sets.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
+class TGlyphClass;
 class TGlyphClassReferenceList;
 class TGlyphContainer;
 class TOpenTypeFeatureSet;
@@ -26,6 +29,11 @@ enum class TGSUBSimpleItemType : uint8_t { sitInvalid, sitSingle, sitMultiple, s
 
 enum class TGSUBSimpleItemFlag : uint8_t { sifMarkedForDeletion, sifMarkedAsAlternate };
 using TGSUBSimpleItemFlags = TSet<TGSUBSimpleItemFlag>;
+
+// Calls aVisit with every combination of one glyph per class of aClasses, the first position varying
+// slowest and the glyphs of a class in their order; nothing when a position has no glyph.
+void ForEachGlyphCombination(const TGlyphClassReferenceList& aClasses,
+                             const std::function<void(const std::vector<TGlyphContainer*>&)>& aVisit);
 
 // The type of a lookup that can hold items of both types (aType1: the type so far).
 TGSUBSimpleItemType MergeGSUBItemTypes(TGSUBSimpleItemType aType1, TGSUBSimpleItemType aType2);
@@ -54,6 +62,9 @@ public:
     void ReferenceClasses(bool aIncludeSingle);
     int32_t InputCount() const;
     int32_t OutputCount() const;
+    // The class at the first input (output) position, nil when there is none.
+    TGlyphClass* FirstInputClass() const;
+    TGlyphClass* FirstOutputClass() const;
 
     void Clear() override;
     // Name and Comment, then Input, then Output in the reference-list project form.

@@ -69,7 +69,10 @@ TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* 
 TAbstractGSUBSimpleLookupSub::~TAbstractGSUBSimpleLookupSub() = default;
 
 TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClass(TGlyphContainer* aGlyph) const {
-    return FeatureSet()->GlyphClasses()->ForceByGlyph(aGlyph);
+    // The fast mode's index finds the class without a walk of the class list.
+    TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
+    return classes.IsInFastGlyphId() ? classes.ForceByGlyphId(aGlyph->GlyphIndex())
+                                     : classes.ForceByGlyph(aGlyph);
 }
 
 TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClassById(int32_t aGlyphId) const {

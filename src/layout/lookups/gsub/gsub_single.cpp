@@ -28,14 +28,6 @@ constexpr int32_t kSingleClassItemGlyphs = 3;
 // AutoClassItems merges runs of at least this many glyph items.
 constexpr int32_t kMinMergedRun = 3;
 
-TGlyphClass* FirstInputClass(const TGSUBSimpleItem* aItem) {
-    return aItem->InputCount() > 0 ? aItem->Input().Items(0) : nullptr;
-}
-
-TGlyphClass* FirstOutputClass(const TGSUBSimpleItem* aItem) {
-    return aItem->OutputCount() > 0 ? aItem->Output().Items(0) : nullptr;
-}
-
 // The output glyph of input glyph r of a class item: pairwise for classes of the same size, else the
 // first output glyph. The written font, the preview and breaking all map by this rule.
 TGlyphContainer* SingleSubstitute(const TGlyphClass* aInput, const TGlyphClass* aOutput, int32_t r) {
@@ -50,8 +42,8 @@ uint16_t PairDelta(const TFlatListItem* aPair) {
 
 // The first glyph ids of a one-to-one glyph item; false for any other item.
 bool GlyphItemIds(const TGSUBSimpleItem* aItem, int32_t& aInput, int32_t& aOutput) {
-    const TGlyphClass* input = FirstInputClass(aItem);
-    const TGlyphClass* output = FirstOutputClass(aItem);
+    const TGlyphClass* input = aItem->FirstInputClass();
+    const TGlyphClass* output = aItem->FirstOutputClass();
     if (aItem->InputCount() != 1 || aItem->OutputCount() != 1 || input == nullptr || output == nullptr ||
         input->GlyphCount() != 1 || output->GlyphCount() != 1) {
         return false;
@@ -74,7 +66,7 @@ TGSUBSingleLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureS
 
 bool TGSUBSingleLookupSub::IncludesGlyph(const TGlyphContainer* aGlyph) const {
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
         if (input != nullptr && input->HasGlyph(aGlyph)) {
             return true;
         }
@@ -84,8 +76,8 @@ bool TGSUBSingleLookupSub::IncludesGlyph(const TGlyphContainer* aGlyph) const {
 
 void TGSUBSingleLookupSub::GetFlatList(TFlatItemList& aList) const {
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
-        const TGlyphClass* output = FirstOutputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
+        const TGlyphClass* output = item->FirstOutputClass();
         if (input == nullptr || output == nullptr || input->GlyphCount() == 0 || output->GlyphCount() == 0) {
             continue;
         }
@@ -209,7 +201,7 @@ void TGSUBSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
 int32_t TGSUBSingleLookupSub::FullItemCount() const {
     int32_t result = 0;
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
         if (item->InputCount() == 0) {
             LogWarning(u"Single substitution with 0 glyphclasses in input??");
         } else if (input != nullptr) {
@@ -230,8 +222,8 @@ bool TGSUBSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
     TGlyphContainer* glyph = positioning->fGlyph;
     // The first item for a glyph wins, as in the written font; marked duplicates are not written.
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
-        const TGlyphClass* output = FirstOutputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
+        const TGlyphClass* output = item->FirstOutputClass();
         if (item->ItemIndex() == -1 || input == nullptr || output == nullptr || output->GlyphCount() == 0 ||
             !input->HasGlyph(glyph)) {
             continue;
@@ -246,8 +238,8 @@ bool TGSUBSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
 bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) {
     bool result = false;
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
-        const TGlyphClass* output = FirstOutputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
+        const TGlyphClass* output = item->FirstOutputClass();
         if (input == nullptr || output == nullptr) {
             continue;
         }
@@ -263,8 +255,8 @@ bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameD
 int32_t TGSUBSingleLookupSub::MarkGlyphFlags() {
     int32_t result = 0;
     for (const TGSUBSimpleItem* item : Items()) {
-        TGlyphClass* input = FirstInputClass(item);
-        TGlyphClass* output = FirstOutputClass(item);
+        TGlyphClass* input = item->FirstInputClass();
+        TGlyphClass* output = item->FirstOutputClass();
         if (input == nullptr || output == nullptr || input->GlyphCount() == 0 || output->GlyphCount() == 0) {
             continue;
         }
@@ -293,8 +285,8 @@ void TGSUBSingleLookupSub::MoveCodepoints() {
         return;
     }
     for (const TGSUBSimpleItem* item : Items()) {
-        const TGlyphClass* input = FirstInputClass(item);
-        const TGlyphClass* output = FirstOutputClass(item);
+        const TGlyphClass* input = item->FirstInputClass();
+        const TGlyphClass* output = item->FirstOutputClass();
         if (input == nullptr || output == nullptr || output->GlyphCount() == 0) {
             continue;
         }
@@ -348,8 +340,8 @@ void TGSUBSingleLookupSub::MergeRun(int32_t aFirst, int32_t aLast) {
     std::unique_ptr<TGlyphClass> outputs = classes.AddGlyphClass(TGlyphClassSource::gcsAuto, u"");
     for (int32_t i = aLast; i >= aFirst; --i) {
         const TGSUBSimpleItem* item = Items().Items(i);
-        inputs->AddGlyphByID(FirstInputClass(item)->PrimaryGlyphIndex());
-        outputs->AddGlyphByID(FirstOutputClass(item)->PrimaryGlyphIndex());
+        inputs->AddGlyphByID(item->FirstInputClass()->PrimaryGlyphIndex());
+        outputs->AddGlyphByID(item->FirstOutputClass()->PrimaryGlyphIndex());
         Items().Delete(i);
     }
     inputs->SortByGlyphId();
@@ -366,8 +358,8 @@ void TGSUBSingleLookupSub::MergeRun(int32_t aFirst, int32_t aLast) {
 
 void TGSUBSingleLookupSub::BreakItem(int32_t aIndex) {
     const TGSUBSimpleItem* source = Items().Items(aIndex);
-    const TGlyphClass* input = FirstInputClass(source);
-    const TGlyphClass* output = FirstOutputClass(source);
+    const TGlyphClass* input = source->FirstInputClass();
+    const TGlyphClass* output = source->FirstOutputClass();
     if (source->InputCount() != 1 || source->OutputCount() != 1 || input == nullptr || output == nullptr ||
         input->GlyphCount() < 2 || output->GlyphCount() == 0) {
         TAbstractGSUBSimpleLookupSub::BreakItem(aIndex);

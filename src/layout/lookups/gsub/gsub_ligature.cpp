@@ -1,0 +1,339 @@
+// Ligature substitution subtables (SubstFormat 1: a LigatureSet of Ligatures per first component).
+
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_name_data.h"
+#include "fontdata/font_data_enums.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/table_records.h"
+#include "layout/binary/table_optimizer.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_subtable_reading.h"
+#include "layout/model/coverage_table.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/script_segment.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+int64_t CombinationCount(const TGlyphClassReferenceList& aClasses) {
+    int64_t product = 1;
+    for (const TGlyphClass* glyphClass : aClasses) {
+        product *= glyphClass != nullptr ? glyphClass->GlyphCount() : 0;
+    }
+    return product;
+}
+
+// Whether a next component cannot join the ligature that starts at aFirst: components of two different
+// earlier ligatures never combine.
+bool ComponentMismatch(const TGlyphPositioning* aFirst, const TGlyphPositioning* aComponent) {
+    if (aFirst->LigatureIndex() < 1 || aFirst->ComponentIndex() < 1) {
+        return aComponent->LigatureIndex() > 0 && aComponent->ComponentIndex() > 0 &&
+               aComponent->LigatureIndex() != aFirst->LigatureIndex();
+    }
+    return aComponent->LigatureIndex() != aFirst->LigatureIndex() ||
+           aComponent->ComponentIndex() != aFirst->ComponentIndex();
+}
+
+// One ligature of the written subtable: the components of one combination and the ligature glyph.
+struct TLigatureEntry {
+    TGlyphContainer* Left;
+    std::unique_ptr<TGlyphClassReferenceList> Input;
+    std::unique_ptr<TGlyphClassReferenceList> Output;
+};
+
+} // namespace
+
+TGSUBLigatureLookupSub::TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
+                                               TAbstractFeatureSetLookup* aParent)
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+
+std::unique_ptr<TAbstractFeatureSetLookupSub>
+TGSUBLigatureLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent) {
+    return std::make_unique<TGSUBLigatureLookupSub>(aFeatureSet, aParent);
+}
+
+void TGSUBLigatureLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
+    const int64_t start = aStream.Position();
+    if (ReadSubstWord(aStream, u"substFormat") != 1) {
+        RaiseError(u"ReadSubTableLigature: Only SubstFormat 1 is supported!");
+    }
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    const TSubstSetTables sets =
+        ReadSubstSetTables(aStream, start, coverage, u"ligatureSetCount", u"ligatureSetOffsets");
+    if (static_cast<size_t>(coverage.Count()) != sets.Offsets.size()) {
+        RaiseError(u"Expecting coverage table to be the same size as number of Ligature Sets");
+    }
+    for (int32_t i = 0; i < coverage.Count(); ++i) {
+        aStream.SeekOffset(start, sets.Offsets[static_cast<size_t>(i)], u"ligatureSetOffsets");
+        ReadLigatureSets(aStream, aStream.Position(), coverage.Items(i));
+    }
+}
+
+void TGSUBLigatureLookupSub::ReadLigatureSets(TOpenTypeFeatureFontStream& aStream, int64_t aSetStart,
+                                              uint16_t aFirstGlyph) {
+    const uint16_t count = ReadSubstWord(aStream, u"ligatureCount");
+    const std::vector<uint16_t> offsets = ReadSubstWords(aStream, count, u"ligatureOffsets");
+    for (const uint16_t offset : offsets) {
+        aStream.SeekOffset(aSetStart, offset, u"ligatureOffsets");
+        ReadLigature(aStream, aFirstGlyph);
+    }
+}
+
+void TGSUBLigatureLookupSub::ReadLigature(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph) {
+    const uint16_t ligatureGlyph = ReadSubstWord(aStream, u"ligatureGlyph");
+    const uint16_t componentCount = ReadSubstWord(aStream, u"componentCount");
+    if (componentCount == 0) {
+        // A ligature of no components can never match; the model has no item for it.
+        LogWarning(u"Ligature %d without components dropped", {ligatureGlyph});
+        return;
+    }
+    std::vector<uint16_t> components = ReadSubstWords(aStream, componentCount - 1, u"componentGlyphIDs");
+    components.insert(components.begin(), aFirstGlyph);
+    // A glyph the font lacks would be read as glyph 0: the whole ligature is dropped.
+    bool valid = ValidGlyphId(ligatureGlyph);
+    for (const uint16_t component : components) {
+        valid = valid && ValidGlyphId(component);
+    }
+    if (!valid) {
+        LogWarning(u"Ligature %d of glyph %d dropped: glyph id not in the font",
+                   {ligatureGlyph, aFirstGlyph});
+        return;
+    }
+    TGSUBSimpleItem* item = Items().AddItem();
+    item->Output().Add(SingleClassById(ligatureGlyph));
+    for (const uint16_t component : components) {
+        item->Input().Add(SingleClassById(component));
+    }
+}
+
+void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
+    WriteUInt16BE(aStream, 1);
+    std::vector<TLigatureEntry> entries;
+    for (const TGSUBSimpleItem* item : Items()) {
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (item->InputCount() == 0 || output == nullptr || output->GlyphCount() == 0) {
+            continue;
+        }
+        // Combination n takes output glyph n when there is one per combination, as the preview does.
+        const bool sameSize = CombinationCount(item->Input()) == output->GlyphCount();
+        int32_t n = 0;
+        ForEachGlyphCombination(item->Input(), [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+            TLigatureEntry entry{aGlyphs[0], std::make_unique<TGlyphClassReferenceList>(FeatureSet()),
+                                 std::make_unique<TGlyphClassReferenceList>(FeatureSet())};
+            for (TGlyphContainer* glyph : aGlyphs) {
+                entry.Input->Add(SingleClass(glyph));
+            }
+            entry.Output->Add(SingleClass(output->Glyphs().Items(sameSize ? n++ : 0)));
+            entries.push_back(std::move(entry));
+        });
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TLigatureEntry& l, const TLigatureEntry& r) {
+        return l.Left->GlyphIndex() < r.Left->GlyphIndex();
+    });
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].Left != entries[i - 1].Left) {
+            coverage.Add(static_cast<uint16_t>(entries[i].Left->GlyphIndex()));
+        }
+    }
+    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
+                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
+    WriteUInt16BE(aStream, static_cast<uint16_t>(coverage.Count()));
+    for (size_t i = 0; i < entries.size();) {
+        std::vector<TLigatureClasses> set;
+        const TGlyphContainer* left = entries[i].Left;
+        for (; i < entries.size() && entries[i].Left == left; ++i) {
+            set.push_back({entries[i].Input.get(), entries[i].Output.get()});
+        }
+        WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreLigatureSet(
+                                   aStream, aStream.Position(), TOffsetFormat::ofuint16, set)));
+    }
+}
+
+int32_t TGSUBLigatureLookupSub::FullItemCount() const {
+    int64_t result = 0;
+    for (const TGSUBSimpleItem* item : Items()) {
+        if (item->InputCount() == 0) {
+            LogWarning(u"Single substitution with 0 glyphclasses in input??");
+            continue;
+        }
+        result += CombinationCount(item->Input());
+    }
+    return static_cast<int32_t>(std::min<int64_t>(result, INT32_MAX));
+}
+
+int32_t TGSUBLigatureLookupSub::GetMaxContext() const {
+    int32_t result = 0;
+    for (const TGSUBSimpleItem* item : Items()) {
+        result = std::max(result, item->InputCount());
+    }
+    return result;
+}
+
+bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t) {
+    if (aScriptSegment->AtBreakPoint()) {
+        return false;
+    }
+    const uint16_t flags = Parent() != nullptr ? Parent()->Flags() : 0;
+    const TGlyphClass* filter = Parent() != nullptr ? Parent()->FilterClass() : nullptr;
+    TGlyphPositioning* first = aScriptSegment->Items(aIndex);
+    std::vector<TGlyphPositioning*> components;
+    for (const TGSUBSimpleItem* item : Items()) {
+        const int32_t c = item->InputCount();
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCount(c) || c <= 0 ||
+            aIndex + c > aScriptSegment->Count() || output == nullptr || output->GlyphCount() == 0) {
+            continue;
+        }
+        components.assign(1, first);
+        bool mismatch = false;
+        int32_t next = aScriptSegment->GetNextCompGlyph(aIndex, flags, filter);
+        while (next >= 0 && static_cast<int32_t>(components.size()) < c) {
+            TGlyphPositioning* component = aScriptSegment->Items(next);
+            mismatch = ComponentMismatch(first, component);
+            components.push_back(component);
+            if (mismatch) {
+                break;
+            }
+            if (static_cast<int32_t>(components.size()) < c) {
+                next = aScriptSegment->GetNextCompGlyph(next, flags, filter);
+            }
+        }
+        if (mismatch || static_cast<int32_t>(components.size()) != c) {
+            continue;
+        }
+        int64_t x = 0;
+        int64_t p = 1;
+        bool matched = true;
+        bool allMarks = true;
+        for (int32_t j = 0; j < c && matched; ++j) {
+            const TGlyphClass* input = item->Input().Items(j);
+            const TGlyphPositioning* component = components[static_cast<size_t>(j)];
+            matched = input != nullptr && component->IncludeGSUB && input->HasGlyph(component->fGlyph);
+            if (matched) {
+                x = x * input->GlyphCount() + input->Glyphs().IndexOf(component->fGlyph);
+                p *= input->GlyphCount();
+                allMarks = allMarks && component->ActsAsMark();
+            }
+        }
+        if (!matched) {
+            continue;
+        }
+        if (output->GlyphCount() == 1) {
+            x = 0;
+        } else if (p != output->GlyphCount()) {
+            x = 0;
+            if (aScriptSegment->DebugData() != nullptr) {
+                aScriptSegment->DebugData()->StoreWarning(
+                    u"Ligature number of input and output items mismatch; using first output glyph");
+            }
+        }
+        aScriptSegment->StoreSubstitutionLigature(aIndex, item, components, allMarks,
+                                                  output->Glyphs().Items(static_cast<int32_t>(x)));
+        return true;
+    }
+    return false;
+}
+
+bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) {
+    bool result = false;
+    for (const TGSUBSimpleItem* item : Items()) {
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (item->InputCount() == 0 || output == nullptr || output->GlyphCount() == 0 ||
+            output->Glyphs().Items(0) != aGlyphNameData->Glyph()) {
+            continue;
+        }
+        result = true;
+        TGNDSubst* source = aGlyphNameData->AddFromLigature();
+        for (const TGlyphClass* input : item->Input()) {
+            if (input != nullptr && input->GlyphCount() > 0) {
+                source->Glyphs.Add(input->Glyphs().Items(0));
+            }
+        }
+    }
+    return result;
+}
+
+int32_t TGSUBLigatureLookupSub::MarkGlyphFlags() {
+    int32_t result = 0;
+    for (const TGSUBSimpleItem* item : Items()) {
+        if (item->InputCount() == 0) {
+            continue;
+        }
+        bool used = true;
+        int32_t k = 0;
+        for (const TGlyphClass* input : item->Input()) {
+            if (input == nullptr || input->GlyphCount() == 0) {
+                continue;
+            }
+            const TGlyphContainer* glyph = input->Glyphs().Items(0);
+            used = used && glyph->IsUsed();
+            const TGlyphOpenTypeType type = glyph->OTTypeUsed();
+            k += type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotLigature ? 1 : 0;
+        }
+        TGlyphClass* output = item->OutputCount() > 0 ? item->Output().Items(0) : nullptr;
+        if (output == nullptr || output->GlyphCount() == 0) {
+            continue;
+        }
+        if (used) {
+            result += output->MarkGlyphFlags(TGlyphContainerFlag::gfOTLFGSUB, 1);
+        }
+        const TGlyphClass* first = item->Input().Items(0);
+        if (first == nullptr || first->GlyphCount() == 0) {
+            continue;
+        }
+        switch (first->Glyphs().Items(0)->OTTypeUsed()) {
+        case TGlyphOpenTypeType::gotBase:
+            if (k < 2) {
+                output->SetOTTypeCalc(TGlyphOpenTypeType::gotBase, 0);
+            } else {
+                output->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, k);
+            }
+            break;
+        case TGlyphOpenTypeType::gotLigature:
+            output->SetOTTypeCalc(TGlyphOpenTypeType::gotLigature, k);
+            break;
+        case TGlyphOpenTypeType::gotMark:
+            output->SetOTTypeCalc(TGlyphOpenTypeType::gotMark, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+void TGSUBLigatureLookupSub::PrepareForFontSave() {
+    for (int32_t i = Items().Count() - 1; i >= 0; --i) {
+        BreakItem(i);
+    }
+    Items().PrepareForFontSave();
+}
+
+void TGSUBLigatureLookupSub::BreakItem(int32_t aIndex) {
+    const TGSUBSimpleItem* source = Items().Items(aIndex);
+    const TGlyphClass* output = source->FirstOutputClass();
+    const int64_t p = CombinationCount(source->Input());
+    if (source->InputCount() == 0 || p < 2 || output == nullptr || output->GlyphCount() == 0) {
+        return;
+    }
+    std::unique_ptr<TGSUBSimpleItem> item = Items().ExtractItem(aIndex);
+    const bool sameSize = p == output->GlyphCount();
+    int32_t n = 0;
+    ForEachGlyphCombination(item->Input(), [&](const std::vector<TGlyphContainer*>& aGlyphs) {
+        TGSUBSimpleItem* broken = Items().InsertItem(aIndex);
+        for (TGlyphContainer* glyph : aGlyphs) {
+            broken->Input().Add(SingleClass(glyph));
+        }
+        broken->Output().Add(SingleClass(output->Glyphs().Items(sameSize ? n++ : 0)));
+    });
+}
+
+} // namespace qm
