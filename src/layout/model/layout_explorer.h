@@ -22,6 +22,7 @@ class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TContextRule;
 class TFontContainer;
+class TGPOSPair;
 class TGPOSSingle;
 class TGPOSValueLayers;
 class TGlyphClass;
@@ -37,17 +38,6 @@ public:
     ~TGSUBSimpleItem() override;
     std::unique_ptr<TGlyphClassReferenceList> fInput;
     std::unique_ptr<TGlyphClassReferenceList> fOutput;
-};
-
-class TGPOSPair : public TObjectEx {
-    QM_CLASS(TGPOSPair, TObjectEx)
-public:
-    explicit TGPOSPair(TOpenTypeFeatureSet* aFeatureSet);
-    ~TGPOSPair() override;
-    TGlyphClass* fFirst = nullptr;
-    TGlyphClass* fSecond = nullptr;
-    std::unique_ptr<TGPOSValueLayers> fValue1;
-    std::unique_ptr<TGPOSValueLayers> fValue2;
 };
 
 class TOTLFExplorerBase : public TObjectEx {
