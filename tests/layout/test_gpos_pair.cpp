@@ -8,6 +8,7 @@
 #include "layout/model/layout_explorer.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "rtl/streams.h"
+#include "support/python_oracle.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,72 @@ TEST_F(GPOSPair, MastersDeleteAndPrepare) {
     Add({u"a"}, {u"b"}, -9);
     fSub->PrepareForFontSave();
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5"}));
+}
+
+} // namespace
+
+namespace {
+
+// feaLib builds a kern lookup of a glyph pair subtable and a class pair subtable, and a third subtable of
+// glyph pairs is appended (feaLib would put every glyph pair first); hb-shape of it gives the advances our
+// lookup of the same three subtables gives: a first glyph that the class subtable covers ends the lookup
+// there, so the later pair a b is not applied.
+constexpr const char* kPairLookupScript = R"(
+import json, subprocess, sys, tempfile, os
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+names = ['.notdef', 'a', 'b', 'c', 'd', 'e', 'f', 'acute']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({ord(c): c for c in 'abcdef'})
+pen = TTGlyphPen(None)
+fb.setupGlyf({n: pen.glyph() for n in names})
+fb.setupHorizontalMetrics({n: (0 if n == 'acute' else 500 if n == '.notdef' else 1000, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'GposPair', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+addOpenTypeFeaturesFromString(fb.font, '''
+languagesystem DFLT dflt;
+@L = [a b];
+@R = [c d];
+feature kern {
+    pos a e -11;
+    pos @L @R -30;
+} kern;
+''')
+from fontTools.otlLib.builder import buildPairPosGlyphsSubtable, buildValue
+lookup = fb.font['GPOS'].table.LookupList.Lookup[0]
+more = {('a', 'b'): (buildValue({'XAdvance': -50}), None), ('d', 'f'): (buildValue({'XAdvance': -9}), None)}
+lookup.SubTable.append(buildPairPosGlyphsSubtable(more, fb.font.getReverseGlyphMap()))
+lookup.SubTableCount = len(lookup.SubTable)
+path = os.path.join(tempfile.mkdtemp(), 'pair.ttf')
+fb.save(path)
+out = subprocess.run(['hb-shape', path, '--features=kern', '--output-format=json', '--text=' + sys.argv[1]],
+                     capture_output=True, text=True, check=True).stdout
+print(' '.join('%s:%d' % (g['g'], g['ax']) for g in json.loads(out)))
+)";
+
+TEST_F(GPOSPair, HbShapeOfAFeaLibKernLookupAgrees) {
+    Add({u"a"}, {u"e"}, -11);
+    auto* classes = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    Add({u"a", u"b"}, {u"c", u"d"}, -30, classes);
+    auto* more = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    Add({u"a"}, {u"b"}, -50, more);
+    Add({u"d"}, {u"f"}, -9, more);
+    const std::u16string text = u"aeabacdfbd";
+    TScriptSegment& segment = Shape(text);
+    fLookup->ApplyToRunFull(&segment, 0);
+    std::string ours;
+    for (const TGlyphPositioning* record : segment) {
+        ours += (ours.empty() ? "" : " ") + Utf8(record->fGlyph->fName) + ":" +
+                std::to_string(1000 + record->XAdvance());
+    }
+    const std::vector<std::string> hb =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kPairLookupScript, {Utf8(text)}));
+    ASSERT_EQ(hb.size(), 1u);
+    EXPECT_EQ(ours, hb[0]);
 }
 
 } // namespace

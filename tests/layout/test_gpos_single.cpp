@@ -490,8 +490,9 @@ TEST_F(GPOSSingle, HbShapeOfAOneLookupGposAgrees) {
         for (const TGlyphPositioning* record : segment) {
             const int32_t width = record->fGlyph->fName == u"acute" ? 0 : 1000;
             ours.push_back(Utf8(record->fGlyph->fName) + " " + std::to_string(record->XPlacementVal()) + " " +
-                           std::to_string(record->YPlacement()) + " " + std::to_string(width + record->XAdvance()) +
-                           " " + std::to_string(record->YAdvance()));
+                           std::to_string(record->YPlacement()) + " " +
+                           std::to_string(width + record->XAdvance()) + " " +
+                           std::to_string(record->YAdvance()));
         }
         const std::vector<std::string> hb = qm::testing::OracleOutputLines(
             qm::testing::RunPythonScript(kOneLookupGposScript, {std::to_string(flags), Utf8(text)}, hex));
