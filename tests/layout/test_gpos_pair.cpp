@@ -249,8 +249,19 @@ TEST_F(GPOSPair, MastersDeleteAndPrepare) {
     TGPOSPair* boldOnly = Add({u"c"}, {u"d"}, -6);
     boldOnly->fLayersFirst->Clear();
     boldOnly->fLayersFirst->AddMaster(bold);
+    Set()->RebuildIds();
+    bold->MarkForDeletion();
+    TMemoryStream undo;
+    fSub->SaveToUndoStreamMasters(undo);
     fSub->DeleteMaster(bold);
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5"}));
+    // Undone: the pair that went comes back, the other gets its bold layers again.
+    undo.SetPosition(0);
+    fSub->LoadFromUndoStreamMasters(undo);
+    ASSERT_EQ(fSub->ItemCount(), 2);
+    EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->Count(), 2);
+    EXPECT_EQ(fSub->Items().Items(1)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, 0);
+    fSub->DeleteMaster(bold);
     Add({u"a"}, {u"b"}, -9);
     fSub->PrepareForFontSave();
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5"}));

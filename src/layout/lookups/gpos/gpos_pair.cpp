@@ -472,36 +472,12 @@ void TGPOSPairLookupSub::LoadFromUndoStream(TStream& aStream) {
 }
 
 void TGPOSPairLookupSub::SaveToUndoStreamMasters(TStream& aStream) {
-    const int64_t countPosition = aStream.Position();
-    StreamWriteInteger(aStream, 0);
-    int32_t count = 0;
-    for (int32_t i = 0; i < fItems->Count(); ++i) {
-        const TDeleteRange range = fItems->Items(i)->ContainsMasterMarkedForDeletion();
-        if (range == TDeleteRange::drNone) {
-            continue;
-        }
-        StreamWriteBoolean(aStream, range == TDeleteRange::drAll);
-        StreamWriteInteger(aStream, i);
-        fItems->Items(i)->SaveToProjectStreamQM14(aStream);
-        ++count;
-    }
-    PatchCount(aStream, countPosition, count);
+    SaveItemsMasterUndo(*fItems, aStream);
 }
 
 void TGPOSPairLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
-    const int32_t count =
-        ReadProjectCount(aStream, 1 + kPairMinUndoEntryBytes, u"pair adjustment master undo entries");
-    for (int32_t i = 0; i < count; ++i) {
-        const bool inserted = StreamReadBoolean(aStream);
-        const int32_t index = StreamReadInteger(aStream);
-        if (index < 0 || index > fItems->Count() || (!inserted && index == fItems->Count())) {
-            RaiseError(u"Undo/Redo stream error: Pair index out of bounds (%d)", {index});
-        }
-        if (inserted) {
-            fItems->Insert(index, new TGPOSPair(FeatureSet()));
-        }
-        fItems->Items(index)->LoadFromProjectStreamQM13(aStream, kPairUndoProjectVersion);
-    }
+    LoadItemsMasterUndo<TGPOSPair>(*fItems, aStream, kPairMinProjectBytes, kPairUndoProjectVersion,
+                                   u"Undo/Redo stream error: Pair index out of bounds (%d)");
 }
 
 void TGPOSPairLookupSub::ForceDefault(TFontMaster* aMaster) {
@@ -623,19 +599,9 @@ int32_t TGPOSPairLookupSub::GetMaxContext() const {
 }
 
 bool TGPOSPairLookupSub::Matches(const TAbstractFeatureSetLookupSub* aSubTable) const {
-    if (aSubTable == this) {
-        return false;
-    }
     const auto* other = dynamic_cast<const TGPOSPairLookupSub*>(aSubTable);
-    if (other == nullptr || !SameLookupKind(*this, *other) || other->fItems->Count() != fItems->Count()) {
-        return false;
-    }
-    for (int32_t i = 0; i < fItems->Count(); ++i) {
-        if (!fItems->Items(i)->Matches(other->fItems->Items(i))) {
-            return false;
-        }
-    }
-    return true;
+    return other != nullptr && other != this && SameLookupKind(*this, *other) &&
+           ItemListsMatch(*fItems, *other->fItems);
 }
 
 void TGPOSPairLookupSub::ClearValues() {
