@@ -239,6 +239,13 @@ TEST_F(GPOSSingle, VaryingFieldsWriteVariationIndexTables) {
     EXPECT_EQ(WriteSubTableAlone(fSub)[1], 1);
     fSub->Items().Items(1)->fLayers->FindByLayer(bold)->fValue->fXAdvance = -61;
     EXPECT_EQ(WriteSubTableAlone(fSub)[1], 2);
+    // Subtables that differ in the bold master only are not the same subtable.
+    auto* other = static_cast<TGPOSSingleLookupSub*>(fLookup->AddSubTable());
+    Set()->RebuildIds();
+    other->Items().AssignQM14(fSub->Items());
+    EXPECT_TRUE(other->Matches(fSub));
+    other->Items().Items(0)->fLayers->FindByLayer(bold)->fValue->fXAdvance = -59;
+    EXPECT_FALSE(other->Matches(fSub));
 }
 
 // With VariationIndex tables behind the records the record count alone does not bound the size: the
