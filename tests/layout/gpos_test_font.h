@@ -46,6 +46,22 @@ inline std::string Hex(const std::vector<uint8_t>& aBytes) {
     return text;
 }
 
+// Another font for importing masters: .notdef, a to e and z, on one default master.
+struct GPOSSourceFont {
+    GPOSSourceFont() {
+        Font.FontMasters()->AddDefault();
+        for (const char16_t* name : {u".notdef", u"a", u"b", u"c", u"d", u"e", u"z"}) {
+            Font.AddGlyph()->fName = name;
+        }
+    }
+    TGlyphContainer* Glyph(const std::u16string& aName) {
+        TGlyphContainer* glyph = nullptr;
+        Font.GlyphByName(aName, glyph);
+        return glyph;
+    }
+    TFontContainer Font;
+};
+
 class GPOSTestFont : public ::testing::Test {
 protected:
     GPOSTestFont() : fRun(&F.Font) {

@@ -239,6 +239,13 @@ TEST_F(GPOSSingle, VaryingFieldsWriteVariationIndexTables) {
     EXPECT_EQ(WriteSubTableAlone(fSub)[1], 1);
     fSub->Items().Items(1)->fLayers->FindByLayer(bold)->fValue->fXAdvance = -61;
     EXPECT_EQ(WriteSubTableAlone(fSub)[1], 2);
+    // Subtables that differ in the bold master only are not the same subtable.
+    auto* other = static_cast<TGPOSSingleLookupSub*>(fLookup->AddSubTable());
+    Set()->RebuildIds();
+    other->Items().AssignQM14(fSub->Items());
+    EXPECT_TRUE(other->Matches(fSub));
+    other->Items().Items(0)->fLayers->FindByLayer(bold)->fValue->fXAdvance = -59;
+    EXPECT_FALSE(other->Matches(fSub));
 }
 
 // With VariationIndex tables behind the records the record count alone does not bound the size: the
@@ -415,6 +422,88 @@ TEST(GPOSSingleOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
     ASSERT_EQ(static_cast<int32_t>(verdicts.size()), subTables);
     for (const std::string& verdict : verdicts) {
         EXPECT_EQ(verdict, "same");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A one-lookup GPOS framed around our subtables (struct.pack) in a font of the fixture's glyphs, with
+// a GDEF that makes acute a mark: hb-shape positions the text as our lookup does.
+constexpr const char* kOneLookupGposScript = R"(
+import json, struct, subprocess, sys, tempfile, os
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+flags = int(sys.argv[1])
+text = sys.argv[2]
+subtables = [bytes.fromhex(h) for h in sys.stdin.read().split()]
+names = ['.notdef', 'a', 'b', 'c', 'd', 'e', 'f', 'acute']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+cmap = {ord(c): c for c in 'abcdef'}
+cmap[0x301] = 'acute'
+fb.setupCharacterMap(cmap)
+pen = TTGlyphPen(None)
+fb.setupGlyf({n: pen.glyph() for n in names})
+fb.setupHorizontalMetrics({n: (0 if n == 'acute' else 500 if n == '.notdef' else 1000, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'GposSingle', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+addOpenTypeFeaturesFromString(fb.font, 'table GDEF { GlyphClassDef [a b c d e f], , [acute], ; } GDEF;')
+def u16(*v): return b''.join(struct.pack('>H', x) for x in v)
+script = u16(4, 0) + u16(0, 0xFFFF, 1, 0)
+scriptList = u16(1) + b'DFLT' + u16(8) + script
+feature = u16(0, 1, 0)
+featureList = u16(1) + b'kern' + u16(8) + feature
+lookup = u16(1, flags, len(subtables))
+at = 6 + 2 * len(subtables)
+for s in subtables:
+    lookup += u16(at)
+    at += len(s)
+lookup += b''.join(subtables)
+lookupList = u16(1, 4) + lookup
+head = struct.pack('>IHHH', 0x00010000, 10, 10 + len(scriptList), 10 + len(scriptList) + len(featureList))
+gpos = DefaultTable('GPOS')
+gpos.data = head + scriptList + featureList + lookupList
+fb.font['GPOS'] = gpos
+path = os.path.join(tempfile.mkdtemp(), 'single.ttf')
+fb.save(path)
+out = subprocess.run(['hb-shape', path, '--features=kern', '--output-format=json', '--text=' + text],
+                     capture_output=True, text=True, check=True).stdout
+for g in json.loads(out):
+    print(g['g'], g['dx'], g['dy'], g['ax'], g['ay'])
+)";
+
+TEST_F(GPOSSingle, HbShapeOfAOneLookupGposAgrees) {
+    Add({u"a"}, Value(5, 0, -20));
+    Add({u"b", u"d"}, Value(0, 7, 40));
+    // No YAdvance: HarfBuzz applies it in vertical text only, the engine's records keep it.
+    Add({u"c"}, Value(0, 0, 15));
+    Add({u"acute"}, Value(30, 12, 0));
+    fSub->PrepareForFontSave();
+    const std::string hex = Hex(WriteSubTableAlone(fSub));
+    const std::u16string text = u"abcd\u0301ab\u0301e";
+    for (uint16_t flags : {uint16_t(0), uint16_t(lfIgnoreMarks)}) {
+        fLookup->SetFlags(flags);
+        TScriptSegment& segment = Shape(text);
+        for (int32_t i = 0; i < segment.Count(); ++i) {
+            fSub->ApplyToRun(&segment, i, 0);
+        }
+        std::vector<std::string> ours;
+        for (const TGlyphPositioning* record : segment) {
+            const int32_t width = record->fGlyph->fName == u"acute" ? 0 : 1000;
+            ours.push_back(Utf8(record->fGlyph->fName) + " " + std::to_string(record->XPlacementVal()) + " " +
+                           std::to_string(record->YPlacement()) + " " +
+                           std::to_string(width + record->XAdvance()) + " " +
+                           std::to_string(record->YAdvance()));
+        }
+        const std::vector<std::string> hb = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonScript(kOneLookupGposScript, {std::to_string(flags), Utf8(text)}, hex));
+        EXPECT_EQ(ours, hb) << "flags " << flags;
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/lookup_kinds.h"
-#include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -34,12 +35,6 @@ std::u16string ExplorerClassName(const TGlyphClass* aClass) {
 
 } // namespace
 
-TGPOSPair::TGPOSPair(TOpenTypeFeatureSet* aFeatureSet)
-    : fValue1(std::make_unique<TGPOSValueLayers>(aFeatureSet)),
-      fValue2(std::make_unique<TGPOSValueLayers>(aFeatureSet)) {}
-
-TGPOSPair::~TGPOSPair() = default;
-
 TOTLFExplorerBase::~TOTLFExplorerBase() = default;
 
 std::u16string TOTLFExplorerBase::DisplayName() const {
@@ -56,8 +51,9 @@ std::u16string TOTLFExplorerGSUBSimple::DisplayName() const {
 
 std::u16string TOTLFExplorerGPOSPair::DisplayName() const {
     return Format(u"%s %s - %s %s",
-                  {ExplorerClassName(fGPOSPair->fFirst), ExplorerClassName(fGPOSPair->fSecond),
-                   DefaultValueText(fGPOSPair->fValue1.get()), DefaultValueText(fGPOSPair->fValue2.get())});
+                  {ExplorerClassName(fGPOSPair->fClassFirst), ExplorerClassName(fGPOSPair->fClassSecond),
+                   DefaultValueText(fGPOSPair->fLayersFirst.get()),
+                   DefaultValueText(fGPOSPair->fLayersSecond.get())});
 }
 
 std::u16string TOTLFExplorerGPOSSingle::DisplayName() const {

@@ -22,6 +22,7 @@ class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TContextRule;
 class TFontContainer;
+class TGPOSPair;
 class TGPOSSingle;
 class TGPOSValueLayers;
 class TGlyphClass;
@@ -29,17 +30,6 @@ class TGlyphClassReferenceList;
 class TGlyphContainer;
 class TGSUBSimpleItem;
 class TOpenTypeFeatureSet;
-
-class TGPOSPair : public TObjectEx {
-    QM_CLASS(TGPOSPair, TObjectEx)
-public:
-    explicit TGPOSPair(TOpenTypeFeatureSet* aFeatureSet);
-    ~TGPOSPair() override;
-    TGlyphClass* fFirst = nullptr;
-    TGlyphClass* fSecond = nullptr;
-    std::unique_ptr<TGPOSValueLayers> fValue1;
-    std::unique_ptr<TGPOSValueLayers> fValue2;
-};
 
 class TOTLFExplorerBase : public TObjectEx {
     QM_CLASS(TOTLFExplorerBase, TObjectEx)

@@ -4,8 +4,9 @@
 #include "context_test_font.h"
 
 #include "fontdata/lookup_kinds.h"
-#include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/gpos_values.h"
 #include "layout/model/layout_explorer.h"
 #include "variation/font_masters.h"
@@ -97,10 +98,10 @@ TEST_F(LayoutExplorer, ItemTexts) {
     TGlyphClass* first = fFont.Class(u"left", {u"a"});
     TGlyphClass* second = fFont.Class(u"right", {u"b"});
     TGPOSPair pair(fFont.Set.get());
-    pair.fFirst = first;
-    pair.fSecond = second;
-    pair.fValue1->AddMaster(master)->fValue->fXAdvance = -50;
-    pair.fValue2->AddMaster(master);
+    pair.fClassFirst = first;
+    pair.fClassSecond = second;
+    pair.fLayersFirst->AddMaster(master)->fValue->fXAdvance = -50;
+    pair.fLayersSecond->AddMaster(master);
     TOTLFExplorerGPOSPair pairNode(nullptr, &pair);
     EXPECT_EQ(pairNode.DisplayName(),
               first->DisplayName() + u" " + second->DisplayName() + u" - wh (-50, 0) no change");

@@ -3,6 +3,7 @@
 // items by their primary glyphs with repeats marked, class references and deletion marks, checked
 // reading of counts from project streams and of fields from layout tables, and the value at a layer.
 
+#include "fontdata/font_streams.h"
 #include "layout/model/gpos_values.h"
 
 #include <cstdint>
@@ -82,6 +83,56 @@ template <class TList, class TKeyOf> void SortAndMarkRepeats(TList& aList, TKeyO
         if (aKeyOf(aList.Items(i)) == aKeyOf(aList.Items(i - 1))) {
             aList.Items(i)->fItemIndex = -1;
         }
+    }
+}
+
+// The same number of items, matching pairwise in order.
+template <class TList> bool ItemListsMatch(const TList& a, const TList& b) {
+    if (a.Count() != b.Count()) {
+        return false;
+    }
+    for (int32_t i = 0; i < a.Count(); ++i) {
+        if (!a.Items(i)->Matches(b.Items(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The undo record written before masters marked for deletion go: int32 count, then for every item with
+// such a master one byte (1: every master goes, so does the item), its int32 index and the item.
+template <class TList> void SaveItemsMasterUndo(TList& aList, TStream& aStream) {
+    const int64_t countPosition = aStream.Position();
+    StreamWriteInteger(aStream, 0);
+    int32_t count = 0;
+    for (int32_t i = 0; i < aList.Count(); ++i) {
+        const TDeleteRange range = aList.Items(i)->ContainsMasterMarkedForDeletion();
+        if (range != TDeleteRange::drNone) {
+            StreamWriteBoolean(aStream, range == TDeleteRange::drAll);
+            StreamWriteInteger(aStream, i);
+            aList.Items(i)->SaveToProjectStreamQM14(aStream);
+            ++count;
+        }
+    }
+    PatchCount(aStream, countPosition, count);
+}
+
+// Reads that record: an item that went is inserted again, the others are read over. An index outside
+// the list raises aIndexError with the index.
+template <class TItem, class TList>
+void LoadItemsMasterUndo(TList& aList, TStream& aStream, int64_t aMinItemBytes, int32_t aVersion,
+                         std::u16string_view aIndexError) {
+    const int32_t count = ReadProjectCount(aStream, 1 + 4 + aMinItemBytes, u"master undo entries");
+    for (int32_t i = 0; i < count; ++i) {
+        const bool inserted = StreamReadBoolean(aStream);
+        const int32_t index = StreamReadInteger(aStream);
+        if (index < 0 || index > aList.Count() || (!inserted && index == aList.Count())) {
+            TItem::StaticClass().RaiseError(aIndexError, {index});
+        }
+        if (inserted) {
+            aList.Insert(index, new TItem(aList.FeatureSet()));
+        }
+        aList.Items(index)->LoadFromProjectStreamQM13(aStream, aVersion);
     }
 }
 

@@ -121,13 +121,7 @@ TFeatureSetLookupSubClass TGPOSSingleLookup::GetSubTableClass() const {
     return &TGPOSSingleLookupSub::Create;
 }
 
-// Pair adjustment.
-TGPOSPairLookupSub::TGPOSPairLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
-    : TAbstractGPOSLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SUBTABLE_FACTORY(TGPOSPairLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSPairLookupSub)
-QM_GPOS_SHELL_EXPLORER(TGPOSPairLookupSub)
-
+// Pair adjustment (its subtable is in gpos_pair.cpp).
 TGPOSPairLookup::TGPOSPairLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGPOSLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSPairLookup)
 uint8_t TGPOSPairLookup::GetLookupType() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The GPOS lookup classes and their subtable classes, as the feature set creates them by kind and the
 // table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
-// hold the rules of the context lookup base. Single adjustment keeps its items (gpos_single.h); the mark
+// hold the rules of the context lookup base. Single and pair adjustment keep their items (gpos_single.h,
+// gpos_pair.h); the mark
 // and cursive subtables are shells without items yet, so the operations every concrete subtable supplies
 // (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
 //
@@ -17,6 +18,7 @@
 //   TGPOSUnknownLookup            0     other     TGPOSUnknownLookupSub
 // (TGPOSExtensionLookup, type 9, is in layout/model/extension_lookup.h.)
 
+#include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/chained_context_lookups.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/feature_set_lookup.h"
@@ -145,26 +147,98 @@ public:
                       TFontMaster* aLayer) override;
 };
 
-// Pair adjustment.
+// Pair adjustment: the pairs (gpos_pair.h) in their list order. A pair of classes that are not all
+// one-glyph classes is matched by class, as a PairPosFormat2 subtable is, when the subtable will be
+// written in that format.
 class TGPOSPairLookupSub : public TAbstractGPOSLookupSub {
     QM_CLASS(TGPOSPairLookupSub, TAbstractGPOSLookupSub)
 public:
     TGPOSPairLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGPOSPairLookupSub() override;
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    TGPOSPairList& Items() const { return *fItems; }
+    bool PairPosFormat1() const { return fPairPosFormat1; }
+    void SetPairPosFormat1(bool aValue) { fPairPosFormat1 = aValue; }
+    TPairLookupSaveFormat SaveFormat() const { return fSaveFormat; }
+    void SetSaveFormat(TPairLookupSaveFormat aValue) { fSaveFormat = aValue; }
+
+    // The pairs' left union; {vfXAdvance} for an empty union of both sides in a subtable that is not the
+    // last of its lookup (it is written with zero XAdvance values).
+    TValueFormats GetValueFormatsLeft() const;
+    TValueFormats GetValueFormatsRight() const;
+    TValueFormats GetValueFormats() const override;
+    bool PairExists(const TGlyphClass* aLeft, const TGlyphClass* aRight) const;
+    void RemoveDuplicatePairs();
+    void BreakAllItems();
+    // Replaces the pair at aIndex by its glyph pairs there, first glyph by first glyph, then second
+    // glyph by second glyph; nothing when both classes are one-glyph classes.
+    void BreakItem(TGPOSPair* aPair, int32_t aIndex);
+    TOverlappingClasses OverlappingClasses() const;
+    // Whether the classes stay classes when the subtable is written: not kept as glyph pairs, some class
+    // of more than one glyph, and no two first (second) classes that overlap.
+    bool KeepsClasses() const;
+
+    bool Empty() const override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+    void ForceDefault(TFontMaster* aMaster) override;
+    void ForceIntersections() override;
+    void DeleteVarLayers() override;
+    void DeleteMaster(TFontMaster* aFontMaster) override;
+    void Reinterpolate(TFontMaster* aFontMaster) override;
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    int32_t ContextInputCount() const override;
+    int32_t ItemCount() const override;
+    int32_t FullItemCount() const override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    int32_t GetMaxContext() const override;
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    void ClearValues() override;
+    void DeleteMarkedItems() override;
+    bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;
+    void RemoveInvalidItems() override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void RemoveDroppedItems() override;
+    void PrepareForFontSave() override;
+    void SaveInternalData(TStream& aStream) override;
+    void LoadFromUndoStreamMasters(TStream& aStream) override;
+    void SaveToUndoStreamMasters(TStream& aStream) override;
+    void SortItems() override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+private:
+    void SortPairs();
+    // KeepsClasses, answered once per run pass of the shaping engine.
+    bool MatchesByClass(const TScriptSegment& aScriptSegment) const;
+
+    std::unique_ptr<TGPOSPairList> fItems;
+    bool fPairPosFormat1 = false;
+    TPairLookupSaveFormat fSaveFormat = TPairLookupSaveFormat::plsfUndefined;
+    mutable uint64_t fKeepsClassesPass = 0;
+    mutable bool fKeepsClassesInPass = false;
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {
-    QM_CLASS(TGPOSPairLookup, TAbstractGPOSLookup)
+    QM_CLASS(TGPOSPairLookup, TAbstractGPOSLookup, .LogTagName = u"OTLF:GPOS.Pair:Analysis")
 public:
     explicit TGPOSPairLookup(TOpenTypeFeatureSet* aFeatureSet);
     static std::unique_ptr<TAbstractFeatureSetLookup> Create(TOpenTypeFeatureSet* aFeatureSet);
     uint8_t GetLookupType() const override;
     TFeatureSetLookupSubClass GetSubTableClass() const override;
+    void RemoveInvalidItems() override;
+    // The first pair, subtable by subtable, whose classes have these names; null when none has.
+    TGPOSPair* FindPairByClassNames(const std::u16string& aFirstName,
+                                    const std::u16string& aSecondName) const;
+    // Copies the values of another font's pair lookup at its layer aSourceLayer into master aMaster.
+    void ImportMaster(TFontMaster* aMaster, TAbstractFeatureSetLookup* aSourceLookup,
+                      TFontMaster* aSourceLayer) override;
 };
 
 // The base of the mark and cursive attachment subtables: it shows them in the layout explorer.

@@ -281,37 +281,12 @@ void TGPOSSingleLookupSub::LoadFromUndoStream(TStream& aStream) {
 }
 
 void TGPOSSingleLookupSub::SaveToUndoStreamMasters(TStream& aStream) {
-    const int64_t countPosition = aStream.Position();
-    StreamWriteInteger(aStream, 0);
-    int32_t count = 0;
-    for (int32_t i = 0; i < fItems->Count(); ++i) {
-        TGPOSSingle* item = fItems->Items(i);
-        const TDeleteRange range = item->fLayers->ContainsMasterMarkedForDeletion();
-        if (range == TDeleteRange::drNone) {
-            continue;
-        }
-        StreamWriteBoolean(aStream, range == TDeleteRange::drAll);
-        StreamWriteInteger(aStream, i);
-        item->SaveToProjectStreamQM14(aStream);
-        ++count;
-    }
-    PatchCount(aStream, countPosition, count);
+    SaveItemsMasterUndo(*fItems, aStream);
 }
 
 void TGPOSSingleLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
-    const int32_t count =
-        ReadProjectCount(aStream, 1 + kSingleMinUndoEntryBytes, u"single adjustment master undo entries");
-    for (int32_t i = 0; i < count; ++i) {
-        const bool inserted = StreamReadBoolean(aStream);
-        const int32_t index = StreamReadInteger(aStream);
-        if (index < 0 || index > fItems->Count() || (!inserted && index == fItems->Count())) {
-            RaiseError(u"Undo/Redo stream error: Single index out of bounds (%d)", {index});
-        }
-        if (inserted) {
-            fItems->Insert(index, new TGPOSSingle(FeatureSet()));
-        }
-        fItems->Items(index)->LoadFromProjectStreamQM13(aStream, kSingleUndoProjectVersion);
-    }
+    LoadItemsMasterUndo<TGPOSSingle>(*fItems, aStream, kSingleMinProjectBytes, kSingleUndoProjectVersion,
+                                     u"Undo/Redo stream error: Single index out of bounds (%d)");
 }
 
 // Reading.
@@ -515,19 +490,9 @@ int32_t TGPOSSingleLookupSub::GetMaxContext() const {
 }
 
 bool TGPOSSingleLookupSub::Matches(const TAbstractFeatureSetLookupSub* aSubTable) const {
-    if (aSubTable == this) {
-        return false;
-    }
     const auto* other = dynamic_cast<const TGPOSSingleLookupSub*>(aSubTable);
-    if (other == nullptr || !SameLookupKind(*this, *other) || other->fItems->Count() != fItems->Count()) {
-        return false;
-    }
-    for (int32_t i = 0; i < fItems->Count(); ++i) {
-        if (!fItems->Items(i)->Matches(other->fItems->Items(i))) {
-            return false;
-        }
-    }
-    return true;
+    return other != nullptr && other != this && SameLookupKind(*this, *other) &&
+           ItemListsMatch(*fItems, *other->fItems);
 }
 
 void TGPOSSingleLookupSub::AutoClass() {

@@ -42,6 +42,9 @@ public:
     void AssignQM14(TAbstractFeatureSetObject* aSource) override;
     // No class, or a class without glyphs.
     bool IsInvalid() const;
+    TDeleteRange ContainsMasterMarkedForDeletion() const {
+        return fLayers->ContainsMasterMarkedForDeletion();
+    }
 
     // The project record (no name or comment): class index, then the layers.
     void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;

@@ -1,0 +1,336 @@
+// Pair adjustment: pairs and their value formats, order and repeats, breaking classes, the streams,
+// importing a master, and the application to a glyph run.
+
+#include "gpos_test_font.h"
+
+#include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_explorer.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "rtl/streams.h"
+#include "support/python_oracle.h"
+#include "variation/font_masters.h"
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+class GPOSPair : public GPOSTestFont {
+protected:
+    GPOSPair() {
+        fLookup = static_cast<TGPOSPairLookup*>(Set()->AddLookup(2));
+        fSub = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    }
+    TGPOSPair* Add(const std::vector<std::u16string>& aFirst, const std::vector<std::u16string>& aSecond,
+                   int16_t aXAdvance, TGPOSPairLookupSub* aSub = nullptr) {
+        auto pair = std::make_unique<TGPOSPair>(Set(), ClassOf(aFirst), ClassOf(aSecond));
+        pair->fLayersFirst->AddMaster(F.Default)->fValue->fXAdvance = aXAdvance;
+        pair->fLayersSecond->AddMaster(F.Default);
+        TGPOSPair* result = pair.get();
+        (aSub != nullptr ? aSub : fSub)->Items().Add(std::move(pair));
+        return result;
+    }
+    std::vector<std::string> PairTexts() const {
+        std::vector<std::string> texts;
+        for (const TGPOSPair* pair : fSub->Items()) {
+            texts.push_back(ClassText(pair->fClassFirst) + "/" + ClassText(pair->fClassSecond) + "=" +
+                            std::to_string(pair->fLayersFirst->DefaultMaster()->Value()->fXAdvance));
+        }
+        return texts;
+    }
+
+    TGPOSPairLookup* fLookup = nullptr;
+    TGPOSPairLookupSub* fSub = nullptr;
+};
+
+TEST_F(GPOSPair, RepeatsAreJudgedByPrimaryGlyphsAndTheFirstStays) {
+    Add({u"b"}, {u"c"}, -1);
+    Add({u"a", u"d"}, {u"c"}, -2);
+    Add({u"a"}, {u"c"}, -3);
+    Add({u"b"}, {u"c"}, -4);
+    Add({u"a"}, {u"b"}, -5);
+    fSub->RemoveDuplicatePairs();
+    EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5", "a+d/c=-2", "b/c=-1"}));
+}
+
+TEST_F(GPOSPair, ValueFormatsOfSidesAndSubtables) {
+    Add({u"a"}, {u"b"}, 0);
+    EXPECT_TRUE(fSub->GetValueFormatsLeft().IsEmpty());
+    auto* last = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    Add({u"c"}, {u"d"}, 0, last);
+    // An empty subtable that is not the last writes zero XAdvance values.
+    EXPECT_EQ(ValueFormatsToWord(fSub->GetValueFormatsLeft()), 0x0004);
+    EXPECT_TRUE(last->GetValueFormatsLeft().IsEmpty());
+    TFontMaster* bold = AddBoldMaster();
+    TGPOSPair* pair = fSub->Items().Items(0);
+    pair->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -20;
+    EXPECT_EQ(ValueFormatsToWord(pair->GetValueFormatsFirst()), 0x0040);
+}
+
+TEST_F(GPOSPair, IsBasicAndAllEmpty) {
+    TGPOSPair* pair = Add({u"a"}, {u"b"}, -40);
+    EXPECT_TRUE(pair->IsBasic(false));
+    EXPECT_FALSE(pair->AllEmpty());
+    pair->fLayersFirst->Items(0)->fValue->fXPlacement = 10;
+    EXPECT_FALSE(pair->IsBasic(false));
+    pair->fLayersFirst->Items(0)->fValue->fXPlacement = -40;
+    EXPECT_TRUE(pair->IsBasic(true));
+    pair->fLayersSecond->Items(0)->fValue->fXAdvance = 1;
+    EXPECT_FALSE(pair->IsBasic(true));
+    TGPOSPair* empty = Add({u"c"}, {u"d"}, 0);
+    EXPECT_TRUE(empty->AllEmpty());
+}
+
+TEST_F(GPOSPair, BreakItemAndBreakClassKeepThePairsPlace) {
+    for (int i = 0; i < 5; ++i) {
+        Add({u"e"}, {std::u16string(1, static_cast<char16_t>(u'a' + i))}, static_cast<int16_t>(i));
+    }
+    TGPOSPair* wide = Add({u"b", u"a"}, {u"c", u"d", u"e"}, 9);
+    Add({u"f"}, {u"f"}, 8);
+    fSub->BreakItem(wide, 5);
+    ASSERT_EQ(fSub->ItemCount(), 12);
+    std::vector<std::string> texts = PairTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 5, texts.begin() + 11),
+              (std::vector<std::string>{"b/c=9", "b/d=9", "b/e=9", "a/c=9", "a/d=9", "a/e=9"}));
+    EXPECT_EQ(texts.back(), "f/f=8");
+
+    // A class broken where it stands: its glyph pairs come before a later pair of the same glyphs,
+    // which then is the repeat that goes.
+    fSub->Items().Clear();
+    TGPOSPair* classPair = Add({u"a", u"b"}, {u"c"}, -10);
+    Add({u"a"}, {u"c"}, -20);
+    fSub->BreakClass(classPair->fClassFirst);
+    fSub->RemoveDuplicatePairs();
+    EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/c=-10", "b/c=-10"}));
+}
+
+TEST_F(GPOSPair, ApplyToRunMatchesByClassOnlyWhereClassesAreWritten) {
+    Add({u"a", u"b"}, {u"c"}, -30);
+    Add({u"d"}, {u"a"}, -7);
+    TScriptSegment& segment = Shape(u"abcda");
+    // a b: the first glyph's class covers it but no second class holds b: applied, nothing moves.
+    EXPECT_TRUE(fSub->ApplyToRun(&segment, 0, 0));
+    EXPECT_EQ(segment[0]->XAdvance(), 0);
+    bool traced = false;
+    for (const TOTLFDebugRecord& record : segment.DebugData()->Records()) {
+        traced = traced || record.Text == u"Class based match for first cls_a_b - Index 0 : a";
+    }
+    EXPECT_TRUE(traced);
+    EXPECT_TRUE(fSub->ApplyToRun(&segment, 1, 0));
+    EXPECT_EQ(segment[1]->XAdvance(), -30);
+    EXPECT_TRUE(fSub->ApplyToRun(&segment, 3, 0));
+    EXPECT_EQ(segment[3]->XAdvance(), -7);
+    EXPECT_FALSE(fSub->ApplyToRun(&segment, 4, 0));
+    // Written as glyph pairs the covered first glyph does not end the lookup.
+    fSub->SetPairPosFormat1(true);
+    EXPECT_FALSE(fSub->ApplyToRun(&segment, 0, 0));
+    fSub->SetPairPosFormat1(false);
+    // Overlapping first classes are written as glyph pairs too.
+    Add({u"a", u"e"}, {u"e"}, -1);
+    EXPECT_TRUE(fSub->OverlappingClasses().IsOverlapping);
+    EXPECT_EQ(Utf8(fSub->OverlappingClasses().Info), "First Classes @cls_a_b and @cls_a_e overlap");
+    EXPECT_FALSE(fSub->KeepsClasses());
+    EXPECT_FALSE(fSub->ApplyToRun(&segment, 0, 0));
+}
+
+TEST_F(GPOSPair, ApplyToRunSkipsWhatTheFlagsIgnore) {
+    Add({u"a"}, {u"b"}, -5);
+    TScriptSegment& segment = Shape(u"a\u0301b");
+    EXPECT_FALSE(fSub->ApplyToRun(&segment, 0, 0));
+    fLookup->SetFlags(lfIgnoreMarks);
+    EXPECT_TRUE(fSub->ApplyToRun(&segment, 0, 0));
+    EXPECT_EQ(segment[0]->XAdvance(), -5);
+    EXPECT_FALSE(fSub->ApplyToRun(&segment, 1, 0));
+}
+
+TEST_F(GPOSPair, ProjectAndUndoStreams) {
+    Add({u"a"}, {u"b"}, -5);
+    TGPOSPair* marked = Add({u"c", u"d"}, {u"e"}, -6);
+    fSub->SetPairPosFormat1(true);
+    Set()->RebuildIds();
+    TMemoryStream project;
+    fSub->SaveToProjectStreamQM14(project);
+    auto* copy = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    project.SetPosition(0);
+    copy->LoadFromProjectStreamQM13(project, 12);
+    EXPECT_TRUE(copy->PairPosFormat1());
+    EXPECT_TRUE(copy->Matches(fSub));
+
+    marked->fClassFirst->SetFlags(TGlyphClassFlags{TGlyphClassFlag::kgfMarkedForDeletion});
+    TMemoryStream undo;
+    fSub->SaveToUndoStream(undo);
+    fSub->DeleteMarkedItems();
+    EXPECT_EQ(fSub->ItemCount(), 1);
+    undo.SetPosition(0);
+    fSub->LoadFromUndoStream(undo);
+    EXPECT_TRUE(copy->Matches(fSub));
+
+    // An index equal to the count appends; a greater one raises.
+    TMemoryStream append;
+    StreamWriteInteger(append, 1);
+    StreamWriteInteger(append, 2);
+    fSub->Items().Items(0)->SaveToStreamQM14(append);
+    append.SetPosition(0);
+    fSub->LoadFromUndoStream(append);
+    EXPECT_EQ(fSub->ItemCount(), 3);
+    TBytesStream bad(Int32Bytes({1, 9, 0, 0, 0, 0}));
+    try {
+        fSub->LoadFromUndoStream(bad);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(Utf8(e.Message()), "Undo/Redo stream error: Pair index out of bounds (9)");
+    }
+}
+
+TEST_F(GPOSPair, QueriesClassListsAndExplorer) {
+    TGPOSPair* pair = Add({u"a", u"b"}, {u"c"}, -5);
+    Add({u"a", u"b"}, {u"d", u"e"}, -6);
+    EXPECT_EQ(fSub->FullItemCount(), 6);
+    EXPECT_EQ(fSub->ContextInputCount(), 2);
+    EXPECT_TRUE(fSub->PairExists(pair->fClassFirst, pair->fClassSecond));
+    EXPECT_FALSE(fSub->PairExists(pair->fClassSecond, pair->fClassFirst));
+    EXPECT_EQ(fLookup->FindPairByClassNames(pair->fClassFirst->Name(), pair->fClassSecond->Name()), pair);
+    TGlyphClassReferenceList firsts(Set());
+    TGlyphClassReferenceList seconds(Set());
+    fSub->Items().BuildClassLists(firsts, seconds);
+    EXPECT_EQ(firsts.Count(), 2);
+    EXPECT_EQ(seconds.Count(), 3);
+    EXPECT_EQ(firsts.Items(0), Set()->GlyphClasses()->Class0());
+    TGlyphClass input(Set(), TGlyphClassSource::gcsAuto);
+    EXPECT_TRUE(fSub->AddInputGlyphs(1, &input));
+    EXPECT_EQ(ClassText(&input), "c+d+e");
+    EXPECT_FALSE(fSub->AddInputGlyphs(2, &input));
+    TOTLFExplorerGroup group(&F.Font, Set(), nullptr);
+    fSub->BuildExplorer(&group, F.G(u"c"), pair->fClassFirst);
+    EXPECT_EQ(group.Items().Count(), 2);
+}
+
+// A master of another font is copied in by class names: one-glyph classes by glyph name, larger ones
+// made by name where missing; a pair whose glyphs this font lacks is skipped.
+TEST_F(GPOSPair, ImportMasterCopiesValuesByClassNames) {
+    TFontMaster* bold = AddBoldMaster();
+    Add({u"a"}, {u"b"}, -5)->fLayersFirst->AddMaster(bold);
+    GPOSSourceFont source;
+    TFontMaster* sourceMaster = source.Font.FontMasters()->DefaultMaster();
+    auto* sourceLookup = static_cast<TGPOSPairLookup*>(source.Font.FeatureSet()->AddLookup(2));
+    auto* sourceSub = static_cast<TGPOSPairLookupSub*>(sourceLookup->AddSubTable());
+    TGlyphClassList* classes = source.Font.FeatureSet()->GlyphClasses();
+    auto add = [&](TGlyphClass* aFirst, TGlyphClass* aSecond, int16_t aValue) {
+        auto pair = std::make_unique<TGPOSPair>(source.Font.FeatureSet(), aFirst, aSecond);
+        pair->fLayersFirst->AddMaster(sourceMaster)->fValue->fXAdvance = aValue;
+        pair->fLayersSecond->AddMaster(sourceMaster);
+        sourceSub->Items().Add(std::move(pair));
+    };
+    add(classes->ForceByGlyph(source.Glyph(u"a")), classes->ForceByGlyph(source.Glyph(u"b")), -50);
+    TGlyphClass* group = classes->ForceByName(u"Round");
+    group->AddUniqueByGlyph(source.Glyph(u"c"));
+    group->AddUniqueByGlyph(source.Glyph(u"d"));
+    add(group, classes->ForceByGlyph(source.Glyph(u"e")), -60);
+    add(classes->ForceByGlyph(source.Glyph(u"z")), classes->ForceByGlyph(source.Glyph(u"a")), -70);
+    fLookup->ImportMaster(bold, sourceLookup, sourceMaster);
+    ASSERT_EQ(fSub->ItemCount(), 2);
+    EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -50);
+    EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -5);
+    const TGPOSPair* imported = fSub->Items().Items(1);
+    EXPECT_EQ(Utf8(imported->fClassFirst->Name()), "Round");
+    EXPECT_EQ(ClassText(imported->fClassFirst), "c+d");
+    EXPECT_EQ(imported->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -60);
+    EXPECT_EQ(imported->fLayersFirst->Count(), 2);
+}
+
+TEST_F(GPOSPair, MastersDeleteAndPrepare) {
+    TFontMaster* bold = AddBoldMaster();
+    TGPOSPair* both = Add({u"a"}, {u"b"}, -5);
+    both->fLayersFirst->AddMaster(bold);
+    both->fLayersSecond->AddMaster(bold);
+    TGPOSPair* boldOnly = Add({u"c"}, {u"d"}, -6);
+    boldOnly->fLayersFirst->Clear();
+    boldOnly->fLayersFirst->AddMaster(bold);
+    Set()->RebuildIds();
+    bold->MarkForDeletion();
+    TMemoryStream undo;
+    fSub->SaveToUndoStreamMasters(undo);
+    fSub->DeleteMaster(bold);
+    EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5"}));
+    // Undone: the pair that went comes back, the other gets its bold layers again.
+    undo.SetPosition(0);
+    fSub->LoadFromUndoStreamMasters(undo);
+    ASSERT_EQ(fSub->ItemCount(), 2);
+    EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->Count(), 2);
+    EXPECT_EQ(fSub->Items().Items(1)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, 0);
+    fSub->DeleteMaster(bold);
+    Add({u"a"}, {u"b"}, -9);
+    fSub->PrepareForFontSave();
+    EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/b=-5"}));
+}
+
+} // namespace
+
+namespace {
+
+// feaLib builds a kern lookup of a glyph pair subtable and a class pair subtable, and a third subtable of
+// glyph pairs is appended (feaLib would put every glyph pair first); hb-shape of it gives the advances our
+// lookup of the same three subtables gives: a first glyph that the class subtable covers ends the lookup
+// there, so the later pair a b is not applied.
+constexpr const char* kPairLookupScript = R"(
+import json, subprocess, sys, tempfile, os
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+names = ['.notdef', 'a', 'b', 'c', 'd', 'e', 'f', 'acute']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({ord(c): c for c in 'abcdef'})
+pen = TTGlyphPen(None)
+fb.setupGlyf({n: pen.glyph() for n in names})
+fb.setupHorizontalMetrics({n: (0 if n == 'acute' else 500 if n == '.notdef' else 1000, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'GposPair', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+addOpenTypeFeaturesFromString(fb.font, '''
+languagesystem DFLT dflt;
+@L = [a b];
+@R = [c d];
+feature kern {
+    pos a e -11;
+    pos @L @R -30;
+} kern;
+''')
+from fontTools.otlLib.builder import buildPairPosGlyphsSubtable, buildValue
+lookup = fb.font['GPOS'].table.LookupList.Lookup[0]
+more = {('a', 'b'): (buildValue({'XAdvance': -50}), None), ('d', 'f'): (buildValue({'XAdvance': -9}), None)}
+lookup.SubTable.append(buildPairPosGlyphsSubtable(more, fb.font.getReverseGlyphMap()))
+lookup.SubTableCount = len(lookup.SubTable)
+path = os.path.join(tempfile.mkdtemp(), 'pair.ttf')
+fb.save(path)
+out = subprocess.run(['hb-shape', path, '--features=kern', '--output-format=json', '--text=' + sys.argv[1]],
+                     capture_output=True, text=True, check=True).stdout
+print(' '.join('%s:%d' % (g['g'], g['ax']) for g in json.loads(out)))
+)";
+
+TEST_F(GPOSPair, HbShapeOfAFeaLibKernLookupAgrees) {
+    Add({u"a"}, {u"e"}, -11);
+    auto* classes = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    Add({u"a", u"b"}, {u"c", u"d"}, -30, classes);
+    auto* more = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    Add({u"a"}, {u"b"}, -50, more);
+    Add({u"d"}, {u"f"}, -9, more);
+    const std::u16string text = u"aeabacdfbd";
+    TScriptSegment& segment = Shape(text);
+    fLookup->ApplyToRunFull(&segment, 0);
+    std::string ours;
+    for (const TGlyphPositioning* record : segment) {
+        ours += (ours.empty() ? "" : " ") + Utf8(record->fGlyph->fName) + ":" +
+                std::to_string(1000 + record->XAdvance());
+    }
+    const std::vector<std::string> hb =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kPairLookupScript, {Utf8(text)}));
+    ASSERT_EQ(hb.size(), 1u);
+    EXPECT_EQ(ours, hb[0]);
+}
+
+} // namespace
