@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096},
                       TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
                       TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
-                      TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048}),
+                      TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048},
+                      TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
