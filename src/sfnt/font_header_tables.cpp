@@ -265,10 +265,12 @@ void TTableHhea::MetricsExport(const TGlobalMetrics& aGlobalMetrics,
     Ascender = SaturateInt16(aMetricsExtended.fAscender, u"'hhea' ascender");
     Descender = SaturateInt16(aMetricsExtended.fDescender, u"'hhea' descender");
     LineGap = SaturateInt16(aMetricsExtended.fLineGap, u"'hhea' lineGap");
-    AdvanceWidthMax = ClampToUInt16(aCalculatedProperties.AdvanceWidthMax);
-    MinLeftSideBearing = ClampToInt16(aCalculatedProperties.MinLeftSideBearing);
-    MinRightSideBearing = ClampToInt16(aCalculatedProperties.MinRightSideBearing);
-    xMaxExtent = ClampToInt16(aCalculatedProperties.MaxXExtent);
+    AdvanceWidthMax = SaturateUInt16(aCalculatedProperties.AdvanceWidthMax, u"'hhea' advanceWidthMax");
+    MinLeftSideBearing =
+        SaturateInt16(aCalculatedProperties.MinLeftSideBearing, u"'hhea' minLeftSideBearing");
+    MinRightSideBearing =
+        SaturateInt16(aCalculatedProperties.MinRightSideBearing, u"'hhea' minRightSideBearing");
+    xMaxExtent = SaturateInt16(aCalculatedProperties.MaxXExtent, u"'hhea' xMaxExtent");
     CaretSlopeRise = SaturateInt16(aVariationMetrics.f_hcrs, u"'hhea' caretSlopeRise");
     CaretSlopeRun = SaturateInt16(aVariationMetrics.f_hcrn, u"'hhea' caretSlopeRun");
     CaretOffset = SaturateInt16(aVariationMetrics.f_hcof, u"'hhea' caretOffset");
@@ -342,10 +344,11 @@ void TTableVhea::MetricsExport(const TVariationMetrics& aVariationMetrics,
     VertTypoAscender = SaturateInt16(aVariationMetrics.f_vasc, u"'vhea' vertTypoAscender");
     VertTypoDescender = SaturateInt16(aVariationMetrics.f_vdsc, u"'vhea' vertTypoDescender");
     VertTypoLineGap = SaturateInt16(aVariationMetrics.f_vlgp, u"'vhea' vertTypoLineGap");
-    advanceHeightMax = ClampToUInt16(aCalculatedProperties.AdvanceHeightMax);
-    minTopSideBearing = ClampToInt16(aCalculatedProperties.MinTopSideBearing);
-    minBottomSideBearing = ClampToInt16(aCalculatedProperties.MinBottomSideBearing);
-    yMaxExtent = ClampToInt16(aCalculatedProperties.MaxYExtent);
+    advanceHeightMax = SaturateUInt16(aCalculatedProperties.AdvanceHeightMax, u"'vhea' advanceHeightMax");
+    minTopSideBearing = SaturateInt16(aCalculatedProperties.MinTopSideBearing, u"'vhea' minTopSideBearing");
+    minBottomSideBearing =
+        SaturateInt16(aCalculatedProperties.MinBottomSideBearing, u"'vhea' minBottomSideBearing");
+    yMaxExtent = SaturateInt16(aCalculatedProperties.MaxYExtent, u"'vhea' yMaxExtent");
     CaretSlopeRise = SaturateInt16(aVariationMetrics.f_vcrs, u"'vhea' caretSlopeRise");
     CaretSlopeRun = SaturateInt16(aVariationMetrics.f_vcrn, u"'vhea' caretSlopeRun");
     CaretOffset = SaturateInt16(aVariationMetrics.f_vcof, u"'vhea' caretOffset");

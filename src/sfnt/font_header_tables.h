@@ -99,7 +99,7 @@ public:
     void SaveToStream(TStream& StreamData) override;
 
     // Version 1.0; ascender, descender and line gap from the extended metrics; the extremes from the
-    // calculated properties (clamped); the caret from the variation metrics; reserved values and the
+    // calculated properties; the caret from the variation metrics; reserved values and the
     // metric data format 0; the count as given.
     void MetricsExport(const TGlobalMetrics& aGlobalMetrics, const TVariationMetrics& aVariationMetrics,
                        const TMetricsExtended& aMetricsExtended,
@@ -138,8 +138,8 @@ public:
     void LoadFromStream(TStream& aStream) override;
     void SaveToStream(TStream& aStream) override;
 
-    // The typographic values from the variation metrics, the extremes from the calculated properties
-    // (clamped), the caret from the variation metrics; version, reserved values, metric data format and
+    // The typographic values from the variation metrics, the extremes from the calculated properties,
+    // the caret from the variation metrics; version, reserved values, metric data format and
     // NumOfLongVerMetrics stay as they are.
     void MetricsExport(const TVariationMetrics& aVariationMetrics,
                        const TCalculatedProperties& aCalculatedProperties);

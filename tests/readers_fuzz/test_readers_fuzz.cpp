@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"cff2_table", qm::fuzz::FuzzCFF2TableInput, 4096},
                       TFuzzTarget{"cff_table", qm::fuzz::FuzzCFFTableInput, 4096},
                       TFuzzTarget{"gsub_subtables", qm::fuzz::FuzzGSUBSubTablesInput, 4096},
-                      TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048}),
+                      TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048},
+                      TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -183,8 +183,11 @@ TEST_F(HeaderTables, HheaKeepsWhatItReadAndExportResetsVersionAndReserved) {
     EXPECT_EQ(
         SavedTable(hhea),
         Hex("00010000 0384 8000 000A FFFF 8000 FFFD 04B0 0005 FFFF 7FFF 0000 0000 0000 0000 0000 0007"));
-    EXPECT_EQ(CollectedWarnings(), "'hhea' descender -70000 does not fit 16 bits; written as -32768\n"
-                                   "'hhea' caretOffset 40000 does not fit 16 bits; written as 32767\n");
+    EXPECT_EQ(CollectedWarnings(),
+              "'hhea' descender -70000 does not fit 16 bits; written as -32768\n"
+              "'hhea' advanceWidthMax 70000 does not fit 16 bits; written as 65535\n"
+              "'hhea' minLeftSideBearing -50000 does not fit 16 bits; written as -32768\n"
+              "'hhea' caretOffset 40000 does not fit 16 bits; written as 32767\n");
 
     TVariationMetricsPrimary variationBack(nullptr);
     TVariationMetricsExPrimary extendedBack(nullptr);

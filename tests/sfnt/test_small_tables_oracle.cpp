@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,16 +37,21 @@ using qm::testing::FontTableBytes;
 
 namespace {
 
-// argv: the font, then per table its tag, the file of our bytes and the count of full metric records
-// our table chose (-1 for tables without). Prints "<tag> equal" or the first field that differs.
+// argv: the font, a path for the font with our tables spliced in as raw bytes, then per table its tag,
+// the file of our bytes and the count of full metric records our table chose (-1 for tables without).
+// Prints "<tag> equal" or the first field that differs.
 constexpr const char* kCompareTables = R"PY(
 import sys
 from fontTools.ttLib import TTFont, getTableClass
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
 
 font = TTFont(sys.argv[1], lazy=False)
 order = font.getGlyphOrder()
 skip = {'tableTag', 'extraNames', 'mapping', 'glyphOrder', 'data'}
-args = sys.argv[2:]
+spliced_path = sys.argv[2]
+args = sys.argv[3:]
+ours_raw = {}
+counts = {}
 for i in range(0, len(args), 3):
     tag, path, count = args[i], args[i + 1], int(args[i + 2])
     original = font[tag]
@@ -54,7 +60,10 @@ for i in range(0, len(args), 3):
     if tag == 'vmtx' and count >= 0:
         font['vhea'].numberOfVMetrics = count
     ours = getTableClass(tag)(tag)
-    ours.decompile(open(path, 'rb').read(), font)
+    ours_raw[tag] = bytearray(open(path, 'rb').read())
+    ours.decompile(bytes(ours_raw[tag]), font)
+    if count >= 0:
+        counts[tag] = count
     differs = None
     for key, value in vars(original).items():
         if key in skip:
@@ -72,6 +81,21 @@ for i in range(0, len(args), 3):
         if ours.glyphOrder != order:
             differs = 'post names differ from getGlyphOrder()'
     print(differs if differs else tag + ' equal')
+
+# The font with our tables: the metrics headers carry the counts our metrics tables chose.
+spliced = TTFont(sys.argv[1], recalcBBoxes=False, recalcTimestamp=False)
+headers = (('hhea', 'hmtx', 'numberOfHMetrics'), ('vhea', 'vmtx', 'numberOfVMetrics'))
+for header, metrics, _ in headers:
+    if header in ours_raw and metrics in counts:
+        ours_raw[header][34:36] = counts[metrics].to_bytes(2, 'big')
+for tag, data in ours_raw.items():
+    raw = DefaultTable(tag)
+    raw.data = bytes(data)
+    spliced[tag] = raw
+for header, metrics, field in headers:
+    if header not in ours_raw and metrics in counts:
+        setattr(spliced[header], field, counts[metrics])
+spliced.save(spliced_path)
 )PY";
 
 struct TRoundTrip {
@@ -204,7 +228,8 @@ void CheckTablesOfFont(const std::string& aPath, const std::vector<std::string>&
     ASSERT_FALSE(file.empty()) << aPath;
     TWarningCollector::Clear();
     qm::testing::TScratchFolder scratch;
-    std::vector<std::string> args = {aPath};
+    const std::filesystem::path splicedPath = scratch.Path() / "spliced.ttf";
+    std::vector<std::string> args = {aPath, splicedPath.string()};
     for (const std::string& tag : aTags) {
         const TRoundTrip ours = RoundTrip(file, tag);
         EXPECT_EQ(ours.Written, Expected(file, tag, ours.FullRecords)) << tag;
@@ -228,6 +253,10 @@ void CheckTablesOfFont(const std::string& aPath, const std::vector<std::string>&
         expected += tag + " equal\n";
     }
     EXPECT_EQ(qm::testing::RunPythonScript(kCompareTables, args), expected);
+    const std::string ots = "ots-sanitize '" + splicedPath.string() + "' '" +
+                            (scratch.Path() / "out.ttf").string() + "' > '" +
+                            (scratch.Path() / "ots.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(ots.c_str()), 0) << qm::testing::ReadOracleFile(scratch.Path() / "ots.txt");
 }
 
 // A font of the 258 glyphs of the standard Macintosh order whose post table is version 1.0.
@@ -299,6 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"head", "hhea", "vhea", "maxp", "hmtx", "vmtx", "loca", "OS/2", "post", "gasp", "DSIG"}},
         TFontCase{"Cantarell",
                   "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                  {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}},
+        TFontCase{"CantarellThin",
+                  "/usr/share/fonts/opentype/cantarell/Cantarell-Thin.otf",
+                  {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}},
+        TFontCase{"CantarellExtraBold",
+                  "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf",
                   {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
     [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
 
