@@ -63,7 +63,7 @@ public:
     // The Top DICT (aDictStream) with every structure it names in aFontStream.
     void LoadFromStream(TStream& aFontStream, TStream& aDictStream);
     using TCFFObject::LoadFromStream;
-    // Draws glyph aIndex into aLayer (Part of the interpreter, type2_charstrings.h).
+    // Draws glyph aIndex into aLayer through the charstring interpreter (type2_charstrings.h).
     void GetGlyphOutline(int32_t aIndex, const TTableCmap* aCMAPTable, TBaseGlyphLayer* aLayer);
     // The local subroutines of the Font DICT that FDSelect names for the glyph.
     TCFFSubroutines* GetCIDSubroutines(int32_t aIndex) const;

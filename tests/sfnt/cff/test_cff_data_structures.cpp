@@ -216,6 +216,17 @@ TEST(CFFDict, FDSelectWithoutROSRaises) {
               "CFF font not marked containing CID data, yet an FDSelect operator exists");
 }
 
+TEST(CFFDict, PredefinedCharsetsLoadNoNames) {
+    for (uint8_t offset : {0, 1, 2}) {
+        TDictFixture f;
+        TBytesStream data(std::vector<uint8_t>{static_cast<uint8_t>(139 + offset), 15});
+        TCFFTopDICT dict(&f.font, f.entry);
+        dict.LoadFromStream(data, data);
+        EXPECT_EQ(f.entry->fCharSet->Count(), 0);
+        EXPECT_EQ(f.entry->fCharSet->GetGlyphName(0), u"");
+    }
+}
+
 TEST(CFFDict, FontDictsTakeOnlyTheirPrivateDict) {
     // A Font DICT whose FDArray operator points back at the FDArray itself would read it for ever.
     // Layout: FDArray INDEX at 0 with one Font DICT "0 FDArray 0 CharStrings 2 20 Private"; the Private

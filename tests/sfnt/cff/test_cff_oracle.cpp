@@ -1,19 +1,26 @@
 // The CFF table judged by fontTools and OTS: every glyph of real and generated CFF fonts (Cantarell,
 // DejaVu Sans redrawn as CFF at 2048 units per em, a CID-keyed copy of Cantarell with two Font DICTs
 // and FDSelect format 3, a font of seac and flex charstrings) reads as fontTools draws it; the
-// non-CID fonts written again pass ots-sanitize and read back in fontTools with the same glyph names,
-// Top DICT names, outlines and widths.
+// non-CID fonts, converted with their names and metrics and written again, pass ots-sanitize and read back in
+// fontTools with the same glyph names, Top DICT names, outlines and widths.
 
 #include "cff_test_support.h"
 #include "sfnt/cff/cff_table.h"
+#include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 
 #include "fontdata/font_data_types.h"
+#include "fontdata/font_properties.h"
+#include "fontdata/font_vocabulary.h"
+#include "fontdata/global_metrics.h"
+#include "fontdata/localized_names.h"
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "sfnt/cmap/cmap_table.h"
+#include "variation/base_layers.h"
+#include "variation/named_instances.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +85,16 @@ def glyphs(font):
 if sys.argv[1] == 'dump':
     font = TTFont(sys.argv[2])
     print(json.dumps(glyphs(font)))
+elif sys.argv[1] == 'info':
+    font = TTFont(sys.argv[2])
+    name, os2, post, head = font['name'], font['OS/2'], font['post'], font['head']
+    info = {k: name.getDebugName(i) or '' for k, i in (('ps', 6), ('full', 4), ('family', 1), ('subfamily', 2),
+                                                      ('copyright', 0))}
+    info.update(revision=round(head.fontRevision * 65536), weight=os2.usWeightClass, selection=os2.fsSelection,
+                panose=[os2.panose.bFamilyType, os2.panose.bProportion], avg=os2.xAvgCharWidth,
+                underline=[post.underlinePosition, post.underlineThickness], italic=post.italicAngle,
+                bbox=[head.xMin, head.yMin, head.xMax, head.yMax])
+    print(json.dumps(info))
 else:
     original = TTFont(sys.argv[2], recalcBBoxes=False, recalcTimestamp=False)
     raw = DefaultTable('CFF ')
@@ -90,8 +107,8 @@ else:
     if list(top.charset) != source.getGlyphOrder():
         print('glyph names differ')
         sys.exit(0)
-    if top.FullName != sys.argv[5] or top.FamilyName != sys.argv[6]:
-        print('Top DICT names differ:', top.FullName, top.FamilyName)
+    if getattr(top, 'FullName', '') != sys.argv[5] or getattr(top, 'FamilyName', '') != sys.argv[6]:
+        print('Top DICT names differ')
         sys.exit(0)
     # The writer leaves out lines of length 0: an on-curve point repeating the point before it.
     def without_repeats(g):
@@ -313,27 +330,45 @@ TEST_P(CFFWrite, WrittenAgainPassesOTSAndReadsBackInFontTools) {
         layers.Layer(g)->Metrics()->InitAW(
             BigEndianAt(hmtx, 4 * static_cast<size_t>(std::min(g, metrics - 1)), 2));
     }
+    // Names and metrics as the importer takes them from the other tables (fontTools reads them here), then
+    // the exporter's conversion.
+    const nlohmann::json info = nlohmann::json::parse(RunPythonScript(kCFFOracle, {"info", path}));
+    TFontContainer& target = *layers.font;
+    auto text = [&](const char* aKey) { return Utf8ToUtf16(info[aKey].get<std::string>()); };
+    TVarInstance& instance = *target.GetDefaultVarInstance();
+    instance.fNamePostScript.SetDefaultName(text("ps"));
+    instance.fNameFullFontName.SetDefaultName(text("full"));
+    instance.fNameFontFamily.SetDefaultName(text("family"));
+    instance.fNameFontSubfamily.SetDefaultName(text("subfamily"));
+    instance.fWeightClass = info["weight"].get<int32_t>();
+    instance.fSelection = info["selection"].get<uint32_t>();
+    instance.fPanose.FamilyType = info["panose"][0].get<uint8_t>();
+    instance.fPanose.Proportion = info["panose"][1].get<uint8_t>();
+    TGlobalMetrics& global = *target.GlobalMetrics();
+    global.NameCopyright().SetDefaultName(text("copyright"));
+    const uint32_t revision = info["revision"].get<uint32_t>();
+    global.fFontRevision =
+        TFixedRec{static_cast<uint16_t>(revision & 0xFFFF), static_cast<int16_t>(revision >> 16)};
+    global.fUnitsPerEm = static_cast<int32_t>(HeadUnitsPerEm(font.file));
+    TFontMaster* master = target.FontMasters()->DefaultMaster();
+    master->Metrics()->f_undo = info["underline"][0].get<int32_t>();
+    master->Metrics()->f_unds = info["underline"][1].get<int32_t>();
+    master->MetricsEx()->fItalicAngle = info["italic"].get<double>();
+    TCalculatedProperties properties;
+    properties.AvgCharWidth = info["avg"].get<int32_t>();
+    const auto& box = info["bbox"];
+    properties.BoundingBoxInfo.BoundingBox =
+        TDoubleRect{box[0].get<double>(), box[1].get<double>(), box[2].get<double>(), box[3].get<double>()};
     TTableCFF written(Tag("CFF "));
-    TCFFFontEntry* entry = written.CFFFont().AddEntry();
-    const TCFFFontEntry& source = *font.table.fFirstFont;
-    entry->fFontName = source.fFontName;
-    entry->SetFullFontName(u"Quillmoor Test  Font");
-    entry->fFamilyName = u"Quillmoor\tTest";
-    entry->fVersion = u"1.000";
-    entry->fDefaultWidthX = 200;
-    entry->fNominalWidthX = 500;
-    entry->fFontContainer = layers.font.get();
-    const double upem = HeadUnitsPerEm(font.file);
-    ScaleMatrix(entry->Matrix2, 1 / upem, 1 / upem);
-    for (int32_t g = 0; g < count; ++g) {
-        entry->fCharSet->Add(font.table.GetGlyphName(g));
-    }
+    TTrueTypeToCFFConverter(&target, master, properties, &written).Convert();
+    const std::string fullName = Utf16ToUtf8(CleanPrintableText(text("full").substr(0, 26)));
+    const std::string familyName = Utf16ToUtf8(CleanPrintableText(text("family")));
     TMemoryStream ours;
     written.SaveToStream(ours);
     WriteFileBytes(folder.Path() / "cff.bin", ours.ToBytes());
     const std::filesystem::path spliced = folder.Path() / "spliced.otf";
     EXPECT_EQ(RunPythonScript(kCFFOracle, {"check", path, (folder.Path() / "cff.bin").string(),
-                                           spliced.string(), "Quillmoor Test Font", "Quillmoor Test"}),
+                                           spliced.string(), fullName, familyName}),
               "equal\n");
     const std::string ots = "ots-sanitize '" + spliced.string() + "' '" +
                             (folder.Path() / "out.otf").string() + "' > '" +
