@@ -1,11 +1,8 @@
-// The font-wide calculated values and the font-wide outline operations on small fonts made here, and
-// the values of Cantarell (CFF) judged by fontTools' hhea.recalc, the glyphs' box and the average
-// advance.
+// The font-wide calculated values and the font-wide outline operations on small fonts made here.
 
 #include "fontcontainer/font_container.h"
 
 #include "support/font_outline_fixture.h"
-#include "support/python_oracle.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_properties.h"
@@ -22,9 +19,7 @@
 #include "variation/variation_metrics.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,26 +73,6 @@ TCalculatedProperties PropertiesOf(TFontContainer& aFont) {
 
 // ---------------------------------------------------------------------------------------------------
 // Calculated properties
-
-TEST(FontContainerCalculatedProperties, CantarellAsFontToolsRecalculatesIt) {
-    const nlohmann::json oracle = nlohmann::json::parse(
-        qm::testing::RunPythonFile(std::filesystem::path(__FILE__).parent_path().parent_path() / "support" /
-                                       "calculated_properties_oracle.py",
-                                   {"props", qm::testing::kCantarellPath}));
-    qm::testing::TFontOutlineFixture fixture =
-        qm::testing::LoadFontOutlineFixture(qm::testing::kCantarellPath);
-    ASSERT_NE(fixture.font, nullptr);
-    TFontContainer& font = *fixture.font;
-    const TCalculatedProperties p = PropertiesOf(font);
-    EXPECT_EQ(
-        oracle.at("hhea").get<std::vector<int32_t>>(),
-        (std::vector<int32_t>{p.AdvanceWidthMax, p.MinLeftSideBearing, p.MinRightSideBearing, p.MaxXExtent}));
-    const TDoubleRect box = p.BoundingBoxInfo.BoundingBox;
-    EXPECT_EQ(oracle.at("head").get<std::vector<double>>(),
-              (std::vector<double>{box.Left, box.Top, box.Right, box.Bottom}));
-    EXPECT_EQ(oracle.at("avgCharWidth").get<int32_t>(), p.AvgCharWidth);
-    EXPECT_EQ(font.CalculateAvgCharWidth(), p.AvgCharWidth);
-}
 
 TEST(FontContainerCalculatedProperties, MaximaKeepTheFirstGlyphAndMinimaNeedOutlines) {
     // Glyphs 1 and 2 have the same point count; glyph 3 has no outline and the widest advance.

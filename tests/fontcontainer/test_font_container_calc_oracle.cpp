@@ -1,12 +1,16 @@
-// The font-wide calculated values of TrueType fonts read through our glyf reader (with their hmtx
-// metrics), judged by fontTools' maxp.recalc, hhea.recalc, the head box and the average advance; and
-// the outlines ForceCubicBezierCurves leaves, judged by fontTools' decomposed drawing raised to cubic.
+// The font-wide calculated values of fonts read through our glyf and CFF readers (with their hmtx
+// metrics), judged by fontTools' maxp.recalc (TrueType), hhea.recalc, the glyphs' box and the average
+// advance; and the outlines ForceCubicBezierCurves leaves, judged by fontTools' decomposed drawing
+// raised to cubic.
 
 #include "fontcontainer/font_container.h"
 
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/glyf_font_fixture.h"
 #include "support/python_oracle.h"
+
+#include "sfnt/cff/cff_table.h"
+#include "sfnt/cmap/cmap_table.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/font_properties.h"
@@ -17,6 +21,7 @@
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
@@ -39,35 +44,77 @@ std::filesystem::path OracleScript() {
            "calculated_properties_oracle.py";
 }
 
-// The font's glyf records read by our reader into one default master, with the advance widths and
-// left side bearings of its hmtx table.
-std::unique_ptr<qm::testing::TGlyfFontFixture> LoadTrueTypeFont(const std::string& aPath) {
-    const std::vector<uint8_t> file = qm::testing::ReadFileBytes(aPath);
-    const std::vector<uint8_t> head = FontTableBytes(file, "head");
-    const std::vector<uint8_t> hhea = FontTableBytes(file, "hhea");
-    const std::vector<uint8_t> hmtx = FontTableBytes(file, "hmtx");
-    const std::vector<uint8_t> loca = FontTableBytes(file, "loca");
-    const int32_t glyphs = qm::testing::FontNumGlyphs(file);
-    const bool longOffsets = BigEndianAt(head, 50, 2) != 0;
-    std::vector<int64_t> offsets;
-    for (int32_t i = 0; i <= glyphs; ++i) {
-        offsets.push_back(longOffsets
-                              ? BigEndianAt(loca, 4 * static_cast<size_t>(i), 4)
-                              : 2 * static_cast<int64_t>(BigEndianAt(loca, 2 * static_cast<size_t>(i), 2)));
+// A font read by our readers into one default master: the glyf records (through TGlyfFontFixture) or
+// the first font of the CFF table, with the advance widths and left side bearings of its hmtx table.
+class TReadFont {
+public:
+    explicit TReadFont(const std::string& aPath) {
+        const std::vector<uint8_t> file = qm::testing::ReadFileBytes(aPath);
+        const int32_t glyphs = qm::testing::FontNumGlyphs(file);
+        const std::vector<uint8_t> cff = FontTableBytes(file, "CFF ");
+        if (cff.empty()) {
+            ReadGlyf(file, glyphs);
+        } else {
+            ReadCFF(file, cff, glyphs);
+        }
+        const std::vector<uint8_t> hhea = FontTableBytes(file, "hhea");
+        const std::vector<uint8_t> hmtx = FontTableBytes(file, "hmtx");
+        const int32_t longMetrics = static_cast<int32_t>(BigEndianAt(hhea, 34, 2));
+        for (int32_t i = 0; i < glyphs; ++i) {
+            const size_t metric = 4 * static_cast<size_t>(std::min(i, longMetrics - 1));
+            const int32_t advance = static_cast<int32_t>(BigEndianAt(hmtx, metric, 2));
+            const size_t lsbAt = i < longMetrics ? metric + 2
+                                                 : 4 * static_cast<size_t>(longMetrics) +
+                                                       2 * static_cast<size_t>(i - longMetrics);
+            const auto lsb = static_cast<int16_t>(BigEndianAt(hmtx, lsbAt, 2));
+            Font().Items(i)->Layers()->DefaultMaster()->Metrics()->InitHmtxMetrics(lsb, advance);
+        }
     }
-    auto fixture = std::make_unique<qm::testing::TGlyfFontFixture>(FontTableBytes(file, "glyf"), offsets);
-    fixture->Finish();
-    const int32_t longMetrics = static_cast<int32_t>(BigEndianAt(hhea, 34, 2));
-    for (int32_t i = 0; i < glyphs; ++i) {
-        const size_t metric = 4 * static_cast<size_t>(std::min(i, longMetrics - 1));
-        const int32_t advance = static_cast<int32_t>(BigEndianAt(hmtx, metric, 2));
-        const size_t lsbAt =
-            i < longMetrics ? metric + 2 : 4 * static_cast<size_t>(longMetrics) + 2 * (i - longMetrics);
-        const auto lsb = static_cast<int16_t>(BigEndianAt(hmtx, lsbAt, 2));
-        fixture->Font().Items(i)->Layers()->DefaultMaster()->Metrics()->InitHmtxMetrics(lsb, advance);
+    ~TReadFont() {
+        if (fCFFFont) {
+            fCFFFont->EndUpdate(false);
+        }
     }
-    return fixture;
-}
+    TReadFont(const TReadFont&) = delete;
+    TReadFont& operator=(const TReadFont&) = delete;
+
+    TFontContainer& Font() { return fGlyfFont ? fGlyfFont->Font() : *fCFFFont; }
+
+private:
+    void ReadGlyf(const std::vector<uint8_t>& aFile, int32_t aGlyphs) {
+        const std::vector<uint8_t> head = FontTableBytes(aFile, "head");
+        const std::vector<uint8_t> loca = FontTableBytes(aFile, "loca");
+        const bool longOffsets = BigEndianAt(head, 50, 2) != 0;
+        std::vector<int64_t> offsets;
+        for (int32_t i = 0; i <= aGlyphs; ++i) {
+            offsets.push_back(
+                longOffsets ? BigEndianAt(loca, 4 * static_cast<size_t>(i), 4)
+                            : 2 * static_cast<int64_t>(BigEndianAt(loca, 2 * static_cast<size_t>(i), 2)));
+        }
+        fGlyfFont = std::make_unique<qm::testing::TGlyfFontFixture>(FontTableBytes(aFile, "glyf"), offsets);
+        fGlyfFont->Finish();
+    }
+
+    void ReadCFF(const std::vector<uint8_t>& aFile, const std::vector<uint8_t>& aCFF, int32_t aGlyphs) {
+        TTableCFF table(Tag("CFF "));
+        table.fUnitsPerEm = static_cast<int32_t>(BigEndianAt(FontTableBytes(aFile, "head"), 18, 2));
+        TBytesStream cffStream(aCFF);
+        table.LoadFromStream(cffStream);
+        TTableCmap cmap(Tag("cmap"));
+        TBytesStream cmapStream(FontTableBytes(aFile, "cmap"));
+        cmap.LoadFromStream(cmapStream);
+        fCFFFont = std::make_unique<TFontContainer>();
+        TFontMaster* master = fCFFFont->FontMasters()->AddDefault();
+        fCFFFont->BeginUpdate();
+        fCFFFont->SetGlyphCount(aGlyphs);
+        for (int32_t i = 0; i < aGlyphs; ++i) {
+            table.GetGlyphOutlines(i, &cmap, fCFFFont->Items(i)->Layers()->AddMaster(master));
+        }
+    }
+
+    std::unique_ptr<qm::testing::TGlyfFontFixture> fGlyfFont;
+    std::unique_ptr<TFontContainer> fCFFFont;
+};
 
 bool SamePoint(const TTrueTypePoint& aPoint, const nlohmann::json& aExpected) {
     return std::fabs(aPoint.Coordinate.X - aExpected[0].get<double>()) <= 1e-6 &&
@@ -97,13 +144,16 @@ bool SameCyclically(const TContour& aContour, const nlohmann::json& aExpected) {
 void ExpectPropertiesAsFontTools(const std::string& aPath) {
     const nlohmann::json oracle =
         nlohmann::json::parse(qm::testing::RunPythonFile(OracleScript(), {"props", aPath}));
-    const auto font = LoadTrueTypeFont(aPath);
-    TFontContainer& container = font->Font();
+    TReadFont font(aPath);
+    TFontContainer& container = font.Font();
     const TCalculatedProperties p =
         container.CalcCalculatedProperties(container.FontMasters()->DefaultMaster());
-    EXPECT_EQ(oracle.at("maxp").get<std::vector<int32_t>>(),
-              (std::vector<int32_t>{p.MaxPoints, p.MaxContours, p.MaxCompositePoints, p.MaxCompositeContours,
-                                    p.MaxComponentElements, p.MaxComponentDepth}));
+    if (oracle.contains("maxp")) {
+        EXPECT_EQ(
+            oracle.at("maxp").get<std::vector<int32_t>>(),
+            (std::vector<int32_t>{p.MaxPoints, p.MaxContours, p.MaxCompositePoints, p.MaxCompositeContours,
+                                  p.MaxComponentElements, p.MaxComponentDepth}));
+    }
     EXPECT_EQ(
         oracle.at("hhea").get<std::vector<int32_t>>(),
         (std::vector<int32_t>{p.AdvanceWidthMax, p.MinLeftSideBearing, p.MinRightSideBearing, p.MaxXExtent}));
@@ -111,6 +161,7 @@ void ExpectPropertiesAsFontTools(const std::string& aPath) {
     EXPECT_EQ(oracle.at("head").get<std::vector<double>>(),
               (std::vector<double>{box.Left, box.Top, box.Right, box.Bottom}));
     EXPECT_EQ(oracle.at("avgCharWidth").get<int32_t>(), p.AvgCharWidth);
+    EXPECT_EQ(container.CalculateAvgCharWidth(), p.AvgCharWidth);
     // The box's glyphs reach its sides.
     const int32_t sides[4] = {p.BoundingBoxInfo.xMinIndex, p.BoundingBoxInfo.yMinIndex,
                               p.BoundingBoxInfo.xMaxIndex, p.BoundingBoxInfo.yMaxIndex};
@@ -129,11 +180,15 @@ TEST(FontContainerCalculatedProperties, NotoSansAsFontToolsRecalculatesIt) {
     ExpectPropertiesAsFontTools(qm::testing::kNotoSansPath);
 }
 
+TEST(FontContainerCalculatedProperties, CantarellAsFontToolsRecalculatesIt) {
+    ExpectPropertiesAsFontTools("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf");
+}
+
 TEST(FontContainerOutlineOperations, CubicDejaVuSansIsItsDecomposedDrawingRaisedToCubic) {
     const nlohmann::json oracle = nlohmann::json::parse(
         qm::testing::RunPythonFile(OracleScript(), {"cubic", qm::testing::kDejaVuSansPath}));
-    const auto font = LoadTrueTypeFont(qm::testing::kDejaVuSansPath);
-    TFontContainer& container = font->Font();
+    TReadFont font(qm::testing::kDejaVuSansPath);
+    TFontContainer& container = font.Font();
     container.ForceCubicBezierCurves();
     ASSERT_EQ(static_cast<int32_t>(oracle.size()), container.Count());
     int32_t mismatches = 0;
