@@ -293,6 +293,11 @@ void SplitAtRepeatedPoints(TContourMSIList& T, TContourMSI* N, TContourMSI& X) {
     while (!stack.empty()) {
         Pending& top = stack.back();
         TContourMSI& n = *top.contour;
+        // An outline that passes no on-curve point twice has nothing to cut: the search below would
+        // find no repeated point anywhere on it.
+        if (top.i == 0 && !MayRepeatOnCurvePoint(n)) {
+            top.i = n.Count();
+        }
         if (top.i < n.Count()) {
             const int32_t j = n.GetIndexOfEqualPoint(n, top.i, true);
             if (j < 0) {
