@@ -162,9 +162,11 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         const char16_t* ClassName;
         uint8_t Kind;
         int32_t SubTables;
+        int32_t ReadBytes = 0;
     };
+    // The cursive reader ends behind its coverage (4 bytes of each wrapped subtable).
     const Case cases[] = {
-        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 6, u"TGPOSMarkToMarkLookup", 4, 2},
+        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 3, u"TGPOSCursiveLookup", 7, 2, 8},
         {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2},
         {true, 9, u"TGSUBUnknownLookup", 0, 0},   {true, 40, u"TGSUBUnknownLookup", 0, 0},
     };
@@ -185,7 +187,7 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         EXPECT_EQ(extension->Table()->GetLookupType(), c.Kind);
         EXPECT_EQ(extension->Table()->IsUnknown(), c.Kind == 0);
         EXPECT_EQ(extension->Table()->SubTables().Count(), c.SubTables);
-        EXPECT_EQ(extension->InfoOrgStreamSize(), 0); // the shells read nothing of their own
+        EXPECT_EQ(extension->InfoOrgStreamSize(), c.ReadBytes);
     }
 }
 
