@@ -16,7 +16,6 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
