@@ -11,8 +11,13 @@
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/streams.h"
+#include "support/python_oracle.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 using namespace qm;
 using namespace qm::layout_test;
@@ -313,6 +318,132 @@ TEST_F(GPOSMarkAttachment, CursiveReadsWritesAndJoinsWithTheFlagsAtTheCurrentGly
     EXPECT_FALSE(sub->ApplyToRun(&marks, 1, 0));
     fLookup->SetFlags(0);
     EXPECT_TRUE(sub->ApplyToRun(&marks, 1, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Every mark-to-base, mark-to-ligature, mark-to-mark and cursive subtable of three real fonts: fontTools
+// gives each one's bytes; we read and write it, and fontTools reads what we wrote into the original's
+// function: mark -> anchor and class partition, (base, class, component) -> anchor or NULL, entry/exit.
+constexpr const char* kRealFontMarksScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
+from fontTools.ttLib.tables.otBase import CountReference, OTTableReader, OTTableWriter
+PATHS = ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+         '/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf',
+         '/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf']
+CLASSES = {3: otTables.CursivePos, 4: otTables.MarkBasePos, 5: otTables.MarkLigPos, 6: otTables.MarkMarkPos}
+def anchor(a):
+    return 'N' if a is None else '%d,%d' % (a.XCoordinate, a.YCoordinate)
+def function(font, t, st):
+    gid = font.getGlyphID
+    if t == 3:
+        recs = {}
+        for g, r in zip(st.Coverage.glyphs, st.EntryExitRecord):
+            recs.setdefault(gid(g), anchor(r.EntryAnchor) + '/' + anchor(r.ExitAnchor))
+        return ';'.join('%d:%s' % (k, recs[k]) for k in sorted(recs))
+    if t == 4:
+        mcov, bcov, marr, brecs = st.MarkCoverage, st.BaseCoverage, st.MarkArray, st.BaseArray.BaseRecord
+    elif t == 6:
+        mcov, bcov, marr, brecs = st.Mark1Coverage, st.Mark2Coverage, st.Mark1Array, st.Mark2Array.Mark2Record
+    else:
+        mcov, bcov, marr, brecs = st.MarkCoverage, st.LigatureCoverage, st.MarkArray, st.LigatureArray.LigatureAttach
+    marks = sorted(((gid(g), r) for g, r in zip(mcov.glyphs, marr.MarkRecord) if r.MarkAnchor is not None),
+                   key=lambda m: m[0])
+    canon, parts = {}, []
+    for g, r in marks:
+        parts.append('m%d:%d:%s' % (g, canon.setdefault(r.Class, len(canon)), anchor(r.MarkAnchor)))
+    order = sorted(canon, key=canon.get)
+    for g, rec in sorted(zip(map(gid, bcov.glyphs), brecs), key=lambda b: b[0]):
+        if t == 5:
+            comps = [[anchor(cr.LigatureAnchor[c]) for c in order] for cr in rec.ComponentRecord]
+            while comps and all(a == 'N' for a in comps[-1]):
+                comps.pop()
+            parts.append('l%d:%s' % (g, '|'.join('/'.join(c) for c in comps)))
+        else:
+            anchors = rec.BaseAnchor if t == 4 else rec.Mark2Anchor
+            parts.append('b%d:%s' % (g, '/'.join(anchor(anchors[c]) for c in order)))
+    return ';'.join(parts)
+fonts = [TTFont(p) for p in PATHS]
+if sys.argv[1] == 'dump':
+    for i, font in enumerate(fonts):
+        print('font', i, len(font.getGlyphOrder()))
+        for lookup in font['GPOS'].table.LookupList.Lookup:
+            for st in lookup.SubTable:
+                if lookup.LookupType == 9:
+                    st = st.ExtSubTable
+                if st.LookupType not in CLASSES:
+                    continue
+                w = OTTableWriter(tableTag='GPOS')
+                w['LookupType'] = CountReference({'LookupType': st.LookupType}, 'LookupType')
+                st.compile(w, font)
+                print('sub', st.LookupType, w.getAllData().hex(), function(font, st.LookupType, st))
+else:
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        font, t, expected = fonts[int(words[0])], int(words[1]), words[2]
+        st = CLASSES[t]()
+        st.decompile(OTTableReader(bytes.fromhex(words[3])), font)
+        got = function(font, t, st)
+        print('same' if got == expected else 'differs %d %s | %s' % (t, expected[:300], got[:300]))
+)";
+
+TEST(GPOSMarkAttachmentOracle, RealFontSubtablesWrittenBackKeepTheirFunction) {
+    const std::vector<std::string> dump =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontMarksScript, {"dump"}));
+    // OpenType lookup type -> our lookup kind.
+    const std::map<int32_t, int32_t> kinds = {{3, 7}, {4, 3}, {5, 6}, {6, 4}};
+    std::unique_ptr<TFontContainer> font;
+    std::string fontIndex;
+    std::string checks;
+    std::map<int32_t, int32_t> counts;
+    for (const std::string& line : dump) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "font") {
+            int32_t glyphCount = 0;
+            words >> fontIndex >> glyphCount;
+            font = std::make_unique<TFontContainer>();
+            font->FontMasters()->AddDefault();
+            for (int32_t i = 0; i < glyphCount; ++i) {
+                font->AddGlyph();
+            }
+            continue;
+        }
+        int32_t type = 0;
+        std::string hex;
+        std::string expected;
+        words >> type >> hex >> expected;
+        TAbstractFeatureSetLookup* lookup = font->FeatureSet()->AddLookup(kinds.at(type));
+        auto* sub = lookup->AddSubTable();
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        TOpenTypeFeatureFontStream stream(bytes);
+        sub->LoadFromFontStream(stream);
+        checks += fontIndex + " " + std::to_string(type) + " " + expected + " " +
+                  Hex(WriteSubTableAlone(sub)) + "\n";
+        ++counts[type];
+    }
+    EXPECT_GE(counts[4], 2);
+    EXPECT_GE(counts[5], 1);
+    EXPECT_GE(counts[6], 1);
+    EXPECT_GE(counts[3], 1);
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontMarksScript, {"check"}, checks));
+    int32_t total = 0;
+    for (const auto& [type, count] : counts) {
+        total += count;
+    }
+    ASSERT_EQ(static_cast<int32_t>(verdicts.size()), total);
+    for (const std::string& verdict : verdicts) {
+        EXPECT_EQ(verdict, "same");
+    }
 }
 
 } // namespace
