@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
+#include "fuzz/fuzz_gpos_mark_attachment_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_item_variation_store_body.h"
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
                       TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
                       TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048},
-                      TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048}),
+                      TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048},
+                      TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
