@@ -327,6 +327,7 @@ namespace {
 // Every mark-to-base, mark-to-ligature, mark-to-mark and cursive subtable of three real fonts: fontTools
 // gives each one's bytes; we read and write it, and fontTools reads what we wrote into the original's
 // function: mark -> anchor and class partition, (base, class, component) -> anchor or NULL, entry/exit.
+// The first subtable of each type and font, framed as the one lookup of a GPOS, passes ots-sanitize.
 constexpr const char* kRealFontMarksScript = R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -382,13 +383,40 @@ if sys.argv[1] == 'dump':
                 st.compile(w, font)
                 print('sub', st.LookupType, w.getAllData().hex(), function(font, st.LookupType, st))
 else:
+    import os, struct, subprocess, tempfile
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+    def u16(*v):
+        return b''.join(struct.pack('>H', x) for x in v)
+    def sanitized(index, t, ours):
+        # Our bytes as the one lookup of a GPOS (feature 'mark' of DFLT) in the original font.
+        scripts = u16(1) + b'DFLT' + u16(8, 4, 0, 0, 0xFFFF, 1, 0)
+        features = u16(1) + b'mark' + u16(8, 0, 1, 0)
+        lookups = u16(1, 4, t, 0, 1, 8) + ours
+        head = struct.pack('>IHHH', 0x00010000, 10, 10 + len(scripts), 10 + len(scripts) + len(features))
+        font = TTFont(PATHS[index])
+        table = DefaultTable('GPOS')
+        table.data = head + scripts + features + lookups
+        font['GPOS'] = table
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'framed.ttf')
+            font.save(path)
+            run = subprocess.run(['ots-sanitize', path], capture_output=True, text=True)
+            return run.returncode == 0, (run.stdout + run.stderr)[-300:]
+    framed = set()
     for line in sys.stdin.read().splitlines():
         words = line.split()
         font, t, expected = fonts[int(words[0])], int(words[1]), words[2]
         st = CLASSES[t]()
-        st.decompile(OTTableReader(bytes.fromhex(words[3])), font)
+        ours = bytes.fromhex(words[3])
+        st.decompile(OTTableReader(ours), font)
         got = function(font, t, st)
-        print('same' if got == expected else 'differs %d %s | %s' % (t, expected[:300], got[:300]))
+        verdict = 'same' if got == expected else 'differs %d %s | %s' % (t, expected[:300], got[:300])
+        if (words[0], t) not in framed:
+            framed.add((words[0], t))
+            ok, text = sanitized(int(words[0]), t, ours)
+            if not ok:
+                verdict += ' ots-sanitize: ' + text
+        print(verdict)
 )";
 
 TEST(GPOSMarkAttachmentOracle, RealFontSubtablesWrittenBackKeepTheirFunction) {
