@@ -162,10 +162,13 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         const char16_t* ClassName;
         uint8_t Kind;
         int32_t SubTables;
+        int32_t ReadBytes = 0;
     };
+    // The single substitution reads its 10 bytes of each wrapped subtable, the cursive reader ends
+    // behind its coverage; the shells read nothing of their own.
     const Case cases[] = {
-        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 6, u"TGPOSMarkToMarkLookup", 4, 2},
-        {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2},
+        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 3, u"TGPOSCursiveLookup", 7, 2, 8},
+        {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2, 20},
         {true, 9, u"TGSUBUnknownLookup", 0, 0},   {true, 40, u"TGSUBUnknownLookup", 0, 0},
     };
     for (const Case& c : cases) {
@@ -186,8 +189,7 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         EXPECT_EQ(extension->Table()->GetLookupType(), c.Kind);
         EXPECT_EQ(extension->Table()->IsUnknown(), c.Kind == 0);
         EXPECT_EQ(extension->Table()->SubTables().Count(), c.SubTables);
-        // The shells read nothing of their own; the single substitution reads its 10 bytes twice.
-        EXPECT_EQ(extension->InfoOrgStreamSize(), c.Kind == 11 ? 20 : 0);
+        EXPECT_EQ(extension->InfoOrgStreamSize(), c.ReadBytes);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
+#include "fuzz/fuzz_gpos_mark_attachment_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
 #include "fuzz/fuzz_gsub_subtables_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"cff_table", qm::fuzz::FuzzCFFTableInput, 4096},
                       TFuzzTarget{"gsub_subtables", qm::fuzz::FuzzGSUBSubTablesInput, 4096},
                       TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048},
-                      TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048}),
+                      TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048},
+                      TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -131,17 +131,7 @@ TFeatureSetLookupSubClass TGPOSPairLookup::GetSubTableClass() const {
     return &TGPOSPairLookupSub::Create;
 }
 
-// Mark and cursive attachment.
-TGPOSXXXLookupSub::TGPOSXXXLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
-    : TAbstractGPOSLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SHELL_EXPLORER(TGPOSXXXLookupSub)
-
-TGPOSCursiveLookupSub::TGPOSCursiveLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                             TAbstractFeatureSetLookup* aParent)
-    : TGPOSXXXLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SUBTABLE_FACTORY(TGPOSCursiveLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSCursiveLookupSub)
-
+// Mark and cursive attachment (their subtables are in gpos_mark_attachment.cpp and gpos_cursive.cpp).
 TGPOSCursiveLookup::TGPOSCursiveLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGPOSLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSCursiveLookup)
 uint8_t TGPOSCursiveLookup::GetLookupType() const {
@@ -150,17 +140,6 @@ uint8_t TGPOSCursiveLookup::GetLookupType() const {
 TFeatureSetLookupSubClass TGPOSCursiveLookup::GetSubTableClass() const {
     return &TGPOSCursiveLookupSub::Create;
 }
-
-TGPOSMarkToXXXLookupSub::TGPOSMarkToXXXLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                 TAbstractFeatureSetLookup* aParent)
-    : TGPOSXXXLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SUBTABLE_FACTORY(TGPOSMarkToXXXLookupSub)
-QM_GPOS_SHELL_CLASS_OPERATIONS(TGPOSMarkToXXXLookupSub)
-
-TGPOSMarkToLigatureLookupSub::TGPOSMarkToLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
-                                                           TAbstractFeatureSetLookup* aParent)
-    : TGPOSMarkToXXXLookupSub(aFeatureSet, aParent) {}
-QM_GPOS_SUBTABLE_FACTORY(TGPOSMarkToLigatureLookupSub)
 
 TGPOSMarkToXXXLookup::TGPOSMarkToXXXLookup(TOpenTypeFeatureSet* aFeatureSet)
     : TAbstractGPOSLookup(aFeatureSet) {}

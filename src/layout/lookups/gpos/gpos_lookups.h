@@ -2,9 +2,8 @@
 // The GPOS lookup classes and their subtable classes, as the feature set creates them by kind and the
 // table reader by OpenType lookup type. They carry their kind and subtable class. The context subtables
 // hold the rules of the context lookup base. Single and pair adjustment keep their items (gpos_single.h,
-// gpos_pair.h); the mark
-// and cursive subtables are shells without items yet, so the operations every concrete subtable supplies
-// (BreakClass, RemoveClass, BuildExplorer) find nothing to change.
+// gpos_pair.h); the mark attachment subtables are in gpos_mark_attachment.cpp, the cursive ones in
+// gpos_cursive.cpp.
 //
 //   lookup class                 kind  GPOS type  subtable class
 //   TGPOSSingleLookup             1     1         TGPOSSingleLookupSub
@@ -27,11 +26,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
+class TAnchorClass;
+class TAnchorClassList;
+class TGlyphClassReferenceList;
 class TGPOSSingle;
 class TGPOSSingleList;
+class TMarkBaseSetAnchorPairList;
+class TOpenTypeCoverageTable;
+class TOTGPOSAnchor;
+class TOTGPOSAnchorList;
 class TGPOSValueInterpolator;
 class TTableOptimizer;
 
@@ -241,24 +248,69 @@ public:
                       TFontMaster* aSourceLayer) override;
 };
 
-// The base of the mark and cursive attachment subtables: it shows them in the layout explorer.
+// The base of the mark and cursive attachment subtables. They hold glyph classes only: fBases (bases,
+// mark2 glyphs, ligatures, or the glyphs with an exit anchor) and fMarks (marks, or the glyphs with an
+// entry anchor); the anchor coordinates are the glyphs' own anchors per class, side, component and master.
 class TGPOSXXXLookupSub : public TAbstractGPOSLookupSub {
     QM_CLASS(TGPOSXXXLookupSub, TAbstractGPOSLookupSub)
 public:
     TGPOSXXXLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGPOSXXXLookupSub() override;
+    TGlyphClassReferenceList& Bases() const { return *fBases; }
+    TGlyphClassReferenceList& Marks() const { return *fMarks; }
+
+    // True when either list is empty.
+    bool Empty() const override;
+    // The glyphs of fBases times the glyphs of fMarks.
+    int32_t ItemCount() const override;
+    int32_t GetMaxContext() const override;
+    void ReferenceClasses(bool aIncludeSingle) override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void Clear() override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    // The undo forms of fBases and fMarks.
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+
+    // Reads the Anchor table at the stream position into the glyph's anchor of that class, side and
+    // component: x and y in the default master, and for format 3 in a variable font the masters its
+    // VariationIndex tables move it in.
+    void ReadAnchor(TOpenTypeFeatureFontStream& aStream, TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass,
+                    bool aMark, int32_t aComponentIndex);
+
+protected:
+    // The same class objects in the same order.
+    static bool SameClasses(const TGlyphClassReferenceList& a, const TGlyphClassReferenceList& b);
+    // The glyph of a coverage entry; nullptr, with a warning naming aWhat, for a glyph the font lacks.
+    TGlyphContainer* CoveredGlyph(uint16_t aGlyphId, const char16_t* aWhat) const;
+    // Each occurrence of aClass in aList is replaced, at its place, by the one-glyph classes of its
+    // glyphs in glyph order.
+    void BreakClassIn(TGlyphClassReferenceList& aList, const TGlyphClass* aClass);
+
+    std::unique_ptr<TGlyphClassReferenceList> fBases;
+    std::unique_ptr<TGlyphClassReferenceList> fMarks;
 };
 
-// Cursive attachment.
+// Cursive attachment: fBases the glyphs with an exit anchor, fMarks those with an entry anchor, both
+// anchors of the font's entry/exit class (exit on the base side, entry on the mark side).
 class TGPOSCursiveLookupSub : public TGPOSXXXLookupSub {
     QM_CLASS(TGPOSCursiveLookupSub, TGPOSXXXLookupSub)
 public:
     TGPOSCursiveLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    void DeleteMarkedItems() override;
+    void ReferenceAnchors() override;
+    // CursivePosFormat1; another format leaves the subtable empty.
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
 };
 
 class TGPOSCursiveLookup : public TAbstractGPOSLookup {
@@ -270,23 +322,93 @@ public:
     TFeatureSetLookupSubClass GetSubTableClass() const override;
 };
 
-// Mark to base, and through the mark type also mark to mark and mark to ligature.
+// Mark to base, and through the mark type of its lookup also mark to mark and mark to ligature: fPairs
+// gives every mark class of fMarks its anchor class (mark_anchor_pairs.h).
 class TGPOSMarkToXXXLookupSub : public TGPOSXXXLookupSub {
     QM_CLASS(TGPOSMarkToXXXLookupSub, TGPOSXXXLookupSub)
 public:
     TGPOSMarkToXXXLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGPOSMarkToXXXLookupSub() override;
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    TMarkBaseSetAnchorPairList& Pairs() const { return *fPairs; }
+    // The anchor classes of the pairs in pair order, each once: position c is markClass c.
+    void CollectAnchorClasses(TAnchorClassList& aAnchorClasses) const;
+
+    bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;
+    bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
+    void RemoveAnchorClass(TAnchorClass* aClass) override;
+    void ReplaceAnchorClass(TAnchorClass* aOld, TAnchorClass* aNew) override;
+    void RemoveInvalidItems() override;
+    void DeleteMarkedItems() override;
+    void ReferenceAnchors() override;
+    // Flags the glyphs of both lists as positioned and calculates the marks' GDEF type as mark; 0.
+    int32_t MarkGlyphFlags() override;
+    void AutoClass() override;
+    void Clear() override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
+    void SaveToUndoStream(TStream& aStream) override;
+    void LoadFromUndoStream(TStream& aStream) override;
+    // MarkBasePosFormat1 (MarkMarkPosFormat1, MarkLigPosFormat1: the same head and MarkArray).
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+
+protected:
+    // The anchor offsets of one BaseRecord or LigatureAttach, checked against the table: per component,
+    // per mark class, relative to Start.
+    struct TBaseRecord {
+        int64_t Start = 0;
+        int32_t ComponentCount = 1;
+        std::vector<uint16_t> Offsets;
+    };
+
+    // The lookup's kind: 3 mark to base, 4 mark to mark, 6 mark to ligature.
+    uint8_t MarkLookupKind() const;
+    // aClass made a font class (an equal listed class instead), named as a read or automatic base or
+    // mark class of this kind when new.
+    TGlyphClass* ForceM2XClass(std::unique_ptr<TGlyphClass> aClass, bool aBase);
+    // The BaseArray (Mark2Array) at the stream position, for the base coverage: every count and offset
+    // checked, nothing created yet.
+    virtual std::vector<TBaseRecord> ReadBaseArray(TOpenTypeFeatureFontStream& aStream,
+                                                   const TOpenTypeCoverageTable& aCoverage,
+                                                   uint16_t aMarkClassCount);
+    // The BaseArray at the stream position for the base glyphs in coverage order.
+    virtual void WriteBaseArray(TStream& aStream, const TGlyphClass& aBaseGlyphs,
+                                const TAnchorClassList& aAnchorClasses, TTableOptimizer* aOptimizer);
+    // The base-side anchor of the base at aBaseIndex that a mark of the pair's class takes.
+    virtual const TOTGPOSAnchor* BaseAnchorFor(const TScriptSegment& aScriptSegment, int32_t aBaseIndex,
+                                               int32_t aMarkIndex, const TOTGPOSAnchorList& aBaseAnchors,
+                                               int32_t& aComponentIndex) const;
+
+    std::unique_ptr<TMarkBaseSetAnchorPairList> fPairs;
 };
 
+// Mark to ligature: fBases holds the ligature classes, with one base anchor per component.
 class TGPOSMarkToLigatureLookupSub : public TGPOSMarkToXXXLookupSub {
     QM_CLASS(TGPOSMarkToLigatureLookupSub, TGPOSMarkToXXXLookupSub)
 public:
     TGPOSMarkToLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    void ReferenceAnchors() override;
+
+protected:
+    // The LigatureArray.
+    std::vector<TBaseRecord> ReadBaseArray(TOpenTypeFeatureFontStream& aStream,
+                                           const TOpenTypeCoverageTable& aCoverage,
+                                           uint16_t aMarkClassCount) override;
+    void WriteBaseArray(TStream& aStream, const TGlyphClass& aBaseGlyphs,
+                        const TAnchorClassList& aAnchorClasses, TTableOptimizer* aOptimizer) override;
+    // The mark's component when it follows this ligature (clamped to the ligature's components), else
+    // the last component, as HarfBuzz attaches.
+    const TOTGPOSAnchor* BaseAnchorFor(const TScriptSegment& aScriptSegment, int32_t aBaseIndex,
+                                       int32_t aMarkIndex, const TOTGPOSAnchorList& aBaseAnchors,
+                                       int32_t& aComponentIndex) const override;
 };
 
 enum class TMarkType : uint8_t { mtMarkToBase, mtMarkToMark, mtMarkToLigature };
