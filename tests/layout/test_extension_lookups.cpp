@@ -164,10 +164,10 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
         int32_t SubTables;
         int32_t ReadBytes = 0;
     };
-    // The single substitution reads its 10 bytes of each wrapped subtable, the cursive reader ends
-    // behind its coverage; the shells read nothing of their own.
+    // The single substitution reads its 10 bytes of each wrapped subtable, the cursive reader its 6 bytes
+    // up to its record count; the shells read nothing of their own.
     const Case cases[] = {
-        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 3, u"TGPOSCursiveLookup", 7, 2, 8},
+        {false, 2, u"TGPOSPairLookup", 2, 2},     {false, 3, u"TGPOSCursiveLookup", 7, 2, 12},
         {false, 12, u"TGPOSUnknownLookup", 0, 0}, {true, 1, u"TGSUBSingleLookup", 11, 2, 20},
         {true, 9, u"TGSUBUnknownLookup", 0, 0},   {true, 40, u"TGSUBUnknownLookup", 0, 0},
     };
