@@ -138,13 +138,14 @@ TEST_F(GlyphRunStore, SingleAndMultipleSubstitution) {
     EXPECT_EQ(segment.RunIndex(), 3);
     EXPECT_FALSE(HasWarning(segment, u"Illegal run index update!"));
 
-    // An empty sequence deletes the glyph and reports the index before it.
+    // An empty sequence deletes the glyph at the run index: the run index steps back so that the glyph
+    // moving into its place (c) is looked at next, without an error.
     segment.StoreSubstitutionMultiple(3, nullptr, F.G(u"f"), {});
     EXPECT_EQ(Names(segment), "a d e c");
     EXPECT_TRUE(
         HasWarning(segment, u"Substitution (index 3 - f) is used as delete which is strongly discouraged"));
-    EXPECT_TRUE(HasWarning(segment, u"Illegal run index update!"));
-    EXPECT_EQ(segment.RunIndex(), 3);
+    EXPECT_FALSE(HasWarning(segment, u"Illegal run index update!"));
+    EXPECT_EQ(segment.RunIndex(), 2);
 
     // In reverse mode a substitution at the run index reports that index: no warning.
     TScriptSegment& reverse = Shape(u"abc");

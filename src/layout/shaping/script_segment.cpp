@@ -542,6 +542,15 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
                    {aIndex, aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName()}));
     }
     DeleteRecord(aIndex, outputs > 0 ? Items(aIndex + 1) : nullptr);
+    if (outputs == 0 && aIndex == fRunIndex) {
+        // The glyph after the deleted one now stands at the run index and has not been looked at: going
+        // forward the loop must come back to this index (the run index steps back by one, which is no
+        // error here); going backward it goes on before it anyway.
+        if (!fRunModeIsReverse) {
+            fRunIndex = aIndex - 1;
+        }
+        return;
+    }
     UpdateRunIndex(aIndex + outputs - 1);
 }
 

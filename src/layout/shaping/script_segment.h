@@ -165,7 +165,8 @@ public:
     // trace only).
     void StoreSubstitutionSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
                                  TGlyphContainer* aGlyphOutput);
-    // The glyph at aIndex gives way to aGlyphOutputs in order (none: it is deleted, with a warning).
+    // The glyph at aIndex gives way to aGlyphOutputs in order (none: it is deleted, with a warning, and a
+    // deletion at the run index leaves the glyph moving into its place to the position loop).
     void StoreSubstitutionMultiple(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
                                    const std::vector<TGlyphContainer*>& aGlyphOutputs);
     // aComponents: the matched records in order, the first at aIndex.

@@ -138,6 +138,20 @@ std::vector<TMatchCase> HarfBuzzMatchCases() {
              return ctx;
          },
          {{u"a m1 b", u"x y m1 B"}}},
+        // lookup DEL { sub a by NULL; } DEL; feature ss01 { lookup DEL; } ss01; the glyph that moves into
+        // the deleted one's place is looked at too.
+        {"a deletion leaves the next glyph to the same lookup",
+         [](TContextTestFont& t) { return AddTestMultipleLookup(*t.Set, t.G(u"a"), {}); },
+         {{u"a a b", u"b"}, {u"a b", u"b"}, {u"a a a b", u"b"}}},
+        // feature ss01 { sub a' lookup DEL; } ss01;
+        {"a deletion inside a context leaves the next glyph to the context",
+         [](TContextTestFont& t) {
+             TTestMultipleLookup* del = AddTestMultipleLookup(*t.Set, t.G(u"a"), {});
+             TGSUBChainedContextLookup* ctx = t.AddChained();
+             t.AddRule(t.Sub(ctx), {}, t.Singles({u"a"}), {}, {{0, del}});
+             return ctx;
+         },
+         {{u"a a b", u"b"}, {u"a b", u"b"}, {u"a a a b", u"b"}}},
         // lookup CTX { ignore sub a' b'; sub a' lookup SUB; sub b' lookup SUB; } CTX;
         {"ignore: a rule without records matches and stops the later rules and its input",
          [](TContextTestFont& t) {
