@@ -171,7 +171,7 @@ TEST_F(ExtensionLookups, TheRealClassesWrapTheirTypesAndUnknownTypesGiveKindZero
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
         TOpenTypeFeatureFontStream stream(
-            Concat({ExtensionRecord(c.Type, 16), ExtensionRecord(c.Type, 10), Words({1, 0, 0, 0})}));
+            Concat({ExtensionRecord(c.Type, 16), ExtensionRecord(c.Type, 10), Words({1, 0, 0, 0, 0})}));
         std::unique_ptr<TAbstractExtensionLookup> extension;
         if (c.GSUB) {
             extension = std::make_unique<TGSUBExtensionLookup>(&fSet);
