@@ -3,6 +3,7 @@
 
 #include "gpos_test_font.h"
 
+#include "fontcontainer/font_container.h"
 #include "fontdata/warning_collector.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_pair.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 using namespace qm;
 using namespace qm::layout_test;
@@ -540,6 +542,128 @@ TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingThePairOrder) {
     std::vector<std::string> all = WrittenPairs();
     EXPECT_EQ(all.size(), 17000u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 17000u);
+}
+
+} // namespace
+
+namespace {
+
+// Every pair adjustment subtable of two real fonts: fontTools gives each one's bytes and a digest of
+// its function from glyph pair to values; we read, prepare, split and write it, and fontTools reads
+// what we wrote back into the same function.
+constexpr const char* kRealFontPairsScript = R"(
+import hashlib, sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
+from fontTools.ttLib.tables.otBase import CountReference, OTTableReader, OTTableWriter
+FIELDS = ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance')
+PATHS = ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+         '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf']
+def text(v1, v2):
+    t = ','.join(str(getattr(v, f, 0) or 0) if v is not None else '0' for v in (v1, v2) for f in FIELDS)
+    return None if set(t.split(',')) == {'0'} else t
+def function(font, st, out):
+    gid = font.getGlyphID
+    if st.Format == 1:
+        for g1, ps in zip(st.Coverage.glyphs, st.PairSet):
+            for r in ps.PairValueRecord:
+                t = text(r.Value1, r.Value2)
+                if t is not None:
+                    out.setdefault((gid(g1), gid(r.SecondGlyph)), t)
+    else:
+        cd1 = st.ClassDef1.classDefs if st.ClassDef1 else {}
+        cd2 = [(gid(g), c) for g, c in (st.ClassDef2.classDefs if st.ClassDef2 else {}).items()
+               if 0 < c < st.Class2Count]
+        for g1 in st.Coverage.glyphs:
+            row = st.Class1Record[cd1.get(g1, 0)].Class2Record
+            for g2, c2 in cd2:
+                t = text(row[c2].Value1, row[c2].Value2)
+                if t is not None:
+                    out.setdefault((gid(g1), g2), t)
+def digest(out):
+    return hashlib.md5(';'.join('%d/%d:%s' % (k[0], k[1], out[k]) for k in sorted(out)).encode()).hexdigest()
+fonts = [TTFont(p) for p in PATHS]
+if sys.argv[1] == 'dump':
+    for i, font in enumerate(fonts):
+        print('font', i, len(font.getGlyphOrder()))
+        for lookup in font['GPOS'].table.LookupList.Lookup:
+            for st in lookup.SubTable:
+                if lookup.LookupType == 9:
+                    st = st.ExtSubTable
+                if st.LookupType != 2:
+                    continue
+                w = OTTableWriter(tableTag='GPOS')
+                w['LookupType'] = CountReference({'LookupType': 2}, 'LookupType')
+                st.compile(w, font)
+                out = {}
+                function(font, st, out)
+                print('sub', w.getAllData().hex(), digest(out), len(out))
+else:
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        font, expected, out = fonts[int(words[0])], words[1], {}
+        for hexText in words[2:]:
+            st = otTables.PairPos()
+            st.decompile(OTTableReader(bytes.fromhex(hexText)), font)
+            function(font, st, out)
+        print('same' if digest(out) == expected else 'differs %s %d pairs' % (expected, len(out)))
+)";
+
+TEST(GPOSPairOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
+    const std::vector<std::string> dump =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontPairsScript, {"dump"}));
+    std::unique_ptr<TFontContainer> font;
+    TGPOSPairLookup* lookup = nullptr;
+    std::string fontIndex;
+    std::string checks;
+    int32_t subTables = 0;
+    int64_t pairs = 0;
+    for (const std::string& line : dump) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "font") {
+            int32_t glyphCount = 0;
+            words >> fontIndex >> glyphCount;
+            font = std::make_unique<TFontContainer>();
+            font->FontMasters()->AddDefault();
+            for (int32_t i = 0; i < glyphCount; ++i) {
+                font->AddGlyph();
+            }
+            lookup = static_cast<TGPOSPairLookup*>(font->FeatureSet()->AddLookup(2));
+            continue;
+        }
+        std::string hex;
+        std::string expected;
+        int64_t count = 0;
+        words >> hex >> expected >> count;
+        lookup->SubTables().Clear();
+        auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        TOpenTypeFeatureFontStream stream(bytes);
+        sub->LoadFromFontStream(stream);
+        sub->SortItems();
+        lookup->SubTables().PrepareForFontSave();
+        lookup->SubTables().SplitOversized();
+        checks += fontIndex + " " + expected;
+        for (TAbstractFeatureSetLookupSub* written : lookup->SubTables()) {
+            checks += " " + Hex(WriteSubTableAlone(written));
+        }
+        checks += "\n";
+        ++subTables;
+        pairs += count;
+    }
+    EXPECT_GE(subTables, 4);
+    EXPECT_GE(pairs, 10000);
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontPairsScript, {"check"}, checks));
+    ASSERT_EQ(static_cast<int32_t>(verdicts.size()), subTables);
+    for (const std::string& verdict : verdicts) {
+        EXPECT_EQ(verdict, "same");
+    }
 }
 
 } // namespace
