@@ -433,6 +433,22 @@ TEST_F(GPOSPairBinary, WritesClassPairsAsFormat2WithTheLargestFirstClassUnlisted
     EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfClasses);
 }
 
+TEST_F(GPOSPairBinary, DeviceOffsetsOfAPairSetCountFromThePairSet) {
+    TFontMaster* bold = AddBoldMaster();
+    Add({u"a"}, {u"c"}, -20)->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -60;
+    Add({u"b"}, {u"c"}, -30)->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -30;
+    fSub->PrepareForFontSave();
+    const std::vector<uint8_t> bytes = WriteSubTableAlone(fSub);
+    // PairSets at 14 and 22, the coverage at 30, the VariationIndex table at 38: 24 from the first PairSet.
+    EXPECT_EQ(Hex(bytes), Hex(Words({1, 30, 0x0044, 0, 2, 14, 22, 1, 3, 0xFFEC, 24,
+                                     1, 3,  0xFFE2, 0, 1, 2,  1,  2, 0, 0,      0x8000})));
+    const TGPOSPairLookupSub* reread = Read(bytes);
+    ASSERT_EQ(reread->ItemCount(), 2);
+    const TGPOSValueLayerMasterPrimary* boldLayer = reread->Items().Items(0)->fLayersFirst->FindByLayer(bold);
+    ASSERT_NE(boldLayer, nullptr);
+    EXPECT_EQ(boldLayer->fValue->fXAdvance, -60);
+}
+
 TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
     struct Case {
         const char* Name;
