@@ -543,7 +543,7 @@ TEST_F(GPOSPairBinary, AFirstClassTooLargeForOneSubtableRaisesTheOverflow) {
     EXPECT_THROW(fLookup->SubTables().SplitOversized(), TableOptimizerOffsetException);
 }
 
-TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingThePairOrder) {
+TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingEveryPair) {
     // 100 first glyphs against 170 second glyphs, no two PairSets alike: about 70,000 bytes.
     AddGlyphs(300);
     for (int32_t f = 0; f < 100; ++f) {
@@ -558,6 +558,22 @@ TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingThePairOrder) {
     std::vector<std::string> all = WrittenPairs();
     EXPECT_EQ(all.size(), 17000u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 17000u);
+}
+
+TEST_F(GPOSPairBinary, SplittingLeavesNoEmptySubtable) {
+    // 3000 first glyphs against one second glyph: all pairs fall into the second half of the second
+    // glyphs, none stays where it was.
+    AddGlyphs(3100);
+    for (int32_t f = 0; f < 3000; ++f) {
+        AddById(fSub, GlyphClass(8 + f), GlyphClass(3100), static_cast<int16_t>(-1 - f), true);
+    }
+    fLookup->SubTables().PrepareForFontSave();
+    fLookup->SubTables().SplitOversized();
+    EXPECT_GE(fLookup->SubTables().Count(), 2);
+    for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
+        EXPECT_FALSE(sub->Empty());
+    }
+    EXPECT_EQ(WrittenPairs().size(), 3000u);
 }
 
 } // namespace

@@ -1135,8 +1135,11 @@ bool TGPOSPairLookupSub::SplitIntoQuarters() {
                                        : (secondLow ? targets[0]->Items() : targets[1]->Items());
         list.Add(std::unique_ptr<TGPOSPair>(pair));
     }
-    if (fItems->Count() == 0) {
-        std::swap(fItems, targets[0]->fItems);
+    // This subtable keeps the first part that is not empty, so that no empty subtable stays behind.
+    for (TGPOSPairLookupSub* target : targets) {
+        if (fItems->Count() == 0 && !target->Empty()) {
+            std::swap(fItems, target->fItems);
+        }
     }
     int32_t kept = 0;
     for (int32_t k = 2; k >= 0; --k) {
