@@ -467,6 +467,11 @@ TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
         {"foreign first", Words({1, 20, 4, 0, 2, 14, 14, 1, 3, 9, 1, 2, 1, 900}), {"a/c=9"}, 1},
         // Zero records make no pairs; class 0 is the covered glyphs ClassDef1 leaves out.
         {"format 2", kFormat2, {"a+b+c/e=-10", "d/e=-30"}, 0},
+        // ClassDef1 also lists e, which the coverage leaves out: e is not kerned as a first glyph.
+        {"uncovered member",
+         Words({2, 24, 4, 0, 34, 44, 2, 2, 0, 0xFFF6, 0, 0xFFE2, 2, 1, 1, 4, 0, 1, 4, 2, 1, 1, 1, 5, 1, 1}),
+         {"a+b+c/e=-10", "d/e=-30"},
+         0},
         // ClassDef1 lists class 1, the subtable counts one class: warned, read as empty.
         {"class count",
          Words({2, 20, 4, 0, 30, 38, 1, 2, 0, 5, 2, 1, 1, 4, 0, 1, 4, 1, 1, 1, 5, 1, 1}),

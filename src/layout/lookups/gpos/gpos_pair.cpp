@@ -864,10 +864,20 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
     if (class1Count > 0) {
         classDef1.ForceClass(class1Count - 1);
     }
-    // FillClass0: the covered glyphs no other class lists are class 0.
+    // FillClass0: the covered glyphs no other class lists are class 0. A listed glyph outside the
+    // coverage is never kerned by the subtable, so it is no member of its class either.
+    const std::unordered_set<uint16_t> covered(coverage.begin(), coverage.end());
     std::unordered_set<uint16_t> listed;
     for (int32_t c = 1; c < classDef1.ClassCount(); ++c) {
-        listed.insert(classDef1.GetClass(c).begin(), classDef1.GetClass(c).end());
+        TGlyphIdList& ids = classDef1.GetClass(c);
+        TGlyphIdList kept;
+        for (const uint16_t id : ids) {
+            if (covered.count(id) != 0) {
+                kept.Add(id);
+            }
+        }
+        listed.insert(kept.begin(), kept.end());
+        ids = kept;
     }
     TGlyphIdList& class0 = classDef1.GetClass(0);
     class0.Clear();
