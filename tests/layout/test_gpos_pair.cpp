@@ -3,6 +3,9 @@
 
 #include "gpos_test_font.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontdata/warning_collector.h"
+#include "layout/binary/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
@@ -12,6 +15,9 @@
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
 
 using namespace qm;
 using namespace qm::layout_test;
@@ -331,6 +337,370 @@ TEST_F(GPOSPair, HbShapeOfAFeaLibKernLookupAgrees) {
         qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kPairLookupScript, {Utf8(text)}));
     ASSERT_EQ(hb.size(), 1u);
     EXPECT_EQ(ours, hb[0]);
+}
+
+// The binary forms.
+
+class GPOSPairBinary : public GPOSPair {
+protected:
+    TGPOSPairLookupSub* Read(const std::vector<uint8_t>& aBytes) {
+        auto* sub = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+        TOpenTypeFeatureFontStream stream(aBytes);
+        sub->LoadFromFontStream(stream);
+        return sub;
+    }
+    static std::vector<std::string> Texts(const TGPOSPairLookupSub& aSub) {
+        std::vector<std::string> texts;
+        for (const TGPOSPair* pair : aSub.Items()) {
+            texts.push_back(ClassText(pair->fClassFirst) + "/" + ClassText(pair->fClassSecond) + "=" +
+                            std::to_string(pair->fLayersFirst->DefaultMaster()->Value()->fXAdvance));
+        }
+        return texts;
+    }
+    // A pair of classes by glyph id with an XAdvance (and the other fields of aFull on both sides).
+    void AddById(TGPOSPairLookupSub* aSub, TGlyphClass* aFirst, TGlyphClass* aSecond, int16_t aXAdvance,
+                 bool aFull = false) {
+        auto pair = std::make_unique<TGPOSPair>(Set(), aFirst, aSecond);
+        TOTGPOSValue* first = pair->fLayersFirst->AddMaster(F.Default)->fValue.get();
+        first->fXAdvance = aXAdvance;
+        TOTGPOSValue* second = pair->fLayersSecond->AddMaster(F.Default)->fValue.get();
+        if (aFull) {
+            *first = Value(1, 2, aXAdvance, 4);
+            *second = Value(5, 6, 7, 8);
+        }
+        aSub->Items().Add(std::move(pair));
+    }
+    TGlyphClass* GlyphClass(int32_t aId) { return Set()->GlyphClasses()->ForceByGlyphId(aId); }
+    TGlyphClass* TwoGlyphClass(int32_t aFirst, int32_t aSecond) {
+        auto glyphClass = std::make_unique<TGlyphClass>(Set(), TGlyphClassSource::gcsFont);
+        glyphClass->AddGlyphByID(aFirst);
+        glyphClass->AddGlyphByID(aSecond);
+        glyphClass->SetName(u"two" + Utf8ToUtf16(std::to_string(aFirst)));
+        TGlyphClass* result = glyphClass.get();
+        Set()->GlyphClasses()->Add(std::move(glyphClass));
+        return result;
+    }
+    // Every subtable of the lookup written alone fits 16-bit offsets; their pairs, in order.
+    std::vector<std::string> WrittenPairs() {
+        std::vector<std::string> all;
+        for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
+            EXPECT_LE(WriteSubTableAlone(sub).size(), 0xFFFFu);
+            for (const TGPOSPair* pair : static_cast<TGPOSPairLookupSub*>(sub)->Items()) {
+                all.push_back(std::to_string(pair->fClassFirst->PrimaryGlyphIndex()) + "/" +
+                              std::to_string(pair->fClassSecond->PrimaryGlyphIndex()));
+            }
+        }
+        return all;
+    }
+};
+
+// Glyph pairs a b, a c, b b, b c at -20: the two PairSets are equal and share one offset.
+const std::vector<uint8_t> kFormat1 = Words({1, 24, 4, 0, 2, 14, 14, 2, 2, 0xFFEC, 3, 0xFFEC, 1, 2, 1, 2});
+// First classes a+b+c (unlisted class 0) and d (class 1) against e: XAdvance -10 and -30, zero cells
+// against the empty class 0 of ClassDef2.
+const std::vector<uint8_t> kFormat2 =
+    Words({2, 24, 4, 0, 34, 42, 2, 2, 0, 0xFFF6, 0, 0xFFE2, 2, 1, 1, 4, 0, 1, 4, 1, 1, 1, 5, 1, 1});
+
+TEST_F(GPOSPairBinary, WritesGlyphPairsAsFormat1SharingEqualPairSets) {
+    Add({u"b"}, {u"c"}, -20);
+    Add({u"a", u"b"}, {u"b"}, -20);
+    Add({u"a"}, {u"c"}, -20);
+    Add({u"a"}, {u"c"}, -99); // a repeat: the first stays
+    // Two first classes sharing b: the classes are broken and glyph pairs written.
+    fSub->PrepareForFontSave();
+    EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfSingle);
+    EXPECT_EQ(Hex(WriteSubTableAlone(fSub)), Hex(kFormat1));
+    // Never decided: written as glyph pairs too.
+    auto* other = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+    AddById(other, GlyphClass(1), GlyphClass(2), -20);
+    EXPECT_EQ(other->SaveFormat(), TPairLookupSaveFormat::plsfUndefined);
+    EXPECT_EQ(Hex(WriteSubTableAlone(other)), Hex(Words({1, 18, 4, 0, 1, 12, 1, 2, 0xFFEC, 1, 1, 1})));
+}
+
+TEST_F(GPOSPairBinary, WritesClassPairsAsFormat2WithTheLargestFirstClassUnlisted) {
+    Add({u"d"}, {u"e"}, -30);
+    Add({u"a", u"b", u"c"}, {u"e"}, -10);
+    fSub->PrepareForFontSave();
+    EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfClasses);
+    EXPECT_EQ(Hex(WriteSubTableAlone(fSub)), Hex(kFormat2));
+    fSub->SetPairPosFormat1(true);
+    fSub->PrepareForFontSave();
+    EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfSingle);
+    fSub->DetermineFormat();
+    EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfSingle);
+    fSub->SetPairPosFormat1(false);
+    fSub->DetermineFormat();
+    EXPECT_EQ(fSub->SaveFormat(), TPairLookupSaveFormat::plsfClasses);
+}
+
+TEST_F(GPOSPairBinary, DeviceOffsetsOfAPairSetCountFromThePairSet) {
+    TFontMaster* bold = AddBoldMaster();
+    Add({u"a"}, {u"c"}, -20)->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -60;
+    Add({u"b"}, {u"c"}, -30)->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -30;
+    fSub->PrepareForFontSave();
+    const std::vector<uint8_t> bytes = WriteSubTableAlone(fSub);
+    // PairSets at 14 and 22, the coverage at 30, the VariationIndex table at 38: 24 from the first PairSet.
+    EXPECT_EQ(Hex(bytes), Hex(Words({1, 30, 0x0044, 0, 2, 14, 22, 1, 3, 0xFFEC, 24,
+                                     1, 3,  0xFFE2, 0, 1, 2,  1,  2, 0, 0,      0x8000})));
+    const TGPOSPairLookupSub* reread = Read(bytes);
+    ASSERT_EQ(reread->ItemCount(), 2);
+    const TGPOSValueLayerMasterPrimary* boldLayer = reread->Items().Items(0)->fLayersFirst->FindByLayer(bold);
+    ASSERT_NE(boldLayer, nullptr);
+    EXPECT_EQ(boldLayer->fValue->fXAdvance, -60);
+}
+
+TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::vector<std::string> Pairs;
+        int32_t Warnings;
+    };
+    const std::vector<Case> cases = {
+        {"format 1", kFormat1, {"a/b=-20", "a/c=-20", "b/b=-20", "b/c=-20"}, 0},
+        // The second record's second glyph is not in the font: skipped, the third still read.
+        {"foreign second",
+         Words({1, 26, 4, 0, 1, 12, 3, 2, 5, 900, 6, 3, 7, 1, 1, 1}),
+         {"a/b=5", "a/c=7"},
+         1},
+        // The second coverage glyph is not in the font: its pair set is skipped.
+        {"foreign first", Words({1, 20, 4, 0, 2, 14, 14, 1, 3, 9, 1, 2, 1, 900}), {"a/c=9"}, 1},
+        // Zero records make no pairs; class 0 is the covered glyphs ClassDef1 leaves out.
+        {"format 2", kFormat2, {"a+b+c/e=-10", "d/e=-30"}, 0},
+        // ClassDef1 also lists e, which the coverage leaves out: e is not kerned as a first glyph.
+        {"uncovered member",
+         Words({2, 24, 4, 0, 34, 44, 2, 2, 0, 0xFFF6, 0, 0xFFE2, 2, 1, 1, 4, 0, 1, 4, 2, 1, 1, 1, 5, 1, 1}),
+         {"a+b+c/e=-10", "d/e=-30"},
+         0},
+        // ClassDef1 lists class 1, the subtable counts one class: warned, read as empty.
+        {"class count",
+         Words({2, 20, 4, 0, 30, 38, 1, 2, 0, 5, 2, 1, 1, 4, 0, 1, 4, 1, 1, 1, 5, 1, 1}),
+         {},
+         1},
+        {"unknown format", Words({3, 0, 0}), {}, 0},
+    };
+    for (const Case& c : cases) {
+        TWarningCollector::Clear();
+        TGPOSPairLookupSub* sub = Read(c.Bytes);
+        EXPECT_EQ(Texts(*sub), c.Pairs) << c.Name;
+        EXPECT_EQ(TWarningCollector::Warnings().Count(), c.Warnings) << c.Name;
+    }
+    // A class the font did not have is named from "KernClass".
+    const TGPOSPairLookupSub* sub = Read(kFormat2);
+    EXPECT_EQ(sub->Items().Items(0)->fClassFirst->Name().rfind(u"KernClass", 0), 0u);
+}
+
+TEST_F(GPOSPairBinary, HostileCountsAndOffsetsRaise) {
+    const std::vector<std::vector<uint8_t>> cases = {
+        Words({1, 10, 4, 0, 5000}),                  // 5000 PairSet offsets in a table of 10 bytes
+        Words({1, 12, 4, 0, 1, 400, 1, 1, 1}),       // a PairSet beyond the table
+        Words({1, 12, 4, 0, 1, 18, 1, 1, 1, 900}),   // 900 records in a PairSet of none
+        Words({1, 14, 4, 0, 2, 20, 20, 1, 1, 1, 0}), // two PairSets, one coverage glyph
+        Words({2, 16, 0xFF, 0xFF, 0, 0, 300, 300}),  // Class1 x Class2 records beyond the table
+        Words({2, 500, 4, 0, 0, 0, 1, 1, 0}),        // coverage beyond the table
+        Words({1}),                                  // no coverage offset
+    };
+    for (const std::vector<uint8_t>& bytes : cases) {
+        EXPECT_THROW(Read(bytes), Exception) << Hex(bytes);
+    }
+}
+
+TEST_F(GPOSPairBinary, SplitsAClassModelByFirstClassesOnly) {
+    // 300 first glyphs against 120 two-glyph classes: 72,000 bytes of records.
+    AddGlyphs(600);
+    std::vector<TGlyphClass*> seconds;
+    for (int32_t i = 0; i < 120; ++i) {
+        seconds.push_back(TwoGlyphClass(8 + 2 * i, 9 + 2 * i));
+    }
+    for (int32_t f = 0; f < 300; ++f) {
+        for (TGlyphClass* second : seconds) {
+            AddById(fSub, GlyphClass(300 + f), second, static_cast<int16_t>(-1 - f));
+        }
+    }
+
+    fLookup->SubTables().PrepareForFontSave();
+    fLookup->SubTables().SplitOversized();
+    ASSERT_EQ(fLookup->SubTables().Count(), 2);
+    EXPECT_EQ(fLookup->SubTables().Items(1)->Name().rfind(u"AutoSplit_", 0), 0u);
+    // Every first glyph in one subtable only, the pairs in their order.
+    std::set<int32_t> firsts;
+    for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
+        auto* pairs = static_cast<TGPOSPairLookupSub*>(sub);
+        EXPECT_EQ(pairs->SaveFormat(), TPairLookupSaveFormat::plsfClasses);
+        std::set<int32_t> own;
+        for (const TGPOSPair* pair : pairs->Items()) {
+            own.insert(pair->fClassFirst->PrimaryGlyphIndex());
+        }
+        for (int32_t glyph : own) {
+            EXPECT_TRUE(firsts.insert(glyph).second);
+        }
+    }
+    EXPECT_EQ(WrittenPairs().size(), 36000u);
+}
+
+TEST_F(GPOSPairBinary, AFirstClassTooLargeForOneSubtableRaisesTheOverflow) {
+    AddGlyphs(4200);
+    TGlyphClass* first = TwoGlyphClass(1, 2);
+    for (int32_t i = 0; i < 4100; ++i) {
+        AddById(fSub, first, GlyphClass(8 + i), 3, true);
+    }
+    fLookup->SubTables().PrepareForFontSave();
+    EXPECT_THROW(fLookup->SubTables().SplitOversized(), TableOptimizerOffsetException);
+}
+
+TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingEveryPair) {
+    // 100 first glyphs against 170 second glyphs, no two PairSets alike: about 70,000 bytes.
+    AddGlyphs(300);
+    for (int32_t f = 0; f < 100; ++f) {
+        for (int32_t s = 0; s < 170; ++s) {
+            AddById(fSub, GlyphClass(8 + f), GlyphClass(120 + s), static_cast<int16_t>(-1 - s - f));
+        }
+    }
+    fLookup->SubTables().PrepareForFontSave();
+    fLookup->SubTables().SplitOversized();
+    EXPECT_GE(fLookup->SubTables().Count(), 2);
+    EXPECT_LE(fLookup->SubTables().Count(), 4);
+    std::vector<std::string> all = WrittenPairs();
+    EXPECT_EQ(all.size(), 17000u);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 17000u);
+}
+
+TEST_F(GPOSPairBinary, SplittingLeavesNoEmptySubtable) {
+    // 3000 first glyphs against one second glyph: all pairs fall into the second half of the second
+    // glyphs, none stays where it was.
+    AddGlyphs(3100);
+    for (int32_t f = 0; f < 3000; ++f) {
+        AddById(fSub, GlyphClass(8 + f), GlyphClass(3100), static_cast<int16_t>(-1 - f), true);
+    }
+    fLookup->SubTables().PrepareForFontSave();
+    fLookup->SubTables().SplitOversized();
+    EXPECT_GE(fLookup->SubTables().Count(), 2);
+    for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
+        EXPECT_FALSE(sub->Empty());
+    }
+    EXPECT_EQ(WrittenPairs().size(), 3000u);
+}
+
+} // namespace
+
+namespace {
+
+// Every pair adjustment subtable of two real fonts: fontTools gives each one's bytes and a digest of
+// its function from glyph pair to values; we read, prepare, split and write it, and fontTools reads
+// what we wrote back into the same function.
+constexpr const char* kRealFontPairsScript = R"(
+import hashlib, sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables
+from fontTools.ttLib.tables.otBase import CountReference, OTTableReader, OTTableWriter
+FIELDS = ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance')
+PATHS = ['/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+         '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf']
+def text(v1, v2):
+    t = ','.join(str(getattr(v, f, 0) or 0) if v is not None else '0' for v in (v1, v2) for f in FIELDS)
+    return None if set(t.split(',')) == {'0'} else t
+def function(font, st, out):
+    gid = font.getGlyphID
+    if st.Format == 1:
+        for g1, ps in zip(st.Coverage.glyphs, st.PairSet):
+            for r in ps.PairValueRecord:
+                t = text(r.Value1, r.Value2)
+                if t is not None:
+                    out.setdefault((gid(g1), gid(r.SecondGlyph)), t)
+    else:
+        cd1 = st.ClassDef1.classDefs if st.ClassDef1 else {}
+        cd2 = [(gid(g), c) for g, c in (st.ClassDef2.classDefs if st.ClassDef2 else {}).items()
+               if 0 < c < st.Class2Count]
+        for g1 in st.Coverage.glyphs:
+            row = st.Class1Record[cd1.get(g1, 0)].Class2Record
+            for g2, c2 in cd2:
+                t = text(row[c2].Value1, row[c2].Value2)
+                if t is not None:
+                    out.setdefault((gid(g1), g2), t)
+def digest(out):
+    return hashlib.md5(';'.join('%d/%d:%s' % (k[0], k[1], out[k]) for k in sorted(out)).encode()).hexdigest()
+fonts = [TTFont(p) for p in PATHS]
+if sys.argv[1] == 'dump':
+    for i, font in enumerate(fonts):
+        print('font', i, len(font.getGlyphOrder()))
+        for lookup in font['GPOS'].table.LookupList.Lookup:
+            for st in lookup.SubTable:
+                if lookup.LookupType == 9:
+                    st = st.ExtSubTable
+                if st.LookupType != 2:
+                    continue
+                w = OTTableWriter(tableTag='GPOS')
+                w['LookupType'] = CountReference({'LookupType': 2}, 'LookupType')
+                st.compile(w, font)
+                out = {}
+                function(font, st, out)
+                print('sub', w.getAllData().hex(), digest(out), len(out))
+else:
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        font, expected, out = fonts[int(words[0])], words[1], {}
+        for hexText in words[2:]:
+            st = otTables.PairPos()
+            st.decompile(OTTableReader(bytes.fromhex(hexText)), font)
+            function(font, st, out)
+        print('same' if digest(out) == expected else 'differs %s %d pairs' % (expected, len(out)))
+)";
+
+TEST(GPOSPairOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
+    const std::vector<std::string> dump =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontPairsScript, {"dump"}));
+    std::unique_ptr<TFontContainer> font;
+    TGPOSPairLookup* lookup = nullptr;
+    std::string fontIndex;
+    std::string checks;
+    int32_t subTables = 0;
+    int64_t pairs = 0;
+    for (const std::string& line : dump) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "font") {
+            int32_t glyphCount = 0;
+            words >> fontIndex >> glyphCount;
+            font = std::make_unique<TFontContainer>();
+            font->FontMasters()->AddDefault();
+            for (int32_t i = 0; i < glyphCount; ++i) {
+                font->AddGlyph();
+            }
+            lookup = static_cast<TGPOSPairLookup*>(font->FeatureSet()->AddLookup(2));
+            continue;
+        }
+        std::string hex;
+        std::string expected;
+        int64_t count = 0;
+        words >> hex >> expected >> count;
+        lookup->SubTables().Clear();
+        auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        TOpenTypeFeatureFontStream stream(bytes);
+        sub->LoadFromFontStream(stream);
+        sub->SortItems();
+        lookup->SubTables().PrepareForFontSave();
+        lookup->SubTables().SplitOversized();
+        checks += fontIndex + " " + expected;
+        for (TAbstractFeatureSetLookupSub* written : lookup->SubTables()) {
+            checks += " " + Hex(WriteSubTableAlone(written));
+        }
+        checks += "\n";
+        ++subTables;
+        pairs += count;
+    }
+    EXPECT_GE(subTables, 4);
+    EXPECT_GE(pairs, 10000);
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kRealFontPairsScript, {"check"}, checks));
+    ASSERT_EQ(static_cast<int32_t>(verdicts.size()), subTables);
+    for (const std::string& verdict : verdicts) {
+        EXPECT_EQ(verdict, "same");
+    }
 }
 
 } // namespace

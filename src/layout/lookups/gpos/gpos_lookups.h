@@ -185,6 +185,17 @@ public:
     // Whether the classes stay classes when the subtable is written: not kept as glyph pairs, some class
     // of more than one glyph, and no two first (second) classes that overlap.
     bool KeepsClasses() const;
+    // plsfSingle, or plsfClasses when some pair has a class that is not a one-glyph class (unless kept
+    // as glyph pairs): the compilers' choice.
+    void DetermineFormat();
+    // The format the subtable is written in, from KeepsClasses; classes that overlap are broken first.
+    void ChooseSaveFormat();
+    // Reads PairPosFormat1 or 2 at the stream position; another format leaves the subtable empty.
+    void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
+    // PairPosFormat2 for plsfClasses, else PairPosFormat1.
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
+    // Splits the subtable while its written form exceeds 16-bit offsets.
+    void SplitOversized() override;
 
     bool Empty() const override;
     void Clear() override;
@@ -224,6 +235,14 @@ private:
     void SortPairs();
     // KeepsClasses, answered once per run pass of the shaping engine.
     bool MatchesByClass(const TScriptSegment& aScriptSegment) const;
+    void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
+    void WriteFormat1(TStream& aStream, TTableOptimizer* aOptimizer);
+    void WriteFormat2(TStream& aStream, TTableOptimizer* aOptimizer);
+    // The bytes the subtable takes when written, its coverage, class and variation tables included.
+    int64_t MeasureFontSize();
+    // One pass of splitting; false when no pair could be moved out.
+    bool SplitIntoQuarters();
 
     std::unique_ptr<TGPOSPairList> fItems;
     bool fPairPosFormat1 = false;
