@@ -143,7 +143,8 @@ TEST_P(GSUBFontOracle, OurBytesDecompileToTheFontsSubstitutions) {
     TFontContainer font;
     const int32_t glyphCount = std::stoi(dump[0]);
     for (int32_t i = 0; i < glyphCount; ++i) {
-        font.AddGlyph()->fName = u"g" + std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+        const std::string number = std::to_string(i);
+        font.AddGlyph()->fName = u"g" + std::u16string(number.begin(), number.end());
     }
     TOpenTypeFeatureSet set(&font);
     set.GlyphClasses()->BeginFastGlyphId();
