@@ -175,4 +175,9 @@ private:
     mutable bool fMemberIndexValid = false;
 };
 
+// The member count of a class position; 0 for a position without a class.
+inline int32_t GlyphCountOf(const TGlyphClass* aClass) {
+    return aClass != nullptr ? aClass->GlyphCount() : 0;
+}
+
 } // namespace qm

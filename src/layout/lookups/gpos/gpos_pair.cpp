@@ -65,10 +65,6 @@ bool FindOverlap(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarli
     return false;
 }
 
-int32_t GlyphCountOf(const TGlyphClass* aClass) {
-    return aClass != nullptr ? aClass->GlyphCount() : 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------

@@ -64,10 +64,6 @@ int64_t IndexSortKey(const TGSUBSimpleItem* aItem) {
     return aItem->ItemIndex() < 0 ? INT64_MAX : aItem->ItemIndex();
 }
 
-int32_t MemberCountOf(const TGlyphClass* aClass) {
-    return aClass != nullptr ? aClass->GlyphCount() : 0;
-}
-
 TGlyphClass* SingleGlyphClassOf(TOpenTypeFeatureSet* aFeatureSet, TGlyphContainer* aGlyph) {
     TGlyphClass* glyphClass = aFeatureSet->GlyphClasses()->ForceByGlyph(aGlyph);
     glyphClass->CalculateClassDeletionFlags();
@@ -79,7 +75,7 @@ TGlyphClass* SingleGlyphClassOf(TOpenTypeFeatureSet* aFeatureSet, TGlyphContaine
 void ForEachGlyphCombination(const TGlyphClassReferenceList& aClasses,
                              const std::function<void(const std::vector<TGlyphContainer*>&)>& aVisit) {
     for (const TGlyphClass* glyphClass : aClasses) {
-        if (MemberCountOf(glyphClass) == 0) {
+        if (GlyphCountOf(glyphClass) == 0) {
             return;
         }
     }
@@ -267,13 +263,13 @@ void TGSUBSimpleList::BuildFlattened(const TGSUBSimpleItem* aItem) {
     }
     int64_t inProduct = 1;
     for (const TGlyphClass* glyphClass : aItem->Input()) {
-        inProduct *= MemberCountOf(glyphClass);
+        inProduct *= GlyphCountOf(glyphClass);
     }
     int64_t outProduct = 1;
     int32_t varyingOutputs = 0;
     for (const TGlyphClass* glyphClass : aItem->Output()) {
-        outProduct *= MemberCountOf(glyphClass);
-        varyingOutputs += MemberCountOf(glyphClass) > 1 ? 1 : 0;
+        outProduct *= GlyphCountOf(glyphClass);
+        varyingOutputs += GlyphCountOf(glyphClass) > 1 ? 1 : 0;
     }
     if (varyingOutputs > 1 || (inProduct <= 1 && outProduct <= 1) || inProduct == 0) {
         return;
@@ -286,7 +282,7 @@ void TGSUBSimpleList::BuildFlattened(const TGSUBSimpleItem* aItem) {
             item->Input().Add(SingleGlyphClassOf(fFeatureSet, glyph));
         }
         for (const TGlyphClass* glyphClass : aItem->Output()) {
-            const int32_t count = MemberCountOf(glyphClass);
+            const int32_t count = GlyphCountOf(glyphClass);
             if (count == 0) {
                 continue;
             }
