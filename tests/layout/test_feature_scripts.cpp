@@ -125,6 +125,20 @@ TEST_F(FeatureScripts, RemovingAFeatureDropsEveryReferenceToIt) {
     EXPECT_TRUE(latn->DefaultLanguage()->Empty());
 }
 
+TEST_F(FeatureScripts, ARemovedFeatureIsNoLongerRequiredInEitherTable) {
+    TOpenTypeFeature* rqd = AddFeature("rqd ");
+    TOpenTypeFeature* kern = AddFeature("kern");
+    TOpenTypeFeatureLanguage* dflt = AddScript("nko ")->ForceLanguage(DefaultLanguageTag);
+    dflt->Features()->Add(rqd);
+    dflt->Features()->Add(kern);
+    dflt->SetRequiredFeature(TLayoutTableKind::ltkGSUB, rqd);
+    dflt->SetRequiredFeature(TLayoutTableKind::ltkGPOS, kern);
+
+    fSet.Scripts()->RemoveFeature(rqd);
+    EXPECT_EQ(dflt->RequiredFeature(TLayoutTableKind::ltkGSUB), nullptr);
+    EXPECT_EQ(dflt->RequiredFeature(TLayoutTableKind::ltkGPOS), kern);
+}
+
 TEST_F(FeatureScripts, ReferenceFeaturesCountsOncePerEntry) {
     TOpenTypeFeature* kern = AddFeature("kern");
     TOpenTypeFeatureScript* latn = AddScript("latn");

@@ -67,6 +67,11 @@ void TOpenTypeFeatureLanguage::ReferenceLookups(bool aIncludeRev) {
 
 void TOpenTypeFeatureLanguage::RemoveFeature(TOpenTypeFeature* aFeature) {
     fFeatures->RemoveAll(aFeature);
+    for (TOpenTypeFeature*& required : fRequiredFeatures) {
+        if (required == aFeature) {
+            required = nullptr;
+        }
+    }
 }
 
 void TOpenTypeFeatureLanguage::RemoveLookup(TAbstractFeatureSetLookup* aLookup) {
@@ -89,6 +94,11 @@ void TOpenTypeFeatureLanguage::AssignContent(TAbstractFeatureSetObject* aSource)
     auto* source = CheckedCast<TOpenTypeFeatureLanguage>(aSource);
     fTag = source->fTag;
     fFeatures->Assign(*source->fFeatures);
+    TOpenTypeFeatureList* features = FeatureSet()->Features();
+    for (size_t table = 0; table < 2; ++table) {
+        TOpenTypeFeature* required = source->fRequiredFeatures[table];
+        fRequiredFeatures[table] = required == nullptr ? nullptr : features->Items(required->Id234());
+    }
 }
 
 void TOpenTypeFeatureLanguage::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {

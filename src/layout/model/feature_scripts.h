@@ -6,7 +6,9 @@
 //   language system is never an item of Languages. A script has no name or comment of its own: neither
 //   is streamed or copied.
 // - TOpenTypeFeatureLanguage: one language system; refers to the features that apply to it, in LangSys
-//   order. A LangSys's required feature is one of those features like any other.
+//   order. A LangSys's required feature is one of those features; the language system also names it,
+//   once per table (GSUB, GPOS), as a non-owning pointer cleared when that feature is removed. It is not
+//   part of the project stream (a project holds no binary table structure).
 // - TOpenTypeFeatureScriptList / TOpenTypeFeatureLanguageList: the owning lists.
 // - TScriptLanguageInfo: a chosen script and language system carried together.
 // - TLanguageSystems: language systems gathered from several scripts, in feature-file order on demand.
@@ -52,6 +54,9 @@ constexpr int CompareTagSortKeys(uint32_t a, uint32_t b) {
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }
 
+// The two layout tables a LangSys record belongs to.
+enum class TLayoutTableKind : uint8_t { ltkGSUB, ltkGPOS };
+
 class TOpenTypeFeatureLanguage : public TAbstractFeatureSetObject {
     QM_CLASS(TOpenTypeFeatureLanguage, TAbstractFeatureSetObject)
 public:
@@ -70,6 +75,15 @@ public:
     // The script whose Languages is the parent; nullptr without a parent.
     TOpenTypeFeatureScript* Script() const;
 
+    // The LangSys requiredFeatureIndex of that table: a feature of this feature set (also listed in
+    // Features), or nullptr for none. Not owned.
+    TOpenTypeFeature* RequiredFeature(TLayoutTableKind aTable) const {
+        return fRequiredFeatures[static_cast<size_t>(aTable)];
+    }
+    void SetRequiredFeature(TLayoutTableKind aTable, TOpenTypeFeature* aFeature) {
+        fRequiredFeatures[static_cast<size_t>(aTable)] = aFeature;
+    }
+
     // Tag is DefaultLanguageTag.
     bool IsDefault() const;
     // Some referenced feature has this tag.
@@ -78,7 +92,7 @@ public:
     void ReferenceFeatures();
     // ReferenceLookups of every referenced feature, once per entry.
     void ReferenceLookups(bool aIncludeRev);
-    // Drops every entry that is this very feature.
+    // Drops every entry that is this very feature, and clears it as a required feature.
     void RemoveFeature(TOpenTypeFeature* aFeature);
     // Removes the lookup from every feature this language system refers to.
     void RemoveLookup(TAbstractFeatureSetLookup* aLookup);
@@ -94,8 +108,8 @@ public:
     std::u16string DisplayName() const override;
     // No features.
     bool Empty() const override;
-    // Name, Comment, Tag, and the features translated by position into this feature set (the source
-    // belongs to a numbered feature set).
+    // Name, Comment, Tag, and the features (and required features) translated by position into this
+    // feature set (the source belongs to a numbered feature set).
     void AssignContent(TAbstractFeatureSetObject* aSource) override;
     void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
     void SaveToProjectStreamQM14(TStream& aStream) override;
@@ -104,6 +118,7 @@ private:
     std::unique_ptr<TOpenTypeFeatureReferenceList> fFeatures;
     TOpenTypeLanguageTag fTag;
     TOpenTypeFeatureLanguageList* fParent;
+    TOpenTypeFeature* fRequiredFeatures[2] = {nullptr, nullptr};
 };
 
 class TOpenTypeFeatureLanguageList : public TFeatureSetObjectList<TOpenTypeFeatureLanguage> {
