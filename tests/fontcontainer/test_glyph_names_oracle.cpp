@@ -8,11 +8,16 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/code_points_and_encodings.h"
 #include "outline/outline_base.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "sfnt/cmap/post_table.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -94,6 +99,31 @@ TEST_P(GlyphNamesOracle, ReleaseNamesAgreeWithTheAdobeGlyphListAndExportNamesAre
             EXPECT_TRUE(allowed) << Utf16ToUtf8(name);
         }
     }
+
+    // The names as a post table in a copy of the font: fontTools reads them back and OTS accepts it.
+    TTablePost post(Tag("post"));
+    std::string written;
+    for (TGlyphContainer* glyph : *font) {
+        post.AddPostScriptName(glyph->Name());
+        written += Utf16ToUtf8(glyph->Name()) + "\n";
+    }
+    TMemoryStream stream;
+    post.SaveToStream(stream);
+    const std::vector<uint8_t> bytes = stream.ToBytes();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm_post_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "post", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(RunPythonFile(GlyphNamesOracleScript(), {"post", GetParam().Path, (folder / "post").string(),
+                                                       (folder / "font.ttf").string()}),
+              written);
+    const std::string ots = "ots-sanitize " + testing::ShellQuotedOracleWord((folder / "font.ttf").string()) +
+                            " " + testing::ShellQuotedOracleWord((folder / "out.ttf").string()) + " > " +
+                            testing::ShellQuotedOracleWord((folder / "ots.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(ots.c_str()), 0) << testing::ReadWholeFile(folder / "ots.txt");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -81,8 +81,27 @@ def judge():
     print("unjudged %d" % unjudged)
 
 
+def splice_post(source, post, target):
+    """Puts our post table as it stands into a copy of the font; prints the names read back from it."""
+    from fontTools.ttLib import TTFont
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+
+    font = TTFont(source)
+    font.getGlyphOrder()
+    table = DefaultTable("post")
+    with open(post, "rb") as f:
+        table.data = f.read()
+    font["post"] = table
+    font.save(target)
+    # The post table's own names: a CFF font takes its glyph order from the CFF charset.
+    for name in TTFont(target)["post"].getGlyphOrder():
+        print(name)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "dump":
         dump(sys.argv[2])
+    elif sys.argv[1] == "post":
+        splice_post(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         judge()
