@@ -1,6 +1,6 @@
 // Every GSUB subtable of types 1 to 4 and 8 of a few real fonts (extension subtables unwrapped), as
 // fontTools compiles it alone, read and written back by our subtables; fontTools' decompile of our bytes
-// must give the same substitutions as its decompile of the original.
+// must give the same substitutions as its decompile of the original, and packed ours is never larger.
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -112,9 +112,10 @@ TFeatureSetLookupClass LookupClassOfType(int32_t aType) {
     }
 }
 
-// Our subtable read from the bytes, prepared as the writer prepares it, written alone.
+// Our subtable read from the bytes, prepared as the writer prepares it, written alone; with aCompress
+// as the setting "Optimize storage of OpenType layout features" writes it.
 std::vector<uint8_t> ReadAndWrite(TOpenTypeFeatureSet& aSet, int32_t aType,
-                                  const std::vector<uint8_t>& aBytes) {
+                                  const std::vector<uint8_t>& aBytes, bool aCompress = false) {
     TAbstractFeatureSetLookup* lookup = aSet.AddLookup(LookupClassOfType(aType));
     TAbstractFeatureSetLookupSub* sub = lookup->AddSubTable();
     TOpenTypeFeatureFontStream stream(aBytes);
@@ -127,6 +128,7 @@ std::vector<uint8_t> ReadAndWrite(TOpenTypeFeatureSet& aSet, int32_t aType,
     }
     TMemoryStream bytes;
     TTableOptimizer optimizer(&bytes, 0);
+    optimizer.SetCompressOTLF(aCompress);
     sub->SaveToFontStream(bytes, &optimizer);
     optimizer.ProcessAll(bytes, 0);
     return bytes.ToBytes();
@@ -149,11 +151,20 @@ TEST_P(GSUBFontOracle, OurBytesDecompileToTheFontsSubstitutions) {
     TOpenTypeFeatureSet set(&font);
     set.GlyphClasses()->BeginFastGlyphId();
     std::ostringstream ours;
+    std::string larger;
     for (size_t i = 1; i < dump.size(); ++i) {
         const size_t blank = dump[i].find(' ');
         const int32_t type = std::stoi(dump[i].substr(0, blank));
-        ours << (i - 1) << ' ' << ToHex(ReadAndWrite(set, type, FromHex(dump[i].substr(blank + 1)))) << '\n';
+        const std::vector<uint8_t> original = FromHex(dump[i].substr(blank + 1));
+        ours << (i - 1) << ' ' << ToHex(ReadAndWrite(set, type, original)) << '\n';
+        // Packed, ours is never larger than fontTools' own compile of the same subtable.
+        const size_t packed = ReadAndWrite(set, type, original, true).size();
+        if (packed > original.size()) {
+            larger += std::to_string(i - 1) + " type " + std::to_string(type) + ": " +
+                      std::to_string(packed) + " > " + std::to_string(original.size()) + "\n";
+        }
     }
+    EXPECT_EQ(larger, "");
     set.GlyphClasses()->EndFastGlyphId();
     const std::string check = qm::testing::RunPythonScript(kGSUBSubTableOracle, {"check", path}, ours.str());
     EXPECT_NE(check.find("checked 0"), std::string::npos) << check.substr(0, 3000);
