@@ -18,38 +18,17 @@ namespace qm {
 // ---------------------------------------------------------------------------------------------------
 // Operand stack
 
-void TCFFOperandStack::Push(double aValue) {
-    if (Count >= kMaxOperands) {
-        RaiseFontException(u"Stack overflow");
-    }
-    if (Base + Count >= kMaxOperands) {
-        std::memmove(Items, Items + Base, sizeof(double) * static_cast<size_t>(Count));
-        Base = 0;
-    }
-    Items[Base + Count] = aValue;
-    ++Count;
+void TCFFOperandStack::RaiseOverflow() {
+    RaiseFontException(u"Stack overflow");
 }
 
-double TCFFOperandStack::Pop() {
-    if (Count <= 0) {
-        RaiseFontException(u"Stack underflow");
-    }
-    --Count;
-    const double v = Items[Base + Count];
-    if (Count == 0) {
-        Base = 0;
-    }
-    return v;
+void TCFFOperandStack::RaiseUnderflow() {
+    RaiseFontException(u"Stack underflow");
 }
 
-double TCFFOperandStack::Shift() {
-    if (Count <= 0) {
-        RaiseFontException(u"Stack underflow");
-    }
-    const double v = Items[Base];
-    --Count;
-    Base = Count == 0 ? 0 : Base + 1;
-    return v;
+void TCFFOperandStack::MoveToBottom() {
+    std::memmove(Items, Items + Base, sizeof(double) * static_cast<size_t>(Count));
+    Base = 0;
 }
 
 void TCFFOperandStack::CheckEmpty(bool aRaise) const {
