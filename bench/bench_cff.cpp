@@ -6,6 +6,8 @@
 // DejaVu Sans as CFF is built by the CFF tests' fixture script (tests/sfnt/cff/cff_fixture_fonts.py).
 #include "python_peer.h"
 
+#include <sys/resource.h>
+
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "outline/composite_member.h"
@@ -171,7 +173,16 @@ int main(int argc, char** argv) {
                 continue;
             }
             for (int k = argc > 2 ? std::atoi(argv[2]) : 1; k > 0; --k) {
+                rusage before{}, after{};
+                ::getrusage(RUSAGE_SELF, &before);
                 DecodeAll(cff, unitsPerEm);
+                ::getrusage(RUSAGE_SELF, &after);
+                auto ms = [](const timeval& a, const timeval& b) {
+                    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) * 1e-3;
+                };
+                std::fprintf(stderr, "round: user %.3f ms, system %.3f ms, %ld page faults\n",
+                             ms(before.ru_utime, after.ru_utime), ms(before.ru_stime, after.ru_stime),
+                             after.ru_minflt - before.ru_minflt);
             }
             continue;
         }

@@ -83,11 +83,10 @@ struct ThreadBlocksKeeper {
     }
 };
 
-void KeepThreadBlocks() {
-    if (!gBlocks.Kept) {
-        thread_local ThreadBlocksKeeper keeper;
-        gBlocks.Kept = true;
-    }
+// Out of line, so that taking and freeing a kept block stay a few instructions.
+[[gnu::noinline]] void KeepThreadBlocks() {
+    thread_local ThreadBlocksKeeper keeper;
+    gBlocks.Kept = true;
 }
 
 std::size_t SizeClassOf(std::size_t aSize) {
@@ -96,12 +95,14 @@ std::size_t SizeClassOf(std::size_t aSize) {
 
 // A block of size class c when the thread has none free: the rest of its newest chunk, else the shared
 // ones, else a new chunk.
-void* TakeNewBlock(std::size_t c) {
+[[gnu::noinline]] void* TakeNewBlock(std::size_t c) {
     const std::size_t size = (c + 1) * kBlockStep;
     if (gBlocks.Gone) {
         return ::operator new(size);
     }
-    KeepThreadBlocks();
+    if (!gBlocks.Kept) {
+        KeepThreadBlocks();
+    }
     if (gBlocks.Uncut[c] == nullptr || gBlocks.Uncut[c] + size > gBlocks.UncutEnd[c]) {
         {
             SharedBlocks& shared = Shared();
@@ -150,7 +151,9 @@ void FreePointBlock(void* aBlock, std::size_t aSize) noexcept {
             PushShared(c, block, block);
             return;
         }
-        KeepThreadBlocks();
+        if (!gBlocks.Kept) {
+            KeepThreadBlocks();
+        }
         block->Next = gBlocks.Heads[c];
         gBlocks.Heads[c] = block;
         return;
