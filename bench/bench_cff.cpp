@@ -82,6 +82,7 @@ std::unique_ptr<qm::TFontContainer> DecodeAll(const std::vector<uint8_t>& aCFF, 
     table.LoadFromStream(stream);
     auto font = std::make_unique<qm::TFontContainer>();
     font->FontMasters()->AddDefault();
+    font->SetCapacity(table.GlyphCount());
     for (int32_t g = 0; g < table.GlyphCount(); ++g) {
         qm::TGlyphContainer* glyph = font->AddGlyph();
         glyph->fName = table.GetGlyphName(g);

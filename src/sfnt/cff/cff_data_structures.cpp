@@ -387,6 +387,7 @@ void TAbstractCFFIndex::LoadFromStream(TStream& aStream) {
     if (static_cast<int64_t>(offsets[count]) - 1 > dataSize) {
         RaiseFontExceptionFmt(u"Invalid CFF INDEX: offset %u beyond the end of the data", {offsets[count]});
     }
+    ReserveItems(count);
     for (int32_t i = 0; i < count; ++i) {
         aStream.SetPosition(dataStart + offsets[i] - 1);
         ReadItem(i, aStream, static_cast<int64_t>(offsets[i + 1]) - offsets[i]);
@@ -917,6 +918,8 @@ void TCFFCharset::LoadFromStream(TStream& aStream) {
         }
     } else if (format == 1 || format == 2) {
         const int64_t rangeSize = format == 1 ? 3 : 4;
+        // n is the CharStrings count, already read: reserving it costs no more than those items did.
+        fGlyphNames.reserve(static_cast<size_t>(std::max(n, 1)));
         while (Count() < n) {
             if (aStream.Remaining() < rangeSize) {
                 RaiseFontExceptionFmt(u"Failed to read CFF charset: range at glyph %d", {Count()});

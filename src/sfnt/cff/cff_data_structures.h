@@ -149,6 +149,8 @@ public:
     // The stream is positioned at the item's first byte.
     virtual void ReadItem(int32_t aIndex, TStream& aStream, int64_t aLength);
     virtual void WriteItem(int32_t aIndex, TStream& aStream);
+    // Called once the count is known to fit the data, before the first ReadItem.
+    virtual void ReserveItems(int32_t /*aCount*/) {}
 
     // Leaves the stream at the end of the INDEX. Raises FontException for a count, offSize or offset
     // that does not fit the data, before any item is read.
@@ -169,6 +171,7 @@ public:
     void ReadItem(int32_t aIndex, TStream& aStream, int64_t aLength) override;
     void WriteItem(int32_t aIndex, TStream& aStream) override;
     void Clear() override { fItems.Clear(); }
+    void ReserveItems(int32_t aCount) override { fItems.SetCapacity(aCount); }
     // Appends an empty stream and answers it.
     TMemoryStream* AddItem();
     // An index outside the list raises EArgumentOutOfRangeException.
