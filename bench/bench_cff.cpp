@@ -6,10 +6,16 @@
 // DejaVu Sans as CFF is built by the CFF tests' fixture script (tests/sfnt/cff/cff_fixture_fonts.py).
 #include "python_peer.h"
 
+#include <sys/resource.h>
+
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
 #include "sfnt/cff/cff_font.h"
@@ -19,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,12 +82,57 @@ std::unique_ptr<qm::TFontContainer> DecodeAll(const std::vector<uint8_t>& aCFF, 
     table.LoadFromStream(stream);
     auto font = std::make_unique<qm::TFontContainer>();
     font->FontMasters()->AddDefault();
+    font->SetCapacity(table.GlyphCount());
     for (int32_t g = 0; g < table.GlyphCount(); ++g) {
         qm::TGlyphContainer* glyph = font->AddGlyph();
         glyph->fName = table.GetGlyphName(g);
         table.GetGlyphOutlines(g, nullptr, glyph->Layers()->DefaultMaster());
     }
     return font;
+}
+
+// A hash of every glyph's name and outline (bit patterns of the coordinates, on-curve flags, components),
+// so that a change to the reader can be shown to leave every drawn glyph as it was.
+uint64_t OutlineChecksum(qm::TFontContainer& aFont) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    };
+    auto mixDouble = [&mix](double d) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        mix(bits);
+    };
+    for (int32_t g = 0; g < aFont.Count(); ++g) {
+        qm::TGlyphContainer* glyph = aFont.Items(g);
+        for (char16_t c : glyph->fName) {
+            mix(c);
+        }
+        qm::TOutlineElements& elements = glyph->Layers()->DefaultMaster()->Outline()->Elements();
+        mix(static_cast<uint64_t>(elements.Count()));
+        for (int32_t e = 0; e < elements.Count(); ++e) {
+            qm::TOutlineElement* element = elements.Items(e);
+            if (qm::TOutlinePath* path = element->AsPath()) {
+                const qm::TContour& contour = path->Contour();
+                mix(static_cast<uint64_t>(contour.BezierCurve()) << 32 |
+                    static_cast<uint32_t>(contour.Count()));
+                mix(contour.Closed() ? 1 : 0);
+                for (const qm::TTrueTypePoint* p : contour) {
+                    mixDouble(p->Coordinate.X);
+                    mixDouble(p->Coordinate.Y);
+                    mix(p->OnCurve ? 1 : 0);
+                    mix(p->Flags.Contains(qm::TTrueTypePointFlag::ttpfSelected) ? 1 : 0);
+                }
+            } else if (qm::TOutlineComponent* component = element->AsComponent()) {
+                mix(component->CompositeMember().GlyphIndexOrg);
+                mixDouble(component->CompositeMember().offsetX);
+                mixDouble(component->CompositeMember().offsetY);
+            }
+        }
+    }
+    return h;
 }
 
 std::string Peer(const char* aMode, const std::string& aFont) {
@@ -90,7 +142,11 @@ std::string Peer(const char* aMode, const std::string& aFont) {
 
 } // namespace
 
-int main() {
+// Arguments: none (the comparison with fontTools), "checksum" (the outline hash of both fonts),
+// "decode N [PART]" (N decoding rounds of both fonts, or of the one whose path holds PART, and nothing
+// else, for a profiler).
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_bench_cff";
     std::filesystem::create_directories(folder);
     const std::string dejaVuCFF = (folder / "DejaVuSansCFF.otf").string();
@@ -108,11 +164,38 @@ int main() {
         const std::vector<uint8_t> file = ReadFileBytes(path);
         const std::vector<uint8_t> cff = TableBytes(file, kCFF);
         const int32_t unitsPerEm = static_cast<int32_t>(BigEndianAt(TableBytes(file, kHead), 18, 2));
+        if (mode == "checksum") {
+            std::printf("checksum %-62s %016llx\n", path.c_str(),
+                        static_cast<unsigned long long>(OutlineChecksum(*DecodeAll(cff, unitsPerEm))));
+            continue;
+        }
+        if (mode == "decode") {
+            if (argc > 3 && path.find(argv[3]) == std::string::npos) {
+                continue;
+            }
+            for (int k = argc > 2 ? std::atoi(argv[2]) : 1; k > 0; --k) {
+                rusage before{}, after{};
+                ::getrusage(RUSAGE_SELF, &before);
+                DecodeAll(cff, unitsPerEm);
+                ::getrusage(RUSAGE_SELF, &after);
+                auto ms = [](const timeval& a, const timeval& b) {
+                    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) * 1e-3;
+                };
+                std::fprintf(stderr, "round: user %.3f ms, system %.3f ms, %ld page faults\n",
+                             ms(before.ru_utime, after.ru_utime), ms(before.ru_stime, after.ru_stime),
+                             after.ru_minflt - before.ru_minflt);
+            }
+            continue;
+        }
         const double ours = Median5([&] { DecodeAll(cff, unitsPerEm); });
         const double fontTools = PythonPeerSeconds(Peer("decode", path));
         std::printf("decode %-62s ours %8.3f ms   fontTools %8.3f ms   fontTools/ours %.1f\n", path.c_str(),
                     ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0);
         ok = ok && fontTools > 0;
+    }
+    if (mode == "checksum" || mode == "decode") {
+        std::filesystem::remove_all(folder);
+        return 0;
     }
     const std::vector<uint8_t> file = ReadFileBytes(dejaVuCFF);
     const std::vector<uint8_t> hhea = TableBytes(file, kHhea);

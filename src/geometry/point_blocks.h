@@ -1,13 +1,15 @@
 #pragma once
 // Storage for point objects, kept per thread. An outline operation makes and frees points by the
-// thousand (every copy of a contour, every working contour, every result), a few dozen bytes each, and
-// frees them in bulk; the general heap keeps only a handful of freed blocks of a size ready for reuse.
-// Here each thread keeps the blocks its points freed, by size, for the next points it makes.
+// thousand (every copy of a contour, every working contour, every result) and a font read makes a
+// hundred thousand, a few dozen bytes each; one heap request per point costs more than the point's own
+// work. Here new blocks are cut from chunks of many, and each thread keeps the blocks its points freed,
+// by size, for the next points it makes.
 //
 // A block may be freed on another thread than the one that took it: it then joins that thread's
-// blocks. Every thread keeps a bounded number and gives back the rest, and all it keeps when it ends.
-// Builds with AddressSanitizer take every block from the general heap, so that a point used after it
-// was freed is still reported.
+// blocks. Blocks of the kept sizes never go back to the heap: the storage stays at the most points that
+// lived at once, and a thread that ends hands what it kept to the threads that go on. Builds with
+// AddressSanitizer take every block from the general heap, so that a point used after it was freed is
+// still reported.
 
 #include <cstddef>
 

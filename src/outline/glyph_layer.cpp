@@ -484,16 +484,21 @@ TPointSelectionOptions TBaseGlyphLayer::GetPointSelectionOptions() {
 
 // ---- TGlyphLayerNew
 
-TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner) : TBaseGlyphLayer(aOwner) {
-    fMask = std::make_unique<TOutlineData>(this);
-}
+TGlyphLayerNew::TGlyphLayerNew(TGlyphLayers* aOwner) : TBaseGlyphLayer(aOwner) {}
 
 TGlyphLayerNew::~TGlyphLayerNew() {
     fMask.reset();
 }
 
+TOutlineData& TGlyphLayerNew::MaskData() const {
+    if (fMask == nullptr) {
+        fMask = std::make_unique<TOutlineData>(const_cast<TGlyphLayerNew*>(this));
+    }
+    return *fMask;
+}
+
 TOutlineBase* TGlyphLayerNew::Mask() const {
-    return fMask != nullptr ? fMask->Outline() : nullptr;
+    return MaskData().Outline();
 }
 
 namespace {
@@ -639,7 +644,7 @@ void TGlyphLayerNew::CopyToMask(bool aAdd) {
 }
 
 void TGlyphLayerNew::SwapWithMask() {
-    std::swap(fMain->fOutline, fMask->fOutline);
+    std::swap(fMain->fOutline, MaskData().fOutline);
     Selection()->Clear();
     DoOutlineChange(this);
     // The drawing changed although no main-outline event was raised: instances must not keep showing

@@ -248,6 +248,8 @@ public:
     ~TGlyphLayerNew() override;
 
     TOutlineBase* Mask() const;
+    // The mask's outline and metrics, made when first asked for.
+    TOutlineData& MaskData() const;
 
     // -----------------------------------------------------------------------------------------------
     // Compatibility with the default master layer
@@ -311,7 +313,8 @@ public:
     void SaveMaskToStream(TStream& aStream);
     void LoadMaskFromStream(TStream& aStream);
 
-    std::unique_ptr<TOutlineData> fMask;
+    // Made on first use: most layers of a read font never get a mask.
+    mutable std::unique_ptr<TOutlineData> fMask;
     TInterpolationIssues fCompatibilityIssues;
     TInterpolationIssuesExtended fCompatibilityIssuesExtended;
     // While True, DefaultMaster passes the layer over: set only while the layer itself is regenerated

@@ -167,7 +167,7 @@ void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
         header.DecomposedOffset = header.OutlineOffset;
     }
     header.MaskOffset = OffsetFromStart(aStream, start);
-    fMask->SaveToUniversalStream(aStream);
+    MaskData().SaveToUniversalStream(aStream);
     header.MetricsOffset = OffsetFromStart(aStream, start);
     Metrics()->SaveToUniversalStream(aStream);
     WriteBufferAt(aStream, UniversalLayerBlockHeaderBytes(header).data(), kUniversalLayerBlockHeaderBytes,
@@ -210,7 +210,7 @@ void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, d
     }
     if (aGlyphPropertyFlags.Contains(gpMask) && header.MaskOffset > 0) {
         aStream.SetPosition(start + header.MaskOffset);
-        fMask->LoadFromUniversalStream(aStream, aSameFont, aScale);
+        MaskData().LoadFromUniversalStream(aStream, aSameFont, aScale);
     }
     aStream.SetPosition(start + header.MetricsOffset);
     Metrics()->LoadFromUniversalStream(aStream, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);

@@ -17,42 +17,48 @@ TOutlineBase* IssuesLayerOutline(const TBaseGlyphLayer* aLayer) {
 
 } // namespace
 
-TOutlineIssues::TOutlineIssues(TObjectEx* aOwner)
-    : fOwner(aOwner), fIntersectingElements(std::make_unique<TElementSelection>()),
-      fIntersectingContoursPoints(std::make_unique<TCoordinateList>()),
-      fIntersectingComponents(std::make_unique<TElementSelection>()),
-      fIntersectingComponentsPoints(std::make_unique<TCoordinateList>()),
-      fDuplicateKnots(std::make_unique<TPointSelection>()),
-      fOffCurveExtremePoints(std::make_unique<TCoordinateList>()),
-      fRedundantPoints(std::make_unique<TPointSelection>()),
-      fSuspiciousPoints(std::make_unique<TPointSelection>()),
-      fOneAndTwoPointsContours(std::make_unique<TElementSelection>()),
-      fContoursWrongDirection(std::make_unique<TElementSelection>()),
-      fContoursOverlapping(std::make_unique<TElementSelection>()),
-      fDuplicateGlyphs(std::make_unique<TElementSelection>()),
-      fEmptyComposites(std::make_unique<TElementSelection>()),
-      fScaledComponents(std::make_unique<TElementSelection>()),
-      fDuplicateContours(std::make_unique<TElementSelection>()) {}
+struct TOutlineIssues::TLists {
+    TElementSelection IntersectingElements;
+    TCoordinateList IntersectingContoursPoints;
+    TElementSelection IntersectingComponents;
+    TCoordinateList IntersectingComponentsPoints;
+    TPointSelection DuplicateKnots;
+    TCoordinateList OffCurveExtremePoints;
+    TPointSelection RedundantPoints;
+    TPointSelection SuspiciousPoints;
+    TElementSelection OneAndTwoPointsContours;
+    TElementSelection ContoursWrongDirection;
+    TElementSelection ContoursOverlapping;
+    TElementSelection DuplicateGlyphs;
+    TElementSelection EmptyComposites;
+    TElementSelection ScaledComponents;
+    TElementSelection DuplicateContours;
+};
+
+TOutlineIssues::TOutlineIssues(TObjectEx* aOwner) : fOwner(aOwner) {}
 
 TOutlineIssues::~TOutlineIssues() = default;
 
 void TOutlineIssues::Invalidate() {
     fFieldsCalculated = false;
-    fIntersectingElements->Clear();
-    fIntersectingContoursPoints->Clear();
-    fIntersectingComponents->Clear();
-    fIntersectingComponentsPoints->Clear();
-    fDuplicateKnots->Clear();
-    fOffCurveExtremePoints->Clear();
-    fRedundantPoints->Clear();
-    fSuspiciousPoints->Clear();
-    fOneAndTwoPointsContours->Clear();
-    fContoursWrongDirection->Clear();
-    fContoursOverlapping->Clear();
-    fDuplicateGlyphs->Clear();
-    fEmptyComposites->Clear();
-    fScaledComponents->Clear();
-    fDuplicateContours->Clear();
+    if (!fLists) {
+        return;
+    }
+    fLists->IntersectingElements.Clear();
+    fLists->IntersectingContoursPoints.Clear();
+    fLists->IntersectingComponents.Clear();
+    fLists->IntersectingComponentsPoints.Clear();
+    fLists->DuplicateKnots.Clear();
+    fLists->OffCurveExtremePoints.Clear();
+    fLists->RedundantPoints.Clear();
+    fLists->SuspiciousPoints.Clear();
+    fLists->OneAndTwoPointsContours.Clear();
+    fLists->ContoursWrongDirection.Clear();
+    fLists->ContoursOverlapping.Clear();
+    fLists->DuplicateGlyphs.Clear();
+    fLists->EmptyComposites.Clear();
+    fLists->ScaledComponents.Clear();
+    fLists->DuplicateContours.Clear();
 }
 
 void TOutlineIssues::CalculateIfNeeded() {
@@ -64,6 +70,9 @@ void TOutlineIssues::CalculateIfNeeded() {
 void TOutlineIssues::Calculate() {
     // Marked first: a check that raises leaves what was found so far until the next Invalidate.
     fFieldsCalculated = true;
+    if (!fLists) {
+        fLists = std::make_unique<TLists>();
+    }
     auto* layer = CheckedCast<TBaseGlyphLayer>(fOwner);
     TOutlineBase* outline = IssuesLayerOutline(layer);
     if (outline == nullptr) {
@@ -71,46 +80,48 @@ void TOutlineIssues::Calculate() {
     }
     const TValidationSettings settings = ValidationSettings();
 
-    outline->CheckIntersectingElements(*fIntersectingElements, *fIntersectingComponents,
-                                       *fIntersectingContoursPoints, *fIntersectingComponentsPoints);
-    fIntersectingContoursPoints->SortHorizontal();
-    fIntersectingComponentsPoints->SortHorizontal();
+    outline->CheckIntersectingElements(fLists->IntersectingElements, fLists->IntersectingComponents,
+                                       fLists->IntersectingContoursPoints,
+                                       fLists->IntersectingComponentsPoints);
+    fLists->IntersectingContoursPoints.SortHorizontal();
+    fLists->IntersectingComponentsPoints.SortHorizontal();
 
-    outline->CheckDuplicateKnots(*fDuplicateKnots);
-    fDuplicateKnots->SortByIndex();
+    outline->CheckDuplicateKnots(fLists->DuplicateKnots);
+    fLists->DuplicateKnots.SortByIndex();
 
-    outline->NeedsAddOnCurveExtremes(*fOffCurveExtremePoints, settings.LocalExtremeCoordinatesDetection);
-    fOffCurveExtremePoints->SortHorizontal();
+    outline->NeedsAddOnCurveExtremes(fLists->OffCurveExtremePoints,
+                                     settings.LocalExtremeCoordinatesDetection);
+    fLists->OffCurveExtremePoints.SortHorizontal();
 
     outline->CheckRedundantPoints(
-        *fRedundantPoints, *fSuspiciousPoints, settings.DiagonalRedundantOnCurvePointsDetection,
+        fLists->RedundantPoints, fLists->SuspiciousPoints, settings.DiagonalRedundantOnCurvePointsDetection,
         settings.DiagonalRedundantOffCurvePointsDetection, settings.MaximumRedundantOnCurvePointsDistance,
         settings.MaximumRedundantOffCurvePointsDistance);
-    fRedundantPoints->SortByIndex();
+    fLists->RedundantPoints.SortByIndex();
 
-    outline->NeedsRemoveContoursWithOneAndTwoPoints(*fOneAndTwoPointsContours);
-    fOneAndTwoPointsContours->SortByIndex();
+    outline->NeedsRemoveContoursWithOneAndTwoPoints(fLists->OneAndTwoPointsContours);
+    fLists->OneAndTwoPointsContours.SortByIndex();
 
-    outline->CheckContourDirection(*fContoursWrongDirection, *fContoursOverlapping);
-    fContoursWrongDirection->SortByIndex();
+    outline->CheckContourDirection(fLists->ContoursWrongDirection, fLists->ContoursOverlapping);
+    fLists->ContoursWrongDirection.SortByIndex();
 
-    outline->CheckDuplicateCompositeGlyphs(*fDuplicateGlyphs);
-    fDuplicateGlyphs->SortByIndex();
+    outline->CheckDuplicateCompositeGlyphs(fLists->DuplicateGlyphs);
+    fLists->DuplicateGlyphs.SortByIndex();
 
-    outline->CheckEmptyComposites(*fEmptyComposites);
-    fEmptyComposites->SortByIndex();
+    outline->CheckEmptyComposites(fLists->EmptyComposites);
+    fLists->EmptyComposites.SortByIndex();
 
-    outline->CheckScaledComponents(fScaledComponents.get());
-    fScaledComponents->SortByIndex();
+    outline->CheckScaledComponents(&fLists->ScaledComponents);
+    fLists->ScaledComponents.SortByIndex();
 
-    outline->CheckDuplicateContours(*fDuplicateContours);
-    fDuplicateContours->SortByIndex();
+    outline->CheckDuplicateContours(fLists->DuplicateContours);
+    fLists->DuplicateContours.SortByIndex();
 }
 
 #define QM_OUTLINE_ISSUES_LIST(Type, Name)                                                                   \
     Type& TOutlineIssues::Name() {                                                                           \
         CalculateIfNeeded();                                                                                 \
-        return *f##Name;                                                                                     \
+        return fLists->Name;                                                                                 \
     }
 
 QM_OUTLINE_ISSUES_LIST(TElementSelection, IntersectingElements)

@@ -55,21 +55,10 @@ private:
 
     TObjectEx* fOwner;
     bool fFieldsCalculated = false;
-    std::unique_ptr<TElementSelection> fIntersectingElements;
-    std::unique_ptr<TCoordinateList> fIntersectingContoursPoints;
-    std::unique_ptr<TElementSelection> fIntersectingComponents;
-    std::unique_ptr<TCoordinateList> fIntersectingComponentsPoints;
-    std::unique_ptr<TPointSelection> fDuplicateKnots;
-    std::unique_ptr<TCoordinateList> fOffCurveExtremePoints;
-    std::unique_ptr<TPointSelection> fRedundantPoints;
-    std::unique_ptr<TPointSelection> fSuspiciousPoints;
-    std::unique_ptr<TElementSelection> fOneAndTwoPointsContours;
-    std::unique_ptr<TElementSelection> fContoursWrongDirection;
-    std::unique_ptr<TElementSelection> fContoursOverlapping;
-    std::unique_ptr<TElementSelection> fDuplicateGlyphs;
-    std::unique_ptr<TElementSelection> fEmptyComposites;
-    std::unique_ptr<TElementSelection> fScaledComponents;
-    std::unique_ptr<TElementSelection> fDuplicateContours;
+    // The fifteen lists, made by the first calculation: a font read makes thousands of layers whose
+    // issues are never asked for.
+    struct TLists;
+    std::unique_ptr<TLists> fLists;
 };
 
 } // namespace qm

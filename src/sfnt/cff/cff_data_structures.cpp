@@ -18,38 +18,17 @@ namespace qm {
 // ---------------------------------------------------------------------------------------------------
 // Operand stack
 
-void TCFFOperandStack::Push(double aValue) {
-    if (Count >= kMaxOperands) {
-        RaiseFontException(u"Stack overflow");
-    }
-    if (Base + Count >= kMaxOperands) {
-        std::memmove(Items, Items + Base, sizeof(double) * static_cast<size_t>(Count));
-        Base = 0;
-    }
-    Items[Base + Count] = aValue;
-    ++Count;
+void TCFFOperandStack::RaiseOverflow() {
+    RaiseFontException(u"Stack overflow");
 }
 
-double TCFFOperandStack::Pop() {
-    if (Count <= 0) {
-        RaiseFontException(u"Stack underflow");
-    }
-    --Count;
-    const double v = Items[Base + Count];
-    if (Count == 0) {
-        Base = 0;
-    }
-    return v;
+void TCFFOperandStack::RaiseUnderflow() {
+    RaiseFontException(u"Stack underflow");
 }
 
-double TCFFOperandStack::Shift() {
-    if (Count <= 0) {
-        RaiseFontException(u"Stack underflow");
-    }
-    const double v = Items[Base];
-    --Count;
-    Base = Count == 0 ? 0 : Base + 1;
-    return v;
+void TCFFOperandStack::MoveToBottom() {
+    std::memmove(Items, Items + Base, sizeof(double) * static_cast<size_t>(Count));
+    Base = 0;
 }
 
 void TCFFOperandStack::CheckEmpty(bool aRaise) const {
@@ -408,6 +387,7 @@ void TAbstractCFFIndex::LoadFromStream(TStream& aStream) {
     if (static_cast<int64_t>(offsets[count]) - 1 > dataSize) {
         RaiseFontExceptionFmt(u"Invalid CFF INDEX: offset %u beyond the end of the data", {offsets[count]});
     }
+    ReserveItems(count);
     for (int32_t i = 0; i < count; ++i) {
         aStream.SetPosition(dataStart + offsets[i] - 1);
         ReadItem(i, aStream, static_cast<int64_t>(offsets[i + 1]) - offsets[i]);
@@ -938,6 +918,8 @@ void TCFFCharset::LoadFromStream(TStream& aStream) {
         }
     } else if (format == 1 || format == 2) {
         const int64_t rangeSize = format == 1 ? 3 : 4;
+        // n is the CharStrings count, already read: reserving it costs no more than those items did.
+        fGlyphNames.reserve(static_cast<size_t>(std::max(n, 1)));
         while (Count() < n) {
             if (aStream.Remaining() < rangeSize) {
                 RaiseFontExceptionFmt(u"Failed to read CFF charset: range at glyph %d", {Count()});

@@ -45,11 +45,39 @@ struct TCFFOperandStack {
     int32_t HintMaskBytes = 0;
     int32_t SubrDepth = 0;
 
-    // Raises FontException "Stack overflow" when 48 operands are held.
-    void Push(double aValue);
+    // Raises FontException "Stack overflow" when 48 operands are held. Inline: a charstring pushes
+    // every operand through here.
+    [[gnu::always_inline]] void Push(double aValue) {
+        if (Count >= kMaxOperands) {
+            RaiseOverflow();
+        }
+        if (Base + Count >= kMaxOperands) {
+            MoveToBottom();
+        }
+        Items[Base + Count] = aValue;
+        ++Count;
+    }
     // Both raise FontException "Stack underflow" on an empty stack.
-    double Pop();
-    double Shift();
+    [[gnu::always_inline]] double Pop() {
+        if (Count <= 0) {
+            RaiseUnderflow();
+        }
+        --Count;
+        const double v = Items[Base + Count];
+        if (Count == 0) {
+            Base = 0;
+        }
+        return v;
+    }
+    [[gnu::always_inline]] double Shift() {
+        if (Count <= 0) {
+            RaiseUnderflow();
+        }
+        const double v = Items[Base];
+        --Count;
+        Base = Count == 0 ? 0 : Base + 1;
+        return v;
+    }
     void Clear() {
         Count = 0;
         Base = 0;
@@ -63,6 +91,11 @@ struct TCFFOperandStack {
     // With operands left: raises FontException "Expected empty stack but still %d items left", or only
     // reports it as a warning when aRaise is false.
     void CheckEmpty(bool aRaise) const;
+
+private:
+    [[noreturn]] static void RaiseOverflow();
+    [[noreturn]] static void RaiseUnderflow();
+    void MoveToBottom();
 };
 
 // The 391 standard strings; SID 391 onward index the font set's String INDEX.
@@ -116,6 +149,8 @@ public:
     // The stream is positioned at the item's first byte.
     virtual void ReadItem(int32_t aIndex, TStream& aStream, int64_t aLength);
     virtual void WriteItem(int32_t aIndex, TStream& aStream);
+    // Called once the count is known to fit the data, before the first ReadItem.
+    virtual void ReserveItems(int32_t /*aCount*/) {}
 
     // Leaves the stream at the end of the INDEX. Raises FontException for a count, offSize or offset
     // that does not fit the data, before any item is read.
@@ -136,6 +171,7 @@ public:
     void ReadItem(int32_t aIndex, TStream& aStream, int64_t aLength) override;
     void WriteItem(int32_t aIndex, TStream& aStream) override;
     void Clear() override { fItems.Clear(); }
+    void ReserveItems(int32_t aCount) override { fItems.SetCapacity(aCount); }
     // Appends an empty stream and answers it.
     TMemoryStream* AddItem();
     // An index outside the list raises EArgumentOutOfRangeException.

@@ -137,7 +137,7 @@ void TCFFCharStrings::LoadGlyphFromStream(TStream& aStream, TCFFSubroutines* aSu
     fElements = &fLayer->Outline()->Elements();
     fMatrix = fEntry->Matrix2;
     fApplyMatrix = !IsIdentityMatrix(fMatrix);
-    fPoints.clear();
+    fPointCount = 0;
     fBuilt.clear();
     std::vector<uint8_t> copy;
     const uint8_t* data = nullptr;
@@ -161,7 +161,7 @@ void TCFFCharStrings::LoadGlyphFromStream(TStream& aStream, TCFFSubroutines* aSu
 }
 
 void TCFFCharStrings::FlushLayer() {
-    fPoints.clear();
+    fPointCount = 0;
     if (fBuilt.empty()) {
         return;
     }
@@ -175,26 +175,35 @@ void TCFFCharStrings::FlushLayer() {
     fBuilt.clear();
 }
 
-void TCFFCharStrings::AppendPoint() {
-    fPoints.push_back({CurrentCoordinate, true});
+// Inline: every point of every glyph passes here.
+[[gnu::always_inline]] inline void TCFFCharStrings::AppendOpenPoint(const TCoordinatePoint& aCoordinate,
+                                                                    bool aOnCurve) {
+    if (fPointCount == fPoints.size()) {
+        fPoints.resize(std::max<size_t>(256, 2 * fPoints.size()));
+    }
+    fPoints[fPointCount++] = {aCoordinate, aOnCurve};
 }
 
-void TCFFCharStrings::AppendBezierCurve() {
-    if (fPoints.empty()) {
-        fPoints.push_back({CurrentCoordinate, true});
+[[gnu::always_inline]] inline void TCFFCharStrings::AppendPoint() {
+    AppendOpenPoint(CurrentCoordinate, true);
+}
+
+[[gnu::always_inline]] inline void TCFFCharStrings::AppendBezierCurve() {
+    if (fPointCount == 0) {
+        AppendOpenPoint(CurrentCoordinate, true);
     }
-    fPoints.push_back({fCoordinateA, false});
-    fPoints.push_back({fCoordinateB, false});
-    fPoints.push_back({fCoordinateC, true});
+    AppendOpenPoint(fCoordinateA, false);
+    AppendOpenPoint(fCoordinateB, false);
+    AppendOpenPoint(fCoordinateC, true);
     CurrentCoordinate = fCoordinateC;
 }
 
 // The open contour's points are gathered first, so that each contour is allocated once at its size.
 void TCFFCharStrings::CloseContour() {
-    if (fPoints.empty()) {
+    if (fPointCount == 0) {
         return;
     }
-    size_t n = fPoints.size();
+    size_t n = fPointCount;
     // What DeleteLastPointIfEqualToFirst does, before the contour exists.
     if (n > 1 && fPoints[0].OnCurve && fPoints[n - 1].OnCurve &&
         TCoordinatePoint::IsEqual(fPoints[0].Coordinate, fPoints[n - 1].Coordinate)) {
@@ -205,9 +214,9 @@ void TCFFCharStrings::CloseContour() {
     for (size_t i = 0; i < n; ++i) {
         const TCoordinatePoint p =
             fApplyMatrix ? TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate) : fPoints[i].Coordinate;
-        contour->AddNewPointDouble(p.X, p.Y, fPoints[i].OnCurve);
+        contour->AddNewCoordinatePoint(p, fPoints[i].OnCurve, {});
     }
-    fPoints.clear();
+    fPointCount = 0;
     fBuilt.push_back(std::make_unique<TOutlinePath>(fElements, std::move(contour)));
 }
 
@@ -236,8 +245,11 @@ void TCFFCharStrings::Execute(const uint8_t* aData, int64_t aSize, TCFFSubroutin
     int64_t pos = 0;
     double& x = CurrentCoordinate.X;
     double& y = CurrentCoordinate.Y;
-    auto take = [&s]() { return s.Shift(); };
-    auto curve = [&](double a1, double a2, double b1, double b2, double c1, double c2) {
+    auto take = [&s]() __attribute__((always_inline)) {
+        return s.Shift();
+    };
+    auto curve = [&](double a1, double a2, double b1, double b2, double c1, double c2)
+        __attribute__((always_inline)) {
         fCoordinateA = {x + a1, y + a2};
         fCoordinateB = {fCoordinateA.X + b1, fCoordinateA.Y + b2};
         fCoordinateC = {fCoordinateB.X + c1, fCoordinateB.Y + c2};

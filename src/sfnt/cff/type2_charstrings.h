@@ -114,6 +114,7 @@ public:
 private:
     void Execute(const uint8_t* aData, int64_t aSize, TCFFSubroutines* aLocal, int32_t aDepth);
     void CallSubroutine(TCFFSubroutines* aSubroutines, TCFFSubroutines* aLocal, int32_t aDepth, bool aGlobal);
+    void AppendOpenPoint(const TCoordinatePoint& aCoordinate, bool aOnCurve);
     void AppendPoint();
     void AppendBezierCurve();
     void CloseContour();
@@ -126,7 +127,9 @@ private:
         TCoordinatePoint Coordinate;
         bool OnCurve = true;
     };
+    // Grown, never shrunk: the first fPointCount entries are the open contour's points.
     std::vector<TOpenPoint> fPoints;
+    size_t fPointCount = 0;
     std::vector<std::unique_ptr<TOutlineElement>> fBuilt;
     TCM fMatrix;
     bool fApplyMatrix = false;
