@@ -29,6 +29,25 @@ bool IsMarkLikeCategory(TGeneralCategory aCategory) {
 
 } // namespace
 
+TCharacterData TCharacterData::Of(int32_t aCodePoint) {
+    TCharacterData data;
+    data.Mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                       ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                       : nullptr;
+    TOpenTypeJoiningTypes joining = TOpenTypeJoiningTypes::OTJTUndefined;
+    if (GlobalArabicShapingEntries != nullptr && aCodePoint >= 0) {
+        joining = GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aCodePoint));
+    }
+    if (joining == TOpenTypeJoiningTypes::OTJTUndefined) {
+        const TGeneralCategory category =
+            data.Mapping != nullptr ? data.Mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+        joining = IsMarkLikeCategory(category) ? TOpenTypeJoiningTypes::OTJTTransparent
+                                               : TOpenTypeJoiningTypes::OTJTNonJoining;
+    }
+    data.JoiningType = joining;
+    return data;
+}
+
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TSmartChar* smartChar)
     : TGlyphPositioning(scriptSegment, glyph,
@@ -37,12 +56,18 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint)
+    : TGlyphPositioning(scriptSegment, glyph, aLayer, smartChar, aOriginalCodepoint,
+                        TCharacterData::Of(aOriginalCodepoint)) {}
+
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
+                                     TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint,
+                                     const TCharacterData& aCharacter)
     : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {
     // The smart-text item learns which positioning it became.
     if (fSmartChar != nullptr) {
         fSmartChar->fDestination = this;
     }
-    Init(aLayer, aOriginalCodepoint);
+    Init(aLayer, aOriginalCodepoint, aCharacter);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
@@ -59,24 +84,14 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 TGlyphPositioning::~TGlyphPositioning() = default;
 
-void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint) {
+void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {
     fOriginalCodepoint = aOriginalCodepoint;
-    fUnicodeMapping = aOriginalCodepoint >= 0 && GlobalUnicodeNames != nullptr
-                          ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aOriginalCodepoint)
-                          : nullptr;
+    fUnicodeMapping = aCharacter.Mapping;
     fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
     fOriginalGeneralCategory =
         fUnicodeMapping != nullptr ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
     fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
-    fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
-    if (GlobalArabicShapingEntries != nullptr && aOriginalCodepoint >= 0) {
-        fJoiningType =
-            GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aOriginalCodepoint));
-    }
-    if (fJoiningType == TOpenTypeJoiningTypes::OTJTUndefined) {
-        fJoiningType = IsMarkLikeCategory(fOriginalGeneralCategory) ? TOpenTypeJoiningTypes::OTJTTransparent
-                                                                    : TOpenTypeJoiningTypes::OTJTNonJoining;
-    }
+    fJoiningType = aCharacter.JoiningType;
     InitLayer(aLayer);
 }
 

@@ -49,6 +49,15 @@ private:
     std::vector<TOTLFDebugBase*> fItems;
 };
 
+// What a record takes from its character's Unicode data. Looking it up costs several searches of the
+// Unicode tables, so a run filling many records looks each code point up once (TGlyphRun).
+struct TCharacterData {
+    const TUnicodeMapping* Mapping = nullptr;
+    TOpenTypeJoiningTypes JoiningType = TOpenTypeJoiningTypes::OTJTNonJoining;
+    // The data of aCodePoint (-1: none).
+    static TCharacterData Of(int32_t aCodePoint);
+};
+
 class TGlyphPositioning {
 public:
     TGlyphPositioning() = default;
@@ -57,6 +66,9 @@ public:
     // A record of the glyph at aLayer (nil: the font's default master) for the code point (-1: none).
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       TSmartChar* smartChar, int32_t aOriginalCodepoint);
+    // The same with the code point's data looked up already (TCharacterData::Of(aOriginalCodepoint)).
+    TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
+                      TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
     // general category, joining type and bidi class, and the glyph's preferred code point.
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
@@ -199,7 +211,7 @@ private:
     friend class TGlyphRun;
     friend class TScriptSegment;
 
-    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint);
+    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
 
     std::unique_ptr<TLayerInstance> fInstanceObject;

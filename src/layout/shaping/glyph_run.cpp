@@ -29,14 +29,11 @@ bool IsDecimalDigit(int32_t aCodePoint) {
     return aCodePoint >= 0x30 && aCodePoint <= 0x39;
 }
 
-TBidiClass CharBidiClass(int32_t aCodePoint) {
+TBidiClass CharBidiClass(int32_t aCodePoint, const TUnicodeMapping* aMapping) {
     if (IsDecimalDigit(aCodePoint)) {
         return TBidiClass::bcLeftToRight;
     }
-    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
-                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
-                                         : nullptr;
-    return mapping != nullptr ? mapping->BidiClass : TBidiClass::bcUnknown;
+    return aMapping != nullptr ? aMapping->BidiClass : TBidiClass::bcUnknown;
 }
 
 TOpenTypeScriptTag CharScript(int32_t aCodePoint) {
@@ -95,6 +92,7 @@ void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
     fEnableBreakPoint = aEnableBreakPoint;
     fMissingChars.Clear();
     Clear();
+    ++fFill;
     ++fTraceGeneration;
     fDebugRoot->Clear();
     fDebugIndex = 0;
@@ -170,10 +168,26 @@ std::u16string TGlyphRun::ToText() const {
 // ---------------------------------------------------------------------------------------------------
 // Filling the run
 
+TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
+    TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(aCodePoint) % kCharacterSlots];
+    if (entry.Fill != fFill || entry.CodePoint != aCodePoint) {
+        entry.Fill = fFill;
+        entry.CodePoint = aCodePoint;
+        entry.GlyphKnown = false;
+        entry.Glyph = nullptr;
+        entry.Data = TCharacterData::Of(aCodePoint);
+        entry.Script = CharScript(aCodePoint);
+    }
+    return entry;
+}
+
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
-    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint);
-    const TOpenTypeScriptTag script = CharScript(aOriginalCodepoint);
+    const TCharacterData character =
+        aOriginalCodepoint >= 0 ? Character(aOriginalCodepoint).Data : TCharacterData::Of(aOriginalCodepoint);
+    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
+    const TOpenTypeScriptTag script =
+        aOriginalCodepoint >= 0 ? Character(aOriginalCodepoint).Script : CharScript(aOriginalCodepoint);
     TScriptSegment* segment = Count() > 0 ? Last() : nullptr;
     bool joins = false;
     if (segment != nullptr) {
@@ -210,8 +224,8 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
             }
         }
     }
-    auto record =
-        std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint);
+    auto record = std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint,
+                                                      character);
     record->IncludeGSUB = aAllowGSUB;
     record->SetBidiClass(bidiClass);
     TGlyphPositioning* result = record.get();
@@ -251,8 +265,17 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
     }
     if (codePoint != 10) {
         TGlyphContainer* glyph = nullptr;
-        if (codePoint != 0 && fFontContainer != nullptr &&
-            fFontContainer->GlyphByCodepoint(codePoint, glyph) && glyph != nullptr) {
+        if (codePoint > 0 && fFontContainer != nullptr) {
+            TCharacterEntry& entry = Character(codePoint);
+            if (!entry.GlyphKnown) {
+                entry.GlyphKnown = true;
+                entry.Glyph = fFontContainer->GlyphByCodepoint(codePoint, glyph) ? glyph : nullptr;
+            }
+            glyph = entry.Glyph;
+        } else if (codePoint != 0 && fFontContainer != nullptr) {
+            fFontContainer->GlyphByCodepoint(codePoint, glyph);
+        }
+        if (glyph != nullptr) {
             return AddGlyph(glyph, aSmartChar, codePoint, true, aLayer);
         }
         AddMissingChar(codePoint);

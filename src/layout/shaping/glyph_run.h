@@ -10,9 +10,11 @@
 
 #include "fontdata/script_tags.h"
 #include "foundation/integer_list.h"
+#include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/lists.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -134,6 +136,22 @@ public:
     TGlyphPositioning* AddSmartText(TSmartText* aSmartText, TBaseLayer* aLayer);
 
 private:
+    // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
+    // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
+    // these answers are searched once per code point and fill, not once per character. The font's
+    // mapping may change between fills, so ClearAndInit forgets them.
+    struct TCharacterEntry {
+        uint64_t Fill = 0;
+        int32_t CodePoint = -1;
+        bool GlyphKnown = false;
+        TGlyphContainer* Glyph = nullptr;
+        TCharacterData Data;
+        TOpenTypeScriptTag Script;
+    };
+    static constexpr size_t kCharacterSlots = 256;
+    // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
+    TCharacterEntry& Character(int32_t aCodePoint);
+
     void Init();
     TGlyphPositioning* AddMissingGlyph(TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
                                        TBaseLayer* aLayer);
@@ -145,6 +163,9 @@ private:
 
     TFontContainer* fFontContainer;
     std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
+    std::array<TCharacterEntry, kCharacterSlots> fCharacters{};
+    // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
+    uint64_t fFill = 1;
     int32_t fDebugIndex = 0;
     uint64_t fTraceGeneration = 0;
     TIntegerList fMissingChars;
