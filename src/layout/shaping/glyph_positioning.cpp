@@ -96,12 +96,18 @@ void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, con
 }
 
 void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
-    fInstanceObject.reset();
+    fOwnedInstance.reset();
+    fInstanceLayer = nullptr;
     if (fGlyph != nullptr && fGlyph->Layers() != nullptr) {
-        fInstanceObject = fGlyph->Layers()->InstanceNeededEx(aLayer);
+        // Most records show a layer the glyph has; an instance (one allocation per record) only for
+        // the others.
+        fInstanceLayer = TLayerInstance::ExistingLayer(fGlyph->Layers(), aLayer);
+        if (fInstanceLayer == nullptr) {
+            fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
+            fInstanceLayer = fOwnedInstance->Layer();
+        }
     }
-    TOutlineMetrics* metrics =
-        fInstanceObject != nullptr ? GetLayerMetrics(fInstanceObject->Layer()) : nullptr;
+    TOutlineMetrics* metrics = fInstanceLayer != nullptr ? GetLayerMetrics(fInstanceLayer) : nullptr;
     fXPlacementVal = metrics != nullptr ? static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset())) : 0;
     fLeftSideBearing = metrics != nullptr ? metrics->IntValueLSB() : 0;
     fAdvanceWidth = metrics != nullptr ? metrics->IntValueAW() : 0;

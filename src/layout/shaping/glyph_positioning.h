@@ -19,6 +19,7 @@
 namespace qm {
 
 class TBaseLayer;
+class TGlyphLayerNew;
 class TGlyphContainer;
 class TLayerInstance;
 class TScriptSegment;
@@ -89,7 +90,7 @@ public:
     // The glyph's used GDEF class now (gotUnassigned without a glyph).
     TGlyphOpenTypeType OrgOTTypeUsed() const;
     // The glyph's outline and metrics at the segment's layer (nil for a record without a glyph).
-    TLayerInstance* InstanceObject() const { return fInstanceObject.get(); }
+    TGlyphLayerNew* InstanceLayer() const { return fInstanceLayer; }
 
     // 0 for a line break and for a glyph that was a mark when the record was made.
     int32_t AdvanceWidth() const;
@@ -214,7 +215,10 @@ private:
     void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
 
-    std::unique_ptr<TLayerInstance> fInstanceObject;
+    // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
+    // record is owned through its instance.
+    TGlyphLayerNew* fInstanceLayer = nullptr;
+    std::unique_ptr<TLayerInstance> fOwnedInstance;
     const TUnicodeMapping* fUnicodeMapping = nullptr;
     int32_t fOriginalCodepoint = -1;
     TGeneralCategory fOriginalGeneralCategory{};
