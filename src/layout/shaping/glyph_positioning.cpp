@@ -8,6 +8,7 @@
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/gpos_values.h"
+#include "layout/shaping/glyph_run.h"
 #include "layout/shaping/script_segment.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_data.h"
@@ -45,6 +46,18 @@ TCharacterData TCharacterData::Of(int32_t aCodePoint) {
                                                : TOpenTypeJoiningTypes::OTJTNonJoining;
     }
     data.JoiningType = joining;
+    return data;
+}
+
+TRecordLayer TRecordLayer::Of(TGlyphLayerNew* aLayer) {
+    TRecordLayer data;
+    data.Layer = aLayer;
+    const TOutlineMetrics* metrics = aLayer != nullptr ? GetLayerMetrics(aLayer) : nullptr;
+    if (metrics != nullptr) {
+        data.XPlacement = static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset()));
+        data.LeftSideBearing = metrics->IntValueLSB();
+        data.AdvanceWidth = metrics->IntValueAW();
+    }
     return data;
 }
 
@@ -97,20 +110,25 @@ void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, con
 
 void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
     fOwnedInstance.reset();
-    fInstanceLayer = nullptr;
+    TRecordLayer shown;
     if (fGlyph != nullptr && fGlyph->Layers() != nullptr) {
-        // Most records show a layer the glyph has; an instance (one allocation per record) only for
-        // the others.
-        fInstanceLayer = TLayerInstance::ExistingLayer(fGlyph->Layers(), aLayer);
-        if (fInstanceLayer == nullptr) {
+        // Most records show a layer the glyph has, which the run knows after the glyph's first record;
+        // an instance (one allocation per record) only for the others.
+        TGlyphRun* run = fScriptSegment != nullptr ? fScriptSegment->Root() : nullptr;
+        if (run != nullptr) {
+            shown = run->RecordLayer(fGlyph, aLayer);
+        } else {
+            shown = TRecordLayer::Of(TLayerInstance::ExistingLayer(fGlyph->Layers(), aLayer));
+        }
+        if (shown.Layer == nullptr) {
             fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
-            fInstanceLayer = fOwnedInstance->Layer();
+            shown = TRecordLayer::Of(fOwnedInstance->Layer());
         }
     }
-    TOutlineMetrics* metrics = fInstanceLayer != nullptr ? GetLayerMetrics(fInstanceLayer) : nullptr;
-    fXPlacementVal = metrics != nullptr ? static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset())) : 0;
-    fLeftSideBearing = metrics != nullptr ? metrics->IntValueLSB() : 0;
-    fAdvanceWidth = metrics != nullptr ? metrics->IntValueAW() : 0;
+    fInstanceLayer = shown.Layer;
+    fXPlacementVal = shown.XPlacement;
+    fLeftSideBearing = shown.LeftSideBearing;
+    fAdvanceWidth = shown.AdvanceWidth;
 }
 
 void TGlyphPositioning::MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer) {

@@ -59,6 +59,16 @@ struct TCharacterData {
     static TCharacterData Of(int32_t aCodePoint);
 };
 
+// A glyph's own layer that a record shows, with the metrics the record takes from it.
+struct TRecordLayer {
+    TGlyphLayerNew* Layer = nullptr;
+    int16_t XPlacement = 0;
+    int32_t LeftSideBearing = 0;
+    int32_t AdvanceWidth = 0;
+    // The metrics of aLayer (nil: none, all 0).
+    static TRecordLayer Of(TGlyphLayerNew* aLayer);
+};
+
 class TGlyphPositioning {
 public:
     TGlyphPositioning() = default;

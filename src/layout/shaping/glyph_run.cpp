@@ -11,6 +11,7 @@
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/unicode_scripts.h"
+#include "outline/outline_data.h"
 #include "rtl/strings.h"
 #include "variation/layer_instances.h"
 
@@ -179,6 +180,18 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
         entry.Script = CharScript(aCodePoint);
     }
     return entry;
+}
+
+const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    const auto key = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4);
+    TLayerEntry& entry = fLayers[(key >> 4) % kLayerSlots];
+    if (entry.Fill != fFill || entry.Glyph != aGlyph || entry.BaseLayer != aLayer) {
+        entry.Fill = fFill;
+        entry.Glyph = aGlyph;
+        entry.BaseLayer = aLayer;
+        entry.Data = TRecordLayer::Of(TLayerInstance::ExistingLayer(aGlyph->Layers(), aLayer));
+    }
+    return entry.Data;
 }
 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,

@@ -116,6 +116,11 @@ public:
     // centred in it; 2: digits lose their advance adjustments; any other setting changes nothing.
     void TabularFigures(int32_t aSetting, double aUpemPerc);
 
+    // The glyph's own layer a record of aGlyph (which has layers) shows at aLayer, with its metrics;
+    // Layer nil when the record needs a layer interpolated for it. Looked up once per glyph, layer and
+    // fill: the glyphs do not change while a run is filled and shaped.
+    const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+
     // ---- filling the run
 
     // Appends a record of the glyph (in a new segment when it does not join the last one) and returns it.
@@ -149,6 +154,13 @@ private:
         TOpenTypeScriptTag Script;
     };
     static constexpr size_t kCharacterSlots = 256;
+    struct TLayerEntry {
+        uint64_t Fill = 0;
+        const TGlyphContainer* Glyph = nullptr;
+        const TBaseLayer* BaseLayer = nullptr;
+        TRecordLayer Data;
+    };
+    static constexpr size_t kLayerSlots = 256;
     // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
     TCharacterEntry& Character(int32_t aCodePoint);
 
@@ -164,6 +176,7 @@ private:
     TFontContainer* fFontContainer;
     std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
     std::array<TCharacterEntry, kCharacterSlots> fCharacters{};
+    std::array<TLayerEntry, kLayerSlots> fLayers{};
     // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
     uint64_t fFill = 1;
     int32_t fDebugIndex = 0;
