@@ -470,12 +470,32 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
 }
 
 void TScriptSegment::ValidateGlyphType() {
-    std::unordered_set<const TGlyphContainer*> seen;
+    // The checks only warn, into the trace.
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    // Each glyph once, in the order of its first record; a sorted list rather than a hash set, which
+    // would allocate for every glyph.
+    std::vector<const TGlyphContainer*> glyphs;
+    glyphs.reserve(static_cast<size_t>(Count()));
+    for (const TGlyphPositioning* record : *this) {
+        if (record->fGlyph != nullptr) {
+            glyphs.push_back(record->fGlyph);
+        }
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+    std::vector<bool> seen(glyphs.size(), false);
     for (const TGlyphPositioning* record : *this) {
         TGlyphContainer* glyph = record->fGlyph;
-        if (glyph == nullptr || !seen.insert(glyph).second) {
+        if (glyph == nullptr) {
             continue;
         }
+        const auto place = static_cast<size_t>(std::lower_bound(glyphs.begin(), glyphs.end(), glyph) - glyphs.begin());
+        if (seen[place]) {
+            continue;
+        }
+        seen[place] = true;
         const int32_t codePoint = glyph->FirstCodePoint();
         const TUnicodeMapping* mapping = codePoint > 0 && GlobalUnicodeNames != nullptr
                                              ? GlobalUnicodeNames->GetUnicodeCodePointInfo(codePoint)
