@@ -178,8 +178,17 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
         entry.Glyph = nullptr;
         entry.Data = TCharacterData::Of(aCodePoint);
         entry.Script = CharScript(aCodePoint);
+        entry.RightToLeft = IsRightToLeftScript(entry.Script.Signature);
     }
     return entry;
+}
+
+bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
+    if (aScript != fLastScript) {
+        fLastScript = aScript;
+        fLastScriptRightToLeft = IsRightToLeftScript(aScript.Signature);
+    }
+    return fLastScriptRightToLeft;
 }
 
 const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
@@ -196,11 +205,11 @@ const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* 
 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
-    const TCharacterData character =
-        aOriginalCodepoint >= 0 ? Character(aOriginalCodepoint).Data : TCharacterData::Of(aOriginalCodepoint);
+    const TCharacterEntry* entry = aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint) : nullptr;
+    const TCharacterData character = entry != nullptr ? entry->Data : TCharacterData::Of(aOriginalCodepoint);
     const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
-    const TOpenTypeScriptTag script =
-        aOriginalCodepoint >= 0 ? Character(aOriginalCodepoint).Script : CharScript(aOriginalCodepoint);
+    const TOpenTypeScriptTag script = entry != nullptr ? entry->Script : CharScript(aOriginalCodepoint);
+    const bool rightToLeft = entry != nullptr ? entry->RightToLeft : IsRightToLeftScript(script.Signature);
     TScriptSegment* segment = Count() > 0 ? Last() : nullptr;
     bool joins = false;
     if (segment != nullptr) {
@@ -210,8 +219,8 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
             segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
         joins =
             sameLayer && !segment->FeatureTagsOnly() &&
-            !(IsRightToLeftScript(segment->Script.Signature) && bidiClass == TBidiClass::bcLeftToRight) &&
-            !(IsRightToLeftScript(script.Signature) && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
+            !(bidiClass == TBidiClass::bcLeftToRight && RightToLeftScript(segment->Script)) &&
+            !(rightToLeft && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
             !segment->EndsWithNewLine();
         if (joins) {
             if (IsUndeterminedScriptCode(segment->Script.Signature) &&

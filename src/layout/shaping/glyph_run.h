@@ -152,6 +152,7 @@ private:
         TGlyphContainer* Glyph = nullptr;
         TCharacterData Data;
         TOpenTypeScriptTag Script;
+        bool RightToLeft = false;
     };
     static constexpr size_t kCharacterSlots = 256;
     struct TLayerEntry {
@@ -163,6 +164,8 @@ private:
     static constexpr size_t kLayerSlots = 256;
     // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
     TCharacterEntry& Character(int32_t aCodePoint);
+    // IsRightToLeftScript, remembered for the script asked last (the last segment's, mostly).
+    bool RightToLeftScript(TOpenTypeScriptTag aScript);
 
     void Init();
     TGlyphPositioning* AddMissingGlyph(TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
@@ -179,6 +182,8 @@ private:
     std::array<TLayerEntry, kLayerSlots> fLayers{};
     // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
     uint64_t fFill = 1;
+    TOpenTypeScriptTag fLastScript;
+    bool fLastScriptRightToLeft = false;
     int32_t fDebugIndex = 0;
     uint64_t fTraceGeneration = 0;
     TIntegerList fMissingChars;
