@@ -355,6 +355,11 @@ void TScriptSegment::ComposeCanonical() {
         if (consumed < 2) {
             continue;
         }
+        // A base of one code with one mark after it is in canonical order already (the
+        // Arabic reordering moves marks only among marks), and most such pairs do not compose.
+        if (codes.size() == 2 && canonicals.Find(codes[0], codes[1]) == nullptr) {
+            continue;
+        }
         TStableIntegerList ordered;
         for (size_t k = 0; k < codes.size(); ++k) {
             ordered.Add(TStableInteger::Create(codes[k], static_cast<int32_t>(k)));
