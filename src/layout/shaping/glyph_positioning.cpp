@@ -18,6 +18,7 @@
 #include "variation/layer_instances.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace qm {
 
@@ -96,6 +97,68 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 }
 
 TGlyphPositioning::~TGlyphPositioning() = default;
+
+namespace {
+
+// Under AddressSanitizer every record goes back to the heap, so that a record used after it was freed
+// is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolRecords = false;
+#else
+constexpr bool kPoolRecords = true;
+#endif
+#else
+constexpr bool kPoolRecords = true;
+#endif
+
+// Enough for the records of several long lines; a thread never keeps more than this.
+constexpr size_t kPooledRecords = 4096;
+
+struct TRecordPool {
+    std::vector<void*> Free;
+    ~TRecordPool();
+};
+
+// Set once the thread's pool is gone: records freed later (by objects destroyed after the thread's
+// own) go straight back to the heap. A plain flag, readable to the very end.
+thread_local bool tRecordPoolGone = false;
+thread_local TRecordPool tRecordPool;
+
+TRecordPool::~TRecordPool() {
+    tRecordPoolGone = true;
+    for (void* block : Free) {
+        ::operator delete(block);
+    }
+}
+
+} // namespace
+
+void* TGlyphPositioning::operator new(size_t aSize) {
+    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone && !tRecordPool.Free.empty()) {
+        void* block = tRecordPool.Free.back();
+        tRecordPool.Free.pop_back();
+        return block;
+    }
+    return ::operator new(aSize);
+}
+
+void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
+    if (aPointer == nullptr) {
+        return;
+    }
+    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone &&
+        tRecordPool.Free.size() < kPooledRecords) {
+        if (tRecordPool.Free.capacity() == 0) {
+            tRecordPool.Free.reserve(kPooledRecords);
+        }
+        tRecordPool.Free.push_back(aPointer);
+        return;
+    }
+    ::operator delete(aPointer);
+}
 
 void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {
     fOriginalCodepoint = aOriginalCodepoint;

@@ -11,6 +11,7 @@
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,11 @@ public:
     TGlyphPositioning(const TGlyphPositioning&) = delete;
     TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
     virtual ~TGlyphPositioning();
+
+    // A run makes and frees a record per glyph for every line it shapes: freed records are kept per
+    // thread (up to a bound) for the next ones rather than handed back to the heap each time.
+    static void* operator new(size_t aSize);
+    static void operator delete(void* aPointer, size_t aSize);
 
     int32_t OriginalCodepoint() const { return fOriginalCodepoint; }
     bool IsNewLine() const { return fOriginalCodepoint == 10; }
