@@ -121,6 +121,9 @@ public:
     // fill: the glyphs do not change while a run is filled and shaped.
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 
+    // The Unicode data of aCodePoint (at least 0), as the run's records take it.
+    const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) { return Character(aCodePoint).Data.Mapping; }
+
     // ---- filling the run
 
     // Appends a record of the glyph (in a new segment when it does not join the last one) and returns it.

@@ -479,32 +479,38 @@ void TScriptSegment::ValidateGlyphType() {
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Each glyph once, in the order of its first record; a sorted list rather than a hash set, which
-    // would allocate for every glyph.
-    std::vector<const TGlyphContainer*> glyphs;
-    glyphs.reserve(static_cast<size_t>(Count()));
-    for (const TGlyphPositioning* record : *this) {
-        if (record->fGlyph != nullptr) {
-            glyphs.push_back(record->fGlyph);
-        }
+    // Each glyph once, in the order of its first record: a table of its own for the segment (one
+    // allocation) rather than a hash set that allocates for every glyph.
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(Count())) {
+        slots *= 2;
     }
-    std::sort(glyphs.begin(), glyphs.end());
-    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-    std::vector<bool> seen(glyphs.size(), false);
+    std::vector<const TGlyphContainer*> seen(slots, nullptr);
     for (const TGlyphPositioning* record : *this) {
         TGlyphContainer* glyph = record->fGlyph;
         if (glyph == nullptr) {
             continue;
         }
-        const auto place = static_cast<size_t>(std::lower_bound(glyphs.begin(), glyphs.end(), glyph) - glyphs.begin());
-        if (seen[place]) {
+        size_t slot = (reinterpret_cast<uintptr_t>(glyph) >> 4) * 0x9E3779B97F4A7C15ULL >> 40;
+        bool known = false;
+        for (;; ++slot) {
+            const TGlyphContainer*& entry = seen[slot & (slots - 1)];
+            if (entry == nullptr) {
+                entry = glyph;
+                break;
+            }
+            if (entry == glyph) {
+                known = true;
+                break;
+            }
+        }
+        if (known) {
             continue;
         }
-        seen[place] = true;
         const int32_t codePoint = glyph->FirstCodePoint();
-        const TUnicodeMapping* mapping = codePoint > 0 && GlobalUnicodeNames != nullptr
-                                             ? GlobalUnicodeNames->GetUnicodeCodePointInfo(codePoint)
-                                             : nullptr;
+        const TUnicodeMapping* mapping = codePoint <= 0 ? nullptr
+                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint)
+                                                            : TCharacterData::Of(codePoint).Mapping;
         if (mapping == nullptr) {
             continue;
         }
