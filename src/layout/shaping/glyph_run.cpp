@@ -205,7 +205,14 @@ const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* 
 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
-    const TCharacterEntry* entry = aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint) : nullptr;
+    return AddGlyphRecord(aGlyph, aSmartChar, aOriginalCodepoint, aAllowGSUB, aLayer,
+                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint) : nullptr);
+}
+
+TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
+                                             int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
+                                             const TCharacterEntry* aEntry) {
+    const TCharacterEntry* entry = aEntry;
     const TCharacterData character = entry != nullptr ? entry->Data : TCharacterData::Of(aOriginalCodepoint);
     const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
     const TOpenTypeScriptTag script = entry != nullptr ? entry->Script : CharScript(aOriginalCodepoint);
@@ -287,18 +294,20 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
     }
     if (codePoint != 10) {
         TGlyphContainer* glyph = nullptr;
+        TCharacterEntry* entry = nullptr;
         if (codePoint > 0 && fFontContainer != nullptr) {
-            TCharacterEntry& entry = Character(codePoint);
-            if (!entry.GlyphKnown) {
-                entry.GlyphKnown = true;
-                entry.Glyph = fFontContainer->GlyphByCodepoint(codePoint, glyph) ? glyph : nullptr;
+            entry = &Character(codePoint);
+            if (!entry->GlyphKnown) {
+                entry->GlyphKnown = true;
+                entry->Glyph = fFontContainer->GlyphByCodepoint(codePoint, glyph) ? glyph : nullptr;
             }
-            glyph = entry.Glyph;
+            glyph = entry->Glyph;
         } else if (codePoint != 0 && fFontContainer != nullptr) {
             fFontContainer->GlyphByCodepoint(codePoint, glyph);
         }
         if (glyph != nullptr) {
-            return AddGlyph(glyph, aSmartChar, codePoint, true, aLayer);
+            return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer,
+                                  entry != nullptr ? entry : &Character(codePoint));
         }
         AddMissingChar(codePoint);
     }
