@@ -113,8 +113,8 @@ struct TBenchMode {
 };
 
 // Shapes every line once; kept out of line so that a profiler can collect it alone.
-[[gnu::noinline]] void ShapeLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
-                                  bool aTrace) {
+[[gnu::noinline]] void ShapeLines(TOracleFont& aFont, TGlyphRun& aRun,
+                                  const std::vector<std::u16string>& aLines, bool aTrace) {
     for (const std::u16string& line : aLines) {
         aFont.ShapeInto(aRun, line, aTrace);
     }

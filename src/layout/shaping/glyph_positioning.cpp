@@ -160,7 +160,8 @@ void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
     ::operator delete(aPointer);
 }
 
-void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {
+void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint,
+                             const TCharacterData& aCharacter) {
     fOriginalCodepoint = aOriginalCodepoint;
     fUnicodeMapping = aCharacter.Mapping;
     fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;

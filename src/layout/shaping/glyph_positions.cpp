@@ -53,7 +53,8 @@ TOutlineMetrics* RecordMetrics(const TGlyphPositioning& aRecord) {
 }
 
 TDoubleRect RecordInkBox(const TGlyphPositioning& aRecord) {
-    TOutlineBase* outline = aRecord.InstanceLayer() != nullptr ? GetLayerOutline(aRecord.InstanceLayer()) : nullptr;
+    TOutlineBase* outline =
+        aRecord.InstanceLayer() != nullptr ? GetLayerOutline(aRecord.InstanceLayer()) : nullptr;
     return outline != nullptr ? outline->BoundingBox() : TDoubleRect();
 }
 

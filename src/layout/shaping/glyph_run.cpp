@@ -224,11 +224,10 @@ TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar
         const TBaseLayer* segmentLayer = segment->LayerInstance()->Layer();
         const bool sameLayer =
             segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
-        joins =
-            sameLayer && !segment->FeatureTagsOnly() &&
-            !(bidiClass == TBidiClass::bcLeftToRight && RightToLeftScript(segment->Script)) &&
-            !(rightToLeft && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
-            !segment->EndsWithNewLine();
+        joins = sameLayer && !segment->FeatureTagsOnly() &&
+                !(bidiClass == TBidiClass::bcLeftToRight && RightToLeftScript(segment->Script)) &&
+                !(rightToLeft && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
+                !segment->EndsWithNewLine();
         if (joins) {
             if (IsUndeterminedScriptCode(segment->Script.Signature) &&
                 !IsUndeterminedScriptCode(script.Signature)) {

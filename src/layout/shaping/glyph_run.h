@@ -168,8 +168,9 @@ private:
     // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
     TCharacterEntry& Character(int32_t aCodePoint);
     // AddGlyph with the entry of aOriginalCodepoint (nil below 0).
-    TGlyphPositioning* AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
-                                      bool aAllowGSUB, TBaseLayer* aLayer, const TCharacterEntry* aEntry);
+    TGlyphPositioning* AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
+                                      int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
+                                      const TCharacterEntry* aEntry);
     // IsRightToLeftScript, remembered for the script asked last (the last segment's, mostly).
     bool RightToLeftScript(TOpenTypeScriptTag aScript);
 

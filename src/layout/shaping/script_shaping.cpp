@@ -508,7 +508,7 @@ void TScriptSegment::ValidateGlyphType() {
             continue;
         }
         const int32_t codePoint = glyph->FirstCodePoint();
-        const TUnicodeMapping* mapping = codePoint <= 0 ? nullptr
+        const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
                                          : fRoot != nullptr ? fRoot->CharacterMapping(codePoint)
                                                             : TCharacterData::Of(codePoint).Mapping;
         if (mapping == nullptr) {
