@@ -127,18 +127,24 @@ public:
                                {0x0EB8, 0x0EB9}}) {}
 };
 
-std::unique_ptr<TAbstractInvalidCombiningMarks> MarkCheckerFor(uint32_t aScript) {
+// The checker of the script, or nil. Each thread makes each checker once rather than once per segment
+// (its tables are fixed); InsertDottedCircles resets its counters before every use.
+TAbstractInvalidCombiningMarks* MarkCheckerFor(uint32_t aScript) {
     if (aScript == ScriptTag("arab")) {
-        return std::make_unique<TInvalidCombiningMarksArabic>();
+        thread_local TInvalidCombiningMarksArabic checker;
+        return &checker;
     }
     if (aScript == ScriptTag("hebr")) {
-        return std::make_unique<TInvalidCombiningMarksHebrew>();
+        thread_local TInvalidCombiningMarksHebrew checker;
+        return &checker;
     }
     if (aScript == ScriptTag("thai")) {
-        return std::make_unique<TInvalidCombiningMarksThai>();
+        thread_local TInvalidCombiningMarksThai checker;
+        return &checker;
     }
     if (aScript == ScriptTag("lao ")) {
-        return std::make_unique<TInvalidCombiningMarksLao>();
+        thread_local TInvalidCombiningMarksLao checker;
+        return &checker;
     }
     return nullptr;
 }
@@ -291,7 +297,7 @@ void TScriptSegment::DecomposeAM() {
 }
 
 void TScriptSegment::InsertDottedCircles() {
-    std::unique_ptr<TAbstractInvalidCombiningMarks> checker = MarkCheckerFor(Script.Signature);
+    TAbstractInvalidCombiningMarks* checker = MarkCheckerFor(Script.Signature);
     if (checker == nullptr || Count() == 0 || fRoot == nullptr) {
         return;
     }
