@@ -9,7 +9,12 @@
 //
 // hb-shape's shaping alone is the processor time of a run with 21 iterations over the line file less
 // that of a run with one, divided by 20, so that starting the process and loading the font do not
-// count. Medians of 5 rounds of each.
+// count. Medians of 5 rounds of each; ours is timed with the trace recording and without.
+//
+//   bench_shaping                   the timings
+//   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
+//   bench_shaping --profile on|off  no timing, no hb-shape: every line shaped once, for a profiler
+//                                   (ShapeLines alone is what to collect)
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -100,7 +105,47 @@ std::vector<std::u16string> ArabicLines() {
     return lines;
 }
 
-int Compare(const char* aTitle, const std::string& aFont, uint32_t aScript,
+// How a run of the benchmark is to go.
+struct TBenchMode {
+    std::string DumpPath;
+    // 0: time; 1: profile with the trace on; 2: with it off.
+    int32_t Profile = 0;
+};
+
+// Shapes every line once; kept out of line so that a profiler can collect it alone.
+[[gnu::noinline]] void ShapeLines(TOracleFont& aFont, TGlyphRun& aRun,
+                                  const std::vector<std::u16string>& aLines, bool aTrace) {
+    for (const std::u16string& line : aLines) {
+        aFont.ShapeInto(aRun, line, aTrace);
+    }
+}
+
+void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
+               std::ostream& aOut) {
+    for (const std::u16string& line : aLines) {
+        aFont.ShapeInto(aRun, line);
+        for (const TScriptSegment* segment : aRun) {
+            for (const TGlyphPositioning* record : *segment) {
+                aOut << Utf8(record->GlyphName()) << ' ' << record->Left() << ' ' << -record->Base() << ' '
+                     << record->Top() << ' ' << record->Right() << ' ' << record->Bottom() << ';';
+            }
+            aOut << '|';
+        }
+        aOut << '\n';
+    }
+}
+
+double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace) {
+    std::vector<double> ours;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        const double start = qm::bench::ProcessSeconds();
+        ShapeLines(aFont, aRun, aLines, aTrace);
+        ours.push_back(qm::bench::ProcessSeconds() - start);
+    }
+    return Median(ours);
+}
+
+int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder) {
     const std::filesystem::path oracle = aFolder / "oracle.py";
     {
@@ -139,14 +184,19 @@ int Compare(const char* aTitle, const std::string& aFont, uint32_t aScript,
     }
 
     TGlyphRun run(&font.F.Font);
-    std::vector<double> ours;
-    for (int32_t round = 0; round < kRounds; ++round) {
-        const double start = qm::bench::ProcessSeconds();
-        for (const std::u16string& line : aLines) {
-            font.ShapeInto(run, line);
-        }
-        ours.push_back(qm::bench::ProcessSeconds() - start);
+    if (!aMode.DumpPath.empty()) {
+        std::ofstream out(aMode.DumpPath, std::ios::app);
+        out.precision(17);
+        out << aTitle << '\n';
+        DumpLines(font, run, aLines, out);
+        return out ? 0 : 1;
     }
+    if (aMode.Profile != 0) {
+        ShapeLines(font, run, aLines, aMode.Profile == 1);
+        return 0;
+    }
+    const double ourMedian = TimeOurs(font, run, aLines, true);
+    const double ourUntracedMedian = TimeOurs(font, run, aLines, false);
     const std::string off = "--features=" + features.substr(0, features.find('\n'));
     const std::vector<std::string> once = {"hb-shape", off, "--text-file=" + textPath.string(), aFont};
     std::vector<std::string> repeated = once;
@@ -161,27 +211,43 @@ int Compare(const char* aTitle, const std::string& aFont, uint32_t aScript,
         }
         theirs.push_back((many - single) / (kIterations - 1));
     }
-    const double ourMedian = Median(ours);
     const double theirMedian = Median(theirs);
     std::printf("%s: %zu lines, %zu characters\n", aTitle, aLines.size(), characters);
     std::printf("  ours (fill, prepare, ApplyToRun, CalcPositions, trace on)  %8.2f ms\n", ourMedian * 1000);
+    std::printf("  ours, the trace off                                        %8.2f ms\n",
+                ourUntracedMedian * 1000);
     std::printf("  hb-shape, one of %d shapings                               %8.2f ms\n", kIterations,
                 theirMedian * 1000);
     std::printf("  ours / hb-shape                                            %8.2f\n",
                 ourMedian / theirMedian);
+    std::printf("  ours (trace off) / hb-shape                                %8.2f\n",
+                ourUntracedMedian / theirMedian);
     return 0;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    TBenchMode mode;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--dump") {
+            mode.DumpPath = argv[i + 1];
+            std::ofstream truncate(mode.DumpPath);
+        } else if (option == "--profile") {
+            mode.Profile = std::string(argv[i + 1]) == "off" ? 2 : 1;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
     TShapingUnicodeScope unicode;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qm_bench_shaping_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    int result = Compare("latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"),
+    int result = Compare(mode, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"),
                          LatinLines(), folder);
-    result |= Compare("arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    result |= Compare(mode, "arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                       ScriptTag("arab"), ArabicLines(), folder);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

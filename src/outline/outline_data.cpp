@@ -58,14 +58,22 @@ void TOutlineData::FreeOutline() {
 
 // ---- TLayerInstance
 
-TLayerInstance::TLayerInstance(TGlyphLayers* aGlyphLayers, TBaseLayer* aLayer) {
+TGlyphLayerNew* TLayerInstance::ExistingLayer(TGlyphLayers* aGlyphLayers, TBaseLayer* aLayer) {
     if (aLayer == nullptr) {
         aLayer = FontDefaultMasterOfLayers(aGlyphLayers);
     }
     // A disabled location is always interpolated, even where the glyph has a layer of its own.
     if (aLayer != nullptr && aLayer->Enabled() && aGlyphLayers != nullptr) {
-        fLayer = aGlyphLayers->FindByLayer(aLayer);
+        return aGlyphLayers->FindByLayer(aLayer);
     }
+    return nullptr;
+}
+
+TLayerInstance::TLayerInstance(TGlyphLayers* aGlyphLayers, TBaseLayer* aLayer) {
+    if (aLayer == nullptr) {
+        aLayer = FontDefaultMasterOfLayers(aGlyphLayers);
+    }
+    fLayer = ExistingLayer(aGlyphLayers, aLayer);
     if (fLayer != nullptr) {
         return;
     }

@@ -15,6 +15,7 @@
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
+#include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
 #include "variation/base_layers.h"
 
@@ -163,14 +164,15 @@ public:
     }
 
     // The calling order of every caller: fill, prepare, every segment with one tag list, lay out (one
-    // line from (0, 0) at scale 1, left-justified).
-    void ShapeInto(TGlyphRun& aRun, const std::u16string& aText) {
+    // line from (0, 0) at scale 1, left-justified), with the trace recording or not.
+    void ShapeInto(TGlyphRun& aRun, const std::u16string& aText, bool aTrace = true) {
         aRun.ClearAndInit(false);
         aRun.AddString(aText, nullptr);
         aRun.Prepare(2000);
         TOpenTypeFeatureTagRecList tags;
         tags.Assign(Tags);
         for (TScriptSegment* segment : aRun) {
+            segment->DebugData()->SetRecordsEnabled(aTrace);
             F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
         }
         aRun.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false, TWritingMode::wmHorizontalTB,

@@ -8,6 +8,7 @@
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/gpos_values.h"
+#include "layout/shaping/glyph_run.h"
 #include "layout/shaping/script_segment.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_data.h"
@@ -17,6 +18,7 @@
 #include "variation/layer_instances.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace qm {
 
@@ -29,6 +31,37 @@ bool IsMarkLikeCategory(TGeneralCategory aCategory) {
 
 } // namespace
 
+TCharacterData TCharacterData::Of(int32_t aCodePoint) {
+    TCharacterData data;
+    data.Mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+                       ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                       : nullptr;
+    TOpenTypeJoiningTypes joining = TOpenTypeJoiningTypes::OTJTUndefined;
+    if (GlobalArabicShapingEntries != nullptr && aCodePoint >= 0) {
+        joining = GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aCodePoint));
+    }
+    if (joining == TOpenTypeJoiningTypes::OTJTUndefined) {
+        const TGeneralCategory category =
+            data.Mapping != nullptr ? data.Mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+        joining = IsMarkLikeCategory(category) ? TOpenTypeJoiningTypes::OTJTTransparent
+                                               : TOpenTypeJoiningTypes::OTJTNonJoining;
+    }
+    data.JoiningType = joining;
+    return data;
+}
+
+TRecordLayer TRecordLayer::Of(TGlyphLayerNew* aLayer) {
+    TRecordLayer data;
+    data.Layer = aLayer;
+    const TOutlineMetrics* metrics = aLayer != nullptr ? GetLayerMetrics(aLayer) : nullptr;
+    if (metrics != nullptr) {
+        data.XPlacement = static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset()));
+        data.LeftSideBearing = metrics->IntValueLSB();
+        data.AdvanceWidth = metrics->IntValueAW();
+    }
+    return data;
+}
+
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TSmartChar* smartChar)
     : TGlyphPositioning(scriptSegment, glyph,
@@ -37,12 +70,18 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint)
+    : TGlyphPositioning(scriptSegment, glyph, aLayer, smartChar, aOriginalCodepoint,
+                        TCharacterData::Of(aOriginalCodepoint)) {}
+
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
+                                     TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint,
+                                     const TCharacterData& aCharacter)
     : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {
     // The smart-text item learns which positioning it became.
     if (fSmartChar != nullptr) {
         fSmartChar->fDestination = this;
     }
-    Init(aLayer, aOriginalCodepoint);
+    Init(aLayer, aOriginalCodepoint, aCharacter);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
@@ -59,37 +98,101 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 TGlyphPositioning::~TGlyphPositioning() = default;
 
-void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint) {
+namespace {
+
+// Under AddressSanitizer every record goes back to the heap, so that a record used after it was freed
+// is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolRecords = false;
+#else
+constexpr bool kPoolRecords = true;
+#endif
+#else
+constexpr bool kPoolRecords = true;
+#endif
+
+// Enough for the records of several long lines; a thread never keeps more than this.
+constexpr size_t kPooledRecords = 4096;
+
+struct TRecordPool {
+    std::vector<void*> Free;
+    ~TRecordPool();
+};
+
+// Set once the thread's pool is gone: records freed later (by objects destroyed after the thread's
+// own) go straight back to the heap. A plain flag, readable to the very end.
+thread_local bool tRecordPoolGone = false;
+thread_local TRecordPool tRecordPool;
+
+TRecordPool::~TRecordPool() {
+    tRecordPoolGone = true;
+    for (void* block : Free) {
+        ::operator delete(block);
+    }
+}
+
+} // namespace
+
+void* TGlyphPositioning::operator new(size_t aSize) {
+    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone && !tRecordPool.Free.empty()) {
+        void* block = tRecordPool.Free.back();
+        tRecordPool.Free.pop_back();
+        return block;
+    }
+    return ::operator new(aSize);
+}
+
+void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
+    if (aPointer == nullptr) {
+        return;
+    }
+    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone &&
+        tRecordPool.Free.size() < kPooledRecords) {
+        if (tRecordPool.Free.capacity() == 0) {
+            tRecordPool.Free.reserve(kPooledRecords);
+        }
+        tRecordPool.Free.push_back(aPointer);
+        return;
+    }
+    ::operator delete(aPointer);
+}
+
+void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint,
+                             const TCharacterData& aCharacter) {
     fOriginalCodepoint = aOriginalCodepoint;
-    fUnicodeMapping = aOriginalCodepoint >= 0 && GlobalUnicodeNames != nullptr
-                          ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aOriginalCodepoint)
-                          : nullptr;
+    fUnicodeMapping = aCharacter.Mapping;
     fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
     fOriginalGeneralCategory =
         fUnicodeMapping != nullptr ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
     fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
-    fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
-    if (GlobalArabicShapingEntries != nullptr && aOriginalCodepoint >= 0) {
-        fJoiningType =
-            GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aOriginalCodepoint));
-    }
-    if (fJoiningType == TOpenTypeJoiningTypes::OTJTUndefined) {
-        fJoiningType = IsMarkLikeCategory(fOriginalGeneralCategory) ? TOpenTypeJoiningTypes::OTJTTransparent
-                                                                    : TOpenTypeJoiningTypes::OTJTNonJoining;
-    }
+    fJoiningType = aCharacter.JoiningType;
     InitLayer(aLayer);
 }
 
 void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
-    fInstanceObject.reset();
+    fOwnedInstance.reset();
+    TRecordLayer shown;
     if (fGlyph != nullptr && fGlyph->Layers() != nullptr) {
-        fInstanceObject = fGlyph->Layers()->InstanceNeededEx(aLayer);
+        // Most records show a layer the glyph has, which the run knows after the glyph's first record;
+        // an instance (one allocation per record) only for the others.
+        TGlyphRun* run = fScriptSegment != nullptr ? fScriptSegment->Root() : nullptr;
+        if (run != nullptr) {
+            shown = run->RecordLayer(fGlyph, aLayer);
+        } else {
+            shown = TRecordLayer::Of(TLayerInstance::ExistingLayer(fGlyph->Layers(), aLayer));
+        }
+        if (shown.Layer == nullptr) {
+            fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
+            shown = TRecordLayer::Of(fOwnedInstance->Layer());
+        }
     }
-    TOutlineMetrics* metrics =
-        fInstanceObject != nullptr ? GetLayerMetrics(fInstanceObject->Layer()) : nullptr;
-    fXPlacementVal = metrics != nullptr ? static_cast<int16_t>(-RoundToInt(metrics->HorizontalOffset())) : 0;
-    fLeftSideBearing = metrics != nullptr ? metrics->IntValueLSB() : 0;
-    fAdvanceWidth = metrics != nullptr ? metrics->IntValueAW() : 0;
+    fInstanceLayer = shown.Layer;
+    fXPlacementVal = shown.XPlacement;
+    fLeftSideBearing = shown.LeftSideBearing;
+    fAdvanceWidth = shown.AdvanceWidth;
 }
 
 void TGlyphPositioning::MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer) {

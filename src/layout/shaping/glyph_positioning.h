@@ -11,6 +11,7 @@
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 namespace qm {
 
 class TBaseLayer;
+class TGlyphLayerNew;
 class TGlyphContainer;
 class TLayerInstance;
 class TScriptSegment;
@@ -49,6 +51,25 @@ private:
     std::vector<TOTLFDebugBase*> fItems;
 };
 
+// What a record takes from its character's Unicode data. Looking it up costs several searches of the
+// Unicode tables, so a run filling many records looks each code point up once (TGlyphRun).
+struct TCharacterData {
+    const TUnicodeMapping* Mapping = nullptr;
+    TOpenTypeJoiningTypes JoiningType = TOpenTypeJoiningTypes::OTJTNonJoining;
+    // The data of aCodePoint (-1: none).
+    static TCharacterData Of(int32_t aCodePoint);
+};
+
+// A glyph's own layer that a record shows, with the metrics the record takes from it.
+struct TRecordLayer {
+    TGlyphLayerNew* Layer = nullptr;
+    int16_t XPlacement = 0;
+    int32_t LeftSideBearing = 0;
+    int32_t AdvanceWidth = 0;
+    // The metrics of aLayer (nil: none, all 0).
+    static TRecordLayer Of(TGlyphLayerNew* aLayer);
+};
+
 class TGlyphPositioning {
 public:
     TGlyphPositioning() = default;
@@ -57,6 +78,9 @@ public:
     // A record of the glyph at aLayer (nil: the font's default master) for the code point (-1: none).
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       TSmartChar* smartChar, int32_t aOriginalCodepoint);
+    // The same with the code point's data looked up already (TCharacterData::Of(aOriginalCodepoint)).
+    TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
+                      TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
     // general category, joining type and bidi class, and the glyph's preferred code point.
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
@@ -64,6 +88,11 @@ public:
     TGlyphPositioning(const TGlyphPositioning&) = delete;
     TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
     virtual ~TGlyphPositioning();
+
+    // A run makes and frees a record per glyph for every line it shapes: freed records are kept per
+    // thread (up to a bound) for the next ones rather than handed back to the heap each time.
+    static void* operator new(size_t aSize);
+    static void operator delete(void* aPointer, size_t aSize);
 
     int32_t OriginalCodepoint() const { return fOriginalCodepoint; }
     bool IsNewLine() const { return fOriginalCodepoint == 10; }
@@ -77,7 +106,7 @@ public:
     // The glyph's used GDEF class now (gotUnassigned without a glyph).
     TGlyphOpenTypeType OrgOTTypeUsed() const;
     // The glyph's outline and metrics at the segment's layer (nil for a record without a glyph).
-    TLayerInstance* InstanceObject() const { return fInstanceObject.get(); }
+    TGlyphLayerNew* InstanceLayer() const { return fInstanceLayer; }
 
     // 0 for a line break and for a glyph that was a mark when the record was made.
     int32_t AdvanceWidth() const;
@@ -199,10 +228,13 @@ private:
     friend class TGlyphRun;
     friend class TScriptSegment;
 
-    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint);
+    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
 
-    std::unique_ptr<TLayerInstance> fInstanceObject;
+    // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
+    // record is owned through its instance.
+    TGlyphLayerNew* fInstanceLayer = nullptr;
+    std::unique_ptr<TLayerInstance> fOwnedInstance;
     const TUnicodeMapping* fUnicodeMapping = nullptr;
     int32_t fOriginalCodepoint = -1;
     TGeneralCategory fOriginalGeneralCategory{};

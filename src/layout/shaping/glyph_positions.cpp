@@ -49,12 +49,12 @@ int32_t SafeLineHeight(const TFontContainer* aFont, const TVariationMetrics& aMe
 }
 
 TOutlineMetrics* RecordMetrics(const TGlyphPositioning& aRecord) {
-    return aRecord.InstanceObject() != nullptr ? GetLayerMetrics(aRecord.InstanceObject()->Layer()) : nullptr;
+    return aRecord.InstanceLayer() != nullptr ? GetLayerMetrics(aRecord.InstanceLayer()) : nullptr;
 }
 
 TDoubleRect RecordInkBox(const TGlyphPositioning& aRecord) {
     TOutlineBase* outline =
-        aRecord.InstanceObject() != nullptr ? GetLayerOutline(aRecord.InstanceObject()->Layer()) : nullptr;
+        aRecord.InstanceLayer() != nullptr ? GetLayerOutline(aRecord.InstanceLayer()) : nullptr;
     return outline != nullptr ? outline->BoundingBox() : TDoubleRect();
 }
 
@@ -85,7 +85,7 @@ void TGlyphPositioning::ResetPosition() {
 TDoubleRect TGlyphPositioning::OutlineBoundingBox() {
     if (!fBoundingBoxRetrieved) {
         fBoundingBoxRetrieved = true;
-        TGlyphLayerNew* layer = fInstanceObject != nullptr ? fInstanceObject->Layer() : nullptr;
+        TGlyphLayerNew* layer = fInstanceLayer;
         // The layer's box has y growing upward: its Top is yMin and its Bottom yMax.
         const TDoubleRect box = layer != nullptr ? layer->BoundingBoxByMode(fGlyphDrawMode) : TDoubleRect();
         const double yMin = std::min(box.Top, box.Bottom);
@@ -97,7 +97,7 @@ TDoubleRect TGlyphPositioning::OutlineBoundingBox() {
 }
 
 bool TGlyphPositioning::HasOutlines() const {
-    TOutlineBase* outline = fInstanceObject != nullptr ? GetLayerOutline(fInstanceObject->Layer()) : nullptr;
+    TOutlineBase* outline = fInstanceLayer != nullptr ? GetLayerOutline(fInstanceLayer) : nullptr;
     return outline != nullptr && outline->HasOutlines();
 }
 
@@ -122,7 +122,7 @@ bool TGlyphPositioning::GlyphAtPos(const TPointF& aPos, bool aPrecise) {
         fGlyphDrawMode == TGlyphDrawMode::gdmColorSBIX) {
         return true;
     }
-    TGlyphLayerNew* layer = fInstanceObject != nullptr ? fInstanceObject->Layer() : nullptr;
+    TGlyphLayerNew* layer = fInstanceLayer;
     if (layer == nullptr || fScale == 0) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/unicode_scripts.h"
+#include "outline/outline_data.h"
 #include "rtl/strings.h"
 #include "variation/layer_instances.h"
 
@@ -29,14 +30,11 @@ bool IsDecimalDigit(int32_t aCodePoint) {
     return aCodePoint >= 0x30 && aCodePoint <= 0x39;
 }
 
-TBidiClass CharBidiClass(int32_t aCodePoint) {
+TBidiClass CharBidiClass(int32_t aCodePoint, const TUnicodeMapping* aMapping) {
     if (IsDecimalDigit(aCodePoint)) {
         return TBidiClass::bcLeftToRight;
     }
-    const TUnicodeMapping* mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
-                                         ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
-                                         : nullptr;
-    return mapping != nullptr ? mapping->BidiClass : TBidiClass::bcUnknown;
+    return aMapping != nullptr ? aMapping->BidiClass : TBidiClass::bcUnknown;
 }
 
 TOpenTypeScriptTag CharScript(int32_t aCodePoint) {
@@ -95,6 +93,7 @@ void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
     fEnableBreakPoint = aEnableBreakPoint;
     fMissingChars.Clear();
     Clear();
+    ++fFill;
     ++fTraceGeneration;
     fDebugRoot->Clear();
     fDebugIndex = 0;
@@ -170,10 +169,54 @@ std::u16string TGlyphRun::ToText() const {
 // ---------------------------------------------------------------------------------------------------
 // Filling the run
 
+TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
+    TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(aCodePoint) % kCharacterSlots];
+    if (entry.Fill != fFill || entry.CodePoint != aCodePoint) {
+        entry.Fill = fFill;
+        entry.CodePoint = aCodePoint;
+        entry.GlyphKnown = false;
+        entry.Glyph = nullptr;
+        entry.Data = TCharacterData::Of(aCodePoint);
+        entry.Script = CharScript(aCodePoint);
+        entry.RightToLeft = IsRightToLeftScript(entry.Script.Signature);
+    }
+    return entry;
+}
+
+bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
+    if (aScript != fLastScript) {
+        fLastScript = aScript;
+        fLastScriptRightToLeft = IsRightToLeftScript(aScript.Signature);
+    }
+    return fLastScriptRightToLeft;
+}
+
+const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    const auto key = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4);
+    TLayerEntry& entry = fLayers[(key >> 4) % kLayerSlots];
+    if (entry.Fill != fFill || entry.Glyph != aGlyph || entry.BaseLayer != aLayer) {
+        entry.Fill = fFill;
+        entry.Glyph = aGlyph;
+        entry.BaseLayer = aLayer;
+        entry.Data = TRecordLayer::Of(TLayerInstance::ExistingLayer(aGlyph->Layers(), aLayer));
+    }
+    return entry.Data;
+}
+
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
-    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint);
-    const TOpenTypeScriptTag script = CharScript(aOriginalCodepoint);
+    return AddGlyphRecord(aGlyph, aSmartChar, aOriginalCodepoint, aAllowGSUB, aLayer,
+                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint) : nullptr);
+}
+
+TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
+                                             int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
+                                             const TCharacterEntry* aEntry) {
+    const TCharacterEntry* entry = aEntry;
+    const TCharacterData character = entry != nullptr ? entry->Data : TCharacterData::Of(aOriginalCodepoint);
+    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
+    const TOpenTypeScriptTag script = entry != nullptr ? entry->Script : CharScript(aOriginalCodepoint);
+    const bool rightToLeft = entry != nullptr ? entry->RightToLeft : IsRightToLeftScript(script.Signature);
     TScriptSegment* segment = Count() > 0 ? Last() : nullptr;
     bool joins = false;
     if (segment != nullptr) {
@@ -181,11 +224,10 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
         const TBaseLayer* segmentLayer = segment->LayerInstance()->Layer();
         const bool sameLayer =
             segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
-        joins =
-            sameLayer && !segment->FeatureTagsOnly() &&
-            !(IsRightToLeftScript(segment->Script.Signature) && bidiClass == TBidiClass::bcLeftToRight) &&
-            !(IsRightToLeftScript(script.Signature) && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
-            !segment->EndsWithNewLine();
+        joins = sameLayer && !segment->FeatureTagsOnly() &&
+                !(bidiClass == TBidiClass::bcLeftToRight && RightToLeftScript(segment->Script)) &&
+                !(rightToLeft && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
+                !segment->EndsWithNewLine();
         if (joins) {
             if (IsUndeterminedScriptCode(segment->Script.Signature) &&
                 !IsUndeterminedScriptCode(script.Signature)) {
@@ -210,8 +252,8 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
             }
         }
     }
-    auto record =
-        std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint);
+    auto record = std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint,
+                                                      character);
     record->IncludeGSUB = aAllowGSUB;
     record->SetBidiClass(bidiClass);
     TGlyphPositioning* result = record.get();
@@ -251,9 +293,20 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
     }
     if (codePoint != 10) {
         TGlyphContainer* glyph = nullptr;
-        if (codePoint != 0 && fFontContainer != nullptr &&
-            fFontContainer->GlyphByCodepoint(codePoint, glyph) && glyph != nullptr) {
-            return AddGlyph(glyph, aSmartChar, codePoint, true, aLayer);
+        TCharacterEntry* entry = nullptr;
+        if (codePoint > 0 && fFontContainer != nullptr) {
+            entry = &Character(codePoint);
+            if (!entry->GlyphKnown) {
+                entry->GlyphKnown = true;
+                entry->Glyph = fFontContainer->GlyphByCodepoint(codePoint, glyph) ? glyph : nullptr;
+            }
+            glyph = entry->Glyph;
+        } else if (codePoint != 0 && fFontContainer != nullptr) {
+            fFontContainer->GlyphByCodepoint(codePoint, glyph);
+        }
+        if (glyph != nullptr) {
+            return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer,
+                                  entry != nullptr ? entry : &Character(codePoint));
         }
         AddMissingChar(codePoint);
     }

@@ -10,9 +10,11 @@
 
 #include "fontdata/script_tags.h"
 #include "foundation/integer_list.h"
+#include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/lists.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -114,6 +116,14 @@ public:
     // centred in it; 2: digits lose their advance adjustments; any other setting changes nothing.
     void TabularFigures(int32_t aSetting, double aUpemPerc);
 
+    // The glyph's own layer a record of aGlyph (which has layers) shows at aLayer, with its metrics;
+    // Layer nil when the record needs a layer interpolated for it. Looked up once per glyph, layer and
+    // fill: the glyphs do not change while a run is filled and shaped.
+    const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+
+    // The Unicode data of aCodePoint (at least 0), as the run's records take it.
+    const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) { return Character(aCodePoint).Data.Mapping; }
+
     // ---- filling the run
 
     // Appends a record of the glyph (in a new segment when it does not join the last one) and returns it.
@@ -134,6 +144,36 @@ public:
     TGlyphPositioning* AddSmartText(TSmartText* aSmartText, TBaseLayer* aLayer);
 
 private:
+    // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
+    // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
+    // these answers are searched once per code point and fill, not once per character. The font's
+    // mapping may change between fills, so ClearAndInit forgets them.
+    struct TCharacterEntry {
+        uint64_t Fill = 0;
+        int32_t CodePoint = -1;
+        bool GlyphKnown = false;
+        TGlyphContainer* Glyph = nullptr;
+        TCharacterData Data;
+        TOpenTypeScriptTag Script;
+        bool RightToLeft = false;
+    };
+    static constexpr size_t kCharacterSlots = 256;
+    struct TLayerEntry {
+        uint64_t Fill = 0;
+        const TGlyphContainer* Glyph = nullptr;
+        const TBaseLayer* BaseLayer = nullptr;
+        TRecordLayer Data;
+    };
+    static constexpr size_t kLayerSlots = 256;
+    // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
+    TCharacterEntry& Character(int32_t aCodePoint);
+    // AddGlyph with the entry of aOriginalCodepoint (nil below 0).
+    TGlyphPositioning* AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
+                                      int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
+                                      const TCharacterEntry* aEntry);
+    // IsRightToLeftScript, remembered for the script asked last (the last segment's, mostly).
+    bool RightToLeftScript(TOpenTypeScriptTag aScript);
+
     void Init();
     TGlyphPositioning* AddMissingGlyph(TSmartChar* aSmartChar, int32_t aOriginalCodepoint,
                                        TBaseLayer* aLayer);
@@ -145,6 +185,12 @@ private:
 
     TFontContainer* fFontContainer;
     std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
+    std::array<TCharacterEntry, kCharacterSlots> fCharacters{};
+    std::array<TLayerEntry, kLayerSlots> fLayers{};
+    // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
+    uint64_t fFill = 1;
+    TOpenTypeScriptTag fLastScript;
+    bool fLastScriptRightToLeft = false;
     int32_t fDebugIndex = 0;
     uint64_t fTraceGeneration = 0;
     TIntegerList fMissingChars;

@@ -127,18 +127,24 @@ public:
                                {0x0EB8, 0x0EB9}}) {}
 };
 
-std::unique_ptr<TAbstractInvalidCombiningMarks> MarkCheckerFor(uint32_t aScript) {
+// The checker of the script, or nil. Each thread makes each checker once rather than once per segment
+// (its tables are fixed); InsertDottedCircles resets its counters before every use.
+TAbstractInvalidCombiningMarks* MarkCheckerFor(uint32_t aScript) {
     if (aScript == ScriptTag("arab")) {
-        return std::make_unique<TInvalidCombiningMarksArabic>();
+        thread_local TInvalidCombiningMarksArabic checker;
+        return &checker;
     }
     if (aScript == ScriptTag("hebr")) {
-        return std::make_unique<TInvalidCombiningMarksHebrew>();
+        thread_local TInvalidCombiningMarksHebrew checker;
+        return &checker;
     }
     if (aScript == ScriptTag("thai")) {
-        return std::make_unique<TInvalidCombiningMarksThai>();
+        thread_local TInvalidCombiningMarksThai checker;
+        return &checker;
     }
     if (aScript == ScriptTag("lao ")) {
-        return std::make_unique<TInvalidCombiningMarksLao>();
+        thread_local TInvalidCombiningMarksLao checker;
+        return &checker;
     }
     return nullptr;
 }
@@ -291,7 +297,7 @@ void TScriptSegment::DecomposeAM() {
 }
 
 void TScriptSegment::InsertDottedCircles() {
-    std::unique_ptr<TAbstractInvalidCombiningMarks> checker = MarkCheckerFor(Script.Signature);
+    TAbstractInvalidCombiningMarks* checker = MarkCheckerFor(Script.Signature);
     if (checker == nullptr || Count() == 0 || fRoot == nullptr) {
         return;
     }
@@ -353,6 +359,11 @@ void TScriptSegment::ComposeCanonical() {
             ++consumed;
         }
         if (consumed < 2) {
+            continue;
+        }
+        // A base of one code with one mark after it is in canonical order already (the
+        // Arabic reordering moves marks only among marks), and most such pairs do not compose.
+        if (codes.size() == 2 && canonicals.Find(codes[0], codes[1]) == nullptr) {
             continue;
         }
         TStableIntegerList ordered;
@@ -470,16 +481,42 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
 }
 
 void TScriptSegment::ValidateGlyphType() {
-    std::unordered_set<const TGlyphContainer*> seen;
+    // The checks only warn, into the trace.
+    if (!fDebugData->RecordsEnabled()) {
+        return;
+    }
+    // Each glyph once, in the order of its first record: a table of its own for the segment (one
+    // allocation) rather than a hash set that allocates for every glyph.
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(Count())) {
+        slots *= 2;
+    }
+    std::vector<const TGlyphContainer*> seen(slots, nullptr);
     for (const TGlyphPositioning* record : *this) {
         TGlyphContainer* glyph = record->fGlyph;
-        if (glyph == nullptr || !seen.insert(glyph).second) {
+        if (glyph == nullptr) {
+            continue;
+        }
+        size_t slot = (reinterpret_cast<uintptr_t>(glyph) >> 4) * 0x9E3779B97F4A7C15ULL >> 40;
+        bool known = false;
+        for (;; ++slot) {
+            const TGlyphContainer*& entry = seen[slot & (slots - 1)];
+            if (entry == nullptr) {
+                entry = glyph;
+                break;
+            }
+            if (entry == glyph) {
+                known = true;
+                break;
+            }
+        }
+        if (known) {
             continue;
         }
         const int32_t codePoint = glyph->FirstCodePoint();
-        const TUnicodeMapping* mapping = codePoint > 0 && GlobalUnicodeNames != nullptr
-                                             ? GlobalUnicodeNames->GetUnicodeCodePointInfo(codePoint)
-                                             : nullptr;
+        const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
+                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint)
+                                                            : TCharacterData::Of(codePoint).Mapping;
         if (mapping == nullptr) {
             continue;
         }
