@@ -180,8 +180,17 @@ void TOpenTypeFeatureSplitter::SplitVariations() {
             SplitVarSubstitution(variation, substitution);
         }
     }
-    fGSUBSet->Variations()->CleanUp();
-    fGPOSSet->Variations()->CleanUp();
+    for (TVirtualOpenTypeFeatureSet* set : {fGSUBSet.get(), fGPOSSet.get()}) {
+        TOpenTypeFeatureVariationList& variations = *set->Variations();
+        variations.CleanUp();
+        // A record whose substitutions all act in the other table substitutes nothing here, yet as the
+        // first record that matches it would keep a later one of this table from applying.
+        for (int32_t i = variations.Count() - 1; i >= 0; --i) {
+            if (variations.Items(i)->Substitutions()->Count() == 0) {
+                variations.Delete(i);
+            }
+        }
+    }
 }
 
 void TOpenTypeFeatureSplitter::PlaceReplacedFeature(TOpenTypeFeature* aFrom, TOpenTypeFeature* aTo) {

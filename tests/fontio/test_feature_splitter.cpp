@@ -216,9 +216,32 @@ TEST_F(FeatureSplitter, VariationOfAPositioningSubstituteActsOnlyInGPOS) {
     // GSUB keeps F with its substitution, and no variation acts there.
     ASSERT_EQ(GSUB().Features()->Count(), 1);
     EXPECT_EQ(LookupNames(*GSUB().Features()->Items(0)->Lookups()), std::vector<std::u16string>{u"sub"});
-    EXPECT_EQ(GSUB().Variations()->Count(), 1);
-    EXPECT_EQ(GSUB().Variations()->Items(0)->Substitutions()->Count(), 0);
+    EXPECT_EQ(GSUB().Variations()->Count(), 0);
     EXPECT_EQ(GSUB().VarFeatures()->Count(), 0);
+}
+
+TEST_F(FeatureSplitter, AVariationActingInTheOtherTableDoesNotShadowALaterOne) {
+    TAbstractFeatureSetLookup* sub = Lookup(kGSUBSingle, u"sub");
+    TAbstractFeatureSetLookup* boldSub = Lookup(kGSUBSingle, u"boldSub");
+    TAbstractFeatureSetLookup* pos = Lookup(kGPOSSingle, u"pos");
+    TAbstractFeatureSetLookup* boldPos = Lookup(kGPOSSingle, u"boldPos");
+    TOpenTypeFeature* rvrn = Feature("rvrn", {sub});
+    TOpenTypeFeature* kern = Feature("kern", {pos});
+    Language("latn", DefaultLanguageTag)->Features()->Add(rvrn);
+    Language("latn", DefaultLanguageTag)->Features()->Add(kern);
+    // The first record changes only kerning, the second only substitutions: in the model the first
+    // matches no substitution, so the second one's applies.
+    Set().Variations()->AddVariation()->Substitutions()->AddSubstitution(kern,
+                                                                         Feature("kern", {boldPos}, true));
+    Set().Variations()->AddVariation()->Substitutions()->AddSubstitution(rvrn,
+                                                                         Feature("rvrn", {boldSub}, true));
+    Split();
+    ASSERT_EQ(GSUB().Variations()->Count(), 1);
+    EXPECT_EQ(LookupNames(*GSUB().Variations()->Items(0)->Substitutions()->Items(0)->FeatureTo()->Lookups()),
+              std::vector<std::u16string>{u"boldSub"});
+    ASSERT_EQ(GPOS().Variations()->Count(), 1);
+    EXPECT_EQ(LookupNames(*GPOS().Variations()->Items(0)->Substitutions()->Items(0)->FeatureTo()->Lookups()),
+              std::vector<std::u16string>{u"boldPos"});
 }
 
 TEST_F(FeatureSplitter, EachSetHoldsOnlyTheGlyphClassesItsLookupsUse) {
