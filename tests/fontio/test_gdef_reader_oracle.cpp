@@ -10,6 +10,7 @@
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "support/python_oracle.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
@@ -142,5 +143,76 @@ INSTANTIATE_TEST_SUITE_P(SixFonts, RealFontGDEF,
                                            "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
+
+// A two-master font built by varLib whose ligature caret moves with the weight: GDEF 1.3 with a format 3
+// caret and an item variation store. Prints the glyph count, the GDEF bytes, the version, the caret's
+// format and default coordinate, then the caret of fontTools' instance at the heaviest weight.
+constexpr const char* kVariableCaretOracle = R"PY(
+import sys, os, tempfile
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.designspaceLib import DesignSpaceDocument, AxisDescriptor, SourceDescriptor
+from fontTools import varLib
+
+def master(caret):
+    fb = FontBuilder(1000, isTTF=True)
+    names = ['.notdef', 'f', 'i', 'f_i']
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({ord('f'): 'f', ord('i'): 'i'})
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((500, 500)); pen.closePath()
+    glyph = pen.glyph()
+    fb.setupGlyf({n: glyph for n in names})
+    fb.setupHorizontalMetrics({n: (600, 0) for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({'familyName': 'VarCaret', 'styleName': 'Regular'})
+    fb.setupOS2(); fb.setupPost()
+    addOpenTypeFeaturesFromString(fb.font, 'table GDEF { GlyphClassDef [f i], [f_i], , ; LigatureCaretByPos f_i %d; } GDEF;' % caret)
+    return fb.font
+
+tmp = tempfile.mkdtemp()
+doc = DesignSpaceDocument()
+axis = AxisDescriptor(); axis.tag = 'wght'; axis.name = 'Weight'; axis.minimum = 400; axis.default = 400; axis.maximum = 900
+doc.addAxis(axis)
+for weight, caret in ((400, 300), (900, 350)):
+    path = os.path.join(tmp, 'm%d.ttf' % weight)
+    master(caret).save(path)
+    s = SourceDescriptor(); s.path = path; s.location = {'Weight': weight}
+    doc.addSource(s)
+vf, _, _ = varLib.build(doc)
+g = vf['GDEF'].table
+print(len(vf.getGlyphOrder()))
+print(vf.getTableData('GDEF').hex())
+cv = g.LigCaretList.LigGlyph[0].CaretValue[0]
+print(hex(g.Version), cv.Format, cv.Coordinate)
+from fontTools.varLib import instancer
+from fontTools.ttLib import TTFont
+import io
+buf = io.BytesIO(); vf.save(buf); buf.seek(0); vf = TTFont(buf)
+at_max = instancer.instantiateVariableFont(vf, {"wght": 900})
+print(at_max['GDEF'].table.LigCaretList.LigGlyph[0].CaretValue[0].Coordinate)
+)PY";
+
+TEST(VariableFontGDEF, VaryingCaretReadsAsFontToolsInstancesIt) {
+    const std::vector<std::string> oracle =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kVariableCaretOracle));
+    ASSERT_EQ(oracle.size(), 4u);
+    EXPECT_EQ(oracle[2], "0x10003 3 300");
+    TGDEFTestFont font(std::stoi(oracle[0]), true);
+    EXPECT_EQ(font.Read(FromHex(oracle[1])), "");
+    TAnchorClass* caret = font.Set().AnchorClasses()->FindClass(u"caret");
+    ASSERT_NE(caret, nullptr);
+    TGlyphContainer* ligature = font.Font().Items(3);
+    EXPECT_EQ(ligature->OTType(), TGlyphOpenTypeType::gotLigature);
+    const TOTGPOSAnchor* atDefault = font.Set().Anchors()->FindAnchor(ligature, caret, false, 0, nullptr);
+    ASSERT_NE(atDefault, nullptr);
+    EXPECT_EQ(atDefault->fXCoord, 300);
+    TFontMaster* heaviest = nullptr;
+    ASSERT_TRUE(font.Font().FontMasters()->FindByTuple(TVarTuple{1.0}, heaviest));
+    const TOTGPOSAnchor* atMax = font.Set().Anchors()->FindAnchor(ligature, caret, false, 0, heaviest);
+    ASSERT_NE(atMax, nullptr);
+    EXPECT_EQ(std::to_string(atMax->fXCoord), oracle[3]);
+}
 
 } // namespace
