@@ -1,0 +1,105 @@
+"""Judges layout tables that our writers produced, for the layout writer tests.
+
+stdin lines:
+  glyph NAME CODEPOINT ADVANCE      the font's glyphs in order (CODEPOINT -1: not in the cmap)
+  table TAG HEX                     a table's bytes, put into the font as they are (DefaultTable)
+  shape OPTIONS... -- TEXT          an hb-shape run on the framed font (TEXT in UTF-8, no blanks)
+A font of those glyphs (empty outlines) is built with fontBuilder, the tables are put in raw, and the
+font is saved. Output lines:
+  ots ok | ots failed TEXT          ots-sanitize's verdict on the saved font
+  canonical JSON                    tests/oracles/otl_normalise.py's canonical form of its tables
+  raw TAG JSON                      per table: version, lookup types and offsets as fontTools reads them
+  shape GLYPHS                      per shape line: hb-shape's glyph names (with positions when asked)
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracles"))
+
+from fontTools.fontBuilder import FontBuilder  # noqa: E402
+from fontTools.pens.ttGlyphPen import TTGlyphPen  # noqa: E402
+from fontTools.ttLib import TTFont  # noqa: E402
+from fontTools.ttLib.tables.DefaultTable import DefaultTable  # noqa: E402
+
+from otl_normalise import canonical  # noqa: E402
+
+
+def build(glyphs, path):
+    fb = FontBuilder(1000, isTTF=True)
+    names = [g[0] for g in glyphs]
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({cp: name for name, cp, _ in glyphs if cp >= 0})
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, 0))
+    pen.lineTo((0, 100))
+    pen.lineTo((100, 0))
+    pen.closePath()
+    box = pen.glyph()
+    fb.setupGlyf({name: box for name in names})
+    fb.setupHorizontalMetrics({name: (adv, 0) for name, _, adv in glyphs})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "OtlWrite", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.save(path)
+
+
+def raw(font, tag):
+    t = font[tag].table
+    out = {"version": t.Version}
+    if tag == "GDEF":
+        return out
+    lookups = []
+    for lk in t.LookupList.Lookup:
+        lookups.append([lk.LookupType, lk.LookupFlag, getattr(lk, "MarkFilteringSet", None), len(lk.SubTable)])
+    out["lookups"] = lookups
+    scripts = {}
+    for sr in t.ScriptList.ScriptRecord:
+        d = sr.Script.DefaultLangSys
+        langs = {lr.LangSysTag: [lr.LangSys.ReqFeatureIndex, list(lr.LangSys.FeatureIndex)]
+                 for lr in sr.Script.LangSysRecord}
+        scripts[sr.ScriptTag] = [None if d is None else [d.ReqFeatureIndex, list(d.FeatureIndex)], langs]
+    out["scripts"] = scripts
+    out["features"] = [[fr.FeatureTag, list(fr.Feature.LookupListIndex)] for fr in t.FeatureList.FeatureRecord]
+    return out
+
+
+def main():
+    glyphs, tables, shapes = [], {}, []
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "glyph":
+            glyphs.append((words[1], int(words[2]), int(words[3])))
+        elif words[0] == "table":
+            tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
+        elif words[0] == "shape":
+            cut = words.index("--")
+            shapes.append((words[1:cut], " ".join(words[cut + 1:])))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "framed.ttf")
+        build(glyphs, path)
+        font = TTFont(path)
+        for tag, data in tables.items():
+            table = DefaultTable(tag)
+            table.data = data
+            font[tag] = table
+        font.save(path)
+        run = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
+        text = (run.stdout + run.stderr).replace("\n", " ")[-400:]
+        print("ots ok" if run.returncode == 0 else "ots failed " + text)
+        font = TTFont(path)
+        print("canonical " + json.dumps(canonical(font), sort_keys=True))
+        for tag in sorted(tables):
+            print("raw %s %s" % (tag, json.dumps(raw(font, tag), sort_keys=True)))
+        for options, text in shapes:
+            shaped = subprocess.run(["hb-shape", "--no-clusters", *options, path, text],
+                                    capture_output=True, text=True, check=True)
+            print("shape " + shaped.stdout.strip())
+
+
+main()
