@@ -16,6 +16,7 @@
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/feature_scripts.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
@@ -23,6 +24,7 @@
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "support/python_oracle.h"
+#include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,8 +63,8 @@ struct TVerdict {
 };
 
 TVerdict Judge(const TFontContainer& aFont, const std::map<std::string, std::vector<uint8_t>>& aTables,
-               const std::vector<std::string>& aShapes = {}) {
-    std::string input;
+               const std::vector<std::string>& aShapes = {}, const std::string& aAxes = {}) {
+    std::string input = aAxes;
     for (int32_t i = 0; i < aFont.Count(); ++i) {
         const TGlyphContainer* glyph = aFont.Items(i);
         const std::string name = Utf16ToUtf8(glyph->fName);
@@ -233,6 +235,37 @@ TEST_F(GSUBWriter, ARequiredFeatureThatDuplicatesAnotherStaysRequired) {
     const TVerdict verdict = Judge(F.Font, {{"GSUB", gsub}});
     EXPECT_EQ(verdict.Ots, "ok");
     EXPECT_EQ(verdict.Raw.at("GSUB")["scripts"]["latn"][1]["DEU "], nlohmann::json::parse("[0, []]"));
+}
+
+// A subtable that writes one byte more each time it is written.
+class TGrowingSubTable : public TGSUBSingleLookupSub {
+public:
+    using TGSUBSingleLookupSub::TGSUBSingleLookupSub;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override {
+        TGSUBSingleLookupSub::SaveToFontStream(aStream, aOptimizer);
+        for (int32_t i = 0; i < fWrites; ++i) {
+            WriteUInt8(aStream, 0);
+        }
+        ++fWrites;
+    }
+
+private:
+    int32_t fWrites = 0;
+};
+
+TEST_F(GSUBWriter, ASubtableThatWritesOtherBytesThanMeasuredRaisesLookupSizeMismatch) {
+    TAbstractFeatureSetLookup* lookup = F.Set->AddLookup(&TGSUBSingleLookup::Create);
+    auto sub = std::make_unique<TGrowingSubTable>(F.Set.get(), lookup);
+    F.AddItem(sub->Items(), {{u"a"}}, {{u"a.1"}});
+    lookup->SubTables().Add(std::move(sub));
+    Language("latn", DefaultLanguageTag, {Feature("ss01", {lookup})});
+    TMemoryStream stream;
+    try {
+        F.Set->SaveToFontStream(stream);
+        ADD_FAILURE() << "no error";
+    } catch (const FontException& e) {
+        EXPECT_EQ(Utf16ToUtf8(e.Message()), "Lookup Size Mismatch!");
+    }
 }
 
 // Lookups far larger than 64 KB together: the plan makes the ones that save most extension lookups,
@@ -447,6 +480,43 @@ TEST_F(GPOSWriter, FilterClassesBecomeMarkGlyphSetsOfTheGDEFWrittenAfter) {
     EXPECT_EQ(verdict.Canonical["GPOS"]["lookups"][1]["marks"], nlohmann::json::parse(R"(["acute","b"])"));
     ASSERT_EQ(verdict.Shapes.size(), 1u);
     EXPECT_EQ(verdict.Shapes[0], "[a+450|b+500|c+600]");
+}
+
+TEST_F(GPOSWriter, FeatureVariationsMakeVersionOneOneAndSwitchFeaturesAtTheirLocation) {
+    AddBoldMaster();
+    TOpenTypeFeatureSet& set = *Set();
+    auto single = [&set, this](const char16_t* aFrom, const char16_t* aTo) {
+        TAbstractFeatureSetLookup* lookup = set.AddLookup(&TGSUBSingleLookup::Create);
+        auto* sub = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
+        TGSUBSimpleItem* item = sub->Items().AddItem();
+        item->Input().Add(ClassOf({aFrom}));
+        item->Output().Add(ClassOf({aTo}));
+        return lookup;
+    };
+    TOpenTypeFeature* liga = set.AddFeature(TOpenTypeFeatureTagRec(Sig("liga")));
+    liga->Lookups()->Add(single(u"a", u"c"));
+    TOpenTypeFeature* heavy = set.AddVarFeature(TOpenTypeFeatureTagRec(Sig("liga")));
+    heavy->Lookups()->Add(single(u"a", u"d"));
+    set.AddLanguage(set.AddScript(TOpenTypeScriptTag(Sig("latn"))), TOpenTypeLanguageTag(DefaultLanguageTag))
+        ->Features()
+        ->Add(liga);
+    TOpenTypeFeatureVariation* variation = set.Variations()->AddVariation();
+    variation->AddCondition(F.Font.VariationAxes()->Items(0), 0.5, 1.0);
+    variation->Substitutions()->AddSubstitution(liga, heavy);
+
+    const std::vector<uint8_t> gsub = WriteTable(set);
+    ASSERT_GE(gsub.size(), 14u);
+    EXPECT_EQ(U16(gsub, 2), 1);
+    EXPECT_EQ(U16(gsub, 4), 14);
+    const TVerdict verdict =
+        Judge(F.Font, {{"GSUB", gsub}}, {"--variations=wght=400 -- a", "--variations=wght=600 -- a"},
+              "axis wght 400 400 700\n");
+    EXPECT_EQ(verdict.Ots, "ok");
+    EXPECT_EQ(verdict.Canonical["GSUB"]["variations"],
+              nlohmann::json::parse(R"([[[[0,0.5,1.0]],[["liga",[1]]]]])"));
+    ASSERT_EQ(verdict.Shapes.size(), 2u);
+    EXPECT_EQ(verdict.Shapes[0], "[c+500]");
+    EXPECT_EQ(verdict.Shapes[1], "[d+500]");
 }
 
 // GDEF alone, on the small GSUB font.

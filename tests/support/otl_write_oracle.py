@@ -3,6 +3,7 @@
 stdin lines:
   glyph NAME CODEPOINT ADVANCE      the font's glyphs in order (CODEPOINT -1: not in the cmap)
   table TAG HEX                     a table's bytes, put into the font as they are (DefaultTable)
+  axis TAG MIN DEFAULT MAX          a variation axis of the font (an fvar table, no instances)
   shape OPTIONS... -- TEXT          an hb-shape run on the framed font (TEXT in UTF-8, no blanks)
 A font of those glyphs (empty outlines) is built with fontBuilder, the tables are put in raw, and the
 font is saved. Output lines:
@@ -27,7 +28,7 @@ from fontTools.ttLib.tables.DefaultTable import DefaultTable  # noqa: E402
 from otl_normalise import canonical  # noqa: E402
 
 
-def build(glyphs, path):
+def build(glyphs, axes, path):
     fb = FontBuilder(1000, isTTF=True)
     names = [g[0] for g in glyphs]
     fb.setupGlyphOrder(names)
@@ -44,6 +45,8 @@ def build(glyphs, path):
     fb.setupNameTable({"familyName": "OtlWrite", "styleName": "Regular"})
     fb.setupOS2()
     fb.setupPost()
+    if axes:
+        fb.setupFvar(axes=[(tag, lo, mid, hi, tag) for tag, lo, mid, hi in axes], instances=[])
     fb.save(path)
 
 
@@ -68,7 +71,7 @@ def raw(font, tag):
 
 
 def main():
-    glyphs, tables, shapes = [], {}, []
+    glyphs, tables, shapes, axes = [], {}, [], []
     for line in sys.stdin.read().splitlines():
         words = line.split()
         if not words:
@@ -77,12 +80,14 @@ def main():
             glyphs.append((words[1], int(words[2]), int(words[3])))
         elif words[0] == "table":
             tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
+        elif words[0] == "axis":
+            axes.append((words[1], float(words[2]), float(words[3]), float(words[4])))
         elif words[0] == "shape":
             cut = words.index("--")
             shapes.append((words[1:cut], " ".join(words[cut + 1:])))
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "framed.ttf")
-        build(glyphs, path)
+        build(glyphs, axes, path)
         font = TTFont(path)
         for tag, data in tables.items():
             table = DefaultTable(tag)
