@@ -1,0 +1,141 @@
+// Reading GSUB and GPOS of Noto Sans and DejaVu Sans into one feature set, beside fontTools decompiling
+// the same tables completely (font[tag] and ensureDecompiled). Each side counts processor time, the median
+// of five rounds; each of our rounds reads into a fresh feature set of the same font, each fontTools round
+// works on a font opened afresh.
+//
+// The table bytes come from fontTools (otl_io_peer.py dump). Every measurement is one row of kCases: a
+// name, our side and the peer's mode, so that writing can be measured beside reading the same way.
+#include "python_peer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/feature_set_reader.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/lookup_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using qm::bench::ProcessSeconds;
+using qm::bench::PythonPeerSeconds;
+using qm::bench::ReadCommandOutput;
+
+namespace {
+
+using namespace qm;
+
+constexpr int kRounds = 5;
+constexpr const char* kFonts[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+
+std::string PeerCommand(const std::string& aMode, const std::string& aFont) {
+    return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/otl_io_peer.py' " + aMode + " '" + aFont +
+           "'";
+}
+
+std::vector<uint8_t> BytesOfHex(const std::string& aHex) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(aHex.size() / 2);
+    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// A font of the right glyph count and its layout tables' bytes by tag.
+struct TBenchFont {
+    std::string Path;
+    std::unique_ptr<TFontContainer> Font = std::make_unique<TFontContainer>();
+    std::map<std::string, std::vector<uint8_t>> Tables;
+};
+
+TBenchFont LoadBenchFont(const std::string& aPath) {
+    TBenchFont bench;
+    bench.Path = aPath;
+    std::istringstream in(ReadCommandOutput(PeerCommand("dump", aPath)));
+    std::string line;
+    std::getline(in, line);
+    const int32_t glyphCount = std::stoi(line);
+    for (int32_t i = 0; i < glyphCount; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        bench.Font->AddGlyph()->fName = std::u16string(name.begin(), name.end());
+    }
+    while (std::getline(in, line)) {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos) {
+            bench.Tables[line.substr(0, blank)] = BytesOfHex(line.substr(blank + 1));
+        }
+    }
+    return bench;
+}
+
+// GSUB, then GPOS, into one fresh feature set, as the importer reads them; the lookups read.
+int32_t ReadLayoutTables(TBenchFont& aFont) {
+    TOpenTypeFeatureSet set(aFont.Font.get());
+    for (const char* tag : {"GSUB", "GPOS"}) {
+        auto it = aFont.Tables.find(tag);
+        if (it == aFont.Tables.end()) {
+            continue;
+        }
+        TOpenTypeFeatureFontStream stream(it->second);
+        if (std::string(tag) == "GSUB") {
+            TGSUBOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+        } else {
+            TGPOSOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+        }
+    }
+    return set.Lookups()->Count();
+}
+
+double MedianSeconds(const std::function<void()>& aWork) {
+    std::vector<double> rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = ProcessSeconds();
+        aWork();
+        rounds.push_back(ProcessSeconds() - start);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
+}
+
+// One measurement: our side on a font, and the peer's mode that does the same.
+struct TOtlIoCase {
+    const char* Name;
+    std::function<void(TBenchFont&)> Ours;
+    const char* PeerMode;
+};
+
+const std::vector<TOtlIoCase> kCases{
+    {"read GSUB+GPOS", [](TBenchFont& aFont) { ReadLayoutTables(aFont); }, "read"},
+};
+
+} // namespace
+
+int main() {
+    bool allRan = true;
+    for (const char* path : kFonts) {
+        TBenchFont font = LoadBenchFont(path);
+        size_t bytes = 0;
+        for (const auto& [tag, table] : font.Tables) {
+            bytes += table.size();
+        }
+        std::printf("%s: %d glyphs, GSUB+GPOS %zu bytes, %d lookups read; median of %d rounds (processor "
+                    "time)\n",
+                    path, font.Font->Count(), bytes, ReadLayoutTables(font), kRounds);
+        for (const TOtlIoCase& c : kCases) {
+            const double ours = MedianSeconds([&]() { c.Ours(font); });
+            const double peer = PythonPeerSeconds(PeerCommand(c.PeerMode, path));
+            allRan = allRan && peer > 0;
+            std::printf("  %-16s ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %7.1f\n", c.Name,
+                        ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0);
+        }
+    }
+    return allRan ? 0 : 1;
+}
