@@ -4,6 +4,7 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/naming_helpers.h"

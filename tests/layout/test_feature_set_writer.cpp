@@ -473,7 +473,7 @@ TEST_F(GPOSWriter, FilterClassesBecomeMarkGlyphSetsOfTheGDEFWrittenAfter) {
     EXPECT_EQ(verdict.Ots, "ok");
     const nlohmann::json& lookups = verdict.Raw.at("GPOS")["lookups"];
     EXPECT_EQ(lookups[1], nlohmann::json::parse("[1, 16, 0, 1]"));
-    EXPECT_EQ(verdict.Canonical["GDEF"]["marksets"], nlohmann::json::parse(R"([["acute","b"]])"));
+    EXPECT_EQ(verdict.Raw.at("GDEF")["marksets"], nlohmann::json::parse(R"([["acute","b"]])"));
     EXPECT_EQ(verdict.Canonical["GDEF"]["classes"]["acute"], 3);
     EXPECT_EQ(verdict.Canonical["GPOS"]["lookups"][0]["pairs"]["a"]["b"],
               nlohmann::json::parse("[[0,0,-50,0],[0,0,0,0]]"));

@@ -10,7 +10,7 @@ fonts whose layout tables differ only in how they are stored compare equal.
   features are given by tag and their lookups' contents; nested lookup records name the canonical
   number of the lookup (its place among the lookups the features reach, in LookupList order).
 - A LangSys that lists exactly what its script's default LangSys lists is dropped (a shaper falls back
-  to the default for it).
+  to the default for it), and an empty GDEF counts as none.
 
 Module use: canonical(font) -> dict.  Command line: otl_normalise.py FONT prints the JSON.
 """
@@ -173,7 +173,10 @@ class _Canon:
     def lookup(self, i):
         lk = self.lookups[i]
         kind, subs = _unwrap(lk)
-        out = {"type": kind, "flag": lk.LookupFlag & 0x000F, "marks": self.marks(lk)}
+        # A context lookup is a chained one without backtrack and lookahead: both give the same rules.
+        plain_context = 7 if self.gpos else 5
+        out = {"type": kind + 1 if kind == plain_context else kind, "flag": lk.LookupFlag & 0x000F,
+               "marks": self.marks(lk)}
         per = {}
         if not self.gpos and kind in (1, 2, 3):
             for st in subs:
@@ -181,23 +184,32 @@ class _Canon:
                 for g, v in src.items():
                     per.setdefault(g, v if kind == 1 else list(v))
         elif not self.gpos and kind == 4:
+            # A ligature is never reached when an earlier one's components begin its own; the others
+            # are listed sorted: of two reachable ones with one a prefix of the other, the longer comes
+            # first in any table, and the order of any other two never decides anything.
             for st in subs:
                 for g, ligs in st.ligatures.items():
                     lst = per.setdefault(g, [])
                     for lig in ligs:
                         comp = list(lig.Component)
-                        if all(c != comp for c, _ in lst):
+                        if all(c != comp[:len(c)] for c, _ in lst):
                             lst.append((comp, lig.LigGlyph))
+            per = {g: sorted(lst) for g, lst in per.items()}
         elif not self.gpos and kind == 8:
             for st in subs:
                 back = [sorted(c.glyphs) for c in st.BacktrackCoverage]
                 ahead = [sorted(c.glyphs) for c in st.LookAheadCoverage]
                 for g, s in zip(st.Coverage.glyphs, st.Substitute):
-                    per.setdefault(g, []).append([back, ahead, s])
+                    rules = per.setdefault(g, [])
+                    if [back, ahead, s] not in rules:
+                        rules.append([back, ahead, s])
         elif (not self.gpos and kind in (5, 6)) or (self.gpos and kind in (7, 8)):
+            # A rule that repeats an earlier one at the same glyph is never reached.
             for st in subs:
                 for g, rule in self.context_rules(kind, st):
-                    per.setdefault(g, []).append(rule)
+                    rules = per.setdefault(g, [])
+                    if rule not in rules:
+                        rules.append(rule)
         elif self.gpos and kind == 1:
             for st in subs:
                 glyphs = st.Coverage.glyphs
@@ -313,7 +325,8 @@ def canonical_gdef(font):
     if "GDEF" not in font:
         return None
     t = font["GDEF"].table
-    out = {"classes": {}, "carets": {}, "marksets": []}
+    # Mark glyph sets count only through the lookups that use them, whose "marks" list their glyphs.
+    out = {"classes": {}, "carets": {}}
     if t.GlyphClassDef is not None:
         out["classes"] = dict(sorted(t.GlyphClassDef.classDefs.items()))
     if t.LigCaretList is not None:
@@ -321,9 +334,10 @@ def canonical_gdef(font):
             carets = [cv.Coordinate for cv in lg.CaretValue if cv.Format in (1, 3)]
             out["carets"][g] = carets
         out["carets"] = dict(sorted(out["carets"].items()))
-    if getattr(t, "MarkGlyphSetsDef", None) is not None:
-        out["marksets"] = [sorted(c.glyphs) for c in t.MarkGlyphSetsDef.Coverage]
     out["varstore"] = getattr(t, "VarStore", None) is not None
+    # A GDEF without classes, carets, mark glyph sets or variations says nothing a missing one does not.
+    if not (out["classes"] or out["carets"] or out["varstore"]):
+        return None
     return out
 
 

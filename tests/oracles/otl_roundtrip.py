@@ -126,6 +126,10 @@ def judge(original, count):
             tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
     with tempfile.TemporaryDirectory() as folder:
         ours = framed(original, tables, folder)
+        if os.environ.get("QM_OTL_ROUND_TRIP_KEEP"):
+            # For a look at a failing font: the framed copy is kept in that folder.
+            import shutil
+            shutil.copy(ours, os.path.join(os.environ["QM_OTL_ROUND_TRIP_KEEP"], os.path.basename(original)))
         run = subprocess.run(["ots-sanitize", ours], capture_output=True, text=True)
         text = (run.stdout + run.stderr).replace("\n", " ")
         bad = run.returncode != 0 or any(t in text for t in ("GDEF", "GSUB", "GPOS", "Layout"))

@@ -9,7 +9,9 @@ A font of those glyphs (empty outlines) is built with fontBuilder, the tables ar
 font is saved. Output lines:
   ots ok | ots failed TEXT          ots-sanitize's verdict on the saved font
   canonical JSON                    tests/oracles/otl_normalise.py's canonical form of its tables
-  raw TAG JSON                      per table: version, lookup types and offsets as fontTools reads them
+  raw TAG JSON                      per table as fontTools reads it: the version; GSUB and GPOS lookups
+                                    (type, flag, mark filtering set, subtable count), scripts and
+                                    features with their indices; GDEF's mark glyph sets
   shape GLYPHS                      per shape line: hb-shape's glyph names (with positions when asked)
 """
 import json
@@ -54,6 +56,8 @@ def raw(font, tag):
     t = font[tag].table
     out = {"version": t.Version}
     if tag == "GDEF":
+        sets = getattr(t, "MarkGlyphSetsDef", None)
+        out["marksets"] = [] if sets is None else [sorted(c.glyphs) for c in sets.Coverage]
         return out
     lookups = []
     for lk in t.LookupList.Lookup:
