@@ -7,8 +7,8 @@
 // they give the same bytes. A GPOS that fontTools compiled beyond 64 KB is written with extension lookups
 // and judged the same way.
 //
-// ctest shapes 300 random lines per font and language system to keep CI short; QM_OTL_ROUND_TRIP_LINES
-// asks for more (the full check uses 3000).
+// 3000 random lines per font and language system (QM_OTL_ROUND_TRIP_LINES asks for another number); the
+// shaping takes a small part of the test's time, which goes mostly to fontTools' decompiling.
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -24,6 +24,8 @@
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +72,18 @@ struct TRoundTripFont {
     TTables Tables;
 };
 
-TRoundTripFont Dump(const std::string& aPath) {
+// With aWeightAxis the font is variable: a "wght" axis from 400 (the default) to 900.
+TRoundTripFont Dump(const std::string& aPath, bool aWeightAxis = false) {
     TRoundTripFont result;
     result.Font = std::make_unique<TFontContainer>();
+    if (aWeightAxis) {
+        TVariationAxis* axis = result.Font->VariationAxes()->AddVariationAxis(-1);
+        axis->AxisTag = TTag::FromBytes("wght");
+        axis->minValue = 400;
+        axis->defaultValue = 400;
+        axis->maxValue = 900;
+        result.Font->VariationAxes()->RebuildIds();
+    }
     result.Font->FontMasters()->AddDefault();
     for (const std::string& line :
          qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, {"dump", aPath}))) {
@@ -135,21 +146,24 @@ TTables WriteLayout(TFontContainer& aFont) {
 
 int32_t LineCount() {
     const char* lines = std::getenv("QM_OTL_ROUND_TRIP_LINES");
-    return lines != nullptr ? std::atoi(lines) : 300;
+    return lines != nullptr ? std::atoi(lines) : 3000;
 }
 
 // The oracle's verdict lines on our tables framed into the font.
-std::vector<std::string> Judge(const std::string& aPath, const TTables& aTables) {
+std::vector<std::string> Judge(const std::string& aPath, const TTables& aTables,
+                               const std::vector<std::string>& aVariations) {
     std::string input;
     for (const auto& [tag, bytes] : aTables) {
         input += "table " + tag + " " + ToHex(bytes) + "\n";
     }
-    return qm::testing::OracleOutputLines(
-        qm::testing::RunPythonFile(kOracle, {"judge", aPath, std::to_string(LineCount())}, input));
+    std::vector<std::string> args{"judge", aPath, std::to_string(LineCount())};
+    args.insert(args.end(), aVariations.begin(), aVariations.end());
+    return qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, args, input));
 }
 
-void ExpectSameAsOriginal(const std::string& aPath, const TTables& aWritten) {
-    const std::vector<std::string> verdict = Judge(aPath, aWritten);
+void ExpectSameAsOriginal(const std::string& aPath, const TTables& aWritten,
+                          const std::vector<std::string>& aVariations = {}) {
+    const std::vector<std::string> verdict = Judge(aPath, aWritten, aVariations);
     ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
     EXPECT_EQ(verdict[0], "ots ok");
     EXPECT_EQ(verdict[1], "canonical same");
@@ -213,6 +227,24 @@ TEST(LayoutRoundTripLarge, AGPOSBeyond64KBFromFontToolsIsWrittenWithExtensionLoo
     }
     EXPECT_GT(extensions, 0);
     ExpectSameAsOriginal(path, written);
+    std::filesystem::remove(path);
+}
+
+// A two-master varLib font with a moving kerning pair, mark anchor and ligature caret and a feature
+// variation: GSUB 1.1 and GDEF 1.3 come back, normalised equal, shaping as the original at both masters.
+TEST(LayoutRoundTripVariable, ATwoMasterFontKeepsItsVariationsFeatureVariationsAndCaret) {
+    const std::string path = (std::filesystem::path(QM_TEST_BINARY_DIR) / "varlayout.ttf").string();
+    const std::string built = qm::testing::RunPythonFile(kOracle, {"varfont", path});
+    ASSERT_NE(built.find("axis wght"), std::string::npos) << built;
+    TRoundTripFont font = Dump(path, true);
+    ASSERT_TRUE(font.Font->IsVariable());
+    ReadLayout(*font.Font, font.Tables);
+    const TTables written = WriteLayout(*font.Font);
+    ASSERT_TRUE(written.count("GDEF") && written.count("GSUB"));
+    const std::vector<uint8_t>& gdef = written.at("GDEF");
+    EXPECT_EQ(gdef.at(3), 3) << "GDEF 1.3";
+    EXPECT_EQ(written.at("GSUB").at(3), 1) << "GSUB 1.1";
+    ExpectSameAsOriginal(path, written, {"wght=400", "wght=900", "wght=650"});
     std::filesystem::remove(path);
 }
 

@@ -15,6 +15,12 @@ Modes (first argument):
                        feature of the font on. N counts the runs compared.
   bigpos OUT           writes a font whose GPOS, compiled by fontTools, exceeds 64 KB (fontTools makes
                        extension lookups of it); prints "glyphs N".
+  varfont OUT          writes a two-master variable font built by varLib (wght 400 to 900): a kerning
+                       pair, a mark anchor and a ligature caret that move with the weight, and a feature
+                       variation (addFeatureVariations) that turns "a" into "a.alt" from the middle on;
+                       prints "axis TAG MIN DEFAULT MAX".
+With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
+once per setting.
 """
 import json
 import os
@@ -118,7 +124,7 @@ def shape(path, options, textfile):
     return run.stdout.decode("utf-8", "replace").splitlines() + ["rc %d" % run.returncode]
 
 
-def judge(original, count):
+def judge(original, count, variations=()):
     tables = {}
     for line in sys.stdin.read().splitlines():
         words = line.split()
@@ -152,7 +158,8 @@ def judge(original, count):
         for script, language in systems:
             iso = ISO.get(script, script[:1].upper() + script[1:].strip())
             lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
-            for feature_options in ([], [all_on]):
+            settings = [["--variations=" + v] for v in variations] or [[]]
+            for feature_options in [f + v for f in ([], [all_on]) for v in settings]:
                 options = ["--script=" + iso, "--language=" + lang, *feature_options]
                 x, y = shape(original, options, textfile), shape(ours, options, textfile)
                 runs += 1
@@ -206,10 +213,65 @@ def bigpos(out):
     print("gpos %d" % len(font.reader["GPOS"]))
 
 
+def varfont(out):
+    from fontTools import varLib
+    from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.varLib.featureVars import addFeatureVariations
+
+    def master(kern, anchor, caret):
+        names = [".notdef", "a", "b", "f", "i", "f_i", "a.alt", "acutecomb"]
+        fb = FontBuilder(1000, isTTF=True)
+        fb.setupGlyphOrder(names)
+        fb.setupCharacterMap({ord("a"): "a", ord("b"): "b", ord("f"): "f", ord("i"): "i", 0x301: "acutecomb"})
+        pen = TTGlyphPen(None)
+        pen.moveTo((0, 0))
+        pen.lineTo((0, 500))
+        pen.lineTo((500, 500))
+        pen.closePath()
+        glyph = pen.glyph()
+        fb.setupGlyf({n: glyph for n in names})
+        fb.setupHorizontalMetrics({n: (0 if n == "acutecomb" else 600, 0) for n in names})
+        fb.setupHorizontalHeader(ascent=800, descent=-200)
+        fb.setupNameTable({"familyName": "VarLayout", "styleName": "Regular"})
+        fb.setupOS2()
+        fb.setupPost()
+        addOpenTypeFeaturesFromString(fb.font, """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+markClass acutecomb <anchor 0 600> @TOP;
+feature liga { sub f i by f_i; } liga;
+feature kern { pos a b %d; } kern;
+feature mark { pos base [a b a.alt] <anchor %d 700> mark @TOP; } mark;
+table GDEF { GlyphClassDef [a b f i a.alt], [f_i], [acutecomb], ; LigatureCaretByPos f_i %d; } GDEF;
+""" % (kern, anchor, caret))
+        return fb.font
+
+    folder = tempfile.mkdtemp()
+    doc = DesignSpaceDocument()
+    axis = AxisDescriptor()
+    axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = "wght", "Weight", 400, 400, 900
+    doc.addAxis(axis)
+    for weight, kern, anchor, caret in ((400, -40, 250, 300), (900, -90, 320, 350)):
+        path = os.path.join(folder, "m%d.ttf" % weight)
+        master(kern, anchor, caret).save(path)
+        source = SourceDescriptor()
+        source.path, source.location = path, {"Weight": weight}
+        doc.addSource(source)
+    vf, _, _ = varLib.build(doc)
+    addFeatureVariations(vf, [([{"wght": (0.5, 1.0)}], {"a": "a.alt"})])
+    vf.save(out)
+    print("axis wght 400 400 900")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "dump":
         dump(sys.argv[2])
     elif sys.argv[1] == "judge":
-        judge(sys.argv[2], int(sys.argv[3]))
+        judge(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
+    elif sys.argv[1] == "varfont":
+        varfont(sys.argv[2])
     else:
         bigpos(sys.argv[2])
