@@ -24,6 +24,7 @@
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "support/python_oracle.h"
+#include "variation/font_masters.h"
 #include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +573,22 @@ TEST_F(GDEFWriter, LigaturesWithTheSameCaretsShareOneLigGlyph) {
     EXPECT_EQ(verdict.Ots, "ok");
     EXPECT_EQ(verdict.Canonical["GDEF"]["carets"],
               nlohmann::json::parse(R"({"f_f":[250],"f_f_i":[250,400],"f_i":[250]})"));
+}
+
+TEST(GDEFWriterLarge, APartBeyond64KBRaisesInsteadOfWrapping) {
+    // 34,000 glyphs of alternating classes: a 68 KB GlyphClassDef puts the caret list out of reach.
+    TFontContainer font;
+    font.FontMasters()->AddDefault();
+    TOpenTypeFeatureSet& set = *font.FeatureSet();
+    for (int32_t i = 0; i < 34000; ++i) {
+        TGlyphContainer* glyph = font.AddGlyph();
+        glyph->SetOTType(i % 2 == 0 ? TGlyphOpenTypeType::gotBase : TGlyphOpenTypeType::gotMark);
+    }
+    TAnchorClass* caret = set.AnchorClasses()->CreateClass(u"caret");
+    set.Anchors()->ForceAnchor(font.Items(2), caret, false, 0, nullptr)->fXCoord = 100;
+    TMemoryStream stream;
+    EXPECT_THROW(set.SaveToFontGDEFStream(stream), TableOptimizerOffsetException);
+    EXPECT_EQ(stream.Size(), 0) << "nothing is written";
 }
 
 TEST_F(GDEFWriter, ClassRulesMoveBasesAndLigaturesKeepMarksAndRefuseOthers) {
