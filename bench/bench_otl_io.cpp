@@ -90,9 +90,8 @@ TBenchFont LoadBenchFont(const std::string& aPath) {
     return bench;
 }
 
-// GSUB, then GPOS, into one fresh feature set, as the importer reads them; the lookups read.
-int32_t ReadLayoutTables(TBenchFont& aFont) {
-    TOpenTypeFeatureSet set(aFont.Font.get());
+// GSUB, then GPOS, into the feature set, as the importer reads them.
+void ReadLayoutTablesInto(TBenchFont& aFont, TOpenTypeFeatureSet& aSet) {
     for (const char* tag : {"GSUB", "GPOS"}) {
         auto it = aFont.Tables.find(tag);
         if (it == aFont.Tables.end()) {
@@ -100,11 +99,17 @@ int32_t ReadLayoutTables(TBenchFont& aFont) {
         }
         TOpenTypeFeatureFontStream stream(it->second);
         if (std::string(tag) == "GSUB") {
-            TGSUBOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+            TGSUBOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
         } else {
-            TGPOSOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+            TGPOSOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
         }
     }
+}
+
+// GSUB, then GPOS, into one fresh feature set; the lookups read.
+int32_t ReadLayoutTables(TBenchFont& aFont) {
+    TOpenTypeFeatureSet set(aFont.Font.get());
+    ReadLayoutTablesInto(aFont, set);
     return set.Lookups()->Count();
 }
 
@@ -137,18 +142,7 @@ void PrepareWriteModel(TBenchFont& aFont) {
         return;
     }
     aFont.WriteModel = std::make_unique<TOpenTypeFeatureSet>(aFont.Font.get());
-    for (const char* tag : {"GSUB", "GPOS"}) {
-        auto it = aFont.Tables.find(tag);
-        if (it == aFont.Tables.end()) {
-            continue;
-        }
-        TOpenTypeFeatureFontStream stream(it->second);
-        if (std::string(tag) == "GSUB") {
-            TGSUBOpenTypeFeatureSetReader(aFont.WriteModel.get()).LoadFromStream(stream);
-        } else {
-            TGPOSOpenTypeFeatureSetReader(aFont.WriteModel.get()).LoadFromStream(stream);
-        }
-    }
+    ReadLayoutTablesInto(aFont, *aFont.WriteModel);
     aFont.WriteModel->PrepareBeforeSplit();
     aFont.Splitter = std::make_unique<TOpenTypeFeatureSplitter>(aFont.WriteModel.get());
     aFont.Splitter->Split();

@@ -293,15 +293,22 @@ protected:
         sub->SortItems();
         return lookup;
     }
-    void Wire(std::initializer_list<TAbstractFeatureSetLookup*> aLookups) {
-        TOpenTypeFeature* feature = Set->AddFeature(TOpenTypeFeatureTagRec(Sig("salt")));
-        for (TAbstractFeatureSetLookup* lookup : aLookups) {
-            feature->Lookups()->Add(lookup);
+    // The default language system of DFLT, with a feature of each aFeatureCount lookups of aLookups
+    // (tags s100, s101, ...).
+    TOpenTypeFeatureLanguage* Wire(const std::vector<TAbstractFeatureSetLookup*>& aLookups,
+                                   int32_t aFeatureCount = 1) {
+        TOpenTypeFeatureLanguage* language = Set->AddLanguage(Set->AddScript(TOpenTypeScriptTag(Sig("DFLT"))),
+                                                              TOpenTypeLanguageTag(DefaultLanguageTag));
+        for (int32_t f = 0; f < aFeatureCount; ++f) {
+            const std::string tag = "s" + std::to_string(100 + f);
+            TOpenTypeFeature* feature =
+                Set->AddFeature(TOpenTypeFeatureTagRec(Sig({tag[0], tag[1], tag[2], tag[3], 0})));
+            for (TAbstractFeatureSetLookup* lookup : aLookups) {
+                feature->Lookups()->Add(lookup);
+            }
+            language->Features()->Add(feature);
         }
-        Set->AddLanguage(Set->AddScript(TOpenTypeScriptTag(Sig("DFLT"))),
-                         TOpenTypeLanguageTag(DefaultLanguageTag))
-            ->Features()
-            ->Add(feature);
+        return language;
     }
 
     static constexpr int32_t kGlyphs = 3000;
@@ -315,14 +322,7 @@ TEST_F(LargeGSUB, TheLookupsThatSaveMostBecomeExtensionLookups) {
         // Every other lookup is small: the large ones become extensions first.
         lookups.push_back(Single(1, i % 2 == 0 ? 2900 : 20, i + 1));
     }
-    TOpenTypeFeature* feature = Set->AddFeature(TOpenTypeFeatureTagRec(Sig("salt")));
-    for (TAbstractFeatureSetLookup* lookup : lookups) {
-        feature->Lookups()->Add(lookup);
-    }
-    Set->AddLanguage(Set->AddScript(TOpenTypeScriptTag(Sig("DFLT"))),
-                     TOpenTypeLanguageTag(DefaultLanguageTag))
-        ->Features()
-        ->Add(feature);
+    Wire(lookups);
     TOpenTypeFeatureSetWriter writer(Set.get());
     TMemoryStream stream;
     writer.SaveToStream(stream);
@@ -373,19 +373,8 @@ TEST_F(LargeGSUB, LookupTablesBeyond64KBRaiseTheOverflowError) {
 }
 
 TEST_F(LargeGSUB, AFeatureListBeyond64KBRaisesInsteadOfWrapping) {
-    TAbstractFeatureSetLookup* lookup = Single(1, 1, 1);
-    TOpenTypeFeatureLanguage* language = Set->AddLanguage(Set->AddScript(TOpenTypeScriptTag(Sig("DFLT"))),
-                                                          TOpenTypeLanguageTag(DefaultLanguageTag));
     // 600 features of 60 lookup indices each: 74 KB of Feature tables.
-    for (int32_t f = 0; f < 600; ++f) {
-        const std::string tag = "s" + std::to_string(100 + f);
-        TOpenTypeFeature* feature =
-            Set->AddFeature(TOpenTypeFeatureTagRec(Sig({tag[0], tag[1], tag[2], tag[3], 0})));
-        for (int32_t i = 0; i < 60; ++i) {
-            feature->Lookups()->Add(lookup);
-        }
-        language->Features()->Add(feature);
-    }
+    Wire(std::vector<TAbstractFeatureSetLookup*>(60, Single(1, 1, 1)), 600);
     TMemoryStream stream;
     EXPECT_THROW(TOpenTypeFeatureSetWriter(Set.get()).SaveToStream(stream), TableOptimizerOffsetException);
 }

@@ -36,6 +36,7 @@ from fontTools.ttLib import TTFont  # noqa: E402
 from fontTools.ttLib.tables.DefaultTable import DefaultTable  # noqa: E402
 
 from otl_normalise import canonical  # noqa: E402
+from otl_test_fonts import simple_font  # noqa: E402
 
 # OpenType script tags whose ISO 15924 code is not the tag with a capital first letter.
 ISO = {"DFLT": "Zyyy", "dev2": "Deva", "bng2": "Beng", "gjr2": "Gujr", "gur2": "Guru", "knd2": "Knda",
@@ -175,26 +176,10 @@ def judge(original, count, variations=()):
 
 
 def bigpos(out):
-    from fontTools.fontBuilder import FontBuilder
     from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-    from fontTools.pens.ttGlyphPen import TTGlyphPen
 
     names = [".notdef"] + ["g%d" % i for i in range(1, 700)]
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({0x4E00 + i: n for i, n in enumerate(names[1:])})
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0))
-    pen.lineTo((0, 100))
-    pen.lineTo((100, 0))
-    pen.closePath()
-    glyph = pen.glyph()
-    fb.setupGlyf({n: glyph for n in names})
-    fb.setupHorizontalMetrics({n: (600, 0) for n in names})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "BigPos", "styleName": "Regular"})
-    fb.setupOS2()
-    fb.setupPost()
+    font = simple_font(names, {0x4E00 + i: n for i, n in enumerate(names[1:])}, {n: 600 for n in names}, "BigPos")
     rng = random.Random(64)
     fea = ["languagesystem DFLT dflt;", "languagesystem hani dflt;"]
     for k in range(6):
@@ -206,8 +191,8 @@ def bigpos(out):
     fea.append("feature kern {")
     fea.extend("  lookup kern%d;" % k for k in range(6))
     fea.append("} kern;")
-    addOpenTypeFeaturesFromString(fb.font, "\n".join(fea))
-    fb.save(out)
+    addOpenTypeFeaturesFromString(font, "\n".join(fea))
+    font.save(out)
     font = TTFont(out)
     print("glyphs %d" % len(font.getGlyphOrder()))
     print("gpos %d" % len(font.reader["GPOS"]))
@@ -217,28 +202,13 @@ def varfont(out):
     from fontTools import varLib
     from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
     from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-    from fontTools.fontBuilder import FontBuilder
-    from fontTools.pens.ttGlyphPen import TTGlyphPen
     from fontTools.varLib.featureVars import addFeatureVariations
 
     def master(kern, anchor, caret):
         names = [".notdef", "a", "b", "f", "i", "f_i", "a.alt", "acutecomb"]
-        fb = FontBuilder(1000, isTTF=True)
-        fb.setupGlyphOrder(names)
-        fb.setupCharacterMap({ord("a"): "a", ord("b"): "b", ord("f"): "f", ord("i"): "i", 0x301: "acutecomb"})
-        pen = TTGlyphPen(None)
-        pen.moveTo((0, 0))
-        pen.lineTo((0, 500))
-        pen.lineTo((500, 500))
-        pen.closePath()
-        glyph = pen.glyph()
-        fb.setupGlyf({n: glyph for n in names})
-        fb.setupHorizontalMetrics({n: (0 if n == "acutecomb" else 600, 0) for n in names})
-        fb.setupHorizontalHeader(ascent=800, descent=-200)
-        fb.setupNameTable({"familyName": "VarLayout", "styleName": "Regular"})
-        fb.setupOS2()
-        fb.setupPost()
-        addOpenTypeFeaturesFromString(fb.font, """
+        cmap = {ord("a"): "a", ord("b"): "b", ord("f"): "f", ord("i"): "i", 0x301: "acutecomb"}
+        font = simple_font(names, cmap, {n: 0 if n == "acutecomb" else 600 for n in names}, "VarLayout")
+        addOpenTypeFeaturesFromString(font, """
 languagesystem DFLT dflt;
 languagesystem latn dflt;
 markClass acutecomb <anchor 0 600> @TOP;
@@ -247,7 +217,7 @@ feature kern { pos a b %d; } kern;
 feature mark { pos base [a b a.alt] <anchor %d 700> mark @TOP; } mark;
 table GDEF { GlyphClassDef [a b f i a.alt], [f_i], [acutecomb], ; LigatureCaretByPos f_i %d; } GDEF;
 """ % (kern, anchor, caret))
-        return fb.font
+        return font
 
     folder = tempfile.mkdtemp()
     doc = DesignSpaceDocument()

@@ -22,34 +22,16 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracles"))
 
-from fontTools.fontBuilder import FontBuilder  # noqa: E402
-from fontTools.pens.ttGlyphPen import TTGlyphPen  # noqa: E402
 from fontTools.ttLib import TTFont  # noqa: E402
 from fontTools.ttLib.tables.DefaultTable import DefaultTable  # noqa: E402
 
 from otl_normalise import canonical  # noqa: E402
+from otl_test_fonts import simple_font  # noqa: E402
 
 
 def build(glyphs, axes, path):
-    fb = FontBuilder(1000, isTTF=True)
-    names = [g[0] for g in glyphs]
-    fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({cp: name for name, cp, _ in glyphs if cp >= 0})
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0))
-    pen.lineTo((0, 100))
-    pen.lineTo((100, 0))
-    pen.closePath()
-    box = pen.glyph()
-    fb.setupGlyf({name: box for name in names})
-    fb.setupHorizontalMetrics({name: (adv, 0) for name, _, adv in glyphs})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "OtlWrite", "styleName": "Regular"})
-    fb.setupOS2()
-    fb.setupPost()
-    if axes:
-        fb.setupFvar(axes=[(tag, lo, mid, hi, tag) for tag, lo, mid, hi in axes], instances=[])
-    fb.save(path)
+    simple_font([g[0] for g in glyphs], {cp: name for name, cp, _ in glyphs if cp >= 0},
+                {name: adv for name, _, adv in glyphs}, "OtlWrite", axes).save(path)
 
 
 def raw(font, tag):
