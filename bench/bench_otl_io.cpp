@@ -10,6 +10,7 @@
 // The table bytes come from fontTools (otl_io_peer.py dump). Every measurement is one row of kCases: a
 // name, our side and the peer's mode, so that writing can be measured beside reading the same way.
 #include "python_peer.h"
+#include "support/stream_test_bytes.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using qm::bench::ProcessSeconds;
@@ -47,15 +49,6 @@ constexpr const char* kFonts[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regul
 std::string PeerCommand(const std::string& aMode, const std::string& aFont) {
     return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/otl_io_peer.py' " + aMode + " '" + aFont +
            "'";
-}
-
-std::vector<uint8_t> BytesOfHex(const std::string& aHex) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(aHex.size() / 2);
-    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
 }
 
 // A font of the right glyph count and its layout tables' bytes by tag.
@@ -84,7 +77,7 @@ TBenchFont LoadBenchFont(const std::string& aPath) {
     while (std::getline(in, line)) {
         const size_t blank = line.find(' ');
         if (blank != std::string::npos) {
-            bench.Tables[line.substr(0, blank)] = BytesOfHex(line.substr(blank + 1));
+            bench.Tables[line.substr(0, blank)] = qm::testing::Hex(std::string_view(line).substr(blank + 1));
         }
     }
     return bench;

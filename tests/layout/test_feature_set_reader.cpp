@@ -110,39 +110,6 @@ TBasicGSUB BasicGSUB() {
     return b;
 }
 
-// GPOS: latn with only a default LangSys whose required feature is kern (lookup 0, a pair lookup without
-// subtables).
-std::vector<uint8_t> BasicGPOS() {
-    TTableBytes t;
-    t.W({1, 0});
-    const size_t scripts = t.Slot();
-    const size_t features = t.Slot();
-    const size_t lookups = t.Slot();
-    const size_t scriptList = t.Here();
-    t.Fill(scripts, 0);
-    t.W({1}).T("latn");
-    const size_t scriptOffset = t.Slot();
-    const size_t script = t.Here();
-    t.Fill(scriptOffset, scriptList);
-    const size_t defaultLangSys = t.Slot();
-    t.W({0});
-    t.Fill(defaultLangSys, script);
-    t.W({0, 0, 0});
-    const size_t featureList = t.Here();
-    t.Fill(features, 0);
-    t.W({1}).T("kern");
-    const size_t kern = t.Slot();
-    t.Fill(kern, featureList);
-    t.W({0, 1, 0});
-    const size_t lookupList = t.Here();
-    t.Fill(lookups, 0);
-    t.W({1});
-    const size_t lookup = t.Slot();
-    t.Fill(lookup, lookupList);
-    t.W({2, 0, 0});
-    return t.fBytes;
-}
-
 // A table whose lists are given by the callers: the header's three offsets, then aBody writes the lists
 // and fills the slots (script list, feature list, lookup list; 0 stays for an absent list).
 std::vector<uint8_t> TableOf(uint32_t aMinor,
@@ -154,6 +121,35 @@ std::vector<uint8_t> TableOf(uint32_t aMinor,
     const size_t lookups = t.Slot();
     aBody(t, scripts, features, lookups);
     return t.fBytes;
+}
+
+// GPOS: latn with only a default LangSys whose required feature is kern (lookup 0, a pair lookup without
+// subtables).
+std::vector<uint8_t> BasicGPOS() {
+    return TableOf(0, [](TTableBytes& t, size_t scripts, size_t features, size_t lookups) {
+        const size_t scriptList = t.Here();
+        t.Fill(scripts, 0);
+        t.W({1}).T("latn");
+        const size_t scriptOffset = t.Slot();
+        const size_t script = t.Here();
+        t.Fill(scriptOffset, scriptList);
+        const size_t defaultLangSys = t.Slot();
+        t.W({0});
+        t.Fill(defaultLangSys, script);
+        t.W({0, 0, 0});
+        const size_t featureList = t.Here();
+        t.Fill(features, 0);
+        t.W({1}).T("kern");
+        const size_t kern = t.Slot();
+        t.Fill(kern, featureList);
+        t.W({0, 1, 0});
+        const size_t lookupList = t.Here();
+        t.Fill(lookups, 0);
+        t.W({1});
+        const size_t lookup = t.Slot();
+        t.Fill(lookup, lookupList);
+        t.W({2, 0, 0});
+    });
 }
 
 class FeatureSetReader : public ::testing::Test {

@@ -8,6 +8,7 @@
 // the reader looks up. Feature parameters are left to their own oracle.
 #include "feature_set_reader_test_support.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -140,15 +141,6 @@ for tag in ('GSUB', 'GPOS'):
         print(line)
 )PY";
 
-std::vector<uint8_t> BytesOfHex(const std::string& aHex) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(aHex.size() / 2);
-    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
 struct TOracleTable {
     std::string Tag;
     std::vector<uint8_t> Bytes;
@@ -188,7 +180,7 @@ TEST_P(FeatureSetReaderOracle, ReadStructureEqualsFontTools) {
             std::string hex;
             tables.emplace_back();
             in >> tables.back().Tag >> hex;
-            tables.back().Bytes = BytesOfHex(hex);
+            tables.back().Bytes = qm::testing::Hex(hex);
         } else if (!tables.empty()) {
             tables.back().Lines.push_back(line);
         }

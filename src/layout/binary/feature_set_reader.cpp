@@ -231,6 +231,14 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
         fTableStart = 0;
     }
     fBytes = fStream->Bytes();
+    // The stream and its bytes are this call's only, also when it ends early or raises.
+    struct TStreamRelease {
+        TOpenTypeFeatureSetReader* Reader;
+        ~TStreamRelease() {
+            Reader->fStream = nullptr;
+            Reader->fBytes = {};
+        }
+    } release{this};
     const int64_t tableSize = static_cast<int64_t>(fBytes.size()) - fTableStart;
     LogDebugFmt(u"TOpenTypeFeatureSetReader.LoadFromStream Size: %d", {tableSize});
 
@@ -297,8 +305,6 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
             ReadFeatureVariations(at);
         }
     }
-    fStream = nullptr;
-    fBytes = {};
 }
 
 void TOpenTypeFeatureSetReader::ReadLookupList(int64_t aAt) {
