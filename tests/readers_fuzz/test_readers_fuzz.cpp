@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
 #include "fuzz/fuzz_font_tables_body.h"
+#include "fuzz/fuzz_gdef_table_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048},
                       TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048},
                       TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
-                      TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192}),
+                      TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
+                      TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
