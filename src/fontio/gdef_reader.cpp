@@ -22,6 +22,8 @@
 #include "variation/variation_regions.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace qm {
@@ -54,6 +56,18 @@ bool SeekChecked(TOpenTypeFeatureFontStream& aTable, int64_t aStart, int64_t aBy
     }
     aTable.SetPosition(aStart);
     return true;
+}
+
+// What decides the base of a generated class name: no member, the one member, or the letter of the
+// first of several members.
+std::u16string NamingKey(const TGlyphClass& aClass) {
+    if (aClass.GlyphCount() == 0) {
+        return {};
+    }
+    if (aClass.GlyphCount() == 1) {
+        return u"1:" + aClass.Glyphs().Items(0)->fName;
+    }
+    return u"n:" + TGlyphClassList::ClassNameLetterSuffix(aClass.Glyphs().Items(0));
 }
 
 } // namespace
@@ -328,6 +342,10 @@ void TGDEFOpenTypeFeatureSetReader::ReadMarkGlyphSets(TOpenTypeFeatureFontStream
         offset = StreamReadULongBigEndian(aTable);
     }
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
+    // A table may hold thousands of sets, and trying every number anew for each name would cost the
+    // cube of their count. Names are only added meanwhile, so a name's numbers below the last one given
+    // stay taken and its numbering resumes there: one counter per kind of name the sets can get.
+    std::map<std::u16string, int32_t> counters;
     for (const uint32_t offset : coverageOffsets) {
         if (!SeekChecked(aTable, static_cast<int64_t>(aOffset) + offset, 2,
                          u"MarkGlyphSetsDef coverageOffset")) {
@@ -341,7 +359,8 @@ void TGDEFOpenTypeFeatureSetReader::ReadMarkGlyphSets(TOpenTypeFeatureFontStream
         TGlyphClass* glyphClass = owned.get();
         glyphClass->AddGlyphByIDs(coverage);
         classes->Add(std::move(owned));
-        classes->CreateUniqueAutoClassName(glyphClass, u"MarkFilteringSet");
+        classes->CreateUniqueAutoClassName(glyphClass, u"MarkFilteringSet",
+                                           &counters[NamingKey(*glyphClass)]);
         fFeatureSet->FilterClasses()->Add(glyphClass);
     }
 }

@@ -9,6 +9,7 @@
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
+#include "rtl/strings.h"
 #include "variation/item_variation_store.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,23 @@ TEST(GDEFReader, MarkGlyphSetsBecomeFilterClassesInSetOrder) {
         EXPECT_EQ(sets.Items(i)->Name().rfind(u"MarkFilteringSet", 0), 0u);
         EXPECT_EQ(sets.Items(i)->Source(), TGlyphClassSource::gcsGDEF);
     }
+}
+
+TEST(GDEFReader, ThousandsOfMarkGlyphSetsGetUniqueNamesQuickly) {
+    TGDEFTestFont font(8);
+    font.Font().Items(1)->fName = u"acute";
+    constexpr uint32_t kSets = 3000;
+    Bytes table = Concat({Words({1, 2, 0, 0, 0, 0, 14}), Words({1, kSets})});
+    for (uint32_t i = 0; i < kSets; ++i) {
+        table = Concat({table, Words({0, 4 + 4 * kSets})});
+    }
+    EXPECT_EQ(font.Read(Concat({table, CoverageFormat1({1})})), "");
+    TGlyphClassReferenceList& sets = *font.Set().FilterClasses();
+    ASSERT_EQ(sets.Count(), static_cast<int32_t>(kSets));
+    // The first takes the name without a number, the others the first numbers free, in order.
+    EXPECT_EQ(sets.Items(0)->Name(), u"MarkFilteringSet_acute");
+    EXPECT_EQ(sets.Items(1)->Name(), u"MarkFilteringSet_acute1");
+    EXPECT_EQ(sets.Items(kSets - 1)->Name(), u"MarkFilteringSet_acute" + IntToStr(kSets - 1));
 }
 
 TEST(GDEFReader, BadOffsetsAndCountsEndTheirListWithAWarning) {

@@ -406,8 +406,10 @@ void TGlyphClassList::CreateUniqueClassName(TGlyphClass* aClass, const std::u16s
     }
 }
 
-void TGlyphClassList::CreateUniqueAutoClassName(TGlyphClass* aClass, const std::u16string& aPrefix) {
-    CreateUniqueClassName(aClass, ClassLooksLikeFigures(aClass) ? std::u16string(u"FIGS") : aPrefix);
+void TGlyphClassList::CreateUniqueAutoClassName(TGlyphClass* aClass, const std::u16string& aPrefix,
+                                                int32_t* aCounter) {
+    CreateUniqueClassName(aClass, ClassLooksLikeFigures(aClass) ? std::u16string(u"FIGS") : aPrefix,
+                          aCounter);
 }
 
 void TGlyphClassList::CreateUniqueContextClassName(TGlyphClass* aClass) {

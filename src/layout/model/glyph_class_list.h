@@ -105,7 +105,9 @@ public:
 
     // Names.
     // "FIGS" replaces the prefix for a class of ten glyphs whose first nine carry U+0030 .. U+0038.
-    void CreateUniqueAutoClassName(TGlyphClass* aClass, const std::u16string& aPrefix);
+    // aCounter as for CreateUniqueClassName.
+    void CreateUniqueAutoClassName(TGlyphClass* aClass, const std::u16string& aPrefix,
+                                   int32_t* aCounter = nullptr);
     void CreateUniqueContextClassName(TGlyphClass* aClass);
     void CreateUniqueM2XClassName(TGlyphClass* aClass, bool aMarkToBase, bool aBase);
     // The naming rule every generated name goes through; aCounter (may be null) gives the first number
