@@ -3,6 +3,10 @@
 // of five rounds; each of our rounds reads into a fresh feature set of the same font, each fontTools round
 // works on a font opened afresh.
 //
+// Writing: the tables read once into one set, PrepareBeforeSplit and split as the exporter does it; each
+// round writes the GSUB and the GPOS half (FontExportCompressOTLF off, then on), beside fontTools compiling
+// the decompiled tables (compile).
+//
 // The table bytes come from fontTools (otl_io_peer.py dump). Every measurement is one row of kCases: a
 // name, our side and the peer's mode, so that writing can be measured beside reading the same way.
 #include "python_peer.h"
@@ -10,10 +14,15 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontio/feature_splitter.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
+#include "layout/binary/feature_set_writer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/virtual_feature_set.h"
+#include "rtl/streams.h"
+#include "variation/font_masters.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,11 +56,16 @@ struct TBenchFont {
     std::string Path;
     std::unique_ptr<TFontContainer> Font = std::make_unique<TFontContainer>();
     std::map<std::string, std::vector<uint8_t>> Tables;
+    // For writing: the tables read into one set, prepared and split as the exporter does it.
+    std::unique_ptr<TOpenTypeFeatureSet> WriteModel;
+    std::unique_ptr<TOpenTypeFeatureSplitter> Splitter;
 };
 
 TBenchFont LoadBenchFont(const std::string& aPath) {
     TBenchFont bench;
     bench.Path = aPath;
+    // The mark and cursive subtables keep their anchors in the glyphs' default master.
+    bench.Font->FontMasters()->AddDefault();
     std::istringstream in(ReadCommandOutput(PeerCommand("dump", aPath)));
     std::string line;
     std::getline(in, line);
@@ -69,9 +83,8 @@ TBenchFont LoadBenchFont(const std::string& aPath) {
     return bench;
 }
 
-// GSUB, then GPOS, into one fresh feature set, as the importer reads them; the lookups read.
-int32_t ReadLayoutTables(TBenchFont& aFont) {
-    TOpenTypeFeatureSet set(aFont.Font.get());
+// GSUB, then GPOS, into the feature set, as the importer reads them.
+void ReadLayoutTablesInto(TBenchFont& aFont, TOpenTypeFeatureSet& aSet) {
     for (const char* tag : {"GSUB", "GPOS"}) {
         auto it = aFont.Tables.find(tag);
         if (it == aFont.Tables.end()) {
@@ -79,12 +92,54 @@ int32_t ReadLayoutTables(TBenchFont& aFont) {
         }
         TOpenTypeFeatureFontStream stream(it->second);
         if (std::string(tag) == "GSUB") {
-            TGSUBOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+            TGSUBOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
         } else {
-            TGPOSOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+            TGPOSOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
         }
     }
+}
+
+// GSUB, then GPOS, into one fresh feature set; the lookups read.
+int32_t ReadLayoutTables(TBenchFont& aFont) {
+    TOpenTypeFeatureSet set(aFont.Font.get());
+    ReadLayoutTablesInto(aFont, set);
     return set.Lookups()->Count();
+}
+
+// The model the writing rounds write: read once, PrepareBeforeSplit, split, and written once untimed so
+// that the one-time preparation (subtables split for size) stays out of the timing.
+void PrepareWriteModel(TBenchFont& aFont);
+
+// GSUB and GPOS written from the split halves, as the exporter writes them; the bytes written.
+int64_t WriteLayoutTables(TBenchFont& aFont, bool aCompressOTLF) {
+    PrepareWriteModel(aFont);
+    int64_t bytes = 0;
+    const std::pair<TOpenTypeFeatureSet*, TLayoutTableKind> halves[] = {
+        {aFont.Splitter->GSUBSet(), TLayoutTableKind::ltkGSUB},
+        {aFont.Splitter->GPOSSet(), TLayoutTableKind::ltkGPOS}};
+    for (const auto& [half, table] : halves) {
+        if (half->Scripts()->Count() == 0) {
+            continue;
+        }
+        TMemoryStream stream;
+        TOpenTypeFeatureSetWriter writer(half, table);
+        writer.SetCompressOTLF(aCompressOTLF);
+        writer.SaveToStream(stream);
+        bytes += stream.Size();
+    }
+    return bytes;
+}
+
+void PrepareWriteModel(TBenchFont& aFont) {
+    if (aFont.Splitter != nullptr) {
+        return;
+    }
+    aFont.WriteModel = std::make_unique<TOpenTypeFeatureSet>(aFont.Font.get());
+    ReadLayoutTablesInto(aFont, *aFont.WriteModel);
+    aFont.WriteModel->PrepareBeforeSplit();
+    aFont.Splitter = std::make_unique<TOpenTypeFeatureSplitter>(aFont.WriteModel.get());
+    aFont.Splitter->Split();
+    std::printf("  GSUB+GPOS written: %lld bytes\n", static_cast<long long>(WriteLayoutTables(aFont, false)));
 }
 
 double MedianSeconds(const std::function<void()>& aWork) {
@@ -107,6 +162,8 @@ struct TOtlIoCase {
 
 const std::vector<TOtlIoCase> kCases{
     {"read GSUB+GPOS", [](TBenchFont& aFont) { ReadLayoutTables(aFont); }, "read"},
+    {"write, packing off", [](TBenchFont& aFont) { WriteLayoutTables(aFont, false); }, "write"},
+    {"write, packing on", [](TBenchFont& aFont) { WriteLayoutTables(aFont, true); }, "write"},
 };
 
 } // namespace
@@ -122,11 +179,12 @@ int main() {
         std::printf("%s: %d glyphs, GSUB+GPOS %zu bytes, %d lookups read; median of %d rounds (processor "
                     "time)\n",
                     path, font.Font->Count(), bytes, ReadLayoutTables(font), kRounds);
+        PrepareWriteModel(font);
         for (const TOtlIoCase& c : kCases) {
             const double ours = MedianSeconds([&]() { c.Ours(font); });
             const double peer = PythonPeerSeconds(PeerCommand(c.PeerMode, path));
             allRan = allRan && peer > 0;
-            std::printf("  %-16s ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %7.1f\n", c.Name,
+            std::printf("  %-20s ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %7.1f\n", c.Name,
                         ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0);
         }
     }

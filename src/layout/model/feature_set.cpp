@@ -2,6 +2,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "layout/binary/feature_set_writer.h"
+#include "layout/binary/gdef_writer.h"
 #include "layout/lookups/lookup_classes.h"
 #include "layout/model/context_lookups.h"
 #include "layout/model/feature_params.h"
@@ -457,12 +459,21 @@ void TOpenTypeFeatureSet::CreatePrettyNamesEx(bool aForce, bool aSort) {
 }
 
 void TOpenTypeFeatureSet::ReplaceFeature(TOpenTypeFeature* aOld, TOpenTypeFeature* aNew) {
+    // A language system's required feature follows the replacement, or it would be lost with aOld.
+    const auto replaceIn = [aOld, aNew](TOpenTypeFeatureLanguage* aLanguage) {
+        aLanguage->Features()->ReplaceFirst(aOld, aNew);
+        for (const TLayoutTableKind table : {TLayoutTableKind::ltkGSUB, TLayoutTableKind::ltkGPOS}) {
+            if (aLanguage->RequiredFeature(table) == aOld) {
+                aLanguage->SetRequiredFeature(table, aNew);
+            }
+        }
+    };
     for (TOpenTypeFeatureScript* script : *fScripts) {
         if (TOpenTypeFeatureLanguage* defaultLanguage = script->DefaultLanguage()) {
-            defaultLanguage->Features()->ReplaceFirst(aOld, aNew);
+            replaceIn(defaultLanguage);
         }
         for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
-            language->Features()->ReplaceFirst(aOld, aNew);
+            replaceIn(language);
         }
     }
     fVariations->ReplaceFeature(aOld, aNew);
@@ -609,6 +620,18 @@ void TOpenTypeFeatureSet::LoadFromFontStream(TStream& aStream) {
 void TOpenTypeFeatureSet::DoLoadFromFontStream(TStream& aStream) {
     (void)aStream;
     CheckCondition(false, u"DoLoadFromFontStream not implemented in \"%s\"", {ClassName()});
+}
+
+void TOpenTypeFeatureSet::SaveToFontStream(TStream& aStream, bool aCompressOTLF) {
+    TOpenTypeFeatureSetWriter writer(this);
+    writer.SetCompressOTLF(aCompressOTLF);
+    writer.SaveToStream(aStream);
+}
+
+void TOpenTypeFeatureSet::SaveToFontGDEFStream(TStream& aStream, bool aCompressOTLF) {
+    TGDEFOpenTypeFeatureSetWriter writer(this);
+    writer.SetCompressOTLF(aCompressOTLF);
+    writer.SaveToStream(aStream);
 }
 
 // ---------------------------------------------------------------------------------------------------

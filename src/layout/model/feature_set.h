@@ -229,6 +229,11 @@ public:
 
     // DoLoadFromFontStream: the set itself reads no font tables (the binary reader fills it).
     void LoadFromFontStream(TStream& aStream);
+    // Writes the set as a GSUB or GPOS table (by its lookups: a split half) at the stream's position,
+    // through TOpenTypeFeatureSetWriter; aCompressOTLF is the application setting FontExportCompressOTLF.
+    void SaveToFontStream(TStream& aStream, bool aCompressOTLF = false);
+    // Writes the font's GDEF table through TGDEFOpenTypeFeatureSetWriter, after GSUB and GPOS.
+    void SaveToFontGDEFStream(TStream& aStream, bool aCompressOTLF = false);
     virtual void DoLoadFromFontStream(TStream& aStream);
 
     // Project streams.

@@ -1,0 +1,452 @@
+#include "layout/binary/feature_set_writer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/lookup_kinds.h"
+#include "layout/binary/lookup_order.h"
+#include "layout/binary/table_optimizer.h"
+#include "layout/model/extension_lookup.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+#include "rtl/format.h"
+#include "rtl/streams.h"
+
+#include <array>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+void WriteTagBytes(TStream& aStream, const std::array<char, 4>& aTag) {
+    aStream.WriteBuffer(aTag.data(), 4);
+}
+
+uint16_t CheckedCount(int64_t aCount, const char16_t* aField) {
+    if (aCount < 0 || aCount > 0xFFFF) {
+        throw TableOptimizerOffsetException(Format(u"%s out of uint16 bounds (%d)!", {aField, aCount}));
+    }
+    return static_cast<uint16_t>(aCount);
+}
+
+// One LangSys table's bytes: lookupOrderOffset 0, requiredFeatureIndex (0xFFFF for none),
+// featureIndexCount and the feature indices. The required feature of the table is not listed again.
+std::vector<uint8_t> LangSysBytes(const TOpenTypeFeatureLanguage& aLanguage, TLayoutTableKind aTable,
+                                  const TOpenTypeFeatureList& aFeatures) {
+    TOpenTypeFeature* required = aLanguage.RequiredFeature(aTable);
+    if (required != nullptr && aFeatures.IndexOf(required) < 0) {
+        // A required feature of the other table (an unsplit set) or one this set does not hold.
+        required = nullptr;
+    }
+    std::vector<uint16_t> indices;
+    for (const TOpenTypeFeature* feature : *aLanguage.Features()) {
+        if (feature != nullptr && feature != required) {
+            indices.push_back(static_cast<uint16_t>(feature->Id234()));
+        }
+    }
+    TMemoryStream bytes;
+    WriteUInt16BE(bytes, 0);
+    WriteUInt16BE(bytes, required != nullptr ? static_cast<uint16_t>(required->Id234()) : 0xFFFF);
+    WriteUInt16BE(bytes, CheckedCount(static_cast<int64_t>(indices.size()), u"featureIndexCount"));
+    for (uint16_t index : indices) {
+        WriteUInt16BE(bytes, index);
+    }
+    return bytes.ToBytes();
+}
+
+// The distinct LangSys and Script tables of a ScriptList. A LangSys table is shared by every language
+// system with the same bytes; a Script table only by scripts whose one LangSys is the same default.
+struct TLangSysTable {
+    std::vector<uint8_t> fStream;
+    int64_t fOffset = 0;
+};
+
+struct TLangSysRecord {
+    std::array<char, 4> fTag{};
+    TLangSysTable* fLangSysTable = nullptr;
+};
+
+struct TScriptTable {
+    int64_t fOffset = 0;
+    TLangSysTable* fDefaultLangSysTable = nullptr;
+    std::vector<TLangSysRecord> fLangSysRecords;
+    int64_t CalcSize() const { return 4 + 6 * static_cast<int64_t>(fLangSysRecords.size()); }
+};
+
+struct TScriptRecord {
+    std::array<char, 4> fTag{};
+    TScriptTable* fScriptTable = nullptr;
+};
+
+class TScriptRecords {
+public:
+    TScriptRecords(TOpenTypeFeatureSet& aFeatureSet, TLayoutTableKind aTable)
+        : fFeatures(*aFeatureSet.Features()), fTable(aTable) {}
+
+    void AddScript(TOpenTypeFeatureScript& aScript) {
+        auto table = std::make_unique<TScriptTable>();
+        if (aScript.DefaultLanguage() != nullptr) {
+            table->fDefaultLangSysTable = Force(*aScript.DefaultLanguage());
+        }
+        aScript.Languages()->SortByName();
+        bool allDefault = table->fDefaultLangSysTable != nullptr;
+        for (TOpenTypeFeatureLanguage* language : *aScript.Languages()) {
+            TLangSysRecord record;
+            record.fTag = language->Tag().Tag();
+            record.fLangSysTable = Force(*language);
+            allDefault = allDefault && record.fLangSysTable == table->fDefaultLangSysTable;
+            table->fLangSysRecords.push_back(record);
+        }
+        if (allDefault) {
+            // Language systems that say just what the default says are found through the default.
+            table->fLangSysRecords.clear();
+        }
+        TScriptRecord record;
+        record.fTag = aScript.Tag().Tag();
+        record.fScriptTable = FindSame(*table);
+        if (record.fScriptTable == nullptr) {
+            record.fScriptTable = table.get();
+            fScriptTables.push_back(std::move(table));
+        }
+        fRecords.push_back(record);
+    }
+
+    void SaveToStream(TStream& aStream) {
+        int64_t position = 2 + 6 * static_cast<int64_t>(fRecords.size());
+        for (const auto& table : fScriptTables) {
+            table->fOffset = position;
+            position += table->CalcSize();
+        }
+        for (const auto& table : fLangSysTables) {
+            table->fOffset = position;
+            position += static_cast<int64_t>(table->fStream.size());
+        }
+        WriteUInt16BE(aStream, CheckedCount(static_cast<int64_t>(fRecords.size()), u"scriptCount"));
+        for (const TScriptRecord& record : fRecords) {
+            WriteTagBytes(aStream, record.fTag);
+            WriteCheckedOffset16(aStream, record.fScriptTable->fOffset, u"scriptOffset");
+        }
+        for (const auto& table : fScriptTables) {
+            const TLangSysTable* defaultTable = table->fDefaultLangSysTable;
+            WriteCheckedOffset16(aStream,
+                                 defaultTable != nullptr ? defaultTable->fOffset - table->fOffset : 0,
+                                 u"defaultLangSysOffset");
+            WriteUInt16BE(aStream,
+                          CheckedCount(static_cast<int64_t>(table->fLangSysRecords.size()), u"langSysCount"));
+            for (const TLangSysRecord& record : table->fLangSysRecords) {
+                WriteTagBytes(aStream, record.fTag);
+                WriteCheckedOffset16(aStream, record.fLangSysTable->fOffset - table->fOffset,
+                                     u"langSysOffset");
+            }
+        }
+        for (const auto& table : fLangSysTables) {
+            aStream.WriteBuffer(table->fStream.data(), static_cast<int64_t>(table->fStream.size()));
+        }
+    }
+
+private:
+    TLangSysTable* Force(const TOpenTypeFeatureLanguage& aLanguage) {
+        std::vector<uint8_t> bytes = LangSysBytes(aLanguage, fTable, fFeatures);
+        for (const auto& table : fLangSysTables) {
+            if (table->fStream == bytes) {
+                return table.get();
+            }
+        }
+        auto table = std::make_unique<TLangSysTable>();
+        table->fStream = std::move(bytes);
+        fLangSysTables.push_back(std::move(table));
+        return fLangSysTables.back().get();
+    }
+
+    TScriptTable* FindSame(const TScriptTable& aTable) const {
+        if (!aTable.fLangSysRecords.empty()) {
+            return nullptr;
+        }
+        for (const auto& table : fScriptTables) {
+            if (table->fLangSysRecords.empty() &&
+                table->fDefaultLangSysTable == aTable.fDefaultLangSysTable) {
+                return table.get();
+            }
+        }
+        return nullptr;
+    }
+
+    const TOpenTypeFeatureList& fFeatures;
+    TLayoutTableKind fTable;
+    std::vector<TScriptRecord> fRecords;
+    std::vector<std::unique_ptr<TScriptTable>> fScriptTables;
+    std::vector<std::unique_ptr<TLangSysTable>> fLangSysTables;
+};
+
+// A Feature table (also an alternate one): featureParamsOffset, lookupIndexCount, the lookup indices,
+// and the parameter bytes right behind them.
+void WriteFeatureTable(TStream& aStream, const TOpenTypeFeature& aFeature) {
+    const TFeatureSetLookupReferenceList& lookups = *aFeature.Lookups();
+    const uint16_t count = CheckedCount(lookups.Count(), u"lookupIndexCount");
+    TMemoryStream* params = aFeature.FeatureParams();
+    const bool hasParams = params != nullptr && params->Size() > 0;
+    WriteUInt16BE(aStream, hasParams ? static_cast<uint16_t>(4 + 2 * count) : 0);
+    WriteUInt16BE(aStream, count);
+    for (const TAbstractFeatureSetLookup* lookup : lookups) {
+        WriteUInt16BE(aStream, static_cast<uint16_t>(lookup != nullptr ? lookup->Id234() : 0));
+    }
+    if (hasParams) {
+        params->SaveToStream(aStream);
+    }
+}
+
+TLayoutTableKind TableOfLookups(const TOpenTypeFeatureSet& aFeatureSet) {
+    for (const TAbstractFeatureSetLookup* lookup : *aFeatureSet.Lookups()) {
+        if (lookup->IsGPOS()) {
+            return TLayoutTableKind::ltkGPOS;
+        }
+    }
+    return TLayoutTableKind::ltkGSUB;
+}
+
+} // namespace
+
+void WriteCheckedOffset16(TStream& aStream, int64_t aValue, const char16_t* aField) {
+    if (aValue < 0 || aValue > 0xFFFF) {
+        throw TableOptimizerOffsetException(
+            Format(u"%s Offset out of ofuint16 bounds (%d)!", {aField, aValue}));
+    }
+    WriteUInt16BE(aStream, static_cast<uint16_t>(aValue));
+}
+
+TOpenTypeFeatureSetWriter::TOpenTypeFeatureSetWriter(TOpenTypeFeatureSet* aFeatureSet)
+    : TOpenTypeFeatureSetWriter(aFeatureSet, aFeatureSet != nullptr ? TableOfLookups(*aFeatureSet)
+                                                                    : TLayoutTableKind::ltkGSUB) {}
+
+TOpenTypeFeatureSetWriter::TOpenTypeFeatureSetWriter(TOpenTypeFeatureSet* aFeatureSet,
+                                                     TLayoutTableKind aTable)
+    : fFeatureSet(aFeatureSet), fTable(aTable), fLookupStream(std::make_unique<TMemoryStream>()),
+      fSubTableStream(std::make_unique<TMemoryStream>()),
+      fExtensionStream(std::make_unique<TMemoryStream>()) {
+    CheckCondition(aFeatureSet != nullptr, u"FeatureSet is not assigned!");
+}
+
+TOpenTypeFeatureSetWriter::~TOpenTypeFeatureSetWriter() = default;
+
+bool TOpenTypeFeatureSetWriter::WritesFeatureVariations() const {
+    const TFontContainer* font = fFeatureSet->FontContainer();
+    return font != nullptr && font->IsVariable() && fFeatureSet->Variations()->Count() > 0;
+}
+
+void TOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
+    if (fFeatureSet == nullptr) {
+        RaiseError(u"FeatureSet is not assigned!");
+    }
+    fFeatureSet->PrepareForSave();
+    const bool withVariations = WritesFeatureVariations();
+    TMemoryStream variations;
+    if (withVariations) {
+        WriteFeatureVariations(variations);
+    }
+    TMemoryStream lookupList;
+    WriteLookupList(lookupList);
+    TMemoryStream featureList;
+    WriteFeatureList(featureList);
+    TMemoryStream scriptList;
+    WriteScriptList(scriptList);
+
+    const int64_t scriptListOffset = withVariations ? 14 : 10;
+    const int64_t featureListOffset = scriptListOffset + scriptList.Size();
+    const int64_t lookupListOffset = featureListOffset + featureList.Size();
+    WriteUInt16BE(aStream, 1);
+    WriteUInt16BE(aStream, withVariations ? 1 : 0);
+    WriteCheckedOffset16(aStream, scriptListOffset, u"scriptListOffset");
+    WriteCheckedOffset16(aStream, featureListOffset, u"featureListOffset");
+    WriteCheckedOffset16(aStream, lookupListOffset, u"lookupListOffset");
+    if (withVariations) {
+        StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(lookupListOffset + lookupList.Size()));
+    }
+    scriptList.SaveToStream(aStream);
+    featureList.SaveToStream(aStream);
+    lookupList.SaveToStream(aStream);
+    variations.SaveToStream(aStream);
+}
+
+void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
+    TTableOptimizer optimizer(&aStream, 0);
+    optimizer.SetCompressOTLF(fCompressOTLF);
+    TOpenTypeFeatureVariationList& list = *fFeatureSet->Variations();
+    StreamWriteULongBigEndian(aStream, 0x00010000);
+    StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(list.Count()));
+    for (TOpenTypeFeatureVariation* variation : list) {
+        StreamWriteULongBigEndian(
+            aStream, optimizer.OptStoreFeatVarConditionSet(aStream, aStream.Position(), variation));
+        StreamWriteULongBigEndian(
+            aStream, optimizer.OptStoreFeatVarFeatureSubst(aStream, aStream.Position(), variation));
+    }
+    optimizer.ProcessAll(aStream, 0);
+}
+
+void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
+    fHelper = std::make_unique<TLookupObjectList>();
+    fHelper->Build(fFeatureSet, fCompressOTLF);
+    fLookupListSize = fHelper->fLookupHeaderSize;
+    fLookupStream->Clear();
+    fSubTableStream->Clear();
+    fExtensionStream->Clear();
+    const int32_t lookupCount = fHelper->Count();
+    WriteUInt16BE(aStream, CheckedCount(lookupCount, u"lookupCount"));
+    TTableOptimizer subTableOptimizer(fSubTableStream.get(), 0);
+    subTableOptimizer.SetCompressOTLF(fCompressOTLF);
+    const int64_t headSize = 2 * static_cast<int64_t>(lookupCount) + 2;
+    for (TLookup* lookup : *fHelper) {
+        if (lookup->fDupe != nullptr) {
+            lookup->fOffset = lookup->fDupe->fOffset;
+        } else {
+            lookup->fOffset = fLookupStream->Position();
+            WriteLookupTable(*lookup, subTableOptimizer);
+        }
+        WriteCheckedOffset16(aStream, headSize + lookup->fOffset, u"lookupOffset");
+    }
+    if (fSubTableStream->Position() != fHelper->fOptimizerOffset) {
+        RaiseError(u"Feature Optimizer Mismatch.");
+    }
+    subTableOptimizer.ProcessAll(*fSubTableStream, 0);
+    if (aStream.Size() != headSize) {
+        RaiseError(u"Internal error: LookupListSize calculation failed");
+    }
+    if (fLookupStream->Size() != fLookupListSize) {
+        RaiseError(u"Internal error: LookupSize calculation failed");
+    }
+    PatchExtensionSubTables();
+    fLookupStream->SaveToStream(aStream);
+    fSubTableStream->SaveToStream(aStream);
+    fExtensionStream->SaveToStream(aStream);
+}
+
+void TOpenTypeFeatureSetWriter::WriteSubTableOffset(const TLookup& aLookup) {
+    const int64_t offset = fSubTableStream->Size() + fLookupListSize - aLookup.fOffset;
+    if (offset > 0xFFFF) {
+        LogError(u"Offset overrun; should never happen!");
+        RaiseError(u"The font contains too many OpenType features. Try to reduce the number of lookups, "
+                   u"subtables, and rules%s.",
+                   {fHelper->fOverrunPercentage > 0 ? Format(u" by %d percent", {fHelper->fOverrunPercentage})
+                                                    : std::u16string()});
+    }
+    WriteUInt16BE(*fLookupStream, static_cast<uint16_t>(offset));
+}
+
+void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimizer& aSubTableOptimizer) {
+    TAbstractFeatureSetLookup& lookup = *aLookup.fLookup;
+    uint16_t lookupType = 0;
+    if (aLookup.fExtended) {
+        lookupType = lookup.IsGPOS() ? 9 : 7;
+    } else {
+        lookupType = LookupKindToLookupType(lookup.GetLookupType());
+        CheckCondition(lookupType != 0, u"Unable to determine lookup type!");
+    }
+    WriteUInt16BE(*fLookupStream, lookupType);
+    WriteUInt16BE(*fLookupStream, lookup.FontLookupFlag());
+    WriteUInt16BE(*fLookupStream, CheckedCount(aLookup.Count(), u"subTableCount"));
+    if (aLookup.fExtended) {
+        const int64_t lookupSize = fLookupStream->Size();
+        const int64_t subTableSize = fSubTableStream->Size();
+        const int64_t extensionSize = fExtensionStream->Size();
+        try {
+            WriteExtensionSubTables(aLookup, false);
+        } catch (const TableOptimizerOffsetException&) {
+            // One optimizer for the whole lookup put some sub-table too far from its subtable: lay each
+            // subtable's sub-tables out right behind it instead.
+            fLookupStream->SetSize(lookupSize);
+            fLookupStream->Seek(0, TSeekOrigin::soEnd);
+            fSubTableStream->SetSize(subTableSize);
+            fSubTableStream->Seek(0, TSeekOrigin::soEnd);
+            fExtensionStream->SetSize(extensionSize);
+            fExtensionStream->Seek(0, TSeekOrigin::soEnd);
+            WriteExtensionSubTables(aLookup, true);
+        }
+    } else {
+        for (TLookupSub* sub : aLookup) {
+            WriteSubTableOffset(aLookup);
+            fSubTableStream->Seek(0, TSeekOrigin::soEnd);
+            const int64_t start = fSubTableStream->Position();
+            aSubTableOptimizer.SetSubOffset(static_cast<int32_t>(start));
+            sub->fLookupSub->SaveToFontStream(*fSubTableStream, &aSubTableOptimizer);
+            fSubTableStream->Seek(0, TSeekOrigin::soEnd);
+            if (fSubTableStream->Position() - start != sub->Size()) {
+                throw FontException(u"Lookup Size Mismatch!");
+            }
+        }
+    }
+    if (lookup.FilterClass() != nullptr) {
+        TOpenTypeFeatureSet* owner = lookup.FeatureSet() != nullptr ? lookup.FeatureSet() : fFeatureSet;
+        WriteUInt16BE(*fLookupStream, CheckedCount(owner->FilterClasses()->AddUnique(lookup.FilterClass()),
+                                                   u"markFilteringSet"));
+    }
+}
+
+void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable) {
+    TTableOptimizer optimizer(fExtensionStream.get(), static_cast<int32_t>(fExtensionStream->Size()));
+    optimizer.SetCompressOTLF(fCompressOTLF);
+    for (TLookupSub* sub : aLookup) {
+        WriteSubTableOffset(aLookup);
+        fSubTableStream->Seek(0, TSeekOrigin::soEnd);
+        sub->fLookupOffset = fSubTableStream->Position();
+        const uint8_t placeholder[kExtensionSubTableSize] = {};
+        fSubTableStream->WriteBuffer(placeholder, kExtensionSubTableSize);
+        fExtensionStream->Seek(0, TSeekOrigin::soEnd);
+        sub->fExtensionOffset = fExtensionStream->Position();
+        optimizer.SetSubOffset(static_cast<int32_t>(sub->fExtensionOffset));
+        sub->fLookupSub->SaveToFontStream(*fExtensionStream, &optimizer);
+        fExtensionStream->Seek(0, TSeekOrigin::soEnd);
+        if (aPerSubTable) {
+            optimizer.ProcessAll(*fExtensionStream, 0);
+            optimizer.ClearFull();
+        }
+    }
+    if (!aPerSubTable) {
+        optimizer.ProcessAll(*fExtensionStream, 0);
+    }
+}
+
+void TOpenTypeFeatureSetWriter::PatchExtensionSubTables() {
+    const int64_t areaSize = fSubTableStream->Size();
+    for (TLookup* lookup : *fHelper) {
+        if (lookup->fDupe != nullptr || !lookup->fExtended) {
+            continue;
+        }
+        const uint16_t wrappedType = LookupKindToLookupType(lookup->fLookup->GetLookupType());
+        for (TLookupSub* sub : *lookup) {
+            fSubTableStream->SetPosition(sub->fLookupOffset);
+            WriteUInt16BE(*fSubTableStream, 1);
+            WriteUInt16BE(*fSubTableStream, wrappedType);
+            StreamWriteULongBigEndian(
+                *fSubTableStream,
+                static_cast<uint32_t>(areaSize + sub->fExtensionOffset - sub->fLookupOffset));
+        }
+    }
+    fSubTableStream->Seek(0, TSeekOrigin::soEnd);
+}
+
+void TOpenTypeFeatureSetWriter::WriteFeatureList(TStream& aStream) {
+    const TOpenTypeFeatureList& features = *fFeatureSet->Features();
+    const int64_t headSize = 2 + 6 * static_cast<int64_t>(features.Count());
+    WriteUInt16BE(aStream, CheckedCount(features.Count(), u"featureCount"));
+    TMemoryStream tables;
+    for (const TOpenTypeFeature* feature : features) {
+        WriteTagBytes(aStream, feature->Tag().Tag());
+        WriteCheckedOffset16(aStream, headSize + tables.Size(), u"featureOffset");
+        WriteFeatureTable(tables, *feature);
+    }
+    tables.SaveToStream(aStream);
+}
+
+void TOpenTypeFeatureSetWriter::WriteScriptList(TStream& aStream) {
+    TScriptRecords records(*fFeatureSet, fTable);
+    for (TOpenTypeFeatureScript* script : *fFeatureSet->Scripts()) {
+        records.AddScript(*script);
+    }
+    records.SaveToStream(aStream);
+}
+
+} // namespace qm

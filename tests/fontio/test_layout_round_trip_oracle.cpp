@@ -1,0 +1,251 @@
+// The layout of six real fonts read and written again as the exporter does it: GDEF, GSUB and GPOS read
+// into one feature set, PrepareBeforeSplit, the split into a GSUB and a GPOS set, each written, GDEF
+// written last from the font's own set. Our three tables, put raw into a copy of the font, pass
+// ots-sanitize, normalise (tests/oracles/otl_normalise.py) to the original's content bar the kept
+// differences, and shape in hb-shape as the original does on random lines of the font's characters per
+// script and LangSys, with the default features and with every feature on; read and written once more
+// they give the same bytes. A GPOS that fontTools compiled beyond 64 KB is written with extension lookups
+// and judged the same way.
+//
+// 3000 random lines per font and language system (QM_OTL_ROUND_TRIP_LINES asks for another number); the
+// shaping takes a small part of the test's time, which goes mostly to fontTools' decompiling.
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontio/feature_splitter.h"
+#include "fontio/gdef_reader.h"
+#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/feature_set_reader.h"
+#include "layout/binary/feature_set_writer.h"
+#include "layout/binary/lookup_order.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/virtual_feature_set.h"
+#include "rtl/streams.h"
+#include "support/python_oracle.h"
+#include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+using TTables = std::map<std::string, std::vector<uint8_t>>;
+
+const std::string kOracle = std::string(QM_TEST_DATA) + "/../oracles/otl_roundtrip.py";
+
+std::vector<uint8_t> FromHex(const std::string& aHex) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(aHex.size() / 2);
+    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string ToHex(const std::vector<uint8_t>& aBytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(aBytes.size() * 2);
+    for (uint8_t b : aBytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+// A font of the original's glyphs (names only) on one default master, with the original's tables.
+struct TRoundTripFont {
+    std::unique_ptr<TFontContainer> Font;
+    TTables Tables;
+};
+
+// With aWeightAxis the font is variable: a "wght" axis from 400 (the default) to 900.
+TRoundTripFont Dump(const std::string& aPath, bool aWeightAxis = false) {
+    TRoundTripFont result;
+    result.Font = std::make_unique<TFontContainer>();
+    if (aWeightAxis) {
+        TVariationAxis* axis = result.Font->VariationAxes()->AddVariationAxis(-1);
+        axis->AxisTag = TTag::FromBytes("wght");
+        axis->minValue = 400;
+        axis->defaultValue = 400;
+        axis->maxValue = 900;
+        result.Font->VariationAxes()->RebuildIds();
+    }
+    result.Font->FontMasters()->AddDefault();
+    for (const std::string& line :
+         qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, {"dump", aPath}))) {
+        if (line.rfind("glyph ", 0) == 0) {
+            const std::string name = line.substr(6);
+            result.Font->AddGlyph()->fName = std::u16string(name.begin(), name.end());
+        } else if (line.rfind("table ", 0) == 0) {
+            result.Tables[line.substr(6, 4)] = FromHex(line.size() > 11 ? line.substr(11) : "");
+        }
+    }
+    return result;
+}
+
+// GDEF, then GSUB, then GPOS into the font's own feature set, as the importer reads them.
+void ReadLayout(TFontContainer& aFont, const TTables& aTables) {
+    TOpenTypeFeatureSet* set = aFont.FeatureSet();
+    if (auto it = aTables.find("GDEF"); it != aTables.end()) {
+        TMemoryStream stream;
+        stream.WriteBuffer(it->second.data(), static_cast<int64_t>(it->second.size()));
+        stream.SetPosition(0);
+        TGDEFOpenTypeFeatureSetReader(set).LoadFromStream(stream);
+    }
+    if (auto it = aTables.find("GSUB"); it != aTables.end()) {
+        TOpenTypeFeatureFontStream stream(it->second);
+        TGSUBOpenTypeFeatureSetReader(set).LoadFromStream(stream);
+    }
+    if (auto it = aTables.find("GPOS"); it != aTables.end()) {
+        TOpenTypeFeatureFontStream stream(it->second);
+        TGPOSOpenTypeFeatureSetReader(set).LoadFromStream(stream);
+    }
+}
+
+// What the exporter writes: PrepareBeforeSplit, the split, GSUB and GPOS of the halves that have
+// scripts, then GDEF from the font's own set.
+TTables WriteLayout(TFontContainer& aFont) {
+    TOpenTypeFeatureSet* set = aFont.FeatureSet();
+    set->PrepareBeforeSplit();
+    TOpenTypeFeatureSplitter splitter(set);
+    splitter.Split();
+    TTables written;
+    const std::pair<const char*, TOpenTypeFeatureSet*> halves[] = {{"GSUB", splitter.GSUBSet()},
+                                                                   {"GPOS", splitter.GPOSSet()}};
+    for (const auto& [tag, half] : halves) {
+        if (half->Scripts()->Count() == 0) {
+            continue;
+        }
+        TMemoryStream stream;
+        TOpenTypeFeatureSetWriter(half, std::string(tag) == "GPOS" ? TLayoutTableKind::ltkGPOS
+                                                                   : TLayoutTableKind::ltkGSUB)
+            .SaveToStream(stream);
+        written[tag] = stream.ToBytes();
+    }
+    if (!written.empty()) {
+        TMemoryStream stream;
+        set->SaveToFontGDEFStream(stream);
+        written["GDEF"] = stream.ToBytes();
+    }
+    return written;
+}
+
+int32_t LineCount() {
+    const char* lines = std::getenv("QM_OTL_ROUND_TRIP_LINES");
+    return lines != nullptr ? std::atoi(lines) : 3000;
+}
+
+// The oracle's verdict lines on our tables framed into the font.
+std::vector<std::string> Judge(const std::string& aPath, const TTables& aTables,
+                               const std::vector<std::string>& aVariations) {
+    std::string input;
+    for (const auto& [tag, bytes] : aTables) {
+        input += "table " + tag + " " + ToHex(bytes) + "\n";
+    }
+    std::vector<std::string> args{"judge", aPath, std::to_string(LineCount())};
+    args.insert(args.end(), aVariations.begin(), aVariations.end());
+    return qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, args, input));
+}
+
+void ExpectSameAsOriginal(const std::string& aPath, const TTables& aWritten,
+                          const std::vector<std::string>& aVariations = {}) {
+    const std::vector<std::string> verdict = Judge(aPath, aWritten, aVariations);
+    ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+    EXPECT_EQ(verdict[0], "ots ok");
+    EXPECT_EQ(verdict[1], "canonical same");
+    EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
+}
+
+class LayoutRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LayoutRoundTrip, WrittenTablesSanitizeNormaliseAndShapeAsTheOriginalAndWriteAgainTheSame) {
+    const std::string path = GetParam();
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    TRoundTripFont original = Dump(path);
+    ASSERT_FALSE(original.Tables.empty());
+    ReadLayout(*original.Font, original.Tables);
+    const TTables written = WriteLayout(*original.Font);
+    ExpectSameAsOriginal(path, written);
+
+    TRoundTripFont again = Dump(path);
+    ReadLayout(*again.Font, written);
+    const TTables rewritten = WriteLayout(*again.Font);
+    for (const auto& [tag, bytes] : written) {
+        ASSERT_TRUE(rewritten.count(tag)) << tag;
+        EXPECT_TRUE(rewritten.at(tag) == bytes) << tag << " differs when written again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LayoutRoundTrip,
+                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
+                                           "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                                           "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = std::filesystem::path(info.param).stem().string();
+                             for (char& c : name) {
+                                 if (c == '-') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST(LayoutRoundTripLarge, AGPOSBeyond64KBFromFontToolsIsWrittenWithExtensionLookups) {
+    const std::string path = (std::filesystem::path(QM_TEST_BINARY_DIR) / "bigpos.ttf").string();
+    const std::string built = qm::testing::RunPythonFile(kOracle, {"bigpos", path});
+    ASSERT_NE(built.find("gpos "), std::string::npos) << built;
+    TRoundTripFont font = Dump(path);
+    ASSERT_GT(font.Tables.at("GPOS").size(), 65535u);
+    ReadLayout(*font.Font, font.Tables);
+    const TTables written = WriteLayout(*font.Font);
+    ASSERT_TRUE(written.count("GPOS"));
+    const std::vector<uint8_t>& gpos = written.at("GPOS");
+    const size_t lookupList = static_cast<size_t>(gpos.at(8) << 8 | gpos.at(9));
+    const int32_t lookupCount = gpos.at(lookupList) << 8 | gpos.at(lookupList + 1);
+    int32_t extensions = 0;
+    for (int32_t i = 0; i < lookupCount; ++i) {
+        const size_t at = lookupList + 2 + 2 * static_cast<size_t>(i);
+        const size_t lookup = lookupList + static_cast<size_t>(gpos.at(at) << 8 | gpos.at(at + 1));
+        extensions += (gpos.at(lookup) << 8 | gpos.at(lookup + 1)) == 9 ? 1 : 0;
+    }
+    EXPECT_GT(extensions, 0);
+    ExpectSameAsOriginal(path, written);
+    std::filesystem::remove(path);
+}
+
+// A two-master varLib font with a moving kerning pair, mark anchor and ligature caret and a feature
+// variation: GSUB 1.1 and GDEF 1.3 come back, normalised equal, shaping as the original at both masters.
+TEST(LayoutRoundTripVariable, ATwoMasterFontKeepsItsVariationsFeatureVariationsAndCaret) {
+    const std::string path = (std::filesystem::path(QM_TEST_BINARY_DIR) / "varlayout.ttf").string();
+    const std::string built = qm::testing::RunPythonFile(kOracle, {"varfont", path});
+    ASSERT_NE(built.find("axis wght"), std::string::npos) << built;
+    TRoundTripFont font = Dump(path, true);
+    ASSERT_TRUE(font.Font->IsVariable());
+    ReadLayout(*font.Font, font.Tables);
+    const TTables written = WriteLayout(*font.Font);
+    ASSERT_TRUE(written.count("GDEF") && written.count("GSUB"));
+    const std::vector<uint8_t>& gdef = written.at("GDEF");
+    EXPECT_EQ(gdef.at(3), 3) << "GDEF 1.3";
+    EXPECT_EQ(written.at("GSUB").at(3), 1) << "GSUB 1.1";
+    ExpectSameAsOriginal(path, written, {"wght=400", "wght=900", "wght=650"});
+    std::filesystem::remove(path);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+"""The outside judges of a layout round trip: a font's GDEF, GSUB and GPOS as we read and wrote them
+again, put raw (DefaultTable) into a copy of the original font.
+
+Modes (first argument):
+  dump FONT            prints "glyphs N", then "glyph NAME" per glyph in order, then "table TAG HEX" for
+                       each of GDEF, GSUB, GPOS the font has (its bytes as they stand in the file).
+  judge FONT LINES     stdin: "table TAG HEX" lines, our tables. Frames them into a copy of FONT and
+                       prints:
+                         ots ok | ots failed TEXT
+                         canonical same | canonical differs TAG PATH: ORIGINAL | OURS
+                         shape same N | shape differs OPTIONS TEXT: ORIGINAL | OURS
+                       The shaping compares hb-shape's output for LINES random lines of characters of
+                       the cmap (seed 27, a fifth of them marks) per script and LangSys of GSUB and GPOS
+                       (through HarfBuzz's private-use tags), with the default features and with every
+                       feature of the font on. N counts the runs compared.
+  bigpos OUT           writes a font whose GPOS, compiled by fontTools, exceeds 64 KB (fontTools makes
+                       extension lookups of it); prints "glyphs N".
+  varfont OUT          writes a two-master variable font built by varLib (wght 400 to 900): a kerning
+                       pair, a mark anchor and a ligature caret that move with the weight, and a feature
+                       variation (addFeatureVariations) that turns "a" into "a.alt" from the middle on;
+                       prints "axis TAG MIN DEFAULT MAX".
+With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
+once per setting.
+"""
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from fontTools.ttLib import TTFont  # noqa: E402
+from fontTools.ttLib.tables.DefaultTable import DefaultTable  # noqa: E402
+
+from otl_normalise import canonical  # noqa: E402
+from otl_test_fonts import simple_font  # noqa: E402
+
+# OpenType script tags whose ISO 15924 code is not the tag with a capital first letter.
+ISO = {"DFLT": "Zyyy", "dev2": "Deva", "bng2": "Beng", "gjr2": "Gujr", "gur2": "Guru", "knd2": "Knda",
+       "mlm2": "Mlym", "ory2": "Orya", "tml2": "Taml", "tel2": "Telu", "mym2": "Mymr", "nko ": "Nkoo",
+       "lao ": "Laoo", "yi  ": "Yiii", "vai ": "Vaii", "kana": "Kana", "hani": "Hani", "math": "Zmth",
+       "jamo": "Hang", "hang": "Hang", "latn": "Latn", "grek": "Grek", "cyrl": "Cyrl", "arab": "Arab"}
+
+
+def dump(path):
+    font = TTFont(path)
+    order = font.getGlyphOrder()
+    print("glyphs %d" % len(order))
+    for name in order:
+        print("glyph " + name)
+    for tag in ("GDEF", "GSUB", "GPOS"):
+        if tag in font.reader:
+            print("table %s %s" % (tag, font.reader[tag].hex()))
+
+
+def framed(original, tables, folder):
+    font = TTFont(original)
+    for tag, data in tables.items():
+        table = DefaultTable(tag)
+        table.data = data
+        font[tag] = table
+    path = os.path.join(folder, "ours" + os.path.splitext(original)[1])
+    font.save(path)
+    return path
+
+
+def first_difference(a, b, path=""):
+    if type(a) is not type(b):
+        return path, a, b
+    if isinstance(a, dict):
+        for k in sorted(set(a) | set(b)):
+            if k not in a or k not in b:
+                return path + "/" + str(k), a.get(k), b.get(k)
+            d = first_difference(a[k], b[k], path + "/" + str(k))
+            if d:
+                return d
+        return None
+    if isinstance(a, list):
+        if len(a) != len(b):
+            return path + "#len", len(a), len(b)
+        for i, (x, y) in enumerate(zip(a, b)):
+            d = first_difference(x, y, "%s[%d]" % (path, i))
+            if d:
+                return d
+        return None
+    return None if a == b else (path, a, b)
+
+
+def random_lines(font, count):
+    rng = random.Random(27)
+    cmap = sorted(font.getBestCmap())
+    marks = [c for c in cmap if unicodedata.category(chr(c)).startswith("M")]
+    others = [c for c in cmap if c not in set(marks) and c > 0x20 and unicodedata.category(chr(c))[0] != "C"]
+    lines = []
+    for _ in range(count):
+        text = []
+        for _ in range(rng.randint(1, 10)):
+            pool = marks if marks and rng.random() < 0.2 else others
+            text.append(chr(rng.choice(pool)))
+        lines.append("".join(text))
+    return lines
+
+
+def language_systems(font):
+    systems = set()
+    tags = set()
+    for tag in ("GSUB", "GPOS"):
+        if tag not in font:
+            continue
+        table = font[tag].table
+        for fr in table.FeatureList.FeatureRecord if table.FeatureList else []:
+            tags.add(fr.FeatureTag)
+        for sr in table.ScriptList.ScriptRecord if table.ScriptList else []:
+            systems.add((sr.ScriptTag, None))
+            for lr in sr.Script.LangSysRecord:
+                systems.add((sr.ScriptTag, lr.LangSysTag))
+    return sorted(systems, key=lambda s: (s[0], s[1] or "")), sorted(tags)
+
+
+def shape(path, options, textfile):
+    run = subprocess.run(["hb-shape", *options, "--text-file=" + textfile, path], capture_output=True)
+    return run.stdout.decode("utf-8", "replace").splitlines() + ["rc %d" % run.returncode]
+
+
+def judge(original, count, variations=()):
+    tables = {}
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        if words and words[0] == "table":
+            tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
+    with tempfile.TemporaryDirectory() as folder:
+        ours = framed(original, tables, folder)
+        if os.environ.get("QM_OTL_ROUND_TRIP_KEEP"):
+            # For a look at a failing font: the framed copy is kept in that folder.
+            import shutil
+            shutil.copy(ours, os.path.join(os.environ["QM_OTL_ROUND_TRIP_KEEP"], os.path.basename(original)))
+        run = subprocess.run(["ots-sanitize", ours], capture_output=True, text=True)
+        text = (run.stdout + run.stderr).replace("\n", " ")
+        bad = run.returncode != 0 or any(t in text for t in ("GDEF", "GSUB", "GPOS", "Layout"))
+        print(("ots failed " + text[-500:]) if bad else "ots ok")
+        source, written = TTFont(original), TTFont(ours)
+        a, b = canonical(source), canonical(written)
+        diff = first_difference(a, b)
+        if diff:
+            print("canonical differs %s: %s | %s" % (diff[0], json.dumps(diff[1])[:400], json.dumps(diff[2])[:400]))
+        else:
+            print("canonical same")
+        lines = random_lines(source, count)
+        textfile = os.path.join(folder, "lines.txt")
+        with open(textfile, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        systems, features = language_systems(source)
+        all_on = "--features=" + ",".join(features)
+        runs = 0
+        differs = None
+        for script, language in systems:
+            iso = ISO.get(script, script[:1].upper() + script[1:].strip())
+            lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
+            settings = [["--variations=" + v] for v in variations] or [[]]
+            for feature_options in [f + v for f in ([], [all_on]) for v in settings]:
+                options = ["--script=" + iso, "--language=" + lang, *feature_options]
+                x, y = shape(original, options, textfile), shape(ours, options, textfile)
+                runs += 1
+                if x != y and differs is None:
+                    for i, (p, q) in enumerate(zip(x, y)):
+                        if p != q:
+                            differs = "%s %s: %s | %s" % (" ".join(options)[:200], lines[i] if i < len(lines)
+                                                          else "", p[:300], q[:300])
+                            break
+                    else:
+                        differs = "%s: output lengths %d | %d" % (" ".join(options), len(x), len(y))
+        print(("shape differs " + differs) if differs else "shape same %d" % runs)
+
+
+def bigpos(out):
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+
+    names = [".notdef"] + ["g%d" % i for i in range(1, 700)]
+    font = simple_font(names, {0x4E00 + i: n for i, n in enumerate(names[1:])}, {n: 600 for n in names}, "BigPos")
+    rng = random.Random(64)
+    fea = ["languagesystem DFLT dflt;", "languagesystem hani dflt;"]
+    for k in range(6):
+        fea.append("lookup kern%d {" % k)
+        for i in range(1, 700, 2):
+            for j in rng.sample(range(1, 700), 8):
+                fea.append("  pos g%d g%d %d;" % (i, j, -rng.randint(1, 90)))
+        fea.append("} kern%d;" % k)
+    fea.append("feature kern {")
+    fea.extend("  lookup kern%d;" % k for k in range(6))
+    fea.append("} kern;")
+    addOpenTypeFeaturesFromString(font, "\n".join(fea))
+    font.save(out)
+    font = TTFont(out)
+    print("glyphs %d" % len(font.getGlyphOrder()))
+    print("gpos %d" % len(font.reader["GPOS"]))
+
+
+def varfont(out):
+    from fontTools import varLib
+    from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+    from fontTools.varLib.featureVars import addFeatureVariations
+
+    def master(kern, anchor, caret):
+        names = [".notdef", "a", "b", "f", "i", "f_i", "a.alt", "acutecomb"]
+        cmap = {ord("a"): "a", ord("b"): "b", ord("f"): "f", ord("i"): "i", 0x301: "acutecomb"}
+        font = simple_font(names, cmap, {n: 0 if n == "acutecomb" else 600 for n in names}, "VarLayout")
+        addOpenTypeFeaturesFromString(font, """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+markClass acutecomb <anchor 0 600> @TOP;
+feature liga { sub f i by f_i; } liga;
+feature kern { pos a b %d; } kern;
+feature mark { pos base [a b a.alt] <anchor %d 700> mark @TOP; } mark;
+table GDEF { GlyphClassDef [a b f i a.alt], [f_i], [acutecomb], ; LigatureCaretByPos f_i %d; } GDEF;
+""" % (kern, anchor, caret))
+        return font
+
+    folder = tempfile.mkdtemp()
+    doc = DesignSpaceDocument()
+    axis = AxisDescriptor()
+    axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = "wght", "Weight", 400, 400, 900
+    doc.addAxis(axis)
+    for weight, kern, anchor, caret in ((400, -40, 250, 300), (900, -90, 320, 350)):
+        path = os.path.join(folder, "m%d.ttf" % weight)
+        master(kern, anchor, caret).save(path)
+        source = SourceDescriptor()
+        source.path, source.location = path, {"Weight": weight}
+        doc.addSource(source)
+    vf, _, _ = varLib.build(doc)
+    addFeatureVariations(vf, [([{"wght": (0.5, 1.0)}], {"a": "a.alt"})])
+    vf.save(out)
+    print("axis wght 400 400 900")
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "dump":
+        dump(sys.argv[2])
+    elif sys.argv[1] == "judge":
+        judge(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
+    elif sys.argv[1] == "varfont":
+        varfont(sys.argv[2])
+    else:
+        bigpos(sys.argv[2])
