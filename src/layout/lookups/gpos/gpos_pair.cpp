@@ -7,6 +7,7 @@
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/kerning/kern_converter.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
@@ -607,6 +608,16 @@ bool TGPOSPairLookupSub::Matches(const TAbstractFeatureSetLookupSub* aSubTable) 
     const auto* other = dynamic_cast<const TGPOSPairLookupSub*>(aSubTable);
     return other != nullptr && other != this && SameLookupKind(*this, *other) &&
            ItemListsMatch(*fItems, *other->fItems);
+}
+
+void TGPOSPairLookupSub::AutoClass() {
+    BreakReferencedClasses();
+    fItems->RebuildIds();
+    fItems->SortByGlyphIndex();
+    fItems->RemoveDuplicates();
+    TAdvancedPairToClassKernConverter converter(FeatureSet());
+    converter.ConvertPairLookupSub(this);
+    SortPairs();
 }
 
 void TGPOSPairLookupSub::ClearValues() {
