@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
+#include "fuzz/fuzz_gpos_pair_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
 #include "fuzz/fuzz_gsub_subtables_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gsub_subtables", qm::fuzz::FuzzGSUBSubTablesInput, 4096},
                       TFuzzTarget{"gpos_single", qm::fuzz::FuzzGPOSSingleInput, 2048},
                       TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048},
-                      TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048}),
+                      TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
+                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
