@@ -556,18 +556,33 @@ void TAdvancedPairToClassKernConverter::ProcessClassCombinations() {
         const TConverterTimerScope timer(kBuildSearchTreeTimer);
         fSearchTree->BuildFromLookup(fLookup);
     }
+    // The right group of every second glyph: a grid without a pair merges nothing, so a left group is
+    // laid out only against the right groups its glyphs kern.
+    std::vector<int32_t> rightGroupOf(static_cast<size_t>(fFontContainer->Count()), -1);
+    for (int32_t r = 0; r < fClassesRight->Count(); ++r) {
+        for (TGlyphContainer* glyph : fClassesRight->Items(r)->fGlyphs) {
+            rightGroupOf[static_cast<size_t>(glyph->GlyphIndex())] = r;
+        }
+    }
+    std::vector<bool> kerned(static_cast<size_t>(fClassesRight->Count()), false);
     for (TFontKerningClass* left : *fClassesLeft) {
-        TSearchTreeLevel1Node* anyRow = nullptr;
+        std::fill(kerned.begin(), kerned.end(), false);
         for (TGlyphContainer* glyph : left->fGlyphs) {
-            if (fSearchTree->FindLevel1(glyph, anyRow)) {
-                break;
+            TSearchTreeLevel1Node* row = nullptr;
+            if (fSearchTree->FindLevel1(glyph, row)) {
+                for (const std::unique_ptr<TSearchTreeLevel2Node>& node : row->fLevel2) {
+                    const int32_t group = rightGroupOf[static_cast<size_t>(node->fGlyph->GlyphIndex())];
+                    if (group >= 0) {
+                        kerned[static_cast<size_t>(group)] = true;
+                    }
+                }
             }
         }
-        // A group whose glyphs have all been merged away has no pair left in any grid.
-        if (anyRow == nullptr) {
-            continue;
-        }
-        for (TFontKerningClass* right : *fClassesRight) {
+        for (int32_t r = 0; r < fClassesRight->Count(); ++r) {
+            if (!kerned[static_cast<size_t>(r)]) {
+                continue;
+            }
+            TFontKerningClass* right = fClassesRight->Items(r);
             {
                 const TConverterTimerScope timer(kBuildGridTimer);
                 BuildGrid(left, right);
