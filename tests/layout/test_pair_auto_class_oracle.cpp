@@ -244,3 +244,103 @@ TEST(PairSubTableOracle, RealFontLookupsFramedAloneShapeAsTheOriginal) {
 }
 
 } // namespace
+
+namespace {
+
+// Models too large for one subtable (values that make the PairSets differ, so that sharing them does
+// not make the glyph model fit), split for writing: every subtable fits 16-bit offsets, fontTools
+// reads every pair's value back, OTS passes them framed as one lookup in a copy of Noto Sans, and
+// hb-shape gives every pair of mapped glyphs its kerning.
+class PairSplitOracle : public ::testing::Test {
+protected:
+    PairSplitOracle() {
+        fFont.FontMasters()->AddDefault();
+        for (int32_t i = 0; i < kNotoSansGlyphs; ++i) {
+            fFont.AddGlyph();
+        }
+        fLookup = static_cast<TGPOSPairLookup*>(fFont.FeatureSet()->AddLookup(2));
+        fSub = static_cast<TGPOSPairLookupSub*>(fLookup->AddSubTable());
+        fFont.FeatureSet()->GlyphClasses()->BeginFastGlyphId();
+    }
+    ~PairSplitOracle() override { fFont.FeatureSet()->GlyphClasses()->EndFastGlyphId(); }
+    TGlyphClass* ClassOf(int32_t aFirstGlyph, int32_t aCount) {
+        TGlyphClassList& classes = *fFont.FeatureSet()->GlyphClasses();
+        if (aCount == 1) {
+            return classes.ForceByGlyphId(aFirstGlyph);
+        }
+        std::unique_ptr<TGlyphClass> glyphClass = classes.AddGlyphClass(TGlyphClassSource::gcsFont, u"");
+        for (int32_t i = 0; i < aCount; ++i) {
+            glyphClass->AddGlyphByID(aFirstGlyph + i);
+        }
+        TGlyphClass* found = nullptr;
+        if (classes.ForceByClass(std::move(glyphClass), found)) {
+            found->SetName(u"c" + Utf8ToUtf16(std::to_string(aFirstGlyph)));
+        }
+        return found;
+    }
+    void Add(TGlyphClass* aFirst, TGlyphClass* aSecond, int16_t aXAdvance) {
+        auto pair = std::make_unique<TGPOSPair>(fFont.FeatureSet(), aFirst, aSecond);
+        pair->fLayersFirst->AddMaster(fFont.FontMasters()->DefaultMaster())->fValue->fXAdvance = aXAdvance;
+        pair->fLayersSecond->AddMaster(fFont.FontMasters()->DefaultMaster());
+        fSub->Items().Add(std::move(pair));
+        for (const TGlyphContainer* first : aFirst->Glyphs()) {
+            for (const TGlyphContainer* second : aSecond->Glyphs()) {
+                fExpected += "e " + std::to_string(first->GlyphIndex()) + " " +
+                             std::to_string(second->GlyphIndex()) + " " + std::to_string(aXAdvance) + "\n";
+            }
+        }
+    }
+    void SplitAndJudge(int32_t aMinSubTables) {
+        fLookup->PrepareForFontSave();
+        fLookup->SubTables().PrepareForFontSave();
+        fLookup->SplitOversizedSubTables();
+        fLookup->RemoveEmptySubTables();
+        EXPECT_GE(fLookup->SubTables().Count(), aMinSubTables);
+        std::string input;
+        for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
+            const std::vector<uint8_t> bytes = WriteSubTableAlone(sub);
+            EXPECT_LE(bytes.size(), 0xFFFFu);
+            input += "s " + Hex(bytes) + "\n";
+        }
+        const std::vector<std::string> verdicts = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonFile(KerningOracle(), {"model", kNotoSans}, input + fExpected));
+        ASSERT_EQ(verdicts.size(), 3u);
+        EXPECT_EQ(verdicts[0].rfind("function same ", 0), 0u) << verdicts[0];
+        EXPECT_EQ(verdicts[1], "ots ok");
+        EXPECT_EQ(verdicts[2].rfind("hb same ", 0), 0u) << verdicts[2];
+        std::printf("  %d subtables; %s; %s\n", fLookup->SubTables().Count(), verdicts[0].c_str(),
+                    verdicts[2].c_str());
+    }
+
+    static constexpr int32_t kNotoSansGlyphs = 3317;
+    TFontContainer fFont;
+    TGPOSPairLookup* fLookup = nullptr;
+    TGPOSPairLookupSub* fSub = nullptr;
+    std::string fExpected;
+};
+
+TEST_F(PairSplitOracle, AGlyphModelOf60000PairsSplitsIntoSubtablesThatKernEveryPair) {
+    for (int32_t first = 1; first <= 300; ++first) {
+        for (int32_t second = 1; second <= 200; ++second) {
+            Add(ClassOf(first, 1), ClassOf(second, 1),
+                static_cast<int16_t>(-1 - (first * 131 + second * 17 + first * second * 3) % 251));
+        }
+    }
+    SplitAndJudge(2);
+}
+
+TEST_F(PairSplitOracle, AClassModelOf400By120ClassesSplitsByFirstClasses) {
+    std::vector<TGlyphClass*> seconds;
+    for (int32_t j = 0; j < 120; ++j) {
+        seconds.push_back(ClassOf(801 + 2 * j, 2));
+    }
+    for (int32_t i = 0; i < 400; ++i) {
+        TGlyphClass* first = ClassOf(1 + 2 * i, 2);
+        for (int32_t j = 0; j < 120; ++j) {
+            Add(first, seconds[static_cast<size_t>(j)], static_cast<int16_t>(-1 - (i * 3 + j * 5) % 40));
+        }
+    }
+    SplitAndJudge(2);
+}
+
+} // namespace

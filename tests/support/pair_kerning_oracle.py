@@ -10,6 +10,11 @@
 #                       pair adjustment lookup of the feature 'kern').
 #   lookups FONT        the glyph count ("glyphs N"), then "l INDEX" for every pair adjustment lookup.
 #   subtables FONT LOOKUP  the lookup's subtables as fontTools compiles them, "s HEX" one a line.
+#   model FONT          reads "s HEX" (our subtables of a made-up lookup) and "e FIRST SECOND XADVANCE"
+#                       (the kerning they must give, first glyph's XAdvance only) on stdin and prints
+#                       "function same N" or "function differs ...", "ots ok" for the lookup framed
+#                       alone in a copy of the font (flag 0), and "hb same M" when hb-shape gives every
+#                       expected pair of mapped glyphs (M) the advance plus its kerning.
 #   check FONT [LOOKUP] reads our subtables of that lookup, hexadecimal, one a line, on stdin, and
 #                       prints "function same N" when they kern exactly the original's pairs (N) with
 #                       its values, else "function differs ..."; frames them as the one lookup of a
@@ -17,6 +22,7 @@
 #                       prints "ots ok" when ots-sanitize passes it, and "hb same N" when hb-shape
 #                       gives every mapped pair of the flat kerning (N lines) the advances and offsets
 #                       of the original lookup framed the same way.
+import json
 import os
 import struct
 import subprocess
@@ -133,10 +139,80 @@ def shape(path, text_file):
                            '--text-file', text_file], capture_output=True, text=True, check=True).stdout
 
 
+# Default ignorable code points: hb-shape hides them (no advance), whatever the font kerns.
+IGNORABLE = ({0xAD, 0x34F, 0x61C, 0x115F, 0x1160, 0x17B4, 0x17B5, 0x3164, 0xFEFF, 0xFFA0} |
+             set(range(0x180B, 0x1810)) | set(range(0x200B, 0x2010)) | set(range(0x202A, 0x202F)) |
+             set(range(0x2060, 0x2070)) | set(range(0xFE00, 0xFE10)) | set(range(0xFFF0, 0xFFF9)))
+
+
+def mapped_characters(font):
+    chars = {}
+    for cp, name in sorted(font.getBestCmap().items()):
+        # Line breaks and controls cannot stand in a line of the text file.
+        if (cp >= 0x20 and cp not in (0x85, 0x2028, 0x2029) and not 0x7F <= cp < 0xA0 and
+                cp not in IGNORABLE):
+            chars.setdefault(font.getGlyphID(name), chr(cp))
+    return chars
+
+
+def judge_model(font, path):
+    ours = []
+    expected = {}
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        if words and words[0] == 's':
+            ours.append(bytes.fromhex(words[1]))
+        elif words and words[0] == 'e':
+            expected[(int(words[1]), int(words[2]))] = (0, 0, int(words[3]), 0, 0, 0, 0, 0)
+    decoded = []
+    for data in ours:
+        st = otTables.PairPos()
+        st.decompile(OTTableReader(data), font)
+        decoded.append(st)
+    function = flatten(font, decoded)
+    if function == expected:
+        print('function same', len(expected))
+    else:
+        changed = [k for k in expected if function.get(k) != expected[k]]
+        print('function differs: %d of %d pairs changed or missing (first %s), %d more' %
+              (len(changed), len(expected), changed[:3], len([k for k in function if k not in expected])))
+    folder = tempfile.mkdtemp()
+    ours_path = os.path.join(folder, 'ours.ttf')
+    framed_font(path, ours, 0, ours_path)
+    ots = subprocess.run(['ots-sanitize', ours_path, os.path.join(folder, 'sanitized.ttf')],
+                         capture_output=True, text=True)
+    print('ots ok' if ots.returncode == 0 else 'ots fails: ' + (ots.stderr + ots.stdout).replace('\n', ' '))
+    chars = mapped_characters(font)
+    # hb-shape zeroes the advance of a mark (GDEF) after positioning: only other first glyphs show it.
+    marks = set()
+    if 'GDEF' in font and font['GDEF'].table.GlyphClassDef:
+        marks = {font.getGlyphID(g) for g, c in font['GDEF'].table.GlyphClassDef.classDefs.items() if c == 3}
+    pairs = [k for k in expected if k[0] in chars and k[1] in chars and k[0] not in marks]
+    text_file = os.path.join(folder, 'pairs.txt')
+    with open(text_file, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(chars[a] + chars[b] for a, b in pairs) + '\n')
+    out = subprocess.run(['hb-shape', ours_path, '--features=kern', '--output-format=json',
+                          '--text-file', text_file], capture_output=True, text=True, check=True).stdout
+    hmtx = font['hmtx']
+    order = font.getGlyphOrder()
+    wrong = []
+    for (a, b), line in zip(pairs, out.splitlines()):
+        glyphs = json.loads(line)
+        if len(glyphs) != 2 or glyphs[0]['ax'] != hmtx[order[a]][0] + expected[(a, b)][2]:
+            wrong.append((a, b))
+    if len(out.splitlines()) == len(pairs) and not wrong:
+        print('hb same', len(pairs))
+    else:
+        print('hb differs: %d of %d pairs (first %s)' % (len(wrong), len(pairs), wrong[:3]))
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     index = int(sys.argv[3]) if len(sys.argv) > 3 else None
     font = TTFont(path)
+    if mode == 'model':
+        judge_model(font, path)
+        return
     if mode == 'lookups':
         print('glyphs', len(font.getGlyphOrder()))
         for i, lookup in enumerate(font['GPOS'].table.LookupList.Lookup):
@@ -191,11 +267,7 @@ def main():
     ots = subprocess.run(['ots-sanitize', ours_path, os.path.join(folder, 'sanitized.ttf')],
                          capture_output=True, text=True)
     print('ots ok' if ots.returncode == 0 else 'ots fails: ' + (ots.stderr + ots.stdout).replace('\n', ' '))
-    chars = {}
-    for cp, name in sorted(font.getBestCmap().items()):
-        # Line breaks and controls cannot stand in a line of the text file.
-        if cp >= 0x20 and cp not in (0x85, 0x2028, 0x2029) and not 0x7F <= cp < 0xA0:
-            chars.setdefault(font.getGlyphID(name), chr(cp))
+    chars = mapped_characters(font)
     lines = [chars[a] + chars[b] for a, b in original if a in chars and b in chars]
     if not lines:
         # No pair of mapped glyphs (a font that kerns only glyphs its substitutions make): nothing to
