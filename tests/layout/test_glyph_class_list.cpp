@@ -430,6 +430,50 @@ TEST_F(GlyphClassList, GeneratedNamesFollowPrefixSuffixAndNumber) {
     }
 }
 
+// In the fast glyph-id mode, whose group list a removal reorders, of two equal classes the earlier in
+// the list is still the one found.
+TEST_F(GlyphClassList, FindByClassTakesTheEarliestEqualClassInBothModes) {
+    AddClass(u"Z", {3});
+    TGlyphClass* earlier = AddClass(u"X", {1, 2});
+    AddClass(u"Y", {1, 2});
+    std::unique_ptr<TGlyphClass> probe = NewClass(u"probe", {1, 2});
+    TGlyphClass* found = nullptr;
+    ASSERT_TRUE(List().FindByClass(probe.get(), found));
+    EXPECT_EQ(found, earlier);
+    List().BeginFastGlyphId();
+    List().Delete(0);
+    ASSERT_TRUE(List().FindByClass(probe.get(), found));
+    EXPECT_EQ(found, earlier);
+    List().EndFastGlyphId();
+}
+
+// The first free number is taken, whatever gaps the names leave, and only names that read back as that
+// number count; one-glyph classes do not; alike with and without the fast glyph-id mode.
+TEST_F(GlyphClassList, GeneratedNumbersTakeTheFirstFreeOne) {
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "plain");
+        List().Clear();
+        for (const char16_t* name : {u"Kern1", u"Kern3", u"Kern02", u"Kern2x", u"Kern+4"}) {
+            AddClass(name, {1, 2});
+        }
+        AddClass(u"Kern2", {2}, TGlyphClassSource::gcsSingle);
+        if (fast) {
+            List().BeginFastGlyphId();
+        }
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 3; ++i) {
+            std::unique_ptr<TGlyphClass> glyphClass = List().AddGlyphClass(TGlyphClassSource::gcsAuto, u"");
+            List().CreateUniqueAutoClassName(glyphClass.get(), u"Kern");
+            names.push_back(Utf8(glyphClass->Name()));
+            List().Add(std::move(glyphClass));
+        }
+        if (fast) {
+            List().EndFastGlyphId();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Kern2", "Kern4", "Kern5"}));
+    }
+}
+
 TEST_F(GlyphClassList, MarkAttachmentNamesCountOnPerPrefix) {
     struct TCase {
         bool markToBase;

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
+#include "fuzz/fuzz_gpos_pair_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
 #include "fuzz/fuzz_gsub_gpos_tables_body.h"
 #include "fuzz/fuzz_gsub_subtables_body.h"
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"small_tables", qm::fuzz::FuzzSmallTablesInput, 2048},
                       TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
                       TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
-                      TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096}),
+                      TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
+                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

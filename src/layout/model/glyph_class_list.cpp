@@ -214,6 +214,24 @@ TGlyphClass* TGlyphClassList::FindClassByGlyph(const TGlyphContainer* aGlyph) co
 }
 
 bool TGlyphClassList::FindByClass(const TGlyphClass* aClass, TGlyphClass*& aFound) const {
+    if (IsInFastGlyphId()) {
+        // The group classes alone, not every one-glyph class too; of several equal ones the earliest in
+        // the list, as the plain search finds it.
+        aFound = nullptr;
+        int32_t foundIndex = -1;
+        for (TGlyphClass* glyphClass : fFastGroupClasses) {
+            if (!glyphClass->IsSingleClass() && glyphClass->Matches(aClass)) {
+                const int32_t index = aFound == nullptr ? -1 : IndexOf(glyphClass);
+                if (aFound == nullptr) {
+                    aFound = glyphClass;
+                } else if (index < (foundIndex >= 0 ? foundIndex : (foundIndex = IndexOf(aFound)))) {
+                    aFound = glyphClass;
+                    foundIndex = index;
+                }
+            }
+        }
+        return aFound != nullptr;
+    }
     for (TGlyphClass* glyphClass : *this) {
         if (glyphClass != nullptr && !glyphClass->IsSingleClass() && glyphClass->Matches(aClass)) {
             aFound = glyphClass;
@@ -395,11 +413,47 @@ void TGlyphClassList::CreateUniqueClassName(TGlyphClass* aClass, const std::u16s
         aClass->SetName(base);
         return;
     }
-    std::u16string candidate = base + IntToStr(number);
-    while (ClassNameInUse(candidate)) {
-        ++number;
-        candidate = base + IntToStr(number);
+    // The numbers in use behind the base, gathered in one pass over the classes (a pass per number tried
+    // made naming the n-th automatic class of a kind cost n passes). Of the numbers from the first tried
+    // on, only as many as there are classes can be taken, so a bitmap one longer always has a free one.
+    std::vector<bool> used(static_cast<size_t>(Count()) + 2, false);
+    // Only a number as IntToStr writes it (decimal digits, no leading zero) can equal a candidate.
+    const auto noteName = [&](const std::u16string& aName) {
+        if (aName.size() <= base.size() || aName.size() > base.size() + 9 ||
+            aName.compare(0, base.size(), base) != 0 ||
+            (aName[base.size()] == u'0' && aName.size() > base.size() + 1)) {
+            return;
+        }
+        int64_t value = 0;
+        for (size_t i = base.size(); i < aName.size(); ++i) {
+            if (aName[i] < u'0' || aName[i] > u'9') {
+                return;
+            }
+            value = value * 10 + (aName[i] - u'0');
+        }
+        if (value >= number && value - number < static_cast<int64_t>(used.size())) {
+            used[static_cast<size_t>(value - number)] = true;
+        }
+    };
+    noteName(kClassListClass0Name);
+    if (IsInFastGlyphId()) {
+        for (const TGlyphClass* glyphClass : fFastGroupClasses) {
+            if (!glyphClass->IsSingleClass()) {
+                noteName(glyphClass->Name());
+            }
+        }
+    } else {
+        for (const TGlyphClass* glyphClass : *this) {
+            if (glyphClass != nullptr && !glyphClass->IsSingleClass()) {
+                noteName(glyphClass->Name());
+            }
+        }
     }
+    const int32_t first = number;
+    while (used[static_cast<size_t>(number - first)]) {
+        ++number;
+    }
+    const std::u16string candidate = base + IntToStr(number);
     aClass->SetName(candidate);
     if (aCounter != nullptr) {
         *aCounter = number;

@@ -217,6 +217,9 @@ public:
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
     int32_t GetMaxContext() const override;
     bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    // Glyph pairs of one value become class pairs (the pair converter of kern_converter.h), after the
+    // subtable's classes are broken and its repeats removed.
+    void AutoClass() override;
     void ClearValues() override;
     void DeleteMarkedItems() override;
     bool AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) override;

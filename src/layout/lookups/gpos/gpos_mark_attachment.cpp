@@ -678,9 +678,20 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
         }
     }
     marks.SortByGlyphId();
+    // A class none of the written marks belongs to would only be a column of the base records that
+    // nothing reads, and a reader drops it: only the classes of written marks are counted.
+    TAnchorClassList writtenClasses(false);
+    for (TAnchorClass* anchorClass : anchorClasses) {
+        for (const TGlyphContainer* glyph : marks.Glyphs()) {
+            if (fPairs->AnchorClassByGlyph(glyph) == anchorClass) {
+                writtenClasses.Add(anchorClass);
+                break;
+            }
+        }
+    }
     TGlyphClass bases(FeatureSet(), TGlyphClassSource::gcsAuto);
     CollectSortedGlyphs(*fBases, bases);
-    if (bases.GlyphCount() > 0xFFFF || anchorClasses.Count() > 0xFFFF) {
+    if (bases.GlyphCount() > 0xFFFF || writtenClasses.Count() > 0xFFFF) {
         RaiseError(u"A mark attachment subtable has more bases or mark classes than a subtable can hold");
     }
     TOpenTypeCoverageTable markCoverage(FeatureSet());
@@ -693,14 +704,14 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
                                aStream, aStream.Position(), TOffsetFormat::ofuint16, &markCoverage)));
     WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
                                aStream, aStream.Position(), TOffsetFormat::ofuint16, &baseCoverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(anchorClasses.Count()));
+    WriteUInt16BE(aStream, static_cast<uint16_t>(writtenClasses.Count()));
     WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreMarkArray(
                                aStream, aStream.Position(), TOffsetFormat::ofuint16, fPairs.get(), &marks,
-                               &anchorClasses)));
+                               &writtenClasses)));
     WriteUInt16BE(aStream, static_cast<uint16_t>(kMarkAttachmentHeadBytes));
     const int32_t subOffset = aOptimizer->SubOffset();
     aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
-    WriteBaseArray(aStream, bases, anchorClasses, aOptimizer);
+    WriteBaseArray(aStream, bases, writtenClasses, aOptimizer);
     aOptimizer->SetSubOffset(subOffset);
 }
 

@@ -7,6 +7,7 @@
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/kerning/kern_converter.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
@@ -18,6 +19,7 @@
 #include "layout/shaping/script_segment.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+#include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -609,6 +611,16 @@ bool TGPOSPairLookupSub::Matches(const TAbstractFeatureSetLookupSub* aSubTable) 
            ItemListsMatch(*fItems, *other->fItems);
 }
 
+void TGPOSPairLookupSub::AutoClass() {
+    BreakReferencedClasses();
+    fItems->RebuildIds();
+    fItems->SortByGlyphIndex();
+    fItems->RemoveDuplicates();
+    TAdvancedPairToClassKernConverter converter(FeatureSet());
+    converter.ConvertPairLookupSub(this);
+    SortPairs();
+}
+
 void TGPOSPairLookupSub::ClearValues() {
     for (TGPOSPair* pair : *fItems) {
         pair->fLayersFirst->ClearValues();
@@ -713,6 +725,61 @@ TGlyphClass* KernClassOf(TOpenTypeFeatureSet& aSet, const TGlyphIdList& aIds) {
         aSet.GlyphClasses()->CreateUniqueAutoClassName(found, u"KernClass");
     }
     return found;
+}
+
+// The class records of a font without variations: their device offsets are never followed, so the
+// records are read in one block and only the cells with a value become pairs, each with the one
+// default-master layer per side that ReadValueRecord would give.
+template <class TSecondOf>
+void ReadFormat2Records(TOpenTypeFeatureSet& aSet, TGPOSPairList& aItems, TOpenTypeFeatureFontStream& aStream,
+                        TOTClassDef& aClassDef1, uint16_t aValueFormat1, uint16_t aValueFormat2,
+                        int32_t aClass2Count, const TSecondOf& aSecondOf) {
+    const int32_t class1Count = aClassDef1.ClassCount();
+    const size_t words1 = static_cast<size_t>(GetValueRecordSize(aValueFormat1) / 2);
+    const size_t words2 = static_cast<size_t>(GetValueRecordSize(aValueFormat2) / 2);
+    const size_t cellWords = words1 + words2;
+    std::vector<uint8_t> block(cellWords * 2 * static_cast<size_t>(class1Count) *
+                               static_cast<size_t>(aClass2Count));
+    aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
+    TFontMasters* masters = aSet.FontContainer()->FontMasters();
+    TFontMaster* defaultMaster = masters != nullptr ? masters->DefaultMaster() : nullptr;
+    const auto decode = [](const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aValue) {
+        int16_t fields[4] = {};
+        for (int32_t k = 0; k < 4; ++k) {
+            if ((aFormat & (1u << k)) != 0) {
+                fields[k] = static_cast<int16_t>((aWords[0] << 8) | aWords[1]);
+                aWords += 2;
+            }
+        }
+        aValue.fXPlacement = fields[0];
+        aValue.fYPlacement = fields[1];
+        aValue.fXAdvance = fields[2];
+        aValue.fYAdvance = fields[3];
+    };
+    const uint8_t* at = block.data();
+    for (int32_t c1 = 0; c1 < class1Count; ++c1) {
+        TGlyphClass* first = KernClassOf(aSet, aClassDef1.GetClass(c1));
+        for (int32_t c2 = 0; c2 < aClass2Count; ++c2, at += cellWords * 2) {
+            if (first == nullptr) {
+                continue;
+            }
+            TOTGPOSValue value1;
+            TOTGPOSValue value2;
+            decode(at, aValueFormat1, value1);
+            decode(at + words1 * 2, aValueFormat2, value2);
+            if (value1.Empty() && value2.Empty()) {
+                continue;
+            }
+            TGlyphClass* second = aSecondOf(c2);
+            if (second == nullptr) {
+                continue;
+            }
+            auto pair = std::make_unique<TGPOSPair>(&aSet, first, second);
+            *pair->fLayersFirst->AddMaster(defaultMaster)->fValue = value1;
+            *pair->fLayersSecond->AddMaster(defaultMaster)->fValue = value2;
+            aItems.Add(std::move(pair));
+        }
+    }
 }
 
 // The pairs of one first glyph as a PairSet table; fUse is an earlier identical one whose bytes serve.
@@ -898,6 +965,18 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
     aStream.SetPosition(aStart + kPairFormat2HeadBytes);
     std::vector<TGlyphClass*> seconds(class2Count, nullptr);
     std::vector<bool> secondKnown(class2Count, false);
+    const auto secondOf = [&](int32_t aClass2) {
+        if (!secondKnown[static_cast<size_t>(aClass2)]) {
+            seconds[static_cast<size_t>(aClass2)] = KernClassOf(*FeatureSet(), classDef2.GetClass(aClass2));
+            secondKnown[static_cast<size_t>(aClass2)] = true;
+        }
+        return seconds[static_cast<size_t>(aClass2)];
+    };
+    if (!FeatureSet()->FontContainer()->IsVariable()) {
+        ReadFormat2Records(*FeatureSet(), *fItems, aStream, classDef1, valueFormat1, valueFormat2,
+                           class2Count, secondOf);
+        return;
+    }
     TGPOSValueLayers layersFirst(FeatureSet());
     TGPOSValueLayers layersSecond(FeatureSet());
     for (int32_t c1 = 0; c1 < class1Count; ++c1) {
@@ -910,14 +989,11 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
             if (first == nullptr || (layersFirst.AllEmpty() && layersSecond.AllEmpty())) {
                 continue;
             }
-            if (!secondKnown[c2]) {
-                seconds[c2] = KernClassOf(*FeatureSet(), classDef2.GetClass(c2));
-                secondKnown[c2] = true;
-            }
-            if (seconds[c2] == nullptr) {
+            TGlyphClass* second = secondOf(c2);
+            if (second == nullptr) {
                 continue;
             }
-            auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, seconds[c2]);
+            auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, second);
             pair->fLayersFirst->Assign(layersFirst);
             pair->fLayersSecond->Assign(layersSecond);
             fItems->Add(std::move(pair));
