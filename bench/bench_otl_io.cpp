@@ -168,7 +168,15 @@ const std::vector<TOtlIoCase> kCases{
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "profile [font]": reading rounds alone, for a profiler.
+    if (argc > 1 && std::string(argv[1]) == "profile") {
+        TBenchFont font = LoadBenchFont(argc > 2 ? argv[2] : kFonts[0]);
+        for (int round = 0; round < kRounds; ++round) {
+            ReadLayoutTables(font);
+        }
+        return 0;
+    }
     bool allRan = true;
     for (const char* path : kFonts) {
         TBenchFont font = LoadBenchFont(path);
