@@ -136,7 +136,9 @@ TRecordPool::~TRecordPool() {
 
 } // namespace
 
-void* TGlyphPositioning::operator new(size_t aSize) {
+// Kept out of line: inlined, the compiler would pair the plain heap request it sees inside with the
+// record's own release and warn of a mismatch.
+[[gnu::noinline]] void* TGlyphPositioning::operator new(size_t aSize) {
     if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone && !tRecordPool.Free.empty()) {
         void* block = tRecordPool.Free.back();
         tRecordPool.Free.pop_back();
@@ -145,7 +147,7 @@ void* TGlyphPositioning::operator new(size_t aSize) {
     return ::operator new(aSize);
 }
 
-void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
+[[gnu::noinline]] void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
     if (aPointer == nullptr) {
         return;
     }
