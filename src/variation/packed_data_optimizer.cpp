@@ -286,8 +286,8 @@ double InferGlyphDelta(double c, double c1, double c2, double d1, double d2) {
 std::vector<TCoordinatePoint> FileFormGlyphDeltas(const TDeltaList& aDeltas) {
     std::vector<TCoordinatePoint> deltas;
     deltas.reserve(static_cast<size_t>(aDeltas.Count()));
-    for (const TVarDelta* item : aDeltas) {
-        deltas.push_back(item->delta);
+    for (const TVarDelta& item : aDeltas) {
+        deltas.push_back(item.delta);
     }
     const size_t n = deltas.size();
     if (n >= static_cast<size_t>(kPhantomEntryCount)) {
