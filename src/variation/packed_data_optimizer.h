@@ -9,6 +9,7 @@
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,9 +39,42 @@ struct TGlyphDeltaReference {
 // The reference of the glyph's default master layer; an empty reference without one.
 TGlyphDeltaReference GlyphDeltaReferenceOf(const TGlyphLayers* aLayers);
 
+namespace packed_detail {
+
+constexpr double kInferTolerance = 1e-7;
+
+// RoundToInt (ties to even) as a double, kept inline because inference rounds once per inferred
+// coordinate; NaN and values outside the 32-bit range go to RoundToInt, which raises.
+inline double RoundInferredDelta(double x) {
+    if (!(std::fabs(x) < 2147483647.0)) {
+        return RoundToInt(x);
+    }
+    double r = std::floor(x);
+    const double diff = x - r;
+    if (diff > 0.5 || (diff == 0.5 && (static_cast<int64_t>(r) & 1) != 0)) {
+        r += 1;
+    }
+    return r;
+}
+
+} // namespace packed_detail
+
 // The delta inferred for a coordinate c between two listed points with coordinates c1, c2 and deltas
 // d1, d2: the nearer listed point's delta outside them, interpolated (and rounded) between them.
-double InferGlyphDelta(double c, double c1, double c2, double d1, double d2);
+inline double InferGlyphDelta(double c, double c1, double c2, double d1, double d2) {
+    constexpr double tolerance = packed_detail::kInferTolerance;
+    if (std::fabs(c1 - c2) <= tolerance) {
+        return std::fabs(d1 - d2) <= tolerance ? d1 : 0;
+    }
+    if (c <= c1 + tolerance && c <= c2 + tolerance) {
+        return c1 < c2 - tolerance ? d1 : d2;
+    }
+    if (c >= c1 - tolerance && c >= c2 - tolerance) {
+        return c1 > c2 + tolerance ? d1 : d2;
+    }
+    const double t = (c - c1) / (c2 - c1);
+    return packed_detail::RoundInferredDelta((1 - t) * d1 + t * d2);
+}
 
 // One header's offer of one of its candidate point sets.
 class TPackedMatch : public TObjectEx {
