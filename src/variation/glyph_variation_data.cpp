@@ -153,12 +153,19 @@ void InferUntouchedDeltas(TDeltaList& aDeltas, const TGlyphDeltaReference& aRefe
             }
             const TCoordinatePoint& ca = coords[a];
             const TCoordinatePoint& cb = coords[b];
-            const TCoordinatePoint da = contour[a].delta;
-            const TCoordinatePoint db = contour[b].delta;
-            for (int32_t i = a + 1 == m ? 0 : a + 1; i != b; i = i + 1 == m ? 0 : i + 1) {
-                const TCoordinatePoint& p = coords[i];
-                contour[i].ProcessInferredDelta(InferGlyphDelta(p.X, ca.X, cb.X, da.X, db.X),
-                                                InferGlyphDelta(p.Y, ca.Y, cb.Y, da.Y, db.Y));
+            const TGlyphDeltaInference x(ca.X, cb.X, contour[a].delta.X, contour[b].delta.X);
+            const TGlyphDeltaInference y(ca.Y, cb.Y, contour[a].delta.Y, contour[b].delta.Y);
+            auto infer = [&](int32_t aFrom, int32_t aTo) {
+                for (int32_t i = aFrom; i < aTo; ++i) {
+                    contour[i].ProcessInferredDelta(x.At(coords[i].X), y.At(coords[i].Y));
+                }
+            };
+            // The points between, in order: after a up to b, wrapping past the contour's end.
+            if (b > a) {
+                infer(a + 1, b);
+            } else {
+                infer(a + 1, m);
+                infer(0, b);
             }
             a = b;
         } while (a != first);
