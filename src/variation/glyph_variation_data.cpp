@@ -151,6 +151,11 @@ void InferUntouchedDeltas(TDeltaList& aDeltas, const TGlyphDeltaReference& aRefe
             while (b != first && !contour[b].available) {
                 b = b + 1 == m ? 0 : b + 1;
             }
+            if (b == (a + 1 == m ? 0 : a + 1)) {
+                // Neighbours: nothing between them (the usual case when most points are listed).
+                a = b;
+                continue;
+            }
             const TCoordinatePoint& ca = coords[a];
             const TCoordinatePoint& cb = coords[b];
             const TGlyphDeltaInference x(ca.X, cb.X, contour[a].delta.X, contour[b].delta.X);
