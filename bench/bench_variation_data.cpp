@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +280,25 @@ void BM_ReadGlyphBlocksWithInference(benchmark::State& state) {
         work();
     }
     const double ours = qm::bench::MedianRoundSeconds(work);
+    // Every decoded delta (availability and both coordinates, in order), so that a faster reader can be
+    // checked to give exactly the same headers.
+    uint64_t checksum = 1469598103934665603ULL;
+    auto mix = [&checksum](uint64_t aValue) { checksum = (checksum ^ aValue) * 1099511628211ULL; };
+    for (size_t g = 0; g < blocks.size(); ++g) {
+        TTupleVariationHeaders headers(font->Glyphs[g].Layers.get());
+        TBytesStream stream(blocks[g]);
+        headers.LoadFromStream(stream, shared, 1);
+        for (const TTupleVariationHeader* header : headers) {
+            const TDeltaList& deltas = header->fDeltas;
+            mix(static_cast<uint64_t>(deltas.Count()));
+            for (int32_t i = 0; i < deltas.Count(); ++i) {
+                const TVarDelta& d = *deltas.Items(i);
+                mix(d.available ? 1 : 0);
+                mix(std::bit_cast<uint64_t>(d.delta.X));
+                mix(std::bit_cast<uint64_t>(d.delta.Y));
+            }
+        }
+    }
     const std::filesystem::path dir = TempDir();
     const std::vector<std::string> peer = RunPeer(kGvarPeer, {GlyphsFile(*font, dir), "read"});
     std::filesystem::remove_all(dir);
@@ -286,6 +306,11 @@ void BM_ReadGlyphBlocksWithInference(benchmark::State& state) {
     state.counters["ours_ms"] = ours * 1000;
     state.counters["fontTools_ms"] = theirs * 1000;
     state.counters["fontTools_over_ours"] = ours > 0 ? theirs / ours : 0;
+    // Exact in a double: the low 48 bits.
+    state.counters["delta_checksum"] = static_cast<double>(checksum & 0xFFFFFFFFFFFFULL);
+    std::ostringstream label;
+    label << "deltas " << std::hex << checksum;
+    state.SetLabel(label.str());
 }
 BENCHMARK(BM_ReadGlyphBlocksWithInference)->Unit(benchmark::kMillisecond)->Iterations(1);
 

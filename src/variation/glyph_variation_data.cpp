@@ -6,6 +6,7 @@
 #include "variation/glyph_variation_headers.h"
 #include "variation/packed_data_optimizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,9 @@ constexpr int32_t kMaxTupleCount = 4095;
 constexpr int32_t kBlockHeaderSize = 4;
 constexpr int32_t kTupleHeaderMinSize = 4;
 constexpr double kImplicitRegionTolerance = 1e-4;
+constexpr uint8_t kDeltaRunZeros = 0x80;
+constexpr uint8_t kDeltaRunWords = 0x40;
+constexpr uint8_t kDeltaRunCountMask = 0x3F;
 
 int64_t BytesLeftIn(TStream& aStream) {
     return aStream.Size() - aStream.Position();
@@ -60,47 +64,116 @@ void PhantomDeltasFromFileForm(TDeltaList& aDeltas) {
     if (n < 4) {
         return;
     }
-    TVarDelta& origin = *aDeltas.Items(n - 4);
-    TVarDelta& advance = *aDeltas.Items(n - 3);
-    TVarDelta& vertical = *aDeltas.Items(n - 2);
-    TVarDelta& height = *aDeltas.Items(n - 1);
+    TVarDelta* items = aDeltas.Data();
+    TVarDelta& origin = items[n - 4];
+    TVarDelta& advance = items[n - 3];
+    TVarDelta& vertical = items[n - 2];
+    TVarDelta& height = items[n - 1];
     advance.delta.X -= origin.delta.X;
     advance.available = advance.available || origin.available;
     height.delta.Y = vertical.delta.Y - height.delta.Y;
     height.available = height.available || vertical.available;
 }
 
-// Untouched points of every contour from their touched neighbours on the reference outline.
+// Reads the packed deltas of aTotal entries (the x packing, then the y packing) from aData, which holds
+// aSize bytes, and adds them to the entries aPoints lists (all entries with fUseAll, else every listed
+// entry lies in the list). Returns the bytes read, or -1 for data that ends early; a run past its
+// packing's count raises FontException.
+int32_t LoadPackedDeltasInto(const uint8_t* aData, int32_t aSize, int32_t aTotal,
+                             const TPackedPointNumbers& aPoints, TDeltaList& aDeltas) {
+    const int32_t total = std::max(aTotal, 0);
+    TVarDelta* items = aDeltas.Data();
+    const int32_t* indexes = aPoints.fUseAll ? nullptr : aPoints.Vector().data();
+    int32_t pos = 0;
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        int32_t read = 0;
+        while (read < total) {
+            if (pos >= aSize) {
+                return -1;
+            }
+            const uint8_t control = aData[pos++];
+            const int32_t runLength = (control & kDeltaRunCountMask) + 1;
+            if (read + runLength > total) {
+                RaiseFontExceptionFmt(u"Packed deltas: a run of %d values passes the %d values expected.",
+                                      {runLength, total});
+            }
+            for (int32_t i = read; i < read + runLength; ++i) {
+                int32_t value = 0;
+                if ((control & kDeltaRunZeros) != 0) {
+                    value = 0;
+                } else if ((control & kDeltaRunWords) != 0) {
+                    if (aSize - pos < 2) {
+                        return -1;
+                    }
+                    value = static_cast<int16_t>(static_cast<uint16_t>((aData[pos] << 8) | aData[pos + 1]));
+                    pos += 2;
+                } else {
+                    if (pos >= aSize) {
+                        return -1;
+                    }
+                    value = static_cast<int8_t>(aData[pos++]);
+                }
+                TVarDelta& item = items[indexes != nullptr ? indexes[i] : i];
+                item.available = true;
+                (axis == 0 ? item.delta.X : item.delta.Y) += value;
+            }
+            read += runLength;
+        }
+    }
+    return pos;
+}
+
+// Untouched points of every contour from their touched neighbours on the reference outline, in one walk
+// over each contour: from a touched point to the next one, the points between are inferred.
 void InferUntouchedDeltas(TDeltaList& aDeltas, const TGlyphDeltaReference& aReference) {
     if (aReference.GlyphType == TGlyphType::gtComposite || aReference.PointCount() > aDeltas.Count()) {
         return;
     }
-    std::vector<int32_t> touched;
+    TVarDelta* items = aDeltas.Data();
+    const TCoordinatePoint* points = aReference.Points.data();
     for (int32_t c = 0; c < aReference.ContourCount(); ++c) {
         const int32_t o = aReference.ContourStarts[static_cast<size_t>(c)];
         const int32_t m = aReference.ContourStarts[static_cast<size_t>(c) + 1] - o;
-        touched.clear();
-        for (int32_t i = 0; i < m; ++i) {
-            if (aDeltas.Items(o + i)->available) {
-                touched.push_back(i);
-            }
+        TVarDelta* contour = items + o;
+        const TCoordinatePoint* coords = points + o;
+        int32_t first = 0;
+        while (first < m && !contour[first].available) {
+            ++first;
         }
-        if (touched.empty() || static_cast<int32_t>(touched.size()) == m) {
+        if (first == m) {
             continue;
         }
-        for (size_t k = 0; k < touched.size(); ++k) {
-            const int32_t a = touched[k];
-            const int32_t b = touched[(k + 1) % touched.size()];
-            const TCoordinatePoint& ca = aReference.Points[static_cast<size_t>(o + a)];
-            const TCoordinatePoint& cb = aReference.Points[static_cast<size_t>(o + b)];
-            const TCoordinatePoint da = aDeltas.Items(o + a)->delta;
-            const TCoordinatePoint db = aDeltas.Items(o + b)->delta;
-            for (int32_t i = (a + 1) % m; i != b; i = (i + 1) % m) {
-                const TCoordinatePoint& p = aReference.Points[static_cast<size_t>(o + i)];
-                aDeltas.Items(o + i)->ProcessInferredDelta(InferGlyphDelta(p.X, ca.X, cb.X, da.X, db.X),
-                                                           InferGlyphDelta(p.Y, ca.Y, cb.Y, da.Y, db.Y));
+        // The points after a touched one are still as read until the walk reaches them, so the next
+        // touched point is found among the original flags.
+        int32_t a = first;
+        do {
+            int32_t b = a + 1 == m ? 0 : a + 1;
+            while (b != first && !contour[b].available) {
+                b = b + 1 == m ? 0 : b + 1;
             }
-        }
+            if (b == (a + 1 == m ? 0 : a + 1)) {
+                // Neighbours: nothing between them (the usual case when most points are listed).
+                a = b;
+                continue;
+            }
+            const TCoordinatePoint& ca = coords[a];
+            const TCoordinatePoint& cb = coords[b];
+            const TGlyphDeltaInference x(ca.X, cb.X, contour[a].delta.X, contour[b].delta.X);
+            const TGlyphDeltaInference y(ca.Y, cb.Y, contour[a].delta.Y, contour[b].delta.Y);
+            auto infer = [&](int32_t aFrom, int32_t aTo) {
+                for (int32_t i = aFrom; i < aTo; ++i) {
+                    contour[i].ProcessInferredDelta(x.At(coords[i].X), y.At(coords[i].Y));
+                }
+            };
+            // The points between, in order: after a up to b, wrapping past the contour's end.
+            if (b > a) {
+                infer(a + 1, b);
+            } else {
+                infer(a + 1, m);
+                infer(0, b);
+            }
+            a = b;
+        } while (a != first);
     }
 }
 
@@ -192,13 +265,20 @@ void TTupleVariationHeader::LoadVariationData(TStream& aStream,
         const int32_t n = reference.BlockEntryCount() + 4;
         fDeltas.Init(n);
         const int32_t m = points->fUseAll ? n : points->Count();
-        TPackedDeltas values;
-        values.LoadFromStream(data, m);
-        if (points->fUseAll) {
-            for (int32_t i = 0; i < n; ++i) {
-                fDeltas.Items(i)->ProcessDelta(values[i], values[m + i]);
+        const auto inList = [n](int32_t aIndex) { return aIndex >= 0 && aIndex < n; };
+        if (points->fUseAll || std::all_of(points->begin(), points->end(), inList)) {
+            const auto position = static_cast<int32_t>(data.Position());
+            const int32_t used =
+                LoadPackedDeltasInto(data.Memory() + position, declared - position, m, *points, fDeltas);
+            if (used < 0) {
+                RaiseFontExceptionFmt(u"Tuple variation data ends inside its %d declared bytes.", {declared});
             }
+            data.SetPosition(position + used);
         } else {
+            // A listed entry outside the block's entries: the values are read first (their own faults
+            // come first), then the first such entry raises the list-index error.
+            TPackedDeltas values;
+            values.LoadFromStream(data, m);
             for (int32_t i = 0; i < m; ++i) {
                 fDeltas.Items((*points)[i])->ProcessDelta(values[i], values[m + i]);
             }

@@ -4,13 +4,13 @@
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/composite_member.h"
-#include "outline/outline_elements.h"
-#include "rtl/streams.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "variation/base_layers.h"
 
 #include <algorithm>
@@ -27,7 +27,8 @@ constexpr double kSameGlyphDeltaTolerance = 1e-7;
 constexpr int32_t kGlyphPhantomDeltaCount = 4;
 
 bool SameGlyphDelta(const TCoordinatePoint& a, const TCoordinatePoint& b) {
-    return std::fabs(a.X - b.X) <= kSameGlyphDeltaTolerance && std::fabs(a.Y - b.Y) <= kSameGlyphDeltaTolerance;
+    return std::fabs(a.X - b.X) <= kSameGlyphDeltaTolerance &&
+           std::fabs(a.Y - b.Y) <= kSameGlyphDeltaTolerance;
 }
 
 // Checks that aIndex .. aIndex + aCount - 1 lies in the list, with the list's own index error naming the
@@ -128,39 +129,8 @@ TObjectEx* DefaultMasterOfLayers(const TGlyphLayers* aLayers) {
 
 } // namespace
 
-TVarDelta::TVarDelta() = default;
-
-TVarDelta::~TVarDelta() = default;
-
-void TVarDelta::ProcessDelta(double aDiffX, double aDiffY) {
-    available = true;
-    delta.X += aDiffX;
-    delta.Y += aDiffY;
-}
-
-void TVarDelta::ProcessInferredDelta(double aDiffX, double aDiffY) {
-    available = true;
-    delta.X = aDiffX;
-    delta.Y = aDiffY;
-}
-
-TDeltaList::TDeltaList() : TObjectList<TVarDelta>(true) {}
-
-TDeltaList::~TDeltaList() = default;
-
 void TDeltaList::Init(int32_t aCount) {
-    Clear();
-    for (int32_t i = 0; i < aCount; ++i) {
-        Add(std::make_unique<TVarDelta>());
-    }
-}
-
-void TDeltaList::AddDelta(double aX, double aY) {
-    auto item = std::make_unique<TVarDelta>();
-    item->available = true;
-    item->delta.X = aX;
-    item->delta.Y = aY;
-    Add(std::move(item));
+    fItems.assign(static_cast<size_t>(std::max(aCount, 0)), TVarDelta{});
 }
 
 int32_t TDeltaList::Active(int32_t aIndex, int32_t aCount) const {
@@ -213,8 +183,8 @@ TTupleVariationHeader::TTupleVariationHeader(TGlyphLayers* aLayers, const TVarTu
 TTupleVariationHeader::~TTupleVariationHeader() = default;
 
 bool TTupleVariationHeader::Useless() const {
-    for (const TVarDelta* item : fDeltas) {
-        if (std::fabs(item->delta.X) >= kUselessGlyphDelta || std::fabs(item->delta.Y) >= kUselessGlyphDelta) {
+    for (const TVarDelta& item : fDeltas) {
+        if (std::fabs(item.delta.X) >= kUselessGlyphDelta || std::fabs(item.delta.Y) >= kUselessGlyphDelta) {
             return false;
         }
     }
@@ -267,7 +237,8 @@ bool TTupleVariationHeader::Apply(TBaseGlyphLayer* aGlyphOutlineLayer, bool aAll
         ++k;
     }
     aGlyphOutlineLayer->Metrics()->VFInc(s * fDeltas.Items(n - 4)->delta.X, s * fDeltas.Items(n - 3)->delta.X,
-                                         s * fDeltas.Items(n - 2)->delta.Y, s * fDeltas.Items(n - 1)->delta.Y);
+                                         s * fDeltas.Items(n - 2)->delta.Y,
+                                         s * fDeltas.Items(n - 1)->delta.Y);
     outline.Changed();
     return true;
 }
@@ -330,7 +301,8 @@ void TTupleVariationHeaders::GenerateLayer(TFontMaster* aMaster) {
 }
 
 bool TTupleVariationHeaders::FullyCompatible() const {
-    return std::none_of(begin(), end(), [](const TTupleVariationHeader* header) { return header->fIncompatible; });
+    return std::none_of(begin(), end(),
+                        [](const TTupleVariationHeader* header) { return header->fIncompatible; });
 }
 
 } // namespace qm

@@ -33,6 +33,7 @@
 #include "variation/packed_data.h"
 #include "variation/variation_regions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,35 +45,60 @@ class TGlyphLayers;
 class TStream;
 struct TGlyphDeltaReference;
 
-// One delta of one header: known (read, inferred or computed) or not.
-class TVarDelta : public TObjectEx {
-    QM_CLASS(TVarDelta, TObjectEx)
-public:
-    // Not available, (0, 0).
-    TVarDelta();
-    ~TVarDelta() override;
-
+// One delta of one header: known (read, inferred or computed) or not. A plain value: a header's list
+// keeps its deltas side by side, so that reading a glyph's block allocates once per header.
+struct TVarDelta {
     // available := True; the delta grows by (aDiffX, aDiffY).
-    void ProcessDelta(double aDiffX, double aDiffY);
+    void ProcessDelta(double aDiffX, double aDiffY) {
+        available = true;
+        delta.X += aDiffX;
+        delta.Y += aDiffY;
+    }
     // available := True; the delta := (aDiffX, aDiffY).
-    void ProcessInferredDelta(double aDiffX, double aDiffY);
+    void ProcessInferredDelta(double aDiffX, double aDiffY) {
+        available = true;
+        delta.X = aDiffX;
+        delta.Y = aDiffY;
+    }
     // X or Y is not 0 (exactly); available is not looked at.
     bool Active() const { return delta.X != 0 || delta.Y != 0; }
     void DumpToLog() const {}
 
+    // Not available, (0, 0) until processed.
     bool available = false;
     TCoordinatePoint delta;
 };
 
-class TDeltaList : public TObjectList<TVarDelta> {
+// The deltas of one header in one contiguous array.
+class TDeltaList {
 public:
-    TDeltaList();
-    ~TDeltaList() override;
+    using iterator = std::vector<TVarDelta>::iterator;
+    using const_iterator = std::vector<TVarDelta>::const_iterator;
+
+    int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+    // An index outside the list raises the list-index error.
+    TVarDelta* Items(int32_t aIndex) {
+        CheckIndex(aIndex);
+        return &fItems[static_cast<size_t>(aIndex)];
+    }
+    const TVarDelta* Items(int32_t aIndex) const {
+        CheckIndex(aIndex);
+        return &fItems[static_cast<size_t>(aIndex)];
+    }
+    // The Count() deltas, unchecked.
+    TVarDelta* Data() { return fItems.data(); }
+    const TVarDelta* Data() const { return fItems.data(); }
+    iterator begin() { return fItems.begin(); }
+    iterator end() { return fItems.end(); }
+    const_iterator begin() const { return fItems.begin(); }
+    const_iterator end() const { return fItems.end(); }
+    void Clear() { fItems.clear(); }
+    void SetCapacity(int32_t aCapacity) { fItems.reserve(static_cast<size_t>(std::max(aCapacity, 0))); }
 
     // Clears the list and appends aCount new deltas (none for a negative count).
     void Init(int32_t aCount);
     // Appends an available delta (aX, aY).
-    void AddDelta(double aX, double aY);
+    void AddDelta(double aX, double aY) { fItems.push_back({true, {aX, aY}}); }
     // How many of the aCount deltas from aIndex are Active; 0 when aCount < 1. A range outside the list
     // raises the list-index error.
     int32_t Active(int32_t aIndex, int32_t aCount) const;
@@ -82,6 +108,15 @@ public:
     // 1e-7. A range outside the list raises the list-index error.
     bool Same(int32_t aIndex, int32_t aCount) const;
     void DumpToLog() const {}
+
+private:
+    void CheckIndex(int32_t aIndex) const {
+        if (aIndex < 0 || aIndex >= Count()) {
+            RaiseListIndexError(aIndex, Count());
+        }
+    }
+
+    std::vector<TVarDelta> fItems;
 };
 
 // The change of one component's 2x2 transform between the default and one master. Kept in memory

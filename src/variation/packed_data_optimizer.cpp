@@ -15,7 +15,7 @@ namespace qm {
 
 namespace {
 
-constexpr double kGlyphDeltaTolerance = 1e-7;
+constexpr double kGlyphDeltaTolerance = packed_detail::kInferTolerance;
 constexpr int32_t kPhantomEntryCount = 4;
 // Inference restores at most this many points of a contour from one pair of listed ends.
 constexpr int32_t kMaxWindowSize = 64;
@@ -260,7 +260,10 @@ TGlyphDeltaReference GlyphDeltaReferenceOf(const TGlyphLayers* aLayers) {
     }
     reference.GlyphType = outline->GlyphType();
     reference.ComponentCount = outline->NumberOfComponentsElements();
-    for (TContour* contour : outline->Elements().OutlineContours()) {
+    TOutlineContours& contours = outline->Elements().OutlineContours();
+    reference.ContourStarts.reserve(static_cast<size_t>(contours.Count()) + 1);
+    reference.Points.reserve(static_cast<size_t>(outline->NumberOfPoints()));
+    for (TContour* contour : contours) {
         for (TTrueTypePoint* point : *contour) {
             reference.Points.push_back(point->Coordinate);
         }
@@ -269,25 +272,11 @@ TGlyphDeltaReference GlyphDeltaReferenceOf(const TGlyphLayers* aLayers) {
     return reference;
 }
 
-double InferGlyphDelta(double c, double c1, double c2, double d1, double d2) {
-    if (std::fabs(c1 - c2) <= kGlyphDeltaTolerance) {
-        return SameDeltaValue(d1, d2) ? d1 : 0;
-    }
-    if (c <= c1 + kGlyphDeltaTolerance && c <= c2 + kGlyphDeltaTolerance) {
-        return c1 < c2 - kGlyphDeltaTolerance ? d1 : d2;
-    }
-    if (c >= c1 - kGlyphDeltaTolerance && c >= c2 - kGlyphDeltaTolerance) {
-        return c1 > c2 + kGlyphDeltaTolerance ? d1 : d2;
-    }
-    const double t = (c - c1) / (c2 - c1);
-    return RoundToInt((1 - t) * d1 + t * d2);
-}
-
 std::vector<TCoordinatePoint> FileFormGlyphDeltas(const TDeltaList& aDeltas) {
     std::vector<TCoordinatePoint> deltas;
     deltas.reserve(static_cast<size_t>(aDeltas.Count()));
-    for (const TVarDelta* item : aDeltas) {
-        deltas.push_back(item->delta);
+    for (const TVarDelta& item : aDeltas) {
+        deltas.push_back(item.delta);
     }
     const size_t n = deltas.size();
     if (n >= static_cast<size_t>(kPhantomEntryCount)) {

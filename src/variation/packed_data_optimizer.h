@@ -9,6 +9,8 @@
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,9 +40,73 @@ struct TGlyphDeltaReference {
 // The reference of the glyph's default master layer; an empty reference without one.
 TGlyphDeltaReference GlyphDeltaReferenceOf(const TGlyphLayers* aLayers);
 
+namespace packed_detail {
+
+constexpr double kInferTolerance = 1e-7;
+
+// RoundToInt (ties to even) as a double, kept inline because inference rounds once per inferred
+// coordinate: adding and taking away 1.5 * 2^52 leaves the nearest integer, ties to even, for every
+// magnitude below 2^51. NaN and values outside the 32-bit range go to RoundToInt, which raises.
+inline double RoundInferredDelta(double x) {
+    if (!(std::fabs(x) < 2147483647.0)) {
+        return RoundToInt(x);
+    }
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (x + shift) - shift;
+}
+
+} // namespace packed_detail
+
+// Inference along one axis between two listed points with coordinates c1, c2 and deltas d1, d2: the
+// nearer listed point's delta outside them, interpolated (and rounded) between them. What depends on the
+// two listed points alone is worked out once for all the points between them.
+class TGlyphDeltaInference {
+public:
+    TGlyphDeltaInference(double c1, double c2, double d1, double d2)
+        : fC1(c1), fSpan(c2 - c1), fD1(d1), fD2(d2),
+          fFlat(std::fabs(c1 - c2) <= packed_detail::kInferTolerance),
+          fLow(std::min(c1 + packed_detail::kInferTolerance, c2 + packed_detail::kInferTolerance)),
+          fHigh(std::max(c1 - packed_detail::kInferTolerance, c2 - packed_detail::kInferTolerance)),
+          fLowValue(c1 < c2 - packed_detail::kInferTolerance ? d1 : d2),
+          fHighValue(c1 > c2 + packed_detail::kInferTolerance ? d1 : d2) {
+        if (fFlat) {
+            fFlatValue = std::fabs(d1 - d2) <= packed_detail::kInferTolerance ? d1 : 0;
+        }
+    }
+
+    // The delta inferred for coordinate c.
+    double At(double c) const {
+        if (fFlat) {
+            return fFlatValue;
+        }
+        if (c <= fLow) {
+            return fLowValue;
+        }
+        if (c >= fHigh) {
+            return fHighValue;
+        }
+        const double t = (c - fC1) / fSpan;
+        return packed_detail::RoundInferredDelta((1 - t) * fD1 + t * fD2);
+    }
+
+private:
+    double fC1;
+    double fSpan;
+    double fD1;
+    double fD2;
+    bool fFlat;
+    double fLow;
+    double fHigh;
+    double fLowValue;
+    double fHighValue;
+    double fFlatValue = 0;
+};
+
 // The delta inferred for a coordinate c between two listed points with coordinates c1, c2 and deltas
-// d1, d2: the nearer listed point's delta outside them, interpolated (and rounded) between them.
-double InferGlyphDelta(double c, double c1, double c2, double d1, double d2);
+// d1, d2.
+inline double InferGlyphDelta(double c, double c1, double c2, double d1, double d2) {
+    return TGlyphDeltaInference(c1, c2, d1, d2).At(c);
+}
 
 // One header's offer of one of its candidate point sets.
 class TPackedMatch : public TObjectEx {

@@ -455,8 +455,8 @@ TEST(DeltaList, CountsAndComparesRanges) {
     EXPECT_THROW(list.Same(-1, 2), EArgumentOutOfRangeException);
 
     TDeltaList other;
-    for (const TVarDelta* item : list) {
-        other.AddDelta(item->delta.X, item->delta.Y + 5e-8);
+    for (const TVarDelta& item : list) {
+        other.AddDelta(item.delta.X, item.delta.Y + 5e-8);
     }
     EXPECT_TRUE(list.Same(other));
     other.AddDelta(0, 0);

@@ -97,8 +97,8 @@ std::vector<Pt> Square(double aX, double aSide) {
 
 std::vector<TCoordinatePoint> Deltas(const TTupleVariationHeader& aHeader) {
     std::vector<TCoordinatePoint> deltas;
-    for (const TVarDelta* d : aHeader.fDeltas) {
-        deltas.push_back(d->delta);
+    for (const TVarDelta& d : aHeader.fDeltas) {
+        deltas.push_back(d.delta);
     }
     return deltas;
 }
