@@ -401,6 +401,95 @@ int32_t WindingAtPoint(const DrawnShape& aShape, const DrawnPoint& aPoint) {
     return winding;
 }
 
+// Whether two shapes hold the same y-monotone parts, point for point bit for bit, in any order. A
+// winding number is a sum over the parts, each counted by its own points alone, so two such shapes wind
+// the same way around every point. The result of an operation often repeats its input exactly.
+uint64_t PartBits(double aValue) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aValue, sizeof bits);
+    return bits;
+}
+
+bool SameParts(const DrawnPiece& a, const DrawnPiece& b) {
+    if (a.n != b.n) {
+        return false;
+    }
+    for (int32_t k = 0; k < a.n; ++k) {
+        if (PartBits(a.p[k].X) != PartBits(b.p[k].X) || PartBits(a.p[k].Y) != PartBits(b.p[k].Y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t PartHash(const DrawnPiece& aPart) {
+    uint64_t hash = static_cast<uint64_t>(aPart.n) * 0x9e3779b97f4a7c15ULL;
+    for (int32_t k = 0; k < aPart.n; ++k) {
+        hash = (hash ^ PartBits(aPart.p[k].X)) * 0x100000001b3ULL;
+        hash = (hash ^ PartBits(aPart.p[k].Y)) * 0x100000001b3ULL;
+    }
+    return hash ^ (hash >> 31);
+}
+
+bool SameMonotoneParts(const DrawnShape& a, const DrawnShape& b) {
+    const std::size_t n = a.monotone.size();
+    if (n != b.monotone.size()) {
+        return false;
+    }
+    bool inOrder = true;
+    for (std::size_t i = 0; i < n && inOrder; ++i) {
+        inOrder = SameParts(a.monotone[i], b.monotone[i]);
+    }
+    if (inOrder) {
+        return true;
+    }
+    // Kept from one check to the next.
+    thread_local std::vector<std::pair<uint64_t, const DrawnPiece*>> first;
+    thread_local std::vector<std::pair<uint64_t, const DrawnPiece*>> second;
+    first.clear();
+    second.clear();
+    uint64_t sumA = 0;
+    uint64_t sumB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        first.emplace_back(PartHash(a.monotone[i]), &a.monotone[i]);
+        second.emplace_back(PartHash(b.monotone[i]), &b.monotone[i]);
+        sumA += first.back().first;
+        sumB += second.back().first;
+    }
+    if (sumA != sumB) {
+        return false;
+    }
+    const auto byHash = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::sort(first.begin(), first.end(), byHash);
+    std::sort(second.begin(), second.end(), byHash);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (first[i].first != second[i].first) {
+            return false;
+        }
+    }
+    // Within each run of one hash, every part of the first is matched by its own part of the second.
+    for (std::size_t i = 0; i < n;) {
+        std::size_t end = i + 1;
+        while (end < n && first[end].first == first[i].first) {
+            ++end;
+        }
+        for (std::size_t x = i; x < end; ++x) {
+            bool found = false;
+            for (std::size_t y = i; y < end && !found; ++y) {
+                if (second[y].second != nullptr && SameParts(*first[x].second, *second[y].second)) {
+                    second[y].second = nullptr;
+                    found = true;
+                }
+            }
+            if (!found) {
+                return false;
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
 // The winding numbers of one shape at points asked before, by the point's coordinates bit for bit: the
 // test points beside a result edge that runs where an input edge runs are those beside the input edge,
 // and both are asked about. A table of fixed size, open addressing; once it is nearly full the rest is
@@ -680,7 +769,13 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
         }
     }
     // Beside every input edge the result fills exactly what the operation asks for: a region lost or
-    // added shows here even where no result edge runs.
+    // added shows here even where no result edge runs. A result of the very parts of the input winds as
+    // the input does everywhere: its union then fills exactly what is asked, and for the other
+    // operations the input's windings counted so far serve for the result's.
+    const bool sameParts = SameMonotoneParts(input, result);
+    if (sameParts && aOperation == TMSIOperation::opUnion) {
+        return true;
+    }
     for (const DrawnOutline& outline : input.Outlines()) {
         for (const DrawnPiece& piece : outline.pieces) {
             DrawnPoint sides[2]{};
@@ -689,7 +784,7 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
             }
             for (const DrawnPoint& side : sides) {
                 const bool wanted = FilledUnderOperation(aOperation, inputWinding.At(side));
-                const bool filled = WindingAtPoint(result, side) != 0;
+                const bool filled = (sameParts ? inputWinding.At(side) : WindingAtPoint(result, side)) != 0;
                 if (wanted != filled) {
                     return false;
                 }
