@@ -563,7 +563,13 @@ bool FilledUnderOperation(TMSIOperation aOperation, int32_t aWinding) {
 bool PieceLongerThan(const DrawnPiece& aPiece, double aLength, double aFlatness) {
     const DrawnPoint& start = aPiece.p[0];
     const DrawnPoint& end = aPiece.p[aPiece.n - 1];
-    if (std::hypot(end.X - start.X, end.Y - start.Y) >= aLength) {
+    // The chord against the length: its square tells at once unless within a billionth of the length's
+    // square, far beyond the rounding of either way of measuring; only then is the chord measured.
+    const double dx = end.X - start.X;
+    const double dy = end.Y - start.Y;
+    const double squared = dx * dx + dy * dy;
+    const double limit = aLength * aLength;
+    if (squared > limit * (1 + 1e-9) || (!(squared < limit * (1 - 1e-9)) && std::hypot(dx, dy) >= aLength)) {
         return true;
     }
     const double error = aPiece.ChordError();
@@ -616,7 +622,23 @@ double SignedLineDistance(const DrawnPoint& a, const DrawnPoint& b, const DrawnP
     return ((b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y)) / length;
 }
 
+// The side of the line a -> b that p lies on, as SignedLineDistance's sign: the distance is this
+// product divided by the positive length of a -> b.
+double LineSideProduct(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& p) {
+    return (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+}
+
+bool OppositeSides(double a, double b) {
+    return (a > 0 && b < 0) || (a < 0 && b > 0);
+}
+
 bool ChordsCross(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& c, const DrawnPoint& d) {
+    // Chords cross only with the ends of each on opposite sides of the other, beyond the margin; the
+    // signs alone settle most pairs without measuring a length.
+    if (!OppositeSides(LineSideProduct(a, b, c), LineSideProduct(a, b, d)) ||
+        !OppositeSides(LineSideProduct(c, d, a), LineSideProduct(c, d, b))) {
+        return false;
+    }
     const double c1 = SignedLineDistance(a, b, c);
     const double c2 = SignedLineDistance(a, b, d);
     const double a1 = SignedLineDistance(c, d, a);
@@ -633,25 +655,29 @@ bool PieceBoxesMeet(const DrawnPiece& a, const DrawnPiece& b) {
 // flatness of its chord, and the chords are compared. Pieces that merely touch or run along each other
 // never count.
 bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
+    // The chord errors of a and b, once known; a piece passed on unhalved keeps its own.
+    constexpr double kUnknownError = -1;
     struct Pair {
         DrawnPiece a;
         DrawnPiece b;
         int32_t depth;
+        double errorA;
+        double errorB;
     };
     // Past this many halvings a piece is far below any tolerance of the check.
     constexpr int32_t kMaxDepth = 48;
     // The storage is kept from one call to the next: most pairs end after a few halvings.
     thread_local std::vector<Pair> pending;
     pending.clear();
-    pending.push_back({aFirst, aSecond, 0});
+    pending.push_back({aFirst, aSecond, 0, kUnknownError, kUnknownError});
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();
         if (!PieceBoxesMeet(pair.a, pair.b)) {
             continue;
         }
-        const double errorA = pair.a.ChordError();
-        const double errorB = pair.b.ChordError();
+        const double errorA = pair.errorA == kUnknownError ? pair.a.ChordError() : pair.errorA;
+        const double errorB = pair.errorB == kUnknownError ? pair.b.ChordError() : pair.errorB;
         const bool flatA = errorA <= kSideTestFlatness || pair.depth >= kMaxDepth;
         const bool flatB = errorB <= kSideTestFlatness || pair.depth >= kMaxDepth;
         if (flatA && flatB) {
@@ -664,12 +690,12 @@ bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
         DrawnPiece second;
         if (!flatA && (flatB || errorA >= errorB)) {
             pair.a.Split(0.5, first, second);
-            pending.push_back({first, pair.b, pair.depth + 1});
-            pending.push_back({second, pair.b, pair.depth + 1});
+            pending.push_back({first, pair.b, pair.depth + 1, kUnknownError, errorB});
+            pending.push_back({second, pair.b, pair.depth + 1, kUnknownError, errorB});
         } else {
             pair.b.Split(0.5, first, second);
-            pending.push_back({pair.a, first, pair.depth + 1});
-            pending.push_back({pair.a, second, pair.depth + 1});
+            pending.push_back({pair.a, first, pair.depth + 1, errorA, kUnknownError});
+            pending.push_back({pair.a, second, pair.depth + 1, errorA, kUnknownError});
         }
     }
     return false;
@@ -724,7 +750,12 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
         }
     }
     input.Index();
-    result.Index();
+    // A result of the very parts of the input winds as the input does everywhere (see below); its own
+    // index is then never read.
+    const bool sameParts = SameMonotoneParts(input, result);
+    if (!sameParts) {
+        result.Index();
+    }
 
     if (DrawnOutlinesCross(result.Outlines())) {
         return false;
@@ -772,7 +803,6 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
     // added shows here even where no result edge runs. A result of the very parts of the input winds as
     // the input does everywhere: its union then fills exactly what is asked, and for the other
     // operations the input's windings counted so far serve for the result's.
-    const bool sameParts = SameMonotoneParts(input, result);
     if (sameParts && aOperation == TMSIOperation::opUnion) {
         return true;
     }
