@@ -136,43 +136,56 @@ public:
         return inside;
     }
 
+    // The points of the curve's halving in order: its start, then the end of each piece that is left
+    // whole. A halving hands each piece's start on as the end of the piece before (both halves keep
+    // the points they share exactly), and a point added again right after itself changes nothing.
     void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
+        AddPoint(q.PointA);
+        AddQuadraticAfterStart(q, a, b, depth);
+    }
+
+    void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
+        AddPoint(c.PointA);
+        AddCubicAfterStart(c, a, b, depth);
+    }
+
+private:
+    // Flat reads no curve wider than this in its parameter; a wider one is never flat.
+    static constexpr double kWidestFlatParameterRange = 0.01;
+
+    void AddQuadraticAfterStart(const TBezierQuadratic& q, double a, double b, int32_t depth) {
         const bool below = FineLessNotSame(q.PointA.Y, fY) && FineLessNotSame(q.PointB.Y, fY) &&
                            FineLessNotSame(q.PointC.Y, fY);
         const bool above = FineGreaterNotSame(q.PointA.Y, fY) && FineGreaterNotSame(q.PointB.Y, fY) &&
                            FineGreaterNotSame(q.PointC.Y, fY);
-        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::Flat(q, b - a)) {
-            AddPoint(q.PointA);
+        if (below || above || depth >= kMaxCurveHalvingDepth ||
+            (!(b - a > kWidestFlatParameterRange) && TIntersecting::Flat(q, b - a))) {
             AddPoint(q.PointC);
             return;
         }
-        AddPoint(q.PointA);
         TBezierQuadratic left, right;
         TIntersecting::SubDivideBezier(q, left, right);
         const double mid = (a + b) / 2;
-        AddQuadratic(left, a, mid, depth + 1);
-        AddQuadratic(right, mid, b, depth + 1);
+        AddQuadraticAfterStart(left, a, mid, depth + 1);
+        AddQuadraticAfterStart(right, mid, b, depth + 1);
     }
 
-    void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
+    void AddCubicAfterStart(const TBezierCubic& c, double a, double b, int32_t depth) {
         const bool below = FineLessNotSame(c.PointA.Y, fY) && FineLessNotSame(c.PointB.Y, fY) &&
                            FineLessNotSame(c.PointC.Y, fY) && FineLessNotSame(c.PointD.Y, fY);
         const bool above = FineGreaterNotSame(c.PointA.Y, fY) && FineGreaterNotSame(c.PointB.Y, fY) &&
                            FineGreaterNotSame(c.PointC.Y, fY) && FineGreaterNotSame(c.PointD.Y, fY);
         if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::FlatCubic(c, b - a)) {
-            AddPoint(c.PointA);
             AddPoint(c.PointD);
             return;
         }
-        AddPoint(c.PointA);
         TBezierCubic left, right;
         TIntersecting::SubDivideBezierCubic(c, left, right);
         const double mid = (a + b) / 2;
-        AddCubic(left, a, mid, depth + 1);
-        AddCubic(right, mid, b, depth + 1);
+        AddCubicAfterStart(left, a, mid, depth + 1);
+        AddCubicAfterStart(right, mid, b, depth + 1);
     }
 
-private:
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
     static constexpr int32_t kMaxCurveHalvingDepth = 64;
