@@ -136,23 +136,10 @@ public:
         return inside;
     }
 
-    // The points of the curve's halving in order: its start, then the end of each piece that is left
-    // whole. A halving hands each piece's start on as the end of the piece before (both halves keep
-    // the points they share exactly), and a point added again right after itself changes nothing.
-    void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
-        AddPoint(q.PointA);
-        AddQuadraticAfterStart(q, a, b, depth);
-    }
-
-    void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
-        AddPoint(c.PointA);
-        AddCubicAfterStart(c, a, b, depth);
-    }
-
-private:
-    // Flat reads no curve wider than this in its parameter; a wider one is never flat.
-    static constexpr double kWidestFlatParameterRange = 0.01;
-
+    // The points of a curve's halving after its start, for a polygon whose last point is that start:
+    // the end of each piece that is left whole, in order. A halving hands each piece's start on as the
+    // end of the piece before (both halves keep the points they share exactly), and a point added
+    // again right after itself changes nothing, so the starts are left out.
     void AddQuadraticAfterStart(const TBezierQuadratic& q, double a, double b, int32_t depth) {
         const bool below = FineLessNotSame(q.PointA.Y, fY) && FineLessNotSame(q.PointB.Y, fY) &&
                            FineLessNotSame(q.PointC.Y, fY);
@@ -175,7 +162,8 @@ private:
                            FineLessNotSame(c.PointC.Y, fY) && FineLessNotSame(c.PointD.Y, fY);
         const bool above = FineGreaterNotSame(c.PointA.Y, fY) && FineGreaterNotSame(c.PointB.Y, fY) &&
                            FineGreaterNotSame(c.PointC.Y, fY) && FineGreaterNotSame(c.PointD.Y, fY);
-        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::FlatCubic(c, b - a)) {
+        if (below || above || depth >= kMaxCurveHalvingDepth ||
+            (!(b - a > kWidestFlatParameterRange) && TIntersecting::FlatCubic(c, b - a))) {
             AddPoint(c.PointD);
             return;
         }
@@ -185,6 +173,10 @@ private:
         AddCubicAfterStart(left, a, mid, depth + 1);
         AddCubicAfterStart(right, mid, b, depth + 1);
     }
+
+private:
+    // Flat reads no curve wider than this in its parameter; a wider one is never flat.
+    static constexpr double kWidestFlatParameterRange = 0.01;
 
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
@@ -320,18 +312,20 @@ bool PointInsideWalkPieces(const std::vector<WalkPieceWithHeights>& pieces, doub
         return false;
     }
     CrossingHeightPolygon polygon(X, Y);
+    // Each piece starts where the one before it ended, point for point, and a point added again right
+    // after itself changes nothing: only the first piece adds its start.
+    polygon.AddPoint(pieces.front().Piece.P[0]);
     for (const WalkPieceWithHeights& walk : pieces) {
         const WalkPiecePoints& piece = walk.Piece;
         const int32_t last = piece.PointCount - 1;
         if (last >= 2 && !FineLessNotSame(walk.MaxY, Y) && !FineGreaterNotSame(walk.MinY, Y)) {
             if (last == 2) {
-                polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
+                polygon.AddQuadraticAfterStart({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
             } else {
-                polygon.AddCubic({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
+                polygon.AddCubicAfterStart({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
             }
             continue;
         }
-        polygon.AddPoint(piece.P[0]);
         polygon.AddPoint(piece.P[last]);
     }
     return polygon.Contains();
