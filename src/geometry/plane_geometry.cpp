@@ -28,8 +28,8 @@ inline void IncludePointInBox(TDoubleRect& r, const TCoordinatePoint& p) {
     r.Bottom = std::max(r.Bottom, p.Y);
 }
 
-// The box of a quadratic's three points, with the margin the overlap tests give it; written here where
-// the compiler can see it, as the crossing searches test two such boxes at every halving.
+// The box of a quadratic's three points, written here where the compiler can see it: the crossing
+// searches test two such boxes, grown by their margin, at every halving.
 inline TDoubleRect QuadraticPointBox(const TBezierQuadratic& q) {
     TDoubleRect result{std::min(q.PointA.X, q.PointB.X), std::min(q.PointA.Y, q.PointB.Y),
                        std::max(q.PointA.X, q.PointB.X), std::max(q.PointA.Y, q.PointB.Y)};
@@ -362,7 +362,7 @@ bool TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(const TBezierCubic&
 // Flatness
 
 bool TIntersecting::Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
-    if (aTDiff > 0.01) {
+    if (aTDiff > kFlatWidestParameterRange) {
         return false;
     }
     // DistancePointToLineEx(PointB, chord) < 1e-4, the distance measured to the same nearest point of
@@ -402,7 +402,7 @@ bool TIntersecting::Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
 }
 
 bool TIntersecting::FlatCubic(const TBezierCubic& TheBezierCubic, double aTDiff) {
-    if (aTDiff > 0.01) {
+    if (aTDiff > kFlatWidestParameterRange) {
         return false;
     }
     const TCoordinatePoint& A = TheBezierCubic.PointA;

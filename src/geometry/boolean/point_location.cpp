@@ -146,7 +146,7 @@ public:
         const bool above = FineGreaterNotSame(q.PointA.Y, fY) && FineGreaterNotSame(q.PointB.Y, fY) &&
                            FineGreaterNotSame(q.PointC.Y, fY);
         if (below || above || depth >= kMaxCurveHalvingDepth ||
-            (!(b - a > kWidestFlatParameterRange) && TIntersecting::Flat(q, b - a))) {
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::Flat(q, b - a))) {
             AddPoint(q.PointC);
             return;
         }
@@ -163,7 +163,7 @@ public:
         const bool above = FineGreaterNotSame(c.PointA.Y, fY) && FineGreaterNotSame(c.PointB.Y, fY) &&
                            FineGreaterNotSame(c.PointC.Y, fY) && FineGreaterNotSame(c.PointD.Y, fY);
         if (below || above || depth >= kMaxCurveHalvingDepth ||
-            (!(b - a > kWidestFlatParameterRange) && TIntersecting::FlatCubic(c, b - a))) {
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::FlatCubic(c, b - a))) {
             AddPoint(c.PointD);
             return;
         }
@@ -175,9 +175,6 @@ public:
     }
 
 private:
-    // Flat reads no curve wider than this in its parameter; a wider one is never flat.
-    static constexpr double kWidestFlatParameterRange = 0.01;
-
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
     static constexpr int32_t kMaxCurveHalvingDepth = 64;
