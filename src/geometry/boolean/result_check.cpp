@@ -732,29 +732,70 @@ bool DrawnOutlinesCross(std::span<const DrawnOutline> aOutlines) {
     return false;
 }
 
+// Contours of fewer than three points enclose nothing and are dropped from every result.
+constexpr int32_t kLeastResultContourPoints = 3;
+
+bool SamePointBits(double a, double b) {
+    return PartBits(a) == PartBits(b);
+}
+
+// Whether the result's contours that count are the input's contours in their order, each of the same
+// curve kind and point for point the same (coordinates bit for bit and on-curve state): everything
+// their drawn outlines are made of.
+bool SameContoursInOrder(const TContourMSIList& aInput, const TOutlineContours& aResult) {
+    int32_t next = 0;
+    for (const TContour* contour : aResult) {
+        if (contour->Count() < kLeastResultContourPoints) {
+            continue;
+        }
+        if (next >= aInput.Count()) {
+            return false;
+        }
+        const TContourMSI& other = *aInput.Get(next++);
+        if (other.Count() != contour->Count() ||
+            (other.BezierCurve() == TBezierCurve::bcQuadraticTTF) !=
+                (contour->BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
+            return false;
+        }
+        for (int32_t k = 0; k < contour->Count(); ++k) {
+            const TTrueTypePoint& p = *contour->Items(k);
+            const TTrueTypePointMSI& q = *other.Items(k);
+            if (p.OnCurve != q.OnCurve || !SamePointBits(p.Coordinate.X, q.Coordinate.X) ||
+                !SamePointBits(p.Coordinate.Y, q.Coordinate.Y)) {
+                return false;
+            }
+        }
+    }
+    return next == aInput.Count();
+}
+
 } // namespace
 
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation) {
     thread_local DrawnShape input;
-    thread_local DrawnShape result;
+    thread_local DrawnShape drawnResult;
     input.Reset();
-    result.Reset();
+    drawnResult.Reset();
     for (const TContourMSI* contour : aInput.ContourList) {
         AddDrawnOutline(input, *contour);
     }
-    for (const TContour* contour : aResult) {
-        // Contours of fewer than three points enclose nothing and are dropped from every result.
-        if (contour->Count() >= 3) {
-            AddDrawnOutline(result, *contour);
+    // A result that repeats the input contour for contour is drawn as the input is, outline for outline.
+    const bool sameContours = SameContoursInOrder(aInput, aResult);
+    if (!sameContours) {
+        for (const TContour* contour : aResult) {
+            if (contour->Count() >= kLeastResultContourPoints) {
+                AddDrawnOutline(drawnResult, *contour);
+            }
         }
     }
+    const DrawnShape& result = sameContours ? input : drawnResult;
     input.Index();
     // A result of the very parts of the input winds as the input does everywhere (see below); its own
     // index is then never read.
-    const bool sameParts = SameMonotoneParts(input, result);
+    const bool sameParts = sameContours || SameMonotoneParts(input, drawnResult);
     if (!sameParts) {
-        result.Index();
+        drawnResult.Index();
     }
 
     if (DrawnOutlinesCross(result.Outlines())) {
