@@ -102,11 +102,12 @@ const TCoordinatePoint& CurveEnd(const TBezierQuadratic& q) {
 const TCoordinatePoint& CurveEnd(const TBezierCubic& c) {
     return c.PointD;
 }
+// A piece too wide in its parameter is not flat: told here, without the call, for the first halvings.
 bool CurveFlat(const TBezierQuadratic& q, double aTDiff) {
-    return TIntersecting::Flat(q, aTDiff);
+    return !(aTDiff > TIntersecting::kFlatWidestParameterRange) && TIntersecting::Flat(q, aTDiff);
 }
 bool CurveFlat(const TBezierCubic& c, double aTDiff) {
-    return TIntersecting::FlatCubic(c, aTDiff);
+    return !(aTDiff > TIntersecting::kFlatWidestParameterRange) && TIntersecting::FlatCubic(c, aTDiff);
 }
 bool CurveStraight(const TBezierQuadratic& q) {
     return QuadraticIsStraight(q);

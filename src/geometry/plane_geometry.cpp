@@ -28,6 +28,32 @@ inline void IncludePointInBox(TDoubleRect& r, const TCoordinatePoint& p) {
     r.Bottom = std::max(r.Bottom, p.Y);
 }
 
+// The box of a quadratic's three points, written here where the compiler can see it: the crossing
+// searches test two such boxes, grown by their margin, at every halving.
+inline TDoubleRect QuadraticPointBox(const TBezierQuadratic& q) {
+    TDoubleRect result{std::min(q.PointA.X, q.PointB.X), std::min(q.PointA.Y, q.PointB.Y),
+                       std::max(q.PointA.X, q.PointB.X), std::max(q.PointA.Y, q.PointB.Y)};
+    IncludePointInBox(result, q.PointC);
+    return result;
+}
+
+inline TDoubleRect BoxWithMargin(const TDoubleRect& aRect, double aMargin) {
+    return {aRect.Left - aMargin, aRect.Top - aMargin, aRect.Right + aMargin, aRect.Bottom + aMargin};
+}
+
+inline bool BoxesOverlap(const TDoubleRect& a, const TDoubleRect& b) {
+    if (a.Left < b.Left && a.Right < b.Left) {
+        return false;
+    }
+    if (a.Left > b.Right && a.Right > b.Right) {
+        return false;
+    }
+    if (a.Top < b.Top && a.Bottom < b.Top) {
+        return false;
+    }
+    return !(a.Top > b.Bottom && a.Bottom > b.Bottom);
+}
+
 // A three-way comparison that takes values within max(1e-12, 1e-12 * min(|a|, |b|)) as equal; a NaN
 // compares as greater than everything, so it never lies between two bounds.
 int CompareWithinTolerance(double a, double b) {
@@ -255,13 +281,11 @@ TDoubleRect TIntersecting::MergeBoundingBoxAndPoint(const TDoubleRect& aBB, cons
 }
 
 TDoubleRect TIntersecting::BoundingBoxAddMargin(const TDoubleRect& aRect, double aMargin) {
-    return {aRect.Left - aMargin, aRect.Top - aMargin, aRect.Right + aMargin, aRect.Bottom + aMargin};
+    return BoxWithMargin(aRect, aMargin);
 }
 
 TDoubleRect TIntersecting::BezierGlyfBoundingBox(const TBezierQuadratic& TheBezier) {
-    TDoubleRect result = MakeBoundingBox(TheBezier.PointA, TheBezier.PointB);
-    IncludePointInBox(result, TheBezier.PointC);
-    return result;
+    return QuadraticPointBox(TheBezier);
 }
 
 TDoubleRect TIntersecting::BezierCubicGlyfBoundingBox(const TBezierCubic& TheBezier) {
@@ -299,25 +323,13 @@ bool TIntersecting::PointOnBoundingRect(const TDoubleRect& aRect, const TCoordin
 }
 
 bool TIntersecting::OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2) {
-    const TDoubleRect& a = aBB1;
-    const TDoubleRect& b = aBB2;
-    if (a.Left < b.Left && a.Right < b.Left) {
-        return false;
-    }
-    if (a.Left > b.Right && a.Right > b.Right) {
-        return false;
-    }
-    if (a.Top < b.Top && a.Bottom < b.Top) {
-        return false;
-    }
-    return !(a.Top > b.Bottom && a.Bottom > b.Bottom);
+    return BoxesOverlap(aBB1, aBB2);
 }
 
 bool TIntersecting::OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                              const TBezierQuadratic& TheBezier2) {
-    return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(BoxWithMargin(QuadraticPointBox(TheBezier1), kQuadraticBoxMargin),
+                        BoxWithMargin(QuadraticPointBox(TheBezier2), kQuadraticBoxMargin));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesCubic(const TBezierCubic& TheBezier1,
@@ -350,7 +362,7 @@ bool TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(const TBezierCubic&
 // Flatness
 
 bool TIntersecting::Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
-    if (aTDiff > 0.01) {
+    if (aTDiff > kFlatWidestParameterRange) {
         return false;
     }
     // DistancePointToLineEx(PointB, chord) < 1e-4, the distance measured to the same nearest point of
@@ -390,7 +402,7 @@ bool TIntersecting::Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
 }
 
 bool TIntersecting::FlatCubic(const TBezierCubic& TheBezierCubic, double aTDiff) {
-    if (aTDiff > 0.01) {
+    if (aTDiff > kFlatWidestParameterRange) {
         return false;
     }
     const TCoordinatePoint& A = TheBezierCubic.PointA;

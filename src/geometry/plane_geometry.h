@@ -115,8 +115,8 @@ public:
 
     // -----------------------------------------------------------------------------------------------
     // Flatness: the stop test of curve subdivision. aTDiff is the width of the parameter interval the
-    // piece covers; no piece wider than 0.01 is flat.
-
+    // piece covers; no piece wider than this is flat.
+    static constexpr double kFlatWidestParameterRange = 0.01;
     static bool Flat(const TBezierQuadratic& TheBezier, double aTDiff);
     static bool FlatCubic(const TBezierCubic& TheBezierCubic, double aTDiff);
 

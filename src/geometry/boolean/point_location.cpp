@@ -136,40 +136,42 @@ public:
         return inside;
     }
 
-    void AddQuadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
+    // The points of a curve's halving after its start, for a polygon whose last point is that start:
+    // the end of each piece that is left whole, in order. A halving hands each piece's start on as the
+    // end of the piece before (both halves keep the points they share exactly), and a point added
+    // again right after itself changes nothing, so the starts are left out.
+    void AddQuadraticAfterStart(const TBezierQuadratic& q, double a, double b, int32_t depth) {
         const bool below = FineLessNotSame(q.PointA.Y, fY) && FineLessNotSame(q.PointB.Y, fY) &&
                            FineLessNotSame(q.PointC.Y, fY);
         const bool above = FineGreaterNotSame(q.PointA.Y, fY) && FineGreaterNotSame(q.PointB.Y, fY) &&
                            FineGreaterNotSame(q.PointC.Y, fY);
-        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::Flat(q, b - a)) {
-            AddPoint(q.PointA);
+        if (below || above || depth >= kMaxCurveHalvingDepth ||
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::Flat(q, b - a))) {
             AddPoint(q.PointC);
             return;
         }
-        AddPoint(q.PointA);
         TBezierQuadratic left, right;
         TIntersecting::SubDivideBezier(q, left, right);
         const double mid = (a + b) / 2;
-        AddQuadratic(left, a, mid, depth + 1);
-        AddQuadratic(right, mid, b, depth + 1);
+        AddQuadraticAfterStart(left, a, mid, depth + 1);
+        AddQuadraticAfterStart(right, mid, b, depth + 1);
     }
 
-    void AddCubic(const TBezierCubic& c, double a, double b, int32_t depth) {
+    void AddCubicAfterStart(const TBezierCubic& c, double a, double b, int32_t depth) {
         const bool below = FineLessNotSame(c.PointA.Y, fY) && FineLessNotSame(c.PointB.Y, fY) &&
                            FineLessNotSame(c.PointC.Y, fY) && FineLessNotSame(c.PointD.Y, fY);
         const bool above = FineGreaterNotSame(c.PointA.Y, fY) && FineGreaterNotSame(c.PointB.Y, fY) &&
                            FineGreaterNotSame(c.PointC.Y, fY) && FineGreaterNotSame(c.PointD.Y, fY);
-        if (below || above || depth >= kMaxCurveHalvingDepth || TIntersecting::FlatCubic(c, b - a)) {
-            AddPoint(c.PointA);
+        if (below || above || depth >= kMaxCurveHalvingDepth ||
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::FlatCubic(c, b - a))) {
             AddPoint(c.PointD);
             return;
         }
-        AddPoint(c.PointA);
         TBezierCubic left, right;
         TIntersecting::SubDivideBezierCubic(c, left, right);
         const double mid = (a + b) / 2;
-        AddCubic(left, a, mid, depth + 1);
-        AddCubic(right, mid, b, depth + 1);
+        AddCubicAfterStart(left, a, mid, depth + 1);
+        AddCubicAfterStart(right, mid, b, depth + 1);
     }
 
 private:
@@ -307,18 +309,20 @@ bool PointInsideWalkPieces(const std::vector<WalkPieceWithHeights>& pieces, doub
         return false;
     }
     CrossingHeightPolygon polygon(X, Y);
+    // Each piece starts where the one before it ended, point for point, and a point added again right
+    // after itself changes nothing: only the first piece adds its start.
+    polygon.AddPoint(pieces.front().Piece.P[0]);
     for (const WalkPieceWithHeights& walk : pieces) {
         const WalkPiecePoints& piece = walk.Piece;
         const int32_t last = piece.PointCount - 1;
         if (last >= 2 && !FineLessNotSame(walk.MaxY, Y) && !FineGreaterNotSame(walk.MinY, Y)) {
             if (last == 2) {
-                polygon.AddQuadratic({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
+                polygon.AddQuadraticAfterStart({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
             } else {
-                polygon.AddCubic({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
+                polygon.AddCubicAfterStart({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
             }
             continue;
         }
-        polygon.AddPoint(piece.P[0]);
         polygon.AddPoint(piece.P[last]);
     }
     return polygon.Contains();

@@ -401,6 +401,95 @@ int32_t WindingAtPoint(const DrawnShape& aShape, const DrawnPoint& aPoint) {
     return winding;
 }
 
+// Whether two shapes hold the same y-monotone parts, point for point bit for bit, in any order. A
+// winding number is a sum over the parts, each counted by its own points alone, so two such shapes wind
+// the same way around every point. The result of an operation often repeats its input exactly.
+uint64_t PartBits(double aValue) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aValue, sizeof bits);
+    return bits;
+}
+
+bool SameParts(const DrawnPiece& a, const DrawnPiece& b) {
+    if (a.n != b.n) {
+        return false;
+    }
+    for (int32_t k = 0; k < a.n; ++k) {
+        if (PartBits(a.p[k].X) != PartBits(b.p[k].X) || PartBits(a.p[k].Y) != PartBits(b.p[k].Y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t PartHash(const DrawnPiece& aPart) {
+    uint64_t hash = static_cast<uint64_t>(aPart.n) * 0x9e3779b97f4a7c15ULL;
+    for (int32_t k = 0; k < aPart.n; ++k) {
+        hash = (hash ^ PartBits(aPart.p[k].X)) * 0x100000001b3ULL;
+        hash = (hash ^ PartBits(aPart.p[k].Y)) * 0x100000001b3ULL;
+    }
+    return hash ^ (hash >> 31);
+}
+
+bool SameMonotoneParts(const DrawnShape& a, const DrawnShape& b) {
+    const std::size_t n = a.monotone.size();
+    if (n != b.monotone.size()) {
+        return false;
+    }
+    bool inOrder = true;
+    for (std::size_t i = 0; i < n && inOrder; ++i) {
+        inOrder = SameParts(a.monotone[i], b.monotone[i]);
+    }
+    if (inOrder) {
+        return true;
+    }
+    // Kept from one check to the next.
+    thread_local std::vector<std::pair<uint64_t, const DrawnPiece*>> first;
+    thread_local std::vector<std::pair<uint64_t, const DrawnPiece*>> second;
+    first.clear();
+    second.clear();
+    uint64_t sumA = 0;
+    uint64_t sumB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        first.emplace_back(PartHash(a.monotone[i]), &a.monotone[i]);
+        second.emplace_back(PartHash(b.monotone[i]), &b.monotone[i]);
+        sumA += first.back().first;
+        sumB += second.back().first;
+    }
+    if (sumA != sumB) {
+        return false;
+    }
+    const auto byHash = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::sort(first.begin(), first.end(), byHash);
+    std::sort(second.begin(), second.end(), byHash);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (first[i].first != second[i].first) {
+            return false;
+        }
+    }
+    // Within each run of one hash, every part of the first is matched by its own part of the second.
+    for (std::size_t i = 0; i < n;) {
+        std::size_t end = i + 1;
+        while (end < n && first[end].first == first[i].first) {
+            ++end;
+        }
+        for (std::size_t x = i; x < end; ++x) {
+            bool found = false;
+            for (std::size_t y = i; y < end && !found; ++y) {
+                if (second[y].second != nullptr && SameParts(*first[x].second, *second[y].second)) {
+                    second[y].second = nullptr;
+                    found = true;
+                }
+            }
+            if (!found) {
+                return false;
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
 // The winding numbers of one shape at points asked before, by the point's coordinates bit for bit: the
 // test points beside a result edge that runs where an input edge runs are those beside the input edge,
 // and both are asked about. A table of fixed size, open addressing; once it is nearly full the rest is
@@ -474,7 +563,13 @@ bool FilledUnderOperation(TMSIOperation aOperation, int32_t aWinding) {
 bool PieceLongerThan(const DrawnPiece& aPiece, double aLength, double aFlatness) {
     const DrawnPoint& start = aPiece.p[0];
     const DrawnPoint& end = aPiece.p[aPiece.n - 1];
-    if (std::hypot(end.X - start.X, end.Y - start.Y) >= aLength) {
+    // The chord against the length: its square tells at once unless within a billionth of the length's
+    // square, far beyond the rounding of either way of measuring; only then is the chord measured.
+    const double dx = end.X - start.X;
+    const double dy = end.Y - start.Y;
+    const double squared = dx * dx + dy * dy;
+    const double limit = aLength * aLength;
+    if (squared > limit * (1 + 1e-9) || (!(squared < limit * (1 - 1e-9)) && std::hypot(dx, dy) >= aLength)) {
         return true;
     }
     const double error = aPiece.ChordError();
@@ -527,7 +622,23 @@ double SignedLineDistance(const DrawnPoint& a, const DrawnPoint& b, const DrawnP
     return ((b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y)) / length;
 }
 
+// The side of the line a -> b that p lies on, as SignedLineDistance's sign: the distance is this
+// product divided by the positive length of a -> b.
+double LineSideProduct(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& p) {
+    return (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+}
+
+bool OppositeSides(double a, double b) {
+    return (a > 0 && b < 0) || (a < 0 && b > 0);
+}
+
 bool ChordsCross(const DrawnPoint& a, const DrawnPoint& b, const DrawnPoint& c, const DrawnPoint& d) {
+    // Chords cross only with the ends of each on opposite sides of the other, beyond the margin; the
+    // signs alone settle most pairs without measuring a length.
+    if (!OppositeSides(LineSideProduct(a, b, c), LineSideProduct(a, b, d)) ||
+        !OppositeSides(LineSideProduct(c, d, a), LineSideProduct(c, d, b))) {
+        return false;
+    }
     const double c1 = SignedLineDistance(a, b, c);
     const double c2 = SignedLineDistance(a, b, d);
     const double a1 = SignedLineDistance(c, d, a);
@@ -544,25 +655,29 @@ bool PieceBoxesMeet(const DrawnPiece& a, const DrawnPiece& b) {
 // flatness of its chord, and the chords are compared. Pieces that merely touch or run along each other
 // never count.
 bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
+    // The chord errors of a and b, once known; a piece passed on unhalved keeps its own.
+    constexpr double kUnknownError = -1;
     struct Pair {
         DrawnPiece a;
         DrawnPiece b;
         int32_t depth;
+        double errorA;
+        double errorB;
     };
     // Past this many halvings a piece is far below any tolerance of the check.
     constexpr int32_t kMaxDepth = 48;
     // The storage is kept from one call to the next: most pairs end after a few halvings.
     thread_local std::vector<Pair> pending;
     pending.clear();
-    pending.push_back({aFirst, aSecond, 0});
+    pending.push_back({aFirst, aSecond, 0, kUnknownError, kUnknownError});
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();
         if (!PieceBoxesMeet(pair.a, pair.b)) {
             continue;
         }
-        const double errorA = pair.a.ChordError();
-        const double errorB = pair.b.ChordError();
+        const double errorA = pair.errorA == kUnknownError ? pair.a.ChordError() : pair.errorA;
+        const double errorB = pair.errorB == kUnknownError ? pair.b.ChordError() : pair.errorB;
         const bool flatA = errorA <= kSideTestFlatness || pair.depth >= kMaxDepth;
         const bool flatB = errorB <= kSideTestFlatness || pair.depth >= kMaxDepth;
         if (flatA && flatB) {
@@ -575,12 +690,12 @@ bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
         DrawnPiece second;
         if (!flatA && (flatB || errorA >= errorB)) {
             pair.a.Split(0.5, first, second);
-            pending.push_back({first, pair.b, pair.depth + 1});
-            pending.push_back({second, pair.b, pair.depth + 1});
+            pending.push_back({first, pair.b, pair.depth + 1, kUnknownError, errorB});
+            pending.push_back({second, pair.b, pair.depth + 1, kUnknownError, errorB});
         } else {
             pair.b.Split(0.5, first, second);
-            pending.push_back({pair.a, first, pair.depth + 1});
-            pending.push_back({pair.a, second, pair.depth + 1});
+            pending.push_back({pair.a, first, pair.depth + 1, errorA, kUnknownError});
+            pending.push_back({pair.a, second, pair.depth + 1, errorA, kUnknownError});
         }
     }
     return false;
@@ -617,25 +732,71 @@ bool DrawnOutlinesCross(std::span<const DrawnOutline> aOutlines) {
     return false;
 }
 
+// Contours of fewer than three points enclose nothing and are dropped from every result.
+constexpr int32_t kLeastResultContourPoints = 3;
+
+bool SamePointBits(double a, double b) {
+    return PartBits(a) == PartBits(b);
+}
+
+// Whether the result's contours that count are the input's contours in their order, each of the same
+// curve kind and point for point the same (coordinates bit for bit and on-curve state): everything
+// their drawn outlines are made of.
+bool SameContoursInOrder(const TContourMSIList& aInput, const TOutlineContours& aResult) {
+    int32_t next = 0;
+    for (const TContour* contour : aResult) {
+        if (contour->Count() < kLeastResultContourPoints) {
+            continue;
+        }
+        if (next >= aInput.Count()) {
+            return false;
+        }
+        const TContourMSI& other = *aInput.Get(next++);
+        if (other.Count() != contour->Count() ||
+            (other.BezierCurve() == TBezierCurve::bcQuadraticTTF) !=
+                (contour->BezierCurve() == TBezierCurve::bcQuadraticTTF)) {
+            return false;
+        }
+        for (int32_t k = 0; k < contour->Count(); ++k) {
+            const TTrueTypePoint& p = *contour->Items(k);
+            const TTrueTypePointMSI& q = *other.Items(k);
+            if (p.OnCurve != q.OnCurve || !SamePointBits(p.Coordinate.X, q.Coordinate.X) ||
+                !SamePointBits(p.Coordinate.Y, q.Coordinate.Y)) {
+                return false;
+            }
+        }
+    }
+    return next == aInput.Count();
+}
+
 } // namespace
 
 bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& aResult,
                          TMSIOperation aOperation) {
     thread_local DrawnShape input;
-    thread_local DrawnShape result;
+    thread_local DrawnShape drawnResult;
     input.Reset();
-    result.Reset();
+    drawnResult.Reset();
     for (const TContourMSI* contour : aInput.ContourList) {
         AddDrawnOutline(input, *contour);
     }
-    for (const TContour* contour : aResult) {
-        // Contours of fewer than three points enclose nothing and are dropped from every result.
-        if (contour->Count() >= 3) {
-            AddDrawnOutline(result, *contour);
+    // A result that repeats the input contour for contour is drawn as the input is, outline for outline.
+    const bool sameContours = SameContoursInOrder(aInput, aResult);
+    if (!sameContours) {
+        for (const TContour* contour : aResult) {
+            if (contour->Count() >= kLeastResultContourPoints) {
+                AddDrawnOutline(drawnResult, *contour);
+            }
         }
     }
+    const DrawnShape& result = sameContours ? input : drawnResult;
     input.Index();
-    result.Index();
+    // A result of the very parts of the input winds as the input does everywhere (see below); its own
+    // index is then never read.
+    const bool sameParts = sameContours || SameMonotoneParts(input, drawnResult);
+    if (!sameParts) {
+        drawnResult.Index();
+    }
 
     if (DrawnOutlinesCross(result.Outlines())) {
         return false;
@@ -680,7 +841,12 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
         }
     }
     // Beside every input edge the result fills exactly what the operation asks for: a region lost or
-    // added shows here even where no result edge runs.
+    // added shows here even where no result edge runs. A result of the very parts of the input winds as
+    // the input does everywhere: its union then fills exactly what is asked, and for the other
+    // operations the input's windings counted so far serve for the result's.
+    if (sameParts && aOperation == TMSIOperation::opUnion) {
+        return true;
+    }
     for (const DrawnOutline& outline : input.Outlines()) {
         for (const DrawnPiece& piece : outline.pieces) {
             DrawnPoint sides[2]{};
@@ -689,7 +855,7 @@ bool CheckCombinedResult(const TContourMSIList& aInput, const TOutlineContours& 
             }
             for (const DrawnPoint& side : sides) {
                 const bool wanted = FilledUnderOperation(aOperation, inputWinding.At(side));
-                const bool filled = WindingAtPoint(result, side) != 0;
+                const bool filled = (sameParts ? inputWinding.At(side) : WindingAtPoint(result, side)) != 0;
                 if (wanted != filled) {
                     return false;
                 }

@@ -401,6 +401,8 @@ std::vector<BooleanCase> BooleanCases() {
         // What is covered twice is a hole of the exclusion, also where nothing crosses.
         {"ExcludeNestedSquares", {a, {kQuad, Rect(25, 25, 75, 75)}}, e, 2, 7500},
         {"IntersectApartIsEmpty", {a, {kQuad, Rect(200, 0, 300, 100)}}, x, 0, 0},
+        // Nothing overlaps: the exclusion is its input again, judged with the input's own windings.
+        {"ExcludeApartKeepsBoth", {a, {kQuad, Rect(200, 0, 300, 100)}}, e, 2, 20000},
         // A corner 0.01 inside the square: the exclusion's edges along the thin tip lie closer together
         // than the result check's usual side distance.
         {"ExcludeThinTip",
