@@ -7,10 +7,13 @@
 // The reader raises nothing for a table without a warning callback: damaged parts end their list with
 // a warning and failed subtables are dropped. What it read must hold together: every lookup shapes a run
 // of every glyph in order and backwards, the reference counts are taken, and the whole set is written
-// to a project stream (which walks every reference the reader made). A finding is a crash, a hang or an
-// exception from the reader, the shaping or the stream.
+// to a project stream (which walks every reference the reader made). Then the set is written as the
+// exporter writes it, read into a fresh font of the same glyphs and written again (fuzz_layout_round_trip.h):
+// the second write must give the same bytes. A finding is a crash, a hang, an exception from the reader,
+// the shaping or the stream, or a failed round trip.
 #pragma once
 
+#include "fuzz_layout_round_trip.h"
 #include "fuzz_reader_support.h"
 
 #include "fontcontainer/font_container.h"
@@ -43,7 +46,8 @@ constexpr int32_t kShapedLookups = 24;
 
 class TFuzzLayoutTableFixture {
 public:
-    TFuzzLayoutTableFixture() {
+    // Without aGDEFClasses the font has no glyph classes yet: it is to read a GDEF table first.
+    explicit TFuzzLayoutTableFixture(bool aGDEFClasses = true) {
         fFont.FontMasters()->AddDefault();
         for (int i = 0; i < 60; ++i) {
             TGlyphContainer* glyph = fFont.AddGlyph();
@@ -60,6 +64,9 @@ public:
             axis->maxValue = 900;
         }
         fFont.VariationAxes()->RebuildIds();
+        if (!aGDEFClasses) {
+            return;
+        }
         TOpenTypeFeatureSet* set = fFont.FeatureSet();
         for (int i = 0; i < 2; ++i) {
             AddClass(set->FilterClasses(), i);
@@ -97,6 +104,8 @@ public:
         set->SaveToProjectStreamEx(stream);
     }
 
+    TFontContainer& Font() { return fFont; }
+
 private:
     void AddClass(TGlyphClassReferenceList* aList, int aGlyph) {
         TOpenTypeFeatureSet* set = fFont.FeatureSet();
@@ -129,7 +138,8 @@ inline std::string CheckLayoutTable(const uint8_t* data, size_t size) {
     } catch (const std::exception& e) {
         return "streaming the feature set read: " + FuzzUnexpected(e);
     }
-    return {};
+    TFuzzLayoutTableFixture fresh(false);
+    return FuzzLayoutRoundTrip(fixture.Font(), fresh.Font());
 }
 
 } // namespace gsub_gpos_tables
