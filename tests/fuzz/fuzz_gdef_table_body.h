@@ -7,9 +7,12 @@
 // The reader may refuse a sub-table whose own content is unreadable with EOTLFTableReaderException (a
 // Coverage), FontException (an item variation store) or EReadError. A table that reads must leave every
 // glyph a known OpenType type, at most 256 mark attachment classes (class0 and the values a LookupFlag
-// can name), and glyph classes only of the font's own glyphs. Anything else is a finding.
+// can name), and glyph classes only of the font's own glyphs; written as the exporter writes it, read
+// into a fresh font and written again, it must give the same bytes (fuzz_layout_round_trip.h). Anything
+// else is a finding.
 #pragma once
 
+#include "fuzz_layout_round_trip.h"
 #include "fuzz_reader_support.h"
 
 #include "fontcontainer/font_container.h"
@@ -54,29 +57,39 @@ inline std::string FuzzGDEFTableChecked(TFontContainer& aFont) {
     return {};
 }
 
+// A font of aGlyphs glyphs on a default master, with a "wght" axis when aWeightAxis.
+inline void FuzzGDEFFont(TFontContainer& aFont, int32_t aGlyphs, bool aWeightAxis) {
+    if (aWeightAxis) {
+        TVariationAxis* axis = aFont.VariationAxes()->AddVariationAxis(-1);
+        axis->AxisTag = TTag::FromBytes("wght");
+        axis->minValue = 100;
+        axis->defaultValue = 400;
+        axis->maxValue = 900;
+        aFont.VariationAxes()->RebuildIds();
+    }
+    aFont.FontMasters()->AddDefault();
+    aFont.BeginUpdate();
+    aFont.SetGlyphCount(aGlyphs);
+    aFont.EndUpdate(false);
+}
+
 inline std::string FuzzGDEFTableInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return {};
     }
     const int32_t glyphs = ((data[0] << 8) | data[1]) % 512;
+    const bool weightAxis = (data[2] & 1) != 0;
     TFontContainer font;
-    if ((data[2] & 1) != 0) {
-        TVariationAxis* axis = font.VariationAxes()->AddVariationAxis(-1);
-        axis->AxisTag = TTag::FromBytes("wght");
-        axis->minValue = 100;
-        axis->defaultValue = 400;
-        axis->maxValue = 900;
-        font.VariationAxes()->RebuildIds();
-    }
-    font.FontMasters()->AddDefault();
+    FuzzGDEFFont(font, glyphs, weightAxis);
     font.BeginUpdate();
     std::string finding;
+    bool read = false;
     try {
-        font.SetGlyphCount(glyphs);
         TFuzzSpanStream in(data + 3, size - 3);
         TGDEFOpenTypeFeatureSetReader reader(font.FeatureSet());
         reader.LoadFromStream(in);
         finding = FuzzGDEFTableChecked(font);
+        read = true;
     } catch (const Exception& e) {
         if (!FuzzIsExactly<EOTLFTableReaderException>(e) && !FuzzIsExactly<FontException>(e) &&
             !FuzzIsExactly<EReadError>(e)) {
@@ -86,6 +99,11 @@ inline std::string FuzzGDEFTableInput(const uint8_t* data, size_t size) {
         finding = FuzzUnexpected(e);
     }
     font.EndUpdate(false);
+    if (read && finding.empty()) {
+        TFontContainer fresh;
+        FuzzGDEFFont(fresh, glyphs, weightAxis);
+        finding = FuzzLayoutRoundTrip(font, fresh);
+    }
     return finding;
 }
 
