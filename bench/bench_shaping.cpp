@@ -3,7 +3,9 @@
 // Latin: 100 KB of words from the names of Latin letters in UnicodeData.txt (a fixed seed) on DejaVu
 // Sans. Arabic: 20,000 characters of U+0628 .. U+064A, a fifth of them harakat, on Noto Sans Arabic.
 // Our font holds the real font's glyphs, code points, advance widths and GDEF classes, and no features
-// (hb-shape gets every letter-only feature of the font switched off). Per line we do what every caller
+// (hb-shape gets every letter-only feature of the font switched off); then the same lines again with the
+// fonts' own GDEF, GSUB and GPOS read into our feature set, and hb-shape's default features on both sides
+// ("real lookups"). Per line we do what every caller
 // does: ClearAndInit, AddString, Prepare(2000), ApplyToRun for every segment in layout mode (with the
 // script preparation), CalcPositions, the trace on.
 //
@@ -13,6 +15,9 @@
 //
 //   bench_shaping                   the timings
 //   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
+//   bench_shaping --agree N         no timing: with the real lookups, how many lines agree with hb-shape
+//                                   (glyph names in logical order and origins), the first N that do not
+//                                   among the lines without a stray haraka (our dotted circle)
 //   bench_shaping --profile on|off  no timing, no hb-shape: every line shaped once, for a profiler
 //                                   (ShapeLines alone is what to collect)
 
@@ -110,7 +115,69 @@ struct TBenchMode {
     std::string DumpPath;
     // 0: time; 1: profile with the trace on; 2: with it off.
     int32_t Profile = 0;
+    // At least 0: count the lines that agree with hb-shape, print this many that do not.
+    int32_t Agree = -1;
 };
+
+std::string Described(const std::vector<TPlacedGlyph>& aGlyphs) {
+    std::ostringstream out;
+    for (const TPlacedGlyph& glyph : aGlyphs) {
+        out << ' ' << glyph.Name << '@' << glyph.X << ',' << glyph.Y;
+    }
+    return out.str();
+}
+
+// A haraka at a word's start or right after another haraka: we put a dotted circle before it, which
+// HarfBuzz does not do for Arabic.
+bool HasStrayHaraka(const std::u16string& aLine) {
+    for (size_t i = 0; i < aLine.size(); ++i) {
+        const bool haraka = aLine[i] >= 0x064B && aLine[i] <= 0x0652;
+        if (haraka && (i == 0 || aLine[i - 1] < 0x0628 || aLine[i - 1] > 0x064A)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every line shaped by us beside hb-shape's glyphs of it (aFont.HarfBuzz, in the lines' order).
+int ReportAgreement(TOracleFont& aFont, const char* aTitle, const std::vector<std::u16string>& aLines,
+                    int32_t aShown) {
+    if (aFont.HarfBuzz.size() != aLines.size()) {
+        std::fprintf(stderr, "%s: hb-shape gave %zu results for %zu lines\n", aTitle, aFont.HarfBuzz.size(),
+                     aLines.size());
+        return 1;
+    }
+    int32_t agreeing = 0;
+    int32_t sameNames = 0;
+    int32_t plain = 0;
+    int32_t plainAgreeing = 0;
+    for (size_t k = 0; k < aLines.size(); ++k) {
+        bool leftToRight = true;
+        const std::vector<TPlacedGlyph> ours = aFont.Shape(aLines[k], leftToRight);
+        std::vector<TPlacedGlyph> theirs = aFont.HarfBuzz[k];
+        if (!leftToRight) {
+            std::reverse(theirs.begin(), theirs.end());
+        }
+        const bool namesEqual =
+            ours.size() == theirs.size() &&
+            std::equal(ours.begin(), ours.end(), theirs.begin(),
+                       [](const TPlacedGlyph& a, const TPlacedGlyph& b) { return a.Name == b.Name; });
+        sameNames += namesEqual ? 1 : 0;
+        const bool stray = HasStrayHaraka(aLines[k]);
+        plain += stray ? 0 : 1;
+        plainAgreeing += !stray && ours == theirs ? 1 : 0;
+        if (ours == theirs) {
+            ++agreeing;
+        } else if (!stray && aShown-- > 0) {
+            std::printf("  line %zu: %s\n    ours:%s\n    hb:  %s\n", k, Utf16ToUtf8(aLines[k]).c_str(),
+                        Described(ours).c_str(), Described(theirs).c_str());
+        }
+    }
+    std::printf("%s, real lookups: %d of %zu lines agree with hb-shape (%d with the same glyphs); without a "
+                "stray haraka: %d of %d\n",
+                aTitle, agreeing, aLines.size(), sameNames, plainAgreeing, plain);
+    return 0;
+}
 
 // Shapes every line once; kept out of line so that a profiler can collect it alone.
 [[gnu::noinline]] void ShapeLines(TOracleFont& aFont, TGlyphRun& aRun,
@@ -145,21 +212,39 @@ double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16s
     return Median(ours);
 }
 
+// aRealLookups: the font's own GDEF, GSUB and GPOS, hb-shape's default features on both sides.
 int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
-            const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder) {
+            const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
+            bool aRealLookups) {
+    if (aMode.Agree >= 0 && !aRealLookups) {
+        return 0;
+    }
     const std::filesystem::path oracle = aFolder / "oracle.py";
     {
         std::ofstream out(oracle);
         out << kShapingOracle;
     }
-    const std::string dump = qm::bench::ReadCommandOutput(std::string(QM_PYTHON) + " " + oracle.string() +
-                                                          " " + aFont + " < /dev/null");
+    // hb-shape's glyphs of every line, when they are to be compared.
+    std::string input = "/dev/null";
+    if (aMode.Agree >= 0) {
+        input = (aFolder / "lines.json").string();
+        std::ofstream out(input);
+        for (const std::u16string& line : aLines) {
+            out << JsonString(line) << '\n';
+        }
+    }
+    const std::string dump =
+        qm::bench::ReadCommandOutput(std::string(QM_PYTHON) + " " + oracle.string() + " " + aFont +
+                                     (aRealLookups ? " real" : "") + " < " + input);
     std::vector<std::string> lines;
     std::istringstream stream(dump);
     for (std::string line; std::getline(stream, line);) {
         lines.push_back(line);
     }
     TOracleFont font(lines, aScript);
+    if (aMode.Agree >= 0) {
+        return ReportAgreement(font, aTitle, aLines, aMode.Agree);
+    }
     // The features hb-shape is to leave off, by the oracle's own rule: the letter-only tags of GSUB and GPOS.
     const std::filesystem::path tagsScript = aFolder / "tags.py";
     {
@@ -197,7 +282,9 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     }
     const double ourMedian = TimeOurs(font, run, aLines, true);
     const double ourUntracedMedian = TimeOurs(font, run, aLines, false);
-    const std::string off = "--features=" + features.substr(0, features.find('\n'));
+    // With the real lookups hb-shape keeps its default features, as our staged order does.
+    const std::string off =
+        aRealLookups ? "--features=" : "--features=" + features.substr(0, features.find('\n'));
     const std::vector<std::string> once = {"hb-shape", off, "--text-file=" + textPath.string(), aFont};
     std::vector<std::string> repeated = once;
     repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
@@ -212,7 +299,8 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         theirs.push_back((many - single) / (kIterations - 1));
     }
     const double theirMedian = Median(theirs);
-    std::printf("%s: %zu lines, %zu characters\n", aTitle, aLines.size(), characters);
+    std::printf("%s%s: %zu lines, %zu characters\n", aTitle, aRealLookups ? ", real lookups" : "",
+                aLines.size(), characters);
     std::printf("  ours (fill, prepare, ApplyToRun, CalcPositions, trace on)  %8.2f ms\n", ourMedian * 1000);
     std::printf("  ours, the trace off                                        %8.2f ms\n",
                 ourUntracedMedian * 1000);
@@ -234,6 +322,8 @@ int main(int argc, char** argv) {
         if (option == "--dump") {
             mode.DumpPath = argv[i + 1];
             std::ofstream truncate(mode.DumpPath);
+        } else if (option == "--agree") {
+            mode.Agree = std::stoi(argv[i + 1]);
         } else if (option == "--profile") {
             mode.Profile = std::string(argv[i + 1]) == "off" ? 2 : 1;
         } else {
@@ -245,10 +335,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qm_bench_shaping_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    int result = Compare(mode, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"),
-                         LatinLines(), folder);
-    result |= Compare(mode, "arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                      ScriptTag("arab"), ArabicLines(), folder);
+    const char* dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* notoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+    int result = 0;
+    for (const bool real : {false, true}) {
+        result |= Compare(mode, "latin", dejaVu, ScriptTag("latn"), LatinLines(), folder, real);
+        result |= Compare(mode, "arabic", notoArabic, ScriptTag("arab"), ArabicLines(), folder, real);
+    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return result;

@@ -6,10 +6,15 @@
 //
 //   lines = output of python3 -c kShapingOracle <font> with one JSON text per stdin line
 //   TOracleFont font(lines, ScriptTag("arab"));   font.HarfBuzz[k]: hb-shape's glyphs of text k
+//
+// Dumped with "real", the font's feature set is the font's own GDEF, GSUB and GPOS instead.
 
 #include "shaping_test_font.h"
 
 #include "fontdata/global_metrics.h"
+#include "fontio/gdef_reader.h"
+#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/feature_set_reader.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
@@ -17,23 +22,29 @@
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "support/stream_test_bytes.h"
 #include "variation/base_layers.h"
 
 #include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::layout_test {
 
-// argv[1]: the font. Prints "font upem winAscent winDescent", one "glyph name advance class codes" line
-// per glyph in glyph order, then for every JSON text line of stdin one "hb name x y" line per glyph of
-// hb-shape's output (x the running sum of the advances plus dx) and "end".
+// argv[1]: the font; argv[2]: "off" (the default: every letter-only feature off on hb-shape's side), "on"
+// (hb-shape's default features) or "real" (as "on", and the font's own GDEF, GSUB and GPOS for ours).
+// Prints "font upem winAscent winDescent", one "glyph name advance class codes" line per glyph in glyph
+// order, with "real" one "table tag hex" line per layout table the font has, then for every JSON text
+// line of stdin one "hb name x y" line per glyph of hb-shape's output (x the running sum of the advances
+// plus dx) and "end".
 inline constexpr const char* kShapingOracle = R"PY(
-import json, subprocess, sys
+import json, os, subprocess, sys, tempfile
 from fontTools.ttLib import TTFont
 path = sys.argv[1]
+mode = sys.argv[2] if len(sys.argv) > 2 else "off"
 font = TTFont(path)
 order = font.getGlyphOrder()
 os2 = font['OS/2']
@@ -47,25 +58,36 @@ for code, name in font.getBestCmap().items():
 hmtx = font['hmtx'].metrics
 for name in order:
     print("glyph", name, hmtx[name][0], classes.get(name, 0), ",".join(str(c) for c in sorted(codes.get(name, []))) or "-")
+if mode == "real":
+    for tag in ('GDEF', 'GSUB', 'GPOS'):
+        if tag in font:
+            print("table", tag, font.reader[tag].hex())
 tags = set()
 for table in ('GSUB', 'GPOS'):
     if table in font and font[table].table.FeatureList is not None:
         tags.update(record.FeatureTag for record in font[table].table.FeatureList.FeatureRecord)
 off = ",".join("-" + tag for tag in sorted(tags) if tag.isalpha())
-if len(sys.argv) > 2 and sys.argv[2] == "on":
+if mode != "off":
     off = ""
-for line in sys.stdin:
-    text = json.loads(line)
-    features = ["--features=" + off] if off else []
-    result = subprocess.run(["hb-shape", "--output-format=json"] + features + [path, "--text=" + text],
-                            capture_output=True, text=True, check=True)
-    x = 0
-    for glyph in json.loads(result.stdout):
-        print("hb", glyph["g"], x + glyph["dx"], glyph["dy"])
-        x += glyph["ax"]
-    print("end")
+texts = [json.loads(line) for line in sys.stdin if line.strip()]
+if texts:
+    # One hb-shape for all texts: one output line per text line, a blank one for an empty text.
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as file:
+        file.write("".join(text + "\n" for text in texts))
+    try:
+        features = ["--features=" + off] if off else []
+        result = subprocess.run(["hb-shape", "--output-format=json"] + features + [path, "--text-file=" + file.name],
+                                capture_output=True, text=True, check=True)
+    finally:
+        os.unlink(file.name)
+    outputs = result.stdout.split("\n")
+    for k in range(len(texts)):
+        x = 0
+        for glyph in json.loads(outputs[k]) if outputs[k].strip() else []:
+            print("hb", glyph["g"], x + glyph["dx"], glyph["dy"])
+            x += glyph["ax"]
+        print("end")
 )PY";
-
 struct TPlacedGlyph {
     std::string Name;
     int32_t X = 0;
@@ -124,6 +146,11 @@ public:
                     F.Font.AddCharacter(std::stoi(codes.substr(start, comma - start)), glyph->GlyphIndex());
                     start = comma + 1;
                 }
+            } else if (kind == "table") {
+                std::string tag;
+                std::string hex;
+                words >> tag >> hex;
+                fTables.emplace_back(tag, qm::testing::Hex(hex));
             } else if (kind == "hb") {
                 TPlacedGlyph placed;
                 words >> placed.Name >> placed.X >> placed.Y;
@@ -134,6 +161,10 @@ public:
             }
         }
         TOpenTypeFeatureSet* set = F.Font.FeatureSet();
+        if (!fTables.empty()) {
+            ReadLayoutTables(*set);
+            return;
+        }
         for (uint32_t tag : {ScriptTag("DFLT"), aScript}) {
             if (set->Scripts()->FindByEnum(tag) == nullptr) {
                 set->AddScript(TOpenTypeScriptTag(tag))->ForceLanguage(DefaultLanguageTag);
@@ -186,7 +217,28 @@ public:
     std::vector<std::vector<TPlacedGlyph>> HarfBuzz;
 
 private:
+    // GDEF first (the glyph classes and mark sets the lookups name), then GSUB and GPOS, as the importer
+    // reads them.
+    void ReadLayoutTables(TOpenTypeFeatureSet& aSet) {
+        for (const char* wanted : {"GDEF", "GSUB", "GPOS"}) {
+            for (const auto& [tag, bytes] : fTables) {
+                if (tag != wanted) {
+                    continue;
+                }
+                TOpenTypeFeatureFontStream stream(bytes);
+                if (tag == "GDEF") {
+                    TGDEFOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
+                } else if (tag == "GSUB") {
+                    TGSUBOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
+                } else {
+                    TGPOSOpenTypeFeatureSetReader(&aSet).LoadFromStream(stream);
+                }
+            }
+        }
+    }
+
     std::vector<TPlacedGlyph> fPending;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> fTables;
 };
 
 } // namespace qm::layout_test

@@ -11,6 +11,8 @@
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
@@ -393,6 +395,57 @@ TEST_F(FeatureSetReader, ExtensionsHandOverWhatTheyWrapSortedAndDropUnknownOrNes
     TAbstractFeatureSetLookupSub* direct = fSet.AddLookup(&TGSUBSingleLookup::Create)->AddSubTable();
     direct->LoadFromFontStream(stream);
     EXPECT_NE(projectBytes(direct), projectBytes(plain->SubTables().Items(0)));
+}
+
+TEST_F(FeatureSetReader, ACallOfALookupTheReaderDroppedIsDroppedToo) {
+    // Lookup 0: a chained context (format 3, input [g1]) calling lookups 1 and 2 at position 0; lookup 1
+    // is an extension wrapped in an extension, which is dropped; lookup 2 a single substitution.
+    ReadGSUB(TableOf(0, [](TTableBytes& t, size_t, size_t features, size_t lookups) {
+        const size_t featureList = t.Here();
+        t.Fill(features, 0);
+        t.W({1}).T("calt");
+        const size_t calt = t.Slot();
+        t.Fill(calt, featureList);
+        t.W({0, 1, 0});
+        const size_t list = t.Here();
+        t.Fill(lookups, 0);
+        t.W({3});
+        const size_t first = t.Slot();
+        const size_t nested = t.Slot();
+        const size_t single = t.Slot();
+        t.Fill(first, list);
+        const size_t chain = t.Here();
+        t.W({6, 0, 1});
+        const size_t chainSub = t.Slot();
+        t.Fill(chainSub, chain);
+        const size_t sub = t.Here();
+        t.W({3, 0, 1});
+        const size_t coverage = t.Slot();
+        t.W({0, 2, 0, 1, 0, 2});
+        t.Fill(coverage, sub);
+        t.W({1, 1, 1});
+        t.Fill(nested, list);
+        const size_t extension = t.Here();
+        t.W({7, 0, 1});
+        const size_t extensionSub = t.Slot();
+        t.Fill(extensionSub, extension);
+        const size_t wrapper = t.Here();
+        t.W({1, 7});
+        const size_t offset = t.Slot32();
+        t.Fill32(offset, wrapper);
+        t.W({1, 1, 0, 8});
+        t.Fill(single, list);
+        WriteSingleLookup(t);
+    }));
+    ASSERT_GE(fSet.Lookups()->Count(), 2);
+    auto* context =
+        dynamic_cast<TAbstractContextBaseLookupSub*>(fSet.Lookups()->Items(0)->SubTables().Items(0));
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->Rules().Count(), 1);
+    const TContextSubstTableList& calls = context->Rules().Items(0)->SubstTables();
+    ASSERT_EQ(calls.Count(), 1);
+    EXPECT_EQ(calls.Items(0)->Table(), fSet.Lookups()->Items(1));
+    EXPECT_EQ(calls.Items(0)->Sequence(), 0);
 }
 
 TEST_F(FeatureSetReader, FeatureParametersKeepTheFirstSetNameAndTheLastSize) {

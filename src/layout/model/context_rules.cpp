@@ -247,7 +247,15 @@ void TContextSubstTableList::ResolveLookupReferences(TLookupList* aLookupList) {
             Delete(i);
             continue;
         }
-        record->SetTable(aLookupList != nullptr ? aLookupList->Items(id) : ownLookups->Items(id));
+        TAbstractFeatureSetLookup* lookup =
+            aLookupList != nullptr ? aLookupList->Items(id) : ownLookups->Items(id);
+        // A lookup the reader dropped leaves nothing to call: a record kept with its bare number would be
+        // written back pointing at whatever lookup gets that number then.
+        if (lookup == nullptr) {
+            Delete(i);
+            continue;
+        }
+        record->SetTable(lookup);
     }
 }
 
