@@ -12,14 +12,15 @@
 #include "layout/model/lookup_subtable.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -79,24 +80,6 @@ else:
     print('checked', bad)
 )PY";
 
-std::vector<uint8_t> FromHex(const std::string& aHex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string ToHex(const std::vector<uint8_t>& aBytes) {
-    std::string hex;
-    char digits[3];
-    for (uint8_t byte : aBytes) {
-        std::snprintf(digits, sizeof(digits), "%02x", byte);
-        hex += digits;
-    }
-    return hex;
-}
-
 TFeatureSetLookupClass LookupClassOfType(int32_t aType) {
     switch (aType) {
     case 1:
@@ -155,8 +138,8 @@ TEST_P(GSUBFontOracle, OurBytesDecompileToTheFontsSubstitutions) {
     for (size_t i = 1; i < dump.size(); ++i) {
         const size_t blank = dump[i].find(' ');
         const int32_t type = std::stoi(dump[i].substr(0, blank));
-        const std::vector<uint8_t> original = FromHex(dump[i].substr(blank + 1));
-        ours << (i - 1) << ' ' << ToHex(ReadAndWrite(set, type, original)) << '\n';
+        const std::vector<uint8_t> original = qm::testing::Hex(std::string_view(dump[i]).substr(blank + 1));
+        ours << (i - 1) << ' ' << qm::testing::HexText(ReadAndWrite(set, type, original)) << '\n';
         // Packed, ours is never larger than fontTools' own compile of the same subtable.
         const size_t packed = ReadAndWrite(set, type, original, true).size();
         if (packed > original.size()) {

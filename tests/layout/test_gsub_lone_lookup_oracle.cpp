@@ -11,10 +11,10 @@
 #include "layout/model/lookup_subtable.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,20 +79,10 @@ std::string Utf8List(const Names& aNames) {
     return text;
 }
 
-std::string Hex(const std::vector<uint8_t>& aBytes) {
-    std::string hex;
-    char digits[3];
-    for (uint8_t byte : aBytes) {
-        std::snprintf(digits, sizeof(digits), "%02x", byte);
-        hex += digits;
-    }
-    return hex;
-}
-
 // hb-shape's glyphs for the run, with our subtable of that lookup type framed alone.
 Names HarfBuzzShapes(int32_t aType, int32_t aAlternateIndex, TAbstractFeatureSetLookupSub* aSub,
                      const Names& aRun) {
-    const std::string hex = Hex(TGSUBTestFont::Write(aSub));
+    const std::string hex = qm::testing::HexText(TGSUBTestFont::Write(aSub));
     const std::vector<std::string> lines = qm::testing::OracleOutputLines(
         qm::testing::RunPythonScript(kOneLookupGsubScript,
                                      {std::to_string(aType), std::to_string(aAlternateIndex + 1),

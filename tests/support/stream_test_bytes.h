@@ -1,18 +1,32 @@
 #pragma once
 // Byte layouts written out in the stream tests: hexadecimal text (blanks and line breaks ignored) to
-// bytes, the bytes of a memory stream, and a stream positioned at 0 over given bytes.
+// bytes and bytes to lower-case hexadecimal text, the bytes of a memory stream, and a stream positioned at 0
+// over given bytes.
 
 #include "rtl/streams.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm::testing {
 
 using TStreamBytes = std::vector<uint8_t>;
+
+// Two lower-case digits per byte, nothing between them: the form the Python oracles take.
+inline std::string HexText(const std::vector<uint8_t>& aBytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(aBytes.size() * 2);
+    for (uint8_t byte : aBytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
 
 inline TStreamBytes Hex(std::string_view aText) {
     auto digit = [](char c) -> int {
