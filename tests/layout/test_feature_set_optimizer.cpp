@@ -208,6 +208,22 @@ TEST_F(FeatureSetOptimizer, DeleteUnreferencedClearsAwayWhatAnEmptiedLookupLeave
     EXPECT_EQ(fSet.Scripts()->Count(), 0);
 }
 
+TEST_F(FeatureSetOptimizer, DeleteUnreferencedRepeatsUntilWhatALaterStepFreedIsGoneToo) {
+    // Only a feature variation refers to the alternate feature; its replaced feature is empty. Dropping
+    // the empty feature leaves the variation substituting nothing, which leaves the alternate feature and
+    // its lookup used by nothing: none of them may survive to be written into the table.
+    TStreamTestLookup* alternate = AddTestLookup(11, u"alternate");
+    TOpenTypeFeature* empty = AddTestFeature("rvrn", {});
+    TOpenTypeFeature* rvrnAlternate = AddTestFeature("rvrn", {alternate});
+    fSet.Variations()->AddVariation()->Substitutions()->AddSubstitution(empty, rvrnAlternate);
+
+    fOptimizer.OptimizeGeneric();
+
+    EXPECT_EQ(fSet.Variations()->Count(), 0);
+    EXPECT_EQ(fSet.Features()->Count(), 0);
+    EXPECT_EQ(fSet.Lookups()->Count(), 0);
+}
+
 TEST(FeatureSetOptimizerContext, DeleteUnreferencedFollowsContextRulesToTheirLookupsAndClasses) {
     TContextTestFont font;
     TOpenTypeFeatureSet& set = *font.Set;

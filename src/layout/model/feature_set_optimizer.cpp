@@ -217,33 +217,47 @@ void TOpenTypeFeatureSetOptimizer::DeleteUselessVariations() {
 }
 
 void TOpenTypeFeatureSetOptimizer::DeleteUnreferenced() {
-    fFeatureSet->UpdateReferenceCounters();
-
-    TOpenTypeFeatureList* features = fFeatureSet->Features();
-    for (int32_t i = features->Count() - 1; i >= 0; --i) {
-        TOpenTypeFeature* feature = features->Items(i);
-        if (feature->RefCount() == 0) {
-            fFeatureSet->Variations()->DeleteFeature(feature);
-            features->Delete(i);
+    // Emptying a script or dropping a useless variation can leave a feature, and with it its lookups,
+    // used by nothing: those would be written into the table although no feature reaches them, and read
+    // back they would be dropped. So the pass repeats until a round removes nothing.
+    const auto objectCount = [this] {
+        int64_t count = fFeatureSet->Features()->Count() + fFeatureSet->Lookups()->Count() +
+                        fFeatureSet->Variations()->Count();
+        for (TOpenTypeFeatureScript* script : *fFeatureSet->Scripts()) {
+            count += 1 + (script->DefaultLanguage() != nullptr ? 1 : 0) + script->Languages()->Count();
         }
-    }
+        return count;
+    };
+    for (int64_t before = -1; before != objectCount();) {
+        before = objectCount();
+        fFeatureSet->UpdateReferenceCounters();
 
-    TFeatureSetLookupList* lookups = fFeatureSet->Lookups();
-    for (int32_t i = lookups->Count() - 1; i >= 0; --i) {
-        TAbstractFeatureSetLookup* lookup = lookups->Items(i);
-        if (lookup->RefCount() == 0) {
-            LogText(u"DeleteUnreferenced Lookups found, removing %d %s", {i, lookup->Name()});
-            lookups->Delete(i);
+        TOpenTypeFeatureList* features = fFeatureSet->Features();
+        for (int32_t i = features->Count() - 1; i >= 0; --i) {
+            TOpenTypeFeature* feature = features->Items(i);
+            if (feature->RefCount() == 0) {
+                fFeatureSet->Variations()->DeleteFeature(feature);
+                features->Delete(i);
+            }
         }
-    }
 
-    DeleteEmptySubTables();
-    OptimizeFeatureSet();
-    DeleteEmptyLookups();
-    DeleteUselessVariations();
-    DeleteEmptyFeatures();
-    DeleteEmptyLanguages();
-    DeleteEmptyScripts();
+        TFeatureSetLookupList* lookups = fFeatureSet->Lookups();
+        for (int32_t i = lookups->Count() - 1; i >= 0; --i) {
+            TAbstractFeatureSetLookup* lookup = lookups->Items(i);
+            if (lookup->RefCount() == 0) {
+                LogText(u"DeleteUnreferenced Lookups found, removing %d %s", {i, lookup->Name()});
+                lookups->Delete(i);
+            }
+        }
+
+        DeleteEmptySubTables();
+        OptimizeFeatureSet();
+        DeleteEmptyLookups();
+        DeleteUselessVariations();
+        DeleteEmptyFeatures();
+        DeleteEmptyLanguages();
+        DeleteEmptyScripts();
+    }
 
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
     classes->ClearReferences();
