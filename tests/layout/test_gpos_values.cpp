@@ -23,15 +23,15 @@ using namespace qm;
 
 namespace {
 
-// A font with one weight axis (100 / 400 / 900) and a default master.
+// A font with one weight axis (100 / 400 / 900), with aWidth also a width axis (50 / 100 / 200), and a
+// default master.
 class ValueFont {
 public:
-    ValueFont() {
-        TVariationAxis* axis = fFont.VariationAxes()->AddVariationAxis(-1);
-        axis->AxisTag = TTag::FromBytes("wght");
-        axis->minValue = 100;
-        axis->defaultValue = 400;
-        axis->maxValue = 900;
+    explicit ValueFont(bool aWidth = false) {
+        AddAxis("wght", 100, 400, 900);
+        if (aWidth) {
+            AddAxis("wdth", 50, 100, 200);
+        }
         fFont.VariationAxes()->RebuildIds();
         fDefault = fFont.FontMasters()->AddDefault();
         fDefault->SetName(u"Regular");
@@ -43,6 +43,13 @@ public:
     }
     std::unique_ptr<TGPOSValueLayers> Layers() {
         return std::make_unique<TGPOSValueLayers>(fFont.FeatureSet());
+    }
+    void AddAxis(const char* aTag, double aMin, double aDefault, double aMax) {
+        TVariationAxis* axis = fFont.VariationAxes()->AddVariationAxis(-1);
+        axis->AxisTag = TTag::FromBytes(aTag);
+        axis->minValue = aMin;
+        axis->defaultValue = aDefault;
+        axis->maxValue = aMax;
     }
 
     TFontContainer fFont;
@@ -234,16 +241,18 @@ TEST(GPOSValueLayers, StaticFontsKeepOnlyTheDefault) {
     EXPECT_EQ(stream.Position(), 4);
 }
 
-TEST(GPOSValueLayersOracle, FeaLibVariableScalarsReadPerMaster) {
-    const char* script = R"(
-import sys
+// The feature text is built by feaLib into a font with the axes given ("tag:min:default:max,..."); each
+// output line is one ValueRecord (format, the record with its device tables as hex) followed by its four
+// values at every location asked for ("axis=normalised,...;..."), as fontTools' VarStoreInstancer gives
+// them.
+constexpr const char* kFeaLibValueOracle = R"PY(
+import sys, struct
 from fontTools.fontBuilder import FontBuilder
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib.tables.otBase import OTTableWriter
 from fontTools.varLib.varStore import VarStoreInstancer
-from fontTools.varLib.models import VariationModel
-import struct
+axes = [a.split(':') for a in sys.argv[1].split(',')]
 fb = FontBuilder(1000, isTTF=True)
 glyphs = ['.notdef', 'a', 'b']
 fb.setupGlyphOrder(glyphs)
@@ -252,85 +261,138 @@ fb.setupGlyf({g: TTGlyphPen(None).glyph() for g in glyphs})
 fb.setupHorizontalMetrics({g: (500, 0) for g in glyphs})
 fb.setupHorizontalHeader()
 fb.setupNameTable({'familyName': 'T', 'styleName': 'R'})
-fb.setupFvar([('wght', 100, 400, 900, 'Weight')], [])
-addOpenTypeFeaturesFromString(fb.font, 'feature kern { pos a b (wght=100:-50 wght=400:-20 wght=900:-80); '
-    'pos b a <(wght=100:10 wght=250:15 wght=400:20 wght=900:0) 0 '
-    '(wght=100:-30 wght=250:-40 wght=400:-20 wght=900:-90) 0>; } kern;')
+fb.setupFvar([(t, float(lo), float(de), float(hi), t) for t, lo, de, hi in axes], [])
+addOpenTypeFeaturesFromString(fb.font, sys.argv[2])
 font = fb.font
 store = font['GDEF'].table.VarStore
 w = OTTableWriter(); store.compile(w, font)
 print(w.getAllData().hex())
-class Axis: axisTag = 'wght'
+fvarAxes = font['fvar'].axes
+locations = [dict((k, float(v)) for k, v in (p.split('=') for p in l.split(','))) for l in sys.argv[3].split(';')]
+names = ['XPlacement', 'YPlacement', 'XAdvance', 'YAdvance']
+devices = ['XPlaDevice', 'YPlaDevice', 'XAdvDevice', 'YAdvDevice']
 for st, ps in [(st, ps) for st in font['GPOS'].table.LookupList.Lookup[0].SubTable for ps in st.PairSet]:
     vr = ps.PairValueRecord[0].Value1
     fmt = st.ValueFormat1
     rec = b''
-    names = ['XPlacement', 'YPlacement', 'XAdvance', 'YAdvance']
     for k, n in enumerate(names):
         if fmt & (1 << k): rec += struct.pack('>h', getattr(vr, n, 0))
-    devices = []
-    for k, n in enumerate(['XPlaDevice', 'YPlaDevice', 'XAdvDevice', 'YAdvDevice']):
-        if fmt & (1 << (k + 4)):
-            devices.append(getattr(vr, n, None))
-    size = len(rec) + 2 * len(devices)
+    present = [getattr(vr, devices[k], None) for k in range(4) if fmt & (1 << (k + 4))]
+    size = len(rec) + 2 * len(present)
     tail = b''
-    for d in devices:
+    for d in present:
         if d is None:
             rec += struct.pack('>H', 0)
         else:
             rec += struct.pack('>H', size + len(tail))
             tail += struct.pack('>HHH', d.StartSize, d.EndSize, d.DeltaFormat)
     line = '%d %s' % (fmt, (rec + tail).hex())
-    for loc in [-1, -0.7, -0.5, -0.25, 0, 0.3, 0.5, 1]:
-        inst = VarStoreInstancer(store, [Axis()], {'wght': loc})
+    for loc in locations:
+        inst = VarStoreInstancer(store, fvarAxes, loc)
         vals = []
         for k, n in enumerate(names):
             base = getattr(vr, n, 0) if fmt & (1 << k) else 0
-            d = getattr(vr, ['XPlaDevice', 'YPlaDevice', 'XAdvDevice', 'YAdvDevice'][k], None) if fmt & (1 << (k + 4)) else None
+            d = getattr(vr, devices[k], None) if fmt & (1 << (k + 4)) else None
             vals.append(base + (inst[(d.StartSize << 16) + d.EndSize] if d is not None else 0))
-        line += ' %g:%s' % (loc, ','.join('%.4f' % v for v in vals))
+        line += ' ' + ','.join('%.4f' % v for v in vals)
     print(line)
-)";
-    const std::vector<std::string> out = qm::testing::OracleOutputLines(qm::testing::RunPythonScript(script));
-    ASSERT_EQ(out.size(), 3u);
-    ValueFont font;
-    {
-        std::vector<uint8_t> bytes;
-        for (size_t i = 0; i + 1 < out[0].size(); i += 2) {
-            bytes.push_back(static_cast<uint8_t>(std::stoi(out[0].substr(i, 2), nullptr, 16)));
-        }
-        TBytesStream stream(bytes);
-        font.fFont.ItemVariationStore()->LoadFromStream(stream, 1);
+)PY";
+
+std::vector<uint8_t> BytesOfHex(const std::string& aHex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
     }
-    for (size_t line = 1; line < out.size(); ++line) {
-        std::istringstream in(out[line]);
-        int32_t format = 0;
-        std::string hex;
-        in >> format >> hex;
-        std::vector<uint8_t> bytes;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+TEST(GPOSValueLayersOracle, FeaLibVariableScalarsReadPerMasterAndInterpolateAsFontTools) {
+    struct TCase {
+        const char* Name;
+        bool Width;
+        const char* Features;
+        int32_t MinMasters;
+        std::vector<TVarTuple> At;
+    };
+    const std::vector<TCase> cases = {
+        {"weight",
+         false,
+         "feature kern { pos a b (wght=100:-50 wght=400:-20 wght=900:-80); "
+         "pos b a <(wght=100:10 wght=250:15 wght=400:20 wght=900:0) 0 "
+         "(wght=100:-30 wght=250:-40 wght=400:-20 wght=900:-90) 0>; } kern;",
+         3,
+         {{-1}, {-0.7}, {-0.5}, {-0.25}, {0}, {0.3}, {0.5}, {1}}},
+        // Masters at every corner and edge of the design space: the corners need their own regions.
+        {"weight and width, full grid",
+         true,
+         "feature kern { pos a b (wght=400,wdth=100:-20 wght=100,wdth=100:-50 wght=900,wdth=100:-80 "
+         "wght=400,wdth=50:-10 wght=400,wdth=200:-60 wght=100,wdth=50:-45 wght=900,wdth=50:-70 "
+         "wght=100,wdth=200:-5 wght=900,wdth=200:-120); "
+         "pos b a <(wght=400,wdth=100:20 wght=100,wdth=100:10 wght=900,wdth=100:0 wght=400,wdth=50:30 "
+         "wght=400,wdth=200:25 wght=100,wdth=50:40 wght=900,wdth=50:-15 wght=100,wdth=200:5 "
+         "wght=900,wdth=200:60) 0 "
+         "(wght=400,wdth=100:-20 wght=100,wdth=100:-30 wght=900,wdth=100:-90 wght=400,wdth=50:-25 "
+         "wght=400,wdth=200:-35 wght=100,wdth=50:-5 wght=900,wdth=50:-100 wght=100,wdth=200:-60 "
+         "wght=900,wdth=200:-10) 0>; } kern;",
+         9,
+         {{0, 0},
+          {-1, -1},
+          {1, 1},
+          {-1, 1},
+          {1, -1},
+          {0.5, 0.5},
+          {-0.3, 0.8},
+          {0.7, -0.2},
+          {-0.6, -0.6},
+          {0.25, 0},
+          {0, -0.4}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ValueFont font(c.Width);
+        const char* axisNames[] = {"wght", "wdth"};
+        std::string locations;
+        for (const TVarTuple& at : c.At) {
+            locations += locations.empty() ? "" : ";";
+            for (int32_t k = 0; k < at.Count(); ++k) {
+                locations +=
+                    (k > 0 ? "," : "") + std::string(axisNames[k]) + "=" + std::to_string(at.Items(k));
+            }
         }
-        auto layers = font.Layers();
-        TBytesStream stream(bytes);
-        layers->ReadValueRecord(stream, 0, static_cast<uint16_t>(format));
-        EXPECT_GE(layers->Count(), 3);
-        std::string item;
-        while (in >> item) {
-            const size_t colon = item.find(':');
-            const double at = std::stod(item.substr(0, colon));
-            std::istringstream values(item.substr(colon + 1));
-            TLayerInterpolated location(TVarTuple{at});
-            TFontMaster* master = nullptr;
-            const bool isMaster = font.fFont.FontMasters()->FindByLayer(&location, master);
-            const auto instance =
-                layers->InstanceNeededEx(isMaster ? static_cast<TBaseLayer*>(master) : &location);
-            for (int32_t k = 0; k < 4; ++k) {
-                std::string v;
-                std::getline(values, v, ',');
-                const int32_t ours = instance->Layer()->fValue->ValueByFormat(static_cast<TValueFormat>(k));
-                EXPECT_LE(std::fabs(ours - std::stod(v)), isMaster ? 0.5 + 1e-6 : 1.0)
-                    << line << " at " << at << " field " << k;
+        const std::string axes = c.Width ? "wght:100:400:900,wdth:50:100:200" : "wght:100:400:900";
+        const std::vector<std::string> out = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonScript(kFeaLibValueOracle, {axes, c.Features, locations}));
+        ASSERT_EQ(out.size(), 3u);
+        {
+            TBytesStream stream(BytesOfHex(out[0]));
+            font.fFont.ItemVariationStore()->LoadFromStream(stream, c.Width ? 2 : 1);
+        }
+        for (size_t line = 1; line < out.size(); ++line) {
+            std::istringstream in(out[line]);
+            int32_t format = 0;
+            std::string hex;
+            in >> format >> hex;
+            auto layers = font.Layers();
+            TBytesStream stream(BytesOfHex(hex));
+            layers->ReadValueRecord(stream, 0, static_cast<uint16_t>(format));
+            EXPECT_GE(layers->Count(), c.MinMasters);
+            for (const TVarTuple& at : c.At) {
+                std::string item;
+                ASSERT_TRUE(static_cast<bool>(in >> item));
+                std::istringstream values(item);
+                TLayerInterpolated location{TVarTuple(at)};
+                TFontMaster* master = nullptr;
+                const bool isMaster = font.fFont.FontMasters()->FindByLayer(&location, master);
+                const auto instance =
+                    layers->InstanceNeededEx(isMaster ? static_cast<TBaseLayer*>(master) : &location);
+                for (int32_t k = 0; k < 4; ++k) {
+                    std::string v;
+                    std::getline(values, v, ',');
+                    const int32_t ours =
+                        instance->Layer()->fValue->ValueByFormat(static_cast<TValueFormat>(k));
+                    EXPECT_LE(std::fabs(ours - std::stod(v)), isMaster ? 0.5 + 1e-6 : 1.0)
+                        << line << " at " << locations << " field " << k << " master " << isMaster;
+                }
             }
         }
     }
