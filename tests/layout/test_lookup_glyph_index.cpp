@@ -64,7 +64,7 @@ TEST_F(LookupGlyphIndex, PairsFirstMatchWinsAndEditsAreSeen) {
         int32_t XAdvance;
     };
     const Case cases[] = {
-        {"pairs reordered", [&] { sub->Items().Exchange(0, 1); }, u"ac", -20},
+        {"pairs reordered", [&] { sub->Items().Exchange(0, 1); }, u"bc", -10},
         {"member added to a first class", [&] { wide->AddGlyphByID(F.G(u"d")->GlyphIndex()); }, u"dc", -10},
         {"member added to a second class", [&] { right->AddGlyphByID(F.G(u"e")->GlyphIndex()); }, u"ae", -20},
         {"first class replaced", [&] { narrow->fClassFirst = ClassOf({u"b"}); }, u"bc", -20},
