@@ -9,12 +9,14 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/shaping/otlf_debug_data.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <string>
@@ -33,18 +35,22 @@ protected:
         aLookup->ApplyToRunFull(&segment, 0);
         return segment;
     }
+    TGPOSPair* AddPair(TGPOSPairLookupSub* aSub, TGlyphClass* aFirst, TGlyphClass* aSecond,
+                       int16_t aXAdvance) {
+        auto pair = std::make_unique<TGPOSPair>(Set(), aFirst, aSecond);
+        pair->fLayersFirst->AddMaster(F.Default)->fValue->fXAdvance = aXAdvance;
+        pair->fLayersSecond->AddMaster(F.Default);
+        TGPOSPair* result = pair.get();
+        aSub->Items().Add(std::move(pair));
+        return result;
+    }
 };
 
 TEST_F(LookupGlyphIndex, PairsFirstMatchWinsAndEditsAreSeen) {
     auto* lookup = Set()->AddLookup(2);
     auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
     const auto add = [&](TGlyphClass* aFirst, TGlyphClass* aSecond, int16_t aXAdvance) {
-        auto pair = std::make_unique<TGPOSPair>(Set(), aFirst, aSecond);
-        pair->fLayersFirst->AddMaster(F.Default)->fValue->fXAdvance = aXAdvance;
-        pair->fLayersSecond->AddMaster(F.Default);
-        TGPOSPair* result = pair.get();
-        sub->Items().Add(std::move(pair));
-        return result;
+        return AddPair(sub, aFirst, aSecond, aXAdvance);
     };
     const auto kern = [&](const std::u16string& aText) { return Apply(lookup, aText)[0]->XAdvance(); };
     TGlyphClass* wide = ClassOf({u"a", u"b"});
@@ -82,6 +88,25 @@ TEST_F(LookupGlyphIndex, PairsFirstMatchWinsAndEditsAreSeen) {
     add(ClassOf({u"e"}), ClassOf({u"a"}), -7);
     EXPECT_TRUE(sub->ApplyToRun(&segment, 0, 0));
     EXPECT_EQ(segment[0]->XAdvance(), -7);
+}
+
+TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
+    auto* lookup = Set()->AddLookup(2);
+    auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+    AddPair(sub, ClassOf({u"a", u"b"}), ClassOf({u"c"}), -30);
+    TGPOSPair* loose = AddPair(sub, ClassOf({u"e", u"f"}), nullptr, 0);
+    // a is covered but b is no second glyph of it: the class match ends the lookup while no two first
+    // classes overlap.
+    const auto classMatch = [&] {
+        const TScriptSegment& segment = Apply(lookup, u"ab");
+        const auto& records = segment.DebugData()->Records();
+        return std::any_of(records.begin(), records.end(), [](const TOTLFDebugRecord& aRecord) {
+            return aRecord.Text == u"Class based match for first cls_a_b - Index 0 : a";
+        });
+    };
+    EXPECT_TRUE(classMatch());
+    loose->fClassFirst->AddGlyphByID(F.G(u"a")->GlyphIndex());
+    EXPECT_FALSE(classMatch());
 }
 
 TEST_F(LookupGlyphIndex, SingleAdjustmentFirstMatchWinsAndEditsAreSeen) {

@@ -261,7 +261,7 @@ private:
     mutable bool fKeepsClassesInPass = false;
     mutable uint64_t fSecondValuesPass = 0;
     mutable bool fSecondValuesInPass = false;
-    // The pairs with both classes, by the glyphs of their first and of their second class.
+    // The pairs by the glyphs of their first and of their second class.
     std::unique_ptr<TGlyphItemIndex> fFirstIndex;
     std::unique_ptr<TGlyphItemIndex> fSecondIndex;
     // KeepsClasses as of the indexes' builds and the format flag in fKeepsClassesKey: the classes and

@@ -432,8 +432,9 @@ bool TGPOSPairLookupSub::MatchesByClass(const TScriptSegment& aScriptSegment) co
         return KeepsClasses();
     }
     if (fKeepsClassesPass != pass) {
-        // Applying the subtable has brought both indexes up to date in this pass; while neither was
-        // rebuilt the classes are the ones the last answer was worked out for.
+        // Applying the subtable has brought both indexes up to date in this pass; they hold every class
+        // of every pair, so while neither was rebuilt the classes and their members are the ones the
+        // last answer was worked out for.
         const std::tuple<int32_t, int32_t, bool> key{fFirstIndex->Builds(), fSecondIndex->Builds(),
                                                      fPairPosFormat1};
         if (key != fKeepsClassesKey) {
@@ -605,14 +606,8 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     // The pairs whose first class holds the first glyph and those whose second class holds the second,
     // both in pair order: the first pair in both lists wins, as in a walk over every pair.
     const uint64_t pass = aScriptSegment->RunPassSerial();
-    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) {
-        const TGPOSPair* pair = fItems->Items(i);
-        return pair->fClassSecond != nullptr ? pair->fClassFirst : nullptr;
-    });
-    fSecondIndex->Update(pass, fItems->Count(), [this](int32_t i) {
-        const TGPOSPair* pair = fItems->Items(i);
-        return pair->fClassFirst != nullptr ? pair->fClassSecond : nullptr;
-    });
+    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassFirst; });
+    fSecondIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassSecond; });
     const std::span<const int32_t> firsts = fFirstIndex->Candidates(firstGlyph);
     if (firsts.empty()) {
         return false;
@@ -631,7 +626,11 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
             return true;
         }
     }
-    coveringClass = fItems->Items(firsts.back())->fClassFirst;
+    // The last pair covering the first glyph that has a second class names the covering class.
+    for (auto i = firsts.rbegin(); i != firsts.rend() && coveringClass == nullptr; ++i) {
+        const TGPOSPair* pair = fItems->Items(*i);
+        coveringClass = pair->fClassSecond != nullptr ? pair->fClassFirst : nullptr;
+    }
     // A covered first glyph ends the lookup in PairPosFormat2: only where the subtable is written so.
     if (coveringClass != nullptr && MatchesByClass(*aScriptSegment)) {
         aScriptSegment->DebugData()->StoreInfo(Format(u"Class based match for first %s - Index %d : %s",
