@@ -11,6 +11,7 @@
 #include "rtl/streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <unordered_set>
 
@@ -24,7 +25,19 @@ constexpr int32_t kGlyphClassLinearMembershipLimit = 16;
 // One entry of a class's undo record: a position in the member list and a glyph index.
 constexpr int64_t kGlyphClassUndoEntrySize = 8;
 
+// Stamps come from one counter for all classes (classes are built and shaped on several threads), so a
+// class made where a freed one lived never repeats the freed one's stamp.
+uint64_t NextMemberStamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
+
+void TGlyphClass::InvalidateMemberIndex() {
+    fMemberIndexValid = false;
+    fMemberStamp = NextMemberStamp();
+}
 
 void TGlyphClass::TGlyphClassMemberList::Notify(TGlyphContainer* const& aItem,
                                                 TCollectionNotification aAction) {
@@ -34,7 +47,8 @@ void TGlyphClass::TGlyphClassMemberList::Notify(TGlyphContainer* const& aItem,
 
 TGlyphClass::TGlyphClass(TOpenTypeFeatureSet* aFeatureSet, TGlyphClassSource aSource)
     : TAbstractFeatureSetObject(aFeatureSet),
-      fSubClasses(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)), fSource(aSource) {}
+      fSubClasses(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)), fSource(aSource),
+      fMemberStamp(NextMemberStamp()) {}
 
 TGlyphClass::~TGlyphClass() = default;
 

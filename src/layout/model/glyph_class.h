@@ -103,6 +103,9 @@ public:
     // Whether aGlyph is a member. Answered from a membership index that is built on first use and
     // dropped by every change of the members, so lookups that ask per glyph of a run stay cheap.
     bool HasGlyph(const TGlyphContainer* aGlyph) const;
+    // A number no other state of any class's members had: taken anew at construction and at every change
+    // of the members, so that an index built from the members can tell it is out of date.
+    uint64_t MemberStamp() const { return fMemberStamp; }
     // Appends the glyph index of every member, in order, without clearing aList.
     void GetGlyphIdList(TGlyphIdList& aList) const;
     // Clears aList, then appends the members in order (nested classes are not visited).
@@ -163,7 +166,7 @@ private:
     TGlyphContainer* FontGlyphOrGlyph0(int32_t aGlyphId) const;
     void CopyMembersFrom(const TGlyphClass& aSource);
     void CheckUnique(std::u16string& aInfo);
-    void InvalidateMemberIndex() { fMemberIndexValid = false; }
+    void InvalidateMemberIndex();
 
     TGlyphClassFlags fFlags;
     std::unique_ptr<TGlyphClassReferenceList> fSubClasses;
@@ -173,6 +176,7 @@ private:
     // The members sorted by address, valid while fMemberIndexValid; used by HasGlyph for large classes.
     mutable std::vector<const TGlyphContainer*> fMemberIndex;
     mutable bool fMemberIndexValid = false;
+    uint64_t fMemberStamp;
 };
 
 // The member count of a class position; 0 for a position without a class.

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -33,6 +34,7 @@ namespace qm {
 class TAnchorClass;
 class TAnchorClassList;
 class TGlyphClassReferenceList;
+class TGlyphItemIndex;
 class TGPOSSingle;
 class TGPOSSingleList;
 class TMarkBaseSetAnchorPairList;
@@ -137,6 +139,8 @@ private:
     int64_t MeasureFontSize();
 
     std::unique_ptr<TGPOSSingleList> fItems;
+    // The items by the glyphs of their class.
+    std::unique_ptr<TGlyphItemIndex> fIndex;
 };
 
 class TGPOSSingleLookup : public TAbstractGPOSLookup {
@@ -236,8 +240,11 @@ public:
 
 private:
     void SortPairs();
-    // KeepsClasses, answered once per run pass of the shaping engine.
+    // KeepsClasses, answered once per run pass of the shaping engine and kept while neither pair index is
+    // rebuilt; only for ApplyToRun, once it has brought the indexes up to date.
     bool MatchesByClass(const TScriptSegment& aScriptSegment) const;
+    // Whether some pair has a value for its second glyph (the union of the second formats is not empty).
+    bool HasSecondValues(const TScriptSegment& aScriptSegment) const;
     void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
     void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
     void WriteFormat1(TStream& aStream, TTableOptimizer* aOptimizer);
@@ -252,6 +259,15 @@ private:
     TPairLookupSaveFormat fSaveFormat = TPairLookupSaveFormat::plsfUndefined;
     mutable uint64_t fKeepsClassesPass = 0;
     mutable bool fKeepsClassesInPass = false;
+    mutable uint64_t fSecondValuesPass = 0;
+    mutable bool fSecondValuesInPass = false;
+    // The pairs by the glyphs of their first and of their second class.
+    std::unique_ptr<TGlyphItemIndex> fFirstIndex;
+    std::unique_ptr<TGlyphItemIndex> fSecondIndex;
+    // KeepsClasses as of the indexes' builds and the format flag in fKeepsClassesKey: the classes and
+    // their members cannot change without a new build.
+    mutable std::tuple<int32_t, int32_t, bool> fKeepsClassesKey{-1, -1, false};
+    mutable bool fKeepsClassesIndexed = false;
 };
 
 class TGPOSPairLookup : public TAbstractGPOSLookup {
@@ -408,6 +424,9 @@ protected:
                                                int32_t& aComponentIndex) const;
 
     std::unique_ptr<TMarkBaseSetAnchorPairList> fPairs;
+    // The classes of fBases by their glyphs, and the pairs of fPairs by the glyphs of their mark class.
+    std::unique_ptr<TGlyphItemIndex> fBaseIndex;
+    std::unique_ptr<TGlyphItemIndex> fMarkIndex;
 };
 
 // Mark to ligature: fBases holds the ligature classes, with one base anchor per component.

@@ -13,6 +13,7 @@
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
@@ -280,7 +281,8 @@ void TGPOSXXXLookupSub::BreakClassIn(TGlyphClassReferenceList& aList, const TGly
 TGPOSMarkToXXXLookupSub::TGPOSMarkToXXXLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                  TAbstractFeatureSetLookup* aParent)
     : TGPOSXXXLookupSub(aFeatureSet, aParent),
-      fPairs(std::make_unique<TMarkBaseSetAnchorPairList>(aFeatureSet)) {}
+      fPairs(std::make_unique<TMarkBaseSetAnchorPairList>(aFeatureSet)),
+      fBaseIndex(std::make_unique<TGlyphItemIndex>()), fMarkIndex(std::make_unique<TGlyphItemIndex>()) {}
 
 TGPOSMarkToXXXLookupSub::~TGPOSMarkToXXXLookupSub() = default;
 
@@ -776,14 +778,19 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     TGlyphAnchors* anchors = FeatureSet()->Anchors();
     TBaseLayer* layer =
         aScriptSegment->LayerInstance() != nullptr ? aScriptSegment->LayerInstance()->Layer() : nullptr;
-    for (const TGlyphClass* baseClass : *fBases) {
-        if (baseClass == nullptr || !baseClass->HasGlyph(baseGlyph)) {
-            continue;
-        }
-        for (const TMarkBaseSetAnchorPair* pair : *fPairs) {
-            if (pair->MarkClass() == nullptr || !pair->MarkClass()->HasGlyph(markGlyph)) {
-                continue;
-            }
+    // Only the base classes holding the base glyph and the pairs whose mark class holds the mark can
+    // match, each in list order: the first base class with a matching pair wins, as in a walk over all.
+    const uint64_t pass = aScriptSegment->RunPassSerial();
+    fBaseIndex->Update(pass, fBases->Count(), [this](int32_t i) { return fBases->Items(i); });
+    fMarkIndex->Update(pass, fPairs->Count(), [this](int32_t i) { return fPairs->Items(i)->MarkClass(); });
+    const std::span<const int32_t> markPairs = fMarkIndex->Candidates(markGlyph);
+    if (markPairs.empty()) {
+        return false;
+    }
+    for (const int32_t b : fBaseIndex->Candidates(baseGlyph)) {
+        const TGlyphClass* baseClass = fBases->Items(b);
+        for (const int32_t m : markPairs) {
+            const TMarkBaseSetAnchorPair* pair = fPairs->Items(m);
             const auto baseAnchors = anchors->InstanceNeededEx(baseGlyph, pair->AnchorClass(), false, layer);
             const auto markAnchors = anchors->InstanceNeededEx(markGlyph, pair->AnchorClass(), true, layer);
             int32_t component = 0;

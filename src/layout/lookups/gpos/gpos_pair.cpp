@@ -12,6 +12,7 @@
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
@@ -317,7 +318,8 @@ void TGPOSPairReferenceList::SaveToProjectStream(TStream& aStream) {
 // TGPOSPairLookupSub
 
 TGPOSPairLookupSub::TGPOSPairLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent)
-    : TAbstractGPOSLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGPOSPairList>(aFeatureSet)) {}
+    : TAbstractGPOSLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGPOSPairList>(aFeatureSet)),
+      fFirstIndex(std::make_unique<TGlyphItemIndex>()), fSecondIndex(std::make_unique<TGlyphItemIndex>()) {}
 
 TGPOSPairLookupSub::~TGPOSPairLookupSub() = default;
 
@@ -430,10 +432,32 @@ bool TGPOSPairLookupSub::MatchesByClass(const TScriptSegment& aScriptSegment) co
         return KeepsClasses();
     }
     if (fKeepsClassesPass != pass) {
-        fKeepsClassesInPass = KeepsClasses();
+        // Applying the subtable has brought both indexes up to date in this pass; they hold every class
+        // of every pair, so while neither was rebuilt the classes and their members are the ones the
+        // last answer was worked out for.
+        const std::tuple<int32_t, int32_t, bool> key{fFirstIndex->Builds(), fSecondIndex->Builds(),
+                                                     fPairPosFormat1};
+        if (key != fKeepsClassesKey) {
+            fKeepsClassesIndexed = KeepsClasses();
+            fKeepsClassesKey = key;
+        }
+        fKeepsClassesInPass = fKeepsClassesIndexed;
         fKeepsClassesPass = pass;
     }
     return fKeepsClassesInPass;
+}
+
+bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) const {
+    // The union walks every pair; within a run pass the values cannot change, so it is worked out once.
+    const uint64_t pass = aScriptSegment.RunPassSerial();
+    if (pass == 0) {
+        return !GetValueFormatsRight().IsEmpty();
+    }
+    if (fSecondValuesPass != pass) {
+        fSecondValuesInPass = !GetValueFormatsRight().IsEmpty();
+        fSecondValuesPass = pass;
+    }
+    return fSecondValuesInPass;
 }
 
 bool TGPOSPairLookupSub::Empty() const {
@@ -579,18 +603,33 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     TGlyphContainer* secondGlyph = aScriptSegment->Items(next)->fGlyph;
     TBaseLayer* layer = aScriptSegment->LayerInstance()->Layer();
     const TGlyphClass* coveringClass = nullptr;
-    for (TGPOSPair* pair : *fItems) {
-        if (pair->fClassFirst == nullptr || pair->fClassSecond == nullptr ||
-            !pair->fClassFirst->HasGlyph(firstGlyph)) {
-            continue;
+    // The pairs whose first class holds the first glyph and those whose second class holds the second,
+    // both in pair order: the first pair in both lists wins, as in a walk over every pair.
+    const uint64_t pass = aScriptSegment->RunPassSerial();
+    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassFirst; });
+    fSecondIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassSecond; });
+    const std::span<const int32_t> firsts = fFirstIndex->Candidates(firstGlyph);
+    if (firsts.empty()) {
+        return false;
+    }
+    const std::span<const int32_t> seconds = fSecondIndex->Candidates(secondGlyph);
+    auto second = seconds.begin();
+    for (const int32_t i : firsts) {
+        while (second != seconds.end() && *second < i) {
+            ++second;
         }
-        coveringClass = pair->fClassFirst;
-        if (pair->fClassSecond->HasGlyph(secondGlyph)) {
+        if (second != seconds.end() && *second == i) {
+            TGPOSPair* pair = fItems->Items(i);
             aScriptSegment->StorePair(
                 aIndex, next, pair, firstGlyph, secondGlyph, ValueAtLayer(*pair->fLayersFirst, layer),
-                ValueAtLayer(*pair->fLayersSecond, layer), !GetValueFormatsRight().IsEmpty());
+                ValueAtLayer(*pair->fLayersSecond, layer), HasSecondValues(*aScriptSegment));
             return true;
         }
+    }
+    // The last pair covering the first glyph that has a second class names the covering class.
+    for (auto i = firsts.rbegin(); i != firsts.rend() && coveringClass == nullptr; ++i) {
+        const TGPOSPair* pair = fItems->Items(*i);
+        coveringClass = pair->fClassSecond != nullptr ? pair->fClassFirst : nullptr;
     }
     // A covered first glyph ends the lookup in PairPosFormat2: only where the subtable is written so.
     if (coveringClass != nullptr && MatchesByClass(*aScriptSegment)) {

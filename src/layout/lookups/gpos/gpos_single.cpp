@@ -11,6 +11,7 @@
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/layout_explorer.h"
 #include "layout/shaping/script_segment.h"
@@ -203,7 +204,8 @@ void TGPOSSingleList::SaveToProjectStream(TStream& aStream) {
 
 TGPOSSingleLookupSub::TGPOSSingleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                            TAbstractFeatureSetLookup* aParent)
-    : TAbstractGPOSLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGPOSSingleList>(aFeatureSet)) {}
+    : TAbstractGPOSLookupSub(aFeatureSet, aParent), fItems(std::make_unique<TGPOSSingleList>(aFeatureSet)),
+      fIndex(std::make_unique<TGlyphItemIndex>()) {}
 
 TGPOSSingleLookupSub::~TGPOSSingleLookupSub() = default;
 
@@ -475,14 +477,17 @@ bool TGPOSSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
         return false;
     }
     TGlyphContainer* glyph = aScriptSegment->Items(aIndex)->fGlyph;
-    for (TGPOSSingle* item : *fItems) {
-        if (item->fGlyphClass != nullptr && item->fGlyphClass->HasGlyph(glyph)) {
-            const TOTGPOSValue value = ValueAtLayer(*item->fLayers, aScriptSegment->LayerInstance()->Layer());
-            aScriptSegment->StoreSingle(aIndex, item, glyph, value);
-            return true;
-        }
+    // The items whose class holds the glyph, in item order: the first of them wins.
+    fIndex->Update(aScriptSegment->RunPassSerial(), fItems->Count(),
+                   [this](int32_t i) { return fItems->Items(i)->fGlyphClass; });
+    const std::span<const int32_t> items = fIndex->Candidates(glyph);
+    if (items.empty()) {
+        return false;
     }
-    return false;
+    TGPOSSingle* item = fItems->Items(items.front());
+    const TOTGPOSValue value = ValueAtLayer(*item->fLayers, aScriptSegment->LayerInstance()->Layer());
+    aScriptSegment->StoreSingle(aIndex, item, glyph, value);
+    return true;
 }
 
 int32_t TGPOSSingleLookupSub::GetMaxContext() const {

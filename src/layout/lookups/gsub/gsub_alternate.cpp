@@ -130,7 +130,8 @@ bool TGSUBAlternateLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     TGlyphContainer* glyph = positioning->fGlyph;
     int32_t alternate = aAlternateIndex;
     // The first item for a glyph wins, as in the written font.
-    for (const TGSUBSimpleItem* item : Items()) {
+    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
+        const TGSUBSimpleItem* item = Items().Items(i);
         const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
         if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCountExact(item->InputCount()) ||
             input == nullptr || !input->HasGlyph(glyph) || item->OutputCount() == 0) {

@@ -185,7 +185,8 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
     const TGlyphClass* filter = Parent() != nullptr ? Parent()->FilterClass() : nullptr;
     TGlyphPositioning* first = aScriptSegment->Items(aIndex);
     std::vector<TGlyphPositioning*> components;
-    for (const TGSUBSimpleItem* item : Items()) {
+    for (const int32_t i : ItemsForGlyph(*aScriptSegment, first->fGlyph)) {
+        const TGSUBSimpleItem* item = Items().Items(i);
         const int32_t c = item->InputCount();
         const TGlyphClass* output = item->FirstOutputClass();
         if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCount(c) || c <= 0 ||

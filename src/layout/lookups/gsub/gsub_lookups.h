@@ -23,8 +23,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace qm {
+
+class TGlyphItemIndex;
 
 // Bases of every substitution lookup and subtable. IsGSUB answers by class.
 class TAbstractGSUBLookup : public TAbstractFeatureSetLookup {
@@ -101,6 +104,10 @@ public:
     virtual void AutoClassItems();
 
 protected:
+    // The positions of the items whose first input class holds aGlyph, in item order: the only items
+    // that can apply at a glyph. The index behind it follows every edit of the items and their classes.
+    std::span<const int32_t> ItemsForGlyph(const TScriptSegment& aScriptSegment,
+                                           const TGlyphContainer* aGlyph) const;
     // The single-glyph class of aGlyph in the feature set.
     TGlyphClass* SingleClass(TGlyphContainer* aGlyph) const;
     // The single-glyph class of a glyph id read from a font (glyph 0 for an id the font does not have).
@@ -110,6 +117,7 @@ protected:
 
 private:
     std::unique_ptr<TGSUBSimpleList> fItems;
+    std::unique_ptr<TGlyphItemIndex> fFirstIndex;
 };
 
 // Single substitution (formats 1 and 2). A class item maps input glyph i to output glyph i when both

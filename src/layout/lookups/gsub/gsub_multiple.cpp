@@ -121,7 +121,8 @@ bool TGSUBMultipleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
         return false;
     }
     TGlyphContainer* glyph = positioning->fGlyph;
-    for (const TGSUBSimpleItem* item : Items()) {
+    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
+        const TGSUBSimpleItem* item = Items().Items(i);
         const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
         if (item->ItemIndex() == -1 || input == nullptr || !input->HasGlyph(glyph)) {
             continue;

@@ -4,9 +4,11 @@
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
+#include "layout/shaping/script_segment.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 
@@ -64,9 +66,17 @@ bool EveryClassHasGlyphs(const TGlyphClassReferenceList& aList) {
 TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                            TAbstractFeatureSetLookup* aParent)
     : TAbstractGSUBLookupSub(aFeatureSet, aParent),
-      fItems(std::make_unique<TGSUBSimpleList>(aFeatureSet, true)) {}
+      fItems(std::make_unique<TGSUBSimpleList>(aFeatureSet, true)),
+      fFirstIndex(std::make_unique<TGlyphItemIndex>()) {}
 
 TAbstractGSUBSimpleLookupSub::~TAbstractGSUBSimpleLookupSub() = default;
+
+std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScriptSegment& aScriptSegment,
+                                                                     const TGlyphContainer* aGlyph) const {
+    fFirstIndex->Update(aScriptSegment.RunPassSerial(), fItems->Count(),
+                        [this](int32_t i) { return fItems->Items(i)->FirstInputClass(); });
+    return fFirstIndex->Candidates(aGlyph);
+}
 
 TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClass(TGlyphContainer* aGlyph) const {
     // The fast mode's index finds the class without a walk of the class list.

@@ -221,7 +221,8 @@ bool TGSUBSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
     }
     TGlyphContainer* glyph = positioning->fGlyph;
     // The first item for a glyph wins, as in the written font; marked duplicates are not written.
-    for (const TGSUBSimpleItem* item : Items()) {
+    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
+        const TGSUBSimpleItem* item = Items().Items(i);
         const TGlyphClass* input = item->FirstInputClass();
         const TGlyphClass* output = item->FirstOutputClass();
         if (item->ItemIndex() == -1 || input == nullptr || output == nullptr || output->GlyphCount() == 0 ||

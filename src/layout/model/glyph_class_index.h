@@ -1,0 +1,77 @@
+#pragma once
+// TGlyphItemIndex: for a subtable whose items each need the glyph at hand in one class of theirs (the
+// first class of a pair, the input class of a substitution, the mark class of a mark set), the items a
+// glyph can match, in item order, so that applying the subtable to a glyph visits those items alone and
+// the first matching item still wins as in a walk over all of them.
+//
+// The subtable hands its items' classes to Update before it asks; the index compares them (each class
+// with its member stamp) to those it was built from and builds itself anew when anything differs, so
+// every edit of the items, their order or the classes' members is seen by the next application. Within
+// one run pass nothing can be edited, so there the comparison is made only once.
+//
+// Shaping runs on several threads; the index is built and compared under its own lock, and the built
+// lists are only replaced by an edit of the model, which is never made while the model is being shaped.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+class TGlyphClass;
+class TGlyphContainer;
+
+class TGlyphItemIndex {
+public:
+    TGlyphItemIndex() = default;
+    TGlyphItemIndex(const TGlyphItemIndex&) = delete;
+    TGlyphItemIndex& operator=(const TGlyphItemIndex&) = delete;
+
+    // aCount items; aKeyAt(i) the class item i needs the glyph in (nil: the item never matches). aPass
+    // is the run pass under way (0 outside one: the items are compared on every call).
+    template <class TKeyAt> void Update(uint64_t aPass, int32_t aCount, TKeyAt&& aKeyAt) {
+        if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(fMutex);
+        bool same = static_cast<int32_t>(fKeys.size()) == aCount;
+        for (int32_t i = 0; same && i < aCount; ++i) {
+            const TGlyphClass* key = aKeyAt(i);
+            same = fKeys[static_cast<size_t>(i)] == TKey{key, StampOf(key)};
+        }
+        if (!same) {
+            fKeys.clear();
+            fKeys.reserve(static_cast<size_t>(aCount));
+            for (int32_t i = 0; i < aCount; ++i) {
+                const TGlyphClass* key = aKeyAt(i);
+                fKeys.emplace_back(key, StampOf(key));
+            }
+            Build();
+        }
+        fPass.store(aPass, std::memory_order_release);
+    }
+    // The positions of the items whose class holds aGlyph, ascending; valid until the next Update.
+    std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const;
+    // How many times the lists were built (for tests).
+    int32_t Builds() const { return fBuilds; }
+
+private:
+    using TKey = std::pair<const TGlyphClass*, uint64_t>;
+    static uint64_t StampOf(const TGlyphClass* aClass);
+    void Build();
+
+    std::mutex fMutex;
+    std::atomic<uint64_t> fPass{0};
+    std::vector<TKey> fKeys;
+    // Every glyph's item positions, ascending, one after the other; fRanges: where a glyph's start and
+    // how many there are.
+    std::vector<int32_t> fPositions;
+    std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;
+    int32_t fBuilds = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,211 @@
+// Pair, single and mark adjustment find their items through an index by glyph: the first matching item
+// still wins where classes overlap, and every edit made after an application is seen by the next one.
+
+#include "gpos_test_font.h"
+
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_single.h"
+#include "layout/lookups/gpos/mark_anchor_pairs.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class_index.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/shaping/otlf_debug_data.h"
+#include "outline/anchor_classes.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+class LookupGlyphIndex : public GPOSTestFont {
+protected:
+    // The lookup applied over a fresh line of aText as a feature applies it (one run pass).
+    TScriptSegment& Apply(TAbstractFeatureSetLookup* aLookup, const std::u16string& aText) {
+        TScriptSegment& segment = Shape(aText);
+        aLookup->ApplyToRunFull(&segment, 0);
+        return segment;
+    }
+    TGPOSPair* AddPair(TGPOSPairLookupSub* aSub, TGlyphClass* aFirst, TGlyphClass* aSecond,
+                       int16_t aXAdvance) {
+        auto pair = std::make_unique<TGPOSPair>(Set(), aFirst, aSecond);
+        pair->fLayersFirst->AddMaster(F.Default)->fValue->fXAdvance = aXAdvance;
+        pair->fLayersSecond->AddMaster(F.Default);
+        TGPOSPair* result = pair.get();
+        aSub->Items().Add(std::move(pair));
+        return result;
+    }
+};
+
+TEST_F(LookupGlyphIndex, PairsFirstMatchWinsAndEditsAreSeen) {
+    auto* lookup = Set()->AddLookup(2);
+    auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+    const auto add = [&](TGlyphClass* aFirst, TGlyphClass* aSecond, int16_t aXAdvance) {
+        return AddPair(sub, aFirst, aSecond, aXAdvance);
+    };
+    const auto kern = [&](const std::u16string& aText) { return Apply(lookup, aText)[0]->XAdvance(); };
+    TGlyphClass* wide = ClassOf({u"a", u"b"});
+    TGlyphClass* right = ClassOf({u"c", u"f"});
+    add(wide, right, -10);
+    TGPOSPair* narrow = add(ClassOf({u"a"}), right, -20);
+    add(ClassOf({u"d"}), right, -5);
+    EXPECT_EQ(kern(u"ac"), -10);
+    EXPECT_EQ(kern(u"bf"), -10);
+    EXPECT_EQ(kern(u"dc"), -5);
+    EXPECT_EQ(kern(u"ae"), 0);
+
+    struct Case {
+        const char* Edit;
+        std::function<void()> Make;
+        const char16_t* Text;
+        int32_t XAdvance;
+    };
+    const Case cases[] = {
+        {"pairs reordered", [&] { sub->Items().Exchange(0, 1); }, u"bc", -10},
+        {"member added to a first class", [&] { wide->AddGlyphByID(F.G(u"d")->GlyphIndex()); }, u"dc", -10},
+        {"member added to a second class", [&] { right->AddGlyphByID(F.G(u"e")->GlyphIndex()); }, u"ae", -20},
+        {"first class replaced", [&] { narrow->fClassFirst = ClassOf({u"b"}); }, u"bc", -20},
+        {"second class dropped", [&] { narrow->fClassSecond = nullptr; }, u"bc", -10},
+        {"pair deleted", [&] { sub->Items().Delete(1); }, u"bc", 0},
+        {"pair added", [&] { add(ClassOf({u"b"}), ClassOf({u"c"}), -3); }, u"bc", -3},
+    };
+    for (const Case& c : cases) {
+        c.Make();
+        EXPECT_EQ(kern(c.Text), c.XAdvance) << c.Edit;
+    }
+    // Outside a run pass an edit is seen as well.
+    TScriptSegment& segment = Shape(u"ea");
+    EXPECT_FALSE(sub->ApplyToRun(&segment, 0, 0));
+    add(ClassOf({u"e"}), ClassOf({u"a"}), -7);
+    EXPECT_TRUE(sub->ApplyToRun(&segment, 0, 0));
+    EXPECT_EQ(segment[0]->XAdvance(), -7);
+}
+
+TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
+    auto* lookup = Set()->AddLookup(2);
+    auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+    AddPair(sub, ClassOf({u"a", u"b"}), ClassOf({u"c"}), -30);
+    TGPOSPair* loose = AddPair(sub, ClassOf({u"e", u"f"}), nullptr, 0);
+    // a is covered but b is no second glyph of it: the class match ends the lookup while no two first
+    // classes overlap.
+    const auto classMatch = [&] {
+        const TScriptSegment& segment = Apply(lookup, u"ab");
+        const auto& records = segment.DebugData()->Records();
+        return std::any_of(records.begin(), records.end(), [](const TOTLFDebugRecord& aRecord) {
+            return aRecord.Text == u"Class based match for first cls_a_b - Index 0 : a";
+        });
+    };
+    EXPECT_TRUE(classMatch());
+    loose->fClassFirst->AddGlyphByID(F.G(u"a")->GlyphIndex());
+    EXPECT_FALSE(classMatch());
+}
+
+TEST_F(LookupGlyphIndex, SingleAdjustmentFirstMatchWinsAndEditsAreSeen) {
+    auto* lookup = Set()->AddLookup(1);
+    auto* sub = static_cast<TGPOSSingleLookupSub*>(lookup->AddSubTable());
+    const auto add = [&](TGlyphClass* aClass, int16_t aXAdvance) {
+        auto item = std::make_unique<TGPOSSingle>(Set(), aClass);
+        item->fLayers->AddMaster(F.Default)->fValue->fXAdvance = aXAdvance;
+        sub->Items().Add(std::move(item));
+    };
+    const auto advance = [&](const std::u16string& aText) { return Apply(lookup, aText)[0]->XAdvance(); };
+    TGlyphClass* wide = ClassOf({u"a", u"b"});
+    add(wide, -1);
+    add(ClassOf({u"a"}), -2);
+    EXPECT_EQ(advance(u"a"), -1);
+    EXPECT_EQ(advance(u"c"), 0);
+    sub->Items().Exchange(0, 1);
+    EXPECT_EQ(advance(u"a"), -2);
+    wide->AddGlyphByID(F.G(u"c")->GlyphIndex());
+    EXPECT_EQ(advance(u"c"), -1);
+    sub->Items().Items(1)->SetGlyphClass(ClassOf({u"d"}));
+    EXPECT_EQ(advance(u"c"), 0);
+    EXPECT_EQ(advance(u"d"), -1);
+}
+
+TEST_F(LookupGlyphIndex, MarkToBaseFirstMatchWinsAndEditsAreSeen) {
+    F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
+    auto* lookup = Set()->AddLookup(3);
+    auto* sub = static_cast<TGPOSMarkToXXXLookupSub*>(lookup->AddSubTable());
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    TAnchorClass* high = Set()->AnchorClasses()->ForceClass(u"high");
+    TGlyphClass* bases = ClassOf({u"a", u"b"});
+    TGlyphClass* acute = Set()->GlyphClasses()->ForceByGlyph(F.G(u"acute"));
+    TGlyphClass* marks = ClassOf({u"acute", u"grave"});
+    sub->Bases().Add(bases);
+    sub->Marks().Add(acute);
+    sub->Marks().Add(marks);
+    sub->Pairs().ForceAnchor(acute, top);
+    sub->Pairs().ForceAnchor(marks, high);
+    for (const char16_t* base : {u"a", u"b", u"c"}) {
+        Set()->Anchors()->ForceAnchor(F.G(base), top, false, 0, F.Default)->fYCoord = 700;
+        Set()->Anchors()->ForceAnchor(F.G(base), high, false, 0, F.Default)->fYCoord = 900;
+    }
+    for (const char16_t* mark : {u"acute", u"grave"}) {
+        Set()->Anchors()->ForceAnchor(F.G(mark), top, true, 0, F.Default)->fYCoord = 500;
+        Set()->Anchors()->ForceAnchor(F.G(mark), high, true, 0, F.Default)->fYCoord = 300;
+    }
+    const auto raise = [&](const std::u16string& aText) { return Apply(lookup, aText)[1]->YPlacement(); };
+    // acute is in both mark classes: the first pair, "top", places it.
+    EXPECT_EQ(raise(u"a\u0301"), 200);
+    EXPECT_EQ(raise(u"b\u0300"), 600);
+    EXPECT_EQ(raise(u"c\u0301"), 0);
+    sub->Pairs().Exchange(0, 1);
+    EXPECT_EQ(raise(u"a\u0301"), 600);
+    bases->AddGlyphByID(F.G(u"c")->GlyphIndex());
+    EXPECT_EQ(raise(u"c\u0301"), 600);
+    sub->Pairs().Delete(0);
+    EXPECT_EQ(raise(u"c\u0301"), 200);
+    EXPECT_EQ(raise(u"c\u0300"), 0);
+    sub->Bases().Clear();
+    EXPECT_EQ(raise(u"a\u0301"), 0);
+}
+
+TEST(GlyphItemIndex, IsBuiltOncePerChangeAndOnlyComparedWithinAPass) {
+    TShapingTestFont font;
+    font.Add(u"a", u'a', 500);
+    font.Add(u"b", u'b', 500);
+    TGlyphClass glyphs(font.Font.FeatureSet(), TGlyphClassSource::gcsUser);
+    glyphs.AddGlyphByID(font.G(u"b")->GlyphIndex());
+    glyphs.AddGlyphByID(font.G(u"a")->GlyphIndex());
+    glyphs.AddGlyphByID(font.G(u"b")->GlyphIndex());
+    std::vector<const TGlyphClass*> keys{&glyphs, nullptr, &glyphs};
+    TGlyphItemIndex index;
+    int32_t asked = 0;
+    const auto keyAt = [&](int32_t i) {
+        ++asked;
+        return keys[static_cast<size_t>(i)];
+    };
+    const auto candidates = [&](const std::u16string& aGlyph) {
+        const std::span<const int32_t> span = index.Candidates(font.G(aGlyph));
+        return std::vector<int32_t>(span.begin(), span.end());
+    };
+    index.Update(7, 3, keyAt);
+    EXPECT_EQ(candidates(u"b"), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(candidates(u"a"), (std::vector<int32_t>{0, 2}));
+    EXPECT_TRUE(candidates(u".notdef").empty());
+    asked = 0;
+    index.Update(7, 3, keyAt);
+    EXPECT_EQ(asked, 0);
+    index.Update(8, 3, keyAt);
+    EXPECT_EQ(index.Builds(), 1);
+    glyphs.RemoveDupes();
+    index.Update(8, 3, keyAt);
+    EXPECT_EQ(index.Builds(), 1);
+    index.Update(9, 3, keyAt);
+    EXPECT_EQ(index.Builds(), 2);
+    keys.pop_back();
+    index.Update(0, 2, keyAt);
+    EXPECT_EQ(candidates(u"a"), (std::vector<int32_t>{0}));
+}
+
+} // namespace
