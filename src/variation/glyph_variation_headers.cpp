@@ -236,8 +236,10 @@ bool TTupleVariationHeader::Apply(TBaseGlyphLayer* aGlyphOutlineLayer, bool aAll
         }
         ++k;
     }
-    aGlyphOutlineLayer->Metrics()->VFInc(s * fDeltas.Items(n - 4)->delta.X, s * fDeltas.Items(n - 3)->delta.X,
-                                         s * fDeltas.Items(n - 2)->delta.Y,
+    // The layer keeps its origin where it is and moves the outline instead: an origin moving right
+    // leaves the outline further left of it (as HarfBuzz and FreeType draw a moved pp1).
+    aGlyphOutlineLayer->Metrics()->VFInc(-s * fDeltas.Items(n - 4)->delta.X,
+                                         s * fDeltas.Items(n - 3)->delta.X, s * fDeltas.Items(n - 2)->delta.Y,
                                          s * fDeltas.Items(n - 1)->delta.Y);
     outline.Changed();
     return true;

@@ -157,6 +157,25 @@ TEST(GlyphVariationData, PhantomPointsAreStoredAsPointMovements) {
     EXPECT_EQ(got[7].Y, 30);
 }
 
+// The origin moving right by 10 at the peak leaves the outline 10 further left of it, as HarfBuzz and
+// FreeType draw it; the advance and the vertical metrics follow their own entries.
+TEST(GlyphVariationData, AMovingOriginMovesTheOutlineTheOtherWay) {
+    BlockGlyph glyph({Square(0, 100)});
+    glyph.fLayers->DefaultMaster()->Metrics()->InitAW(300);
+    TTupleVariationHeaders headers(glyph.fLayers.get());
+    std::vector<TCoordinatePoint> deltas(4, TCoordinatePoint{0, 0});
+    deltas.insert(deltas.end(), {{10, 0}, {20, 0}, {0, 5}, {0, 30}});
+    glyph.AddHeader(headers, {0, 0}, {1, 0}, {1, 0}, deltas);
+    for (const double location : {1.0, 0.5}) {
+        TGlyphLayerInterpolated layer(glyph.fLayers.get(), TVarTuple{location, 0});
+        ASSERT_TRUE(headers.InterpolateFromDeltas(&layer, false));
+        EXPECT_DOUBLE_EQ(layer.Metrics()->ValueLSB(), -10 * location) << location;
+        EXPECT_DOUBLE_EQ(layer.Metrics()->ValueAW(), 300 + 20 * location) << location;
+        EXPECT_DOUBLE_EQ(layer.Metrics()->VerticalOffset(), 5 * location) << location;
+        EXPECT_DOUBLE_EQ(layer.Metrics()->ValueAH(), 30 * location) << location;
+    }
+}
+
 TEST(GlyphVariationData, IntermediateFlagOnlyWhenTheRegionIsNotImplicit) {
     struct Case {
         TVarTuple start;
