@@ -28,6 +28,7 @@
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
                       TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
                       TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
-                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048}),
+                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
