@@ -1,5 +1,6 @@
 #include "fontcontainer/kern_table.h"
 
+#include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/warning_collector.h"
@@ -139,11 +140,11 @@ void TTableKern::LoadFromStream(TStream& StreamData) {
     int64_t subtableStart = start + 4;
     bool format0Read = false;
     for (int32_t i = 0; i < nTables; ++i) {
-        StreamData.SetPosition(subtableStart);
-        if (subtableStart > StreamData.Size() || BytesLeft(StreamData) < kKernSubtableHeaderSize) {
+        if (StreamData.Size() - subtableStart < kKernSubtableHeaderSize) {
             LogFontWarningFmt(u"'kern' table ends before subtable %d of its %d", {i + 1, int32_t{nTables}});
             return;
         }
+        StreamData.SetPosition(subtableStart);
         const uint16_t subtableVersion = ReadUInt16BE(StreamData);
         const uint16_t length = ReadUInt16BE(StreamData);
         const uint16_t coverage = ReadUInt16BE(StreamData);
