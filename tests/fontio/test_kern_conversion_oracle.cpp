@@ -6,7 +6,10 @@
 
 #include "fontcontainer/kern_table.h"
 #include "fontdata/warning_collector.h"
+#include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
+#include "layout/binary/feature_set_writer.h"
+#include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
 #include "sfnt/table_test_support.h"
 #include "support/kern_fixture_fonts.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,7 @@ namespace {
 class KernConversionOracle : public qm::testing::TTempFolderTest {
 protected:
     // Reads the fixture's kern table, checks it against fontTools and converts it.
-    void Judge(const std::filesystem::path& aFont) {
+    void Judge(const std::filesystem::path& aFont, bool aShape = false) {
         ASSERT_FALSE(aFont.empty());
         const std::string raw = qm::testing::ReadWholeFile(aFont.string() + ".kern");
         const std::vector<uint8_t> bytes(raw.begin(), raw.end());
@@ -66,6 +70,34 @@ protected:
         }
         EXPECT_EQ(converted, expected);
         EXPECT_EQ(CollectedWarnings(), "");
+        if (aShape) {
+            JudgeWrittenGPOS(font, lookup, aFont);
+        }
+    }
+
+    // The lookup attached to kern in latn's default language system, written as the exporter writes
+    // GPOS (split into subtables that fit their offsets), in place of the kern table in a copy of the
+    // font: OTS passes it and hb-shape draws every two-letter string as the kern table did.
+    void JudgeWrittenGPOS(TKernTestFont& aFont, TGPOSPairLookup* aLookup,
+                          const std::filesystem::path& aPath) {
+        TOpenTypeFeature* feature =
+            aFont.Feature("kern", {aLookup}, {aFont.Language("latn", DefaultLanguageTag)});
+        feature->SetName(TKerningConverter::kKernTableLookupName);
+        TOpenTypeFeatureSet* set = aFont.Set();
+        set->PrepareBeforeSplit();
+        TOpenTypeFeatureSplitter splitter(set);
+        splitter.Split();
+        TMemoryStream gpos;
+        TOpenTypeFeatureSetWriter(splitter.GPOSSet(), TLayoutTableKind::ltkGPOS).SaveToStream(gpos);
+        const std::filesystem::path gposPath = fRoot / "GPOS.bin";
+        const std::vector<uint8_t> bytes = gpos.ToBytes();
+        std::ofstream(gposPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::vector<std::string> verdicts = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+            qm::testing::KernFontsScript(), {"judge", aPath.string(), gposPath.string()}));
+        ASSERT_EQ(verdicts.size(), 2u);
+        EXPECT_EQ(verdicts[0], "ots ok");
+        EXPECT_EQ(verdicts[1], "hb same 20164");
     }
 
     static std::string Line(int32_t aLeft, int32_t aRight, int32_t aValue) {
@@ -78,7 +110,7 @@ TEST_F(KernConversionOracle, DejaVuSansKernTable) {
 }
 
 TEST_F(KernConversionOracle, TwentyThousandPairs) {
-    Judge(qm::testing::MakeKernPairsFont(fRoot, 20000));
+    Judge(qm::testing::MakeKernPairsFont(fRoot, 20000), true);
 }
 
 } // namespace
