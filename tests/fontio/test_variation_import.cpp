@@ -23,6 +23,7 @@
 #include "support/python_oracle.h"
 #include "support/stream_test_bytes.h"
 #include "variation/font_masters.h"
+#include "variation/glyph_variation_headers.h"
 #include "variation/item_variation_store.h"
 #include "variation/named_instances.h"
 #include "variation/style_attributes.h"
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,14 +146,6 @@ TVarTuple TupleOf(const nlohmann::json& aLocation) {
         tuple.Add(v.get<double>());
     }
     return tuple;
-}
-
-[[maybe_unused]] std::string TupleText(const TVarTuple& aTuple) {
-    std::string text;
-    for (double v : aTuple) {
-        text += std::to_string(v) + " ";
-    }
-    return text;
 }
 
 std::string RaisedMessage(const std::function<void()>& aAction) {
@@ -501,4 +495,298 @@ TEST(VarImporterOracle, StatDesignAxesAndAxisValuesOfEveryFormat) {
     EXPECT_EQ(formats[2], 1);
     EXPECT_EQ(formats[3], 2); // Regular, Upright
     EXPECT_EQ(formats[4], 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Checks against hostile tables
+
+namespace {
+
+uint32_t U16At(const TStreamBytes& aBytes, size_t aOffset) {
+    return (uint32_t{aBytes[aOffset]} << 8) | aBytes[aOffset + 1];
+}
+
+uint32_t U32At(const TStreamBytes& aBytes, size_t aOffset) {
+    return (U16At(aBytes, aOffset) << 16) | U16At(aBytes, aOffset + 2);
+}
+
+void SetU16At(TStreamBytes& aBytes, size_t aOffset, uint32_t aValue) {
+    aBytes[aOffset] = static_cast<uint8_t>(aValue >> 8);
+    aBytes[aOffset + 1] = static_cast<uint8_t>(aValue);
+}
+
+// The import of TImportVarFont with gvar replaced by aGvar; the warnings it collected.
+TImportedVarFont ImportWithGvar(const TVarFontOracle& aOracle, const TStreamBytes& aGvar) {
+    TImportedVarFont result;
+    TVarImporter* importer = nullptr;
+    result.font = FontWithOutlines(aOracle, importer, result.importer);
+    LoadTable(aGvar, [&](TStream& s) { importer->LoadFromStreamGvar(s); });
+    importer->InstantiateMasters();
+    return result;
+}
+
+bool WarningsMention(const std::string& aText) {
+    const TStringList warnings = TWarningCollector::Warnings();
+    for (int32_t i = 0; i < warnings.Count(); ++i) {
+        if (Utf16ToUtf8(warnings.Strings(i)).find(aText) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t LayerCount(TFontContainer& aFont, const char16_t* aName) {
+    for (TGlyphContainer* glyph : aFont) {
+        if (glyph->fName == aName) {
+            return glyph->Layers()->Count();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(VarImporterOracle, GvarAxisAndGlyphCountsMustMatchTheFont) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    struct Case {
+        size_t offset;
+        const char* message;
+    };
+    for (const Case& c : {Case{4, "Unexpected value for AxisCount in gvar"},
+                          Case{12, "Unexpected value for GlyphCount in gvar"}}) {
+        TStreamBytes gvar = TableBytes(oracle, "gvar");
+        SetU16At(gvar, c.offset, U16At(gvar, c.offset) + 1);
+        TImportedVarFont imported;
+        TVarImporter* importer = nullptr;
+        imported.font = FontWithOutlines(oracle, importer, imported.importer);
+        EXPECT_TRUE(Raises<EVARException>(
+            [&] { LoadTable(gvar, [&](TStream& s) { importer->LoadFromStreamGvar(s); }); }));
+        EXPECT_EQ(
+            RaisedMessage([&] { LoadTable(gvar, [&](TStream& s) { importer->LoadFromStreamGvar(s); }); }),
+            c.message);
+    }
+}
+
+TEST(VarImporterOracle, AGlyphWhoseVariationDataOverrunsItsShareStaysStatic) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    TStreamBytes gvar = TableBytes(oracle, "gvar");
+    ASSERT_EQ(U16At(gvar, 14) & 1, 0u) << "the test edits short offsets";
+    const size_t dataArray = U32At(gvar, 16);
+    // Glyph 2, the triangle: its first header declares more serialised data than its share holds.
+    const size_t triangle = dataArray + 2 * U16At(gvar, 20 + 2 * 2);
+    SetU16At(gvar, triangle + 4, 0xFFFF);
+    TWarningCollector::Clear();
+    TImportedVarFont imported = ImportWithGvar(oracle, gvar);
+    EXPECT_TRUE(WarningsMention("The variation data of glyph 2 (triangle) cannot be read within its"))
+        << "warning";
+    EXPECT_EQ(imported.importer->fGlyphVariations.Items(2)->Count(), 0);
+    EXPECT_EQ(LayerCount(*imported.font, u"triangle"), 1);
+    // The glyphs around it keep their variations.
+    EXPECT_EQ(LayerCount(*imported.font, u"square"), 5);
+    EXPECT_EQ(LayerCount(*imported.font, u"composite"), 2);
+}
+
+TEST(VarImporterOracle, GvarOffsetsThatFallOrLeaveTheTableLeaveTheGlyphStatic) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    const TStreamBytes original = TableBytes(oracle, "gvar");
+    ASSERT_EQ(U16At(original, 14) & 1, 0u) << "the test edits short offsets";
+    // The last glyph, space, has no data: its end offset (entry 5) is moved below its start, then past
+    // the table's end.
+    const size_t lastEntry = 20 + 2 * 5;
+    for (uint32_t end : {U16At(original, lastEntry) - 1, uint32_t{0xFFFF}}) {
+        TStreamBytes gvar = original;
+        SetU16At(gvar, lastEntry, end);
+        TWarningCollector::Clear();
+        TImportedVarFont imported = ImportWithGvar(oracle, gvar);
+        EXPECT_TRUE(WarningsMention("The variation data of glyph 4 (space) lies outside the table")) << end;
+        EXPECT_EQ(imported.importer->fGlyphVariations.Count(), 5);
+        EXPECT_EQ(LayerCount(*imported.font, u"space"), 1);
+        EXPECT_EQ(LayerCount(*imported.font, u"composite"), 2);
+    }
+}
+
+TEST(VarImporterOracle, StatAxisIndexBeyondTheDesignAxesRaises) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    const TStreamBytes original = TableBytes(oracle, "STAT");
+    const size_t offsets = U32At(original, 14);
+    const uint32_t valueCount = U16At(original, 12);
+    std::set<uint32_t> formatsTried;
+    for (uint32_t v = 0; v < valueCount; ++v) {
+        const size_t record = offsets + U16At(original, offsets + 2 * v);
+        const uint32_t format = U16At(original, record);
+        if (!formatsTried.insert(format).second) {
+            continue;
+        }
+        // Formats 1 to 3 hold the index after the format, format 4 in its first axis value.
+        TStreamBytes stat = original;
+        SetU16At(stat, record + (format == 4 ? 8 : 2), 7);
+        TFontContainer font;
+        TVarImporter importer(&font);
+        LoadTable(TableBytes(oracle, "fvar"), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
+        EXPECT_TRUE(Raises<EVARException>([&] {
+            LoadTable(stat, [&](TStream& s) { importer.LoadFromStreamSTAT(s); });
+        })) << "format "
+            << format;
+        EXPECT_EQ(
+            RaisedMessage([&] { LoadTable(stat, [&](TStream& s) { importer.LoadFromStreamSTAT(s); }); }),
+            "STAT axis value names design axis 7, but the table has 3 design axes")
+            << "format " << format;
+    }
+    EXPECT_EQ(formatsTried, (std::set<uint32_t>{1, 2, 3, 4}));
+}
+
+TEST(VarImporterOracle, MvarValueRecordsAreCheckedBeforeReading) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    struct Case {
+        size_t offset;
+        uint32_t value;
+        const char* message;
+    };
+    const TStreamBytes original = TableBytes(oracle, "MVAR");
+    const Case cases[] = {
+        {6, 6, "Failed to read 'MVAR': valueRecordSize 6 is less than 8"},
+        {8, 0x100,
+         "Failed to read 'MVAR': the value records (2048 bytes at offset 12) run past the end of the "
+         "table (92 bytes)"},
+        {0, 2, "Unknown MVAR table version (2.0)"},
+    };
+    for (const Case& c : cases) {
+        TStreamBytes mvar = original;
+        SetU16At(mvar, c.offset, c.value);
+        TFontContainer font;
+        TVarImporter importer(&font);
+        EXPECT_TRUE(Raises<FontException>(
+            [&] { LoadTable(mvar, [&](TStream& s) { importer.LoadFromStreamMVAR(s); }); }));
+        EXPECT_EQ(
+            RaisedMessage([&] { LoadTable(mvar, [&](TStream& s) { importer.LoadFromStreamMVAR(s); }); }),
+            c.message);
+        EXPECT_EQ(importer.fValueRecords->Count(), 0);
+    }
+}
+
+TEST(VarImporterOracle, AvarOfAnotherVersionIsIgnoredAndOneOfTooManyAxesRaises) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    TFontContainer font;
+    TVarImporter importer(&font);
+    LoadTable(TableBytes(oracle, "fvar"), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
+    TStreamBytes avar = TableBytes(oracle, "avar");
+    SetU16At(avar, 0, 2);
+    TWarningCollector::Clear();
+    LoadTable(avar, [&](TStream& s) { importer.LoadFromStreamAvar(s); });
+    EXPECT_TRUE(WarningsMention("Unknown avar table version (2.0)"));
+    EXPECT_EQ(font.VariationAxes()->Axes(0)->AxisValueMaps.Count(), 0);
+    avar = TableBytes(oracle, "avar");
+    SetU16At(avar, 6, 3);
+    EXPECT_EQ(RaisedMessage([&] { LoadTable(avar, [&](TStream& s) { importer.LoadFromStreamAvar(s); }); }),
+              "Failed to read 'avar': axisCount 3 exceeds the 2 axes of the font");
+    LoadTable(TableBytes(oracle, "avar"), [&](TStream& s) { importer.LoadFromStreamAvar(s); });
+    EXPECT_GT(font.VariationAxes()->Axes(0)->AxisValueMaps.Count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// HVAR, VVAR and delta-set index maps
+
+namespace {
+
+// Every master layer of every glyph against base + the oracle's delta for that glyph at the layer's
+// master; aValue reads the layer's metric.
+void ExpectMetricDeltas(TFontContainer& aFont, const nlohmann::json& aRows, int32_t aBase,
+                        const std::function<int32_t(TGlyphLayerMaster&)>& aValue, const char* aWhat) {
+    int32_t checked = 0;
+    for (const nlohmann::json& row : aRows) {
+        TFontMaster* master = MasterAt(aFont, row["location"]);
+        ASSERT_NE(master, nullptr);
+        for (int32_t g = 0; g < aFont.Count(); ++g) {
+            TGlyphLayerMaster* layer = aFont.Items(g)->Layers()->FindByMaster(master);
+            if (layer == nullptr) {
+                continue;
+            }
+            const int32_t delta =
+                master->IsDefault() ? 0 : static_cast<int32_t>(std::lround(row["deltas"][g].get<double>()));
+            EXPECT_EQ(aValue(*layer), aBase + delta)
+                << aWhat << " glyph " << g << " at " << row["location"].dump();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10) << aWhat;
+}
+
+} // namespace
+
+TEST(VarImporterOracle, HvarAdvanceDeltasWithAndWithoutAMap) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    for (const char* key : {"HVAR", "HVARimplicit"}) {
+        TImportedVarFont imported = ImportVarFont(oracle);
+        LoadTable(TableBytes(oracle, key), [&](TStream& s) { imported.importer->LoadFromStreamHVAR(s); });
+        ExpectMetricDeltas(
+            *imported.font, oracle.data[std::string(key) == "HVAR" ? "hvar" : "hvarImplicit"], 600,
+            [](TGlyphLayerMaster& l) { return l.Metrics()->IntValueAW(); }, key);
+    }
+}
+
+TEST(VarImporterOracle, VvarAdvanceHeightAndVerticalOriginDeltas) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    TImportedVarFont imported = ImportVarFont(oracle);
+    for (TGlyphContainer* glyph : *imported.font) {
+        glyph->Layers()->DefaultMaster()->Metrics()->InitAH(1000);
+        glyph->Layers()->DefaultMaster()->Metrics()->SetVerticalOffset(880);
+    }
+    LoadTable(TableBytes(oracle, "VVAR"), [&](TStream& s) { imported.importer->LoadFromStreamVVAR(s); });
+    ExpectMetricDeltas(
+        *imported.font, oracle.data["vvarAdvance"], 1000,
+        [](TGlyphLayerMaster& l) { return l.Metrics()->IntValueAH(); }, "advance height");
+    ExpectMetricDeltas(
+        *imported.font, oracle.data["vvarOrigin"], 880,
+        [](TGlyphLayerMaster& l) { return static_cast<int32_t>(std::lround(l.Metrics()->VerticalOffset())); },
+        "vertical origin");
+}
+
+TEST(VarImporterOracle, HvarOfAnotherVersionChangesNothing) {
+    const TVarFontOracle& oracle = VarFontOracle();
+    ASSERT_TRUE(oracle.failure.empty());
+    TImportedVarFont imported = ImportVarFont(oracle);
+    TStreamBytes hvar = TableBytes(oracle, "HVAR");
+    SetU16At(hvar, 0, 2);
+    const int32_t before = imported.font->Items(1)->Layers()->Items(1)->Metrics()->IntValueAW();
+    LoadTable(hvar, [&](TStream& s) { imported.importer->LoadFromStreamHVAR(s); });
+    EXPECT_EQ(imported.font->Items(1)->Layers()->Items(1)->Metrics()->IntValueAW(), before);
+}
+
+TEST(VarImporter, DeltaSetIndexMapsOfBothFormatsRepeatTheirLastEntry) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::pair<uint32_t, uint32_t>> expected; // outer, inner per glyph of five
+    };
+    const Case cases[] = {
+        // Format 0, 1-byte entries with 1 inner bit, mapCount 3: the third entry serves glyphs 3 and 4.
+        {"00 00 0003 03 02 01", {{1, 1}, {1, 0}, {0, 1}, {0, 1}, {0, 1}}},
+        // Format 0, 2-byte entries with 16 inner bits.
+        {"00 1f 0002 0005 0102", {{0, 5}, {0, 0x102}, {0, 0x102}, {0, 0x102}, {0, 0x102}}},
+        // Format 1: a 32-bit mapCount; 4-byte entries with 4 inner bits.
+        {"01 33 00000002 00000123 00010004", {{0x12, 3}, {0x1000, 4}, {0x1000, 4}, {0x1000, 4}, {0x1000, 4}}},
+        // An empty map: outer 0, inner 0 for every glyph.
+        {"00 00 0000", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        TBytesStream stream(Hex(c.bytes));
+        const std::vector<TDeltaSetIndex> map = TVarImporter::ReadDeltaSetIndexMap(stream, 5);
+        ASSERT_EQ(map.size(), 5u) << c.bytes;
+        for (size_t g = 0; g < map.size(); ++g) {
+            EXPECT_EQ(map[g].outer, c.expected[g].first) << c.bytes << " glyph " << g;
+            EXPECT_EQ(map[g].inner, c.expected[g].second) << c.bytes << " glyph " << g;
+        }
+    }
+    for (const char* truncated : {"00 00 0004 01 02 03", "01 10 00010000 0001"}) {
+        TBytesStream stream(Hex(truncated));
+        EXPECT_TRUE(Raises<FontException>([&] { TVarImporter::ReadDeltaSetIndexMap(stream, 5); }))
+            << truncated;
+    }
 }
