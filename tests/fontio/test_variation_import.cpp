@@ -790,3 +790,14 @@ TEST(VarImporter, DeltaSetIndexMapsOfBothFormatsRepeatTheirLastEntry) {
             << truncated;
     }
 }
+
+TEST(VarImporter, AStaticFontKeepsItsOneMasterAndLayer) {
+    TFontContainer font;
+    font.ForceDefaultInstance();
+    font.AddGlyph()->Layers()->DefaultMaster()->Metrics()->InitAW(500);
+    TVarImporter importer(&font);
+    importer.InstantiateMasters();
+    EXPECT_EQ(font.FontMasters()->Count(), 1);
+    EXPECT_EQ(font.Items(0)->Layers()->Count(), 1);
+    EXPECT_EQ(font.Items(0)->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 500);
+}
