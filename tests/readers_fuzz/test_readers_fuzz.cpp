@@ -31,6 +31,7 @@
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
+#include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
 #include "support/fuzz_replay.h"
 
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
                       TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
                       TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048},
+                      TFuzzTarget{"variation_import", qm::fuzz::FuzzVariationImportInput, 2048},
                       TFuzzTarget{"cff2_table", qm::fuzz::FuzzCFF2TableInput, 4096},
                       TFuzzTarget{"cff_table", qm::fuzz::FuzzCFFTableInput, 4096},
                       TFuzzTarget{"gsub_subtables", qm::fuzz::FuzzGSUBSubTablesInput, 4096},
