@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_gsub_subtables_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_item_variation_store_body.h"
+#include "fuzz/fuzz_kern_table_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
                       TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
                       TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
-                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048}),
+                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
+                      TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
