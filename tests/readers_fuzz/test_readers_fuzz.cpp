@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_cff2_table_body.h"
 #include "fuzz/fuzz_cff_table_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
+#include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
                       TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
-                      TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048}),
+                      TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
+                      TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
