@@ -30,6 +30,7 @@
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
-                      TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096}),
+                      TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace
