@@ -335,6 +335,10 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         return std::make_unique<TTableHinting>(aTag);
     }
     if (tag == "hmtx") {
+        // Without hhea the metrics count is unknown; the import then fails for the missing hhea.
+        if (FontTableHhea() == nullptr) {
+            return nullptr;
+        }
         auto table = std::make_unique<TTableHmtx>(aTag);
         if (const TTableHhea* hhea = FontTableHhea()) {
             table->SetNumberOfHMetrics(hhea->NumberOfHMetrics);
