@@ -117,6 +117,8 @@ public:
     // At least one axis is used.
     bool IsVariable() const;
     bool IsSymbol() const { return fIsSymbol; }
+    // Marks the font as a symbol font (its characters in U+F000 .. U+F0FF); nothing else changes.
+    void SetIsSymbol(bool aValue) { fIsSymbol = aValue; }
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }

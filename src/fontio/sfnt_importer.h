@@ -19,6 +19,7 @@
 #include "fontdata/view_callbacks.h"
 #include "foundation/base_object.h"
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -35,13 +36,17 @@ class TStream;
 class TTableCFF;
 class TTableCFF2;
 class TTableCmap;
+class TTableAvar;
 class TTableCOLR;
 class TTableCPAL;
+class TTableFvar;
 class TTableGasp;
 class TTableGDEF;
 class TTableGlyf;
 class TTableGPOS;
 class TTableGSUB;
+class TTableGvar;
+class TTableHVAR;
 class TTableHead;
 class TTableHhea;
 class TTableHmtx;
@@ -49,14 +54,16 @@ class TTableKern;
 class TTableLoca;
 class TTableMaxp;
 class TTableMeta;
+class TTableMVAR;
 class TTableName;
 class TTableOS_2;
 class TTablePost;
+class TTableSTAT;
 class TTableSVG;
 class TTableTSIV;
 class TTableVhea;
 class TTableVmtx;
-class TVarImporter;
+class TTableVVAR;
 
 // When the imported glyphs get automatic names.
 enum class TFixGlyphNames : uint8_t { fgnNever = 0, fgnAlways = 1, fgnAuto = 2 };
@@ -107,6 +114,9 @@ public:
     static void SetVOLTSourceCompileHook(TVOLTSourceCompileHook aHook);
     static bool HasVOLTSourceCompileHook();
 
+    // To the nearest integer, halves to even (the default floating-point rounding mode).
+    static int32_t RoundEven(double aValue) { return static_cast<int32_t>(std::nearbyint(aValue)); }
+
     // 16.16 sfnt version of the offset table (major in the high word).
     uint32_t Version() const { return fVersion; }
     const TOnExtendedProgress& OnProgress() const { return fOnProgress; }
@@ -146,6 +156,13 @@ public:
     TTableGSUB* FontTableGSUB() const;
     TTableGPOS* FontTableGPOS() const;
     TTableTSIV* FontTableTSIV() const;
+    TTableFvar* FontTableFvar() const;
+    TTableAvar* FontTableAvar() const;
+    TTableGvar* FontTableGvar() const;
+    TTableSTAT* FontTableSTAT() const;
+    TTableMVAR* FontTableMVAR() const;
+    TTableHVAR* FontTableHVAR() const;
+    TTableVVAR* FontTableVVAR() const;
     TTableKern* FontTableKern() const;
     TTableCOLR* FontTableCOLR() const;
     TTableCPAL* FontTableCPAL() const;
