@@ -161,8 +161,10 @@ TEST_F(FontLoadThreadTest, FreeingAThreadAtWorkWaitsForTheImportBeforeFreeingThe
     TEvent asked(true, false);
     std::atomic<int> questions{0};
     // The importer's check point takes a while: the thread is freed meanwhile.
-    thread->SetOnCheckAbortEx([&](TObjectEx* aSender, bool&) {
-        EXPECT_EQ(aSender, &thread->OpenTypeImporter());
+    // The unique pointer is already empty while the thread is destroyed: ask the raw importer.
+    const TOpenTypeImporter* importer = &thread->OpenTypeImporter();
+    thread->SetOnCheckAbortEx([&, importer](TObjectEx* aSender, bool&) {
+        EXPECT_EQ(aSender, importer);
         ++questions;
         asked.SetEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
