@@ -93,6 +93,9 @@ TEST(SfntImporterSteps, DefaultMasterMetricsComeFromHheaOs2AndTheEm) {
     // No vhea: half the em up and down.
     EXPECT_EQ(m.f_vasc, 500);
     EXPECT_EQ(m.f_vdsc, -500);
+    // OS/2's x-height and cap height are 0: half the em and 0.7 em.
+    EXPECT_EQ(m.f_xhgt, 500);
+    EXPECT_EQ(m.f_cpht, 700);
 }
 
 } // namespace

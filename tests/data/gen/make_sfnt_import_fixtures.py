@@ -139,6 +139,9 @@ def main():
     # Glyph 1 with loca offsets 100 and 40.
     write("loca_100_40.ttf", assemble(with_glyph_offsets(base, 100, 40)))
 
+    # Glyph 1 ending past the glyf data.
+    write("loca_past_glyf.ttf", assemble(with_glyph_offsets(base, 40, 10000)))
+
     # sfnt version "true" (Apple's TrueType tag).
     write("version_true.ttf", assemble(base, version=b"true"))
 
