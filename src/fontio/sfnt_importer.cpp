@@ -1,0 +1,512 @@
+#include "fontio/sfnt_importer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/font_tables.h"
+#include "fontcontainer/table_stream.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/global_metrics.h"
+#include "fontdata/name_table.h"
+#include "fontdata/table_list_items.h"
+#include "fontdata/warning_collector.h"
+#include "foundation/exception_handler.h"
+#include "foundation/performance_manager.h"
+#include "rtl/bounded_streams.h"
+#include "rtl/streams.h"
+#include "sfnt/cff/cff_table.h"
+#include "sfnt/cmap/cmap_table.h"
+#include "sfnt/cmap/post_table.h"
+#include "sfnt/font_header_tables.h"
+#include "sfnt/font_table_list.h"
+#include "sfnt/gasp_table.h"
+#include "sfnt/meta_table.h"
+#include "sfnt/metrics_tables.h"
+#include "sfnt/os2_table.h"
+#include "sfnt/raw_table_holders.h"
+#include "sfnt/volt_source_table.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace qm {
+
+namespace {
+
+// The first byte a table may start at: the offset table and at least the records of five tables.
+constexpr uint32_t kFirstValidTableOffset = 96;
+constexpr int64_t kOffsetTableSize = 12;
+constexpr int64_t kTableRecordSize = 16;
+// Directory reading takes the first 20 percent of the progress, the outlines the rest.
+constexpr int32_t kDirectoryProgressShare = 20;
+// The global metrics' flag of a last-resort font (the cmap has a format 13 subtable).
+constexpr int32_t kLastResortFlagBit = 14;
+
+// Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
+// edited font could not keep them true, so their data are not kept.
+constexpr std::array<std::string_view, 33> kDroppedTableTags = {
+    "JSTF", "DSIG",    "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ", "BDF ",
+    "FFTM", "TSI0",    "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ", "TSIP",
+    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat", "",     ""};
+
+// Round to nearest, halves to even (the default floating-point rounding mode).
+int32_t RoundEven(double aValue) {
+    return static_cast<int32_t>(std::nearbyint(aValue));
+}
+
+bool IsDroppedTableTag(std::string_view aTag) {
+    for (std::string_view dropped : kDroppedTableTags) {
+        if (!dropped.empty() && dropped == aTag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables other tables take their counts from, read in the first pass.
+bool IsFirstPassTag(std::string_view aTag) {
+    return aTag == "head" || aTag == "hhea" || aTag == "maxp" || aTag == "vhea";
+}
+
+struct THooks {
+    std::mutex Lock;
+    TImportExceptionHook OnException;
+    TVOLTSourceCompileHook CompileVOLTSource;
+};
+
+THooks& Hooks() {
+    static THooks hooks;
+    return hooks;
+}
+
+template <class T> T* TableAs(const TFontTables& aTables, const TTag& aTag) {
+    return dynamic_cast<T*>(aTables.TableByName(aTag));
+}
+
+} // namespace
+
+TOpenTypeImporter::TOpenTypeImporter(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fFontTables(std::make_unique<TFontTables>()) {}
+
+TOpenTypeImporter::~TOpenTypeImporter() = default;
+
+void TOpenTypeImporter::SetImportExceptionHook(TImportExceptionHook aHook) {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().OnException = std::move(aHook);
+}
+
+void TOpenTypeImporter::SetVOLTSourceCompileHook(TVOLTSourceCompileHook aHook) {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().CompileVOLTSource = std::move(aHook);
+}
+
+bool TOpenTypeImporter::HasVOLTSourceCompileHook() {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    return static_cast<bool>(Hooks().CompileVOLTSource);
+}
+
+// ---- table look-up
+
+TFontTable* TOpenTypeImporter::FontTableByTag(const TTag& aTag) const {
+    return fFontTables->TableByName(aTag);
+}
+TTableHead* TOpenTypeImporter::FontTableHead() const {
+    return TableAs<TTableHead>(*fFontTables, Tag("head"));
+}
+TTableHhea* TOpenTypeImporter::FontTableHhea() const {
+    return TableAs<TTableHhea>(*fFontTables, Tag("hhea"));
+}
+TTableMaxp* TOpenTypeImporter::FontTableMaxp() const {
+    return TableAs<TTableMaxp>(*fFontTables, Tag("maxp"));
+}
+TTableVhea* TOpenTypeImporter::FontTableVhea() const {
+    return TableAs<TTableVhea>(*fFontTables, Tag("vhea"));
+}
+TTableHmtx* TOpenTypeImporter::FontTableHmtx() const {
+    return TableAs<TTableHmtx>(*fFontTables, Tag("hmtx"));
+}
+TTableVmtx* TOpenTypeImporter::FontTableVmtx() const {
+    return TableAs<TTableVmtx>(*fFontTables, Tag("vmtx"));
+}
+TTableLoca* TOpenTypeImporter::FontTableLoca() const {
+    return TableAs<TTableLoca>(*fFontTables, Tag("loca"));
+}
+TTableGlyf* TOpenTypeImporter::FontTableGlyf() const {
+    return TableAs<TTableGlyf>(*fFontTables, Tag("glyf"));
+}
+TTableCmap* TOpenTypeImporter::FontTableCmap() const {
+    return TableAs<TTableCmap>(*fFontTables, Tag("cmap"));
+}
+TTablePost* TOpenTypeImporter::FontTablePost() const {
+    return TableAs<TTablePost>(*fFontTables, Tag("post"));
+}
+TTableName* TOpenTypeImporter::FontTableName() const {
+    return TableAs<TTableName>(*fFontTables, Tag("name"));
+}
+TTableOS_2* TOpenTypeImporter::FontTableOS_2() const {
+    return TableAs<TTableOS_2>(*fFontTables, Tag("OS/2"));
+}
+TTableGasp* TOpenTypeImporter::FontTableGasp() const {
+    return TableAs<TTableGasp>(*fFontTables, Tag("gasp"));
+}
+TTableMeta* TOpenTypeImporter::FontTableMeta() const {
+    return TableAs<TTableMeta>(*fFontTables, Tag("meta"));
+}
+TTableCFF* TOpenTypeImporter::FontTableCFF() const {
+    return TableAs<TTableCFF>(*fFontTables, Tag("CFF "));
+}
+TTableCFF2* TOpenTypeImporter::FontTableCFF2() const {
+    return TableAs<TTableCFF2>(*fFontTables, Tag("CFF2"));
+}
+TTableGDEF* TOpenTypeImporter::FontTableGDEF() const {
+    return TableAs<TTableGDEF>(*fFontTables, Tag("GDEF"));
+}
+TTableGSUB* TOpenTypeImporter::FontTableGSUB() const {
+    return TableAs<TTableGSUB>(*fFontTables, Tag("GSUB"));
+}
+TTableGPOS* TOpenTypeImporter::FontTableGPOS() const {
+    return TableAs<TTableGPOS>(*fFontTables, Tag("GPOS"));
+}
+TTableTSIV* TOpenTypeImporter::FontTableTSIV() const {
+    return TableAs<TTableTSIV>(*fFontTables, Tag("TSIV"));
+}
+
+bool TOpenTypeImporter::HasPostscriptNames() const {
+    const TTablePost* post = FontTablePost();
+    return post != nullptr && post->NumberOfEntries() != 0;
+}
+
+// ---- events
+
+bool TOpenTypeImporter::CheckAbort() {
+    bool abort = false;
+    if (fOnCheckAbort) {
+        fOnCheckAbort(this, abort);
+    }
+    return abort;
+}
+
+void TOpenTypeImporter::DoProgress(int32_t aPercentage, bool aForce) {
+    if (fOnProgress) {
+        fOnProgress(this, fProgressActivity, aPercentage, aForce);
+    }
+}
+
+// ---- entry points
+
+void TOpenTypeImporter::ImportFromFile(const std::u16string& aFilename) {
+    TExceptionHandler::StoreInfo(u"FileOpen.Font", aFilename);
+    TMemoryStream stream;
+    stream.LoadFromFile(aFilename);
+    stream.SetPosition(0);
+    ImportFromStream(stream, TImportContext::Normal);
+}
+
+void TOpenTypeImporter::ImportFromStream(TStream& aStream, TImportContext aContext) {
+    try {
+        if (aStream.Position() == aStream.Size()) {
+            RaiseFontException(u"Stream is empty!");
+        }
+        DoImport(aStream, aContext);
+    } catch (const std::exception& e) {
+        TImportExceptionHook hook;
+        {
+            std::lock_guard<std::mutex> guard(Hooks().Lock);
+            hook = Hooks().OnException;
+        }
+        if (hook) {
+            hook(e);
+        }
+        throw;
+    }
+}
+
+bool TOpenTypeImporter::IsValidTrueType(const std::u16string& Filename) {
+    try {
+        TFileStream file(Filename, TFileMode::fmOpenRead);
+        const int64_t fileSize = file.Size();
+        (void)StreamReadULongBigEndian(file);
+        const uint16_t numTables = ReadUInt16BE(file);
+        if (numTables == 0) {
+            return false;
+        }
+        file.Seek(6, TSeekOrigin::soCurrent);
+        bool headConfirmed = false;
+        for (uint16_t i = 0; i < numTables; ++i) {
+            file.SetPosition(kOffsetTableSize + kTableRecordSize * i);
+            uint8_t tag[4];
+            file.ReadBuffer(tag, 4);
+            (void)StreamReadULongBigEndian(file);
+            const uint32_t offset = StreamReadULongBigEndian(file);
+            const uint32_t length = StreamReadULongBigEndian(file);
+            // 64-bit sum: a hostile record must not wrap round to a small end.
+            if (static_cast<int64_t>(offset) + length > fileSize) {
+                return false;
+            }
+            if (std::string_view(reinterpret_cast<const char*>(tag), 4) == "head") {
+                if (static_cast<int64_t>(offset) + 16 > fileSize) {
+                    return false;
+                }
+                file.SetPosition(static_cast<int64_t>(offset) + 12);
+                if (StreamReadULongBigEndian(file) != TTableHead::kMagicNumber) {
+                    return false;
+                }
+                headConfirmed = true;
+                break;
+            }
+        }
+        return headConfirmed;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- the table directory
+
+std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, uint32_t aLength) {
+    const std::string_view tag = aTag.Bytes();
+    if (IsDroppedTableTag(tag)) {
+        return nullptr;
+    }
+    if (tag == "cmap") {
+        auto table = std::make_unique<TTableCmap>(aTag);
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "cvt " || tag == "fpgm" || tag == "prep") {
+        return std::make_unique<TTableHinting>(aTag);
+    }
+    if (tag == "hmtx") {
+        auto table = std::make_unique<TTableHmtx>(aTag);
+        if (const TTableHhea* hhea = FontTableHhea()) {
+            table->SetNumberOfHMetrics(hhea->NumberOfHMetrics);
+        }
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "vmtx") {
+        auto table = std::make_unique<TTableVmtx>(aTag);
+        if (const TTableVhea* vhea = FontTableVhea()) {
+            table->SetNumOfLongVerMetrics(vhea->NumOfLongVerMetrics);
+        }
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "loca") {
+        auto table = std::make_unique<TTableLoca>(aTag);
+        if (const TTableHead* head = FontTableHead()) {
+            table->indexToLocFormat = head->IndexToLocFormat;
+        }
+        // A table too short for even one offset holds no glyph (not minus one).
+        const uint32_t offsetSize = table->indexToLocFormat == 0 ? 2 : 4;
+        const uint32_t offsets = aLength / offsetSize;
+        table->NumGlyphs = static_cast<uint16_t>(offsets > 0 ? offsets - 1 : 0);
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            if (table->NumGlyphs != maxp->NumGlyphs()) {
+                TWarningCollector::AddFmt(
+                    u"numglyphs loca (%d) and maxp (%d) are different.",
+                    {static_cast<int32_t>(table->NumGlyphs), static_cast<int32_t>(maxp->NumGlyphs())});
+            }
+        }
+        return table;
+    }
+    if (tag == "CFF ") {
+        auto table = std::make_unique<TTableCFF>(aTag);
+        if (const TTableHead* head = FontTableHead()) {
+            table->fUnitsPerEm = head->UnitsPerEm();
+        }
+        return table;
+    }
+    using TFactory = std::unique_ptr<TFontTable> (*)(const TTag&);
+    struct TTagClass {
+        std::string_view Tag;
+        TFactory Create;
+    };
+    static const TTagClass kTagClasses[] = {
+        {"gasp", FontTableClassOf<TTableGasp>()}, {"glyf", FontTableClassOf<TTableGlyf>()},
+        {"head", FontTableClassOf<TTableHead>()}, {"hhea", FontTableClassOf<TTableHhea>()},
+        {"maxp", FontTableClassOf<TTableMaxp>()}, {"meta", FontTableClassOf<TTableMeta>()},
+        {"name", FontTableClassOf<TTableName>()}, {"post", FontTableClassOf<TTablePost>()},
+        {"OS/2", FontTableClassOf<TTableOS_2>()}, {"CFF2", FontTableClassOf<TTableCFF2>()},
+        {"fvar", FontTableClassOf<TTableFvar>()}, {"avar", FontTableClassOf<TTableAvar>()},
+        {"gvar", FontTableClassOf<TTableGvar>()}, {"HVAR", FontTableClassOf<TTableHVAR>()},
+        {"MVAR", FontTableClassOf<TTableMVAR>()}, {"STAT", FontTableClassOf<TTableSTAT>()},
+        {"VVAR", FontTableClassOf<TTableVVAR>()}, {"GDEF", FontTableClassOf<TTableGDEF>()},
+        {"GPOS", FontTableClassOf<TTableGPOS>()}, {"GSUB", FontTableClassOf<TTableGSUB>()},
+        {"vhea", FontTableClassOf<TTableVhea>()}, {"TSIV", FontTableClassOf<TTableTSIV>()},
+    };
+    for (const TTagClass& entry : kTagClasses) {
+        if (entry.Tag == tag) {
+            return entry.Create(aTag);
+        }
+    }
+    if (fOptionAllowUnknownTables) {
+        return std::make_unique<TTableUnknown>(aTag);
+    }
+    return nullptr;
+}
+
+void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint32_t aOffset,
+                                        uint32_t aLength) {
+    const int64_t streamSize = aStream.Size();
+    if (aOffset < kFirstValidTableOffset || aOffset > streamSize) {
+        TWarningCollector::AddFmt(u"Invalid table offset: %d", {static_cast<int64_t>(aOffset)});
+        return;
+    }
+    // In 64 bits: offset + length must not wrap round past 32 bits.
+    int64_t length = aLength;
+    if (static_cast<int64_t>(aOffset) + length > streamSize) {
+        length = streamSize - aOffset;
+    }
+    std::unique_ptr<TFontTable> table = NewFontTable(aTag, static_cast<uint32_t>(length));
+    if (!table) {
+        return;
+    }
+    if (fFontTables->TableByName(aTag) != nullptr) {
+        TWarningCollector::AddFmt(u"Duplicate font table: %s", {TagToString(aTag)});
+        return;
+    }
+    TFontTable* added = table.get();
+    fFontTables->Add(std::move(table));
+    TPerformanceManager::StartTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()}, {});
+    TSubStream window(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
+    added->LoadFromStream(window);
+    TPerformanceManager::PauseTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()});
+}
+
+void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
+    const int64_t directoryStart = aStream.Position();
+    fVersion = StreamReadULongBigEndian(aStream);
+    const uint16_t numTables = ReadUInt16BE(aStream);
+    fNumTables = numTables;
+    fLoadedTables = 0;
+    if (numTables < 1) {
+        return;
+    }
+    const int64_t directoryEnd = directoryStart + kOffsetTableSize + kTableRecordSize * numTables;
+    if (directoryEnd > aStream.Size()) {
+        RaiseFontExceptionFmt(u"The table directory of %d tables runs past the end of the font data.",
+                              {static_cast<int32_t>(numTables)});
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint16_t i = 0; i < numTables; ++i) {
+            aStream.SetPosition(directoryStart + kOffsetTableSize + kTableRecordSize * i);
+            uint8_t tagBytes[4];
+            aStream.ReadBuffer(tagBytes, 4);
+            const TTag tag = TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(tagBytes), 4));
+            if (IsFirstPassTag(tag.Bytes()) != (pass == 0)) {
+                continue;
+            }
+            (void)StreamReadULongBigEndian(aStream); // checksums are not verified
+            const uint32_t offset = StreamReadULongBigEndian(aStream);
+            const uint32_t length = StreamReadULongBigEndian(aStream);
+            ReadTableRecord(aStream, tag, offset, length);
+            ++fLoadedTables;
+            DoProgress(RoundEven(static_cast<double>(fLoadedTables) / numTables * kDirectoryProgressShare));
+        }
+    }
+    fFontTables->RemoveEmptyTables();
+}
+
+// ---- the import sequence
+
+void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
+    fStream = &aStream;
+    // Step 27 in every case: after the last step, an abort or an exception.
+    struct TImportEnd {
+        TOpenTypeImporter& Importer;
+        ~TImportEnd() {
+            Importer.fStream = nullptr;
+            Importer.fFontContainer->EndUpdate(true);
+        }
+    };
+
+    SetProgressActivity(u"Loading Font...");
+    DoProgress(1);
+    fFontContainer->BeginUpdate();
+    TImportEnd importEnd{*this};
+    TWarningCollector::Clear();
+    fFontContainer->ClearAll();
+
+    ReadTableDirectory(aStream);
+    if (FontTableHead() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the head table is missing.");
+    }
+    TTableMaxp* maxp = FontTableMaxp();
+    if (maxp == nullptr) {
+        RaiseFontException(u"The font is not valid, as the maxp table is missing.");
+    }
+    if (FontTableHhea() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the hhea table is missing.");
+    }
+    if (FontTableHmtx() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
+    }
+    if (HasPostscriptNames() && FontTablePost()->NumberOfEntries() != maxp->NumGlyphs()) {
+        TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
+                                  {static_cast<int32_t>(FontTablePost()->NumberOfEntries()),
+                                   static_cast<int32_t>(maxp->NumGlyphs())});
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    fFontContainer->SetGlyphCount(maxp->NumGlyphs());
+    ImportCharacterMap();
+    ImportGlobalMetrics();
+    if (aContext == TImportContext::FromProject) {
+        // The project carries its own variation data.
+        for (const TTag& tag : {Tag("avar"), Tag("cvar"), Tag("fvar"), Tag("gvar"), Tag("HVAR"), Tag("MVAR"),
+                                Tag("STAT"), Tag("VVAR")}) {
+            fFontTables->DeleteTableByName(tag);
+        }
+    }
+    HandOverRawTables();
+    if (const TTableGasp* gasp = FontTableGasp()) {
+        for (int32_t i = 0; i < gasp->Count(); ++i) {
+            fFontContainer->GaspRanges()->AddGaspRange(gasp->Get(i)->RangeMaxPPEM,
+                                                       gasp->Get(i)->RangeGaspBehavior);
+        }
+    }
+}
+
+void TOpenTypeImporter::ImportCharacterMap() {}
+
+void TOpenTypeImporter::ImportGlobalMetrics() {
+    TGlobalMetrics& metrics = *fFontContainer->GlobalMetrics();
+    FontTableHead()->GlobalMetricsImport(metrics);
+    if (const TTableOS_2* os2 = FontTableOS_2()) {
+        os2->GlobalMetricsImport(metrics);
+    }
+    FontTableMaxp()->GlobalMetricsImport(metrics);
+    if (const TTableMeta* meta = FontTableMeta()) {
+        meta->GlobalMetricsImport(metrics);
+    }
+    if (fLastResort) {
+        metrics.fFlags |= 1 << kLastResortFlagBit;
+    }
+}
+
+void TOpenTypeImporter::HandOverRawTables() {
+    // From the last table to the first, so the container's lists get them in descending tag order.
+    for (int32_t i = fFontTables->Count() - 1; i >= 0; --i) {
+        TFontTable* table = fFontTables->Get(i);
+        if (dynamic_cast<TTableUnknown*>(table) != nullptr) {
+            std::unique_ptr<TFontTable> owned = fFontTables->Extract(i);
+            fFontContainer->UnknownTables()->Add(
+                std::unique_ptr<TTableUnknown>(static_cast<TTableUnknown*>(owned.release())));
+        } else if (dynamic_cast<TTableHinting*>(table) != nullptr) {
+            std::unique_ptr<TFontTable> owned = fFontTables->Extract(i);
+            fFontContainer->HintingTables()->Add(
+                std::unique_ptr<TTableHinting>(static_cast<TTableHinting*>(owned.release())));
+        }
+    }
+}
+
+} // namespace qm
