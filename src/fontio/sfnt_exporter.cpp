@@ -18,23 +18,22 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kOffsetTableSize = 12;
-constexpr int64_t kTableRecordSize = 16;
 // checkSumAdjustment sits at this offset of the head table's data.
-constexpr int64_t kCheckSumAdjustmentOffset = 8;
-constexpr int64_t kMaxSfntOffset = 0xFFFFFFFF;
+constexpr int64_t kHeadCheckSumAdjustmentOffset = 8;
+// Table records hold 32-bit offsets and lengths.
+constexpr int64_t kMaxTableRecordValue = 0xFFFFFFFF;
 
-void StoreU16(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
+void StoreBigEndianU16(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
     aBytes[aAt] = static_cast<uint8_t>(aValue >> 8);
     aBytes[aAt + 1] = static_cast<uint8_t>(aValue);
 }
 
-void StoreU32(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
-    StoreU16(aBytes, aAt, aValue >> 16);
-    StoreU16(aBytes, aAt + 2, aValue & 0xFFFF);
+void StoreBigEndianU32(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
+    StoreBigEndianU16(aBytes, aAt, aValue >> 16);
+    StoreBigEndianU16(aBytes, aAt + 2, aValue & 0xFFFF);
 }
 
-uint32_t ChecksumOf(const std::vector<uint8_t>& aBytes) {
+uint32_t WordSumOf(const std::vector<uint8_t>& aBytes) {
     uint32_t sum = 0;
     for (size_t i = 0; i + 3 < aBytes.size(); i += 4) {
         sum += (static_cast<uint32_t>(aBytes[i]) << 24) | (static_cast<uint32_t>(aBytes[i + 1]) << 16) |
@@ -132,11 +131,11 @@ void TOpenTypeExporter::WriteOffsetTable() {
     const TBinarySearchHeader search =
         CalcBinarySearchHeader(numTables, static_cast<int32_t>(kTableRecordSize));
     fDirectory.assign(static_cast<size_t>(kOffsetTableSize + kTableRecordSize * numTables), 0);
-    StoreU32(fDirectory, 0, fVersion);
-    StoreU16(fDirectory, 4, static_cast<uint32_t>(numTables));
-    StoreU16(fDirectory, 6, search.searchRange);
-    StoreU16(fDirectory, 8, search.entrySelector);
-    StoreU16(fDirectory, 10, search.rangeShift);
+    StoreBigEndianU32(fDirectory, 0, fVersion);
+    StoreBigEndianU16(fDirectory, 4, static_cast<uint32_t>(numTables));
+    StoreBigEndianU16(fDirectory, 6, search.searchRange);
+    StoreBigEndianU16(fDirectory, 8, search.entrySelector);
+    StoreBigEndianU16(fDirectory, 10, search.rangeShift);
     fStream->SetPosition(fStreamStartPos);
     // The records are written in full here and again table by table, so the directory has its final
     // size before any table data follow it.
@@ -171,7 +170,7 @@ void TOpenTypeExporter::WriteTable(TFontTable& aTable, int32_t aSlot) {
     const int64_t start = fNextTableOffset;
     const bool isHead = IsHeadTag(aTable.TableTag());
     if (isHead) {
-        fChecksumAdjust = start + kCheckSumAdjustmentOffset;
+        fChecksumAdjust = start + kHeadCheckSumAdjustmentOffset;
         if (auto* head = dynamic_cast<TTableHead*>(&aTable)) {
             head->SetCheckSumAdjustment(0);
         }
@@ -179,11 +178,11 @@ void TOpenTypeExporter::WriteTable(TFontTable& aTable, int32_t aSlot) {
     fStream->SetPosition(start);
     aTable.SaveToStream(*fStream);
     const int64_t end = fStream->Position();
-    if (start - fStreamStartPos > kMaxSfntOffset || end - start > kMaxSfntOffset || end < start) {
+    if (start - fStreamStartPos > kMaxTableRecordValue || end - start > kMaxTableRecordValue || end < start) {
         RaiseFontExceptionFmt(u"Table %s does not fit the 32-bit offset and length of an sfnt table record",
                               {TagToString(aTable.TableTag())});
     }
-    if (isHead && end - start >= kCheckSumAdjustmentOffset + 4) {
+    if (isHead && end - start >= kHeadCheckSumAdjustmentOffset + 4) {
         // A head table kept as raw bytes may carry the adjustment of the file it came from.
         fStream->SetPosition(fChecksumAdjust);
         StreamWriteULongBigEndian(*fStream, 0);
@@ -205,9 +204,9 @@ void TOpenTypeExporter::WriteTable(TFontTable& aTable, int32_t aSlot) {
     for (int i = 0; i < 4; ++i) {
         fDirectory[at + static_cast<size_t>(i)] = i < tag.Count() ? tag[i] : static_cast<uint8_t>(' ');
     }
-    StoreU32(fDirectory, at + 4, checksum);
-    StoreU32(fDirectory, at + 8, static_cast<uint32_t>(start - fStreamStartPos));
-    StoreU32(fDirectory, at + 12, static_cast<uint32_t>(end - start));
+    StoreBigEndianU32(fDirectory, at + 4, checksum);
+    StoreBigEndianU32(fDirectory, at + 8, static_cast<uint32_t>(start - fStreamStartPos));
+    StoreBigEndianU32(fDirectory, at + 12, static_cast<uint32_t>(end - start));
     fStream->SetPosition(fStreamStartPos + static_cast<int64_t>(at));
     fStream->WriteBuffer(fDirectory.data() + at, kTableRecordSize);
 }
@@ -216,7 +215,7 @@ void TOpenTypeExporter::WriteChecksumAdjustment() {
     CheckAbort();
     DoProgressPercent(81);
     if (fChecksumAdjust > 0 && fNextTableOffset > 0) {
-        const uint32_t fontChecksum = static_cast<uint32_t>(ChecksumOf(fDirectory) + fTotalChecksum);
+        const uint32_t fontChecksum = static_cast<uint32_t>(WordSumOf(fDirectory) + fTotalChecksum);
         const uint32_t adjustment = kChecksumMagic - fontChecksum;
         if (auto* head = dynamic_cast<TTableHead*>(FontTableHead())) {
             head->SetCheckSumAdjustment(adjustment);
