@@ -2,16 +2,24 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontcontainer/table_stream.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/name_table.h"
 #include "fontdata/table_list_items.h"
 #include "fontdata/warning_collector.h"
+#include "fontio/gdef_reader.h"
 #include "foundation/exception_handler.h"
+#include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
+#include "layout/binary/feature_set_reader.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
 #include "rtl/bounded_streams.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cmap/cmap_table.h"
 #include "sfnt/cmap/post_table.h"
@@ -45,19 +53,14 @@ constexpr int32_t kLastResortFlagBit = 14;
 
 // Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
 // edited font could not keep them true, so their data are not kept.
-constexpr std::array<std::string_view, 33> kDroppedTableTags = {
+constexpr std::array<std::string_view, 31> kDroppedTableTags = {
     "JSTF", "DSIG",    "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ", "BDF ",
     "FFTM", "TSI0",    "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ", "TSIP",
-    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat", "",     ""};
-
-// Round to nearest, halves to even (the default floating-point rounding mode).
-int32_t RoundEven(double aValue) {
-    return static_cast<int32_t>(std::nearbyint(aValue));
-}
+    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat"};
 
 bool IsDroppedTableTag(std::string_view aTag) {
     for (std::string_view dropped : kDroppedTableTags) {
-        if (!dropped.empty() && dropped == aTag) {
+        if (dropped == aTag) {
             return true;
         }
     }
@@ -409,7 +412,8 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
             const uint32_t length = StreamReadULongBigEndian(aStream);
             ReadTableRecord(aStream, tag, offset, length);
             ++fLoadedTables;
-            DoProgress(RoundEven(static_cast<double>(fLoadedTables) / numTables * kDirectoryProgressShare));
+            DoProgress(TOpenTypeImporter::RoundEven(static_cast<double>(fLoadedTables) / numTables *
+                                                    kDirectoryProgressShare));
         }
     }
     fFontTables->RemoveEmptyTables();
@@ -473,6 +477,138 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
             fFontContainer->GaspRanges()->AddGaspRange(gasp->Get(i)->RangeMaxPPEM,
                                                        gasp->Get(i)->RangeGaspBehavior);
         }
+    }
+    fFontContainer->ForceDefaultInstance();
+    ImportInstanceAttributes();
+    ImportMasterMetrics();
+    RetrieveOutlines();
+    if (CheckAbort()) {
+        return;
+    }
+    ImportGlyphMetrics();
+    if (CheckAbort()) {
+        return;
+    }
+    if (aContext == TImportContext::ForWoffExport) {
+        return;
+    }
+    ImportColorData();
+    fFontContainer->UpdateIndexes();
+    ImportOpenTypeFeatures();
+    if (CheckAbort()) {
+        return;
+    }
+    const bool autoNames = fFixGlyphNames == TFixGlyphNames::fgnAlways ||
+                           (fFixGlyphNames == TFixGlyphNames::fgnAuto && aContext == TImportContext::Normal &&
+                            !fFontWasCFF && !HasPostscriptNames());
+    if (autoNames) {
+        fFontContainer->AutoNameGlyphs();
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+    if (CheckAbort()) {
+        return;
+    }
+    if (aContext == TImportContext::Normal) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter More1");
+        ImportNames();
+        ImportVOLTSource();
+        ImportLegacyKerning();
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More1");
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (fAllowNonZeroOffset) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter More2");
+        ImportLegacyGlyphMetrics();
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More2");
+    }
+    if (CheckAbort()) {
+        return;
+    }
+}
+
+void TOpenTypeImporter::ImportNames() {}
+
+void TOpenTypeImporter::ImportColorData() {}
+
+void TOpenTypeImporter::ImportLegacyKerning() {}
+
+void TOpenTypeImporter::ImportOpenTypeFeatures() {
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    featureSet->Clear(true);
+    TTableGDEF* gdef = FontTableGDEF();
+    TTableGSUB* gsub = FontTableGSUB();
+    TTableGPOS* gpos = FontTableGPOS();
+    if (gdef == nullptr && gsub == nullptr && gpos == nullptr) {
+        return;
+    }
+    if (gdef != nullptr && !gdef->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
+        gdef->Data().SetPosition(0);
+        TGDEFOpenTypeFeatureSetReader(featureSet).LoadFromStream(gdef->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
+    }
+    if (gsub != nullptr && !gsub->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
+        gsub->Data().SetPosition(0);
+        TGSUBOpenTypeFeatureSetReader(featureSet).LoadFromStream(gsub->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
+    }
+    if (gpos != nullptr && !gpos->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
+        gpos->Data().SetPosition(0);
+        TGPOSOpenTypeFeatureSetReader(featureSet).LoadFromStream(gpos->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
+    }
+    if (fFontContainer->fIsReadOnly) {
+        return;
+    }
+    featureSet->PrepareAfterLoad();
+    featureSet->AnchorClasses()->RebuildIds();
+    featureSet->BeginUpdate();
+    {
+        struct TSetUpdateEnd {
+            TOpenTypeFeatureSet& Set;
+            ~TSetUpdateEnd() { Set.EndUpdate(); }
+        } setUpdateEnd{*featureSet};
+        featureSet->CreatePrettyNamesEx(true, true);
+    }
+    featureSet->MarkGlyphFlags(true);
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+        TGlyphContainer* glyph = fFontContainer->Items(i);
+        if (glyph->OTType() == TGlyphOpenTypeType::gotLigature) {
+            glyph->SetLigaCompCount(glyph->fLigaCompCountCalc);
+        }
+    }
+}
+
+void TOpenTypeImporter::ImportVOLTSource() {
+    TTableTSIV* tsiv = FontTableTSIV();
+    if (tsiv == nullptr) {
+        return;
+    }
+    TVOLTSourceCompileHook compile;
+    {
+        std::lock_guard<std::mutex> guard(Hooks().Lock);
+        compile = Hooks().CompileVOLTSource;
+    }
+    if (!compile) {
+        return;
+    }
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    const uint32_t options = 1u << static_cast<uint32_t>(TVOLTParserOption::vpoUseGlyphIds) |
+                             1u << static_cast<uint32_t>(TVOLTParserOption::vpoCopyGlyphNames);
+    std::unique_ptr<TOpenTypeFeatureSet> compiled = compile(*featureSet, tsiv->Data().Text(), options);
+    if (compiled != nullptr && compiled->Scripts()->Count() > 0) {
+        featureSet->AssignQM14(compiled.get());
+    }
+    if (compiled != nullptr) {
+        TGarbageCollector::Collect(std::move(compiled));
     }
 }
 

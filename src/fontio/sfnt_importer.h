@@ -19,6 +19,7 @@
 #include "fontdata/view_callbacks.h"
 #include "foundation/base_object.h"
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -106,6 +107,9 @@ public:
     // The VOLT compiler's entry; none by default.
     static void SetVOLTSourceCompileHook(TVOLTSourceCompileHook aHook);
     static bool HasVOLTSourceCompileHook();
+
+    // To the nearest integer, halves to even (the default floating-point rounding mode).
+    static int32_t RoundEven(double aValue) { return static_cast<int32_t>(std::nearbyint(aValue)); }
 
     // 16.16 sfnt version of the offset table (major in the high word).
     uint32_t Version() const { return fVersion; }

@@ -1,0 +1,62 @@
+// The importer's outlines, glyph names and metrics: the TrueType path with its offset checks and the
+// version it accepts, the side bearings that move outlines, and the default master's font-wide metrics.
+
+#include "sfnt_import_test_support.h"
+
+#include "fontcontainer/glyph_container.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_metrics.h"
+#include "rtl/exceptions.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qm;
+using namespace qm::fontio_test;
+
+TOutlineBase& OutlineOf(TFontContainer& aFont, int32_t aIndex) {
+    return *aFont.Items(aIndex)->Layers()->MainOutline();
+}
+
+TEST(SfntImporterOutlines, TrueTypeGlyphsGetOutlinesNamesAndAdvances) {
+    auto imported =
+        ImportFile(SfntFixturePath("base.ttf"), TImportContext::Normal, [](TOpenTypeImporter& aImporter) {
+            aImporter.SetFixGlyphNames(TFixGlyphNames::fgnNever);
+        });
+    TFontContainer& font = *imported->Font;
+    ASSERT_EQ(font.Count(), 4);
+    const char* names[] = {".notdef", "A", "B", "C"};
+    const int advances[] = {500, 600, 600, 600};
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Utf16ToUtf8(font.Items(i)->Name()), names[i]);
+        EXPECT_EQ(font.Items(i)->Layers()->DefaultMaster()->Metrics()->IntValueAW(), advances[i]);
+        EXPECT_FALSE(OutlineOf(font, i).IsEmpty());
+    }
+    EXPECT_EQ(imported->Importer->Version(), 0x00010000u);
+    EXPECT_FALSE(imported->Importer->FontWasCFF());
+    EXPECT_TRUE(imported->Importer->HasPostscriptNames());
+}
+
+TEST(SfntImporterOutlines, VersionTrueIsReadAsTrueTypeWithAWarning) {
+    auto imported = ImportFile(SfntFixturePath("version_true.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(), "Unknown font format (version number 29810.30053)."), 1);
+    EXPECT_EQ(imported->Importer->Version(), 0x00010000u | 30053u);
+    EXPECT_FALSE(OutlineOf(*imported->Font, 1).IsEmpty());
+}
+
+TEST(SfntImporterOutlines, FallingLocaOffsetsLeaveTheGlyphEmptyWithAWarning) {
+    auto imported = ImportFile(SfntFixturePath("loca_100_40.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(),
+                      "[fixed] Glyph index 1 offsets not correct: GlyphOffsetBegin 100 GlyphOffsetEnd 40"),
+              1);
+    EXPECT_TRUE(OutlineOf(*imported->Font, 1).IsEmpty());
+    EXPECT_FALSE(OutlineOf(*imported->Font, 3).IsEmpty());
+}
+
+} // namespace
