@@ -57,6 +57,33 @@ int64_t TableSizeFrom(TStream& aStream, int64_t aTableStart) {
     return std::max<int64_t>(aStream.Size() - aTableStart, 0);
 }
 
+// The first bytes of a variation table: where it starts in the stream, its size and its version.
+struct TTableStart {
+    int64_t start = 0;
+    int64_t size = 0;
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+};
+
+TTableStart ReadTableStart(TStream& aStream) {
+    TTableStart table;
+    table.start = aStream.Position();
+    table.size = TableSizeFrom(aStream, table.start);
+    table.majorVersion = ReadUInt16BE(aStream);
+    table.minorVersion = ReadUInt16BE(aStream);
+    return table;
+}
+
+// The table start of a table this reader knows only in major version 1; another raises FontException
+// with aUnknownVersion (major, minor).
+TTableStart ReadTableStartOfVersion1(TStream& aStream, const char16_t* aUnknownVersion) {
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        RaiseFontExceptionFmt(aUnknownVersion, {table.majorVersion, table.minorVersion});
+    }
+    return table;
+}
+
 // aBytes bytes lie at aOffset inside a table of aTableSize bytes; the form cannot overflow.
 bool FitsInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes) {
     return aOffset >= 0 && aBytes >= 0 && aOffset <= aTableSize && aBytes <= aTableSize - aOffset;
@@ -106,13 +133,9 @@ TVarImporter::~TVarImporter() = default;
 // fvar
 
 void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    const uint16_t minorVersion = ReadUInt16BE(aStream);
-    if (majorVersion != 1) {
-        RaiseFontExceptionFmt(u"Unknown fvar table version (%d.%d)", {majorVersion, minorVersion});
-    }
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown fvar table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
     RequireInTable(size, 0, kFvarHeaderSize, u"fvar", u"the header");
     const uint16_t axesArrayOffset = ReadUInt16BE(aStream);
     ReadUInt16BE(aStream); // reserved
@@ -172,14 +195,12 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
 // avar
 
 void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    const uint16_t minorVersion = ReadUInt16BE(aStream);
-    if (majorVersion != 1) {
-        LogFontWarningFmt(u"Unknown avar table version (%d.%d)", {majorVersion, minorVersion});
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        LogFontWarningFmt(u"Unknown avar table version (%d.%d)", {table.majorVersion, table.minorVersion});
         return;
     }
+    const int64_t size = table.size;
     RequireInTable(size, 0, kAvarHeaderSize, u"avar", u"the header");
     ReadUInt16BE(aStream); // reserved
     const int32_t axisCount = ReadUInt16BE(aStream);
@@ -197,13 +218,9 @@ void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
 // gvar
 
 void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    const uint16_t minorVersion = ReadUInt16BE(aStream);
-    if (majorVersion != 1) {
-        RaiseFontExceptionFmt(u"Unknown gvar table version (%d.%d)", {majorVersion, minorVersion});
-    }
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown gvar table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
     RequireInTable(size, 0, kGvarHeaderSize, u"gvar", u"the header");
     const int32_t axisCount = ReadUInt16BE(aStream);
     if (axisCount != fFontContainer->VariationAxes()->Used()) {
@@ -271,23 +288,22 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
 // STAT
 
 void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    const uint16_t minorVersion = ReadUInt16BE(aStream);
-    if (majorVersion != 1) {
-        LogFontWarningFmt(u"Unknown STAT table version (%d.%d)", {majorVersion, minorVersion});
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        LogFontWarningFmt(u"Unknown STAT table version (%d.%d)", {table.majorVersion, table.minorVersion});
         return;
     }
-    RequireInTable(size, 0, minorVersion != 0 ? kStatHeaderSizeWithElidedName : kStatHeaderSize, u"STAT",
-                   u"the header");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    RequireInTable(size, 0, table.minorVersion != 0 ? kStatHeaderSizeWithElidedName : kStatHeaderSize,
+                   u"STAT", u"the header");
     const int32_t designAxisSize = ReadUInt16BE(aStream);
     const int32_t designAxisCount = ReadUInt16BE(aStream);
     const uint32_t designAxesOffset = StreamReadULongBigEndian(aStream);
     const int32_t axisValueCount = ReadUInt16BE(aStream);
     const uint32_t offsetToAxisValueOffsets = StreamReadULongBigEndian(aStream);
     TStyleAttributes* style = fFontContainer->StyleAttributes();
-    if (minorVersion != 0) {
+    if (table.minorVersion != 0) {
         style->ElidedFallbackNameID = ReadUInt16BE(aStream);
     }
 
@@ -387,13 +403,9 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
 // MVAR
 
 void TVarImporter::LoadFromStreamMVAR(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    const uint16_t minorVersion = ReadUInt16BE(aStream);
-    if (majorVersion != 1) {
-        RaiseFontExceptionFmt(u"Unknown MVAR table version (%d.%d)", {majorVersion, minorVersion});
-    }
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown MVAR table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
     RequireInTable(size, 0, kMvarHeaderSize, u"MVAR", u"the header");
     ReadUInt16BE(aStream); // reserved
     const int32_t valueRecordSize = ReadUInt16BE(aStream);
@@ -532,8 +544,9 @@ void TVarImporter::ApplyMetricDelta(int32_t aGlyphIndex, TItemVariationStore& aS
         if (layer == defaultLayer || layer->Master() == nullptr) {
             continue;
         }
-        const double value = static_cast<double>(base) + aStore.GetDelta(*layer->Master()->Tuple(), ClampedIndex(aOuter),
-                                                            ClampedIndex(aInner));
+        const double value =
+            static_cast<double>(base) +
+            aStore.GetDelta(*layer->Master()->Tuple(), ClampedIndex(aOuter), ClampedIndex(aInner));
         TOutlineMetrics* metrics = layer->Metrics();
         switch (aKind) {
         case TVarMetricKind::vmkAdvanceWidth:
@@ -582,13 +595,12 @@ void TVarImporter::ReadAndApplyMapping(TStream& aStream, int64_t aTableStart, ui
 
 void TVarImporter::LoadMetricsVariations(TStream& aStream, bool aVertical) {
     const char16_t* tableName = aVertical ? u"VVAR" : u"HVAR";
-    const int64_t start = aStream.Position();
-    const int64_t size = TableSizeFrom(aStream, start);
+    const TTableStart table = ReadTableStart(aStream);
+    const int64_t start = table.start;
+    const int64_t size = table.size;
     LogText(aVertical ? u"    <----- VVAR -----> TABLE SIZE: %d" : u"    <----- HVAR -----> TABLE SIZE: %d",
             {size});
-    const uint16_t majorVersion = ReadUInt16BE(aStream);
-    ReadUInt16BE(aStream); // minorVersion
-    if (majorVersion != 1) {
+    if (table.majorVersion != 1) {
         return;
     }
     RequireInTable(size, 0, aVertical ? kVvarHeaderSize : kHvarHeaderSize, tableName, u"the header");

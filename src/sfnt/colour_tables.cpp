@@ -197,6 +197,10 @@ void TTableCPAL::LoadFromStream(TStream& StreamData) {
             }
             Palettes.Add(std::make_unique<TCPALPalette>(first));
         }
+        // As for a table without palettes, colours that no palette can reach are not kept.
+        if (Palettes.Count() == 0) {
+            Colors.Clear();
+        }
     }
     if (version == 1) {
         FVersion1Bytes = TableBytes(StreamData, start);

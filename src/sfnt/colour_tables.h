@@ -19,7 +19,8 @@
 // makes the table a version 0 table to fill afresh.
 //
 // Reading checks the records against the table: records that lie past its end are left out, a CPAL
-// palette whose colours lie past the colour records is skipped, each with a warning. Writing raises
+// palette whose colours lie past the colour records is skipped, each with a warning (and a table left
+// without palettes keeps no colour). Writing raises
 // FontException for a count above 65,535, which its 16-bit field cannot hold.
 
 #include "fontdata/table_base.h"

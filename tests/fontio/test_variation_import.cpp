@@ -148,9 +148,6 @@ TVarTuple TupleOf(const nlohmann::json& aLocation) {
     return tuple;
 }
 
-return text;
-}
-
 std::string RaisedMessage(const std::function<void()>& aAction) {
     try {
         aAction();
@@ -792,4 +789,15 @@ TEST(VarImporter, DeltaSetIndexMapsOfBothFormatsRepeatTheirLastEntry) {
         EXPECT_TRUE(Raises<FontException>([&] { TVarImporter::ReadDeltaSetIndexMap(stream, 5); }))
             << truncated;
     }
+}
+
+TEST(VarImporter, AStaticFontKeepsItsOneMasterAndLayer) {
+    TFontContainer font;
+    font.ForceDefaultInstance();
+    font.AddGlyph()->Layers()->DefaultMaster()->Metrics()->InitAW(500);
+    TVarImporter importer(&font);
+    importer.InstantiateMasters();
+    EXPECT_EQ(font.FontMasters()->Count(), 1);
+    EXPECT_EQ(font.Items(0)->Layers()->Count(), 1);
+    EXPECT_EQ(font.Items(0)->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 500);
 }
