@@ -3,7 +3,9 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
+#include "fontdata/font_properties.h"
 #include "fontio/feature_splitter.h"
+#include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/model/feature_scripts.h"
@@ -11,15 +13,17 @@
 #include "layout/model/lookup_lists.h"
 #include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
+#include "sfnt/cff/cff_table.h"
+#include "sfnt/cff/true_type_to_cff_converter.h"
+#include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/raw_table_holders.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 
 namespace qm {
 
 namespace {
-
-// The name the kern-table conversion gives its lookup.
-constexpr char16_t kKernLookupName[] = u"KerningFromKernTable";
 
 bool IsLayoutTag(const TTag& aTag) {
     return SameTag(aTag, Tag("GSUB")) || SameTag(aTag, Tag("GPOS")) || SameTag(aTag, Tag("GDEF"));
@@ -61,13 +65,17 @@ TImportedFontExporter::TImportedFontExporter(TOpenTypeImporter& aImporter, TFont
 void TImportedFontExporter::BuildFontTables() {
     SetVersion(fImporter.Version() == kVersionCFF ? kVersionCFF : kVersionTrueType);
     TakeImportedTables();
+    if (Version() == kVersionCFF) {
+        RebuildCFFTables();
+    }
     AddRawTables();
     WriteLayoutTables();
     FontTables().RemoveEmptyTables();
 }
 
 void TImportedFontExporter::TakeImportedTables() {
-    const bool kernBecameLookup = fImported.FeatureSet()->Lookups()->FindByName(kKernLookupName) != nullptr;
+    const bool kernBecameLookup =
+        fImported.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
     TFontTables& source = fImporter.FontTables();
     for (int32_t i = source.Count() - 1; i >= 0; --i) {
         const TTag tag = source.Get(i)->TableTag();
@@ -76,6 +84,23 @@ void TImportedFontExporter::TakeImportedTables() {
             continue;
         }
         FontTables().Add(source.Extract(i));
+    }
+}
+
+void TImportedFontExporter::RebuildCFFTables() {
+    // A CFF table object is written from the font set a conversion filled, so the imported outlines
+    // are converted again; maxp goes with it, since CFF outlines carry the short version 0.5.
+    TFontMaster* master = fImported.FontMasters()->DefaultMaster();
+    if (master == nullptr || FontTables().TableByName(Tag("CFF ")) == nullptr) {
+        return;
+    }
+    const TCalculatedProperties properties = fImported.CalcCalculatedProperties(master);
+    auto cff = std::make_unique<TTableCFF>(Tag("CFF "));
+    TTrueTypeToCFFConverter(&fImported, master, properties, cff.get()).Convert();
+    FontTables().DeleteTableByName(Tag("CFF "));
+    FontTables().Add(std::move(cff));
+    if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(Tag("maxp")))) {
+        maxp->ExportData(*fImported.GlobalMetrics(), properties, fImported.Count(), true, false);
     }
 }
 

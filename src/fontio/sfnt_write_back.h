@@ -5,8 +5,9 @@
 // with the container's hinting and unknown tables, and GSUB, GPOS and GDEF written anew from the
 // container's feature set: PrepareBeforeSplit, the split into a GSUB and a GPOS set, each written, then
 // GDEF. A kern table that the import turned into the lookup "KerningFromKernTable" is left out, since
-// the lookup now carries its pairs in GPOS. The file is laid out as every export lays it out (order
-// lists, checksums, checkSumAdjustment).
+// the lookup now carries its pairs in GPOS. CFF outlines are converted again from the imported glyphs
+// (the CFF table writes the font set a conversion fills), with maxp as version 0.5. The file is laid out as
+// every export lays it out (order lists, checksums, checkSumAdjustment).
 //
 // Writing prepares the container's feature set for the split, so the container is for writing only.
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     void TakeImportedTables();
+    void RebuildCFFTables();
     void AddRawTables();
     void WriteLayoutTables();
 

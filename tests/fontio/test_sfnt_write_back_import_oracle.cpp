@@ -4,6 +4,7 @@
 // checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py).
 
 #include "fontcontainer/font_container.h"
+#include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
 #include "layout/model/feature_set.h"
@@ -33,6 +34,7 @@ const char* const kFonts[] = {
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
     "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+    "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& aPath) {
@@ -60,7 +62,7 @@ TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChec
     TBytesStream input(original);
     importer.ImportFromStream(input, TImportContext::Normal);
     const bool kernBecameLookup =
-        font.FeatureSet()->Lookups()->FindByName(u"KerningFromKernTable") != nullptr;
+        font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
 
     TImportedFontExporter exporter(importer, font);
     TBytesStream output;
@@ -69,6 +71,12 @@ TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChec
     const std::vector<std::string> tags = TagsOf(written);
     for (const char* tag : {"head", "hhea", "maxp", "OS/2", "name", "cmap", "post", "hmtx"}) {
         EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+    }
+    const std::vector<std::string> originalTags = TagsOf(original);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+        if (std::find(originalTags.begin(), originalTags.end(), tag) != originalTags.end()) {
+            EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+        }
     }
     if (kernBecameLookup) {
         EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
