@@ -3,19 +3,27 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/name_table.h"
 #include "fontdata/table_list_items.h"
 #include "fontdata/warning_collector.h"
+#include "fontio/charmap_name_colour_import.h"
+#include "fontio/feature_array.h"
 #include "fontio/gdef_reader.h"
+#include "fontio/kern_conversion.h"
+#include "fontio/variation_import.h"
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/anchor_classes.h"
 #include "rtl/bounded_streams.h"
 #include "rtl/streams.h"
@@ -23,6 +31,7 @@
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cmap/cmap_table.h"
 #include "sfnt/cmap/post_table.h"
+#include "sfnt/colour_tables.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/gasp_table.h"
@@ -30,6 +39,7 @@
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
 #include "sfnt/raw_table_holders.h"
+#include "sfnt/svg_table.h"
 #include "sfnt/volt_source_table.h"
 
 #include <array>
@@ -50,6 +60,8 @@ constexpr int64_t kTableRecordSize = 16;
 constexpr int32_t kDirectoryProgressShare = 20;
 // The global metrics' flag of a last-resort font (the cmap has a format 13 subtable).
 constexpr int32_t kLastResortFlagBit = 14;
+// The model's lookup type of GPOS pair adjustment.
+constexpr uint8_t kGPOSPairAdjustment = 2;
 
 // Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
 // edited font could not keep them true, so their data are not kept.
@@ -81,6 +93,12 @@ struct THooks {
 THooks& Hooks() {
     static THooks hooks;
     return hooks;
+}
+
+// A variation table's bytes from their first byte, as the variation importer reads them.
+TStream& TableData(TStreamTable& aTable) {
+    aTable.MemoryStream().SetPosition(0);
+    return aTable.MemoryStream();
 }
 
 template <class T> T* TableAs(const TFontTables& aTables, const TTag& aTag) {
@@ -173,6 +191,40 @@ TTableGPOS* TOpenTypeImporter::FontTableGPOS() const {
 }
 TTableTSIV* TOpenTypeImporter::FontTableTSIV() const {
     return TableAs<TTableTSIV>(*fFontTables, Tag("TSIV"));
+}
+
+TTableFvar* TOpenTypeImporter::FontTableFvar() const {
+    return TableAs<TTableFvar>(*fFontTables, Tag("fvar"));
+}
+TTableAvar* TOpenTypeImporter::FontTableAvar() const {
+    return TableAs<TTableAvar>(*fFontTables, Tag("avar"));
+}
+TTableGvar* TOpenTypeImporter::FontTableGvar() const {
+    return TableAs<TTableGvar>(*fFontTables, Tag("gvar"));
+}
+TTableSTAT* TOpenTypeImporter::FontTableSTAT() const {
+    return TableAs<TTableSTAT>(*fFontTables, Tag("STAT"));
+}
+TTableMVAR* TOpenTypeImporter::FontTableMVAR() const {
+    return TableAs<TTableMVAR>(*fFontTables, Tag("MVAR"));
+}
+TTableHVAR* TOpenTypeImporter::FontTableHVAR() const {
+    return TableAs<TTableHVAR>(*fFontTables, Tag("HVAR"));
+}
+TTableVVAR* TOpenTypeImporter::FontTableVVAR() const {
+    return TableAs<TTableVVAR>(*fFontTables, Tag("VVAR"));
+}
+TTableKern* TOpenTypeImporter::FontTableKern() const {
+    return TableAs<TTableKern>(*fFontTables, Tag("kern"));
+}
+TTableCOLR* TOpenTypeImporter::FontTableCOLR() const {
+    return TableAs<TTableCOLR>(*fFontTables, Tag("COLR"));
+}
+TTableCPAL* TOpenTypeImporter::FontTableCPAL() const {
+    return TableAs<TTableCPAL>(*fFontTables, Tag("CPAL"));
+}
+TTableSVG* TOpenTypeImporter::FontTableSVG() const {
+    return TableAs<TTableSVG>(*fFontTables, Tag("SVG "));
 }
 
 bool TOpenTypeImporter::HasPostscriptNames() const {
@@ -283,6 +335,10 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         return std::make_unique<TTableHinting>(aTag);
     }
     if (tag == "hmtx") {
+        // Without hhea the metrics count is unknown; the import then fails for the missing hhea.
+        if (FontTableHhea() == nullptr) {
+            return nullptr;
+        }
         auto table = std::make_unique<TTableHmtx>(aTag);
         if (const TTableHhea* hhea = FontTableHhea()) {
             table->SetNumberOfHMetrics(hhea->NumberOfHMetrics);
@@ -344,6 +400,8 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         {"VVAR", FontTableClassOf<TTableVVAR>()}, {"GDEF", FontTableClassOf<TTableGDEF>()},
         {"GPOS", FontTableClassOf<TTableGPOS>()}, {"GSUB", FontTableClassOf<TTableGSUB>()},
         {"vhea", FontTableClassOf<TTableVhea>()}, {"TSIV", FontTableClassOf<TTableTSIV>()},
+        {"kern", FontTableClassOf<TTableKern>()}, {"COLR", FontTableClassOf<TTableCOLR>()},
+        {"CPAL", FontTableClassOf<TTableCPAL>()}, {"SVG ", FontTableClassOf<TTableSVG>()},
     };
     for (const TTagClass& entry : kTagClasses) {
         if (entry.Tag == tag) {
@@ -426,7 +484,18 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     // Step 27 in every case: after the last step, an abort or an exception.
     struct TImportEnd {
         TOpenTypeImporter& Importer;
+        std::unique_ptr<TVarImporter> VarImporter;
+        TVarImporter& CreateVarImporter(TFontContainer* aFontContainer) {
+            VarImporter = std::make_unique<TVarImporter>(aFontContainer);
+            return *VarImporter;
+        }
+        void CollectVarImporter() {
+            if (VarImporter != nullptr) {
+                TGarbageCollector::Collect(std::move(VarImporter));
+            }
+        }
         ~TImportEnd() {
+            CollectVarImporter();
             Importer.fStream = nullptr;
             Importer.fFontContainer->EndUpdate(true);
         }
@@ -435,7 +504,7 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     SetProgressActivity(u"Loading Font...");
     DoProgress(1);
     fFontContainer->BeginUpdate();
-    TImportEnd importEnd{*this};
+    TImportEnd importEnd{*this, nullptr};
     TWarningCollector::Clear();
     fFontContainer->ClearAll();
 
@@ -478,6 +547,10 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
                                                        gasp->Get(i)->RangeGaspBehavior);
         }
     }
+    TVarImporter& varImporter = importEnd.CreateVarImporter(fFontContainer);
+    if (TTableFvar* fvar = FontTableFvar()) {
+        varImporter.LoadFromStreamFvar(TableData(*fvar));
+    }
     fFontContainer->ForceDefaultInstance();
     ImportInstanceAttributes();
     ImportMasterMetrics();
@@ -489,6 +562,47 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     if (CheckAbort()) {
         return;
     }
+    if (TTableGvar* gvar = FontTableGvar()) {
+        varImporter.LoadFromStreamGvar(TableData(*gvar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableAvar* avar = FontTableAvar()) {
+        varImporter.LoadFromStreamAvar(TableData(*avar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableSTAT* stat = FontTableSTAT()) {
+        varImporter.LoadFromStreamSTAT(TableData(*stat));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableMVAR* mvar = FontTableMVAR()) {
+        varImporter.LoadFromStreamMVAR(TableData(*mvar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    varImporter.InstantiateMasters();
+    ImportItalicAngles();
+    if (CheckAbort()) {
+        return;
+    }
+    if (FontTableCFF2() != nullptr) {
+        if (TTableHVAR* hvar = FontTableHVAR()) {
+            varImporter.LoadFromStreamHVAR(TableData(*hvar));
+        }
+        if (TTableVVAR* vvar = FontTableVVAR()) {
+            varImporter.LoadFromStreamVVAR(TableData(*vvar));
+        }
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    importEnd.CollectVarImporter();
     if (aContext == TImportContext::ForWoffExport) {
         return;
     }
@@ -508,6 +622,7 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         return;
     }
     TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+    fFontContainer->SetUseMetricsExpressions();
     TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
     if (CheckAbort()) {
         return;
@@ -519,10 +634,10 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         ImportLegacyKerning();
         TPerformanceManager::PauseTimer(u"TOpenTypeImporter More1");
     }
-    if (CheckAbort()) {
-        return;
-    }
     if (fAllowNonZeroOffset) {
+        if (CheckAbort()) {
+            return;
+        }
         TPerformanceManager::StartTimer(u"TOpenTypeImporter More2");
         ImportLegacyGlyphMetrics();
         TPerformanceManager::PauseTimer(u"TOpenTypeImporter More2");
@@ -530,13 +645,65 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     if (CheckAbort()) {
         return;
     }
+    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
+    fFontContainer->ProcessFontMasters();
+    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
 }
 
-void TOpenTypeImporter::ImportNames() {}
+void TOpenTypeImporter::ImportCharacterMap() {
+    fLastResort = ImportCharactersFromCmap(*fFontContainer, FontTableCmap());
+}
 
-void TOpenTypeImporter::ImportColorData() {}
+void TOpenTypeImporter::ImportNames() {
+    ImportNamesFromNameTable(*fFontContainer, FontTableName());
+    fFontContainer->FixFontNames();
+}
 
-void TOpenTypeImporter::ImportLegacyKerning() {}
+void TOpenTypeImporter::ImportColorData() {
+    ImportPalettesFromCPAL(*fFontContainer, FontTableCPAL());
+    ImportColorLayersFromCOLR(*fFontContainer, FontTableCOLR());
+    ImportSVGDocumentsFromSVG(*fFontContainer, FontTableSVG(), [this] { return CheckAbort(); });
+}
+
+void TOpenTypeImporter::ImportLegacyKerning() {
+    TTableKern* kern = FontTableKern();
+    if (kern == nullptr) {
+        return;
+    }
+    fLegacyKern = true;
+    TKerningConverter::KernToGPOS(fFontContainer->FeatureSet(), kern);
+    AttachKernFeature();
+}
+
+void TOpenTypeImporter::AttachKernFeature() {
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    const TOpenTypeFeatureTagRec kernTag(FeatureTag("kern"));
+    TOpenTypeFeatureArray gposKerning(featureSet);
+    gposKerning.RemoveGSUB();
+    gposKerning.RemoveAllFeaturesExcept(kernTag);
+    gposKerning.RemoveAllGPOSLookupsExcept(kGPOSPairAdjustment);
+    TAbstractFeatureSetLookup* converted =
+        featureSet->Lookups()->FindByName(TKerningConverter::kKernTableLookupName);
+    if (gposKerning.Count() > 0) {
+        // The font's own GPOS kerning wins over the legacy table.
+        if (converted != nullptr) {
+            featureSet->DeleteLookup(converted);
+        }
+        return;
+    }
+    if (converted == nullptr) {
+        return;
+    }
+    TOpenTypeFeatureScript* latn = featureSet->Scripts()->FindByEnum(FeatureTag("latn"));
+    if (latn == nullptr) {
+        latn = featureSet->AddScript(TOpenTypeScriptTag(FeatureTag("latn")));
+    }
+    TOpenTypeFeatureLanguage* language = latn->ForceLanguage(DefaultLanguageTag);
+    TOpenTypeFeature* feature = featureSet->AddFeature(kernTag);
+    feature->SetName(TKerningConverter::kKernTableLookupName);
+    feature->Lookups()->Add(converted);
+    language->Features()->Add(feature);
+}
 
 void TOpenTypeImporter::ImportOpenTypeFeatures() {
     TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
@@ -611,8 +778,6 @@ void TOpenTypeImporter::ImportVOLTSource() {
         TGarbageCollector::Collect(std::move(compiled));
     }
 }
-
-void TOpenTypeImporter::ImportCharacterMap() {}
 
 void TOpenTypeImporter::ImportGlobalMetrics() {
     TGlobalMetrics& metrics = *fFontContainer->GlobalMetrics();

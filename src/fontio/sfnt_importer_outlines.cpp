@@ -317,6 +317,9 @@ void TOpenTypeImporter::ImportInstanceAttributes() {
         instance->fFamilyClass = defaultInstance->fFamilyClass;
         instance->fPanose = defaultInstance->fPanose;
     }
+    for (int32_t i = 0; i < instances.Count(); ++i) {
+        fFontContainer->UpdateAxisValues(*instances.Items(i));
+    }
 }
 
 void TOpenTypeImporter::ImportItalicAngles() {
@@ -334,6 +337,7 @@ void TOpenTypeImporter::ImportItalicAngles() {
             }
         }
     }
+    fFontContainer->CalcCaretOffsets();
 }
 
 } // namespace qm

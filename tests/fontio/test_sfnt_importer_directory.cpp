@@ -86,7 +86,12 @@ TEST(SfntImporterDirectory, MissingRequiredTablesRaiseTheirMessages) {
         const char* Fixture;
         const char* Message;
     };
-    for (const TCase& c : {TCase{"no_maxp.ttf", "The font is not valid, as the maxp table is missing."}}) {
+    const TCase cases[] = {
+        {"no_maxp.ttf", "The font is not valid, as the maxp table is missing."},
+        {"no_hhea.ttf", "The font is not valid, as the hhea table is missing."},
+        {"no_hmtx.ttf", "The font is not valid, as the hmtx table is missing."},
+    };
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fixture);
         try {
             ImportFile(SfntFixturePath(c.Fixture));
@@ -95,6 +100,13 @@ TEST(SfntImporterDirectory, MissingRequiredTablesRaiseTheirMessages) {
             EXPECT_EQ(std::string(e.what()), c.Message);
         }
     }
+}
+
+TEST(SfntImporterDirectory, ALocaTooShortForOneOffsetCountsNoGlyph) {
+    auto imported = ImportFile(SfntFixturePath("loca_short.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(), "numglyphs loca (0) and maxp (4) are different."), 1);
+    ASSERT_EQ(imported->Font->Count(), 4);
+    EXPECT_EQ(imported->Importer->FontTableLoca()->NumGlyphs, 0);
 }
 
 // The offset table of a font of numTables records, each pointing at nothing useful.

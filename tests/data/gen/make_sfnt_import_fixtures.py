@@ -93,6 +93,26 @@ def with_glyph_offsets(tables, begin, end):
     return [(tag, t[tag]) for tag, _ in tables]
 
 
+def with_glyph_record(tables, index, record):
+    """glyf with glyph index's record replaced, loca (long) following it."""
+    t = dict(tables)
+    font = TTFont(BytesIO(assemble(tables)))
+    offsets = list(font["loca"].locations)
+    glyf = t[b"glyf"]
+    records = [glyf[offsets[i]:offsets[i + 1]] for i in range(len(offsets) - 1)]
+    records[index] = record
+    data, new_offsets = b"", [0]
+    for r in records:
+        data += r
+        new_offsets.append(len(data))
+    head = bytearray(t[b"head"])
+    head[50:52] = struct.pack(">h", 1)
+    t[b"head"] = bytes(head)
+    t[b"glyf"] = data
+    t[b"loca"] = b"".join(struct.pack(">L", o) for o in new_offsets)
+    return [(tag, t[tag]) for tag, _ in tables]
+
+
 def write(name, data):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(data)
@@ -124,6 +144,17 @@ def main():
 
     # No maxp, outlines and all else present.
     write("no_maxp.ttf", assemble([(tag, blob) for tag, blob in base if tag != b"maxp"]))
+
+    # No hhea, and no hmtx.
+    write("no_hhea.ttf", assemble([(tag, blob) for tag, blob in base if tag != b"hhea"]))
+    write("no_hmtx.ttf", assemble([(tag, blob) for tag, blob in base if tag != b"hmtx"]))
+
+    # A loca of two bytes in the short format: no glyph at all (not minus one).
+    write("loca_short.ttf", assemble([(tag, b"\0\0" if tag == b"loca" else blob) for tag, blob in base]))
+
+    # Glyph 1's record claims a last end point of 65535, which the glyf reader refuses.
+    bad = struct.pack(">hhhhhHH", 1, 0, 0, 100, 100, 0xFFFF, 0)
+    write("glyph_raises.ttf", assemble(with_glyph_record(base, 1, bad)))
 
     # An unknown table zzzz (kept) and a DSIG table (dropped).
     dsig = struct.pack(">LHH", 1, 0, 0)
