@@ -93,4 +93,33 @@ TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChec
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kFonts));
 
+const std::string kKernPairsOracle = std::string(QM_TEST_DATA) + "/../support/kern_pairs_oracle.py";
+
+class SfntWriteBackKern : public qm::testing::TTempFolderTest {};
+
+// The legacy pairs become the lookup "KerningFromKernTable", which GPOS carries instead of the kern table.
+TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOriginal) {
+    const std::filesystem::path original = fRoot / "kern.ttf";
+    qm::testing::RunPythonFile(kKernPairsOracle, {"make", original.string(), "20000"});
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(ReadBytes(original.string()));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    ASSERT_NE(font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName), nullptr);
+
+    TImportedFontExporter exporter(importer, font);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<std::string> tags = TagsOf(written);
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "GPOS"), tags.end());
+    const std::filesystem::path out = fRoot / "out.ttf";
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernPairsOracle, {"judge", original.string(), out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same"}));
+}
+
 } // namespace
