@@ -159,6 +159,9 @@ def main():
     bad = struct.pack(">hhhhhHH", 1, 0, 0, 100, 100, 0xFFFF, 0)
     write("glyph_raises.ttf", assemble(with_glyph_record(base, 1, bad)))
 
+    # A VOLT source table.
+    write("tsiv.ttf", assemble(base + [(b"TSIV", b"DEF_GLYPH \"A\" ID 1 TYPE BASE END_GLYPH\r\nEND\r\n")]))
+
     # An unknown table zzzz (kept) and a DSIG table (dropped).
     dsig = struct.pack(">LHH", 1, 0, 0)
     write("zzzz_dsig.ttf", assemble(base + [(b"DSIG", dsig), (b"zzzz", b"keep me!")]))
