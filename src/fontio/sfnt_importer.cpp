@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <string_view>
@@ -446,7 +447,6 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
     const int64_t directoryStart = aStream.Position();
     fVersion = StreamReadULongBigEndian(aStream);
     const uint16_t numTables = ReadUInt16BE(aStream);
-    fNumTables = numTables;
     fLoadedTables = 0;
     if (numTables < 1) {
         return;
@@ -480,7 +480,6 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
 // ---- the import sequence
 
 void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
-    fStream = &aStream;
     // Step 27 in every case: after the last step, an abort or an exception.
     struct TImportEnd {
         TOpenTypeImporter& Importer;
@@ -494,17 +493,26 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
                 TGarbageCollector::Collect(std::move(VarImporter));
             }
         }
-        ~TImportEnd() {
+        // A listener that raises while the bracket closes reaches the caller, unless the import is
+        // already ending by an exception, which then goes on.
+        ~TImportEnd() noexcept(false) {
             CollectVarImporter();
-            Importer.fStream = nullptr;
-            Importer.fFontContainer->EndUpdate(true);
+            if (std::uncaught_exceptions() > UncaughtAtStart) {
+                try {
+                    Importer.fFontContainer->EndUpdate(true);
+                } catch (...) {
+                }
+            } else {
+                Importer.fFontContainer->EndUpdate(true);
+            }
         }
+        int UncaughtAtStart = std::uncaught_exceptions();
     };
 
     SetProgressActivity(u"Loading Font...");
     DoProgress(1);
     fFontContainer->BeginUpdate();
-    TImportEnd importEnd{*this, nullptr};
+    TImportEnd importEnd{*this, nullptr, std::uncaught_exceptions()};
     TWarningCollector::Clear();
     fFontContainer->ClearAll();
 

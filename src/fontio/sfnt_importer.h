@@ -175,7 +175,7 @@ protected:
     void DoImport(TStream& aStream, TImportContext aContext);
     // The table directory at the stream's position, both passes, then the empty tables are removed.
     void ReadTableDirectory(TStream& aStream);
-    // One table record of the directory: checked, cut to the stream and loaded (counted in aLoaded).
+    // One table record of the directory: checked, cut to the stream and loaded.
     void ReadTableRecord(TStream& aStream, const TTag& aTag, uint32_t aOffset, uint32_t aLength);
     // The table object for a tag, told the counts it needs from the tables already read; null for a
     // tag whose data is not kept.
@@ -226,11 +226,8 @@ protected:
     TOnCheckAbortEx fOnCheckAbort;
 
 private:
-    // The directory walk's progress: records handled (both passes) and the record count.
+    // The directory walk's progress: records handled, over both passes.
     int32_t fLoadedTables = 0;
-    int32_t fNumTables = 0;
-    // The stream being imported, while DoImport runs.
-    TStream* fStream = nullptr;
 };
 
 } // namespace qm

@@ -89,9 +89,10 @@ bool FitsInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes) {
     return aOffset >= 0 && aBytes >= 0 && aOffset <= aTableSize && aBytes <= aTableSize - aOffset;
 }
 
+// An empty array is never read, so its offset may point anywhere (fonts leave it 0 or past the end).
 void RequireInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes, const char16_t* aTable,
                     const char16_t* aWhat) {
-    if (!FitsInTable(aTableSize, aOffset, aBytes)) {
+    if (aBytes > 0 && !FitsInTable(aTableSize, aOffset, aBytes)) {
         RaiseFontExceptionFmt(u"Failed to read '%s': %s (%d bytes at offset %d) run past the end of the "
                               u"table (%d bytes)",
                               {aTable, aWhat, aBytes, aOffset, aTableSize});

@@ -4,6 +4,8 @@
 
 #include "fontio/charmap_name_colour_import.h"
 
+#include "import_test_font.h"
+
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -22,33 +24,19 @@
 #include <vector>
 
 using namespace qm;
+using qm::fontio_test::TImportFont;
 
 namespace {
 
-// A font of aGlyphs glyphs without names, inside an update bracket, as the importer has it.
-class TCharmapFont {
-public:
-    explicit TCharmapFont(int32_t aGlyphs) {
-        fFont.FontMasters()->AddDefault();
-        fFont.BeginUpdate();
-        fFont.SetGlyphCount(aGlyphs);
+// Code point -> glyph index of the character list.
+std::map<int64_t, int32_t> CharactersOf(TImportFont& aFont) {
+    std::map<int64_t, int32_t> out;
+    for (int32_t i = 0; i < aFont.Font().Characters()->Count(); ++i) {
+        const TCharacterContainer* c = aFont.Font().Characters()->Items(i);
+        out[c->Codepoint()] = c->Glyph()->GlyphIndex();
     }
-    ~TCharmapFont() { fFont.EndUpdate(false); }
-    TFontContainer& Font() { return fFont; }
-
-    // Code point -> glyph index of the character list.
-    std::map<int64_t, int32_t> Characters() const {
-        std::map<int64_t, int32_t> out;
-        for (int32_t i = 0; i < fFont.Characters()->Count(); ++i) {
-            const TCharacterContainer* c = fFont.Characters()->Items(i);
-            out[c->Codepoint()] = c->Glyph()->GlyphIndex();
-        }
-        return out;
-    }
-
-private:
-    TFontContainer fFont;
-};
+    return out;
+}
 
 struct TMapping {
     uint16_t Platform;
@@ -101,40 +89,40 @@ TEST(CharmapImport, SubtablesInOrderOfPreference) {
     };
     for (const TCharmapCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCharmapFont font(10);
+        TImportFont font(10);
         const std::unique_ptr<TTableCmap> cmap = CmapOf(c.Mappings);
         EXPECT_FALSE(ImportCharactersFromCmap(font.Font(), cmap.get()));
-        EXPECT_EQ(font.Characters(), c.Expected);
+        EXPECT_EQ(CharactersOf(font), c.Expected);
         EXPECT_EQ(font.Font().IsSymbol(), c.Symbol);
     }
 }
 
 TEST(CharmapImport, GlyphZeroNamedOtherwiseKeepsItsMappings) {
-    TCharmapFont font(3);
+    TImportFont font(3);
     font.Font().Items(0)->SetName(u"space");
     const std::unique_ptr<TTableCmap> cmap = CmapOf({{3, 1, 0x20, 0}});
     ImportCharactersFromCmap(font.Font(), cmap.get());
-    EXPECT_EQ(font.Characters(), (std::map<int64_t, int32_t>{{0x20, 0}}));
+    EXPECT_EQ(CharactersOf(font), (std::map<int64_t, int32_t>{{0x20, 0}}));
 }
 
 TEST(CharmapImport, NoCmapChangesNothing) {
-    TCharmapFont font(3);
+    TImportFont font(3);
     font.Font().AddCharacter(0x41, 1);
     EXPECT_FALSE(ImportCharactersFromCmap(font.Font(), nullptr));
-    EXPECT_EQ(font.Characters(), (std::map<int64_t, int32_t>{{0x41, 1}}));
+    EXPECT_EQ(CharactersOf(font), (std::map<int64_t, int32_t>{{0x41, 1}}));
 }
 
 TEST(CharmapImport, Format13FullRepertoireIsALastResortFont) {
-    TCharmapFont font(4);
+    TImportFont font(4);
     TTableCmap cmap(TTag::FromBytes("cmap"));
     cmap.AddForLastResort();
     cmap.Add(3, 10, 2, 0x41);
     EXPECT_TRUE(ImportCharactersFromCmap(font.Font(), &cmap));
-    EXPECT_EQ(font.Characters(), (std::map<int64_t, int32_t>{{0x41, 2}}));
+    EXPECT_EQ(CharactersOf(font), (std::map<int64_t, int32_t>{{0x41, 2}}));
 }
 
 TEST(CharmapImport, VariationSequences) {
-    TCharmapFont font(10);
+    TImportFont font(10);
     TTableCmap cmap(TTag::FromBytes("cmap"));
     cmap.Add(3, 1, 1, 0x845B);
     cmap.AddNewPlatform(0, 5);

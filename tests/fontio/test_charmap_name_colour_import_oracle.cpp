@@ -4,6 +4,8 @@
 
 #include "fontio/charmap_name_colour_import.h"
 
+#include "import_test_font.h"
+
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 
@@ -35,6 +37,7 @@
 #include <vector>
 
 using namespace qm;
+using qm::fontio_test::TImportFont;
 using qm::testing::BigEndianAt;
 using qm::testing::FontTableBytes;
 using qm::testing::ReadFileBytes;
@@ -44,22 +47,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kNotoSansCJKPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-// A font of aGlyphs unnamed glyphs with its default instance, inside an update bracket.
-class TImportFont {
-public:
-    explicit TImportFont(int32_t aGlyphs) {
-        fFont.FontMasters()->AddDefault();
-        fFont.BeginUpdate();
-        fFont.SetGlyphCount(aGlyphs);
-        fFont.ForceDefaultInstance();
-    }
-    ~TImportFont() { fFont.EndUpdate(false); }
-    TFontContainer& Font() { return fFont; }
-
-private:
-    TFontContainer fFont;
-};
 
 template <class T> std::unique_ptr<T> LoadedTable(const Bytes& aBytes, const char* aTag) {
     auto table = std::make_unique<T>(TTag::FromBytes(aTag));

@@ -4,6 +4,8 @@
 
 #include "fontio/charmap_name_colour_import.h"
 
+#include "import_test_font.h"
+
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -26,23 +28,9 @@
 #include <vector>
 
 using namespace qm;
+using qm::fontio_test::TImportFont;
 
 namespace {
-
-class TImportFont {
-public:
-    explicit TImportFont(int32_t aGlyphs) {
-        fFont.FontMasters()->AddDefault();
-        fFont.BeginUpdate();
-        fFont.SetGlyphCount(aGlyphs);
-        fFont.ForceDefaultInstance();
-    }
-    ~TImportFont() { fFont.EndUpdate(false); }
-    TFontContainer& Font() { return fFont; }
-
-private:
-    TFontContainer fFont;
-};
 
 std::string SvgText(TFontContainer& aFont, int32_t aGlyph) {
     const std::vector<uint8_t> bytes = aFont.Items(aGlyph)->SVGDocument().ToBytes();

@@ -4,15 +4,20 @@
 #include "sfnt_import_test_support.h"
 
 #include "fontcontainer/glyph_container.h"
+#include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +62,35 @@ TEST(SfntImporterOutlines, FallingLocaOffsetsLeaveTheGlyphEmptyWithAWarning) {
               1);
     EXPECT_TRUE(OutlineOf(*imported->Font, 1).IsEmpty());
     EXPECT_FALSE(OutlineOf(*imported->Font, 3).IsEmpty());
+}
+
+TEST(SfntImporterOutlines, AnEndPastTheGlyfDataLeavesTheGlyphEmptyWithAWarning) {
+    auto imported = ImportFile(SfntFixturePath("loca_past_glyf.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(),
+                      "[fixed] Glyph index 1 offsets not correct: GlyphOffsetBegin 40 GlyphOffsetEnd 10000"),
+              1);
+    EXPECT_TRUE(OutlineOf(*imported->Font, 1).IsEmpty());
+}
+
+double LeftOf(TOutlineBase& aOutline) {
+    double left = 1e9;
+    TOutlineElements& elements = aOutline.Elements();
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+        if (TOutlinePath* path = elements.Items(e)->AsPath()) {
+            for (int32_t k = 0; k < path->Contour().Count(); ++k) {
+                left = std::min(left, path->Contour().Items(k)->Coordinate.X);
+            }
+        }
+    }
+    return left;
+}
+
+// head flags bit 1 is clear in the fixture: hmtx's side bearings place the outlines.
+TEST(SfntImporterOutlines, TheLeftSideBearingMovesTheOutlineWhenHeadFlagBitOneIsClear) {
+    auto imported = ImportFile(SfntFixturePath("base.ttf"));
+    // A is drawn from x = 30 but hmtx says 50.
+    EXPECT_EQ(LeftOf(OutlineOf(*imported->Font, 1)), 50);
+    EXPECT_EQ(LeftOf(OutlineOf(*imported->Font, 2)), 60);
 }
 
 } // namespace

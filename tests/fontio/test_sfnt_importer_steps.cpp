@@ -7,6 +7,9 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/localized_names.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -93,6 +96,36 @@ TEST(SfntImporterSteps, DefaultMasterMetricsComeFromHheaOs2AndTheEm) {
     // No vhea: half the em up and down.
     EXPECT_EQ(m.f_vasc, 500);
     EXPECT_EQ(m.f_vdsc, -500);
+    // OS/2's x-height and cap height are 0: half the em and 0.7 em.
+    EXPECT_EQ(m.f_xhgt, 500);
+    EXPECT_EQ(m.f_cpht, 700);
+}
+
+// The VOLT compiler's hook gets the TSIV text with glyph ids and copied glyph names asked for; a result
+// with a script replaces the layout, none leaves it.
+TEST(SfntImporterSteps, VoltSourceGoesThroughTheCompileHook) {
+    std::u16string source;
+    uint32_t options = 0;
+    bool giveScript = false;
+    TOpenTypeImporter::SetVOLTSourceCompileHook([&](TOpenTypeFeatureSet& aFeatureSet,
+                                                    const std::u16string& aSource, uint32_t aOptions) {
+        source = aSource;
+        options = aOptions;
+        auto compiled = std::make_unique<TOpenTypeFeatureSet>(aFeatureSet.FontContainer());
+        if (giveScript) {
+            compiled->AddScript(TOpenTypeScriptTag(FeatureTag("latn")))->ForceLanguage(DefaultLanguageTag);
+        }
+        return compiled;
+    });
+    auto empty = ImportFile(SfntFixturePath("tsiv.ttf"));
+    EXPECT_EQ(Utf16ToUtf8(source).rfind("DEF_GLYPH \"A\" ID 1", 0), 0u);
+    EXPECT_EQ(options, 3u);
+    EXPECT_EQ(empty->Font->FeatureSet()->Scripts()->Count(), 0);
+    giveScript = true;
+    auto compiled = ImportFile(SfntFixturePath("tsiv.ttf"));
+    TOpenTypeImporter::SetVOLTSourceCompileHook(nullptr);
+    EXPECT_EQ(compiled->Font->FeatureSet()->Scripts()->Count(), 1);
+    EXPECT_FALSE(TOpenTypeImporter::HasVOLTSourceCompileHook());
 }
 
 } // namespace

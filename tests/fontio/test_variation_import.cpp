@@ -288,6 +288,14 @@ TEST(VarImporter, FvarReadsOneAxisAndThePostScriptNameIDOnlyWhenTheRecordHoldsIt
     }
 }
 
+TEST(VarImporter, FvarWithoutInstancesNeedsNoInstanceRecordSize) {
+    TFontContainer font;
+    TVarImporter importer(&font);
+    LoadTable(FvarTable(20, 0, 0), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
+    EXPECT_EQ(font.VariationAxes()->Count(), 1);
+    EXPECT_EQ(font.VarInstances()->Count(), 0);
+}
+
 TEST(VarImporter, FvarRecordSizesAndArraysAreCheckedBeforeReading) {
     struct Case {
         TStreamBytes table;

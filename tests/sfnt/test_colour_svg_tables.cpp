@@ -137,6 +137,16 @@ TEST(ColourTables, EmptyColrIsEmptyAndWritesItsHeader) {
     EXPECT_EQ(SavedTable(colr), Words({0, 0, 0, 14, 0, 14, 0}));
 }
 
+TEST(ColourTables, Version1ColrWithoutVersion0RecordsIsNotEmpty) {
+    // A version 1 header (34 bytes) whose glyphs would all be painted by its version 1 lists.
+    const Bytes table = Words({1, 0, 0, 0, 0, 0, 0, 0, 34, 0, 0, 0, 0, 0, 0, 0, 0});
+    TTableCOLR colr(TTag::FromBytes("COLR"));
+    LoadTable(colr, table);
+    EXPECT_EQ(colr.BaseGlyphs.Count(), 0);
+    EXPECT_FALSE(colr.IsEmpty());
+    EXPECT_EQ(SavedTable(colr), table);
+}
+
 TEST(ColourTables, UnknownVersionsAndWrongTagsRaise) {
     TTableCOLR colr(TTag::FromBytes("COLR"));
     TTableCPAL cpal(TTag::FromBytes("CPAL"));

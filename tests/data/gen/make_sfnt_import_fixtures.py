@@ -139,6 +139,9 @@ def main():
     # Glyph 1 with loca offsets 100 and 40.
     write("loca_100_40.ttf", assemble(with_glyph_offsets(base, 100, 40)))
 
+    # Glyph 1 ending past the glyf data.
+    write("loca_past_glyf.ttf", assemble(with_glyph_offsets(base, 40, 10000)))
+
     # sfnt version "true" (Apple's TrueType tag).
     write("version_true.ttf", assemble(base, version=b"true"))
 
@@ -155,6 +158,9 @@ def main():
     # Glyph 1's record claims a last end point of 65535, which the glyf reader refuses.
     bad = struct.pack(">hhhhhHH", 1, 0, 0, 100, 100, 0xFFFF, 0)
     write("glyph_raises.ttf", assemble(with_glyph_record(base, 1, bad)))
+
+    # A VOLT source table.
+    write("tsiv.ttf", assemble(base + [(b"TSIV", b"DEF_GLYPH \"A\" ID 1 TYPE BASE END_GLYPH\r\nEND\r\n")]))
 
     # An unknown table zzzz (kept) and a DSIG table (dropped).
     dsig = struct.pack(">LHH", 1, 0, 0)
