@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-using qm::bench::ProcessSeconds;
+using qm::bench::Median5;
 using qm::bench::PythonPeerSeconds;
 
 namespace {
@@ -61,17 +61,6 @@ std::vector<uint8_t> TableBytes(const std::vector<uint8_t>& aFile, uint32_t aTag
         }
     }
     return {};
-}
-
-double Median5(const std::function<void()>& aWork) {
-    std::vector<double> rounds;
-    for (int k = 0; k < 5; ++k) {
-        const double start = ProcessSeconds();
-        aWork();
-        rounds.push_back(ProcessSeconds() - start);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[2];
 }
 
 // Every glyph of the font's CFF table drawn into the default-master layers of a new font.

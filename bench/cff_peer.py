@@ -5,22 +5,13 @@
                             with its advance width, then FontBuilder.setupCFF and the table's compile
 """
 import sys
-import time
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.ttLib import TTFont
 
-
-def median(work):
-    rounds = []
-    for _ in range(5):
-        start = time.process_time()
-        work()
-        rounds.append(time.process_time() - start)
-    rounds.sort()
-    return rounds[2]
+from peer_timing import median
 
 
 def decode(path):

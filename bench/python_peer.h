@@ -57,6 +57,18 @@ inline double ProcessSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The median processor seconds of exactly five rounds (the benchmarks that quote medians of 5).
+inline double Median5(const std::function<void()>& work) {
+    std::vector<double> rounds;
+    for (int k = 0; k < 5; ++k) {
+        const double start = ProcessSeconds();
+        work();
+        rounds.push_back(ProcessSeconds() - start);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[2];
+}
+
 // The median processor seconds of one round: rounds until two seconds have passed, at most 25.
 inline double MedianRoundSeconds(const std::function<void()>& work) {
     std::vector<double> rounds;

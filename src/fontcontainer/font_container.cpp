@@ -19,6 +19,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
@@ -317,6 +318,38 @@ int32_t TFontContainer::GetSafeLineHeight(const TVariationMetrics& aActiveMetric
     const int32_t unitsPerEm = fGlobalMetrics->fUnitsPerEm;
     const int32_t height = aActiveMetrics.f_hcla - aActiveMetrics.f_hcld;
     return height < unitsPerEm * 0.1 ? unitsPerEm : height;
+}
+
+void TFontContainer::CalcCaretOffsets() {
+    const TFontMaster* defaultMaster = fFontMasters->DefaultMaster();
+    TGlyphContainer* glyph = nullptr;
+    // A caret offset the designer set is kept: only a font without one gets them all computed.
+    if (defaultMaster == nullptr || defaultMaster->Metrics()->f_hcof != 0 ||
+        !GlyphByCodepoint(0x0049, glyph)) {
+        return;
+    }
+    for (TFontMaster* master : *fFontMasters) {
+        CalcCaretOffset(master, glyph);
+    }
+}
+
+void TFontContainer::CalcCaretOffset(TFontMaster* aMaster, TGlyphContainer* aGlyph) {
+    if (!aMaster->IsPrimary() || std::fabs(aMaster->MetricsEx()->fItalicAngle) <= 1e-4) {
+        return;
+    }
+    const std::unique_ptr<TLayerInstance> instance = aGlyph->Layers()->InstanceNeededEx(aMaster);
+    TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
+    if (layer == nullptr || !layer->Outline()->HasOutlines()) {
+        return;
+    }
+    const TOutlineMetrics& metrics = *layer->Metrics();
+    aMaster->Metrics()->f_hcof = RoundToInt((metrics.ValueLSBSlanted() - metrics.ValueRSBSlanted()) / 2);
+}
+
+void TFontContainer::SetUseMetricsExpressions() {
+    for (TGlyphContainer* glyph : *this) {
+        glyph->SetUseMetricsExpressions();
+    }
 }
 
 void TFontContainer::MoveCompositeMembers(const TGlyphContainer* aMember, double aDiffX) {

@@ -36,6 +36,7 @@ class TBaseLayerInstance;
 class TCharacterContainer;
 class TCharacterList;
 class TFontContainerEventManager;
+class TFontMaster;
 class TFontMasters;
 class TFontPalette;
 class TGaspRanges;
@@ -116,6 +117,8 @@ public:
     // At least one axis is used.
     bool IsVariable() const;
     bool IsSymbol() const { return fIsSymbol; }
+    // Marks the font as a symbol font (its characters in U+F000 .. U+F0FF); nothing else changes.
+    void SetIsSymbol(bool aValue) { fIsSymbol = aValue; }
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
@@ -253,6 +256,13 @@ public:
     // (the default master giving the default) and the feature variations' conditions, which only widen;
     // then every master recomputes its normalised tuple. Unused axes keep their values.
     void UpdateAxesValues();
+    // The weight class of the instance from its "wght" coordinate and its width class from its "wdth"
+    // coordinate taken as a width percentage (used axes only); for PANOSE family types 2, 3 and 4 the
+    // PANOSE weight then follows the weight class.
+    void UpdateAxisValues(TVarInstance& aVarInstance);
+    // Every master without a name gets one made from the data (the named instance at its location, else
+    // its STAT values or axis values in axis order), then names are made unique and colours assigned.
+    void ProcessFontMasters();
 
     // ---- characters
 
@@ -340,6 +350,18 @@ public:
     // The line pitch of text views at those metrics: Windows ascent minus (negative) Windows descent,
     // or the units per em when that is below a tenth of an em.
     int32_t GetSafeLineHeight(const TVariationMetrics& aActiveMetrics) const;
+    // Only while the default master has no caret offset and "I" (U+0049) is mapped: every master takes
+    // its caret offset from that glyph (CalcCaretOffset).
+    void CalcCaretOffsets();
+    // For a primary master with an italic angle: half the difference of the glyph's slanted side
+    // bearings there, when its layer at the master has outlines.
+    void CalcCaretOffset(TFontMaster* aMaster, TGlyphContainer* aGlyph);
+    // Every glyph applies the font's metric-expression setting to its first component.
+    void SetUseMetricsExpressions();
+    // With a named instance at the default master: an empty family name is taken from the instance's
+    // legacy family list and an empty style from its legacy subfamily list; a legacy list equal to the
+    // user-facing one is emptied. The default master is then named after the default style.
+    void FixFontNames();
 
     // In the default-master outline of every glyph, the components that refer to aMember are moved
     // horizontally by aDiffX, so the composites using aMember keep their look when its left side

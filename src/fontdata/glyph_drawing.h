@@ -94,5 +94,6 @@ QM_ENUM_COUNT_FROM_LAST(TGuideLineStyle, glsCompSelectedPoint)
 QM_ENUM_COUNT_FROM_LAST(TGlyphOutlineMode, gomFMX_OpenContours)
 QM_ENUM_COUNT_FROM_LAST(TOpenContourMode, ocmExclude)
 QM_ENUM_COUNT_FROM_LAST(TGuideType, gtDiagonalPoints)
+QM_ENUM_COUNT_FROM_LAST(TOpenContours, ocDoubleStroke)
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_cff2_table_body.h"
 #include "fuzz/fuzz_cff_table_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
+#include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
@@ -21,6 +22,7 @@
 #include "fuzz/fuzz_gsub_subtables_body.h"
 #include "fuzz/fuzz_inline_resource_group_body.h"
 #include "fuzz/fuzz_item_variation_store_body.h"
+#include "fuzz/fuzz_kern_table_body.h"
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
@@ -28,9 +30,11 @@
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
+#include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
+#include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
 #include "support/fuzz_replay.h"
 
@@ -81,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"anchor_streams", qm::fuzz::FuzzAnchorStreamsInput, 4096},
                       TFuzzTarget{"glyph_variation_data", qm::fuzz::FuzzGlyphVariationDataInput, 2048},
                       TFuzzTarget{"item_variation_store", qm::fuzz::FuzzItemVariationStoreInput, 2048},
+                      TFuzzTarget{"variation_import", qm::fuzz::FuzzVariationImportInput, 2048},
                       TFuzzTarget{"cff2_table", qm::fuzz::FuzzCFF2TableInput, 4096},
                       TFuzzTarget{"cff_table", qm::fuzz::FuzzCFFTableInput, 4096},
                       TFuzzTarget{"gsub_subtables", qm::fuzz::FuzzGSUBSubTablesInput, 4096},
@@ -89,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_mark_attachment", qm::fuzz::FuzzGPOSMarkAttachmentInput, 2048},
                       TFuzzTarget{"gsub_gpos_tables", qm::fuzz::FuzzGSUBGPOSTablesInput, 8192},
                       TFuzzTarget{"gdef_table", qm::fuzz::FuzzGDEFTableInput, 4096},
-                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048}),
+                      TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
+                      TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
+                      TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
 
 } // namespace

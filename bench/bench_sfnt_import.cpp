@@ -1,0 +1,120 @@
+// Opening a font file beside fontTools, processor time, medians of 5 rounds in one run:
+// - DejaVu Sans (TrueType) and member 0 of Noto Sans CJK Regular (a collection; 65,535 glyphs, CFF)
+//   imported from memory into a new font container (TOpenTypeImporter, context Normal, no automatic
+//   glyph names), beside TTFont(f) and f.ensureDecompiled(), for CFF also every glyph drawn into a
+//   BoundsPen (bench/sfnt_import_peer.py times itself);
+// - the peak resident memory of a process that imports the CJK member once (a child run of this
+//   program, so that nothing else counts).
+#include "python_peer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontio/sfnt_importer.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using qm::bench::Median5;
+using qm::bench::PythonPeerSeconds;
+
+namespace {
+
+constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kNotoSansCJK[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+std::unique_ptr<qm::TMemoryStream> FileStream(const char* aPath) {
+    auto stream = std::make_unique<qm::TMemoryStream>();
+    stream->LoadFromFile(qm::Utf8ToUtf16(aPath));
+    return stream;
+}
+
+// The offset table of member aNumber of a collection ('ttcf' header: tag, version, count, offsets);
+// 0 for a plain font.
+int64_t MemberOffset(qm::TMemoryStream& aStream, int32_t aNumber) {
+    const uint8_t* b = aStream.Memory();
+    auto be32 = [b](int64_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    if (aStream.Size() < 16 || be32(0) != 0x74746366) {
+        return 0;
+    }
+    return be32(12 + 4 * int64_t(aNumber));
+}
+
+// One import of the font whose offset table is at aOffset; the glyph count.
+int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
+    qm::TFontContainer font;
+    qm::TOpenTypeImporter importer(&font);
+    importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
+    importer.SetAllowNonZeroOffset(aOffset != 0);
+    aStream.SetPosition(aOffset);
+    importer.ImportFromStream(aStream, qm::TImportContext::Normal);
+    return font.Count();
+}
+
+std::string Peer(const char* aFont, int32_t aNumber) {
+    return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/sfnt_import_peer.py' load '" + aFont +
+           "' " + std::to_string(aNumber);
+}
+
+} // namespace
+
+// Arguments: none (the comparison with fontTools and the memory of the CJK member), "rss" (import the
+// CJK member once and print the peak resident memory in KiB: the child run), "import N PATH [MEMBER]"
+// (N imports and nothing else, for a profiler).
+int main(int argc, char** argv) {
+    // Each figure shows as soon as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "rss") {
+        auto stream = FileStream(kNotoSansCJK);
+        const int32_t glyphs = ImportOnce(*stream, MemberOffset(*stream, 0));
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld %d\n", usage.ru_maxrss, glyphs);
+        return 0;
+    }
+    if (mode == "import" && argc > 3) {
+        auto stream = FileStream(argv[3]);
+        const int64_t offset = MemberOffset(*stream, argc > 4 ? std::atoi(argv[4]) : 0);
+        for (int k = std::atoi(argv[2]); k > 0; --k) {
+            ImportOnce(*stream, offset);
+        }
+        return 0;
+    }
+    bool ok = true;
+    struct TFont {
+        const char* Path;
+        int32_t Number;
+    };
+    for (const TFont& f : {TFont{kDejaVuSans, -1}, TFont{kNotoSansCJK, 0}}) {
+        auto stream = FileStream(f.Path);
+        const int64_t offset = MemberOffset(*stream, std::max(f.Number, 0));
+        int32_t glyphs = 0;
+        const double ours = Median5([&] { glyphs = ImportOnce(*stream, offset); });
+        const double fontTools = PythonPeerSeconds(Peer(f.Path, f.Number));
+        std::printf("import %-58s %5d glyphs   ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %.1f\n",
+                    f.Path, glyphs, ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0);
+        ok = ok && fontTools > 0;
+    }
+    const std::string child = std::string("'") + argv[0] + "' rss";
+    long peakKiB = 0;
+    int glyphs = 0;
+    if (FILE* pipe = ::popen(child.c_str(), "r")) {
+        if (std::fscanf(pipe, "%ld %d", &peakKiB, &glyphs) != 2) {
+            peakKiB = 0;
+        }
+        ok = ::pclose(pipe) == 0 && ok;
+    }
+    std::printf("peak resident memory importing %s member 0 (%d glyphs): %.1f MiB (limit 1024 MiB)\n",
+                kNotoSansCJK, glyphs, peakKiB / 1024.0);
+    return ok && peakKiB > 0 ? 0 : 1;
+}

@@ -1,0 +1,129 @@
+#include "fontio/kern_conversion.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/kern_table.h"
+#include "fontdata/warning_collector.h"
+#include "fontio/feature_array.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/gpos_values.h"
+#include "variation/font_masters.h"
+
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+// The model's kind of a GPOS pair adjustment lookup.
+constexpr uint8_t kPairAdjustmentLookupKind = 2;
+
+class TFastGlyphIdScope {
+public:
+    explicit TFastGlyphIdScope(TGlyphClassList* aClasses) : fClasses(aClasses) {
+        fClasses->BeginFastGlyphId();
+    }
+    TFastGlyphIdScope(const TFastGlyphIdScope&) = delete;
+    TFastGlyphIdScope& operator=(const TFastGlyphIdScope&) = delete;
+    ~TFastGlyphIdScope() { fClasses->EndFastGlyphId(); }
+
+private:
+    TGlyphClassList* fClasses;
+};
+
+TFontMaster* DefaultMasterOf(TOpenTypeFeatureSet* aFeatureSet) {
+    TFontContainer* font = aFeatureSet->FontContainer();
+    return font != nullptr && font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;
+}
+
+bool HasCodePointAboveZero(const TGlyphContainer* aGlyph) {
+    for (int32_t codePoint : aGlyph->Codepoints()) {
+        if (codePoint > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BothEncoded(const TGlyphContainer* aLeft, const TGlyphContainer* aRight) {
+    return aLeft != nullptr && aRight != nullptr && HasCodePointAboveZero(aLeft) &&
+           HasCodePointAboveZero(aRight);
+}
+
+// Only x advances on the first glyph are what a kern table can hold.
+bool IsKernTableSubtable(const TGPOSPairLookupSub& aSub) {
+    return ValueFormatsToWord(aSub.GetValueFormatsLeft()) == 0x0004 &&
+           ValueFormatsToWord(aSub.GetValueFormatsRight()) == 0;
+}
+
+void AddPairsOfSubtable(const TGPOSPairLookupSub& aSub, TTableKern& aKernTable) {
+    for (const TGPOSPair* pair : aSub.Items()) {
+        const TGPOSValueLayerMasterPrimary* layer = pair->fLayersFirst->DefaultMaster();
+        const int32_t value = layer != nullptr ? layer->fValue->fXAdvance : 0;
+        if (value == 0 || pair->fClassFirst == nullptr || pair->fClassSecond == nullptr) {
+            continue;
+        }
+        for (const TGlyphContainer* left : pair->fClassFirst->Glyphs()) {
+            for (const TGlyphContainer* right : pair->fClassSecond->Glyphs()) {
+                if (BothEncoded(left, right)) {
+                    aKernTable.AddKerningPairNew(left->GlyphIndex(), right->GlyphIndex(), value);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TKerningConverter::TKerningConverter() = default;
+
+TKerningConverter::~TKerningConverter() = default;
+
+TGPOSPairLookup* TKerningConverter::KernToGPOS(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable) {
+    auto* lookup = static_cast<TGPOSPairLookup*>(aFeatureSet->AddLookup(&TGPOSPairLookup::Create));
+    lookup->SetName(kKernTableLookupName);
+    auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+    TFontContainer* font = aFeatureSet->FontContainer();
+    TFontMaster* defaultMaster = DefaultMasterOf(aFeatureSet);
+    TGlyphClassList* classes = aFeatureSet->GlyphClasses();
+    const TFastGlyphIdScope fastGlyphIds(classes);
+    sub->Items().SetCapacity(aKernTable->Count());
+    for (int32_t i = 0; i < aKernTable->Count(); ++i) {
+        const TKerningPairEx* kernPair = aKernTable->Get(i);
+        if (!font->ValidGlyphId(kernPair->Left) || !font->ValidGlyphId(kernPair->Right)) {
+            TWarningCollector::AddFmt(
+                u"kern pair (%d, %d) names a glyph the font does not have (%d glyphs); skipped.",
+                {int32_t{kernPair->Left}, int32_t{kernPair->Right}, font->Count()});
+            continue;
+        }
+        auto pair = std::make_unique<TGPOSPair>(aFeatureSet, classes->ForceByGlyphId(kernPair->Left),
+                                                classes->ForceByGlyphId(kernPair->Right));
+        pair->fLayersFirst->ForceMaster(defaultMaster, false)->fValue->fXAdvance = kernPair->Value;
+        pair->fLayersSecond->ForceMaster(defaultMaster, false);
+        sub->Items().Add(std::move(pair));
+    }
+    return lookup;
+}
+
+void TKerningConverter::GPOSToKern(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable) {
+    aKernTable->Clear();
+    TOpenTypeFeatureArray entries(aFeatureSet);
+    entries.RemoveGSUB();
+    entries.RemoveAllGPOSLookupsExcept(kPairAdjustmentLookupKind);
+    entries.RemoveDuplicateLookups();
+    for (const TOpenTypeFeatureArrayEntry* entry : entries.Entries()) {
+        for (const TAbstractFeatureSetLookupSub* lookupSub : entry->fLookup->SubTables()) {
+            const auto* sub = static_cast<const TGPOSPairLookupSub*>(lookupSub);
+            if (IsKernTableSubtable(*sub)) {
+                AddPairsOfSubtable(*sub, *aKernTable);
+            }
+        }
+    }
+    aKernTable->RemoveDuplicates();
+}
+
+} // namespace qm

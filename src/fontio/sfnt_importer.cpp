@@ -1,0 +1,821 @@
+#include "fontio/sfnt_importer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/font_tables.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/kern_table.h"
+#include "fontcontainer/table_stream.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/global_metrics.h"
+#include "fontdata/name_table.h"
+#include "fontdata/table_list_items.h"
+#include "fontdata/warning_collector.h"
+#include "fontio/charmap_name_colour_import.h"
+#include "fontio/feature_array.h"
+#include "fontio/gdef_reader.h"
+#include "fontio/kern_conversion.h"
+#include "fontio/variation_import.h"
+#include "foundation/exception_handler.h"
+#include "foundation/garbage_collector.h"
+#include "foundation/performance_manager.h"
+#include "layout/binary/feature_set_reader.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "outline/anchor_classes.h"
+#include "rtl/bounded_streams.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+#include "sfnt/cff/cff_table.h"
+#include "sfnt/cmap/cmap_table.h"
+#include "sfnt/cmap/post_table.h"
+#include "sfnt/colour_tables.h"
+#include "sfnt/font_header_tables.h"
+#include "sfnt/font_table_list.h"
+#include "sfnt/gasp_table.h"
+#include "sfnt/meta_table.h"
+#include "sfnt/metrics_tables.h"
+#include "sfnt/os2_table.h"
+#include "sfnt/raw_table_holders.h"
+#include "sfnt/svg_table.h"
+#include "sfnt/volt_source_table.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace qm {
+
+namespace {
+
+// The first byte a table may start at: the offset table and at least the records of five tables.
+constexpr uint32_t kFirstValidTableOffset = 96;
+constexpr int64_t kOffsetTableSize = 12;
+constexpr int64_t kTableRecordSize = 16;
+// Directory reading takes the first 20 percent of the progress, the outlines the rest.
+constexpr int32_t kDirectoryProgressShare = 20;
+// The global metrics' flag of a last-resort font (the cmap has a format 13 subtable).
+constexpr int32_t kLastResortFlagBit = 14;
+// The model's lookup type of GPOS pair adjustment.
+constexpr uint8_t kGPOSPairAdjustment = 2;
+
+// Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
+// edited font could not keep them true, so their data are not kept.
+constexpr std::array<std::string_view, 31> kDroppedTableTags = {
+    "JSTF", "DSIG",    "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ", "BDF ",
+    "FFTM", "TSI0",    "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ", "TSIP",
+    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat"};
+
+bool IsDroppedTableTag(std::string_view aTag) {
+    for (std::string_view dropped : kDroppedTableTags) {
+        if (dropped == aTag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables other tables take their counts from, read in the first pass.
+bool IsFirstPassTag(std::string_view aTag) {
+    return aTag == "head" || aTag == "hhea" || aTag == "maxp" || aTag == "vhea";
+}
+
+struct THooks {
+    std::mutex Lock;
+    TImportExceptionHook OnException;
+    TVOLTSourceCompileHook CompileVOLTSource;
+};
+
+THooks& Hooks() {
+    static THooks hooks;
+    return hooks;
+}
+
+// A variation table's bytes from their first byte, as the variation importer reads them.
+TStream& TableData(TStreamTable& aTable) {
+    aTable.MemoryStream().SetPosition(0);
+    return aTable.MemoryStream();
+}
+
+template <class T> T* TableAs(const TFontTables& aTables, const TTag& aTag) {
+    return dynamic_cast<T*>(aTables.TableByName(aTag));
+}
+
+} // namespace
+
+TOpenTypeImporter::TOpenTypeImporter(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fFontTables(std::make_unique<TFontTables>()) {}
+
+TOpenTypeImporter::~TOpenTypeImporter() = default;
+
+void TOpenTypeImporter::SetImportExceptionHook(TImportExceptionHook aHook) {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().OnException = std::move(aHook);
+}
+
+void TOpenTypeImporter::SetVOLTSourceCompileHook(TVOLTSourceCompileHook aHook) {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().CompileVOLTSource = std::move(aHook);
+}
+
+bool TOpenTypeImporter::HasVOLTSourceCompileHook() {
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    return static_cast<bool>(Hooks().CompileVOLTSource);
+}
+
+// ---- table look-up
+
+TFontTable* TOpenTypeImporter::FontTableByTag(const TTag& aTag) const {
+    return fFontTables->TableByName(aTag);
+}
+TTableHead* TOpenTypeImporter::FontTableHead() const {
+    return TableAs<TTableHead>(*fFontTables, Tag("head"));
+}
+TTableHhea* TOpenTypeImporter::FontTableHhea() const {
+    return TableAs<TTableHhea>(*fFontTables, Tag("hhea"));
+}
+TTableMaxp* TOpenTypeImporter::FontTableMaxp() const {
+    return TableAs<TTableMaxp>(*fFontTables, Tag("maxp"));
+}
+TTableVhea* TOpenTypeImporter::FontTableVhea() const {
+    return TableAs<TTableVhea>(*fFontTables, Tag("vhea"));
+}
+TTableHmtx* TOpenTypeImporter::FontTableHmtx() const {
+    return TableAs<TTableHmtx>(*fFontTables, Tag("hmtx"));
+}
+TTableVmtx* TOpenTypeImporter::FontTableVmtx() const {
+    return TableAs<TTableVmtx>(*fFontTables, Tag("vmtx"));
+}
+TTableLoca* TOpenTypeImporter::FontTableLoca() const {
+    return TableAs<TTableLoca>(*fFontTables, Tag("loca"));
+}
+TTableGlyf* TOpenTypeImporter::FontTableGlyf() const {
+    return TableAs<TTableGlyf>(*fFontTables, Tag("glyf"));
+}
+TTableCmap* TOpenTypeImporter::FontTableCmap() const {
+    return TableAs<TTableCmap>(*fFontTables, Tag("cmap"));
+}
+TTablePost* TOpenTypeImporter::FontTablePost() const {
+    return TableAs<TTablePost>(*fFontTables, Tag("post"));
+}
+TTableName* TOpenTypeImporter::FontTableName() const {
+    return TableAs<TTableName>(*fFontTables, Tag("name"));
+}
+TTableOS_2* TOpenTypeImporter::FontTableOS_2() const {
+    return TableAs<TTableOS_2>(*fFontTables, Tag("OS/2"));
+}
+TTableGasp* TOpenTypeImporter::FontTableGasp() const {
+    return TableAs<TTableGasp>(*fFontTables, Tag("gasp"));
+}
+TTableMeta* TOpenTypeImporter::FontTableMeta() const {
+    return TableAs<TTableMeta>(*fFontTables, Tag("meta"));
+}
+TTableCFF* TOpenTypeImporter::FontTableCFF() const {
+    return TableAs<TTableCFF>(*fFontTables, Tag("CFF "));
+}
+TTableCFF2* TOpenTypeImporter::FontTableCFF2() const {
+    return TableAs<TTableCFF2>(*fFontTables, Tag("CFF2"));
+}
+TTableGDEF* TOpenTypeImporter::FontTableGDEF() const {
+    return TableAs<TTableGDEF>(*fFontTables, Tag("GDEF"));
+}
+TTableGSUB* TOpenTypeImporter::FontTableGSUB() const {
+    return TableAs<TTableGSUB>(*fFontTables, Tag("GSUB"));
+}
+TTableGPOS* TOpenTypeImporter::FontTableGPOS() const {
+    return TableAs<TTableGPOS>(*fFontTables, Tag("GPOS"));
+}
+TTableTSIV* TOpenTypeImporter::FontTableTSIV() const {
+    return TableAs<TTableTSIV>(*fFontTables, Tag("TSIV"));
+}
+
+TTableFvar* TOpenTypeImporter::FontTableFvar() const {
+    return TableAs<TTableFvar>(*fFontTables, Tag("fvar"));
+}
+TTableAvar* TOpenTypeImporter::FontTableAvar() const {
+    return TableAs<TTableAvar>(*fFontTables, Tag("avar"));
+}
+TTableGvar* TOpenTypeImporter::FontTableGvar() const {
+    return TableAs<TTableGvar>(*fFontTables, Tag("gvar"));
+}
+TTableSTAT* TOpenTypeImporter::FontTableSTAT() const {
+    return TableAs<TTableSTAT>(*fFontTables, Tag("STAT"));
+}
+TTableMVAR* TOpenTypeImporter::FontTableMVAR() const {
+    return TableAs<TTableMVAR>(*fFontTables, Tag("MVAR"));
+}
+TTableHVAR* TOpenTypeImporter::FontTableHVAR() const {
+    return TableAs<TTableHVAR>(*fFontTables, Tag("HVAR"));
+}
+TTableVVAR* TOpenTypeImporter::FontTableVVAR() const {
+    return TableAs<TTableVVAR>(*fFontTables, Tag("VVAR"));
+}
+TTableKern* TOpenTypeImporter::FontTableKern() const {
+    return TableAs<TTableKern>(*fFontTables, Tag("kern"));
+}
+TTableCOLR* TOpenTypeImporter::FontTableCOLR() const {
+    return TableAs<TTableCOLR>(*fFontTables, Tag("COLR"));
+}
+TTableCPAL* TOpenTypeImporter::FontTableCPAL() const {
+    return TableAs<TTableCPAL>(*fFontTables, Tag("CPAL"));
+}
+TTableSVG* TOpenTypeImporter::FontTableSVG() const {
+    return TableAs<TTableSVG>(*fFontTables, Tag("SVG "));
+}
+
+bool TOpenTypeImporter::HasPostscriptNames() const {
+    const TTablePost* post = FontTablePost();
+    return post != nullptr && post->NumberOfEntries() != 0;
+}
+
+// ---- events
+
+bool TOpenTypeImporter::CheckAbort() {
+    bool abort = false;
+    if (fOnCheckAbort) {
+        fOnCheckAbort(this, abort);
+    }
+    return abort;
+}
+
+void TOpenTypeImporter::DoProgress(int32_t aPercentage, bool aForce) {
+    if (fOnProgress) {
+        fOnProgress(this, fProgressActivity, aPercentage, aForce);
+    }
+}
+
+// ---- entry points
+
+void TOpenTypeImporter::ImportFromFile(const std::u16string& aFilename) {
+    TExceptionHandler::StoreInfo(u"FileOpen.Font", aFilename);
+    TMemoryStream stream;
+    stream.LoadFromFile(aFilename);
+    stream.SetPosition(0);
+    ImportFromStream(stream, TImportContext::Normal);
+}
+
+void TOpenTypeImporter::ImportFromStream(TStream& aStream, TImportContext aContext) {
+    try {
+        if (aStream.Position() == aStream.Size()) {
+            RaiseFontException(u"Stream is empty!");
+        }
+        DoImport(aStream, aContext);
+    } catch (const std::exception& e) {
+        TImportExceptionHook hook;
+        {
+            std::lock_guard<std::mutex> guard(Hooks().Lock);
+            hook = Hooks().OnException;
+        }
+        if (hook) {
+            hook(e);
+        }
+        throw;
+    }
+}
+
+bool TOpenTypeImporter::IsValidTrueType(const std::u16string& Filename) {
+    try {
+        TFileStream file(Filename, TFileMode::fmOpenRead);
+        const int64_t fileSize = file.Size();
+        (void)StreamReadULongBigEndian(file);
+        const uint16_t numTables = ReadUInt16BE(file);
+        if (numTables == 0) {
+            return false;
+        }
+        file.Seek(6, TSeekOrigin::soCurrent);
+        bool headConfirmed = false;
+        for (uint16_t i = 0; i < numTables; ++i) {
+            file.SetPosition(kOffsetTableSize + kTableRecordSize * i);
+            uint8_t tag[4];
+            file.ReadBuffer(tag, 4);
+            (void)StreamReadULongBigEndian(file);
+            const uint32_t offset = StreamReadULongBigEndian(file);
+            const uint32_t length = StreamReadULongBigEndian(file);
+            // 64-bit sum: a hostile record must not wrap round to a small end.
+            if (static_cast<int64_t>(offset) + length > fileSize) {
+                return false;
+            }
+            if (std::string_view(reinterpret_cast<const char*>(tag), 4) == "head") {
+                if (static_cast<int64_t>(offset) + 16 > fileSize) {
+                    return false;
+                }
+                file.SetPosition(static_cast<int64_t>(offset) + 12);
+                if (StreamReadULongBigEndian(file) != TTableHead::kMagicNumber) {
+                    return false;
+                }
+                headConfirmed = true;
+                break;
+            }
+        }
+        return headConfirmed;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- the table directory
+
+std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, uint32_t aLength) {
+    const std::string_view tag = aTag.Bytes();
+    if (IsDroppedTableTag(tag)) {
+        return nullptr;
+    }
+    if (tag == "cmap") {
+        auto table = std::make_unique<TTableCmap>(aTag);
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "cvt " || tag == "fpgm" || tag == "prep") {
+        return std::make_unique<TTableHinting>(aTag);
+    }
+    if (tag == "hmtx") {
+        // Without hhea the metrics count is unknown; the import then fails for the missing hhea.
+        if (FontTableHhea() == nullptr) {
+            return nullptr;
+        }
+        auto table = std::make_unique<TTableHmtx>(aTag);
+        if (const TTableHhea* hhea = FontTableHhea()) {
+            table->SetNumberOfHMetrics(hhea->NumberOfHMetrics);
+        }
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "vmtx") {
+        auto table = std::make_unique<TTableVmtx>(aTag);
+        if (const TTableVhea* vhea = FontTableVhea()) {
+            table->SetNumOfLongVerMetrics(vhea->NumOfLongVerMetrics);
+        }
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            table->InitializeNumGlyphs(maxp->NumGlyphs());
+        }
+        return table;
+    }
+    if (tag == "loca") {
+        auto table = std::make_unique<TTableLoca>(aTag);
+        if (const TTableHead* head = FontTableHead()) {
+            table->indexToLocFormat = head->IndexToLocFormat;
+        }
+        // A table too short for even one offset holds no glyph (not minus one).
+        const uint32_t offsetSize = table->indexToLocFormat == 0 ? 2 : 4;
+        const uint32_t offsets = aLength / offsetSize;
+        table->NumGlyphs = static_cast<uint16_t>(offsets > 0 ? offsets - 1 : 0);
+        if (const TTableMaxp* maxp = FontTableMaxp()) {
+            if (table->NumGlyphs != maxp->NumGlyphs()) {
+                TWarningCollector::AddFmt(
+                    u"numglyphs loca (%d) and maxp (%d) are different.",
+                    {static_cast<int32_t>(table->NumGlyphs), static_cast<int32_t>(maxp->NumGlyphs())});
+            }
+        }
+        return table;
+    }
+    if (tag == "CFF ") {
+        auto table = std::make_unique<TTableCFF>(aTag);
+        if (const TTableHead* head = FontTableHead()) {
+            table->fUnitsPerEm = head->UnitsPerEm();
+        }
+        return table;
+    }
+    using TFactory = std::unique_ptr<TFontTable> (*)(const TTag&);
+    struct TTagClass {
+        std::string_view Tag;
+        TFactory Create;
+    };
+    static const TTagClass kTagClasses[] = {
+        {"gasp", FontTableClassOf<TTableGasp>()}, {"glyf", FontTableClassOf<TTableGlyf>()},
+        {"head", FontTableClassOf<TTableHead>()}, {"hhea", FontTableClassOf<TTableHhea>()},
+        {"maxp", FontTableClassOf<TTableMaxp>()}, {"meta", FontTableClassOf<TTableMeta>()},
+        {"name", FontTableClassOf<TTableName>()}, {"post", FontTableClassOf<TTablePost>()},
+        {"OS/2", FontTableClassOf<TTableOS_2>()}, {"CFF2", FontTableClassOf<TTableCFF2>()},
+        {"fvar", FontTableClassOf<TTableFvar>()}, {"avar", FontTableClassOf<TTableAvar>()},
+        {"gvar", FontTableClassOf<TTableGvar>()}, {"HVAR", FontTableClassOf<TTableHVAR>()},
+        {"MVAR", FontTableClassOf<TTableMVAR>()}, {"STAT", FontTableClassOf<TTableSTAT>()},
+        {"VVAR", FontTableClassOf<TTableVVAR>()}, {"GDEF", FontTableClassOf<TTableGDEF>()},
+        {"GPOS", FontTableClassOf<TTableGPOS>()}, {"GSUB", FontTableClassOf<TTableGSUB>()},
+        {"vhea", FontTableClassOf<TTableVhea>()}, {"TSIV", FontTableClassOf<TTableTSIV>()},
+        {"kern", FontTableClassOf<TTableKern>()}, {"COLR", FontTableClassOf<TTableCOLR>()},
+        {"CPAL", FontTableClassOf<TTableCPAL>()}, {"SVG ", FontTableClassOf<TTableSVG>()},
+    };
+    for (const TTagClass& entry : kTagClasses) {
+        if (entry.Tag == tag) {
+            return entry.Create(aTag);
+        }
+    }
+    if (fOptionAllowUnknownTables) {
+        return std::make_unique<TTableUnknown>(aTag);
+    }
+    return nullptr;
+}
+
+void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint32_t aOffset,
+                                        uint32_t aLength) {
+    const int64_t streamSize = aStream.Size();
+    if (aOffset < kFirstValidTableOffset || aOffset > streamSize) {
+        TWarningCollector::AddFmt(u"Invalid table offset: %d", {static_cast<int64_t>(aOffset)});
+        return;
+    }
+    // In 64 bits: offset + length must not wrap round past 32 bits.
+    int64_t length = aLength;
+    if (static_cast<int64_t>(aOffset) + length > streamSize) {
+        length = streamSize - aOffset;
+    }
+    std::unique_ptr<TFontTable> table = NewFontTable(aTag, static_cast<uint32_t>(length));
+    if (!table) {
+        return;
+    }
+    if (fFontTables->TableByName(aTag) != nullptr) {
+        TWarningCollector::AddFmt(u"Duplicate font table: %s", {TagToString(aTag)});
+        return;
+    }
+    TFontTable* added = table.get();
+    fFontTables->Add(std::move(table));
+    TPerformanceManager::StartTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()}, {});
+    TSubStream window(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
+    added->LoadFromStream(window);
+    TPerformanceManager::PauseTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()});
+}
+
+void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
+    const int64_t directoryStart = aStream.Position();
+    fVersion = StreamReadULongBigEndian(aStream);
+    const uint16_t numTables = ReadUInt16BE(aStream);
+    fLoadedTables = 0;
+    if (numTables < 1) {
+        return;
+    }
+    const int64_t directoryEnd = directoryStart + kOffsetTableSize + kTableRecordSize * numTables;
+    if (directoryEnd > aStream.Size()) {
+        RaiseFontExceptionFmt(u"The table directory of %d tables runs past the end of the font data.",
+                              {static_cast<int32_t>(numTables)});
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint16_t i = 0; i < numTables; ++i) {
+            aStream.SetPosition(directoryStart + kOffsetTableSize + kTableRecordSize * i);
+            uint8_t tagBytes[4];
+            aStream.ReadBuffer(tagBytes, 4);
+            const TTag tag = TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(tagBytes), 4));
+            if (IsFirstPassTag(tag.Bytes()) != (pass == 0)) {
+                continue;
+            }
+            (void)StreamReadULongBigEndian(aStream); // checksums are not verified
+            const uint32_t offset = StreamReadULongBigEndian(aStream);
+            const uint32_t length = StreamReadULongBigEndian(aStream);
+            ReadTableRecord(aStream, tag, offset, length);
+            ++fLoadedTables;
+            DoProgress(TOpenTypeImporter::RoundEven(static_cast<double>(fLoadedTables) / numTables *
+                                                    kDirectoryProgressShare));
+        }
+    }
+    fFontTables->RemoveEmptyTables();
+}
+
+// ---- the import sequence
+
+void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
+    // Step 27 in every case: after the last step, an abort or an exception.
+    struct TImportEnd {
+        TOpenTypeImporter& Importer;
+        std::unique_ptr<TVarImporter> VarImporter;
+        TVarImporter& CreateVarImporter(TFontContainer* aFontContainer) {
+            VarImporter = std::make_unique<TVarImporter>(aFontContainer);
+            return *VarImporter;
+        }
+        void CollectVarImporter() {
+            if (VarImporter != nullptr) {
+                TGarbageCollector::Collect(std::move(VarImporter));
+            }
+        }
+        // A listener that raises while the bracket closes reaches the caller, unless the import is
+        // already ending by an exception, which then goes on.
+        ~TImportEnd() noexcept(false) {
+            CollectVarImporter();
+            if (std::uncaught_exceptions() > UncaughtAtStart) {
+                try {
+                    Importer.fFontContainer->EndUpdate(true);
+                } catch (...) {
+                }
+            } else {
+                Importer.fFontContainer->EndUpdate(true);
+            }
+        }
+        int UncaughtAtStart = std::uncaught_exceptions();
+    };
+
+    SetProgressActivity(u"Loading Font...");
+    DoProgress(1);
+    fFontContainer->BeginUpdate();
+    TImportEnd importEnd{*this, nullptr, std::uncaught_exceptions()};
+    TWarningCollector::Clear();
+    fFontContainer->ClearAll();
+
+    ReadTableDirectory(aStream);
+    if (FontTableHead() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the head table is missing.");
+    }
+    TTableMaxp* maxp = FontTableMaxp();
+    if (maxp == nullptr) {
+        RaiseFontException(u"The font is not valid, as the maxp table is missing.");
+    }
+    if (FontTableHhea() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the hhea table is missing.");
+    }
+    if (FontTableHmtx() == nullptr) {
+        RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
+    }
+    if (HasPostscriptNames() && FontTablePost()->NumberOfEntries() != maxp->NumGlyphs()) {
+        TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
+                                  {static_cast<int32_t>(FontTablePost()->NumberOfEntries()),
+                                   static_cast<int32_t>(maxp->NumGlyphs())});
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    fFontContainer->SetGlyphCount(maxp->NumGlyphs());
+    ImportCharacterMap();
+    ImportGlobalMetrics();
+    if (aContext == TImportContext::FromProject) {
+        // The project carries its own variation data.
+        for (const TTag& tag : {Tag("avar"), Tag("cvar"), Tag("fvar"), Tag("gvar"), Tag("HVAR"), Tag("MVAR"),
+                                Tag("STAT"), Tag("VVAR")}) {
+            fFontTables->DeleteTableByName(tag);
+        }
+    }
+    HandOverRawTables();
+    if (const TTableGasp* gasp = FontTableGasp()) {
+        for (int32_t i = 0; i < gasp->Count(); ++i) {
+            fFontContainer->GaspRanges()->AddGaspRange(gasp->Get(i)->RangeMaxPPEM,
+                                                       gasp->Get(i)->RangeGaspBehavior);
+        }
+    }
+    TVarImporter& varImporter = importEnd.CreateVarImporter(fFontContainer);
+    if (TTableFvar* fvar = FontTableFvar()) {
+        varImporter.LoadFromStreamFvar(TableData(*fvar));
+    }
+    fFontContainer->ForceDefaultInstance();
+    ImportInstanceAttributes();
+    ImportMasterMetrics();
+    RetrieveOutlines();
+    if (CheckAbort()) {
+        return;
+    }
+    ImportGlyphMetrics();
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableGvar* gvar = FontTableGvar()) {
+        varImporter.LoadFromStreamGvar(TableData(*gvar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableAvar* avar = FontTableAvar()) {
+        varImporter.LoadFromStreamAvar(TableData(*avar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableSTAT* stat = FontTableSTAT()) {
+        varImporter.LoadFromStreamSTAT(TableData(*stat));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    if (TTableMVAR* mvar = FontTableMVAR()) {
+        varImporter.LoadFromStreamMVAR(TableData(*mvar));
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    varImporter.InstantiateMasters();
+    ImportItalicAngles();
+    if (CheckAbort()) {
+        return;
+    }
+    if (FontTableCFF2() != nullptr) {
+        if (TTableHVAR* hvar = FontTableHVAR()) {
+            varImporter.LoadFromStreamHVAR(TableData(*hvar));
+        }
+        if (TTableVVAR* vvar = FontTableVVAR()) {
+            varImporter.LoadFromStreamVVAR(TableData(*vvar));
+        }
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    importEnd.CollectVarImporter();
+    if (aContext == TImportContext::ForWoffExport) {
+        return;
+    }
+    ImportColorData();
+    fFontContainer->UpdateIndexes();
+    ImportOpenTypeFeatures();
+    if (CheckAbort()) {
+        return;
+    }
+    const bool autoNames = fFixGlyphNames == TFixGlyphNames::fgnAlways ||
+                           (fFixGlyphNames == TFixGlyphNames::fgnAuto && aContext == TImportContext::Normal &&
+                            !fFontWasCFF && !HasPostscriptNames());
+    if (autoNames) {
+        fFontContainer->AutoNameGlyphs();
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+    fFontContainer->SetUseMetricsExpressions();
+    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+    if (CheckAbort()) {
+        return;
+    }
+    if (aContext == TImportContext::Normal) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter More1");
+        ImportNames();
+        ImportVOLTSource();
+        ImportLegacyKerning();
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More1");
+    }
+    if (fAllowNonZeroOffset) {
+        if (CheckAbort()) {
+            return;
+        }
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter More2");
+        ImportLegacyGlyphMetrics();
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More2");
+    }
+    if (CheckAbort()) {
+        return;
+    }
+    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
+    fFontContainer->ProcessFontMasters();
+    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
+}
+
+void TOpenTypeImporter::ImportCharacterMap() {
+    fLastResort = ImportCharactersFromCmap(*fFontContainer, FontTableCmap());
+}
+
+void TOpenTypeImporter::ImportNames() {
+    ImportNamesFromNameTable(*fFontContainer, FontTableName());
+    fFontContainer->FixFontNames();
+}
+
+void TOpenTypeImporter::ImportColorData() {
+    ImportPalettesFromCPAL(*fFontContainer, FontTableCPAL());
+    ImportColorLayersFromCOLR(*fFontContainer, FontTableCOLR());
+    ImportSVGDocumentsFromSVG(*fFontContainer, FontTableSVG(), [this] { return CheckAbort(); });
+}
+
+void TOpenTypeImporter::ImportLegacyKerning() {
+    TTableKern* kern = FontTableKern();
+    if (kern == nullptr) {
+        return;
+    }
+    fLegacyKern = true;
+    TKerningConverter::KernToGPOS(fFontContainer->FeatureSet(), kern);
+    AttachKernFeature();
+}
+
+void TOpenTypeImporter::AttachKernFeature() {
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    const TOpenTypeFeatureTagRec kernTag(FeatureTag("kern"));
+    TOpenTypeFeatureArray gposKerning(featureSet);
+    gposKerning.RemoveGSUB();
+    gposKerning.RemoveAllFeaturesExcept(kernTag);
+    gposKerning.RemoveAllGPOSLookupsExcept(kGPOSPairAdjustment);
+    TAbstractFeatureSetLookup* converted =
+        featureSet->Lookups()->FindByName(TKerningConverter::kKernTableLookupName);
+    if (gposKerning.Count() > 0) {
+        // The font's own GPOS kerning wins over the legacy table.
+        if (converted != nullptr) {
+            featureSet->DeleteLookup(converted);
+        }
+        return;
+    }
+    if (converted == nullptr) {
+        return;
+    }
+    TOpenTypeFeatureScript* latn = featureSet->Scripts()->FindByEnum(FeatureTag("latn"));
+    if (latn == nullptr) {
+        latn = featureSet->AddScript(TOpenTypeScriptTag(FeatureTag("latn")));
+    }
+    TOpenTypeFeatureLanguage* language = latn->ForceLanguage(DefaultLanguageTag);
+    TOpenTypeFeature* feature = featureSet->AddFeature(kernTag);
+    feature->SetName(TKerningConverter::kKernTableLookupName);
+    feature->Lookups()->Add(converted);
+    language->Features()->Add(feature);
+}
+
+void TOpenTypeImporter::ImportOpenTypeFeatures() {
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    featureSet->Clear(true);
+    TTableGDEF* gdef = FontTableGDEF();
+    TTableGSUB* gsub = FontTableGSUB();
+    TTableGPOS* gpos = FontTableGPOS();
+    if (gdef == nullptr && gsub == nullptr && gpos == nullptr) {
+        return;
+    }
+    if (gdef != nullptr && !gdef->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
+        gdef->Data().SetPosition(0);
+        TGDEFOpenTypeFeatureSetReader(featureSet).LoadFromStream(gdef->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
+    }
+    if (gsub != nullptr && !gsub->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
+        gsub->Data().SetPosition(0);
+        TGSUBOpenTypeFeatureSetReader(featureSet).LoadFromStream(gsub->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
+    }
+    if (gpos != nullptr && !gpos->IsEmpty()) {
+        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
+        gpos->Data().SetPosition(0);
+        TGPOSOpenTypeFeatureSetReader(featureSet).LoadFromStream(gpos->Data());
+        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
+    }
+    if (fFontContainer->fIsReadOnly) {
+        return;
+    }
+    featureSet->PrepareAfterLoad();
+    featureSet->AnchorClasses()->RebuildIds();
+    featureSet->BeginUpdate();
+    {
+        struct TSetUpdateEnd {
+            TOpenTypeFeatureSet& Set;
+            ~TSetUpdateEnd() { Set.EndUpdate(); }
+        } setUpdateEnd{*featureSet};
+        featureSet->CreatePrettyNamesEx(true, true);
+    }
+    featureSet->MarkGlyphFlags(true);
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+        TGlyphContainer* glyph = fFontContainer->Items(i);
+        if (glyph->OTType() == TGlyphOpenTypeType::gotLigature) {
+            glyph->SetLigaCompCount(glyph->fLigaCompCountCalc);
+        }
+    }
+}
+
+void TOpenTypeImporter::ImportVOLTSource() {
+    TTableTSIV* tsiv = FontTableTSIV();
+    if (tsiv == nullptr) {
+        return;
+    }
+    TVOLTSourceCompileHook compile;
+    {
+        std::lock_guard<std::mutex> guard(Hooks().Lock);
+        compile = Hooks().CompileVOLTSource;
+    }
+    if (!compile) {
+        return;
+    }
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    const uint32_t options = 1u << static_cast<uint32_t>(TVOLTParserOption::vpoUseGlyphIds) |
+                             1u << static_cast<uint32_t>(TVOLTParserOption::vpoCopyGlyphNames);
+    std::unique_ptr<TOpenTypeFeatureSet> compiled = compile(*featureSet, tsiv->Data().Text(), options);
+    if (compiled != nullptr && compiled->Scripts()->Count() > 0) {
+        featureSet->AssignQM14(compiled.get());
+    }
+    if (compiled != nullptr) {
+        TGarbageCollector::Collect(std::move(compiled));
+    }
+}
+
+void TOpenTypeImporter::ImportGlobalMetrics() {
+    TGlobalMetrics& metrics = *fFontContainer->GlobalMetrics();
+    FontTableHead()->GlobalMetricsImport(metrics);
+    if (const TTableOS_2* os2 = FontTableOS_2()) {
+        os2->GlobalMetricsImport(metrics);
+    }
+    FontTableMaxp()->GlobalMetricsImport(metrics);
+    if (const TTableMeta* meta = FontTableMeta()) {
+        meta->GlobalMetricsImport(metrics);
+    }
+    if (fLastResort) {
+        metrics.fFlags |= 1 << kLastResortFlagBit;
+    }
+}
+
+void TOpenTypeImporter::HandOverRawTables() {
+    // From the last table to the first, so the container's lists get them in descending tag order.
+    for (int32_t i = fFontTables->Count() - 1; i >= 0; --i) {
+        TFontTable* table = fFontTables->Get(i);
+        if (dynamic_cast<TTableUnknown*>(table) != nullptr) {
+            std::unique_ptr<TFontTable> owned = fFontTables->Extract(i);
+            fFontContainer->UnknownTables()->Add(
+                std::unique_ptr<TTableUnknown>(static_cast<TTableUnknown*>(owned.release())));
+        } else if (dynamic_cast<TTableHinting*>(table) != nullptr) {
+            std::unique_ptr<TFontTable> owned = fFontTables->Extract(i);
+            fFontContainer->HintingTables()->Add(
+                std::unique_ptr<TTableHinting>(static_cast<TTableHinting*>(owned.release())));
+        }
+    }
+}
+
+} // namespace qm

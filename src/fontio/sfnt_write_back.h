@@ -1,0 +1,40 @@
+#pragma once
+// TImportedFontExporter: writes a font just imported back out as an sfnt font, before any table
+// building of the export exists for it. The tables are those the import kept, each written by its own
+// class (taken out of the importer's table list, so the importer must not be asked for them afterwards),
+// with the container's hinting and unknown tables, and GSUB, GPOS and GDEF written anew from the
+// container's feature set: PrepareBeforeSplit, the split into a GSUB and a GPOS set, each written, then
+// GDEF. A kern table that the import turned into the lookup "KerningFromKernTable" is left out, since
+// the lookup now carries its pairs in GPOS. CFF outlines are converted again from the imported glyphs
+// (the CFF table writes the font set a conversion fills), with maxp as version 0.5. The file is laid out as
+// every export lays it out (order lists, checksums, checkSumAdjustment).
+//
+// Writing prepares the container's feature set for the split, so the container is for writing only.
+
+#include "fontio/sfnt_exporter.h"
+
+namespace qm {
+
+class TFontContainer;
+class TOpenTypeImporter;
+
+class TImportedFontExporter : public TOpenTypeExporter {
+    QM_CLASS(TImportedFontExporter, TOpenTypeExporter, .LogTagName = u"TImportedFontExporter")
+public:
+    // aImporter has imported aFontContainer; both must outlive the exporter.
+    TImportedFontExporter(TOpenTypeImporter& aImporter, TFontContainer& aFontContainer);
+
+protected:
+    void BuildFontTables() override;
+
+private:
+    void TakeImportedTables();
+    void RebuildCFFTables();
+    void AddRawTables();
+    void WriteLayoutTables();
+
+    TOpenTypeImporter& fImporter;
+    TFontContainer& fImported;
+};
+
+} // namespace qm

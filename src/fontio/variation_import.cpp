@@ -1,0 +1,639 @@
+#include "fontio/variation_import.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/font_data_types.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/loca_offsets.h"
+#include "fontdata/var_tuples.h"
+#include "fontdata/warning_collector.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_metrics.h"
+#include "rtl/streams.h"
+#include "variation/font_masters.h"
+#include "variation/glyph_variation_headers.h"
+#include "variation/item_variation_store.h"
+#include "variation/metrics_interpolators.h"
+#include "variation/named_instances.h"
+#include "variation/style_attributes.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// Fixed parts of the records, as the OpenType tables define them.
+constexpr int64_t kFvarHeaderSize = 16;
+constexpr int32_t kFvarAxisRecordSize = 20;
+constexpr int32_t kFvarInstanceFixedSize = 4;
+constexpr int32_t kFvarPostScriptNameIDSize = 2;
+constexpr int64_t kAvarHeaderSize = 8;
+constexpr int64_t kGvarHeaderSize = 20;
+constexpr int64_t kStatHeaderSize = 18;
+constexpr int64_t kStatHeaderSizeWithElidedName = 20;
+constexpr int32_t kStatDesignAxisMinSize = 8;
+constexpr int64_t kStatAxisValueSizeFormat1 = 12;
+constexpr int64_t kStatAxisValueSizeFormat2 = 20;
+constexpr int64_t kStatAxisValueSizeFormat3 = 16;
+constexpr int64_t kStatAxisValueHeaderFormat4 = 8;
+constexpr int64_t kStatAxisValueRecordFormat4 = 6;
+constexpr int64_t kMvarHeaderSize = 12;
+constexpr int32_t kMvarValueRecordMinSize = 8;
+constexpr int64_t kHvarHeaderSize = 20;
+constexpr int64_t kVvarHeaderSize = 24;
+constexpr uint16_t kGvarLongOffsets = 0x0001;
+constexpr uint16_t kFvarAxisHidden = 0x0001;
+constexpr uint8_t kDeltaSetIndexMapLongCount = 1;
+
+// The bytes of the table: from its first byte to the stream's end.
+int64_t TableSizeFrom(TStream& aStream, int64_t aTableStart) {
+    return std::max<int64_t>(aStream.Size() - aTableStart, 0);
+}
+
+// The first bytes of a variation table: where it starts in the stream, its size and its version.
+struct TTableStart {
+    int64_t start = 0;
+    int64_t size = 0;
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+};
+
+TTableStart ReadTableStart(TStream& aStream) {
+    TTableStart table;
+    table.start = aStream.Position();
+    table.size = TableSizeFrom(aStream, table.start);
+    table.majorVersion = ReadUInt16BE(aStream);
+    table.minorVersion = ReadUInt16BE(aStream);
+    return table;
+}
+
+// The table start of a table this reader knows only in major version 1; another raises FontException
+// with aUnknownVersion (major, minor).
+TTableStart ReadTableStartOfVersion1(TStream& aStream, const char16_t* aUnknownVersion) {
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        RaiseFontExceptionFmt(aUnknownVersion, {table.majorVersion, table.minorVersion});
+    }
+    return table;
+}
+
+// aBytes bytes lie at aOffset inside a table of aTableSize bytes; the form cannot overflow.
+bool FitsInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes) {
+    return aOffset >= 0 && aBytes >= 0 && aOffset <= aTableSize && aBytes <= aTableSize - aOffset;
+}
+
+// An empty array is never read, so its offset may point anywhere (fonts leave it 0 or past the end).
+void RequireInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes, const char16_t* aTable,
+                    const char16_t* aWhat) {
+    if (aBytes > 0 && !FitsInTable(aTableSize, aOffset, aBytes)) {
+        RaiseFontExceptionFmt(u"Failed to read '%s': %s (%d bytes at offset %d) run past the end of the "
+                              u"table (%d bytes)",
+                              {aTable, aWhat, aBytes, aOffset, aTableSize});
+    }
+}
+
+double ReadFixedValue(TStream& aStream) {
+    return FixedToDouble(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
+}
+
+int32_t ClampedIndex(uint32_t aIndex) {
+    return static_cast<int32_t>(std::min<uint32_t>(aIndex, std::numeric_limits<int32_t>::max()));
+}
+
+// The design axis that a STAT axisIndex names; raises when the index is beyond the design axes or the
+// tag names no axis of the font.
+TVariationAxis* StatAxisAt(const TVarImporter& aImporter, TVariationAxes& aAxes,
+                           const TDesignAxes& aDesignAxes, uint16_t aAxisIndex) {
+    if (aAxisIndex >= aDesignAxes.Count()) {
+        aImporter.RaiseError(u"STAT axis value names design axis %d, but the table has %d design axes",
+                             {aAxisIndex, aDesignAxes.Count()});
+    }
+    TVariationAxis* axis = aAxes.FindByTag(aDesignAxes.Items(aAxisIndex));
+    if (axis == nullptr) {
+        aImporter.RaiseError(u"Axis not found in VariationAxes");
+    }
+    return axis;
+}
+
+} // namespace
+
+TVarImporter::TVarImporter(TFontContainer* aFontContainer)
+    : fFontContainer(aFontContainer), fValueRecords(std::make_unique<TMVValueRecords>()),
+      fItemVariationStore(std::make_unique<TItemVariationStore>()) {}
+
+TVarImporter::~TVarImporter() = default;
+
+// ---------------------------------------------------------------------------------------------------
+// fvar
+
+void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown fvar table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    RequireInTable(size, 0, kFvarHeaderSize, u"fvar", u"the header");
+    const uint16_t axesArrayOffset = ReadUInt16BE(aStream);
+    ReadUInt16BE(aStream); // reserved
+    const int32_t axisCount = ReadUInt16BE(aStream);
+    const int32_t axisSize = ReadUInt16BE(aStream);
+    const int32_t instanceCount = ReadUInt16BE(aStream);
+    const int32_t instanceSize = ReadUInt16BE(aStream);
+    // A record shorter than its fields would make the reader take the next record's bytes.
+    if (axisCount > 0 && axisSize < kFvarAxisRecordSize) {
+        RaiseFontExceptionFmt(u"Failed to read 'fvar': axisSize %d is less than %d",
+                              {axisSize, kFvarAxisRecordSize});
+    }
+    const int32_t instanceFixedSize = kFvarInstanceFixedSize + 4 * axisCount;
+    if (instanceCount > 0 && instanceSize < instanceFixedSize) {
+        RaiseFontExceptionFmt(u"Failed to read 'fvar': instanceSize %d is less than %d (4 + 4 * axisCount)",
+                              {instanceSize, instanceFixedSize});
+    }
+    const int64_t axesBytes = int64_t{axisCount} * axisSize;
+    const int64_t instancesOffset = int64_t{axesArrayOffset} + axesBytes;
+    RequireInTable(size, axesArrayOffset, axesBytes, u"fvar", u"the axis records");
+    RequireInTable(size, instancesOffset, int64_t{instanceCount} * instanceSize, u"fvar",
+                   u"the instance records");
+
+    TVariationAxes* axes = fFontContainer->VariationAxes();
+    for (int32_t i = 0; i < axisCount; ++i) {
+        aStream.SetPosition(start + axesArrayOffset + int64_t{i} * axisSize);
+        TVariationAxis* axis = axes->AddVariationAxis(-1);
+        axis->axisUsed = true;
+        axis->InitByTag(StreamReadTag(aStream));
+        axis->minValue = ReadFixedValue(aStream);
+        axis->defaultValue = ReadFixedValue(aStream);
+        axis->maxValue = ReadFixedValue(aStream);
+        axis->axisHidden = (ReadUInt16BE(aStream) & kFvarAxisHidden) != 0;
+        axis->axisNameID = ReadUInt16BE(aStream);
+        axis->SetSelected(i == 0);
+    }
+    axes->RebuildIds();
+
+    const bool hasPostScriptNameID = instanceSize == instanceFixedSize + kFvarPostScriptNameIDSize;
+    TVarInstances* instances = fFontContainer->VarInstances();
+    for (int32_t i = 0; i < instanceCount; ++i) {
+        aStream.SetPosition(start + instancesOffset + int64_t{i} * instanceSize);
+        TVarInstance* instance = instances->AddInstance();
+        instance->fInclude = true;
+        instance->SubfamilyNameID = ReadUInt16BE(aStream);
+        instance->flags = ReadUInt16BE(aStream);
+        for (int32_t a = 0; a < axisCount; ++a) {
+            instance->fCoordinates.Add(static_cast<float>(ReadFixedValue(aStream)));
+        }
+        if (hasPostScriptNameID) {
+            instance->PostScriptNameID = ReadUInt16BE(aStream);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// avar
+
+void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        LogFontWarningFmt(u"Unknown avar table version (%d.%d)", {table.majorVersion, table.minorVersion});
+        return;
+    }
+    const int64_t size = table.size;
+    RequireInTable(size, 0, kAvarHeaderSize, u"avar", u"the header");
+    ReadUInt16BE(aStream); // reserved
+    const int32_t axisCount = ReadUInt16BE(aStream);
+    TVariationAxes* axes = fFontContainer->VariationAxes();
+    if (axisCount > axes->Count()) {
+        RaiseFontExceptionFmt(u"Failed to read 'avar': axisCount %d exceeds the %d axes of the font",
+                              {axisCount, axes->Count()});
+    }
+    for (int32_t i = 0; i < axisCount; ++i) {
+        axes->Axes(i)->LoadValueMapsFromStream(aStream);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// gvar
+
+void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown gvar table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    RequireInTable(size, 0, kGvarHeaderSize, u"gvar", u"the header");
+    const int32_t axisCount = ReadUInt16BE(aStream);
+    if (axisCount != fFontContainer->VariationAxes()->Used()) {
+        RaiseError(u"Unexpected value for AxisCount in gvar");
+    }
+    const int32_t sharedTupleCount = ReadUInt16BE(aStream);
+    const uint32_t sharedTuplesOffset = StreamReadULongBigEndian(aStream);
+    const int32_t glyphCount = ReadUInt16BE(aStream);
+    if (glyphCount != fFontContainer->Count()) {
+        RaiseError(u"Unexpected value for GlyphCount in gvar");
+    }
+    const uint16_t flags = ReadUInt16BE(aStream);
+    const uint32_t dataArrayOffset = StreamReadULongBigEndian(aStream);
+    const TOffsetFormat offsetFormat =
+        (flags & kGvarLongOffsets) != 0 ? TOffsetFormat::ofuint32 : TOffsetFormat::ofuint16;
+    const int64_t offsetsBytes =
+        (int64_t{glyphCount} + 1) * (offsetFormat == TOffsetFormat::ofuint32 ? 4 : 2);
+    RequireInTable(size, kGvarHeaderSize, offsetsBytes, u"gvar", u"the glyph variation data offsets");
+    RequireInTable(size, sharedTuplesOffset, int64_t{sharedTupleCount} * axisCount * 2, u"gvar",
+                   u"the shared tuples");
+
+    TVarTuples sharedTuples;
+    aStream.SetPosition(start + sharedTuplesOffset);
+    sharedTuples.LoadFromStream(aStream, sharedTupleCount, axisCount);
+    TOffsets offsets;
+    aStream.SetPosition(start + kGvarHeaderSize);
+    offsets.LoadFromFontStream(aStream, glyphCount, offsetFormat);
+
+    // Each glyph's block is read from a copy of its own share, so that a block whose headers promise
+    // more data than the share holds ends there instead of reading the next glyph's bytes.
+    TMemoryStream share;
+    for (int32_t i = 0; i < glyphCount; ++i) {
+        TGlyphContainer* glyph = fFontContainer->Items(i);
+        auto glyphHeaders = std::make_unique<TTupleVariationHeaders>(glyph->Layers());
+        TTupleVariationHeaders* headers = glyphHeaders.get();
+        fGlyphVariations.Add(std::move(glyphHeaders));
+        const int64_t begin = static_cast<uint32_t>(offsets.Items(i));
+        const int64_t end = static_cast<uint32_t>(offsets.Items(i + 1));
+        if (end == begin) {
+            continue;
+        }
+        if (end < begin || !FitsInTable(size, int64_t{dataArrayOffset} + begin, end - begin)) {
+            TWarningCollector::AddFmt(u"[gvar] The variation data of glyph %d (%s) lies outside the table "
+                                      u"(offsets %d to %d); the glyph stays static.",
+                                      {i, glyph->fName, begin, end});
+            continue;
+        }
+        const int64_t length = end - begin;
+        share.SetSize(length);
+        aStream.SetPosition(start + dataArrayOffset + begin);
+        aStream.ReadBuffer(share.Memory(), length);
+        share.SetPosition(0);
+        try {
+            headers->LoadFromStream(share, sharedTuples, axisCount);
+        } catch (const Exception& e) {
+            headers->Clear();
+            TWarningCollector::AddFmt(u"[gvar] The variation data of glyph %d (%s) cannot be read within its "
+                                      u"%d bytes (%s); the glyph stays static.",
+                                      {i, glyph->fName, length, e.Message()});
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// STAT
+
+void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
+    const TTableStart table = ReadTableStart(aStream);
+    if (table.majorVersion != 1) {
+        LogFontWarningFmt(u"Unknown STAT table version (%d.%d)", {table.majorVersion, table.minorVersion});
+        return;
+    }
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    RequireInTable(size, 0, table.minorVersion != 0 ? kStatHeaderSizeWithElidedName : kStatHeaderSize,
+                   u"STAT", u"the header");
+    const int32_t designAxisSize = ReadUInt16BE(aStream);
+    const int32_t designAxisCount = ReadUInt16BE(aStream);
+    const uint32_t designAxesOffset = StreamReadULongBigEndian(aStream);
+    const int32_t axisValueCount = ReadUInt16BE(aStream);
+    const uint32_t offsetToAxisValueOffsets = StreamReadULongBigEndian(aStream);
+    TStyleAttributes* style = fFontContainer->StyleAttributes();
+    if (table.minorVersion != 0) {
+        style->ElidedFallbackNameID = ReadUInt16BE(aStream);
+    }
+
+    TVariationAxes* axes = fFontContainer->VariationAxes();
+    TDesignAxes designAxes;
+    if (designAxisCount > 0 && designAxesOffset > 0 && designAxisSize >= kStatDesignAxisMinSize) {
+        RequireInTable(size, designAxesOffset, int64_t{designAxisCount} * designAxisSize, u"STAT",
+                       u"the design axis records");
+        for (int32_t i = 0; i < designAxisCount; ++i) {
+            aStream.SetPosition(start + designAxesOffset + int64_t{i} * designAxisSize);
+            const TTag tag = StreamReadTag(aStream);
+            const uint16_t axisNameID = ReadUInt16BE(aStream);
+            const uint16_t axisOrdering = ReadUInt16BE(aStream);
+            designAxes.Add(tag);
+            TVariationAxis* axis = axes->FindByTag(tag);
+            if (axis == nullptr) {
+                // An axis that only STAT names: it has no coordinates in the design space.
+                axis = axes->AddVariationAxis(-1);
+                axis->axisUsed = false;
+                axis->InitByTag(tag);
+                axis->axisNameID = axisNameID;
+            }
+            axis->axisOrdering = axisOrdering;
+        }
+        axes->RebuildIds();
+    }
+
+    if (axisValueCount == 0) {
+        return;
+    }
+    RequireInTable(size, offsetToAxisValueOffsets, int64_t{axisValueCount} * 2, u"STAT",
+                   u"the axis value offsets");
+    bool first = true;
+    for (int32_t i = 0; i < axisValueCount; ++i) {
+        aStream.SetPosition(start + offsetToAxisValueOffsets + int64_t{i} * 2);
+        const int64_t recordOffset = int64_t{offsetToAxisValueOffsets} + ReadUInt16BE(aStream);
+        RequireInTable(size, recordOffset, 2, u"STAT", u"an axis value record");
+        aStream.SetPosition(start + recordOffset);
+        const uint16_t format = ReadUInt16BE(aStream);
+        if (format < 1 || format > 4) {
+            continue;
+        }
+        if (format == 4) {
+            RequireInTable(size, recordOffset, kStatAxisValueHeaderFormat4, u"STAT", u"an axis value record");
+            const int32_t axisCount = ReadUInt16BE(aStream);
+            const uint16_t flags = ReadUInt16BE(aStream);
+            const uint16_t valueNameID = ReadUInt16BE(aStream);
+            RequireInTable(size, recordOffset + kStatAxisValueHeaderFormat4,
+                           axisCount * kStatAxisValueRecordFormat4, u"STAT",
+                           u"the axis values of a format 4 record");
+            std::vector<std::pair<TVariationAxis*, double>> items;
+            items.reserve(static_cast<size_t>(axisCount));
+            for (int32_t a = 0; a < axisCount; ++a) {
+                const uint16_t axisIndex = ReadUInt16BE(aStream);
+                const double value = ReadFixedValue(aStream);
+                items.emplace_back(StatAxisAt(*this, *axes, designAxes, axisIndex), value);
+            }
+            TStatAxisValue* axisValue = style->StatAxisValues.AddStatAxisValue();
+            axisValue->format = format;
+            axisValue->SetFlags(flags);
+            axisValue->valueNameID = valueNameID;
+            for (const auto& [axis, value] : items) {
+                axisValue->AddAxisValue(axis, value);
+            }
+            axisValue->fSelected = first;
+            first = false;
+            continue;
+        }
+        const int64_t recordSize = format == 1   ? kStatAxisValueSizeFormat1
+                                   : format == 2 ? kStatAxisValueSizeFormat2
+                                                 : kStatAxisValueSizeFormat3;
+        RequireInTable(size, recordOffset, recordSize, u"STAT", u"an axis value record");
+        const uint16_t axisIndex = ReadUInt16BE(aStream);
+        const uint16_t flags = ReadUInt16BE(aStream);
+        const uint16_t valueNameID = ReadUInt16BE(aStream);
+        const double value = ReadFixedValue(aStream);
+        TVariationAxis* axis = StatAxisAt(*this, *axes, designAxes, axisIndex);
+        TStatAxisValue* axisValue = style->StatAxisValues.AddStatAxisValue();
+        axisValue->format = format;
+        axisValue->SetFlags(flags);
+        axisValue->valueNameID = valueNameID;
+        axisValue->AddAxisValue(axis, value);
+        if (format == 2) {
+            axisValue->rangeMinValue =
+                TFixedRec::FromFixed(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
+            axisValue->rangeMaxValue =
+                TFixedRec::FromFixed(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
+        } else if (format == 3) {
+            axisValue->linkedValue = ReadFixedValue(aStream);
+        }
+        axisValue->fSelected = first;
+        first = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// MVAR
+
+void TVarImporter::LoadFromStreamMVAR(TStream& aStream) {
+    const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown MVAR table version (%d.%d)");
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    RequireInTable(size, 0, kMvarHeaderSize, u"MVAR", u"the header");
+    ReadUInt16BE(aStream); // reserved
+    const int32_t valueRecordSize = ReadUInt16BE(aStream);
+    const int32_t valueRecordCount = ReadUInt16BE(aStream);
+    const uint16_t itemVariationStoreOffset = ReadUInt16BE(aStream);
+    if (valueRecordCount > 0 && valueRecordSize < kMvarValueRecordMinSize) {
+        RaiseFontExceptionFmt(u"Failed to read 'MVAR': valueRecordSize %d is less than %d",
+                              {valueRecordSize, kMvarValueRecordMinSize});
+    }
+    RequireInTable(size, kMvarHeaderSize, int64_t{valueRecordCount} * valueRecordSize, u"MVAR",
+                   u"the value records");
+    for (int32_t i = 0; i < valueRecordCount; ++i) {
+        aStream.SetPosition(start + kMvarHeaderSize + int64_t{i} * valueRecordSize);
+        auto record = std::make_unique<TMVValueRecord>();
+        record->valueTag = StreamReadTag(aStream);
+        record->deltaSetOuterIndex = ReadUInt16BE(aStream);
+        record->deltaSetInnerIndex = ReadUInt16BE(aStream);
+        fValueRecords->Add(std::move(record));
+    }
+    // A table without value records may have no store (offset 0).
+    if (itemVariationStoreOffset != 0) {
+        RequireInTable(size, itemVariationStoreOffset, 1, u"MVAR", u"the item variation store");
+        aStream.SetPosition(start + itemVariationStoreOffset);
+        fItemVariationStore->LoadFromStream(aStream, fFontContainer->VariationAxes()->Used());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Masters
+
+void TVarImporter::ApplyMVAR() {
+    TFontMasters* masters = fFontContainer->FontMasters();
+    for (TFontMaster* master : *masters) {
+        if (!master->IsPrimary()) {
+            continue;
+        }
+        for (const TMVValueRecord* record : *fValueRecords) {
+            fItemVariationStore->Apply(master, *record);
+        }
+    }
+    TFontMetricsInterpolator interpolator(fFontContainer->VariationAxes(), masters);
+    interpolator.Prepare();
+    if (TFontMetricsHeaders* headers = interpolator.FontMetricsHeaders()) {
+        for (TFontMetricsHeader* header : *headers) {
+            TFontMaster* master = nullptr;
+            if (masters->FindByTuple(header->fPeakTuple, master)) {
+                masters->ForcePrimary(master);
+            }
+        }
+    }
+    masters->InvalidateInstance();
+}
+
+void TVarImporter::InstantiateMasters() {
+    TVariationAxes* axes = fFontContainer->VariationAxes();
+    for (TVarInstance* instance : *fFontContainer->VarInstances()) {
+        TVarCoordinates& coordinates = instance->fCoordinates;
+        for (int32_t i = 0; i < coordinates.Count() && i < axes->Count(); ++i) {
+            coordinates.SetItems(i,
+                                 static_cast<float>(axes->Axes(i)->UserToDesignSpace(coordinates.Items(i))));
+        }
+    }
+
+    TFontMasters* masters = fFontContainer->FontMasters();
+    // ForceMaster neutralises the tuple it is given in place: the headers keep their own regions.
+    const auto forceMastersOf = [masters](const TTupleVariationHeader& aHeader, TFontMaster* aFound[3]) {
+        TVarTuple peak(aHeader.fPeakTuple);
+        TVarTuple startTuple(aHeader.fStartTuple);
+        TVarTuple endTuple(aHeader.fEndTuple);
+        aFound[0] = masters->ForceMaster(peak, true);
+        aFound[1] = masters->ForceMaster(startTuple, true);
+        aFound[2] = masters->ForceMaster(endTuple, true);
+    };
+    TFontMaster* found[3] = {nullptr, nullptr, nullptr};
+    for (TTupleVariationHeaders* headers : fGlyphVariations) {
+        for (TTupleVariationHeader* header : *headers) {
+            forceMastersOf(*header, found);
+        }
+    }
+
+    ApplyMVAR();
+
+    for (TTupleVariationHeaders* headers : fGlyphVariations) {
+        for (TTupleVariationHeader* header : *headers) {
+            forceMastersOf(*header, found);
+            for (TFontMaster* master : found) {
+                headers->GenerateLayer(master);
+            }
+        }
+        headers->TestInterpolator();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// HVAR and VVAR
+
+std::vector<TDeltaSetIndex> TVarImporter::ReadDeltaSetIndexMap(TStream& aStream, int32_t aGlyphCount) {
+    const uint8_t format = ReadUInt8(aStream);
+    const uint8_t entryFormat = ReadUInt8(aStream);
+    const int64_t mapCount = format == kDeltaSetIndexMapLongCount ? int64_t{StreamReadULongBigEndian(aStream)}
+                                                                  : ReadUInt16BE(aStream);
+    const int32_t entrySize = ((entryFormat >> 4) & 3) + 1;
+    const int32_t innerBits = (entryFormat & 0x0F) + 1;
+    if (mapCount > aStream.Remaining() / entrySize) {
+        RaiseFontExceptionFmt(u"Failed to read DeltaSetIndexMap: %d entries of %d bytes run past the end of "
+                              u"the table",
+                              {mapCount, entrySize});
+    }
+    std::vector<TDeltaSetIndex> map;
+    map.reserve(static_cast<size_t>(std::max(aGlyphCount, 0)));
+    TDeltaSetIndex last;
+    const int64_t readCount = std::min<int64_t>(mapCount, std::max(aGlyphCount, 0));
+    for (int64_t i = 0; i < readCount; ++i) {
+        const uint32_t entry = StreamReadUIntOfSize(aStream, entrySize);
+        last.inner = entry & ((uint32_t{1} << innerBits) - 1);
+        last.outer = entry >> innerBits;
+        map.push_back(last);
+    }
+    map.resize(static_cast<size_t>(std::max(aGlyphCount, 0)), last);
+    return map;
+}
+
+void TVarImporter::ApplyMetricDelta(int32_t aGlyphIndex, TItemVariationStore& aStore, uint32_t aOuter,
+                                    uint32_t aInner, TVarMetricKind aKind) {
+    TGlyphLayers* layers = fFontContainer->Items(aGlyphIndex)->Layers();
+    TGlyphLayerMaster* defaultLayer = layers->DefaultMaster();
+    if (defaultLayer == nullptr) {
+        return;
+    }
+    const TOutlineMetrics* defaultMetrics = defaultLayer->Metrics();
+    const int32_t base = aKind == TVarMetricKind::vmkAdvanceWidth ? defaultMetrics->IntValueAW()
+                         : aKind == TVarMetricKind::vmkAdvanceHeight
+                             ? defaultMetrics->IntValueAH()
+                             : RoundToInt(defaultMetrics->VerticalOffset());
+    for (TGlyphLayerMaster* layer : *layers) {
+        if (layer == defaultLayer || layer->Master() == nullptr) {
+            continue;
+        }
+        const double value =
+            static_cast<double>(base) +
+            aStore.GetDelta(*layer->Master()->Tuple(), ClampedIndex(aOuter), ClampedIndex(aInner));
+        TOutlineMetrics* metrics = layer->Metrics();
+        switch (aKind) {
+        case TVarMetricKind::vmkAdvanceWidth:
+            metrics->InitAW(value);
+            break;
+        case TVarMetricKind::vmkAdvanceHeight:
+            metrics->InitAH(value);
+            break;
+        case TVarMetricKind::vmkVerticalOffset:
+            metrics->SetVerticalOffset(value);
+            break;
+        }
+    }
+}
+
+void TVarImporter::ApplyIndexMap(TItemVariationStore& aStore, const std::vector<TDeltaSetIndex>& aMap,
+                                 TVarMetricKind aKind) {
+    for (int32_t i = 0; i < static_cast<int32_t>(aMap.size()); ++i) {
+        ApplyMetricDelta(i, aStore, aMap[static_cast<size_t>(i)].outer, aMap[static_cast<size_t>(i)].inner,
+                         aKind);
+    }
+}
+
+void TVarImporter::ApplyImplicitIndexMap(TItemVariationStore& aStore, TVarMetricKind aKind) {
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+        ApplyMetricDelta(i, aStore, 0, static_cast<uint32_t>(i), aKind);
+    }
+}
+
+void TVarImporter::ReadAndApplyMapping(TStream& aStream, int64_t aTableStart, uint32_t aOffset,
+                                       TItemVariationStore& aStore, TVarMetricKind aKind,
+                                       bool aImplicitWhenMissing, const char16_t* aTableName) {
+    if (aOffset == 0) {
+        if (aImplicitWhenMissing) {
+            LogText(aKind == TVarMetricKind::vmkAdvanceWidth
+                        ? u"Advance width -> mapping table is not provided!"
+                        : u"Advance height -> mapping table is not provided!");
+            ApplyImplicitIndexMap(aStore, aKind);
+        }
+        return;
+    }
+    RequireInTable(TableSizeFrom(aStream, aTableStart), aOffset, 4, aTableName, u"a delta-set index map");
+    aStream.SetPosition(aTableStart + aOffset);
+    ApplyIndexMap(aStore, ReadDeltaSetIndexMap(aStream, fFontContainer->Count()), aKind);
+}
+
+void TVarImporter::LoadMetricsVariations(TStream& aStream, bool aVertical) {
+    const char16_t* tableName = aVertical ? u"VVAR" : u"HVAR";
+    const TTableStart table = ReadTableStart(aStream);
+    const int64_t start = table.start;
+    const int64_t size = table.size;
+    LogText(aVertical ? u"    <----- VVAR -----> TABLE SIZE: %d" : u"    <----- HVAR -----> TABLE SIZE: %d",
+            {size});
+    if (table.majorVersion != 1) {
+        return;
+    }
+    RequireInTable(size, 0, aVertical ? kVvarHeaderSize : kHvarHeaderSize, tableName, u"the header");
+    const uint32_t storeOffset = StreamReadULongBigEndian(aStream);
+    const uint32_t advanceMappingOffset = StreamReadULongBigEndian(aStream);
+    StreamReadULongBigEndian(aStream); // lsb or tsb mapping: the side bearings follow from the outlines
+    StreamReadULongBigEndian(aStream); // rsb or bsb mapping
+    const uint32_t vOrgMappingOffset = aVertical ? StreamReadULongBigEndian(aStream) : 0;
+    LogText(u"vItemVariationStoreOffset %d", {storeOffset});
+    LogText(u"vAdvanceWidthMappingOffset %d", {advanceMappingOffset});
+    if (storeOffset == 0) {
+        return;
+    }
+    RequireInTable(size, storeOffset, 1, tableName, u"the item variation store");
+    TItemVariationStore store;
+    aStream.SetPosition(start + storeOffset);
+    store.LoadFromStream(aStream, fFontContainer->VariationAxes()->Used());
+    const TVarMetricKind advanceKind =
+        aVertical ? TVarMetricKind::vmkAdvanceHeight : TVarMetricKind::vmkAdvanceWidth;
+    ReadAndApplyMapping(aStream, start, advanceMappingOffset, store, advanceKind, true, tableName);
+    if (aVertical) {
+        ReadAndApplyMapping(aStream, start, vOrgMappingOffset, store, TVarMetricKind::vmkVerticalOffset,
+                            false, tableName);
+    }
+}
+
+void TVarImporter::LoadFromStreamHVAR(TStream& aStream) {
+    LoadMetricsVariations(aStream, false);
+}
+
+void TVarImporter::LoadFromStreamVVAR(TStream& aStream) {
+    LoadMetricsVariations(aStream, true);
+}
+
+} // namespace qm

@@ -1,0 +1,22 @@
+#pragma once
+// Reading an array of fixed-size records that a table places at an offset of its own: the records that
+// lie past the table's end are left out with a warning, so that a truncated or hostile table still gives
+// what it holds, and nothing is allocated for records the table cannot contain.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class TStream;
+
+// The bytes of the aCount records of aRecordSize bytes at aTableStart + aOffset of a stream whose table
+// ends with the stream, cut to the records that fit. aTableName and aRecordsName name them in the
+// warning ("'COLR' table holds %d of its %d base glyph records"). The stream is left after the bytes
+// read.
+std::vector<uint8_t> ReadFittingRecords(TStream& aStream, int64_t aTableStart, uint32_t aOffset,
+                                        uint32_t aCount, uint32_t aRecordSize, std::u16string_view aTableName,
+                                        std::u16string_view aRecordsName);
+
+} // namespace qm

@@ -1,0 +1,136 @@
+#include "ui/dialogs/progress_thread.h"
+
+#include "foundation/exception_handler.h"
+#include "platform/system_awake.h"
+#include "rtl/format.h"
+#include "rtl/strings.h"
+
+#include <cstdlib>
+
+namespace qm {
+
+namespace {
+
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A failed work is reported like any error the program continues after; reporting never stops the
+// worker.
+void ReportWorkFailure(std::u16string_view aThreadName, std::u16string_view aExceptionClass,
+                       std::u16string_view aMessage) noexcept {
+    try {
+        TExceptionHandler::StoreException(Format(u"%s: %s: %s", {aThreadName, aExceptionClass, aMessage}));
+    } catch (...) {
+        // The report is lost; the run still ends as failed.
+    }
+}
+
+} // namespace
+
+TProgressThreadEx::TProgressThreadEx(std::u16string_view aName) : TThreadEx(aName, true, false) {
+    RestartStopwatch();
+}
+
+TProgressThreadEx::~TProgressThreadEx() {
+    StopThread();
+    // A request the worker made ends with it; the system may sleep again.
+    RequestSystemAwake(false);
+}
+
+void TProgressThreadEx::StopThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TProgressThreadEx::Abort() {
+    fAborted.store(true);
+}
+
+void TProgressThreadEx::Init() {}
+
+void TProgressThreadEx::DoWork() {
+    AbstractError();
+}
+
+void TProgressThreadEx::CheckAbort(TObjectEx* aSender, bool& aAbort) {
+    aAbort = false;
+    if (fOnCheckAbort) {
+        fOnCheckAbort(aSender, aAbort);
+    }
+    aAbort = aAbort || fAborted.load();
+}
+
+void TProgressThreadEx::RaiseAborted() {
+    fAborted.store(true);
+    throw EProgressThreadAborted(std::u16string());
+}
+
+void TProgressThreadEx::RestartStopwatch() {
+    fStopwatchStart.store(SteadyNanoseconds());
+}
+
+bool TProgressThreadEx::HasElapsed(int32_t aMilliseconds) const {
+    return SteadyNanoseconds() - fStopwatchStart.load() > int64_t(aMilliseconds) * 1000000;
+}
+
+void TProgressThreadEx::KeepAwake() {
+    RequestSystemAwake(true);
+    RestartStopwatch();
+}
+
+void TProgressThreadEx::ReportProgress(const std::u16string& aTitle, int32_t aPercentage, bool aForce) {
+    const bool moved = std::abs(int64_t(aPercentage) - fProgressPercentage) > kProgressStepPoints;
+    if (!aForce && !moved && !HasElapsed(kProgressIntervalMs)) {
+        return;
+    }
+    fProgressTitle = aTitle;
+    fProgressPercentage = aPercentage;
+    Synchronize([this] { DoProgress(); }, u"DoProgress");
+    KeepAwake();
+}
+
+void TProgressThreadEx::DoProgress() {
+    if (fOnProgress && !Terminated()) {
+        fOnProgress(this, fProgressTitle, fProgressPercentage);
+    }
+}
+
+void TProgressThreadEx::DoFinished() {
+    if (fOnFinished) {
+        fOnFinished(this, fFinishedState.load(), fFinishedText);
+    }
+}
+
+void TProgressThreadEx::Execute() {
+    fFinishedState.store(TProgressThreadState::tfBusy);
+    fFinishedText.clear();
+    RestartStopwatch();
+    TProgressThreadState finished = TProgressThreadState::tfCompleted;
+    try {
+        DoWork();
+        // A run that was asked to stop never counts as completed, even when the work got to its end.
+        if (fAborted.load()) {
+            finished = TProgressThreadState::tfAbortedByUser;
+        }
+    } catch (const EProgressThreadAborted&) {
+        finished = TProgressThreadState::tfAbortedByUser;
+    } catch (const Exception& e) {
+        ReportWorkFailure(Name(), Utf8ToUtf16(e.ClassName()), e.Message());
+        finished = TProgressThreadState::tfError;
+        fFinishedText = e.Message();
+    } catch (const std::exception& e) {
+        // The runtime's own failures (out of memory, a container's range error) end the work as failed
+        // too: otherwise the finished notification would never come and the progress dialog would wait
+        // for ever.
+        ReportWorkFailure(Name(), u"std::exception", Utf8ToUtf16(e.what()));
+        finished = TProgressThreadState::tfError;
+        fFinishedText = Utf8ToUtf16(e.what());
+    }
+    fFinishedState.store(finished);
+    Synchronize([this] { DoFinished(); }, u"DoFinished");
+}
+
+} // namespace qm

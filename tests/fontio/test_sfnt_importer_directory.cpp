@@ -1,0 +1,206 @@
+// The importer's table directory: record offsets, lengths past the end, duplicate tags, the two passes,
+// dropped and unknown tables, and the directory itself running past the data.
+
+#include "sfnt_import_test_support.h"
+
+#include "fontcontainer/font_tables.h"
+#include "fontcontainer/table_stream.h"
+#include "fontdata/font_streams.h"
+#include "fontdata/localized_names.h"
+#include "fontdata/name_table.h"
+#include "rtl/exceptions.h"
+#include "sfnt/font_table_list.h"
+#include "sfnt/metrics_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace qm;
+using namespace qm::fontio_test;
+
+std::vector<std::string> UnknownTags(const TFontContainer& aFont) {
+    std::vector<std::string> tags;
+    for (int32_t i = 0; i < aFont.UnknownTables()->Count(); ++i) {
+        tags.push_back(std::string(aFont.UnknownTables()->Items(i)->TableTag().Bytes()));
+    }
+    return tags;
+}
+
+TEST(SfntImporterDirectory, OffsetBelow96IsSkippedWithItsOffsetAnd96IsRead) {
+    auto imported = ImportFile(SfntFixturePath("offsets_95_96.ttf"));
+    const std::vector<std::string> warnings = ImportWarnings();
+    EXPECT_EQ(CountOf(warnings, "Invalid table offset: 95"), 1);
+    EXPECT_EQ(CountOf(warnings, "Invalid table offset: 96"), 0);
+    EXPECT_EQ(UnknownTags(*imported->Font), std::vector<std::string>{"zzz2"});
+}
+
+TEST(SfntImporterDirectory, FirstOfTwoRecordsOfATagWinsWithOneWarning) {
+    auto imported = ImportFile(SfntFixturePath("duplicate_name.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(), "Duplicate font table: name"), 1);
+    TTableName* name = imported->Importer->FontTableName();
+    ASSERT_NE(name, nullptr);
+    TSingleNameList family;
+    name->FillSingleNameList(family, 1, false);
+    EXPECT_EQ(Utf16ToUtf8(family.DefaultName()), "First");
+}
+
+TEST(SfntImporterDirectory, HmtxBeforeHheaStillGetsNumberOfHMetrics) {
+    auto imported = ImportFile(SfntFixturePath("hmtx_before_hhea.ttf"));
+    TTableHmtx* hmtx = imported->Importer->FontTableHmtx();
+    ASSERT_NE(hmtx, nullptr);
+    EXPECT_EQ(hmtx->numberOfHMetrics(), 2);
+    ASSERT_EQ(hmtx->Count(), 4);
+    EXPECT_EQ(hmtx->GetHorizontalMetricsWidth(3), 600);
+    EXPECT_EQ(hmtx->GetHorizontalMetricsLeftSide(3), 60);
+}
+
+TEST(SfntImporterDirectory, SignatureIsDroppedAndAnUnknownTagIsHandedToTheFont) {
+    auto imported = ImportFile(SfntFixturePath("zzzz_dsig.ttf"));
+    EXPECT_EQ(imported->Importer->FontTableByTag(Tag("DSIG")), nullptr);
+    EXPECT_EQ(UnknownTags(*imported->Font), std::vector<std::string>{"zzzz"});
+    const TTableUnknown* zzzz = imported->Font->UnknownTables()->TableByTag(Tag("zzzz"));
+    ASSERT_NE(zzzz, nullptr);
+    EXPECT_EQ(zzzz->Stream().Size(), 8);
+}
+
+TEST(SfntImporterDirectory, UnknownTablesAreDroppedWhenNotAllowed) {
+    auto imported =
+        ImportFile(SfntFixturePath("zzzz_dsig.ttf"), TImportContext::Normal,
+                   [](TOpenTypeImporter& aImporter) { aImporter.SetOptionAllowUnknownTables(false); });
+    EXPECT_TRUE(UnknownTags(*imported->Font).empty());
+}
+
+TEST(SfntImporterDirectory, ALengthPastTheEndIsCutToTheData) {
+    auto imported = ImportFile(SfntFixturePath("length_past_end.ttf"));
+    const TTableUnknown* zzzz = imported->Font->UnknownTables()->TableByTag(Tag("zzzz"));
+    ASSERT_NE(zzzz, nullptr);
+    EXPECT_EQ(zzzz->Stream().Size(), 4);
+}
+
+TEST(SfntImporterDirectory, MissingRequiredTablesRaiseTheirMessages) {
+    struct TCase {
+        const char* Fixture;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"no_maxp.ttf", "The font is not valid, as the maxp table is missing."},
+        {"no_hhea.ttf", "The font is not valid, as the hhea table is missing."},
+        {"no_hmtx.ttf", "The font is not valid, as the hmtx table is missing."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        try {
+            ImportFile(SfntFixturePath(c.Fixture));
+            ADD_FAILURE() << "no exception";
+        } catch (const FontException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+}
+
+TEST(SfntImporterDirectory, ALocaTooShortForOneOffsetCountsNoGlyph) {
+    auto imported = ImportFile(SfntFixturePath("loca_short.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(), "numglyphs loca (0) and maxp (4) are different."), 1);
+    ASSERT_EQ(imported->Font->Count(), 4);
+    EXPECT_EQ(imported->Importer->FontTableLoca()->NumGlyphs, 0);
+}
+
+// The offset table of a font of numTables records, each pointing at nothing useful.
+std::vector<uint8_t> DirectoryOnly(uint16_t aNumTables, size_t aBytes) {
+    std::vector<uint8_t> bytes(aBytes, 0);
+    bytes[1] = 1;
+    bytes[4] = static_cast<uint8_t>(aNumTables >> 8);
+    bytes[5] = static_cast<uint8_t>(aNumTables);
+    return bytes;
+}
+
+TEST(SfntImporterDirectory, ADirectoryPastTheStreamRaisesAndAnEmptyStreamToo) {
+    struct TCase {
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {DirectoryOnly(2, 12 + 16), "The table directory of 2 tables runs past the end of the font data."},
+        {DirectoryOnly(0xFFFF, 64),
+         "The table directory of 65535 tables runs past the end of the font data."},
+        {{}, "Stream is empty!"},
+        {DirectoryOnly(0, 12), "The font is not valid, as the head table is missing."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TImportedFont imported;
+        TMemoryStream stream;
+        if (!c.Bytes.empty()) {
+            stream.WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+        }
+        stream.SetPosition(0);
+        try {
+            imported.Importer->ImportFromStream(stream);
+            ADD_FAILURE() << "no exception";
+        } catch (const FontException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+        EXPECT_FALSE(imported.Font->IsUpdating());
+    }
+}
+
+TEST(SfntImporterDirectory, TheErrorReportHookSeesTheExceptionBeforeItIsRaisedAgain) {
+    std::string seen;
+    TOpenTypeImporter::SetImportExceptionHook([&seen](const std::exception& e) { seen = e.what(); });
+    TImportedFont imported;
+    TMemoryStream stream;
+    EXPECT_THROW(imported.Importer->ImportFromStream(stream), FontException);
+    TOpenTypeImporter::SetImportExceptionHook(nullptr);
+    EXPECT_EQ(seen, "Stream is empty!");
+}
+
+// A file of two records: one at aOffset with aLength, then head at 44 with the magic number.
+std::vector<uint8_t> RecordThenHead(uint32_t aOffset, uint32_t aLength) {
+    std::vector<uint8_t> bytes = DirectoryOnly(2, 44 + 54);
+    auto put32 = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        }
+    };
+    put32(12, 0x61616161); // 'aaaa'
+    put32(20, aOffset);
+    put32(24, aLength);
+    put32(28, 0x68656164); // 'head'
+    put32(36, 44);
+    put32(40, 54);
+    put32(44 + 12, 0x5F0F3CF5);
+    return bytes;
+}
+
+TEST(SfntImporterDirectory, IsValidTrueTypeWantsRecordsInsideAndTheHeadMagic) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    struct TCase {
+        std::vector<uint8_t> Bytes;
+        bool Valid;
+    };
+    const TCase cases[] = {
+        {RecordThenHead(44, 4), true},
+        {RecordThenHead(44, 200), false},
+        // In 32 bits the end would wrap round to 16 and look inside the file.
+        {RecordThenHead(0xFFFFFFF0u, 0x20), false},
+        {DirectoryOnly(0, 12), false},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        std::filesystem::path path = dir / "qm_valid_tt_";
+        path += std::to_string(n++);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.Bytes.data()),
+                   static_cast<std::streamsize>(c.Bytes.size()));
+        EXPECT_EQ(TOpenTypeImporter::IsValidTrueType(Utf8ToUtf16(path.string())), c.Valid) << n;
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(TOpenTypeImporter::IsValidTrueType(Utf8ToUtf16(SfntFixturePath("base.ttf"))));
+    EXPECT_FALSE(TOpenTypeImporter::IsValidTrueType(Utf8ToUtf16(SfntFixturePath("missing.ttf"))));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// Real fonts imported and written back, shaped by hb-shape against the original: a sample per script of
+// each font gives the same glyph ids, clusters and glyph origins.
+
+#include "fontcontainer/font_container.h"
+#include "fontio/sfnt_importer.h"
+#include "fontio/sfnt_write_back.h"
+#include "rtl/streams.h"
+#include "sfnt/sfnt_test_fonts.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+struct TShapingCase {
+    const char* Font;
+    std::vector<std::string> Texts;
+};
+
+std::filesystem::path ShapingOracle() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "sfnt_shaping_oracle.py";
+}
+
+class SfntImportShaping : public ::testing::TestWithParam<TShapingCase> {};
+
+TEST_P(SfntImportShaping, WrittenBackShapesAsTheOriginal) {
+    const TShapingCase& c = GetParam();
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(qm::testing::ReadFileBytes(c.Font));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    TImportedFontExporter exporter(importer, font);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+
+    qm::testing::TScratchFolder folder;
+    const std::filesystem::path written = folder.Path() / "written.font";
+    qm::testing::WriteFileBytes(written, output.Bytes());
+    std::vector<std::string> args = {c.Font, written.string()};
+    args.insert(args.end(), c.Texts.begin(), c.Texts.end());
+    EXPECT_EQ(qm::testing::RunPythonFile(ShapingOracle(), args), "same\n");
+}
+
+const std::string kLatin = "Ta Vo AVAWAY fi ffl office Äpfel ŉ";
+const std::string kGreek = "Καλημέρα κόσμε ἄλφα";
+const std::string kCyrillic = "Съешь же ещё этих мягких булок";
+
+INSTANTIATE_TEST_SUITE_P(
+    RealFonts, SfntImportShaping,
+    ::testing::Values(TShapingCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   {kLatin, kGreek, kCyrillic, "שָׁלוֹם"}},
+                      TShapingCase{"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                   {kLatin, kGreek, kCyrillic, "ạ̀ q̣́ x̌"}},
+                      TShapingCase{"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                   {"بِسْمِ اللّٰهِ الرَّحْمٰنِ الرَّحِيمِ", "لا إله ٣٤٥"}},
+                      TShapingCase{"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                                   {kLatin, kGreek, kCyrillic}},
+                      TShapingCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                                   {kLatin, "Łódź Ærøskøbing"}}));
+
+} // namespace

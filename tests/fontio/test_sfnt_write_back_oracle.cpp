@@ -1,0 +1,110 @@
+// Real fonts written by the sfnt writer, judged by ots-sanitize and by fontTools reading them with every
+// checksum checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py).
+// The tables go through the writer as the original file's bytes: the file layout alone is judged.
+
+#include "fontdata/table_base.h"
+#include "fontio/sfnt_exporter.h"
+#include "rtl/streams.h"
+#include "sfnt/font_table_list.h"
+#include "support/python_oracle.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+const std::string kWriteBackOracle = std::string(QM_TEST_DATA) + "/../support/sfnt_write_back_oracle.py";
+
+const char* const kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+    "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// Tag and bytes of every table of a font file.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> RawTables(const std::vector<uint8_t>& aFile) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
+    const uint32_t count = (uint32_t(aFile[4]) << 8) | aFile[5];
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = 12 + 16 * size_t(i);
+        const size_t offset = U32(aFile, at + 8);
+        const size_t length = U32(aFile, at + 12);
+        tables.emplace_back(
+            std::string(reinterpret_cast<const char*>(&aFile[at]), 4),
+            std::vector<uint8_t>(aFile.begin() + long(offset), aFile.begin() + long(offset + length)));
+    }
+    return tables;
+}
+
+class TRawTablesExporter : public TOpenTypeExporter {
+public:
+    explicit TRawTablesExporter(const std::vector<uint8_t>& aFile)
+        : TOpenTypeExporter(nullptr, nullptr, nullptr) {
+        SetVersion(U32(aFile, 0));
+        fTables = RawTables(aFile);
+    }
+
+protected:
+    void BuildFontTables() override {
+        for (const auto& [tag, bytes] : fTables) {
+            auto table = std::make_unique<TStreamTable>(TTag::FromBytes(tag));
+            TBytesStream stream(bytes);
+            table->CopyFrom(stream, 0);
+            FontTables().Add(std::move(table));
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> fTables;
+};
+
+class SfntWriteBackRaw : public qm::testing::TTempFolderTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SfntWriteBackRaw, TheFontsTablesRewrittenPassOtsAndFontToolsChecksums) {
+    const std::vector<uint8_t> original = ReadBytes(GetParam());
+    ASSERT_GT(original.size(), 12u);
+    TRawTablesExporter exporter(original);
+    TBytesStream stream;
+    exporter.SaveToStream(stream);
+    const std::vector<uint8_t> written = stream.Bytes();
+    const auto before = RawTables(original);
+    const auto after = RawTables(written);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].first, before[i].first);
+        if (after[i].first != "head") {
+            EXPECT_EQ(after[i].second, before[i].second) << after[i].first;
+        }
+    }
+    const std::filesystem::path out = fRoot / "out.font";
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackRaw, ::testing::ValuesIn(kFonts));
+
+} // namespace
