@@ -1,6 +1,7 @@
 // Real kern tables judged by fontTools: DejaVu Sans's and one of 20,000 pairs (its subtable length and
 // searchRange wrapped) read with every pair fontTools reads, written back to fontTools' bytes, and
-// converted into a pair lookup that holds exactly fontTools' kernTables[0].kernTable.
+// converted into a pair lookup that holds exactly fontTools' kernTables[0].kernTable, which, attached
+// to kern, gives those pairs back.
 
 #include "kern_test_font.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,19 +72,38 @@ protected:
         }
         EXPECT_EQ(converted, expected);
         EXPECT_EQ(CollectedWarnings(), "");
+
+        TOpenTypeFeature* feature =
+            font.Feature("kern", {lookup}, {font.Language("latn", DefaultLanguageTag)});
+        feature->SetName(TKerningConverter::kKernTableLookupName);
+        JudgeWayBack(font, expected);
         if (aShape) {
-            JudgeWrittenGPOS(font, lookup, aFont);
+            JudgeWrittenGPOS(font, aFont);
         }
+    }
+
+    // With every glyph encoded, the attached lookup gives back the kern table's pairs, bar those of 0.
+    static void JudgeWayBack(TKernTestFont& aFont, const std::vector<std::string>& aExpected) {
+        for (int32_t i = 0; i < aFont.Font().Count(); ++i) {
+            aFont.Font().AddCharacter(0xF0000 + i, i);
+        }
+        TTableKern back(Tag("kern"));
+        TKerningConverter::GPOSToKern(aFont.Set(), &back);
+        std::vector<std::string> pairs;
+        for (int32_t i = 0; i < back.Count(); ++i) {
+            const TKerningPairEx* pair = back.Get(i);
+            pairs.push_back(Line(pair->Left, pair->Right, pair->Value));
+        }
+        std::vector<std::string> nonZero;
+        std::copy_if(aExpected.begin(), aExpected.end(), std::back_inserter(nonZero),
+                     [](const std::string& line) { return !line.ends_with(" 0"); });
+        EXPECT_EQ(pairs, nonZero);
     }
 
     // The lookup attached to kern in latn's default language system, written as the exporter writes
     // GPOS (split into subtables that fit their offsets), in place of the kern table in a copy of the
     // font: OTS passes it and hb-shape draws every two-letter string as the kern table did.
-    void JudgeWrittenGPOS(TKernTestFont& aFont, TGPOSPairLookup* aLookup,
-                          const std::filesystem::path& aPath) {
-        TOpenTypeFeature* feature =
-            aFont.Feature("kern", {aLookup}, {aFont.Language("latn", DefaultLanguageTag)});
-        feature->SetName(TKerningConverter::kKernTableLookupName);
+    void JudgeWrittenGPOS(TKernTestFont& aFont, const std::filesystem::path& aPath) {
         TOpenTypeFeatureSet* set = aFont.Set();
         set->PrepareBeforeSplit();
         TOpenTypeFeatureSplitter splitter(set);

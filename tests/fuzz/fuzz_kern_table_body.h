@@ -1,9 +1,10 @@
-// One fuzz input through the legacy kern table: two bytes of a glyph count (big-endian, modulo 512),
-// then the table's bytes, read through a stream of the general kind.
+// One fuzz input through the legacy kern table: the table's bytes, read through a stream of the general
+// kind.
 //
 // Reading never raises. The table is written, read again from those bytes and written again: both
 // writings must be equal and hold the same pairs. Then the pairs become a GPOS pair lookup over a font
-// of that many glyphs: every pair of two glyphs the font has, and no other, must be in its one subtable.
+// of 300 glyphs (made once; its layout is cleared after each input): every pair of two glyphs the font
+// has, and no other, must be in the lookup's one subtable.
 // A finding is any exception, a crash or hang, a broken round trip or a wrong conversion.
 #pragma once
 
@@ -27,7 +28,20 @@ namespace qm::fuzz {
 
 namespace kern_table {
 
-constexpr int32_t kMaxGlyphs = 512;
+constexpr int32_t kGlyphCount = 300;
+
+// A font container costs more to make than a kern table to read: one serves every input.
+inline TFontContainer& SharedFont() {
+    static TFontContainer* font = [] {
+        auto* made = new TFontContainer();
+        made->FontMasters()->AddDefault();
+        made->BeginUpdate();
+        made->SetGlyphCount(kGlyphCount);
+        made->EndUpdate(false);
+        return made;
+    }();
+    return *font;
+}
 
 inline std::vector<uint8_t> Saved(TTableKern& aTable) {
     TMemoryStream stream;
@@ -36,10 +50,8 @@ inline std::vector<uint8_t> Saved(TTableKern& aTable) {
 }
 
 inline std::string Judge(const uint8_t* data, size_t size) {
-    const int32_t glyphCount = size >= 2 ? ((data[0] << 8) | data[1]) % kMaxGlyphs : 0;
-    const size_t skip = size >= 2 ? 2 : size;
     TTableKern kern(Tag("kern"));
-    TFuzzSpanStream in(data + skip, size - skip);
+    TFuzzSpanStream in(data, size);
     kern.LoadFromStream(in);
     const std::vector<uint8_t> first = Saved(kern);
     TTableKern again(Tag("kern"));
@@ -50,20 +62,17 @@ inline std::string Judge(const uint8_t* data, size_t size) {
         return "the written kern table reads back to other pairs or bytes";
     }
 
-    TFontContainer font;
-    font.FontMasters()->AddDefault();
-    font.BeginUpdate();
-    font.SetGlyphCount(glyphCount);
+    TFontContainer& font = SharedFont();
     int32_t inside = 0;
     for (int32_t i = 0; i < kern.Count(); ++i) {
-        inside += kern.Get(i)->Left < glyphCount && kern.Get(i)->Right < glyphCount ? 1 : 0;
+        inside += kern.Get(i)->Left < kGlyphCount && kern.Get(i)->Right < kGlyphCount ? 1 : 0;
     }
     TGPOSPairLookup* lookup = TKerningConverter::KernToGPOS(font.FeatureSet(), &kern);
     const int32_t converted =
         lookup->SubTables().Count() == 1
             ? static_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0))->Items().Count()
             : -1;
-    font.EndUpdate(false);
+    font.FeatureSet()->Clear(true);
     if (converted != inside) {
         return "the lookup holds " + std::to_string(converted) + " pairs for " + std::to_string(inside) +
                " kern pairs of glyphs the font has";
