@@ -3,12 +3,15 @@
 //   imported from memory into a new font container (TOpenTypeImporter, context Normal, no automatic
 //   glyph names), beside TTFont(f) and f.ensureDecompiled(), for CFF also every glyph drawn into a
 //   BoundsPen (bench/sfnt_import_peer.py times itself);
+// - DejaVu Sans imported and written back (TImportedFontExporter into memory), beside fontTools' load,
+//   ensureDecompiled() and save(), and FontForge's open and generate (python3-fontforge);
 // - the peak resident memory of a process that imports the CJK member once (a child run of this
 //   program, so that nothing else counts).
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
+#include "fontio/sfnt_write_back.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
@@ -60,9 +63,23 @@ int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
     return font.Count();
 }
 
-std::string Peer(const char* aFont, int32_t aNumber) {
-    return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/sfnt_import_peer.py' load '" + aFont +
-           "' " + std::to_string(aNumber);
+// One import of the plain font and its writing back; the bytes written.
+int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream) {
+    qm::TFontContainer font;
+    qm::TOpenTypeImporter importer(&font);
+    importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
+    aStream.SetPosition(0);
+    importer.ImportFromStream(aStream, qm::TImportContext::Normal);
+    qm::TImportedFontExporter exporter(importer, font);
+    qm::TMemoryStream out;
+    exporter.SaveToStream(out);
+    return out.Size();
+}
+
+// The peers' own warnings about the font stay out of the figures.
+std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
+    return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/sfnt_import_peer.py' " + aMode + " '" +
+           aFont + "' " + std::to_string(aNumber) + " 2>/dev/null";
 }
 
 } // namespace
@@ -100,10 +117,23 @@ int main(int argc, char** argv) {
         const int64_t offset = MemberOffset(*stream, std::max(f.Number, 0));
         int32_t glyphs = 0;
         const double ours = Median5([&] { glyphs = ImportOnce(*stream, offset); });
-        const double fontTools = PythonPeerSeconds(Peer(f.Path, f.Number));
+        const double fontTools = PythonPeerSeconds(Peer("load", f.Path, f.Number));
         std::printf("import %-58s %5d glyphs   ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %.1f\n",
                     f.Path, glyphs, ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0);
         ok = ok && fontTools > 0;
+    }
+    {
+        auto stream = FileStream(kDejaVuSans);
+        int64_t written = 0;
+        const double ours = Median5([&] { written = ImportAndWriteOnce(*stream); });
+        const double fontTools = PythonPeerSeconds(Peer("save", kDejaVuSans));
+        const double fontForge = PythonPeerSeconds(Peer("fontforge", kDejaVuSans));
+        std::printf(
+            "import+write %-52s ours %9.3f ms   fontTools %9.3f ms (x%.1f)   FontForge %9.3f ms (x%.1f)"
+            "   (%lld bytes)\n",
+            kDejaVuSans, ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0, fontForge * 1e3,
+            ours > 0 ? fontForge / ours : 0.0, static_cast<long long>(written));
+        ok = ok && fontTools > 0 && fontForge > 0;
     }
     const std::string child = std::string("'") + argv[0] + "' rss";
     long peakKiB = 0;
