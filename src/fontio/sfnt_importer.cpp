@@ -679,19 +679,19 @@ void TOpenTypeImporter::ImportLegacyKerning() {
         return;
     }
     fLegacyKern = true;
-    TKerningConverter::KernToGPOS(fFontContainer->FeatureSet(), kern);
-    AttachKernFeature();
+    AttachKernFeature(TKerningConverter::KernToGPOS(fFontContainer->FeatureSet(), kern));
 }
 
-void TOpenTypeImporter::AttachKernFeature() {
+// aConverted is the lookup just made from the kern table, taken as given rather than found by its name:
+// a lookup of the font's own GPOS may carry the same name.
+void TOpenTypeImporter::AttachKernFeature(TAbstractFeatureSetLookup* aConverted) {
     TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
     const TOpenTypeFeatureTagRec kernTag(FeatureTag("kern"));
     TOpenTypeFeatureArray gposKerning(featureSet);
     gposKerning.RemoveGSUB();
     gposKerning.RemoveAllFeaturesExcept(kernTag);
     gposKerning.RemoveAllGPOSLookupsExcept(kGPOSPairAdjustment);
-    TAbstractFeatureSetLookup* converted =
-        featureSet->Lookups()->FindByName(TKerningConverter::kKernTableLookupName);
+    TAbstractFeatureSetLookup* converted = aConverted;
     if (gposKerning.Count() > 0) {
         // The font's own GPOS kerning wins over the legacy table.
         if (converted != nullptr) {

@@ -18,6 +18,7 @@
 #include "fontdata/font_data_types.h"
 #include "fontdata/view_callbacks.h"
 #include "foundation/base_object.h"
+#include "foundation/progress_results.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@
 
 namespace qm {
 
+class TAbstractFeatureSetLookup;
 class TFontContainer;
 class TFontTable;
 class TFontTables;
@@ -71,9 +73,6 @@ enum class TFixGlyphNames : uint8_t { fgnNever = 0, fgnAlways = 1, fgnAuto = 2 }
 // Why a font is imported: opened as a font file, stored inside an older project file (which carries its
 // own variation data and names), or read to be packed as WOFF (outlines, names and tables only).
 enum class TImportContext : uint8_t { Normal = 0, FromProject = 1, ForWoffExport = 2 };
-
-// Asked at each check point; the handler sets aAbort to stop the import.
-using TOnCheckAbortEx = std::function<void(TObjectEx* aSender, bool& aAbort)>;
 
 // Sees every exception of an import before it is raised again to the caller (the crash reporter's
 // entry in the editor; tests watch it).
@@ -195,7 +194,7 @@ protected:
     void ImportOpenTypeFeatures();
     void ImportVOLTSource();
     void ImportLegacyKerning();
-    void AttachKernFeature();
+    void AttachKernFeature(TAbstractFeatureSetLookup* aConverted);
 
     // head, OS/2, maxp and meta into the global metrics.
     void ImportGlobalMetrics();

@@ -1,10 +1,17 @@
 #pragma once
-// How a document worker's action ended and where the worker thread is in its life.
+// How a document worker's action ended and where the worker thread is in its life, and the question a
+// long job asks to learn whether it is to stop.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
+
+class TObjectEx;
+
+// The handler sets aAbort to ask the work to stop.
+using TOnCheckAbortEx = std::function<void(TObjectEx* aSender, bool& aAbort)>;
 
 enum class TActionResult : uint8_t { arInit, arSucceeded, arFailed, arError, arCancelled };
 

@@ -390,7 +390,7 @@ TEST(CFF2Importer, BrokenStructuresFailTheImport) {
         2, "Exception: FontDICTSelect runs past the end of the table");
     add(
         "FDSelect 3 naming a missing Font DICT", [](TCFF2Table& t) { t.fdSelect = {3, 0, 1, 0, 0, 5, 0, 2}; },
-        2, "EArgumentOutOfRangeException: Index 5 out of bounds");
+        2, "FontException: CFF2 glyph 0 selects font DICT 5, but the font has 1");
     add(
         "FDSelect 3 ending before the last glyph",
         [](TCFF2Table& t) { t.fdSelect = {3, 0, 1, 0, 0, 0, 0, 1}; }, 2,
@@ -400,7 +400,7 @@ TEST(CFF2Importer, BrokenStructuresFailTheImport) {
         [](TCFF2Table& t) {
             t.charStrings[1] = Op({5, 1}, kBlend);
         },
-        2, "EArgumentOutOfRangeException: Index 0 out of bounds");
+        2, "FontException: CFF2 blend uses variation data 0, but the variation store holds 0");
     for (const TCase& c : cases) {
         EXPECT_EQ(ImportError(c.table.Build(), c.glyphs).substr(0, std::string(c.error).size()), c.error)
             << c.name;

@@ -1,5 +1,6 @@
 #include "sfnt/cff2/cff2_charstring.h"
 
+#include "fontdata/font_streams.h"
 #include "geometry/contour_editing.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
@@ -264,6 +265,14 @@ void TCharString::CallSubroutine(const TIndex& aIndex, int32_t aNumber) {
 }
 
 void TCharString::Blend() {
+    // vsindex comes from the charstring or its private DICT: a number the variation store does not hold
+    // is damaged data, not a programming error.
+    const int32_t dataCount =
+        ItemVariationStore != nullptr ? ItemVariationStore->fItemVariationDataSubtables.Count() : 0;
+    if (fVariationStoreIndex < 0 || fVariationStoreIndex >= dataCount) {
+        RaiseFontException(Format(u"CFF2 blend uses variation data %d, but the variation store holds %d",
+                                  {fVariationStoreIndex, dataCount}));
+    }
     const TItemVariationDataSubtable& subtable =
         *ItemVariationStore->fItemVariationDataSubtables.Items(fVariationStoreIndex);
     const int32_t regions = subtable.RegionIndexes.Count();

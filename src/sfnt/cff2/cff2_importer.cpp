@@ -72,7 +72,9 @@ void TCFF2Importer::LoadFromCFF2Table(TStream& aStream) {
 void TCFF2Importer::ReadFontDICTs(TStream& aStream) {
     for (int32_t i = 0; i < fFontDICTINDEX->Count(); ++i) {
         const std::span<const uint8_t> bytes = fFontDICTINDEX->Item(i);
+        // An empty font DICT still takes its place: FDSelect numbers the private DICTs by font DICT.
         if (bytes.empty()) {
+            fPrivateDICTs->Add(std::make_unique<cff2::TPrivateDICT>());
             continue;
         }
         cff2::TFontDICT fontDICT;
@@ -113,6 +115,11 @@ void TCFF2Importer::BuildOutlines() {
                 continue;
             }
             const int32_t fontDICT = fFontDICTSelect ? fFontDICTSelect->GetFontDICTIndex(i) : 0;
+            // FDSelect is font data: a number past the font DICTs is damage, not an index to trust.
+            if (fontDICT < 0 || fontDICT >= fPrivateDICTs->Count()) {
+                RaiseFontException(Format(u"CFF2 glyph %d selects font DICT %d, but the font has %d",
+                                          {i, fontDICT, fPrivateDICTs->Count()}));
+            }
             charString.PrivateDICT = fPrivateDICTs->Items(fontDICT);
             charString.fGlyphLayer = layer;
             charString.LoadFromStream(bytes);

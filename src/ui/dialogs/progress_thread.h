@@ -35,8 +35,6 @@ using TNotifyProgressEvent = std::function<void(TObjectEx* aSender, const std::u
                                                 int32_t aProgressPercentage)>;
 using TNotifyFinishedEvent = std::function<void(TObjectEx* aSender, TProgressThreadState aFinishedState,
                                                 const std::u16string& aFinishedText)>;
-// The handler sets aAbort to ask the work to stop.
-using TOnCheckAbortEx = std::function<void(TObjectEx* aSender, bool& aAbort)>;
 
 // Unwinds a worker that stops on request; carries no message.
 QM_DECLARE_EXCEPTION(EProgressThreadAborted, Exception)
