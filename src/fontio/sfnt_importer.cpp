@@ -19,6 +19,7 @@
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
 #include "layout/binary/feature_set_reader.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
