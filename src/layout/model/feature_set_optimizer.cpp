@@ -393,10 +393,14 @@ bool TOpenTypeFeatureSetOptimizer::CanMergeAnchorClasses(
     glyphs.reserve(aHoldersOfB.size());
     for (const TAnchorContainer* container : aHoldersOfB) {
         TGlyphAnchorClassPair pair;
+        // One walk over the glyph's sets tells which of the four (class, side) sets it has.
+        for (const TVarAnchorSet* set : *container->AnchorSets()) {
+            TAnchorClassSidePair& side = set->Mark() ? pair.Mark : pair.Base;
+            side.HasA = side.HasA || set->AnchorClass() == aA;
+            side.HasB = side.HasB || set->AnchorClass() == aB;
+        }
         for (bool mark : {false, true}) {
             TAnchorClassSidePair& side = mark ? pair.Mark : pair.Base;
-            side.HasA = container->FindAnchorSet(aA, mark) != nullptr;
-            side.HasB = container->FindAnchorSet(aB, mark) != nullptr;
             side.SameDefault = side.HasA && side.HasB && container->DefaultAnchorsMatch(aA, aB, mark);
         }
         glyphs.push_back(pair);
