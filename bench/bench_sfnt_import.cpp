@@ -12,6 +12,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
+#include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
@@ -86,7 +87,8 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 
 // Arguments: none (the comparison with fontTools and the memory of the CJK member), "rss" (import the
 // CJK member once and print the peak resident memory in KiB: the child run), "import N PATH [MEMBER]"
-// (N imports and nothing else, for a profiler).
+// (N imports and nothing else, for a profiler), "dump PATH OUT" (the imported font's and feature set's
+// project streams, then the written font, into OUT: speed work compares these before and after).
 int main(int argc, char** argv) {
     // Each figure shows as soon as it is measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -105,6 +107,19 @@ int main(int argc, char** argv) {
         for (int k = std::atoi(argv[2]); k > 0; --k) {
             ImportOnce(*stream, offset);
         }
+        return 0;
+    }
+    if (mode == "dump" && argc > 3) {
+        auto stream = FileStream(argv[2]);
+        qm::TFontContainer font;
+        qm::TOpenTypeImporter importer(&font);
+        importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
+        importer.ImportFromStream(*stream, qm::TImportContext::Normal);
+        qm::TMemoryStream out;
+        font.SaveToProjectStreamEx(out);
+        font.FeatureSet()->SaveToProjectStreamEx(out);
+        qm::TImportedFontExporter(importer, font).SaveToStream(out);
+        out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
         return 0;
     }
     bool ok = true;

@@ -394,6 +394,14 @@ TGeneralCategory CategoryOfCodePoint(int32_t aCodePoint, bool& aKnown) {
     return aKnown ? mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
 }
 
+// A name without blanks, suffixes, script or ligature parts: parsed, it is its own single ligature
+// part and nothing else, so parsing it can be skipped (this runs for every glyph of a font).
+bool IsPlainGlyphName(std::u16string_view aName) {
+    return !aName.empty() && std::none_of(aName.begin(), aName.end(), [](char16_t c) {
+        return c <= u' ' || c == u'.' || c == u'_' || c == u'-';
+    });
+}
+
 } // namespace
 
 void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
@@ -402,7 +410,12 @@ void TGlyphContainer::InitOTTypeCalc(bool aRecalcOTType) {
         return;
     }
     TGlyphOpenTypeType type = ClassOfCodePoint(FirstCodePoint());
-    if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr) {
+    if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr && IsPlainGlyphName(fName)) {
+        TGlyphContainer* glyph = nullptr;
+        if (fFontContainer->GlyphByName(fName, glyph)) {
+            type = glyph->fOTTypeCalc;
+        }
+    } else if (type == TGlyphOpenTypeType::gotUnassigned && fFontContainer != nullptr) {
         const TComplexGlyphName parsed(fName);
         TGlyphContainer* glyph = nullptr;
         if (parsed.SuffixList().Count() > 0 &&

@@ -300,13 +300,22 @@ void TOpenTypeFeatureSetOptimizer::OptimizeDuplicateFeatures() {
 void TOpenTypeFeatureSetOptimizer::OptimizeAnchorClasses() {
     CompactAnchors();
     TAnchorClassList* anchorClasses = fFeatureSet->AnchorClasses();
+    // Only the glyphs carrying class B decide a merge into B, so each class's glyphs are found once
+    // instead of searching every glyph for every pair of classes; a merge moves anchors between
+    // classes, so the index is made again after one.
+    TAnchorHolders holders = AnchorHoldersByClass();
     // A class that absorbed the one before it moves down one place and is examined again there, so one
     // class can absorb several.
     for (int32_t a = anchorClasses->Count() - 1; a >= 1; --a) {
         for (int32_t i = a - 1; i >= 0; --i) {
             TAnchorClass* classA = anchorClasses->Items(i);
             TAnchorClass* classB = anchorClasses->Items(a);
-            if (CanMergeAnchorClasses(classA, classB)) {
+            const auto found = holders.find(classB);
+            if (found == holders.end()) {
+                break;
+            }
+            if (CanMergeAnchorClasses(classA, classB, found->second)) {
+                holders = AnchorHoldersByClass();
                 fFeatureSet->ReplaceAnchorClass(classA, classB);
                 TakeAnchorClassName(classB, MergedAnchorClassName(MarkAnchorTestOf(classB)));
                 fFeatureSet->DeleteAnchorClass(classA);
@@ -349,7 +358,30 @@ void TOpenTypeFeatureSetOptimizer::OptimizeFeatureSet() {
 // ---------------------------------------------------------------------------------------------------
 // Anchor classes
 
+TOpenTypeFeatureSetOptimizer::TAnchorHolders TOpenTypeFeatureSetOptimizer::AnchorHoldersByClass() const {
+    TAnchorHolders holders;
+    for (const TAnchorContainer* container : *fFeatureSet->Anchors()) {
+        for (const TVarAnchorSet* set : *container->AnchorSets()) {
+            std::vector<const TAnchorContainer*>& list = holders[set->AnchorClass()];
+            if (list.empty() || list.back() != container) {
+                list.push_back(container);
+            }
+        }
+    }
+    return holders;
+}
+
 bool TOpenTypeFeatureSetOptimizer::CanMergeAnchorClasses(TAnchorClass* aA, TAnchorClass* aB) {
+    const TAnchorHolders holders = AnchorHoldersByClass();
+    const auto found = holders.find(aB);
+    return CanMergeAnchorClasses(
+        aA, aB, found != holders.end() ? found->second : std::vector<const TAnchorContainer*>{});
+}
+
+// A glyph without class B counts on neither side of AnchorClassMergeAllowed, so aHoldersOfB (the
+// glyphs with an anchor set of B) decide as every glyph would.
+bool TOpenTypeFeatureSetOptimizer::CanMergeAnchorClasses(
+    TAnchorClass* aA, TAnchorClass* aB, std::span<const TAnchorContainer* const> aHoldersOfB) {
     if (aA == nullptr || aB == nullptr || aA == aB) {
         return false;
     }
@@ -358,13 +390,17 @@ bool TOpenTypeFeatureSetOptimizer::CanMergeAnchorClasses(TAnchorClass* aA, TAnch
         return false;
     }
     std::vector<TGlyphAnchorClassPair> glyphs;
-    glyphs.reserve(static_cast<size_t>(fFeatureSet->Anchors()->Count()));
-    for (const TAnchorContainer* container : *fFeatureSet->Anchors()) {
+    glyphs.reserve(aHoldersOfB.size());
+    for (const TAnchorContainer* container : aHoldersOfB) {
         TGlyphAnchorClassPair pair;
+        // One walk over the glyph's sets tells which of the four (class, side) sets it has.
+        for (const TVarAnchorSet* set : *container->AnchorSets()) {
+            TAnchorClassSidePair& side = set->Mark() ? pair.Mark : pair.Base;
+            side.HasA = side.HasA || set->AnchorClass() == aA;
+            side.HasB = side.HasB || set->AnchorClass() == aB;
+        }
         for (bool mark : {false, true}) {
             TAnchorClassSidePair& side = mark ? pair.Mark : pair.Base;
-            side.HasA = container->FindAnchorSet(aA, mark) != nullptr;
-            side.HasB = container->FindAnchorSet(aB, mark) != nullptr;
             side.SameDefault = side.HasA && side.HasB && container->DefaultAnchorsMatch(aA, aB, mark);
         }
         glyphs.push_back(pair);

@@ -41,10 +41,13 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
 class TAnchorClass;
+class TAnchorContainer;
 class TOpenTypeFeatureSet;
 
 // What one glyph's anchors say about two anchor classes A and B on one side (base or mark).
@@ -127,6 +130,11 @@ public:
     static std::u16string SecondRuleAnchorClassName(const TMarkAnchorTest& aIsMarkAnchorOf);
 
 private:
+    // For each anchor class, the anchor containers with a set of it, in the anchors' order.
+    using TAnchorHolders = std::unordered_map<const TAnchorClass*, std::vector<const TAnchorContainer*>>;
+    TAnchorHolders AnchorHoldersByClass() const;
+    bool CanMergeAnchorClasses(TAnchorClass* aA, TAnchorClass* aB,
+                               std::span<const TAnchorContainer* const> aHoldersOfB);
     // The marks' test for one class: the glyph the font maps to the code point has an anchor of the
     // class on its mark side.
     TMarkAnchorTest MarkAnchorTestOf(TAnchorClass* aClass) const;
