@@ -64,15 +64,16 @@ int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
     return font.Count();
 }
 
-// One import of the plain font and its writing back; the bytes written.
-int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream) {
+// One import of the plain font and its writing back into aOut (or a stream of its own); the bytes written.
+int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut = nullptr) {
     qm::TFontContainer font;
     qm::TOpenTypeImporter importer(&font);
     importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
     aStream.SetPosition(0);
     importer.ImportFromStream(aStream, qm::TImportContext::Normal);
     qm::TImportedFontExporter exporter(importer, font);
-    qm::TMemoryStream out;
+    qm::TMemoryStream own;
+    qm::TMemoryStream& out = aOut != nullptr ? *aOut : own;
     exporter.SaveToStream(out);
     return out.Size();
 }
@@ -88,7 +89,8 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 // Arguments: none (the comparison with fontTools and the memory of the CJK member), "rss" (import the
 // CJK member once and print the peak resident memory in KiB: the child run), "import N PATH [MEMBER]"
 // (N imports and nothing else, for a profiler), "dump PATH OUT" (the imported font's and feature set's
-// project streams, then the written font, into OUT: speed work compares these before and after).
+// project streams, then the written font, into OUT: speed work compares these before and after),
+// "write N PATH [OUT]" (N imports each written back, for a profiler; the last written file saved to OUT).
 int main(int argc, char** argv) {
     // Each figure shows as soon as it is measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -120,6 +122,18 @@ int main(int argc, char** argv) {
         font.FeatureSet()->SaveToProjectStreamEx(out);
         qm::TImportedFontExporter(importer, font).SaveToStream(out);
         out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
+        return 0;
+    }
+    if (mode == "write" && argc > 3) {
+        auto stream = FileStream(argv[3]);
+        qm::TMemoryStream out;
+        for (int k = std::atoi(argv[2]); k > 0; --k) {
+            out.SetSize(0);
+            ImportAndWriteOnce(*stream, &out);
+        }
+        if (argc > 4) {
+            out.SaveToFile(qm::Utf8ToUtf16(argv[4]));
+        }
         return 0;
     }
     bool ok = true;

@@ -10,12 +10,14 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -287,7 +289,47 @@ void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
     optimizer.ProcessAll(aStream, 0);
 }
 
+namespace {
+
+// Subtables name their glyphs by single-glyph classes of the set that owns their lookup (a split set
+// shares the lookups of the full one). Measuring and writing every lookup finds or makes one such class
+// per glyph they cover, so the class lists of the owners stay in the fast glyph-id mode meanwhile, also
+// when writing raises.
+class TOwnerClassesFastScope {
+public:
+    TOwnerClassesFastScope(TOpenTypeFeatureSet* aFeatureSet) {
+        Enter(aFeatureSet);
+        for (TAbstractFeatureSetLookup* lookup : *aFeatureSet->Lookups()) {
+            Enter(lookup->FeatureSet());
+        }
+    }
+    TOwnerClassesFastScope(const TOwnerClassesFastScope&) = delete;
+    TOwnerClassesFastScope& operator=(const TOwnerClassesFastScope&) = delete;
+    ~TOwnerClassesFastScope() {
+        for (TGlyphClassList* classes : fClasses) {
+            classes->EndFastGlyphId();
+        }
+    }
+
+private:
+    void Enter(TOpenTypeFeatureSet* aOwner) {
+        if (aOwner == nullptr || aOwner->FontContainer() == nullptr) {
+            return;
+        }
+        TGlyphClassList* classes = aOwner->GlyphClasses();
+        if (std::find(fClasses.begin(), fClasses.end(), classes) == fClasses.end()) {
+            classes->BeginFastGlyphId();
+            fClasses.push_back(classes);
+        }
+    }
+
+    std::vector<TGlyphClassList*> fClasses;
+};
+
+} // namespace
+
 void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
+    const TOwnerClassesFastScope fastClasses(fFeatureSet);
     fHelper = std::make_unique<TLookupObjectList>();
     fHelper->Build(fFeatureSet, fCompressOTLF);
     fLookupListSize = fHelper->fLookupHeaderSize;

@@ -205,9 +205,20 @@ void TGPOSPairList::BuildClassLists(TGlyphClassReferenceList& aFirstClasses,
     TGlyphClass* class0 = fFeatureSet->GlyphClasses()->Class0();
     aFirstClasses.Add(class0);
     aSecondClasses.Add(class0);
+    // Thousands of pairs share a few hundred classes: each class is compared with the listed ones once;
+    // a later pair naming it again would find it (or its equal) listed already, since a class's members
+    // do not change meanwhile.
+    std::unordered_set<const TGlyphClass*> firstSeen;
+    std::unordered_set<const TGlyphClass*> secondSeen;
+    auto addUnique = [](TGlyphClassReferenceList& aList, std::unordered_set<const TGlyphClass*>& aSeen,
+                        TGlyphClass* aClass) {
+        if (aClass == nullptr || aSeen.insert(aClass).second) {
+            aList.AddUnique(aClass);
+        }
+    };
     for (const TGPOSPair* pair : *this) {
-        aFirstClasses.AddUnique(pair->fClassFirst);
-        aSecondClasses.AddUnique(pair->fClassSecond);
+        addUnique(aFirstClasses, firstSeen, pair->fClassFirst);
+        addUnique(aSecondClasses, secondSeen, pair->fClassSecond);
     }
 }
 
