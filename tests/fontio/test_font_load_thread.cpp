@@ -40,25 +40,11 @@ struct TLoadRun {
 };
 
 // Error reports of failed imports go to a folder of the test's own.
-class FontLoadThreadTest : public qm::testing::TTempFolderTest {
+class FontLoadThreadTest : public qm::testing::TTempHomeFolderTest {
 protected:
     void SetUp() override {
-        TTempFolderTest::SetUp();
-        const char* old = std::getenv("QM_HOME");
-        fHadHome = old != nullptr;
-        if (fHadHome) {
-            fOldHome = old;
-        }
-        setenv("QM_HOME", fRoot.c_str(), 1);
+        TTempHomeFolderTest::SetUp();
         TMainThreadQueue::InitMainThread();
-    }
-    void TearDown() override {
-        if (fHadHome) {
-            setenv("QM_HOME", fOldHome.c_str(), 1);
-        } else {
-            unsetenv("QM_HOME");
-        }
-        TTempFolderTest::TearDown();
     }
 
     // Handlers, Init, Start and a wait that serves the synchronised calls; aOnProgress runs on the main
@@ -82,9 +68,6 @@ protected:
         aThread.WaitFor();
         return run;
     }
-
-    bool fHadHome = false;
-    std::string fOldHome;
 };
 
 TEST_F(FontLoadThreadTest, AnImportCompletesAndItsProgressArrivesInStepsOfMoreThanFourPoints) {

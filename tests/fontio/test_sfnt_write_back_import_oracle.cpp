@@ -13,6 +13,7 @@
 #include "sfnt/font_table_list.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
+#include "write_back_test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,9 @@ namespace {
 
 using namespace qm;
 
-const std::string kWriteBackOracle = std::string(QM_TEST_DATA) + "/../support/sfnt_write_back_oracle.py";
-
-const char* const kFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-    "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
-    "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using qm::testing::kWriteBackFonts;
+using qm::testing::kWriteBackOracle;
+using qm::testing::ReadFontBytes;
 
 std::vector<std::string> TagsOf(const std::vector<uint8_t>& aFont) {
     std::vector<std::string> tags;
@@ -55,7 +45,7 @@ class SfntWriteBackImported : public qm::testing::TTempFolderTest,
                               public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChecksums) {
-    const std::vector<uint8_t> original = ReadBytes(GetParam());
+    const std::vector<uint8_t> original = ReadFontBytes(GetParam());
     ASSERT_GT(original.size(), 12u);
     TFontContainer font;
     TOpenTypeImporter importer(&font);
@@ -91,7 +81,7 @@ TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChec
         << ::testing::PrintToString(tags);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kFonts));
+INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kWriteBackFonts));
 
 const std::string kKernPairsOracle = std::string(QM_TEST_DATA) + "/../support/kern_pairs_oracle.py";
 
@@ -103,7 +93,7 @@ TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOrigin
     qm::testing::RunPythonFile(kKernPairsOracle, {"make", original.string(), "20000"});
     TFontContainer font;
     TOpenTypeImporter importer(&font);
-    TBytesStream input(ReadBytes(original.string()));
+    TBytesStream input(ReadFontBytes(original.string()));
     importer.ImportFromStream(input, TImportContext::Normal);
     ASSERT_NE(font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName), nullptr);
 

@@ -8,6 +8,7 @@
 #include "sfnt/font_table_list.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
+#include "write_back_test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,9 @@ namespace {
 
 using namespace qm;
 
-const std::string kWriteBackOracle = std::string(QM_TEST_DATA) + "/../support/sfnt_write_back_oracle.py";
-
-const char* const kFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-    "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
-    "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using qm::testing::kWriteBackFonts;
+using qm::testing::kWriteBackOracle;
+using qm::testing::ReadFontBytes;
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
@@ -82,7 +72,7 @@ class SfntWriteBackRaw : public qm::testing::TTempFolderTest,
                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SfntWriteBackRaw, TheFontsTablesRewrittenPassOtsAndFontToolsChecksums) {
-    const std::vector<uint8_t> original = ReadBytes(GetParam());
+    const std::vector<uint8_t> original = ReadFontBytes(GetParam());
     ASSERT_GT(original.size(), 12u);
     TRawTablesExporter exporter(original);
     TBytesStream stream;
@@ -105,6 +95,6 @@ TEST_P(SfntWriteBackRaw, TheFontsTablesRewrittenPassOtsAndFontToolsChecksums) {
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackRaw, ::testing::ValuesIn(kFonts));
+INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackRaw, ::testing::ValuesIn(kWriteBackFonts));
 
 } // namespace

@@ -335,10 +335,17 @@ TEST(SvgTable, InflatingStopsAt64MiBAndBrokenDataRaises) {
 
 class ColourFontsOracle : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        fFolder = new qm::testing::TScratchFolder();
+    // The fonts are made once, by the first test that runs: a failure to make them fails each test (a
+    // failure in SetUpTestSuite would only skip them, and an oracle that cannot judge must not pass).
+    void SetUp() override {
+        if (fFolder != nullptr) {
+            return;
+        }
+        auto folder = std::make_unique<qm::testing::TScratchFolder>();
         qm::testing::RunPythonFile(std::string(QM_TEST_DATA) + "/gen/colour_fonts.py",
-                                   {fFolder->Path().string()});
+                                   {folder->Path().string()});
+        ASSERT_FALSE(HasFailure()) << "the colour fonts could not be made";
+        fFolder = folder.release();
     }
     static void TearDownTestSuite() {
         delete fFolder;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,33 @@ protected:
     }
 
     std::filesystem::path fRoot;
+};
+
+// The fresh folder also serves as QM_HOME (where error reports and settings go) for the test's length;
+// the caller's QM_HOME comes back afterwards.
+class TTempHomeFolderTest : public TTempFolderTest {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        const char* old = std::getenv("QM_HOME");
+        fHadHome = old != nullptr;
+        if (fHadHome) {
+            fOldHome = old;
+        }
+        ::setenv("QM_HOME", fRoot.c_str(), 1);
+    }
+    void TearDown() override {
+        if (fHadHome) {
+            ::setenv("QM_HOME", fOldHome.c_str(), 1);
+        } else {
+            ::unsetenv("QM_HOME");
+        }
+        TTempFolderTest::TearDown();
+    }
+
+private:
+    bool fHadHome = false;
+    std::string fOldHome;
 };
 
 } // namespace qm::testing

@@ -58,25 +58,11 @@ struct TFinished {
 };
 
 // Error reports of failed runs go to a folder of the test's own.
-class ProgressThreadTest : public qm::testing::TTempFolderTest {
+class ProgressThreadTest : public qm::testing::TTempHomeFolderTest {
 protected:
     void SetUp() override {
-        TTempFolderTest::SetUp();
-        const char* old = std::getenv("QM_HOME");
-        fHadHome = old != nullptr;
-        if (fHadHome) {
-            fOldHome = old;
-        }
-        setenv("QM_HOME", fRoot.c_str(), 1);
+        TTempHomeFolderTest::SetUp();
         TMainThreadQueue::InitMainThread();
-    }
-    void TearDown() override {
-        if (fHadHome) {
-            setenv("QM_HOME", fOldHome.c_str(), 1);
-        } else {
-            unsetenv("QM_HOME");
-        }
-        TTempFolderTest::TearDown();
     }
 
     // What the progress dialog does: handlers, Init, Start, and a wait that serves synchronised calls.
@@ -101,9 +87,6 @@ protected:
         aThread.WaitFor();
         return finished;
     }
-
-    bool fHadHome = false;
-    std::string fOldHome;
 };
 
 TEST_F(ProgressThreadTest, EachWayOfEndingGivesItsStateOnceWithTheMessageOfAFailure) {
