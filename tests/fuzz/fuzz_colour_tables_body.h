@@ -28,12 +28,6 @@ namespace qm::fuzz {
 
 namespace colour_tables {
 
-inline std::vector<uint8_t> Saved(TFontTable& table) {
-    TMemoryStream stream;
-    table.SaveToStream(stream);
-    return stream.ToBytes();
-}
-
 inline bool DocumentedReadError(const FontException& e) {
     const std::u16string& m = e.Message();
     return FuzzIsExactly<FontException>(e) &&
@@ -119,7 +113,7 @@ inline std::string FuzzColourTablesInput(const uint8_t* data, size_t size) {
         return FuzzUnexpected(e);
     }
     try {
-        const std::vector<uint8_t> bytes = Saved(*first);
+        const std::vector<uint8_t> bytes = FuzzSavedTable(*first);
         if (VersionOf(*first) == 1 && bytes != std::vector<uint8_t>(data + 1, data + size)) {
             return "a version 1 table did not write back the bytes it was read from";
         }
@@ -129,7 +123,7 @@ inline std::string FuzzColourTablesInput(const uint8_t* data, size_t size) {
         if (Held(*first) != Held(*second)) {
             return "the table read again holds other records";
         }
-        return Saved(*second) == bytes ? std::string() : "a second write differs from the first";
+        return FuzzSavedTable(*second) == bytes ? std::string() : "a second write differs from the first";
     } catch (const std::exception& e) {
         return FuzzUnexpected(e);
     }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <vector>
+
 #include <unistd.h>
 
 namespace qm::fuzz {
@@ -66,6 +68,13 @@ inline void FuzzFillMemoryStream(TMemoryStream& stream, const uint8_t* data, siz
 }
 
 // The text that reports an exception as a finding.
+// A table's bytes as its SaveToStream writes them.
+template <class TTable> std::vector<uint8_t> FuzzSavedTable(TTable& aTable) {
+    TMemoryStream stream;
+    aTable.SaveToStream(stream);
+    return stream.ToBytes();
+}
+
 inline std::string FuzzUnexpected(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) {
         return std::string("unexpected ") + own->ClassName() + ": " + own->what();

@@ -33,12 +33,6 @@ namespace qm::fuzz {
 
 namespace small_tables {
 
-inline std::vector<uint8_t> Saved(TFontTable& table) {
-    TMemoryStream stream;
-    table.SaveToStream(stream);
-    return stream.ToBytes();
-}
-
 inline bool DocumentedReadError(const FontException& e) {
     const std::u16string& m = e.Message();
     return FuzzIsExactly<FontException>(e) &&
@@ -130,11 +124,11 @@ inline std::string FuzzSmallTablesInput(const uint8_t* data, size_t size) {
         if (auto* loca = dynamic_cast<TTableLoca*>(first.get()); loca && loca->NumGlyphs == 0) {
             return {}; // a loca table of no glyphs cannot be written, as documented
         }
-        const std::vector<uint8_t> bytes = Saved(*first);
+        const std::vector<uint8_t> bytes = FuzzSavedTable(*first);
         std::unique_ptr<TFontTable> again = MakeSecond(kind, *first);
         TBytesStream in(bytes);
         again->LoadFromStream(in);
-        return Saved(*again) == bytes ? std::string() : "a second write differs from the first";
+        return FuzzSavedTable(*again) == bytes ? std::string() : "a second write differs from the first";
     } catch (const std::exception& e) {
         return FuzzUnexpected(e);
     }
