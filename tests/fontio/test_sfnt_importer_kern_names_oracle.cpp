@@ -1,10 +1,12 @@
 // DejaVu Sans imported whole, judged by fontTools: its legacy kern table, alone (GPOS removed) and beside
-// the font's own GPOS kerning, and automatic glyph names for the font with a post table of format 3.
+// the font's own GPOS kerning, and automatic glyph names for the font with a post table of format 3, each
+// judged against its cmap and substitutions.
 
 #include "sfnt_import_test_support.h"
 
 #include "fontcontainer/font_data_suite.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/glyph_names_of_characters.h"
 #include "fontio/kern_conversion.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
@@ -22,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,11 @@ using namespace qm;
 using namespace qm::fontio_test;
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::filesystem::path AutoNamesOracle() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" /
+           "auto_glyph_names_oracle.py";
+}
 
 std::string PairLine(int32_t aLeft, int32_t aRight, int32_t aValue) {
     return "p " + std::to_string(aLeft) + " " + std::to_string(aRight) + " " + std::to_string(aValue);
@@ -120,6 +129,29 @@ TEST_F(SfntImporterKernNames, AutomaticNamesForAFontWithoutPostScriptNames) {
     TGlyphContainer* a = nullptr;
     ASSERT_TRUE(font.GlyphByCodepoint(0x41, a));
     EXPECT_EQ(a->Name(), u"A");
+
+    // Each name is one the font's cmap and substitutions account for (fontTools reads them).
+    std::string ourNames;
+    for (int32_t i = 0; i < font.Count(); ++i) {
+        ourNames += Utf16ToUtf8(font.Items(i)->Name()) + "\t";
+        const char* separator = "";
+        for (const int32_t cp : font.Items(i)->Codepoints()) {
+            ourNames += separator + Utf16ToUtf8(DefaultGlyphNameForCodePoint(cp));
+            separator = ",";
+        }
+        ourNames += "\n";
+    }
+    const std::vector<std::string> verdict =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonFile(AutoNamesOracle(), {path}, ourNames));
+    ASSERT_FALSE(verdict.empty());
+    for (size_t i = 0; i + 1 < verdict.size(); ++i) {
+        ADD_FAILURE() << verdict[i];
+    }
+    std::istringstream counts(verdict.back().substr(verdict.back().find(' ') + 1));
+    int mapped = 0, fromSources = 0, numbered = 0;
+    counts >> mapped >> fromSources >> numbered;
+    EXPECT_EQ(mapped + fromSources + numbered, font.Count()) << verdict.back();
+    EXPECT_GT(fromSources, 0) << verdict.back();
 
     // Opened from a project the same font keeps the names it has (none).
     auto fromProject = ImportFile(path, TImportContext::FromProject, [](TOpenTypeImporter& aImporter) {
