@@ -309,8 +309,9 @@ TEST_F(GPOSFeaLibVariableOracle, WrittenBackWithItsVariationStoreShapesAsTheOrig
 }
 
 // Single adjustment subtables emptied by editing (one beside a subtable that keeps its items, one the
-// only subtable of its lookup) are still written: the GPOS passes OTS and fontTools, and read back it
-// shapes in our model as in hb-shape, which now leaves the glyphs of the emptied subtables in place.
+// only subtable of its lookup) can still be written, as subtables that cover no glyph: the GPOS passes
+// OTS and fontTools, and read back it shapes in our model as in hb-shape, which now leaves the glyphs of
+// the emptied subtables in place.
 TEST(GPOSFeaLibEmptySubtable, EmptiedSingleAdjustmentSubtablesAreWrittenAndAdjustNothing) {
     const std::string path = FontPath("single_empty");
     const std::string written = FontPath("single_empty_written");
@@ -337,10 +338,14 @@ feature kern { lookup TWO; lookup ONE; } kern;)");
         }
     }
     ASSERT_EQ(emptied, 2);
-    std::string input;
-    for (const auto& [tag, bytes] : WrittenLayout(*font->F.Font.FeatureSet())) {
-        input += "table " + tag + " " + HexOf(bytes) + "\n";
-    }
+    // Written straight, without the exporter's pass that drops empty subtables beforehand.
+    TOpenTypeFeatureSet* set = font->F.Font.FeatureSet();
+    TMemoryStream gpos;
+    TOpenTypeFeatureSetWriter(set, TLayoutTableKind::ltkGPOS).SaveToStream(gpos);
+    TMemoryStream gdef;
+    set->SaveToFontGDEFStream(gdef);
+    const std::string input =
+        "table GPOS " + HexOf(gpos.ToBytes()) + "\ntable GDEF " + HexOf(gdef.ToBytes()) + "\n";
     const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(FontsScript(), {"frame", path, written}, input));
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
