@@ -12,7 +12,6 @@
 #include "shaping_test_font.h"
 
 #include "fontdata/global_metrics.h"
-#include "fontdata/var_tuples.h"
 #include "fontio/gdef_reader.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
@@ -25,6 +24,7 @@
 #include "layout/shaping/script_segment.h"
 #include "support/stream_test_bytes.h"
 #include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
@@ -144,12 +144,9 @@ public:
                 words >> tag >> axis->minValue >> axis->defaultValue >> axis->maxValue;
                 axis->AxisTag = TTag::FromBytes(tag);
                 F.Font.VariationAxes()->RebuildIds();
-                // The default master was made before the axes: it stands at the default of each.
-                TVarTuple origin;
-                for (int32_t k = 0; k < F.Font.VariationAxes()->Count(); ++k) {
-                    origin.Add(0);
-                }
-                F.Default->SetTuple(origin);
+                // The default master was made before the axes: it takes the new axis at its default.
+                F.Font.FontMasters()->AddVariationAxis(-1);
+                F.Default->RecalcCoordinates();
             } else if (kind == "glyph") {
                 std::string name;
                 std::string codes;
