@@ -190,14 +190,15 @@ public:
         }
     }
 
-    // Our glyphs in logical order with (Left, -Base) after shaping in layout mode and laying out, at
-    // aLayer (a master; nil: the default).
+    // Our glyphs in logical order with (Left, -Base) after shaping in layout mode (the features of Tags
+    // asked for) and laying out, at aLayer (a master; nil: the default).
     std::vector<TPlacedGlyph> Shape(const std::u16string& aText, bool& aLeftToRight,
                                     TBaseLayer* aLayer = nullptr) {
         TGlyphRun run(&F.Font);
         run.AddString(aText, aLayer);
         run.Prepare(2000);
         TOpenTypeFeatureTagRecList tags;
+        tags.Assign(Tags);
         for (TScriptSegment* segment : run) {
             F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
         }

@@ -70,6 +70,8 @@ std::unique_ptr<TOracleFont> ShapedByHarfBuzz(const std::string& aPath,
         qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kShapingOracle, args, JsonLines(aTexts))),
         ScriptTag("latn"));
     EXPECT_EQ(font->HarfBuzz.size(), aTexts.size()) << aPath;
+    // The features a shaper applies unasked, curs among them for every script.
+    font->Tags.AddDefaultFeatures();
     return font;
 }
 
@@ -170,10 +172,27 @@ feature mkmk {
 } mkmk;)",
      {u"f\u0300l fl\u0300 f\u0323l\u0300 \uFB02\u0300", u"f\u0300\u0300l fl\u0300\u0300 f\u0300l\u0300\u0300",
       u"ff\u0300l ff\u0300l\u0300 f\u0300fl f\u0300f\u0300l\u0300", u"x\u0300\u0300 \uFB04\u0300\u0300"}},
-    // Cursive chains in Hebrew (the preview joins cursive glyphs in the scripts it shapes as complex
-    // only), right to left, with and without RightToLeft (which keeps the other end of the chain on the
-    // baseline); the glyphs without an exit anchor end the chains.
+    // The same chains left to right and, with RightToLeft (the other end stays on the baseline), the
+    // other way round; w and y end them.
     {"cursive",
+     R"(languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup LTR {
+  pos cursive x <anchor 0 0> <anchor 600 100>;
+  pos cursive v <anchor 20 50> <anchor 500 200>;
+  pos cursive w <anchor 0 300> <anchor NULL>;
+} LTR;
+lookup RTL {
+  lookupflag RightToLeft;
+  pos cursive k <anchor 0 0> <anchor 600 100>;
+  pos cursive z <anchor 20 50> <anchor 500 200>;
+  pos cursive y <anchor 0 300> <anchor NULL>;
+} RTL;
+feature curs { lookup LTR; lookup RTL; } curs;)",
+     {u"xvwxxvvw", u"kzykkzzy", u"xkvz wyxv"}},
+    // Cursive chains in Hebrew, right to left, with and without RightToLeft; the glyphs without an
+    // exit anchor end the chains.
+    {"cursive_rtl",
      R"(languagesystem DFLT dflt;
 languagesystem hebr dflt;
 lookup PLAIN {
