@@ -291,7 +291,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(fPath); }
 
-    const std::string fPath = FontPath("variable");
+    // A font of its own per test: ctest runs the tests side by side.
+    const std::string fPath =
+        FontPath(std::string("variable_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
