@@ -24,6 +24,9 @@
 #include "layout/shaping/script_segment.h"
 #include "support/stream_test_bytes.h"
 #include "variation/base_layers.h"
+#include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <cstdio>
 #include <ostream>
@@ -35,9 +38,11 @@
 namespace qm::layout_test {
 
 // argv[1]: the font; argv[2]: "off" (the default: every letter-only feature off on hb-shape's side), "on"
-// (hb-shape's default features) or "real" (as "on", and the font's own GDEF, GSUB and GPOS for ours).
-// Prints "font upem winAscent winDescent", one "glyph name advance class codes" line per glyph in glyph
-// order, with "real" one "table tag hex" line per layout table the font has, then for every JSON text
+// (hb-shape's default features) or "real" (as "on", and the font's own GDEF, GSUB and GPOS for ours);
+// argv[3], if given, hb-shape's variation setting ("wght=900").
+// Prints "font upem winAscent winDescent", one "axis tag min default max" line per fvar axis, one "glyph
+// name advance class codes" line per glyph in glyph order, with "real" one "table tag hex" line per
+// layout table the font has, then for every JSON text
 // line of stdin one "hb name x y" line per glyph of hb-shape's output (x the running sum of the advances
 // plus dx) and "end".
 inline constexpr const char* kShapingOracle = R"PY(
@@ -49,6 +54,8 @@ font = TTFont(path)
 order = font.getGlyphOrder()
 os2 = font['OS/2']
 print("font", font['head'].unitsPerEm, os2.usWinAscent, os2.usWinDescent)
+for axis in (font['fvar'].axes if 'fvar' in font else []):
+    print("axis", axis.axisTag, axis.minValue, axis.defaultValue, axis.maxValue)
 classes = {}
 if 'GDEF' in font and font['GDEF'].table.GlyphClassDef is not None:
     classes = font['GDEF'].table.GlyphClassDef.classDefs
@@ -76,6 +83,8 @@ if texts:
         file.write("".join(text + "\n" for text in texts))
     try:
         features = ["--features=" + off] if off else []
+        if len(sys.argv) > 3:
+            features.append("--variations=" + sys.argv[3])
         result = subprocess.run(["hb-shape", "--output-format=json"] + features + [path, "--text-file=" + file.name],
                                 capture_output=True, text=True, check=True)
     finally:
@@ -129,6 +138,15 @@ public:
                 F.Font.GlobalMetrics()->fUnitsPerEm = upem;
                 Metrics.f_hcla = ascent;
                 Metrics.f_hcld = -descent;
+            } else if (kind == "axis") {
+                std::string tag;
+                TVariationAxis* axis = F.Font.VariationAxes()->AddVariationAxis(-1);
+                words >> tag >> axis->minValue >> axis->defaultValue >> axis->maxValue;
+                axis->AxisTag = TTag::FromBytes(tag);
+                F.Font.VariationAxes()->RebuildIds();
+                // The default master was made before the axes: it takes the new axis at its default.
+                F.Font.FontMasters()->AddVariationAxis(-1);
+                F.Default->RecalcCoordinates();
             } else if (kind == "glyph") {
                 std::string name;
                 std::string codes;
@@ -172,12 +190,15 @@ public:
         }
     }
 
-    // Our glyphs in logical order with (Left, -Base) after shaping in layout mode and laying out.
-    std::vector<TPlacedGlyph> Shape(const std::u16string& aText, bool& aLeftToRight) {
+    // Our glyphs in logical order with (Left, -Base) after shaping in layout mode (the features of Tags
+    // asked for) and laying out, at aLayer (a master; nil: the default).
+    std::vector<TPlacedGlyph> Shape(const std::u16string& aText, bool& aLeftToRight,
+                                    TBaseLayer* aLayer = nullptr) {
         TGlyphRun run(&F.Font);
-        run.AddString(aText, nullptr);
+        run.AddString(aText, aLayer);
         run.Prepare(2000);
         TOpenTypeFeatureTagRecList tags;
+        tags.Assign(Tags);
         for (TScriptSegment* segment : run) {
             F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
         }

@@ -362,7 +362,14 @@ void TGPOSSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
         RaiseError(u"A single adjustment subtable is written through a table optimizer");
     }
     if (fItems->Count() == 0) {
-        RaiseError(u"A single adjustment subtable without items cannot be written");
+        // A subtable emptied by editing is still written, as one that covers no glyph: format 1 with an
+        // empty coverage and no value fields, which every reader accepts and which adjusts nothing.
+        WriteUInt16BE(aStream, 1);
+        TOpenTypeCoverageTable coverage(FeatureSet());
+        WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
+                                   aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
+        WriteUInt16BE(aStream, 0);
+        return;
     }
     const bool format1 = fItems->AllValuesEqual();
     const uint16_t valueFormat = ValueFormatsToWord(GetValueFormats());
