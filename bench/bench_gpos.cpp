@@ -125,6 +125,8 @@ public:
             lookup->RemoveEmptySubTables();
         }
     }
+    // The read set's project form, for comparing what was read before and after a change.
+    void SaveReadSet(TStream& aStream) { fFont.FeatureSet()->SaveToProjectStream(aStream); }
     int32_t SubTableCount() const {
         int32_t count = 0;
         for (TAbstractFeatureSetLookup* lookup : *fFont.FeatureSet()->Lookups()) {
@@ -135,6 +137,9 @@ public:
     // Every subtable into one optimizer; the bytes written.
     int64_t Write(bool aCompress) {
         TMemoryStream dest;
+        return Write(aCompress, dest);
+    }
+    int64_t Write(bool aCompress, TMemoryStream& dest) {
         TTableOptimizer optimizer(&dest, 0);
         optimizer.SetCompressOTLF(aCompress);
         for (TAbstractFeatureSetLookup* lookup : *fFont.FeatureSet()->Lookups()) {
@@ -263,6 +268,22 @@ int main(int argc, char** argv) {
             TReadFont font(dump.GlyphCount);
             font.Read(dump);
         }
+        return 0;
+    }
+    // "dump <file>": the read set's project form, then the written subtables (packing off, then on).
+    if (argc > 2 && std::string(argv[1]) == "dump") {
+        TReadFont font(dump.GlyphCount);
+        font.Read(dump);
+        TMemoryStream out;
+        font.SaveReadSet(out);
+        font.PrepareForWriting();
+        for (const bool compress : {false, true}) {
+            TMemoryStream written;
+            font.Write(compress, written);
+            written.SaveToStream(out);
+        }
+        const std::string path = argv[2];
+        out.SaveToFile(std::u16string(path.begin(), path.end()));
         return 0;
     }
     std::vector<double> reading;

@@ -177,6 +177,28 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // "dump font file": the set read from the font in its project form, then the GSUB and GPOS halves
+    // written (packing off), for comparing what is read and written before and after a change.
+    if (argc > 3 && std::string(argv[1]) == "dump") {
+        TBenchFont font = LoadBenchFont(argv[2]);
+        TMemoryStream out;
+        {
+            TOpenTypeFeatureSet set(font.Font.get());
+            ReadLayoutTablesInto(font, set);
+            set.SaveToProjectStream(out);
+        }
+        PrepareWriteModel(font);
+        const std::pair<TOpenTypeFeatureSet*, TLayoutTableKind> halves[] = {
+            {font.Splitter->GSUBSet(), TLayoutTableKind::ltkGSUB},
+            {font.Splitter->GPOSSet(), TLayoutTableKind::ltkGPOS}};
+        for (const auto& [half, table] : halves) {
+            TOpenTypeFeatureSetWriter writer(half, table);
+            writer.SaveToStream(out);
+        }
+        const std::string path = argv[3];
+        out.SaveToFile(std::u16string(path.begin(), path.end()));
+        return 0;
+    }
     bool allRan = true;
     for (const char* path : kFonts) {
         TBenchFont font = LoadBenchFont(path);

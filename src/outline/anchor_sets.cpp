@@ -16,6 +16,8 @@ namespace {
 
 // Smallest set record: class id, side byte and an empty layer list.
 constexpr int64_t kProjectSetBytes = 9;
+// The room a glyph's set list gets with its first set.
+constexpr int32_t kSetsAtFirst = 4;
 
 } // namespace
 
@@ -90,6 +92,11 @@ TVarAnchorSet* TVarAnchorSetList::ForceAnchorSet(TAnchorClass* aAnchorClass, boo
     }
     auto set = std::make_unique<TVarAnchorSet>(this, aAnchorClass, aMark);
     TVarAnchorSet* result = set.get();
+    // An anchored glyph mostly has a few sets (a class or two per side): room for them at once spares
+    // the list its regrowth, one heap request each, as a font's mark subtables are read.
+    if (Capacity() == 0) {
+        SetCapacity(kSetsAtFirst);
+    }
     Add(std::move(set));
     return result;
 }

@@ -8,6 +8,7 @@
 // the cursive class), the side as one byte and the layers in their project form. Reading does not empty
 // the list: each record replaces the layers of the set of its class and side.
 
+#include "geometry/point_blocks.h"
 #include "outline/var_anchor_layers.h"
 #include "rtl/lists.h"
 
@@ -34,6 +35,10 @@ public:
     ~TVarAnchorSet();
     TVarAnchorSet(const TVarAnchorSet&) = delete;
     TVarAnchorSet& operator=(const TVarAnchorSet&) = delete;
+
+    // One set per glyph, class and side: as the anchors, from the per-thread block storage.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TVarAnchorSetList* Parent() const { return fParent; }
     bool Mark() const { return fMark; }

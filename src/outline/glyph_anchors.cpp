@@ -45,7 +45,9 @@ bool TAnchorContainer::DefaultAnchorsMatch(TAnchorClass* aClassA, TAnchorClass* 
 TGlyphAnchors::TGlyphAnchors(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
 
 TGlyphAnchors::~TGlyphAnchors() {
-    // The containers go while the index beside them still stands.
+    // Nothing looks a glyph up while the store goes: the index is emptied at once rather than entry by
+    // entry as each container is freed. The containers go here, while Notify is still this class's.
+    fByGlyph.clear();
     Clear();
 }
 

@@ -21,6 +21,7 @@
 // - universal form of one glyph (clipboard, edit snapshots): classes by name, masters by design-space
 //   location, read with a scale factor; and the same at one layer.
 
+#include "geometry/point_blocks.h"
 #include "outline/anchor_sets.h"
 #include "rtl/lists.h"
 
@@ -58,6 +59,10 @@ public:
     ~TAnchorContainer();
     TAnchorContainer(const TAnchorContainer&) = delete;
     TAnchorContainer& operator=(const TAnchorContainer&) = delete;
+
+    // One per anchored glyph: as the anchors, from the per-thread block storage.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     TGlyphContainer* Glyph() const { return fGlyph; }

@@ -16,6 +16,7 @@
 // - QM14 form (little-endian): a NULL byte (0 or 1), x and y as 32-bit IEEE singles.
 
 #include "fontdata/state_flags.h"
+#include "geometry/point_blocks.h"
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"
 
@@ -38,6 +39,11 @@ public:
     TOTGPOSAnchor() = default;
     TOTGPOSAnchor(const TOTGPOSAnchor&) = delete;
     TOTGPOSAnchor& operator=(const TOTGPOSAnchor&) = delete;
+
+    // A font's mark subtables make and free anchors by the ten thousand, a few bytes each: they take
+    // the per-thread block storage of the outline points rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     bool Locked() const { return fFlags.Contains(TAnchorFlag::afLocked); }
     bool UsedBy() const { return fFlags.Contains(TAnchorFlag::afUsedBy); }

@@ -14,6 +14,7 @@
 
 #include "fontdata/glyph_command_options.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/lists.h"
 
@@ -39,6 +40,10 @@ public:
     ~TVarAnchorLayerMaster() override;
     TVarAnchorLayerMaster(const TVarAnchorLayerMaster&) = delete;
     TVarAnchorLayerMaster& operator=(const TVarAnchorLayerMaster&) = delete;
+
+    // One layer per anchor set and master: as the anchors, from the per-thread block storage.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // The design-space layer the anchors belong to; abstract here (EAbstractError).
     virtual TBaseLayer* BaseLayer() const;

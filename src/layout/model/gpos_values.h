@@ -14,6 +14,7 @@
 #include "fontdata/font_data_enums.h"
 #include "fontdata/glyph_command_options.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 #include "variation/base_layers.h"
@@ -61,6 +62,11 @@ public:
     TOTGPOSValue& operator=(const TOTGPOSValue&) = default;
     ~TOTGPOSValue() override;
 
+    // A font's pair subtables make a value per pair, side and master: they take the per-thread block
+    // storage of the outline points rather than one heap request each (as their layers and lists do).
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
+
     void Assign(const TOTGPOSValue& aValue);
     void Clear();
     bool Empty() const;
@@ -97,6 +103,8 @@ class TGPOSValueLayerMaster : public TObjectEx {
 public:
     TGPOSValueLayerMaster();
     ~TGPOSValueLayerMaster() override;
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
     // The layer whose tuple is the value's location. Abstract here.
     virtual TBaseLayer* BaseLayer() const;
     void Clear() { fValue->Clear(); }
@@ -154,6 +162,8 @@ public:
     // aFeatureSet (not owned) leads to the font: its masters, axes and item variation store.
     explicit TGPOSValueLayers(TObjectEx* aFeatureSet);
     ~TGPOSValueLayers() override;
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TGPOSValueLayerMasterPrimary* AddMaster(TFontMaster* aMaster);
     TGPOSValueLayerMasterPrimary* FindByLayer(const TBaseLayer* aLayer) const;

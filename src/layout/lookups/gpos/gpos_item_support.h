@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -66,23 +67,39 @@ using TRepeatKey = std::pair<int32_t, int32_t>;
 // with a comparison that marks items while it sorts leaves repeats anywhere around their survivor.
 template <class TList, class TKeyOf> void SortAndMarkRepeats(TList& aList, TKeyOf aKeyOf) {
     using TItem = std::remove_pointer_t<typename std::remove_reference_t<decltype(aList.Items(0))>>;
+    // Each item's key is taken once, before anything changes: the comparison would otherwise walk to
+    // both items' primary glyphs at every step of the sort. While the list sorts, an item's fItemIndex
+    // holds its place among the keys; its own index comes back behind.
+    struct TSortEntry {
+        TRepeatKey Key;
+        int32_t ItemIndex;
+    };
+    std::vector<TSortEntry> entries;
+    entries.reserve(static_cast<size_t>(aList.Count()));
+    for (TItem* item : aList) {
+        entries.push_back({aKeyOf(item), item->fItemIndex});
+    }
+    for (int32_t i = 0; i < aList.Count(); ++i) {
+        aList.Items(i)->fItemIndex = i;
+    }
     aList.StableSort([&](TItem* const& a, TItem* const& b) {
-        const TRepeatKey ka = aKeyOf(a);
-        const TRepeatKey kb = aKeyOf(b);
-        if (ka != kb) {
-            return ka < kb ? -1 : 1;
+        const TSortEntry& ea = entries[static_cast<size_t>(a->fItemIndex)];
+        const TSortEntry& eb = entries[static_cast<size_t>(b->fItemIndex)];
+        if (ea.Key != eb.Key) {
+            return ea.Key < eb.Key ? -1 : 1;
         }
-        const bool ma = a->fItemIndex < 0;
-        const bool mb = b->fItemIndex < 0;
+        const bool ma = ea.ItemIndex < 0;
+        const bool mb = eb.ItemIndex < 0;
         if (ma != mb) {
             return ma ? 1 : -1;
         }
-        return a->fItemIndex < b->fItemIndex ? -1 : (a->fItemIndex > b->fItemIndex ? 1 : 0);
+        return ea.ItemIndex < eb.ItemIndex ? -1 : (ea.ItemIndex > eb.ItemIndex ? 1 : 0);
     });
-    for (int32_t i = 1; i < aList.Count(); ++i) {
-        if (aKeyOf(aList.Items(i)) == aKeyOf(aList.Items(i - 1))) {
-            aList.Items(i)->fItemIndex = -1;
-        }
+    const TRepeatKey* previous = nullptr;
+    for (TItem* item : aList) {
+        const TSortEntry& entry = entries[static_cast<size_t>(item->fItemIndex)];
+        item->fItemIndex = previous != nullptr && *previous == entry.Key ? -1 : entry.ItemIndex;
+        previous = &entry.Key;
     }
 }
 

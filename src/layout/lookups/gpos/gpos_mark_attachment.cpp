@@ -207,9 +207,22 @@ void TGPOSXXXLookupSub::BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TG
 void TGPOSXXXLookupSub::ReadAnchor(TOpenTypeFeatureFontStream& aStream, TGlyphContainer* aGlyph,
                                    TAnchorClass* aAnchorClass, bool aMark, int32_t aComponentIndex) {
     const int64_t start = aStream.Position();
-    const uint16_t format = ReadTableUInt16(aStream, u"Anchor", u"anchorFormat");
-    const auto x = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"xCoordinate"));
-    const auto y = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"yCoordinate"));
+    uint16_t format = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    if (aStream.Size() - start >= kAnchorTableBytes) {
+        // The whole fixed part is there: one read for the three fields (a font has tens of thousands).
+        uint8_t fields[kAnchorTableBytes];
+        aStream.ReadBuffer(fields, kAnchorTableBytes);
+        format = static_cast<uint16_t>((fields[0] << 8) | fields[1]);
+        x = static_cast<int16_t>((fields[2] << 8) | fields[3]);
+        y = static_cast<int16_t>((fields[4] << 8) | fields[5]);
+    } else {
+        // A truncated table: the field that is missing raises.
+        format = ReadTableUInt16(aStream, u"Anchor", u"anchorFormat");
+        x = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"xCoordinate"));
+        y = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"yCoordinate"));
+    }
     TGlyphAnchors* anchors = FeatureSet()->Anchors();
     TFontContainer* font = FeatureSet()->FontContainer();
     TFontMasters* masters = font->FontMasters();
@@ -646,6 +659,7 @@ TGPOSMarkToXXXLookupSub::ReadBaseArray(TOpenTypeFeatureFontStream& aStream,
     for (TBaseRecord& record : records) {
         record.Start = start;
         record.ComponentCount = 1;
+        record.Offsets.reserve(aMarkClassCount);
         for (int32_t c = 0; c < aMarkClassCount; ++c) {
             const uint16_t offset = ReadUInt16BE(aStream);
             CheckAnchorOffset(aStream, start, offset, u"base");
@@ -861,6 +875,7 @@ std::vector<TGPOSMarkToXXXLookupSub::TBaseRecord> TGPOSMarkToLigatureLookupSub::
         record.ComponentCount = ReadTableUInt16(aStream, u"LigatureAttach", u"componentCount");
         CheckTableBytes(aStream, int64_t{record.ComponentCount} * aMarkClassCount * 2, u"LigatureAttach",
                         u"componentRecords");
+        record.Offsets.reserve(static_cast<size_t>(record.ComponentCount) * aMarkClassCount);
         for (int32_t k = 0; k < record.ComponentCount * aMarkClassCount; ++k) {
             const uint16_t offset = ReadUInt16BE(aStream);
             CheckAnchorOffset(aStream, record.Start, offset, u"ligature");

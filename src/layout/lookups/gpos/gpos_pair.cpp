@@ -777,6 +777,26 @@ TGlyphClass* KernClassOf(TOpenTypeFeatureSet& aSet, const TGlyphIdList& aIds) {
     return found;
 }
 
+// The fields of a ValueRecord of that format at aWords (big-endian); its device offsets are passed over.
+void DecodeValueFields(const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aValue) {
+    int16_t fields[4] = {};
+    for (int32_t k = 0; k < 4; ++k) {
+        if ((aFormat & (1u << k)) != 0) {
+            fields[k] = static_cast<int16_t>((aWords[0] << 8) | aWords[1]);
+            aWords += 2;
+        }
+    }
+    aValue.fXPlacement = fields[0];
+    aValue.fYPlacement = fields[1];
+    aValue.fXAdvance = fields[2];
+    aValue.fYAdvance = fields[3];
+}
+
+TFontMaster* DefaultMasterOf(TOpenTypeFeatureSet& aSet) {
+    TFontMasters* masters = aSet.FontContainer()->FontMasters();
+    return masters != nullptr ? masters->DefaultMaster() : nullptr;
+}
+
 // The class records of a font without variations: their device offsets are never followed, so the
 // records are read in one block and only the cells with a value become pairs, each with the one
 // default-master layer per side that ReadValueRecord would give.
@@ -791,21 +811,7 @@ void ReadFormat2Records(TOpenTypeFeatureSet& aSet, TGPOSPairList& aItems, TOpenT
     std::vector<uint8_t> block(cellWords * 2 * static_cast<size_t>(class1Count) *
                                static_cast<size_t>(aClass2Count));
     aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
-    TFontMasters* masters = aSet.FontContainer()->FontMasters();
-    TFontMaster* defaultMaster = masters != nullptr ? masters->DefaultMaster() : nullptr;
-    const auto decode = [](const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aValue) {
-        int16_t fields[4] = {};
-        for (int32_t k = 0; k < 4; ++k) {
-            if ((aFormat & (1u << k)) != 0) {
-                fields[k] = static_cast<int16_t>((aWords[0] << 8) | aWords[1]);
-                aWords += 2;
-            }
-        }
-        aValue.fXPlacement = fields[0];
-        aValue.fYPlacement = fields[1];
-        aValue.fXAdvance = fields[2];
-        aValue.fYAdvance = fields[3];
-    };
+    TFontMaster* defaultMaster = DefaultMasterOf(aSet);
     const uint8_t* at = block.data();
     for (int32_t c1 = 0; c1 < class1Count; ++c1) {
         TGlyphClass* first = KernClassOf(aSet, aClassDef1.GetClass(c1));
@@ -815,8 +821,8 @@ void ReadFormat2Records(TOpenTypeFeatureSet& aSet, TGPOSPairList& aItems, TOpenT
             }
             TOTGPOSValue value1;
             TOTGPOSValue value2;
-            decode(at, aValueFormat1, value1);
-            decode(at + words1 * 2, aValueFormat2, value2);
+            DecodeValueFields(at, aValueFormat1, value1);
+            DecodeValueFields(at + words1 * 2, aValueFormat2, value2);
             if (value1.Empty() && value2.Empty()) {
                 continue;
             }
@@ -932,6 +938,13 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
         RaiseError(u"Expecting coverage table to be the same size as number of kerning pairs");
     }
     const int64_t recordBytes = 2 + GetValueRecordSize(valueFormat1) + GetValueRecordSize(valueFormat2);
+    // Without variations the device offsets are never followed: each PairSet's records are read in one
+    // block, every pair with the one default-master layer per side that ReadValueRecord would give.
+    const bool variable = FeatureSet()->FontContainer()->IsVariable();
+    TFontMaster* defaultMaster = DefaultMasterOf(*FeatureSet());
+    const size_t values1At = 2;
+    const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(valueFormat1));
+    std::vector<uint8_t> block;
     for (int32_t i = 0; i < pairSetCount; ++i) {
         TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
         if (first == nullptr) {
@@ -941,6 +954,23 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
         const int64_t pairSetStart = aStream.Position();
         const uint16_t count = ReadTableUInt16(aStream, u"PairSet", u"pairValueCount");
         CheckTableBytes(aStream, recordBytes * count, u"PairSet", u"pairValueRecords");
+        if (!variable) {
+            block.resize(static_cast<size_t>(recordBytes * count));
+            aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
+            for (size_t at = 0; at < block.size(); at += static_cast<size_t>(recordBytes)) {
+                const auto secondGlyph = static_cast<uint16_t>((block[at] << 8) | block[at + 1]);
+                auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
+                DecodeValueFields(&block[at + values1At], valueFormat1,
+                                  *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
+                DecodeValueFields(&block[at + values2At], valueFormat2,
+                                  *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
+                pair->fClassSecond = FontGlyphClass(*FeatureSet(), secondGlyph);
+                if (pair->fClassSecond != nullptr) {
+                    fItems->Add(std::move(pair));
+                }
+            }
+            continue;
+        }
         for (int32_t j = 0; j < count; ++j) {
             const uint16_t secondGlyph = ReadTableUInt16(aStream, u"PairSet", u"secondGlyph");
             auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);

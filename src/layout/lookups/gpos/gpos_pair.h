@@ -5,6 +5,7 @@
 // Project form of a pair: int32 first class index, int32 second class index (the classes' Id234), then
 // the first and the second value layers; of a list: int32 count, then the pairs.
 
+#include "geometry/point_blocks.h"
 #include "layout/model/feature_set_lists.h"
 #include "layout/model/feature_set_object.h"
 #include "layout/model/gpos_values.h"
@@ -26,6 +27,9 @@ public:
     explicit TGPOSPair(TOpenTypeFeatureSet* aFeatureSet, TGlyphClass* aLeft = nullptr,
                        TGlyphClass* aRight = nullptr);
     ~TGPOSPair() override;
+    // A font's glyph kerning is thousands of pairs: from the per-thread block storage, as their values.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TValueFormats GetValueFormatsFirst() const;
     TValueFormats GetValueFormatsSecond() const;
