@@ -32,6 +32,8 @@ private:
     void RebuildCFFTables();
     void AddRawTables();
     void WriteLayoutTables();
+    // OS/2 usMaxContext (and the layout tables' own figure) from the GSUB and GPOS just written.
+    void UpdateMaxContext();
 
     TOpenTypeImporter& fImporter;
     TFontContainer& fImported;
