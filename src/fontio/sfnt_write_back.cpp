@@ -17,6 +17,7 @@
 #include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
+#include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
 #include "sfnt/raw_table_holders.h"
 #include "variation/base_layers.h"
@@ -230,7 +231,25 @@ void TImportedFontExporter::BuildFontTables() {
     }
     AddRawTables();
     WriteLayoutTables();
+    MatchMetricsHeaders();
     FontTables().RemoveEmptyTables();
+}
+
+void TImportedFontExporter::MatchMetricsHeaders() {
+    // The metrics tables choose their count of full records when written; the headers must give the
+    // same count, or a reader takes part of the side bearings for records (or finds bytes left over).
+    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(Tag("hmtx")));
+    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(Tag("hhea")));
+    if (hmtx != nullptr && hhea != nullptr) {
+        hmtx->UpdateNumberOfHMetrics();
+        hhea->NumberOfHMetrics = hmtx->numberOfHMetrics();
+    }
+    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(Tag("vmtx")));
+    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(Tag("vhea")));
+    if (vmtx != nullptr && vhea != nullptr) {
+        vmtx->UpdateNumberOfVMetrics();
+        vhea->NumOfLongVerMetrics = vmtx->NumOfLongVerMetrics();
+    }
 }
 
 void TImportedFontExporter::TakeImportedTables() {
