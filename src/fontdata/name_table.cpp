@@ -445,8 +445,11 @@ size_t FindOnUnitBoundary(const std::string& aHost, const std::string& aGuest, s
     }
     const char* host = aHost.data();
     const char* guest = aGuest.data();
+    // The first unit's second byte tells most positions apart: its first one is 0 all through Latin
+    // text.
+    const size_t probe = length > 1 ? 1 : 0;
     for (size_t at = 0; at + length <= aHost.size(); at += aWidth) {
-        if (host[at] == guest[0] && std::memcmp(host + at, guest, length) == 0) {
+        if (host[at + probe] == guest[probe] && std::memcmp(host + at, guest, length) == 0) {
             return at;
         }
     }
