@@ -9,6 +9,7 @@
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -429,6 +430,34 @@ void TExtendedNameFieldList::AddExtendedNameField(const TNamePlatformList& aPlat
         StoredBytesOfNameField(aPlatform, aLanguage, aField)));
 }
 
+namespace {
+
+// The first position of aGuest inside aHost that starts on a unit of aWidth bytes (a two-byte string
+// starts on a unit of its host). Only unit starts are tried: a byte search would stop at every zero
+// high byte of a Latin UTF-16 text and fail there.
+size_t FindOnUnitBoundary(const std::string& aHost, const std::string& aGuest, size_t aWidth) {
+    if (aWidth <= 1) {
+        return aHost.find(aGuest);
+    }
+    const size_t length = aGuest.size();
+    if (length == 0 || length > aHost.size()) {
+        return length == 0 ? 0 : std::string::npos;
+    }
+    const char* host = aHost.data();
+    const char* guest = aGuest.data();
+    // The first unit's second byte tells most positions apart: its first one is 0 all through Latin
+    // text.
+    const size_t probe = length > 1 ? 1 : 0;
+    for (size_t at = 0; at + length <= aHost.size(); at += aWidth) {
+        if (host[at + probe] == guest[probe] && std::memcmp(host + at, guest, length) == 0) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 void TExtendedNameFieldList::CalculateOffsets() {
     TObjectList<TExtendedNameField>& fields = TheExtendedNameFields;
     // Stable sorts keep the outcome independent of the library's sort.
@@ -444,12 +473,8 @@ void TExtendedNameFieldList::CalculateOffsets() {
                 guest->ByteWidth() != host->ByteWidth()) {
                 continue;
             }
-            // A two-byte string starts on a unit of its host.
             const size_t width = static_cast<size_t>(host->ByteWidth());
-            size_t at = host->StoredBytes().find(guest->StoredBytes());
-            while (at != std::string::npos && at % width != 0) {
-                at = host->StoredBytes().find(guest->StoredBytes(), at + 1);
-            }
+            const size_t at = FindOnUnitBoundary(host->StoredBytes(), guest->StoredBytes(), width);
             if (at != std::string::npos) {
                 guest->EmbeddedField = host;
                 guest->EmbeddedOffset = static_cast<int32_t>(at / width);
@@ -553,7 +578,8 @@ void TTableName::LoadNames(TStream& StreamData, bool aLight) {
     // otherwise cost a large index for a handful of records.
     const int64_t recordsThatFit =
         tableLength > kNameTableHeaderSize ? (tableLength - kNameTableHeaderSize) / kNameTableRecordSize : 0;
-    TNameTreeReadIndex index(*fNameList, static_cast<size_t>(std::min<int64_t>(header.count, recordsThatFit)));
+    TNameTreeReadIndex index(*fNameList,
+                             static_cast<size_t>(std::min<int64_t>(header.count, recordsThatFit)));
     for (int64_t i = 0; i < header.count; ++i) {
         StreamData.SetPosition(start + kNameTableHeaderSize + kNameTableRecordSize * i);
         TNameTableRecord record;

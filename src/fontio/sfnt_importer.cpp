@@ -351,10 +351,15 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         return table;
     }
     if (tag == "vmtx") {
-        auto table = std::make_unique<TTableVmtx>(aTag);
-        if (const TTableVhea* vhea = FontTableVhea()) {
-            table->SetNumOfLongVerMetrics(vhea->NumOfLongVerMetrics);
+        // Without vhea the count of long records is unknown: the font still opens, without vertical
+        // metrics, rather than failing over a table it can do without.
+        const TTableVhea* vhea = FontTableVhea();
+        if (vhea == nullptr) {
+            TWarningCollector::Add(u"The vmtx table is ignored, as the vhea table is missing.");
+            return nullptr;
         }
+        auto table = std::make_unique<TTableVmtx>(aTag);
+        table->SetNumOfLongVerMetrics(vhea->NumOfLongVerMetrics);
         if (const TTableMaxp* maxp = FontTableMaxp()) {
             table->InitializeNumGlyphs(maxp->NumGlyphs());
         }

@@ -17,9 +17,13 @@
 #include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
+#include "sfnt/metrics_tables.h"
+#include "sfnt/os2_table.h"
 #include "sfnt/raw_table_holders.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
+
+#include <algorithm>
 
 namespace qm {
 
@@ -57,6 +61,163 @@ template <class TList> void AddCopies(const TList* aList, TFontTables& aTables) 
     }
 }
 
+// The longest glyph context a written GSUB or GPOS table's lookups look at (OS/2 usMaxContext), read
+// from the table's bytes so that it describes exactly what was written: 1 for single positioning and
+// single, multiple and alternate substitution, 2 for pair positioning, the component count of
+// ligatures, the input (plus lookahead for chained and reverse rules) of contextual rules; extension
+// subtables count as what they wrap, and the attachment lookups (cursive and mark) not at all. An
+// offset that leads outside the table adds nothing.
+class TMaxContextReader {
+public:
+    TMaxContextReader(const TMemoryStream& aTable, bool aGPOS)
+        : fBytes(aTable.Memory()), fSize(const_cast<TMemoryStream&>(aTable).Size()), fGPOS(aGPOS) {}
+
+    int32_t MaxContext() const {
+        int64_t lookupList = 0;
+        int32_t result = 0;
+        if (!Offset16(0, 8, lookupList)) {
+            return 0;
+        }
+        const int32_t lookupCount = U16(lookupList);
+        for (int32_t i = 0; i < lookupCount; ++i) {
+            int64_t lookup = 0;
+            if (!Offset16(lookupList, 2 + 2 * int64_t(i), lookup) || !Inside(lookup, 6)) {
+                continue;
+            }
+            const int32_t type = U16(lookup);
+            const int32_t subTableCount = U16(lookup + 4);
+            for (int32_t k = 0; k < subTableCount; ++k) {
+                int64_t subTable = 0;
+                if (Offset16(lookup, 6 + 2 * int64_t(k), subTable)) {
+                    result = std::max(result, OfSubTable(type, subTable));
+                }
+            }
+        }
+        return result;
+    }
+
+private:
+    bool Inside(int64_t aAt, int64_t aLength) const {
+        return aAt >= 0 && aLength >= 0 && aAt + aLength <= fSize;
+    }
+    int32_t U16(int64_t aAt) const { return Inside(aAt, 2) ? (fBytes[aAt] << 8) | fBytes[aAt + 1] : 0; }
+    // The non-NULL 16-bit offset at aBase + aField, counted from aBase.
+    bool Offset16(int64_t aBase, int64_t aField, int64_t& aTarget) const {
+        if (!Inside(aBase + aField, 2)) {
+            return false;
+        }
+        const int32_t offset = U16(aBase + aField);
+        aTarget = aBase + offset;
+        return offset != 0 && Inside(aTarget, 2);
+    }
+
+    int32_t OfSubTable(int32_t aType, int64_t aAt) const {
+        const int32_t format = U16(aAt);
+        if (fGPOS ? aType == 1 : (aType >= 1 && aType <= 3)) {
+            return 1;
+        }
+        if (fGPOS && aType == 2) {
+            return 2;
+        }
+        if (!fGPOS && aType == 4) {
+            return Ligatures(aAt);
+        }
+        if (aType == (fGPOS ? 7 : 5)) {
+            return Contextual(aAt, format, false);
+        }
+        if (aType == (fGPOS ? 8 : 6)) {
+            return Contextual(aAt, format, true);
+        }
+        if (aType == (fGPOS ? 9 : 7)) {
+            if (format != 1 || !Inside(aAt, 8)) {
+                return 0;
+            }
+            const int64_t offset = int64_t(U16(aAt + 4)) << 16 | U16(aAt + 6);
+            const int32_t wrapped = U16(aAt + 2);
+            // An extension never wraps another extension.
+            return offset != 0 && wrapped != aType && Inside(aAt + offset, 2)
+                       ? OfSubTable(wrapped, aAt + offset)
+                       : 0;
+        }
+        if (!fGPOS && aType == 8 && format == 1) {
+            // The substitute count and the lookahead count.
+            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16(aAt + 4)) + 2;
+            const int32_t lookahead = U16(lookaheadAt);
+            return U16(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
+        }
+        return 0;
+    }
+
+    int32_t Ligatures(int64_t aAt) const {
+        int32_t result = 0;
+        const int32_t setCount = U16(aAt + 4);
+        for (int32_t i = 0; i < setCount; ++i) {
+            int64_t set = 0;
+            if (!Offset16(aAt, 6 + 2 * int64_t(i), set)) {
+                continue;
+            }
+            const int32_t count = U16(set);
+            for (int32_t k = 0; k < count; ++k) {
+                int64_t ligature = 0;
+                if (Offset16(set, 2 + 2 * int64_t(k), ligature)) {
+                    result = std::max(result, U16(ligature + 2));
+                }
+            }
+        }
+        return result;
+    }
+
+    // A rule's length: glyphCount for a plain rule, inputGlyphCount + lookaheadGlyphCount for a chained
+    // one.
+    int32_t RuleLength(int64_t aAt, bool aChained) const {
+        if (!aChained) {
+            return U16(aAt);
+        }
+        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16(aAt));
+        const int32_t input = U16(inputAt);
+        // A rule lists its input from the second glyph on.
+        return input + U16(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
+    }
+
+    int32_t Contextual(int64_t aAt, int32_t aFormat, bool aChained) const {
+        if (aFormat == 3) {
+            if (!aChained) {
+                return U16(aAt + 2);
+            }
+            // format, backtrackGlyphCount and its coverages, inputGlyphCount and one coverage per input
+            // glyph, lookaheadGlyphCount.
+            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16(aAt + 2));
+            const int32_t input = U16(inputAt);
+            return input + U16(inputAt + 2 + 2 * int64_t(input));
+        }
+        if (aFormat != 1 && aFormat != 2) {
+            return 0;
+        }
+        // The set count follows the coverage and, for format 2, one class definition or three.
+        const int64_t countAt = aAt + 4 + (aFormat == 2 ? (aChained ? 6 : 2) : 0);
+        int32_t result = 0;
+        const int32_t setCount = U16(countAt);
+        for (int32_t i = 0; i < setCount; ++i) {
+            int64_t set = 0;
+            if (!Offset16(aAt, countAt - aAt + 2 + 2 * int64_t(i), set)) {
+                continue;
+            }
+            const int32_t ruleCount = U16(set);
+            for (int32_t k = 0; k < ruleCount; ++k) {
+                int64_t rule = 0;
+                if (Offset16(set, 2 + 2 * int64_t(k), rule)) {
+                    result = std::max(result, RuleLength(rule, aChained));
+                }
+            }
+        }
+        return result;
+    }
+
+    const uint8_t* fBytes;
+    int64_t fSize;
+    bool fGPOS;
+};
+
 } // namespace
 
 TImportedFontExporter::TImportedFontExporter(TOpenTypeImporter& aImporter, TFontContainer& aFontContainer)
@@ -70,7 +231,25 @@ void TImportedFontExporter::BuildFontTables() {
     }
     AddRawTables();
     WriteLayoutTables();
+    MatchMetricsHeaders();
     FontTables().RemoveEmptyTables();
+}
+
+void TImportedFontExporter::MatchMetricsHeaders() {
+    // The metrics tables choose their count of full records when written; the headers must give the
+    // same count, or a reader takes part of the side bearings for records (or finds bytes left over).
+    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(Tag("hmtx")));
+    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(Tag("hhea")));
+    if (hmtx != nullptr && hhea != nullptr) {
+        hmtx->UpdateNumberOfHMetrics();
+        hhea->NumberOfHMetrics = hmtx->numberOfHMetrics();
+    }
+    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(Tag("vmtx")));
+    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(Tag("vhea")));
+    if (vmtx != nullptr && vhea != nullptr) {
+        vmtx->UpdateNumberOfVMetrics();
+        vhea->NumOfLongVerMetrics = vmtx->NumOfLongVerMetrics();
+    }
 }
 
 void TImportedFontExporter::TakeImportedTables() {
@@ -131,6 +310,22 @@ void TImportedFontExporter::WriteLayoutTables() {
         auto table = std::make_unique<TTableGDEF>(Tag("GDEF"));
         set->SaveToFontGDEFStream(table->Data());
         FontTables().Add(std::move(table));
+    }
+    UpdateMaxContext();
+}
+
+void TImportedFontExporter::UpdateMaxContext() {
+    int32_t maxContext = 0;
+    if (auto* gsub = dynamic_cast<TTableGSUB*>(FontTables().TableByName(Tag("GSUB")))) {
+        gsub->SetMaxContext(TMaxContextReader(gsub->Data(), false).MaxContext());
+        maxContext = std::max(maxContext, gsub->MaxContext());
+    }
+    if (auto* gpos = dynamic_cast<TTableGPOS*>(FontTables().TableByName(Tag("GPOS")))) {
+        gpos->SetMaxContext(TMaxContextReader(gpos->Data(), true).MaxContext());
+        maxContext = std::max(maxContext, gpos->MaxContext());
+    }
+    if (auto* os2 = dynamic_cast<TTableOS_2*>(FontTables().TableByName(Tag("OS/2")))) {
+        os2->usMaxContext = static_cast<uint16_t>(std::min(maxContext, 0xFFFF));
     }
 }
 

@@ -32,6 +32,10 @@ private:
     void RebuildCFFTables();
     void AddRawTables();
     void WriteLayoutTables();
+    // hhea and vhea count the full records that hmtx and vmtx will write.
+    void MatchMetricsHeaders();
+    // OS/2 usMaxContext (and the layout tables' own figure) from the GSUB and GPOS just written.
+    void UpdateMaxContext();
 
     TOpenTypeImporter& fImporter;
     TFontContainer& fImported;

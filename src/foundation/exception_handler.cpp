@@ -1,7 +1,7 @@
 #include "foundation/exception_handler.h"
 
-#include "foundation/debug_logging.h"
 #include "foundation/byte_sizes.h"
+#include "foundation/debug_logging.h"
 #include "foundation/system_utils.h"
 #include "foundation/thread_registry.h"
 #include "platform/build_stamp.h"
@@ -449,6 +449,18 @@ void RenderCrashSnapshot(TExceptionHandlerState& s) {
     struct tm local {};
     snap.fUtcOffset = ::localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
     gCrashSnapshotPublished.store(slot);
+}
+
+// Only the fatal-signal handler reads the snapshot, and InstallHooks renders it when it installs that
+// handler. Before that, rendering on every information change would only cost time: the first
+// rendering digests the whole program file for the "Hash" line, which belongs at start-up (or in an
+// actual report), not inside the first font import of a process without hooks.
+void RefreshSnapshotAfterInfoChange(TExceptionHandlerState& s) {
+    if (!s.fHooksInstalled) {
+        return;
+    }
+    CaptureCurrentThreadLine();
+    RenderCrashSnapshot(s);
 }
 
 // A fixed buffer that the signal handler formats into without allocating.
@@ -974,16 +986,14 @@ void TExceptionHandler::StoreInfo(std::u16string_view aName, std::u16string_view
     } else {
         s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
     }
-    CaptureCurrentThreadLine();
-    RenderCrashSnapshot(s);
+    RefreshSnapshotAfterInfoChange(s);
 }
 
 void TExceptionHandler::StoreInfoAlways(std::u16string_view aName, std::u16string_view aValue) {
     TExceptionHandlerState& s = ExceptionHandlerState();
     std::lock_guard<std::recursive_mutex> guard(s.fLock);
     s.fInformation.Add(std::make_unique<TInfoObject>(std::u16string(aName), std::u16string(aValue)));
-    CaptureCurrentThreadLine();
-    RenderCrashSnapshot(s);
+    RefreshSnapshotAfterInfoChange(s);
 }
 
 void TExceptionHandler::ExportInfo(std::u16string& aBuilder) {

@@ -313,6 +313,25 @@ TEST(TableName, SubstringsShareStorageWithinOneByteWidth) {
     EXPECT_EQ(NameOf(back, 1, 0, 0, 3), u"");
 }
 
+TEST(TableName, TwoByteStringsShareStorageOnlyOnAUnitOfTheirHost) {
+    TTableName t(Tag("name"));
+    t.SetNameString(3, 1, 1033, 1, u"\u0041\u4200\u4142"); // bytes 00 41 42 00 41 42
+    t.SetNameString(3, 1, 1033, 2, u"\u4142");             // 41 42: at byte 1 off a unit, at byte 4 on one
+    t.SetNameString(3, 1, 1033, 3, u"\u0042\u4300");       // 00 42 43 00
+    t.SetNameString(3, 1, 1033, 4, u"\u4243");             // 42 43: only at byte 1 of name 3, off a unit
+    Bytes b = Written(t);
+    ASSERT_EQ(Word(b, 2), 4);
+    const size_t storage = Word(b, 4);
+    const uint16_t expected[][3] = {{1, 6, 0}, {2, 2, 4}, {3, 4, 6}, {4, 2, 10}}; // name ID, length, offset
+    for (int i = 0; i < 4; ++i) {
+        const size_t at = 6 + 12 * i;
+        EXPECT_EQ(Word(b, at + 6), expected[i][0]) << i;
+        EXPECT_EQ(Word(b, at + 8), expected[i][1]) << i;
+        EXPECT_EQ(Word(b, at + 10), expected[i][2]) << i;
+    }
+    EXPECT_EQ(b.size(), storage + 12);
+}
+
 TEST(TableName, WriterLeavesTheStreamAtTheEndOfTheTable) {
     TTableName t(Tag("name"));
     t.SetNameString(3, 1, 1033, 1, u"A");

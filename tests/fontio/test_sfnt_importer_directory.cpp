@@ -102,6 +102,14 @@ TEST(SfntImporterDirectory, MissingRequiredTablesRaiseTheirMessages) {
     }
 }
 
+TEST(SfntImporterDirectory, AVmtxWithoutVheaIsIgnoredWithAWarningAndTheFontOpens) {
+    auto imported = ImportFile(SfntFixturePath("vmtx_no_vhea.ttf"));
+    EXPECT_EQ(CountOf(ImportWarnings(), "The vmtx table is ignored, as the vhea table is missing."), 1);
+    EXPECT_EQ(imported->Importer->FontTableVmtx(), nullptr);
+    EXPECT_EQ(imported->Font->Count(), 4);
+    EXPECT_EQ(imported->Importer->FontTableHmtx()->GetHorizontalMetricsWidth(1), 600);
+}
+
 TEST(SfntImporterDirectory, ALocaTooShortForOneOffsetCountsNoGlyph) {
     auto imported = ImportFile(SfntFixturePath("loca_short.ttf"));
     EXPECT_EQ(CountOf(ImportWarnings(), "numglyphs loca (0) and maxp (4) are different."), 1);

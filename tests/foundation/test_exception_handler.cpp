@@ -1,6 +1,6 @@
 #include "foundation/debug_logging.h"
-#include "foundation/system_utils.h"
 #include "foundation/exception_handler.h"
+#include "foundation/system_utils.h"
 #include "foundation/worker_thread.h"
 #include "platform/build_stamp.h"
 #include "platform/shell_services.h"
@@ -193,6 +193,8 @@ TEST_F(ExceptionHandlerTest, ReportHasItsSectionsLabelsAndInformation) {
     EXPECT_NE(IndexOf(lines, "Source       : 1"), -1);
     EXPECT_NE(IndexOf(lines, "Error Count  : 1"), -1);
     EXPECT_TRUE(HasLineStarting(lines, "Thread       : MainVCL "));
+    // The program's digest is taken only when a report needs it, and still shows in full.
+    EXPECT_NE(IndexOf(lines, "Hash         : " + Utf16ToUtf8(TSystemUtils::ModuleHash())), -1);
     const int message = IndexOf(lines, "- Message -");
     ASSERT_GE(message, 0);
     EXPECT_EQ(lines[message + 1], "Something broke \xE2\x98\x83");

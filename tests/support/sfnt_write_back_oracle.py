@@ -1,6 +1,7 @@
 # Judges a font file we wrote: ots-sanitize must pass it, and fontTools must read it with every
 # checksum checked (checkChecksums=2 raises on a wrong table checksum or checkSumAdjustment) and
-# decompile every table without logging a warning or an error.
+# decompile every table without logging a warning or an error; an OS/2 table of version 2 or later must
+# give the usMaxContext that fontTools' maxCtxFont computes from the font's GSUB and GPOS.
 # Usage: sfnt_write_back_oracle.py FONT SANITIZED_OUT
 # Prints "ots ok" or "ots failed: ...", then "fonttools ok" or one line per problem.
 import io
@@ -9,6 +10,7 @@ import subprocess
 import sys
 import warnings
 
+from fontTools.otlLib.maxContextCalc import maxCtxFont
 from fontTools.ttLib import TTFont
 
 font_path, sanitized = sys.argv[1], sys.argv[2]
@@ -34,6 +36,10 @@ with warnings.catch_warnings(record=True) as caught:
                 font[tag].ensureDecompiled() if hasattr(font[tag], "ensureDecompiled") else None
             except Exception as e:
                 problems.append("table %s: %r" % (tag, e))
+        if "OS/2" in font and font["OS/2"].version >= 2:
+            expected = maxCtxFont(font)
+            if font["OS/2"].usMaxContext != expected:
+                problems.append("OS/2 usMaxContext %d, maxCtxFont %d" % (font["OS/2"].usMaxContext, expected))
     except Exception as e:
         problems.append("open: %r" % (e,))
     problems += ["warning: %s" % w.message for w in caught]

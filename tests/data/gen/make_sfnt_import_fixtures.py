@@ -113,6 +113,11 @@ def with_glyph_record(tables, index, record):
     return [(tag, t[tag]) for tag, _ in tables]
 
 
+def vmtx_of_four_glyphs():
+    """Four long vertical records (advanceHeight 1000, topSideBearing 100 + 10 per glyph)."""
+    return b"".join(struct.pack(">Hh", 1000, 100 + 10 * i) for i in range(4))
+
+
 def write(name, data):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(data)
@@ -165,6 +170,9 @@ def main():
     # An unknown table zzzz (kept) and a DSIG table (dropped).
     dsig = struct.pack(">LHH", 1, 0, 0)
     write("zzzz_dsig.ttf", assemble(base + [(b"DSIG", dsig), (b"zzzz", b"keep me!")]))
+
+    # A vmtx without the vhea that counts its long records.
+    write("vmtx_no_vhea.ttf", assemble(base + [(b"vmtx", vmtx_of_four_glyphs())]))
 
     # A length that runs past the end of the data: the last table is cut to what is there.
     long_tail = base + [(b"zzzz", b"tail")]
