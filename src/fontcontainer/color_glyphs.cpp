@@ -25,12 +25,12 @@ void CheckPaletteRecordsFit(TStream& aStream, int64_t aCount, int64_t aRecordSiz
 
 // ---- TColorGlyphs
 
-TColorGlyphs::TColorGlyphs() : fSelection(std::make_unique<TElementSelection>()) {
-    fSelection->fOnItemChange = [this] { SelectionChanged(); };
+TColorGlyphs::TColorGlyphs() {
+    fSelection.fOnItemChange = [this] { SelectionChanged(); };
 }
 
 TColorGlyphs::~TColorGlyphs() {
-    fSelection->fOnItemChange = nullptr;
+    fSelection.fOnItemChange = nullptr;
     fOnChange = nullptr;
     fOnSelectionChange = nullptr;
 }

@@ -87,8 +87,8 @@ public:
     // without layers.
     TDoubleRect GetBoundingBox(TBaseLayer* aLayer) const;
 
-    TElementSelection& ColorGlyphSelection() { return *fSelection; }
-    const TElementSelection& ColorGlyphSelection() const { return *fSelection; }
+    TElementSelection& ColorGlyphSelection() { return fSelection; }
+    const TElementSelection& ColorGlyphSelection() const { return fSelection; }
     const TLayerStates& States() const { return fStates; }
 
     const TNotifyEvent& OnChange() const { return fOnChange; }
@@ -97,7 +97,7 @@ public:
     void SetOnSelectionChange(TNotifyEvent aEvent) { fOnSelectionChange = std::move(aEvent); }
 
     TObjectList<TColorGlyph> fColorGlyphs;
-    std::unique_ptr<TElementSelection> fSelection;
+    TElementSelection fSelection;
     TLayerStates fStates;
     TNotifyEvent fOnChange;
     TNotifyEvent fOnSelectionChange;

@@ -28,6 +28,7 @@
 #include "variation/variable_font_subsets.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -39,12 +40,6 @@ bool IsControlCodePoint(int32_t cp) {
 
 bool IsNulTabOrLineBreak(int32_t cp) {
     return cp == 0 || cp == 9 || cp == 10 || cp == 13;
-}
-
-// The text before the first occurrence of aStop (all of it without one).
-std::u16string CutGlyphNameAt(const std::u16string& aText, char16_t aStop) {
-    const size_t pos = aText.find(aStop);
-    return pos == std::u16string::npos ? aText : aText.substr(0, pos);
 }
 
 // The default master layer's advance width, rounded; false for a glyph without one.
@@ -80,15 +75,10 @@ TGlyphContainer::TGlyphContainer(std::u16string name) : TGlyphContainer(nullptr,
 }
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)), fAnchorSelection(std::make_unique<TAnchorSelection>()),
-      fColorGlyphs(std::make_unique<TColorGlyphs>()), fFontContainer(aFontContainerList),
-      fTagObject(
-          std::make_unique<TTagObject>(aFontContainerList != nullptr ? aFontContainerList->Tags() : nullptr)),
-      ColorSVGDocument(std::make_unique<TMemoryStream>()) {
-    fAnchorSelection->fOnItemChange = [this] { AnchorSelectionChanged(); };
+    : fLayers(std::make_unique<TGlyphLayers>(this)), fColorGlyphs(std::make_unique<TColorGlyphs>()),
+      fFontContainer(aFontContainerList) {
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
     fColorGlyphs->SetOnSelectionChange([this](TObjectEx*) { fLayers->ColorSelectionChanged(); });
-    fTagObject->fOnChange = [this](TObjectEx*) { TagPropertyChanged(); };
     if (!aTemp) {
         DoStateChange({TGlyphContainerState::gsNew}, {});
     }
@@ -98,12 +88,37 @@ TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
 // calls back into this glyph; then only what the glyph owns is freed. The layers go first: their outlines
 // may still ask the glyph for its layers while they are freed.
 TGlyphContainer::~TGlyphContainer() {
-    fAnchorSelection->fOnItemChange = nullptr;
+    if (fAnchorSelection != nullptr) {
+        fAnchorSelection->fOnItemChange = nullptr;
+    }
     fColorGlyphs->SetOnChange({});
     fColorGlyphs->SetOnSelectionChange({});
-    fTagObject->fOnChange = nullptr;
+    if (fTagObject != nullptr) {
+        fTagObject->fOnChange = nullptr;
+    }
     fLayers.reset();
     fColorGlyphs.reset();
+}
+
+TAnchorSelection* TGlyphContainer::AnchorSelection() const {
+    if (fAnchorSelection == nullptr) {
+        auto* self = const_cast<TGlyphContainer*>(this);
+        fAnchorSelection = std::make_unique<TAnchorSelection>();
+        fAnchorSelection->fOnItemChange = [self] { self->AnchorSelectionChanged(); };
+    }
+    return fAnchorSelection.get();
+}
+
+TTagObject* TGlyphContainer::TagObject() const {
+    if (fTagObject == nullptr) {
+        // The glyph's font and the font's tag list never change: the list found now is the one the
+        // glyph was made in.
+        auto* self = const_cast<TGlyphContainer*>(this);
+        fTagObject =
+            std::make_unique<TTagObject>(fFontContainer != nullptr ? fFontContainer->Tags() : nullptr);
+        fTagObject->fOnChange = [self](TObjectEx*) { self->TagPropertyChanged(); };
+    }
+    return fTagObject.get();
 }
 
 // ---- change states
@@ -240,7 +255,9 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
 }
 
 bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
-    return fTagObject->TagType() == TTagType::ttIndex && fTagObject->TagIndex() == aTagIndex;
+    // A tag not made yet is no tag.
+    return fTagObject != nullptr && fTagObject->TagType() == TTagType::ttIndex &&
+           fTagObject->TagIndex() == aTagIndex;
 }
 
 // ---- code points
@@ -299,7 +316,11 @@ bool TGlyphContainer::IsUsed() const {
 
 void TGlyphContainer::SetName(const std::u16string& aValue) {
     fNameChanged = true;
-    const std::u16string name = CutGlyphNameAt(CutGlyphNameAt(CutGlyphNameAt(aValue, u'\0'), u'\n'), u'\r');
+    // Cut before the first NUL, line feed or carriage return, whichever comes first. Looked at in place:
+    // a font read names every glyph, and most names are kept as they are.
+    static constexpr char16_t kStops[] = {u'\0', u'\n', u'\r'};
+    const std::u16string_view name =
+        std::u16string_view(aValue).substr(0, aValue.find_first_of(kStops, 0, std::size(kStops)));
     if (name != fName) {
         DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
         fName = name;
@@ -668,7 +689,7 @@ TOutlineBase* TGlyphContainer::MainOutline() const {
 
 void TGlyphContainer::ClearColor() {
     fColorGlyphs->Clear();
-    ColorSVGDocument->Clear();
+    ColorSVGDocument.Clear();
 }
 
 void TGlyphContainer::ClearColorGlyphs() {
@@ -676,7 +697,7 @@ void TGlyphContainer::ClearColorGlyphs() {
 }
 
 bool TGlyphContainer::HasColor() const {
-    return fColorGlyphs->Count() > 0 || ColorSVGDocument->Size() > 0;
+    return fColorGlyphs->Count() > 0 || ColorSVGDocument.Size() > 0;
 }
 
 bool TGlyphContainer::UsesColor(int32_t aIndex) const {
@@ -690,7 +711,7 @@ TGlyphDrawMode TGlyphContainer::ModeNormalized(TGlyphDrawMode aMode) const {
     if (fColorGlyphs->Count() > 0) {
         return TGlyphDrawMode::gdmColorCOLR;
     }
-    if (ColorSVGDocument->Size() > 0) {
+    if (ColorSVGDocument.Size() > 0) {
         return TGlyphDrawMode::gdmColorSVG;
     }
     return TGlyphDrawMode::gdmMonochrome;
@@ -706,7 +727,7 @@ void TGlyphContainer::RemoveDeletedGlyphsFromColor() {
 }
 
 void TGlyphContainer::ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize) {
-    ColorSVGDocument->Clear();
+    ColorSVGDocument.Clear();
     if (aSize > 0) {
         if (aSize > aStream.Size() - aStream.Position()) {
             throw EReadError(
@@ -718,10 +739,10 @@ void TGlyphContainer::ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize
         for (int64_t left = aSize; left > 0;) {
             const int64_t n = std::min(left, kBlockSize);
             aStream.ReadBuffer(block.data(), n);
-            ColorSVGDocument->WriteBuffer(block.data(), n);
+            ColorSVGDocument.WriteBuffer(block.data(), n);
             left -= n;
         }
-        ColorSVGDocument->SetPosition(0);
+        ColorSVGDocument.SetPosition(0);
     }
     ColorChanged();
 }
@@ -732,13 +753,13 @@ void TGlyphContainer::ColorSVGDocumentFromStreamEx(TStream& aStream) {
 }
 
 void TGlyphContainer::ColorSVGDocumentToStreamEx(TStream& aStream) const {
-    const int64_t size = ColorSVGDocument->Size();
+    const int64_t size = ColorSVGDocument.Size();
     if (size > 0xFFFFFFFFll) {
         throw EWriteError(Format(u"The SVG document of glyph \"%s\" is too long to store", {fName}));
     }
     StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(size));
     if (size > 0) {
-        aStream.WriteBuffer(ColorSVGDocument->Memory(), size);
+        aStream.WriteBuffer(ColorSVGDocument.Memory(), size);
     }
 }
 

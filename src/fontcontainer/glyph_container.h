@@ -20,6 +20,7 @@
 #include "foundation/settings_enums.h"
 #include "rtl/datetime.h"
 #include "rtl/sets.h"
+#include "rtl/streams.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,6 @@ class TGlyphLayerMaster;
 class TGlyphLayers;
 class TGlyphLayerSelection;
 class TIntegerList;
-class TMemoryStream;
 class TOutlineBase;
 class TOutlineMetrics;
 class TStream;
@@ -90,9 +90,13 @@ public:
 
     TFontContainer* FontContainer() const { return fFontContainer; }
     TGlyphLayers* Layers() const { return fLayers.get(); }
-    TAnchorSelection* AnchorSelection() const { return fAnchorSelection.get(); }
+    // The anchor selection and the tag are made on the first ask: a read font has thousands of glyphs
+    // and few are ever tagged or have anchors selected. A new one is what an empty or untagged one is.
+    // Asking is not safe from two threads at once; a glyph is only used by one thread at a time (the
+    // load thread hands it over complete, the collector's thread only frees it).
+    TAnchorSelection* AnchorSelection() const;
     TColorGlyphs* ColorGlyphs() const { return fColorGlyphs.get(); }
-    TTagObject* TagObject() const { return fTagObject.get(); }
+    TTagObject* TagObject() const;
     TCharacterSelection& Codepoints() { return fCodepoints; }
     const TCharacterSelection& Codepoints() const { return fCodepoints; }
     // The glyph's index (glyph id) in its font, as the font last numbered it.
@@ -303,7 +307,7 @@ public:
     void ColorSVGDocumentFromStream(TStream& aStream, int64_t aSize);
     void ColorSVGDocumentFromStreamEx(TStream& aStream);
     void ColorSVGDocumentToStreamEx(TStream& aStream) const;
-    TMemoryStream& SVGDocument() const { return *ColorSVGDocument; }
+    TMemoryStream& SVGDocument() const { return ColorSVGDocument; }
     // The SVG document of the colour layers (glyph_container_color.cpp): the root and a group flipping
     // the y axis on the first line, one path line per layer glyph with a main outline, painted in its
     // entry of palette aColorPaletteIndex of the font ("currentColor" for the foreground; with
@@ -422,7 +426,8 @@ public:
     void LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aVersion);
 
     std::unique_ptr<TGlyphLayers> fLayers;
-    std::unique_ptr<TAnchorSelection> fAnchorSelection;
+    // Null until first asked for (see AnchorSelection).
+    mutable std::unique_ptr<TAnchorSelection> fAnchorSelection;
     TCharacterSelection fCodepoints;
     std::unique_ptr<TColorGlyphs> fColorGlyphs;
     TFontContainer* fFontContainer = nullptr;
@@ -431,7 +436,8 @@ public:
     TGlyphContainerStates fStates;
     int32_t fGlyphIndex = -1;
     int32_t fGlyphReorderIndex = -1;
-    std::unique_ptr<TTagObject> fTagObject;
+    // Null until first asked for (see TagObject).
+    mutable std::unique_ptr<TTagObject> fTagObject;
     std::u16string fExpressionLSB;
     std::u16string fExpressionRSB;
     std::u16string fExpressionAW;
@@ -453,7 +459,9 @@ public:
     int32_t fFallbackCodePoint = -1;
     bool fNameChanged = false;
     std::u16string ColorSVG;
-    std::unique_ptr<TMemoryStream> ColorSVGDocument;
+    // Held here: every glyph has one, few have a document. Mutable: SVGDocument hands it out from const
+    // glyphs, as it did when it was a pointer.
+    mutable TMemoryStream ColorSVGDocument;
 
 private:
     void MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer* aRoot);

@@ -80,7 +80,7 @@ void TGlyphContainer::ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int3
         }
         lines.emplace_back(kSvgDocumentEnd);
     }
-    ColorSVGDocument->Clear();
+    ColorSVGDocument.Clear();
     std::u16string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
@@ -90,8 +90,8 @@ void TGlyphContainer::ConvertCOLRtoSVG(bool aIncludeCPAL, bool aSingleLine, int3
     }
     if (!text.empty()) {
         const std::string bytes = Utf16ToUtf8(text);
-        ColorSVGDocument->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        ColorSVGDocument->SetPosition(0);
+        ColorSVGDocument.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ColorSVGDocument.SetPosition(0);
     }
     ColorChanged();
 }

@@ -133,7 +133,7 @@ void TGlyphContainer::SaveGlyphToStreamQM14(TStream& aStream) {
     StreamWriteInt64(aStream, DateTimeToLongDateTime(fLastChange));
     StreamWriteUnicodeStringBigEndian(aStream, fName);
     StreamWriteUnicodeStringBigEndian(aStream, fGlyphNote);
-    fTagObject->SaveToStream(aStream);
+    TagObject()->SaveToStream(aStream);
     StreamWriteWord(aStream, static_cast<uint16_t>(fOTType));
     StreamWriteWord(aStream, static_cast<uint16_t>(fLigaCompCount));
     StreamWriteWord(aStream, static_cast<uint16_t>(fExportOptions.ToMask()));
@@ -168,7 +168,7 @@ void TGlyphContainer::LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion
     fLastChange = LongDateTimeToDateTime(StreamReadInt64(aStream));
     fName = StreamReadUnicodeStringBigEndian(aStream);
     fGlyphNote = StreamReadUnicodeStringBigEndian(aStream);
-    fTagObject->LoadFromStream(aStream);
+    TagObject()->LoadFromStream(aStream);
     SetOTType(ReadGlyphClass(StreamReadWord(aStream), fGlyphIndex));
     SetLigaCompCount(StreamReadWord(aStream));
     SetExportOptions(TGlyphExportOptions::FromMask(StreamReadWord(aStream)));
@@ -272,7 +272,7 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
     header.NoteOffset = OffsetFrom(start, aStream.Position(), *this);
     StreamWriteUnicodeString(aStream, fGlyphNote);
     // The clipboard carries an index tag's colour: the receiving font finds its own entry by colour.
-    fTagObject->SaveToUniversalStream(aStream);
+    TagObject()->SaveToUniversalStream(aStream);
     StreamWriteWord(aStream, static_cast<uint16_t>(fExportOptions.ToMask()));
     header.ClassOffset = OffsetFrom(start, aStream.Position(), *this);
     fds_detail::WriteLE<1>(aStream, static_cast<uint8_t>(fOTType));
@@ -326,7 +326,7 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
     if (aGlyphPropertyFlags.Contains(F::gpNoteTagExport)) {
         aStream.SetPosition(start + header.NoteOffset);
         SetGlyphNote(StreamReadUnicodeString(aStream));
-        fTagObject->LoadFromUniversalStream(aStream);
+        TagObject()->LoadFromUniversalStream(aStream);
         SetExportOptions(TGlyphExportOptions::FromMask(StreamReadWord(aStream)));
     }
     if (aGlyphPropertyFlags.Contains(F::gpType)) {
@@ -412,9 +412,9 @@ void TGlyphContainer::LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aV
     SetName(StreamReadUnicodeStringBigEndian(aStream));
     const uint32_t tag = StreamReadLongWord(aStream);
     if (tag == 0 || tag - 1 > static_cast<uint32_t>(INT32_MAX)) {
-        fTagObject->SetTagType(TTagType::ttNone);
+        TagObject()->SetTagType(TTagType::ttNone);
     } else {
-        fTagObject->SetTagIndex(static_cast<int32_t>(tag - 1));
+        TagObject()->SetTagIndex(static_cast<int32_t>(tag - 1));
     }
     if (aVersion > 1) {
         SetOTType(ReadGlyphClass(StreamReadLongWord(aStream), fGlyphIndex));

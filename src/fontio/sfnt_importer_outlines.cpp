@@ -164,8 +164,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
         const int32_t n = std::min(fFontContainer->Count(), cff->GlyphCount());
         for (int32_t i = 0; i < n; ++i) {
             TGlyphContainer* glyph = fFontContainer->Items(i);
-            TPerformanceManager::StartTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable",
-                                            Format(u"%d", {i}));
+            TPerformanceManager::StartTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable", IntToStr(i));
             try {
                 cff->GetGlyphOutlines(i, cmap, DefaultLayer(*glyph));
             } catch (const std::exception& e) {

@@ -453,7 +453,7 @@ uint16_t CalcCompositeFlags(const TCompositeMember& aMember, int32_t aOffsetX, i
 void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int32_t StartPos,
                                       int32_t EndPos) {
     // The elements are replaced at the end, all at once (one change notification for the whole outline).
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     std::vector<std::unique_ptr<TOutlineElement>>& built = tGlyfElements;
     built.clear();
     // The record's bytes run from StartPos to EndPos, or to the stream's end when that comes first; a
@@ -505,7 +505,7 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
         fBoundingBoxPoint.Bottom = record.Header.yMax;
     }
     if (record.InstructionOffset >= 0 && record.InstructionLength > 0) {
-        fInstructionStream->WriteBuffer(bytes.At(record.InstructionOffset), record.InstructionLength);
+        fInstructionStream.WriteBuffer(bytes.At(record.InstructionOffset), record.InstructionLength);
     }
     if (complete && record.Simple) {
         const int32_t contours = record.Header.numberOfContours;
@@ -515,8 +515,14 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
             const int32_t last = record.EndPoints[k];
             auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
             contour->SetCapacity(last - first + 1);
+            // Each point goes straight into the list reserved for the contour: every point of a read font
+            // passes here.
             for (int32_t i = first; i <= last; ++i) {
-                contour->AddNewPointDouble(record.X[i], record.Y[i], record.OnCurve[i] != 0);
+                auto point = std::make_unique<TTrueTypePoint>(
+                    CoordinatePoint(static_cast<double>(record.X[i]), static_cast<double>(record.Y[i])),
+                    record.OnCurve[i] != 0);
+                contour->Add(point.get());
+                point.release();
             }
             built.push_back(std::make_unique<TOutlinePath>(fElements.get(), std::move(contour)));
             first = last + 1;

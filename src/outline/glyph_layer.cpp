@@ -53,31 +53,69 @@ TGlyphLayerMaster* DefaultMasterLayerOf(TGlyphLayers* aOwner) {
 // ---- TBaseGlyphLayer
 
 TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner) : fOwner(aOwner) {
-    fTagObject = std::make_unique<TTagObject>(TagSettingsOfLayers(aOwner));
-    fTagObject->fOnChange = [this](TObjectEx*) {
-        if (TGlyphContainer* glyph = Glyph()) {
-            glyph->TagPropertyChanged();
-        }
-    };
     fMain = std::make_unique<TOutlineData>(this);
     fSelection = std::make_unique<TGlyphLayerSelection>(this);
     fSelection->fOnChange = [this](TObjectEx* Sender) { DoSelectionChange(Sender); };
-    fSelectionBoundingBoxes = std::make_unique<TSelectionBoundingBoxes>(this);
-    fSelectionBoundingBoxes->fOnChange = [this](TObjectEx* Sender) { DoSelectionChange(Sender); };
-    fIssues = std::make_unique<TOutlineIssues>(this);
 }
 
 TBaseGlyphLayer::~TBaseGlyphLayer() {
     // The collector may run this on its own thread: every hook goes first, and nothing freed below
     // calls back into the layer, its list, its glyph or its font.
     fSelection->fOnChange = nullptr;
-    fSelectionBoundingBoxes->fOnChange = nullptr;
-    fTagObject->fOnChange = nullptr;
+    if (fSelectionBoundingBoxes != nullptr) {
+        fSelectionBoundingBoxes->fOnChange = nullptr;
+    }
+    if (fTagObject != nullptr) {
+        fTagObject->fOnChange = nullptr;
+    }
     fSelectionBoundingBoxes.reset();
     fSelection.reset();
     fTagObject.reset();
     fIssues.reset();
     fMain.reset();
+}
+
+TOutlineIssues* TBaseGlyphLayer::Issues() const {
+    if (fIssues == nullptr) {
+        fIssues = std::make_unique<TOutlineIssues>(const_cast<TBaseGlyphLayer*>(this));
+    }
+    return fIssues.get();
+}
+
+TSelectionBoundingBoxes* TBaseGlyphLayer::SelectionBoundingBoxes() const {
+    if (fSelectionBoundingBoxes == nullptr) {
+        auto* self = const_cast<TBaseGlyphLayer*>(this);
+        fSelectionBoundingBoxes = std::make_unique<TSelectionBoundingBoxes>(self);
+        fSelectionBoundingBoxes->fOnChange = [self](TObjectEx* Sender) { self->DoSelectionChange(Sender); };
+    }
+    return fSelectionBoundingBoxes.get();
+}
+
+TTagObject* TBaseGlyphLayer::TagObject() const {
+    if (fTagObject == nullptr) {
+        // The layer's list, glyph and font never change, so the tag list found now is the one the layer
+        // was made in.
+        auto* self = const_cast<TBaseGlyphLayer*>(this);
+        fTagObject = std::make_unique<TTagObject>(TagSettingsOfLayers(fOwner));
+        fTagObject->fOnChange = [self](TObjectEx*) {
+            if (TGlyphContainer* glyph = self->Glyph()) {
+                glyph->TagPropertyChanged();
+            }
+        };
+    }
+    return fTagObject.get();
+}
+
+void TBaseGlyphLayer::InvalidateSelectionBoxes() {
+    if (fSelectionBoundingBoxes != nullptr) {
+        fSelectionBoundingBoxes->Invalidate();
+    }
+}
+
+void TBaseGlyphLayer::InvalidateIssues() {
+    if (fIssues != nullptr) {
+        fIssues->Invalidate();
+    }
 }
 
 TBaseLayer* TBaseGlyphLayer::BaseLayer() const {
@@ -142,11 +180,11 @@ void TBaseGlyphLayer::MarkForUndoRedo() {
 
 void TBaseGlyphLayer::InvalidateMasterSelectionBoxes() {
     if (fOwner == nullptr) {
-        fSelectionBoundingBoxes->Invalidate();
+        InvalidateSelectionBoxes();
         return;
     }
     for (int32_t i = 0; i < fOwner->Count(); ++i) {
-        fOwner->Items(i)->fSelectionBoundingBoxes->Invalidate();
+        fOwner->Items(i)->InvalidateSelectionBoxes();
     }
 }
 
@@ -320,7 +358,7 @@ void TBaseGlyphLayer::CopyFrom(TBaseGlyphLayer* aSource) {
     }
     Outline()->Assign(*aSource->Outline());
     Metrics()->Assign(*aSource->Metrics());
-    fSelectionBoundingBoxes->Invalidate();
+    InvalidateSelectionBoxes();
     DoOutlineChange(this);
     if (fOwner != nullptr) {
         fOwner->InvalidateInstance();
@@ -344,7 +382,7 @@ void TBaseGlyphLayer::Duplicate_C222(TBaseGlyphLayer* aSource, bool aDecomposeCo
     } else {
         Outline()->Clear();
     }
-    fSelectionBoundingBoxes->Invalidate();
+    InvalidateSelectionBoxes();
     DoOutlineChange(this);
 }
 
@@ -676,8 +714,8 @@ void TGlyphLayerMaster::DoOutlineChange(TObjectEx* Sender) {
         fOwner != nullptr) {
         fOwner->InvalidateInstance();
     }
-    fSelectionBoundingBoxes->Invalidate();
-    fIssues->Invalidate();
+    InvalidateSelectionBoxes();
+    InvalidateIssues();
     fStates.Include(TLayerState::lsOutlineChanged);
     if (fOwner != nullptr) {
         fOwner->Changed();
@@ -690,7 +728,7 @@ void TGlyphLayerMaster::DoMetricsChange(TObjectEx*) {
 
 void TGlyphLayerMaster::DoSelectionChange(TObjectEx*) {
     if (CompatibilityIssues().Contains(TLayerCompatibilityIssue::lciOutlines)) {
-        fSelectionBoundingBoxes->Invalidate();
+        InvalidateSelectionBoxes();
     } else {
         InvalidateMasterSelectionBoxes();
     }

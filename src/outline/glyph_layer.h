@@ -96,9 +96,16 @@ public:
     // fMain's outline and metrics.
     TOutlineBase* Outline() const;
     TOutlineMetrics* Metrics() const;
-    TOutlineIssues* Issues() const { return fIssues.get(); }
-    TSelectionBoundingBoxes* SelectionBoundingBoxes() const { return fSelectionBoundingBoxes.get(); }
-    TTagObject* TagObject() const { return fTagObject.get(); }
+    // The issues, the selection boxes and the tag are made on the first ask: a read font has a layer per
+    // glyph and master, and few of them are ever checked, selected or tagged. A new one is what an
+    // invalidated or untagged one is. Asking is not safe from two threads at once; a layer is only ever
+    // used by one thread at a time (the collector's thread frees it and asks nothing).
+    TOutlineIssues* Issues() const;
+    TSelectionBoundingBoxes* SelectionBoundingBoxes() const;
+    TTagObject* TagObject() const;
+    // Invalidate the boxes and the issues; those not made yet have nothing to invalidate.
+    void InvalidateSelectionBoxes();
+    void InvalidateIssues();
     // The base layer's Name.
     std::u16string DisplayName() const;
     // The owning glyph's index in the font; -1 without a glyph.
@@ -224,10 +231,11 @@ public:
     TGlyphLayers* fOwner = nullptr;
     std::unique_ptr<TOutlineData> fMain;
     std::unique_ptr<TGlyphLayerSelection> fSelection;
-    std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
-    std::unique_ptr<TOutlineIssues> fIssues;
+    // Null until first asked for (see Issues); read them through their accessors.
+    mutable std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
+    mutable std::unique_ptr<TOutlineIssues> fIssues;
     TLayerStates fStates;
-    std::unique_ptr<TTagObject> fTagObject;
+    mutable std::unique_ptr<TTagObject> fTagObject;
 
 protected:
     // The boxes of every master layer of the glyph (this layer's own when it has no list).

@@ -122,7 +122,7 @@ void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, int32_t aVersion) 
 }
 
 void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
-    fTagObject->SaveToUniversalStream(aStream);
+    TagObject()->SaveToUniversalStream(aStream);
     fMain->SaveToUniversalStream(aStream);
     Metrics()->SaveToUniversalStream(aStream);
 }
@@ -131,14 +131,14 @@ void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
 // TGlyphLayerNew
 
 void TGlyphLayerNew::SaveToStreamQM14(TStream& aStream) {
-    fTagObject->SaveToStream(aStream);
+    TagObject()->SaveToStream(aStream);
     Outline()->PreciseSaveToStreamEx(aStream);
     Mask()->PreciseSaveToStreamEx(aStream);
     Metrics()->SaveToStreamQM14(aStream);
 }
 
 void TGlyphLayerNew::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
-    fTagObject->LoadFromStream(aStream);
+    TagObject()->LoadFromStream(aStream);
     LoadOutlineFromStream(aStream, aVersion);
     if (aVersion >= kFirstLayerVersionWithMask) {
         Mask()->PreciseLoadFromStreamEx(aStream, aVersion);
@@ -153,7 +153,7 @@ void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
     TUniversalLayerBlockHeader header;
     aStream.WriteBuffer(UniversalLayerBlockHeaderBytes(header).data(), kUniversalLayerBlockHeaderBytes);
     header.TagOffset = OffsetFromStart(aStream, start);
-    fTagObject->SaveToUniversalStream(aStream);
+    TagObject()->SaveToUniversalStream(aStream);
     header.OutlineOffset = OffsetFromStart(aStream, start);
     fMain->SaveToUniversalStream(aStream);
     if (Outline()->HasComposites()) {
@@ -199,7 +199,7 @@ void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, d
 
     if (aGlyphPropertyFlags.Contains(gpNoteTagExport)) {
         aStream.SetPosition(start + header.TagOffset);
-        fTagObject->LoadFromUniversalStream(aStream);
+        TagObject()->LoadFromUniversalStream(aStream);
     }
     if (aGlyphPropertyFlags.Contains(gpOutline)) {
         const int32_t offset = aGlyphPropertyFlags.Contains(gpOutlineDecomposed) ? header.DecomposedOffset

@@ -581,7 +581,7 @@ void TGlyphLayers::ClearTags() {
 
 void TGlyphLayers::InvalidateValidationIssues() {
     for (TGlyphLayerMaster* layer : *this) {
-        layer->Issues()->Invalidate();
+        layer->InvalidateIssues();
     }
 }
 
@@ -601,9 +601,7 @@ void TGlyphLayers::ColorSelectionChanged() {
 
 void TGlyphLayers::InvalidateSelectionBoxes() {
     for (TGlyphLayerMaster* layer : *this) {
-        if (TSelectionBoundingBoxes* boxes = layer->SelectionBoundingBoxes()) {
-            boxes->Invalidate();
-        }
+        layer->InvalidateSelectionBoxes();
     }
 }
 

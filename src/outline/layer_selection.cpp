@@ -275,24 +275,18 @@ void TAnchorSelection::LoadFromStream(TStream& aStream) {
 // ---------------------------------------------------------------------------------------------------
 // TGlyphLayerSelection
 
-TGlyphLayerSelection::TGlyphLayerSelection(TBaseGlyphLayer* aOwner)
-    : fOwner(aOwner), fElementSelection(std::make_unique<TElementSelection>()),
-      fContourSelection(std::make_unique<TContourSelection>()),
-      fPointSelection(std::make_unique<TPointSelection>()) {
-    fElementSelection->fOnItemChange = [this] { DoChange(); };
-    fContourSelection->fOnItemChange = [this] { ContourItemChanged(); };
-    fPointSelection->fOnItemChange = [this] { DoChange(); };
+TGlyphLayerSelection::TGlyphLayerSelection(TBaseGlyphLayer* aOwner) : fOwner(aOwner) {
+    fElementSelection.fOnItemChange = [this] { DoChange(); };
+    fContourSelection.fOnItemChange = [this] { ContourItemChanged(); };
+    fPointSelection.fOnItemChange = [this] { DoChange(); };
 }
 
 TGlyphLayerSelection::~TGlyphLayerSelection() {
     // Destructors may run on the collector's thread: nothing reaches the owner from here.
     fOnChange = nullptr;
-    fElementSelection->fOnItemChange = nullptr;
-    fContourSelection->fOnItemChange = nullptr;
-    fPointSelection->fOnItemChange = nullptr;
-    fPointSelection.reset();
-    fContourSelection.reset();
-    fElementSelection.reset();
+    fElementSelection.fOnItemChange = nullptr;
+    fContourSelection.fOnItemChange = nullptr;
+    fPointSelection.fOnItemChange = nullptr;
 }
 
 TGlyphContainer* TGlyphLayerSelection::OwnerGlyph() const {
@@ -330,47 +324,47 @@ void TGlyphLayerSelection::DoChange() {
 }
 
 void TGlyphLayerSelection::AddElementSelection(int32_t aElementIndex) {
-    fElementSelection->AddSelection(aElementIndex);
+    fElementSelection.AddSelection(aElementIndex);
 }
 
 void TGlyphLayerSelection::AddFirstElementSelection(int32_t aElementIndex) {
-    fElementSelection->AddFirstSelection(aElementIndex);
+    fElementSelection.AddFirstSelection(aElementIndex);
 }
 
 void TGlyphLayerSelection::RemoveElementSelection(int32_t aElementIndex) {
-    fElementSelection->RemoveSelection(aElementIndex);
+    fElementSelection.RemoveSelection(aElementIndex);
 }
 
 bool TGlyphLayerSelection::ElementSelectionExists(int32_t aElementIndex) const {
-    return fElementSelection->SelectionExists(aElementIndex);
+    return fElementSelection.SelectionExists(aElementIndex);
 }
 
 void TGlyphLayerSelection::AddContourSelection(int32_t aContourIndex) {
-    fContourSelection->AddSelection(aContourIndex);
+    fContourSelection.AddSelection(aContourIndex);
 }
 
 void TGlyphLayerSelection::RemoveContourSelection(int32_t aContourIndex) {
-    fContourSelection->RemoveSelection(aContourIndex);
+    fContourSelection.RemoveSelection(aContourIndex);
 }
 
 bool TGlyphLayerSelection::ContourSelectionExists(int32_t aContourIndex) const {
-    return fContourSelection->ContourSelectionExists(aContourIndex);
+    return fContourSelection.ContourSelectionExists(aContourIndex);
 }
 
 void TGlyphLayerSelection::AddPointSelection(int32_t aElementIndex, int32_t aPointIndex) {
-    fPointSelection->AddSelection(aElementIndex, aPointIndex);
+    fPointSelection.AddSelection(aElementIndex, aPointIndex);
 }
 
 void TGlyphLayerSelection::AddFirstPointSelection(int32_t aElementIndex, int32_t aPointIndex) {
-    fPointSelection->AddFirstSelection(aElementIndex, aPointIndex);
+    fPointSelection.AddFirstSelection(aElementIndex, aPointIndex);
 }
 
 void TGlyphLayerSelection::RemovePointSelection(int32_t aElementIndex, int32_t aPointIndex) {
-    fPointSelection->RemoveSelection(aElementIndex, aPointIndex);
+    fPointSelection.RemoveSelection(aElementIndex, aPointIndex);
 }
 
 bool TGlyphLayerSelection::PointSelectionExists(int32_t aElementIndex, int32_t aPointIndex) const {
-    return fPointSelection->PointSelectionExists(aElementIndex, aPointIndex);
+    return fPointSelection.PointSelectionExists(aElementIndex, aPointIndex);
 }
 
 void TGlyphLayerSelection::AddColorGlyphSelection(int32_t aIndex) {
@@ -391,15 +385,15 @@ bool TGlyphLayerSelection::ColorGlyphSelectionExists(int32_t aIndex) const {
 }
 
 void TGlyphLayerSelection::ClearElementSelection() {
-    fElementSelection->Clear();
+    fElementSelection.Clear();
 }
 
 void TGlyphLayerSelection::ClearContourSelection() {
-    fContourSelection->Clear();
+    fContourSelection.Clear();
 }
 
 void TGlyphLayerSelection::ClearPointSelection() {
-    fPointSelection->Clear();
+    fPointSelection.Clear();
 }
 
 void TGlyphLayerSelection::ClearColorGlyphSelection() {
@@ -420,8 +414,8 @@ void TGlyphLayerSelection::ClearSelections() {
 
 void TGlyphLayerSelection::Clear() {
     ClearSelections();
-    fContourSelection->fContourSelectionMode = TContourSelectionMode::csmResize;
-    fPointSelection->fPointSelectionMode = TPointSelectionMode::psmMove;
+    fContourSelection.fContourSelectionMode = TContourSelectionMode::csmResize;
+    fPointSelection.fPointSelectionMode = TPointSelectionMode::psmMove;
 }
 
 void TGlyphLayerSelection::Assign(const TGlyphLayerSelection& aSource) {
@@ -430,8 +424,8 @@ void TGlyphLayerSelection::Assign(const TGlyphLayerSelection& aSource) {
     if (colors != nullptr && sourceColors != nullptr) {
         colors->Assign(*sourceColors);
     }
-    fElementSelection->Assign(*aSource.fElementSelection);
-    fPointSelection->Assign(*aSource.fPointSelection);
+    fElementSelection.Assign(aSource.fElementSelection);
+    fPointSelection.Assign(aSource.fPointSelection);
     fSelectionMode = aSource.fSelectionMode;
 }
 
@@ -439,7 +433,7 @@ void TGlyphLayerSelection::SelectAllElements() {
     ClearElementSelection();
     if (const TOutlineElements* elements = OwnerElements()) {
         for (int32_t i = 0; i < elements->Count(); ++i) {
-            fElementSelection->AddSelection(i);
+            fElementSelection.AddSelection(i);
         }
     }
 }
@@ -449,7 +443,7 @@ void TGlyphLayerSelection::SelectAllContours() {
     if (const TOutlineElements* elements = OwnerElements()) {
         for (int32_t i = 0; i < elements->Count(); ++i) {
             if (elements->Elements(i)->ElementType() == TElementType::etPath) {
-                fElementSelection->AddSelection(i);
+                fElementSelection.AddSelection(i);
             }
         }
     }
@@ -458,7 +452,7 @@ void TGlyphLayerSelection::SelectAllContours() {
 void TGlyphLayerSelection::InvertAllElements() {
     if (const TOutlineElements* elements = OwnerElements()) {
         for (int32_t i = 0; i < elements->Count(); ++i) {
-            fElementSelection->ToggleSelection(i);
+            fElementSelection.ToggleSelection(i);
         }
     }
 }
@@ -468,7 +462,7 @@ void TGlyphLayerSelection::SelectAllPoints() {
         for (int32_t i = 0; i < elements->Count(); ++i) {
             if (const TOutlinePath* path = elements->Elements(i)->AsPath()) {
                 for (int32_t p = 0; p < path->Contour().Count(); ++p) {
-                    fPointSelection->AddSelection(i, p);
+                    fPointSelection.AddSelection(i, p);
                 }
             }
         }
@@ -480,7 +474,7 @@ void TGlyphLayerSelection::InvertAllPoints() {
         for (int32_t i = 0; i < elements->Count(); ++i) {
             if (const TOutlinePath* path = elements->Elements(i)->AsPath()) {
                 for (int32_t p = 0; p < path->Contour().Count(); ++p) {
-                    fPointSelection->ToggleSelection(i, p);
+                    fPointSelection.ToggleSelection(i, p);
                 }
             }
         }
@@ -518,7 +512,7 @@ void TGlyphLayerSelection::SelectFirstElement() {
     ClearElementSelection();
     const TOutlineElements* elements = OwnerElements();
     if (elements != nullptr && elements->Count() > 0) {
-        fElementSelection->AddSelection(0);
+        fElementSelection.AddSelection(0);
     }
 }
 
@@ -527,7 +521,7 @@ void TGlyphLayerSelection::SelectFirstComponent() {
     if (const TOutlineElements* elements = OwnerElements()) {
         for (int32_t i = 0; i < elements->Count(); ++i) {
             if (elements->Elements(i)->ElementType() == TElementType::etComponent) {
-                fElementSelection->AddSelection(i);
+                fElementSelection.AddSelection(i);
                 return;
             }
         }
@@ -540,7 +534,7 @@ void TGlyphLayerSelection::SelectFirstPoint() {
         for (int32_t i = 0; i < elements->Count(); ++i) {
             const TOutlinePath* path = elements->Elements(i)->AsPath();
             if (path != nullptr && path->Contour().Count() > 0) {
-                fPointSelection->AddSelection(i, 0);
+                fPointSelection.AddSelection(i, 0);
                 return;
             }
         }
@@ -556,7 +550,7 @@ bool TGlyphLayerSelection::AllContoursSelected() {
     for (TOutlineElement* element : *elements) {
         element->Flags.Exclude(TElementFlag::efSelected);
     }
-    for (int32_t index : *fElementSelection) {
+    for (int32_t index : fElementSelection) {
         // A stale index (an element deleted since it was selected) marks nothing.
         if (elements->ValidIndex(index)) {
             elements->Elements(index)->MarkSelected();
@@ -625,23 +619,23 @@ void TGlyphLayerSelection::SetSelectionModeForw(TElementSelectionMode aValue) {
 }
 
 TContourSelectionMode TGlyphLayerSelection::ContourSelectionModeForw() const {
-    return fContourSelection->fContourSelectionMode;
+    return fContourSelection.fContourSelectionMode;
 }
 
 void TGlyphLayerSelection::SetContourSelectionModeForw(TContourSelectionMode aValue) {
-    if (aValue != fContourSelection->fContourSelectionMode) {
-        fContourSelection->fContourSelectionMode = aValue;
+    if (aValue != fContourSelection.fContourSelectionMode) {
+        fContourSelection.fContourSelectionMode = aValue;
         DoChange();
     }
 }
 
 TPointSelectionMode TGlyphLayerSelection::PointSelectionMode() const {
-    return fPointSelection->fPointSelectionMode;
+    return fPointSelection.fPointSelectionMode;
 }
 
 void TGlyphLayerSelection::SetPointSelectionMode(TPointSelectionMode aValue) {
-    if (aValue != fPointSelection->fPointSelectionMode) {
-        fPointSelection->fPointSelectionMode = aValue;
+    if (aValue != fPointSelection.fPointSelectionMode) {
+        fPointSelection.fPointSelectionMode = aValue;
         DoChange();
     }
 }

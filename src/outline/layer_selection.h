@@ -200,9 +200,9 @@ public:
     ~TGlyphLayerSelection() override;
 
     TBaseGlyphLayer* Owner() const { return fOwner; }
-    TElementSelection* ElementSelection() const { return fElementSelection.get(); }
-    TContourSelection* ContourSelection() const { return fContourSelection.get(); }
-    TPointSelection* PointSelection() const { return fPointSelection.get(); }
+    TElementSelection* ElementSelection() const { return &fElementSelection; }
+    TContourSelection* ContourSelection() const { return &fContourSelection; }
+    TPointSelection* PointSelection() const { return &fPointSelection; }
     // The glyph's anchor selection and its colour layers' selection; null without a glyph.
     TAnchorSelection* AnchorSelection() const;
     TElementSelection* ColorGlyphSelection() const;
@@ -268,9 +268,11 @@ public:
     void DoChange();
 
     TBaseGlyphLayer* fOwner = nullptr;
-    std::unique_ptr<TElementSelection> fElementSelection;
-    std::unique_ptr<TContourSelection> fContourSelection;
-    std::unique_ptr<TPointSelection> fPointSelection;
+    // Held here rather than on the heap: every layer of a read font has them, most stay empty. Mutable
+    // because the accessors hand them out from const layers, as they did when they were pointers.
+    mutable TElementSelection fElementSelection;
+    mutable TContourSelection fContourSelection;
+    mutable TPointSelection fPointSelection;
     TElementSelectionMode fSelectionMode = TElementSelectionMode::smUnknown;
     // Set by the owning layer to its DoSelectionChange.
     TNotifyEvent fOnChange;

@@ -134,14 +134,12 @@ int32_t SumOverMainOutlines(TOutlineBase& aOutline, int32_t (TOutlineBase::*aOwn
 TOutlineBase::TOutlineBase(TBaseGlyphLayer* aParent) : fParent(aParent) {
     fElements = std::make_unique<TOutlineElements>(this);
     fElements->fOnChange = [this](TObjectEx* Sender) { ElementsChanged(Sender); };
-    fInstructionStream = std::make_unique<TMemoryStream>();
     fBoundingBoxesOutdated = false;
     fHasOverlap2 = THasOverlap::hoUnknown;
 }
 
 TOutlineBase::~TOutlineBase() {
     fOnChange = nullptr;
-    fInstructionStream.reset();
     if (fElements) {
         fElements->fOnChange = nullptr;
         fElements.reset();
@@ -177,7 +175,7 @@ TBaseLayer* TOutlineBase::GetBaseLayer() const {
 }
 
 void TOutlineBase::Clear() {
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     fElements->Clear();
 }
 
@@ -186,9 +184,9 @@ void TOutlineBase::Assign(TOutlineBase& aSource) {
         return;
     }
     fElements->AssignUniversal(aSource.Elements());
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     aSource.InstructionStream().SetPosition(0);
-    fInstructionStream->CopyFrom(aSource.InstructionStream(), aSource.InstructionStream().Size());
+    fInstructionStream.CopyFrom(aSource.InstructionStream(), aSource.InstructionStream().Size());
 }
 
 void TOutlineBase::CopyFromEx(TOutlineBase& aSource) {
@@ -196,9 +194,9 @@ void TOutlineBase::CopyFromEx(TOutlineBase& aSource) {
         return;
     }
     fElements->Assign(aSource.Elements());
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     aSource.InstructionStream().SetPosition(0);
-    fInstructionStream->CopyFrom(aSource.InstructionStream(), aSource.InstructionStream().Size());
+    fInstructionStream.CopyFrom(aSource.InstructionStream(), aSource.InstructionStream().Size());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -250,7 +248,7 @@ int32_t TOutlineBase::NumberOfComponentDepth() {
 }
 
 int32_t TOutlineBase::SizeOfInstructions() {
-    return static_cast<int32_t>(fInstructionStream->Size());
+    return static_cast<int32_t>(fInstructionStream.Size());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -963,23 +961,23 @@ bool TOutlineBase::HasPointOnOutlineVertTopBot(double aXPos, TCoordinatePoint& a
 // Hinting data
 
 void TOutlineBase::RemoveHintingData() {
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     Changed();
 }
 
 bool TOutlineBase::HasHintingData() {
-    return fInstructionStream->Size() > 0;
+    return fInstructionStream.Size() > 0;
 }
 
 int64_t TOutlineBase::HintingDataCopyFrom(TStream& Source, int64_t Count) {
     if (Count <= 0) {
         return 0;
     }
-    return fInstructionStream->CopyFrom(Source, Count);
+    return fInstructionStream.CopyFrom(Source, Count);
 }
 
 void TOutlineBase::LoadHintingDataFromStream(TStream& StreamData) {
-    fInstructionStream->Clear();
+    fInstructionStream.Clear();
     const uint32_t count = StreamReadULongBigEndian(StreamData);
     // A hostile count would otherwise make the copy try to read (and allocate) gigabytes.
     if (static_cast<int64_t>(count) > StreamData.Remaining()) {
@@ -988,17 +986,17 @@ void TOutlineBase::LoadHintingDataFromStream(TStream& StreamData) {
                    {count, StreamData.Remaining()}));
     }
     if (count > 0) {
-        fInstructionStream->CopyFrom(StreamData, count);
+        fInstructionStream.CopyFrom(StreamData, count);
     }
     Changed();
 }
 
 void TOutlineBase::SaveHintingDataToStream(TStream& StreamData) {
-    const int64_t size = fInstructionStream->Size();
+    const int64_t size = fInstructionStream.Size();
     StreamWriteULongBigEndian(StreamData, static_cast<uint32_t>(size));
     if (size > 0) {
-        fInstructionStream->SetPosition(0);
-        StreamData.CopyFrom(*fInstructionStream, size);
+        fInstructionStream.SetPosition(0);
+        StreamData.CopyFrom(fInstructionStream, size);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
+#include "rtl/streams.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,6 @@ class TElementSelection;
 class TFontMaster;
 class TFontMasterReferenceList;
 class TGlyphContainer;
-class TMemoryStream;
 class TOutlineContours;
 class TOutlineElements;
 class TPointSelection;
@@ -266,7 +266,7 @@ public:
     // -----------------------------------------------------------------------------------------------
     // Access
     TOutlineElements& Elements() { return *fElements; }
-    TMemoryStream& InstructionStream() { return *fInstructionStream; }
+    TMemoryStream& InstructionStream() { return fInstructionStream; }
     TBaseGlyphLayer* Parent() const { return fParent; }
     // The glyph of the owning layer; null without a parent.
     TGlyphContainer* Glyph() const;
@@ -287,7 +287,8 @@ private:
     // Replaces the elements by aNewElements, hooking its change event.
     void ReplaceElements(std::unique_ptr<TOutlineElements> aNewElements);
 
-    std::unique_ptr<TMemoryStream> fInstructionStream;
+    // Held here: every outline has one, and most read outlines have no instructions.
+    TMemoryStream fInstructionStream;
     std::unique_ptr<TOutlineElements> fElements;
     TBaseGlyphLayer* fParent = nullptr;
     TDoubleRect fBoundingBoxPoint;

@@ -29,11 +29,10 @@ TBaseLayer* FontDefaultMasterOfLayers(TGlyphLayers* aGlyphLayers) {
 // ---- TOutlineData
 
 TOutlineData::TOutlineData(TBaseGlyphLayer* aOwner)
-    : fOwner(aOwner), fOutline(std::make_unique<TOutlineBase>(aOwner)),
-      fMetrics(std::make_unique<TOutlineMetrics>(aOwner)) {
+    : fOwner(aOwner), fOutline(std::make_unique<TOutlineBase>(aOwner)), fMetrics(aOwner) {
     if (aOwner != nullptr) {
         fOutline->fOnChange = [aOwner](TObjectEx* Sender) { aOwner->DoOutlineChange(Sender); };
-        fMetrics->fOnChange = [aOwner](TObjectEx* Sender) { aOwner->DoMetricsChange(Sender); };
+        fMetrics.fOnChange = [aOwner](TObjectEx* Sender) { aOwner->DoMetricsChange(Sender); };
     }
 }
 
@@ -42,9 +41,8 @@ TOutlineData::~TOutlineData() {
     if (fOutline != nullptr) {
         fOutline->fOnChange = nullptr;
     }
-    fMetrics->fOnChange = nullptr;
+    fMetrics.fOnChange = nullptr;
     fOutline.reset();
-    fMetrics.reset();
 }
 
 void TOutlineData::FreeOutline() {

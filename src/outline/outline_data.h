@@ -10,6 +10,7 @@
 // - the navigation from a layer, a layer list, an outline or an element list to its glyph and font.
 
 #include "foundation/base_object.h"
+#include "outline/outline_metrics.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -26,7 +27,6 @@ class TGlyphLayerNew;
 class TGlyphLayers;
 class TOutlineBase;
 class TOutlineElements;
-class TOutlineMetrics;
 class TPointSelection;
 class TStream;
 
@@ -55,11 +55,13 @@ public:
 
     TBaseGlyphLayer* Owner() const { return fOwner; }
     TOutlineBase* Outline() const { return fOutline.get(); }
-    TOutlineMetrics* Metrics() const { return fMetrics.get(); }
+    TOutlineMetrics* Metrics() const { return &fMetrics; }
 
     TBaseGlyphLayer* fOwner;
     std::unique_ptr<TOutlineBase> fOutline;
-    std::unique_ptr<TOutlineMetrics> fMetrics;
+    // Held here: every layer has metrics. Mutable: Metrics hands them out from const data, as it did
+    // when they were a pointer.
+    mutable TOutlineMetrics fMetrics;
 };
 
 class TLayerInstance : public TObjectEx {

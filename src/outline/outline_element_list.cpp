@@ -135,16 +135,14 @@ void TElementSelectionInfo::Init() {
 // Structure
 
 TOutlineElements::TOutlineElements(TObjectEx* aParent)
-    : TObjectList<TOutlineElement>(true), fParent(aParent),
-      fOutlineContours(std::make_unique<TOutlineContours>(false)),
-      fOutlineComponents(std::make_unique<TOutlineComponents>()) {}
+    : TObjectList<TOutlineElement>(true), fParent(aParent), fOutlineContours(false) {}
 
 TOutlineElements::~TOutlineElements() {
     // A list may be freed on the collector's thread after its parent is gone: nothing may call out.
     fOnChange = nullptr;
     fDestroying = true;
-    fOutlineContours.reset();
-    fOutlineComponents.reset();
+    fOutlineContours.Clear();
+    fOutlineComponents.Clear();
     Clear();
 }
 
@@ -166,13 +164,13 @@ void TOutlineElements::UpdateLists() {
     if (fListsValid) {
         return;
     }
-    fOutlineContours->Clear();
-    fOutlineComponents->Clear();
+    fOutlineContours.Clear();
+    fOutlineComponents.Clear();
     for (TOutlineElement* element : *this) {
         if (TOutlinePath* path = element->AsPath()) {
-            fOutlineContours->Add(path->fContour.get());
+            fOutlineContours.Add(path->fContour.get());
         } else if (TOutlineComponent* component = element->AsComponent()) {
-            fOutlineComponents->Add(component->fCompositeMember.get());
+            fOutlineComponents.Add(component->fCompositeMember.get());
         }
     }
     fListsValid = true;
@@ -180,12 +178,12 @@ void TOutlineElements::UpdateLists() {
 
 TOutlineContours& TOutlineElements::OutlineContours() {
     UpdateLists();
-    return *fOutlineContours;
+    return fOutlineContours;
 }
 
 TOutlineComponents& TOutlineElements::OutlineComponents() {
     UpdateLists();
-    return *fOutlineComponents;
+    return fOutlineComponents;
 }
 
 TBaseLayer* TOutlineElements::GetBaseLayer() const {

@@ -18,6 +18,7 @@
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
 #include "geometry/outline_contours_list.h"
+#include "outline/composite_member.h"
 #include "outline/outline_elements.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
@@ -428,8 +429,9 @@ private:
     bool fDestroying = false;
     // Set while ReplaceAllElements swaps the elements: it notifies once at the end.
     bool fReplacingAll = false;
-    std::unique_ptr<TOutlineContours> fOutlineContours;
-    std::unique_ptr<TOutlineComponents> fOutlineComponents;
+    // The derived lists live here, not on the heap: every outline has them.
+    TOutlineContours fOutlineContours;
+    TOutlineComponents fOutlineComponents;
 };
 
 // Opens the decomposed caches of a list's components and closes them when it goes out of scope, also

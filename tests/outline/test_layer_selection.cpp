@@ -62,8 +62,8 @@ void FillLayerSelection(TGlyphLayerSelection& s) {
     s.AddPointSelection(0, 0);
     s.AddPointSelection(0, 1);
     s.AddPointSelection(2, 2);
-    s.fContourSelection->fContourSelectionMode = TContourSelectionMode::csmRotateAndSkew;
-    s.fPointSelection->fPointSelectionMode = TPointSelectionMode::psmResize;
+    s.ContourSelection()->fContourSelectionMode = TContourSelectionMode::csmRotateAndSkew;
+    s.PointSelection()->fPointSelectionMode = TPointSelectionMode::psmResize;
 }
 
 struct TSelectionCounts {
@@ -181,7 +181,7 @@ TEST_F(LayerSelectionOutline, ClearResetsTheModesWithoutAnEventAndAssignSkipsThe
     TGlyphLayerSelection target(fLayer);
     target.AddContourSelection(9);
     target.AddElementSelection(1);
-    target.fContourSelection->fContourSelectionMode = TContourSelectionMode::csmResize;
+    target.ContourSelection()->fContourSelectionMode = TContourSelectionMode::csmResize;
     target.Assign(source);
     EXPECT_EQ(target.ElementSelection()->Vector(), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(target.PointSelection()->Vector(),

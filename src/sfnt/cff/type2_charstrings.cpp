@@ -211,10 +211,21 @@ void TCFFCharStrings::CloseContour() {
     }
     auto contour = std::make_unique<TContour>(TBezierCurve::bcCubicCFF);
     contour->SetCapacity(static_cast<int32_t>(n));
-    for (size_t i = 0; i < n; ++i) {
-        const TCoordinatePoint p =
-            fApplyMatrix ? TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate) : fPoints[i].Coordinate;
-        contour->AddNewCoordinatePoint(p, fPoints[i].OnCurve, {});
+    // Every point of every glyph passes here: each goes straight into the list reserved for them, and the
+    // matrix is asked about once per contour, not once per point.
+    const auto add = [&contour](const TCoordinatePoint& aPoint, bool aOnCurve) {
+        auto point = std::make_unique<TTrueTypePoint>(aPoint, aOnCurve);
+        contour->Add(point.get());
+        point.release();
+    };
+    if (fApplyMatrix) {
+        for (size_t i = 0; i < n; ++i) {
+            add(TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate), fPoints[i].OnCurve);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            add(fPoints[i].Coordinate, fPoints[i].OnCurve);
+        }
     }
     fPointCount = 0;
     fBuilt.push_back(std::make_unique<TOutlinePath>(fElements, std::move(contour)));
