@@ -2,7 +2,8 @@
 // makes every glyph's ReleaseName unique, over DejaVu Sans (its names, best cmap and composite members read
 // by tests/support/glyph_names_oracle.py), against TTFont._getGlyphNamesFromCmap() of the same font; and a
 // synthetic font of 32,768 and of 65,535 glyphs (mapped glyphs and ligature names of them, some names
-// repeated), whose times should grow with the glyph count.
+// repeated), whose times should grow with the glyph count: the two sizes take turns round by round, each
+// round starting with the font out of the caches.
 #include "python_peer.h"
 #include "support/glyph_names_font.h"
 
@@ -58,32 +59,69 @@ uint64_t NamesChecksum(TFontContainer& aFont) {
     return hash;
 }
 
-// One pass: the export names, every glyph's release name made unique; the font's own names are put back
-// outside the timing. aChecksum receives the names' checksum after the last pass.
-double MedianNamingSeconds(TFontContainer& aFont, uint64_t& aChecksum) {
-    std::vector<std::u16string> names;
-    for (TGlyphContainer* glyph : aFont) {
-        names.push_back(glyph->fName);
+// Walks a buffer larger than the last-level cache, a write per cache line.
+void EvictCaches() {
+    static std::vector<uint8_t> buffer(size_t{256} << 20);
+    static uint8_t value = 0;
+    ++value;
+    for (size_t i = 0; i < buffer.size(); i += 64) {
+        buffer[i] = value;
     }
-    size_t total = 0;
-    std::vector<double> rounds;
-    double spent = 0;
-    while (rounds.empty() || (spent < 2.0 && rounds.size() < 25)) {
-        for (int32_t i = 0; i < aFont.Count(); ++i) {
-            aFont.Items(i)->fName = names[static_cast<size_t>(i)];
+}
+
+// A font whose export names are timed round after round: the font's own names are put back before each
+// round, outside the timing.
+struct TNamingRounds {
+    TFontContainer* Font = nullptr;
+    std::vector<std::u16string> Names;
+    std::vector<double> Rounds;
+    size_t Total = 0;
+
+    explicit TNamingRounds(TFontContainer& aFont) : Font(&aFont) {
+        for (TGlyphContainer* glyph : aFont) {
+            Names.push_back(glyph->fName);
+        }
+    }
+    // One pass: the export names, every glyph's release name made unique. With aCold the caches are
+    // first filled with other data, so that a round starts with the font out of the caches whatever its
+    // size: putting the names back touches every glyph, which a small font would otherwise keep cached.
+    void Round(bool aCold = false) {
+        for (int32_t i = 0; i < Font->Count(); ++i) {
+            Font->Items(i)->fName = Names[static_cast<size_t>(i)];
+        }
+        if (aCold) {
+            EvictCaches();
         }
         const double start = bench::ProcessSeconds();
-        aFont.ForceValidPostScriptNames(true);
-        total += aFont.Items(aFont.Count() - 1)->fName.size();
-        rounds.push_back(bench::ProcessSeconds() - start);
-        spent += rounds.back();
+        Font->ForceValidPostScriptNames(true);
+        Total += Font->Items(Font->Count() - 1)->fName.size();
+        Rounds.push_back(bench::ProcessSeconds() - start);
     }
-    aChecksum = NamesChecksum(aFont);
-    std::sort(rounds.begin(), rounds.end());
-    if (total == 0) {
-        std::printf("no names made\n");
+    double Spent() const {
+        double spent = 0;
+        for (const double round : Rounds) {
+            spent += round;
+        }
+        return spent;
     }
-    return rounds[rounds.size() / 2];
+    // The median round; the names' checksum after the last round in aChecksum.
+    double Median(uint64_t& aChecksum) {
+        aChecksum = NamesChecksum(*Font);
+        if (Total == 0) {
+            std::printf("no names made\n");
+        }
+        std::vector<double> sorted = Rounds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+double MedianNamingSeconds(TFontContainer& aFont, uint64_t& aChecksum) {
+    TNamingRounds rounds(aFont);
+    while (rounds.Rounds.empty() || (rounds.Spent() < 2.0 && rounds.Rounds.size() < 25)) {
+        rounds.Round();
+    }
+    return rounds.Median(aChecksum);
 }
 
 std::unique_ptr<TFontContainer> SyntheticFont(int32_t aCount) {
@@ -132,10 +170,18 @@ int main() {
 
     std::unique_ptr<TFontContainer> half = SyntheticFont(32768);
     std::unique_ptr<TFontContainer> full = SyntheticFont(65535);
+    // The two sizes take turns, so that the other work on the machine weighs on both alike.
+    TNamingRounds halfRounds(*half);
+    TNamingRounds fullRounds(*full);
+    while (halfRounds.Rounds.empty() ||
+           (halfRounds.Spent() + fullRounds.Spent() < 4.0 && halfRounds.Rounds.size() < 25)) {
+        halfRounds.Round(true);
+        fullRounds.Round(true);
+    }
     uint64_t halfChecksum = 0;
     uint64_t fullChecksum = 0;
-    const double halfSeconds = MedianNamingSeconds(*half, halfChecksum);
-    const double fullSeconds = MedianNamingSeconds(*full, fullChecksum);
+    const double halfSeconds = halfRounds.Median(halfChecksum);
+    const double fullSeconds = fullRounds.Median(fullChecksum);
     std::printf(
         "synthetic font: 32,768 glyphs %.3f ms, 65,535 glyphs %.3f ms; %.2fx; names checksums %016llx "
         "%016llx\n",

@@ -106,20 +106,29 @@ void TGlyphDictByName::Add(std::u16string_view aName, TGlyphContainer* aGlyph) {
 void TGlyphDictByName::AddAll(const std::vector<TGlyphContainer*>& aGlyphs) {
     fFirsts.reserve(fFirsts.size() + aGlyphs.size());
     // The glyphs lie apart in memory: each is fetched well before its name is read, and its name's text
-    // a little before.
+    // a little before. Adding reads every name twice (its hash first, then the name itself), so the
+    // names are read from the glyphs once, into one buffer.
     constexpr size_t kObjectAhead = 16;
     constexpr size_t kTextAhead = 8;
     const size_t count = aGlyphs.size();
+    fStaged.clear();
+    fStagedEnds.clear();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kObjectAhead < count) {
+            __builtin_prefetch(&aGlyphs[i + kObjectAhead]->fName);
+        }
+        if (i + kTextAhead < count) {
+            __builtin_prefetch(aGlyphs[i + kTextAhead]->fName.data());
+        }
+        const std::u16string& name = aGlyphs[i]->fName;
+        fStaged.insert(fStaged.end(), name.begin(), name.end());
+        fStagedEnds.push_back(static_cast<uint32_t>(fStaged.size()));
+    }
     fNames.AddInOrder(
         count,
-        [&aGlyphs, count](size_t aIndex) -> std::u16string_view {
-            if (aIndex + kObjectAhead < count) {
-                __builtin_prefetch(&aGlyphs[aIndex + kObjectAhead]->fName);
-            }
-            if (aIndex + kTextAhead < count) {
-                __builtin_prefetch(aGlyphs[aIndex + kTextAhead]->fName.data());
-            }
-            return aGlyphs[aIndex]->fName;
+        [this](size_t aIndex) -> std::u16string_view {
+            const size_t start = aIndex == 0 ? 0 : fStagedEnds[aIndex - 1];
+            return {fStaged.data() + start, fStagedEnds[aIndex] - start};
         },
         [this, &aGlyphs](size_t aIndex, int32_t aNumber, bool aAdded) {
             Added(aGlyphs[aIndex], aNumber, aAdded);

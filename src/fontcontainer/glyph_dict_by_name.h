@@ -84,6 +84,8 @@ public:
     void Reserve(size_t aCount) {
         fNames.Reserve(aCount);
         fFirsts.reserve(aCount);
+        fStaged.reserve(aCount * 12);
+        fStagedEnds.reserve(aCount);
     }
     void Clear() {
         fNames.Clear();
@@ -108,6 +110,10 @@ private:
     // table that every lookup reads small.
     std::vector<TGlyphContainer*> fFirsts;
     std::unordered_map<int32_t, TGlyphContainer*> fSeconds;
+    // AddAll's copy of the names, one after another, and where each ends: the glyphs lie apart in
+    // memory, so each is read once and its name then hashed and added from here. Kept with their room.
+    std::vector<char16_t> fStaged;
+    std::vector<uint32_t> fStagedEnds;
 };
 
 } // namespace qm
