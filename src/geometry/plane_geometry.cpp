@@ -42,16 +42,7 @@ inline TDoubleRect BoxWithMargin(const TDoubleRect& aRect, double aMargin) {
 }
 
 inline bool BoxesOverlap(const TDoubleRect& a, const TDoubleRect& b) {
-    if (a.Left < b.Left && a.Right < b.Left) {
-        return false;
-    }
-    if (a.Left > b.Right && a.Right > b.Right) {
-        return false;
-    }
-    if (a.Top < b.Top && a.Bottom < b.Top) {
-        return false;
-    }
-    return !(a.Top > b.Bottom && a.Bottom > b.Bottom);
+    return TIntersecting::OverlappingBoundingBoxesReal(a, b);
 }
 
 // A three-way comparison that takes values within max(1e-12, 1e-12 * min(|a|, |b|)) as equal; a NaN
@@ -322,28 +313,27 @@ bool TIntersecting::PointOnBoundingRect(const TDoubleRect& aRect, const TCoordin
            std::fabs(aRect.Top - aPoint.Y) <= aMargin || std::fabs(aRect.Bottom - aPoint.Y) <= aMargin;
 }
 
-bool TIntersecting::OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2) {
-    return BoxesOverlap(aBB1, aBB2);
+TDoubleRect TIntersecting::CurveSearchBox(const TBezierQuadratic& TheBezier) {
+    return BoxWithMargin(QuadraticPointBox(TheBezier), kQuadraticBoxMargin);
+}
+
+TDoubleRect TIntersecting::CurveSearchBox(const TBezierCubic& TheBezier) {
+    return BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier), kQuadraticBoxMargin);
 }
 
 bool TIntersecting::OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                              const TBezierQuadratic& TheBezier2) {
-    return BoxesOverlap(BoxWithMargin(QuadraticPointBox(TheBezier1), kQuadraticBoxMargin),
-                        BoxWithMargin(QuadraticPointBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesCubic(const TBezierCubic& TheBezier1,
                                                   const TBezierCubic& TheBezier2) {
-    return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesQuadraticCubic(const TBezierQuadratic& TheBezier1,
                                                            const TBezierCubic& TheBezier2) {
-    return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxAndLine(const TBezierQuadratic& TheBezier,

@@ -98,8 +98,25 @@ public:
                                   double Margin);
     // The point lies within aMargin of one of the four side lines (their extent is not checked).
     static bool PointOnBoundingRect(const TDoubleRect& aRect, const TCoordinatePoint& aPoint, double aMargin);
-    // Exact; touching boxes overlap; either box may be unnormalised.
-    static bool OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2);
+    // Exact; touching boxes overlap; either box may be unnormalised. Inline: the crossing searches
+    // compare two boxes at every halving.
+    static bool OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2) {
+        if (aBB1.Left < aBB2.Left && aBB1.Right < aBB2.Left) {
+            return false;
+        }
+        if (aBB1.Left > aBB2.Right && aBB1.Right > aBB2.Right) {
+            return false;
+        }
+        if (aBB1.Top < aBB2.Top && aBB1.Bottom < aBB2.Top) {
+            return false;
+        }
+        return !(aBB1.Top > aBB2.Bottom && aBB1.Bottom > aBB2.Bottom);
+    }
+    // The box each curve brings to the three tests below, so that a search comparing one piece with
+    // many takes it once: OverlappingBoundingBoxes(a, b) is
+    // OverlappingBoundingBoxesReal(CurveSearchBox(a), CurveSearchBox(b)), and so for the other two.
+    static TDoubleRect CurveSearchBox(const TBezierQuadratic& TheBezier);
+    static TDoubleRect CurveSearchBox(const TBezierCubic& TheBezier);
     // The control-point boxes, each grown by 1e-5.
     static bool OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                          const TBezierQuadratic& TheBezier2);
