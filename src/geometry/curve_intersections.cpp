@@ -127,15 +127,6 @@ bool CurveBoxMeetsLine(const TBezierQuadratic& q, const TLineDouble& l) {
 bool CurveBoxMeetsLine(const TBezierCubic& c, const TLineDouble& l) {
     return TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(c, l);
 }
-bool CurveBoxesOverlap(const TBezierQuadratic& a, const TBezierQuadratic& b) {
-    return TIntersecting::OverlappingBoundingBoxes(a, b);
-}
-bool CurveBoxesOverlap(const TBezierCubic& a, const TBezierCubic& b) {
-    return TIntersecting::OverlappingBoundingBoxesCubic(a, b);
-}
-bool CurveBoxesOverlap(const TBezierQuadratic& a, const TBezierCubic& b) {
-    return TIntersecting::OverlappingBoundingBoxesQuadraticCubic(a, b);
-}
 
 // Both ends of the straight curve lie on the infinite line through a-b: the curve runs along it.
 template <class TCurve>
@@ -221,29 +212,63 @@ void IntersectCurveWithLine(const TCurve& aCurve, const TLineDouble& aLine, cons
     aResult.Consolidate(headTail);
 }
 
+// A piece of the two-curve search with what its comparisons read: its box, taken when the piece is
+// made, and its flatness, taken when first asked (a piece always covers the same parameter range). Each
+// half of a halved piece meets both halves of the other curve: measured once, it serves both.
+template <class TCurve> struct CurveSearchPiece {
+    CurveSearchPiece() = default;
+    explicit CurveSearchPiece(const TCurve& aCurve) : Curve(aCurve) { Measure(); }
+
+    TCurve Curve;
+    TDoubleRect Box;
+
+    void Measure() { Box = TIntersecting::CurveSearchBox(Curve); }
+
+    bool Flat(double aTDiff) const {
+        if (fFlat < 0) {
+            fFlat = CurveFlat(Curve, aTDiff) ? 1 : 0;
+        }
+        return fFlat != 0;
+    }
+
+private:
+    mutable int8_t fFlat = -1;
+};
+
+template <class TCurve>
+void HalvePiece(const CurveSearchPiece<TCurve>& aPiece, CurveSearchPiece<TCurve>& aLeft,
+                CurveSearchPiece<TCurve>& aRight) {
+    HalveCurve(aPiece.Curve, aLeft.Curve, aRight.Curve);
+    aLeft.Measure();
+    aRight.Measure();
+}
+
 // Range search of two curve pieces; aFiniteBelow as in the search against a segment, for both.
 template <class TCurve1, class TCurve2>
-void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, double t1s, double t1e,
-                             double t2s, double t2e, const TCoordinateList& aExcludes,
-                             TIntersectingBeziers& aResult, int32_t aDepth, bool aFiniteBelow) {
+void SearchCurveAgainstCurve(const CurveSearchPiece<TCurve1>& aSearch1,
+                             const CurveSearchPiece<TCurve2>& aSearch2, double t1s, double t1e, double t2s,
+                             double t2e, const TCoordinateList& aExcludes, TIntersectingBeziers& aResult,
+                             int32_t aDepth, bool aFiniteBelow) {
+    const TCurve1& aPiece1 = aSearch1.Curve;
+    const TCurve2& aPiece2 = aSearch2.Curve;
     if (aDepth > kIntersectingMaxDepth ||
         (!aFiniteBelow && (!GeometryFinite(aPiece1) || !GeometryFinite(aPiece2))) ||
-        !CurveBoxesOverlap(aPiece1, aPiece2)) {
+        !TIntersecting::OverlappingBoundingBoxesReal(aSearch1.Box, aSearch2.Box)) {
         return;
     }
-    const bool flat1 = CurveFlat(aPiece1, t1e - t1s);
-    const bool flat2 = CurveFlat(aPiece2, t2e - t2s);
+    const bool flat1 = aSearch1.Flat(t1e - t1s);
+    const bool flat2 = aSearch2.Flat(t2e - t2s);
     const double t1m = (t1s + t1e) / 2;
     const double t2m = (t2s + t2e) / 2;
     const int32_t depth = aDepth + 1;
     if (!flat1) {
-        TCurve1 left1;
-        TCurve1 right1;
-        HalveCurve(aPiece1, left1, right1);
+        CurveSearchPiece<TCurve1> left1;
+        CurveSearchPiece<TCurve1> right1;
+        HalvePiece(aSearch1, left1, right1);
         if (!flat2) {
-            TCurve2 left2;
-            TCurve2 right2;
-            HalveCurve(aPiece2, left2, right2);
+            CurveSearchPiece<TCurve2> left2;
+            CurveSearchPiece<TCurve2> right2;
+            HalvePiece(aSearch2, left2, right2);
             SearchCurveAgainstCurve(left1, left2, t1s, t1m, t2s, t2m, aExcludes, aResult, depth,
                                     aFiniteBelow);
             SearchCurveAgainstCurve(right1, left2, t1m, t1e, t2s, t2m, aExcludes, aResult, depth,
@@ -253,19 +278,20 @@ void SearchCurveAgainstCurve(const TCurve1& aPiece1, const TCurve2& aPiece2, dou
             SearchCurveAgainstCurve(right1, right2, t1m, t1e, t2m, t2e, aExcludes, aResult, depth,
                                     aFiniteBelow);
         } else {
-            SearchCurveAgainstCurve(left1, aPiece2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth,
+            SearchCurveAgainstCurve(left1, aSearch2, t1s, t1m, t2s, t2e, aExcludes, aResult, depth,
                                     aFiniteBelow);
-            SearchCurveAgainstCurve(right1, aPiece2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth,
+            SearchCurveAgainstCurve(right1, aSearch2, t1m, t1e, t2s, t2e, aExcludes, aResult, depth,
                                     aFiniteBelow);
         }
         return;
     }
     if (!flat2) {
-        TCurve2 left2;
-        TCurve2 right2;
-        HalveCurve(aPiece2, left2, right2);
-        SearchCurveAgainstCurve(aPiece1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth, aFiniteBelow);
-        SearchCurveAgainstCurve(aPiece1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth, aFiniteBelow);
+        CurveSearchPiece<TCurve2> left2;
+        CurveSearchPiece<TCurve2> right2;
+        HalvePiece(aSearch2, left2, right2);
+        SearchCurveAgainstCurve(aSearch1, left2, t1s, t1e, t2s, t2m, aExcludes, aResult, depth, aFiniteBelow);
+        SearchCurveAgainstCurve(aSearch1, right2, t1s, t1e, t2m, t2e, aExcludes, aResult, depth,
+                                aFiniteBelow);
         return;
     }
     const TCoordinatePoint& start1 = CurveStart(aPiece1);
@@ -321,7 +347,8 @@ template <class TCurve1, class TCurve2>
 void IntersectCurveWithCurve(const TCurve1& aCurve1, const TCurve2& aCurve2, const TCoordinateList& aExcludes,
                              TIntersectingBeziers& aResult, bool headTail, bool aSkipSearch) {
     if (!aSkipSearch) {
-        SearchCurveAgainstCurve(aCurve1, aCurve2, 0, 1, 0, 1, aExcludes, aResult, 0,
+        SearchCurveAgainstCurve(CurveSearchPiece<TCurve1>(aCurve1), CurveSearchPiece<TCurve2>(aCurve2), 0, 1,
+                                0, 1, aExcludes, aResult, 0,
                                 HalvingStaysFinite(aCurve1) && HalvingStaysFinite(aCurve2));
     }
     aResult.Exclude(aExcludes);

@@ -151,13 +151,6 @@ bool CubicSplitRightRetracted(const TCubicSplitPoints& aSplit) {
 // ---------------------------------------------------------------------------------------------------
 // Subdivision
 
-void TIntersectingNearest::SubDivideBezier(const TBezierQuadratic& TheBezier, TBezierQuadratic& TheBezierLeft,
-                                           TBezierQuadratic& TheBezierRight) {
-    const TQuadraticSplitPoints split = SplitQuadratic(TheBezier, 0.5);
-    TheBezierLeft = QuadraticSplitLeft(split);
-    TheBezierRight = QuadraticSplitRight(split);
-}
-
 void TIntersectingNearest::SubDivideBezierCubic(const TBezierCubic& TheBezier, TBezierCubic& TheBezierLeft,
                                                 TBezierCubic& TheBezierRight) {
     const TCubicSplitPoints split = SplitCubic(TheBezier, 0.5);

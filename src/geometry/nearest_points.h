@@ -58,9 +58,23 @@ bool CubicSplitRightRetracted(const TCubicSplitPoints& aSplit);
 
 class TIntersectingNearest {
 public:
-    // The two halves at t = 0.5.
+    // The two halves at t = 0.5: SplitQuadratic(TheBezier, 0.5), written here where the subdivision
+    // searches can have it inlined (they halve at every step).
     static void SubDivideBezier(const TBezierQuadratic& TheBezier, TBezierQuadratic& TheBezierLeft,
-                                TBezierQuadratic& TheBezierRight);
+                                TBezierQuadratic& TheBezierRight) {
+        // The interpolation of SplitQuadratic at t = 0.5, term for term, so every half is bit for bit
+        // the same.
+        constexpr double t = 0.5;
+        const auto lerp = [](const TCoordinatePoint& a, const TCoordinatePoint& b) -> TCoordinatePoint {
+            return {(1 - t) * a.X + t * b.X, (1 - t) * a.Y + t * b.Y};
+        };
+        const TCoordinatePoint left = lerp(TheBezier.PointA, TheBezier.PointB);
+        const TCoordinatePoint right = lerp(TheBezier.PointB, TheBezier.PointC);
+        const TCoordinatePoint middle = lerp(left, right);
+        const TCoordinatePoint end = TheBezier.PointC;
+        TheBezierLeft = {TheBezier.PointA, left, middle};
+        TheBezierRight = {middle, right, end};
+    }
     static void SubDivideBezierCubic(const TBezierCubic& TheBezier, TBezierCubic& TheBezierLeft,
                                      TBezierCubic& TheBezierRight);
 

@@ -42,16 +42,7 @@ inline TDoubleRect BoxWithMargin(const TDoubleRect& aRect, double aMargin) {
 }
 
 inline bool BoxesOverlap(const TDoubleRect& a, const TDoubleRect& b) {
-    if (a.Left < b.Left && a.Right < b.Left) {
-        return false;
-    }
-    if (a.Left > b.Right && a.Right > b.Right) {
-        return false;
-    }
-    if (a.Top < b.Top && a.Bottom < b.Top) {
-        return false;
-    }
-    return !(a.Top > b.Bottom && a.Bottom > b.Bottom);
+    return TIntersecting::OverlappingBoundingBoxesReal(a, b);
 }
 
 // A three-way comparison that takes values within max(1e-12, 1e-12 * min(|a|, |b|)) as equal; a NaN
@@ -322,28 +313,23 @@ bool TIntersecting::PointOnBoundingRect(const TDoubleRect& aRect, const TCoordin
            std::fabs(aRect.Top - aPoint.Y) <= aMargin || std::fabs(aRect.Bottom - aPoint.Y) <= aMargin;
 }
 
-bool TIntersecting::OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2) {
-    return BoxesOverlap(aBB1, aBB2);
+TDoubleRect TIntersecting::CurveSearchBox(const TBezierCubic& TheBezier) {
+    return BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier), kQuadraticBoxMargin);
 }
 
 bool TIntersecting::OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                              const TBezierQuadratic& TheBezier2) {
-    return BoxesOverlap(BoxWithMargin(QuadraticPointBox(TheBezier1), kQuadraticBoxMargin),
-                        BoxWithMargin(QuadraticPointBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesCubic(const TBezierCubic& TheBezier1,
                                                   const TBezierCubic& TheBezier2) {
-    return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxesQuadraticCubic(const TBezierQuadratic& TheBezier1,
                                                            const TBezierCubic& TheBezier2) {
-    return OverlappingBoundingBoxesReal(
-        BoundingBoxAddMargin(BezierGlyfBoundingBox(TheBezier1), kQuadraticBoxMargin),
-        BoundingBoxAddMargin(BezierCubicGlyfBoundingBox(TheBezier2), kQuadraticBoxMargin));
+    return BoxesOverlap(CurveSearchBox(TheBezier1), CurveSearchBox(TheBezier2));
 }
 
 bool TIntersecting::OverlappingBoundingBoxAndLine(const TBezierQuadratic& TheBezier,
@@ -360,46 +346,6 @@ bool TIntersecting::OverlappingBoundingBoxBezierCubicAndLine(const TBezierCubic&
 
 // ---------------------------------------------------------------------------------------------------
 // Flatness
-
-bool TIntersecting::Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
-    if (aTDiff > kFlatWidestParameterRange) {
-        return false;
-    }
-    // DistancePointToLineEx(PointB, chord) < 1e-4, the distance measured to the same nearest point of
-    // the chord. Its square tells the answer at once unless it lies within a billionth of the limit's
-    // square, far beyond the rounding of either way of measuring; only then is the distance taken.
-    constexpr double kFlatDistance = 1e-4;
-    constexpr double kFlatSquared = kFlatDistance * kFlatDistance;
-    constexpr double kUndecided = 1e-9;
-    const TCoordinatePoint& P = TheBezier.PointB;
-    const TCoordinatePoint& A = TheBezier.PointA;
-    const TCoordinatePoint& B = TheBezier.PointC;
-    const double dx = B.X - A.X;
-    const double dy = B.Y - A.Y;
-    double ex = P.X - A.X;
-    double ey = P.Y - A.Y;
-    if (!(SameValueFine(dx, 0) && SameValueFine(dy, 0))) {
-        const double t = ((P.X - A.X) * dx + (P.Y - A.Y) * dy) / (dx * dx + dy * dy);
-        // Up to t = 0 the start is nearest, as ex and ey already hold.
-        if (!(t <= 0)) {
-            if (t >= 1) {
-                ex = P.X - B.X;
-                ey = P.Y - B.Y;
-            } else {
-                ex = P.X - (A.X + t * dx);
-                ey = P.Y - (A.Y + t * dy);
-            }
-        }
-    }
-    const double squared = ex * ex + ey * ey;
-    if (squared < kFlatSquared * (1 - kUndecided)) {
-        return true;
-    }
-    if (squared > kFlatSquared * (1 + kUndecided)) {
-        return false;
-    }
-    return std::hypot(ex, ey) < kFlatDistance;
-}
 
 bool TIntersecting::FlatCubic(const TBezierCubic& TheBezierCubic, double aTDiff) {
     if (aTDiff > kFlatWidestParameterRange) {

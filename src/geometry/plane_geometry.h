@@ -16,6 +16,9 @@
 #include "geometry/nearest_points.h"
 #include "rtl/geometry_types.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm {
 
 struct TLineDouble;
@@ -98,8 +101,33 @@ public:
                                   double Margin);
     // The point lies within aMargin of one of the four side lines (their extent is not checked).
     static bool PointOnBoundingRect(const TDoubleRect& aRect, const TCoordinatePoint& aPoint, double aMargin);
-    // Exact; touching boxes overlap; either box may be unnormalised.
-    static bool OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2);
+    // Exact; touching boxes overlap; either box may be unnormalised. Inline: the crossing searches
+    // compare two boxes at every halving.
+    static bool OverlappingBoundingBoxesReal(const TDoubleRect& aBB1, const TDoubleRect& aBB2) {
+        if (aBB1.Left < aBB2.Left && aBB1.Right < aBB2.Left) {
+            return false;
+        }
+        if (aBB1.Left > aBB2.Right && aBB1.Right > aBB2.Right) {
+            return false;
+        }
+        if (aBB1.Top < aBB2.Top && aBB1.Bottom < aBB2.Top) {
+            return false;
+        }
+        return !(aBB1.Top > aBB2.Bottom && aBB1.Bottom > aBB2.Bottom);
+    }
+    // The box each curve brings to the three tests below, so that a search comparing one piece with
+    // many takes it once: OverlappingBoundingBoxes(a, b) is
+    // OverlappingBoundingBoxesReal(CurveSearchBox(a), CurveSearchBox(b)), and so for the other two.
+    static TDoubleRect CurveSearchBox(const TBezierQuadratic& TheBezier) {
+        // The control points' box grown by the margin of 1e-5, taken for every piece a search makes.
+        constexpr double kMargin = 1e-5;
+        const TCoordinatePoint& a = TheBezier.PointA;
+        const TCoordinatePoint& b = TheBezier.PointB;
+        const TCoordinatePoint& c = TheBezier.PointC;
+        return {std::min(std::min(a.X, b.X), c.X) - kMargin, std::min(std::min(a.Y, b.Y), c.Y) - kMargin,
+                std::max(std::max(a.X, b.X), c.X) + kMargin, std::max(std::max(a.Y, b.Y), c.Y) + kMargin};
+    }
+    static TDoubleRect CurveSearchBox(const TBezierCubic& TheBezier);
     // The control-point boxes, each grown by 1e-5.
     static bool OverlappingBoundingBoxes(const TBezierQuadratic& TheBezier1,
                                          const TBezierQuadratic& TheBezier2);
@@ -117,7 +145,49 @@ public:
     // Flatness: the stop test of curve subdivision. aTDiff is the width of the parameter interval the
     // piece covers; no piece wider than this is flat.
     static constexpr double kFlatWidestParameterRange = 0.01;
-    static bool Flat(const TBezierQuadratic& TheBezier, double aTDiff);
+    // Inline: the subdivision searches ask it of every piece they make.
+    static bool Flat(const TBezierQuadratic& TheBezier, double aTDiff) {
+        if (aTDiff > kFlatWidestParameterRange) {
+            return false;
+        }
+        // DistancePointToLineEx(PointB, chord) < 1e-4, the distance measured to the same nearest point
+        // of the chord. Its square tells the answer at once unless it lies within a billionth of the
+        // limit's square, far beyond the rounding of either way of measuring; only then is the distance
+        // taken.
+        constexpr double kFlatDistance = 1e-4;
+        constexpr double kFlatSquared = kFlatDistance * kFlatDistance;
+        constexpr double kUndecided = 1e-9;
+        // SameValueFine's tolerance: a chord this short in both directions has no direction.
+        constexpr double kNoChordTolerance = 1e-7;
+        const TCoordinatePoint& P = TheBezier.PointB;
+        const TCoordinatePoint& A = TheBezier.PointA;
+        const TCoordinatePoint& B = TheBezier.PointC;
+        const double dx = B.X - A.X;
+        const double dy = B.Y - A.Y;
+        double ex = P.X - A.X;
+        double ey = P.Y - A.Y;
+        if (!(std::fabs(dx) <= kNoChordTolerance && std::fabs(dy) <= kNoChordTolerance)) {
+            const double t = ((P.X - A.X) * dx + (P.Y - A.Y) * dy) / (dx * dx + dy * dy);
+            // Up to t = 0 the start is nearest, as ex and ey already hold.
+            if (!(t <= 0)) {
+                if (t >= 1) {
+                    ex = P.X - B.X;
+                    ey = P.Y - B.Y;
+                } else {
+                    ex = P.X - (A.X + t * dx);
+                    ey = P.Y - (A.Y + t * dy);
+                }
+            }
+        }
+        const double squared = ex * ex + ey * ey;
+        if (squared < kFlatSquared * (1 - kUndecided)) {
+            return true;
+        }
+        if (squared > kFlatSquared * (1 + kUndecided)) {
+            return false;
+        }
+        return std::hypot(ex, ey) < kFlatDistance;
+    }
     static bool FlatCubic(const TBezierCubic& TheBezierCubic, double aTDiff);
 
     // -----------------------------------------------------------------------------------------------
