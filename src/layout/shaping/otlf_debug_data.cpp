@@ -231,7 +231,7 @@ TOTLFDebugRoot::~TOTLFDebugRoot() {
 
 void TOTLFDebugRoot::Clear() {
     constexpr size_t kBatch = 512;
-    constexpr int64_t kBatchWeight = 200000;
+    constexpr int64_t kBatchWeight = 50000;
     // The run numbers every node it makes; the trace data of its segments hold the records.
     fClearedWeight += fRoot != nullptr ? fRoot->DebugIndex() : 0;
     for (const auto& child : fActions) {
@@ -787,11 +787,14 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
             TOTLFDebugRecord& record = fRecords.emplace_back();
             record.Kind = entry.Kind;
             record.Object = entry.Object;
-            record.Object2 = entry.Object2;
-            record.Index = entry.Index;
-            record.Tag = entry.Tag;
-            if (entry.Text >= 0) {
-                record.Text = fTexts[static_cast<size_t>(entry.Text)];
+            if (entry.Extra >= 0) {
+                const TExtra& extra = fExtras[static_cast<size_t>(entry.Extra)];
+                record.Object2 = extra.Object2;
+                record.Index = extra.Index;
+                record.Tag = extra.Tag;
+                if (extra.Text >= 0) {
+                    record.Text = fTexts[static_cast<size_t>(extra.Text)];
+                }
             }
         }
         first = end;
@@ -810,6 +813,7 @@ void TOTLFDebugData::ClearRecords() {
     fEntryBlocks.clear();
     fEntryNext = fEntryEnd = nullptr;
     fEntryCount = 0;
+    fExtras.clear();
     fTexts.clear();
     fRecords.clear();
 }

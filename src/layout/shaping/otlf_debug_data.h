@@ -486,21 +486,30 @@ public:
     void ClearRecords();
 
 private:
-    // A record as stored: Text indexes fTexts (-1 for none).
+    // A record as stored. Most records name one object and nothing else: the other fields, when any is
+    // set, are in fExtras at Extra (-1 for none). Text indexes fTexts (-1 for none).
     struct TEntry {
         const void* Object;
+        int32_t Extra;
+        TOTLFDebugRecordKind Kind;
+    };
+    struct TExtra {
         const void* Object2;
         int32_t Index;
         uint32_t Tag;
         int32_t Text;
-        TOTLFDebugRecordKind Kind;
     };
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr, const void* aObject2 = nullptr,
                    int32_t aIndex = -1, uint32_t aTag = 0, int32_t aText = -1) {
         if (fEntryNext == fEntryEnd) {
             AddEntryBlock();
         }
-        *fEntryNext++ = {aObject, aObject2, aIndex, aTag, aText, aKind};
+        int32_t extra = -1;
+        if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
+            extra = static_cast<int32_t>(fExtras.size());
+            fExtras.push_back({aObject2, aIndex, aTag, aText});
+        }
+        *fEntryNext++ = {aObject, extra, aKind};
         ++fEntryCount;
     }
     void AddEntryBlock();
@@ -539,6 +548,7 @@ private:
     TEntry* fEntryNext = nullptr;
     TEntry* fEntryEnd = nullptr;
     int32_t fEntryCount = 0;
+    std::vector<TExtra> fExtras;
     std::vector<std::u16string> fTexts;
     // fEntries made into records, as far as read.
     mutable std::vector<TOTLFDebugRecord> fRecords;
