@@ -491,6 +491,15 @@ void TOTLFDebugData::AddEntryBlock() {
     fEntryEnd = fEntryNext + size;
 }
 
+void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
+                               int32_t aIndex, uint32_t aTag, int32_t aText) {
+    AddRecord(aKind, aObject);
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
+        fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
+        fExtras.push_back({aObject2, aIndex, aTag, aText});
+    }
+}
+
 void TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText) {
     if (fRecordsEnabled) {
         fTexts.push_back(aText);
@@ -552,7 +561,7 @@ void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSe
     if (!fRecordsEnabled) {
         return;
     }
-    AddRecord(TOTLFDebugRecordKind::drkLookup, aLookup, nullptr, aSequence);
+    AddRecord(TOTLFDebugRecordKind::drkLookup, aLookup, nullptr, aSequence, 0);
     if (fLastContextRule != nullptr) {
         TOTLFDebugActionRuleMatch* match = fLastContextRule->fLastRuleMatch;
         if (match != nullptr) {
@@ -621,7 +630,7 @@ void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
     if (!fRecordsEnabled) {
         return;
     }
-    AddRecord(TOTLFDebugRecordKind::drkVariationSubstitution, aFeatureFrom, aFeatureTo);
+    AddRecord(TOTLFDebugRecordKind::drkVariationSubstitution, aFeatureFrom, aFeatureTo, -1, 0);
     if (fLastVariation != nullptr) {
         fLastVariation->Append(
             MakeNode<TOTLFDebugVariationSubstitution>(fLastVariation, aFeatureFrom, aFeatureTo));

@@ -499,19 +499,16 @@ private:
         uint32_t Tag;
         int32_t Text;
     };
-    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr, const void* aObject2 = nullptr,
-                   int32_t aIndex = -1, uint32_t aTag = 0, int32_t aText = -1) {
+    // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
+    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
         if (fEntryNext == fEntryEnd) {
             AddEntryBlock();
         }
-        int32_t extra = -1;
-        if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
-            extra = static_cast<int32_t>(fExtras.size());
-            fExtras.push_back({aObject2, aIndex, aTag, aText});
-        }
-        *fEntryNext++ = {aObject, extra, aKind};
+        *fEntryNext++ = {aObject, -1, aKind};
         ++fEntryCount;
     }
+    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2, int32_t aIndex,
+                   uint32_t aTag, int32_t aText = -1);
     void AddEntryBlock();
     void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
