@@ -15,6 +15,8 @@
 //
 //   bench_shaping                   the timings
 //   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
+//   bench_shaping --tree FILE       no timing: every line's whole trace (each node's class, index and
+//                                   text, the flat records, each glyph's actions) into FILE
 //   bench_shaping --agree N         no timing: with the real lookups, how many lines agree with hb-shape
 //                                   (glyph names in logical order and origins), the first N that do not
 //                                   among the lines without a stray haraka (our dotted circle)
@@ -27,6 +29,7 @@
 
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/glyph_run.h"
+#include "layout/shaping/otlf_debug_data.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -113,6 +116,7 @@ std::vector<std::u16string> ArabicLines() {
 // How a run of the benchmark is to go.
 struct TBenchMode {
     std::string DumpPath;
+    std::string TreePath;
     // 0: time; 1: profile with the trace on; 2: with it off.
     int32_t Profile = 0;
     // At least 0: count the lines that agree with hb-shape, print this many that do not.
@@ -202,6 +206,47 @@ void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16st
     }
 }
 
+void DumpNode(const TOTLFDebugBase& aNode, int32_t aDepth, std::ostream& aOut) {
+    aOut << std::string(static_cast<size_t>(aDepth), ' ') << Utf8(aNode.ClassName()) << ' '
+         << aNode.InternalIndex() << ' ' << static_cast<int>(aNode.BreakPointState()) << ' '
+         << aNode.GetIcon() << ' ' << (aNode.IsEmpty() ? 'e' : 'f') << ' ' << Utf8(aNode.DisplayName())
+         << '\n';
+    if (const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode)) {
+        for (const auto& child : actions->Actions()) {
+            if (child->Parent() != &aNode) {
+                aOut << "!parent\n";
+            }
+            DumpNode(*child, aDepth + 1, aOut);
+        }
+    }
+}
+
+// The whole trace of every line, before the view's pruning, and then after it.
+void DumpTrees(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
+               std::ostream& aOut) {
+    for (const std::u16string& line : aLines) {
+        aFont.ShapeInto(aRun, line);
+        DumpNode(*aRun.DebugRoot(), 0, aOut);
+        for (const TScriptSegment* segment : aRun) {
+            const TOTLFDebugData& data = *segment->DebugData();
+            for (const TOTLFDebugRecord& record : data.Records()) {
+                aOut << "r " << static_cast<int>(record.Kind) << ' ' << (record.Object != nullptr) << ' '
+                     << (record.Object2 != nullptr) << ' ' << record.Index << ' ' << record.Tag << ' '
+                     << Utf8(record.Text) << '\n';
+            }
+            for (const TGlyphPositioning* glyph : *segment) {
+                aOut << 'g';
+                for (int32_t i = 0; i < glyph->Actions().Count(); ++i) {
+                    aOut << ' ' << glyph->Actions().Items(i)->InternalIndex();
+                }
+                aOut << '\n';
+            }
+        }
+        aRun.DebugRoot()->RemoveUnused();
+        DumpNode(*aRun.DebugRoot(), 0, aOut);
+    }
+}
+
 double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace) {
     std::vector<double> ours;
     for (int32_t round = 0; round < kRounds; ++round) {
@@ -276,6 +321,12 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         DumpLines(font, run, aLines, out);
         return out ? 0 : 1;
     }
+    if (!aMode.TreePath.empty()) {
+        std::ofstream out(aMode.TreePath, std::ios::app);
+        out << aTitle << (aRealLookups ? " real" : "") << '\n';
+        DumpTrees(font, run, aLines, out);
+        return out ? 0 : 1;
+    }
     if (aMode.Profile != 0) {
         ShapeLines(font, run, aLines, aMode.Profile == 1);
         return 0;
@@ -322,6 +373,9 @@ int main(int argc, char** argv) {
         if (option == "--dump") {
             mode.DumpPath = argv[i + 1];
             std::ofstream truncate(mode.DumpPath);
+        } else if (option == "--tree") {
+            mode.TreePath = argv[i + 1];
+            std::ofstream truncate(mode.TreePath);
         } else if (option == "--agree") {
             mode.Agree = std::stoi(argv[i + 1]);
         } else if (option == "--profile") {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qm;
@@ -183,6 +184,80 @@ TEST(OTLFDebugData, RecordOutsideTheTraceRaisesAndClearEmpties) {
     EXPECT_EQ(data.RecordCount(), 0);
     // Clearing the records is not forgetting the state shaping reads.
     EXPECT_EQ(data.LastFeatureTag(), FeatureTag("kern"));
+}
+
+TEST(OTLFDebugData, RecordsReadBetweenStoresComeInOrder) {
+    int a = 0;
+    int b = 0;
+    auto* lookup = FakeTraceObject<TAbstractFeatureSetLookup>(a);
+    auto* sub = FakeTraceObject<TAbstractFeatureSetLookupSub>(b);
+    TOTLFDebugData data;
+    // Far more records than one block of the store holds, read part-way and at the end.
+    constexpr int32_t kCount = 40000;
+    auto store = [&](int32_t aFrom, int32_t aTo) {
+        for (int32_t i = aFrom; i < aTo; ++i) {
+            if (i % 1000 == 0) {
+                data.StorePlain(u"p" + std::u16string(1, static_cast<char16_t>(u'a' + i / 1000)));
+            } else if (i % 2 == 0) {
+                data.StoreLookup(lookup, i);
+            } else {
+                data.StoreLookupSub(sub);
+            }
+        }
+    };
+    store(0, 12345);
+    ASSERT_EQ(data.Records().size(), 12345u);
+    store(12345, kCount);
+    ASSERT_EQ(data.RecordCount(), kCount);
+    const std::vector<TOTLFDebugRecord>& records = data.Records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(kCount));
+    for (int32_t i = 0; i < kCount; ++i) {
+        const TOTLFDebugRecord& r = records[static_cast<size_t>(i)];
+        SCOPED_TRACE(i);
+        if (i % 1000 == 0) {
+            ASSERT_EQ(r.Kind, TOTLFDebugRecordKind::drkPlain);
+            ASSERT_EQ(r.Text, u"p" + std::u16string(1, static_cast<char16_t>(u'a' + i / 1000)));
+            ASSERT_EQ(r.Object, nullptr);
+        } else if (i % 2 == 0) {
+            ASSERT_EQ(r.Kind, TOTLFDebugRecordKind::drkLookup);
+            ASSERT_EQ(r.Object, lookup);
+            ASSERT_EQ(r.Index, i);
+            ASSERT_TRUE(r.Text.empty());
+        } else {
+            ASSERT_EQ(r.Kind, TOTLFDebugRecordKind::drkLookupSub);
+            ASSERT_EQ(r.Object, sub);
+            ASSERT_EQ(r.Index, -1);
+        }
+        ASSERT_EQ(r.Object2, nullptr);
+        ASSERT_EQ(r.Tag, 0u);
+    }
+    data.ClearRecords();
+    EXPECT_TRUE(data.Records().empty());
+    data.StoreLookup(lookup, 7);
+    ASSERT_EQ(data.Records().size(), 1u);
+    EXPECT_EQ(data.Record(0).Index, 7);
+}
+
+// Nodes made on one thread are freed on another (the collector's for a cleared tree), some while the
+// making thread goes on making more.
+TEST(OTLFDebugTree, NodesFreedOnAnotherThread) {
+    auto makeTree = [] {
+        auto data = std::make_unique<TOTLFDebugData>();
+        for (int32_t i = 0; i < 5000; ++i) {
+            data->StoreDataPlain(u"entry");
+        }
+        return data;
+    };
+    std::vector<std::unique_ptr<TOTLFDebugData>> trees;
+    for (int32_t i = 0; i < 4; ++i) {
+        trees.push_back(makeTree());
+    }
+    std::thread freeing([&trees] { trees.clear(); });
+    std::unique_ptr<TOTLFDebugData> kept = makeTree();
+    freeing.join();
+    ASSERT_EQ(kept->ActionCount(), 5000);
+    EXPECT_EQ(kept->Action(4999)->DisplayName(), u"entry");
+    std::thread([made = std::move(kept)]() mutable { made.reset(); }).join();
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include "rtl/format.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -523,16 +525,24 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     if (debugData != nullptr && debugData->RecordsEnabled()) {
         // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
-        // point, which a rule reached there fails at; without the trace it stays where it is.
-        std::unique_ptr<TContextWindow> window;
+        // point, which a rule reached there fails at; without the trace it stays where it is. Only the
+        // candidates (in list order too) can match: the others are bracketed without a test.
+        std::optional<TContextWindow> window;
+        std::span<const int32_t> candidates;
         if (!skipped) {
-            window = std::make_unique<TContextWindow>(index, *aScriptSegment, aIndex, skip);
+            window.emplace(index, *aScriptSegment, aIndex, skip);
+            candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
         }
+        auto candidate = candidates.begin();
         for (int32_t r = 0; r < index.RuleCount(); ++r) {
             const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
             TContextRuleTraceBracket bracket(debugData, rule.Rule);
-            if (window != nullptr && !aScriptSegment->AtBreakPoint() &&
-                MatchCompiledRule(index, rule, *aScriptSegment, *window, marks, false)) {
+            while (candidate != candidates.end() && *candidate < r) {
+                ++candidate;
+            }
+            const bool isCandidate = candidate != candidates.end() && *candidate == r;
+            if (isCandidate && !aScriptSegment->AtBreakPoint() &&
+                MatchCompiledRule(index, rule, *aScriptSegment, *window, marks, true)) {
                 ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
                 return true;
             }

@@ -17,12 +17,132 @@
 #include "rtl/format.h"
 #include "rtl/lists.h"
 
+#include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <new>
 #include <utility>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
 
 namespace qm {
 
+// ---------------------------------------------------------------------------------------------------
+// The node pool
+
 namespace {
+
+#ifndef QM_OTLF_DEBUG_HEAP
+
+// Blocks are aligned to their size, so that a pointer finds its block by rounding down. An allocation
+// too big for a block gets a block of its own, with the block's head before it.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockHead = 16;
+constexpr std::size_t kLargest = 4 * 1024;
+// The count of a block while it is being filled: above anything it can hold, so that frees never take it
+// to 0 before the pool has moved on and added what it made.
+constexpr int64_t kFilling = int64_t{1} << 40;
+
+struct TPoolBlock {
+    std::atomic<int64_t> Live;
+};
+
+static_assert(sizeof(TPoolBlock) <= kBlockHead);
+
+void ReleaseBlock(TPoolBlock* aBlock, int64_t aCount) noexcept {
+    if (aBlock->Live.fetch_sub(aCount, std::memory_order_acq_rel) == aCount) {
+        aBlock->~TPoolBlock();
+        ::operator delete(static_cast<void*>(aBlock), std::align_val_t(kBlockSize));
+    }
+}
+
+TPoolBlock* NewBlock(std::size_t aSize, int64_t aLive) {
+    void* memory = ::operator new(aSize, std::align_val_t(kBlockSize));
+    return new (memory) TPoolBlock{aLive};
+}
+
+struct TNodePool {
+    TPoolBlock* Block = nullptr;
+    char* Next = nullptr;
+    char* End = nullptr;
+    int64_t Made = 0;
+
+    TNodePool() = default;
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+    ~TNodePool() { Retire(); }
+
+    void Retire() noexcept {
+        if (Block != nullptr) {
+            ReleaseBlock(Block, kFilling - Made);
+            Block = nullptr;
+            Next = End = nullptr;
+        }
+    }
+};
+
+thread_local TNodePool tNodePool;
+
+#endif
+
+} // namespace
+
+void* OTLFDebugAllocate(std::size_t aSize) {
+#ifdef QM_OTLF_DEBUG_HEAP
+    return ::operator new(aSize);
+#else
+    constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
+    if (size > kLargest) {
+        char* block = reinterpret_cast<char*>(NewBlock(kBlockHead + size, 1));
+        return block + kBlockHead;
+    }
+    TNodePool& pool = tNodePool;
+    if (static_cast<std::size_t>(pool.End - pool.Next) < size) {
+        TPoolBlock* block = NewBlock(kBlockSize, kFilling);
+        pool.Retire();
+        pool.Block = block;
+        pool.Next = reinterpret_cast<char*>(block) + kBlockHead;
+        pool.End = reinterpret_cast<char*>(block) + kBlockSize;
+        pool.Made = 0;
+    }
+    char* result = pool.Next;
+    pool.Next += size;
+    ++pool.Made;
+    return result;
+#endif
+}
+
+void OTLFDebugFree(void* aPointer) noexcept {
+#ifdef QM_OTLF_DEBUG_HEAP
+    ::operator delete(aPointer);
+#else
+    if (aPointer != nullptr) {
+        const auto address = reinterpret_cast<std::uintptr_t>(aPointer);
+        ReleaseBlock(reinterpret_cast<TPoolBlock*>(address & ~(std::uintptr_t{kBlockSize} - 1)), 1);
+    }
+#endif
+}
+
+namespace {
+
+// Hands the nodes to the garbage collector, in order, and leaves the list empty.
+void CollectNodes(TOTLFDebugBases& aNodes) {
+    TGarbageObjectList objects;
+    objects.reserve(aNodes.size());
+    for (auto& node : aNodes) {
+        objects.emplace_back(std::move(node));
+    }
+    aNodes.clear();
+    TGarbageCollector::CollectList(objects);
+}
 
 std::u16string GlyphNameOrEmpty(const TGlyphContainer* aGlyph) {
     return aGlyph != nullptr ? aGlyph->Name() : std::u16string();
@@ -100,23 +220,30 @@ void TOTLFDebugActions::StoreRootPlain(const std::u16string& aInfo) {
 void TOTLFDebugActions::Clear() {
     // A view may still be painting the old nodes: they are freed later, on the collector's thread.
     if (!fActions.empty()) {
-        TGarbageCollector::CollectList(fActions);
-        fActions.clear();
+        CollectNodes(fActions);
     }
 }
 
 TOTLFDebugRoot::~TOTLFDebugRoot() {
-    TGarbageCollector::CollectList(fCleared);
-    TGarbageCollector::CollectList(fActions);
+    CollectNodes(fCleared);
+    CollectNodes(fActions);
 }
 
 void TOTLFDebugRoot::Clear() {
     constexpr size_t kBatch = 512;
+    constexpr int64_t kBatchWeight = 50000;
+    // The run numbers every node it makes; the trace data of its segments hold the records.
+    fClearedWeight += fRoot != nullptr ? fRoot->DebugIndex() : 0;
+    for (const auto& child : fActions) {
+        if (const auto* data = dynamic_cast<const TOTLFDebugData*>(child.get())) {
+            fClearedWeight += data->RecordCount();
+        }
+    }
     std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
     fActions.clear();
-    if (fCleared.size() >= kBatch) {
-        TGarbageCollector::CollectList(fCleared);
-        fCleared.clear();
+    if (fCleared.size() >= kBatch || fClearedWeight >= kBatchWeight) {
+        CollectNodes(fCleared);
+        fClearedWeight = 0;
     }
 }
 
@@ -355,18 +482,28 @@ TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
     return fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
 }
 
-void TOTLFDebugData::AddRecord(TOTLFDebugRecord aRecord) {
-    if (fRecordsEnabled) {
-        fRecords.push_back(std::move(aRecord));
+void TOTLFDebugData::AddEntryBlock() {
+    constexpr int32_t kFirst = 256;
+    constexpr int32_t kLargest = 16384;
+    const int32_t size = fEntryBlocks.empty() ? kFirst : std::min(fEntryBlocks.back().Size * 2, kLargest);
+    fEntryBlocks.push_back({std::make_unique_for_overwrite<TEntry[]>(static_cast<size_t>(size)), size});
+    fEntryNext = fEntryBlocks.back().Entries.get();
+    fEntryEnd = fEntryNext + size;
+}
+
+void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
+                               int32_t aIndex, uint32_t aTag, int32_t aText) {
+    AddRecord(aKind, aObject);
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
+        fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
+        fExtras.push_back({aObject2, aIndex, aTag, aText});
     }
 }
 
 void TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText) {
     if (fRecordsEnabled) {
-        TOTLFDebugRecord record;
-        record.Kind = aKind;
-        record.Text = aText;
-        fRecords.push_back(std::move(record));
+        fTexts.push_back(aText);
+        AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
     }
 }
 
@@ -385,15 +522,10 @@ void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenT
     fScript = aScript;
     fLanguage = aLanguage;
     fClusterScript = aClusterScript;
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkScriptLanguage;
-    record.Object = aScript;
-    record.Object2 = aLanguage;
-    record.Tag = aClusterScript.Signature;
     if (!fRecordsEnabled) {
         return;
     }
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkScriptLanguage, aScript, aLanguage, -1, aClusterScript.Signature);
     if (aScript != nullptr && !IsKnownScriptCode(aScript->Tag().Signature)) {
         StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
     }
@@ -411,11 +543,7 @@ void TOTLFDebugData::StoreFeature(TOpenTypeFeatureEx* aFeatureEx, uint32_t aFeat
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkFeature;
-    record.Object = aFeatureEx;
-    record.Tag = aFeatureTag;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkFeature, aFeatureEx, nullptr, -1, aFeatureTag);
     TOpenTypeFeature* source = aFeatureEx != nullptr ? aFeatureEx->SourceFeature : nullptr;
     TOpenTypeFeature* target = aFeatureEx != nullptr ? aFeatureEx->TargetFeature : nullptr;
     if (fLastFeatureNode != nullptr && fLastFeatureNode->SourceFeature() == source &&
@@ -433,11 +561,7 @@ void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSe
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkLookup;
-    record.Object = aLookup;
-    record.Index = aSequence;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkLookup, aLookup, nullptr, aSequence, 0);
     if (fLastContextRule != nullptr) {
         TOTLFDebugActionRuleMatch* match = fLastContextRule->fLastRuleMatch;
         if (match != nullptr) {
@@ -461,9 +585,7 @@ void TOTLFDebugData::StoreLookupDone() {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkLookupDone;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkLookupDone);
     if (fLastContextRule != nullptr) {
         fLastContextRule->fLastLookup = nullptr;
         fLastContextRule->fLastLookupSub = nullptr;
@@ -477,10 +599,7 @@ void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkLookupSub;
-    record.Object = aLookupSub;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
     TOTLFDebugLookup*& lookup = fLastContextRule != nullptr ? fLastContextRule->fLastLookup : fLastLookup;
     TOTLFDebugLookupSub*& sub =
         fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
@@ -499,10 +618,7 @@ void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkVariation;
-    record.Object = aVariation;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkVariation, aVariation);
     fLastVariation = Append(MakeNode<TOTLFDebugVariation>(this, aVariation));
     fLastFeatureNode = nullptr;
     fLastLookup = nullptr;
@@ -514,11 +630,7 @@ void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkVariationSubstitution;
-    record.Object = aFeatureFrom;
-    record.Object2 = aFeatureTo;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkVariationSubstitution, aFeatureFrom, aFeatureTo, -1, 0);
     if (fLastVariation != nullptr) {
         fLastVariation->Append(
             MakeNode<TOTLFDebugVariationSubstitution>(fLastVariation, aFeatureFrom, aFeatureTo));
@@ -529,10 +641,7 @@ void TOTLFDebugData::StoreBeginContextRule(TContextRule* aContextRule) {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
-    record.Object = aContextRule;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkBeginContextRule, aContextRule);
     if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
         fStack.push_back(fLastContextRule);
         fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, aContextRule, false));
@@ -543,9 +652,7 @@ void TOTLFDebugData::StoreBeginContextRuleRev() {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkBeginContextRuleRev;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkBeginContextRuleRev);
     if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
         fStack.push_back(fLastContextRule);
         fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, nullptr, true));
@@ -556,9 +663,7 @@ void TOTLFDebugData::StoreEndContextRule() {
     if (!fRecordsEnabled) {
         return;
     }
-    TOTLFDebugRecord record;
-    record.Kind = TOTLFDebugRecordKind::drkEndContextRule;
-    AddRecord(std::move(record));
+    AddRecord(TOTLFDebugRecordKind::drkEndContextRule);
     if (fStack.empty()) {
         fLastContextRule = nullptr;
     } else {
@@ -681,14 +786,44 @@ TOTLFDebugActionSubstitution* TOTLFDebugData::StoreActionSubstitution() {
                        u"Failed to store substitution");
 }
 
+const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
+    fRecords.reserve(static_cast<size_t>(fEntryCount));
+    int32_t first = 0;
+    for (const TEntryBlock& block : fEntryBlocks) {
+        const int32_t end = std::min(first + block.Size, fEntryCount);
+        for (int32_t i = std::max(first, static_cast<int32_t>(fRecords.size())); i < end; ++i) {
+            const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            TOTLFDebugRecord& record = fRecords.emplace_back();
+            record.Kind = entry.Kind;
+            record.Object = entry.Object;
+            if (entry.Extra >= 0) {
+                const TExtra& extra = fExtras[static_cast<size_t>(entry.Extra)];
+                record.Object2 = extra.Object2;
+                record.Index = extra.Index;
+                record.Tag = extra.Tag;
+                if (extra.Text >= 0) {
+                    record.Text = fTexts[static_cast<size_t>(extra.Text)];
+                }
+            }
+        }
+        first = end;
+    }
+    return fRecords;
+}
+
 const TOTLFDebugRecord& TOTLFDebugData::Record(int32_t aIndex) const {
     if (aIndex < 0 || aIndex >= RecordCount()) {
         RaiseListIndexError(aIndex, RecordCount());
     }
-    return fRecords[static_cast<size_t>(aIndex)];
+    return Records()[static_cast<size_t>(aIndex)];
 }
 
 void TOTLFDebugData::ClearRecords() {
+    fEntryBlocks.clear();
+    fEntryNext = fEntryEnd = nullptr;
+    fEntryCount = 0;
+    fExtras.clear();
+    fTexts.clear();
     fRecords.clear();
 }
 

@@ -19,6 +19,7 @@
 #include "fontdata/script_tags.h"
 #include "foundation/base_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,28 @@ enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, 
 
 class TOTLFDebugData;
 
+// Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
+// on makes millions of them, one heap allocation each cost more than the shaping. A block goes back to
+// the heap when the last thing made in it is freed, on whichever thread that is (the collector's for a
+// cleared tree). Under AddressSanitizer everything comes from the heap, so that it still sees each node.
+void* OTLFDebugAllocate(std::size_t aSize);
+void OTLFDebugFree(void* aPointer) noexcept;
+
+template <class T> class TOTLFDebugAllocator {
+public:
+    using value_type = T;
+    TOTLFDebugAllocator() = default;
+    template <class U> TOTLFDebugAllocator(const TOTLFDebugAllocator<U>&) noexcept {}
+    T* allocate(std::size_t aCount) {
+        if (aCount > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        return static_cast<T*>(OTLFDebugAllocate(aCount * sizeof(T)));
+    }
+    void deallocate(T* aPointer, std::size_t) noexcept { OTLFDebugFree(aPointer); }
+    template <class U> bool operator==(const TOTLFDebugAllocator<U>&) const noexcept { return true; }
+};
+
 class TOTLFDebugBase : public TObjectEx {
     QM_CLASS(TOTLFDebugBase, TObjectEx)
 public:
@@ -82,6 +105,9 @@ public:
     TOTLFDebugBase(const TOTLFDebugBase&) = delete;
     TOTLFDebugBase& operator=(const TOTLFDebugBase&) = delete;
     ~TOTLFDebugBase() override;
+
+    static void* operator new(std::size_t aSize) { return OTLFDebugAllocate(aSize); }
+    static void operator delete(void* aPointer) noexcept { OTLFDebugFree(aPointer); }
 
     virtual std::u16string DisplayName() const = 0;
     virtual bool IsEmpty() const = 0;
@@ -102,7 +128,8 @@ protected:
 };
 
 // An owning list of child nodes in order.
-using TOTLFDebugBases = std::vector<std::unique_ptr<TOTLFDebugBase>>;
+using TOTLFDebugBases =
+    std::vector<std::unique_ptr<TOTLFDebugBase>, TOTLFDebugAllocator<std::unique_ptr<TOTLFDebugBase>>>;
 
 class TOTLFDebugActions : public TOTLFDebugBase {
     QM_CLASS(TOTLFDebugActions, TOTLFDebugBase)
@@ -136,7 +163,8 @@ protected:
 // The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
 // for each line would cost more than shaping it: cleared trees wait here and go to the collector in
 // batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
-// painting them.
+// painting them. A batch is also handed over once its trees hold many nodes and records, so that their
+// memory is used again while it is still in the caches rather than growing the process.
 class TOTLFDebugRoot : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
 public:
@@ -148,6 +176,8 @@ public:
 
 private:
     TOTLFDebugBases fCleared;
+    // The nodes and records of the trees in fCleared.
+    int64_t fClearedWeight = 0;
 };
 
 class TOTLFDebugGeneric : public TOTLFDebugActions {
@@ -447,14 +477,39 @@ public:
     // Whether Store operations append records (on when made). The state above is kept either way.
     bool RecordsEnabled() const { return fRecordsEnabled; }
     void SetRecordsEnabled(bool aValue) { fRecordsEnabled = aValue; }
-    const std::vector<TOTLFDebugRecord>& Records() const { return fRecords; }
-    int32_t RecordCount() const { return static_cast<int32_t>(fRecords.size()); }
+    // The records so far. A shaping pass stores thousands of them and hardly anyone reads them, so they
+    // are kept in a compact form and made into this list when asked for: ask again after storing more.
+    const std::vector<TOTLFDebugRecord>& Records() const;
+    int32_t RecordCount() const { return fEntryCount; }
     // The record at aIndex; an index outside the records raises EArgumentOutOfRangeException.
     const TOTLFDebugRecord& Record(int32_t aIndex) const;
     void ClearRecords();
 
 private:
-    void AddRecord(TOTLFDebugRecord aRecord);
+    // A record as stored. Most records name one object and nothing else: the other fields, when any is
+    // set, are in fExtras at Extra (-1 for none). Text indexes fTexts (-1 for none).
+    struct TEntry {
+        const void* Object;
+        int32_t Extra;
+        TOTLFDebugRecordKind Kind;
+    };
+    struct TExtra {
+        const void* Object2;
+        int32_t Index;
+        uint32_t Tag;
+        int32_t Text;
+    };
+    // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
+    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
+        if (fEntryNext == fEntryEnd) {
+            AddEntryBlock();
+        }
+        *fEntryNext++ = {aObject, -1, aKind};
+        ++fEntryCount;
+    }
+    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2, int32_t aIndex,
+                   uint32_t aTag, int32_t aText = -1);
+    void AddEntryBlock();
     void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
@@ -481,7 +536,19 @@ private:
     TOpenTypeFeatureEx* fLastFeature = nullptr;
     uint32_t fLastFeatureTag = 0;
     bool fRecordsEnabled = true;
-    std::vector<TOTLFDebugRecord> fRecords;
+    // The stored records, in blocks that never move (growing in size), the last filled up to fEntryNext.
+    struct TEntryBlock {
+        std::unique_ptr<TEntry[]> Entries;
+        int32_t Size;
+    };
+    std::vector<TEntryBlock> fEntryBlocks;
+    TEntry* fEntryNext = nullptr;
+    TEntry* fEntryEnd = nullptr;
+    int32_t fEntryCount = 0;
+    std::vector<TExtra> fExtras;
+    std::vector<std::u16string> fTexts;
+    // fEntries made into records, as far as read.
+    mutable std::vector<TOTLFDebugRecord> fRecords;
 };
 
 } // namespace qm
