@@ -538,11 +538,8 @@ template <class TVisit> bool VisitMatchKeys(const TAbstractContextBaseLookupSub&
 TContextMatchCache::TContextMatchCache() = default;
 TContextMatchCache::~TContextMatchCache() = default;
 
-const TContextMatchIndex& TContextMatchCache::Index(const TAbstractContextBaseLookupSub& aSubTable,
-                                                    uint64_t aPass) {
-    if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
-        return *fIndex;
-    }
+const TContextMatchIndex& TContextMatchCache::Refresh(const TAbstractContextBaseLookupSub& aSubTable,
+                                                      uint64_t aPass) {
     std::lock_guard<std::mutex> lock(fMutex);
     size_t at = 0;
     const bool same = fIndex != nullptr &&
@@ -581,12 +578,12 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         return false;
     }
     const TContextMatchIndex& index = MatchIndex(aScriptSegment);
-    const TContextRuleSkip skip = SkipOfSubTable(*this);
-    const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
-                         aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
-    TContextSequenceMarks marks;
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     if (debugData != nullptr && debugData->RecordsEnabled()) {
+        const TContextRuleSkip skip = SkipOfSubTable(*this);
+        const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
+                             aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
+        TContextSequenceMarks marks;
         // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
         // point, which a rule reached there fails at; without the trace it stays where it is.
         std::unique_ptr<TContextWindow> window;
@@ -604,11 +601,21 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         }
         return false;
     }
-    if (skipped) {
+    // Most glyphs start no rule: that is asked first, and nothing is set up for them.
+    if (!aScriptSegment->ValidIndex(aIndex)) {
+        return false;
+    }
+    const std::span<const int32_t> candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
+    if (candidates.empty()) {
+        return false;
+    }
+    const TContextRuleSkip skip = SkipOfSubTable(*this);
+    if (aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
         return false;
     }
     TContextWindow window(index, *aScriptSegment, aIndex, skip);
-    for (int32_t r : index.Candidates(aScriptSegment->Items(aIndex)->fGlyph)) {
+    TContextSequenceMarks marks;
+    for (int32_t r : candidates) {
         const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
         if (MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
             ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);

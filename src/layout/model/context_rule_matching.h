@@ -140,12 +140,19 @@ public:
 
     // The index of aSubTable as it stands; aPass is the run pass under way (0 outside one: the subtable
     // is compared on every call). Valid until the next call that finds the subtable changed.
-    const TContextMatchIndex& Index(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass);
+    const TContextMatchIndex& Index(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass) {
+        if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
+            return *fIndex;
+        }
+        return Refresh(aSubTable, aPass);
+    }
     // How many times the index was built (for tests).
     int32_t Builds() const { return fBuilds; }
 
 private:
     using TKey = std::pair<const void*, uint64_t>;
+    // Compares the subtable with the keys under the lock, builds the index anew when they differ.
+    const TContextMatchIndex& Refresh(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass);
 
     std::mutex fMutex;
     std::atomic<uint64_t> fPass{0};

@@ -622,8 +622,9 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     // The pairs whose first class holds the first glyph and those whose second class holds the second,
     // both in pair order: the first pair in both lists wins, as in a walk over every pair.
     const uint64_t pass = aScriptSegment->RunPassSerial();
-    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassFirst; });
-    fSecondIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassSecond; });
+    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->fClassFirst; });
+    fSecondIndex->Update(pass, fItems->Count(),
+                         [this](int32_t i) { return fItems->begin()[i]->fClassSecond; });
     const std::span<const int32_t> firsts = fFirstIndex->Candidates(firstGlyph);
     if (firsts.empty()) {
         return false;
