@@ -462,8 +462,12 @@ bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) c
     // The union walks every pair; within a run pass the values cannot change, so it is worked out once.
     // The union is empty unless some pair's is: the walk stops at the first that is not.
     const auto anySecondValues = [this] {
-        return std::any_of(fItems->begin(), fItems->end(),
-                           [](const TGPOSPair* aPair) { return !aPair->GetValueFormatsSecond().IsEmpty(); });
+        return std::any_of(fItems->begin(), fItems->end(), [](const TGPOSPair* aPair) {
+            // A lone layer has formats exactly where its value is not empty.
+            const TGPOSValueLayers& layers = *aPair->fLayersSecond;
+            return layers.Count() == 1 ? !layers.Items(0)->fValue->Empty()
+                                       : !aPair->GetValueFormatsSecond().IsEmpty();
+        });
     };
     const uint64_t pass = aScriptSegment.RunPassSerial();
     if (pass == 0) {
