@@ -17,6 +17,7 @@
 //   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
 //   bench_shaping --tree FILE       no timing: every line's whole trace (each node's class, index and
 //                                   text, the flat records, each glyph's actions) into FILE
+//   bench_shaping --dump-off FILE   the same with the trace off
 //   bench_shaping --agree N         no timing: with the real lookups, how many lines agree with hb-shape
 //                                   (glyph names in logical order and origins), the first N that do not
 //                                   among the lines without a stray haraka (our dotted circle)
@@ -117,6 +118,7 @@ std::vector<std::u16string> ArabicLines() {
 struct TBenchMode {
     std::string DumpPath;
     std::string TreePath;
+    bool DumpTrace = true;
     // 0: time; 1: profile with the trace on; 2: with it off.
     int32_t Profile = 0;
     // At least 0: count the lines that agree with hb-shape, print this many that do not.
@@ -191,10 +193,10 @@ int ReportAgreement(TOracleFont& aFont, const char* aTitle, const std::vector<st
     }
 }
 
-void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
+void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace,
                std::ostream& aOut) {
     for (const std::u16string& line : aLines) {
-        aFont.ShapeInto(aRun, line);
+        aFont.ShapeInto(aRun, line, aTrace);
         for (const TScriptSegment* segment : aRun) {
             for (const TGlyphPositioning* record : *segment) {
                 aOut << Utf8(record->GlyphName()) << ' ' << record->Left() << ' ' << -record->Base() << ' '
@@ -318,7 +320,7 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         std::ofstream out(aMode.DumpPath, std::ios::app);
         out.precision(17);
         out << aTitle << '\n';
-        DumpLines(font, run, aLines, out);
+        DumpLines(font, run, aLines, aMode.DumpTrace, out);
         return out ? 0 : 1;
     }
     if (!aMode.TreePath.empty()) {
@@ -370,8 +372,9 @@ int main(int argc, char** argv) {
     TBenchMode mode;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--dump") {
+        if (option == "--dump" || option == "--dump-off") {
             mode.DumpPath = argv[i + 1];
+            mode.DumpTrace = option == "--dump";
             std::ofstream truncate(mode.DumpPath);
         } else if (option == "--tree") {
             mode.TreePath = argv[i + 1];

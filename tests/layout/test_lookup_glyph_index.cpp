@@ -13,6 +13,7 @@
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,36 @@ TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
     EXPECT_TRUE(classMatch());
     loose->fClassFirst->AddGlyphByID(F.G(u"a")->GlyphIndex());
     EXPECT_FALSE(classMatch());
+}
+
+// When any pair of the subtable has a second value (valueFormat2 not 0), a pair that matches takes its
+// second glyph along, so no pair starts there; the values may sit in the lone default layer or in a
+// second master's layer. Every edit of them is seen by the next line.
+TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
+    auto* lookup = Set()->AddLookup(2);
+    auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+    AddPair(sub, ClassOf({u"a"}), ClassOf({u"b"}), -10);
+    AddPair(sub, ClassOf({u"b"}), ClassOf({u"c"}), -20);
+    TGPOSPair* other = AddPair(sub, ClassOf({u"e"}), ClassOf({u"f"}), -5);
+    TFontMaster* bold = AddBoldMaster();
+    const auto bAdvance = [&] { return Apply(lookup, u"abc")[1]->XAdvance(); };
+    EXPECT_EQ(bAdvance(), -20);
+    struct Case {
+        const char* Edit;
+        std::function<void()> Make;
+        int32_t BAdvance;
+    };
+    const Case cases[] = {
+        {"second value in the lone layer", [&] { other->fLayersSecond->Items(0)->fValue->fYPlacement = 3; },
+         0},
+        {"second value cleared", [&] { other->fLayersSecond->Items(0)->fValue->fYPlacement = 0; }, -20},
+        {"second value only in another master's layer",
+         [&] { other->fLayersSecond->AddMaster(bold)->fValue->fXAdvance = 4; }, 0},
+    };
+    for (const Case& c : cases) {
+        c.Make();
+        EXPECT_EQ(bAdvance(), c.BAdvance) << c.Edit;
+    }
 }
 
 TEST_F(LookupGlyphIndex, SingleAdjustmentFirstMatchWinsAndEditsAreSeen) {

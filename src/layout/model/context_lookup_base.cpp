@@ -6,6 +6,7 @@
 #include "foundation/stream_helpers.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/class_definition.h"
+#include "layout/model/context_rule_matching.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/features.h"
@@ -183,7 +184,8 @@ TAbstractContextBaseLookupSub::TAbstractContextBaseLookupSub(TOpenTypeFeatureSet
       fBackTrackExcl(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
       fInputExcl(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
       fLookAheadExcl(std::make_unique<TGlyphClassReferenceList>(aFeatureSet)),
-      fRules(std::make_unique<TContextRuleList>(aFeatureSet)) {}
+      fRules(std::make_unique<TContextRuleList>(aFeatureSet)),
+      fMatchCache(std::make_unique<TContextMatchCache>()) {}
 
 TAbstractContextBaseLookupSub::~TAbstractContextBaseLookupSub() = default;
 

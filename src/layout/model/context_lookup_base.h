@@ -21,8 +21,8 @@
 // the subtables whose deletion flags are set (see TAbstractContextBaseLookup).
 //
 // While a segment is shaped, matching runs on an index of the rules (rules by first glyph, class
-// membership, what "class0" accepts) that the subtable builds on first use in a run pass and drops with
-// the pass, so that an edit of the rules never meets an index of their earlier state.
+// membership, what "class0" accepts) that the subtable builds on first use and keeps while its rules and
+// classes stay as they were, so that an edit of the rules never meets an index of their earlier state.
 
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_set_lookup.h"
@@ -34,6 +34,7 @@
 
 namespace qm {
 
+class TContextMatchCache;
 class TContextMatchIndex;
 class TGlyphClassReferenceList;
 class TOpenTypeCoverageTable;
@@ -164,10 +165,11 @@ public:
     // Up to project version 7: one rule named "Rule 1" and no exclusion lists.
     void LoadOldProjectForm(TStream& aStream, int32_t aVersion);
 
-    // The matching index of the run pass under way (built on first use, kept by the segment until the
-    // pass ends); outside a pass one built for this call, held by aCallIndex.
-    const TContextMatchIndex& MatchIndex(TScriptSegment* aScriptSegment,
-                                         std::unique_ptr<TContextMatchIndex>& aCallIndex);
+    // The matching index of the rules as they stand (built anew only after an edit; within a run pass
+    // the rules are compared once).
+    const TContextMatchIndex& MatchIndex(const TScriptSegment* aScriptSegment);
+    // How many times the matching index was built (for tests).
+    int32_t MatchIndexBuilds() const;
 
 private:
     std::unique_ptr<TGlyphClassReferenceList> fBackTrackExcl;
@@ -175,10 +177,7 @@ private:
     std::unique_ptr<TGlyphClassReferenceList> fLookAheadExcl;
     std::unique_ptr<TContextRuleList> fRules;
     TContextFlags fFlags;
-    // The index of the run pass numbered fMatchIndexPass, owned by the segment; never used once that pass
-    // has ended (no later pass has its number).
-    TContextMatchIndex* fMatchIndex = nullptr;
-    uint64_t fMatchIndexPass = 0;
+    std::unique_ptr<TContextMatchCache> fMatchCache;
     // The bytes the rules of the font subtable being read have read so far (shared rules count each time).
     int64_t fFontRuleBytesRead = 0;
 };

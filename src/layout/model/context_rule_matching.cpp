@@ -492,23 +492,86 @@ std::span<const int32_t> TContextMatchIndex::Candidates(const TGlyphContainer* a
 }
 
 // ---------------------------------------------------------------------------------------------------
+// TContextMatchCache
+
+namespace {
+
+// Everything the match index of a subtable is built from, in a fixed order, as (object, number) pairs to
+// aVisit until it returns false: "class0"; per rule the rule and its three lengths, then the class of
+// every position with its member stamp; per exclusion list its length, then its classes likewise. Equal
+// sequences give equal indexes (a rule made anew where a freed one lived, with the same classes, is
+// matched the same way), and any edit that could change what the index answers changes the sequence.
+template <class TVisit> bool VisitMatchKeys(const TAbstractContextBaseLookupSub& aSubTable, TVisit&& aVisit) {
+    const TOpenTypeFeatureSet* featureSet = aSubTable.FeatureSet();
+    const TGlyphClass* class0 = featureSet != nullptr && featureSet->GlyphClasses() != nullptr
+                                    ? featureSet->GlyphClasses()->Class0()
+                                    : nullptr;
+    if (!aVisit(class0, 0)) {
+        return false;
+    }
+    auto visitList = [&aVisit](const TGlyphClassReferenceList& aList) {
+        for (const TGlyphClass* glyphClass : aList) {
+            if (!aVisit(glyphClass, glyphClass != nullptr ? glyphClass->MemberStamp() : 0)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const TContextRule* rule : aSubTable.Rules()) {
+        const uint64_t lengths = (uint64_t{static_cast<uint32_t>(rule->BackTrack().Count())} << 42) ^
+                                 (uint64_t{static_cast<uint32_t>(rule->Input().Count())} << 21) ^
+                                 uint64_t { static_cast<uint32_t>(rule->LookAhead().Count()) };
+        if (!aVisit(rule, lengths) || !visitList(rule->BackTrack()) || !visitList(rule->Input()) ||
+            !visitList(rule->LookAhead())) {
+            return false;
+        }
+    }
+    for (const TGlyphClassReferenceList* list :
+         {&aSubTable.BackTrackExcl(), &aSubTable.InputExcl(), &aSubTable.LookAheadExcl()}) {
+        if (!aVisit(nullptr, static_cast<uint64_t>(list->Count())) || !visitList(*list)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TContextMatchCache::TContextMatchCache() = default;
+TContextMatchCache::~TContextMatchCache() = default;
+
+const TContextMatchIndex& TContextMatchCache::Refresh(const TAbstractContextBaseLookupSub& aSubTable,
+                                                      uint64_t aPass) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    size_t at = 0;
+    const bool same = fIndex != nullptr &&
+                      VisitMatchKeys(aSubTable,
+                                     [this, &at](const void* aObject, uint64_t aNumber) {
+                                         return at < fKeys.size() && fKeys[at++] == TKey{aObject, aNumber};
+                                     }) &&
+                      at == fKeys.size();
+    if (!same) {
+        fKeys.clear();
+        VisitMatchKeys(aSubTable, [this](const void* aObject, uint64_t aNumber) {
+            fKeys.emplace_back(aObject, aNumber);
+            return true;
+        });
+        fIndex = std::make_unique<TContextMatchIndex>(aSubTable);
+        ++fBuilds;
+    }
+    fPass.store(aPass, std::memory_order_release);
+    return *fIndex;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The subtable, the rule and the record
 
-const TContextMatchIndex&
-TAbstractContextBaseLookupSub::MatchIndex(TScriptSegment* aScriptSegment,
-                                          std::unique_ptr<TContextMatchIndex>& aCallIndex) {
-    const uint64_t pass = aScriptSegment->RunPassSerial();
-    if (pass != 0 && pass == fMatchIndexPass && fMatchIndex != nullptr) {
-        return *fMatchIndex;
-    }
-    auto index = std::make_unique<TContextMatchIndex>(*this);
-    if (pass == 0) {
-        aCallIndex = std::move(index);
-        return *aCallIndex;
-    }
-    fMatchIndex = static_cast<TContextMatchIndex*>(aScriptSegment->KeepForRunPass(std::move(index)));
-    fMatchIndexPass = pass;
-    return *fMatchIndex;
+const TContextMatchIndex& TAbstractContextBaseLookupSub::MatchIndex(const TScriptSegment* aScriptSegment) {
+    return fMatchCache->Index(*this, aScriptSegment != nullptr ? aScriptSegment->RunPassSerial() : 0);
+}
+
+int32_t TAbstractContextBaseLookupSub::MatchIndexBuilds() const {
+    return fMatchCache->Builds();
 }
 
 bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex,
@@ -516,14 +579,13 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
     if (aScriptSegment == nullptr || aScriptSegment->AtBreakPoint()) {
         return false;
     }
-    std::unique_ptr<TContextMatchIndex> callIndex;
-    const TContextMatchIndex& index = MatchIndex(aScriptSegment, callIndex);
-    const TContextRuleSkip skip = SkipOfSubTable(*this);
-    const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
-                         aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
-    TContextSequenceMarks marks;
+    const TContextMatchIndex& index = MatchIndex(aScriptSegment);
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     if (debugData != nullptr && debugData->RecordsEnabled()) {
+        const TContextRuleSkip skip = SkipOfSubTable(*this);
+        const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
+                             aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
+        TContextSequenceMarks marks;
         // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
         // point, which a rule reached there fails at; without the trace it stays where it is. Only the
         // candidates (in list order too) can match: the others are bracketed without a test.
@@ -549,11 +611,21 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         }
         return false;
     }
-    if (skipped) {
+    // Most glyphs start no rule: that is asked first, and nothing is set up for them.
+    if (!aScriptSegment->ValidIndex(aIndex)) {
+        return false;
+    }
+    const std::span<const int32_t> candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
+    if (candidates.empty()) {
+        return false;
+    }
+    const TContextRuleSkip skip = SkipOfSubTable(*this);
+    if (aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
         return false;
     }
     TContextWindow window(index, *aScriptSegment, aIndex, skip);
-    for (int32_t r : index.Candidates(aScriptSegment->Items(aIndex)->fGlyph)) {
+    TContextSequenceMarks marks;
+    for (int32_t r : candidates) {
         const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
         if (MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
             ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
@@ -577,8 +649,7 @@ bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptS
         aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
         return false;
     }
-    std::unique_ptr<TContextMatchIndex> callIndex;
-    const TContextMatchIndex& index = aSubTable->MatchIndex(aScriptSegment, callIndex);
+    const TContextMatchIndex& index = aSubTable->MatchIndex(aScriptSegment);
     const TContextMatchIndex::TCompiledRule& rule = index.Rule(ruleNumber);
     TContextWindow window(index, *aScriptSegment, aIndex, skip);
     TContextSequenceMarks marks;

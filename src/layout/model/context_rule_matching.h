@@ -14,13 +14,18 @@
 // glyphs around the position that the lookup flags do not skip are found once, with their slots, for all
 // the rules tried there.
 //
-// The index refers to the rules and classes as they stand: it is built when a run pass first needs it
-// and dropped with the pass (the model does not change while a run is shaped).
+// The index refers to the rules and classes as they stand. The subtable keeps it from one run pass to the
+// next in a TContextMatchCache, which compares what the index was built from (the rules, their classes
+// with their member stamps, the exclusion classes, "class0") with the subtable as it stands and builds it
+// anew when anything differs, so that every edit is seen by the next application. Within one run pass
+// nothing can be edited, so there the comparison is made only once.
 
-#include "layout/shaping/script_segment.h"
-
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -32,7 +37,7 @@ class TGlyphContainer;
 // The kinds of rule position; each has its own "class0".
 enum class TContextPositionKind : uint8_t { cpkBackTrack, cpkInput, cpkLookAhead };
 
-class TContextMatchIndex : public TRunPassCacheItem {
+class TContextMatchIndex {
 public:
     // A position's code besides a class number.
     static constexpr int32_t kClass0 = -1;
@@ -48,7 +53,9 @@ public:
     };
 
     explicit TContextMatchIndex(const TAbstractContextBaseLookupSub& aSubTable);
-    ~TContextMatchIndex() override;
+    TContextMatchIndex(const TContextMatchIndex&) = delete;
+    TContextMatchIndex& operator=(const TContextMatchIndex&) = delete;
+    ~TContextMatchIndex();
 
     int32_t RuleCount() const { return static_cast<int32_t>(fRules.size()); }
     const TCompiledRule& Rule(int32_t aRule) const { return fRules[static_cast<size_t>(aRule)]; }
@@ -119,6 +126,39 @@ private:
     std::vector<int32_t> fClass0Rules;
     std::vector<TCompiledRule> fRules;
     std::vector<int32_t> fCodes;
+};
+
+// A subtable's match index, kept while the subtable stays as it was built from. Shaping runs on several
+// threads: the comparison and the building happen under the cache's own lock, and a built index is only
+// replaced after an edit of the model, which is never made while the model is being shaped.
+class TContextMatchCache {
+public:
+    TContextMatchCache();
+    TContextMatchCache(const TContextMatchCache&) = delete;
+    TContextMatchCache& operator=(const TContextMatchCache&) = delete;
+    ~TContextMatchCache();
+
+    // The index of aSubTable as it stands; aPass is the run pass under way (0 outside one: the subtable
+    // is compared on every call). Valid until the next call that finds the subtable changed.
+    const TContextMatchIndex& Index(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass) {
+        if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
+            return *fIndex;
+        }
+        return Refresh(aSubTable, aPass);
+    }
+    // How many times the index was built (for tests).
+    int32_t Builds() const { return fBuilds; }
+
+private:
+    using TKey = std::pair<const void*, uint64_t>;
+    // Compares the subtable with the keys under the lock, builds the index anew when they differ.
+    const TContextMatchIndex& Refresh(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass);
+
+    std::mutex fMutex;
+    std::atomic<uint64_t> fPass{0};
+    std::vector<TKey> fKeys;
+    std::unique_ptr<TContextMatchIndex> fIndex;
+    int32_t fBuilds = 0;
 };
 
 } // namespace qm

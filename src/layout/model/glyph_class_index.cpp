@@ -6,10 +6,6 @@
 
 namespace qm {
 
-uint64_t TGlyphItemIndex::StampOf(const TGlyphClass* aClass) {
-    return aClass != nullptr ? aClass->MemberStamp() : 0;
-}
-
 void TGlyphItemIndex::Build() {
     std::vector<std::pair<const TGlyphContainer*, int32_t>> entries;
     for (size_t i = 0; i < fKeys.size(); ++i) {

@@ -12,6 +12,8 @@
 // Shaping runs on several threads; the index is built and compared under its own lock, and the built
 // lists are only replaced by an edit of the model, which is never made while the model is being shaped.
 
+#include "layout/model/glyph_class.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -22,7 +24,6 @@
 
 namespace qm {
 
-class TGlyphClass;
 class TGlyphContainer;
 
 class TGlyphItemIndex {
@@ -31,8 +32,9 @@ public:
     TGlyphItemIndex(const TGlyphItemIndex&) = delete;
     TGlyphItemIndex& operator=(const TGlyphItemIndex&) = delete;
 
-    // aCount items; aKeyAt(i) the class item i needs the glyph in (nil: the item never matches). aPass
-    // is the run pass under way (0 outside one: the items are compared on every call).
+    // aCount items; aKeyAt(i) the class item i needs the glyph in (nil: the item never matches), for i
+    // from 0 below aCount only. aPass is the run pass under way (0 outside one: the items are compared on
+    // every call).
     template <class TKeyAt> void Update(uint64_t aPass, int32_t aCount, TKeyAt&& aKeyAt) {
         if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
             return;
@@ -61,7 +63,9 @@ public:
 
 private:
     using TKey = std::pair<const TGlyphClass*, uint64_t>;
-    static uint64_t StampOf(const TGlyphClass* aClass);
+    static uint64_t StampOf(const TGlyphClass* aClass) {
+        return aClass != nullptr ? aClass->MemberStamp() : 0;
+    }
     void Build();
 
     std::mutex fMutex;

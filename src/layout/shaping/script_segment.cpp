@@ -175,6 +175,10 @@ bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
     if (!ValidIndex(aIndex)) {
         RaiseListIndexError(aIndex, Count());
     }
+    // Asked for every glyph of every lookup: the common answer without the call.
+    if (!IsJoiningFormFeature(aFeatureTag)) {
+        return true;
+    }
     return JoiningFormApplies(aFeatureTag, aIndex);
 }
 

@@ -117,6 +117,11 @@ public:
     // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex for Arabic-type
     // joining (right-to-left segments) and for Latin words ("latn").
     bool JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
+    // The tag is one of "isol", "init", "medi" and "fina" (JoiningFormApplies is true for any other).
+    static constexpr bool IsJoiningFormFeature(uint32_t aFeatureTag) {
+        return aFeatureTag == FeatureTag("isol") || aFeatureTag == FeatureTag("init") ||
+               aFeatureTag == FeatureTag("medi") || aFeatureTag == FeatureTag("fina");
+    }
 
     // The run the segment belongs to; nil for a segment made on its own.
     TGlyphRun* Root() const { return fRoot; }

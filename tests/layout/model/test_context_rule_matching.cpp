@@ -443,28 +443,60 @@ TEST(ContextRuleMatching, ANestedExceptionPassesAndLeavesDepthRangeMarksAndTrace
     }
 }
 
-TEST(ContextRuleMatching, TheIndexOfARunPassIsBuiltOnceAndNeverOutlivesThePass) {
+// The index is built once and kept from line to line while nothing changes; every kind of edit made
+// after an application is seen by the next one.
+TEST(ContextRuleMatching, TheIndexIsKeptUntilAnEditAndEveryEditIsSeen) {
     TContextTestFont t;
     TTestSingleLookup* sub = t.AddSub();
     TGSUBChainedContextLookup* ctx = t.AddChained();
     TAbstractContextBaseLookupSub* table = t.Sub(ctx);
-    t.AddRule(table, {}, t.Singles({u"a"}), {}, {{0, sub}});
-    std::unique_ptr<TScriptSegment> run = t.Run(u"a b a");
+    TGlyphClass* firsts = t.Class(u"firsts", {u"a"});
+    TContextRule* rule = t.AddRule(table, {}, {firsts}, {t.Class0()}, {{0, sub}});
+    EXPECT_EQ(t.Shape(ctx, u"a b a"), u"A b a");
+    EXPECT_EQ(t.Shape(ctx, u"b a x"), u"b A x");
+    // Outside a run pass (a rule applied on its own) the index is compared, not built again.
+    std::unique_ptr<TScriptSegment> single = t.Run(u"a x");
+    EXPECT_TRUE(rule->ApplyToRun(table, single.get(), 0, 0));
+    EXPECT_EQ(table->MatchIndexBuilds(), 1);
 
-    std::unique_ptr<TContextMatchIndex> callIndex;
-    const TContextMatchIndex* outside = &table->MatchIndex(run.get(), callIndex);
-    EXPECT_EQ(outside, callIndex.get());
-    {
-        TScriptSegmentRunPass pass(run.get());
-        std::unique_ptr<TContextMatchIndex> unused;
-        const TContextMatchIndex* first = &table->MatchIndex(run.get(), unused);
-        EXPECT_EQ(unused, nullptr);
-        EXPECT_EQ(&table->MatchIndex(run.get(), unused), first);
+    struct Case {
+        const char* Edit;
+        std::function<void()> Make;
+        const char16_t* Text;
+        const char16_t* Shaped;
+    };
+    TGlyphClass* lookahead = t.Class(u"lookahead", {u"y"});
+    const Case cases[] = {
+        {"member added to an input class", [&] { firsts->AddUniqueByGlyph(t.G(u"c")); }, u"c x", u"C x"},
+        {"rule added",
+         [&] {
+             t.AddRule(table, {}, t.Singles({u"b"}), {}, {{0, sub}});
+         },
+         u"b a", u"B a"},
+        {"class0 replaced", [&] { rule->LookAhead().SetItems(0, lookahead); }, u"a x a y", u"a x A y"},
+        {"member added to a lookahead class", [&] { lookahead->AddUniqueByGlyph(t.G(u"x")); }, u"a x",
+         u"A x"},
+        // A rule without records stops the later rules where it matches.
+        {"rule without records added", [&] { t.AddRule(table, {}, {firsts}, {}, {}); }, u"a y", u"A y"},
+        {"rules reordered", [&] { table->Rules().Exchange(0, 2); }, u"a x", u"a x"},
+        {"rule deleted", [&] { table->Rules().Delete(0); }, u"a x", u"A x"},
+        {"input class replaced", [&] { rule->Input().SetItems(0, t.S(u"x")); }, u"x y a x", u"X y a x"},
+        {"input exclusion added",
+         [&] {
+             rule->Input().SetItems(0, t.Class0());
+             table->InputExcl().Add(t.S(u"c"));
+         },
+         u"c x a x", u"c x A x"},
+    };
+    int32_t builds = table->MatchIndexBuilds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        c.Make();
+        EXPECT_EQ(t.Shape(ctx, c.Text), c.Shaped);
+        EXPECT_EQ(table->MatchIndexBuilds(), ++builds);
+        EXPECT_EQ(t.Shape(ctx, c.Text), c.Shaped);
+        EXPECT_EQ(table->MatchIndexBuilds(), builds);
     }
-    // An edit between two passes is seen by the next: b now matches too.
-    t.AddRule(table, {}, t.Singles({u"b"}), {}, {{0, sub}});
-    ctx->ApplyToRunFull(run.get(), 0);
-    EXPECT_EQ(TContextTestFont::Text(*run), u"A B A");
 }
 
 TEST(ContextRuleMatching, ARuleAppliedOnItsOwnMatchesAsInItsSubtable) {

@@ -17,6 +17,11 @@
 namespace qm {
 
 TValueFormats LayerValueFormats(const TGPOSValueLayers& aLayers) {
+    // A lone layer is its own default (whichever master it is) and differs from nothing: its value's
+    // formats, without the search for the default master that asks every layer's master.
+    if (aLayers.Count() == 1) {
+        return aLayers.Items(0)->fValue->ValueFormats();
+    }
     return aLayers.Count() > 0 ? aLayers.GetValueFormats() : TValueFormats();
 }
 

@@ -768,7 +768,14 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     const TAbstractFeatureSetLookup* lookup = Parent();
     const uint16_t flags = lookup != nullptr ? lookup->Flags() : 0;
     const TGlyphClass* filterClass = lookup != nullptr ? lookup->FilterClass() : nullptr;
-    if (aScriptSegment->IgnoreGlyph(aIndex, flags, filterClass)) {
+    // Only the pairs whose mark class holds the glyph can match: most glyphs are in none, and that is
+    // the cheapest test, before the walk back to the base.
+    const uint64_t pass = aScriptSegment->RunPassSerial();
+    fMarkIndex->Update(pass, fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+    const TGlyphPositioning* markRecord = aScriptSegment->Items(aIndex);
+    TGlyphContainer* markGlyph = markRecord->fGlyph;
+    const std::span<const int32_t> markPairs = fMarkIndex->Candidates(markGlyph);
+    if (markPairs.empty() || aScriptSegment->IgnoreGlyph(aIndex, flags, filterClass)) {
         return false;
     }
     const uint8_t kind = MarkLookupKind();
@@ -777,7 +784,6 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
         return false;
     }
     const TGlyphPositioning* baseRecord = aScriptSegment->Items(baseIndex);
-    const TGlyphPositioning* markRecord = aScriptSegment->Items(aIndex);
     if (kind == kKindMarkToMark) {
         const int32_t baseL = baseRecord->LigatureIndex();
         const int32_t baseC = baseRecord->ComponentIndex();
@@ -788,19 +794,12 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
         }
     }
     TGlyphContainer* baseGlyph = baseRecord->fGlyph;
-    TGlyphContainer* markGlyph = markRecord->fGlyph;
     TGlyphAnchors* anchors = FeatureSet()->Anchors();
     TBaseLayer* layer =
         aScriptSegment->LayerInstance() != nullptr ? aScriptSegment->LayerInstance()->Layer() : nullptr;
-    // Only the base classes holding the base glyph and the pairs whose mark class holds the mark can
-    // match, each in list order: the first base class with a matching pair wins, as in a walk over all.
-    const uint64_t pass = aScriptSegment->RunPassSerial();
-    fBaseIndex->Update(pass, fBases->Count(), [this](int32_t i) { return fBases->Items(i); });
-    fMarkIndex->Update(pass, fPairs->Count(), [this](int32_t i) { return fPairs->Items(i)->MarkClass(); });
-    const std::span<const int32_t> markPairs = fMarkIndex->Candidates(markGlyph);
-    if (markPairs.empty()) {
-        return false;
-    }
+    // Only the base classes holding the base glyph can match, in list order, with the mark's pairs: the
+    // first base class with a matching pair wins, as in a walk over all.
+    fBaseIndex->Update(pass, fBases->Count(), [this](int32_t i) { return fBases->begin()[i]; });
     for (const int32_t b : fBaseIndex->Candidates(baseGlyph)) {
         const TGlyphClass* baseClass = fBases->Items(b);
         for (const int32_t m : markPairs) {

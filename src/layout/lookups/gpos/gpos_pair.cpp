@@ -460,12 +460,21 @@ bool TGPOSPairLookupSub::MatchesByClass(const TScriptSegment& aScriptSegment) co
 
 bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) const {
     // The union walks every pair; within a run pass the values cannot change, so it is worked out once.
+    // The union is empty unless some pair's is: the walk stops at the first that is not.
+    const auto anySecondValues = [this] {
+        return std::any_of(fItems->begin(), fItems->end(), [](const TGPOSPair* aPair) {
+            // A lone layer has formats exactly where its value is not empty.
+            const TGPOSValueLayers& layers = *aPair->fLayersSecond;
+            return layers.Count() == 1 ? !layers.Items(0)->fValue->Empty()
+                                       : !aPair->GetValueFormatsSecond().IsEmpty();
+        });
+    };
     const uint64_t pass = aScriptSegment.RunPassSerial();
     if (pass == 0) {
-        return !GetValueFormatsRight().IsEmpty();
+        return anySecondValues();
     }
     if (fSecondValuesPass != pass) {
-        fSecondValuesInPass = !GetValueFormatsRight().IsEmpty();
+        fSecondValuesInPass = anySecondValues();
         fSecondValuesPass = pass;
     }
     return fSecondValuesInPass;
@@ -617,8 +626,9 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     // The pairs whose first class holds the first glyph and those whose second class holds the second,
     // both in pair order: the first pair in both lists wins, as in a walk over every pair.
     const uint64_t pass = aScriptSegment->RunPassSerial();
-    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassFirst; });
-    fSecondIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->Items(i)->fClassSecond; });
+    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->fClassFirst; });
+    fSecondIndex->Update(pass, fItems->Count(),
+                         [this](int32_t i) { return fItems->begin()[i]->fClassSecond; });
     const std::span<const int32_t> firsts = fFirstIndex->Candidates(firstGlyph);
     if (firsts.empty()) {
         return false;
@@ -644,8 +654,11 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     }
     // A covered first glyph ends the lookup in PairPosFormat2: only where the subtable is written so.
     if (coveringClass != nullptr && MatchesByClass(*aScriptSegment)) {
-        aScriptSegment->DebugData()->StoreInfo(Format(u"Class based match for first %s - Index %d : %s",
-                                                      {coveringClass->Name(), aIndex, firstGlyph->fName}));
+        TOTLFDebugData* debugData = aScriptSegment->DebugData();
+        if (debugData != nullptr && debugData->RecordsEnabled()) {
+            debugData->StoreInfo(Format(u"Class based match for first %s - Index %d : %s",
+                                        {coveringClass->Name(), aIndex, firstGlyph->fName}));
+        }
         return true;
     }
     return false;

@@ -486,7 +486,7 @@ bool TGPOSSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
     TGlyphContainer* glyph = aScriptSegment->Items(aIndex)->fGlyph;
     // The items whose class holds the glyph, in item order: the first of them wins.
     fIndex->Update(aScriptSegment->RunPassSerial(), fItems->Count(),
-                   [this](int32_t i) { return fItems->Items(i)->fGlyphClass; });
+                   [this](int32_t i) { return fItems->begin()[i]->fGlyphClass; });
     const std::span<const int32_t> items = fIndex->Candidates(glyph);
     if (items.empty()) {
         return false;

@@ -74,7 +74,7 @@ TAbstractGSUBSimpleLookupSub::~TAbstractGSUBSimpleLookupSub() = default;
 std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScriptSegment& aScriptSegment,
                                                                      const TGlyphContainer* aGlyph) const {
     fFirstIndex->Update(aScriptSegment.RunPassSerial(), fItems->Count(),
-                        [this](int32_t i) { return fItems->Items(i)->FirstInputClass(); });
+                        [this](int32_t i) { return fItems->begin()[i]->FirstInputClass(); });
     return fFirstIndex->Candidates(aGlyph);
 }
 
