@@ -58,8 +58,8 @@ const TLookupFont kLookupFonts[] = {
 class GPOSLookupShapingOracle : public ::testing::TestWithParam<TLookupFont> {};
 
 // Every lookup of type 1, 3, 4, 5 or 6 of the font, read into one of our lookups and written back
-// subtable by subtable, shapes in hb-shape as the original lookup on the same texts; and the lookups
-// move glyphs there at all, so the texts reach them.
+// subtable by subtable, shapes in hb-shape as the original lookup on the same texts; the lookups move
+// glyphs there at all, so the texts reach them; and OTS accepts the font with our lookups.
 TEST_P(GPOSLookupShapingOracle, WrittenBackLookupsShapeAsTheOriginals) {
     const TLookupFont& c = GetParam();
     const std::vector<std::string> dump =
@@ -105,9 +105,11 @@ TEST_P(GPOSLookupShapingOracle, WrittenBackLookupsShapeAsTheOriginals) {
     }
     const std::vector<std::string> verdicts = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(ShapingScript(), {"check", c.Path}, written));
-    ASSERT_EQ(verdicts.size(), lookups.size()) << c.Name;
+    ASSERT_EQ(verdicts.size(), lookups.size() + 1) << c.Name;
+    EXPECT_EQ(verdicts.back(), "ots ok") << c.Name;
     int32_t moved = 0;
-    for (const std::string& verdict : verdicts) {
+    for (size_t k = 0; k + 1 < verdicts.size(); ++k) {
+        const std::string& verdict = verdicts[k];
         std::istringstream words(verdict);
         std::string word;
         std::string index;

@@ -4,7 +4,8 @@
 #                                       "lookup index type" and one "sub hex" line per subtable
 #   gpos_lookup_shaping.py check FONT   stdin: "lookup index hex hex ..." (our subtables of each lookup);
 #                                       prints "same index texts moved" (moved: the texts
-#                                       the lookup changes) or "differs index ..." per lookup
+#                                       the lookup changes) or "differs index ..." per lookup,
+#                                       then "ots ok" when ots-sanitize passes both framed fonts
 #
 # Both sides are framed the same way: each lookup alone under a private feature of DFLT in a GPOS that
 # replaces the font's, with the font's GDEF and GSUB, shaped by hb-shape with that feature on. Texts:
@@ -262,3 +263,11 @@ with tempfile.TemporaryDirectory() as folder:
         else:
             before = shape(original_path, None, text_file)
             print('same', index, len(texts), sum(b != e for b, e in zip(before, expected)))
+    # Last line: OTS on both framed fonts (the original's framing as the control).
+    verdict = 'ots ok'
+    for name, framed_path in (('original', original_path), ('ours', ours_path)):
+        run = subprocess.run(['ots-sanitize', framed_path], capture_output=True, text=True)
+        if run.returncode != 0:
+            verdict = 'ots rejects %s: %s' % (name, (run.stdout + run.stderr)[-300:].replace('\n', ' '))
+            break
+    print(verdict)
