@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +156,33 @@ std::unique_ptr<TOracleFont> MarkTextsShapedByHarfBuzz(const TLookupFont& aFont,
     return font;
 }
 
+// Our glyphs and origins of each text are hb-shape's (right-to-left lines judged from their first glyph,
+// where hb-shape's pen may start left of a cursive overhang); glyphs aLeftOut names are judged on
+// neither side.
+void ExpectOriginsOfHarfBuzz(TOracleFont& aFont, const std::vector<std::u16string>& aTexts,
+                             bool (*aLeftOut)(const TPlacedGlyph&) = nullptr) {
+    for (size_t k = 0; k < aTexts.size() && k < aFont.HarfBuzz.size(); ++k) {
+        bool leftToRight = true;
+        std::vector<TPlacedGlyph> ours = aFont.Shape(aTexts[k], leftToRight);
+        std::vector<TPlacedGlyph> expected = aFont.HarfBuzz[k];
+        if (!leftToRight) {
+            std::reverse(expected.begin(), expected.end());
+            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
+                const int32_t origin = glyphs->empty() ? 0 : glyphs->front().X;
+                for (TPlacedGlyph& glyph : *glyphs) {
+                    glyph.X -= origin;
+                }
+            }
+        }
+        if (aLeftOut != nullptr) {
+            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
+                std::erase_if(*glyphs, aLeftOut);
+            }
+        }
+        EXPECT_EQ(ours, expected) << JsonString(aTexts[k]);
+    }
+}
+
 struct TApplyCase {
     TLookupFont Font;
     std::vector<std::u16string> Extra;
@@ -173,21 +201,7 @@ TEST_P(GPOSLookupApplyOracle, ReadLookupsPlaceMarksAsHarfBuzz) {
     std::vector<std::u16string> texts = c.Extra;
     std::unique_ptr<TOracleFont> font = MarkTextsShapedByHarfBuzz(c.Font, texts);
     ASSERT_GT(texts.size(), 100u) << c.Font.Name;
-    for (size_t k = 0; k < texts.size() && k < font->HarfBuzz.size(); ++k) {
-        bool leftToRight = true;
-        std::vector<TPlacedGlyph> ours = font->Shape(texts[k], leftToRight);
-        std::vector<TPlacedGlyph> expected = font->HarfBuzz[k];
-        if (!leftToRight) {
-            std::reverse(expected.begin(), expected.end());
-            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
-                const int32_t origin = glyphs->empty() ? 0 : glyphs->front().X;
-                for (TPlacedGlyph& glyph : *glyphs) {
-                    glyph.X -= origin;
-                }
-            }
-        }
-        EXPECT_EQ(ours, expected) << Utf8(texts[k]);
-    }
+    ExpectOriginsOfHarfBuzz(*font, texts);
 }
 
 const TApplyCase kApplyCases[] = {
@@ -199,5 +213,41 @@ INSTANTIATE_TEST_SUITE_P(RealFonts, GPOSLookupApplyOracle, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<TApplyCase>& aInfo) {
                              return aInfo.param.Font.Name;
                          });
+
+// Urdu words of random letters, a third of them with a haraka after a letter, shaped with Noto
+// Nastaliq Urdu's own GDEF, GSUB and GPOS: contextual forms joined by its cursive lookup, which passes
+// over the marks, and the harakat attached to them. The font's spacers (sp0, sp1 ...: zero-width marks
+// without anchors that its GSUB inserts after a letter) are left out: where the cursive join moves that
+// letter, hb-shape leaves the spacer at the pen and we keep it on its letter.
+TEST(GPOSNastaliqWordsOracle, WordsJoinAndCarryTheirMarksAsHarfBuzz) {
+    const std::u16string letters = u"\u0627\u0628\u067E\u062A\u0679\u062B\u062C\u0686\u062D\u062E\u062F"
+                                   u"\u0688\u0630\u0631\u0691\u0632\u0698\u0633\u0634\u0635\u0636\u0637"
+                                   u"\u0638\u0639\u063A\u0641\u0642\u06A9\u06AF\u0644\u0645\u0646\u0648"
+                                   u"\u06C1\u06BE\u06CC\u06D2";
+    std::mt19937 random(26);
+    std::vector<std::u16string> texts;
+    std::string input;
+    for (int32_t k = 0; k < 300; ++k) {
+        std::u16string word;
+        for (uint32_t n = 2 + random() % 5; n > 0; --n) {
+            word += letters[random() % letters.size()];
+            if (random() % 3 == 0) {
+                word += static_cast<char16_t>(0x064E + random() % 5);
+            }
+        }
+        texts.push_back(word);
+        input += JsonString(word) + "\n";
+    }
+    TOracleFont font(qm::testing::OracleOutputLines(
+                         qm::testing::RunPythonScript(kShapingOracle, {kLookupFonts[3].Path, "real"}, input)),
+                     ScriptTag("arab"));
+    ASSERT_EQ(font.HarfBuzz.size(), texts.size());
+    font.Tags.AddDefaultFeatures();
+    ExpectOriginsOfHarfBuzz(font, texts, [](const TPlacedGlyph& aGlyph) {
+        return aGlyph.Name.size() > 2 && aGlyph.Name.starts_with("sp") &&
+               std::all_of(aGlyph.Name.begin() + 2, aGlyph.Name.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    });
+}
 
 } // namespace
