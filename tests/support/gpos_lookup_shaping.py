@@ -6,6 +6,8 @@
 #                                       prints "same index texts moved" (moved: the texts
 #                                       the lookup changes) or "differs index ..." per lookup,
 #                                       then "ots ok" when ots-sanitize passes both framed fonts
+#   gpos_lookup_shaping.py apart FONT OUT   the font at OUT with a GSUB of no lookups, and the code
+#                                       points of its base + mark texts that NFC leaves apart
 #
 # Both sides are framed the same way: each lookup alone under a private feature of DFLT in a GPOS that
 # replaces the font's, with the font's GDEF and GSUB, shaped by hb-shape with that feature on. Texts:
