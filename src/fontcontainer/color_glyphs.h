@@ -15,6 +15,7 @@
 
 #include "foundation/base_object.h"
 #include "foundation/colors.h"
+#include "geometry/point_blocks.h"
 #include "outline/glyph_layer.h"
 #include "outline/layer_selection.h"
 #include "rtl/lists.h"
@@ -55,6 +56,10 @@ public:
     TColorGlyphs& operator=(const TColorGlyphs&) = delete;
     // Detaches the selection's notification before the selection goes; no event.
     ~TColorGlyphs() override;
+
+    // One per glyph: from the per-thread block storage of the points, as the glyph.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // Each edit calls OnChange once after the change; an index outside the list raises
     // EArgumentOutOfRangeException and changes nothing.

@@ -18,6 +18,7 @@
 #include "foundation/base_object.h"
 #include "foundation/enum_ordinals.h"
 #include "foundation/settings_enums.h"
+#include "geometry/point_blocks.h"
 #include "rtl/datetime.h"
 #include "rtl/sets.h"
 #include "rtl/streams.h"
@@ -87,6 +88,11 @@ public:
     TGlyphContainer(const TGlyphContainer&) = delete;
     TGlyphContainer& operator=(const TGlyphContainer&) = delete;
     ~TGlyphContainer() override;
+
+    // A font reader makes thousands of glyphs: they take the per-thread block storage of the points
+    // (geometry/point_blocks.h) rather than one heap request each, as their layers and outlines do.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TFontContainer* FontContainer() const { return fFontContainer; }
     TGlyphLayers* Layers() const { return fLayers.get(); }

@@ -168,6 +168,10 @@ public:
     explicit TContour(TBezierCurve aBezierCurve);
     ~TContour() override;
 
+    // A font holds a contour per path: contours take the point blocks too.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
+
     bool OwnsObjects() const { return fOwnsObjects; }
     void SetOwnsObjects(bool value) { fOwnsObjects = value; }
     bool Closed() const { return fClosed; }

@@ -15,12 +15,18 @@ namespace qm {
 
 namespace {
 
-// Sizes are kept in steps of 16 bytes up to this; larger blocks come from the heap alone.
+// Sizes are kept in steps of 16 bytes up to 1,024 (a glyph container is the largest object that asks);
+// larger blocks come from the heap alone.
 constexpr std::size_t kBlockStep = 16;
-constexpr std::size_t kSizeClasses = 16;
-// New blocks are cut from chunks of this many, so that a font's hundred thousand points cost a few
-// hundred heap requests instead of one each.
+constexpr std::size_t kSizeClasses = 64;
+// New blocks are cut from chunks of 256 blocks (64 KB for the sizes above 256 bytes), so that a font's
+// hundred thousand points cost a few hundred heap requests instead of one each.
 constexpr std::size_t kBlocksPerChunk = 256;
+constexpr std::size_t kLargeChunkBytes = 65536;
+
+constexpr std::size_t BlocksPerChunk(std::size_t aSize) {
+    return aSize <= 256 ? kBlocksPerChunk : kLargeChunkBytes / aSize;
+}
 
 struct FreeBlock {
     FreeBlock* Next;
@@ -114,8 +120,8 @@ std::size_t SizeClassOf(std::size_t aSize) {
                 return block;
             }
         }
-        gBlocks.Uncut[c] = static_cast<char*>(::operator new(size* kBlocksPerChunk));
-        gBlocks.UncutEnd[c] = gBlocks.Uncut[c] + size * kBlocksPerChunk;
+        gBlocks.Uncut[c] = static_cast<char*>(::operator new(size * BlocksPerChunk(size)));
+        gBlocks.UncutEnd[c] = gBlocks.Uncut[c] + size * BlocksPerChunk(size);
     }
     void* block = gBlocks.Uncut[c];
     gBlocks.Uncut[c] += size;

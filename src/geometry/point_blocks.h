@@ -3,7 +3,8 @@
 // thousand (every copy of a contour, every working contour, every result) and a font read makes a
 // hundred thousand, a few dozen bytes each; one heap request per point costs more than the point's own
 // work. Here new blocks are cut from chunks of many, and each thread keeps the blocks its points freed,
-// by size, for the next points it makes.
+// by size, for the next points it makes. The other objects a font holds by the thousand (glyphs, their
+// layers, outlines and contours, anchors, positioning values) take the same storage, up to 1,024 bytes.
 //
 // A block may be freed on another thread than the one that took it: it then joins that thread's
 // blocks. Blocks of the kept sizes never go back to the heap: the storage stays at the most points that

@@ -23,6 +23,7 @@
 #include "fontdata/issue_kinds.h"
 #include "foundation/base_object.h"
 #include "foundation/settings_enums.h"
+#include "geometry/point_blocks.h"
 #include "rtl/sets.h"
 
 #include <cstdint>
@@ -79,6 +80,11 @@ public:
     // Unhooks the selection's, the boxes' and the tag's events, then frees the boxes, the selection, the
     // tag, the issues and the outline data, in that order.
     ~TBaseGlyphLayer() override;
+
+    // A font has a layer per glyph and master: layers take the per-thread block storage of the points
+    // (geometry/point_blocks.h) rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // The location the layer draws the glyph at. Abstract here: raises EAbstractError.
     virtual TBaseLayer* BaseLayer() const;

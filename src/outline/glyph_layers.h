@@ -15,6 +15,7 @@
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/colors.h"
+#include "geometry/point_blocks.h"
 #include "outline/glyph_layer.h"
 #include "rtl/lists.h"
 
@@ -42,6 +43,10 @@ public:
     TGlyphLayers& operator=(const TGlyphLayers&) = delete;
     // Frees the interpolator, then the layers; raises no event and calls into no other object.
     ~TGlyphLayers() override;
+
+    // One per glyph: from the per-thread block storage of the points, as its layers.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TGlyphContainer* Glyph() const { return fGlyph; }
 

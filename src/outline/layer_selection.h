@@ -17,6 +17,7 @@
 
 #include "fontdata/selection_modes.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -198,6 +199,10 @@ public:
     TGlyphLayerSelection& operator=(const TGlyphLayerSelection&) = delete;
     // Unhooks the three lists, then frees them; nothing is signalled.
     ~TGlyphLayerSelection() override;
+
+    // One per layer: from the per-thread block storage of the points, as the layer.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TBaseGlyphLayer* Owner() const { return fOwner; }
     TElementSelection* ElementSelection() const { return &fElementSelection; }

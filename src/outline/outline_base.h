@@ -15,6 +15,7 @@
 #include "fontdata/outline_overlaps.h"
 #include "fontdata/state_flags.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
 
@@ -43,6 +44,10 @@ public:
     // aParent may be null: such an outline never recomputes its bounding boxes.
     explicit TOutlineBase(TBaseGlyphLayer* aParent);
     ~TOutlineBase() override;
+
+    // One per layer: from the per-thread block storage of the points, as its elements.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
     TOutlineBase(const TOutlineBase&) = delete;
     TOutlineBase& operator=(const TOutlineBase&) = delete;
 

@@ -10,6 +10,7 @@
 // - the navigation from a layer, a layer list, an outline or an element list to its glyph and font.
 
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "outline/outline_metrics.h"
 #include "rtl/lists.h"
 
@@ -38,6 +39,10 @@ public:
     explicit TOutlineData(TBaseGlyphLayer* aOwner);
     // Unhooks both events before it frees outline and metrics.
     ~TOutlineData() override;
+
+    // One per layer: from the per-thread block storage of the points, as its outline.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
     TOutlineData(const TOutlineData&) = delete;
     TOutlineData& operator=(const TOutlineData&) = delete;
 

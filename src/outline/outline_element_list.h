@@ -18,6 +18,7 @@
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
 #include "geometry/outline_contours_list.h"
+#include "geometry/point_blocks.h"
 #include "outline/composite_member.h"
 #include "outline/outline_elements.h"
 #include "rtl/lists.h"
@@ -70,6 +71,10 @@ public:
     explicit TOutlineElements(TObjectEx* aParent);
     // Unhooks fOnChange, then frees the elements without notifying anyone.
     ~TOutlineElements() override;
+
+    // One per outline: from the per-thread block storage of the points, as the elements.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // -----------------------------------------------------------------------------------------------
     // Structure

@@ -17,6 +17,7 @@
 #include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "rtl/sets.h"
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     TOutlineElement(const TOutlineElement&) = delete;
     TOutlineElement& operator=(const TOutlineElement&) = delete;
     ~TOutlineElement() override;
+
+    // Paths and components are made by the thousand when a font is read: they take the per-thread
+    // block storage of the points (geometry/point_blocks.h) rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     TOutlineElements* fParent = nullptr;
     TElementFlags Flags;
