@@ -99,15 +99,15 @@ void TTrueTypePoint::LoadFromProjectStream(TStream& StreamData) {
 TContour::TContour(TBezierCurve aBezierCurve) : TPointObjectList<TTrueTypePoint>(aBezierCurve) {}
 
 TContour::~TContour() {
-    // The list's own destructor cannot reach this class's Notify any more: free the points here.
-    Clear();
-}
-
-void TContour::Notify(TTrueTypePoint* const& item, TCollectionNotification action) {
-    TPointObjectList<TTrueTypePoint>::Notify(item, action);
-    if (fOwnsObjects && action == TCollectionNotification::cnRemoved) {
-        delete item;
+    // The list's own destructor cannot reach this class's Notify any more: free the points here, as
+    // Clear would, without a notification per point.
+    std::vector<TTrueTypePoint*>& points = RawItems();
+    if (fOwnsObjects) {
+        for (TTrueTypePoint* point : points) {
+            delete point;
+        }
     }
+    points.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qm {
 
@@ -153,7 +154,8 @@ enum class TContourDirection : uint8_t { cdClockwise, cdCounterClockwise, cdUnkn
 
 struct TContourSegment;
 
-class TContour : public TPointObjectList<TTrueTypePoint> {
+// Final, so that the list's notification of each added or freed point is a direct, inline call.
+class TContour final : public TPointObjectList<TTrueTypePoint> {
 public:
     // Segments (defined in contour_segments.cpp).
     TContourSegment GetSegment(int32_t& aIndex) const;
@@ -192,6 +194,13 @@ public:
     void AddNewPointDouble(double X, double Y, bool OnCurve);
     TTrueTypePoint* AddNewCoordinatePoint(const TCoordinatePoint& aPoint, bool OnCurve,
                                           TTrueTypePointFlags aFlags);
+    // AddNewCoordinatePoint with empty flags, inline, for the readers that make every point of a font
+    // (reserve first). An added point's notification does nothing here, so it is not sent.
+    void AppendNewPoint(const TCoordinatePoint& aPoint, bool OnCurve) {
+        auto point = std::make_unique<TTrueTypePoint>(aPoint, OnCurve);
+        RawItems().push_back(point.get());
+        point.release();
+    }
     void InsertNewPointDouble(int32_t Index, double X, double Y, bool OnCurve);
     TTrueTypePoint* InsertNewCoordinatePoint(int32_t Index, const TCoordinatePoint& aPoint, bool OnCurve);
     void InsertNewOnCurveCoordinatePoint(int32_t Index, const TCoordinatePoint& aPoint);
@@ -264,7 +273,12 @@ public:
 protected:
     // After the list's own notification, a removed (not extracted) point is freed when the contour owns
     // its points.
-    void Notify(TTrueTypePoint* const& item, TCollectionNotification action) override;
+    void Notify(TTrueTypePoint* const& item, TCollectionNotification action) override {
+        TPointObjectList<TTrueTypePoint>::Notify(item, action);
+        if (fOwnsObjects && action == TCollectionNotification::cnRemoved) {
+            delete item;
+        }
+    }
 
     bool fOwnsObjects = true;
     bool fClosed = true;

@@ -518,11 +518,9 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
             // Each point goes straight into the list reserved for the contour: every point of a read font
             // passes here.
             for (int32_t i = first; i <= last; ++i) {
-                auto point = std::make_unique<TTrueTypePoint>(
+                contour->AppendNewPoint(
                     CoordinatePoint(static_cast<double>(record.X[i]), static_cast<double>(record.Y[i])),
                     record.OnCurve[i] != 0);
-                contour->Add(point.get());
-                point.release();
             }
             built.push_back(std::make_unique<TOutlinePath>(fElements.get(), std::move(contour)));
             first = last + 1;

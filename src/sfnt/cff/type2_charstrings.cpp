@@ -213,18 +213,14 @@ void TCFFCharStrings::CloseContour() {
     contour->SetCapacity(static_cast<int32_t>(n));
     // Every point of every glyph passes here: each goes straight into the list reserved for them, and the
     // matrix is asked about once per contour, not once per point.
-    const auto add = [&contour](const TCoordinatePoint& aPoint, bool aOnCurve) {
-        auto point = std::make_unique<TTrueTypePoint>(aPoint, aOnCurve);
-        contour->Add(point.get());
-        point.release();
-    };
+    TContour& points = *contour;
     if (fApplyMatrix) {
         for (size_t i = 0; i < n; ++i) {
-            add(TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate), fPoints[i].OnCurve);
+            points.AppendNewPoint(TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate), fPoints[i].OnCurve);
         }
     } else {
         for (size_t i = 0; i < n; ++i) {
-            add(fPoints[i].Coordinate, fPoints[i].OnCurve);
+            points.AppendNewPoint(fPoints[i].Coordinate, fPoints[i].OnCurve);
         }
     }
     fPointCount = 0;
