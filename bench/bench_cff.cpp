@@ -124,6 +124,27 @@ uint64_t OutlineChecksum(qm::TFontContainer& aFont) {
     return h;
 }
 
+// The glyphs of aFont encoded and written as a CFF table.
+void EncodeAll(qm::TFontContainer& aFont, qm::TMemoryStream& aOut) {
+    qm::TTableCFF table(qm::Tag("CFF "));
+    qm::TCFFFontEntry* entry = table.CFFFont().AddEntry();
+    entry->fFontName = u"DejaVuSans";
+    entry->fFontContainer = &aFont;
+    qm::ScaleMatrix(entry->Matrix2, 1.0 / 2048, 1.0 / 2048);
+    for (int32_t g = 0; g < aFont.Count(); ++g) {
+        entry->fCharSet->Add(aFont.Items(g)->fName);
+    }
+    table.SaveToStream(aOut);
+}
+
+uint64_t BytesChecksum(const uint8_t* aData, int64_t aSize) {
+    uint64_t h = 1469598103934665603ull;
+    for (int64_t i = 0; i < aSize; ++i) {
+        h = (h ^ aData[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
 std::string Peer(const char* aMode, const std::string& aFont) {
     return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/cff_peer.py' " + aMode + " '" + aFont +
            "'";
@@ -131,7 +152,8 @@ std::string Peer(const char* aMode, const std::string& aFont) {
 
 } // namespace
 
-// Arguments: none (the comparison with fontTools), "checksum" (the outline hash of both fonts),
+// Arguments: none (the comparison with fontTools), "checksum" (the outline hash of both fonts and the
+// hash of the written DejaVu Sans CFF table),
 // "decode N [PART]" (N decoding rounds of both fonts, or of the one whose path holds PART, and nothing
 // else, for a profiler).
 int main(int argc, char** argv) {
@@ -182,7 +204,7 @@ int main(int argc, char** argv) {
                     ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0);
         ok = ok && fontTools > 0;
     }
-    if (mode == "checksum" || mode == "decode") {
+    if (mode == "decode") {
         std::filesystem::remove_all(folder);
         return 0;
     }
@@ -196,18 +218,19 @@ int main(int argc, char** argv) {
         font->Items(g)->Layers()->DefaultMaster()->Metrics()->InitAW(
             BigEndianAt(hmtx, 4 * static_cast<size_t>(std::min(g, metrics - 1)), 2));
     }
+    if (mode == "checksum") {
+        qm::TMemoryStream out;
+        EncodeAll(*font, out);
+        std::printf("written  %-62s %016llx (%lld bytes)\n", dejaVuCFF.c_str(),
+                    static_cast<unsigned long long>(BytesChecksum(out.Memory(), out.Size())),
+                    static_cast<long long>(out.Size()));
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     int64_t written = 0;
     const double ours = Median5([&] {
-        qm::TTableCFF table(qm::Tag("CFF "));
-        qm::TCFFFontEntry* entry = table.CFFFont().AddEntry();
-        entry->fFontName = u"DejaVuSans";
-        entry->fFontContainer = font.get();
-        qm::ScaleMatrix(entry->Matrix2, 1.0 / 2048, 1.0 / 2048);
-        for (int32_t g = 0; g < font->Count(); ++g) {
-            entry->fCharSet->Add(font->Items(g)->fName);
-        }
         qm::TMemoryStream out;
-        table.SaveToStream(out);
+        EncodeAll(*font, out);
         written = out.Size();
     });
     const double fontTools = PythonPeerSeconds(Peer("encode", dejaVuCFF));

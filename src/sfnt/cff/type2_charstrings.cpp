@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -556,10 +557,20 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
     TFontContainer* font = fEntry->fFontContainer;
     TBaseLayer* layer = fParent->fLayerInstance ? fParent->fLayerInstance->Layer() : nullptr;
     if (font != nullptr) {
+        // Each charstring is written into one reused stream and then copied into its item at its exact
+        // size: a stream grown by writing holds at least 4 KB, a glyph's charstring a few hundred bytes.
+        TMemoryStream charString;
         for (int32_t i = 0; i < font->Count(); ++i) {
             std::unique_ptr<TLayerInstance> instance = font->Items(i)->Layers()->InstanceNeededEx(layer);
+            TMemoryStream* item = AddItem();
+            charString.SetSize(0);
             TCFFCharString encoder(fParent, fEntry, instance->Layer());
-            encoder.SaveToStream(*AddItem());
+            encoder.SaveToStream(charString);
+            item->SetSize(charString.Size());
+            if (charString.Size() > 0) {
+                std::memcpy(item->Memory(), charString.Memory(), static_cast<size_t>(charString.Size()));
+            }
+            item->SetPosition(item->Size());
         }
     }
     TCFFStreamIndex::SaveToStream(aStream);
