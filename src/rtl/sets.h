@@ -1,12 +1,62 @@
 #pragma once
-// TSet<E>: a set of the values of an enumeration (ordinals 0 .. 255), as a bit set.
+// TSet<E>: a set of the values of an enumeration (ordinals 0 .. 255), as a bit set. A set of at most
+// 32 members is held in one 32-bit word (a std::bitset takes a 64-bit one), so that the flags every
+// point and element carries keep those objects small.
 
+#include <bit>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <type_traits>
 
 namespace qm {
+
+// The std::bitset operations TSet uses, on one 32-bit word; set raises std::out_of_range for a bit
+// outside the set, as std::bitset does.
+template <unsigned N> class TSmallBitSet {
+    static_assert(N > 0 && N <= 32);
+
+public:
+    constexpr bool operator[](std::size_t aBit) const { return ((fWord >> aBit) & 1u) != 0; }
+    constexpr TSmallBitSet& set(std::size_t aBit) {
+        if (aBit >= N) {
+            throw std::out_of_range("TSmallBitSet::set: bit outside the set");
+        }
+        fWord |= uint32_t(1) << aBit;
+        return *this;
+    }
+    constexpr TSmallBitSet& reset(std::size_t aBit) {
+        fWord &= ~(uint32_t(1) << aBit);
+        return *this;
+    }
+    constexpr TSmallBitSet& reset() {
+        fWord = 0;
+        return *this;
+    }
+    constexpr bool none() const { return fWord == 0; }
+    constexpr std::size_t count() const { return static_cast<std::size_t>(std::popcount(fWord)); }
+    constexpr TSmallBitSet operator~() const {
+        TSmallBitSet r;
+        r.fWord = ~fWord & kMask;
+        return r;
+    }
+    constexpr TSmallBitSet& operator|=(const TSmallBitSet& b) {
+        fWord |= b.fWord;
+        return *this;
+    }
+    constexpr TSmallBitSet& operator&=(const TSmallBitSet& b) {
+        fWord &= b.fWord;
+        return *this;
+    }
+    friend constexpr TSmallBitSet operator&(TSmallBitSet a, const TSmallBitSet& b) { return a &= b; }
+    friend constexpr bool operator==(const TSmallBitSet& a, const TSmallBitSet& b) { return a.fWord == b.fWord; }
+
+private:
+    static constexpr uint32_t kMask = N == 32 ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
+    uint32_t fWord = 0;
+};
 
 template <class E, unsigned N = 256> class TSet {
     static_assert(std::is_enum_v<E>);
@@ -84,7 +134,7 @@ public:
 
 private:
     static constexpr unsigned Bit(E v) { return static_cast<unsigned>(static_cast<std::underlying_type_t<E>>(v)); }
-    std::bitset<N> fBits;
+    std::conditional_t<(N <= 32), TSmallBitSet<N>, std::bitset<N>> fBits;
 };
 
 } // namespace qm
