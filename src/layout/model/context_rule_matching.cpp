@@ -635,6 +635,15 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
     return false;
 }
 
+bool TAbstractContextBaseLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
+                                                    const TGlyphContainer* aGlyph) {
+    const TOTLFDebugData* debugData = aScriptSegment.DebugData();
+    if (debugData != nullptr && debugData->RecordsEnabled()) {
+        return true;
+    }
+    return !MatchIndex(&aScriptSegment).Candidates(aGlyph).empty();
+}
+
 bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptSegment* aScriptSegment,
                               int32_t aIndex, int32_t aAlternateIndex) {
     if (aSubTable == nullptr || aScriptSegment == nullptr || aScriptSegment->AtBreakPoint()) {
