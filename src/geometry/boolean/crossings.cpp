@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
-#include <cstring>
 #include <vector>
 
 namespace qm {
@@ -314,7 +314,8 @@ bool OnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment
 
 // The angle the control triangle of a quadratic has at its end aJoin: its middle bearing and half its
 // width, in radians. False when aJoin is neither end bit for bit, or the angle is not well defined.
-bool JoinAngle(const TBezierQuadratic& q, const TCoordinatePoint& aJoin, double& aMiddle, double& aHalfWidth) {
+bool JoinAngle(const TBezierQuadratic& q, const TCoordinatePoint& aJoin, double& aMiddle,
+               double& aHalfWidth) {
     constexpr double kLeastLeg = 1e-6;
     constexpr double kWidestAngle = 170 * std::numbers::pi / 180;
     const auto same = [](const TCoordinatePoint& p, const TCoordinatePoint& e) {
@@ -382,7 +383,8 @@ bool LineAndQuadraticMeetOnlyAtJoin(const TLineDouble& aLine, const TBezierQuadr
            JoinAnglesApart(middleA, halfA, middleB, halfB);
 }
 
-bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b, const TCoordinatePoint& aJoin) {
+bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b,
+                              const TCoordinatePoint& aJoin) {
     constexpr double kShortestCurve = 0.1;
     // The two-curve search adds a match at an end shared by two very short curves, or by two equal
     // ones, without searching; both are left to it.

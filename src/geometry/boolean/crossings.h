@@ -82,9 +82,10 @@ void SplitAtCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const TCon
 // control triangle has at aJoin; when those two angles are at least 30 degrees apart on either side,
 // every point within 1.5e-4 of both curves (as near as a reported crossing comes to each) lies within
 // 7.5e-4 of aJoin. Curves whose control polygons are shorter than 0.1, nearly doubling back (an angle
-// beyond 170 degrees) or with a control within 1e-6 of aJoin are left to the search, as are coordinates
-// that are not finite.
-bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b, const TCoordinatePoint& aJoin);
+// beyond 170 degrees) or with a control within 1e-6 of aJoin are left to the search. (Curves with a
+// coordinate that is not finite are never searched, so either answer is right for them.)
+bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b,
+                              const TCoordinatePoint& aJoin);
 // The same for a line and a quadratic that share the end aJoin: the line-and-curve search, too, reports
 // only points within 1.5e-4 of both and leaves out those within 0.001 of an excluded point.
 bool LineAndQuadraticMeetOnlyAtJoin(const TLineDouble& aLine, const TBezierQuadratic& q,

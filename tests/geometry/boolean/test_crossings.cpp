@@ -735,14 +735,19 @@ TEST(ContoursMsiCrossings, NeighboursLeavingTheirJoinApartMeetNowhereElse) {
     const TCase cases[] = {
         {"smooth join", {{0, 100}, {50, 200}, e}, {e, {150, 200}, {200, 100}}, true},
         {"right angle", {{0, 200}, {50, 200}, e}, {e, {100, 250}, {150, 300}}, true},
-        {"second curve turns back across the first", {{0, 200}, {50, 200}, e}, {e, {150, 210}, {40, 190}},
+        {"second curve turns back across the first",
+         {{0, 200}, {50, 200}, e},
+         {e, {150, 210}, {40, 190}},
          false},
         {"angles 20 degrees apart",
          {{0, 200}, {50, 200}, e},
          {e, {100 - 50 * std::cos(0.35), 200 + 50 * std::sin(0.35)}, {0, 250}},
          false},
         {"control on the join", {{0, 100}, e, e}, {e, {150, 200}, {200, 100}}, false},
-        {"shorter than 0.1", {{99.99, 200}, {99.995, 200.01}, e}, {e, {100.01, 200}, {100.02, 199.99}}, false},
+        {"shorter than 0.1",
+         {{99.99, 200}, {99.995, 200.01}, e},
+         {e, {100.01, 200}, {100.02, 199.99}},
+         false},
         {"join not an end", {{0, 100}, {50, 200}, {99, 200}}, {e, {150, 200}, {200, 100}}, false},
     };
     for (const TCase& c : cases) {
