@@ -23,6 +23,7 @@
 //                                   among the lines without a stray haraka (our dotted circle)
 //   bench_shaping --profile on|off  no timing, no hb-shape: every line shaped once, for a profiler
 //                                   (ShapeLines alone is what to collect)
+//   bench_shaping --profile-real on|off   the same with the real lookups only
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -121,6 +122,8 @@ struct TBenchMode {
     bool DumpTrace = true;
     // 0: time; 1: profile with the trace on; 2: with it off.
     int32_t Profile = 0;
+    // Profile the lines with the real lookups only.
+    bool ProfileRealOnly = false;
     // At least 0: count the lines that agree with hb-shape, print this many that do not.
     int32_t Agree = -1;
 };
@@ -263,7 +266,7 @@ double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16s
 int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
             bool aRealLookups) {
-    if (aMode.Agree >= 0 && !aRealLookups) {
+    if ((aMode.Agree >= 0 || aMode.ProfileRealOnly) && !aRealLookups) {
         return 0;
     }
     const std::filesystem::path oracle = aFolder / "oracle.py";
@@ -381,8 +384,9 @@ int main(int argc, char** argv) {
             std::ofstream truncate(mode.TreePath);
         } else if (option == "--agree") {
             mode.Agree = std::stoi(argv[i + 1]);
-        } else if (option == "--profile") {
+        } else if (option == "--profile" || option == "--profile-real") {
             mode.Profile = std::string(argv[i + 1]) == "off" ? 2 : 1;
+            mode.ProfileRealOnly = option == "--profile-real";
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;

@@ -140,6 +140,50 @@ TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
     }
 }
 
+// A run pass leaves untried the subtables that cannot apply at a glyph (without the trace, the whole
+// position when none can): the subtable that can still applies, whatever its place (also beyond the
+// 64 subtables asked about), and the trace still shows every subtable as tried at every position.
+TEST_F(LookupGlyphIndex, SubtablesThatCannotApplyAtAGlyphAreLeftUntriedYetTraced) {
+    for (const int32_t subTables : {2, 65, 70}) {
+        auto* lookup = Set()->AddLookup(2);
+        std::vector<TAbstractFeatureSetLookupSub*> subs;
+        for (int32_t k = 0; k < subTables; ++k) {
+            subs.push_back(lookup->AddSubTable());
+        }
+        // The last subtable but one kerns b c; every other one kerns only a d.
+        for (int32_t k = 0; k < subTables; ++k) {
+            const bool kernsB = k == subTables - 2;
+            AddPair(static_cast<TGPOSPairLookupSub*>(subs[static_cast<size_t>(k)]),
+                    ClassOf({kernsB ? u"b" : u"a"}), ClassOf({kernsB ? u"c" : u"d"}), kernsB ? -7 : -1);
+        }
+        for (const bool trace : {true, false}) {
+            TScriptSegment& segment = Shape(u"ebce");
+            segment.DebugData()->SetRecordsEnabled(trace);
+            lookup->ApplyToRunFull(&segment, 0);
+            EXPECT_EQ(segment[0]->XAdvance(), 0) << subTables << " subtables, trace " << trace;
+            EXPECT_EQ(segment[1]->XAdvance(), -7) << subTables << " subtables, trace " << trace;
+            EXPECT_EQ(segment[2]->XAdvance(), 0) << subTables << " subtables, trace " << trace;
+            if (!trace) {
+                EXPECT_EQ(segment.DebugData()->RecordCount(), 0);
+                continue;
+            }
+            // Every position tries every subtable in order, up to the one that applies at b.
+            std::vector<const void*> expected;
+            for (int32_t position = 0; position < 4; ++position) {
+                const int32_t tried = position == 1 ? subTables - 1 : subTables;
+                expected.insert(expected.end(), subs.begin(), subs.begin() + tried);
+            }
+            std::vector<const void*> stored;
+            for (const TOTLFDebugRecord& record : segment.DebugData()->Records()) {
+                if (record.Kind == TOTLFDebugRecordKind::drkLookupSub) {
+                    stored.push_back(record.Object);
+                }
+            }
+            EXPECT_EQ(stored, expected) << subTables << " subtables";
+        }
+    }
+}
+
 TEST_F(LookupGlyphIndex, SingleAdjustmentFirstMatchWinsAndEditsAreSeen) {
     auto* lookup = Set()->AddLookup(1);
     auto* sub = static_cast<TGPOSSingleLookupSub*>(lookup->AddSubTable());

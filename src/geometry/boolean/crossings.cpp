@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace qm {
@@ -310,6 +312,97 @@ bool OnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment
     return false;
 }
 
+// The angle the control triangle of a quadratic has at its end aJoin: its middle bearing and half its
+// width, in radians. False when aJoin is neither end bit for bit, or the angle is not well defined.
+bool JoinAngle(const TBezierQuadratic& q, const TCoordinatePoint& aJoin, double& aMiddle,
+               double& aHalfWidth) {
+    constexpr double kLeastLeg = 1e-6;
+    constexpr double kWidestAngle = 170 * std::numbers::pi / 180;
+    const auto same = [](const TCoordinatePoint& p, const TCoordinatePoint& e) {
+        return std::memcmp(&p.X, &e.X, sizeof(double)) == 0 && std::memcmp(&p.Y, &e.Y, sizeof(double)) == 0;
+    };
+    const bool atStart = same(q.PointA, aJoin);
+    if (!atStart && !same(q.PointC, aJoin)) {
+        return false;
+    }
+    const TCoordinatePoint& far = atStart ? q.PointC : q.PointA;
+    const double ux = q.PointB.X - aJoin.X;
+    const double uy = q.PointB.Y - aJoin.Y;
+    const double vx = far.X - aJoin.X;
+    const double vy = far.Y - aJoin.Y;
+    if (!(std::hypot(ux, uy) >= kLeastLeg) || !(std::hypot(vx, vy) >= kLeastLeg)) {
+        return false;
+    }
+    const double alpha = std::atan2(uy, ux);
+    // The signed turn from u to v, in (-pi, pi].
+    const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    if (!(std::fabs(turn) <= kWidestAngle)) {
+        return false;
+    }
+    aMiddle = alpha + turn / 2;
+    aHalfWidth = std::fabs(turn) / 2;
+    return true;
+}
+
+// The same for a line from aJoin: an angle of no width.
+bool JoinAngle(const TLineDouble& l, const TCoordinatePoint& aJoin, double& aMiddle, double& aHalfWidth) {
+    constexpr double kLeastLeg = 1e-6;
+    const auto same = [](const TCoordinatePoint& p, const TCoordinatePoint& e) {
+        return std::memcmp(&p.X, &e.X, sizeof(double)) == 0 && std::memcmp(&p.Y, &e.Y, sizeof(double)) == 0;
+    };
+    const bool atStart = same(l.Point1, aJoin);
+    if (!atStart && !same(l.Point2, aJoin)) {
+        return false;
+    }
+    const TCoordinatePoint& far = atStart ? l.Point2 : l.Point1;
+    const double vx = far.X - aJoin.X;
+    const double vy = far.Y - aJoin.Y;
+    if (!(std::hypot(vx, vy) >= kLeastLeg)) {
+        return false;
+    }
+    aMiddle = std::atan2(vy, vx);
+    aHalfWidth = 0;
+    return true;
+}
+
+bool JoinAnglesApart(double aMiddleA, double aHalfA, double aMiddleB, double aHalfB) {
+    constexpr double kLeastGap = 30 * std::numbers::pi / 180;
+    const double apart = std::fabs(std::remainder(aMiddleA - aMiddleB, 2 * std::numbers::pi));
+    return apart - aHalfA - aHalfB >= kLeastGap;
+}
+
+} // namespace
+
+bool LineAndQuadraticMeetOnlyAtJoin(const TLineDouble& aLine, const TBezierQuadratic& q,
+                                    const TCoordinatePoint& aJoin) {
+    double middleA = 0;
+    double halfA = 0;
+    double middleB = 0;
+    double halfB = 0;
+    return JoinAngle(aLine, aJoin, middleA, halfA) && JoinAngle(q, aJoin, middleB, halfB) &&
+           JoinAnglesApart(middleA, halfA, middleB, halfB);
+}
+
+bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b,
+                              const TCoordinatePoint& aJoin) {
+    constexpr double kShortestCurve = 0.1;
+    // The two-curve search adds a match at an end shared by two very short curves, or by two equal
+    // ones, without searching; both are left to it.
+    if (!(a.Length() >= kShortestCurve) || !(b.Length() >= kShortestCurve)) {
+        return false;
+    }
+    double middleA = 0;
+    double halfA = 0;
+    double middleB = 0;
+    double halfB = 0;
+    if (!JoinAngle(a, aJoin, middleA, halfA) || !JoinAngle(b, aJoin, middleB, halfB)) {
+        return false;
+    }
+    return JoinAnglesApart(middleA, halfA, middleB, halfB);
+}
+
+namespace {
+
 void ExcludeSegmentEnd(TCoordinateList& aExcludes, const TTrueTypePointMSI* aPoint) {
     if (aPoint != nullptr) {
         aExcludes.AddCoordinateUnique(aPoint->Coordinate);
@@ -497,15 +590,22 @@ void IntersectNearSegmentPair(TContourMSIIterationIntersecting& visitor, const T
     while (excludes.Count() > 0) {
         excludes.Delete(excludes.Count() - 1);
     }
+    // Two neighbouring pieces of one contour and the end they share, when they share exactly one.
+    int32_t shared = 0;
+    TCoordinatePoint join;
     if (s.Source == t.Source) {
         if (s.FirstIndex == t.FirstIndex) {
             return;
         }
         if (s.FirstIndex == t.LastIndex) {
             excludes.AddCoordinateUnique(s.fPoint1);
+            join = s.fPoint1;
+            ++shared;
         }
         if (s.LastIndex == t.FirstIndex) {
             excludes.AddCoordinateUnique(s.LastPoint());
+            join = s.LastPoint();
+            ++shared;
         }
     }
     visitor.EqualUnconnected(t);
@@ -520,20 +620,30 @@ void IntersectNearSegmentPair(TContourMSIIterationIntersecting& visitor, const T
             if (tt == TSegmentType::stLine) {
                 SplitAtLineCrossing(visitor, s, t, excludes);
             } else if (tt == TSegmentType::stQuadratic) {
-                SplitAtLineQuadraticCrossing(visitor, s, t, excludes);
+                if (shared != 1 ||
+                    !LineAndQuadraticMeetOnlyAtJoin(s.ToLine(), t.ToBezierRecQuadratic(), join)) {
+                    SplitAtLineQuadraticCrossing(visitor, s, t, excludes);
+                }
             } else {
                 SplitAtLineCubicCrossing(visitor, s, t, excludes);
             }
         } else if (tt == TSegmentType::stLine) {
             if (ts == TSegmentType::stQuadratic) {
-                SplitAtLineQuadraticCrossing(visitor, t, s, excludes);
+                if (shared != 1 ||
+                    !LineAndQuadraticMeetOnlyAtJoin(t.ToLine(), s.ToBezierRecQuadratic(), join)) {
+                    SplitAtLineQuadraticCrossing(visitor, t, s, excludes);
+                }
             } else {
                 SplitAtLineCubicCrossing(visitor, t, s, excludes);
             }
         } else if (ts != tt) {
             RaiseMSIError(SMSICubicWithQuadratic);
         } else if (ts == TSegmentType::stQuadratic) {
-            SplitAtQuadraticCrossing(visitor, t, s, excludes);
+            // Neighbours that leave their shared end at clearly different angles meet nowhere else.
+            if (shared != 1 ||
+                !QuadraticsMeetOnlyAtJoin(t.ToBezierRecQuadratic(), s.ToBezierRecQuadratic(), join)) {
+                SplitAtQuadraticCrossing(visitor, t, s, excludes);
+            }
         } else {
             SplitAtCubicCrossing(visitor, t, s, excludes);
         }

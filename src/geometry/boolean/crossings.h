@@ -12,7 +12,9 @@
 // Errors: a quadratic segment met against a cubic one raises SMSICubicWithQuadratic; a spent time budget
 // of the list raises SMSITimeout. Both are the runtime's Exception class.
 
+#include "fontdata/bezier_curves.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/line_double.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/coordinate_list.h"
 
@@ -73,6 +75,21 @@ void SplitAtQuadraticCrossing(TContourMSIIterationIntersecting& aVisitor, const 
                               const TContourMSISegment& aSegment2, const TCoordinateList& aExcludes);
 void SplitAtCubicCrossing(TContourMSIIterationIntersecting& aVisitor, const TContourMSISegment& aSegment1,
                           const TContourMSISegment& aSegment2, const TCoordinateList& aExcludes);
+
+// True when two quadratic curves that share the end point aJoin (bit for bit the end of each) can only
+// meet within 0.001 of it on both axes, so that the two-curve crossing search, which leaves out every
+// point that near an excluded one, finds nothing once aJoin is excluded. Each curve lies in the angle its
+// control triangle has at aJoin; when those two angles are at least 30 degrees apart on either side,
+// every point within 1.5e-4 of both curves (as near as a reported crossing comes to each) lies within
+// 7.5e-4 of aJoin. Curves whose control polygons are shorter than 0.1, nearly doubling back (an angle
+// beyond 170 degrees) or with a control within 1e-6 of aJoin are left to the search. (Curves with a
+// coordinate that is not finite are never searched, so either answer is right for them.)
+bool QuadraticsMeetOnlyAtJoin(const TBezierQuadratic& a, const TBezierQuadratic& b,
+                              const TCoordinatePoint& aJoin);
+// The same for a line and a quadratic that share the end aJoin: the line-and-curve search, too, reports
+// only points within 1.5e-4 of both and leaves out those within 0.001 of an excluded point.
+bool LineAndQuadraticMeetOnlyAtJoin(const TLineDouble& aLine, const TBezierQuadratic& q,
+                                    const TCoordinatePoint& aJoin);
 
 // Splits the cubic piece aSegment (P0, C1, C2, P3) at aCrossPoint, found near the parameter t: P0 and
 // P3 become real, C1 and C2 move to the right half's controls, and the left half's controls and a new

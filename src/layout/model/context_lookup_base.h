@@ -104,6 +104,9 @@ public:
     int32_t ItemCount() const override;
     // True when a rule matched at aIndex (the first that matches applies its nested lookups).
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    // Only a glyph that starts some rule's input, and with the trace off: the trace shows every rule
+    // tried at every position.
+    bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
     int32_t GetMaxContext() const override;
     // Another context subtable of a lookup of the same kind, with the same flags, exclusion lists and
     // rules.

@@ -15,7 +15,6 @@
 #include "rtl/format.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -585,16 +584,22 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         const TContextRuleSkip skip = SkipOfSubTable(*this);
         const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
                              aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
-        TContextSequenceMarks marks;
         // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
         // point, which a rule reached there fails at; without the trace it stays where it is. Only the
-        // candidates (in list order too) can match: the others are bracketed without a test.
-        std::optional<TContextWindow> window;
+        // candidates (in list order too) can match: the others are bracketed without a test, and for a
+        // glyph that starts none nothing is set up to test them.
         std::span<const int32_t> candidates;
         if (!skipped) {
-            window.emplace(index, *aScriptSegment, aIndex, skip);
             candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
         }
+        if (candidates.empty()) {
+            for (int32_t r = 0; r < index.RuleCount(); ++r) {
+                TContextRuleTraceBracket bracket(debugData, index.Rule(r).Rule);
+            }
+            return false;
+        }
+        TContextWindow window(index, *aScriptSegment, aIndex, skip);
+        TContextSequenceMarks marks;
         auto candidate = candidates.begin();
         for (int32_t r = 0; r < index.RuleCount(); ++r) {
             const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
@@ -604,7 +609,7 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
             }
             const bool isCandidate = candidate != candidates.end() && *candidate == r;
             if (isCandidate && !aScriptSegment->AtBreakPoint() &&
-                MatchCompiledRule(index, rule, *aScriptSegment, *window, marks, true)) {
+                MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
                 ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
                 return true;
             }
@@ -633,6 +638,15 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         }
     }
     return false;
+}
+
+bool TAbstractContextBaseLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
+                                                    const TGlyphContainer* aGlyph) {
+    const TOTLFDebugData* debugData = aScriptSegment.DebugData();
+    if (debugData != nullptr && debugData->RecordsEnabled()) {
+        return true;
+    }
+    return !MatchIndex(&aScriptSegment).Candidates(aGlyph).empty();
 }
 
 bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptSegment* aScriptSegment,

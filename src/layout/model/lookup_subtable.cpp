@@ -6,6 +6,7 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/exceptions.h"
@@ -42,6 +43,64 @@ uint32_t CurrentFeatureTagOfSegment(TScriptSegment* aSegment) {
     TOTLFDebugData* debugData = aSegment->DebugData();
     return debugData != nullptr ? debugData->LastFeatureTag() : 0;
 }
+
+// Which subtables of a list can apply at a record of a glyph (bit k: subtable k), asked of the subtables
+// once per glyph in a run pass, within which nothing of the model changes: a run holds few distinct
+// glyphs, and most of them start nothing in most lookups. Subtables from the kFiltered-th on are not
+// asked; they are always tried.
+class TSubTableGlyphFilter {
+public:
+    static constexpr int32_t kFiltered = 64;
+
+    TSubTableGlyphFilter(TFeatureSetLookupSubList& aSubTables, const TScriptSegment& aSegment)
+        : fSubTables(aSubTables), fSegment(aSegment), fTriesAll(aSubTables.Count() > kFiltered) {}
+    TSubTableGlyphFilter(const TSubTableGlyphFilter&) = delete;
+    TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
+
+    bool TriesAll() const { return fTriesAll; }
+    uint64_t Tried(const TGlyphContainer* aGlyph) {
+        const auto key = reinterpret_cast<std::uintptr_t>(aGlyph);
+        const size_t at = (key >> 4 ^ key >> 11) % kSlots;
+        TSlot& slot = fSlots[at];
+        uint64_t& known = fKnown[at / 64];
+        const uint64_t bit = uint64_t{1} << (at % 64);
+        if ((known & bit) == 0 || slot.Glyph != aGlyph) {
+            known |= bit;
+            slot.Glyph = aGlyph;
+            slot.Tried = Ask(aGlyph);
+        }
+        return slot.Tried;
+    }
+
+private:
+    static constexpr size_t kSlots = 128;
+    // Set only where the slot's bit in fKnown is: the slots are not cleared for every pass.
+    struct TSlot {
+        const TGlyphContainer* Glyph;
+        uint64_t Tried;
+    };
+
+    uint64_t Ask(const TGlyphContainer* aGlyph) {
+        uint64_t tried = 0;
+        int32_t k = 0;
+        for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
+            if (k == kFiltered) {
+                break;
+            }
+            if (subTable->MayApplyToGlyph(fSegment, aGlyph)) {
+                tried |= uint64_t{1} << k;
+            }
+            ++k;
+        }
+        return tried;
+    }
+
+    TFeatureSetLookupSubList& fSubTables;
+    const TScriptSegment& fSegment;
+    bool fTriesAll;
+    uint64_t fKnown[kSlots / 64] = {};
+    TSlot fSlots[kSlots];
+};
 
 } // namespace
 
@@ -161,6 +220,10 @@ int32_t TAbstractFeatureSetLookupSub::FullItemCount() const {
 
 bool TAbstractFeatureSetLookupSub::ApplyToRun(TScriptSegment*, int32_t, int32_t) {
     return false;
+}
+
+bool TAbstractFeatureSetLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer*) {
+    return true;
 }
 
 int32_t TAbstractFeatureSetLookupSub::GetMaxContext() const {
@@ -548,10 +611,18 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     aScriptSegment->SetRunMode(fParent != nullptr && fParent->IsReverse());
     TRunModeForwardGuard forwardAtEnd(aScriptSegment);
     aScriptSegment->ResetRunIndex();
+    const TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    const bool recording = debugData != nullptr && debugData->RecordsEnabled();
+    TSubTableGlyphFilter filter(*this, *aScriptSegment);
     while (aScriptSegment->Running()) {
         int32_t index = aScriptSegment->RunIndex();
         if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-            ApplyToRunAt(aScriptSegment, index, aAlternateIndex);
+            const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph);
+            // Without the trace a position where no subtable can apply is passed over at once; with it,
+            // every subtable is still stored as tried there.
+            if (tried != 0 || filter.TriesAll() || recording) {
+                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+            }
         }
         aScriptSegment->NextRunIndex();
     }
@@ -559,16 +630,24 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
 
 bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex,
                                             int32_t aAlternateIndex) {
+    return ApplyToRunAtMasked(aScriptSegment, aIndex, aAlternateIndex, ~uint64_t{0});
+}
+
+bool TFeatureSetLookupSubList::ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex,
+                                                  int32_t aAlternateIndex, uint64_t aTried) {
     // The 'rand' feature picks its alternate at random: the subtables are told so by -1.
     if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
         aAlternateIndex = -1;
     }
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    int32_t k = 0;
     for (TAbstractFeatureSetLookupSub* subTable : *this) {
         if (debugData != nullptr) {
             debugData->StoreLookupSub(subTable);
         }
-        if (subTable->ApplyToRun(aScriptSegment, aIndex, aAlternateIndex)) {
+        const bool tried = k >= TSubTableGlyphFilter::kFiltered || (aTried >> k & 1) != 0;
+        ++k;
+        if (tried && subTable->ApplyToRun(aScriptSegment, aIndex, aAlternateIndex)) {
             return true;
         }
     }

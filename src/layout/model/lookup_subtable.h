@@ -89,6 +89,10 @@ public:
     virtual int32_t FullItemCount() const;
     // Applies the subtable at one run position; true when it applied. False.
     virtual bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
+    // Whether ApplyToRun, in the run pass under way, could do anything at a record of aGlyph. False only
+    // where it is sure to return false there and to store nothing, not even in the trace, so that the pass
+    // may leave the subtable untried for that glyph. True.
+    virtual bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph);
     // Context length for OS/2 usMaxContext. 0.
     virtual int32_t GetMaxContext() const;
     // Glyph-name suggestions for a glyph the subtable produces. False.
@@ -217,6 +221,11 @@ public:
     bool ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
 
 private:
+    // ApplyToRunAt trying only the subtables whose bit is set in aTried (bit k: subtable k); those from
+    // the 64th on are always tried. The others still go into the trace as tried: they would have stored
+    // nothing else.
+    bool ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex,
+                            uint64_t aTried);
     // The parent's CreateSubTable; a list without a parent raises.
     std::unique_ptr<TAbstractFeatureSetLookupSub> CreateSubTableOfParent();
 

@@ -94,24 +94,39 @@ thread_local TNodePool tNodePool;
 
 } // namespace
 
+#ifndef QM_OTLF_DEBUG_HEAP
+namespace {
+
+// What does not fit the pool's current block: a block of its own for a large request, else a new block
+// for the pool.
+[[gnu::noinline]] void* AllocateOutsideBlock(TNodePool& aPool, std::size_t aSize) {
+    if (aSize > kLargest) {
+        char* block = reinterpret_cast<char*>(NewBlock(kBlockHead + aSize, 1));
+        return block + kBlockHead;
+    }
+    TPoolBlock* block = NewBlock(kBlockSize, kFilling);
+    aPool.Retire();
+    aPool.Block = block;
+    aPool.Next = reinterpret_cast<char*>(block) + kBlockHead;
+    aPool.End = reinterpret_cast<char*>(block) + kBlockSize;
+    aPool.Made = 1;
+    char* result = aPool.Next;
+    aPool.Next += aSize;
+    return result;
+}
+
+} // namespace
+#endif
+
 void* OTLFDebugAllocate(std::size_t aSize) {
 #ifdef QM_OTLF_DEBUG_HEAP
     return ::operator new(aSize);
 #else
     constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
-    if (size > kLargest) {
-        char* block = reinterpret_cast<char*>(NewBlock(kBlockHead + size, 1));
-        return block + kBlockHead;
-    }
     TNodePool& pool = tNodePool;
-    if (static_cast<std::size_t>(pool.End - pool.Next) < size) {
-        TPoolBlock* block = NewBlock(kBlockSize, kFilling);
-        pool.Retire();
-        pool.Block = block;
-        pool.Next = reinterpret_cast<char*>(block) + kBlockHead;
-        pool.End = reinterpret_cast<char*>(block) + kBlockSize;
-        pool.Made = 0;
+    if (size > kLargest || static_cast<std::size_t>(pool.End - pool.Next) < size) [[unlikely]] {
+        return AllocateOutsideBlock(pool, size);
     }
     char* result = pool.Next;
     pool.Next += size;

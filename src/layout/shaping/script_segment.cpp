@@ -171,17 +171,6 @@ void TScriptSegment::NextRunIndex() {
     fRunIndex += fRunModeIsReverse ? -1 : 1;
 }
 
-bool TScriptSegment::DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
-    if (!ValidIndex(aIndex)) {
-        RaiseListIndexError(aIndex, Count());
-    }
-    // Asked for every glyph of every lookup: the common answer without the call.
-    if (!IsJoiningFormFeature(aFeatureTag)) {
-        return true;
-    }
-    return JoiningFormApplies(aFeatureTag, aIndex);
-}
-
 bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
     const TGlyphContainer* glyph = Items(aIndex)->fGlyph;
     if (glyph == nullptr) {

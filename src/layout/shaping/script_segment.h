@@ -236,7 +236,13 @@ public:
     // Whether the glyph at aIndex takes part in the feature with the tag: the positional features only
     // where the glyph has that form (JoiningFormApplies), every other feature everywhere. An index
     // outside the segment raises EArgumentOutOfRangeException.
-    bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const;
+    // Asked for every glyph of every lookup: inline, with the common answer first.
+    bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
+        if (!ValidIndex(aIndex)) {
+            RaiseListIndexError(aIndex, Count());
+        }
+        return !IsJoiningFormFeature(aFeatureTag) || JoiningFormApplies(aFeatureTag, aIndex);
+    }
 
     // Whether the lookup flags aFlags and the mark filtering set aFilterClass (nil: none) skip the glyph
     // at aIndex, judged by the glyph's used GDEF type: a base under IgnoreBaseGlyphs (0x0002), a

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -703,6 +704,101 @@ TEST(ContoursMsiCrossings, PiecesInOppositeCornersOfAnExcludedPointGiveNoCrossin
         ASSERT_FALSE(found(b, a));
     }
     EXPECT_GT(runs, 2000);
+}
+
+// Neighbouring pieces that leave their shared end at angles 30 degrees or more apart are passed over by
+// the crossing walk: whenever the rule says so, the full search with that end excluded finds nothing,
+// in either order. Random pieces from one end point, near it and far, whole and fractional, tight and
+// wide angles; and cases the rule must leave to the search.
+TEST(ContoursMsiCrossings, NeighboursLeavingTheirJoinApartMeetNowhereElse) {
+    const TCoordinatePoint e{100, 200};
+    TCoordinateList excludes;
+    excludes.Add(e);
+    TCoordinateList unused;
+    const auto curvesFound = [&](const TBezierQuadratic& a, const TBezierQuadratic& b) {
+        TIntersectingBeziers r;
+        TIntersecting::IntersectingBeziers(a, b, excludes, unused, r);
+        return r.FoundIt();
+    };
+    const auto lineFound = [&](const TLineDouble& l, const TBezierQuadratic& q) {
+        TIntersectingLineBezier r;
+        TIntersecting::IntersectingBezierWithDoubleLine(q, l, excludes, unused, r);
+        return r.FoundIt();
+    };
+
+    struct TCase {
+        const char* Name;
+        TBezierQuadratic A;
+        TBezierQuadratic B;
+        bool Skipped;
+    };
+    const TCase cases[] = {
+        {"smooth join", {{0, 100}, {50, 200}, e}, {e, {150, 200}, {200, 100}}, true},
+        {"right angle", {{0, 200}, {50, 200}, e}, {e, {100, 250}, {150, 300}}, true},
+        {"second curve turns back across the first",
+         {{0, 200}, {50, 200}, e},
+         {e, {150, 210}, {40, 190}},
+         false},
+        {"angles 20 degrees apart",
+         {{0, 200}, {50, 200}, e},
+         {e, {100 - 50 * std::cos(0.35), 200 + 50 * std::sin(0.35)}, {0, 250}},
+         false},
+        {"control on the join", {{0, 100}, e, e}, {e, {150, 200}, {200, 100}}, false},
+        {"shorter than 0.1",
+         {{99.99, 200}, {99.995, 200.01}, e},
+         {e, {100.01, 200}, {100.02, 199.99}},
+         false},
+        {"join not an end", {{0, 100}, {50, 200}, {99, 200}}, {e, {150, 200}, {200, 100}}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(QuadraticsMeetOnlyAtJoin(c.A, c.B, e), c.Skipped);
+        EXPECT_EQ(QuadraticsMeetOnlyAtJoin(c.B, c.A, e), c.Skipped);
+        if (c.Skipped) {
+            EXPECT_FALSE(curvesFound(c.A, c.B));
+            EXPECT_FALSE(curvesFound(c.B, c.A));
+        }
+    }
+    // The turning curve does cross the first away from the join: the rule must not have passed it over.
+    EXPECT_TRUE(curvesFound(cases[2].A, cases[2].B));
+
+    std::mt19937 rng(20261);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto point = [&]() {
+        const double scale = unit(rng) < 0.2 ? 0.5 : (unit(rng) < 0.5 ? 30 : 400);
+        const double angle = 2 * std::numbers::pi * unit(rng);
+        const double r = scale * unit(rng);
+        TCoordinatePoint p{e.X + r * std::cos(angle), e.Y + r * std::sin(angle)};
+        if (unit(rng) < 0.4) {
+            p = {std::round(p.X), std::round(p.Y)};
+        }
+        return p;
+    };
+    const auto curve = [&](bool aJoinAtStart) {
+        const TCoordinatePoint b = point();
+        const TCoordinatePoint far = point();
+        return aJoinAtStart ? TBezierQuadratic{e, b, far} : TBezierQuadratic{far, b, e};
+    };
+    int32_t curvePairs = 0;
+    int32_t linePairs = 0;
+    for (int32_t k = 0; k < 20000; ++k) {
+        SCOPED_TRACE(k);
+        const TBezierQuadratic a = curve(unit(rng) < 0.5);
+        const TBezierQuadratic b = curve(unit(rng) < 0.5);
+        if (QuadraticsMeetOnlyAtJoin(a, b, e)) {
+            ++curvePairs;
+            ASSERT_FALSE(curvesFound(a, b));
+            ASSERT_FALSE(curvesFound(b, a));
+        }
+        const TCoordinatePoint far = point();
+        const TLineDouble l = unit(rng) < 0.5 ? LineDouble(e, far) : LineDouble(far, e);
+        if (LineAndQuadraticMeetOnlyAtJoin(l, a, e)) {
+            ++linePairs;
+            ASSERT_FALSE(lineFound(l, a));
+        }
+    }
+    EXPECT_GT(curvePairs, 3000);
+    EXPECT_GT(linePairs, 5000);
 }
 
 // The search for a repeated on-curve point runs only where two on-curve points lie within 1e-7 of each

@@ -219,6 +219,8 @@ public:
     int32_t ItemCount() const override;
     int32_t FullItemCount() const override;
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    // Only a glyph some pair's first class holds.
+    bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
     int32_t GetMaxContext() const override;
     bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
     // Glyph pairs of one value become class pairs (the pair converter of kern_converter.h), after the
@@ -395,6 +397,8 @@ public:
     void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
     void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+    // Only a glyph some pair's mark class holds.
+    bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
 
 protected:
     // The anchor offsets of one BaseRecord or LigatureAttach, checked against the table: per component,

@@ -821,6 +821,13 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     return false;
 }
 
+bool TGPOSMarkToXXXLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
+                                              const TGlyphContainer* aGlyph) {
+    fMarkIndex->Update(aScriptSegment.RunPassSerial(), fPairs->Count(),
+                       [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+    return !fMarkIndex->Candidates(aGlyph).empty();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TGPOSMarkToLigatureLookupSub
 

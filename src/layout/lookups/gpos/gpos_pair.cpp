@@ -664,6 +664,13 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     return false;
 }
 
+bool TGPOSPairLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
+                                         const TGlyphContainer* aGlyph) {
+    fFirstIndex->Update(aScriptSegment.RunPassSerial(), fItems->Count(),
+                        [this](int32_t i) { return fItems->begin()[i]->fClassFirst; });
+    return !fFirstIndex->Candidates(aGlyph).empty();
+}
+
 int32_t TGPOSPairLookupSub::GetMaxContext() const {
     return 2;
 }

@@ -95,6 +95,9 @@ public:
     void SortItems() override;
     void BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TGlyphContainer* aGlyph,
                        TGlyphClass* aGlyphClass) override;
+    // Only a glyph some item's first input class holds: every kind of these subtables applies its items
+    // to that glyph alone, and without one it stores nothing.
+    bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
 
     // Replaces the item at aIndex by glyph-level items: with at most one varying input and one varying
     // output position, one item per glyph of the varying class (the shorter of the two when both vary),

@@ -78,6 +78,11 @@ std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScri
     return fFirstIndex->Candidates(aGlyph);
 }
 
+bool TAbstractGSUBSimpleLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
+                                                   const TGlyphContainer* aGlyph) {
+    return !ItemsForGlyph(aScriptSegment, aGlyph).empty();
+}
+
 TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClass(TGlyphContainer* aGlyph) const {
     // The fast mode's index finds the class without a walk of the class list.
     TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
