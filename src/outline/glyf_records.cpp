@@ -69,6 +69,8 @@ public:
         fAt += aCount;
         return p;
     }
+    // Whether aCount more bytes can be taken.
+    bool Has(int64_t aCount) { return aCount <= fSize - fAt || Fetch(fAt + aCount); }
     uint8_t UInt8() { return *Take(1); }
     uint16_t UInt16() {
         const uint8_t* p = Take(2);
@@ -180,6 +182,64 @@ void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPoi
     int64_t flagAt = aFlagsOffset;
     int32_t value = 0;
     int32_t i = 0;
+    // The usual record: runs that end within the points and coordinates that are all there. The bytes
+    // the axis takes are counted from the flags, taken at once and read without a check per delta.
+    int64_t axisBytes = 0;
+    bool runsFit = true;
+    for (int32_t counted = 0; counted < aPointCount;) {
+        const uint8_t flag = *aBytes.At(flagAt++);
+        int32_t run = 1;
+        if (flag & glyf_pf::REPEAT_FLAG) {
+            run += *aBytes.At(flagAt++);
+        }
+        if (run > aPointCount - counted) {
+            runsFit = false;
+            break;
+        }
+        axisBytes += int64_t{run} * ((flag & aShortBit) ? 1 : ((flag & aSameBit) ? 0 : 2));
+        counted += run;
+    }
+    if (runsFit && aBytes.Has(axisBytes)) {
+        const uint8_t* p = aBytes.Take(axisBytes);
+        flagAt = aFlagsOffset;
+        while (i < aPointCount) {
+            const uint8_t flag = *aBytes.At(flagAt++);
+            int32_t run = 1;
+            if (flag & glyf_pf::REPEAT_FLAG) {
+                run += *aBytes.At(flagAt++);
+            }
+            const uint8_t onCurve = flag & glyf_pf::ON_CURVE_POINT;
+            const int32_t end = i + run;
+            if (flag & aShortBit) {
+                const bool positive = flag & aSameBit;
+                for (; i < end; ++i) {
+                    value += positive ? int32_t{*p} : -int32_t{*p};
+                    ++p;
+                    aValues[i] = value;
+                }
+            } else if (flag & aSameBit) {
+                for (; i < end; ++i) {
+                    aValues[i] = value;
+                }
+            } else {
+                for (; i < end; ++i) {
+                    value += static_cast<int16_t>((p[0] << 8) | p[1]);
+                    p += 2;
+                    aValues[i] = value;
+                }
+            }
+            if (aOnCurve != nullptr) {
+                uint8_t* marks = aOnCurve->data() + (end - run);
+                if (run == 1) {
+                    *marks = onCurve; // most flags stand for one point
+                } else {
+                    std::fill(marks, marks + run, onCurve);
+                }
+            }
+        }
+        return;
+    }
+    flagAt = aFlagsOffset;
     while (i < aPointCount) {
         const uint8_t flag = *aBytes.At(flagAt++);
         int32_t run = 1;
