@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         const char* Path;
         int32_t Number;
     };
-    for (const TFont& f : {TFont{kDejaVuSans, -1}, TFont{kNotoSansCJK, 0}}) {
+    auto importFigure = [&ok](const TFont& f) {
         auto stream = FileStream(f.Path);
         const int64_t offset = MemberOffset(*stream, std::max(f.Number, 0));
         int32_t glyphs = 0;
@@ -150,7 +150,11 @@ int main(int argc, char** argv) {
         std::printf("import %-58s %5d glyphs   ours %9.3f ms   fontTools %9.3f ms   fontTools/ours %.1f\n",
                     f.Path, glyphs, ours * 1e3, fontTools * 1e3, ours > 0 ? fontTools / ours : 0.0);
         ok = ok && fontTools > 0;
-    }
+    };
+    importFigure(TFont{kDejaVuSans, -1});
+    // Before the CJK member, as the peers each run in a fresh process: after a 65,535-glyph import the
+    // next import of this font runs about the same instructions in two to three times the processor
+    // time (the heap that import leaves behind).
     {
         auto stream = FileStream(kDejaVuSans);
         int64_t written = 0;
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
             ours > 0 ? fontForge / ours : 0.0, static_cast<long long>(written));
         ok = ok && fontTools > 0 && fontForge > 0;
     }
+    importFigure(TFont{kNotoSansCJK, 0});
     const std::string child = std::string("'") + argv[0] + "' rss";
     long peakKiB = 0;
     int glyphs = 0;

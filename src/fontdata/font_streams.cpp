@@ -287,8 +287,17 @@ uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length) {
     if (start < 0 || start > size || bytes > size - start) {
         RaiseDetailedReadError(u"checksum range", bytes, start < 0 || start > size ? 0 : size - start);
     }
-    stream.SetPosition(start);
     uint32_t sum = 0;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        // The bytes are at hand: summed in place, and the stream left where reading them would leave it.
+        const uint8_t* p = memory->Memory() + start;
+        for (int64_t i = 0; i < bytes; i += 4) {
+            sum += static_cast<uint32_t>(fds_detail::LoadBE<4>(p + i));
+        }
+        stream.SetPosition(start + bytes);
+        return sum;
+    }
+    stream.SetPosition(start);
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min(bytes, kChecksumReadChunk)));
     while (bytes > 0) {
         int64_t n = std::min(bytes, kChecksumReadChunk);

@@ -62,13 +62,15 @@ public:
     const uint8_t* At(int64_t aOffset) const { return fData + aOffset; }
 
     const uint8_t* Take(int64_t aCount) {
-        if (aCount > fSize - fAt && !Fetch(fAt + aCount)) {
-            throw TGlyfRecordOverrun{fBase + fAt + aCount};
+        if (aCount > fSize - fAt) [[unlikely]] {
+            FetchOrThrow(aCount);
         }
         const uint8_t* p = fData + fAt;
         fAt += aCount;
         return p;
     }
+    // Whether aCount more bytes can be taken.
+    bool Has(int64_t aCount) { return aCount <= fSize - fAt || Fetch(fAt + aCount); }
     uint8_t UInt8() { return *Take(1); }
     uint16_t UInt16() {
         const uint8_t* p = Take(2);
@@ -77,6 +79,12 @@ public:
     int16_t Int16() { return static_cast<int16_t>(UInt16()); }
 
 private:
+    // Kept out of line, so that the reads of bytes already there stay short.
+    [[gnu::noinline]] void FetchOrThrow(int64_t aCount) {
+        if (!Fetch(fAt + aCount)) {
+            throw TGlyfRecordOverrun{fBase + fAt + aCount};
+        }
+    }
     // At least aNeeded bytes from the source (doubling what is there, within the limit); false when the
     // limit or the stream's end comes first.
     bool Fetch(int64_t aNeeded) {
@@ -204,6 +212,84 @@ void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPoi
     }
 }
 
+// The bytes one point's coordinate of that axis takes with this flag.
+inline int32_t GlyfDeltaSize(uint8_t aFlag, uint8_t aShortBit, uint8_t aSameBit) {
+    return (aFlag & aShortBit) ? 1 : ((aFlag & aSameBit) ? 0 : 2);
+}
+
+// The next delta of the axis at aAt, whose bytes are known to be there.
+inline int32_t TakeGlyfDelta(const uint8_t*& aAt, uint8_t aFlag, uint8_t aShortBit, uint8_t aSameBit) {
+    if (aFlag & aShortBit) {
+        const int32_t v = *aAt++;
+        return (aFlag & aSameBit) ? v : -v;
+    }
+    if (aFlag & aSameBit) {
+        return 0;
+    }
+    const int32_t v = static_cast<int16_t>((aAt[0] << 8) | aAt[1]);
+    aAt += 2;
+    return v;
+}
+
+// Both axes of a record's points and their on-curve marks. In the usual record the runs end within the
+// points and all coordinates are there: the bytes of each axis, counted from the flags, are taken at once
+// and both axes are read in one pass over the flags. Otherwise each axis is read by itself with a check
+// per delta, so that a cut run warns and a short record stops where it ends.
+void DecodeGlyfCoordinates(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPointCount,
+                           TGlyfDecodedRecord& aRecord) {
+    constexpr uint8_t kXShort = glyf_pf::X_SHORT_VECTOR;
+    constexpr uint8_t kXSame = glyf_pf::X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR;
+    constexpr uint8_t kYShort = glyf_pf::Y_SHORT_VECTOR;
+    constexpr uint8_t kYSame = glyf_pf::Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR;
+    int64_t xBytes = 0;
+    int64_t yBytes = 0;
+    bool runsFit = true;
+    int64_t flagAt = aFlagsOffset;
+    for (int32_t counted = 0; counted < aPointCount;) {
+        const uint8_t flag = *aBytes.At(flagAt++);
+        int32_t run = 1;
+        if (flag & glyf_pf::REPEAT_FLAG) {
+            run += *aBytes.At(flagAt++);
+        }
+        if (run > aPointCount - counted) {
+            runsFit = false;
+            break;
+        }
+        xBytes += int64_t{run} * GlyfDeltaSize(flag, kXShort, kXSame);
+        yBytes += int64_t{run} * GlyfDeltaSize(flag, kYShort, kYSame);
+        counted += run;
+    }
+    if (!runsFit || !aBytes.Has(xBytes + yBytes)) {
+        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kXShort, kXSame, true, aRecord.X, &aRecord.OnCurve);
+        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kYShort, kYSame, false, aRecord.Y, nullptr);
+        return;
+    }
+    const uint8_t* xAt = aBytes.Take(xBytes);
+    const uint8_t* yAt = aBytes.Take(yBytes);
+    int32_t* xs = aRecord.X.data();
+    int32_t* ys = aRecord.Y.data();
+    uint8_t* marks = aRecord.OnCurve.data();
+    // At most 65535 deltas of at most 32768 each: the sums stay within 32 bits.
+    int32_t x = 0;
+    int32_t y = 0;
+    flagAt = aFlagsOffset;
+    for (int32_t i = 0; i < aPointCount;) {
+        const uint8_t flag = *aBytes.At(flagAt++);
+        int32_t run = 1;
+        if (flag & glyf_pf::REPEAT_FLAG) {
+            run += *aBytes.At(flagAt++);
+        }
+        const uint8_t onCurve = flag & glyf_pf::ON_CURVE_POINT;
+        for (const int32_t end = i + run; i < end; ++i) {
+            x += TakeGlyfDelta(xAt, flag, kXShort, kXSame);
+            y += TakeGlyfDelta(yAt, flag, kYShort, kYSame);
+            xs[i] = x;
+            ys[i] = y;
+            marks[i] = onCurve;
+        }
+    }
+}
+
 // The simple record after its header. False when the end points are unusable (warned; nothing read).
 bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDecodedRecord& aRecord) {
     const int32_t contours = aRecord.Header.numberOfContours;
@@ -241,10 +327,7 @@ bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDec
     aRecord.X.resize(pointCount);
     aRecord.Y.resize(pointCount);
     aRecord.OnCurve.resize(pointCount);
-    DecodeGlyfAxis(aBytes, flagsOffset, pointCount, glyf_pf::X_SHORT_VECTOR,
-                   glyf_pf::X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR, true, aRecord.X, &aRecord.OnCurve);
-    DecodeGlyfAxis(aBytes, flagsOffset, pointCount, glyf_pf::Y_SHORT_VECTOR,
-                   glyf_pf::Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR, false, aRecord.Y, nullptr);
+    DecodeGlyfCoordinates(aBytes, flagsOffset, pointCount, aRecord);
     return true;
 }
 

@@ -207,6 +207,13 @@ TEST(GlyfRecordsRead, EachFormOfRecord) {
          "P 1000 -300 1; 1000 -300 1; 1000 -300 1",
          {},
          {}},
+        // Each axis with its own widths under one flag: x a byte then words, y a word then negative bytes
+        // (the second flag repeated).
+        {"axes of different widths",
+         TRecord().Ws({1, 0, 0, 0, 0, 2, 0}).Bs({0x13, 0x0D, 1, 5}).Ws({300, -20, 1000}).Bs({7, 3}).Bytes,
+         "P 5 1000 1; 305 993 1; 285 990 1",
+         {},
+         {}},
         {"two contours",
          TRecord().Ws({2, 0, 0, 0, 0, 0, 1, 0}).Bs({0x37, 0x35, 5, 7, 9}).Bytes,
          "P 5 7 1 | P 5 16 1",

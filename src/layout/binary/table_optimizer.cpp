@@ -347,10 +347,10 @@ private:
 
 // Entries.
 
-TTableOptimizerBase::TTableOptimizerBase() : fStream(std::make_unique<TMemoryStream>()) {
+TTableOptimizerBase::TTableOptimizerBase() {
     // Most sub-tables are a few dozen bytes; a memory stream would take a whole 4 KB block for the first
     // write, and a large table has thousands of entries.
-    fStream->SetCapacity(kSmallEntryCapacity);
+    fStream.SetCapacity(kSmallEntryCapacity);
 }
 
 TTableOptimizerBase::~TTableOptimizerBase() = default;
@@ -361,7 +361,7 @@ void TTableOptimizerBase::Use(TTableOptimizerBase* aEntry) {
 }
 
 bool TTableOptimizerBase::Matches(const TTableOptimizerBase& aEntry) const {
-    return SameBytes(*fStream, *aEntry.fStream);
+    return SameBytes(fStream, aEntry.fStream);
 }
 
 void TTableOptimizerBase::StoreOffset(TStream& aStream, int32_t aBaseOffset, bool aDummyMode,

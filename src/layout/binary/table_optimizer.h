@@ -23,6 +23,7 @@
 #include "outline/anchor_sets.h"
 #include "rtl/exceptions.h"
 #include "rtl/lists.h"
+#include "rtl/streams.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,8 +60,8 @@ public:
     ~TTableOptimizerBase() override;
 
     // The entry's own bytes (empty for the kinds that write themselves).
-    TMemoryStream& Stream() { return *fStream; }
-    const TMemoryStream& Stream() const { return *fStream; }
+    TMemoryStream& Stream() { return fStream; }
+    const TMemoryStream& Stream() const { return fStream; }
     // The earlier entry whose bytes this one shares; it is then no longer laid out itself.
     void Use(TTableOptimizerBase* aEntry);
     // Both byte streams have the same size and the same bytes.
@@ -84,7 +85,8 @@ public:
     bool fRegularCandidate = true;
 
 private:
-    std::unique_ptr<TMemoryStream> fStream;
+    // Held in place: a large table stores thousands of entries.
+    TMemoryStream fStream;
 };
 
 // An entry that writes its own bytes and points to children.
