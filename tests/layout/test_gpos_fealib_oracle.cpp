@@ -7,15 +7,15 @@
 #include "shaping_oracle_font.h"
 
 #include "fontdata/var_tuples.h"
-#include "fontio/feature_splitter.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
+#include "support/written_layout_tables.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,16 +37,6 @@ std::filesystem::path FontsScript() {
 
 std::string FontPath(const std::string& aName) {
     return (std::filesystem::path(QM_TEST_BINARY_DIR) / ("gpos_fealib_" + aName + ".ttf")).string();
-}
-
-std::string HexOf(const std::vector<uint8_t>& aBytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t b : aBytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
 }
 
 std::string JsonLines(const std::vector<std::u16string>& aTexts) {
@@ -258,30 +247,6 @@ const std::vector<std::u16string> kVariableTexts = {u"abab va wo x", u"a\u0301\u
                                                     u"xbaw", u"bo\u0301\u0300",
                                                     u"\u05D0\u05D1\u05D0\u05D1\u05D0"};
 
-// What the exporter writes of the set: the split halves that have scripts, then GDEF from the whole.
-std::map<std::string, std::vector<uint8_t>> WrittenLayout(TOpenTypeFeatureSet& aSet) {
-    aSet.PrepareBeforeSplit();
-    TOpenTypeFeatureSplitter splitter(&aSet);
-    splitter.Split();
-    std::map<std::string, std::vector<uint8_t>> tables;
-    const std::pair<const char*, TOpenTypeFeatureSet*> halves[] = {{"GSUB", splitter.GSUBSet()},
-                                                                   {"GPOS", splitter.GPOSSet()}};
-    for (const auto& [tag, half] : halves) {
-        if (half->Scripts()->Count() == 0) {
-            continue;
-        }
-        TMemoryStream stream;
-        TOpenTypeFeatureSetWriter(half, std::string(tag) == "GPOS" ? TLayoutTableKind::ltkGPOS
-                                                                   : TLayoutTableKind::ltkGSUB)
-            .SaveToStream(stream);
-        tables[tag] = stream.ToBytes();
-    }
-    TMemoryStream stream;
-    aSet.SaveToFontGDEFStream(stream);
-    tables["GDEF"] = stream.ToBytes();
-    return tables;
-}
-
 class GPOSFeaLibVariableOracle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -309,14 +274,15 @@ TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
 
 TEST_F(GPOSFeaLibVariableOracle, WrittenBackWithItsVariationStoreShapesAsTheOriginalAtAndBetweenMasters) {
     std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(fPath, kVariableTexts);
-    const std::map<std::string, std::vector<uint8_t>> tables = WrittenLayout(*font->F.Font.FeatureSet());
+    const qm::testing::TWrittenLayoutTables tables =
+        qm::testing::WriteLayoutHalves(*font->F.Font.FeatureSet());
     ASSERT_TRUE(tables.count("GPOS"));
     const std::vector<uint8_t>& gdef = tables.at("GDEF");
     ASSERT_GE(gdef.size(), 4u);
     EXPECT_EQ(gdef[3], 3) << "GDEF 1.3, for the variation store";
     std::string input;
     for (const auto& [tag, bytes] : tables) {
-        input += "table " + tag + " " + HexOf(bytes) + "\n";
+        input += "table " + tag + " " + qm::testing::HexText(bytes) + "\n";
     }
     for (const std::u16string& text : kVariableTexts) {
         input += "text " + JsonString(text) + "\n";
@@ -365,8 +331,8 @@ feature kern { lookup TWO; lookup ONE; } kern;)");
     TOpenTypeFeatureSetWriter(set, TLayoutTableKind::ltkGPOS).SaveToStream(gpos);
     TMemoryStream gdef;
     set->SaveToFontGDEFStream(gdef);
-    const std::string input =
-        "table GPOS " + HexOf(gpos.ToBytes()) + "\ntable GDEF " + HexOf(gdef.ToBytes()) + "\n";
+    const std::string input = "table GPOS " + qm::testing::HexText(gpos.ToBytes()) + "\ntable GDEF " +
+                              qm::testing::HexText(gdef.ToBytes()) + "\n";
     const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(FontsScript(), {"frame", path, written}, input));
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
