@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,53 +35,6 @@ std::filesystem::path FontsScript() {
 
 std::string FontPath(const std::string& aName) {
     return (std::filesystem::path(QM_TEST_BINARY_DIR) / ("gpos_fealib_" + aName + ".ttf")).string();
-}
-
-std::string JsonLines(const std::vector<std::u16string>& aTexts) {
-    std::string input;
-    for (const std::u16string& text : aTexts) {
-        input += JsonString(text) + "\n";
-    }
-    return input;
-}
-
-// The font read by our readers with hb-shape's shaping of the texts in it (at aVariation, if given).
-std::unique_ptr<TOracleFont> ShapedByHarfBuzz(const std::string& aPath,
-                                              const std::vector<std::u16string>& aTexts,
-                                              const std::string& aVariation = {}) {
-    std::vector<std::string> args{aPath, "real"};
-    if (!aVariation.empty()) {
-        args.push_back(aVariation);
-    }
-    auto font = std::make_unique<TOracleFont>(
-        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kShapingOracle, args, JsonLines(aTexts))),
-        ScriptTag("latn"));
-    EXPECT_EQ(font->HarfBuzz.size(), aTexts.size()) << aPath;
-    // The features a shaper applies unasked, curs among them for every script.
-    font->Tags.AddDefaultFeatures();
-    return font;
-}
-
-void ExpectSameAsHarfBuzz(TOracleFont& aFont, const std::vector<std::u16string>& aTexts,
-                          TBaseLayer* aLayer = nullptr) {
-    for (size_t k = 0; k < aTexts.size() && k < aFont.HarfBuzz.size(); ++k) {
-        bool leftToRight = true;
-        std::vector<TPlacedGlyph> ours = aFont.Shape(aTexts[k], leftToRight, aLayer);
-        std::vector<TPlacedGlyph> expected = aFont.HarfBuzz[k];
-        if (!leftToRight) {
-            std::reverse(expected.begin(), expected.end());
-            // hb-shape's right-to-left line starts at its pen, which a cursive glyph at the left end
-            // may overhang; the preview puts the leftmost glyph at the line's start instead. Both are
-            // judged from the first glyph of the text.
-            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
-                const int32_t origin = glyphs->empty() ? 0 : glyphs->front().X;
-                for (TPlacedGlyph& glyph : *glyphs) {
-                    glyph.X -= origin;
-                }
-            }
-        }
-        EXPECT_EQ(ours, expected) << Utf8(aTexts[k]);
-    }
 }
 
 struct TFeaCase {
@@ -208,7 +159,7 @@ TEST_P(GPOSFeaLibOracle, OurPositionsAreHarfBuzzs) {
     const std::string path = FontPath(c.Name);
     qm::testing::RunPythonFile(FontsScript(), {"dejavu", path}, c.Features);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, c.Texts);
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, c.Texts, ScriptTag("latn"));
     ExpectSameAsHarfBuzz(*font, c.Texts);
     std::filesystem::remove(path);
 }
@@ -264,8 +215,8 @@ protected:
 TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
     for (const float weight : {100.0f, 400.0f, 900.0f}) {
         SCOPED_TRACE(weight);
-        std::unique_ptr<TOracleFont> font =
-            ShapedByHarfBuzz(fPath, kVariableTexts, "wght=" + std::to_string(static_cast<int>(weight)));
+        std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(
+            fPath, kVariableTexts, ScriptTag("latn"), "wght=" + std::to_string(static_cast<int>(weight)));
         TFontMaster* master = nullptr;
         ASSERT_TRUE(font->F.Font.FontMasters()->FindByCoordinates(TVarCoordinates{weight}, master));
         ExpectSameAsHarfBuzz(*font, kVariableTexts, master);
@@ -273,7 +224,7 @@ TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
 }
 
 TEST_F(GPOSFeaLibVariableOracle, WrittenBackWithItsVariationStoreShapesAsTheOriginalAtAndBetweenMasters) {
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(fPath, kVariableTexts);
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(fPath, kVariableTexts, ScriptTag("latn"));
     const qm::testing::TWrittenLayoutTables tables =
         qm::testing::WriteLayoutHalves(*font->F.Font.FeatureSet());
     ASSERT_TRUE(tables.count("GPOS"));
@@ -310,7 +261,7 @@ lookup ONE { pos o <0 0 -30 0>; } ONE;
 feature kern { lookup TWO; lookup ONE; } kern;)");
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::vector<std::u16string> texts = {u"xvo", u"ovx xx"};
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, texts);
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, texts, ScriptTag("latn"));
     int32_t emptied = 0;
     for (TAbstractFeatureSetLookup* lookup : *font->F.Font.FeatureSet()->Lookups()) {
         for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
@@ -336,7 +287,7 @@ feature kern { lookup TWO; lookup ONE; } kern;)");
     const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(FontsScript(), {"frame", path, written}, input));
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
-    std::unique_ptr<TOracleFont> back = ShapedByHarfBuzz(written, texts);
+    std::unique_ptr<TOracleFont> back = ShapedByHarfBuzz(written, texts, ScriptTag("latn"));
     ExpectSameAsHarfBuzz(*back, texts);
     // The edited model shapes as hb-shape shapes what it wrote, where x and o no longer move and v does.
     ASSERT_EQ(back->HarfBuzz.size(), texts.size());
