@@ -7,15 +7,12 @@
 
 #include "fontcontainer/kern_table.h"
 #include "fontdata/warning_collector.h"
-#include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
-#include "layout/binary/feature_set_writer.h"
-#include "layout/model/virtual_feature_set.h"
-#include "rtl/streams.h"
 #include "sfnt/table_test_support.h"
 #include "support/kern_fixture_fonts.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
+#include "support/written_layout_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +101,10 @@ protected:
     // GPOS (split into subtables that fit their offsets), in place of the kern table in a copy of the
     // font: OTS passes it and hb-shape draws every two-letter string as the kern table did.
     void JudgeWrittenGPOS(TKernTestFont& aFont, const std::filesystem::path& aPath) {
-        TOpenTypeFeatureSet* set = aFont.Set();
-        set->PrepareBeforeSplit();
-        TOpenTypeFeatureSplitter splitter(set);
-        splitter.Split();
-        TMemoryStream gpos;
-        TOpenTypeFeatureSetWriter(splitter.GPOSSet(), TLayoutTableKind::ltkGPOS).SaveToStream(gpos);
+        const qm::testing::TWrittenLayoutTables tables = qm::testing::WriteLayoutHalves(*aFont.Set());
+        ASSERT_TRUE(tables.count("GPOS"));
         const std::filesystem::path gposPath = fRoot / "GPOS.bin";
-        const std::vector<uint8_t> bytes = gpos.ToBytes();
+        const std::vector<uint8_t>& bytes = tables.at("GPOS");
         std::ofstream(gposPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         const std::vector<std::string> verdicts = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(

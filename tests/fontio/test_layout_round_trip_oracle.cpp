@@ -12,17 +12,15 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontio/feature_splitter.h"
 #include "fontio/gdef_reader.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
-#include "layout/binary/feature_set_writer.h"
 #include "layout/binary/lookup_order.h"
-#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
-#include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
+#include "support/written_layout_tables.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
@@ -42,29 +40,9 @@ using namespace qm;
 
 namespace {
 
-using TTables = std::map<std::string, std::vector<uint8_t>>;
+using TTables = qm::testing::TWrittenLayoutTables;
 
 const std::string kOracle = std::string(QM_TEST_DATA) + "/../oracles/otl_roundtrip.py";
-
-std::vector<uint8_t> FromHex(const std::string& aHex) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(aHex.size() / 2);
-    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string ToHex(const std::vector<uint8_t>& aBytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(aBytes.size() * 2);
-    for (uint8_t b : aBytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
 
 // A font of the original's glyphs (names only) on one default master, with the original's tables.
 struct TRoundTripFont {
@@ -91,7 +69,7 @@ TRoundTripFont Dump(const std::string& aPath, bool aWeightAxis = false) {
             const std::string name = line.substr(6);
             result.Font->AddGlyph()->fName = std::u16string(name.begin(), name.end());
         } else if (line.rfind("table ", 0) == 0) {
-            result.Tables[line.substr(6, 4)] = FromHex(line.size() > 11 ? line.substr(11) : "");
+            result.Tables[line.substr(6, 4)] = qm::testing::Hex(line.size() > 11 ? line.substr(11) : "");
         }
     }
     return result;
@@ -116,34 +94,6 @@ void ReadLayout(TFontContainer& aFont, const TTables& aTables) {
     }
 }
 
-// What the exporter writes: PrepareBeforeSplit, the split, GSUB and GPOS of the halves that have
-// scripts, then GDEF from the font's own set.
-TTables WriteLayout(TFontContainer& aFont) {
-    TOpenTypeFeatureSet* set = aFont.FeatureSet();
-    set->PrepareBeforeSplit();
-    TOpenTypeFeatureSplitter splitter(set);
-    splitter.Split();
-    TTables written;
-    const std::pair<const char*, TOpenTypeFeatureSet*> halves[] = {{"GSUB", splitter.GSUBSet()},
-                                                                   {"GPOS", splitter.GPOSSet()}};
-    for (const auto& [tag, half] : halves) {
-        if (half->Scripts()->Count() == 0) {
-            continue;
-        }
-        TMemoryStream stream;
-        TOpenTypeFeatureSetWriter(half, std::string(tag) == "GPOS" ? TLayoutTableKind::ltkGPOS
-                                                                   : TLayoutTableKind::ltkGSUB)
-            .SaveToStream(stream);
-        written[tag] = stream.ToBytes();
-    }
-    if (!written.empty()) {
-        TMemoryStream stream;
-        set->SaveToFontGDEFStream(stream);
-        written["GDEF"] = stream.ToBytes();
-    }
-    return written;
-}
-
 int32_t LineCount() {
     const char* lines = std::getenv("QM_OTL_ROUND_TRIP_LINES");
     return lines != nullptr ? std::atoi(lines) : 3000;
@@ -154,7 +104,7 @@ std::vector<std::string> Judge(const std::string& aPath, const TTables& aTables,
                                const std::vector<std::string>& aVariations) {
     std::string input;
     for (const auto& [tag, bytes] : aTables) {
-        input += "table " + tag + " " + ToHex(bytes) + "\n";
+        input += "table " + tag + " " + qm::testing::HexText(bytes) + "\n";
     }
     std::vector<std::string> args{"judge", aPath, std::to_string(LineCount())};
     args.insert(args.end(), aVariations.begin(), aVariations.end());
@@ -178,12 +128,12 @@ TEST_P(LayoutRoundTrip, WrittenTablesSanitizeNormaliseAndShapeAsTheOriginalAndWr
     TRoundTripFont original = Dump(path);
     ASSERT_FALSE(original.Tables.empty());
     ReadLayout(*original.Font, original.Tables);
-    const TTables written = WriteLayout(*original.Font);
+    const TTables written = qm::testing::WriteLayoutHalves(*original.Font->FeatureSet());
     ExpectSameAsOriginal(path, written);
 
     TRoundTripFont again = Dump(path);
     ReadLayout(*again.Font, written);
-    const TTables rewritten = WriteLayout(*again.Font);
+    const TTables rewritten = qm::testing::WriteLayoutHalves(*again.Font->FeatureSet());
     for (const auto& [tag, bytes] : written) {
         ASSERT_TRUE(rewritten.count(tag)) << tag;
         EXPECT_TRUE(rewritten.at(tag) == bytes) << tag << " differs when written again";
@@ -214,7 +164,7 @@ TEST(LayoutRoundTripLarge, AGPOSBeyond64KBFromFontToolsIsWrittenWithExtensionLoo
     TRoundTripFont font = Dump(path);
     ASSERT_GT(font.Tables.at("GPOS").size(), 65535u);
     ReadLayout(*font.Font, font.Tables);
-    const TTables written = WriteLayout(*font.Font);
+    const TTables written = qm::testing::WriteLayoutHalves(*font.Font->FeatureSet());
     ASSERT_TRUE(written.count("GPOS"));
     const std::vector<uint8_t>& gpos = written.at("GPOS");
     const size_t lookupList = static_cast<size_t>(gpos.at(8) << 8 | gpos.at(9));
@@ -239,7 +189,7 @@ TEST(LayoutRoundTripVariable, ATwoMasterFontKeepsItsVariationsFeatureVariationsA
     TRoundTripFont font = Dump(path, true);
     ASSERT_TRUE(font.Font->IsVariable());
     ReadLayout(*font.Font, font.Tables);
-    const TTables written = WriteLayout(*font.Font);
+    const TTables written = qm::testing::WriteLayoutHalves(*font.Font->FeatureSet());
     ASSERT_TRUE(written.count("GDEF") && written.count("GSUB"));
     const std::vector<uint8_t>& gdef = written.at("GDEF");
     EXPECT_EQ(gdef.at(3), 3) << "GDEF 1.3";

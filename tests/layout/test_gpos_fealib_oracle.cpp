@@ -7,23 +7,20 @@
 #include "shaping_oracle_font.h"
 
 #include "fontdata/var_tuples.h"
-#include "fontio/feature_splitter.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
+#include "support/written_layout_tables.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,63 +35,6 @@ std::filesystem::path FontsScript() {
 
 std::string FontPath(const std::string& aName) {
     return (std::filesystem::path(QM_TEST_BINARY_DIR) / ("gpos_fealib_" + aName + ".ttf")).string();
-}
-
-std::string HexOf(const std::vector<uint8_t>& aBytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t b : aBytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
-
-std::string JsonLines(const std::vector<std::u16string>& aTexts) {
-    std::string input;
-    for (const std::u16string& text : aTexts) {
-        input += JsonString(text) + "\n";
-    }
-    return input;
-}
-
-// The font read by our readers with hb-shape's shaping of the texts in it (at aVariation, if given).
-std::unique_ptr<TOracleFont> ShapedByHarfBuzz(const std::string& aPath,
-                                              const std::vector<std::u16string>& aTexts,
-                                              const std::string& aVariation = {}) {
-    std::vector<std::string> args{aPath, "real"};
-    if (!aVariation.empty()) {
-        args.push_back(aVariation);
-    }
-    auto font = std::make_unique<TOracleFont>(
-        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kShapingOracle, args, JsonLines(aTexts))),
-        ScriptTag("latn"));
-    EXPECT_EQ(font->HarfBuzz.size(), aTexts.size()) << aPath;
-    // The features a shaper applies unasked, curs among them for every script.
-    font->Tags.AddDefaultFeatures();
-    return font;
-}
-
-void ExpectSameAsHarfBuzz(TOracleFont& aFont, const std::vector<std::u16string>& aTexts,
-                          TBaseLayer* aLayer = nullptr) {
-    for (size_t k = 0; k < aTexts.size() && k < aFont.HarfBuzz.size(); ++k) {
-        bool leftToRight = true;
-        std::vector<TPlacedGlyph> ours = aFont.Shape(aTexts[k], leftToRight, aLayer);
-        std::vector<TPlacedGlyph> expected = aFont.HarfBuzz[k];
-        if (!leftToRight) {
-            std::reverse(expected.begin(), expected.end());
-            // hb-shape's right-to-left line starts at its pen, which a cursive glyph at the left end
-            // may overhang; the preview puts the leftmost glyph at the line's start instead. Both are
-            // judged from the first glyph of the text.
-            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
-                const int32_t origin = glyphs->empty() ? 0 : glyphs->front().X;
-                for (TPlacedGlyph& glyph : *glyphs) {
-                    glyph.X -= origin;
-                }
-            }
-        }
-        EXPECT_EQ(ours, expected) << Utf8(aTexts[k]);
-    }
 }
 
 struct TFeaCase {
@@ -219,7 +159,7 @@ TEST_P(GPOSFeaLibOracle, OurPositionsAreHarfBuzzs) {
     const std::string path = FontPath(c.Name);
     qm::testing::RunPythonFile(FontsScript(), {"dejavu", path}, c.Features);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, c.Texts);
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, c.Texts, ScriptTag("latn"));
     ExpectSameAsHarfBuzz(*font, c.Texts);
     std::filesystem::remove(path);
 }
@@ -258,30 +198,6 @@ const std::vector<std::u16string> kVariableTexts = {u"abab va wo x", u"a\u0301\u
                                                     u"xbaw", u"bo\u0301\u0300",
                                                     u"\u05D0\u05D1\u05D0\u05D1\u05D0"};
 
-// What the exporter writes of the set: the split halves that have scripts, then GDEF from the whole.
-std::map<std::string, std::vector<uint8_t>> WrittenLayout(TOpenTypeFeatureSet& aSet) {
-    aSet.PrepareBeforeSplit();
-    TOpenTypeFeatureSplitter splitter(&aSet);
-    splitter.Split();
-    std::map<std::string, std::vector<uint8_t>> tables;
-    const std::pair<const char*, TOpenTypeFeatureSet*> halves[] = {{"GSUB", splitter.GSUBSet()},
-                                                                   {"GPOS", splitter.GPOSSet()}};
-    for (const auto& [tag, half] : halves) {
-        if (half->Scripts()->Count() == 0) {
-            continue;
-        }
-        TMemoryStream stream;
-        TOpenTypeFeatureSetWriter(half, std::string(tag) == "GPOS" ? TLayoutTableKind::ltkGPOS
-                                                                   : TLayoutTableKind::ltkGSUB)
-            .SaveToStream(stream);
-        tables[tag] = stream.ToBytes();
-    }
-    TMemoryStream stream;
-    aSet.SaveToFontGDEFStream(stream);
-    tables["GDEF"] = stream.ToBytes();
-    return tables;
-}
-
 class GPOSFeaLibVariableOracle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -299,8 +215,8 @@ protected:
 TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
     for (const float weight : {100.0f, 400.0f, 900.0f}) {
         SCOPED_TRACE(weight);
-        std::unique_ptr<TOracleFont> font =
-            ShapedByHarfBuzz(fPath, kVariableTexts, "wght=" + std::to_string(static_cast<int>(weight)));
+        std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(
+            fPath, kVariableTexts, ScriptTag("latn"), "wght=" + std::to_string(static_cast<int>(weight)));
         TFontMaster* master = nullptr;
         ASSERT_TRUE(font->F.Font.FontMasters()->FindByCoordinates(TVarCoordinates{weight}, master));
         ExpectSameAsHarfBuzz(*font, kVariableTexts, master);
@@ -308,15 +224,16 @@ TEST_F(GPOSFeaLibVariableOracle, ReadPerMasterEachMasterShapesAsHarfBuzzThere) {
 }
 
 TEST_F(GPOSFeaLibVariableOracle, WrittenBackWithItsVariationStoreShapesAsTheOriginalAtAndBetweenMasters) {
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(fPath, kVariableTexts);
-    const std::map<std::string, std::vector<uint8_t>> tables = WrittenLayout(*font->F.Font.FeatureSet());
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(fPath, kVariableTexts, ScriptTag("latn"));
+    const qm::testing::TWrittenLayoutTables tables =
+        qm::testing::WriteLayoutHalves(*font->F.Font.FeatureSet());
     ASSERT_TRUE(tables.count("GPOS"));
     const std::vector<uint8_t>& gdef = tables.at("GDEF");
     ASSERT_GE(gdef.size(), 4u);
     EXPECT_EQ(gdef[3], 3) << "GDEF 1.3, for the variation store";
     std::string input;
     for (const auto& [tag, bytes] : tables) {
-        input += "table " + tag + " " + HexOf(bytes) + "\n";
+        input += "table " + tag + " " + qm::testing::HexText(bytes) + "\n";
     }
     for (const std::u16string& text : kVariableTexts) {
         input += "text " + JsonString(text) + "\n";
@@ -344,7 +261,7 @@ lookup ONE { pos o <0 0 -30 0>; } ONE;
 feature kern { lookup TWO; lookup ONE; } kern;)");
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::vector<std::u16string> texts = {u"xvo", u"ovx xx"};
-    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, texts);
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, texts, ScriptTag("latn"));
     int32_t emptied = 0;
     for (TAbstractFeatureSetLookup* lookup : *font->F.Font.FeatureSet()->Lookups()) {
         for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
@@ -365,12 +282,12 @@ feature kern { lookup TWO; lookup ONE; } kern;)");
     TOpenTypeFeatureSetWriter(set, TLayoutTableKind::ltkGPOS).SaveToStream(gpos);
     TMemoryStream gdef;
     set->SaveToFontGDEFStream(gdef);
-    const std::string input =
-        "table GPOS " + HexOf(gpos.ToBytes()) + "\ntable GDEF " + HexOf(gdef.ToBytes()) + "\n";
+    const std::string input = "table GPOS " + qm::testing::HexText(gpos.ToBytes()) + "\ntable GDEF " +
+                              qm::testing::HexText(gdef.ToBytes()) + "\n";
     const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(FontsScript(), {"frame", path, written}, input));
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
-    std::unique_ptr<TOracleFont> back = ShapedByHarfBuzz(written, texts);
+    std::unique_ptr<TOracleFont> back = ShapedByHarfBuzz(written, texts, ScriptTag("latn"));
     ExpectSameAsHarfBuzz(*back, texts);
     // The edited model shapes as hb-shape shapes what it wrote, where x and o no longer move and v does.
     ASSERT_EQ(back->HarfBuzz.size(), texts.size());

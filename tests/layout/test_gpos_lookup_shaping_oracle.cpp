@@ -29,14 +29,6 @@ std::filesystem::path ShapingScript() {
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "gpos_lookup_shaping.py";
 }
 
-std::vector<uint8_t> BytesOfHex(const std::string& aHex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < aHex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
 struct TLookupFont {
     const char* Name;
     const char* Path;
@@ -89,7 +81,7 @@ TEST_P(GPOSLookupShapingOracle, WrittenBackLookupsShapeAsTheOriginals) {
             std::string hex;
             words >> hex;
             ASSERT_FALSE(lookups.empty());
-            TOpenTypeFeatureFontStream stream(BytesOfHex(hex));
+            TOpenTypeFeatureFontStream stream(qm::testing::Hex(hex));
             lookups.back().second->AddSubTable()->LoadFromFontStream(stream);
         }
     }
@@ -144,43 +136,7 @@ std::unique_ptr<TOracleFont> MarkTextsShapedByHarfBuzz(const TLookupFont& aFont,
         }
         aTexts.push_back(text);
     }
-    std::string input;
-    for (const std::u16string& text : aTexts) {
-        input += JsonString(text) + "\n";
-    }
-    auto font = std::make_unique<TOracleFont>(qm::testing::OracleOutputLines(qm::testing::RunPythonScript(
-                                                  kShapingOracle, {withoutGSUB, "real"}, input)),
-                                              ScriptTag("DFLT"));
-    EXPECT_EQ(font->HarfBuzz.size(), aTexts.size()) << aFont.Name;
-    font->Tags.AddDefaultFeatures();
-    return font;
-}
-
-// Our glyphs and origins of each text are hb-shape's (right-to-left lines judged from their first glyph,
-// where hb-shape's pen may start left of a cursive overhang); glyphs aLeftOut names are judged on
-// neither side.
-void ExpectOriginsOfHarfBuzz(TOracleFont& aFont, const std::vector<std::u16string>& aTexts,
-                             bool (*aLeftOut)(const TPlacedGlyph&) = nullptr) {
-    for (size_t k = 0; k < aTexts.size() && k < aFont.HarfBuzz.size(); ++k) {
-        bool leftToRight = true;
-        std::vector<TPlacedGlyph> ours = aFont.Shape(aTexts[k], leftToRight);
-        std::vector<TPlacedGlyph> expected = aFont.HarfBuzz[k];
-        if (!leftToRight) {
-            std::reverse(expected.begin(), expected.end());
-            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
-                const int32_t origin = glyphs->empty() ? 0 : glyphs->front().X;
-                for (TPlacedGlyph& glyph : *glyphs) {
-                    glyph.X -= origin;
-                }
-            }
-        }
-        if (aLeftOut != nullptr) {
-            for (std::vector<TPlacedGlyph>* glyphs : {&ours, &expected}) {
-                std::erase_if(*glyphs, aLeftOut);
-            }
-        }
-        EXPECT_EQ(ours, expected) << JsonString(aTexts[k]);
-    }
+    return ShapedByHarfBuzz(withoutGSUB, aTexts, ScriptTag("DFLT"));
 }
 
 struct TApplyCase {
@@ -201,7 +157,7 @@ TEST_P(GPOSLookupApplyOracle, ReadLookupsPlaceMarksAsHarfBuzz) {
     std::vector<std::u16string> texts = c.Extra;
     std::unique_ptr<TOracleFont> font = MarkTextsShapedByHarfBuzz(c.Font, texts);
     ASSERT_GT(texts.size(), 100u) << c.Font.Name;
-    ExpectOriginsOfHarfBuzz(*font, texts);
+    ExpectSameAsHarfBuzz(*font, texts);
 }
 
 const TApplyCase kApplyCases[] = {
@@ -226,7 +182,6 @@ TEST(GPOSNastaliqWordsOracle, WordsJoinAndCarryTheirMarksAsHarfBuzz) {
                                    u"\u06C1\u06BE\u06CC\u06D2";
     std::mt19937 random(26);
     std::vector<std::u16string> texts;
-    std::string input;
     for (int32_t k = 0; k < 300; ++k) {
         std::u16string word;
         for (uint32_t n = 2 + random() % 5; n > 0; --n) {
@@ -236,14 +191,9 @@ TEST(GPOSNastaliqWordsOracle, WordsJoinAndCarryTheirMarksAsHarfBuzz) {
             }
         }
         texts.push_back(word);
-        input += JsonString(word) + "\n";
     }
-    TOracleFont font(qm::testing::OracleOutputLines(
-                         qm::testing::RunPythonScript(kShapingOracle, {kLookupFonts[3].Path, "real"}, input)),
-                     ScriptTag("arab"));
-    ASSERT_EQ(font.HarfBuzz.size(), texts.size());
-    font.Tags.AddDefaultFeatures();
-    ExpectOriginsOfHarfBuzz(font, texts, [](const TPlacedGlyph& aGlyph) {
+    std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(kLookupFonts[3].Path, texts, ScriptTag("arab"));
+    ExpectSameAsHarfBuzz(*font, texts, nullptr, [](const TPlacedGlyph& aGlyph) {
         return aGlyph.Name.size() > 2 && aGlyph.Name.starts_with("sp") &&
                std::all_of(aGlyph.Name.begin() + 2, aGlyph.Name.end(),
                            [](char c) { return c >= '0' && c <= '9'; });
