@@ -4,7 +4,7 @@
 // directions; and a variable font whose pairs and anchors move with the weight, at each of its masters,
 // and written back (GPOS and a GDEF carrying our variation store) at masters and between them.
 
-#include "shaping_oracle_font.h"
+#include "shaping_oracle_checks.h"
 
 #include "fontdata/var_tuples.h"
 #include "layout/binary/feature_set_writer.h"

@@ -3,7 +3,7 @@
 // the application of the lookups read from a font places base + mark texts where hb-shape does.
 
 #include "gpos_test_font.h"
-#include "shaping_oracle_font.h"
+#include "shaping_oracle_checks.h"
 
 #include "layout/binary/feature_font_stream.h"
 #include "rtl/strings.h"
