@@ -312,17 +312,20 @@ bool OnlyExcludedCrossings(const TContourMSISegment& a, const TContourMSISegment
     return false;
 }
 
+// A control leg shorter than this gives no well-defined angle at a join.
+constexpr double kLeastLeg = 1e-6;
+
+bool SameBits(const TCoordinatePoint& p, const TCoordinatePoint& e) {
+    return std::memcmp(&p.X, &e.X, sizeof(double)) == 0 && std::memcmp(&p.Y, &e.Y, sizeof(double)) == 0;
+}
+
 // The angle the control triangle of a quadratic has at its end aJoin: its middle bearing and half its
 // width, in radians. False when aJoin is neither end bit for bit, or the angle is not well defined.
 bool JoinAngle(const TBezierQuadratic& q, const TCoordinatePoint& aJoin, double& aMiddle,
                double& aHalfWidth) {
-    constexpr double kLeastLeg = 1e-6;
     constexpr double kWidestAngle = 170 * std::numbers::pi / 180;
-    const auto same = [](const TCoordinatePoint& p, const TCoordinatePoint& e) {
-        return std::memcmp(&p.X, &e.X, sizeof(double)) == 0 && std::memcmp(&p.Y, &e.Y, sizeof(double)) == 0;
-    };
-    const bool atStart = same(q.PointA, aJoin);
-    if (!atStart && !same(q.PointC, aJoin)) {
+    const bool atStart = SameBits(q.PointA, aJoin);
+    if (!atStart && !SameBits(q.PointC, aJoin)) {
         return false;
     }
     const TCoordinatePoint& far = atStart ? q.PointC : q.PointA;
@@ -346,12 +349,8 @@ bool JoinAngle(const TBezierQuadratic& q, const TCoordinatePoint& aJoin, double&
 
 // The same for a line from aJoin: an angle of no width.
 bool JoinAngle(const TLineDouble& l, const TCoordinatePoint& aJoin, double& aMiddle, double& aHalfWidth) {
-    constexpr double kLeastLeg = 1e-6;
-    const auto same = [](const TCoordinatePoint& p, const TCoordinatePoint& e) {
-        return std::memcmp(&p.X, &e.X, sizeof(double)) == 0 && std::memcmp(&p.Y, &e.Y, sizeof(double)) == 0;
-    };
-    const bool atStart = same(l.Point1, aJoin);
-    if (!atStart && !same(l.Point2, aJoin)) {
+    const bool atStart = SameBits(l.Point1, aJoin);
+    if (!atStart && !SameBits(l.Point2, aJoin)) {
         return false;
     }
     const TCoordinatePoint& far = atStart ? l.Point2 : l.Point1;
