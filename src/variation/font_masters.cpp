@@ -13,6 +13,7 @@
 #include "variation/variation_axes.h"
 #include "variation/variation_metrics.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qm {
@@ -111,6 +112,38 @@ TFontMaster* TFontMasters::ForceMaster(TVarTuple& aTuple, bool aNeutralize) {
     master = AddMasterEx(aTuple, true);
     master->fLayerType = aTuple.OnAxis() ? TLayerType::ltPrimaryMaster : TLayerType::ltIntermediateMaster;
     return master;
+}
+
+void TFontMasters::ForceMasters(std::vector<TVarTuple>& aTuples, bool aNeutralize) {
+    std::vector<std::unique_ptr<TFontMaster>> added;
+    const auto addedAt = [&added](const TVarTuple& aTuple) {
+        return std::any_of(added.begin(), added.end(),
+                           [&aTuple](const auto& master) { return master->Tuple()->Equals(&aTuple); });
+    };
+    for (TVarTuple& tuple : aTuples) {
+        if (aNeutralize && fVariationAxes != nullptr) {
+            fVariationAxes->NeutralizeTuple(tuple);
+        }
+        TFontMaster* found = nullptr;
+        if (FindByTuple(tuple, found) || addedAt(tuple)) {
+            continue;
+        }
+        auto master = std::make_unique<TFontMaster>(this);
+        master->SetTuple(tuple);
+        InterpolateMetrics(master->Metrics(), master->MetricsEx());
+        added.push_back(std::move(master));
+    }
+    if (added.empty()) {
+        return;
+    }
+    for (std::unique_ptr<TFontMaster>& master : added) {
+        TFontMaster* inserted = master.get();
+        Insert(Count(), master.release());
+        inserted->fLayerType =
+            inserted->Tuple()->OnAxis() ? TLayerType::ltPrimaryMaster : TLayerType::ltIntermediateMaster;
+    }
+    RebuildIds();
+    InvalidateInstance();
 }
 
 TFontMaster* TFontMasters::ForceByLocation(const TDSLocation& aLocation, bool aSameName) {

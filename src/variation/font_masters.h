@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -63,6 +64,11 @@ public:
     // The master at aTuple, added when none is there (primary on an axis, intermediate off the axes).
     // When aNeutralize the axes neutralise aTuple in place first.
     TFontMaster* ForceMaster(TVarTuple& aTuple, bool aNeutralize);
+    // ForceMaster for each tuple in order, except that the added masters take their metrics from the
+    // masters the list held before the call: the interpolators are built once for all of them, not
+    // again after each addition (that costs the cube of the masters per addition). Renumbers and drops
+    // the interpolators once, when something was added.
+    void ForceMasters(std::vector<TVarTuple>& aTuples, bool aNeutralize);
     // The master at the location, added at the default master's location moved to the location's axis
     // values and named after the location when none matches.
     TFontMaster* ForceByLocation(const TDSLocation& aLocation, bool aSameName);

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -472,6 +473,41 @@ TEST(CFF2Importer, BlendsAddEachRegionsDeltaAtItsMastersAndMastersSitAtPeaksOnly
     EXPECT_EQ(PointsText(font.Elements(0, font.MasterAt(1))), "140,180 150,180");
     // Scalars 0.5 and 1: 0.5 * 40 + 8 and 0.5 * -20 + 6.
     EXPECT_EQ(PointsText(font.Elements(0, font.MasterAt(0.5))), "128,196 138,196");
+}
+
+// Peaks at k / 1024 for k = 1 .. aCount, each region rising from 0 and falling to the axis end.
+std::vector<std::array<double, 3>> RisingRegions(int32_t aCount) {
+    std::vector<std::array<double, 3>> regions;
+    for (int32_t k = 1; k <= aCount; ++k) {
+        regions.push_back({0, k / 1024.0, 1});
+    }
+    return regions;
+}
+
+// 1,023 regions, the most one blend can take, make as many masters. Their metrics come from one build of
+// the interpolators: built again for every new master, as before, the import took many minutes.
+TEST(CFF2Importer, AStoreOfAsManyRegionsAsABlendCanTakeMakesAllItsMastersAtOnce) {
+    TCFF2Font font(2);
+    TFontMaster* defaultMaster = font.Font().FontMasters()->DefaultMaster();
+    defaultMaster->Metrics()->f_hasc = 777;
+    defaultMaster->MetricsEx()->fAscender = 900;
+    TCFF2Table table;
+    table.store = StoreOf(font.Font(), RisingRegions(1023));
+    table.charStrings = {Op({10, 20}, kRMoveTo), {}};
+    font.Import(table.Build());
+    TFontMasters& masters = *font.Font().FontMasters();
+    ASSERT_EQ(masters.Count(), 1024);
+    for (int32_t i = 1; i < masters.Count(); ++i) {
+        const TFontMaster* master = masters.Items(i);
+        ASSERT_EQ(master->ItemIndex(), i);
+        ASSERT_DOUBLE_EQ(master->Tuple()->Items(0), i / 1024.0);
+        ASSERT_TRUE(master->IsPrimary());
+        // Only the default master was there to interpolate from.
+        ASSERT_EQ(master->Metrics()->f_hasc, 777) << i;
+        ASSERT_EQ(master->MetricsEx()->fAscender, 900) << i;
+        ASSERT_EQ(PointsText(font.Elements(0, masters.Items(i))), "10,20") << i;
+        ASSERT_NE(font.Font().Items(1)->Layers()->FindByMaster(master), nullptr) << i;
+    }
 }
 
 TEST(CFF2Importer, VariationStoreIndexesComeFromThePrivateDictAndTheCharstring) {

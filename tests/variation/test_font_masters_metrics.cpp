@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace qm;
 using namespace qm::masters_testing;
@@ -92,6 +93,53 @@ TEST_F(FontMastersMetricsTest, ForceMasterFindsOrAddsPrimaryOnAxesAndIntermediat
     EXPECT_EQ(intermediate->LayerType(), TLayerType::ltIntermediateMaster);
     EXPECT_EQ(masters.ForceMaster(offAxis, false), intermediate);
     EXPECT_EQ(masters.Count(), 4);
+}
+
+TEST_F(FontMastersMetricsTest, ForceMastersAddsWhatForceMasterWouldWithMetricsFromTheMastersBefore) {
+    std::vector<TVarTuple> tuples = {TVarTuple{0.5, 0}, TVarTuple{0.5, 0.5}, TVarTuple{0.5, 0},
+                                     TVarTuple{1, 0}, TVarTuple{0.75, 0}};
+    masters.ForceMasters(tuples, false);
+    // The repeated tuple and the bold master's are found, not added; the rest follow in order.
+    ASSERT_EQ(masters.Count(), 5);
+    TFontMaster* half = masters.Items(2);
+    TFontMaster* intermediate = masters.Items(3);
+    TFontMaster* threeQuarters = masters.Items(4);
+    EXPECT_EQ(half->Tuple()->Vector(), (std::vector<double>{0.5, 0}));
+    EXPECT_EQ(intermediate->Tuple()->Vector(), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(threeQuarters->Tuple()->Vector(), (std::vector<double>{0.75, 0}));
+    for (int32_t i = 0; i < masters.Count(); ++i) {
+        EXPECT_EQ(masters.Items(i)->ItemIndex(), i);
+    }
+    EXPECT_TRUE(half->IsPrimary());
+    EXPECT_EQ(intermediate->LayerType(), TLayerType::ltIntermediateMaster);
+    EXPECT_TRUE(threeQuarters->IsPrimary());
+    EXPECT_EQ(half->Metrics()->f_hasc, 600);
+    EXPECT_EQ(half->MetricsEx()->fAscender, 900);
+    EXPECT_EQ(threeQuarters->Metrics()->f_hasc, 650);
+    EXPECT_EQ(threeQuarters->MetricsEx()->fAscender, 950);
+    EXPECT_EQ(half->Coordinates()->Vector(), (std::vector<float>{650, 100}));
+
+    // The interpolators built for the call were dropped: the new masters count from now on.
+    threeQuarters->Metrics()->f_hasc = 1000;
+    EXPECT_EQ(AscenderAt(TVarTuple{0.75, 0}), 1000);
+
+    // Nothing new: nothing changes.
+    std::vector<TVarTuple> known = {TVarTuple{0, 0}, TVarTuple{0.5, 0.5}};
+    masters.ForceMasters(known, false);
+    EXPECT_EQ(masters.Count(), 5);
+}
+
+TEST_F(FontMastersMetricsTest, ForceMastersNeutralisesEachTupleInPlace) {
+    TVariationAxes flat;
+    FillTestAxes(flat, {{"wght", 400, 400, 900}});
+    TFontMasters list(&flat);
+    list.AddDefault();
+    std::vector<TVarTuple> tuples = {TVarTuple{-1}, TVarTuple{1}};
+    list.ForceMasters(tuples, true);
+    EXPECT_EQ(tuples[0].Vector(), (std::vector<double>{0}));
+    EXPECT_EQ(tuples[1].Vector(), (std::vector<double>{1}));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(1)->Tuple()->Vector(), (std::vector<double>{1}));
 }
 
 TEST_F(FontMastersMetricsTest, ForceMasterNeutralisesTowardsASideWithoutRange) {

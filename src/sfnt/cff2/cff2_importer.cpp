@@ -12,11 +12,13 @@
 #include "variation/item_variation_store.h"
 #include "variation/variation_axes.h"
 
+#include <vector>
+
 namespace qm {
 
 namespace {
 constexpr int32_t kCFF2HeaderSize = 5;
-}
+} // namespace
 
 TCFF2Importer::TCFF2Importer(TFontContainer* aFontContainer)
     : fFontContainer(aFontContainer), fTopDICT(std::make_unique<cff2::TTopDICT>()),
@@ -94,13 +96,15 @@ void TCFF2Importer::ReadFontDICTs(TStream& aStream) {
     }
 }
 
-// Only the peaks: a region's start and end are where it fades out, no design of their own.
+// Only the peaks: a region's start and end are where it fades out, no design of their own. The masters
+// are made in one step, so that their metrics come from one build of the interpolators.
 void TCFF2Importer::ForcePeakMasters() {
+    std::vector<TVarTuple> peaks;
+    peaks.reserve(static_cast<size_t>(fItemVariationStore->fVariationRegionList.Count()));
     for (const TVariationRegion* region : fItemVariationStore->fVariationRegionList) {
-        TVarTuple peak;
-        peak.Assign(region->fPeakTuple);
-        fFontContainer->FontMasters()->ForceMaster(peak, true);
+        peaks.emplace_back().Assign(region->fPeakTuple);
     }
+    fFontContainer->FontMasters()->ForceMasters(peaks, true);
 }
 
 void TCFF2Importer::BuildOutlines() {
