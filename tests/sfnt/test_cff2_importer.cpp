@@ -510,6 +510,22 @@ TEST(CFF2Importer, AStoreOfAsManyRegionsAsABlendCanTakeMakesAllItsMastersAtOnce)
     }
 }
 
+TEST(CFF2Importer, AStoreOfMoreRegionsThanABlendCanTakeFailsBeforeAnyMasterIsMade) {
+    TCFF2Font font(1);
+    TCFF2Table table;
+    table.charStrings = {Op({10, 20}, kRMoveTo)};
+    table.store = StoreOf(font.Font(), RisingRegions(1024));
+    try {
+        font.Import(table.Build());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.ClassName()) + ": " + e.what(),
+                  "FontException: CFF2 variation store: regionCount 1024 is more than the 1023 regions one "
+                  "blend can take");
+    }
+    EXPECT_EQ(font.Font().FontMasters()->Count(), 1);
+}
+
 TEST(CFF2Importer, VariationStoreIndexesComeFromThePrivateDictAndTheCharstring) {
     TCFF2Font font(2);
     TItemVariationStore store;

@@ -18,6 +18,10 @@ namespace qm {
 
 namespace {
 constexpr int32_t kCFF2HeaderSize = 5;
+// The most regions one blend can take: its value count, one default and a delta per region fill at most
+// the operand stack's 1,025 places. Every region peak becomes a master, and what is built over the
+// masters (their interpolators) grows with the cube of their number, so a store of more is refused.
+constexpr int32_t kMaxCFF2Regions = cff2::kDictStackLimit - 1;
 } // namespace
 
 TCFF2Importer::TCFF2Importer(TFontContainer* aFontContainer)
@@ -67,6 +71,12 @@ void TCFF2Importer::LoadFromCFF2Table(TStream& aStream) {
     if (fTopDICT->fVariationStoreOffset > 0) {
         aStream.SetPosition(start + fTopDICT->fVariationStoreOffset + 2);
         fItemVariationStore->LoadFromStream(aStream, fFontContainer->VariationAxes()->Used());
+        const int32_t regions = fItemVariationStore->fVariationRegionList.Count();
+        if (regions > kMaxCFF2Regions) {
+            RaiseFontException(
+                Format(u"CFF2 variation store: regionCount %d is more than the %d regions one blend can take",
+                       {regions, kMaxCFF2Regions}));
+        }
     }
     BuildOutlines();
 }

@@ -6,7 +6,8 @@
 // complete cubic outline.
 //
 // The font container must already hold its glyphs (as many as the CharStrings), its axes and its
-// masters. Every problem raises (Exception, or FontException for an unreadable real number) and so
+// masters. Every problem raises (Exception, or FontException for an unreadable real number, a variation
+// store of more regions than one blend can take, a blend or FDSelect entry naming missing data) and so
 // fails the import; masters made and outlines drawn before it stay in the container.
 
 #include "foundation/base_object.h"
