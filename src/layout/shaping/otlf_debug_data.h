@@ -161,11 +161,6 @@ public:
     // Appends aNode (which names this node as parent) and returns it.
     template <class T> T* Append(std::unique_ptr<T> aNode) {
         T* result = aNode.get();
-        // A node with children mostly gets several (a lookup-sub node one per context rule tried): room
-        // for a few at once spares the list its first reallocations.
-        if (fActions.capacity() == 0) {
-            fActions.reserve(4);
-        }
         fActions.push_back(std::move(aNode));
         return result;
     }
