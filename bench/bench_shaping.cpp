@@ -24,6 +24,8 @@
 //   bench_shaping --profile on|off  no timing, no hb-shape: every line shaped once, for a profiler
 //                                   (ShapeLines alone is what to collect)
 //   bench_shaping --profile-real on|off   the same with the real lookups only
+//   bench_shaping --only latin|arabic     the timings or the profile of one text alone
+//   bench_shaping --repeat N        with --profile: every line shaped N times (for a sampling profiler)
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -126,6 +128,10 @@ struct TBenchMode {
     bool ProfileRealOnly = false;
     // At least 0: count the lines that agree with hb-shape, print this many that do not.
     int32_t Agree = -1;
+    // Not empty: the one text to time or profile.
+    std::string Only;
+    // How often a profile shapes the lines.
+    int32_t Repeat = 1;
 };
 
 std::string Described(const std::vector<TPlacedGlyph>& aGlyphs) {
@@ -266,7 +272,8 @@ double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16s
 int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
             bool aRealLookups) {
-    if ((aMode.Agree >= 0 || aMode.ProfileRealOnly) && !aRealLookups) {
+    if (((aMode.Agree >= 0 || aMode.ProfileRealOnly) && !aRealLookups) ||
+        (!aMode.Only.empty() && aMode.Only != aTitle)) {
         return 0;
     }
     const std::filesystem::path oracle = aFolder / "oracle.py";
@@ -333,7 +340,9 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         return out ? 0 : 1;
     }
     if (aMode.Profile != 0) {
-        ShapeLines(font, run, aLines, aMode.Profile == 1);
+        for (int32_t i = 0; i < aMode.Repeat; ++i) {
+            ShapeLines(font, run, aLines, aMode.Profile == 1);
+        }
         return 0;
     }
     const double ourMedian = TimeOurs(font, run, aLines, true);
@@ -387,6 +396,10 @@ int main(int argc, char** argv) {
         } else if (option == "--profile" || option == "--profile-real") {
             mode.Profile = std::string(argv[i + 1]) == "off" ? 2 : 1;
             mode.ProfileRealOnly = option == "--profile-real";
+        } else if (option == "--only") {
+            mode.Only = argv[i + 1];
+        } else if (option == "--repeat") {
+            mode.Repeat = std::max(1, std::stoi(argv[i + 1]));
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;

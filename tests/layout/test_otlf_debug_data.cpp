@@ -381,6 +381,85 @@ TEST(OTLFDebugTree, ContextRulesNestAndRuleMatchesNeedAnOpenRule) {
     EXPECT_EQ(outer->Action(0)->DisplayName(), u"Match index 0 : Input: a");
 }
 
+// Rules tried that get nothing are kept in compact form until the tree is read: read, they are nodes in
+// their place and with their numbers; pruned, they go without being made.
+TEST(OTLFDebugTree, RulesThatGetNothingTakeTheirPlaceWhenRead) {
+    int lookup = 0;
+    int sub = 0;
+    int ruleA = 0;
+    int ruleC = 0;
+    int ruleD = 0;
+    const auto shape = [&](TOTLFDebugData& aData, bool aReadOpenRule) {
+        TOpenTypeFeatureEx entry(nullptr, nullptr);
+        aData.StoreFeature(&entry, FeatureTag("calt"));
+        aData.StoreLookup(FakeTraceObject<TAbstractFeatureSetLookup>(lookup), -1);
+        aData.StoreLookupSub(FakeTraceObject<TAbstractFeatureSetLookupSub>(sub));
+        aData.StoreBeginContextRule(FakeTraceObject<TContextRule>(ruleA));
+        aData.StoreEndContextRule();
+        aData.StoreBeginContextRuleRev();
+        aData.StoreRuleMatch(u"Match index 0 : Input: a");
+        aData.StoreEndContextRule();
+        EXPECT_NE(aData.StoreActionSingle(), nullptr);
+        aData.StoreBeginContextRule(FakeTraceObject<TContextRule>(ruleC));
+        aData.StoreEndContextRule();
+        aData.StoreBeginContextRule(FakeTraceObject<TContextRule>(ruleD));
+        if (aReadOpenRule) {
+            EXPECT_EQ(aData.LastContextRule()->ContextRule(), FakeTraceObject<TContextRule>(ruleD));
+        }
+        aData.StoreEndContextRule();
+        EXPECT_EQ(aData.LastContextRule(), nullptr);
+        aData.StoreBeginContextRuleRev();
+        aData.StoreEndContextRule();
+        TContextRule* const tried[] = {FakeTraceObject<TContextRule>(ruleA),
+                                       FakeTraceObject<TContextRule>(ruleC)};
+        aData.StoreContextRulesTried(tried);
+    };
+    for (const bool readOpenRule : {false, true}) {
+        SCOPED_TRACE(readOpenRule);
+        TOTLFDebugData data;
+        shape(data, readOpenRule);
+        TOTLFDebugLookupSub* node = data.LastLookupSub();
+        ASSERT_EQ(node->ActionCount(), 8);
+        const std::vector<const void*> rules = {&ruleA, nullptr, nullptr, &ruleC,
+                                                &ruleD, nullptr, &ruleA,  &ruleC};
+        for (int32_t i = 0; i < 8; ++i) {
+            const TOTLFDebugBase* child = node->Action(i);
+            EXPECT_EQ(child->Parent(), node);
+            if (i > 0) {
+                EXPECT_LT(node->Action(i - 1)->InternalIndex(), child->InternalIndex());
+            }
+            const auto* rule = dynamic_cast<const TOTLFDebugContextRule*>(child);
+            ASSERT_EQ(rule != nullptr, i != 2) << i;
+            if (rule != nullptr) {
+                EXPECT_EQ(rule->ContextRule(), rules[static_cast<size_t>(i)]) << i;
+                EXPECT_EQ(rule->FromReverse(), i == 1 || i == 5) << i;
+                EXPECT_EQ(rule->IsEmpty(), i != 1) << i;
+            }
+        }
+        EXPECT_EQ(TreeText(*node->Action(1)), u"Rule [Match index 0 : Input: a]");
+        // The rules tried together are recorded one by one.
+        ASSERT_EQ(data.RecordCount(), 18);
+        const std::vector<TOTLFDebugRecord>& records = data.Records();
+        ASSERT_EQ(records.size(), 18u);
+        for (size_t i = 14; i < 18; ++i) {
+            const bool begin = i % 2 == 0;
+            EXPECT_EQ(records[i].Kind, begin ? TOTLFDebugRecordKind::drkBeginContextRule
+                                             : TOTLFDebugRecordKind::drkEndContextRule);
+            EXPECT_EQ(records[i].Object, begin ? rules[6 + (i - 14) / 2] : nullptr) << i;
+        }
+        EXPECT_EQ(records[13].Kind, TOTLFDebugRecordKind::drkEndContextRule);
+    }
+    // Pruned before being read: the rule that matched and the action stay, the others were never made.
+    TOTLFDebugData pruned;
+    shape(pruned, false);
+    TOTLFDebugLookupSub* node = pruned.LastLookupSub();
+    pruned.RemoveUnused();
+    ASSERT_EQ(node->ActionCount(), 2);
+    EXPECT_EQ(pruned.RecordCount(), 18);
+    EXPECT_EQ(TreeText(*node->Action(0)), u"Rule [Match index 0 : Input: a]");
+    EXPECT_NE(dynamic_cast<const TOTLFDebugActionSingle*>(node->Action(1)), nullptr);
+}
+
 TEST(OTLFDebugTree, ActionsNeedASubtableNode) {
     int lookup = 0;
     int sub = 0;

@@ -394,7 +394,9 @@ TContextMatchIndex::TContextMatchIndex(const TAbstractContextBaseLookupSub& aSub
 
     const TContextRuleList& rules = aSubTable.Rules();
     fRules.reserve(static_cast<size_t>(rules.Count()));
+    fRuleObjects.reserve(static_cast<size_t>(rules.Count()));
     for (TContextRule* rule : rules) {
+        fRuleObjects.push_back(rule);
         TCompiledRule compiled;
         compiled.Rule = rule;
         compiled.FirstCode = static_cast<int32_t>(fCodes.size());
@@ -593,9 +595,7 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
             candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
         }
         if (candidates.empty()) {
-            for (int32_t r = 0; r < index.RuleCount(); ++r) {
-                TContextRuleTraceBracket bracket(debugData, index.Rule(r).Rule);
-            }
+            debugData->StoreContextRulesTried(index.RuleObjects());
             return false;
         }
         TContextWindow window(index, *aScriptSegment, aIndex, skip);

@@ -60,6 +60,8 @@ public:
     int32_t RuleCount() const { return static_cast<int32_t>(fRules.size()); }
     const TCompiledRule& Rule(int32_t aRule) const { return fRules[static_cast<size_t>(aRule)]; }
     const int32_t* Codes(const TCompiledRule& aRule) const { return fCodes.data() + aRule.FirstCode; }
+    // Every rule's object, in order.
+    std::span<TContextRule* const> RuleObjects() const { return fRuleObjects; }
 
     // The slot of a glyph of the subtable's classes; -1 for any other glyph.
     int32_t SlotOf(const TGlyphContainer* aGlyph) const {
@@ -125,6 +127,7 @@ private:
     std::vector<int32_t> fFirstRules;
     std::vector<int32_t> fClass0Rules;
     std::vector<TCompiledRule> fRules;
+    std::vector<TContextRule*> fRuleObjects;
     std::vector<int32_t> fCodes;
 };
 

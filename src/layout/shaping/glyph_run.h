@@ -61,6 +61,12 @@ public:
     TOTLFDebugData* AddSegmentTrace();
     // Trace nodes are numbered 1, 2, 3, ... from each ClearAndInit; DebugIndex is the last number given.
     int32_t NextDebugIndex() { return ++fDebugIndex; }
+    // The first of the next aCount numbers, all taken.
+    int32_t NextDebugIndexes(int32_t aCount) {
+        const int32_t first = fDebugIndex + 1;
+        fDebugIndex += aCount;
+        return first;
+    }
     int32_t DebugIndex() const { return fDebugIndex; }
     // Counts the clearings: a trace node of an earlier generation no longer finds its records.
     uint64_t TraceGeneration() const { return fTraceGeneration; }

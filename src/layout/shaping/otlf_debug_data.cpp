@@ -192,6 +192,7 @@ TBreakPointState TOTLFDebugBase::BreakPointState() const {
 TOTLFDebugActions::~TOTLFDebugActions() = default;
 
 TOTLFDebugBase* TOTLFDebugActions::Action(int32_t aIndex) const {
+    MakeDeferredChildren();
     if (aIndex < 0 || aIndex >= ActionCount()) {
         RaiseListIndexError(aIndex, ActionCount());
     }
@@ -208,6 +209,9 @@ bool TOTLFDebugActions::IsEmpty() const {
 }
 
 void TOTLFDebugActions::RemoveUnused() {
+    if (fHasDeferredChildren) {
+        DropDeferredChildren();
+    }
     for (size_t i = fActions.size(); i-- > 0;) {
         if (fActions[i]->IsEmpty()) {
             fActions.erase(fActions.begin() + static_cast<std::ptrdiff_t>(i));
@@ -221,6 +225,7 @@ void TOTLFDebugActions::StoreInformation(const std::u16string& aInfo, TOTLFDebug
                                          bool aInsert) {
     const int32_t index = fRoot != nullptr ? fRoot->NextDebugIndex() : 0;
     auto info = std::make_unique<TOTLFDebugInfo>(fRoot, this, index, aInfo, aMessageType);
+    MakeDeferredChildren();
     if (aInsert) {
         fActions.insert(fActions.begin(), std::move(info));
     } else {
@@ -233,6 +238,9 @@ void TOTLFDebugActions::StoreRootPlain(const std::u16string& aInfo) {
 }
 
 void TOTLFDebugActions::Clear() {
+    if (fHasDeferredChildren) {
+        DropDeferredChildren();
+    }
     // A view may still be painting the old nodes: they are freed later, on the collector's thread.
     if (!fActions.empty()) {
         CollectNodes(fActions);
@@ -307,6 +315,75 @@ std::u16string TOTLFDebugLookup::DisplayName() const {
 std::u16string TOTLFDebugLookupSub::DisplayName() const {
     std::u16string name = fLookupSub != nullptr ? fLookupSub->DisplayName() : std::u16string();
     return name.empty() ? std::u16string(u"LookupSub") : name;
+}
+
+void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
+                                            bool aFromReverse) {
+    const size_t position = fActions.size() + fDeferredCount;
+    if (!fDeferredRules.empty()) {
+        // The rules tried at the next glyph follow on those of the last in every way: one entry holds both.
+        TDeferredRules& last = fDeferredRules.back();
+        if (last.Position + last.Count == position && last.First + last.Count == aFirst &&
+            last.InternalIndex + static_cast<int32_t>(last.Count) == aInternalIndex &&
+            (last.FromReverse != 0) == aFromReverse) {
+            last.Count += aCount;
+            fDeferredCount += aCount;
+            return;
+        }
+    }
+    if (fDeferredRules.capacity() == 0) {
+        fDeferredRules.reserve(4);
+    }
+    fDeferredRules.push_back({aFirst, aCount, aInternalIndex, static_cast<uint32_t>(position), aFromReverse});
+    fDeferredCount += aCount;
+    fHasDeferredChildren = true;
+}
+
+TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebugData& aData) {
+    // The rule may share its entry with the rules before it.
+    TDeferredRules& rules = fDeferredRules.back();
+    const uint32_t last = rules.Count - 1;
+    TContextRule* rule = aData.fTriedRules[rules.First + last];
+    const int32_t internalIndex = rules.InternalIndex + static_cast<int32_t>(last);
+    const bool fromReverse = rules.FromReverse != 0;
+    --fDeferredCount;
+    if (last == 0) {
+        fDeferredRules.pop_back();
+    } else {
+        rules.Count = last;
+    }
+    fHasDeferredChildren = !fDeferredRules.empty();
+    return Append(std::make_unique<TOTLFDebugContextRule>(fRoot, this, internalIndex, rule, fromReverse));
+}
+
+void TOTLFDebugLookupSub::MakeDeferredNodes() {
+    // The rules are kept by the trace data the node lies in.
+    const TOTLFDebugData* data = nullptr;
+    for (const TOTLFDebugBase* node = fParent; node != nullptr && data == nullptr; node = node->Parent()) {
+        data = dynamic_cast<const TOTLFDebugData*>(node);
+    }
+    TOTLFDebugBases children;
+    children.reserve(fActions.size() + fDeferredCount);
+    auto real = fActions.begin();
+    for (const TDeferredRules& rules : fDeferredRules) {
+        while (children.size() < rules.Position) {
+            children.push_back(std::move(*real++));
+        }
+        for (uint32_t k = 0; k < rules.Count; ++k) {
+            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k] : nullptr;
+            children.push_back(std::make_unique<TOTLFDebugContextRule>(
+                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse != 0));
+        }
+    }
+    std::move(real, fActions.end(), std::back_inserter(children));
+    fActions = std::move(children);
+    DropDeferredChildren();
+}
+
+void TOTLFDebugLookupSub::DropDeferredChildren() {
+    TDeferredRuleList().swap(fDeferredRules);
+    fDeferredCount = 0;
+    fHasDeferredChildren = false;
 }
 
 std::u16string TOTLFDebugContextRule::DisplayName() const {
@@ -449,6 +526,8 @@ void TOTLFDebugData::Start() {
     fInvalidCombiningMarks = nullptr;
     fCharacterLevelMirroring = nullptr;
     fStack.clear();
+    // A rule left open stays where it is in the tree, compact or not.
+    fPendingRuleSub = nullptr;
 }
 
 TScriptSegment* TOTLFDebugData::Segment() const {
@@ -471,7 +550,14 @@ std::u16string TOTLFDebugData::DisplayName() const {
     return text + u"no OpenType layout features available.";
 }
 
+void TOTLFDebugData::MakePendingRuleNode() {
+    TOTLFDebugLookupSub* sub = fPendingRuleSub;
+    fPendingRuleSub = nullptr;
+    fLastContextRule = sub->MakeLastDeferredRule(*this);
+}
+
 TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
+    MakePendingRule();
     if (fLastContextRule != nullptr) {
         if (fLastContextRule->fLastLookupSub != nullptr) {
             return fLastContextRule->fLastLookupSub;
@@ -494,6 +580,7 @@ TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
 }
 
 TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
+    MakePendingRule();
     return fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
 }
 
@@ -576,6 +663,7 @@ void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSe
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkLookup, aLookup, nullptr, aSequence, 0);
     if (fLastContextRule != nullptr) {
         TOTLFDebugActionRuleMatch* match = fLastContextRule->fLastRuleMatch;
@@ -600,6 +688,7 @@ void TOTLFDebugData::StoreLookupDone() {
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkLookupDone);
     if (fLastContextRule != nullptr) {
         fLastContextRule->fLastLookup = nullptr;
@@ -614,6 +703,7 @@ void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
     TOTLFDebugLookup*& lookup = fLastContextRule != nullptr ? fLastContextRule->fLastLookup : fLastLookup;
     TOTLFDebugLookupSub*& sub =
@@ -633,6 +723,7 @@ void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkVariation, aVariation);
     fLastVariation = Append(MakeNode<TOTLFDebugVariation>(this, aVariation));
     fLastFeatureNode = nullptr;
@@ -645,6 +736,7 @@ void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkVariationSubstitution, aFeatureFrom, aFeatureTo, -1, 0);
     if (fLastVariation != nullptr) {
         fLastVariation->Append(
@@ -659,7 +751,10 @@ void TOTLFDebugData::StoreBeginContextRule(TContextRule* aContextRule) {
     AddRecord(TOTLFDebugRecordKind::drkBeginContextRule, aContextRule);
     if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
         fStack.push_back(fLastContextRule);
-        fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, aContextRule, false));
+        fLastContextRule = nullptr;
+        fTriedRules.push_back(aContextRule);
+        sub->DeferContextRules(static_cast<uint32_t>(fTriedRules.size() - 1), 1, NextInternalIndex(), false);
+        fPendingRuleSub = sub;
     }
 }
 
@@ -670,7 +765,10 @@ void TOTLFDebugData::StoreBeginContextRuleRev() {
     AddRecord(TOTLFDebugRecordKind::drkBeginContextRuleRev);
     if (TOTLFDebugLookupSub* sub = CurrentLookupSub()) {
         fStack.push_back(fLastContextRule);
-        fLastContextRule = sub->Append(MakeNode<TOTLFDebugContextRule>(sub, nullptr, true));
+        fLastContextRule = nullptr;
+        fTriedRules.push_back(nullptr);
+        sub->DeferContextRules(static_cast<uint32_t>(fTriedRules.size() - 1), 1, NextInternalIndex(), true);
+        fPendingRuleSub = sub;
     }
 }
 
@@ -679,6 +777,8 @@ void TOTLFDebugData::StoreEndContextRule() {
         return;
     }
     AddRecord(TOTLFDebugRecordKind::drkEndContextRule);
+    // A rule that got nothing stays compact.
+    fPendingRuleSub = nullptr;
     if (fStack.empty()) {
         fLastContextRule = nullptr;
     } else {
@@ -687,10 +787,38 @@ void TOTLFDebugData::StoreEndContextRule() {
     }
 }
 
+void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRules) {
+    if (!fRecordsEnabled || aRules.empty()) {
+        return;
+    }
+    TOTLFDebugLookupSub* sub = CurrentLookupSub();
+    if (sub == nullptr) {
+        // Each end then takes a rule off the stack of open ones, as the rules would one by one.
+        for (TContextRule* rule : aRules) {
+            StoreBeginContextRule(rule);
+            StoreEndContextRule();
+        }
+        return;
+    }
+    const auto first = static_cast<uint32_t>(fTriedRules.size());
+    const auto count = static_cast<int32_t>(aRules.size());
+    fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
+    // Each rule is pushed on the stack of open rules and taken off again: the cursors stay as they are.
+    AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(count)));
+    fEntryNext[-1].Extra = static_cast<int32_t>(first);
+    fEntryCount += 2 * count - 1;
+    const int32_t internalIndex = fRoot != nullptr ? fRoot->NextDebugIndexes(count) : fOwnCounter + 1;
+    if (fRoot == nullptr) {
+        fOwnCounter += count;
+    }
+    sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
+}
+
 void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {
     if (!fRecordsEnabled) {
         return;
     }
+    MakePendingRule();
     AddTextRecord(TOTLFDebugRecordKind::drkRuleMatch, aInfo);
     if (fLastContextRule != nullptr) {
         fLastContextRule->fLastRuleMatch =
@@ -805,9 +933,21 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
     fRecords.reserve(static_cast<size_t>(fEntryCount));
     int32_t first = 0;
     for (const TEntryBlock& block : fEntryBlocks) {
-        const int32_t end = std::min(first + block.Size, fEntryCount);
-        for (int32_t i = std::max(first, static_cast<int32_t>(fRecords.size())); i < end; ++i) {
+        const bool last = &block == &fEntryBlocks.back();
+        const int32_t end =
+            first + (last ? static_cast<int32_t>(fEntryNext - block.Entries.get()) : block.Size);
+        for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
             const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            if (entry.Kind == kRulesTried) {
+                const auto count = reinterpret_cast<uintptr_t>(entry.Object);
+                for (uintptr_t k = 0; k < count; ++k) {
+                    TOTLFDebugRecord& begin = fRecords.emplace_back();
+                    begin.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
+                    begin.Object = fTriedRules[static_cast<size_t>(entry.Extra) + k];
+                    fRecords.emplace_back().Kind = TOTLFDebugRecordKind::drkEndContextRule;
+                }
+                continue;
+            }
             TOTLFDebugRecord& record = fRecords.emplace_back();
             record.Kind = entry.Kind;
             record.Object = entry.Object;
@@ -821,6 +961,7 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 }
             }
         }
+        fEntriesRead = std::max(fEntriesRead, end);
         first = end;
     }
     return fRecords;
@@ -840,6 +981,7 @@ void TOTLFDebugData::ClearRecords() {
     fExtras.clear();
     fTexts.clear();
     fRecords.clear();
+    fEntriesRead = 0;
 }
 
 } // namespace qm

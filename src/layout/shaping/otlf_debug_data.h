@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ struct TOTLFDebugRecord {
 enum class TOTLFDebugMessageType : uint8_t { dmtPlain, dmtInfo, dmtHint, dmtWarning, dmtError };
 enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, bpsIgnored };
 
+class TOTLFDebugContextRule;
 class TOTLFDebugData;
 
 // Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
@@ -125,6 +127,9 @@ protected:
     TGlyphRun* fRoot;
     TOTLFDebugBase* fParent;
     int32_t fInternalIndex;
+    // Some children are still kept in their compact form (TOTLFDebugActions); here, where the node has
+    // room to spare.
+    bool fHasDeferredChildren = false;
 };
 
 // An owning list of child nodes in order.
@@ -137,10 +142,14 @@ public:
     using TOTLFDebugBase::TOTLFDebugBase;
     ~TOTLFDebugActions() override;
 
-    const TOTLFDebugBases& Actions() const { return fActions; }
-    int32_t ActionCount() const { return static_cast<int32_t>(fActions.size()); }
+    const TOTLFDebugBases& Actions() const {
+        MakeDeferredChildren();
+        return fActions;
+    }
+    int32_t ActionCount() const { return static_cast<int32_t>(Actions().size()); }
     TOTLFDebugBase* Action(int32_t aIndex) const;
-    // True when every child is empty (so also without children).
+    // True when every child is empty (so also without children). Children kept in compact form are
+    // empty.
     bool IsEmpty() const override;
     // From the last child to the first: an empty child is freed, any other asked to RemoveUnused.
     void RemoveUnused() override;
@@ -152,16 +161,25 @@ public:
     // Appends aNode (which names this node as parent) and returns it.
     template <class T> T* Append(std::unique_ptr<T> aNode) {
         T* result = aNode.get();
-        // A node with children mostly gets several (a lookup-sub node one per context rule tried): room
-        // for a few at once spares the list its first reallocations.
-        if (fActions.capacity() == 0) {
-            fActions.reserve(4);
-        }
         fActions.push_back(std::move(aNode));
         return result;
     }
 
 protected:
+    // A node may keep children that are empty and can be made again from a few fields in a compact
+    // form: a pass with the trace on tries millions of context rules, and a node for each would cost
+    // far more memory and time than the shaping. They become nodes, in their place among the others,
+    // when the children are read.
+    void MakeDeferredChildren() const {
+        if (fHasDeferredChildren) {
+            const_cast<TOTLFDebugActions*>(this)->MakeDeferredNodes();
+        }
+    }
+    // Makes the compact children into nodes and clears fHasDeferredChildren.
+    virtual void MakeDeferredNodes() { fHasDeferredChildren = false; }
+    // Frees the compact children: they are empty.
+    virtual void DropDeferredChildren() { fHasDeferredChildren = false; }
+
     TOTLFDebugBases fActions;
 };
 
@@ -240,7 +258,30 @@ public:
     TAbstractFeatureSetLookupSub* LookupSub() const { return fLookupSub; }
 
 private:
+    friend class TOTLFDebugData;
+    // Context rule children kept in compact form after the others: aCount rules from aFirst of the
+    // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
+    // nodes would stay empty.
+    void DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex, bool aFromReverse);
+    // The last child, deferred alone, made into its node.
+    TOTLFDebugContextRule* MakeLastDeferredRule(const TOTLFDebugData& aData);
+    void MakeDeferredNodes() override;
+    void DropDeferredChildren() override;
+
+    struct TDeferredRules {
+        uint32_t First;
+        uint32_t Count;
+        int32_t InternalIndex;
+        // The index of the first among all children, the compact ones included.
+        uint32_t Position : 31;
+        uint32_t FromReverse : 1;
+    };
+    using TDeferredRuleList = std::vector<TDeferredRules, TOTLFDebugAllocator<TDeferredRules>>;
+
     TAbstractFeatureSetLookupSub* fLookupSub;
+    TDeferredRuleList fDeferredRules;
+    // The rules of fDeferredRules.
+    uint32_t fDeferredCount = 0;
 };
 
 class TOTLFDebugActionRuleMatch : public TOTLFDebugActions {
@@ -438,6 +479,9 @@ public:
     // The rule of a reverse chaining subtable, which has no rule object.
     void StoreBeginContextRuleRev();
     void StoreEndContextRule();
+    // Each of aRules begun and ended in turn with nothing between, as StoreBeginContextRule and
+    // StoreEndContextRule store them.
+    void StoreContextRulesTried(std::span<TContextRule* const> aRules);
     void StoreRuleMatch(const std::u16string& aInfo);
     void StoreInfo(const std::u16string& aInfo);
     void StoreWarning(const std::u16string& aInfo);
@@ -463,7 +507,10 @@ public:
     TOTLFDebugFeature* LastFeatureNode() const { return fLastFeatureNode; }
     TOTLFDebugLookup* LastLookup() const { return fLastLookup; }
     TOTLFDebugLookupSub* LastLookupSub() const { return fLastLookupSub; }
-    TOTLFDebugContextRule* LastContextRule() const { return fLastContextRule; }
+    TOTLFDebugContextRule* LastContextRule() const {
+        MakePendingRule();
+        return fLastContextRule;
+    }
     TOTLFDebugVariation* LastVariation() const { return fLastVariation; }
     // Where texts go: inside a context rule its last lookup-sub, else its last lookup, else the rule;
     // otherwise the last lookup-sub, lookup or feature node, else the data node.
@@ -504,6 +551,9 @@ private:
         uint32_t Tag;
         int32_t Text;
     };
+    // An entry of this kind stands for the records of rules tried (StoreContextRulesTried): its Object is
+    // their count and its Extra the first of them in fTriedRules.
+    static constexpr auto kRulesTried = static_cast<TOTLFDebugRecordKind>(0xFF);
     // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
         if (fEntryNext == fEntryEnd) {
@@ -519,6 +569,14 @@ private:
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
     template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
+    // The open context rule is still the compact last child of fPendingRuleSub: before anything reads
+    // the cursors or stores into the rule, it becomes a node.
+    void MakePendingRule() const {
+        if (fPendingRuleSub != nullptr) {
+            const_cast<TOTLFDebugData*>(this)->MakePendingRuleNode();
+        }
+    }
+    void MakePendingRuleNode();
 
     TScriptSegment* fSegment = nullptr;
     // The run's trace generation the segment belongs to; a cleared run no longer holds the segment.
@@ -534,6 +592,9 @@ private:
     TOTLFDebugGeneric* fCharacterLevelMirroring = nullptr;
     // The open context rules around the open one (fLastContextRule), innermost last.
     std::vector<TOTLFDebugContextRule*> fStack;
+    // Not nil: the open context rule, which fLastContextRule names once it is a node.
+    TOTLFDebugLookupSub* fPendingRuleSub = nullptr;
+    friend class TOTLFDebugLookupSub;
 
     TOpenTypeFeatureScript* fScript = nullptr;
     TOpenTypeFeatureLanguage* fLanguage = nullptr;
@@ -552,8 +613,11 @@ private:
     int32_t fEntryCount = 0;
     std::vector<TExtra> fExtras;
     std::vector<std::u16string> fTexts;
-    // fEntries made into records, as far as read.
+    // fEntries made into records, as far as read, and how many entries that was.
     mutable std::vector<TOTLFDebugRecord> fRecords;
+    mutable int32_t fEntriesRead = 0;
+    // The context rules of compact records and of compact children of the tree, in order of storing.
+    std::vector<TContextRule*> fTriedRules;
 };
 
 } // namespace qm
