@@ -673,7 +673,7 @@ void TTableOptimizer::OptStoreInstantClassDefinition(TStream& aStream, TOTClassD
 TTableOptimizerBase* TTableOptimizer::AddEntry(std::unique_ptr<TTableOptimizerBase> aEntry) {
     aEntry->fSubOffset = fSubOffset;
     TTableOptimizerBase* result = aEntry.get();
-    if (auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(result)) {
+    if (TTableOptimizerRecursive* recursive = result->AsRecursive()) {
         fRecursiveRefs.push_back(recursive);
     }
     fEntries.push_back(std::move(aEntry));
@@ -876,10 +876,17 @@ TTableOptimizerBase* TTableOptimizer::StoreAnchor(TGlyphContainer* aGlyph, TAnch
             StoreCoordinateVariation(font, set->AnchorsLayers(), aComponentIndex, false, interpolator.get());
     }
     if (recordX == nullptr && recordY == nullptr) {
+        // Anchor format 1: uint16 1, int16 x, int16 y, in one write.
+        const auto ux = static_cast<uint16_t>(x);
+        const auto uy = static_cast<uint16_t>(y);
+        const uint8_t bytes[6] = {0,
+                                  1,
+                                  static_cast<uint8_t>(ux >> 8),
+                                  static_cast<uint8_t>(ux),
+                                  static_cast<uint8_t>(uy >> 8),
+                                  static_cast<uint8_t>(uy)};
         auto entry = std::make_unique<TTableOptimizerBase>();
-        WriteUInt16BE(entry->Stream(), 1);
-        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(x));
-        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(y));
+        entry->Stream().WriteBuffer(bytes, sizeof bytes);
         return AddEntry(std::move(entry));
     }
     auto entry = std::make_unique<TTableOptimizerAnchorFmt3>();
@@ -1215,8 +1222,8 @@ bool TTableOptimizer::PrepareTakeOver(TTableOptimizer& aMeasured) const {
         if (children == nullptr) {
             return false;
         }
-        for (const TTableOptimizerBase* child : *children) {
-            if (dynamic_cast<const TTableOptimizerRecursive*>(child) != nullptr) {
+        for (TTableOptimizerBase* child : *children) {
+            if (child != nullptr && child->AsRecursive() != nullptr) {
                 return false;
             }
         }

@@ -19,6 +19,7 @@
 #include "fontcontainer/glyph_container_list.h"
 #include "fontdata/table_records.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
 #include "rtl/exceptions.h"
@@ -53,12 +54,18 @@ class TVarValueRecord;
 // An offset that does not fit its field.
 QM_DECLARE_EXCEPTION(TableOptimizerOffsetException, Exception)
 
+class TTableOptimizerRecursive;
+
 // One stored sub-table (an entry).
 class TTableOptimizerBase : public TObjectEx {
     QM_CLASS(TTableOptimizerBase, TObjectEx)
 public:
     TTableOptimizerBase();
     ~TTableOptimizerBase() override;
+    // A large table stores thousands of entries: they take the point storage (geometry/point_blocks.h)
+    // rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // The entry's own bytes (empty for the kinds that write themselves).
     TMemoryStream& Stream() { return fStream; }
@@ -67,6 +74,9 @@ public:
     void Use(TTableOptimizerBase* aEntry);
     // Both byte streams have the same size and the same bytes.
     virtual bool Matches(const TTableOptimizerBase& aEntry) const;
+    // The entry as a recursive one; nullptr for a plain entry. A virtual call instead of a cast for
+    // each of the thousands of entries a table stores.
+    virtual TTableOptimizerRecursive* AsRecursive() { return nullptr; }
     // Patches the entry's offset field: the laid-out position (of the shared entry, when sharing) minus
     // fSubOffset, or minus aBaseOffset when fSubOffset is 0. In dummy mode the stream is only
     // positioned. A value out of the field's range raises TableOptimizerOffsetException.
@@ -99,6 +109,7 @@ class TTableOptimizerRecursive : public TTableOptimizerBase {
     QM_CLASS(TTableOptimizerRecursive, TTableOptimizerBase)
 public:
     ~TTableOptimizerRecursive() override;
+    TTableOptimizerRecursive* AsRecursive() override { return this; }
     // Sets fOffset to the stream's position, writes the entry (DoSaveToStream) and ends its candidacy.
     void SaveToStream(TStream& aStream);
     // Writes the entry's bytes; a child's offset field gets the child's placeholder, its fPosition
