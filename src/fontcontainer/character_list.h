@@ -14,6 +14,7 @@
 // private-use range U+F000 .. U+F100, where U+F020 is the blank.
 
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ public:
     TCharacterContainer(const TCharacterContainer&) = delete;
     TCharacterContainer& operator=(const TCharacterContainer&) = delete;
     ~TCharacterContainer() override;
+    // A font maps thousands of characters: the entries take the point storage
+    // (geometry/point_blocks.h) rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     int64_t Codepoint() const { return fCodepoint; }
     TGlyphContainer* Glyph() const { return fGlyph; }

@@ -77,6 +77,24 @@ void AddPairsOfSubtable(const TGPOSPairLookupSub& aSub, TTableKern& aKernTable) 
     }
 }
 
+// Whether both glyphs of the pair are in the font; a warning when not.
+bool NamesFontGlyphs(const TFontContainer& aFont, const TKerningPairEx& aPair) {
+    if (aFont.ValidGlyphId(aPair.Left) && aFont.ValidGlyphId(aPair.Right)) {
+        return true;
+    }
+    TWarningCollector::AddFmt(u"kern pair (%d, %d) names a glyph the font does not have (%d glyphs); skipped.",
+                              {int32_t{aPair.Left}, int32_t{aPair.Right}, aFont.Count()});
+    return false;
+}
+
+// The single-glyph classes of the pair's glyphs, made where there are none yet: the right glyph's
+// first, so that new classes join the class list in the order the import has always added them.
+void ForcePairClasses(TGlyphClassList& aClasses, const TKerningPairEx& aPair, TGlyphClass*& aLeft,
+                      TGlyphClass*& aRight) {
+    aRight = aClasses.ForceByGlyphId(aPair.Right);
+    aLeft = aClasses.ForceByGlyphId(aPair.Left);
+}
+
 } // namespace
 
 TKerningConverter::TKerningConverter() = default;
@@ -94,19 +112,32 @@ TGPOSPairLookup* TKerningConverter::KernToGPOS(TOpenTypeFeatureSet* aFeatureSet,
     sub->Items().SetCapacity(aKernTable->Count());
     for (int32_t i = 0; i < aKernTable->Count(); ++i) {
         const TKerningPairEx* kernPair = aKernTable->Get(i);
-        if (!font->ValidGlyphId(kernPair->Left) || !font->ValidGlyphId(kernPair->Right)) {
-            TWarningCollector::AddFmt(
-                u"kern pair (%d, %d) names a glyph the font does not have (%d glyphs); skipped.",
-                {int32_t{kernPair->Left}, int32_t{kernPair->Right}, font->Count()});
+        if (!NamesFontGlyphs(*font, *kernPair)) {
             continue;
         }
-        auto pair = std::make_unique<TGPOSPair>(aFeatureSet, classes->ForceByGlyphId(kernPair->Left),
-                                                classes->ForceByGlyphId(kernPair->Right));
+        TGlyphClass* left = nullptr;
+        TGlyphClass* right = nullptr;
+        ForcePairClasses(*classes, *kernPair, left, right);
+        auto pair = std::make_unique<TGPOSPair>(aFeatureSet, left, right);
         pair->fLayersFirst->ForceMaster(defaultMaster, false)->fValue->fXAdvance = kernPair->Value;
         pair->fLayersSecond->ForceMaster(defaultMaster, false);
         sub->Items().Add(std::move(pair));
     }
     return lookup;
+}
+
+void TKerningConverter::ForcePairClassesOnly(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable) {
+    const TFontContainer* font = aFeatureSet->FontContainer();
+    TGlyphClassList* classes = aFeatureSet->GlyphClasses();
+    const TFastGlyphIdScope fastGlyphIds(classes);
+    for (int32_t i = 0; i < aKernTable->Count(); ++i) {
+        const TKerningPairEx* kernPair = aKernTable->Get(i);
+        if (NamesFontGlyphs(*font, *kernPair)) {
+            TGlyphClass* left = nullptr;
+            TGlyphClass* right = nullptr;
+            ForcePairClasses(*classes, *kernPair, left, right);
+        }
+    }
 }
 
 void TKerningConverter::GPOSToKern(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable) {

@@ -29,6 +29,9 @@ public:
 
     // Returns the new lookup, which the feature set owns.
     static TGPOSPairLookup* KernToGPOS(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable);
+    // What of KernToGPOS stays when its lookup is deleted right away: the warnings for pairs that name
+    // a glyph the font does not have, and the single-glyph classes of the other pairs' glyphs.
+    static void ForcePairClassesOnly(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable);
     static void GPOSToKern(TOpenTypeFeatureSet* aFeatureSet, TTableKern* aKernTable);
 };
 

@@ -685,7 +685,23 @@ void TOpenTypeImporter::ImportLegacyKerning() {
         return;
     }
     fLegacyKern = true;
-    AttachKernFeature(TKerningConverter::KernToGPOS(fFontContainer->FeatureSet(), kern));
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    if (HasGPOSKerning(featureSet)) {
+        // The lookup the table would become is removed again at once (AttachKernFeature): only what
+        // outlives it is made.
+        TKerningConverter::ForcePairClassesOnly(featureSet, kern);
+        return;
+    }
+    AttachKernFeature(TKerningConverter::KernToGPOS(featureSet, kern));
+}
+
+// Some language system's kern feature has a GPOS pair adjustment lookup.
+bool TOpenTypeImporter::HasGPOSKerning(TOpenTypeFeatureSet* aFeatureSet) {
+    TOpenTypeFeatureArray gposKerning(aFeatureSet);
+    gposKerning.RemoveGSUB();
+    gposKerning.RemoveAllFeaturesExcept(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    gposKerning.RemoveAllGPOSLookupsExcept(kGPOSPairAdjustment);
+    return gposKerning.Count() > 0;
 }
 
 // aConverted is the lookup just made from the kern table, taken as given rather than found by its name:
@@ -693,12 +709,8 @@ void TOpenTypeImporter::ImportLegacyKerning() {
 void TOpenTypeImporter::AttachKernFeature(TAbstractFeatureSetLookup* aConverted) {
     TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
     const TOpenTypeFeatureTagRec kernTag(FeatureTag("kern"));
-    TOpenTypeFeatureArray gposKerning(featureSet);
-    gposKerning.RemoveGSUB();
-    gposKerning.RemoveAllFeaturesExcept(kernTag);
-    gposKerning.RemoveAllGPOSLookupsExcept(kGPOSPairAdjustment);
     TAbstractFeatureSetLookup* converted = aConverted;
-    if (gposKerning.Count() > 0) {
+    if (HasGPOSKerning(featureSet)) {
         // The font's own GPOS kerning wins over the legacy table.
         if (converted != nullptr) {
             featureSet->DeleteLookup(converted);

@@ -195,6 +195,7 @@ protected:
     void ImportVOLTSource();
     void ImportLegacyKerning();
     void AttachKernFeature(TAbstractFeatureSetLookup* aConverted);
+    static bool HasGPOSKerning(TOpenTypeFeatureSet* aFeatureSet);
 
     // head, OS/2, maxp and meta into the global metrics.
     void ImportGlobalMetrics();

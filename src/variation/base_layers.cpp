@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <typeinfo>
 
 namespace qm {
 
@@ -129,8 +130,22 @@ const TFontMaster* TBaseLayer::AsMaster() const {
     return const_cast<TBaseLayer*>(this)->AsMaster();
 }
 
+namespace {
+
+// The layer as a font master, nullptr for other layers. Glyph layers ask for their default master all
+// the time, and the layer they ask is a master of exactly this class: that is tested first, the cast
+// through the class hierarchy only for other layers.
+const TFontMaster* LayerAsFontMaster(const TBaseLayer* aLayer) {
+    if (typeid(*aLayer) == typeid(TFontMaster)) {
+        return static_cast<const TFontMaster*>(aLayer);
+    }
+    return dynamic_cast<const TFontMaster*>(aLayer);
+}
+
+} // namespace
+
 bool TBaseLayer::IsDefault() const {
-    const auto* master = dynamic_cast<const TFontMaster*>(this);
+    const TFontMaster* master = LayerAsFontMaster(this);
     return master != nullptr && master->fOwner != nullptr && master->fOwner->DefaultMaster() == master;
 }
 

@@ -7,6 +7,8 @@
 #include "fontdata/warning_collector.h"
 #include "fontio/feature_array.h"
 #include "fontio/kern_conversion.h"
+#include "layout/model/glyph_class_list.h"
+#include "rtl/strings.h"
 #include "sfnt/table_test_support.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,42 @@ TEST_F(KernConversion, PairNamingAGlyphOutsideTheFontIsSkippedWithAWarning) {
               "kern pair (1, 5) names a glyph the font does not have (5 glyphs); skipped.\n"
               "kern pair (65535, 3) names a glyph the font does not have (5 glyphs); "
               "skipped.\n");
+}
+
+// The glyph classes of the set in list order: name and glyph ids.
+std::string ClassLines(TOpenTypeFeatureSet& aSet) {
+    std::string text;
+    for (const TGlyphClass* glyphClass : *aSet.GlyphClasses()) {
+        text += Utf16ToUtf8(glyphClass->Name()) + ":";
+        for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+            text += " " + std::to_string(glyph->GlyphIndex());
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Beside GPOS kerning the importer does not build the lookup only to delete it: what is left of that is
+// the same, the warnings and the glyph classes in their order.
+TEST_F(KernConversion, PairClassesAloneLeaveWhatTheLookupLeavesOnceDeleted) {
+    TTableKern kern(Tag("kern"));
+    kern.AddKerningPairNew(3, 1, -20);
+    kern.AddKerningPairNew(1, 5, -10);
+    kern.AddKerningPairNew(4, 2, -20);
+    kern.AddKerningPairNew(2, 4, 30);
+    TKernTestFont built = LatinFont();
+    TGPOSPairLookup* lookup = TKerningConverter::KernToGPOS(built.Set(), &kern);
+    built.Set()->DeleteLookup(lookup);
+    const std::string builtWarnings = CollectedWarnings();
+    TWarningCollector::Clear();
+    TKernTestFont classesOnly = LatinFont();
+    TKerningConverter::ForcePairClassesOnly(classesOnly.Set(), &kern);
+
+    EXPECT_EQ(classesOnly.Set()->Lookups()->Count(), 0);
+    EXPECT_EQ(CollectedWarnings(), builtWarnings);
+    EXPECT_EQ(builtWarnings, "kern pair (1, 5) names a glyph the font does not have (5 glyphs); skipped.\n");
+    EXPECT_EQ(ClassLines(*classesOnly.Set()), ClassLines(*built.Set()));
+    EXPECT_NE(ClassLines(*built.Set()), "");
 }
 
 TEST_F(KernConversion, EmptyKernTableGivesALookupWithOneEmptySubtable) {

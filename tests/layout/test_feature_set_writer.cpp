@@ -12,6 +12,7 @@
 #include "layout/binary/lookup_order.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/class_definition.h"
@@ -254,19 +255,31 @@ private:
     int32_t fWrites = 0;
 };
 
-TEST_F(GSUBWriter, ASubtableThatWritesOtherBytesThanMeasuredRaisesLookupSizeMismatch) {
+// The writer takes over the bytes and sub-tables measured for the plan: a subtable is not written again,
+// so the table holds what it wrote when it was measured.
+TEST_F(GSUBWriter, TheTableHoldsTheSubtableBytesMeasuredForThePlan) {
     TAbstractFeatureSetLookup* lookup = F.Set->AddLookup(&TGSUBSingleLookup::Create);
     auto sub = std::make_unique<TGrowingSubTable>(F.Set.get(), lookup);
     F.AddItem(sub->Items(), {{u"a"}}, {{u"a.1"}});
     lookup->SubTables().Add(std::move(sub));
     Language("latn", DefaultLanguageTag, {Feature("ss01", {lookup})});
+    TOpenTypeFeatureSetWriter writer(F.Set.get());
     TMemoryStream stream;
-    try {
-        F.Set->SaveToFontStream(stream);
-        ADD_FAILURE() << "no error";
-    } catch (const FontException& e) {
-        EXPECT_EQ(Utf16ToUtf8(e.Message()), "Lookup Size Mismatch!");
-    }
+    writer.SaveToStream(stream);
+    const std::vector<uint8_t> gsub = stream.ToBytes();
+    ASSERT_EQ(writer.Helper()->Count(), 1);
+    TLookupSub& measured = *writer.Helper()->Items(0)->Items(0);
+    const std::vector<uint8_t> bytes = measured.Stream().ToBytes();
+    // The LookupList, the Lookup table and its one subtable offset.
+    const size_t lookupList = U16(gsub, 8);
+    const size_t lookupTable = lookupList + U16(gsub, lookupList + 2);
+    const size_t subTable = lookupTable + U16(gsub, lookupTable + 6);
+    ASSERT_LE(subTable + bytes.size(), gsub.size());
+    ASSERT_GT(bytes.size(), 4u);
+    // From deltaGlyphID on: the coverage offset is patched in the table.
+    EXPECT_EQ(HexOf(std::vector<uint8_t>(gsub.begin() + static_cast<std::ptrdiff_t>(subTable + 4),
+                                         gsub.begin() + static_cast<std::ptrdiff_t>(subTable + bytes.size()))),
+              HexOf(std::vector<uint8_t>(bytes.begin() + 4, bytes.end())));
 }
 
 // Lookups far larger than 64 KB together: the plan makes the ones that save most extension lookups,
@@ -470,6 +483,94 @@ TEST_F(GPOSWriter, FilterClassesBecomeMarkGlyphSetsOfTheGDEFWrittenAfter) {
     EXPECT_EQ(verdict.Canonical["GPOS"]["lookups"][1]["marks"], nlohmann::json::parse(R"(["acute","b"])"));
     ASSERT_EQ(verdict.Shapes.size(), 1u);
     EXPECT_EQ(verdict.Shapes[0], "[a+450|b+500|c+600]");
+}
+
+// In a variable font the subtables are written again after measuring (storing an anchor or a value
+// record adds its deltas to the item variation store): one that writes other bytes raises.
+TEST_F(GPOSWriter, ASubtableWrittenAgainWithOtherBytesThanMeasuredRaisesLookupSizeMismatch) {
+    AddBoldMaster();
+    TAbstractFeatureSetLookup* lookup = Set()->AddLookup(&TGSUBSingleLookup::Create);
+    auto sub = std::make_unique<TGrowingSubTable>(Set(), lookup);
+    TGSUBSimpleItem* item = sub->Items().AddItem();
+    item->Input().Add(ClassOf({u"a"}));
+    item->Output().Add(ClassOf({u"c"}));
+    lookup->SubTables().Add(std::move(sub));
+    TOpenTypeFeature* feature = Set()->AddFeature(TOpenTypeFeatureTagRec(Sig("ss01")));
+    feature->Lookups()->Add(lookup);
+    Set()
+        ->AddLanguage(Set()->AddScript(TOpenTypeScriptTag(Sig("latn"))),
+                      TOpenTypeLanguageTag(DefaultLanguageTag))
+        ->Features()
+        ->Add(feature);
+    ASSERT_TRUE(F.Font.IsVariable());
+    TMemoryStream stream;
+    try {
+        Set()->SaveToFontStream(stream);
+        ADD_FAILURE() << "no error";
+    } catch (const FontException& e) {
+        EXPECT_EQ(Utf16ToUtf8(e.Message()), "Lookup Size Mismatch!");
+    }
+}
+
+// Mark-to-base subtables whose MarkArray equals one of an earlier lookup: the second lookup's two
+// subtables share it with each other while measured, and with the first lookup's when written, so the
+// MarkArray and its anchor are written once and every subtable points to it.
+TEST_F(GPOSWriter, MarkArraysEqualToOneOfAnEarlierLookupShareItAndLeaveNoAnchorBehind) {
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    TGlyphClass* acute = ClassOf({u"acute"});
+    Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, F.Default)->fXCoord = 123;
+    Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, F.Default)->fYCoord = 456;
+    auto subTable = [&](TAbstractFeatureSetLookup* aLookup, const std::u16string& aBase, int16_t aX) {
+        auto* sub = static_cast<TGPOSMarkToXXXLookupSub*>(aLookup->AddSubTable());
+        sub->Bases().Add(ClassOf({aBase}));
+        sub->Marks().Add(acute);
+        sub->Pairs().ForceAnchor(acute, top);
+        auto* anchor = Set()->Anchors()->ForceAnchor(F.G(aBase), top, false, 0, F.Default);
+        anchor->fXCoord = aX;
+        anchor->fYCoord = static_cast<int16_t>(aX + 200);
+    };
+    TAbstractFeatureSetLookup* first = Set()->AddLookup(3);
+    subTable(first, u"a", 500);
+    TAbstractFeatureSetLookup* second = Set()->AddLookup(3);
+    subTable(second, u"b", 510);
+    subTable(second, u"c", 520);
+    TOpenTypeFeature* mark = Set()->AddFeature(TOpenTypeFeatureTagRec(Sig("mark")));
+    mark->Lookups()->Add(first);
+    mark->Lookups()->Add(second);
+    Set()
+        ->AddLanguage(Set()->AddScript(TOpenTypeScriptTag(Sig("latn"))),
+                      TOpenTypeLanguageTag(DefaultLanguageTag))
+        ->Features()
+        ->Add(mark);
+
+    const std::vector<uint8_t> gpos = WriteTable(*Set());
+    // Every MarkToBase subtable's MarkArray, as an absolute position.
+    const size_t lookupList = U16(gpos, 8);
+    std::vector<size_t> markArrays;
+    for (size_t l = 0; l < U16(gpos, lookupList); ++l) {
+        const size_t lookupTable = lookupList + U16(gpos, lookupList + 2 + 2 * l);
+        ASSERT_EQ(U16(gpos, lookupTable), 4);
+        for (size_t k = 0; k < U16(gpos, lookupTable + 4); ++k) {
+            const size_t sub = lookupTable + U16(gpos, lookupTable + 6 + 2 * k);
+            markArrays.push_back(sub + U16(gpos, sub + 8));
+        }
+    }
+    EXPECT_EQ(markArrays, std::vector<size_t>(3, markArrays.at(0)));
+    const std::string markAnchor = HexOf({0, 1, 0, 123, 0x01, 0xC8});
+    const std::string hex = HexOf(gpos);
+    size_t found = 0;
+    for (size_t at = hex.find(markAnchor); at != std::string::npos; at = hex.find(markAnchor, at + 1)) {
+        found += at % 2 == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1u) << hex;
+
+    const TVerdict verdict = Judge(F.Font, {{"GPOS", gpos}});
+    EXPECT_EQ(verdict.Ots, "ok");
+    const nlohmann::json& lookups = verdict.Canonical["GPOS"]["lookups"];
+    ASSERT_EQ(lookups.size(), 2u);
+    EXPECT_EQ(lookups[0]["attach"], nlohmann::json::parse(R"({"a acute":[[123,456],[500,700]]})"));
+    EXPECT_EQ(lookups[1]["attach"],
+              nlohmann::json::parse(R"({"b acute":[[123,456],[510,710]],"c acute":[[123,456],[520,720]]})"));
 }
 
 TEST_F(GPOSWriter, FeatureVariationsMakeVersionOneOneAndSwitchFeaturesAtTheirLocation) {

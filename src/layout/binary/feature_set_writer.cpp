@@ -408,18 +408,31 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
             WriteExtensionSubTables(aLookup, true);
         }
     } else {
+        // The measured bytes and sub-tables are taken over where storing the sub-tables anew would lay
+        // them out the same way. In a variable font storing an anchor or a value record also adds its
+        // deltas to the item variation store: those subtables are written again, as measuring did.
+        TTableOptimizer* measured = aLookup.fOptimizer.get();
+        const TFontContainer* font = fFeatureSet->FontContainer();
+        const bool takeOver = measured != nullptr && (font == nullptr || !font->IsVariable()) &&
+                              aSubTableOptimizer.PrepareTakeOver(*measured);
         for (TLookupSub* sub : aLookup) {
             WriteSubTableOffset(aLookup);
             fSubTableStream->Seek(0, TSeekOrigin::soEnd);
             const int64_t start = fSubTableStream->Position();
-            aSubTableOptimizer.SetSubOffset(static_cast<int32_t>(start));
-            sub->fLookupSub->SaveToFontStream(*fSubTableStream, &aSubTableOptimizer);
+            if (takeOver) {
+                sub->Stream().SaveToStream(*fSubTableStream);
+                aSubTableOptimizer.TakeEntries(*measured, sub->fEntryEnd, start);
+            } else {
+                aSubTableOptimizer.SetSubOffset(static_cast<int32_t>(start));
+                sub->fLookupSub->SaveToFontStream(*fSubTableStream, &aSubTableOptimizer);
+            }
             fSubTableStream->Seek(0, TSeekOrigin::soEnd);
             if (fSubTableStream->Position() - start != sub->Size()) {
                 throw FontException(u"Lookup Size Mismatch!");
             }
         }
     }
+    aLookup.fOptimizer.reset();
     if (lookup.FilterClass() != nullptr) {
         TOpenTypeFeatureSet* owner = lookup.FeatureSet() != nullptr ? lookup.FeatureSet() : fFeatureSet;
         WriteUInt16BE(*fLookupStream, CheckedCount(owner->FilterClasses()->AddUnique(lookup.FilterClass()),

@@ -81,11 +81,13 @@ void TLookupObjectList::Build(TOpenTypeFeatureSet* aFeatureSet, bool aCompressOT
         }
         if (entry->fDupe == nullptr) {
             fLookupHeaderSize += LookupTableSize(*lookup);
-            TTableOptimizer optimizer;
+            entry->fOptimizer = std::make_unique<TTableOptimizer>();
+            TTableOptimizer& optimizer = *entry->fOptimizer;
             optimizer.SetCompressOTLF(aCompressOTLF);
             for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
                 auto measured = std::make_unique<TLookupSub>(sub);
                 sub->SaveToFontStream(measured->Stream(), &optimizer);
+                measured->fEntryEnd = optimizer.EntryCount();
                 entry->fSize += measured->Size();
                 entry->Add(std::move(measured));
             }

@@ -8,7 +8,8 @@
 // by size only chooses the extension lookups, largest savings first.
 //
 // Measuring relies on a subtable writing exactly the same bytes when it is written again later into
-// another stream with another optimizer.
+// another stream with another optimizer. The measured bytes and what the measuring optimizer stored are
+// kept, so that the writer can take them over instead of writing the subtables again.
 
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
@@ -22,6 +23,7 @@ class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TMemoryStream;
 class TOpenTypeFeatureSet;
+class TTableOptimizer;
 
 // One measured subtable.
 class TLookupSub : public TObjectEx {
@@ -39,6 +41,8 @@ public:
     // in the subtable area, and where the real subtable lies in the extension area.
     int64_t fLookupOffset = 0;
     int64_t fExtensionOffset = 0;
+    // The lookup's measuring optimizer held this many entries once the subtable was measured.
+    int32_t fEntryEnd = 0;
 
 private:
     std::unique_ptr<TMemoryStream> fStream;
@@ -60,6 +64,9 @@ public:
     int64_t fOffset = 0;
     // An earlier lookup whose Lookup table this one reuses; nullptr when it is written itself.
     TLookup* fDupe = nullptr;
+    // What the subtables stored while they were measured (nullptr for a duplicate), for the writer to
+    // take over.
+    std::unique_ptr<TTableOptimizer> fOptimizer;
 
     // What the subtable area shrinks by when the lookup becomes an extension lookup.
     int64_t ExtensionSavings() const;

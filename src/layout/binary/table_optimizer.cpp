@@ -673,7 +673,7 @@ void TTableOptimizer::OptStoreInstantClassDefinition(TStream& aStream, TOTClassD
 TTableOptimizerBase* TTableOptimizer::AddEntry(std::unique_ptr<TTableOptimizerBase> aEntry) {
     aEntry->fSubOffset = fSubOffset;
     TTableOptimizerBase* result = aEntry.get();
-    if (auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(result)) {
+    if (TTableOptimizerRecursive* recursive = result->AsRecursive()) {
         fRecursiveRefs.push_back(recursive);
     }
     fEntries.push_back(std::move(aEntry));
@@ -876,10 +876,17 @@ TTableOptimizerBase* TTableOptimizer::StoreAnchor(TGlyphContainer* aGlyph, TAnch
             StoreCoordinateVariation(font, set->AnchorsLayers(), aComponentIndex, false, interpolator.get());
     }
     if (recordX == nullptr && recordY == nullptr) {
+        // Anchor format 1: uint16 1, int16 x, int16 y, in one write.
+        const auto ux = static_cast<uint16_t>(x);
+        const auto uy = static_cast<uint16_t>(y);
+        const uint8_t bytes[6] = {0,
+                                  1,
+                                  static_cast<uint8_t>(ux >> 8),
+                                  static_cast<uint8_t>(ux),
+                                  static_cast<uint8_t>(uy >> 8),
+                                  static_cast<uint8_t>(uy)};
         auto entry = std::make_unique<TTableOptimizerBase>();
-        WriteUInt16BE(entry->Stream(), 1);
-        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(x));
-        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(y));
+        entry->Stream().WriteBuffer(bytes, sizeof bytes);
         return AddEntry(std::move(entry));
     }
     auto entry = std::make_unique<TTableOptimizerAnchorFmt3>();
@@ -1197,6 +1204,76 @@ void TTableOptimizer::PackPlainEntries(TMemoryStream& aPacked,
 void TTableOptimizer::ClearFull() {
     fRecursiveRefs.clear();
     fEntries.clear();
+    fEntriesTaken = 0;
+    fRecursiveTaken = 0;
+    fDropped.clear();
+}
+
+bool TTableOptimizer::PrepareTakeOver(TTableOptimizer& aMeasured) const {
+    // An entry that shares an earlier one of aMeasured equals it, so only the others are looked for;
+    // here they would find the first equal entry stored before, as they do among each other.
+    std::vector<std::pair<TTableOptimizerRecursive*, TTableOptimizerRecursive*>> shared;
+    TTableOptimizerRecursive* same = nullptr;
+    for (TTableOptimizerRecursive* entry : aMeasured.fRecursiveRefs) {
+        if (entry->fUse != nullptr || !fRecursiveRefs.FindSame(entry, same)) {
+            continue;
+        }
+        const TBaseRefs* children = entry->ChildRefs();
+        if (children == nullptr) {
+            return false;
+        }
+        for (TTableOptimizerBase* child : *children) {
+            if (child != nullptr && child->AsRecursive() != nullptr) {
+                return false;
+            }
+        }
+        shared.emplace_back(entry, same);
+    }
+    if (shared.empty()) {
+        return true;
+    }
+    for (const auto& [entry, earlier] : shared) {
+        TBaseRefs& children = *entry->ChildRefs();
+        for (const TTableOptimizerBase* child : children) {
+            if (child != nullptr) {
+                aMeasured.fDropped.insert(child);
+            }
+        }
+        children.clear();
+        entry->Use(earlier);
+    }
+    // The entry an entry shares shares no other here, so one step reaches the entry that is laid out.
+    for (const std::unique_ptr<TTableOptimizerBase>& entry : aMeasured.fEntries) {
+        if (entry->fUse != nullptr && entry->fUse->fUse != nullptr) {
+            entry->fUse = entry->fUse->fUse;
+        }
+    }
+    return true;
+}
+
+void TTableOptimizer::TakeEntries(TTableOptimizer& aMeasured, int32_t aEnd, int64_t aStart) {
+    const size_t end = std::min(static_cast<size_t>(std::max(aEnd, 0)), aMeasured.fEntries.size());
+    std::vector<TTableOptimizerRecursive*>& recursive = aMeasured.fRecursiveRefs;
+    for (size_t i = aMeasured.fEntriesTaken; i < end; ++i) {
+        std::unique_ptr<TTableOptimizerBase>& entry = aMeasured.fEntries[i];
+        if (!aMeasured.fDropped.empty() && aMeasured.fDropped.count(entry.get()) > 0) {
+            // A plain child, never a recursive entry.
+            entry.reset();
+            continue;
+        }
+        // Measuring laid the entry out; the offset fields of children are set again when their parent
+        // is laid out here.
+        entry->fPosition += aStart;
+        entry->fSubOffset += aStart;
+        entry->fOffset = 0;
+        entry->fRegularCandidate = entry->fUse == nullptr;
+        if (aMeasured.fRecursiveTaken < recursive.size() &&
+            recursive[aMeasured.fRecursiveTaken] == entry.get()) {
+            fRecursiveRefs.push_back(recursive[aMeasured.fRecursiveTaken++]);
+        }
+        fEntries.push_back(std::move(entry));
+    }
+    aMeasured.fEntriesTaken = std::max(aMeasured.fEntriesTaken, end);
 }
 
 int64_t TTableOptimizer::StreamSize() {

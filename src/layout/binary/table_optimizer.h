@@ -19,6 +19,7 @@
 #include "fontcontainer/glyph_container_list.h"
 #include "fontdata/table_records.h"
 #include "foundation/base_object.h"
+#include "geometry/point_blocks.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
 #include "rtl/exceptions.h"
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -52,12 +54,18 @@ class TVarValueRecord;
 // An offset that does not fit its field.
 QM_DECLARE_EXCEPTION(TableOptimizerOffsetException, Exception)
 
+class TTableOptimizerRecursive;
+
 // One stored sub-table (an entry).
 class TTableOptimizerBase : public TObjectEx {
     QM_CLASS(TTableOptimizerBase, TObjectEx)
 public:
     TTableOptimizerBase();
     ~TTableOptimizerBase() override;
+    // A large table stores thousands of entries: they take the point storage (geometry/point_blocks.h)
+    // rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // The entry's own bytes (empty for the kinds that write themselves).
     TMemoryStream& Stream() { return fStream; }
@@ -66,6 +74,9 @@ public:
     void Use(TTableOptimizerBase* aEntry);
     // Both byte streams have the same size and the same bytes.
     virtual bool Matches(const TTableOptimizerBase& aEntry) const;
+    // The entry as a recursive one; nullptr for a plain entry. A virtual call instead of a cast for
+    // each of the thousands of entries a table stores.
+    virtual TTableOptimizerRecursive* AsRecursive() { return nullptr; }
     // Patches the entry's offset field: the laid-out position (of the shared entry, when sharing) minus
     // fSubOffset, or minus aBaseOffset when fSubOffset is 0. In dummy mode the stream is only
     // positioned. A value out of the field's range raises TableOptimizerOffsetException.
@@ -89,11 +100,16 @@ private:
     TMemoryStream fStream;
 };
 
+// The children of a recursive entry, in the order of their offset fields; an absent child (nullptr) is
+// written as offset 0. Not owned: the optimizer owns every entry.
+using TBaseRefs = std::vector<TTableOptimizerBase*>;
+
 // An entry that writes its own bytes and points to children.
 class TTableOptimizerRecursive : public TTableOptimizerBase {
     QM_CLASS(TTableOptimizerRecursive, TTableOptimizerBase)
 public:
     ~TTableOptimizerRecursive() override;
+    TTableOptimizerRecursive* AsRecursive() override { return this; }
     // Sets fOffset to the stream's position, writes the entry (DoSaveToStream) and ends its candidacy.
     void SaveToStream(TStream& aStream);
     // Writes the entry's bytes; a child's offset field gets the child's placeholder, its fPosition
@@ -101,14 +117,12 @@ public:
     virtual void DoSaveToStream(TStream& aStream) = 0;
     // Whether this entry may share aEntry's bytes.
     virtual bool SameEx(const TTableOptimizerRecursive& aEntry) const = 0;
+    // The list of the entry's children, for the kinds that hold them in one; nullptr for the others.
+    virtual TBaseRefs* ChildRefs() { return nullptr; }
 
     // Laid out before the other recursive entries (the kinds that compare their own fields only).
     bool fComplex = false;
 };
-
-// The children of a recursive entry, in the order of their offset fields; an absent child (nullptr) is
-// written as offset 0. Not owned: the optimizer owns every entry.
-using TBaseRefs = std::vector<TTableOptimizerBase*>;
 
 // Anchor format 3: uint16 3, int16 x, int16 y, 16-bit offsets to the x and y VariationIndex tables.
 class TTableOptimizerAnchorFmt3 : public TTableOptimizerRecursive {
@@ -145,6 +159,8 @@ public:
     void DoSaveToStream(TStream& aStream) override;
     // The same class exactly, the same number of children and the children pairwise byte-equal.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
 
     TBaseRefs fBaseRefs;
 };
@@ -199,6 +215,8 @@ public:
     void DoSaveToStream(TStream& aStream) override;
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
 
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
+
     TBaseRefs fBaseRefs;
     TMarkArrayList fMarkArrayList;
 };
@@ -213,6 +231,8 @@ public:
     void DoSaveToStream(TStream& aStream) override;
     // The same class, the same glyphs and the same anchor classes.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
 
     TBaseRefs fBaseRefs;
     TGlyphContainerList fGlyphs;
@@ -230,6 +250,8 @@ public:
     // The same class, component count and anchor sets.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
 
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
+
     TBaseRefs fBaseRefs;
     int32_t fComponentCount = 0;
     // The glyph's base-side anchor set per anchor class (nullptr where it has none).
@@ -246,6 +268,8 @@ public:
     // The same class and anchor sets holding the same anchors.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
 
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
+
     TBaseRefs fBaseRefs;
     const TVarAnchorSet* fVarAnchorSet = nullptr;
 };
@@ -260,6 +284,8 @@ public:
     void DoSaveToStream(TStream& aStream) override;
     // The same class and matching substitution lists.
     bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
+
+    TBaseRefs* ChildRefs() override { return &fBaseRefs; }
 
     TBaseRefs fBaseRefs;
     // The variation's substitutions, not owned.
@@ -403,6 +429,25 @@ public:
     // The bytes the stored entries take when laid out; they count as laid out afterwards.
     int64_t StreamSize();
 
+    // Taking over what a measuring optimizer stored. A lookup's subtables are measured with an
+    // optimizer of their own, each subtable written at position 0 of a stream of its own; the writer
+    // then writes the same bytes for each subtable at its place in the shared stream. Storing its
+    // sub-tables here anew would make the same entries again, in the same order, and share them the
+    // same way, unless one of them equals one stored here before: SharesNothingWith tells that this
+    // cannot happen, and TakeEntries then moves the entries here instead of making them again.
+    //
+    // Readies aMeasured's entries to be taken over: an entry it keeps that equals a recursive entry
+    // stored here shares that one instead, as storing it here would have found, and its children are
+    // dropped, as they would not have been made; the entries that shared it locally share the same one.
+    // False, with nothing changed, when such an entry has children that are recursive themselves (they
+    // could be shared in turn): the subtables are then to be stored anew.
+    bool PrepareTakeOver(TTableOptimizer& aMeasured) const;
+    // Moves the entries aMeasured stored next, up to its entry aEnd (an EntryCount it had), here: those
+    // of a subtable measured at position 0 whose bytes are now at aStart in this optimizer's stream.
+    // Their offset fields and the positions they count from move by aStart, and they are to be laid out
+    // again.
+    void TakeEntries(TTableOptimizer& aMeasured, int32_t aEnd, int64_t aStart);
+
 private:
     void CheckStream(const TStream& aStream) const;
     uint32_t StoreEntry(TStream& aStream, int64_t aPosition, TOffsetFormat aOffsetFormat,
@@ -448,6 +493,11 @@ private:
     bool fDummyMode = false;
     std::vector<std::unique_ptr<TTableOptimizerBase>> fEntries;
     TRecursiveRefs fRecursiveRefs;
+    // How many of fEntries and of fRecursiveRefs another optimizer has taken over (TakeEntries).
+    size_t fEntriesTaken = 0;
+    size_t fRecursiveTaken = 0;
+    // Entries that PrepareTakeOver dropped: TakeEntries frees them instead of taking them.
+    std::unordered_set<const TTableOptimizerBase*> fDropped;
 };
 
 } // namespace qm

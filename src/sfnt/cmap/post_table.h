@@ -17,6 +17,7 @@
 
 #include "fontdata/font_data_types.h"
 #include "fontdata/table_base.h"
+#include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -34,6 +35,11 @@ class TVarInstance;
 // One glyph's name, in the single-byte code page (Windows-1252), at most 255 characters.
 class TPostScriptNameEntry {
 public:
+    // One per glyph: the entries take the point storage (geometry/point_blocks.h) rather than one heap
+    // request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
+
     std::string PostScriptGlyphName;
 };
 
