@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace qm {
@@ -138,13 +139,62 @@ void AddSegmentLength(const TContourSegment& s, void* aData, bool& Abort) {
     }
 }
 
+// The segments a direction walk has read, by where each read started. The walk reads a segment's
+// successor before it comes to that successor itself, and a read depends on nothing but the contour
+// (unchanged while the walk runs) and the index it starts at: the last few are kept.
+class TSegmentReads {
+public:
+    explicit TSegmentReads(const TContour& aContour) : fContour(aContour) {}
+
+    // GetSegment(the contour, aIndex).
+    TContourSegment Read(int32_t& aIndex) {
+        for (const TRead& read : fKept) {
+            if (read.Used && read.Start == aIndex) {
+                aIndex = read.End;
+                return read.Segment;
+            }
+        }
+        TRead& read = fKept[fNext];
+        fNext = (fNext + 1) % kKept;
+        read.Used = true;
+        read.Start = aIndex;
+        read.Segment = GetSegment(fContour, aIndex);
+        read.End = aIndex;
+        return read.Segment;
+    }
+
+    // s.GetNextSegment() for a segment s of the contour.
+    TContourSegment Next(const TContourSegment& s) {
+        const int32_t k = s.SegmentType == TSegmentType::stCubic ? 3 : 1;
+        int32_t i = s.FirstIndex + k;
+        TContourSegment n = Read(i);
+        if (n.SegmentType == TSegmentType::stUndefined) {
+            i = s.FirstIndex + k + 1;
+            n = Read(i);
+        }
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    struct TRead {
+        bool Used = false;
+        int32_t Start = 0;
+        int32_t End = 0;
+        TContourSegment Segment;
+    };
+    const TContour& fContour;
+    TRead fKept[kKept];
+    std::size_t fNext = 0;
+};
+
 // The next segment that draws something. A zero-length segment has no direction (both of its bearings
 // fall back to +90), so taking it as a neighbour would add a false turn of up to 180 degrees.
-TContourSegment NextDrawnSegment(const TContourSegment& s) {
-    TContourSegment n = s.GetNextSegment();
+TContourSegment NextDrawnSegment(const TContourSegment& s, TSegmentReads& aReads) {
+    TContourSegment n = aReads.Next(s);
     const int32_t count = s.Source->Count();
     for (int32_t k = 0; k < count && n.SegmentType != TSegmentType::stUndefined && n.SameLocation(); ++k) {
-        n = n.GetNextSegment();
+        n = aReads.Next(n);
     }
     if (n.SameLocation()) {
         n.SegmentType = TSegmentType::stUndefined;
@@ -155,6 +205,9 @@ TContourSegment NextDrawnSegment(const TContourSegment& s) {
 // The turn count of a direction walk, and the start bearing of the neighbour it measured last: the walk
 // meets that neighbour next, and a bearing depends on nothing but the segment's kind and points.
 struct TDirectionTurnWalk {
+    explicit TDirectionTurnWalk(const TContour& aContour) : Reads(aContour) {}
+
+    TSegmentReads Reads;
     TContourIterationContourDirection State;
     bool HasNext = false;
     TSegmentType NextType = TSegmentType::stUndefined;
@@ -191,14 +244,12 @@ double TurnAtSegmentStart(TDirectionTurnWalk& aWalk, const TContourSegment& s) {
     return s.AngleAtStart();
 }
 
-void AddSegmentTurn(const TContourSegment& s, void* aData, bool& Abort) {
-    (void)Abort;
-    auto& walk = *static_cast<TDirectionTurnWalk*>(aData);
+void AddSegmentTurn(const TContourSegment& s, TDirectionTurnWalk& walk) {
     auto& state = walk.State;
     if (s.SameLocation()) {
         return;
     }
-    const TContourSegment n = NextDrawnSegment(s);
+    const TContourSegment n = NextDrawnSegment(s, walk.Reads);
     if (n.SegmentType == TSegmentType::stUndefined) {
         return;
     }
@@ -415,9 +466,24 @@ double CalcContourAngleInternal(const TContour& aContour) {
     if (aContour.Count() < 3) {
         return 0;
     }
-    TDirectionTurnWalk walk;
+    TDirectionTurnWalk walk(aContour);
     walk.State.Init();
-    IterateSegments(aContour, AddSegmentTurn, &walk);
+    // IterateSegments, with the reads kept.
+    const int32_t count = aContour.Count();
+    int32_t i = 0;
+    bool first = true;
+    while (i <= count - 1) {
+        TContourSegment s = walk.Reads.Read(i);
+        if (s.SegmentType == TSegmentType::stUndefined) {
+            continue;
+        }
+        s.fIsFirst = first;
+        first = false;
+        s.fIsLast = i >= count;
+        if (!s.fIsLast || aContour.Closed()) {
+            AddSegmentTurn(s, walk);
+        }
+    }
     return walk.State.ContourAngle;
 }
 

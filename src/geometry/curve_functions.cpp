@@ -5,6 +5,7 @@
 #include "geometry/plane_geometry.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace qm {
@@ -47,11 +48,45 @@ bool FartherThanNearStart(const TCoordinatePoint& a, const TCoordinatePoint& b) 
     return TCoordinatePoint::DistanceTo(a, b) >= kNearStartDistance;
 }
 
+// Within this size the rounding of a curve's points stays far below the margin of
+// SurelyFartherThanNearStart.
+constexpr double kNearStartCoordinateLimit = 1e7;
+
+// |P(t) - P0| >= t * (aSpeed - t * (aBend + t * aTwist)) where aSpeed, aBend and aTwist are the lengths
+// of the curve's power-form coefficients after P0 (P(t) - P0 = t a + t^2 b + t^3 c). True when that
+// lower bound keeps the point at t beyond the near-start distance by a margin (a thousandth of a unit)
+// that no rounding of the point, of the bound or of the distance comes near for coordinates within
+// kNearStartCoordinateLimit: FartherThanNearStart would then find the point farther.
+bool SurelyFartherThanNearStart(double t, double aSpeed, double aBend, double aTwist) {
+    constexpr double kSureDistance = kNearStartDistance * 1.05;
+    return t * (aSpeed - t * (aBend + t * aTwist)) >= kSureDistance;
+}
+
+// The length of (x, y), for coordinates within kNearStartCoordinateLimit (no overflow).
+double PlaneLength(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+bool PointsWithinNearStartLimit(std::initializer_list<const TCoordinatePoint*> aPoints) {
+    for (const TCoordinatePoint* p : aPoints) {
+        if (!(std::fabs(p->X) < kNearStartCoordinateLimit && std::fabs(p->Y) < kNearStartCoordinateLimit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The halving sequence t = 1/2, 1/4, ... stops at the first point within 0.02 of the start; t below
-// 1e-4 ends it in any case, so a degenerate or non-finite curve cannot keep it going.
+// 1e-4 ends it in any case, so a degenerate or non-finite curve cannot keep it going. The values of t
+// whose points a bound shows to be farther are passed over without computing their points: the
+// sequence would only go on past them.
 template <class PointAt>
-TCoordinatePoint PointNearCurveStart(const TCoordinatePoint& start, PointAt pointAt) {
+TCoordinatePoint PointNearCurveStart(const TCoordinatePoint& start, PointAt pointAt, double aSpeed = 0,
+                                     double aBend = 0, double aTwist = 0) {
     double t = 0.5;
+    while (!(t < 1e-4) && SurelyFartherThanNearStart(t, aSpeed, aBend, aTwist)) {
+        t /= 2;
+    }
     TCoordinatePoint p;
     bool far = false;
     do {
@@ -181,7 +216,15 @@ TBezierQuadratic SubQuadratic(const TCoordinatePoint& P0, const TCoordinatePoint
 }
 
 TCoordinatePoint QuadraticPointNearStart(const TBezierQuadratic& q) {
-    return PointNearCurveStart(q.PointA, [&q](double t) { return QuadraticPointAt(q, t); });
+    const auto pointAt = [&q](double t) { return QuadraticPointAt(q, t); };
+    if (!PointsWithinNearStartLimit({&q.PointA, &q.PointB, &q.PointC})) {
+        return PointNearCurveStart(q.PointA, pointAt);
+    }
+    // P(t) - P0 = t * (2 (P1 - P0) + t (P0 - 2 P1 + P2)).
+    const double speed = 2 * PlaneLength(q.PointB.X - q.PointA.X, q.PointB.Y - q.PointA.Y);
+    const double bend =
+        PlaneLength(q.PointA.X - 2 * q.PointB.X + q.PointC.X, q.PointA.Y - 2 * q.PointB.Y + q.PointC.Y);
+    return PointNearCurveStart(q.PointA, pointAt, speed, bend);
 }
 
 TCoordinatePoint QuadraticPointNearEnd(const TBezierQuadratic& q) {
@@ -233,7 +276,19 @@ TBezierCubic SubCubic(const TCoordinatePoint& P0, const TCoordinatePoint& P1, co
 }
 
 TCoordinatePoint CubicPointNearStart(const TBezierCubic& c) {
-    return PointNearCurveStart(c.PointA, [&c](double t) { return CubicPointAt(c, t); });
+    const auto pointAt = [&c](double t) { return CubicPointAt(c, t); };
+    if (!PointsWithinNearStartLimit({&c.PointA, &c.PointB, &c.PointC, &c.PointD})) {
+        return PointNearCurveStart(c.PointA, pointAt);
+    }
+    // P(t) - P0 = t * (3 (P1 - P0) + t (3 (P0 - 2 P1 + P2) + t (P3 - 3 P2 + 3 P1 - P0))).
+    const TCoordinatePoint& a = c.PointA;
+    const TCoordinatePoint& b = c.PointB;
+    const TCoordinatePoint& cc = c.PointC;
+    const TCoordinatePoint& d = c.PointD;
+    const double speed = 3 * PlaneLength(b.X - a.X, b.Y - a.Y);
+    const double bend = 3 * PlaneLength(a.X - 2 * b.X + cc.X, a.Y - 2 * b.Y + cc.Y);
+    const double twist = PlaneLength(d.X - 3 * cc.X + 3 * b.X - a.X, d.Y - 3 * cc.Y + 3 * b.Y - a.Y);
+    return PointNearCurveStart(c.PointA, pointAt, speed, bend, twist);
 }
 
 TCoordinatePoint CubicPointNearEnd(const TBezierCubic& c) {

@@ -5,6 +5,7 @@
 #include "geometry/contour_measures.h"
 
 #include "geometry/contour_segments.h"
+#include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -211,6 +213,58 @@ TEST(ContourMeasuresTest, TurningAngleIgnoresZeroLengthSegments) {
     // A quadratic circle-like contour of four off-curve points: the turn lies inside the curves.
     auto round = CmQuad({{0, 0, false}, {0, 100, false}, {100, 100, false}, {100, 0, false}});
     EXPECT_NEAR(CalcContourAngleInternal(*round), 360, 1e-9);
+}
+
+// The turning angle as the plain segment walk sums it: every segment read where the walk reaches it and
+// its drawn successor read again from the segment, each bearing measured afresh.
+double PlainTurningAngle(const TContour& aContour) {
+    if (aContour.Count() < 3) {
+        return 0;
+    }
+    double angle = 0;
+    IterateSegments(
+        aContour,
+        [&](const TContourSegment& s, void*, bool&) {
+            if (s.SameLocation()) {
+                return;
+            }
+            TContourSegment n = s.GetNextSegment();
+            for (int32_t k = 0; k < aContour.Count() && n.SegmentType != TSegmentType::stUndefined &&
+                                n.SameLocation();
+                 ++k) {
+                n = n.GetNextSegment();
+            }
+            if (n.SameLocation() || n.SegmentType == TSegmentType::stUndefined) {
+                return;
+            }
+            const double end = s.AngleAtEnd();
+            if (s.SegmentType == TSegmentType::stQuadratic || s.SegmentType == TSegmentType::stCubic) {
+                angle += AngleFold(s.AngleAtStart(), end);
+            }
+            angle += AngleFold(end, n.AngleAtStart());
+        },
+        nullptr);
+    return angle;
+}
+
+TEST(ContourMeasuresTest, TurningAngleIsThatOfThePlainSegmentWalk) {
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> grid(0, 12);
+    std::uniform_int_distribution<int> length(3, 14);
+    for (int i = 0; i < 3000; ++i) {
+        // Points on a coarse grid repeat and line up often: zero-length segments, runs of off-curve
+        // points, cusps and doubled handles, open and closed, of both kinds.
+        std::vector<TCmPt> pts;
+        const int n = length(random);
+        for (int k = 0; k < n; ++k) {
+            pts.push_back({grid(random) * 10.0, grid(random) * 10.0, grid(random) % 3 != 0});
+        }
+        const TBezierCurve kind = i % 2 == 0 ? TBezierCurve::bcQuadraticTTF : TBezierCurve::bcCubicCFF;
+        const auto contour = CmMake(kind, pts, i % 5 != 0);
+        const double expected = PlainTurningAngle(*contour);
+        const double angle = CalcContourAngleInternal(*contour);
+        EXPECT_EQ(std::memcmp(&angle, &expected, sizeof angle), 0) << i << ": " << angle << " " << expected;
+    }
 }
 
 TEST(ContourMeasuresTest, FirstInflection) {

@@ -150,6 +150,65 @@ TEST(CurveFunctions, PointsNearTheEndsGiveTheTangent) {
     EXPECT_EQ(CubicPointNearEnd({P(100, 0), P(0, 0), P(0, 0), P(0, 0)}), P(100.0 / 32768, 0));
 }
 
+// The near-start search point for point as the plain halving sequence finds it: every point computed,
+// each distance measured in full.
+template <class TCurve, class TPointAt>
+TCoordinatePoint PlainPointNearStart(const TCurve& aCurve, const TCoordinatePoint& aStart, TPointAt aPointAt) {
+    double t = 0.5;
+    TCoordinatePoint p;
+    bool far = false;
+    do {
+        p = aPointAt(aCurve, t);
+        if (t < 1e-4) {
+            break;
+        }
+        far = TCoordinatePoint::DistanceTo(aStart, p) >= 0.02;
+        t /= 2;
+    } while (far);
+    return p;
+}
+
+TEST(CurveFunctions, NearStartPointsAreThoseOfThePlainHalving) {
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    // Curves from a hundredth of a unit to beyond the coordinates the search bounds, and straight ones
+    // whose points land just beyond and just within the near-start distance.
+    const double scales[] = {0.01, 0.05, 0.3, 1, 7, 100, 2000, 1e5, 5e6, 2e7, 1e12};
+    for (const double scale : scales) {
+        for (int i = 0; i < 400; ++i) {
+            const TCoordinatePoint origin = P(unit(random) * scale, unit(random) * scale);
+            auto near = [&](double reach) {
+                return P(origin.X + unit(random) * reach, origin.Y + unit(random) * reach);
+            };
+            const TBezierQuadratic q{origin, near(scale), near(scale)};
+            EXPECT_EQ(QuadraticPointNearStart(q),
+                      PlainPointNearStart(q, q.PointA, [](const TBezierQuadratic& c, double t) {
+                          return QuadraticPointAt(c, t);
+                      }));
+            // Controls drawn towards the start bend the curve back on itself.
+            const TBezierCubic c{origin, near(scale * (i % 3 == 0 ? 1e-3 : 1)), near(scale), near(scale)};
+            EXPECT_EQ(CubicPointNearStart(c), PlainPointNearStart(c, c.PointA, [](const TBezierCubic& b, double t) {
+                          return CubicPointAt(b, t);
+                      }));
+        }
+    }
+    for (const double distance : {0.0199, 0.02, 0.0201, 0.0205, 0.021, 0.0211, 0.0215}) {
+        for (int halvings = 1; halvings < 14; ++halvings) {
+            // The point at t = 2^-halvings lies this far from the start.
+            const double length = distance * std::ldexp(1.0, halvings);
+            const TBezierQuadratic q{P(3, 4), P(3 + length / 2, 4), P(3 + length, 4)};
+            EXPECT_EQ(QuadraticPointNearStart(q),
+                      PlainPointNearStart(q, q.PointA, [](const TBezierQuadratic& b, double t) {
+                          return QuadraticPointAt(b, t);
+                      }));
+            const TBezierCubic c{P(3, 4), P(3 + length / 3, 4), P(3 + 2 * length / 3, 4), P(3 + length, 4)};
+            EXPECT_EQ(CubicPointNearStart(c), PlainPointNearStart(c, c.PointA, [](const TBezierCubic& b, double t) {
+                          return CubicPointAt(b, t);
+                      }));
+        }
+    }
+}
+
 TEST(CurveFunctions, SplittingAgreesWithFontTools) {
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> coordinate(-1000, 1000);

@@ -277,12 +277,20 @@ bool InsideHalfWayAfterPoint(const TContourMSI& aContour, const TContourMSI& aOt
 }
 
 // PointInsideHalfWayAfterPoint(aRegion, aInput, aIndex), with the region read once for all the tests of
-// the trace that runs, if one does, against it.
-bool InsideRegion(const TContourMSI& aRegion, const TContourMSI& aInput, int32_t aIndex) {
-    if (gTraceLocationMemo == nullptr) {
-        return PointInsideHalfWayAfterPoint(aRegion, aInput, aIndex);
+// the trace that runs, if one does, against it; outside a trace, aTarget (when given) keeps aRegion as
+// read by the first test for the caller's later ones.
+bool InsideRegion(const TContourMSI& aRegion, const TContourMSI& aInput, int32_t aIndex,
+                  std::optional<TLocationTarget>* aTarget) {
+    if (gTraceLocationMemo != nullptr) {
+        return gTraceLocationMemo->Target(aRegion).InsideHalfWayAfterPoint(aInput, aIndex);
     }
-    return gTraceLocationMemo->Target(aRegion).InsideHalfWayAfterPoint(aInput, aIndex);
+    if (aTarget != nullptr) {
+        if (!*aTarget) {
+            aTarget->emplace(aRegion);
+        }
+        return (*aTarget)->InsideHalfWayAfterPoint(aInput, aIndex);
+    }
+    return PointInsideHalfWayAfterPoint(aRegion, aInput, aIndex);
 }
 
 // Installs a memo for the trace that constructs it, and removes it however the trace ends.
@@ -312,9 +320,10 @@ void OrientContourTo(TContourMSI& aContour, TContourDirection aWanted) {
 // where more than two contours meet), not one region of the arrangement, and the outline around them
 // would give the whole a single winding number. A loop of aInput that leaves the outline and comes
 // back to the same place only lies inside aRegion, like a contour nested in it, and splits nothing.
-// aPoints indexes aRegion's points.
+// aPoints indexes aRegion's points; aTarget, if given, keeps aRegion read for location tests (see
+// InsideRegion).
 bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& aPoints,
-                       const TContourMSI& aInput) {
+                       const TContourMSI& aInput, std::optional<TLocationTarget>* aTarget = nullptr) {
     // The on-curve points of aInput on aRegion's outline, in aInput's order. Contours that only touch
     // keep a point each at the place they share, so the places are compared, not the points.
     if (aRegion.Count() == 0) {
@@ -336,7 +345,7 @@ bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& 
         }
         // No crossing lies between two such points, so the first piece tells where the whole stretch
         // lies.
-        if (InsideRegion(aRegion, aInput, from)) {
+        if (InsideRegion(aRegion, aInput, from, aTarget)) {
             return true;
         }
     }
@@ -366,6 +375,8 @@ public:
           fStepLimit(4 * (static_cast<int64_t>(A.Count()) + B.Count()) + 2 * kMaxRegionWalkPoints) {
         fWalk->TheProcessedContours->ListCopy(*A.TheProcessedContours);
         fWalk->TheProcessedContours->Add(&B);
+        // Along B the walk gives up beyond this many points; along A it mostly stays within them.
+        fWalk->SetCapacity(A.Count() + B.Count() + 2);
     }
 
     // True when the walk closed into a region, which then goes to P.
@@ -789,6 +800,8 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
         bool contained = false;
         bool split = false;
         std::optional<TContourMSIPointIndex> regionPoints;
+        // The region read once for the location tests of every input that may split it.
+        std::optional<TLocationTarget> regionTarget;
         for (int32_t o = 0; o < M.Count() && !split; ++o) {
             R.CheckTimeout();
             if (pass.InsideOrEqual(r, o)) {
@@ -800,7 +813,7 @@ void ClassifyElementaryContours(TContourMSIList& R, TContourMSIList& M) {
                     --n;
                 }
             } else if ((regionPoints ? true : (regionPoints.emplace(region), true)) &&
-                       InputSplitsRegion(region, *regionPoints, *M.Get(o)) &&
+                       InputSplitsRegion(region, *regionPoints, *M.Get(o), &regionTarget) &&
                        pass.Status(r, o) == TOverlapStatus::osOverlapping) {
                 // A region is on one side of every input contour, unless it is several regions at once.
                 split = true;

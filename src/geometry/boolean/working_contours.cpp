@@ -186,15 +186,16 @@ bool TContourMSI::IsEqualSameDirection(const TContourMSI& OtherContour) const {
 }
 
 bool TContourMSI::IsEqual(const TContourMSI& OtherContour) const {
-    if (IsEqualSameDirection(OtherContour)) {
-        return true;
-    }
     const int32_t count = Count();
     if (count == 0 || OtherContour.Count() != count) {
         return false;
     }
+    // A match either way from offset k starts with the other's first point there, so both ways are
+    // tried only at the offsets that hold it.
+    const TTrueTypePointMSI& first = *OtherContour.Items(0);
     for (int32_t k = 0; k < count; ++k) {
-        if (MatchesBackwardsFrom(*this, OtherContour, k)) {
+        if (SameWorkingPoint(first, *Items(k)) &&
+            (MatchesForwardsFrom(*this, OtherContour, k) || MatchesBackwardsFrom(*this, OtherContour, k))) {
             return true;
         }
     }
