@@ -10,17 +10,28 @@
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
+#include "geometry/outline_contours.h"
 #include "layout/model/feature_set.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +89,59 @@ int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut =
     return out.Size();
 }
 
+// Every master (index, kind, enabled, tuple, coordinates, name, the 38 metrics and the extended ones)
+// and every glyph's layers (master index, advances, points; a component as the hash of its stream form),
+// one line each: speed work on the variation import compares these before and after.
+void DumpMasters(qm::TFontContainer& aFont, FILE* aOut) {
+    qm::TFontMasters& masters = *aFont.FontMasters();
+    for (int32_t i = 0; i < masters.Count(); ++i) {
+        const qm::TFontMaster* master = masters.Items(i);
+        std::fprintf(aOut, "master %d index %d kind %d enabled %d default %d tuple", i, master->ItemIndex(),
+                     static_cast<int>(master->LayerType()), master->Enabled() ? 1 : 0,
+                     master == masters.DefaultMaster() ? 1 : 0);
+        for (double v : master->Tuple()->Vector()) {
+            std::fprintf(aOut, " %.17g", v);
+        }
+        std::fprintf(aOut, " coordinates");
+        for (float v : master->Coordinates()->Vector()) {
+            std::fprintf(aOut, " %.9g", static_cast<double>(v));
+        }
+        std::fprintf(aOut, " name '%s' metrics", qm::Utf16ToUtf8(master->Name()).c_str());
+        for (int32_t k = 0; k < qm::TVariationMetrics::kMetricsCount; ++k) {
+            std::fprintf(aOut, " %d", master->Metrics()->ValueAt(k));
+        }
+        const qm::TMetricsExtended& x = *master->MetricsEx();
+        std::fprintf(aOut, " ex %d %d %d %.17g\n", x.fAscender, x.fDescender, x.fLineGap, x.fItalicAngle);
+    }
+    for (int32_t g = 0; g < aFont.Count(); ++g) {
+        for (qm::TGlyphLayerMaster* layer : *aFont.Items(g)->Layers()) {
+            const qm::TOutlineMetrics* metrics = layer->Metrics();
+            std::fprintf(aOut, "glyph %d master %d aw %.17g ah %.17g vo %.17g lsb %.17g:", g,
+                         layer->Master() != nullptr ? layer->Master()->ItemIndex() : -1, metrics->ValueAW(),
+                         metrics->ValueAH(), metrics->VerticalOffset(), metrics->ValueLSB());
+            qm::TOutlineElements& elements = layer->Outline()->Elements();
+            for (int32_t e = 0; e < elements.Count(); ++e) {
+                if (const qm::TOutlinePath* path = elements.Items(e)->AsPath()) {
+                    std::fprintf(aOut, " |");
+                    for (const qm::TTrueTypePoint* p : path->Contour()) {
+                        std::fprintf(aOut, " %.17g,%.17g%s", p->Coordinate.X, p->Coordinate.Y,
+                                     p->OnCurve ? "" : "*");
+                    }
+                } else {
+                    qm::TMemoryStream form;
+                    elements.Items(e)->SaveToStream(form);
+                    uint64_t hash = 1469598103934665603ull;
+                    for (int64_t b = 0; b < form.Size(); ++b) {
+                        hash = (hash ^ form.Memory()[b]) * 1099511628211ull;
+                    }
+                    std::fprintf(aOut, " | component %016llx", static_cast<unsigned long long>(hash));
+                }
+            }
+            std::fprintf(aOut, "\n");
+        }
+    }
+}
+
 // The peers' own warnings about the font stay out of the figures.
 std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
     return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/sfnt_import_peer.py' " + aMode + " '" +
@@ -90,7 +154,9 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 // CJK member once and print the peak resident memory in KiB: the child run), "import N PATH [MEMBER]"
 // (N imports and nothing else, for a profiler), "dump PATH OUT" (the imported font's and feature set's
 // project streams, then the written font, into OUT: speed work compares these before and after),
-// "write N PATH [OUT]" (N imports each written back, for a profiler; the last written file saved to OUT).
+// "masters PATH" (every master and every glyph layer of the imported font as text on the standard
+// output, see DumpMasters; after an exception its text, then what the import left), "write N PATH [OUT]" (N
+// imports each written back, for a profiler; the last written file saved to OUT).
 int main(int argc, char** argv) {
     // Each figure shows as soon as it is measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -122,6 +188,19 @@ int main(int argc, char** argv) {
         font.FeatureSet()->SaveToProjectStreamEx(out);
         qm::TImportedFontExporter(importer, font).SaveToStream(out);
         out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
+        return 0;
+    }
+    if (mode == "masters" && argc > 2) {
+        auto stream = FileStream(argv[2]);
+        qm::TFontContainer font;
+        qm::TOpenTypeImporter importer(&font);
+        importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
+        try {
+            importer.ImportFromStream(*stream, qm::TImportContext::Normal);
+        } catch (const std::exception& e) {
+            std::printf("exception %s\n", e.what());
+        }
+        DumpMasters(font, stdout);
         return 0;
     }
     if (mode == "write" && argc > 3) {

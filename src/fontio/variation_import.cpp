@@ -21,8 +21,10 @@
 #include "variation/variation_axis.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -481,9 +483,37 @@ void TVarImporter::InstantiateMasters() {
         aFound[2] = masters->ForceMaster(endTuple, true);
     };
     TFontMaster* found[3] = {nullptr, nullptr, nullptr};
-    for (TTupleVariationHeaders* headers : fGlyphVariations) {
-        for (TTupleVariationHeader* header : *headers) {
-            forceMastersOf(*header, found);
+    if (masters->MetricsSameAsDefault()) {
+        // Every master so far has the default's metrics (so it is when a font is read: the default and
+        // the masters at CFF2 region peaks), and a master added at one tuple after another would get
+        // them too. So the masters are made in one step, their metrics from one build of the
+        // interpolators instead of one build per new master. Each tuple goes in once: an exact repeat
+        // (most headers share their regions) would only find the master the first one made.
+        std::vector<TVarTuple> tuples;
+        std::unordered_set<std::string> seen;
+        const auto addTuple = [&tuples, &seen](const TVarTuple& aTuple) {
+            const std::vector<double>& values = aTuple.Vector();
+            std::string key(values.size() * sizeof(double), '\0');
+            if (!key.empty()) {
+                std::memcpy(key.data(), values.data(), key.size());
+            }
+            if (seen.insert(std::move(key)).second) {
+                tuples.emplace_back(aTuple);
+            }
+        };
+        for (TTupleVariationHeaders* headers : fGlyphVariations) {
+            for (const TTupleVariationHeader* header : *headers) {
+                addTuple(header->fPeakTuple);
+                addTuple(header->fStartTuple);
+                addTuple(header->fEndTuple);
+            }
+        }
+        masters->ForceMasters(tuples, true);
+    } else {
+        for (TTupleVariationHeaders* headers : fGlyphVariations) {
+            for (TTupleVariationHeader* header : *headers) {
+                forceMastersOf(*header, found);
+            }
         }
     }
 

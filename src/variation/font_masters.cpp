@@ -146,6 +146,30 @@ void TFontMasters::ForceMasters(std::vector<TVarTuple>& aTuples, bool aNeutraliz
     InvalidateInstance();
 }
 
+bool TFontMasters::MetricsSameAsDefault() const {
+    if (fDefaultMaster == nullptr) {
+        return false;
+    }
+    const TVariationMetrics& metrics = *fDefaultMaster->Metrics();
+    const TMetricsExtended& metricsEx = *fDefaultMaster->MetricsEx();
+    for (const TFontMaster* master : *this) {
+        if (!master->Enabled() || !master->IsPrimary()) {
+            continue;
+        }
+        for (int32_t k = 0; k < TVariationMetrics::kMetricsCount; ++k) {
+            if (master->Metrics()->ValueAt(k) != metrics.ValueAt(k)) {
+                return false;
+            }
+        }
+        const TMetricsExtended& ex = *master->MetricsEx();
+        if (ex.fAscender != metricsEx.fAscender || ex.fDescender != metricsEx.fDescender ||
+            ex.fLineGap != metricsEx.fLineGap || ex.fItalicAngle != metricsEx.fItalicAngle) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TFontMaster* TFontMasters::ForceByLocation(const TDSLocation& aLocation, bool aSameName) {
     if (TFontMaster* found = FindByLocation(aLocation, aSameName)) {
         return found;

@@ -69,6 +69,11 @@ public:
     // again after each addition (that costs the cube of the masters per addition). Renumbers and drops
     // the interpolators once, when something was added.
     void ForceMasters(std::vector<TVarTuple>& aTuples, bool aNeutralize);
+    // True when there is a default master and every enabled primary master carries its 38 metrics and
+    // its extended ones exactly. The metrics interpolators then give the default's values everywhere,
+    // and a master added with interpolated metrics keeps that so: ForceMasters gives the added masters
+    // the metrics ForceMaster one tuple at a time would.
+    bool MetricsSameAsDefault() const;
     // The master at the location, added at the default master's location moved to the location's axis
     // values and named after the location when none matches.
     TFontMaster* ForceByLocation(const TDSLocation& aLocation, bool aSameName);

@@ -809,3 +809,269 @@ TEST(VarImporter, AStaticFontKeepsItsOneMasterAndLayer) {
     EXPECT_EQ(font.Items(0)->Layers()->Count(), 1);
     EXPECT_EQ(font.Items(0)->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 500);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Many regions
+
+namespace {
+
+// One glyph variation header: its region, peak, start and end, one value per axis.
+struct TRegion {
+    std::vector<double> peak, start, end;
+};
+
+// An fvar of aAxes axes ("wght", "wdth", "opsz": 0 .. 100 .. 200), no instances.
+TStreamBytes FvarOfAxes(int32_t aAxes) {
+    static const char* const kTags[] = {"wght", "wdth", "opsz"};
+    TStreamBytes bytes;
+    for (uint32_t v : {1u, 0u, 16u, 2u, static_cast<uint32_t>(aAxes), 20u, 0u, 0u}) {
+        PutU16(bytes, v);
+    }
+    for (int32_t a = 0; a < aAxes; ++a) {
+        PutTag(bytes, kTags[a]);
+        PutU32(bytes, 0);
+        PutU32(bytes, 100u << 16);
+        PutU32(bytes, 200u << 16);
+        PutU16(bytes, 0);
+        PutU16(bytes, 256);
+    }
+    return bytes;
+}
+
+void PutF2Dot14(TStreamBytes& aBytes, double aValue) {
+    PutU16(aBytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(aValue * 16384))));
+}
+
+// A gvar of aRegions.size() glyphs of four points (eight with the phantom points): glyph g has one
+// header per region of aRegions[g], an embedded peak and an intermediate region each, whose deltas move
+// every point by x = its index in the glyph's list modulo 7.
+TStreamBytes GvarOfRegions(int32_t aAxes, const std::vector<std::vector<TRegion>>& aRegions) {
+    const auto glyphs = static_cast<uint32_t>(aRegions.size());
+    std::vector<TStreamBytes> blocks;
+    for (const std::vector<TRegion>& regions : aRegions) {
+        TStreamBytes block;
+        if (!regions.empty()) {
+            PutU16(block, 0x8000 | static_cast<uint32_t>(regions.size())); // shared point numbers
+            PutU16(block, static_cast<uint32_t>(4 + regions.size() * (4 + 6 * aAxes)));
+            for (const TRegion& region : regions) {
+                PutU16(block, 10);     // the data: x 1 + 8 bytes, y 1 byte
+                PutU16(block, 0xC000); // embedded peak, intermediate region
+                for (const std::vector<double>* tuple : {&region.peak, &region.start, &region.end}) {
+                    for (double v : *tuple) {
+                        PutF2Dot14(block, v);
+                    }
+                }
+            }
+            block.push_back(0); // all points
+            for (size_t k = 0; k < regions.size(); ++k) {
+                block.push_back(0x07);
+                for (int p = 0; p < 8; ++p) {
+                    block.push_back(static_cast<uint8_t>(k % 7));
+                }
+                block.push_back(0x87); // eight zero y deltas
+            }
+        }
+        blocks.push_back(std::move(block));
+    }
+    TStreamBytes bytes;
+    const uint32_t dataArray = 20 + 4 * (glyphs + 1);
+    PutU16(bytes, 1);
+    PutU16(bytes, 0);
+    PutU16(bytes, static_cast<uint32_t>(aAxes));
+    PutU16(bytes, 0);
+    PutU32(bytes, dataArray);
+    PutU16(bytes, glyphs);
+    PutU16(bytes, 1); // long offsets
+    PutU32(bytes, dataArray);
+    uint32_t offset = 0;
+    for (const TStreamBytes& block : blocks) {
+        PutU32(bytes, offset);
+        offset += static_cast<uint32_t>(block.size());
+    }
+    PutU32(bytes, offset);
+    for (const TStreamBytes& block : blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+// A font as the importer has it when gvar is read: aAxes axes, the default master (typo ascender 800,
+// hhea ascender 900) and aGlyphs squares. With aVaried a primary master at the first axis' maximum has
+// ascenders of 103 more.
+std::unique_ptr<TFontContainer> SquaresFont(int32_t aAxes, int32_t aGlyphs, bool aVaried) {
+    auto font = std::make_unique<TFontContainer>();
+    TVarImporter importer(font.get());
+    LoadTable(FvarOfAxes(aAxes), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
+    font->ForceDefaultInstance();
+    TFontMasters& masters = *font->FontMasters();
+    masters.DefaultMaster()->Metrics()->f_hasc = 800;
+    masters.DefaultMaster()->MetricsEx()->fAscender = 900;
+    if (aVaried) {
+        TVarTuple heavy;
+        heavy.Add(1);
+        for (int32_t a = 1; a < aAxes; ++a) {
+            heavy.Add(0);
+        }
+        TFontMaster* master = masters.ForceMaster(heavy, true);
+        master->Metrics()->f_hasc = 903;
+        master->MetricsEx()->fAscender = 1003;
+    }
+    const TFixtureGlyph square{"square", 600, {{true, {{100, 0}, {100, 700}, {500, 700}, {500, 0}}}}, {}};
+    for (int32_t g = 0; g < aGlyphs; ++g) {
+        TGlyphContainer* glyph = font->AddGlyph();
+        TGlyphLayerMaster* layer = glyph->Layers()->DefaultMaster();
+        AddFixtureContours(layer->Outline()->Elements(), square, TBezierCurve::bcQuadraticTTF);
+        layer->Metrics()->InitAW(square.advance);
+    }
+    return font;
+}
+
+// Every master: index, kind, tuple, typo and hhea ascenders.
+std::string MastersText(TFontMasters& aMasters) {
+    std::string text;
+    for (int32_t i = 0; i < aMasters.Count(); ++i) {
+        const TFontMaster* master = aMasters.Items(i);
+        text += std::to_string(master->ItemIndex()) + (master->IsPrimary() ? " P" : " I");
+        for (double v : master->Tuple()->Vector()) {
+            text += " " + std::to_string(v);
+        }
+        text += " " + std::to_string(master->Metrics()->f_hasc) + " " +
+                std::to_string(master->MetricsEx()->fAscender) + "\n";
+    }
+    return text;
+}
+
+// A zero is read from gvar as +0.
+TVarTuple TupleOfValues(const std::vector<double>& aValues) {
+    TVarTuple tuple;
+    for (double v : aValues) {
+        tuple.Add(v + 0.0);
+    }
+    return tuple;
+}
+
+// The masters of the font after InstantiateMasters on aRegions.
+std::string ImportedMasters(int32_t aAxes, const std::vector<std::vector<TRegion>>& aRegions, bool aVaried) {
+    auto font = SquaresFont(aAxes, static_cast<int32_t>(aRegions.size()), aVaried);
+    TVarImporter importer(font.get());
+    LoadTable(GvarOfRegions(aAxes, aRegions), [&](TStream& s) { importer.LoadFromStreamGvar(s); });
+    importer.InstantiateMasters();
+    return MastersText(*font->FontMasters());
+}
+
+// The masters made by ForceMaster one tuple at a time (peak, start, end of each header in glyph order),
+// or by one ForceMasters of them all.
+std::string ForcedMasters(int32_t aAxes, const std::vector<std::vector<TRegion>>& aRegions, bool aVaried,
+                          bool aAtOnce) {
+    auto font = SquaresFont(aAxes, static_cast<int32_t>(aRegions.size()), aVaried);
+    TFontMasters& masters = *font->FontMasters();
+    std::vector<TVarTuple> tuples;
+    for (const std::vector<TRegion>& regions : aRegions) {
+        for (const TRegion& region : regions) {
+            for (const std::vector<double>* values : {&region.peak, &region.start, &region.end}) {
+                tuples.push_back(TupleOfValues(*values));
+            }
+        }
+    }
+    if (aAtOnce) {
+        masters.ForceMasters(tuples, true);
+    } else {
+        for (TVarTuple& tuple : tuples) {
+            masters.ForceMaster(tuple, true);
+        }
+    }
+    return MastersText(masters);
+}
+
+// aCount regions over aAxes axes: peaks at multiples of 1/64, each on one to all axes, reaching from 0
+// or half the peak to the axis end or twice the peak, spread over aGlyphs glyphs.
+std::vector<std::vector<TRegion>> ManyRegions(int32_t aAxes, int32_t aGlyphs, int32_t aCount) {
+    std::vector<std::vector<TRegion>> regions(static_cast<size_t>(aGlyphs));
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t aRange) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % aRange;
+    };
+    for (int32_t k = 0; k < aCount; ++k) {
+        TRegion region;
+        const uint32_t used = 1 + next(static_cast<uint32_t>(aAxes));
+        for (int32_t a = 0; a < aAxes; ++a) {
+            double peak = 0, start = 0, end = 0;
+            if (static_cast<uint32_t>(a) < used || next(2) == 0) {
+                const double magnitude = (1 + next(63)) / 64.0;
+                const double sign = next(2) == 0 ? 1 : -1;
+                const double inner = next(2) == 0 ? 0 : magnitude / 2;
+                const double outer = next(2) == 0 ? 1 : std::min(1.0, 2 * magnitude);
+                peak = sign * magnitude;
+                start = sign > 0 ? inner : -outer;
+                end = sign > 0 ? outer : -inner;
+            }
+            region.peak.push_back(peak);
+            region.start.push_back(start);
+            region.end.push_back(end);
+        }
+        regions[static_cast<size_t>(k % aGlyphs)].push_back(std::move(region));
+    }
+    return regions;
+}
+
+} // namespace
+
+// The masters at the regions' tuples are made in one step when the masters so far all carry the default
+// master's metrics (as when a font is read): the same masters, in the same order and with the same
+// metrics, as one at a time. When a master's metrics differ, the masters are made one at a time, each
+// interpolated from all the masters before it, where the masters of one step would differ.
+TEST(VarImporter, MastersAtTheRegionsAreTheOnesForceMasterMakesOneTupleAtATime) {
+    struct Case {
+        int32_t axes;
+        bool varied;
+        std::vector<std::vector<TRegion>> regions;
+        // One step would give some master other metrics (rounded from other masters).
+        bool oneStepDiffers;
+    };
+    // The master at 0.75 lies between those at 0.5 (851.5 rounded up) and 1, or 103 * 0.75 rounded.
+    const std::vector<std::vector<TRegion>> rounding = {
+        {{{0.5}, {0}, {1}}, {{0.75}, {0.5}, {1}}},
+        {{{0.75}, {0}, {1}}, {{-0.5}, {-1}, {0}}},
+    };
+    for (const Case& c :
+         {Case{1, false, rounding, false}, Case{1, true, rounding, true},
+          Case{2, false, ManyRegions(2, 3, 24), false}, Case{2, true, ManyRegions(2, 3, 24), true},
+          Case{3, true, ManyRegions(3, 4, 30), false}}) {
+        const std::string oneByOne = ForcedMasters(c.axes, c.regions, c.varied, false);
+        EXPECT_EQ(ImportedMasters(c.axes, c.regions, c.varied), oneByOne) << c.axes << " " << c.varied;
+        EXPECT_EQ(ForcedMasters(c.axes, c.regions, c.varied, true) != oneByOne, c.oneStepDiffers)
+            << c.axes << " " << c.varied;
+    }
+}
+
+// 1,200 distinct regions over three axes make about 2,200 masters, each with the default's metrics and
+// every glyph a layer at the masters its regions name. One master at a time the interpolators were built
+// again after every new master: the import took many seconds.
+TEST(VarImporter, ManyDistinctRegionsMakeTheirMastersInOneStep) {
+    const std::vector<std::vector<TRegion>> regions = ManyRegions(3, 40, 1200);
+    auto font = SquaresFont(3, 40, false);
+    TVarImporter importer(font.get());
+    LoadTable(GvarOfRegions(3, regions), [&](TStream& s) { importer.LoadFromStreamGvar(s); });
+    importer.InstantiateMasters();
+    TFontMasters& masters = *font->FontMasters();
+    ASSERT_GT(masters.Count(), 1200);
+    for (int32_t i = 0; i < masters.Count(); ++i) {
+        const TFontMaster* master = masters.Items(i);
+        ASSERT_EQ(master->ItemIndex(), i);
+        ASSERT_EQ(master->IsPrimary(), master->Tuple()->OnAxis()) << i;
+        ASSERT_EQ(master->Metrics()->f_hasc, 800) << i;
+        ASSERT_EQ(master->MetricsEx()->fAscender, 900) << i;
+    }
+    for (int32_t g = 0; g < font->Count(); ++g) {
+        for (const TRegion& region : regions[static_cast<size_t>(g)]) {
+            for (const std::vector<double>* values : {&region.peak, &region.start, &region.end}) {
+                TVarTuple tuple = TupleOfValues(*values);
+                font->VariationAxes()->NeutralizeTuple(tuple);
+                TFontMaster* master = nullptr;
+                ASSERT_TRUE(masters.FindByTuple(tuple, master)) << g;
+                ASSERT_NE(font->Items(g)->Layers()->FindByMaster(master), nullptr) << g;
+            }
+        }
+    }
+}
