@@ -14,6 +14,7 @@
 #include "variation/font_masters.h"
 
 #include <memory>
+#include <utility>
 
 namespace qm {
 
@@ -89,10 +90,10 @@ bool NamesFontGlyphs(const TFontContainer& aFont, const TKerningPairEx& aPair) {
 
 // The single-glyph classes of the pair's glyphs, made where there are none yet: the right glyph's
 // first, so that new classes join the class list in the order the import has always added them.
-void ForcePairClasses(TGlyphClassList& aClasses, const TKerningPairEx& aPair, TGlyphClass*& aLeft,
-                      TGlyphClass*& aRight) {
-    aRight = aClasses.ForceByGlyphId(aPair.Right);
-    aLeft = aClasses.ForceByGlyphId(aPair.Left);
+std::pair<TGlyphClass*, TGlyphClass*> ForcePairClasses(TGlyphClassList& aClasses, const TKerningPairEx& aPair) {
+    TGlyphClass* right = aClasses.ForceByGlyphId(aPair.Right);
+    TGlyphClass* left = aClasses.ForceByGlyphId(aPair.Left);
+    return {left, right};
 }
 
 } // namespace
@@ -115,9 +116,7 @@ TGPOSPairLookup* TKerningConverter::KernToGPOS(TOpenTypeFeatureSet* aFeatureSet,
         if (!NamesFontGlyphs(*font, *kernPair)) {
             continue;
         }
-        TGlyphClass* left = nullptr;
-        TGlyphClass* right = nullptr;
-        ForcePairClasses(*classes, *kernPair, left, right);
+        const auto [left, right] = ForcePairClasses(*classes, *kernPair);
         auto pair = std::make_unique<TGPOSPair>(aFeatureSet, left, right);
         pair->fLayersFirst->ForceMaster(defaultMaster, false)->fValue->fXAdvance = kernPair->Value;
         pair->fLayersSecond->ForceMaster(defaultMaster, false);
@@ -133,9 +132,7 @@ void TKerningConverter::ForcePairClassesOnly(TOpenTypeFeatureSet* aFeatureSet, T
     for (int32_t i = 0; i < aKernTable->Count(); ++i) {
         const TKerningPairEx* kernPair = aKernTable->Get(i);
         if (NamesFontGlyphs(*font, *kernPair)) {
-            TGlyphClass* left = nullptr;
-            TGlyphClass* right = nullptr;
-            ForcePairClasses(*classes, *kernPair, left, right);
+            ForcePairClasses(*classes, *kernPair);
         }
     }
 }

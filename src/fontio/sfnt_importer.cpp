@@ -687,8 +687,8 @@ void TOpenTypeImporter::ImportLegacyKerning() {
     fLegacyKern = true;
     TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
     if (HasGPOSKerning(featureSet)) {
-        // The lookup the table would become is removed again at once (AttachKernFeature): only what
-        // outlives it is made.
+        // The font's own GPOS kerning wins over the legacy table: no lookup is made from it, only the
+        // warnings and the glyph classes the conversion would leave behind.
         TKerningConverter::ForcePairClassesOnly(featureSet, kern);
         return;
     }
@@ -704,19 +704,12 @@ bool TOpenTypeImporter::HasGPOSKerning(TOpenTypeFeatureSet* aFeatureSet) {
     return gposKerning.Count() > 0;
 }
 
-// aConverted is the lookup just made from the kern table, taken as given rather than found by its name:
-// a lookup of the font's own GPOS may carry the same name.
+// aConverted is the lookup just made from the kern table of a font without GPOS kerning of its own. It is
+// taken as given rather than found by its name: a lookup of the font's own GPOS may carry the same name.
 void TOpenTypeImporter::AttachKernFeature(TAbstractFeatureSetLookup* aConverted) {
     TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
     const TOpenTypeFeatureTagRec kernTag(FeatureTag("kern"));
     TAbstractFeatureSetLookup* converted = aConverted;
-    if (HasGPOSKerning(featureSet)) {
-        // The font's own GPOS kerning wins over the legacy table.
-        if (converted != nullptr) {
-            featureSet->DeleteLookup(converted);
-        }
-        return;
-    }
     if (converted == nullptr) {
         return;
     }
