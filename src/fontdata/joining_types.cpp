@@ -40,6 +40,7 @@ void TUnicodeArabicShapingEntries::Notify(TZtUnicodeArabicShapingEntry* const& i
     if (action == TCollectionNotification::cnAdded && !fLoading) {
         fSortedByCodepoint = false;
     }
+    fContentSerial = NextContentSerial();
     TObjectList<TZtUnicodeArabicShapingEntry>::Notify(item, action);
 }
 
@@ -81,6 +82,7 @@ void TUnicodeArabicShapingEntries::LoadFromLines(const TStringList& lines) {
         return a->CodePoint < b->CodePoint ? -1 : (a->CodePoint > b->CodePoint ? 1 : 0);
     });
     fSortedByCodepoint = true;
+    fContentSerial = NextContentSerial();
 }
 
 TOpenTypeJoiningTypes TUnicodeArabicShapingEntries::GetArabicShapingEntry(uint32_t codePoint) const {

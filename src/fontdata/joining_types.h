@@ -2,6 +2,7 @@
 // TUnicodeArabicShapingEntries: the joining type of each character, from a file in the layout of
 // ArabicShaping.txt. The list is sorted by code point when it is loaded, never on a look-up, so
 // concurrent look-ups (binary searches) need no lock.
+#include "fontdata/content_serial.h"
 #include "fontdata/open_type_joining_types.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
@@ -27,6 +28,8 @@ public:
     void LoadFromStream(TStream& stream);
     // OTJTUndefined for a character without an entry.
     TOpenTypeJoiningTypes GetArabicShapingEntry(uint32_t codePoint) const;
+    // Renewed (NextContentSerial) by every load and every entry added or removed.
+    uint64_t ContentSerial() const { return fContentSerial; }
 
     bool fSortedByCodepoint = false;
 
@@ -36,6 +39,7 @@ protected:
 private:
     void LoadFromLines(const TStringList& lines);
     bool fLoading = false;
+    uint64_t fContentSerial = NextContentSerial();
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "fontdata/unicode_names.h"
 
 #include "fontdata/code_points_and_encodings.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_vocabulary.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -285,7 +286,7 @@ const TCanonical* TCanonicals::Find(int32_t first, int32_t second) const {
     return nullptr;
 }
 
-TUnicodeNames::TUnicodeNames() = default;
+TUnicodeNames::TUnicodeNames() : fContentSerial(NextContentSerial()) {}
 TUnicodeNames::~TUnicodeNames() = default;
 
 void TUnicodeNames::LoadFromFile(const std::u16string& fileName) {
@@ -309,6 +310,7 @@ void TUnicodeNames::LoadFromStream(TStream& stream) {
         stream.ReadBuffer(bytes.data(), size);
     }
     fItems.Clear();
+    fContentSerial = NextContentSerial();
     // The Unicode Character Database is plain ASCII, which reads the same in every encoding the string
     // list would pick for a file without byte-order mark: its lines are taken straight from the bytes.
     // Anything else (a byte-order mark, other characters) goes through the string list's detection.

@@ -193,6 +193,8 @@ public:
     int32_t Count() const { return fItems.Count(); }
     const TUnicodeMapping& Items(int32_t index) const { return *fItems.Items(index); }
     const TCanonicals& Canonicals() const { return fCanonicals; }
+    // Renewed by every load (NextContentSerial): the entries and their pointers hold while it stays.
+    uint64_t ContentSerial() const { return fContentSerial; }
 
     // Binary searches over the sorted entries.
     const TUnicodeMapping* GetUnicodeCodePointInfo(int32_t codePoint) const;
@@ -211,6 +213,7 @@ private:
 
     TObjectList<TUnicodeMapping> fItems;
     TCanonicals fCanonicals;
+    uint64_t fContentSerial;
 };
 
 // Set once at start-up by the global font-data module, read afterwards from any thread.

@@ -3,11 +3,18 @@
 
 #include "shaping_test_font.h"
 
+#include "fontdata/global_font_data.h"
+#include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
+#include "fontdata/unicode_names.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/script_segment.h"
+#include "layout/shaping/unicode_scripts.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_metrics.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 
@@ -208,4 +215,75 @@ TEST_F(GlyphRunText, SmartTextGivesOneRecordPerCharacter) {
         EXPECT_EQ(text[i]->fDestination->fSmartChar, text[i]) << i;
     }
     EXPECT_EQ((*Run[0])[3]->OriginalCodepoint(), -1);
+}
+
+// The run keeps what it learnt of each character from one fill to the next; an edit of the font or of
+// the Unicode tables between two fills must still reach the records of the second.
+TEST_F(GlyphRunText, FillsFollowEditsOfTheFontAndTheUnicodeTables) {
+    auto fill = [this](const std::u16string& aText) {
+        Run.ClearAndInit(false);
+        Run.AddString(aText, nullptr);
+    };
+    auto first = [this]() { return (*Run[0])[0]; };
+    fill(u"ab");
+    EXPECT_EQ(Names(), "a b");
+    EXPECT_EQ(first()->AdvanceWidth(), 1000);
+
+    // A glyph's advance.
+    GetLayerMetrics(F.G(u"a")->Layers()->Items(0))->InitAW(1234);
+    fill(u"ab");
+    EXPECT_EQ(first()->AdvanceWidth(), 1234);
+
+    // A mapping: "a" now shows the glyph "b".
+    F.Font.DeleteByGlyph(F.G(u"a"));
+    F.Font.AddCharacter(0x61, F.G(u"b")->GlyphIndex());
+    fill(u"ab");
+    EXPECT_EQ(Names(), "b b");
+
+    // Other script tables, then the same table loaded with other content: "b" becomes Arabic.
+    const TOpenTypeScriptTag latin(ScriptTag("latn"));
+    const TOpenTypeScriptTag arabic(ScriptTag("arab"));
+    EXPECT_EQ(Run[0]->Script, latin);
+    auto load = [](TUnicodeScripts& aScripts, const std::string& aLines) {
+        TBytesStream stream(std::vector<uint8_t>(aLines.begin(), aLines.end()));
+        aScripts.LoadFromStream(stream);
+    };
+    TUnicodeScripts scripts;
+    load(scripts, "0061..007A ; Arabic\n");
+    TUnicodeScripts* const saved = GlobalUnicodeScripts;
+    GlobalUnicodeScripts = &scripts;
+    fill(u"b");
+    EXPECT_EQ(Run[0]->Script, arabic);
+    load(scripts, "0061..007A ; Latin\n");
+    fill(u"b");
+    EXPECT_EQ(Run[0]->Script, latin);
+    // A range added on its own counts as an edit too.
+    scripts.Clear();
+    fill(u"b");
+    EXPECT_TRUE(IsUndeterminedScriptCode(Run[0]->Script.Signature));
+    GlobalUnicodeScripts = saved;
+    fill(u"b");
+    EXPECT_EQ(Run[0]->Script, latin);
+
+    // Joining types: "b" made dual-joining, and the Unicode data gone.
+    EXPECT_EQ(first()->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
+    TUnicodeArabicShapingEntries joining;
+    TUnicodeArabicShapingEntries* const savedJoining = GlobalArabicShapingEntries;
+    GlobalArabicShapingEntries = &joining;
+    fill(u"b");
+    EXPECT_EQ(first()->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
+    auto entry = std::make_unique<TZtUnicodeArabicShapingEntry>();
+    entry->CodePoint = 0x62;
+    entry->JoiningType = TOpenTypeJoiningTypes::OTJTDualJoining;
+    joining.Add(std::move(entry));
+    fill(u"b");
+    EXPECT_EQ(first()->JoiningType(), TOpenTypeJoiningTypes::OTJTDualJoining);
+    GlobalArabicShapingEntries = savedJoining;
+    ASSERT_NE(first()->UnicodeMapping(), nullptr);
+    TUnicodeNames* const savedNames = GlobalUnicodeNames;
+    GlobalUnicodeNames = nullptr;
+    fill(u"b");
+    EXPECT_EQ(first()->UnicodeMapping(), nullptr);
+    EXPECT_EQ(first()->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
+    GlobalUnicodeNames = savedNames;
 }

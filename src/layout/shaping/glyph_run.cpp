@@ -5,6 +5,7 @@
 #include "fontdata/code_points_and_encodings.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/glyph_names_of_characters.h"
+#include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
 #include "fontdata/unicode_names.h"
 #include "layout/model/feature_tags.h"
@@ -169,16 +170,42 @@ std::u16string TGlyphRun::ToText() const {
 // ---------------------------------------------------------------------------------------------------
 // Filling the run
 
+uint64_t TGlyphRun::UnicodeGeneration() {
+    TUnicodeTables tables;
+    if (GlobalUnicodeNames != nullptr) {
+        tables.Names = GlobalUnicodeNames;
+        tables.NamesSerial = GlobalUnicodeNames->ContentSerial();
+    }
+    if (GlobalUnicodeScripts != nullptr) {
+        tables.Scripts = GlobalUnicodeScripts;
+        tables.ScriptsSerial = GlobalUnicodeScripts->ContentSerial();
+    }
+    if (GlobalArabicShapingEntries != nullptr) {
+        tables.Joining = GlobalArabicShapingEntries;
+        tables.JoiningSerial = GlobalArabicShapingEntries->ContentSerial();
+    }
+    if (!(tables == fUnicodeTables)) {
+        fUnicodeTables = tables;
+        ++fUnicodeGeneration;
+    }
+    return fUnicodeGeneration;
+}
+
 TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
     TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(aCodePoint) % kCharacterSlots];
-    if (entry.Fill != fFill || entry.CodePoint != aCodePoint) {
-        entry.Fill = fFill;
+    const uint64_t unicode = UnicodeGeneration();
+    if (entry.Unicode != unicode || entry.CodePoint != aCodePoint) {
+        entry.Unicode = unicode;
         entry.CodePoint = aCodePoint;
-        entry.GlyphKnown = false;
-        entry.Glyph = nullptr;
         entry.Data = TCharacterData::Of(aCodePoint);
         entry.Script = CharScript(aCodePoint);
         entry.RightToLeft = IsRightToLeftScript(entry.Script.Signature);
+        entry.Fill = 0;
+    }
+    if (entry.Fill != fFill) {
+        entry.Fill = fFill;
+        entry.GlyphKnown = false;
+        entry.Glyph = nullptr;
     }
     return entry;
 }

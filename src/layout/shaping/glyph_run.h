@@ -152,9 +152,14 @@ public:
 private:
     // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
     // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
-    // these answers are searched once per code point and fill, not once per character. The font's
-    // mapping may change between fills, so ClearAndInit forgets them.
+    // these answers are searched once per code point, not once per character. The Unicode half holds
+    // while the global Unicode tables are the same tables with the same content (their content
+    // serials), so it is kept from fill to fill. The font's mapping may change between fills, so
+    // ClearAndInit forgets the glyph.
     struct TCharacterEntry {
+        // The Unicode generation (fUnicodeGeneration) of Data, Script and RightToLeft.
+        uint64_t Unicode = 0;
+        // The fill of GlyphKnown and Glyph.
         uint64_t Fill = 0;
         int32_t CodePoint = -1;
         bool GlyphKnown = false;
@@ -173,6 +178,9 @@ private:
     static constexpr size_t kLayerSlots = 256;
     // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
     TCharacterEntry& Character(int32_t aCodePoint);
+    // fUnicodeGeneration, counted on when the global Unicode tables are others or hold other content
+    // than when it was last asked.
+    uint64_t UnicodeGeneration();
     // AddGlyph with the entry of aOriginalCodepoint (nil below 0).
     TGlyphPositioning* AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                       int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
@@ -195,6 +203,19 @@ private:
     std::array<TLayerEntry, kLayerSlots> fLayers{};
     // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
     uint64_t fFill = 1;
+    // The Unicode tables the character entries were last looked up in: each one and its content
+    // serial (nil and 0 for a table not there).
+    struct TUnicodeTables {
+        const void* Names = nullptr;
+        uint64_t NamesSerial = 0;
+        const void* Scripts = nullptr;
+        uint64_t ScriptsSerial = 0;
+        const void* Joining = nullptr;
+        uint64_t JoiningSerial = 0;
+        bool operator==(const TUnicodeTables&) const = default;
+    };
+    TUnicodeTables fUnicodeTables;
+    uint64_t fUnicodeGeneration = 1;
     TOpenTypeScriptTag fLastScript;
     bool fLastScriptRightToLeft = false;
     int32_t fDebugIndex = 0;

@@ -78,6 +78,12 @@ void TUnicodeScripts::LoadFromLines(const TStringList& lines) {
     StableSort([](TUnicodeScript* const& a, TUnicodeScript* const& b) {
         return a->StartCode < b->StartCode ? -1 : (a->StartCode > b->StartCode ? 1 : 0);
     });
+    fContentSerial = NextContentSerial();
+}
+
+void TUnicodeScripts::Notify(TUnicodeScript* const& item, TCollectionNotification action) {
+    fContentSerial = NextContentSerial();
+    TObjectList<TUnicodeScript>::Notify(item, action);
 }
 
 const TUnicodeScript* TUnicodeScripts::GetScriptBlock(int32_t codePoint) const {

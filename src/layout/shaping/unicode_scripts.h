@@ -4,6 +4,7 @@
 // from any thread. The ranges are sorted when they are loaded, never on a look-up, so look-ups (binary
 // searches) need no lock.
 
+#include "fontdata/content_serial.h"
 #include "fontdata/script_tags.h"
 #include "rtl/lists.h"
 
@@ -55,11 +56,17 @@ public:
     // The distinct script codes met by every load so far: loading again empties the ranges but keeps
     // the codes, so a reload never repeats one.
     const TScriptList& Scripts() const { return fScripts; }
+    // Renewed (NextContentSerial) by every load and every range added or removed.
+    uint64_t ContentSerial() const { return fContentSerial; }
+
+protected:
+    void Notify(TUnicodeScript* const& item, TCollectionNotification action) override;
 
 private:
     void LoadFromLines(const TStringList& lines);
 
     TScriptList fScripts;
+    uint64_t fContentSerial = NextContentSerial();
 };
 
 } // namespace qm
