@@ -117,31 +117,38 @@ constexpr bool kPoolRecords = true;
 // Enough for the records of several long lines; a thread never keeps more than this.
 constexpr size_t kPooledRecords = 4096;
 
-struct TRecordPool {
-    std::vector<void*> Free;
-    ~TRecordPool();
-};
-
+// The thread's kept records, a list linked through each block's first bytes. Plain values, so that
+// taking and keeping a record reads them directly, with no check that they were made.
+thread_local void* tFreeRecords = nullptr;
+thread_local size_t tFreeRecordCount = 0;
 // Set once the thread's pool is gone: records freed later (by objects destroyed after the thread's
-// own) go straight back to the heap. A plain flag, readable to the very end.
+// own) go straight back to the heap.
 thread_local bool tRecordPoolGone = false;
-thread_local TRecordPool tRecordPool;
 
-TRecordPool::~TRecordPool() {
-    tRecordPoolGone = true;
-    for (void* block : Free) {
-        ::operator delete(block);
+// Hands the kept records back to the heap when the thread ends. Made (and so registered for the end
+// of the thread) whenever the list is about to get its first record.
+struct TRecordPoolOwner {
+    ~TRecordPoolOwner() {
+        tRecordPoolGone = true;
+        while (tFreeRecords != nullptr) {
+            void* block = tFreeRecords;
+            tFreeRecords = *static_cast<void**>(block);
+            ::operator delete(block);
+        }
+        tFreeRecordCount = 0;
     }
-}
+};
+thread_local TRecordPoolOwner tRecordPoolOwner;
 
 } // namespace
 
 // Kept out of line: inlined, the compiler would pair the plain heap request it sees inside with the
 // record's own release and warn of a mismatch.
 [[gnu::noinline]] void* TGlyphPositioning::operator new(size_t aSize) {
-    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone && !tRecordPool.Free.empty()) {
-        void* block = tRecordPool.Free.back();
-        tRecordPool.Free.pop_back();
+    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && tFreeRecords != nullptr) {
+        void* block = tFreeRecords;
+        tFreeRecords = *static_cast<void**>(block);
+        --tFreeRecordCount;
         return block;
     }
     return ::operator new(aSize);
@@ -152,11 +159,14 @@ TRecordPool::~TRecordPool() {
         return;
     }
     if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone &&
-        tRecordPool.Free.size() < kPooledRecords) {
-        if (tRecordPool.Free.capacity() == 0) {
-            tRecordPool.Free.reserve(kPooledRecords);
+        tFreeRecordCount < kPooledRecords) {
+        if (tFreeRecordCount == 0) {
+            // Makes the owner, once per thread; its destructor frees what the list holds then.
+            static_cast<void>(&tRecordPoolOwner);
         }
-        tRecordPool.Free.push_back(aPointer);
+        *static_cast<void**>(aPointer) = tFreeRecords;
+        tFreeRecords = aPointer;
+        ++tFreeRecordCount;
         return;
     }
     ::operator delete(aPointer);

@@ -191,11 +191,10 @@ uint64_t TGlyphRun::UnicodeGeneration() {
     return fUnicodeGeneration;
 }
 
-TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint) {
+TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint, uint64_t aUnicode) {
     TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(aCodePoint) % kCharacterSlots];
-    const uint64_t unicode = UnicodeGeneration();
-    if (entry.Unicode != unicode || entry.CodePoint != aCodePoint) {
-        entry.Unicode = unicode;
+    if (entry.Unicode != aUnicode || entry.CodePoint != aCodePoint) {
+        entry.Unicode = aUnicode;
         entry.CodePoint = aCodePoint;
         entry.Data = TCharacterData::Of(aCodePoint);
         entry.Script = CharScript(aCodePoint);
@@ -233,7 +232,7 @@ const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
     return AddGlyphRecord(aGlyph, aSmartChar, aOriginalCodepoint, aAllowGSUB, aLayer,
-                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint) : nullptr);
+                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint, UnicodeGeneration()) : nullptr);
 }
 
 TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
@@ -314,6 +313,11 @@ int32_t TGlyphRun::SymbolConverted(int32_t aCodePoint) const {
 }
 
 TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer) {
+    return AddCharOf(aUCS4Char, aSmartChar, aLayer, UnicodeGeneration());
+}
+
+TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
+                                        uint64_t aUnicode) {
     int32_t codePoint = SymbolConverted(aUCS4Char);
     if (codePoint == 9) {
         codePoint = 32;
@@ -322,7 +326,7 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
         TGlyphContainer* glyph = nullptr;
         TCharacterEntry* entry = nullptr;
         if (codePoint > 0 && fFontContainer != nullptr) {
-            entry = &Character(codePoint);
+            entry = &Character(codePoint, aUnicode);
             if (!entry->GlyphKnown) {
                 entry->GlyphKnown = true;
                 entry->Glyph = fFontContainer->GlyphByCodepoint(codePoint, glyph) ? glyph : nullptr;
@@ -333,7 +337,7 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
         }
         if (glyph != nullptr) {
             return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer,
-                                  entry != nullptr ? entry : &Character(codePoint));
+                                  entry != nullptr ? entry : &Character(codePoint, aUnicode));
         }
         AddMissingChar(codePoint);
     }
@@ -342,11 +346,12 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
 
 void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
     const std::vector<int32_t> codePoints = CodePointsOf(aText);
+    const uint64_t unicode = UnicodeGeneration();
     for (size_t i = 0; i < codePoints.size(); ++i) {
         if (codePoints[i] == 13 && i + 1 < codePoints.size() && codePoints[i + 1] == 10) {
             continue;
         }
-        AddChar(codePoints[i], nullptr, aLayer);
+        AddCharOf(codePoints[i], nullptr, aLayer, unicode);
     }
 }
 

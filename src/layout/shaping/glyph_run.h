@@ -128,7 +128,9 @@ public:
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 
     // The Unicode data of aCodePoint (at least 0), as the run's records take it.
-    const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) { return Character(aCodePoint).Data.Mapping; }
+    const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) {
+        return Character(aCodePoint, UnicodeGeneration()).Data.Mapping;
+    }
 
     // ---- filling the run
 
@@ -176,8 +178,13 @@ private:
         TRecordLayer Data;
     };
     static constexpr size_t kLayerSlots = 256;
-    // The entry of aCodePoint (at least 0), looked up when its slot holds another one.
-    TCharacterEntry& Character(int32_t aCodePoint);
+    // The entry of aCodePoint (at least 0), looked up when its slot holds another one; aUnicode is
+    // UnicodeGeneration(), asked once per call from outside (the tables do not change while the run
+    // fills).
+    TCharacterEntry& Character(int32_t aCodePoint, uint64_t aUnicode);
+    // AddChar with aUnicode, UnicodeGeneration().
+    TGlyphPositioning* AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
+                                 uint64_t aUnicode);
     // fUnicodeGeneration, counted on when the global Unicode tables are others or hold other content
     // than when it was last asked.
     uint64_t UnicodeGeneration();
