@@ -81,7 +81,19 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
     if (fSmartChar != nullptr) {
         fSmartChar->fDestination = this;
     }
-    Init(aLayer, aOriginalCodepoint, aCharacter);
+    Init(aOriginalCodepoint, aCharacter);
+    InitLayer(aLayer);
+}
+
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
+                                     TBaseLayer* aLayer, TSmartChar* smartChar, int32_t aOriginalCodepoint,
+                                     const TCharacterData& aCharacter, const TRecordLayer& aShown)
+    : fSmartChar(smartChar), fScriptSegment(scriptSegment), fGlyph(glyph) {
+    if (fSmartChar != nullptr) {
+        fSmartChar->fDestination = this;
+    }
+    Init(aOriginalCodepoint, aCharacter);
+    InitShownLayer(aShown, aLayer);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
@@ -172,8 +184,7 @@ thread_local TRecordPoolOwner tRecordPoolOwner;
     ::operator delete(aPointer);
 }
 
-void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint,
-                             const TCharacterData& aCharacter) {
+void TGlyphPositioning::Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {
     fOriginalCodepoint = aOriginalCodepoint;
     fUnicodeMapping = aCharacter.Mapping;
     fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
@@ -181,11 +192,9 @@ void TGlyphPositioning::Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint,
         fUnicodeMapping != nullptr ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
     fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
     fJoiningType = aCharacter.JoiningType;
-    InitLayer(aLayer);
 }
 
 void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
-    fOwnedInstance.reset();
     TRecordLayer shown;
     if (fGlyph != nullptr && fGlyph->Layers() != nullptr) {
         // Most records show a layer the glyph has, which the run knows after the glyph's first record;
@@ -196,15 +205,20 @@ void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
         } else {
             shown = TRecordLayer::Of(TLayerInstance::ExistingLayer(fGlyph->Layers(), aLayer));
         }
-        if (shown.Layer == nullptr) {
-            fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
-            shown = TRecordLayer::Of(fOwnedInstance->Layer());
-        }
     }
-    fInstanceLayer = shown.Layer;
-    fXPlacementVal = shown.XPlacement;
-    fLeftSideBearing = shown.LeftSideBearing;
-    fAdvanceWidth = shown.AdvanceWidth;
+    InitShownLayer(shown, aLayer);
+}
+
+void TGlyphPositioning::InitShownLayer(TRecordLayer aShown, TBaseLayer* aLayer) {
+    fOwnedInstance.reset();
+    if (aShown.Layer == nullptr && fGlyph != nullptr && fGlyph->Layers() != nullptr) {
+        fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
+        aShown = TRecordLayer::Of(fOwnedInstance->Layer());
+    }
+    fInstanceLayer = aShown.Layer;
+    fXPlacementVal = aShown.XPlacement;
+    fLeftSideBearing = aShown.LeftSideBearing;
+    fAdvanceWidth = aShown.AdvanceWidth;
 }
 
 void TGlyphPositioning::MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer) {

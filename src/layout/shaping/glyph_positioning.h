@@ -81,6 +81,11 @@ public:
     // The same with the code point's data looked up already (TCharacterData::Of(aOriginalCodepoint)).
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
+    // The same with the layer shown looked up already as well (the run's RecordLayer(glyph, aLayer);
+    // the glyph has layers).
+    TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
+                      TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter,
+                      const TRecordLayer& aShown);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
     // general category, joining type and bidi class, and the glyph's preferred code point.
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
@@ -228,8 +233,10 @@ private:
     friend class TGlyphRun;
     friend class TScriptSegment;
 
-    void Init(TBaseLayer* aLayer, int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
+    void Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
+    // InitLayer with what the glyph's layers show at aLayer (Layer nil: a layer is interpolated).
+    void InitShownLayer(TRecordLayer aShown, TBaseLayer* aLayer);
 
     // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
     // record is owned through its instance.

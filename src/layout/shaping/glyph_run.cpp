@@ -205,6 +205,7 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint, uint64_t aU
         entry.Fill = fFill;
         entry.GlyphKnown = false;
         entry.Glyph = nullptr;
+        entry.ShownKnown = false;
     }
     return entry;
 }
@@ -237,7 +238,7 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
 
 TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                              int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
-                                             const TCharacterEntry* aEntry) {
+                                             const TCharacterEntry* aEntry, const TRecordLayer* aShown) {
     const TCharacterEntry* entry = aEntry;
     const TCharacterData character = entry != nullptr ? entry->Data : TCharacterData::Of(aOriginalCodepoint);
     const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
@@ -278,8 +279,10 @@ TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar
             }
         }
     }
-    auto record = std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar, aOriginalCodepoint,
-                                                      character);
+    auto record = aShown != nullptr ? std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
+                                                                          aOriginalCodepoint, character, *aShown)
+                                    : std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
+                                                                          aOriginalCodepoint, character);
     record->IncludeGSUB = aAllowGSUB;
     record->SetBidiClass(bidiClass);
     TGlyphPositioning* result = record.get();
@@ -336,8 +339,20 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
             fFontContainer->GlyphByCodepoint(codePoint, glyph);
         }
         if (glyph != nullptr) {
-            return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer,
-                                  entry != nullptr ? entry : &Character(codePoint, aUnicode));
+            if (entry == nullptr) {
+                return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer, &Character(codePoint, aUnicode));
+            }
+            // The glyph's layer, as the record would ask the run for it, kept with the character.
+            const TRecordLayer* shown = nullptr;
+            if (glyph->Layers() != nullptr) {
+                if (!entry->ShownKnown || entry->ShownFor != aLayer) {
+                    entry->Shown = RecordLayer(glyph, aLayer);
+                    entry->ShownFor = aLayer;
+                    entry->ShownKnown = true;
+                }
+                shown = &entry->Shown;
+            }
+            return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer, entry, shown);
         }
         AddMissingChar(codePoint);
     }

@@ -166,6 +166,10 @@ private:
         int32_t CodePoint = -1;
         bool GlyphKnown = false;
         TGlyphContainer* Glyph = nullptr;
+        // RecordLayer(Glyph, ShownFor) of the same fill, once a record of Glyph was made.
+        bool ShownKnown = false;
+        const TBaseLayer* ShownFor = nullptr;
+        TRecordLayer Shown;
         TCharacterData Data;
         TOpenTypeScriptTag Script;
         bool RightToLeft = false;
@@ -188,10 +192,11 @@ private:
     // fUnicodeGeneration, counted on when the global Unicode tables are others or hold other content
     // than when it was last asked.
     uint64_t UnicodeGeneration();
-    // AddGlyph with the entry of aOriginalCodepoint (nil below 0).
+    // AddGlyph with the entry of aOriginalCodepoint (nil below 0) and, when not nil, what aGlyph (which
+    // has layers) shows at aLayer, RecordLayer(aGlyph, aLayer).
     TGlyphPositioning* AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                       int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
-                                      const TCharacterEntry* aEntry);
+                                      const TCharacterEntry* aEntry, const TRecordLayer* aShown = nullptr);
     // IsRightToLeftScript, remembered for the script asked last (the last segment's, mostly).
     bool RightToLeftScript(TOpenTypeScriptTag aScript);
 
