@@ -304,8 +304,10 @@ void TScriptSegment::InsertDottedCircles() {
     TFontContainer* font = fRoot->FontContainer();
     checker->Reset();
     bool baseSeen = false;
+    // Read in place: the loop stays inside the list, which insertions only lengthen.
+    const std::vector<TGlyphPositioning*>& records = Vector();
     for (int32_t i = 0; i < Count(); ++i) {
-        TGlyphPositioning* record = Items(i);
+        TGlyphPositioning* record = records[static_cast<size_t>(i)];
         if (!IsPreparable(record)) {
             continue;
         }
@@ -337,13 +339,15 @@ void TScriptSegment::ComposeCanonical() {
     }
     TFontContainer* font = fRoot->FontContainer();
     const TCanonicals& canonicals = GlobalUnicodeNames->Canonicals();
+    // Read in place: i + 1 stays inside the list, whose length each step reads anew.
+    const std::vector<TGlyphPositioning*>& records = Vector();
     for (int32_t i = 0; i < Count() - 1; ++i) {
-        const TGlyphPositioning* start = Items(i);
+        const TGlyphPositioning* start = records[static_cast<size_t>(i)];
         if (!IsPreparable(start) || start->UnicodeMapping()->CanonicalCombiningClass != 0) {
             continue;
         }
         // Most bases have no mark after them: no cluster, nothing to decompose.
-        const TGlyphPositioning* second = Items(i + 1);
+        const TGlyphPositioning* second = records[static_cast<size_t>(i) + 1];
         if (!IsPreparable(second) || second->UnicodeMapping()->CanonicalCombiningClass < 1) {
             continue;
         }
