@@ -118,18 +118,6 @@ bool TBaseLayer::IsMaster() const {
     return kind == TLayerType::ltPrimaryMaster || kind == TLayerType::ltIntermediateMaster;
 }
 
-TFontMaster* TBaseLayer::AsMaster() {
-    auto* master = dynamic_cast<TFontMaster*>(this);
-    if (master == nullptr) {
-        throw Exception(u"Error TBaseLayer.GetAsMaster but no master!");
-    }
-    return master;
-}
-
-const TFontMaster* TBaseLayer::AsMaster() const {
-    return const_cast<TBaseLayer*>(this)->AsMaster();
-}
-
 namespace {
 
 // The layer as a font master, nullptr for other layers. Glyph layers ask for their default master all
@@ -144,13 +132,25 @@ const TFontMaster* LayerAsFontMaster(const TBaseLayer* aLayer) {
 
 } // namespace
 
+TFontMaster* TBaseLayer::AsMaster() {
+    auto* master = const_cast<TFontMaster*>(LayerAsFontMaster(this));
+    if (master == nullptr) {
+        throw Exception(u"Error TBaseLayer.GetAsMaster but no master!");
+    }
+    return master;
+}
+
+const TFontMaster* TBaseLayer::AsMaster() const {
+    return const_cast<TBaseLayer*>(this)->AsMaster();
+}
+
 bool TBaseLayer::IsDefault() const {
     const TFontMaster* master = LayerAsFontMaster(this);
     return master != nullptr && master->fOwner != nullptr && master->fOwner->DefaultMaster() == master;
 }
 
 bool TBaseLayer::IsVisible() const {
-    const auto* master = dynamic_cast<const TFontMaster*>(this);
+    const TFontMaster* master = LayerAsFontMaster(this);
     return master != nullptr && master->Visible();
 }
 
