@@ -6,12 +6,15 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/shaping/otlf_debug_data.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -52,10 +55,19 @@ protected:
     }
 
     // The glyph names after shaping the text with the tags switched on; aWeight is the normalised
-    // location of the segment on the font's first axis, when it has one.
+    // location of the segment on the font's first axis, when it has one. Shaped with the trace and
+    // without it (where the steps of an earlier application can be taken again): the two must agree.
     std::u16string Shape(const std::u16string& aText, std::initializer_list<const char*> aTags,
                          bool aLayoutMode, double aWeight = 0) {
+        const std::u16string untraced = ShapeOnce(aText, aTags, aLayoutMode, aWeight, false);
+        const std::u16string traced = ShapeOnce(aText, aTags, aLayoutMode, aWeight, true);
+        EXPECT_EQ(untraced, traced) << "without the trace";
+        return traced;
+    }
+    std::u16string ShapeOnce(const std::u16string& aText, std::initializer_list<const char*> aTags,
+                             bool aLayoutMode, double aWeight, bool aTrace) {
         std::unique_ptr<TScriptSegment> segment = fFont.Run(aText);
+        segment->DebugData()->SetRecordsEnabled(aTrace);
         segment->Script = TOpenTypeScriptTag(ScriptTag("latn"));
         segment->LayerInstance()->SetInstance(TVarTuple{aWeight});
         TOpenTypeFeatureTagRecList tags;
@@ -133,6 +145,53 @@ TEST_F(FeatureApplicationRuns, AChainedContextLookupOfAFeatureAppliesItsNestedLo
         EXPECT_EQ(Shape(u"a b a c", {"calt"}, layoutMode), u"A b a c") << layoutMode;
         // The nested lookup belongs to no feature and never runs on its own.
         EXPECT_EQ(Shape(u"c", {"calt"}, layoutMode), u"c") << layoutMode;
+    }
+}
+
+TEST_F(FeatureApplicationRuns, AnEditBetweenTwoShapingsReachesTheSecond) {
+    TOpenTypeFeature* liga = Feature(Latin(), "liga", {Single(u"a", u"A")});
+    TTestSingleLookup* bToB = Single(u"b", u"B");
+    TOpenTypeFeature* smcp = Feature(Latin(), "smcp", {bToB});
+    TTestSingleLookup* cToX = Single(u"c", u"x");
+    TTestSingleLookup* xToC = Single(u"x", u"C");
+    Feature(Latin(), "rlig", {xToC, cToX});
+    TTestSingleLookup* bToZ = Single(u"b", u"z");
+    TFeatureSetLookupList& lookups = *Set().Lookups();
+    // Each edit in turn, then the text shaped again with the tags; without the trace first, so that
+    // the steps of the last shaping are there to be taken again.
+    struct TEdit {
+        const char* What;
+        std::function<void()> Edit;
+        std::initializer_list<const char*> Tags;
+        const char16_t* Expected;
+    };
+    const TEdit edits[] = {
+        {"nothing", [] {}, {"liga", "smcp", "rlig"}, u"A B C"},
+        {"a tag switched off", [] {}, {"liga", "rlig"}, u"A b C"},
+        {"a lookup added to a feature", [&] { liga->Lookups()->Add(bToZ); }, {"liga", "rlig"}, u"A z C"},
+        {"a lookup taken from a feature", [&] { liga->Lookups()->Delete(0); }, {"liga", "rlig"}, u"a z C"},
+        {"a feature's tag",
+         [&] { smcp->SetTag(TOpenTypeFeatureTagRec(FeatureTag("liga"))); },
+         {"liga", "rlig"},
+         u"a B C"},
+        {"a feature taken from the language system",
+         [&] { Latin()->Features()->Delete(Latin()->Features()->IndexOf(smcp)); },
+         {"liga", "rlig"},
+         u"a z C"},
+        {"two lookups exchanged in the lookup list",
+         [&] { lookups.Exchange(lookups.IndexOf(cToX), lookups.IndexOf(xToC)); },
+         {"liga", "rlig"},
+         u"a z x"},
+        // Applied at the places they had, the lookups would now be x to C, c to x and b to B.
+        {"a lookup that runs exchanged with one that does not",
+         [&] { lookups.Exchange(lookups.IndexOf(bToB), lookups.IndexOf(bToZ)); },
+         {"liga", "rlig"},
+         u"a z x"},
+    };
+    for (const TEdit& edit : edits) {
+        edit.Edit();
+        EXPECT_EQ(Shape(u"a b c", edit.Tags, true), edit.Expected) << edit.What;
+        EXPECT_EQ(Shape(u"a b c", edit.Tags, false), edit.Expected) << edit.What;
     }
 }
 

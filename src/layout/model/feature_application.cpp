@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,13 @@ bool LookupBelongsToTable(const TAbstractFeatureSetLookup* aLookup, TLookupType 
     return aTable == TLookupType::ltGSUB ? IsSubstitutionLookupKind(kind) : IsPositioningLookupKind(kind);
 }
 
+// The lookups an application applied, in order, each with the entry it was applied for: the lookups
+// before TablesBetween are the substitutions, applied before the segment's CalcComponentIndex.
+struct TAppliedSteps {
+    std::vector<std::pair<int32_t, int32_t>> Steps; // entry position, place in the lookup list
+    size_t TablesBetween = 0;
+};
+
 // One application of a language system's features to a segment. What it allocates is per run and per
 // feature entry or lookup, never per glyph or per stage: the switched-on entries are found once, the
 // lookups' places in the lookup list once, and each pass marks which entry selects the lookup at each
@@ -124,11 +132,15 @@ public:
         fRemaining.assign(static_cast<size_t>(count), true);
     }
 
+    // Each lookup applied is noted in aSteps (nil: nowhere).
+    void NoteStepsIn(TAppliedSteps* aSteps) { fSteps = aSteps; }
+
     void RunPlainOrder() {
         // Feature variations take no part in this order: the entries keep their own lookups.
         LocateTargets();
         SelectEntries(true, {});
         ApplySelected(TLookupType::ltGSUB, false);
+        NoteTablesBetween();
         fSegment.CalcComponentIndex();
         ApplySelected(TLookupType::ltGPOS, false);
     }
@@ -151,6 +163,7 @@ public:
         } else {
             RunStage(TLookupType::ltGSUB, true, kStageOtherLast);
         }
+        NoteTablesBetween();
         fSegment.CalcComponentIndex();
 
         std::fill(fRemaining.begin(), fRemaining.end(), true);
@@ -163,6 +176,12 @@ public:
     }
 
 private:
+    void NoteTablesBetween() {
+        if (fSteps != nullptr) {
+            fSteps->TablesBetween = fSteps->Steps.size();
+        }
+    }
+
     // Resets the targets, then lets the first feature variation that matches the segment's location for
     // the table switch the entries of its From features to its alternate features.
     void TakeVariationTargets(TLookupType aTable) {
@@ -277,6 +296,9 @@ private:
             if (!LookupBelongsToTable(lookup, aTable)) {
                 continue;
             }
+            if (fSteps != nullptr) {
+                fSteps->Steps.emplace_back(fEntries.IndexOf(entry), static_cast<int32_t>(i));
+            }
             fTrace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
             fTrace.StoreLookup(lookup, -1);
             fRemaining[i] = false;
@@ -309,7 +331,123 @@ private:
     std::vector<TOpenTypeFeatureEx*> fSelected;
     // Per place of the lookup list: not applied yet in the current table.
     std::vector<bool> fRemaining;
+    TAppliedSteps* fSteps = nullptr;
 };
+
+// What an application without the trace applies, kept per thread for the last few language systems:
+// without feature variations the lookups and the order they run in follow only from the language
+// system's features (their tags and lookups), the switched-on tags, the lookup list (each lookup's kind
+// and number), the order (plain or staged), the segment's direction and whether its script is complex.
+// All of that is the key; an application whose key differs from every kept one works the steps out
+// anew. The entries the steps name are the plan's own, made as the application makes its own.
+struct TAppliedPlan {
+    std::vector<uintptr_t> Key;
+    std::vector<std::unique_ptr<TOpenTypeFeatureEx>> Entries;
+    TAppliedSteps Steps;
+};
+
+class TAppliedPlans {
+public:
+    static constexpr size_t kKept = 4;
+
+    // Shared, so that a plan being applied stays whole even if an application inside it kept another.
+    std::shared_ptr<const TAppliedPlan> Find(const std::vector<uintptr_t>& aKey) const {
+        for (const std::shared_ptr<const TAppliedPlan>& plan : fPlans) {
+            if (plan->Key == aKey) {
+                return plan;
+            }
+        }
+        return nullptr;
+    }
+    void Keep(std::shared_ptr<const TAppliedPlan> aPlan) {
+        if (fPlans.size() < kKept) {
+            fPlans.push_back(std::move(aPlan));
+        } else {
+            fPlans[fNext] = std::move(aPlan);
+            fNext = (fNext + 1) % kKept;
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<const TAppliedPlan>> fPlans;
+    size_t fNext = 0;
+};
+
+thread_local TAppliedPlans tAppliedPlans;
+
+// The key of an application (see TAppliedPlan) into aKey; false when the set has feature variations,
+// whose choice follows the segment's location, so the application is not kept.
+bool MakePlanKey(const TOpenTypeFeatureLanguage& aLanguage, const TOpenTypeFeatureReferenceList& aFeatures,
+                 const TFeatureSetLookupList& aLookups, const TScriptSegment& aSegment,
+                 const TOpenTypeFeatureTagRecList& aFeatureTags, bool aLayoutMode,
+                 std::vector<uintptr_t>& aKey) {
+    const TOpenTypeFeatureSet* featureSet = aLanguage.FeatureSet();
+    if (featureSet != nullptr && featureSet->Variations()->Count() != 0) {
+        return false;
+    }
+    size_t size = 10 + static_cast<size_t>(aFeatures.Count()) * 4 +
+                  static_cast<size_t>(aFeatureTags.Count()) + static_cast<size_t>(aLookups.Count()) * 3;
+    for (const TOpenTypeFeature* feature : aFeatures) {
+        size += feature != nullptr && feature->Lookups() != nullptr
+                    ? static_cast<size_t>(feature->Lookups()->Count())
+                    : 0;
+    }
+    aKey.resize(size);
+    uintptr_t* out = aKey.data();
+    const auto value = [&out](auto aValue) { *out++ = static_cast<uintptr_t>(aValue); };
+    const auto pointer = [&out](const void* aPointer) { *out++ = reinterpret_cast<uintptr_t>(aPointer); };
+    pointer(&aLanguage);
+    pointer(featureSet);
+    pointer(&aLookups);
+    value(aLayoutMode);
+    value(aSegment.LTR());
+    value(IsComplexPreviewScript(aSegment.Script.Signature));
+    value(aFeatures.Count());
+    for (const TOpenTypeFeature* feature : aFeatures) {
+        pointer(feature);
+        const TFeatureSetLookupReferenceList* lookups = feature != nullptr ? feature->Lookups() : nullptr;
+        value(feature != nullptr ? feature->Tag().Signature : 0);
+        pointer(lookups);
+        value(lookups != nullptr ? lookups->Count() : 0);
+        if (lookups != nullptr) {
+            for (const TAbstractFeatureSetLookup* lookup : *lookups) {
+                pointer(lookup);
+            }
+        }
+    }
+    value(aFeatureTags.Count());
+    for (const TOpenTypeFeatureTagRec& tag : aFeatureTags) {
+        value(tag.Signature);
+    }
+    value(aLookups.Count());
+    for (const TAbstractFeatureSetLookup* lookup : aLookups) {
+        pointer(lookup);
+        value(lookup->Id234());
+        value(lookup->GetLookupType());
+    }
+    aKey.resize(static_cast<size_t>(out - aKey.data()));
+    return true;
+}
+
+// The kept steps applied as the application that worked them out applied them.
+void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScriptSegment& aSegment,
+               int32_t aAlternateIndex) {
+    TOTLFDebugData& trace = *aSegment.DebugData();
+    const std::vector<std::pair<int32_t, int32_t>>& steps = aPlan.Steps.Steps;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (k == aPlan.Steps.TablesBetween) {
+            aSegment.CalcComponentIndex();
+        }
+        TOpenTypeFeatureEx* entry = aPlan.Entries[static_cast<size_t>(steps[k].first)].get();
+        TAbstractFeatureSetLookup* lookup = aLookups.Items(steps[k].second);
+        trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
+        trace.StoreLookup(lookup, -1);
+        lookup->ApplyToRunFull(&aSegment, aAlternateIndex);
+    }
+    if (steps.size() <= aPlan.Steps.TablesBetween) {
+        aSegment.CalcComponentIndex();
+    }
+}
 
 } // namespace
 
@@ -320,14 +458,38 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
         return;
     }
     aSegment->OverrideFeatureSettings(aFeatureTags);
+    // Without the trace the steps worked out for the same key before are applied again; with it, every
+    // step of the selection is recorded, so it is made each time.
+    thread_local std::vector<uintptr_t> key;
+    const bool keep = !aSegment->DebugData()->RecordsEnabled() &&
+                      MakePlanKey(*this, *fFeatures, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
+    if (keep) {
+        if (const std::shared_ptr<const TAppliedPlan> plan = tAppliedPlans.Find(key)) {
+            ApplyPlan(*plan, *aLookups, *aSegment, aAlternateIndex);
+            return;
+        }
+    }
+    std::shared_ptr<TAppliedPlan> plan;
+    if (keep) {
+        plan = std::make_shared<TAppliedPlan>();
+        plan->Key = key;
+        plan->Entries.reserve(static_cast<size_t>(fFeatures->Count()));
+        for (TOpenTypeFeature* feature : *fFeatures) {
+            plan->Entries.push_back(std::make_unique<TOpenTypeFeatureEx>(FeatureSet(), feature));
+        }
+    }
     TOpenTypeFeatureExList entries(FeatureSet());
     entries.Build(*fFeatures);
     TFeatureApplication application(FeatureSet(), *aLookups, *aSegment, aFeatureTags, aAlternateIndex,
                                     entries);
+    application.NoteStepsIn(plan != nullptr ? &plan->Steps : nullptr);
     if (aLayoutMode) {
         application.RunStagedOrder();
     } else {
         application.RunPlainOrder();
+    }
+    if (plan != nullptr) {
+        tAppliedPlans.Keep(std::move(plan));
     }
 }
 

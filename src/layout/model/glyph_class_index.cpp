@@ -24,21 +24,33 @@ void TGlyphItemIndex::Build() {
     });
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     fPositions.resize(entries.size());
-    fRanges.clear();
+    size_t glyphs = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         fPositions[i] = entries[i].second;
-        const auto range = fRanges.try_emplace(entries[i].first, static_cast<uint32_t>(i), 0).first;
-        ++range->second.second;
+        glyphs += i == 0 || entries[i].first != entries[i - 1].first ? 1 : 0;
+    }
+    size_t capacity = 16;
+    while (capacity < 2 * glyphs) {
+        capacity *= 2;
+    }
+    fRangeKeys.assign(capacity, nullptr);
+    fRanges.assign(capacity, {0, 0});
+    fRangeMask = capacity - 1;
+    for (size_t i = 0; i < entries.size();) {
+        const TGlyphContainer* glyph = entries[i].first;
+        size_t end = i + 1;
+        while (end < entries.size() && entries[end].first == glyph) {
+            ++end;
+        }
+        size_t at = HashOf(glyph) & fRangeMask;
+        while (fRangeKeys[at] != nullptr) {
+            at = (at + 1) & fRangeMask;
+        }
+        fRangeKeys[at] = glyph;
+        fRanges[at] = {static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)};
+        i = end;
     }
     ++fBuilds;
-}
-
-std::span<const int32_t> TGlyphItemIndex::Candidates(const TGlyphContainer* aGlyph) const {
-    const auto range = fRanges.find(aGlyph);
-    if (range == fRanges.end()) {
-        return {};
-    }
-    return {fPositions.data() + range->second.first, range->second.second};
 }
 
 } // namespace qm

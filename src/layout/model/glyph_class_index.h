@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,7 +56,18 @@ public:
         fPass.store(aPass, std::memory_order_release);
     }
     // The positions of the items whose class holds aGlyph, ascending; valid until the next Update.
-    std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const;
+    std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const {
+        if (aGlyph == nullptr || fRangeKeys.empty()) {
+            return {};
+        }
+        for (size_t at = HashOf(aGlyph) & fRangeMask; fRangeKeys[at] != nullptr; at = (at + 1) & fRangeMask) {
+            if (fRangeKeys[at] == aGlyph) {
+                const std::pair<uint32_t, uint32_t>& range = fRanges[at];
+                return {fPositions.data() + range.first, range.second};
+            }
+        }
+        return {};
+    }
     // How many times the lists were built (for tests).
     int32_t Builds() const { return fBuilds; }
 
@@ -67,14 +77,23 @@ private:
         return aClass != nullptr ? aClass->MemberStamp() : 0;
     }
     void Build();
+    static size_t HashOf(const TGlyphContainer* aGlyph) {
+        uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
+        value ^= value >> 33;
+        value *= 0xff51afd7ed558ccdULL;
+        value ^= value >> 33;
+        return static_cast<size_t>(value);
+    }
 
     std::mutex fMutex;
     std::atomic<uint64_t> fPass{0};
     std::vector<TKey> fKeys;
     // Every glyph's item positions, ascending, one after the other; fRanges: where a glyph's start and
-    // how many there are.
+    // how many there are, by open addressing from the glyph (fRangeKeys; a nil key is a free entry).
     std::vector<int32_t> fPositions;
-    std::unordered_map<const TGlyphContainer*, std::pair<uint32_t, uint32_t>> fRanges;
+    std::vector<const TGlyphContainer*> fRangeKeys;
+    std::vector<std::pair<uint32_t, uint32_t>> fRanges;
+    size_t fRangeMask = 0;
     int32_t fBuilds = 0;
 };
 

@@ -127,10 +127,6 @@ void TOTGPOSValue::Clear() {
     fXPlacement = fYPlacement = fXAdvance = fYAdvance = 0;
 }
 
-bool TOTGPOSValue::Empty() const {
-    return fXPlacement == 0 && fYPlacement == 0 && fXAdvance == 0 && fYAdvance == 0;
-}
-
 bool TOTGPOSValue::Matches(const TOTGPOSValue* aValue) const {
     return aValue != nullptr && HasEqualValues(*aValue, 0);
 }

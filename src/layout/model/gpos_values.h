@@ -69,7 +69,7 @@ public:
 
     void Assign(const TOTGPOSValue& aValue);
     void Clear();
-    bool Empty() const;
+    bool Empty() const { return fXPlacement == 0 && fYPlacement == 0 && fXAdvance == 0 && fYAdvance == 0; }
     // False for a null value.
     bool Matches(const TOTGPOSValue* aValue) const;
     bool HasEqualValues(const TOTGPOSValue& aValue, int32_t aMaxDiff) const;

@@ -15,6 +15,7 @@
 #include "rtl/streams.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qm {
 
@@ -61,24 +62,17 @@ public:
     uint64_t Tried(const TGlyphContainer* aGlyph) {
         const auto key = reinterpret_cast<std::uintptr_t>(aGlyph);
         const size_t at = (key >> 4 ^ key >> 11) % kSlots;
-        TSlot& slot = fSlots[at];
-        uint64_t& known = fKnown[at / 64];
-        const uint64_t bit = uint64_t{1} << (at % 64);
-        if ((known & bit) == 0 || slot.Glyph != aGlyph) {
-            known |= bit;
-            slot.Glyph = aGlyph;
-            slot.Tried = Ask(aGlyph);
+        if (fKeys[at] != key) {
+            fKeys[at] = key;
+            fTried[at] = Ask(aGlyph);
         }
-        return slot.Tried;
+        return fTried[at];
     }
 
 private:
     static constexpr size_t kSlots = 128;
-    // Set only where the slot's bit in fKnown is: the slots are not cleared for every pass.
-    struct TSlot {
-        const TGlyphContainer* Glyph;
-        uint64_t Tried;
-    };
+    // No record's glyph lives at the last address: it marks a slot not asked in this pass.
+    static constexpr std::uintptr_t kNoKey = ~std::uintptr_t{0};
 
     uint64_t Ask(const TGlyphContainer* aGlyph) {
         uint64_t tried = 0;
@@ -98,8 +92,15 @@ private:
     TFeatureSetLookupSubList& fSubTables;
     const TScriptSegment& fSegment;
     bool fTriesAll;
-    uint64_t fKnown[kSlots / 64] = {};
-    TSlot fSlots[kSlots];
+    // The glyph each slot was asked for, and the answer (set only where the key is not kNoKey).
+    std::array<std::uintptr_t, kSlots> fKeys = MakeEmptyKeys();
+    std::array<uint64_t, kSlots> fTried;
+
+    static constexpr std::array<std::uintptr_t, kSlots> MakeEmptyKeys() {
+        std::array<std::uintptr_t, kSlots> keys{};
+        keys.fill(kNoKey);
+        return keys;
+    }
 };
 
 } // namespace
@@ -614,15 +615,26 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const TOTLFDebugData* debugData = aScriptSegment->DebugData();
     const bool recording = debugData != nullptr && debugData->RecordsEnabled();
     TSubTableGlyphFilter filter(*this, *aScriptSegment);
+    if (!recording && !filter.TriesAll()) {
+        // Without the trace a position where no subtable can apply is passed over at once, before the
+        // feature's own test of the position: both are free of side effects, and the subtables' answer
+        // is kept per glyph.
+        while (aScriptSegment->Running()) {
+            const int32_t index = aScriptSegment->RunIndex();
+            const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph);
+            if (tried != 0 && aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+            }
+            aScriptSegment->NextRunIndex();
+        }
+        return;
+    }
     while (aScriptSegment->Running()) {
         int32_t index = aScriptSegment->RunIndex();
         if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
             const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph);
-            // Without the trace a position where no subtable can apply is passed over at once; with it,
-            // every subtable is still stored as tried there.
-            if (tried != 0 || filter.TriesAll() || recording) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
-            }
+            // With the trace every subtable is still stored as tried at every position.
+            ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
         }
         aScriptSegment->NextRunIndex();
     }

@@ -465,7 +465,7 @@ bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) c
         return std::any_of(fItems->begin(), fItems->end(), [](const TGPOSPair* aPair) {
             // A lone layer has formats exactly where its value is not empty.
             const TGPOSValueLayers& layers = *aPair->fLayersSecond;
-            return layers.Count() == 1 ? !layers.Items(0)->fValue->Empty()
+            return layers.Count() == 1 ? !layers.begin()[0]->fValue->Empty()
                                        : !aPair->GetValueFormatsSecond().IsEmpty();
         });
     };
