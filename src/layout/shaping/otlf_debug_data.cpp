@@ -312,6 +312,91 @@ std::u16string TOTLFDebugLookup::DisplayName() const {
     return text;
 }
 
+namespace {
+
+// The trace data a node lies in, which keeps the objects of its compact children.
+const TOTLFDebugData* DataAbove(const TOTLFDebugBase* aNode) {
+    for (const TOTLFDebugBase* node = aNode; node != nullptr; node = node->Parent()) {
+        if (const auto* data = dynamic_cast<const TOTLFDebugData*>(node)) {
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TOTLFDebugLookup::AddDeferredSubs(uint32_t aTried, int32_t aInternalIndex) {
+    if (fDeferredSubs.capacity() == 0) {
+        fDeferredSubs.reserve(4);
+    }
+    const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+    fDeferredSubs.push_back({aTried, 1, aInternalIndex, position, {}});
+    ++fDeferredCount;
+    fHasDeferredChildren = true;
+}
+
+bool TOTLFDebugLookup::DeferContextRulesInLastSub(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
+                                                  bool aFromReverse) {
+    return !fDeferredSubs.empty() && fDeferredSubs.back().Rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse);
+}
+
+TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData& aData) {
+    if (fDeferredSubs.empty()) {
+        return fActions.empty() ? nullptr : dynamic_cast<TOTLFDebugLookupSub*>(fActions.back().get());
+    }
+    TDeferredSubs& subs = fDeferredSubs.back();
+    const uint32_t last = subs.Count - 1;
+    auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this, subs.InternalIndex + static_cast<int32_t>(last),
+                                                      aData.fTriedSubs[subs.First + last]);
+    if (subs.Rules.Repeats > 0) {
+        node->fDeferredRules.push_back({subs.Rules, 0});
+        node->fDeferredCount = subs.Rules.Size();
+        node->fHasDeferredChildren = true;
+    }
+    --fDeferredCount;
+    if (last == 0) {
+        fDeferredSubs.pop_back();
+    } else {
+        // Only the last of them can hold rules.
+        subs.Count = last;
+    }
+    fHasDeferredChildren = !fDeferredSubs.empty();
+    return Append(std::move(node));
+}
+
+void TOTLFDebugLookup::MakeDeferredNodes() {
+    const TOTLFDebugData* data = DataAbove(fParent);
+    TOTLFDebugBases children;
+    children.reserve(fActions.size() + fDeferredCount);
+    auto real = fActions.begin();
+    for (const TDeferredSubs& subs : fDeferredSubs) {
+        while (children.size() < subs.Position) {
+            children.push_back(std::move(*real++));
+        }
+        for (uint32_t k = 0; k < subs.Count; ++k) {
+            auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this,
+                                                              subs.InternalIndex + static_cast<int32_t>(k),
+                                                              data != nullptr ? data->fTriedSubs[subs.First + k] : nullptr);
+            if (k + 1 == subs.Count && subs.Rules.Repeats > 0) {
+                node->fDeferredRules.push_back({subs.Rules, 0});
+                node->fDeferredCount = subs.Rules.Size();
+                node->fHasDeferredChildren = true;
+            }
+            children.push_back(std::move(node));
+        }
+    }
+    std::move(real, fActions.end(), std::back_inserter(children));
+    fActions = std::move(children);
+    DropDeferredChildren();
+}
+
+void TOTLFDebugLookup::DropDeferredChildren() {
+    TDeferredSubList().swap(fDeferredSubs);
+    fDeferredCount = 0;
+    fHasDeferredChildren = false;
+}
+
 std::u16string TOTLFDebugLookupSub::DisplayName() const {
     std::u16string name = fLookupSub != nullptr ? fLookupSub->DisplayName() : std::u16string();
     return name.empty() ? std::u16string(u"LookupSub") : name;
@@ -319,14 +404,12 @@ std::u16string TOTLFDebugLookupSub::DisplayName() const {
 
 void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
                                             bool aFromReverse) {
-    const size_t position = fActions.size() + fDeferredCount;
+    const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+    // The rules tried at the next glyph follow on those of the last in every way: one entry holds both.
     if (!fDeferredRules.empty()) {
-        // The rules tried at the next glyph follow on those of the last in every way: one entry holds both.
         TDeferredRules& last = fDeferredRules.back();
-        if (last.Position + last.Count == position && last.First + last.Count == aFirst &&
-            last.InternalIndex + static_cast<int32_t>(last.Count) == aInternalIndex &&
-            (last.FromReverse != 0) == aFromReverse) {
-            last.Count += aCount;
+        if (last.Position + last.Rules.Size() == position &&
+            last.Rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse)) {
             fDeferredCount += aCount;
             return;
         }
@@ -334,23 +417,36 @@ void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, in
     if (fDeferredRules.capacity() == 0) {
         fDeferredRules.reserve(4);
     }
-    fDeferredRules.push_back({aFirst, aCount, aInternalIndex, static_cast<uint32_t>(position), aFromReverse});
+    TOTLFDebugRuleRun rules;
+    rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse);
+    fDeferredRules.push_back({rules, position});
     fDeferredCount += aCount;
     fHasDeferredChildren = true;
 }
 
 TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebugData& aData) {
     // The rule may share its entry with the rules before it.
-    TDeferredRules& rules = fDeferredRules.back();
-    const uint32_t last = rules.Count - 1;
-    TContextRule* rule = aData.fTriedRules[rules.First + last];
+    TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
+    const uint32_t last = rules.Size() - 1;
+    TContextRule* rule = aData.fTriedRules[rules.First + last % rules.Count];
     const int32_t internalIndex = rules.InternalIndex + static_cast<int32_t>(last);
-    const bool fromReverse = rules.FromReverse != 0;
+    const bool fromReverse = rules.FromReverse;
     --fDeferredCount;
     if (last == 0) {
         fDeferredRules.pop_back();
+    } else if (rules.Repeats == 1) {
+        --rules.Count;
     } else {
-        rules.Count = last;
+        // The last of rules stored more than once: the repeats before it stay, the rest of the last
+        // repeat gets an entry of its own.
+        TDeferredRules rest = {rules, fDeferredRules.back().Position + (rules.Repeats - 1) * rules.Count};
+        --rules.Repeats;
+        rest.Rules.InternalIndex += static_cast<int32_t>(rules.Size());
+        rest.Rules.Repeats = 1;
+        rest.Rules.Count = rules.Count - 1;
+        if (rest.Rules.Count > 0) {
+            fDeferredRules.push_back(rest);
+        }
     }
     fHasDeferredChildren = !fDeferredRules.empty();
     return Append(std::make_unique<TOTLFDebugContextRule>(fRoot, this, internalIndex, rule, fromReverse));
@@ -358,21 +454,19 @@ TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebu
 
 void TOTLFDebugLookupSub::MakeDeferredNodes() {
     // The rules are kept by the trace data the node lies in.
-    const TOTLFDebugData* data = nullptr;
-    for (const TOTLFDebugBase* node = fParent; node != nullptr && data == nullptr; node = node->Parent()) {
-        data = dynamic_cast<const TOTLFDebugData*>(node);
-    }
+    const TOTLFDebugData* data = DataAbove(fParent);
     TOTLFDebugBases children;
     children.reserve(fActions.size() + fDeferredCount);
     auto real = fActions.begin();
-    for (const TDeferredRules& rules : fDeferredRules) {
-        while (children.size() < rules.Position) {
+    for (const TDeferredRules& entry : fDeferredRules) {
+        while (children.size() < entry.Position) {
             children.push_back(std::move(*real++));
         }
-        for (uint32_t k = 0; k < rules.Count; ++k) {
-            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k] : nullptr;
+        const TOTLFDebugRuleRun& rules = entry.Rules;
+        for (uint32_t k = 0; k < rules.Size(); ++k) {
+            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
             children.push_back(std::make_unique<TOTLFDebugContextRule>(
-                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse != 0));
+                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse));
         }
     }
     std::move(real, fActions.end(), std::back_inserter(children));
@@ -526,8 +620,9 @@ void TOTLFDebugData::Start() {
     fInvalidCombiningMarks = nullptr;
     fCharacterLevelMirroring = nullptr;
     fStack.clear();
-    // A rule left open stays where it is in the tree, compact or not.
+    // A rule or subtable left open stays where it is in the tree, compact or not.
     fPendingRuleSub = nullptr;
+    fPendingSubLookup = nullptr;
 }
 
 TScriptSegment* TOTLFDebugData::Segment() const {
@@ -556,8 +651,15 @@ void TOTLFDebugData::MakePendingRuleNode() {
     fLastContextRule = sub->MakeLastDeferredRule(*this);
 }
 
+void TOTLFDebugData::MakePendingSubNode() {
+    TOTLFDebugLookup* lookup = fPendingSubLookup;
+    fPendingSubLookup = nullptr;
+    fLastLookupSub = lookup->MakeLastDeferredSub(*this);
+}
+
 TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
     MakePendingRule();
+    MakePendingSub();
     if (fLastContextRule != nullptr) {
         if (fLastContextRule->fLastLookupSub != nullptr) {
             return fLastContextRule->fLastLookupSub;
@@ -581,6 +683,7 @@ TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
 
 TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
     MakePendingRule();
+    MakePendingSub();
     return fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
 }
 
@@ -656,7 +759,7 @@ void TOTLFDebugData::StoreFeature(TOpenTypeFeatureEx* aFeatureEx, uint32_t aFeat
     fLastFeatureNode->SetSourceFeature(source);
     fLastFeatureNode->SetTargetFeature(target);
     fLastLookup = nullptr;
-    fLastLookupSub = nullptr;
+    CloseLookupSub();
 }
 
 void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSequence) {
@@ -680,7 +783,7 @@ void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSe
     if (fLastFeatureNode != nullptr) {
         fLastLookup =
             fLastFeatureNode->Append(MakeNode<TOTLFDebugLookup>(fLastFeatureNode, aLookup, aSequence));
-        fLastLookupSub = nullptr;
+        CloseLookupSub();
     }
 }
 
@@ -695,7 +798,7 @@ void TOTLFDebugData::StoreLookupDone() {
         fLastContextRule->fLastLookupSub = nullptr;
     } else {
         fLastLookup = nullptr;
-        fLastLookupSub = nullptr;
+        CloseLookupSub();
     }
 }
 
@@ -705,6 +808,24 @@ void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
     }
     MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
+    if (fLastContextRule == nullptr) {
+        // Outside context rules the subtable stays compact until something is stored into it.
+        if (fPendingSubLookup != nullptr && !fPendingSubLookup->fHasDeferredChildren) {
+            // Its lookup's children were read meanwhile: the subtable is a node already.
+            MakePendingSub();
+        }
+        if (fPendingSubLookup != nullptr ? fTriedSubs.back() == aLookupSub
+                                         : fLastLookupSub != nullptr && fLastLookupSub->LookupSub() == aLookupSub) {
+            return;
+        }
+        if (fLastLookup != nullptr) {
+            fTriedSubs.push_back(aLookupSub);
+            fLastLookup->DeferLookupSub(static_cast<uint32_t>(fTriedSubs.size() - 1), NextInternalIndex());
+            fLastLookupSub = nullptr;
+            fPendingSubLookup = fLastLookup;
+        }
+        return;
+    }
     TOTLFDebugLookup*& lookup = fLastContextRule != nullptr ? fLastContextRule->fLastLookup : fLastLookup;
     TOTLFDebugLookupSub*& sub =
         fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
@@ -728,7 +849,7 @@ void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     fLastVariation = Append(MakeNode<TOTLFDebugVariation>(this, aVariation));
     fLastFeatureNode = nullptr;
     fLastLookup = nullptr;
-    fLastLookupSub = nullptr;
+    CloseLookupSub();
 }
 
 void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
@@ -791,6 +912,22 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
     if (!fRecordsEnabled || aRules.empty()) {
         return;
     }
+    MakePendingRule();
+    if (fLastContextRule == nullptr && fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren) {
+        // The rules stay compact in the compact subtable, when they follow on those it holds.
+        const uint32_t first = TriedRulesFirst(aRules);
+        const auto count = static_cast<int32_t>(aRules.size());
+        AddRulesTriedRecord(first, count);
+        const int32_t internalIndex = NextInternalIndexes(count);
+        if (!fPendingSubLookup->DeferContextRulesInLastSub(first, static_cast<uint32_t>(count), internalIndex,
+                                                           false)) {
+            MakePendingSub();
+            if (fLastLookupSub != nullptr) {
+                fLastLookupSub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
+            }
+        }
+        return;
+    }
     TOTLFDebugLookupSub* sub = CurrentLookupSub();
     if (sub == nullptr) {
         // Each end then takes a rule off the stack of open ones, as the rules would one by one.
@@ -800,18 +937,41 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
         }
         return;
     }
-    const auto first = static_cast<uint32_t>(fTriedRules.size());
+    const uint32_t first = TriedRulesFirst(aRules);
     const auto count = static_cast<int32_t>(aRules.size());
-    fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
-    // Each rule is pushed on the stack of open rules and taken off again: the cursors stay as they are.
-    AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(count)));
-    fEntryNext[-1].Extra = static_cast<int32_t>(first);
-    fEntryCount += 2 * count - 1;
-    const int32_t internalIndex = fRoot != nullptr ? fRoot->NextDebugIndexes(count) : fOwnCounter + 1;
-    if (fRoot == nullptr) {
-        fOwnCounter += count;
-    }
+    AddRulesTriedRecord(first, count);
+    const int32_t internalIndex = NextInternalIndexes(count);
     sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
+}
+
+uint32_t TOTLFDebugData::TriedRulesFirst(std::span<TContextRule* const> aRules) {
+    // A subtable tries the same list of its rules at every glyph that starts none of them.
+    TTriedRuleList& list =
+        fTriedRuleLists[(reinterpret_cast<uintptr_t>(aRules.data()) / sizeof(void*)) % kTriedRuleLists];
+    if (list.Data == aRules.data() && list.Count == aRules.size() &&
+        std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
+        return list.First;
+    }
+    const auto first = static_cast<uint32_t>(fTriedRules.size());
+    fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
+    list = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
+    return first;
+}
+
+void TOTLFDebugData::AddRulesTriedRecord(uint32_t aFirst, int32_t aCount) {
+    // Each rule is pushed on the stack of open rules and taken off again: the cursors stay as they are.
+    AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(aCount)));
+    fEntryNext[-1].Extra = static_cast<int32_t>(aFirst);
+    fEntryCount += 2 * aCount - 1;
+}
+
+int32_t TOTLFDebugData::NextInternalIndexes(int32_t aCount) {
+    if (fRoot != nullptr) {
+        return fRoot->NextDebugIndexes(aCount);
+    }
+    const int32_t first = fOwnCounter + 1;
+    fOwnCounter += aCount;
+    return first;
 }
 
 void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {

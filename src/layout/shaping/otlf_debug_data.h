@@ -76,6 +76,7 @@ enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, 
 
 class TOTLFDebugContextRule;
 class TOTLFDebugData;
+class TOTLFDebugLookupSub;
 
 // Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
 // on makes millions of them, one heap allocation each cost more than the shaping. A block goes back to
@@ -233,6 +234,39 @@ private:
     TOpenTypeFeature* fTargetFeature = nullptr;
 };
 
+// Context rules tried that got nothing, in compact form: Count rules from First of the trace data's
+// tried rules, Repeats times over (a subtable tries all its rules at each glyph that starts none of
+// them), numbered from InternalIndex. Repeats 0: none.
+struct TOTLFDebugRuleRun {
+    uint32_t First = 0;
+    uint32_t Count = 0;
+    uint32_t Repeats = 0;
+    int32_t InternalIndex = 0;
+    bool FromReverse = false;
+
+    uint32_t Size() const { return Count * Repeats; }
+    // Takes aCount rules from aFirst numbered from aInternalIndex when there were none or they follow on
+    // these: the same rules again, or the next ones stored.
+    bool Extend(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex, bool aFromReverse) {
+        if (Repeats == 0) {
+            *this = {aFirst, aCount, 1, aInternalIndex, aFromReverse};
+            return true;
+        }
+        if (FromReverse != aFromReverse || InternalIndex + static_cast<int32_t>(Size()) != aInternalIndex) {
+            return false;
+        }
+        if (aFirst == First && aCount == Count) {
+            ++Repeats;
+            return true;
+        }
+        if (Repeats == 1 && First + Count == aFirst) {
+            Count += aCount;
+            return true;
+        }
+        return false;
+    }
+};
+
 class TOTLFDebugLookup : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugLookup, TOTLFDebugActions)
 public:
@@ -244,8 +278,52 @@ public:
     int32_t Sequence() const { return fSequence; }
 
 private:
+    friend class TOTLFDebugData;
+    // A subtable child kept in compact form after the others: the trace data's tried subtable aTried,
+    // numbered aInternalIndex. A lookup run over a line tries each of its subtables at every glyph, and
+    // most of them get nothing there.
+    void DeferLookupSub(uint32_t aTried, int32_t aInternalIndex) {
+        if (!fDeferredSubs.empty()) {
+            // Subtables tried one after the other with nothing between them: one entry holds them all.
+            TDeferredSubs& last = fDeferredSubs.back();
+            if (last.Rules.Repeats == 0 && last.First + last.Count == aTried &&
+                last.InternalIndex + static_cast<int32_t>(last.Count) == aInternalIndex &&
+                last.Position + last.Count == fActions.size() + fDeferredCount) {
+                ++last.Count;
+                ++fDeferredCount;
+                return;
+            }
+        }
+        AddDeferredSubs(aTried, aInternalIndex);
+    }
+    void AddDeferredSubs(uint32_t aTried, int32_t aInternalIndex);
+    // Context rules tried in the last child, kept compact with it; false when they do not follow on the
+    // rules it already holds.
+    bool DeferContextRulesInLastSub(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
+                                    bool aFromReverse);
+    // The last child made into its node when it is still compact; the last child node when the children
+    // were made meanwhile (nil unless a subtable).
+    TOTLFDebugLookupSub* MakeLastDeferredSub(const TOTLFDebugData& aData);
+    void MakeDeferredNodes() override;
+    void DropDeferredChildren() override;
+
+    // Count subtables from First of the trace data's tried subtables, numbered from InternalIndex; the
+    // last of them may hold context rules tried.
+    struct TDeferredSubs {
+        uint32_t First;
+        uint32_t Count;
+        int32_t InternalIndex;
+        // The index of the first among all children, the compact ones included.
+        uint32_t Position;
+        TOTLFDebugRuleRun Rules;
+    };
+    using TDeferredSubList = std::vector<TDeferredSubs, TOTLFDebugAllocator<TDeferredSubs>>;
+
     TAbstractFeatureSetLookup* fLookup;
     int32_t fSequence;
+    TDeferredSubList fDeferredSubs;
+    // The subtables of fDeferredSubs.
+    uint32_t fDeferredCount = 0;
 };
 
 class TOTLFDebugLookupSub : public TOTLFDebugActions {
@@ -259,6 +337,7 @@ public:
 
 private:
     friend class TOTLFDebugData;
+    friend class TOTLFDebugLookup;
     // Context rule children kept in compact form after the others: aCount rules from aFirst of the
     // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
     // nodes would stay empty.
@@ -269,12 +348,9 @@ private:
     void DropDeferredChildren() override;
 
     struct TDeferredRules {
-        uint32_t First;
-        uint32_t Count;
-        int32_t InternalIndex;
+        TOTLFDebugRuleRun Rules;
         // The index of the first among all children, the compact ones included.
-        uint32_t Position : 31;
-        uint32_t FromReverse : 1;
+        uint32_t Position;
     };
     using TDeferredRuleList = std::vector<TDeferredRules, TOTLFDebugAllocator<TDeferredRules>>;
 
@@ -506,7 +582,10 @@ public:
     // Cursors of the tree, for the views and tests.
     TOTLFDebugFeature* LastFeatureNode() const { return fLastFeatureNode; }
     TOTLFDebugLookup* LastLookup() const { return fLastLookup; }
-    TOTLFDebugLookupSub* LastLookupSub() const { return fLastLookupSub; }
+    TOTLFDebugLookupSub* LastLookupSub() const {
+        MakePendingSub();
+        return fLastLookupSub;
+    }
     TOTLFDebugContextRule* LastContextRule() const {
         MakePendingRule();
         return fLastContextRule;
@@ -565,6 +644,10 @@ private:
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2, int32_t aIndex,
                    uint32_t aTag, int32_t aText = -1);
     void AddEntryBlock();
+    // The one entry of aCount rules tried from aFirst of fTriedRules.
+    void AddRulesTriedRecord(uint32_t aFirst, int32_t aCount);
+    // The first of aCount internal indexes taken at once.
+    int32_t NextInternalIndexes(int32_t aCount);
     void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
@@ -577,6 +660,19 @@ private:
         }
     }
     void MakePendingRuleNode();
+    // The open subtable outside any context rule is still the compact last child of fPendingSubLookup:
+    // before anything reads the cursors or stores into it, it becomes a node.
+    void MakePendingSub() const {
+        if (fPendingSubLookup != nullptr) {
+            const_cast<TOTLFDebugData*>(this)->MakePendingSubNode();
+        }
+    }
+    void MakePendingSubNode();
+    // Leaves the open subtable outside any context rule, compact or not.
+    void CloseLookupSub() {
+        fLastLookupSub = nullptr;
+        fPendingSubLookup = nullptr;
+    }
 
     TScriptSegment* fSegment = nullptr;
     // The run's trace generation the segment belongs to; a cleared run no longer holds the segment.
@@ -594,7 +690,11 @@ private:
     std::vector<TOTLFDebugContextRule*> fStack;
     // Not nil: the open context rule, which fLastContextRule names once it is a node.
     TOTLFDebugLookupSub* fPendingRuleSub = nullptr;
+    // Not nil: the lookup node whose last child is the open subtable, which fLastLookupSub names once it
+    // is a node.
+    TOTLFDebugLookup* fPendingSubLookup = nullptr;
     friend class TOTLFDebugLookupSub;
+    friend class TOTLFDebugLookup;
 
     TOpenTypeFeatureScript* fScript = nullptr;
     TOpenTypeFeatureLanguage* fLanguage = nullptr;
@@ -616,8 +716,22 @@ private:
     // fEntries made into records, as far as read, and how many entries that was.
     mutable std::vector<TOTLFDebugRecord> fRecords;
     mutable int32_t fEntriesRead = 0;
-    // The context rules of compact records and of compact children of the tree, in order of storing.
+    // The context rules of compact records and of compact children of the tree, in order of storing. A
+    // list stored again as it was is not stored twice.
     std::vector<TContextRule*> fTriedRules;
+    // The subtables of compact children of the tree, in order of storing.
+    std::vector<TAbstractFeatureSetLookupSub*> fTriedSubs;
+    // Lists of rules stored in fTriedRules (their address and length where they were read, and where
+    // they are), looked up by address.
+    struct TTriedRuleList {
+        TContextRule* const* Data = nullptr;
+        uint32_t Count = 0;
+        uint32_t First = 0;
+    };
+    static constexpr size_t kTriedRuleLists = 8;
+    TTriedRuleList fTriedRuleLists[kTriedRuleLists];
+    // Where in fTriedRules aRules is, after storing it there unless it is already.
+    uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules);
 };
 
 } // namespace qm
