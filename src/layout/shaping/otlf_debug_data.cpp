@@ -326,19 +326,39 @@ const TOTLFDebugData* DataAbove(const TOTLFDebugBase* aNode) {
 
 } // namespace
 
-void TOTLFDebugLookup::AddDeferredSubs(uint32_t aTried, int32_t aInternalIndex) {
+void TOTLFDebugLookup::AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex) {
     if (fDeferredSubs.capacity() == 0) {
         fDeferredSubs.reserve(4);
     }
     const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
-    fDeferredSubs.push_back({aTried, 1, aInternalIndex, position, {}});
+    fDeferredSubs.push_back(
+        {aEntry, aEntry + 1, aInternalIndex, aInternalIndex + 1, position, 1, aEntry, aInternalIndex});
     ++fDeferredCount;
     fHasDeferredChildren = true;
 }
 
-bool TOTLFDebugLookup::DeferContextRulesInLastSub(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
-                                                  bool aFromReverse) {
-    return !fDeferredSubs.empty() && fDeferredSubs.back().Rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse);
+void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd,
+                                    int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
+    // As the records were stored: a subtable opens a node unless it is the open one again, and the
+    // rules tried go into the open one.
+    TOTLFDebugLookupSub* open = nullptr;
+    int32_t index = aInternalIndex;
+    for (int32_t e = aEntry; e < aEnd; ++e) {
+        const TOTLFDebugData::TEntry& entry = aData.EntryAt(e);
+        if (entry.Kind == TOTLFDebugRecordKind::drkLookupSub) {
+            const auto* lookupSub = static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object);
+            if (open == nullptr || open->LookupSub() != lookupSub) {
+                auto node = std::make_unique<TOTLFDebugLookupSub>(
+                    fRoot, this, index++, const_cast<TAbstractFeatureSetLookupSub*>(lookupSub));
+                open = node.get();
+                aChildren.push_back(std::move(node));
+            }
+        } else if (entry.Kind == TOTLFDebugData::kRulesTried && open != nullptr) {
+            const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object));
+            open->DeferContextRules(static_cast<uint32_t>(entry.Extra), count, index, false);
+            index += static_cast<int32_t>(count);
+        }
+    }
 }
 
 TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData& aData) {
@@ -346,23 +366,21 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
         return fActions.empty() ? nullptr : dynamic_cast<TOTLFDebugLookupSub*>(fActions.back().get());
     }
     TDeferredSubs& subs = fDeferredSubs.back();
-    const uint32_t last = subs.Count - 1;
-    auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this, subs.InternalIndex + static_cast<int32_t>(last),
-                                                      aData.fTriedSubs[subs.First + last]);
-    if (subs.Rules.Repeats > 0) {
-        node->fDeferredRules.push_back({subs.Rules, 0});
-        node->fDeferredCount = subs.Rules.Size();
-        node->fHasDeferredChildren = true;
+    TOTLFDebugBases made;
+    MakeSubNodes(aData, subs.LastSubEntry, subs.EntryEnd, subs.LastSubIndex, made);
+    // The entry ends before the last subtable and takes no more records.
+    subs.EntryEnd = subs.LastSubEntry;
+    subs.NextIndex = -1;
+    --subs.Count;
+    if (subs.Count == 0) {
+        fDeferredSubs.pop_back();
     }
     --fDeferredCount;
-    if (last == 0) {
-        fDeferredSubs.pop_back();
-    } else {
-        // Only the last of them can hold rules.
-        subs.Count = last;
-    }
     fHasDeferredChildren = !fDeferredSubs.empty();
-    return Append(std::move(node));
+    if (made.size() != 1) {
+        return nullptr;
+    }
+    return Append(std::unique_ptr<TOTLFDebugLookupSub>(static_cast<TOTLFDebugLookupSub*>(made.front().release())));
 }
 
 void TOTLFDebugLookup::MakeDeferredNodes() {
@@ -374,16 +392,8 @@ void TOTLFDebugLookup::MakeDeferredNodes() {
         while (children.size() < subs.Position) {
             children.push_back(std::move(*real++));
         }
-        for (uint32_t k = 0; k < subs.Count; ++k) {
-            auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this,
-                                                              subs.InternalIndex + static_cast<int32_t>(k),
-                                                              data != nullptr ? data->fTriedSubs[subs.First + k] : nullptr);
-            if (k + 1 == subs.Count && subs.Rules.Repeats > 0) {
-                node->fDeferredRules.push_back({subs.Rules, 0});
-                node->fDeferredCount = subs.Rules.Size();
-                node->fHasDeferredChildren = true;
-            }
-            children.push_back(std::move(node));
+        if (data != nullptr) {
+            MakeSubNodes(*data, subs.EntryFirst, subs.EntryEnd, subs.InternalIndex, children);
         }
     }
     std::move(real, fActions.end(), std::back_inserter(children));
@@ -521,7 +531,11 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     case TOTLFDebugMessageType::dmtPlain:
         break;
     }
-    return prefix + fInfo;
+    return prefix + Info();
+}
+
+std::u16string TOTLFDebugInfo::Info() const {
+    return fTextData != nullptr ? fTextData->LazyText(fLazyText) : fInfo;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -623,6 +637,7 @@ void TOTLFDebugData::Start() {
     // A rule or subtable left open stays where it is in the tree, compact or not.
     fPendingRuleSub = nullptr;
     fPendingSubLookup = nullptr;
+    fPendingSub = nullptr;
 }
 
 TScriptSegment* TOTLFDebugData::Segment() const {
@@ -692,14 +707,27 @@ void TOTLFDebugData::AddEntryBlock() {
     constexpr int32_t kLargest = 16384;
     const int32_t size = fEntryBlocks.empty() ? kFirst : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.push_back({std::make_unique_for_overwrite<TEntry[]>(static_cast<size_t>(size)), size});
+    fEntryBase += fEntryBlocks.size() > 1 ? fEntryBlocks[fEntryBlocks.size() - 2].Size : 0;
     fEntryNext = fEntryBlocks.back().Entries.get();
+    fEntryBlockStart = fEntryNext;
     fEntryEnd = fEntryNext + size;
+}
+
+const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
+    int32_t first = 0;
+    for (const TEntryBlock& block : fEntryBlocks) {
+        if (aIndex < first + block.Size) {
+            return block.Entries[static_cast<size_t>(aIndex - first)];
+        }
+        first += block.Size;
+    }
+    RaiseListIndexError(aIndex, first);
 }
 
 void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
                                int32_t aIndex, uint32_t aTag, int32_t aText) {
     AddRecord(aKind, aObject);
-    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
         fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
         fExtras.push_back({aObject2, aIndex, aTag, aText});
     }
@@ -810,19 +838,24 @@ void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
     AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
     if (fLastContextRule == nullptr) {
         // Outside context rules the subtable stays compact until something is stored into it.
+        const int32_t entry = NextEntryIndex() - 1;
         if (fPendingSubLookup != nullptr && !fPendingSubLookup->fHasDeferredChildren) {
             // Its lookup's children were read meanwhile: the subtable is a node already.
             MakePendingSub();
         }
-        if (fPendingSubLookup != nullptr ? fTriedSubs.back() == aLookupSub
-                                         : fLastLookupSub != nullptr && fLastLookupSub->LookupSub() == aLookupSub) {
+        if (fPendingSubLookup != nullptr) {
+            if (fPendingSub == aLookupSub) {
+                fPendingSubLookup->ExtendLastSub(entry, 0, 0);
+                return;
+            }
+        } else if (fLastLookupSub != nullptr && fLastLookupSub->LookupSub() == aLookupSub) {
             return;
         }
         if (fLastLookup != nullptr) {
-            fTriedSubs.push_back(aLookupSub);
-            fLastLookup->DeferLookupSub(static_cast<uint32_t>(fTriedSubs.size() - 1), NextInternalIndex());
+            fLastLookup->DeferLookupSub(entry, NextInternalIndex());
             fLastLookupSub = nullptr;
             fPendingSubLookup = fLastLookup;
+            fPendingSub = aLookupSub;
         }
         return;
     }
@@ -914,13 +947,13 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
     }
     MakePendingRule();
     if (fLastContextRule == nullptr && fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren) {
-        // The rules stay compact in the compact subtable, when they follow on those it holds.
+        // The rules stay compact in the compact subtable, when their record follows on its records.
         const uint32_t first = TriedRulesFirst(aRules);
         const auto count = static_cast<int32_t>(aRules.size());
+        const int32_t entry = NextEntryIndex();
         AddRulesTriedRecord(first, count);
         const int32_t internalIndex = NextInternalIndexes(count);
-        if (!fPendingSubLookup->DeferContextRulesInLastSub(first, static_cast<uint32_t>(count), internalIndex,
-                                                           false)) {
+        if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
             MakePendingSub();
             if (fLastLookupSub != nullptr) {
                 fLastLookupSub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
@@ -946,8 +979,8 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
 
 uint32_t TOTLFDebugData::TriedRulesFirst(std::span<TContextRule* const> aRules) {
     // A subtable tries the same list of its rules at every glyph that starts none of them.
-    TTriedRuleList& list =
-        fTriedRuleLists[(reinterpret_cast<uintptr_t>(aRules.data()) / sizeof(void*)) % kTriedRuleLists];
+    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+    TTriedRuleList& list = fTriedRuleLists[hash >> 58];
     if (list.Data == aRules.data() && list.Count == aRules.size() &&
         std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
         return list.First;
@@ -956,13 +989,6 @@ uint32_t TOTLFDebugData::TriedRulesFirst(std::span<TContextRule* const> aRules) 
     fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
     list = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
     return first;
-}
-
-void TOTLFDebugData::AddRulesTriedRecord(uint32_t aFirst, int32_t aCount) {
-    // Each rule is pushed on the stack of open rules and taken off again: the cursors stay as they are.
-    AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(aCount)));
-    fEntryNext[-1].Extra = static_cast<int32_t>(aFirst);
-    fEntryCount += 2 * aCount - 1;
 }
 
 int32_t TOTLFDebugData::NextInternalIndexes(int32_t aCount) {
@@ -990,6 +1016,32 @@ void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {
 
 void TOTLFDebugData::StoreInfo(const std::u16string& aInfo) {
     StoreText(TOTLFDebugRecordKind::drkInfo, TOTLFDebugMessageType::dmtInfo, aInfo);
+}
+
+void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_t aIndex,
+                                          std::u16string_view aGlyphName) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    std::u16string names;
+    names.reserve(aClassName.size() + aGlyphName.size());
+    names.append(aClassName).append(aGlyphName);
+    const auto text = static_cast<int32_t>(fLazyTexts.size());
+    fLazyTexts.push_back({std::move(names), static_cast<uint32_t>(aClassName.size()), aIndex});
+    // As StoreInfo stores it.
+    AddRecord(TOTLFDebugRecordKind::drkInfo, nullptr, nullptr, -1, 0, -2 - text);
+    TOTLFDebugActions* node = CurrentNode();
+    TOTLFDebugInfo* info = node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
+    info->fTextData = this;
+    info->fLazyText = text;
+}
+
+std::u16string TOTLFDebugData::LazyText(int32_t aText) const {
+    const TLazyText& text = fLazyTexts[static_cast<size_t>(aText)];
+    const std::u16string_view names = text.Names;
+    return Format(u"Class based match for first %s - Index %d : %s",
+                  {std::u16string(names.substr(0, text.ClassLength)), text.Index,
+                   std::u16string(names.substr(text.ClassLength))});
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
@@ -1118,6 +1170,8 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Tag = extra.Tag;
                 if (extra.Text >= 0) {
                     record.Text = fTexts[static_cast<size_t>(extra.Text)];
+                } else if (extra.Text <= -2) {
+                    record.Text = LazyText(-2 - extra.Text);
                 }
             }
         }
@@ -1134,9 +1188,25 @@ const TOTLFDebugRecord& TOTLFDebugData::Record(int32_t aIndex) const {
     return Records()[static_cast<size_t>(aIndex)];
 }
 
+namespace {
+
+void MakeAllNodes(const TOTLFDebugBase& aNode) {
+    if (const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode)) {
+        for (const auto& child : actions->Actions()) {
+            MakeAllNodes(*child);
+        }
+    }
+}
+
+} // namespace
+
 void TOTLFDebugData::ClearRecords() {
+    // Compact subtables are made again from their records: before these go, they become nodes.
+    MakePendingSub();
+    MakeAllNodes(*this);
     fEntryBlocks.clear();
-    fEntryNext = fEntryEnd = nullptr;
+    fEntryNext = fEntryEnd = fEntryBlockStart = nullptr;
+    fEntryBase = 0;
     fEntryCount = 0;
     fExtras.clear();
     fTexts.clear();
