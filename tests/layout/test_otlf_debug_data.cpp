@@ -3,10 +3,12 @@
 #include "layout/shaping/otlf_debug_data.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +92,8 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
          record(K::drkError, nullptr, nullptr, -1, 0, u"lookup - Sequence index out of bounds 3")},
         {"Plain", [](TOTLFDebugData& d) { d.StorePlain(u"Input: /a/b"); },
          record(K::drkPlain, nullptr, nullptr, -1, 0, u"Input: /a/b")},
+        {"ClassBasedMatch", [](TOTLFDebugData& d) { d.StoreClassBasedMatch(u"cls_a_b", 3, u"a"); },
+         record(K::drkInfo, nullptr, nullptr, -1, 0, u"Class based match for first cls_a_b - Index 3 : a")},
     };
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -541,4 +545,171 @@ TEST(OTLFDebugTree, GroupsAreMadeOnFirstUse) {
               u"Normalization [Index 0 : e acutecomb -> eacute; Index 2 : a gravecomb -> agrave]");
     EXPECT_EQ(TreeText(*data.Action(1)), u"Character Level Mirroring [Index: 1 - parenleft -> parenright]");
     EXPECT_EQ(data.Action(2)->DisplayName(), u"Invalid mark combinations");
+}
+
+namespace {
+
+// What a node names: the stand-in object of a lookup, subtable or rule (which have no names), else its
+// text.
+std::string NodeName(const TOTLFDebugBase& aNode) {
+    const auto address = [](const void* aObject) { return std::to_string(reinterpret_cast<uintptr_t>(aObject)); };
+    if (const auto* lookup = dynamic_cast<const TOTLFDebugLookup*>(&aNode)) {
+        return address(lookup->Lookup()) + ' ' + std::to_string(lookup->Sequence());
+    }
+    if (const auto* sub = dynamic_cast<const TOTLFDebugLookupSub*>(&aNode)) {
+        return address(sub->LookupSub());
+    }
+    if (const auto* rule = dynamic_cast<const TOTLFDebugContextRule*>(&aNode)) {
+        return address(rule->ContextRule()) + (rule->FromReverse() ? " rev" : "");
+    }
+    return Utf16ToUtf8(aNode.DisplayName());
+}
+
+// Every node of the tree, depth first: class, number, emptiness, name and whether it names its parent.
+std::string TreeDump(const TOTLFDebugBase& aNode, int32_t aDepth = 0) {
+    std::string text = std::string(static_cast<size_t>(aDepth), ' ') + Utf16ToUtf8(aNode.ClassName()) + ' ' +
+                       std::to_string(aNode.InternalIndex()) + (aNode.IsEmpty() ? " e " : " f ") +
+                       NodeName(aNode) + '\n';
+    if (const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode)) {
+        for (const auto& child : actions->Actions()) {
+            text += child->Parent() == &aNode ? "" : "!parent\n";
+            text += TreeDump(*child, aDepth + 1);
+        }
+    }
+    return text;
+}
+
+// Reads every node, which makes the compact ones.
+void ReadAll(const TOTLFDebugBase& aNode) {
+    if (const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode)) {
+        for (const auto& child : actions->Actions()) {
+            ReadAll(*child);
+        }
+    }
+}
+
+std::string RecordDump(const TOTLFDebugData& aData) {
+    std::string text;
+    for (const TOTLFDebugRecord& r : aData.Records()) {
+        text += std::to_string(static_cast<int>(r.Kind)) + ' ' +
+                std::to_string(reinterpret_cast<uintptr_t>(r.Object)) + ' ' + std::to_string(r.Index) + ' ' +
+                Utf16ToUtf8(r.Text) + '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+// Subtables, and rules tried in them, that get nothing are kept compact until the tree is read, cursors
+// are asked or something is stored into them. However often the tree is read while storing, it shows
+// the same, and so does pruning it unread.
+TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
+    int objects[16] = {};
+    const auto sub = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k % 3]); };
+    const auto rule = [&](uint32_t k) { return FakeTraceObject<TContextRule>(objects[4 + k % 4]); };
+    const auto lookup = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookup>(objects[8 + k % 2]); };
+    TOpenTypeFeatureEx entries[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    // A subtable's rule list is the same at every glyph; a buffer at one address changes its rules.
+    TContextRule* const listA[] = {rule(0), rule(1), rule(2)};
+    TContextRule* const listB[] = {rule(3)};
+    std::vector<TContextRule*> buffer(2);
+
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        TOTLFDebugData read;
+        TOTLFDebugData unread;
+        TOTLFDebugData pruned;
+        std::mt19937 random(seed);
+        for (int32_t step = 0; step < 1500; ++step) {
+            const uint32_t op = random() % 20;
+            const uint32_t k = random();
+            if (op == 3) {
+                buffer = {rule(k), rule(k + 1 + k % 2)};
+            }
+            for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
+                TOTLFDebugData& d = *data;
+                switch (op) {
+                case 0: case 1: case 2: case 10: case 11: case 12:
+                    d.StoreLookupSub(sub(k));
+                    break;
+                case 3:
+                    d.StoreContextRulesTried(buffer);
+                    break;
+                case 4: case 13:
+                    d.StoreContextRulesTried(listA);
+                    break;
+                case 5:
+                    d.StoreContextRulesTried(listB);
+                    break;
+                case 6:
+                    // A rule that gets something: a match, a lookup and a subtable of its own.
+                    d.StoreBeginContextRule(rule(k));
+                    if (k % 3 != 0) {
+                        d.StoreRuleMatch(u"Match index 0");
+                        d.StoreLookup(lookup(k), 1);
+                        d.StoreLookupSub(sub(k + 1));
+                        d.StoreContextRulesTried(listB);
+                        d.StoreLookupDone();
+                    }
+                    d.StoreEndContextRule();
+                    break;
+                case 7:
+                    if (k % 2 == 0) {
+                        d.StoreActionSingle();
+                    } else {
+                        d.StoreClassBasedMatch(u"cls", static_cast<int32_t>(k % 100), u"a");
+                    }
+                    break;
+                case 8:
+                    d.StoreInfo(u"info");
+                    break;
+                case 9:
+                    d.StoreLookup(lookup(k), -1);
+                    break;
+                case 14:
+                    if (k % 4 == 0) {
+                        d.StoreLookupDone();
+                    } else if (k % 4 == 1) {
+                        d.StoreFeature(&entries[k / 4 % 2], FeatureTag("calt"));
+                    }
+                    break;
+                case 15:
+                    // The cursors name the open subtable as a node.
+                    EXPECT_EQ(d.CurrentLookupSub(), d.LastLookupSub());
+                    break;
+                case 16:
+                    d.StoreDataPlain(u"plain");
+                    break;
+                default:
+                    d.StoreLookup(lookup(k), -1);
+                    d.StoreLookupSub(sub(k));
+                    break;
+                }
+            }
+            ReadAll(read);
+            if (op == 3) {
+                // The rules as they were when stored, each begun and ended.
+                const std::vector<TOTLFDebugRecord>& records = unread.Records();
+                ASSERT_GE(records.size(), 4u);
+                for (size_t i = 0; i < 2; ++i) {
+                    const TOTLFDebugRecord& begin = records[records.size() - 4 + 2 * i];
+                    EXPECT_EQ(begin.Kind, TOTLFDebugRecordKind::drkBeginContextRule);
+                    EXPECT_EQ(begin.Object, buffer[i]);
+                    EXPECT_EQ(records[records.size() - 3 + 2 * i].Kind, TOTLFDebugRecordKind::drkEndContextRule);
+                }
+            }
+        }
+        const std::string shown = TreeDump(read);
+        EXPECT_EQ(TreeDump(unread), shown);
+        EXPECT_EQ(RecordDump(unread), RecordDump(read));
+        EXPECT_NE(shown.find("TOTLFDebugLookupSub"), std::string::npos);
+        EXPECT_NE(shown.find("Class based match for first cls - Index"), std::string::npos);
+        pruned.RemoveUnused();
+        read.RemoveUnused();
+        EXPECT_EQ(TreeDump(pruned), TreeDump(read));
+        EXPECT_EQ(RecordDump(pruned), RecordDump(read));
+        // Records cleared keep the tree as it was.
+        unread.ClearRecords();
+        EXPECT_EQ(TreeDump(unread), shown);
+    }
 }

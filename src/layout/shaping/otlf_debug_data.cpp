@@ -312,6 +312,101 @@ std::u16string TOTLFDebugLookup::DisplayName() const {
     return text;
 }
 
+namespace {
+
+// The trace data a node lies in, which keeps the objects of its compact children.
+const TOTLFDebugData* DataAbove(const TOTLFDebugBase* aNode) {
+    for (const TOTLFDebugBase* node = aNode; node != nullptr; node = node->Parent()) {
+        if (const auto* data = dynamic_cast<const TOTLFDebugData*>(node)) {
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TOTLFDebugLookup::AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex) {
+    if (fDeferredSubs.capacity() == 0) {
+        fDeferredSubs.reserve(4);
+    }
+    const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+    fDeferredSubs.push_back(
+        {aEntry, aEntry + 1, aInternalIndex, aInternalIndex + 1, position, 1, aEntry, aInternalIndex});
+    ++fDeferredCount;
+    fHasDeferredChildren = true;
+}
+
+void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd,
+                                    int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
+    // As the records were stored: a subtable opens a node unless it is the open one again, and the
+    // rules tried go into the open one.
+    TOTLFDebugLookupSub* open = nullptr;
+    int32_t index = aInternalIndex;
+    for (int32_t e = aEntry; e < aEnd; ++e) {
+        const TOTLFDebugData::TEntry& entry = aData.EntryAt(e);
+        if (entry.Kind == TOTLFDebugRecordKind::drkLookupSub) {
+            const auto* lookupSub = static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object);
+            if (open == nullptr || open->LookupSub() != lookupSub) {
+                auto node = std::make_unique<TOTLFDebugLookupSub>(
+                    fRoot, this, index++, const_cast<TAbstractFeatureSetLookupSub*>(lookupSub));
+                open = node.get();
+                aChildren.push_back(std::move(node));
+            }
+        } else if (entry.Kind == TOTLFDebugData::kRulesTried && open != nullptr) {
+            const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object));
+            open->DeferContextRules(static_cast<uint32_t>(entry.Extra), count, index, false);
+            index += static_cast<int32_t>(count);
+        }
+    }
+}
+
+TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData& aData) {
+    if (fDeferredSubs.empty()) {
+        return fActions.empty() ? nullptr : dynamic_cast<TOTLFDebugLookupSub*>(fActions.back().get());
+    }
+    TDeferredSubs& subs = fDeferredSubs.back();
+    TOTLFDebugBases made;
+    MakeSubNodes(aData, subs.LastSubEntry, subs.EntryEnd, subs.LastSubIndex, made);
+    // The entry ends before the last subtable and takes no more records.
+    subs.EntryEnd = subs.LastSubEntry;
+    subs.NextIndex = -1;
+    --subs.Count;
+    if (subs.Count == 0) {
+        fDeferredSubs.pop_back();
+    }
+    --fDeferredCount;
+    fHasDeferredChildren = !fDeferredSubs.empty();
+    if (made.size() != 1) {
+        return nullptr;
+    }
+    return Append(std::unique_ptr<TOTLFDebugLookupSub>(static_cast<TOTLFDebugLookupSub*>(made.front().release())));
+}
+
+void TOTLFDebugLookup::MakeDeferredNodes() {
+    const TOTLFDebugData* data = DataAbove(fParent);
+    TOTLFDebugBases children;
+    children.reserve(fActions.size() + fDeferredCount);
+    auto real = fActions.begin();
+    for (const TDeferredSubs& subs : fDeferredSubs) {
+        while (children.size() < subs.Position) {
+            children.push_back(std::move(*real++));
+        }
+        if (data != nullptr) {
+            MakeSubNodes(*data, subs.EntryFirst, subs.EntryEnd, subs.InternalIndex, children);
+        }
+    }
+    std::move(real, fActions.end(), std::back_inserter(children));
+    fActions = std::move(children);
+    DropDeferredChildren();
+}
+
+void TOTLFDebugLookup::DropDeferredChildren() {
+    TDeferredSubList().swap(fDeferredSubs);
+    fDeferredCount = 0;
+    fHasDeferredChildren = false;
+}
+
 std::u16string TOTLFDebugLookupSub::DisplayName() const {
     std::u16string name = fLookupSub != nullptr ? fLookupSub->DisplayName() : std::u16string();
     return name.empty() ? std::u16string(u"LookupSub") : name;
@@ -319,14 +414,12 @@ std::u16string TOTLFDebugLookupSub::DisplayName() const {
 
 void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
                                             bool aFromReverse) {
-    const size_t position = fActions.size() + fDeferredCount;
+    const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+    // The rules tried at the next glyph follow on those of the last in every way: one entry holds both.
     if (!fDeferredRules.empty()) {
-        // The rules tried at the next glyph follow on those of the last in every way: one entry holds both.
         TDeferredRules& last = fDeferredRules.back();
-        if (last.Position + last.Count == position && last.First + last.Count == aFirst &&
-            last.InternalIndex + static_cast<int32_t>(last.Count) == aInternalIndex &&
-            (last.FromReverse != 0) == aFromReverse) {
-            last.Count += aCount;
+        if (last.Position + last.Rules.Size() == position &&
+            last.Rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse)) {
             fDeferredCount += aCount;
             return;
         }
@@ -334,23 +427,36 @@ void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, in
     if (fDeferredRules.capacity() == 0) {
         fDeferredRules.reserve(4);
     }
-    fDeferredRules.push_back({aFirst, aCount, aInternalIndex, static_cast<uint32_t>(position), aFromReverse});
+    TOTLFDebugRuleRun rules;
+    rules.Extend(aFirst, aCount, aInternalIndex, aFromReverse);
+    fDeferredRules.push_back({rules, position});
     fDeferredCount += aCount;
     fHasDeferredChildren = true;
 }
 
 TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebugData& aData) {
     // The rule may share its entry with the rules before it.
-    TDeferredRules& rules = fDeferredRules.back();
-    const uint32_t last = rules.Count - 1;
-    TContextRule* rule = aData.fTriedRules[rules.First + last];
+    TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
+    const uint32_t last = rules.Size() - 1;
+    TContextRule* rule = aData.fTriedRules[rules.First + last % rules.Count];
     const int32_t internalIndex = rules.InternalIndex + static_cast<int32_t>(last);
-    const bool fromReverse = rules.FromReverse != 0;
+    const bool fromReverse = rules.FromReverse;
     --fDeferredCount;
     if (last == 0) {
         fDeferredRules.pop_back();
+    } else if (rules.Repeats == 1) {
+        --rules.Count;
     } else {
-        rules.Count = last;
+        // The last of rules stored more than once: the repeats before it stay, the rest of the last
+        // repeat gets an entry of its own.
+        TDeferredRules rest = {rules, fDeferredRules.back().Position + (rules.Repeats - 1) * rules.Count};
+        --rules.Repeats;
+        rest.Rules.InternalIndex += static_cast<int32_t>(rules.Size());
+        rest.Rules.Repeats = 1;
+        rest.Rules.Count = rules.Count - 1;
+        if (rest.Rules.Count > 0) {
+            fDeferredRules.push_back(rest);
+        }
     }
     fHasDeferredChildren = !fDeferredRules.empty();
     return Append(std::make_unique<TOTLFDebugContextRule>(fRoot, this, internalIndex, rule, fromReverse));
@@ -358,21 +464,19 @@ TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebu
 
 void TOTLFDebugLookupSub::MakeDeferredNodes() {
     // The rules are kept by the trace data the node lies in.
-    const TOTLFDebugData* data = nullptr;
-    for (const TOTLFDebugBase* node = fParent; node != nullptr && data == nullptr; node = node->Parent()) {
-        data = dynamic_cast<const TOTLFDebugData*>(node);
-    }
+    const TOTLFDebugData* data = DataAbove(fParent);
     TOTLFDebugBases children;
     children.reserve(fActions.size() + fDeferredCount);
     auto real = fActions.begin();
-    for (const TDeferredRules& rules : fDeferredRules) {
-        while (children.size() < rules.Position) {
+    for (const TDeferredRules& entry : fDeferredRules) {
+        while (children.size() < entry.Position) {
             children.push_back(std::move(*real++));
         }
-        for (uint32_t k = 0; k < rules.Count; ++k) {
-            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k] : nullptr;
+        const TOTLFDebugRuleRun& rules = entry.Rules;
+        for (uint32_t k = 0; k < rules.Size(); ++k) {
+            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
             children.push_back(std::make_unique<TOTLFDebugContextRule>(
-                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse != 0));
+                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse));
         }
     }
     std::move(real, fActions.end(), std::back_inserter(children));
@@ -427,7 +531,11 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     case TOTLFDebugMessageType::dmtPlain:
         break;
     }
-    return prefix + fInfo;
+    return prefix + Info();
+}
+
+std::u16string TOTLFDebugInfo::Info() const {
+    return fTextData != nullptr ? fTextData->LazyText(fLazyText) : fInfo;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -526,8 +634,10 @@ void TOTLFDebugData::Start() {
     fInvalidCombiningMarks = nullptr;
     fCharacterLevelMirroring = nullptr;
     fStack.clear();
-    // A rule left open stays where it is in the tree, compact or not.
+    // A rule or subtable left open stays where it is in the tree, compact or not.
     fPendingRuleSub = nullptr;
+    fPendingSubLookup = nullptr;
+    fPendingSub = nullptr;
 }
 
 TScriptSegment* TOTLFDebugData::Segment() const {
@@ -556,8 +666,15 @@ void TOTLFDebugData::MakePendingRuleNode() {
     fLastContextRule = sub->MakeLastDeferredRule(*this);
 }
 
+void TOTLFDebugData::MakePendingSubNode() {
+    TOTLFDebugLookup* lookup = fPendingSubLookup;
+    fPendingSubLookup = nullptr;
+    fLastLookupSub = lookup->MakeLastDeferredSub(*this);
+}
+
 TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
     MakePendingRule();
+    MakePendingSub();
     if (fLastContextRule != nullptr) {
         if (fLastContextRule->fLastLookupSub != nullptr) {
             return fLastContextRule->fLastLookupSub;
@@ -581,6 +698,7 @@ TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
 
 TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
     MakePendingRule();
+    MakePendingSub();
     return fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
 }
 
@@ -589,14 +707,27 @@ void TOTLFDebugData::AddEntryBlock() {
     constexpr int32_t kLargest = 16384;
     const int32_t size = fEntryBlocks.empty() ? kFirst : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.push_back({std::make_unique_for_overwrite<TEntry[]>(static_cast<size_t>(size)), size});
+    fEntryBase += fEntryBlocks.size() > 1 ? fEntryBlocks[fEntryBlocks.size() - 2].Size : 0;
     fEntryNext = fEntryBlocks.back().Entries.get();
+    fEntryBlockStart = fEntryNext;
     fEntryEnd = fEntryNext + size;
+}
+
+const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
+    int32_t first = 0;
+    for (const TEntryBlock& block : fEntryBlocks) {
+        if (aIndex < first + block.Size) {
+            return block.Entries[static_cast<size_t>(aIndex - first)];
+        }
+        first += block.Size;
+    }
+    RaiseListIndexError(aIndex, first);
 }
 
 void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
                                int32_t aIndex, uint32_t aTag, int32_t aText) {
     AddRecord(aKind, aObject);
-    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText >= 0) {
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
         fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
         fExtras.push_back({aObject2, aIndex, aTag, aText});
     }
@@ -656,7 +787,7 @@ void TOTLFDebugData::StoreFeature(TOpenTypeFeatureEx* aFeatureEx, uint32_t aFeat
     fLastFeatureNode->SetSourceFeature(source);
     fLastFeatureNode->SetTargetFeature(target);
     fLastLookup = nullptr;
-    fLastLookupSub = nullptr;
+    CloseLookupSub();
 }
 
 void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSequence) {
@@ -680,7 +811,7 @@ void TOTLFDebugData::StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSe
     if (fLastFeatureNode != nullptr) {
         fLastLookup =
             fLastFeatureNode->Append(MakeNode<TOTLFDebugLookup>(fLastFeatureNode, aLookup, aSequence));
-        fLastLookupSub = nullptr;
+        CloseLookupSub();
     }
 }
 
@@ -695,7 +826,7 @@ void TOTLFDebugData::StoreLookupDone() {
         fLastContextRule->fLastLookupSub = nullptr;
     } else {
         fLastLookup = nullptr;
-        fLastLookupSub = nullptr;
+        CloseLookupSub();
     }
 }
 
@@ -705,6 +836,29 @@ void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
     }
     MakePendingRule();
     AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
+    if (fLastContextRule == nullptr) {
+        // Outside context rules the subtable stays compact until something is stored into it.
+        const int32_t entry = NextEntryIndex() - 1;
+        if (fPendingSubLookup != nullptr && !fPendingSubLookup->fHasDeferredChildren) {
+            // Its lookup's children were read meanwhile: the subtable is a node already.
+            MakePendingSub();
+        }
+        if (fPendingSubLookup != nullptr) {
+            if (fPendingSub == aLookupSub) {
+                fPendingSubLookup->ExtendLastSub(entry, 0, 0);
+                return;
+            }
+        } else if (fLastLookupSub != nullptr && fLastLookupSub->LookupSub() == aLookupSub) {
+            return;
+        }
+        if (fLastLookup != nullptr) {
+            fLastLookup->DeferLookupSub(entry, NextInternalIndex());
+            fLastLookupSub = nullptr;
+            fPendingSubLookup = fLastLookup;
+            fPendingSub = aLookupSub;
+        }
+        return;
+    }
     TOTLFDebugLookup*& lookup = fLastContextRule != nullptr ? fLastContextRule->fLastLookup : fLastLookup;
     TOTLFDebugLookupSub*& sub =
         fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
@@ -728,7 +882,7 @@ void TOTLFDebugData::StoreVariation(TOpenTypeFeatureVariation* aVariation) {
     fLastVariation = Append(MakeNode<TOTLFDebugVariation>(this, aVariation));
     fLastFeatureNode = nullptr;
     fLastLookup = nullptr;
-    fLastLookupSub = nullptr;
+    CloseLookupSub();
 }
 
 void TOTLFDebugData::StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom,
@@ -791,6 +945,22 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
     if (!fRecordsEnabled || aRules.empty()) {
         return;
     }
+    MakePendingRule();
+    if (fLastContextRule == nullptr && fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren) {
+        // The rules stay compact in the compact subtable, when their record follows on its records.
+        const uint32_t first = TriedRulesFirst(aRules);
+        const auto count = static_cast<int32_t>(aRules.size());
+        const int32_t entry = NextEntryIndex();
+        AddRulesTriedRecord(first, count);
+        const int32_t internalIndex = NextInternalIndexes(count);
+        if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
+            MakePendingSub();
+            if (fLastLookupSub != nullptr) {
+                fLastLookupSub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
+            }
+        }
+        return;
+    }
     TOTLFDebugLookupSub* sub = CurrentLookupSub();
     if (sub == nullptr) {
         // Each end then takes a rule off the stack of open ones, as the rules would one by one.
@@ -800,18 +970,34 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
         }
         return;
     }
-    const auto first = static_cast<uint32_t>(fTriedRules.size());
+    const uint32_t first = TriedRulesFirst(aRules);
     const auto count = static_cast<int32_t>(aRules.size());
-    fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
-    // Each rule is pushed on the stack of open rules and taken off again: the cursors stay as they are.
-    AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(count)));
-    fEntryNext[-1].Extra = static_cast<int32_t>(first);
-    fEntryCount += 2 * count - 1;
-    const int32_t internalIndex = fRoot != nullptr ? fRoot->NextDebugIndexes(count) : fOwnCounter + 1;
-    if (fRoot == nullptr) {
-        fOwnCounter += count;
-    }
+    AddRulesTriedRecord(first, count);
+    const int32_t internalIndex = NextInternalIndexes(count);
     sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
+}
+
+uint32_t TOTLFDebugData::TriedRulesFirst(std::span<TContextRule* const> aRules) {
+    // A subtable tries the same list of its rules at every glyph that starts none of them.
+    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+    TTriedRuleList& list = fTriedRuleLists[hash >> 58];
+    if (list.Data == aRules.data() && list.Count == aRules.size() &&
+        std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
+        return list.First;
+    }
+    const auto first = static_cast<uint32_t>(fTriedRules.size());
+    fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
+    list = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
+    return first;
+}
+
+int32_t TOTLFDebugData::NextInternalIndexes(int32_t aCount) {
+    if (fRoot != nullptr) {
+        return fRoot->NextDebugIndexes(aCount);
+    }
+    const int32_t first = fOwnCounter + 1;
+    fOwnCounter += aCount;
+    return first;
 }
 
 void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {
@@ -830,6 +1016,32 @@ void TOTLFDebugData::StoreRuleMatch(const std::u16string& aInfo) {
 
 void TOTLFDebugData::StoreInfo(const std::u16string& aInfo) {
     StoreText(TOTLFDebugRecordKind::drkInfo, TOTLFDebugMessageType::dmtInfo, aInfo);
+}
+
+void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_t aIndex,
+                                          std::u16string_view aGlyphName) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    std::u16string names;
+    names.reserve(aClassName.size() + aGlyphName.size());
+    names.append(aClassName).append(aGlyphName);
+    const auto text = static_cast<int32_t>(fLazyTexts.size());
+    fLazyTexts.push_back({std::move(names), static_cast<uint32_t>(aClassName.size()), aIndex});
+    // As StoreInfo stores it.
+    AddRecord(TOTLFDebugRecordKind::drkInfo, nullptr, nullptr, -1, 0, -2 - text);
+    TOTLFDebugActions* node = CurrentNode();
+    TOTLFDebugInfo* info = node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
+    info->fTextData = this;
+    info->fLazyText = text;
+}
+
+std::u16string TOTLFDebugData::LazyText(int32_t aText) const {
+    const TLazyText& text = fLazyTexts[static_cast<size_t>(aText)];
+    const std::u16string_view names = text.Names;
+    return Format(u"Class based match for first %s - Index %d : %s",
+                  {std::u16string(names.substr(0, text.ClassLength)), text.Index,
+                   std::u16string(names.substr(text.ClassLength))});
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
@@ -958,6 +1170,8 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Tag = extra.Tag;
                 if (extra.Text >= 0) {
                     record.Text = fTexts[static_cast<size_t>(extra.Text)];
+                } else if (extra.Text <= -2) {
+                    record.Text = LazyText(-2 - extra.Text);
                 }
             }
         }
@@ -974,9 +1188,25 @@ const TOTLFDebugRecord& TOTLFDebugData::Record(int32_t aIndex) const {
     return Records()[static_cast<size_t>(aIndex)];
 }
 
+namespace {
+
+void MakeAllNodes(const TOTLFDebugBase& aNode) {
+    if (const auto* actions = dynamic_cast<const TOTLFDebugActions*>(&aNode)) {
+        for (const auto& child : actions->Actions()) {
+            MakeAllNodes(*child);
+        }
+    }
+}
+
+} // namespace
+
 void TOTLFDebugData::ClearRecords() {
+    // Compact subtables are made again from their records: before these go, they become nodes.
+    MakePendingSub();
+    MakeAllNodes(*this);
     fEntryBlocks.clear();
-    fEntryNext = fEntryEnd = nullptr;
+    fEntryNext = fEntryEnd = fEntryBlockStart = nullptr;
+    fEntryBase = 0;
     fEntryCount = 0;
     fExtras.clear();
     fTexts.clear();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -76,6 +77,7 @@ enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, 
 
 class TOTLFDebugContextRule;
 class TOTLFDebugData;
+class TOTLFDebugLookupSub;
 
 // Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
 // on makes millions of them, one heap allocation each cost more than the shaping. A block goes back to
@@ -233,6 +235,39 @@ private:
     TOpenTypeFeature* fTargetFeature = nullptr;
 };
 
+// Context rules tried that got nothing, in compact form: Count rules from First of the trace data's
+// tried rules, Repeats times over (a subtable tries all its rules at each glyph that starts none of
+// them), numbered from InternalIndex. Repeats 0: none.
+struct TOTLFDebugRuleRun {
+    uint32_t First = 0;
+    uint32_t Count = 0;
+    uint32_t Repeats = 0;
+    int32_t InternalIndex = 0;
+    bool FromReverse = false;
+
+    uint32_t Size() const { return Count * Repeats; }
+    // Takes aCount rules from aFirst numbered from aInternalIndex when there were none or they follow on
+    // these: the same rules again, or the next ones stored.
+    bool Extend(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex, bool aFromReverse) {
+        if (Repeats == 0) {
+            *this = {aFirst, aCount, 1, aInternalIndex, aFromReverse};
+            return true;
+        }
+        if (FromReverse != aFromReverse || InternalIndex + static_cast<int32_t>(Size()) != aInternalIndex) {
+            return false;
+        }
+        if (aFirst == First && aCount == Count) {
+            ++Repeats;
+            return true;
+        }
+        if (Repeats == 1 && First + Count == aFirst) {
+            Count += aCount;
+            return true;
+        }
+        return false;
+    }
+};
+
 class TOTLFDebugLookup : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugLookup, TOTLFDebugActions)
 public:
@@ -244,8 +279,77 @@ public:
     int32_t Sequence() const { return fSequence; }
 
 private:
+    friend class TOTLFDebugData;
+    // Subtable children kept in compact form after the others. A lookup run over a line tries each of
+    // its subtables at every glyph, and most of them get nothing there: their nodes are made again
+    // from the trace data's own records of them, the subtables stored and the context rules tried in
+    // them (kept compact in turn, as TOTLFDebugLookupSub keeps them).
+    //
+    // The subtable stored at record aEntry, numbered aInternalIndex, is the next child.
+    void DeferLookupSub(int32_t aEntry, int32_t aInternalIndex) {
+        if (!fDeferredSubs.empty()) {
+            // Records that follow on each other, nodes numbered in a row: one entry holds them all.
+            TDeferredSubs& last = fDeferredSubs.back();
+            if (last.EntryEnd == aEntry && last.NextIndex == aInternalIndex &&
+                last.Position + last.Count == fActions.size() + fDeferredCount) {
+                last.EntryEnd = aEntry + 1;
+                last.LastSubEntry = aEntry;
+                last.LastSubIndex = aInternalIndex;
+                last.NextIndex = aInternalIndex + 1;
+                ++last.Count;
+                ++fDeferredCount;
+                return;
+            }
+        }
+        AddDeferredSubs(aEntry, aInternalIndex);
+    }
+    void AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex);
+    // The record aEntry belongs to the last child: the same subtable stored again (aCount 0), or
+    // aCount context rules tried in it numbered from aInternalIndex. False when it does not follow on
+    // the records of the compact children.
+    bool ExtendLastSub(int32_t aEntry, int32_t aInternalIndex, int32_t aCount) {
+        if (fDeferredSubs.empty()) {
+            return false;
+        }
+        TDeferredSubs& last = fDeferredSubs.back();
+        if (last.EntryEnd != aEntry || (aCount > 0 && last.NextIndex != aInternalIndex)) {
+            return false;
+        }
+        last.EntryEnd = aEntry + 1;
+        last.NextIndex += aCount;
+        return true;
+    }
+    // The last child made into its node when it is still compact; the last child node when the children
+    // were made meanwhile (nil unless a subtable).
+    TOTLFDebugLookupSub* MakeLastDeferredSub(const TOTLFDebugData& aData);
+    // The subtable nodes of the records from aEntry to aEnd, numbered from aInternalIndex, appended to
+    // aChildren.
+    void MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd, int32_t aInternalIndex,
+                      TOTLFDebugBases& aChildren);
+    void MakeDeferredNodes() override;
+    void DropDeferredChildren() override;
+
+    struct TDeferredSubs {
+        // The records from EntryFirst (a subtable that starts a node) to EntryEnd.
+        int32_t EntryFirst;
+        int32_t EntryEnd;
+        // The number of the first node, and the one the next node in a row has.
+        int32_t InternalIndex;
+        int32_t NextIndex;
+        // The index of the first among all children, the compact ones included, and how many.
+        uint32_t Position;
+        uint32_t Count;
+        // The record and number of the last subtable node.
+        int32_t LastSubEntry;
+        int32_t LastSubIndex;
+    };
+    using TDeferredSubList = std::vector<TDeferredSubs, TOTLFDebugAllocator<TDeferredSubs>>;
+
     TAbstractFeatureSetLookup* fLookup;
     int32_t fSequence;
+    TDeferredSubList fDeferredSubs;
+    // The subtables of fDeferredSubs.
+    uint32_t fDeferredCount = 0;
 };
 
 class TOTLFDebugLookupSub : public TOTLFDebugActions {
@@ -259,6 +363,7 @@ public:
 
 private:
     friend class TOTLFDebugData;
+    friend class TOTLFDebugLookup;
     // Context rule children kept in compact form after the others: aCount rules from aFirst of the
     // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
     // nodes would stay empty.
@@ -269,12 +374,9 @@ private:
     void DropDeferredChildren() override;
 
     struct TDeferredRules {
-        uint32_t First;
-        uint32_t Count;
-        int32_t InternalIndex;
+        TOTLFDebugRuleRun Rules;
         // The index of the first among all children, the compact ones included.
-        uint32_t Position : 31;
-        uint32_t FromReverse : 1;
+        uint32_t Position;
     };
     using TDeferredRuleList = std::vector<TDeferredRules, TOTLFDebugAllocator<TDeferredRules>>;
 
@@ -361,12 +463,17 @@ public:
     bool IsEmpty() const override { return false; }
     void RemoveUnused() override {}
     int32_t GetIcon() const override;
-    const std::u16string& Info() const { return fInfo; }
+    // The text without its prefix.
+    std::u16string Info() const;
     TOTLFDebugMessageType MessageType() const { return fMessageType; }
 
 private:
+    friend class TOTLFDebugData;
     std::u16string fInfo;
     TOTLFDebugMessageType fMessageType;
+    // Not nil: the text is fTextData's lazy text fLazyText, made when read.
+    const TOTLFDebugData* fTextData = nullptr;
+    int32_t fLazyText = -1;
 };
 
 // The result of one store operation of the segment: what changed which glyphs.
@@ -484,6 +591,10 @@ public:
     void StoreContextRulesTried(std::span<TContextRule* const> aRules);
     void StoreRuleMatch(const std::u16string& aInfo);
     void StoreInfo(const std::u16string& aInfo);
+    // The info "Class based match for first <aClassName> - Index <aIndex> : <aGlyphName>" of a pair
+    // subtable whose class covers the first glyph, made into its text when read: the pair lookup stores
+    // it at many glyphs of a line.
+    void StoreClassBasedMatch(std::u16string_view aClassName, int32_t aIndex, std::u16string_view aGlyphName);
     void StoreWarning(const std::u16string& aInfo);
     void StoreError(const std::u16string& aInfo);
     void StorePlain(const std::u16string& aInfo);
@@ -506,7 +617,10 @@ public:
     // Cursors of the tree, for the views and tests.
     TOTLFDebugFeature* LastFeatureNode() const { return fLastFeatureNode; }
     TOTLFDebugLookup* LastLookup() const { return fLastLookup; }
-    TOTLFDebugLookupSub* LastLookupSub() const { return fLastLookupSub; }
+    TOTLFDebugLookupSub* LastLookupSub() const {
+        MakePendingSub();
+        return fLastLookupSub;
+    }
     TOTLFDebugContextRule* LastContextRule() const {
         MakePendingRule();
         return fLastContextRule;
@@ -565,6 +679,19 @@ private:
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2, int32_t aIndex,
                    uint32_t aTag, int32_t aText = -1);
     void AddEntryBlock();
+    // The index of the entry stored next.
+    int32_t NextEntryIndex() const { return fEntryBase + static_cast<int32_t>(fEntryNext - fEntryBlockStart); }
+    // The entry at aIndex, one stored already.
+    const TEntry& EntryAt(int32_t aIndex) const;
+    // The one entry of aCount rules tried from aFirst of fTriedRules. Each rule is pushed on the stack of
+    // open rules and taken off again: the cursors stay as they are.
+    void AddRulesTriedRecord(uint32_t aFirst, int32_t aCount) {
+        AddRecord(kRulesTried, reinterpret_cast<const void*>(static_cast<uintptr_t>(aCount)));
+        fEntryNext[-1].Extra = static_cast<int32_t>(aFirst);
+        fEntryCount += 2 * aCount - 1;
+    }
+    // The first of aCount internal indexes taken at once.
+    int32_t NextInternalIndexes(int32_t aCount);
     void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
@@ -577,6 +704,19 @@ private:
         }
     }
     void MakePendingRuleNode();
+    // The open subtable outside any context rule is still the compact last child of fPendingSubLookup:
+    // before anything reads the cursors or stores into it, it becomes a node.
+    void MakePendingSub() const {
+        if (fPendingSubLookup != nullptr) {
+            const_cast<TOTLFDebugData*>(this)->MakePendingSubNode();
+        }
+    }
+    void MakePendingSubNode();
+    // Leaves the open subtable outside any context rule, compact or not.
+    void CloseLookupSub() {
+        fLastLookupSub = nullptr;
+        fPendingSubLookup = nullptr;
+    }
 
     TScriptSegment* fSegment = nullptr;
     // The run's trace generation the segment belongs to; a cleared run no longer holds the segment.
@@ -594,7 +734,12 @@ private:
     std::vector<TOTLFDebugContextRule*> fStack;
     // Not nil: the open context rule, which fLastContextRule names once it is a node.
     TOTLFDebugLookupSub* fPendingRuleSub = nullptr;
+    // Not nil: the lookup node whose last child is the open subtable (fPendingSub), which fLastLookupSub
+    // names once it is a node.
+    TOTLFDebugLookup* fPendingSubLookup = nullptr;
+    TAbstractFeatureSetLookupSub* fPendingSub = nullptr;
     friend class TOTLFDebugLookupSub;
+    friend class TOTLFDebugLookup;
 
     TOpenTypeFeatureScript* fScript = nullptr;
     TOpenTypeFeatureLanguage* fLanguage = nullptr;
@@ -610,14 +755,39 @@ private:
     std::vector<TEntryBlock> fEntryBlocks;
     TEntry* fEntryNext = nullptr;
     TEntry* fEntryEnd = nullptr;
+    // The first entry of the last block, and the entries before it.
+    TEntry* fEntryBlockStart = nullptr;
+    int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
     std::vector<TExtra> fExtras;
     std::vector<std::u16string> fTexts;
+    // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
+    // after the other, the first ClassLength long.
+    struct TLazyText {
+        std::u16string Names;
+        uint32_t ClassLength;
+        int32_t Index;
+    };
+    std::vector<TLazyText> fLazyTexts;
+    friend class TOTLFDebugInfo;
+    std::u16string LazyText(int32_t aText) const;
     // fEntries made into records, as far as read, and how many entries that was.
     mutable std::vector<TOTLFDebugRecord> fRecords;
     mutable int32_t fEntriesRead = 0;
-    // The context rules of compact records and of compact children of the tree, in order of storing.
+    // The context rules of compact records and of compact children of the tree, in order of storing. A
+    // list stored again as it was is not stored twice.
     std::vector<TContextRule*> fTriedRules;
+    // Lists of rules stored in fTriedRules (their address and length where they were read, and where
+    // they are), looked up by address.
+    struct TTriedRuleList {
+        TContextRule* const* Data = nullptr;
+        uint32_t Count = 0;
+        uint32_t First = 0;
+    };
+    static constexpr size_t kTriedRuleLists = 64;
+    TTriedRuleList fTriedRuleLists[kTriedRuleLists];
+    // Where in fTriedRules aRules is, after storing it there unless it is already.
+    uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules);
 };
 
 } // namespace qm

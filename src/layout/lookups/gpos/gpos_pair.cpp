@@ -656,8 +656,7 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     if (coveringClass != nullptr && MatchesByClass(*aScriptSegment)) {
         TOTLFDebugData* debugData = aScriptSegment->DebugData();
         if (debugData != nullptr && debugData->RecordsEnabled()) {
-            debugData->StoreInfo(Format(u"Class based match for first %s - Index %d : %s",
-                                        {coveringClass->Name(), aIndex, firstGlyph->fName}));
+            debugData->StoreClassBasedMatch(coveringClass->Name(), aIndex, firstGlyph->fName);
         }
         return true;
     }
