@@ -69,9 +69,11 @@ public:
                 if ((aFields & ckfRealPointsOnly) != 0 && point->IsVirtual()) {
                     continue;
                 }
-                hash = Mix(
-                    Mix(Mix(hash, ContourKeyBits(point->Coordinate.X)), ContourKeyBits(point->Coordinate.Y)),
-                    point->OnCurve ? 1 : 0);
+                // The point's fields are folded into one value first, apart from the running hash, so
+                // that only one step per point waits for the one before.
+                hash = Mix(hash, ContourKeyBits(point->Coordinate.X) * 0x9e3779b97f4a7c15ULL ^
+                                     (ContourKeyBits(point->Coordinate.Y) + (point->OnCurve ? 1 : 0)) *
+                                         0xc2b2ae3d27d4eb4fULL);
             }
             return hash;
         }

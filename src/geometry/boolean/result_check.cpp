@@ -112,6 +112,7 @@ struct DrawnShape {
     double bandBottom = 0;
     double bandTop = 0;
     double bandHeight = 1;
+    double bandScale = 1;
     std::vector<int32_t> bandStart;
     std::vector<int32_t> bandParts;
     // Where each band's next part goes while the index is made.
@@ -133,7 +134,9 @@ struct DrawnShape {
     std::span<const DrawnOutline> Outlines() const { return {outlines.data(), outlineCount}; }
 
     int32_t BandOf(double y) const {
-        const double band = std::floor((y - bandBottom) / bandHeight);
+        // Any band numbering that never decreases with the height serves: a part is listed in every band
+        // from that of its lowest point to that of its highest.
+        const double band = std::floor((y - bandBottom) * bandScale);
         const double last = static_cast<double>(bandStart.size()) - 2;
         return static_cast<int32_t>(std::clamp(band, 0.0, last));
     }
@@ -153,6 +156,10 @@ struct DrawnShape {
         bandHeight = (bandTop - bandBottom) / bands;
         if (!(bandHeight > 0) || !std::isfinite(bandHeight)) {
             bandHeight = 1;
+        }
+        bandScale = 1 / bandHeight;
+        if (!std::isfinite(bandScale)) {
+            bandScale = 1;
         }
         bandStart.assign(static_cast<size_t>(bands) + 1, 0);
         for (const DrawnPiece& part : monotone) {
