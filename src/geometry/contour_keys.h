@@ -55,11 +55,11 @@ struct TContourKeyPoint {
 template <unsigned aFields> class TContourKey {
 public:
     // A quick summary of what the key compares, so that most keys that differ are told apart without
-    // reading their points; 0 for keys of the same object, which are told apart by the object first.
+    // reading their points; the object's address for keys of the same object, so that keys of other
+    // objects are told apart by it at once.
     template <class TContourType> static uint64_t HashOf(const TContourType& aContour) {
         if constexpr ((aFields & ckfSameObject) != 0) {
-            (void)aContour;
-            return 0;
+            return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&aContour));
         } else {
             uint64_t hash = Mix(1469598103934665603ULL, static_cast<uint64_t>(aContour.BezierCurve()));
             if constexpr ((aFields & ckfClosed) != 0) {
