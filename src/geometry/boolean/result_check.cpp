@@ -658,10 +658,14 @@ bool PieceBoxesMeet(const DrawnPiece& a, const DrawnPiece& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
+constexpr double kLargestHullTestCoordinate = 1e9;
+
 // True when every point of aOther lies clearly on one side of the band the points of aPiece span across
 // aPiece's chord. Each piece lies within the hull of its points, and so do the pieces halved from it
 // and their chords, but for the rounding of the halving (far below the slack, a billionth of the
-// largest coordinate); two chords that cross share a point, which such pieces cannot have.
+// largest coordinate); two chords that cross share a point, which such pieces cannot have. Coordinates
+// up to a billion keep the rounding of the chord test far below its margin, so that what it counts as a
+// crossing is one.
 bool PieceHullsApartAcrossChord(const DrawnPiece& aPiece, const DrawnPiece& aOther) {
     const DrawnPoint& start = aPiece.p[0];
     const double nx = -(aPiece.p[aPiece.n - 1].Y - start.Y);
@@ -686,6 +690,10 @@ bool PieceHullsApartAcrossChord(const DrawnPiece& aPiece, const DrawnPiece& aOth
         otherHigh = std::max(otherHigh, d);
     }
     largest = std::max({largest, std::fabs(start.X), std::fabs(start.Y)});
+    // Beyond this the rounding of the chord test itself nears its margin: such pieces are left to it.
+    if (!(largest <= kLargestHullTestCoordinate)) {
+        return false;
+    }
     const double slack = 1e-9 * largest * (std::fabs(nx) + std::fabs(ny));
     // A NaN fails both comparisons: never apart.
     return otherHigh < low - slack || otherLow > high + slack;
