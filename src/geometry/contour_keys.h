@@ -55,11 +55,11 @@ struct TContourKeyPoint {
 template <unsigned aFields> class TContourKey {
 public:
     // A quick summary of what the key compares, so that most keys that differ are told apart without
-    // reading their points; 0 for keys of the same object, which are told apart by the object first.
+    // reading their points; the object's address for keys of the same object, so that keys of other
+    // objects are told apart by it at once.
     template <class TContourType> static uint64_t HashOf(const TContourType& aContour) {
         if constexpr ((aFields & ckfSameObject) != 0) {
-            (void)aContour;
-            return 0;
+            return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&aContour));
         } else {
             uint64_t hash = Mix(1469598103934665603ULL, static_cast<uint64_t>(aContour.BezierCurve()));
             if constexpr ((aFields & ckfClosed) != 0) {
@@ -69,9 +69,11 @@ public:
                 if ((aFields & ckfRealPointsOnly) != 0 && point->IsVirtual()) {
                     continue;
                 }
-                hash = Mix(
-                    Mix(Mix(hash, ContourKeyBits(point->Coordinate.X)), ContourKeyBits(point->Coordinate.Y)),
-                    point->OnCurve ? 1 : 0);
+                // The point's fields are folded into one value first, apart from the running hash, so
+                // that only one step per point waits for the one before.
+                hash = Mix(hash, ContourKeyBits(point->Coordinate.X) * 0x9e3779b97f4a7c15ULL ^
+                                     (ContourKeyBits(point->Coordinate.Y) + (point->OnCurve ? 1 : 0)) *
+                                         0xc2b2ae3d27d4eb4fULL);
             }
             return hash;
         }

@@ -122,10 +122,11 @@ public:
     // Any integer mapped into 0 .. Count - 1; raises the list's index error on an empty list.
     int32_t RealIndex(int64_t aIndex) const {
         const int64_t count = this->Count();
-        if (count == 0) {
-            RaiseListIndexError(aIndex, 0);
+        // An index already in range, by far the most common, needs no division.
+        if (static_cast<uint64_t>(aIndex) < static_cast<uint64_t>(count)) {
+            return static_cast<int32_t>(aIndex);
         }
-        return static_cast<int32_t>(((aIndex % count) + count) % count);
+        return WrappedIndex(aIndex, count);
     }
     T* RealPoint(int64_t aIndex) const { return this->Items(RealIndex(aIndex)); }
     int32_t PreviousIndex(int64_t Index) const { return RealIndex(Index - 1); }
@@ -145,6 +146,21 @@ public:
 
 protected:
     TBezierCurve fBezierCurve;
+
+private:
+    // RealIndex of an index out of range.
+    static int32_t WrappedIndex(int64_t aIndex, int64_t aCount) {
+        if (aCount == 0) {
+            RaiseListIndexError(aIndex, 0);
+        }
+        if (aIndex == aCount) {
+            return 0;
+        }
+        if (aIndex == -1) {
+            return static_cast<int32_t>(aCount - 1);
+        }
+        return static_cast<int32_t>(((aIndex % aCount) + aCount) % aCount);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -106,7 +106,9 @@ TEST(ContourModel, CyclicIndexArithmetic) {
                  {-5, 0},
                  {-6, 4},
                  {INT32_MIN, static_cast<int32_t>(((int64_t{INT32_MIN} % 5) + 5) % 5)},
-                 {int64_t{INT32_MAX} + 1, static_cast<int32_t>((int64_t{INT32_MAX} + 1) % 5)}};
+                 {int64_t{INT32_MAX} + 1, static_cast<int32_t>((int64_t{INT32_MAX} + 1) % 5)},
+                 {INT64_MIN, static_cast<int32_t>(((INT64_MIN % 5) + 5) % 5)},
+                 {INT64_MAX, static_cast<int32_t>(INT64_MAX % 5)}};
     for (const Case& k : cases) {
         EXPECT_EQ(c->RealIndex(k.index), k.real) << k.index;
         EXPECT_EQ(c->RealPoint(k.index), c->Items(k.real)) << k.index;

@@ -112,6 +112,7 @@ struct DrawnShape {
     double bandBottom = 0;
     double bandTop = 0;
     double bandHeight = 1;
+    double bandScale = 1;
     std::vector<int32_t> bandStart;
     std::vector<int32_t> bandParts;
     // Where each band's next part goes while the index is made.
@@ -133,7 +134,9 @@ struct DrawnShape {
     std::span<const DrawnOutline> Outlines() const { return {outlines.data(), outlineCount}; }
 
     int32_t BandOf(double y) const {
-        const double band = std::floor((y - bandBottom) / bandHeight);
+        // Any band numbering that never decreases with the height serves: a part is listed in every band
+        // from that of its lowest point to that of its highest.
+        const double band = std::floor((y - bandBottom) * bandScale);
         const double last = static_cast<double>(bandStart.size()) - 2;
         return static_cast<int32_t>(std::clamp(band, 0.0, last));
     }
@@ -153,6 +156,10 @@ struct DrawnShape {
         bandHeight = (bandTop - bandBottom) / bands;
         if (!(bandHeight > 0) || !std::isfinite(bandHeight)) {
             bandHeight = 1;
+        }
+        bandScale = 1 / bandHeight;
+        if (!std::isfinite(bandScale)) {
+            bandScale = 1;
         }
         bandStart.assign(static_cast<size_t>(bands) + 1, 0);
         for (const DrawnPiece& part : monotone) {
@@ -651,9 +658,50 @@ bool PieceBoxesMeet(const DrawnPiece& a, const DrawnPiece& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
+constexpr double kLargestHullTestCoordinate = 1e9;
+
+// True when every point of aOther lies clearly on one side of the band the points of aPiece span across
+// aPiece's chord. Each piece lies within the hull of its points, and so do the pieces halved from it
+// and their chords, but for the rounding of the halving (far below the slack, a billionth of the
+// largest coordinate); two chords that cross share a point, which such pieces cannot have. Coordinates
+// up to a billion keep the rounding of the chord test far below its margin, so that what it counts as a
+// crossing is one.
+bool PieceHullsApartAcrossChord(const DrawnPiece& aPiece, const DrawnPiece& aOther) {
+    const DrawnPoint& start = aPiece.p[0];
+    const double nx = -(aPiece.p[aPiece.n - 1].Y - start.Y);
+    const double ny = aPiece.p[aPiece.n - 1].X - start.X;
+    double largest = 1;
+    const auto across = [&](const DrawnPoint& q) {
+        largest = std::max({largest, std::fabs(q.X), std::fabs(q.Y)});
+        return nx * (q.X - start.X) + ny * (q.Y - start.Y);
+    };
+    double low = 0;
+    double high = 0;
+    for (int32_t k = 1; k < aPiece.n; ++k) {
+        const double d = across(aPiece.p[k]);
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
+    double otherLow = across(aOther.p[0]);
+    double otherHigh = otherLow;
+    for (int32_t k = 1; k < aOther.n; ++k) {
+        const double d = across(aOther.p[k]);
+        otherLow = std::min(otherLow, d);
+        otherHigh = std::max(otherHigh, d);
+    }
+    largest = std::max({largest, std::fabs(start.X), std::fabs(start.Y)});
+    // Beyond this the rounding of the chord test itself nears its margin: such pieces are left to it.
+    if (!(largest <= kLargestHullTestCoordinate)) {
+        return false;
+    }
+    const double slack = 1e-9 * largest * (std::fabs(nx) + std::fabs(ny));
+    // A NaN fails both comparisons: never apart.
+    return otherHigh < low - slack || otherLow > high + slack;
+}
+
 // Whether two pieces cross: both are halved where their boxes meet until each is within the
 // flatness of its chord, and the chords are compared. Pieces that merely touch or run along each other
-// never count.
+// never count, nor do pieces whose hulls lie apart across the chord of either.
 bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
     // The chord errors of a and b, once known; a piece passed on unhalved keeps its own.
     constexpr double kUnknownError = -1;
@@ -673,7 +721,8 @@ bool DrawnPiecesCross(const DrawnPiece& aFirst, const DrawnPiece& aSecond) {
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();
-        if (!PieceBoxesMeet(pair.a, pair.b)) {
+        if (!PieceBoxesMeet(pair.a, pair.b) || PieceHullsApartAcrossChord(pair.a, pair.b) ||
+            PieceHullsApartAcrossChord(pair.b, pair.a)) {
             continue;
         }
         const double errorA = pair.errorA == kUnknownError ? pair.a.ChordError() : pair.errorA;

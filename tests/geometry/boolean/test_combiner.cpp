@@ -617,6 +617,53 @@ TEST(ContourMSIManager, ResultCheckJudgesCurvedOutlines) {
     }
 }
 
+// Outlines that come within a hair of each other do not cross, and outlines that overlap by a hair do:
+// the crossing search of the check must not pass over a thin crossing of arcs whose boxes overlap widely.
+// Each pair of circles is placed along a direction in which both reach farthest, so they touch there when
+// their centres lie twice that reach apart.
+TEST(ContourMSIManager, ResultCheckTellsArcsCrossingByAHairFromArcsAHairApart) {
+    const double quadReach = (100 * std::cos(M_PI / 8) + 100 / std::cos(M_PI / 8)) / 2;
+    const double cubicDiagonalReach = std::sqrt(2.0) * (3 * 100 * 0.5522847498 + 4 * 100) / 8;
+    struct Row {
+        TBezierCurve kind;
+        std::vector<Pt> (*circle)(double, double, double);
+        double angle;
+        double reach;
+    };
+    const Row rows[] = {
+        {kQuad, Circle, 0, quadReach},
+        {kQuad, Circle, M_PI / 2, quadReach},
+        {kQuad, Circle, M_PI, quadReach},
+        {kCubic, CubicCircle, 0, 100},
+        {kCubic, CubicCircle, -M_PI / 2, 100},
+        {kCubic, CubicCircle, M_PI / 4, cubicDiagonalReach},
+        {kCubic, CubicCircle, 3 * M_PI / 4, cubicDiagonalReach},
+    };
+    for (const Row& row : rows) {
+        for (const double gap : {0.5, 0.05, -0.05, -0.5}) {
+            const double d = 2 * row.reach + gap;
+            const auto first = row.circle(0, 0, 100);
+            const auto second = row.circle(d * std::cos(row.angle), d * std::sin(row.angle), 100);
+            TContourMSIList input(0);
+            input.Add(*MakeContour(row.kind, first));
+            input.Add(*MakeContour(row.kind, second));
+            auto result = MakeSource({{row.kind, first}, {row.kind, second}});
+            EXPECT_EQ(CheckCombinedResult(input, *result, TMSIOperation::opUnion), gap > 0)
+                << "angle " << row.angle << ", gap " << gap;
+        }
+    }
+    // A straight edge beside the quadratic circle's arc, and crossing it.
+    for (const double gap : {0.5, 0.05, -0.05, -0.3}) {
+        const auto circle = Circle(0, 0, 100);
+        const auto square = Rect(quadReach + gap, -50, quadReach + gap + 100, 50);
+        TContourMSIList input(0);
+        input.Add(*MakeContour(kQuad, circle));
+        input.Add(*MakeContour(kQuad, square));
+        auto result = MakeSource({{kQuad, circle}, {kQuad, square}});
+        EXPECT_EQ(CheckCombinedResult(input, *result, TMSIOperation::opUnion), gap > 0) << "gap " << gap;
+    }
+}
+
 TEST(ContourMSIJoin, SquaresSharingAnEdgeMergeIntoOneOutline) {
     TContourMSIList list(0);
     list.Add(*MakeContour(kQuad, Rect(0, 0, 100, 100)));
