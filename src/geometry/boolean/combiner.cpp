@@ -329,7 +329,10 @@ bool InputSplitsRegion(const TContourMSI& aRegion, const TContourMSIPointIndex& 
     if (aRegion.Count() == 0) {
         return false;
     }
-    std::vector<int32_t> onOutline;
+    // Asked for every region and input, so the list's storage stays with the thread; no call runs
+    // inside another.
+    thread_local std::vector<int32_t> onOutline;
+    onOutline.clear();
     for (int32_t k = 0; k < aInput.Count(); ++k) {
         const TTrueTypePointMSI* point = aInput.Items(k);
         if (point->OnCurve && aPoints.FirstIndexOfEqualPoint(*point) >= 0) {

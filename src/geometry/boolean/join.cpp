@@ -99,6 +99,27 @@ bool MayBeNestedLoop(TContourMSI& X, TContourMSI& Y) {
            ContourDirection(X) != ContourDirection(Y);
 }
 
+// Some on-curve point of X is followed by a point that Y has just before its point equal to it: an edge
+// that Y runs the other way. Every stretch that JoinAlongSharedEdges(T, X, Y) traces starts at such an
+// edge (the lookups are the ones it makes), so without one it traces nothing.
+bool RunsAnEdgeTheOtherWay(const TContourMSI& X, const TContourMSI& Y, const JoinPointIndex& aY) {
+    const TContourPointBox yBox = ContourPointBox(Y);
+    for (int32_t i = 0; i < X.Count(); ++i) {
+        if (!NearJoinedContourBox(yBox, X.Items(i)->Coordinate)) {
+            continue;
+        }
+        const int32_t j = aY.IndexOfEqualPoint(X, i, true);
+        if (j < 0) {
+            continue;
+        }
+        const int32_t jn = aY.IndexOfEqualPoint(X, X.NextIndex(i), false);
+        if (jn >= 0 && IsJustBefore(jn, j, Y.Count())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsNestedLoop(TContourMSI& X, TContourMSI& Y) {
     if (!MayBeNestedLoop(X, Y)) {
         return false;
@@ -146,10 +167,17 @@ void JoinContours(TContourMSIList& L, const TContourMSIList& aBudget) {
             // Contours without a common on-curve point share no edge, and joining them makes nothing (its
             // walk marks are read only within the join): whether they are nested, which takes the costly
             // overlap status, is not asked then.
-            if (MayBeNestedLoop(x, other) && !xIndex.SharesOnCurvePointWith(other)) {
+            const bool mayBeNested = MayBeNestedLoop(x, other);
+            if (mayBeNested && !xIndex.SharesOnCurvePointWith(other)) {
                 continue;
             }
             const JoinPointIndex otherIndex(other);
+            // Nor do contours without an edge that one runs the other way from the other: nothing is
+            // traced, and the overlap status is not asked either.
+            if (mayBeNested && !RunsAnEdgeTheOtherWay(x, other, otherIndex) &&
+                !RunsAnEdgeTheOtherWay(other, x, xIndex)) {
+                continue;
+            }
             if (!IsNestedLoop(x, other) && JoinPairIndexed(joined, x, other, xIndex, otherIndex, aBudget)) {
                 L.Delete(last);
                 L.Delete(o);

@@ -7,8 +7,10 @@
 #include "geometry/plane_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -112,6 +114,22 @@ class CrossingHeightPolygon {
 public:
     CrossingHeightPolygon(double aX, double aY) : fX(aX), fY(aY) {}
 
+    // Whether a point within this of the last one or of the first one is passed over.
+    static bool NearWithinOutlineTolerance(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+        return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
+    }
+
+    // The last point is aPoint, bit for bit.
+    bool LastIs(const TCoordinatePoint& aPoint) const {
+        return std::bit_cast<uint64_t>(fLast.X) == std::bit_cast<uint64_t>(aPoint.X) &&
+               std::bit_cast<uint64_t>(fLast.Y) == std::bit_cast<uint64_t>(aPoint.Y);
+    }
+
+    // AddPoint(p) for a point that it would keep without counting an edge: the caller knows that p lies
+    // neither near the last point nor near the first, and that the edge from the last point to p lies
+    // wholly above or wholly below the height.
+    void AddUncountedPoint(const TCoordinatePoint& p) { fLast = p; }
+
     void AddPoint(const TCoordinatePoint& p) {
         if (fHasPoints) {
             if (NearWithinOutlineTolerance(p, fLast) || NearWithinOutlineTolerance(p, fFirst)) {
@@ -178,10 +196,6 @@ private:
     // Halving a curve far beyond this only happens for coordinates no outline has; the chord is then
     // closer than any tolerance.
     static constexpr int32_t kMaxCurveHalvingDepth = 64;
-
-    static bool NearWithinOutlineTolerance(const TCoordinatePoint& a, const TCoordinatePoint& b) {
-        return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
-    }
 
     bool EdgeCrossesRay(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
         return ((FineLessOrSame(s.Y, fY) && FineLessNotSame(fY, e.Y)) ||
@@ -272,6 +286,9 @@ struct WalkPieceWithHeights {
     std::size_t Start = 0;
     double MinY = 0;
     double MaxY = 0;
+    // The piece's end lies near neither its start nor the start of the first piece, as the even-odd
+    // polygon tells near points: added right after the start, the end is always kept.
+    bool EndKeptAfterStart = false;
 };
 
 std::vector<WalkPieceWithHeights> WalkPiecesWithHeights(const std::vector<WalkPoint>& pts, bool quadratic) {
@@ -295,6 +312,9 @@ std::vector<WalkPieceWithHeights> WalkPiecesWithHeights(const std::vector<WalkPo
         if (nan) {
             walk.MinY = walk.MaxY = std::numeric_limits<double>::quiet_NaN();
         }
+        const TCoordinatePoint& end = walk.Piece.P[walk.Piece.PointCount - 1];
+        walk.EndKeptAfterStart = !CrossingHeightPolygon::NearWithinOutlineTolerance(end, walk.Piece.P[0]) &&
+                                 !CrossingHeightPolygon::NearWithinOutlineTolerance(end, pts.front().P);
         pieces.push_back(walk);
         k += static_cast<std::size_t>(walk.Piece.PointCount - 1);
     }
@@ -312,18 +332,29 @@ bool PointInsideWalkPieces(const std::vector<WalkPieceWithHeights>& pieces, doub
     // Each piece starts where the one before it ended, point for point, and a point added again right
     // after itself changes nothing: only the first piece adds its start.
     polygon.AddPoint(pieces.front().Piece.P[0]);
+    // The polygon's last point is the start of the piece at hand: the end of the piece before, bit for
+    // bit, as the first piece's start is the first point.
+    bool lastIsStart = true;
     for (const WalkPieceWithHeights& walk : pieces) {
         const WalkPiecePoints& piece = walk.Piece;
         const int32_t last = piece.PointCount - 1;
-        if (last >= 2 && !FineLessNotSame(walk.MaxY, Y) && !FineGreaterNotSame(walk.MinY, Y)) {
+        // Every point of such a piece lies off the height beyond the tolerance on one side, so no edge
+        // between two of them meets the line through Y.
+        const bool offHeight = FineLessNotSame(walk.MaxY, Y) || FineGreaterNotSame(walk.MinY, Y);
+        if (offHeight && lastIsStart && walk.EndKeptAfterStart) {
+            polygon.AddUncountedPoint(piece.P[last]);
+            continue;
+        }
+        if (last >= 2 && !offHeight) {
             if (last == 2) {
                 polygon.AddQuadraticAfterStart({piece.P[0], piece.P[1], piece.P[2]}, 0, 1, 0);
             } else {
                 polygon.AddCubicAfterStart({piece.P[0], piece.P[1], piece.P[2], piece.P[3]}, 0, 1, 0);
             }
-            continue;
+        } else {
+            polygon.AddPoint(piece.P[last]);
         }
-        polygon.AddPoint(piece.P[last]);
+        lastIsStart = polygon.LastIs(piece.P[last]);
     }
     return polygon.Contains();
 }
@@ -437,6 +468,17 @@ struct PreparedContour {
         return *fIndex;
     }
 
+    // The lowest and the highest test point of the pieces (WalkPieceMiddle), NaN heights left out;
+    // infinities the wrong way round for a contour without pieces.
+    double LowestMiddle() const {
+        FindMiddleHeights();
+        return fLowestMiddle;
+    }
+    double HighestMiddle() const {
+        FindMiddleHeights();
+        return fHighestMiddle;
+    }
+
     const TContour& Outline() const {
         if (!fOutline) {
             fOutline = std::make_unique<TContour>(Contour->BezierCurve());
@@ -457,6 +499,26 @@ struct PreparedContour {
     mutable uint32_t KeyNumber = 0;
 
 private:
+    void FindMiddleHeights() const {
+        if (fMiddleHeightsFound) {
+            return;
+        }
+        fMiddleHeightsFound = true;
+        for (const WalkPieceWithHeights& walk : Pieces) {
+            const double y = WalkPieceMiddle(walk.Piece).Y;
+            // Comparisons with NaN fail, so a NaN height moves neither side.
+            if (y < fLowestMiddle) {
+                fLowestMiddle = y;
+            }
+            if (y > fHighestMiddle) {
+                fHighestMiddle = y;
+            }
+        }
+    }
+
+    mutable bool fMiddleHeightsFound = false;
+    mutable double fLowestMiddle = std::numeric_limits<double>::infinity();
+    mutable double fHighestMiddle = -std::numeric_limits<double>::infinity();
     // Made only when a test needs them.
     mutable std::unique_ptr<TContour> fOutline;
     // Reads fOutline, so it goes first.
@@ -711,6 +773,16 @@ TOverlapStatus PreparedOverlapStatus(const PreparedContour& aContour, const Prep
     return first;
 }
 
+// Some piece of aContour has its test point off aOther's height (as EvenOddCountInside reads it): the
+// count finds that point outside, and so does the outline test, whose box it is off as well. No piece
+// that aOther holds is such a piece: each of its points lies within 1e-7 of a point of aOther, so its
+// test point lies within that much of aOther's box, far inside the margin. PiecesAllInside is then False,
+// whichever piece it comes to first.
+bool SomePieceOffHeight(const PreparedContour& aContour, const PreparedContour& aOther) {
+    return aOther.Box.Valid && (aContour.LowestMiddle() < aOther.Box.Low - kNearBoxMargin ||
+                                aContour.HighestMiddle() > aOther.Box.High + kNearBoxMargin);
+}
+
 // PreparedOverlapStatus(aContour, aOther) is osInside, or osEqual when aEqualCounts. Only the first of
 // the two one-sided classifications can give osInside, and it is settled by the first piece outside.
 bool PreparedInside(const PreparedContour& aContour, const PreparedContour& aOther, bool aEqualCounts) {
@@ -720,7 +792,7 @@ bool PreparedInside(const PreparedContour& aContour, const PreparedContour& aOth
     if (aContour.Contour->IsEqual(*aOther.Contour)) {
         return aEqualCounts;
     }
-    return PiecesAllInside(aContour, aOther);
+    return !SomePieceOffHeight(aContour, aOther) && PiecesAllInside(aContour, aOther);
 }
 
 // The directions computed on this thread, by the outline they were computed on. The combiner asks for

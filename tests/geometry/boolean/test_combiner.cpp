@@ -691,6 +691,44 @@ TEST(ContourMSIJoin, SquaresSharingAnEdgeMergeIntoOneOutline) {
     EXPECT_EQ(corners, 4);
 }
 
+// Two contours of one winding running opposite ways round may be a loop and a region nested in it, which
+// are not merged; others are merged along every edge one runs the other way from the other. Pairs
+// without such an edge are left as they are, whether nested or not.
+TEST(ContourMSIJoin, OppositeContoursMergeOnlyAlongAnEdgeRunTheOtherWay) {
+    const std::vector<Pt> square = Rect(0, 0, 100, 100);
+    struct Case {
+        const char* Name;
+        std::vector<Pt> Other;
+        bool Merged;
+    };
+    const std::vector<Case> cases = {
+        // The bottom edge, run the other way, and a stretch beyond the square: they overlap.
+        {"overlapping", {{0, 0}, {100, 0}, {150, 0}, {150, 50}, {0, 50}}, true},
+        // Inside the square along its bottom edge: a nested region.
+        {"nested", Rect(0, 0, 100, 50, false), false},
+        // Beside it: the shared edge runs the same way in both.
+        {"beside", Rect(100, 0, 200, 100, false), false},
+        // Only a corner in common.
+        {"corner", Rect(100, 100, 200, 200, false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TContourMSIList list(0);
+        list.Add(*MakeContour(kQuad, square));
+        list.Add(*MakeContour(kQuad, c.Other));
+        TContourMSI* first = list.Get(0);
+        TContourMSI* second = list.Get(1);
+        for (TContourMSI* contour : list.ContourList) {
+            contour->UnitedDirection = 1;
+        }
+        ASSERT_NE(ContourDirection(*first), ContourDirection(*second));
+        JoinContours(list);
+        const bool unchanged =
+            list.Count() == 2 && list.ContourList.Contains(first) && list.ContourList.Contains(second);
+        EXPECT_EQ(!unchanged, c.Merged);
+    }
+}
+
 TEST(ContourMSIJoin, RemoveEqualContoursKeepsTheLastOfEachCycleInOrder) {
     // Equal: the same cycle of points within 1e-7, from any start, in either direction.
     const std::vector<Pt> square = Rect(0, 0, 10, 10);

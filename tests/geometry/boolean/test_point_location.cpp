@@ -5,13 +5,18 @@
 #include "geometry/boolean/point_location.h"
 
 #include "geometry/boolean/working_contours.h"
+#include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +144,179 @@ TEST(ContoursMsiLocationTest, PointInContourAtEdgeHeights) {
     EXPECT_FALSE(PointInContour(TContourMSI(kLocQ), 0, 0));
 }
 
+// The even-odd count written plainly: every piece's end goes through the polygon, which drops a point
+// within 1e-4 of its last or its first point, and a curve that reaches the height is halved until flat.
+class PlainHeightPolygon {
+public:
+    PlainHeightPolygon(double aX, double aY) : fX(aX), fY(aY) {}
+
+    void Add(const TCoordinatePoint& p) {
+        if (fHas) {
+            if (Near(p, fLast) || Near(p, fFirst)) {
+                return;
+            }
+            fInside = Crosses(fLast, p) ? !fInside : fInside;
+        } else {
+            fFirst = p;
+            fHas = true;
+        }
+        fLast = p;
+    }
+
+    bool Contains() const { return fHas && Crosses(fLast, fFirst) ? !fInside : fInside; }
+
+    void Quadratic(const TBezierQuadratic& q, double a, double b, int32_t depth) {
+        const double ys[] = {q.PointA.Y, q.PointB.Y, q.PointC.Y};
+        if (OneSide(ys, 3) || depth >= 64 ||
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::Flat(q, b - a))) {
+            Add(q.PointC);
+            return;
+        }
+        TBezierQuadratic left, right;
+        TIntersecting::SubDivideBezier(q, left, right);
+        Quadratic(left, a, (a + b) / 2, depth + 1);
+        Quadratic(right, (a + b) / 2, b, depth + 1);
+    }
+
+    void Cubic(const TBezierCubic& c, double a, double b, int32_t depth) {
+        const double ys[] = {c.PointA.Y, c.PointB.Y, c.PointC.Y, c.PointD.Y};
+        if (OneSide(ys, 4) || depth >= 64 ||
+            (!(b - a > TIntersecting::kFlatWidestParameterRange) && TIntersecting::FlatCubic(c, b - a))) {
+            Add(c.PointD);
+            return;
+        }
+        TBezierCubic left, right;
+        TIntersecting::SubDivideBezierCubic(c, left, right);
+        Cubic(left, a, (a + b) / 2, depth + 1);
+        Cubic(right, (a + b) / 2, b, depth + 1);
+    }
+
+private:
+    static bool Same(double a, double b) { return std::fabs(a - b) <= 1e-7; }
+    static bool Near(const TCoordinatePoint& a, const TCoordinatePoint& b) {
+        return std::abs(a.X - b.X) < 1e-4 && std::abs(a.Y - b.Y) < 1e-4;
+    }
+    bool OneSide(const double* ys, int n) const {
+        bool below = true;
+        bool above = true;
+        for (int k = 0; k < n; ++k) {
+            below = below && ys[k] < fY && !Same(ys[k], fY);
+            above = above && ys[k] > fY && !Same(ys[k], fY);
+        }
+        return below || above;
+    }
+    bool Crosses(const TCoordinatePoint& s, const TCoordinatePoint& e) const {
+        auto lessOrSame = [](double a, double b) { return a < b || Same(a, b); };
+        auto lessNotSame = [](double a, double b) { return a < b && !Same(a, b); };
+        return ((lessOrSame(s.Y, fY) && lessNotSame(fY, e.Y)) ||
+                (lessOrSame(e.Y, fY) && lessNotSame(fY, s.Y))) &&
+               lessNotSame(fX - s.X, (e.X - s.X) * (fY - s.Y) / (e.Y - s.Y));
+    }
+
+    double fX;
+    double fY;
+    bool fHas = false;
+    bool fInside = false;
+    TCoordinatePoint fFirst;
+    TCoordinatePoint fLast;
+};
+
+// The walk points of a contour (implied on-curve points made explicit, from the first on-curve point),
+// read piece by piece into the plain polygon.
+bool PlainPointInContour(const TContourMSI& aContour, double X, double Y) {
+    struct WP {
+        TCoordinatePoint P;
+        bool On;
+    };
+    std::vector<WP> pts;
+    const bool quadratic = aContour.BezierCurve() == kLocQ;
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        const TTrueTypePointMSI& p = *aContour.Items(i);
+        pts.push_back({p.Coordinate, p.OnCurve});
+        const TTrueTypePointMSI& q = *aContour.RealPoint(i + 1);
+        if (quadratic && aContour.Count() >= 2 && !p.OnCurve && !q.OnCurve) {
+            pts.push_back({MidPoint(p.Coordinate, q.Coordinate), true});
+        }
+    }
+    const auto firstOn = std::find_if(pts.begin(), pts.end(), [](const WP& w) { return w.On; });
+    if (firstOn != pts.end()) {
+        std::rotate(pts.begin(), firstOn, pts.end());
+    }
+    if (pts.empty()) {
+        return false;
+    }
+    PlainHeightPolygon polygon(X, Y);
+    polygon.Add(pts[0].P);
+    const std::size_t m = pts.size();
+    for (std::size_t k = 0; k < m;) {
+        auto at = [&](std::size_t j) -> const WP& { return pts[(k + j) % m]; };
+        std::size_t count = 2;
+        if (at(0).On && !at(1).On) {
+            if (quadratic && at(2).On) {
+                count = 3;
+            } else if (!quadratic && !at(2).On && at(3).On) {
+                count = 4;
+            }
+        }
+        if (count == 3) {
+            polygon.Quadratic({at(0).P, at(1).P, at(2).P}, 0, 1, 0);
+        } else if (count == 4) {
+            polygon.Cubic({at(0).P, at(1).P, at(2).P, at(3).P}, 0, 1, 0);
+        } else {
+            polygon.Add(at(1).P);
+        }
+        k += count - 1;
+    }
+    return polygon.Contains();
+}
+
+// The count passes over the pieces that lie wholly above or below the line without testing their
+// edges; it must still give exactly the plain count, also where ends lie within 1e-4 of each other or
+// of the first point (the polygon drops those) and at heights within the 1e-7 tolerance of a point.
+TEST(ContoursMsiLocationTest, PointInContourIsThePlainCount) {
+    std::mt19937 random(20261218);
+    // Coordinates from a coarse grid, nudged by less and by more than the polygon's 1e-4.
+    const double grid[] = {0, 10, 20, 30, 40};
+    const double nudges[] = {0, 0, 0, 3e-5, 8e-5, 1.5e-4, 5e-8};
+    std::uniform_int_distribution<int> pick(0, 4);
+    std::uniform_int_distribution<int> nudge(0, 6);
+    std::uniform_int_distribution<int> length(3, 14);
+    std::uniform_int_distribution<int> coin(0, 2);
+    const double offsets[] = {-3e-7, -1e-7, -5e-8, 0, 5e-8, 1e-7, 3e-7, 0.5, -0.5};
+    int32_t checked = 0;
+    int32_t inside = 0;
+    for (int32_t round = 0; round < 600; ++round) {
+        const TBezierCurve kind = round % 2 == 0 ? kLocQ : kLocC;
+        LocPts pts;
+        const int n = length(random);
+        for (int i = 0; i < n; ++i) {
+            // A point close to the one before, now and then: pieces shorter than 1e-4.
+            if (i > 0 && coin(random) == 0 && nudge(random) < 3) {
+                pts.push_back({pts.back().X + nudges[nudge(random)], pts.back().Y + nudges[nudge(random)],
+                               coin(random) != 0});
+                continue;
+            }
+            pts.push_back({grid[pick(random)] + nudges[nudge(random)],
+                           grid[pick(random)] + nudges[nudge(random)], coin(random) != 0});
+        }
+        pts[0].On = true;
+        const auto working = LocWorking(kind, pts);
+        for (const LocPt& at : pts) {
+            for (const double dy : offsets) {
+                for (const double x : {at.X - 15.0, at.X - 1e-5, at.X + 1e-5, at.X + 7.0}) {
+                    const double y = at.Y + dy;
+                    const bool expected = PlainPointInContour(*working, x, y);
+                    ASSERT_EQ(PointInContour(*working, x, y), expected)
+                        << "round " << round << " at " << x << ", " << y;
+                    ++checked;
+                    inside += expected ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, checked / 10);
+}
+
 TEST(ContoursMsiLocationTest, HalfWayPointsLieOnThePieces) {
     const auto quad = LocWorking(kLocQ, {{0, 0, true}, {100, 100, false}, {200, 0, true}});
     const auto cubic = LocWorking(kLocC, {{0, 0, true}, {0, 100, false}, {100, 100, false}, {100, 0, true}});
@@ -257,6 +435,29 @@ TEST(ContoursMsiLocationTest, OverlapStatusOfContourPairs) {
     const auto a = LocWorking(kLocQ, big);
     EXPECT_EQ(OverlapStatus(*a, TContourMSI(kLocQ)), S::osNotOverlapping);
     EXPECT_EQ(ClassifyAgainst(*a, *a), S::osNotOverlapping);
+}
+
+// A contour whose top edge runs along the top of a larger one, a little above it: within the outline
+// test's 1e-4 that edge is on the other's outline and decides nothing, so the contour is inside; beyond
+// it, the edge's middle is outside. The inside test passes over the count for a test point far off the
+// other's height, which must not change either answer.
+TEST(ContoursMsiLocationTest, InsideAlongTheTopOfTheOther) {
+    const struct {
+        double Above;
+        bool Inside;
+    } cases[] = {{0, true},     {5e-5, true},    {9e-5, true}, {2e-4, false},
+                 {9e-4, false}, {1.1e-3, false}, {0.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Above);
+        const auto outer = LocWorking(kLocQ, LocRect(0, 0, 100, 100));
+        const auto inner = LocWorking(kLocQ, LocRect(20, 40, 80, 100 + c.Above));
+        EXPECT_EQ(OverlapStatus(*inner, *outer) == TOverlapStatus::osInside, c.Inside);
+        TLocationPass pass;
+        const int32_t a = pass.Add(*inner);
+        const int32_t b = pass.Add(*outer);
+        EXPECT_EQ(pass.InsideOrEqual(a, b), c.Inside);
+        EXPECT_FALSE(pass.InsideOrEqual(b, a));
+    }
 }
 
 // A pass prepares each contour once; every status it gives must be the one OverlapStatus gives, and
