@@ -583,16 +583,17 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
     const TContextMatchIndex& index = MatchIndex(aScriptSegment);
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     if (debugData != nullptr && debugData->RecordsEnabled()) {
-        const TContextRuleSkip skip = SkipOfSubTable(*this);
-        const bool skipped = !aScriptSegment->ValidIndex(aIndex) ||
-                             aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass);
         // The trace shows every rule tried, in list order. Its entries count towards the debugger's break
         // point, which a rule reached there fails at; without the trace it stays where it is. Only the
         // candidates (in list order too) can match: the others are bracketed without a test, and for a
-        // glyph that starts none nothing is set up to test them.
+        // glyph that starts none, or one the subtable skips, nothing is set up to test them.
         std::span<const int32_t> candidates;
-        if (!skipped) {
+        if (aScriptSegment->ValidIndex(aIndex)) {
             candidates = index.Candidates(aScriptSegment->Items(aIndex)->fGlyph);
+        }
+        const TContextRuleSkip skip = SkipOfSubTable(*this);
+        if (!candidates.empty() && aScriptSegment->IgnoreGlyph(aIndex, skip.Flags, skip.FilterClass)) {
+            candidates = {};
         }
         if (candidates.empty()) {
             debugData->StoreContextRulesTried(index.RuleObjects());

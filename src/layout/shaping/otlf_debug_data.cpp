@@ -830,7 +830,7 @@ void TOTLFDebugData::StoreLookupDone() {
     }
 }
 
-void TOTLFDebugData::StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
+void TOTLFDebugData::StoreLookupSubAnyway(TAbstractFeatureSetLookupSub* aLookupSub) {
     if (!fRecordsEnabled) {
         return;
     }
@@ -941,7 +941,14 @@ void TOTLFDebugData::StoreEndContextRule() {
     }
 }
 
-void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRules) {
+void TOTLFDebugData::StoreRulesInOpenSub(uint32_t aFirst, int32_t aCount, int32_t aInternalIndex) {
+    MakePendingSub();
+    if (fLastLookupSub != nullptr) {
+        fLastLookupSub->DeferContextRules(aFirst, static_cast<uint32_t>(aCount), aInternalIndex, false);
+    }
+}
+
+void TOTLFDebugData::StoreContextRulesTriedAnyway(std::span<TContextRule* const> aRules) {
     if (!fRecordsEnabled || aRules.empty()) {
         return;
     }
@@ -954,10 +961,7 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
         AddRulesTriedRecord(first, count);
         const int32_t internalIndex = NextInternalIndexes(count);
         if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
-            MakePendingSub();
-            if (fLastLookupSub != nullptr) {
-                fLastLookupSub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
-            }
+            StoreRulesInOpenSub(first, count, internalIndex);
         }
         return;
     }
@@ -977,17 +981,12 @@ void TOTLFDebugData::StoreContextRulesTried(std::span<TContextRule* const> aRule
     sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
 }
 
-uint32_t TOTLFDebugData::TriedRulesFirst(std::span<TContextRule* const> aRules) {
-    // A subtable tries the same list of its rules at every glyph that starts none of them.
-    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
-    TTriedRuleList& list = fTriedRuleLists[hash >> 58];
-    if (list.Data == aRules.data() && list.Count == aRules.size() &&
-        std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
-        return list.First;
-    }
+uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList) {
+    // A subtable tries the same list of its rules at every glyph that starts none of them: the list is
+    // stored once, and found again by its address and content.
     const auto first = static_cast<uint32_t>(fTriedRules.size());
     fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
-    list = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
+    aList = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
     return first;
 }
 

@@ -19,6 +19,7 @@
 #include "fontdata/script_tags.h"
 #include "foundation/base_object.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -578,7 +579,24 @@ public:
     // aSequence: -1 for a lookup run by a feature, the sequence index for one run by a context rule.
     void StoreLookup(TAbstractFeatureSetLookup* aLookup, int32_t aSequence);
     void StoreLookupDone();
-    void StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub);
+    void StoreLookupSub(TAbstractFeatureSetLookupSub* aLookupSub) {
+        // A lookup's run pass stores each subtable it tries at every glyph: the common case, outside
+        // context rules with the open subtable compact, is kept inline.
+        if (fRecordsEnabled && fPendingSubLookup != nullptr && fPendingRuleSub == nullptr &&
+            fLastContextRule == nullptr && fPendingSubLookup->fHasDeferredChildren) {
+            AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
+            const int32_t entry = NextEntryIndex() - 1;
+            if (aLookupSub == fPendingSub) {
+                fPendingSubLookup->ExtendLastSub(entry, 0, 0);
+            } else {
+                // The open subtable's lookup is the last lookup.
+                fPendingSubLookup->DeferLookupSub(entry, NextInternalIndex());
+                fPendingSub = aLookupSub;
+            }
+            return;
+        }
+        StoreLookupSubAnyway(aLookupSub);
+    }
     // A matching feature variation; the feature stored before it no longer counts as the last one.
     void StoreVariation(TOpenTypeFeatureVariation* aVariation);
     void StoreVariationSubstitution(TOpenTypeFeature* aFeatureFrom, TOpenTypeFeature* aFeatureTo);
@@ -588,7 +606,24 @@ public:
     void StoreEndContextRule();
     // Each of aRules begun and ended in turn with nothing between, as StoreBeginContextRule and
     // StoreEndContextRule store them.
-    void StoreContextRulesTried(std::span<TContextRule* const> aRules);
+    void StoreContextRulesTried(std::span<TContextRule* const> aRules) {
+        // A context subtable stores its rules at every glyph that starts none: the common case, in the
+        // open subtable kept compact outside context rules, is kept inline.
+        if (fRecordsEnabled && fPendingSubLookup != nullptr && fPendingRuleSub == nullptr &&
+            fLastContextRule == nullptr && fPendingSubLookup->fHasDeferredChildren && !aRules.empty()) {
+            const uint32_t first = TriedRulesFirst(aRules);
+            const auto count = static_cast<int32_t>(aRules.size());
+            const int32_t entry = NextEntryIndex();
+            AddRulesTriedRecord(first, count);
+            const int32_t internalIndex = NextInternalIndexes(count);
+            // They follow on the records of the compact subtable, else it becomes a node first.
+            if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
+                StoreRulesInOpenSub(first, count, internalIndex);
+            }
+            return;
+        }
+        StoreContextRulesTriedAnyway(aRules);
+    }
     void StoreRuleMatch(const std::u16string& aInfo);
     void StoreInfo(const std::u16string& aInfo);
     // The info "Class based match for first <aClassName> - Index <aIndex> : <aGlyphName>" of a pair
@@ -704,6 +739,12 @@ private:
         }
     }
     void MakePendingRuleNode();
+    // StoreLookupSub and StoreContextRulesTried in every case.
+    void StoreLookupSubAnyway(TAbstractFeatureSetLookupSub* aLookupSub);
+    void StoreContextRulesTriedAnyway(std::span<TContextRule* const> aRules);
+    // aCount rules from aFirst of fTriedRules numbered from aInternalIndex, in the open subtable made a
+    // node.
+    void StoreRulesInOpenSub(uint32_t aFirst, int32_t aCount, int32_t aInternalIndex);
     // The open subtable outside any context rule is still the compact last child of fPendingSubLookup:
     // before anything reads the cursors or stores into it, it becomes a node.
     void MakePendingSub() const {
@@ -787,7 +828,16 @@ private:
     static constexpr size_t kTriedRuleLists = 64;
     TTriedRuleList fTriedRuleLists[kTriedRuleLists];
     // Where in fTriedRules aRules is, after storing it there unless it is already.
-    uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules);
+    uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules) {
+        const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+        TTriedRuleList& list = fTriedRuleLists[hash >> 58];
+        if (list.Data == aRules.data() && list.Count == aRules.size() &&
+            std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
+            return list.First;
+        }
+        return AddTriedRules(aRules, list);
+    }
+    uint32_t AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList);
 };
 
 } // namespace qm
