@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qm;
@@ -286,4 +287,40 @@ TEST_F(GlyphRunText, FillsFollowEditsOfTheFontAndTheUnicodeTables) {
     EXPECT_EQ(first()->UnicodeMapping(), nullptr);
     EXPECT_EQ(first()->JoiningType(), TOpenTypeJoiningTypes::OTJTNonJoining);
     GlobalUnicodeNames = savedNames;
+}
+
+// A thread keeps the records its runs free for the next ones: records freed on another thread than
+// the one that made them, and taken again there, must come back whole, line after line.
+TEST_F(GlyphRunText, RecordsFreedOnAnotherThreadAreMadeAnew) {
+    auto described = [](const TGlyphRun& aRun) {
+        std::string text;
+        for (const TScriptSegment* segment : aRun) {
+            for (const TGlyphPositioning* record : *segment) {
+                text += Utf8(record->GlyphName()) + ":" + std::to_string(record->AdvanceWidth()) + " ";
+            }
+        }
+        return text;
+    };
+    Run.AddString(u"ab ab", nullptr);
+    std::vector<std::string> seen;
+    std::thread worker([&] {
+        TGlyphRun own(&F.Font);
+        for (int i = 0; i < 40; ++i) {
+            own.ClearAndInit(false);
+            own.AddString(i % 2 == 0 ? u"a b" : u"ba", nullptr);
+        }
+        seen.push_back(described(own));
+        // The main thread's records go to this thread's keeping, and make the next line's.
+        Run.ClearAndInit(false);
+        own.ClearAndInit(false);
+        own.AddString(u"abab ba", nullptr);
+        seen.push_back(described(own));
+    });
+    worker.join();
+    Run.AddString(u"b a", nullptr);
+    seen.push_back(described(Run));
+    const std::vector<std::string> expected{"b:1000 a:1000 ",
+                                            "a:1000 b:1000 a:1000 b:1000 space:600 b:1000 a:1000 ",
+                                            "b:1000 space:600 a:1000 "};
+    EXPECT_EQ(seen, expected);
 }
