@@ -20,6 +20,8 @@
 // anew when anything differs, so that every edit is seen by the next application. Within one run pass
 // nothing can be edited, so there the comparison is made only once.
 
+#include "rtl/address_hash.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -105,13 +107,7 @@ private:
         return static_cast<uint8_t>(1u << static_cast<unsigned>(aKind));
     }
     int32_t FindOrAddSlot(const TGlyphContainer* aGlyph);
-    static size_t HashOf(const TGlyphContainer* aGlyph) {
-        uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
-        value ^= value >> 33;
-        value *= 0xff51afd7ed558ccdULL;
-        value ^= value >> 33;
-        return static_cast<size_t>(value);
-    }
+    static size_t HashOf(const TGlyphContainer* aGlyph) { return AddressHash(aGlyph); }
 
     // Open addressing from glyph to slot; a nil key is a free entry.
     std::vector<const TGlyphContainer*> fSlotKeys;

@@ -13,6 +13,7 @@
 // lists are only replaced by an edit of the model, which is never made while the model is being shaped.
 
 #include "layout/model/glyph_class.h"
+#include "rtl/address_hash.h"
 
 #include <atomic>
 #include <cstdint>
@@ -77,13 +78,7 @@ private:
         return aClass != nullptr ? aClass->MemberStamp() : 0;
     }
     void Build();
-    static size_t HashOf(const TGlyphContainer* aGlyph) {
-        uint64_t value = reinterpret_cast<uintptr_t>(aGlyph);
-        value ^= value >> 33;
-        value *= 0xff51afd7ed558ccdULL;
-        value ^= value >> 33;
-        return static_cast<size_t>(value);
-    }
+    static size_t HashOf(const TGlyphContainer* aGlyph) { return AddressHash(aGlyph); }
 
     std::mutex fMutex;
     std::atomic<uint64_t> fPass{0};

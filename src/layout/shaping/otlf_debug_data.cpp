@@ -954,15 +954,8 @@ void TOTLFDebugData::StoreContextRulesTriedAnyway(std::span<TContextRule* const>
     }
     MakePendingRule();
     if (fLastContextRule == nullptr && fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren) {
-        // The rules stay compact in the compact subtable, when their record follows on its records.
-        const uint32_t first = TriedRulesFirst(aRules);
-        const auto count = static_cast<int32_t>(aRules.size());
-        const int32_t entry = NextEntryIndex();
-        AddRulesTriedRecord(first, count);
-        const int32_t internalIndex = NextInternalIndexes(count);
-        if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
-            StoreRulesInOpenSub(first, count, internalIndex);
-        }
+        // The rules stay compact in the compact subtable.
+        StoreRulesInCompactSub(aRules);
         return;
     }
     TOTLFDebugLookupSub* sub = CurrentLookupSub();

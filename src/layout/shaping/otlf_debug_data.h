@@ -611,15 +611,7 @@ public:
         // open subtable kept compact outside context rules, is kept inline.
         if (fRecordsEnabled && fPendingSubLookup != nullptr && fPendingRuleSub == nullptr &&
             fLastContextRule == nullptr && fPendingSubLookup->fHasDeferredChildren && !aRules.empty()) {
-            const uint32_t first = TriedRulesFirst(aRules);
-            const auto count = static_cast<int32_t>(aRules.size());
-            const int32_t entry = NextEntryIndex();
-            AddRulesTriedRecord(first, count);
-            const int32_t internalIndex = NextInternalIndexes(count);
-            // They follow on the records of the compact subtable, else it becomes a node first.
-            if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
-                StoreRulesInOpenSub(first, count, internalIndex);
-            }
+            StoreRulesInCompactSub(aRules);
             return;
         }
         StoreContextRulesTriedAnyway(aRules);
@@ -745,6 +737,17 @@ private:
     // aCount rules from aFirst of fTriedRules numbered from aInternalIndex, in the open subtable made a
     // node.
     void StoreRulesInOpenSub(uint32_t aFirst, int32_t aCount, int32_t aInternalIndex);
+    // aRules stored in the open compact subtable: they follow on its records, else it becomes a node first.
+    void StoreRulesInCompactSub(std::span<TContextRule* const> aRules) {
+        const uint32_t first = TriedRulesFirst(aRules);
+        const auto count = static_cast<int32_t>(aRules.size());
+        const int32_t entry = NextEntryIndex();
+        AddRulesTriedRecord(first, count);
+        const int32_t internalIndex = NextInternalIndexes(count);
+        if (!fPendingSubLookup->ExtendLastSub(entry, internalIndex, count)) {
+            StoreRulesInOpenSub(first, count, internalIndex);
+        }
+    }
     // The open subtable outside any context rule is still the compact last child of fPendingSubLookup:
     // before anything reads the cursors or stores into it, it becomes a node.
     void MakePendingSub() const {
