@@ -102,7 +102,11 @@ bool MayBeNestedLoop(TContourMSI& X, TContourMSI& Y) {
 // Some on-curve point of X is followed by a point that Y has just before its point equal to it: an edge
 // that Y runs the other way. Every stretch that JoinAlongSharedEdges(T, X, Y) traces starts at such an
 // edge (the lookups are the ones it makes), so without one it traces nothing.
-bool RunsAnEdgeTheOtherWay(const TContourMSI& X, const TContourMSI& Y, const JoinPointIndex& aY) {
+// aVisit(i, j) at each such edge, X[i] being Y[j], in X's order; it returns true to stop there, and so
+// does this. Y's points are looked up only near its box: most lookups find nothing.
+template <typename TVisit>
+bool VisitEdgesRunTheOtherWay(const TContourMSI& X, const TContourMSI& Y, const JoinPointIndex& aY,
+                              TVisit&& aVisit) {
     const TContourPointBox yBox = ContourPointBox(Y);
     for (int32_t i = 0; i < X.Count(); ++i) {
         if (!NearJoinedContourBox(yBox, X.Items(i)->Coordinate)) {
@@ -113,11 +117,15 @@ bool RunsAnEdgeTheOtherWay(const TContourMSI& X, const TContourMSI& Y, const Joi
             continue;
         }
         const int32_t jn = aY.IndexOfEqualPoint(X, X.NextIndex(i), false);
-        if (jn >= 0 && IsJustBefore(jn, j, Y.Count())) {
+        if (jn >= 0 && IsJustBefore(jn, j, Y.Count()) && aVisit(i, j)) {
             return true;
         }
     }
     return false;
+}
+
+bool RunsAnEdgeTheOtherWay(const TContourMSI& X, const TContourMSI& Y, const JoinPointIndex& aY) {
+    return VisitEdgesRunTheOtherWay(X, Y, aY, [](int32_t, int32_t) { return true; });
 }
 
 bool IsNestedLoop(TContourMSI& X, TContourMSI& Y) {
@@ -224,25 +232,14 @@ bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI
     if (&X == &Y && !MayRepeatOnCurvePoint(X)) {
         return false;
     }
-    // Neither contour changes here: the walks only read them and build new outlines.
-    // The box of Y's points, for lookups that most often find nothing.
-    const TContourPointBox yBox = ContourPointBox(Y);
-    for (int32_t i = 0; i < X.Count(); ++i) {
-        if (!NearJoinedContourBox(yBox, X.Items(i)->Coordinate)) {
-            continue;
+    // Neither contour's points change here: the walks only mark them walked and build new outlines.
+    VisitEdgesRunTheOtherWay(X, Y, aY, [&](int32_t i, int32_t j) {
+        if (Y.Items(j)->AlreadyWalked != 0) {
+            return false;
         }
-        const int32_t j = aY.IndexOfEqualPoint(X, i, true);
-        if (j < 0) {
-            continue;
-        }
-        const int32_t jn = aY.IndexOfEqualPoint(X, X.NextIndex(i), false);
         const int32_t jp = aY.IndexOfEqualPoint(X, X.PreviousIndex(i), false);
-        const int32_t count = Y.Count();
-        if (jn < 0 || !IsJustBefore(jn, j, count) || Y.Items(j)->AlreadyWalked != 0) {
-            continue;
-        }
-        if (jp >= 0 && IsJustBefore(j, jp, count)) {
-            continue; // the edge into X[i] is shared as well: the stretch starts earlier
+        if (jp >= 0 && IsJustBefore(j, jp, Y.Count())) {
+            return false; // the edge into X[i] is shared as well: the stretch starts earlier
         }
         auto merged = std::make_unique<TContourMSI>(X.BezierCurve());
         merged->UnitedDirection = SignOfCount(X.UnitedDirection);
@@ -252,7 +249,8 @@ bool JoinAlongSharedEdgesIndexed(TContourMSIList& T, TContourMSI& X, TContourMSI
             SplitAtRepeatedPoints(T, merged.release(), X);
             result = true;
         }
-    }
+        return false;
+    });
     return result;
 }
 

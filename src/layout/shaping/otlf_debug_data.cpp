@@ -383,21 +383,35 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
     return Append(std::unique_ptr<TOTLFDebugLookupSub>(static_cast<TOTLFDebugLookupSub*>(made.front().release())));
 }
 
-void TOTLFDebugLookup::MakeDeferredNodes() {
-    const TOTLFDebugData* data = DataAbove(fParent);
+namespace {
+
+// aActions with the deferred children made in among them: aMake adds each entry's nodes at its Position,
+// counted among all the children.
+template <typename TEntries, typename TMake>
+void MakeDeferredAmong(TOTLFDebugBases& aActions, size_t aDeferredCount, const TEntries& aEntries, TMake&& aMake) {
     TOTLFDebugBases children;
-    children.reserve(fActions.size() + fDeferredCount);
-    auto real = fActions.begin();
-    for (const TDeferredSubs& subs : fDeferredSubs) {
-        while (children.size() < subs.Position) {
+    children.reserve(aActions.size() + aDeferredCount);
+    auto real = aActions.begin();
+    for (const auto& entry : aEntries) {
+        while (children.size() < entry.Position) {
             children.push_back(std::move(*real++));
         }
-        if (data != nullptr) {
-            MakeSubNodes(*data, subs.EntryFirst, subs.EntryEnd, subs.InternalIndex, children);
-        }
+        aMake(entry, children);
     }
-    std::move(real, fActions.end(), std::back_inserter(children));
-    fActions = std::move(children);
+    std::move(real, aActions.end(), std::back_inserter(children));
+    aActions = std::move(children);
+}
+
+}  // namespace
+
+void TOTLFDebugLookup::MakeDeferredNodes() {
+    const TOTLFDebugData* data = DataAbove(fParent);
+    MakeDeferredAmong(fActions, fDeferredCount, fDeferredSubs,
+                      [&](const TDeferredSubs& aSubs, TOTLFDebugBases& aChildren) {
+                          if (data != nullptr) {
+                              MakeSubNodes(*data, aSubs.EntryFirst, aSubs.EntryEnd, aSubs.InternalIndex, aChildren);
+                          }
+                      });
     DropDeferredChildren();
 }
 
@@ -465,22 +479,17 @@ TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebu
 void TOTLFDebugLookupSub::MakeDeferredNodes() {
     // The rules are kept by the trace data the node lies in.
     const TOTLFDebugData* data = DataAbove(fParent);
-    TOTLFDebugBases children;
-    children.reserve(fActions.size() + fDeferredCount);
-    auto real = fActions.begin();
-    for (const TDeferredRules& entry : fDeferredRules) {
-        while (children.size() < entry.Position) {
-            children.push_back(std::move(*real++));
-        }
-        const TOTLFDebugRuleRun& rules = entry.Rules;
-        for (uint32_t k = 0; k < rules.Size(); ++k) {
-            TContextRule* rule = data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
-            children.push_back(std::make_unique<TOTLFDebugContextRule>(
-                fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse));
-        }
-    }
-    std::move(real, fActions.end(), std::back_inserter(children));
-    fActions = std::move(children);
+    MakeDeferredAmong(fActions, fDeferredCount, fDeferredRules,
+                      [&](const TDeferredRules& aEntry, TOTLFDebugBases& aChildren) {
+                          const TOTLFDebugRuleRun& rules = aEntry.Rules;
+                          for (uint32_t k = 0; k < rules.Size(); ++k) {
+                              TContextRule* rule =
+                                  data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
+                              aChildren.push_back(std::make_unique<TOTLFDebugContextRule>(
+                                  fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule,
+                                  rules.FromReverse));
+                          }
+                      });
     DropDeferredChildren();
 }
 
