@@ -77,6 +77,7 @@ void TCharacterContainer::SetCodepoint(int64_t aValue) {
         RemoveFirstCodePointOfGlyph(fGlyph, fCodepoint);
     }
     fCodepoint = aValue;
+    GlyphDataChanged();
     if (aValue >= 0) {
         fGlyph->fCodepoints.Add(static_cast<int32_t>(aValue));
     }
@@ -148,6 +149,8 @@ TCharacterList::TCharacterList(TFontContainer* aFontContainer) : fFontContainer(
 TCharacterList::~TCharacterList() = default;
 
 void TCharacterList::QuickSort() {
+    // Which of several entries of one code point a search meets first may change.
+    GlyphDataChanged();
     fCharacterList.Sort([](TCharacterContainer* const& a, TCharacterContainer* const& b) {
         return a->fCodepoint < b->fCodepoint ? -1 : (a->fCodepoint > b->fCodepoint ? 1 : 0);
     });
@@ -258,6 +261,7 @@ void TCharacterList::DeleteByGlyph(TGlyphContainer* aGlyph) {
             entry->MarkForDeletion();
             // Its code point leaves with the emptied list below, so it needs no detaching.
             entry->fCodepoint = -1;
+            GlyphDataChanged();
         }
     }
     aGlyph->fCodepoints.Clear();

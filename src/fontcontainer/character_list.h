@@ -13,6 +13,7 @@
 // valid for the font's encoding, assigned, and visible. In a symbol font the characters live in the
 // private-use range U+F000 .. U+F100, where U+F020 is the blank.
 
+#include "fontdata/content_serial.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"
@@ -80,11 +81,13 @@ private:
     void UpdateStates();
 };
 
+// Every change of the entries the list holds counts as an edit of the glyph data (GlyphDataChanged).
 class TCharacterContainerList : public TObjectList<TCharacterContainer> {
 public:
     // Takes every entry aPick chooses out of the list in one pass, the others keeping their order; the
     // caller owns what is returned, in list order.
     template <class F> std::vector<std::unique_ptr<TCharacterContainer>> ExtractAll(const F& aPick) {
+        GlyphDataChanged();
         std::vector<TCharacterContainer*>& items = RawItems();
         std::vector<std::unique_ptr<TCharacterContainer>> picked;
         // Reserved first, so that nothing below can fail half-way with an entry in both places.
@@ -99,6 +102,12 @@ public:
         }
         items.resize(kept);
         return picked;
+    }
+
+protected:
+    void Notify(TCharacterContainer* const& aItem, TCollectionNotification aAction) override {
+        GlyphDataChanged();
+        TObjectList<TCharacterContainer>::Notify(aItem, aAction);
     }
 };
 
@@ -142,7 +151,10 @@ public:
     // QuickSort when the list is not known to be sorted.
     void SortIfNeeded();
     // Marks the list unsorted, after code points were changed in place; the next search sorts it.
-    void MarkUnsorted() { fSortedByCodepoint = false; }
+    void MarkUnsorted() {
+        fSortedByCodepoint = false;
+        GlyphDataChanged();
+    }
     // Detaches and frees the entry at aIndex.
     void Delete(int32_t aIndex);
     // Takes the entry out of the list without freeing or detaching it; nil when it is not listed.

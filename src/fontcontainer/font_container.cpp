@@ -8,6 +8,7 @@
 #include "fontcontainer/glyph_dict_by_name.h"
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/color_tags.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_data_types.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/font_vocabulary.h"
@@ -94,6 +95,11 @@ TFontContainer::~TFontContainer() {
     FreeParts();
     // The glyphs last: the inherited list frees them.
     Clear();
+}
+
+void TFontContainer::Notify(TGlyphContainer* const& aItem, TCollectionNotification aAction) {
+    GlyphDataChanged();
+    TGlyphListEx::Notify(aItem, aAction);
 }
 
 void TFontContainer::FreeParts() noexcept {

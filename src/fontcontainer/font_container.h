@@ -608,6 +608,10 @@ public:
     bool fIsReadOnly = false;
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
 
+protected:
+    // A glyph added or taken out counts as an edit of the glyph data (GlyphDataChanged).
+    void Notify(TGlyphContainer* const& aItem, TCollectionNotification aAction) override;
+
 private:
     // The names ForceValidPostScriptNames hands out, kept with its room so that exporting again does not
     // allocate it anew.

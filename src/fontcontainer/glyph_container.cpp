@@ -6,6 +6,7 @@
 #include "fontdata/bezier_curves.h"
 #include "fontdata/color_tags.h"
 #include "fontdata/font_data_types.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/issue_kinds.h"
 #include "fontdata/unicode_names.h"
@@ -124,6 +125,10 @@ TTagObject* TGlyphContainer::TagObject() const {
 // ---- change states
 
 void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
+    // The boxes of a loading glyph's outlines are those stored in the file until it has loaded.
+    if (aLeave.Contains(TGlyphContainerState::gsLoading) && fStates.Contains(TGlyphContainerState::gsLoading)) {
+        GlyphDataChanged();
+    }
     fStates = (fStates + aEnter) - aLeave;
 }
 

@@ -4,6 +4,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/color_tags.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_vocabulary.h"
 #include "fontdata/warning_collector.h"
 #include "geometry/outline_contours.h"
@@ -683,6 +684,7 @@ void TGlyphLayerNew::CopyToMask(bool aAdd) {
 
 void TGlyphLayerNew::SwapWithMask() {
     std::swap(fMain->fOutline, MaskData().fOutline);
+    GlyphDataChanged();
     Selection()->Clear();
     DoOutlineChange(this);
     // The drawing changed although no main-outline event was raised: instances must not keep showing

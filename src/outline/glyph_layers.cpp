@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/color_tags.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/var_tuples.h"
 #include "fontdata/warning_collector.h"
 #include "foundation/integer_list.h"
@@ -87,6 +88,13 @@ TGlyphLayers::TGlyphLayers(TGlyphContainer* aGlyph) : fGlyph(aGlyph) {}
 
 TGlyphLayers::~TGlyphLayers() {
     fInterpolator.reset();
+    // The inherited list frees the layers without Notify.
+    GlyphDataChanged();
+}
+
+void TGlyphLayers::Notify(TGlyphLayerMaster* const& aItem, TCollectionNotification aAction) {
+    GlyphDataChanged();
+    TObjectList<TGlyphLayerMaster>::Notify(aItem, aAction);
 }
 
 // ---- finding layers

@@ -237,6 +237,10 @@ public:
     void OutlinesSaveToStream(TStream& aStream);
     void OutlinesLoadFromStream(TStream& aStream);
 
+protected:
+    // A layer added or taken out counts as an edit of the glyph data (GlyphDataChanged).
+    void Notify(TGlyphLayerMaster* const& aItem, TCollectionNotification aAction) override;
+
 private:
     // Converts element aIndex of the listed layers to aBezierCurve so that the layers whose contour has
     // the main outline's structure keep one structure; nothing unless the main outline's element there is

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/warning_collector.h"
 #include "foundation/garbage_collector.h"
@@ -151,6 +152,11 @@ void TOutlineBase::ElementsChanged(TObjectEx* /*Sender*/) {
 }
 
 void TOutlineBase::Changed() {
+    // Whoever read the boxes brought them up to date: the first change after that is an edit of what
+    // they read (a read while the glyph loads is followed by the end of the loading, which counts too).
+    if (!fBoundingBoxesOutdated) {
+        GlyphDataChanged();
+    }
     fBoundingBoxesOutdated = true;
     if (fOnChange) {
         fOnChange(this);
@@ -163,6 +169,7 @@ void TOutlineBase::ReplaceElements(std::unique_ptr<TOutlineElements> aNewElement
     fElements = std::move(aNewElements);
     fElements->fParent = this;
     fElements->fOnChange = [this](TObjectEx* Sender) { ElementsChanged(Sender); };
+    GlyphDataChanged();
     CollectElementList(std::move(old));
 }
 
@@ -521,6 +528,7 @@ void TOutlineBase::WOFF2ForceBoundingBox(int32_t axMin, int32_t ayMin, int32_t a
     fBoundingBoxPoint.Right = axMax;
     fBoundingBoxPoint.Bottom = ayMax;
     fBoundingBoxesOutdated = false;
+    GlyphDataChanged();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -50,6 +51,7 @@ void TOutlineData::FreeOutline() {
         return;
     }
     fOutline->fOnChange = nullptr;
+    GlyphDataChanged();
     std::unique_ptr<TOutlineBase> outline = std::move(fOutline);
     outline.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/font_data_types.h"
 #include "foundation/stream_helpers.h"
 #include "outline/outline_base.h"
@@ -402,6 +403,7 @@ void TOutlineMetrics::InitAW(double aAW) {
         return;
     }
     fAdvanceWidth = aAW;
+    GlyphDataChanged();
     Changed();
 }
 
@@ -509,6 +511,7 @@ void TOutlineMetrics::VFInc(double aDeltaHorOffset, double aDeltaHorAdvWth, doub
                             double aDeltaVerAdvHgt) {
     ApplyHorizontalOffset(fHorizontalOffset + aDeltaHorOffset);
     fAdvanceWidth += aDeltaHorAdvWth;
+    GlyphDataChanged();
     fVerticalOffset += aDeltaVerOffset;
     fAdvanceHeight += aDeltaVerAdvHgt;
 }
@@ -516,6 +519,7 @@ void TOutlineMetrics::VFInc(double aDeltaHorOffset, double aDeltaHorAdvWth, doub
 void TOutlineMetrics::Clear() {
     fHorizontalOffset = 0;
     fAdvanceWidth = 0;
+    GlyphDataChanged();
     fVerticalOffset = 0;
     fAdvanceHeight = 0;
 }
@@ -538,6 +542,7 @@ void TOutlineMetrics::ClearInvalidExpressions() {
 void TOutlineMetrics::Assign(const TOutlineMetrics& aSource) {
     fHorizontalOffset = aSource.fHorizontalOffset;
     fAdvanceWidth = aSource.fAdvanceWidth;
+    GlyphDataChanged();
     fVerticalOffset = aSource.fVerticalOffset;
     fAdvanceHeight = aSource.fAdvanceHeight;
     for (TExpressionDestination metric : kMetricsInStreamOrder) {
@@ -693,6 +698,7 @@ void TOutlineMetrics::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
     }
     ApplyHorizontalOffset(horizontalOffset);
     fAdvanceWidth = advanceWidth;
+    GlyphDataChanged();
     fVerticalOffset = verticalOffset;
     fAdvanceHeight = advanceHeight;
     if (hasExpressions) {

@@ -3,6 +3,7 @@
 // form of the outline data that pairs an outline with its metrics.
 #include "outline/outline_base.h"
 
+#include "fontdata/content_serial.h"
 #include "fontdata/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "geometry/outline_contours.h"
@@ -125,6 +126,7 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& aStream, int32_t aVersion) {
         fBoundingBoxRevSlanted = boxes[3];
         fHasOverlap2 = overlap;
         fBoundingBoxesOutdated = boxesOutdated;
+        GlyphDataChanged();
         return;
     }
     if (kind == static_cast<uint8_t>(TOlderOutlineKind::Composite)) {

@@ -1,5 +1,6 @@
 #include "variation/base_layers.h"
 
+#include "fontdata/content_serial.h"
 #include "fontdata/font_streams.h"
 #include "fontdata/var_tuples.h"
 #include "foundation/colors.h"
@@ -109,6 +110,10 @@ void TBaseLayer::EnabledChanged(bool aValue) {
 }
 
 void TBaseLayer::SetEnabled(bool aValue) {
+    // A disabled layer is interpolated even where a glyph has a layer of its own.
+    if (aValue != fEnabled) {
+        GlyphDataChanged();
+    }
     fEnabled = aValue;
     EnabledChanged(aValue);
 }

@@ -3,6 +3,7 @@
 
 #include "shaping_test_font.h"
 
+#include "fontcontainer/character_list.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/joining_types.h"
 #include "fontdata/smart_text.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -226,20 +228,55 @@ TEST_F(GlyphRunText, FillsFollowEditsOfTheFontAndTheUnicodeTables) {
         Run.AddString(aText, nullptr);
     };
     auto first = [this]() { return (*Run[0])[0]; };
+    // The first record: glyph, advance, left side bearing, and whether it shows the glyph's own layer.
+    auto described = [&]() {
+        const TGlyphPositioning* record = first();
+        const TGlyphLayers* layers = record->fGlyph->Layers();
+        const bool own = layers->Count() > 0 && record->InstanceLayer() == layers->Items(0);
+        return Utf8(record->GlyphName()) + " " + std::to_string(record->AdvanceWidth()) + " " +
+               std::to_string(record->LeftSideBearing()) + (own ? " own" : " made");
+    };
+    auto metrics = [this](const char16_t* aName) { return GetLayerMetrics(F.G(aName)->Layers()->Items(0)); };
     fill(u"ab");
     EXPECT_EQ(Names(), "a b");
-    EXPECT_EQ(first()->AdvanceWidth(), 1000);
+    EXPECT_EQ(described(), "a 1000 0 own");
 
-    // A glyph's advance.
-    GetLayerMetrics(F.G(u"a")->Layers()->Items(0))->InitAW(1234);
+    // Each edit of the font is followed by the same text filled again.
+    struct Edit {
+        const char* What;
+        std::function<void()> Apply;
+        const char* Expected;
+    };
+    const std::vector<Edit> edits = {
+        {"a glyph's advance", [&] { metrics(u"a")->InitAW(1234); }, "a 1234 0 own"},
+        {"ink drawn into the outline", [&] { F.AddBox(F.G(u"a"), 50, 0, 300, 500); }, "a 1234 50 own"},
+        {"the outline edited again", [&] { F.AddBox(F.G(u"a"), 20, 0, 30, 500); }, "a 1234 20 own"},
+        {"an advance delta", [&] { metrics(u"a")->VFInc(0, 16, 0, 0); }, "a 1250 20 own"},
+        {"metrics copied", [&] { metrics(u"a")->Assign(*metrics(u"b")); }, "a 1000 20 own"},
+        {"the default master disabled", [&] { F.Default->SetEnabled(false); }, "a 1000 20 made"},
+        {"and enabled again", [&] { F.Default->SetEnabled(true); }, "a 1000 20 own"},
+        {"metrics cleared", [&] { metrics(u"a")->Clear(); }, "a 0 20 own"},
+        {"the glyph's layers taken out", [&] { F.G(u"a")->Layers()->Clear(); }, "a 0 0 made"},
+        {"a layer added", [&] { F.G(u"a")->Layers()->AddMaster(F.Default); }, "a 0 0 own"},
+        {"the mapping taken out", [&] { F.Font.DeleteByGlyph(F.G(u"a")); }, ".notdef 500 0 own"},
+        {"a mapping added", [&] { F.Font.AddCharacter(0x61, F.G(u"b")->GlyphIndex()); }, "b 1000 0 own"},
+        {"a mapping's code point changed in place",
+         [&] {
+             TCharacterList* characters = F.Font.Characters();
+             int32_t index = -1;
+             ASSERT_TRUE(characters->Find(0x61, index));
+             characters->Items(index)->SetCodepoint(0xE000);
+             characters->MarkUnsorted();
+         },
+         ".notdef 500 0 own"},
+    };
+    for (const Edit& edit : edits) {
+        edit.Apply();
+        fill(u"a");
+        EXPECT_EQ(described(), edit.Expected) << edit.What;
+    }
     fill(u"ab");
-    EXPECT_EQ(first()->AdvanceWidth(), 1234);
-
-    // A mapping: "a" now shows the glyph "b".
-    F.Font.DeleteByGlyph(F.G(u"a"));
-    F.Font.AddCharacter(0x61, F.G(u"b")->GlyphIndex());
-    fill(u"ab");
-    EXPECT_EQ(Names(), "b b");
+    EXPECT_EQ(Names(), ".notdef b");
 
     // Other script tables, then the same table loaded with other content: "b" becomes Arabic.
     const TOpenTypeScriptTag latin(ScriptTag("latn"));

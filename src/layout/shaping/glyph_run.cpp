@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/code_points_and_encodings.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/glyph_names_of_characters.h"
 #include "fontdata/joining_types.h"
@@ -14,6 +15,8 @@
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/outline_data.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -199,10 +202,11 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint, uint64_t aU
         entry.Data = TCharacterData::Of(aCodePoint);
         entry.Script = CharScript(aCodePoint);
         entry.RightToLeft = IsRightToLeftScript(entry.Script.Signature);
-        entry.Fill = 0;
+        entry.GlyphStamp = 0;
     }
-    if (entry.Fill != fFill) {
-        entry.Fill = fFill;
+    const uint64_t stamp = GlyphDataStamp();
+    if (entry.GlyphStamp != stamp) {
+        entry.GlyphStamp = stamp;
         entry.GlyphKnown = false;
         entry.Glyph = nullptr;
         entry.ShownKnown = false;
@@ -218,11 +222,25 @@ bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
     return fLastScriptRightToLeft;
 }
 
+TGlyphRun::TLayerKey TGlyphRun::LayerKey(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const {
+    TLayerKey key;
+    key.Stamp = GlyphDataStamp();
+    // ExistingLayer reads the default master of the glyph's font and, at a location that is no master,
+    // the locations of the glyph's layers: those are not under the stamp, so such answers last one fill.
+    const TFontMasters* masters = fFontContainer != nullptr ? fFontContainer->FontMasters() : nullptr;
+    key.DefaultMaster = masters != nullptr ? masters->DefaultMaster() : nullptr;
+    if (aGlyph->FontContainer() != fFontContainer || (aLayer != nullptr && !aLayer->IsMaster())) {
+        key.Fill = fFill;
+    }
+    return key;
+}
+
 const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
-    const auto key = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4);
-    TLayerEntry& entry = fLayers[(key >> 4) % kLayerSlots];
-    if (entry.Fill != fFill || entry.Glyph != aGlyph || entry.BaseLayer != aLayer) {
-        entry.Fill = fFill;
+    const auto hash = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4);
+    TLayerEntry& entry = fLayers[(hash >> 4) % kLayerSlots];
+    const TLayerKey key = LayerKey(aGlyph, aLayer);
+    if (!(entry.Key == key) || entry.Glyph != aGlyph || entry.BaseLayer != aLayer) {
+        entry.Key = key;
         entry.Glyph = aGlyph;
         entry.BaseLayer = aLayer;
         entry.Data = TRecordLayer::Of(TLayerInstance::ExistingLayer(aGlyph->Layers(), aLayer));
@@ -345,9 +363,11 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
             // The glyph's layer, as the record would ask the run for it, kept with the character.
             const TRecordLayer* shown = nullptr;
             if (glyph->Layers() != nullptr) {
-                if (!entry->ShownKnown || entry->ShownFor != aLayer) {
+                const TLayerKey key = LayerKey(glyph, aLayer);
+                if (!entry->ShownKnown || entry->ShownFor != aLayer || !(entry->ShownKey == key)) {
                     entry->Shown = RecordLayer(glyph, aLayer);
                     entry->ShownFor = aLayer;
+                    entry->ShownKey = key;
                     entry->ShownKnown = true;
                 }
                 shown = &entry->Shown;

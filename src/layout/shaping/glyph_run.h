@@ -123,8 +123,9 @@ public:
     void TabularFigures(int32_t aSetting, double aUpemPerc);
 
     // The glyph's own layer a record of aGlyph (which has layers) shows at aLayer, with its metrics;
-    // Layer nil when the record needs a layer interpolated for it. Looked up once per glyph, layer and
-    // fill: the glyphs do not change while a run is filled and shaped.
+    // Layer nil when the record needs a layer interpolated for it. Looked up again once the glyph data
+    // stamp (fontdata/content_serial.h) or the font's default master moved; for another font's glyph or
+    // at a location that is no master, also at every fill.
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 
     // The Unicode data of aCodePoint (at least 0), as the run's records take it.
@@ -152,23 +153,34 @@ public:
     TGlyphPositioning* AddSmartText(TSmartText* aSmartText, TBaseLayer* aLayer);
 
 private:
+    // What a glyph's layer and metrics were looked up under: the glyph data stamp, the font's default
+    // master (which a nil layer stands for) and, unless the answer holds in later fills too, the fill.
+    struct TLayerKey {
+        uint64_t Stamp = 0;
+        const void* DefaultMaster = nullptr;
+        uint64_t Fill = 0;
+        bool operator==(const TLayerKey&) const = default;
+    };
+    // The key a layer answer for aGlyph at aLayer is valid under now.
+    TLayerKey LayerKey(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const;
     // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
     // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
     // these answers are searched once per code point, not once per character. The Unicode half holds
     // while the global Unicode tables are the same tables with the same content (their content
-    // serials), so it is kept from fill to fill. The font's mapping may change between fills, so
-    // ClearAndInit forgets the glyph.
+    // serials), so it is kept from fill to fill. The glyph half holds while the glyph data stamp is the
+    // same, and its layer as long as RecordLayer's answer would.
     struct TCharacterEntry {
         // The Unicode generation (fUnicodeGeneration) of Data, Script and RightToLeft.
         uint64_t Unicode = 0;
-        // The fill of GlyphKnown and Glyph.
-        uint64_t Fill = 0;
+        // The glyph data stamp of GlyphKnown and Glyph.
+        uint64_t GlyphStamp = 0;
         int32_t CodePoint = -1;
         bool GlyphKnown = false;
         TGlyphContainer* Glyph = nullptr;
-        // RecordLayer(Glyph, ShownFor) of the same fill, once a record of Glyph was made.
+        // RecordLayer(Glyph, ShownFor), under the key ShownKey, once a record of Glyph was made.
         bool ShownKnown = false;
         const TBaseLayer* ShownFor = nullptr;
+        TLayerKey ShownKey;
         TRecordLayer Shown;
         TCharacterData Data;
         TOpenTypeScriptTag Script;
@@ -176,7 +188,7 @@ private:
     };
     static constexpr size_t kCharacterSlots = 256;
     struct TLayerEntry {
-        uint64_t Fill = 0;
+        TLayerKey Key;
         const TGlyphContainer* Glyph = nullptr;
         const TBaseLayer* BaseLayer = nullptr;
         TRecordLayer Data;
@@ -213,7 +225,7 @@ private:
     std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
     std::array<TCharacterEntry, kCharacterSlots> fCharacters{};
     std::array<TLayerEntry, kLayerSlots> fLayers{};
-    // Counts the fills (ClearAndInit): an entry of an earlier fill is looked up afresh.
+    // Counts the fills (ClearAndInit): a layer answer that holds for one fill only is looked up afresh.
     uint64_t fFill = 1;
     // The Unicode tables the character entries were last looked up in: each one and its content
     // serial (nil and 0 for a table not there).
