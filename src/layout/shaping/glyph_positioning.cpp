@@ -234,13 +234,6 @@ TGlyphOpenTypeType TGlyphPositioning::OrgOTTypeUsed() const {
     return fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
 }
 
-int32_t TGlyphPositioning::AdvanceWidth() const {
-    if (IsNewLine() || fOrgOTTypeUsed == TGlyphOpenTypeType::gotMark) {
-        return 0;
-    }
-    return fAdvanceWidth;
-}
-
 int32_t TGlyphPositioning::LeftSideBearing() const {
     return ActsAsMark() ? 0 : fLeftSideBearing;
 }

@@ -114,7 +114,9 @@ public:
     TGlyphLayerNew* InstanceLayer() const { return fInstanceLayer; }
 
     // 0 for a line break and for a glyph that was a mark when the record was made.
-    int32_t AdvanceWidth() const;
+    int32_t AdvanceWidth() const {
+        return IsNewLine() || fOrgOTTypeUsed == TGlyphOpenTypeType::gotMark ? 0 : fAdvanceWidth;
+    }
     // 0 while the glyph acts as a mark.
     int32_t LeftSideBearing() const;
     bool ActsAsMark() const;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qm {
 
@@ -185,8 +186,9 @@ void TScriptSegment::ResetPositions() {
 }
 
 void TScriptSegment::MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY) {
+    const std::vector<TGlyphPositioning*>& records = Vector();
     for (int32_t k = std::max(aFrom, 0); k <= aTo && k < Count(); ++k) {
-        Items(k)->Scroll(aDX, aDY);
+        records[static_cast<size_t>(k)]->Scroll(aDX, aDY);
     }
 }
 
@@ -208,6 +210,7 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
     const double padding = static_cast<double>(unitsPerEm / 8) * aScale;
     double penX = aCurrentPos.Left;
     const double penY = aCurrentPos.Top;
+    const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
 
     // Placement.
     if (allInstances) {
@@ -223,7 +226,8 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
             if (IsStrongBidi(record->BidiClass())) {
                 leftToRight = record->BidiClass() == TBidiClass::bcLeftToRight;
             }
-            const double advance = (record->AdvanceWidth() + record->XAdvance()) * aScale;
+            const int32_t width = record->AdvanceWidth();
+            const double advance = (width + record->XAdvance()) * aScale;
             if (record->BidiClass() == TBidiClass::bcEuropeanNumber ||
                 record->BidiClass() == TBidiClass::bcArabicNumber || leftToRight) {
                 if (target != nullptr) {
@@ -238,7 +242,7 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
                 }
                 record->fLeft += record->XPlacementMrk() * aScale;
                 record->fBase -= record->YPlacement() * aScale;
-                if ((record->AdvanceWidth() != 0 || record->XAdvance() != 0) &&
+                if ((width != 0 || record->XAdvance() != 0) &&
                     record->OriginalGeneralCategory() != TGeneralCategory::gcNonspacingMark) {
                     penX = record->fLeft + advance;
                 }
@@ -253,11 +257,14 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
                 }
             }
             record->fLeft += record->XPlacementVal() * aScale;
+            // A horizontal cell is the advance from where the record stands now.
+            if (!vertical) {
+                record->fRight = record->fLeft + advance;
+            }
         }
     }
 
-    // Cells.
-    const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
+    // Cells (horizontal ones without all instances were made with the placement).
     double verticalPen = aCurrentPos.Top;
     for (TGlyphPositioning* record : *this) {
         if (allInstances) {
@@ -273,8 +280,6 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
             const bool ownHeight = font != nullptr && font->IncludesVertical() && height > 0;
             record->fBottom = record->fTop + (ownHeight ? height : unitsPerEm) * aScale;
             verticalPen = record->fBottom;
-        } else {
-            record->fRight = record->fLeft + (record->AdvanceWidth() + record->XAdvance()) * aScale;
         }
         record->fLineHeight = static_cast<int32_t>(lineAdvance);
     }
@@ -321,26 +326,32 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
     double lineY = aLine.Top;
     const int32_t count = Count();
     const int32_t lastIndex = count - 1;
+    // Read in place: every index below is one of the records'.
+    const std::vector<TGlyphPositioning*>& records = Vector();
+    auto at = [&records](int32_t aIndex) { return records[static_cast<size_t>(aIndex)]; };
     int32_t s = 0;
     int32_t w = 0;
     int32_t b = -1;
     int32_t i = 0;
     while (i < count) {
-        TGlyphPositioning* record = Items(i);
-        if (!allInstances && (record->ActsAsMark() || record->IsSpaceChar())) {
-            if (record->IsSpaceChar() && !record->ActsAsMark() && i > 0 && !Items(i - 1)->IsSpaceChar()) {
-                w = i - 1;
+        TGlyphPositioning* record = at(i);
+        if (!allInstances) {
+            const bool mark = record->ActsAsMark();
+            const bool space = record->IsSpaceChar();
+            if (mark || space) {
+                if (space && !mark && i > 0 && !at(i - 1)->IsSpaceChar()) {
+                    w = i - 1;
+                }
+                ++i;
+                continue;
             }
-            ++i;
-            continue;
         }
         bool full = false;
         if (aSingleLine || aIsNewLine || !aAutoWrap) {
             aIsNewLine = false;
         } else {
             const double width = aLine.Right - aLine.Left;
-            full = ltr ? width <= Items(i)->fRight - Items(s)->fLeft
-                       : width <= Items(s)->fRight - Items(i)->fLeft;
+            full = ltr ? width <= at(i)->fRight - at(s)->fLeft : width <= at(s)->fRight - at(i)->fLeft;
             if (full) {
                 aIsNewLine = true;
                 lineY += aLineAdvance;
@@ -367,7 +378,7 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
                 MoveRecords(i, lastIndex, dx, aLineAdvance);
             }
         }
-        if (i > 0 && Items(i - 1)->IsSpaceChar()) {
+        if (i > 0 && at(i - 1)->IsSpaceChar()) {
             b = i;
         }
         if (!full) {
@@ -379,8 +390,8 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
     double smallestLeft = std::numeric_limits<double>::max();
     double largestRight = std::numeric_limits<double>::lowest();
     for (int32_t k = s; k <= lastIndex; ++k) {
-        smallestLeft = std::min(smallestLeft, Items(k)->fLeft);
-        largestRight = std::max(largestRight, Items(k)->fRight);
+        smallestLeft = std::min(smallestLeft, at(k)->fLeft);
+        largestRight = std::max(largestRight, at(k)->fRight);
     }
     fNextPos = aLine;
     if (left) {
