@@ -222,17 +222,25 @@ bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
     return fLastScriptRightToLeft;
 }
 
-TGlyphRun::TLayerKey TGlyphRun::LayerKey(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const {
+TGlyphRun::TLayerKey TGlyphRun::FillLayerKey(const TBaseLayer* aLayer) const {
     TLayerKey key;
     key.Stamp = GlyphDataStamp();
     // ExistingLayer reads the default master of the glyph's font and, at a location that is no master,
     // the locations of the glyph's layers: those are not under the stamp, so such answers last one fill.
     const TFontMasters* masters = fFontContainer != nullptr ? fFontContainer->FontMasters() : nullptr;
     key.DefaultMaster = masters != nullptr ? masters->DefaultMaster() : nullptr;
-    if (aGlyph->FontContainer() != fFontContainer || (aLayer != nullptr && !aLayer->IsMaster())) {
+    if (aLayer != nullptr && !aLayer->IsMaster()) {
         key.Fill = fFill;
     }
     return key;
+}
+
+TGlyphRun::TLayerKey TGlyphRun::GlyphLayerKey(TLayerKey aFillKey, const TGlyphContainer* aGlyph) const {
+    // Another font's default master is not in the key.
+    if (aGlyph->FontContainer() != fFontContainer) {
+        aFillKey.Fill = fFill;
+    }
+    return aFillKey;
 }
 
 const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
@@ -285,6 +293,9 @@ TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar
         TScriptSegment* previous = segment;
         auto created = std::make_unique<TScriptSegment>(this, script, bidiClass, aLayer);
         segment = created.get();
+        if (fRecordsAhead > 0) {
+            segment->SetCapacity(fRecordsAhead);
+        }
         Add(std::move(created));
         if (bidiClass == TBidiClass::bcLeftToRight && previous != nullptr) {
             // The spaces that ended right-to-left text belong before the left-to-right run that follows.
@@ -334,11 +345,11 @@ int32_t TGlyphRun::SymbolConverted(int32_t aCodePoint) const {
 }
 
 TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer) {
-    return AddCharOf(aUCS4Char, aSmartChar, aLayer, UnicodeGeneration());
+    return AddCharOf(aUCS4Char, aSmartChar, aLayer, UnicodeGeneration(), FillLayerKey(aLayer));
 }
 
 TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
-                                        uint64_t aUnicode) {
+                                        uint64_t aUnicode, const TLayerKey& aLayerKey) {
     int32_t codePoint = SymbolConverted(aUCS4Char);
     if (codePoint == 9) {
         codePoint = 32;
@@ -363,7 +374,7 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
             // The glyph's layer, as the record would ask the run for it, kept with the character.
             const TRecordLayer* shown = nullptr;
             if (glyph->Layers() != nullptr) {
-                const TLayerKey key = LayerKey(glyph, aLayer);
+                const TLayerKey key = GlyphLayerKey(aLayerKey, glyph);
                 if (!entry->ShownKnown || entry->ShownFor != aLayer || !(entry->ShownKey == key)) {
                     entry->Shown = RecordLayer(glyph, aLayer);
                     entry->ShownFor = aLayer;
@@ -382,12 +393,16 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
 void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
     const std::vector<int32_t> codePoints = CodePointsOf(aText);
     const uint64_t unicode = UnicodeGeneration();
+    const TLayerKey layerKey = FillLayerKey(aLayer);
     for (size_t i = 0; i < codePoints.size(); ++i) {
         if (codePoints[i] == 13 && i + 1 < codePoints.size() && codePoints[i + 1] == 10) {
             continue;
         }
-        AddCharOf(codePoints[i], nullptr, aLayer, unicode);
+        // Room for a line at a time: a text of many segments does not reserve its length for each.
+        fRecordsAhead = static_cast<int32_t>(std::min<size_t>(codePoints.size() - i, 256));
+        AddCharOf(codePoints[i], nullptr, aLayer, unicode, layerKey);
     }
+    fRecordsAhead = 0;
 }
 
 void TGlyphRun::AddText(const std::u16string& aText, TGlyphContainer* aActiveGlyph, TBaseLayer* aLayer) {

@@ -162,7 +162,14 @@ private:
         bool operator==(const TLayerKey&) const = default;
     };
     // The key a layer answer for aGlyph at aLayer is valid under now.
-    TLayerKey LayerKey(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const;
+    TLayerKey LayerKey(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const {
+        return GlyphLayerKey(FillLayerKey(aLayer), aGlyph);
+    }
+    // The key of the answers at aLayer for the font's own glyphs, taken once per text (nothing the
+    // answers are made from changes while the run fills).
+    TLayerKey FillLayerKey(const TBaseLayer* aLayer) const;
+    // aFillKey for aGlyph.
+    TLayerKey GlyphLayerKey(TLayerKey aFillKey, const TGlyphContainer* aGlyph) const;
     // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
     // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
     // these answers are searched once per code point, not once per character. The Unicode half holds
@@ -198,9 +205,9 @@ private:
     // UnicodeGeneration(), asked once per call from outside (the tables do not change while the run
     // fills).
     TCharacterEntry& Character(int32_t aCodePoint, uint64_t aUnicode);
-    // AddChar with aUnicode, UnicodeGeneration().
+    // AddChar with aUnicode, UnicodeGeneration(), and aLayerKey, FillLayerKey(aLayer).
     TGlyphPositioning* AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
-                                 uint64_t aUnicode);
+                                 uint64_t aUnicode, const TLayerKey& aLayerKey);
     // fUnicodeGeneration, counted on when the global Unicode tables are others or hold other content
     // than when it was last asked.
     uint64_t UnicodeGeneration();
@@ -239,6 +246,9 @@ private:
         bool operator==(const TUnicodeTables&) const = default;
     };
     TUnicodeTables fUnicodeTables;
+    // While AddString fills: how many records the rest of its text makes at most, room a new segment
+    // takes at once (0: none known).
+    int32_t fRecordsAhead = 0;
     uint64_t fUnicodeGeneration = 1;
     TOpenTypeScriptTag fLastScript;
     bool fLastScriptRightToLeft = false;
