@@ -156,6 +156,65 @@ TEST_F(GlyphRunStore, SingleAndMultipleSubstitution) {
     EXPECT_FALSE(HasWarning(reverse, u"Illegal run index update!"));
 }
 
+TEST_F(GlyphRunStore, ReplacementsTakeTheReplacedCharacterAndTheirGlyphsOwnCodePoint) {
+    // A replacement keeps the smart character, general category, bidi class and joining type of the
+    // record it replaces, and has its glyph's own code point with that code point's Unicode data.
+    TScriptSegment& segment = Shape(u"a\u0301bcf");
+    TSmartChar smart[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        segment[i]->fSmartChar = &smart[i];
+        smart[i].fDestination = segment[i];
+    }
+    segment.ResetRunIndex();
+    struct TExpected {
+        TSmartChar* Smart;
+        TGeneralCategory Category;
+        TBidiClass Bidi;
+        TOpenTypeJoiningTypes Joining;
+    };
+    const auto expectedOf = [](const TGlyphPositioning* aOld) {
+        return TExpected{aOld->fSmartChar, aOld->OriginalGeneralCategory(), aOld->BidiClass(),
+                         aOld->JoiningType()};
+    };
+    const auto check = [&](int32_t aIndex, const TExpected& aExpected, const char16_t* aGlyph,
+                           int32_t aAdvance) {
+        SCOPED_TRACE(Utf8(aGlyph));
+        TGlyphPositioning* record = segment[aIndex];
+        TGlyphContainer* glyph = F.G(aGlyph);
+        EXPECT_EQ(record->fGlyph, glyph);
+        EXPECT_EQ(record->fSmartChar, aExpected.Smart);
+        EXPECT_EQ(record->OriginalGeneralCategory(), aExpected.Category);
+        EXPECT_EQ(record->BidiClass(), aExpected.Bidi);
+        EXPECT_EQ(record->JoiningType(), aExpected.Joining);
+        EXPECT_EQ(record->OriginalCodepoint(), glyph->PreferredCodePoint());
+        EXPECT_EQ(record->UnicodeMapping(), TCharacterData::Of(glyph->PreferredCodePoint()).Mapping);
+        EXPECT_EQ(record->UnicodeMapping(), TCharacterData::Of(glyph->PreferredCodePoint()).Mapping);
+        EXPECT_EQ(record->AdvanceWidth(), aAdvance);
+    };
+    // The mark becomes a letter: its Unicode data is the letter's, its category stays the mark's.
+    const TExpected acute = expectedOf(segment[1]);
+    segment.StoreSubstitutionSingle(1, nullptr, F.G(u"acute"), F.G(u"a"));
+    ASSERT_NE(segment[1]->UnicodeMapping(), nullptr);
+    EXPECT_NE(segment[1]->UnicodeMapping()->GeneralCategory, acute.Category);
+    check(1, acute, u"a", 1000);
+    EXPECT_EQ(smart[1].fDestination, segment[1]);
+
+    const TExpected b = expectedOf(segment[2]);
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"b"), {F.G(u"d"), F.G(u"grave"), F.G(u"x")});
+    EXPECT_EQ(Names(segment), "a a d grave x c f");
+    check(2, b, u"d", 1000);
+    check(3, b, u"grave", 0);
+    check(4, b, u"x", 700);
+    EXPECT_EQ(smart[2].fDestination, segment[2]);
+
+    const TExpected c = expectedOf(segment[5]);
+    segment.StoreSubstitutionLigature(5, nullptr, {segment[5], segment[6]}, false, F.G(u"fi"));
+    EXPECT_EQ(Names(segment), "a a d grave x fi");
+    check(5, c, u"fi", 1200);
+    EXPECT_EQ(smart[3].fDestination, segment[5]);
+    EXPECT_EQ(smart[4].fDestination, segment[5]);
+}
+
 TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {
     // f acute i: the mark between the components stays after the ligature, on component 0.
     TScriptSegment& segment = Shape(u"f\u0301i\u0300");
@@ -364,6 +423,10 @@ TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
     EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(2)));
     EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(6)));
     EXPECT_FALSE(segment[3]->Actions().Involve(sub->Action(0)));
+    // Every record of a sequence carries them, the first as well as the others.
+    EXPECT_EQ(segment[2]->Actions().Count(), segment[3]->Actions().Count());
+    EXPECT_TRUE(segment[2]->Actions().Involve(sub->Action(2)));
+    EXPECT_TRUE(segment[2]->Actions().Involve(sub->Action(6)));
     std::vector<std::string> texts;
     for (int32_t i = 0; i < sub->ActionCount(); ++i) {
         texts.push_back(Utf8(sub->Action(i)->DisplayName()));

@@ -41,6 +41,15 @@ public:
     void AddAll(const TOTLFDebugActionList& aOther) {
         fItems.insert(fItems.end(), aOther.fItems.begin(), aOther.fItems.end());
     }
+    // The same, taking them from aOther, which is left empty.
+    void TakeAll(TOTLFDebugActionList& aOther) {
+        if (fItems.empty()) {
+            fItems.swap(aOther.fItems);
+        } else {
+            AddAll(aOther);
+        }
+        aOther.fItems.clear();
+    }
     int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
     TOTLFDebugBase* Items(int32_t aIndex) const;
     TOTLFDebugBase* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
@@ -58,6 +67,8 @@ struct TCharacterData {
     TOpenTypeJoiningTypes JoiningType = TOpenTypeJoiningTypes::OTJTNonJoining;
     // The data of aCodePoint (-1: none).
     static TCharacterData Of(int32_t aCodePoint);
+    // Of(aCodePoint).Mapping alone.
+    static const TUnicodeMapping* MappingOf(int32_t aCodePoint);
 };
 
 // A glyph's own layer that a record shows, with the metrics the record takes from it.
@@ -70,7 +81,7 @@ struct TRecordLayer {
     static TRecordLayer Of(TGlyphLayerNew* aLayer);
 };
 
-class TGlyphPositioning {
+class TGlyphPositioning final {
 public:
     TGlyphPositioning() = default;
     // A record of the glyph at the segment's layer, standing for no character.
@@ -87,12 +98,14 @@ public:
                       TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter,
                       const TRecordLayer& aShown);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
-    // general category, joining type and bidi class, and the glyph's preferred code point.
+    // general category, joining type and bidi class, and the glyph's preferred code point. That code
+    // point's Unicode data is looked up when first asked for (UnicodeMapping): most such records are
+    // never asked.
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       const TGlyphPositioning* aOrgGlyphPositioning);
     TGlyphPositioning(const TGlyphPositioning&) = delete;
     TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
-    virtual ~TGlyphPositioning();
+    ~TGlyphPositioning();
 
     // A run makes and frees a record per glyph for every line it shapes: freed records are kept per
     // thread (up to a bound) for the next ones rather than handed back to the heap each time.
@@ -102,7 +115,9 @@ public:
     int32_t OriginalCodepoint() const { return fOriginalCodepoint; }
     bool IsNewLine() const { return fOriginalCodepoint == 10; }
     bool IsSpaceChar() const;
-    const TUnicodeMapping* UnicodeMapping() const { return fUnicodeMapping; }
+    const TUnicodeMapping* UnicodeMapping() const {
+        return fUnicodeMappingKnown ? fUnicodeMapping : LookUpUnicodeMapping();
+    }
     TGeneralCategory OriginalGeneralCategory() const { return fOriginalGeneralCategory; }
     TBidiClass BidiClass() const { return fBidiClass; }
     void SetBidiClass(TBidiClass aValue) { fBidiClass = aValue; }
@@ -236,13 +251,21 @@ private:
     void Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
     // InitLayer with what the glyph's layers show at aLayer (Layer nil: a layer is interpolated).
-    void InitShownLayer(TRecordLayer aShown, TBaseLayer* aLayer);
+    void InitShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
+    // InitShownLayer for a record just made, which owns no instance yet.
+    void SetShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
+    // The layer interpolated for the record at aLayer, owned by it, and its metrics.
+    TRecordLayer OwnInstance(TBaseLayer* aLayer);
+    // Looks the code point's Unicode data up and keeps it.
+    const TUnicodeMapping* LookUpUnicodeMapping() const;
 
     // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
     // record is owned through its instance.
     TGlyphLayerNew* fInstanceLayer = nullptr;
     std::unique_ptr<TLayerInstance> fOwnedInstance;
-    const TUnicodeMapping* fUnicodeMapping = nullptr;
+    // The Unicode data of fOriginalCodepoint, once fUnicodeMappingKnown.
+    mutable const TUnicodeMapping* fUnicodeMapping = nullptr;
+    mutable bool fUnicodeMappingKnown = true;
     int32_t fOriginalCodepoint = -1;
     TGeneralCategory fOriginalGeneralCategory{};
     TBidiClass fBidiClass{};
