@@ -437,6 +437,52 @@ TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
                                         "Index 3 : f i  -> fi", "Index 2 : b -> x", "Index 2 : x -> x y "}));
 }
 
+TEST(GlyphRecordActions, ListsOfAnyLengthAddAndTakeOverInOrder) {
+    // The first actions stay in the record, more move to the heap: every length on either side of that
+    // edge, added one by one, copied and taken over, must read back as a plain list.
+    alignas(8) static unsigned char storage[64][8];
+    const auto action = [](int aIndex) { return reinterpret_cast<TOTLFDebugBase*>(storage[aIndex]); };
+    const auto contents = [](const TOTLFDebugActionList& aList) {
+        std::vector<TOTLFDebugBase*> items;
+        for (int32_t i = 0; i < aList.Count(); ++i) {
+            items.push_back(aList.Items(i));
+        }
+        EXPECT_EQ(aList.Last(), items.empty() ? nullptr : items.back());
+        return items;
+    };
+    for (int first = 0; first <= 6; ++first) {
+        for (int second = 0; second <= 6; ++second) {
+            SCOPED_TRACE(::testing::Message() << first << " then " << second);
+            std::vector<TOTLFDebugBase*> expected;
+            TOTLFDebugActionList target;
+            TOTLFDebugActionList source;
+            for (int i = 0; i < first; ++i) {
+                target.Add(action(i));
+                expected.push_back(action(i));
+            }
+            for (int i = 0; i < second; ++i) {
+                source.Add(action(32 + i));
+                expected.push_back(action(32 + i));
+            }
+            TOTLFDebugActionList copy;
+            copy.AddAll(target);
+            copy.AddAll(source);
+            EXPECT_EQ(contents(copy), expected);
+            target.TakeAll(source);
+            EXPECT_EQ(contents(target), expected);
+            EXPECT_EQ(source.Count(), 0);
+            // The emptied list is as good as new.
+            for (int i = 0; i < 3; ++i) {
+                source.Add(action(60 + i));
+            }
+            EXPECT_EQ(contents(source), (std::vector<TOTLFDebugBase*>{action(60), action(61), action(62)}));
+            target.Add(action(63));
+            expected.push_back(action(63));
+            EXPECT_EQ(contents(target), expected);
+        }
+    }
+}
+
 TEST_F(GlyphRunStore, MarkActionsLetGoOfRecordsTheRunNoLongerHolds) {
     // A mark action's base and mark records can be freed by a substitution or by ClearAndInit while the
     // trace lives on: the action then answers nil instead of a freed record.

@@ -11,6 +11,7 @@
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,18 +39,9 @@ class TOTLFDebugActionList {
 public:
     void Add(TOTLFDebugBase* aAction) { fItems.push_back(aAction); }
     // Appends every action of aOther, in order.
-    void AddAll(const TOTLFDebugActionList& aOther) {
-        fItems.insert(fItems.end(), aOther.fItems.begin(), aOther.fItems.end());
-    }
+    void AddAll(const TOTLFDebugActionList& aOther) { fItems.append(aOther.fItems); }
     // The same, taking them from aOther, which is left empty.
-    void TakeAll(TOTLFDebugActionList& aOther) {
-        if (fItems.empty()) {
-            fItems.swap(aOther.fItems);
-        } else {
-            AddAll(aOther);
-        }
-        aOther.fItems.clear();
-    }
+    void TakeAll(TOTLFDebugActionList& aOther) { fItems.take(aOther.fItems); }
     int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
     TOTLFDebugBase* Items(int32_t aIndex) const;
     TOTLFDebugBase* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
@@ -57,7 +49,64 @@ public:
     bool Involve(const TOTLFDebugBase* aOTLFDebugBase) const;
 
 private:
-    std::vector<TOTLFDebugBase*> fItems;
+    // Most records are touched by one or two actions: those stay in the record, more go to the heap.
+    class TItems {
+    public:
+        TItems() = default;
+        TItems(const TItems&) = delete;
+        TItems& operator=(const TItems&) = delete;
+
+        size_t size() const { return fSize; }
+        bool empty() const { return fSize == 0; }
+        TOTLFDebugBase* operator[](size_t aIndex) const { return data()[aIndex]; }
+        TOTLFDebugBase* back() const { return data()[fSize - 1]; }
+        TOTLFDebugBase* const* begin() const { return data(); }
+        TOTLFDebugBase* const* end() const { return data() + fSize; }
+        void push_back(TOTLFDebugBase* aAction) {
+            if (fSize == fCapacity) {
+                Grow(fSize + 1);
+            }
+            data()[fSize++] = aAction;
+        }
+        void append(const TItems& aOther) {
+            if (fSize + aOther.fSize > fCapacity) {
+                Grow(fSize + aOther.fSize);
+            }
+            std::copy(aOther.begin(), aOther.end(), data() + fSize);
+            fSize += aOther.fSize;
+        }
+        // append, then aOther is emptied; an empty list takes aOther's heap block as it is.
+        void take(TItems& aOther) {
+            if (fSize == 0 && aOther.fHeap != nullptr) {
+                fHeap = std::move(aOther.fHeap);
+                fCapacity = aOther.fCapacity;
+                fSize = aOther.fSize;
+                aOther.fCapacity = kInline;
+            } else {
+                append(aOther);
+            }
+            aOther.fSize = 0;
+        }
+
+    private:
+        static constexpr uint32_t kInline = 2;
+        TOTLFDebugBase** data() { return fHeap != nullptr ? fHeap.get() : fInline; }
+        TOTLFDebugBase* const* data() const { return fHeap != nullptr ? fHeap.get() : fInline; }
+        // Room for at least aCount, at least twice the room there was.
+        void Grow(size_t aCount) {
+            const size_t capacity = std::max<size_t>(aCount, 2 * static_cast<size_t>(fCapacity));
+            auto heap = std::make_unique<TOTLFDebugBase*[]>(capacity);
+            std::copy(begin(), end(), heap.get());
+            fHeap = std::move(heap);
+            fCapacity = static_cast<uint32_t>(capacity);
+        }
+
+        std::unique_ptr<TOTLFDebugBase*[]> fHeap;
+        TOTLFDebugBase* fInline[kInline] = {};
+        uint32_t fSize = 0;
+        uint32_t fCapacity = kInline;
+    };
+    TItems fItems;
 };
 
 // What a record takes from its character's Unicode data. Looking it up costs several searches of the
