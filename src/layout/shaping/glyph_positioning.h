@@ -63,13 +63,16 @@ private:
         TOTLFDebugBase* const* begin() const { return data(); }
         TOTLFDebugBase* const* end() const { return data() + fSize; }
         void push_back(TOTLFDebugBase* aAction) {
-            if (fSize == fCapacity) {
+            if (fSize == capacity()) {
                 Grow(fSize + 1);
             }
             data()[fSize++] = aAction;
         }
         void append(const TItems& aOther) {
-            if (fSize + aOther.fSize > fCapacity) {
+            if (aOther.fSize == 0) {
+                return;
+            }
+            if (fSize + aOther.fSize > capacity()) {
                 Grow(fSize + aOther.fSize);
             }
             std::copy(aOther.begin(), aOther.end(), data() + fSize);
@@ -79,9 +82,8 @@ private:
         void take(TItems& aOther) {
             if (fSize == 0 && aOther.fHeap != nullptr) {
                 fHeap = std::move(aOther.fHeap);
-                fCapacity = aOther.fCapacity;
+                fHeapCapacity = aOther.fHeapCapacity;
                 fSize = aOther.fSize;
-                aOther.fCapacity = kInline;
             } else {
                 append(aOther);
             }
@@ -92,19 +94,22 @@ private:
         static constexpr uint32_t kInline = 2;
         TOTLFDebugBase** data() { return fHeap != nullptr ? fHeap.get() : fInline; }
         TOTLFDebugBase* const* data() const { return fHeap != nullptr ? fHeap.get() : fInline; }
+        size_t capacity() const { return fHeap != nullptr ? fHeapCapacity : kInline; }
         // Room for at least aCount, at least twice the room there was.
         void Grow(size_t aCount) {
-            const size_t capacity = std::max<size_t>(aCount, 2 * static_cast<size_t>(fCapacity));
-            auto heap = std::make_unique<TOTLFDebugBase*[]>(capacity);
+            const size_t room = std::max(aCount, 2 * capacity());
+            auto heap = std::make_unique<TOTLFDebugBase*[]>(room);
             std::copy(begin(), end(), heap.get());
             fHeap = std::move(heap);
-            fCapacity = static_cast<uint32_t>(capacity);
+            fHeapCapacity = static_cast<uint32_t>(room);
         }
 
+        // Everything 0 in a new list: no heap block, the room in place.
         std::unique_ptr<TOTLFDebugBase*[]> fHeap;
         TOTLFDebugBase* fInline[kInline] = {};
         uint32_t fSize = 0;
-        uint32_t fCapacity = kInline;
+        // The room of fHeap, when there is one.
+        uint32_t fHeapCapacity = 0;
     };
     TItems fItems;
 };
