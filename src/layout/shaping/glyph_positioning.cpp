@@ -109,9 +109,11 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
     const int32_t codePoint = glyph != nullptr ? glyph->PreferredCodePoint() : -1;
     if (aOrgGlyphPositioning != nullptr) {
         // The character data comes from the record replaced; only the Unicode data of the glyph's own
-        // code point is new, and it waits until it is asked for.
+        // code point is new, and the run has it at hand.
+        TGlyphRun* run = scriptSegment != nullptr ? scriptSegment->Root() : nullptr;
         fOriginalCodepoint = codePoint;
-        fUnicodeMappingKnown = false;
+        fUnicodeMapping = codePoint >= 0 && run != nullptr ? run->CharacterMapping(codePoint)
+                                                           : TCharacterData::MappingOf(codePoint);
         fOriginalGeneralCategory = aOrgGlyphPositioning->fOriginalGeneralCategory;
         fJoiningType = aOrgGlyphPositioning->fJoiningType;
         fBidiClass = aOrgGlyphPositioning->fBidiClass;
@@ -124,11 +126,6 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 TGlyphPositioning::~TGlyphPositioning() = default;
 
-const TUnicodeMapping* TGlyphPositioning::LookUpUnicodeMapping() const {
-    fUnicodeMapping = TCharacterData::MappingOf(fOriginalCodepoint);
-    fUnicodeMappingKnown = true;
-    return fUnicodeMapping;
-}
 
 namespace {
 

@@ -152,9 +152,8 @@ public:
                       TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter,
                       const TRecordLayer& aShown);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
-    // general category, joining type and bidi class, and the glyph's preferred code point. That code
-    // point's Unicode data is looked up when first asked for (UnicodeMapping): most such records are
-    // never asked.
+    // general category, joining type and bidi class, and the glyph's preferred code point (its Unicode
+    // data from the run's characters, when the segment belongs to a run).
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       const TGlyphPositioning* aOrgGlyphPositioning);
     TGlyphPositioning(const TGlyphPositioning&) = delete;
@@ -169,9 +168,7 @@ public:
     int32_t OriginalCodepoint() const { return fOriginalCodepoint; }
     bool IsNewLine() const { return fOriginalCodepoint == 10; }
     bool IsSpaceChar() const;
-    const TUnicodeMapping* UnicodeMapping() const {
-        return fUnicodeMappingKnown ? fUnicodeMapping : LookUpUnicodeMapping();
-    }
+    const TUnicodeMapping* UnicodeMapping() const { return fUnicodeMapping; }
     TGeneralCategory OriginalGeneralCategory() const { return fOriginalGeneralCategory; }
     TBidiClass BidiClass() const { return fBidiClass; }
     void SetBidiClass(TBidiClass aValue) { fBidiClass = aValue; }
@@ -310,16 +307,12 @@ private:
     void SetShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
     // The layer interpolated for the record at aLayer, owned by it, and its metrics.
     TRecordLayer OwnInstance(TBaseLayer* aLayer);
-    // Looks the code point's Unicode data up and keeps it.
-    const TUnicodeMapping* LookUpUnicodeMapping() const;
 
     // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
     // record is owned through its instance.
     TGlyphLayerNew* fInstanceLayer = nullptr;
     std::unique_ptr<TLayerInstance> fOwnedInstance;
-    // The Unicode data of fOriginalCodepoint, once fUnicodeMappingKnown.
-    mutable const TUnicodeMapping* fUnicodeMapping = nullptr;
-    mutable bool fUnicodeMappingKnown = true;
+    const TUnicodeMapping* fUnicodeMapping = nullptr;
     int32_t fOriginalCodepoint = -1;
     TGeneralCategory fOriginalGeneralCategory{};
     TBidiClass fBidiClass{};
