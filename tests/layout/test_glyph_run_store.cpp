@@ -156,6 +156,65 @@ TEST_F(GlyphRunStore, SingleAndMultipleSubstitution) {
     EXPECT_FALSE(HasWarning(reverse, u"Illegal run index update!"));
 }
 
+TEST_F(GlyphRunStore, ReplacementsTakeTheReplacedCharacterAndTheirGlyphsOwnCodePoint) {
+    // A replacement keeps the smart character, general category, bidi class and joining type of the
+    // record it replaces, and has its glyph's own code point with that code point's Unicode data.
+    TScriptSegment& segment = Shape(u"a\u0301bcf");
+    TSmartChar smart[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        segment[i]->fSmartChar = &smart[i];
+        smart[i].fDestination = segment[i];
+    }
+    segment.ResetRunIndex();
+    struct TExpected {
+        TSmartChar* Smart;
+        TGeneralCategory Category;
+        TBidiClass Bidi;
+        TOpenTypeJoiningTypes Joining;
+    };
+    const auto expectedOf = [](const TGlyphPositioning* aOld) {
+        return TExpected{aOld->fSmartChar, aOld->OriginalGeneralCategory(), aOld->BidiClass(),
+                         aOld->JoiningType()};
+    };
+    const auto check = [&](int32_t aIndex, const TExpected& aExpected, const char16_t* aGlyph,
+                           int32_t aAdvance) {
+        SCOPED_TRACE(Utf8(aGlyph));
+        TGlyphPositioning* record = segment[aIndex];
+        TGlyphContainer* glyph = F.G(aGlyph);
+        EXPECT_EQ(record->fGlyph, glyph);
+        EXPECT_EQ(record->fSmartChar, aExpected.Smart);
+        EXPECT_EQ(record->OriginalGeneralCategory(), aExpected.Category);
+        EXPECT_EQ(record->BidiClass(), aExpected.Bidi);
+        EXPECT_EQ(record->JoiningType(), aExpected.Joining);
+        EXPECT_EQ(record->OriginalCodepoint(), glyph->PreferredCodePoint());
+        EXPECT_EQ(record->UnicodeMapping(), TCharacterData::Of(glyph->PreferredCodePoint()).Mapping);
+        EXPECT_EQ(record->UnicodeMapping(), TCharacterData::Of(glyph->PreferredCodePoint()).Mapping);
+        EXPECT_EQ(record->AdvanceWidth(), aAdvance);
+    };
+    // The mark becomes a letter: its Unicode data is the letter's, its category stays the mark's.
+    const TExpected acute = expectedOf(segment[1]);
+    segment.StoreSubstitutionSingle(1, nullptr, F.G(u"acute"), F.G(u"a"));
+    ASSERT_NE(segment[1]->UnicodeMapping(), nullptr);
+    EXPECT_NE(segment[1]->UnicodeMapping()->GeneralCategory, acute.Category);
+    check(1, acute, u"a", 1000);
+    EXPECT_EQ(smart[1].fDestination, segment[1]);
+
+    const TExpected b = expectedOf(segment[2]);
+    segment.StoreSubstitutionMultiple(2, nullptr, F.G(u"b"), {F.G(u"d"), F.G(u"grave"), F.G(u"x")});
+    EXPECT_EQ(Names(segment), "a a d grave x c f");
+    check(2, b, u"d", 1000);
+    check(3, b, u"grave", 0);
+    check(4, b, u"x", 700);
+    EXPECT_EQ(smart[2].fDestination, segment[2]);
+
+    const TExpected c = expectedOf(segment[5]);
+    segment.StoreSubstitutionLigature(5, nullptr, {segment[5], segment[6]}, false, F.G(u"fi"));
+    EXPECT_EQ(Names(segment), "a a d grave x fi");
+    check(5, c, u"fi", 1200);
+    EXPECT_EQ(smart[3].fDestination, segment[5]);
+    EXPECT_EQ(smart[4].fDestination, segment[5]);
+}
+
 TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {
     // f acute i: the mark between the components stays after the ligature, on component 0.
     TScriptSegment& segment = Shape(u"f\u0301i\u0300");
@@ -364,6 +423,10 @@ TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
     EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(2)));
     EXPECT_TRUE(segment[3]->Actions().Involve(sub->Action(6)));
     EXPECT_FALSE(segment[3]->Actions().Involve(sub->Action(0)));
+    // Every record of a sequence carries them, the first as well as the others.
+    EXPECT_EQ(segment[2]->Actions().Count(), segment[3]->Actions().Count());
+    EXPECT_TRUE(segment[2]->Actions().Involve(sub->Action(2)));
+    EXPECT_TRUE(segment[2]->Actions().Involve(sub->Action(6)));
     std::vector<std::string> texts;
     for (int32_t i = 0; i < sub->ActionCount(); ++i) {
         texts.push_back(Utf8(sub->Action(i)->DisplayName()));
@@ -372,6 +435,52 @@ TEST_F(GlyphRunStore, StoreOperationsRecordActions) {
               (std::vector<std::string>{"Index 0 1 : a acute -> (500, 700)", "Index 0 1 : a acute -> (NULL)",
                                         "Index 2 3 : b f -> kern value (-80)", "Index 3 : f -> no change",
                                         "Index 3 : f i  -> fi", "Index 2 : b -> x", "Index 2 : x -> x y "}));
+}
+
+TEST(GlyphRecordActions, ListsOfAnyLengthAddAndTakeOverInOrder) {
+    // The first actions stay in the record, more move to the heap: every length on either side of that
+    // edge, added one by one, copied and taken over, must read back as a plain list.
+    alignas(8) static unsigned char storage[64][8];
+    const auto action = [](int aIndex) { return reinterpret_cast<TOTLFDebugBase*>(storage[aIndex]); };
+    const auto contents = [](const TOTLFDebugActionList& aList) {
+        std::vector<TOTLFDebugBase*> items;
+        for (int32_t i = 0; i < aList.Count(); ++i) {
+            items.push_back(aList.Items(i));
+        }
+        EXPECT_EQ(aList.Last(), items.empty() ? nullptr : items.back());
+        return items;
+    };
+    for (int first = 0; first <= 6; ++first) {
+        for (int second = 0; second <= 6; ++second) {
+            SCOPED_TRACE(::testing::Message() << first << " then " << second);
+            std::vector<TOTLFDebugBase*> expected;
+            TOTLFDebugActionList target;
+            TOTLFDebugActionList source;
+            for (int i = 0; i < first; ++i) {
+                target.Add(action(i));
+                expected.push_back(action(i));
+            }
+            for (int i = 0; i < second; ++i) {
+                source.Add(action(32 + i));
+                expected.push_back(action(32 + i));
+            }
+            TOTLFDebugActionList copy;
+            copy.AddAll(target);
+            copy.AddAll(source);
+            EXPECT_EQ(contents(copy), expected);
+            target.TakeAll(source);
+            EXPECT_EQ(contents(target), expected);
+            EXPECT_EQ(source.Count(), 0);
+            // The emptied list is as good as new.
+            for (int i = 0; i < 3; ++i) {
+                source.Add(action(60 + i));
+            }
+            EXPECT_EQ(contents(source), (std::vector<TOTLFDebugBase*>{action(60), action(61), action(62)}));
+            target.Add(action(63));
+            expected.push_back(action(63));
+            EXPECT_EQ(contents(target), expected);
+        }
+    }
 }
 
 TEST_F(GlyphRunStore, MarkActionsLetGoOfRecordsTheRunNoLongerHolds) {

@@ -31,11 +31,14 @@ bool IsMarkLikeCategory(TGeneralCategory aCategory) {
 
 } // namespace
 
+const TUnicodeMapping* TCharacterData::MappingOf(int32_t aCodePoint) {
+    return aCodePoint >= 0 && GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+                                                            : nullptr;
+}
+
 TCharacterData TCharacterData::Of(int32_t aCodePoint) {
     TCharacterData data;
-    data.Mapping = aCodePoint >= 0 && GlobalUnicodeNames != nullptr
-                       ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
-                       : nullptr;
+    data.Mapping = MappingOf(aCodePoint);
     TOpenTypeJoiningTypes joining = TOpenTypeJoiningTypes::OTJTUndefined;
     if (GlobalArabicShapingEntries != nullptr && aCodePoint >= 0) {
         joining = GlobalArabicShapingEntries->GetArabicShapingEntry(static_cast<uint32_t>(aCodePoint));
@@ -93,22 +96,36 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
         fSmartChar->fDestination = this;
     }
     Init(aOriginalCodepoint, aCharacter);
-    InitShownLayer(aShown, aLayer);
+    SetShownLayer(aShown, aLayer);
 }
 
 TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph,
                                      TBaseLayer* aLayer, const TGlyphPositioning* aOrgGlyphPositioning)
-    : TGlyphPositioning(scriptSegment, glyph, aLayer,
-                        aOrgGlyphPositioning != nullptr ? aOrgGlyphPositioning->fSmartChar : nullptr,
-                        glyph != nullptr ? glyph->PreferredCodePoint() : -1) {
+    : fSmartChar(aOrgGlyphPositioning != nullptr ? aOrgGlyphPositioning->fSmartChar : nullptr),
+      fScriptSegment(scriptSegment), fGlyph(glyph) {
+    if (fSmartChar != nullptr) {
+        fSmartChar->fDestination = this;
+    }
+    const int32_t codePoint = glyph != nullptr ? glyph->PreferredCodePoint() : -1;
     if (aOrgGlyphPositioning != nullptr) {
+        // The character data comes from the record replaced; only the Unicode data of the glyph's own
+        // code point is new, and the run has it at hand.
+        TGlyphRun* run = scriptSegment != nullptr ? scriptSegment->Root() : nullptr;
+        fOriginalCodepoint = codePoint;
+        fUnicodeMapping = codePoint >= 0 && run != nullptr ? run->CharacterMapping(codePoint)
+                                                           : TCharacterData::MappingOf(codePoint);
         fOriginalGeneralCategory = aOrgGlyphPositioning->fOriginalGeneralCategory;
         fJoiningType = aOrgGlyphPositioning->fJoiningType;
         fBidiClass = aOrgGlyphPositioning->fBidiClass;
+        fOrgOTTypeUsed = glyph != nullptr ? glyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    } else {
+        Init(codePoint, TCharacterData::Of(codePoint));
     }
+    InitLayer(aLayer);
 }
 
 TGlyphPositioning::~TGlyphPositioning() = default;
+
 
 namespace {
 
@@ -166,6 +183,19 @@ thread_local TRecordPoolOwner tRecordPoolOwner;
     return ::operator new(aSize);
 }
 
+namespace {
+
+// Keeps the first record of an empty list: it makes the owner (once per thread), whose destructor frees
+// what the list holds then. Apart, so that keeping any later record stays a few plain stores.
+[[gnu::noinline]] void KeepFirstRecord(void* aPointer) {
+    static_cast<void>(&tRecordPoolOwner);
+    *static_cast<void**>(aPointer) = tFreeRecords;
+    tFreeRecords = aPointer;
+    ++tFreeRecordCount;
+}
+
+} // namespace
+
 [[gnu::noinline]] void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
     if (aPointer == nullptr) {
         return;
@@ -173,8 +203,8 @@ thread_local TRecordPoolOwner tRecordPoolOwner;
     if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone &&
         tFreeRecordCount < kPooledRecords) {
         if (tFreeRecordCount == 0) {
-            // Makes the owner, once per thread; its destructor frees what the list holds then.
-            static_cast<void>(&tRecordPoolOwner);
+            KeepFirstRecord(aPointer);
+            return;
         }
         *static_cast<void**>(aPointer) = tFreeRecords;
         tFreeRecords = aPointer;
@@ -209,16 +239,23 @@ void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {
     InitShownLayer(shown, aLayer);
 }
 
-void TGlyphPositioning::InitShownLayer(TRecordLayer aShown, TBaseLayer* aLayer) {
+void TGlyphPositioning::InitShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer) {
     fOwnedInstance.reset();
-    if (aShown.Layer == nullptr && fGlyph != nullptr && fGlyph->Layers() != nullptr) {
-        fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
-        aShown = TRecordLayer::Of(fOwnedInstance->Layer());
-    }
-    fInstanceLayer = aShown.Layer;
-    fXPlacementVal = aShown.XPlacement;
-    fLeftSideBearing = aShown.LeftSideBearing;
-    fAdvanceWidth = aShown.AdvanceWidth;
+    SetShownLayer(aShown, aLayer);
+}
+
+void TGlyphPositioning::SetShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer) {
+    const TRecordLayer& shown =
+        aShown.Layer == nullptr && fGlyph != nullptr && fGlyph->Layers() != nullptr ? OwnInstance(aLayer) : aShown;
+    fInstanceLayer = shown.Layer;
+    fXPlacementVal = shown.XPlacement;
+    fLeftSideBearing = shown.LeftSideBearing;
+    fAdvanceWidth = shown.AdvanceWidth;
+}
+
+TRecordLayer TGlyphPositioning::OwnInstance(TBaseLayer* aLayer) {
+    fOwnedInstance = fGlyph->Layers()->InstanceNeededEx(aLayer);
+    return TRecordLayer::Of(fOwnedInstance->Layer());
 }
 
 void TGlyphPositioning::MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer) {

@@ -11,6 +11,7 @@
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,9 +39,9 @@ class TOTLFDebugActionList {
 public:
     void Add(TOTLFDebugBase* aAction) { fItems.push_back(aAction); }
     // Appends every action of aOther, in order.
-    void AddAll(const TOTLFDebugActionList& aOther) {
-        fItems.insert(fItems.end(), aOther.fItems.begin(), aOther.fItems.end());
-    }
+    void AddAll(const TOTLFDebugActionList& aOther) { fItems.append(aOther.fItems); }
+    // The same, taking them from aOther, which is left empty.
+    void TakeAll(TOTLFDebugActionList& aOther) { fItems.take(aOther.fItems); }
     int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
     TOTLFDebugBase* Items(int32_t aIndex) const;
     TOTLFDebugBase* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
@@ -48,7 +49,69 @@ public:
     bool Involve(const TOTLFDebugBase* aOTLFDebugBase) const;
 
 private:
-    std::vector<TOTLFDebugBase*> fItems;
+    // Most records are touched by one or two actions: those stay in the record, more go to the heap.
+    class TItems {
+    public:
+        TItems() = default;
+        TItems(const TItems&) = delete;
+        TItems& operator=(const TItems&) = delete;
+
+        size_t size() const { return fSize; }
+        bool empty() const { return fSize == 0; }
+        TOTLFDebugBase* operator[](size_t aIndex) const { return data()[aIndex]; }
+        TOTLFDebugBase* back() const { return data()[fSize - 1]; }
+        TOTLFDebugBase* const* begin() const { return data(); }
+        TOTLFDebugBase* const* end() const { return data() + fSize; }
+        void push_back(TOTLFDebugBase* aAction) {
+            if (fSize == capacity()) {
+                Grow(fSize + 1);
+            }
+            data()[fSize++] = aAction;
+        }
+        void append(const TItems& aOther) {
+            if (aOther.fSize == 0) {
+                return;
+            }
+            if (fSize + aOther.fSize > capacity()) {
+                Grow(fSize + aOther.fSize);
+            }
+            std::copy(aOther.begin(), aOther.end(), data() + fSize);
+            fSize += aOther.fSize;
+        }
+        // append, then aOther is emptied; an empty list takes aOther's heap block as it is.
+        void take(TItems& aOther) {
+            if (fSize == 0 && aOther.fHeap != nullptr) {
+                fHeap = std::move(aOther.fHeap);
+                fHeapCapacity = aOther.fHeapCapacity;
+                fSize = aOther.fSize;
+            } else {
+                append(aOther);
+            }
+            aOther.fSize = 0;
+        }
+
+    private:
+        static constexpr uint32_t kInline = 2;
+        TOTLFDebugBase** data() { return fHeap != nullptr ? fHeap.get() : fInline; }
+        TOTLFDebugBase* const* data() const { return fHeap != nullptr ? fHeap.get() : fInline; }
+        size_t capacity() const { return fHeap != nullptr ? fHeapCapacity : kInline; }
+        // Room for at least aCount, at least twice the room there was.
+        void Grow(size_t aCount) {
+            const size_t room = std::max(aCount, 2 * capacity());
+            auto heap = std::make_unique<TOTLFDebugBase*[]>(room);
+            std::copy(begin(), end(), heap.get());
+            fHeap = std::move(heap);
+            fHeapCapacity = static_cast<uint32_t>(room);
+        }
+
+        // Everything 0 in a new list: no heap block, the room in place.
+        std::unique_ptr<TOTLFDebugBase*[]> fHeap;
+        TOTLFDebugBase* fInline[kInline] = {};
+        uint32_t fSize = 0;
+        // The room of fHeap, when there is one.
+        uint32_t fHeapCapacity = 0;
+    };
+    TItems fItems;
 };
 
 // What a record takes from its character's Unicode data. Looking it up costs several searches of the
@@ -58,6 +121,8 @@ struct TCharacterData {
     TOpenTypeJoiningTypes JoiningType = TOpenTypeJoiningTypes::OTJTNonJoining;
     // The data of aCodePoint (-1: none).
     static TCharacterData Of(int32_t aCodePoint);
+    // Of(aCodePoint).Mapping alone.
+    static const TUnicodeMapping* MappingOf(int32_t aCodePoint);
 };
 
 // A glyph's own layer that a record shows, with the metrics the record takes from it.
@@ -70,7 +135,7 @@ struct TRecordLayer {
     static TRecordLayer Of(TGlyphLayerNew* aLayer);
 };
 
-class TGlyphPositioning {
+class TGlyphPositioning final {
 public:
     TGlyphPositioning() = default;
     // A record of the glyph at the segment's layer, standing for no character.
@@ -87,12 +152,13 @@ public:
                       TSmartChar* smartChar, int32_t aOriginalCodepoint, const TCharacterData& aCharacter,
                       const TRecordLayer& aShown);
     // A record that replaces aOrgGlyphPositioning (nil: none): it takes that record's smart character,
-    // general category, joining type and bidi class, and the glyph's preferred code point.
+    // general category, joining type and bidi class, and the glyph's preferred code point (its Unicode
+    // data from the run's characters, when the segment belongs to a run).
     TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContainer* glyph, TBaseLayer* aLayer,
                       const TGlyphPositioning* aOrgGlyphPositioning);
     TGlyphPositioning(const TGlyphPositioning&) = delete;
     TGlyphPositioning& operator=(const TGlyphPositioning&) = delete;
-    virtual ~TGlyphPositioning();
+    ~TGlyphPositioning();
 
     // A run makes and frees a record per glyph for every line it shapes: freed records are kept per
     // thread (up to a bound) for the next ones rather than handed back to the heap each time.
@@ -238,7 +304,11 @@ private:
     void Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
     // InitLayer with what the glyph's layers show at aLayer (Layer nil: a layer is interpolated).
-    void InitShownLayer(TRecordLayer aShown, TBaseLayer* aLayer);
+    void InitShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
+    // InitShownLayer for a record just made, which owns no instance yet.
+    void SetShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
+    // The layer interpolated for the record at aLayer, owned by it, and its metrics.
+    TRecordLayer OwnInstance(TBaseLayer* aLayer);
 
     // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
     // record is owned through its instance.

@@ -461,22 +461,40 @@ void TScriptSegment::AddGlyphPositioning(TGlyphPositioning* aGlyphPositioning) {
     Add(std::unique_ptr<TGlyphPositioning>(aGlyphPositioning));
 }
 
-void TScriptSegment::DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement) {
-    if (!ValidIndex(aIndex)) {
-        RaiseListIndexError(aIndex, Count());
-    }
-    TGlyphPositioning* old = Items(aIndex);
+void TScriptSegment::LetGoOf(const TGlyphPositioning* aRecord, TGlyphPositioning* aReplacement) {
     // A freed record must not stay reachable: marks, cursive neighbours and pair partners let go of it,
     // and its smart character follows the record that took its place.
     if (fHasLinks) {
         for (TGlyphPositioning* record : *this) {
-            record->UnlinkFrom(old);
+            record->UnlinkFrom(aRecord);
         }
     }
-    if (old->fSmartChar != nullptr && old->fSmartChar->fDestination == old) {
-        old->fSmartChar->fDestination = aReplacement;
+    if (aRecord->fSmartChar != nullptr && aRecord->fSmartChar->fDestination == aRecord) {
+        aRecord->fSmartChar->fDestination = aReplacement;
     }
+}
+
+void TScriptSegment::DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement) {
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    LetGoOf(Items(aIndex), aReplacement);
     Delete(aIndex);
+}
+
+void TScriptSegment::ReplaceRecord(int32_t aIndex, std::unique_ptr<TGlyphPositioning> aReplacement) {
+    // The new record links to nothing yet, so letting go of the old one before the new one is in the
+    // list clears the same links.
+    LetGoOf(Items(aIndex), aReplacement.get());
+    SetItems(aIndex, aReplacement.release());
+}
+
+std::unique_ptr<TGlyphPositioning> TScriptSegment::SubstituteRecord(TGlyphContainer* aGlyph,
+                                                                    TGlyphPositioning* aOld) {
+    auto record = std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOld);
+    record->SetLigatureIndex(aOld->LigatureIndex());
+    record->SetComponentIndex(aOld->ComponentIndex());
+    return record;
 }
 
 void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyphInput,
@@ -492,12 +510,11 @@ void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, 
         action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
         action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
     }
-    TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, aGlyphOutput, old);
-    record->Actions().AddAll(old->Actions());
-    AttachAction(record, action);
-    record->SetLigatureIndex(old->LigatureIndex());
-    record->SetComponentIndex(old->ComponentIndex());
-    DeleteRecord(aIndex, record);
+    // The new record takes the old one's place in the list; the old one's actions are its own now.
+    std::unique_ptr<TGlyphPositioning> record = SubstituteRecord(aGlyphOutput, old);
+    record->Actions().TakeAll(old->Actions());
+    AttachAction(record.get(), action);
+    ReplaceRecord(aIndex, std::move(record));
     UpdateRunIndex(aIndex);
 }
 
@@ -519,22 +536,27 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
             }
         }
     }
-    // Inserted from the last output backwards, so they stand in order and the smart character ends at
-    // the first of them.
-    for (auto it = aGlyphOutputs.rbegin(); it != aGlyphOutputs.rend(); ++it) {
-        TGlyphPositioning* record = InsertSubGlyph(aIndex + 1, *it, old);
-        record->Actions().AddAll(old->Actions());
-        AttachAction(record, action);
-        record->SetLigatureIndex(old->LigatureIndex());
-        record->SetComponentIndex(old->ComponentIndex());
-    }
+    // Made from the last output backwards, so they stand in order and the smart character ends at the
+    // first of them, which takes the old record's place in the list.
     const int32_t outputs = static_cast<int32_t>(aGlyphOutputs.size());
+    for (int32_t k = outputs - 1; k >= 0; --k) {
+        std::unique_ptr<TGlyphPositioning> record = SubstituteRecord(aGlyphOutputs[static_cast<size_t>(k)], old);
+        if (k > 0) {
+            record->Actions().AddAll(old->Actions());
+            AttachAction(record.get(), action);
+            Insert(aIndex + 1, record.release());
+        } else {
+            record->Actions().TakeAll(old->Actions());
+            AttachAction(record.get(), action);
+            ReplaceRecord(aIndex, std::move(record));
+        }
+    }
     if (outputs == 0) {
         fDebugData->StoreWarning(
             Format(u"Substitution (index %d - %s) is used as delete which is strongly discouraged",
                    {aIndex, aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName()}));
+        DeleteRecord(aIndex, nullptr);
     }
-    DeleteRecord(aIndex, outputs > 0 ? Items(aIndex + 1) : nullptr);
     if (outputs == 0 && aIndex == fRunIndex) {
         // The glyph after the deleted one now stands at the run index and has not been looked at: going
         // forward the loop must come back to this index (the run index steps back by one, which is no

@@ -164,6 +164,8 @@ public:
     // Frees the record at aIndex. Nothing keeps pointing at it: every mark, cursive and pair link to it
     // is cleared, and its smart character points at aReplacement (nil: at nothing).
     void DeleteRecord(int32_t aIndex, TGlyphPositioning* aReplacement);
+    // DeleteRecord with aReplacement taking the freed record's place in the list.
+    void ReplaceRecord(int32_t aIndex, std::unique_ptr<TGlyphPositioning> aReplacement);
 
     // The store operations of the lookups: each applies its result and reports the last index it
     // touched to UpdateRunIndex. aItem, aBase and aMark are the model objects that matched (for the
@@ -346,6 +348,11 @@ private:
     // subtable node to hold it.
     TOTLFDebugActionSubstitution* StoreSubstitutionAction(int32_t aIndex, const void* aItem);
     static void AttachAction(TGlyphPositioning* aRecord, TOTLFDebugActionSubstitution* aAction);
+    // Clears every link to aRecord and moves its smart character on to aReplacement, before it is freed.
+    void LetGoOf(const TGlyphPositioning* aRecord, TGlyphPositioning* aReplacement);
+    // A record of aGlyph for the segment's layer that replaces aOld: its character data and its ligature
+    // and component indexes.
+    std::unique_ptr<TGlyphPositioning> SubstituteRecord(TGlyphContainer* aGlyph, TGlyphPositioning* aOld);
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();
