@@ -106,23 +106,48 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Made for every segment of every line shaped with the trace on: names are appended in place.
-    std::u16string text;
-    text.reserve(aTitle.size() + 2 + 12 * static_cast<size_t>(Count()));
-    text += aTitle;
-    text += u": ";
+    // Made for every segment of every line shaped with the trace on: the names go one after the other
+    // into a buffer the thread keeps (it only grows), and the trace copies the text once from there.
+    thread_local std::u16string tText;
+    std::u16string& text = tText;
+    size_t used = 0;
+    const auto grow = [&text, &used](size_t aCount) {
+        text.resize(std::max(2 * text.size(), used + aCount + 256));
+    };
+    const auto put = [&text, &used, &grow](std::u16string_view aPart) {
+        if (text.size() - used < aPart.size()) {
+            grow(aPart.size());
+        }
+        std::char_traits<char16_t>::copy(text.data() + used, aPart.data(), aPart.size());
+        used += aPart.size();
+    };
+    put(aTitle);
+    put(u": ");
+    static const std::u16string kNewLine = u"newline";
+    std::u16string original;
     for (const TGlyphPositioning* record : *this) {
-        text += u'/';
+        const std::u16string* name = nullptr;
         if (record->IsNewLine()) {
-            text += u"newline";
+            name = &kNewLine;
         } else if (record->fGlyph == nullptr) {
         } else if (aShowOriginal && record->fGlyph->GlyphIndex() == 0) {
-            text += DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
+            original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
+            name = &original;
         } else {
-            text += record->fGlyph->Name();
+            name = &record->fGlyph->Name();
         }
+        const size_t length = name != nullptr ? name->size() : 0;
+        if (text.size() - used <= length) [[unlikely]] {
+            grow(length + 1);
+        }
+        char16_t* out = text.data() + used;
+        *out = u'/';
+        if (length != 0) {
+            std::char_traits<char16_t>::copy(out + 1, name->data(), length);
+        }
+        used += length + 1;
     }
-    fDebugData->StoreDataPlain(text);
+    fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {
