@@ -547,7 +547,13 @@ std::u16string TOTLFDebugInfo::Info() const {
     if (fTextData != nullptr) {
         return fTextData->LazyText(fLazyText);
     }
-    return fStored != nullptr ? std::u16string(fStored, fStoredLength) : fInfo;
+    if (fStored == nullptr) {
+        return fInfo;
+    }
+    std::u16string text;
+    text.reserve(fStoredLength + fStoredTailLength);
+    text.append(fStored, fStoredLength).append(fStoredTail, fStoredTailLength);
+    return text;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -779,21 +785,24 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
     }
 }
 
-std::u16string_view TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText) {
+std::u16string_view TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                                  std::u16string_view aKeptTail) {
     if (!fRecordsEnabled) {
         return {};
     }
     const std::u16string_view kept = KeepText(aText);
-    fTexts.push_back(kept);
+    fTexts.push_back({kept, aKeptTail});
     AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
     return kept;
 }
 
 std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                             TOTLFDebugMessageType aType) {
+                                                             TOTLFDebugMessageType aType, std::u16string_view aTail) {
     auto info = MakeNode<TOTLFDebugInfo>(aParent, std::u16string(), aType);
     info->fStored = aText.data();
     info->fStoredLength = static_cast<uint32_t>(aText.size());
+    info->fStoredTail = aTail.data();
+    info->fStoredTailLength = static_cast<uint32_t>(aTail.size());
     return info;
 }
 
@@ -1105,12 +1114,21 @@ void TOTLFDebugData::StorePlain(const std::u16string& aInfo) {
     StoreText(TOTLFDebugRecordKind::drkPlain, TOTLFDebugMessageType::dmtPlain, aInfo);
 }
 
-void TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
+std::u16string_view TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
     if (!fRecordsEnabled) {
-        return;
+        return {};
     }
     const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
+    return kept;
+}
+
+void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain, aKeptTail));
 }
 
 void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle,
@@ -1217,7 +1235,9 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
                 if (extra.Text >= 0) {
-                    record.Text = std::u16string(fTexts[static_cast<size_t>(extra.Text)]);
+                    const TTextParts& parts = fTexts[static_cast<size_t>(extra.Text)];
+                    record.Text.reserve(parts.Head.size() + parts.Tail.size());
+                    record.Text.append(parts.Head).append(parts.Tail);
                 } else if (extra.Text <= -2) {
                     record.Text = LazyText(-2 - extra.Text);
                 }

@@ -476,9 +476,12 @@ private:
     const TOTLFDebugData* fTextData = nullptr;
     int32_t fLazyText = -1;
     // Not nil: the text is one its trace data keeps (for the record that shows it too), fStoredLength
-    // long. The data lives as long as the node: the node is in its subtree.
+    // long, followed by the fStoredTailLength long part of another at fStoredTail. The data lives as
+    // long as the node: the node is in its subtree.
     const char16_t* fStored = nullptr;
+    const char16_t* fStoredTail = nullptr;
     uint32_t fStoredLength = 0;
+    uint32_t fStoredTailLength = 0;
 };
 
 // The result of one store operation of the segment: what changed which glyphs.
@@ -634,8 +637,12 @@ public:
     void StoreNormalization(const std::u16string& aInfo);
     void StoreInvalidCombiningMarks(const std::u16string& aInfo);
     void StoreCharacterLevelMirroring(const std::u16string& aInfo);
-    // A plain entry appended to the data node itself.
-    void StoreDataPlain(std::u16string_view aInfo);
+    // A plain entry appended to the data node itself; returns where the data keeps its text (empty with
+    // recording off).
+    std::u16string_view StoreDataPlain(std::u16string_view aInfo);
+    // The same for the text aHead followed by aKeptTail, which is a part of a text this data keeps (as
+    // StoreDataPlain returned it): only aHead is copied.
+    void StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail);
 
     // Action nodes under the current lookup-sub node, handed back for the glyphs they touched; without
     // one (or with recording off) nil, and "Failed to store single" (pair, mark, substitution) is
@@ -723,11 +730,13 @@ private:
     }
     // The first of aCount internal indexes taken at once.
     int32_t NextInternalIndexes(int32_t aCount);
-    // The record of aText, which the data keeps; returns where it keeps it (recording on).
-    std::u16string_view AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText);
-    // An info node under aParent showing aText, kept by the data.
+    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns where it
+    // keeps aText (recording on).
+    std::u16string_view AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                      std::u16string_view aKeptTail = {});
+    // An info node under aParent showing aText and aTail, both kept by the data.
     std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                 TOTLFDebugMessageType aType);
+                                                 TOTLFDebugMessageType aType, std::u16string_view aTail = {});
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, std::u16string_view aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, std::u16string_view aInfo);
     template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
@@ -816,8 +825,12 @@ private:
     int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
     std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fExtras;
-    // The records' texts, where fTextPieces keeps them.
-    std::vector<std::u16string_view, TOTLFDebugAllocator<std::u16string_view>> fTexts;
+    // The records' texts, where fTextPieces keeps them: each a text and the part of another after it.
+    struct TTextParts {
+        std::u16string_view Head;
+        std::u16string_view Tail;
+    };
+    std::vector<TTextParts, TOTLFDebugAllocator<TTextParts>> fTexts;
     // Every text stored, each once for its record and its node, in the node pool, newest first. They go
     // with the data, not with ClearRecords: the nodes still show them.
     struct TTextPiece {

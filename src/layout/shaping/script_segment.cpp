@@ -106,8 +106,28 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Made for every segment of every line shaped with the trace on: the names go one after the other
-    // into a buffer the thread keeps (it only grows), and the trace copies the text once from there.
+    // Made for every segment of every line shaped with the trace on, before and after its lookups, which
+    // most often change no glyph: then the names are the same and the trace keeps them once.
+    static const std::u16string kNewLine = u"newline";
+    const void* newLine = &kNewLine;
+    if (fNamedValid && fNamedGlyphs.size() == static_cast<size_t>(Count())) {
+        bool same = true;
+        const void* const* named = fNamedGlyphs.data();
+        for (const TGlyphPositioning* record : *this) {
+            if (*named++ != (record->IsNewLine() ? newLine : static_cast<const void*>(record->fGlyph))) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            std::u16string head = aTitle;
+            head += u": ";
+            fDebugData->StoreDataPlainSharing(head, fNamedText);
+            return;
+        }
+    }
+    // The names go one after the other into a buffer the thread keeps (it only grows), and the trace
+    // copies the text once from there.
     thread_local std::u16string tText;
     std::u16string& text = tText;
     size_t used = 0;
@@ -123,19 +143,31 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     };
     put(aTitle);
     put(u": ");
-    static const std::u16string kNewLine = u"newline";
+    const size_t namesStart = used;
     std::u16string original;
+    fNamedGlyphs.resize(static_cast<size_t>(Count()));
+    const void** shown = fNamedGlyphs.data();
+    bool valid = true;
     for (const TGlyphPositioning* record : *this) {
         const std::u16string* name = nullptr;
+        const void* named = nullptr;
         if (record->IsNewLine()) {
             name = &kNewLine;
-        } else if (record->fGlyph == nullptr) {
-        } else if (aShowOriginal && record->fGlyph->GlyphIndex() == 0) {
-            original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
-            name = &original;
+            named = newLine;
+        } else if (record->fGlyph == nullptr || record->fGlyph->GlyphIndex() == 0) {
+            valid = false;
+            if (record->fGlyph == nullptr) {
+            } else if (aShowOriginal) {
+                original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
+                name = &original;
+            } else {
+                name = &record->fGlyph->Name();
+            }
         } else {
+            named = record->fGlyph;
             name = &record->fGlyph->Name();
         }
+        *shown++ = named;
         const size_t length = name != nullptr ? name->size() : 0;
         if (text.size() - used <= length) [[unlikely]] {
             grow(length + 1);
@@ -147,7 +179,9 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
         }
         used += length + 1;
     }
-    fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
+    const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
+    fNamedText = kept.substr(namesStart);
+    fNamedValid = valid;
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {
