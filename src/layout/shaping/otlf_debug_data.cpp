@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -631,12 +632,19 @@ TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
 
 TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
+    OTLFDebugFree(fTriedRuleLists);
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
     for (TTextPiece* piece = fTextPieces; piece != nullptr;) {
         TTextPiece* next = piece->Next;
         OTLFDebugFree(piece);
         piece = next;
     }
+}
+
+void TOTLFDebugData::MakeTriedRuleLists() {
+    auto* lists = static_cast<TTriedRuleList*>(OTLFDebugAllocate(kTriedRuleLists * sizeof(TTriedRuleList)));
+    std::uninitialized_value_construct_n(lists, kTriedRuleLists);
+    fTriedRuleLists = lists;
 }
 
 void TOTLFDebugData::FreeEntryBlocks() noexcept {
@@ -825,8 +833,16 @@ void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenT
         return;
     }
     AddRecord(TOTLFDebugRecordKind::drkScriptLanguage, aScript, aLanguage, -1, aClusterScript.Signature);
-    if (aScript != nullptr && !IsKnownScriptCode(aScript->Tag().Signature)) {
-        StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
+    // The table of known scripts is fixed: the last tag found in it is kept for the next segment.
+    thread_local uint32_t tKnownScript = 0;
+    thread_local bool tAnyKnownScript = false;
+    if (aScript != nullptr && (!tAnyKnownScript || aScript->Tag().Signature != tKnownScript)) {
+        if (IsKnownScriptCode(aScript->Tag().Signature)) {
+            tKnownScript = aScript->Tag().Signature;
+            tAnyKnownScript = true;
+        } else {
+            StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
+        }
     }
     if (aLanguage != nullptr && aLanguage->Tag().Signature != DefaultLanguageTag &&
         !IsKnownLanguage(aLanguage->Tag().Signature)) {

@@ -862,10 +862,16 @@ private:
         uint32_t First = 0;
     };
     static constexpr size_t kTriedRuleLists = 64;
-    TTriedRuleList fTriedRuleLists[kTriedRuleLists];
+    // kTriedRuleLists entries from the node pool, made on first use: most segments try no rule, and the
+    // data of every segment of every line would carry them.
+    TTriedRuleList* fTriedRuleLists = nullptr;
+    void MakeTriedRuleLists();
     // Where in fTriedRules aRules is, after storing it there unless it is already.
     uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules) {
         const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+        if (fTriedRuleLists == nullptr) [[unlikely]] {
+            MakeTriedRuleLists();
+        }
         TTriedRuleList& list = fTriedRuleLists[hash >> 58];
         if (list.Data == aRules.data() && list.Count == aRules.size() &&
             std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {

@@ -120,9 +120,15 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
             }
         }
         if (same) {
-            std::u16string head = aTitle;
-            head += u": ";
-            fDebugData->StoreDataPlainSharing(head, fNamedText);
+            char16_t head[32];
+            if (aTitle.size() + 2 <= std::size(head)) {
+                std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
+                head[aTitle.size()] = u':';
+                head[aTitle.size() + 1] = u' ';
+                fDebugData->StoreDataPlainSharing(std::u16string_view(head, aTitle.size() + 2), fNamedText);
+            } else {
+                fDebugData->StoreDataPlainSharing(aTitle + u": ", fNamedText);
+            }
             return;
         }
     }
@@ -148,6 +154,9 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     fNamedGlyphs.resize(static_cast<size_t>(Count()));
     const void** shown = fNamedGlyphs.data();
     bool valid = true;
+    // Where the next name goes and where the buffer ends, kept apart from the thread's string.
+    char16_t* out = text.data() + used;
+    char16_t* limit = text.data() + text.size();
     for (const TGlyphPositioning* record : *this) {
         const std::u16string* name = nullptr;
         const void* named = nullptr;
@@ -169,16 +178,19 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
         }
         *shown++ = named;
         const size_t length = name != nullptr ? name->size() : 0;
-        if (text.size() - used <= length) [[unlikely]] {
+        if (static_cast<size_t>(limit - out) <= length) [[unlikely]] {
+            used = static_cast<size_t>(out - text.data());
             grow(length + 1);
+            out = text.data() + used;
+            limit = text.data() + text.size();
         }
-        char16_t* out = text.data() + used;
-        *out = u'/';
+        *out++ = u'/';
         if (length != 0) {
-            std::char_traits<char16_t>::copy(out + 1, name->data(), length);
+            std::char_traits<char16_t>::copy(out, name->data(), length);
+            out += length;
         }
-        used += length + 1;
     }
+    used = static_cast<size_t>(out - text.data());
     const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
     fNamedText = kept.substr(namesStart);
     fNamedValid = valid;
