@@ -761,7 +761,10 @@ void TOTLFDebugData::AddEntryBlock() {
     constexpr int32_t kFirst = 32;
     constexpr int32_t kLargest = 16384;
     static_assert(kPooledEntries % kFirst == 0 && kPooledEntries * sizeof(TEntry) <= 4096);
-    const int32_t size = fEntryBlocks.empty() ? kFirst : std::min(fEntryBlocks.back().Size * 2, kLargest);
+    // A first small block for the many traces of a few records, then as many as the pool takes at once.
+    const int32_t size = fEntryBlocks.empty()          ? kFirst
+                         : fEntryBlocks.back().Size == kFirst ? kPooledEntries
+                                                              : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.reserve(fEntryBlocks.size() + 1);
     TEntry* entries = size <= kPooledEntries
                           ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))

@@ -102,6 +102,13 @@ void TScriptSegment::StoreExtendedGlyphInfo() {
     }
 }
 
+namespace {
+
+// The most characters the buffer of the glyph names keeps between segments.
+constexpr size_t kKeptNamesBuffer = 64 * 1024;
+
+} // namespace
+
 void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
     if (!fDebugData->RecordsEnabled()) {
         return;
@@ -194,6 +201,10 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
     fNamedText = kept.substr(namesStart);
     fNamedValid = valid;
+    // The names of a very long segment are not kept in the buffer for the thread's life.
+    if (text.size() > kKeptNamesBuffer) {
+        std::u16string().swap(text);
+    }
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {

@@ -501,8 +501,11 @@ void TScriptSegment::ValidateGlyphType() {
     while (slots < 2 * static_cast<size_t>(Count())) {
         slots *= 2;
     }
-    if (tSeen.size() < slots) {
+    // A table grown for a very long segment is not kept for the thread's life.
+    constexpr size_t kKeptSlots = 16 * 1024;
+    if (tSeen.size() < slots || (tSeen.size() > kKeptSlots && slots <= kKeptSlots)) {
         tSeen.assign(slots, {nullptr, 0});
+        tSeen.shrink_to_fit();
     }
     // The table is used as slots long (it may be longer).
     const uint64_t pass = ++tPass;
