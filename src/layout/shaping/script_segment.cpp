@@ -139,8 +139,8 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
             return;
         }
     }
-    // The names go one after the other into a buffer the thread keeps (it only grows), and the trace
-    // copies the text once from there.
+    // The names go one after the other into a buffer the thread keeps from segment to segment, and the
+    // trace copies the text once from there.
     thread_local std::u16string tText;
     std::u16string& text = tText;
     size_t used = 0;
