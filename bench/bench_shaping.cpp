@@ -24,6 +24,7 @@
 //   bench_shaping --profile on|off  no timing, no hb-shape: every line shaped once, for a profiler
 //                                   (ShapeLines alone is what to collect)
 //   bench_shaping --profile-real on|off   the same with the real lookups only
+//   bench_shaping --profile-plain on|off  the same with the features off only
 //   bench_shaping --only latin|arabic     the timings or the profile of one text alone
 //   bench_shaping --repeat N        with --profile: every line shaped N times (for a sampling profiler)
 
@@ -124,8 +125,9 @@ struct TBenchMode {
     bool DumpTrace = true;
     // 0: time; 1: profile with the trace on; 2: with it off.
     int32_t Profile = 0;
-    // Profile the lines with the real lookups only.
+    // Profile the lines with the real lookups only, or with the features off only.
     bool ProfileRealOnly = false;
+    bool ProfilePlainOnly = false;
     // At least 0: count the lines that agree with hb-shape, print this many that do not.
     int32_t Agree = -1;
     // Not empty: the one text to time or profile.
@@ -273,6 +275,7 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
             bool aRealLookups) {
     if (((aMode.Agree >= 0 || aMode.ProfileRealOnly) && !aRealLookups) ||
+        (aMode.ProfilePlainOnly && aRealLookups) ||
         (!aMode.Only.empty() && aMode.Only != aTitle)) {
         return 0;
     }
@@ -393,9 +396,10 @@ int main(int argc, char** argv) {
             std::ofstream truncate(mode.TreePath);
         } else if (option == "--agree") {
             mode.Agree = std::stoi(argv[i + 1]);
-        } else if (option == "--profile" || option == "--profile-real") {
+        } else if (option == "--profile" || option == "--profile-real" || option == "--profile-plain") {
             mode.Profile = std::string(argv[i + 1]) == "off" ? 2 : 1;
             mode.ProfileRealOnly = option == "--profile-real";
+            mode.ProfilePlainOnly = option == "--profile-plain";
         } else if (option == "--only") {
             mode.Only = argv[i + 1];
         } else if (option == "--repeat") {

@@ -600,3 +600,81 @@ TEST_F(GlyphRunStore, ExtendedGlyphInfoGoesToTheTrace) {
               "LigatureIndex: " + std::to_string(segment[1]->LigatureIndex()) +
                   " ComponentIndex: " + std::to_string(segment[1]->ComponentIndex()));
 }
+
+// The glyph names before and after a segment's lookups: after a pass that changed no glyph they are the
+// same, after one that changed any they show the glyphs as they are then. Each case stores both twice.
+TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
+    struct Case {
+        const char* Name;
+        std::u16string Text;
+        // Between the first names and the second.
+        void (*Edit)(TShapingTestFont&, TScriptSegment&);
+    };
+    const auto none = [](TShapingTestFont&, TScriptSegment&) {};
+    const std::vector<Case> cases = {
+        {"unchanged", u"abcab", none},
+        {"one substituted", u"abc",
+         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionSingle(1, nullptr, f.G(u"b"), f.G(u"x")); }},
+        {"two exchanged", u"abc",
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             s.StoreSubstitutionSingle(0, nullptr, f.G(u"a"), f.G(u"b"));
+             s.StoreSubstitutionSingle(1, nullptr, f.G(u"b"), f.G(u"a"));
+         }},
+        {"one deleted", u"abc",
+         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionMultiple(1, nullptr, f.G(u"b"), {}); }},
+        {"one added", u"ab",
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             s.StoreSubstitutionMultiple(1, nullptr, f.G(u"b"), {f.G(u"b"), f.G(u"c")});
+         }},
+        {"a line break", u"a\nb", none},
+        {"the first glyph", u"agb", none},
+        {"the first glyph substituted", u"agb",
+         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionSingle(1, nullptr, s[1]->fGlyph, f.G(u"x")); }},
+        {"no glyph", u"ab", [](TShapingTestFont&, TScriptSegment& s) { s[1]->fGlyph = nullptr; }},
+    };
+    const auto expected = [](const std::u16string& aTitle, const TScriptSegment& aSegment, bool aShowOriginal) {
+        std::u16string text = aTitle + u": ";
+        for (const TGlyphPositioning* record : aSegment) {
+            text += u"/";
+            if (record->IsNewLine()) {
+                text += u"newline";
+            } else if (record->fGlyph != nullptr) {
+                text += aShowOriginal && record->fGlyph->GlyphIndex() == 0
+                            ? DefaultGlyphNameForCodePoint(record->OriginalCodepoint())
+                            : record->fGlyph->Name();
+            }
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptSegment& segment = Shape(c.Text);
+        const TOTLFDebugData* data = segment.DebugData();
+        std::vector<std::u16string> shown;
+        for (int32_t round = 0; round < 2; ++round) {
+            segment.ResetRunIndex();
+            segment.StoreGlyphNames(u"Input", true);
+            shown.push_back(expected(u"Input", segment, true));
+            if (round == 0) {
+                c.Edit(F, segment);
+            }
+            segment.StoreGlyphNames(u"Output", false);
+            shown.push_back(expected(u"Output", segment, false));
+        }
+        std::vector<std::u16string> nodes;
+        for (int32_t i = 0; i < data->ActionCount(); ++i) {
+            const auto* info = dynamic_cast<const TOTLFDebugInfo*>(data->Action(i));
+            if (info != nullptr && info->MessageType() == TOTLFDebugMessageType::dmtPlain) {
+                nodes.push_back(info->DisplayName());
+            }
+        }
+        std::vector<std::u16string> records;
+        for (const TOTLFDebugRecord& record : data->Records()) {
+            if (record.Kind == TOTLFDebugRecordKind::drkPlain) {
+                records.push_back(record.Text);
+            }
+        }
+        EXPECT_EQ(nodes, shown);
+        EXPECT_EQ(records, shown);
+    }
+}

@@ -619,12 +619,23 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         TOTLFDebugData read;
         TOTLFDebugData unread;
         TOTLFDebugData pruned;
+        // The plain and warning texts stored, in order; some longer than a block of the node pool.
+        std::vector<std::u16string> texts;
+        std::u16string text;
         std::mt19937 random(seed);
         for (int32_t step = 0; step < 1500; ++step) {
             const uint32_t op = random() % 20;
             const uint32_t k = random();
             if (op == 3) {
                 buffer = {rule(k), rule(k + 1 + k % 2)};
+            }
+            if (op == 16 || op == 17) {
+                const size_t length = k % 7 == 0 ? 3000 + k % 5000 : k % 40;
+                text.clear();
+                for (size_t i = 0; i < length; ++i) {
+                    text += static_cast<char16_t>(u'a' + (k + i) % 26);
+                }
+                texts.push_back(text);
             }
             for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
                 TOTLFDebugData& d = *data;
@@ -678,7 +689,14 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
                     EXPECT_EQ(d.CurrentLookupSub(), d.LastLookupSub());
                     break;
                 case 16:
-                    d.StoreDataPlain(u"plain");
+                    d.StoreDataPlain(text);
+                    break;
+                case 17:
+                    if (k % 2 == 0) {
+                        d.StoreNormalization(text);
+                    } else {
+                        d.StoreWarning(text);
+                    }
                     break;
                 default:
                     d.StoreLookup(lookup(k), -1);
@@ -702,6 +720,13 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         const std::string shown = TreeDump(read);
         EXPECT_EQ(TreeDump(unread), shown);
         EXPECT_EQ(RecordDump(unread), RecordDump(read));
+        std::vector<std::u16string> recorded;
+        for (const TOTLFDebugRecord& r : unread.Records()) {
+            if (r.Kind == TOTLFDebugRecordKind::drkPlain || r.Kind == TOTLFDebugRecordKind::drkWarning) {
+                recorded.push_back(r.Text);
+            }
+        }
+        EXPECT_EQ(recorded, texts);
         EXPECT_NE(shown.find("TOTLFDebugLookupSub"), std::string::npos);
         EXPECT_NE(shown.find("Class based match for first cls - Index"), std::string::npos);
         pruned.RemoveUnused();
@@ -711,5 +736,12 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         // Records cleared keep the tree as it was.
         unread.ClearRecords();
         EXPECT_EQ(TreeDump(unread), shown);
+        // And storing goes on from no records.
+        unread.StoreDataPlain(u"after");
+        ASSERT_EQ(unread.RecordCount(), 1);
+        EXPECT_EQ(unread.Record(0).Text, u"after");
+        const std::string after = TreeDump(unread);
+        EXPECT_EQ(after.substr(0, shown.size()), shown);
+        EXPECT_TRUE(after.ends_with(" after\n"));
     }
 }

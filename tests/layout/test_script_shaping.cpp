@@ -169,14 +169,23 @@ TEST_F(ScriptShaping, GlyphClassWarnings) {
     F.G(u"acute")->SetOTType(TGlyphOpenTypeType::gotBase);
     TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);
     (void)wide;
-    TScriptSegment& segment = Prepared(u"a\u0301\u0302\u0302");
-    segment.ValidateGlyphType();
-    EXPECT_EQ(Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
-              1);
-    EXPECT_EQ(
-        Warnings(segment,
-                 u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: 250."),
-        1);
+    // Each glyph warns once per pass, however often it stands in the segment and however long it is.
+    std::u16string longer;
+    for (int32_t i = 0; i < 6; ++i) {
+        longer += u"a\u0301\u0302b\u0302";
+    }
+    for (const std::u16string& text : {std::u16string(u"a\u0301\u0302\u0302"), longer}) {
+        TScriptSegment& segment = Prepared(text);
+        for (int32_t pass = 1; pass <= 3; ++pass) {
+            segment.ValidateGlyphType();
+            EXPECT_EQ(Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
+                      pass);
+            EXPECT_EQ(
+                Warnings(segment,
+                         u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: 250."),
+                pass);
+        }
+    }
 }
 
 TEST_F(ScriptShaping, CursiveChainsEndOnTheBaseline) {

@@ -132,6 +132,12 @@ public:
     const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) {
         return Character(aCodePoint, UnicodeGeneration()).Data.Mapping;
     }
+    // The same for many code points: aUnicode is CharacterMappingGeneration(), asked once for them all
+    // (the Unicode tables do not change meanwhile).
+    uint64_t CharacterMappingGeneration() { return UnicodeGeneration(); }
+    const TUnicodeMapping* CharacterMapping(int32_t aCodePoint, uint64_t aUnicode) {
+        return Character(aCodePoint, aUnicode).Data.Mapping;
+    }
 
     // ---- filling the run
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -544,7 +545,16 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
 }
 
 std::u16string TOTLFDebugInfo::Info() const {
-    return fTextData != nullptr ? fTextData->LazyText(fLazyText) : fInfo;
+    if (fTextData != nullptr) {
+        return fTextData->LazyText(fLazyText);
+    }
+    if (fStored == nullptr) {
+        return fInfo;
+    }
+    std::u16string text;
+    text.reserve(fStoredLength + fStoredTailLength);
+    text.append(fStored, fStoredLength).append(fStoredTail, fStoredTailLength);
+    return text;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -620,7 +630,43 @@ bool TOTLFDebugActionList::Involve(const TOTLFDebugBase* aOTLFDebugBase) const {
 TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
     : TOTLFDebugActions(aRoot, aParent, 0), fGeneration(aRoot != nullptr ? aRoot->TraceGeneration() : 0) {}
 
-TOTLFDebugData::~TOTLFDebugData() = default;
+TOTLFDebugData::~TOTLFDebugData() {
+    FreeEntryBlocks();
+    OTLFDebugFree(fTriedRuleLists);
+    // The nodes showing the texts are children, freed after this body; their destructors do not read them.
+    for (TTextPiece* piece = fTextPieces; piece != nullptr;) {
+        TTextPiece* next = piece->Next;
+        OTLFDebugFree(piece);
+        piece = next;
+    }
+}
+
+void TOTLFDebugData::MakeTriedRuleLists() {
+    auto* lists = static_cast<TTriedRuleList*>(OTLFDebugAllocate(kTriedRuleLists * sizeof(TTriedRuleList)));
+    std::uninitialized_value_construct_n(lists, kTriedRuleLists);
+    fTriedRuleLists = lists;
+}
+
+void TOTLFDebugData::FreeEntryBlocks() noexcept {
+    for (const TEntryBlock& block : fEntryBlocks) {
+        if (block.Size <= kPooledEntries) {
+            OTLFDebugFree(block.Entries);
+        } else {
+            delete[] block.Entries;
+        }
+    }
+    fEntryBlocks.clear();
+}
+
+std::u16string_view TOTLFDebugData::KeepText(std::u16string_view aText) {
+    static_assert(sizeof(TTextPiece) % alignof(char16_t) == 0);
+    auto* piece = static_cast<TTextPiece*>(OTLFDebugAllocate(sizeof(TTextPiece) + aText.size() * sizeof(char16_t)));
+    piece->Next = fTextPieces;
+    fTextPieces = piece;
+    auto* text = reinterpret_cast<char16_t*>(piece + 1);
+    std::copy(aText.begin(), aText.end(), text);
+    return {text, aText.size()};
+}
 
 int32_t TOTLFDebugData::NextInternalIndex() {
     return fRoot != nullptr ? fRoot->NextDebugIndex() : ++fOwnCounter;
@@ -712,12 +758,20 @@ TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
 }
 
 void TOTLFDebugData::AddEntryBlock() {
-    constexpr int32_t kFirst = 256;
+    constexpr int32_t kFirst = 32;
     constexpr int32_t kLargest = 16384;
-    const int32_t size = fEntryBlocks.empty() ? kFirst : std::min(fEntryBlocks.back().Size * 2, kLargest);
-    fEntryBlocks.push_back({std::make_unique_for_overwrite<TEntry[]>(static_cast<size_t>(size)), size});
+    static_assert(kPooledEntries % kFirst == 0 && kPooledEntries * sizeof(TEntry) <= 4096);
+    // A first small block for the many traces of a few records, then as many as the pool takes at once.
+    const int32_t size = fEntryBlocks.empty()          ? kFirst
+                         : fEntryBlocks.back().Size == kFirst ? kPooledEntries
+                                                              : std::min(fEntryBlocks.back().Size * 2, kLargest);
+    fEntryBlocks.reserve(fEntryBlocks.size() + 1);
+    TEntry* entries = size <= kPooledEntries
+                          ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))
+                          : new TEntry[static_cast<size_t>(size)];
+    fEntryBlocks.push_back({entries, size});
     fEntryBase += fEntryBlocks.size() > 1 ? fEntryBlocks[fEntryBlocks.size() - 2].Size : 0;
-    fEntryNext = fEntryBlocks.back().Entries.get();
+    fEntryNext = entries;
     fEntryBlockStart = fEntryNext;
     fEntryEnd = fEntryNext + size;
 }
@@ -742,21 +796,35 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
     }
 }
 
-void TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText) {
-    if (fRecordsEnabled) {
-        fTexts.push_back(aText);
-        AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
+std::u16string_view TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                                  std::u16string_view aKeptTail) {
+    if (!fRecordsEnabled) {
+        return {};
     }
+    const std::u16string_view kept = KeepText(aText);
+    fTexts.push_back({kept, aKeptTail});
+    AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
+    return kept;
+}
+
+std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
+                                                             TOTLFDebugMessageType aType, std::u16string_view aTail) {
+    auto info = MakeNode<TOTLFDebugInfo>(aParent, std::u16string(), aType);
+    info->fStored = aText.data();
+    info->fStoredLength = static_cast<uint32_t>(aText.size());
+    info->fStoredTail = aTail.data();
+    info->fStoredTailLength = static_cast<uint32_t>(aTail.size());
+    return info;
 }
 
 void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType,
-                               const std::u16string& aText) {
+                               std::u16string_view aText) {
     if (!fRecordsEnabled) {
         return;
     }
-    AddTextRecord(aKind, aText);
+    const std::u16string_view kept = AddTextRecord(aKind, aText);
     TOTLFDebugActions* node = CurrentNode();
-    node->Append(MakeNode<TOTLFDebugInfo>(node, aText, aType));
+    node->Append(MakeTextNode(node, kept, aType));
 }
 
 void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLanguage,
@@ -768,8 +836,16 @@ void TOTLFDebugData::StoreScriptLanguage(TOpenTypeFeatureScript* aScript, TOpenT
         return;
     }
     AddRecord(TOTLFDebugRecordKind::drkScriptLanguage, aScript, aLanguage, -1, aClusterScript.Signature);
-    if (aScript != nullptr && !IsKnownScriptCode(aScript->Tag().Signature)) {
-        StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
+    // The table of known scripts is fixed: the last tag found in it is kept for the next segment.
+    thread_local uint32_t tKnownScript = 0;
+    thread_local bool tAnyKnownScript = false;
+    if (aScript != nullptr && (!tAnyKnownScript || aScript->Tag().Signature != tKnownScript)) {
+        if (IsKnownScriptCode(aScript->Tag().Signature)) {
+            tKnownScript = aScript->Tag().Signature;
+            tAnyKnownScript = true;
+        } else {
+            StoreWarning(Format(u"Script with tag %s is unknown", {aScript->Tag().ToString()}));
+        }
     }
     if (aLanguage != nullptr && aLanguage->Tag().Signature != DefaultLanguageTag &&
         !IsKnownLanguage(aLanguage->Tag().Signature)) {
@@ -1057,24 +1133,33 @@ void TOTLFDebugData::StorePlain(const std::u16string& aInfo) {
     StoreText(TOTLFDebugRecordKind::drkPlain, TOTLFDebugMessageType::dmtPlain, aInfo);
 }
 
-void TOTLFDebugData::StoreDataPlain(const std::u16string& aInfo) {
+std::u16string_view TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
+    if (!fRecordsEnabled) {
+        return {};
+    }
+    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
+    return kept;
+}
+
+void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail) {
     if (!fRecordsEnabled) {
         return;
     }
-    AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
-    Append(MakeNode<TOTLFDebugInfo>(this, aInfo, TOTLFDebugMessageType::dmtPlain));
+    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain, aKeptTail));
 }
 
 void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle,
-                                    const std::u16string& aInfo) {
+                                    std::u16string_view aInfo) {
     if (!fRecordsEnabled) {
         return;
     }
-    AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     if (aGroup == nullptr) {
         aGroup = Append(MakeNode<TOTLFDebugGeneric>(this, std::u16string(aTitle)));
     }
-    aGroup->Append(MakeNode<TOTLFDebugInfo>(aGroup, aInfo, TOTLFDebugMessageType::dmtPlain));
+    aGroup->Append(MakeTextNode(aGroup, kept, TOTLFDebugMessageType::dmtPlain));
 }
 
 void TOTLFDebugData::StoreNormalization(const std::u16string& aInfo) {
@@ -1147,8 +1232,7 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
     int32_t first = 0;
     for (const TEntryBlock& block : fEntryBlocks) {
         const bool last = &block == &fEntryBlocks.back();
-        const int32_t end =
-            first + (last ? static_cast<int32_t>(fEntryNext - block.Entries.get()) : block.Size);
+        const int32_t end = first + (last ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
             const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
             if (entry.Kind == kRulesTried) {
@@ -1170,7 +1254,9 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
                 if (extra.Text >= 0) {
-                    record.Text = fTexts[static_cast<size_t>(extra.Text)];
+                    const TTextParts& parts = fTexts[static_cast<size_t>(extra.Text)];
+                    record.Text.reserve(parts.Head.size() + parts.Tail.size());
+                    record.Text.append(parts.Head).append(parts.Tail);
                 } else if (extra.Text <= -2) {
                     record.Text = LazyText(-2 - extra.Text);
                 }
@@ -1205,7 +1291,7 @@ void TOTLFDebugData::ClearRecords() {
     // Compact subtables are made again from their records: before these go, they become nodes.
     MakePendingSub();
     MakeAllNodes(*this);
-    fEntryBlocks.clear();
+    FreeEntryBlocks();
     fEntryNext = fEntryEnd = fEntryBlockStart = nullptr;
     fEntryBase = 0;
     fEntryCount = 0;

@@ -475,6 +475,13 @@ private:
     // Not nil: the text is fTextData's lazy text fLazyText, made when read.
     const TOTLFDebugData* fTextData = nullptr;
     int32_t fLazyText = -1;
+    // Not nil: the text is one its trace data keeps (for the record that shows it too), fStoredLength
+    // long, followed by the fStoredTailLength long part of another at fStoredTail. The data lives as
+    // long as the node: the node is in its subtree.
+    const char16_t* fStored = nullptr;
+    const char16_t* fStoredTail = nullptr;
+    uint32_t fStoredLength = 0;
+    uint32_t fStoredTailLength = 0;
 };
 
 // The result of one store operation of the segment: what changed which glyphs.
@@ -630,8 +637,12 @@ public:
     void StoreNormalization(const std::u16string& aInfo);
     void StoreInvalidCombiningMarks(const std::u16string& aInfo);
     void StoreCharacterLevelMirroring(const std::u16string& aInfo);
-    // A plain entry appended to the data node itself.
-    void StoreDataPlain(const std::u16string& aInfo);
+    // A plain entry appended to the data node itself; returns where the data keeps its text (empty with
+    // recording off).
+    std::u16string_view StoreDataPlain(std::u16string_view aInfo);
+    // The same for the text aHead followed by aKeptTail, which is a part of a text this data keeps (as
+    // StoreDataPlain returned it): only aHead is copied.
+    void StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail);
 
     // Action nodes under the current lookup-sub node, handed back for the glyphs they touched; without
     // one (or with recording off) nil, and "Failed to store single" (pair, mark, substitution) is
@@ -719,9 +730,15 @@ private:
     }
     // The first of aCount internal indexes taken at once.
     int32_t NextInternalIndexes(int32_t aCount);
-    void AddTextRecord(TOTLFDebugRecordKind aKind, const std::u16string& aText);
-    void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, const std::u16string& aText);
-    void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, const std::u16string& aInfo);
+    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns where it
+    // keeps aText (recording on).
+    std::u16string_view AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                      std::u16string_view aKeptTail = {});
+    // An info node under aParent showing aText and aTail, both kept by the data.
+    std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
+                                                 TOTLFDebugMessageType aType, std::u16string_view aTail = {});
+    void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, std::u16string_view aText);
+    void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, std::u16string_view aInfo);
     template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
     // The open context rule is still the compact last child of fPendingRuleSub: before anything reads
     // the cursors or stores into the rule, it becomes a node.
@@ -792,19 +809,35 @@ private:
     uint32_t fLastFeatureTag = 0;
     bool fRecordsEnabled = true;
     // The stored records, in blocks that never move (growing in size), the last filled up to fEntryNext.
+    // Most traces hold a few records: the small blocks come from the node pool, the large ones (above
+    // kPooledEntries) from the heap.
     struct TEntryBlock {
-        std::unique_ptr<TEntry[]> Entries;
+        TEntry* Entries;
         int32_t Size;
     };
-    std::vector<TEntryBlock> fEntryBlocks;
+    static constexpr int32_t kPooledEntries = 256;
+    std::vector<TEntryBlock, TOTLFDebugAllocator<TEntryBlock>> fEntryBlocks;
+    void FreeEntryBlocks() noexcept;
     TEntry* fEntryNext = nullptr;
     TEntry* fEntryEnd = nullptr;
     // The first entry of the last block, and the entries before it.
     TEntry* fEntryBlockStart = nullptr;
     int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
-    std::vector<TExtra> fExtras;
-    std::vector<std::u16string> fTexts;
+    std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fExtras;
+    // The records' texts, where fTextPieces keeps them: each a text and the part of another after it.
+    struct TTextParts {
+        std::u16string_view Head;
+        std::u16string_view Tail;
+    };
+    std::vector<TTextParts, TOTLFDebugAllocator<TTextParts>> fTexts;
+    // Every text stored, each once for its record and its node, in the node pool, newest first. They go
+    // with the data, not with ClearRecords: the nodes still show them.
+    struct TTextPiece {
+        TTextPiece* Next;
+    };
+    TTextPiece* fTextPieces = nullptr;
+    std::u16string_view KeepText(std::u16string_view aText);
     // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
     // after the other, the first ClassLength long.
     struct TLazyText {
@@ -829,10 +862,16 @@ private:
         uint32_t First = 0;
     };
     static constexpr size_t kTriedRuleLists = 64;
-    TTriedRuleList fTriedRuleLists[kTriedRuleLists];
+    // kTriedRuleLists entries from the node pool, made on first use: most segments try no rule, and the
+    // data of every segment of every line would carry them.
+    TTriedRuleList* fTriedRuleLists = nullptr;
+    void MakeTriedRuleLists();
     // Where in fTriedRules aRules is, after storing it there unless it is already.
     uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules) {
         const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+        if (fTriedRuleLists == nullptr) [[unlikely]] {
+            MakeTriedRuleLists();
+        }
         TTriedRuleList& list = fTriedRuleLists[hash >> 58];
         if (list.Data == aRules.data() && list.Count == aRules.size() &&
             std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {

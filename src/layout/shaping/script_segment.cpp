@@ -102,27 +102,109 @@ void TScriptSegment::StoreExtendedGlyphInfo() {
     }
 }
 
+namespace {
+
+// The most characters the buffer of the glyph names keeps between segments.
+constexpr size_t kKeptNamesBuffer = 64 * 1024;
+
+} // namespace
+
 void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Made for every segment of every line shaped with the trace on: names are appended in place.
-    std::u16string text;
-    text.reserve(aTitle.size() + 2 + 12 * static_cast<size_t>(Count()));
-    text += aTitle;
-    text += u": ";
-    for (const TGlyphPositioning* record : *this) {
-        text += u'/';
-        if (record->IsNewLine()) {
-            text += u"newline";
-        } else if (record->fGlyph == nullptr) {
-        } else if (aShowOriginal && record->fGlyph->GlyphIndex() == 0) {
-            text += DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
-        } else {
-            text += record->fGlyph->Name();
+    // Made for every segment of every line shaped with the trace on, before and after its lookups, which
+    // most often change no glyph: then the names are the same and the trace keeps them once.
+    static const std::u16string kNewLine = u"newline";
+    const void* newLine = &kNewLine;
+    if (fNamedValid && fNamedGlyphs.size() == static_cast<size_t>(Count())) {
+        bool same = true;
+        const void* const* named = fNamedGlyphs.data();
+        for (const TGlyphPositioning* record : *this) {
+            if (*named++ != (record->IsNewLine() ? newLine : static_cast<const void*>(record->fGlyph))) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            char16_t head[32];
+            if (aTitle.size() + 2 <= std::size(head)) {
+                std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
+                head[aTitle.size()] = u':';
+                head[aTitle.size() + 1] = u' ';
+                fDebugData->StoreDataPlainSharing(std::u16string_view(head, aTitle.size() + 2), fNamedText);
+            } else {
+                fDebugData->StoreDataPlainSharing(aTitle + u": ", fNamedText);
+            }
+            return;
         }
     }
-    fDebugData->StoreDataPlain(text);
+    // The names go one after the other into a buffer the thread keeps from segment to segment, and the
+    // trace copies the text once from there.
+    thread_local std::u16string tText;
+    std::u16string& text = tText;
+    size_t used = 0;
+    const auto grow = [&text, &used](size_t aCount) {
+        text.resize(std::max(2 * text.size(), used + aCount + 256));
+    };
+    const auto put = [&text, &used, &grow](std::u16string_view aPart) {
+        if (text.size() - used < aPart.size()) {
+            grow(aPart.size());
+        }
+        std::char_traits<char16_t>::copy(text.data() + used, aPart.data(), aPart.size());
+        used += aPart.size();
+    };
+    put(aTitle);
+    put(u": ");
+    const size_t namesStart = used;
+    std::u16string original;
+    fNamedGlyphs.resize(static_cast<size_t>(Count()));
+    const void** shown = fNamedGlyphs.data();
+    bool valid = true;
+    // Where the next name goes and where the buffer ends, kept apart from the thread's string.
+    char16_t* out = text.data() + used;
+    char16_t* limit = text.data() + text.size();
+    for (const TGlyphPositioning* record : *this) {
+        const std::u16string* name = nullptr;
+        const void* named = nullptr;
+        if (record->IsNewLine()) {
+            name = &kNewLine;
+            named = newLine;
+        } else if (record->fGlyph == nullptr || record->fGlyph->GlyphIndex() == 0) {
+            valid = false;
+            if (record->fGlyph == nullptr) {
+            } else if (aShowOriginal) {
+                original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
+                name = &original;
+            } else {
+                name = &record->fGlyph->Name();
+            }
+        } else {
+            named = record->fGlyph;
+            name = &record->fGlyph->Name();
+        }
+        *shown++ = named;
+        const size_t length = name != nullptr ? name->size() : 0;
+        if (static_cast<size_t>(limit - out) <= length) [[unlikely]] {
+            used = static_cast<size_t>(out - text.data());
+            grow(length + 1);
+            out = text.data() + used;
+            limit = text.data() + text.size();
+        }
+        *out++ = u'/';
+        if (length != 0) {
+            std::char_traits<char16_t>::copy(out, name->data(), length);
+            out += length;
+        }
+    }
+    used = static_cast<size_t>(out - text.data());
+    const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
+    fNamedText = kept.substr(namesStart);
+    fNamedValid = valid;
+    // The names of a very long segment are not kept in the buffer for the thread's life.
+    if (text.size() > kKeptNamesBuffer) {
+        std::u16string().swap(text);
+    }
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {

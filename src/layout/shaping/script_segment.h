@@ -361,6 +361,12 @@ private:
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
     TOTLFDebugData* fDebugData = nullptr;
+    // The glyphs of the last names stored into the trace (StoreGlyphNames), newline records as a mark, and
+    // where the trace keeps the names: the names of the same glyphs again share them. Not valid when a
+    // record showed no glyph or the font's first glyph.
+    std::vector<const void*> fNamedGlyphs;
+    std::u16string_view fNamedText;
+    bool fNamedValid = false;
     TOpenTypeFeatureTagRecList fFeatureTagsInclude;
     TOpenTypeFeatureTagRecList fFeatureTagsExclude;
     bool fClearCurrentFeatureTags = false;

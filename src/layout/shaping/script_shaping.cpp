@@ -489,13 +489,28 @@ void TScriptSegment::ValidateGlyphType() {
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Each glyph once, in the order of its first record: a table of its own for the segment (one
-    // allocation) rather than a hash set that allocates for every glyph.
+    // Each glyph once, in the order of its first record: a table the thread keeps, whose slots hold the
+    // glyph and the pass that put it there, so that a pass starts with it empty without clearing it.
+    struct TSeenSlot {
+        const TGlyphContainer* Glyph;
+        uint64_t Pass;
+    };
+    thread_local std::vector<TSeenSlot> tSeen;
+    thread_local uint64_t tPass = 0;
     size_t slots = 16;
     while (slots < 2 * static_cast<size_t>(Count())) {
         slots *= 2;
     }
-    std::vector<const TGlyphContainer*> seen(slots, nullptr);
+    // A table grown for a very long segment is not kept for the thread's life.
+    constexpr size_t kKeptSlots = 16 * 1024;
+    if (tSeen.size() < slots || (tSeen.size() > kKeptSlots && slots <= kKeptSlots)) {
+        tSeen.assign(slots, {nullptr, 0});
+        tSeen.shrink_to_fit();
+    }
+    // The table is used as slots long (it may be longer).
+    const uint64_t pass = ++tPass;
+    TSeenSlot* const seen = tSeen.data();
+    const uint64_t unicode = fRoot != nullptr ? fRoot->CharacterMappingGeneration() : 0;
     for (const TGlyphPositioning* record : *this) {
         TGlyphContainer* glyph = record->fGlyph;
         if (glyph == nullptr) {
@@ -504,12 +519,12 @@ void TScriptSegment::ValidateGlyphType() {
         size_t slot = (reinterpret_cast<uintptr_t>(glyph) >> 4) * 0x9E3779B97F4A7C15ULL >> 40;
         bool known = false;
         for (;; ++slot) {
-            const TGlyphContainer*& entry = seen[slot & (slots - 1)];
-            if (entry == nullptr) {
-                entry = glyph;
+            TSeenSlot& entry = seen[slot & (slots - 1)];
+            if (entry.Pass != pass) {
+                entry = {glyph, pass};
                 break;
             }
-            if (entry == glyph) {
+            if (entry.Glyph == glyph) {
                 known = true;
                 break;
             }
@@ -519,7 +534,7 @@ void TScriptSegment::ValidateGlyphType() {
         }
         const int32_t codePoint = glyph->FirstCodePoint();
         const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
-                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint)
+                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
                                                             : TCharacterData::Of(codePoint).Mapping;
         if (mapping == nullptr) {
             continue;
