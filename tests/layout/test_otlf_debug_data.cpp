@@ -613,22 +613,53 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
     TContextRule* const listA[] = {rule(0), rule(1), rule(2)};
     TContextRule* const listB[] = {rule(3)};
     std::vector<TContextRule*> buffer(2);
+    // Rows of subtables that got nothing at a glyph, stored at once; the same sub may follow on itself.
+    const auto tries = [&](uint32_t k) -> std::vector<TOTLFDebugLookupTry> {
+        const auto none = [&](uint32_t s) { return TOTLFDebugLookupTry{sub(s), nullptr, 0}; };
+        const auto with = [&](uint32_t s, std::span<TContextRule* const> r) {
+            return TOTLFDebugLookupTry{sub(s), r.data(), static_cast<uint32_t>(r.size())};
+        };
+        switch (k % 5) {
+        case 0: return {with(0, listA), none(1)};
+        case 1: return {none(1), with(2, listB), none(0)};
+        case 2: return {none(2)};
+        case 3: return {with(0, buffer), with(0, listB)};
+        default: return {with(1, listA)};
+        }
+    };
 
     for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         TOTLFDebugData read;
         TOTLFDebugData unread;
         TOTLFDebugData pruned;
+        // Each row of subtables stored one by one.
+        TOTLFDebugData oneByOne;
         std::mt19937 random(seed);
         for (int32_t step = 0; step < 1500; ++step) {
-            const uint32_t op = random() % 20;
+            const uint32_t op = random() % 22;
             const uint32_t k = random();
             if (op == 3) {
                 buffer = {rule(k), rule(k + 1 + k % 2)};
             }
-            for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
+            if (op >= 20) {
+                // One row at 1 to 3 glyphs in a row.
+                const std::vector<TOTLFDebugLookupTry> row = tries(k / 3);
+                for (uint32_t glyph = 0; glyph <= k % 3; ++glyph) {
+                    for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
+                        data->StoreLookupSubsTried(row);
+                    }
+                    for (const TOTLFDebugLookupTry& tried : row) {
+                        oneByOne.StoreLookupSub(tried.LookupSub);
+                        oneByOne.StoreContextRulesTried(tried.RuleSpan());
+                    }
+                }
+            }
+            for (TOTLFDebugData* data : {&read, &unread, &pruned, &oneByOne}) {
                 TOTLFDebugData& d = *data;
                 switch (op) {
+                case 20: case 21:
+                    break;
                 case 0: case 1: case 2: case 10: case 11: case 12:
                     d.StoreLookupSub(sub(k));
                     break;
@@ -702,6 +733,8 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         const std::string shown = TreeDump(read);
         EXPECT_EQ(TreeDump(unread), shown);
         EXPECT_EQ(RecordDump(unread), RecordDump(read));
+        EXPECT_EQ(TreeDump(oneByOne), shown);
+        EXPECT_EQ(RecordDump(oneByOne), RecordDump(read));
         EXPECT_NE(shown.find("TOTLFDebugLookupSub"), std::string::npos);
         EXPECT_NE(shown.find("Class based match for first cls - Index"), std::string::npos);
         pruned.RemoveUnused();

@@ -337,26 +337,75 @@ void TOTLFDebugLookup::AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex) {
     fHasDeferredChildren = true;
 }
 
-void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd,
-                                    int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
+bool TOTLFDebugLookup::DeferTries(const TTries& aTries) {
+    if (!fDeferredSubs.empty()) {
+        TDeferredSubs& last = fDeferredSubs.back();
+        const int32_t end = aTries.Again ? aTries.Entry + 1 : aTries.Entry;
+        if (last.EntryEnd == end && last.EndItem == 0 && (aTries.Nodes == 0 || last.NextIndex == aTries.InternalIndex) &&
+            last.Position + last.Count == fActions.size() + fDeferredCount) {
+            last.EntryEnd = aTries.Entry + 1;
+            last.NextIndex += aTries.Nodes;
+            last.Count += aTries.SubNodes;
+            fDeferredCount += aTries.SubNodes;
+            if (aTries.SubNodes > 0) {
+                last.LastSubEntry = aTries.Entry;
+                last.LastSubIndex = aTries.LastIndex;
+                last.LastSubItem = aTries.LastItem;
+            }
+            return true;
+        }
+    }
+    // An entry of its own starts at a subtable that opens a node, at the start of its record.
+    if (aTries.Again || aTries.FirstGoesOn) {
+        return false;
+    }
+    AddDeferredSubs(aTries.Entry, aTries.InternalIndex);
+    TDeferredSubs& subs = fDeferredSubs.back();
+    subs.NextIndex = aTries.InternalIndex + aTries.Nodes;
+    subs.Count = aTries.SubNodes;
+    fDeferredCount += aTries.SubNodes - 1;
+    subs.LastSubIndex = aTries.LastIndex;
+    subs.LastSubItem = aTries.LastItem;
+    return true;
+}
+
+void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, uint32_t aItem, int32_t aEnd,
+                                    uint32_t aEndItem, int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
     // As the records were stored: a subtable opens a node unless it is the open one again, and the
     // rules tried go into the open one.
     TOTLFDebugLookupSub* open = nullptr;
     int32_t index = aInternalIndex;
-    for (int32_t e = aEntry; e < aEnd; ++e) {
+    const auto storeSub = [&](const TAbstractFeatureSetLookupSub* aLookupSub) {
+        if (open == nullptr || open->LookupSub() != aLookupSub) {
+            auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this, index++,
+                                                              const_cast<TAbstractFeatureSetLookupSub*>(aLookupSub));
+            open = node.get();
+            aChildren.push_back(std::move(node));
+        }
+    };
+    const auto storeRules = [&](uint32_t aFirst, uint32_t aCount) {
+        if (open != nullptr && aCount > 0) {
+            open->DeferContextRules(aFirst, aCount, index, false);
+            index += static_cast<int32_t>(aCount);
+        }
+    };
+    for (int32_t e = aEntry; e < aEnd || (e == aEnd && aEndItem > 0); ++e) {
         const TOTLFDebugData::TEntry& entry = aData.EntryAt(e);
         if (entry.Kind == TOTLFDebugRecordKind::drkLookupSub) {
-            const auto* lookupSub = static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object);
-            if (open == nullptr || open->LookupSub() != lookupSub) {
-                auto node = std::make_unique<TOTLFDebugLookupSub>(
-                    fRoot, this, index++, const_cast<TAbstractFeatureSetLookupSub*>(lookupSub));
-                open = node.get();
-                aChildren.push_back(std::move(node));
+            storeSub(static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object));
+        } else if (entry.Kind == TOTLFDebugData::kRulesTried) {
+            storeRules(static_cast<uint32_t>(entry.Extra),
+                       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object)));
+        } else if (entry.Kind == TOTLFDebugData::kLookupTries) {
+            const TOTLFDebugData::TTryList& list =
+                aData.fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
+            const uint32_t first = e == aEntry ? aItem : 0;
+            const uint32_t end = e == aEnd ? aEndItem : list.Count * static_cast<uint32_t>(entry.Extra);
+            for (uint32_t i = first; i < end; ++i) {
+                const TOTLFDebugData::TTryItem& item = aData.fTryItems[list.First + i % list.Count];
+                storeSub(item.LookupSub);
+                storeRules(item.First, item.Count);
             }
-        } else if (entry.Kind == TOTLFDebugData::kRulesTried && open != nullptr) {
-            const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object));
-            open->DeferContextRules(static_cast<uint32_t>(entry.Extra), count, index, false);
-            index += static_cast<int32_t>(count);
         }
     }
 }
@@ -367,9 +416,10 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
     }
     TDeferredSubs& subs = fDeferredSubs.back();
     TOTLFDebugBases made;
-    MakeSubNodes(aData, subs.LastSubEntry, subs.EntryEnd, subs.LastSubIndex, made);
+    MakeSubNodes(aData, subs.LastSubEntry, subs.LastSubItem, subs.EntryEnd, subs.EndItem, subs.LastSubIndex, made);
     // The entry ends before the last subtable and takes no more records.
     subs.EntryEnd = subs.LastSubEntry;
+    subs.EndItem = subs.LastSubItem;
     subs.NextIndex = -1;
     --subs.Count;
     if (subs.Count == 0) {
@@ -409,7 +459,8 @@ void TOTLFDebugLookup::MakeDeferredNodes() {
     MakeDeferredAmong(fActions, fDeferredCount, fDeferredSubs,
                       [&](const TDeferredSubs& aSubs, TOTLFDebugBases& aChildren) {
                           if (data != nullptr) {
-                              MakeSubNodes(*data, aSubs.EntryFirst, aSubs.EntryEnd, aSubs.InternalIndex, aChildren);
+                              MakeSubNodes(*data, aSubs.EntryFirst, 0, aSubs.EntryEnd, aSubs.EndItem,
+                                           aSubs.InternalIndex, aChildren);
                           }
                       });
     DropDeferredChildren();
@@ -678,6 +729,7 @@ void TOTLFDebugData::MakePendingRuleNode() {
 void TOTLFDebugData::MakePendingSubNode() {
     TOTLFDebugLookup* lookup = fPendingSubLookup;
     fPendingSubLookup = nullptr;
+    fLastTries = nullptr;
     fLastLookupSub = lookup->MakeLastDeferredSub(*this);
 }
 
@@ -983,6 +1035,111 @@ void TOTLFDebugData::StoreContextRulesTriedAnyway(std::span<TContextRule* const>
     sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
 }
 
+void TOTLFDebugData::StoreTriesOneByOne(std::span<const TOTLFDebugLookupTry> aTries) {
+    for (const TOTLFDebugLookupTry& tried : aTries) {
+        StoreLookupSub(tried.LookupSub);
+        StoreContextRulesTried(tried.RuleSpan());
+    }
+}
+
+bool TOTLFDebugData::BreakPointSet() const {
+    return fRoot != nullptr && fRoot->EnableBreakPoint() && fRoot->BreakPointIndex() >= 0;
+}
+
+int32_t TOTLFDebugData::PeekInternalIndex() const {
+    return fRoot != nullptr ? fRoot->DebugIndex() + 1 : fOwnCounter + 1;
+}
+
+uint32_t TOTLFDebugData::TryListOf(uint64_t aHash) {
+    uint32_t& slot = fTryListSlots[aHash >> 58];
+    const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
+        return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
+    };
+    if (slot > 0) {
+        const TTryList& list = fTryLists[slot - 1];
+        if (list.Count == fTryScratch.size() &&
+            std::equal(fTryScratch.begin(), fTryScratch.end(), fTryItems.begin() + list.First, sameItem)) {
+            return slot - 1;
+        }
+    }
+    uint32_t records = 0;
+    for (const TTryItem& item : fTryScratch) {
+        records += 1 + 2 * item.Count;
+    }
+    const auto first = static_cast<uint32_t>(fTryItems.size());
+    fTryItems.insert(fTryItems.end(), fTryScratch.begin(), fTryScratch.end());
+    fTryLists.push_back({first, static_cast<uint32_t>(fTryScratch.size()), records});
+    slot = static_cast<uint32_t>(fTryLists.size());
+    return slot - 1;
+}
+
+void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries) {
+    if (!fRecordsEnabled || aTries.empty()) {
+        return;
+    }
+    // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it.
+    if (fPendingSubLookup == nullptr || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
+        !fPendingSubLookup->fHasDeferredChildren) {
+        StoreTriesOneByOne(aTries);
+        return;
+    }
+    // The tries as kept, and the nodes they make: a subtable opens one unless it is the open one again.
+    fTryScratch.clear();
+    uint64_t hash = 0;
+    const TAbstractFeatureSetLookupSub* open = fPendingSub;
+    int32_t nodes = 0;
+    uint32_t subNodes = 0;
+    uint32_t lastItem = 0;
+    int32_t lastNode = 0;
+    for (const TOTLFDebugLookupTry& tried : aTries) {
+        const uint32_t first = tried.RuleCount > 0 ? TriedRulesFirst(tried.RuleSpan()) : 0;
+        fTryScratch.push_back({tried.LookupSub, first, tried.RuleCount});
+        hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tried.LookupSub)) ^
+                (static_cast<uint64_t>(first) << 32 | tried.RuleCount)) *
+               0x9E3779B97F4A7C15u;
+        if (tried.LookupSub != open) {
+            open = tried.LookupSub;
+            lastItem = static_cast<uint32_t>(fTryScratch.size() - 1);
+            lastNode = nodes;
+            ++subNodes;
+            ++nodes;
+        }
+        nodes += static_cast<int32_t>(tried.RuleCount);
+    }
+    const uint32_t listIndex = TryListOf(hash);
+    const TTryList& list = fTryLists[listIndex];
+    const int32_t internalIndex = PeekInternalIndex();
+    const bool firstGoesOn = aTries.front().LookupSub == fPendingSub;
+    const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
+    bool stored = false;
+    if (fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
+        NextEntryIndex() - 1 >= fEntriesRead) {
+        // The glyph before tried the same, and its record was not read yet: it takes these tries too.
+        const auto repeats = static_cast<uint32_t>(fLastTries->Extra);
+        if (fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
+                                           repeats * list.Count + lastItem, internalIndex + lastNode, firstGoesOn})) {
+            ++fLastTries->Extra;
+            fEntryCount += static_cast<int32_t>(list.Records);
+            stored = true;
+        }
+    }
+    if (!stored) {
+        if (!fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, lastItem,
+                                            internalIndex + lastNode, firstGoesOn})) {
+            StoreTriesOneByOne(aTries);
+            return;
+        }
+        AddRecord(kLookupTries, listObject);
+        fLastTries = fEntryNext - 1;
+        fLastTries->Extra = 1;
+        fEntryCount += static_cast<int32_t>(list.Records) - 1;
+    }
+    if (nodes > 0) {
+        NextInternalIndexes(nodes);
+    }
+    fPendingSub = aTries.back().LookupSub;
+}
+
 uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList) {
     // A subtable tries the same list of its rules at every glyph that starts none of them: the list is
     // stored once, and found again by its address and content.
@@ -1151,6 +1308,24 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
             first + (last ? static_cast<int32_t>(fEntryNext - block.Entries.get()) : block.Size);
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
             const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            if (entry.Kind == kLookupTries) {
+                const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
+                for (int32_t r = 0; r < entry.Extra; ++r) {
+                    for (uint32_t k = 0; k < list.Count; ++k) {
+                        const TTryItem& item = fTryItems[list.First + k];
+                        TOTLFDebugRecord& sub = fRecords.emplace_back();
+                        sub.Kind = TOTLFDebugRecordKind::drkLookupSub;
+                        sub.Object = item.LookupSub;
+                        for (uint32_t j = 0; j < item.Count; ++j) {
+                            TOTLFDebugRecord& begin = fRecords.emplace_back();
+                            begin.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
+                            begin.Object = fTriedRules[item.First + j];
+                            fRecords.emplace_back().Kind = TOTLFDebugRecordKind::drkEndContextRule;
+                        }
+                    }
+                }
+                continue;
+            }
             if (entry.Kind == kRulesTried) {
                 const auto count = reinterpret_cast<uintptr_t>(entry.Object);
                 for (uintptr_t k = 0; k < count; ++k) {
@@ -1213,6 +1388,10 @@ void TOTLFDebugData::ClearRecords() {
     fTexts.clear();
     fRecords.clear();
     fEntriesRead = 0;
+    fTryItems.clear();
+    fTryLists.clear();
+    std::fill(std::begin(fTryListSlots), std::end(fTryListSlots), 0u);
+    fLastTries = nullptr;
 }
 
 } // namespace qm
