@@ -627,6 +627,11 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         default: return {with(1, listA)};
         }
     };
+    std::vector<TOTLFDebugLookupTry> kept[5];
+    for (uint32_t k = 0; k < 5; ++k) {
+        kept[k] = tries(k);
+    }
+    uint64_t rows = TOTLFDebugData::NewTryRows();
 
     for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
@@ -641,13 +646,20 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
             const uint32_t k = random();
             if (op == 3) {
                 buffer = {rule(k), rule(k + 1 + k % 2)};
+                // The kept row that holds the buffer holds other rules now.
+                kept[3] = tries(3);
+                rows = TOTLFDebugData::NewTryRows();
             }
             if (op >= 20) {
-                // One row at 1 to 3 glyphs in a row.
-                const std::vector<TOTLFDebugLookupTry> row = tries(k / 3);
+                // One row at 1 to 3 glyphs in a row; in op 21 one kept with its number.
+                std::vector<TOTLFDebugLookupTry> made;
+                if (op == 20) {
+                    made = tries(k / 3);
+                }
+                const std::vector<TOTLFDebugLookupTry>& row = op == 20 ? made : kept[k / 3 % 5];
                 for (uint32_t glyph = 0; glyph <= k % 3; ++glyph) {
                     for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
-                        data->StoreLookupSubsTried(row);
+                        data->StoreLookupSubsTried(row, op == 20 ? 0 : rows);
                     }
                     for (const TOTLFDebugLookupTry& tried : row) {
                         oneByOne.StoreLookupSub(tried.LookupSub);

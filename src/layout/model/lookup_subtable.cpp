@@ -62,6 +62,7 @@ public:
     // With the trace on: what each subtable left untried stores in the trace (TraceOfUntried), set up
     // once for the pass.
     void KeepTraceOfUntried() {
+        fRows = TOTLFDebugData::NewTryRows();
         int32_t k = 0;
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
             if (k == kFiltered) {
@@ -81,6 +82,8 @@ public:
     }
     // The subtables that store rules tried where they are left untried.
     uint64_t WithRules() const { return fWithRules; }
+    // The number that tells the trace the rows of TraceOfUntried stay as they are.
+    uint64_t Rows() const { return fRows; }
     uint64_t Tried(const TGlyphContainer* aGlyph) {
         const auto key = reinterpret_cast<std::uintptr_t>(aGlyph);
         const size_t at = (key >> 4 ^ key >> 11) % kSlots;
@@ -117,6 +120,7 @@ private:
     // Set up by KeepTraceOfUntried only.
     TOTLFDebugLookupTry fUntried[kFiltered];
     uint64_t fWithRules = 0;
+    uint64_t fRows = 0;
     // The glyph each slot was asked for, and the answer (set only where the key is not kNoKey).
     std::array<std::uintptr_t, kSlots> fKeys = MakeEmptyKeys();
     std::array<uint64_t, kSlots> fTried;
@@ -690,7 +694,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                     continue;
                 }
                 if (untried < k) {
-                    trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k));
+                    trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k), filter.Rows());
                 }
                 untried = ++k;
                 trace.StoreLookupSub(subTable);
@@ -699,7 +703,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                 }
             }
             if (untried < k) {
-                trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k));
+                trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k), filter.Rows());
             }
         }
         aScriptSegment->NextRunIndex();

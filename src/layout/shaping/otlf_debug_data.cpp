@@ -1050,8 +1050,37 @@ int32_t TOTLFDebugData::PeekInternalIndex() const {
     return fRoot != nullptr ? fRoot->DebugIndex() + 1 : fOwnCounter + 1;
 }
 
-uint32_t TOTLFDebugData::TryListOf(uint64_t aHash) {
-    uint32_t& slot = fTryListSlots[aHash >> 58];
+uint64_t TOTLFDebugData::NewTryRows() {
+    // Passes shape on several threads.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) {
+    // The tries as kept, with their rules in fTriedRules, and the nodes they make.
+    fTryScratch.clear();
+    uint64_t hash = 0;
+    TTryList made = {static_cast<uint32_t>(fTryItems.size()), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0};
+    const TAbstractFeatureSetLookupSub* open = nullptr;
+    bool first = true;
+    for (const TOTLFDebugLookupTry& tried : aTries) {
+        const uint32_t rules = tried.RuleCount > 0 ? TriedRulesFirst(tried.RuleSpan()) : 0;
+        fTryScratch.push_back({tried.LookupSub, rules, tried.RuleCount});
+        hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tried.LookupSub)) ^
+                (static_cast<uint64_t>(rules) << 32 | tried.RuleCount)) *
+               0x9E3779B97F4A7C15u;
+        made.Records += 1 + 2 * tried.RuleCount;
+        if (first || tried.LookupSub != open) {
+            first = false;
+            open = tried.LookupSub;
+            made.LastItem = static_cast<uint32_t>(fTryScratch.size() - 1);
+            made.LastNode = made.Nodes;
+            ++made.SubNodes;
+            ++made.Nodes;
+        }
+        made.Nodes += static_cast<int32_t>(tried.RuleCount);
+    }
+    uint32_t& slot = fTryListSlots[hash >> 58];
     const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
         return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
     };
@@ -1062,18 +1091,13 @@ uint32_t TOTLFDebugData::TryListOf(uint64_t aHash) {
             return slot - 1;
         }
     }
-    uint32_t records = 0;
-    for (const TTryItem& item : fTryScratch) {
-        records += 1 + 2 * item.Count;
-    }
-    const auto first = static_cast<uint32_t>(fTryItems.size());
     fTryItems.insert(fTryItems.end(), fTryScratch.begin(), fTryScratch.end());
-    fTryLists.push_back({first, static_cast<uint32_t>(fTryScratch.size()), records});
+    fTryLists.push_back(made);
     slot = static_cast<uint32_t>(fTryLists.size());
     return slot - 1;
 }
 
-void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries) {
+void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
     if (!fRecordsEnabled || aTries.empty()) {
         return;
     }
@@ -1083,33 +1107,25 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         StoreTriesOneByOne(aTries);
         return;
     }
-    // The tries as kept, and the nodes they make: a subtable opens one unless it is the open one again.
-    fTryScratch.clear();
-    uint64_t hash = 0;
-    const TAbstractFeatureSetLookupSub* open = fPendingSub;
-    int32_t nodes = 0;
-    uint32_t subNodes = 0;
-    uint32_t lastItem = 0;
-    int32_t lastNode = 0;
-    for (const TOTLFDebugLookupTry& tried : aTries) {
-        const uint32_t first = tried.RuleCount > 0 ? TriedRulesFirst(tried.RuleSpan()) : 0;
-        fTryScratch.push_back({tried.LookupSub, first, tried.RuleCount});
-        hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tried.LookupSub)) ^
-                (static_cast<uint64_t>(first) << 32 | tried.RuleCount)) *
-               0x9E3779B97F4A7C15u;
-        if (tried.LookupSub != open) {
-            open = tried.LookupSub;
-            lastItem = static_cast<uint32_t>(fTryScratch.size() - 1);
-            lastNode = nodes;
-            ++subNodes;
-            ++nodes;
+    uint32_t listIndex;
+    if (aRows != 0) {
+        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
+        TTryRows& rows = fTryRows[key * 0x9E3779B97F4A7C15u >> 59];
+        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+            rows = {aTries.data(), aTries.size(), aRows, TryListOf(aTries)};
         }
-        nodes += static_cast<int32_t>(tried.RuleCount);
+        listIndex = rows.List;
+    } else {
+        listIndex = TryListOf(aTries);
     }
-    const uint32_t listIndex = TryListOf(hash);
     const TTryList& list = fTryLists[listIndex];
-    const int32_t internalIndex = PeekInternalIndex();
+    // The first subtable opens no node when it is the open one again.
     const bool firstGoesOn = aTries.front().LookupSub == fPendingSub;
+    const int32_t skipped = firstGoesOn ? 1 : 0;
+    const int32_t nodes = list.Nodes - skipped;
+    const uint32_t subNodes = list.SubNodes - static_cast<uint32_t>(skipped);
+    const int32_t lastNode = list.LastNode - (list.LastItem > 0 ? skipped : 0);
+    const int32_t internalIndex = PeekInternalIndex();
     const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
     bool stored = false;
     if (fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
@@ -1117,14 +1133,15 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         // The glyph before tried the same, and its record was not read yet: it takes these tries too.
         const auto repeats = static_cast<uint32_t>(fLastTries->Extra);
         if (fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
-                                           repeats * list.Count + lastItem, internalIndex + lastNode, firstGoesOn})) {
+                                           repeats * list.Count + list.LastItem, internalIndex + lastNode,
+                                           firstGoesOn})) {
             ++fLastTries->Extra;
             fEntryCount += static_cast<int32_t>(list.Records);
             stored = true;
         }
     }
     if (!stored) {
-        if (!fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, lastItem,
+        if (!fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
                                             internalIndex + lastNode, firstGoesOn})) {
             StoreTriesOneByOne(aTries);
             return;
@@ -1391,6 +1408,7 @@ void TOTLFDebugData::ClearRecords() {
     fTryItems.clear();
     fTryLists.clear();
     std::fill(std::begin(fTryListSlots), std::end(fTryListSlots), 0u);
+    std::fill(std::begin(fTryRows), std::end(fTryRows), TTryRows());
     fLastTries = nullptr;
 }
 

@@ -640,8 +640,12 @@ public:
     void StoreEndContextRule();
     // Each of aTries in turn as StoreLookupSub and StoreContextRulesTried store them: a lookup's pass
     // stores at every glyph the subtables that get nothing there, which take one record (and when the
-    // glyph before tried the same, none) until the tree or the records are read.
-    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries);
+    // glyph before tried the same, none) until the tree or the records are read. aRows, when not 0, is
+    // the caller's word that tries given with that number at the same address are the same, rules
+    // included (NewTryRows gives the numbers): they are not compared again.
+    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0);
+    // A number for StoreLookupSubsTried that no other caller of the process is given.
+    static uint64_t NewTryRows();
     // The run's break point is set: shaping may stop at a node still to come.
     bool BreakPointSet() const;
     // Each of aRules begun and ended in turn with nothing between, as StoreBeginContextRule and
@@ -744,17 +748,29 @@ private:
         uint32_t First;
         uint32_t Count;
     };
-    // The tries at one glyph: Count items from First of fTryItems, which make Records records.
+    // The tries at one glyph: Count items from First of fTryItems, which make Records records. When the
+    // first subtable opens a node, they make Nodes nodes, SubNodes of them subtables, the last of these
+    // at item LastItem and node LastNode of them.
     struct TTryList {
         uint32_t First;
         uint32_t Count;
         uint32_t Records;
+        int32_t Nodes;
+        uint32_t SubNodes;
+        uint32_t LastItem;
+        int32_t LastNode;
     };
+    // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows).
+    struct TTryRows {
+        const TOTLFDebugLookupTry* Data = nullptr;
+        size_t Size = 0;
+        uint64_t Rows = 0;
+        uint32_t List = 0;
+    };
+    // The index in fTryLists of aTries, stored unless they are already.
+    uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
     // The number the next internal index will have.
     int32_t PeekInternalIndex() const;
-    // The index in fTryLists of the tries in fTryScratch, stored unless they are already; aHash of their
-    // content.
-    uint32_t TryListOf(uint64_t aHash);
     // StoreLookupSubsTried one try after the other.
     void StoreTriesOneByOne(std::span<const TOTLFDebugLookupTry> aTries);
     // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
@@ -909,6 +925,8 @@ private:
     static constexpr size_t kTryListSlots = 64;
     uint32_t fTryListSlots[kTryListSlots] = {};
     std::vector<TTryItem> fTryScratch;
+    static constexpr size_t kTryRowSlots = 32;
+    TTryRows fTryRows[kTryRowSlots];
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
     TEntry* fLastTries = nullptr;
