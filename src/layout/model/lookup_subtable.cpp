@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace qm {
 
@@ -686,24 +687,27 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
             if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
                 alternateIndex = -1;
             }
-            int32_t k = 0;
-            int32_t untried = 0;
-            for (TAbstractFeatureSetLookupSub* subTable : *this) {
-                if (k < TSubTableGlyphFilter::kFiltered && (tried >> k & 1) == 0) {
-                    ++k;
-                    continue;
+            const auto subTables = begin();
+            const int32_t count = Count();
+            for (int32_t k = 0; k < count;) {
+                // The row of subtables left untried from k on, then the next one tried.
+                int32_t next = k;
+                if (k < TSubTableGlyphFilter::kFiltered) {
+                    const uint64_t ahead = tried >> k;
+                    next = std::min(ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
                 }
-                if (untried < k) {
-                    trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k), filter.Rows());
+                if (next > k) {
+                    trace.StoreLookupSubsTried(filter.TraceOfUntried(k, next), filter.Rows());
                 }
-                untried = ++k;
+                if (next == count) {
+                    break;
+                }
+                TAbstractFeatureSetLookupSub* subTable = subTables[next];
                 trace.StoreLookupSub(subTable);
                 if (subTable->ApplyToRun(aScriptSegment, index, alternateIndex)) {
                     break;
                 }
-            }
-            if (untried < k) {
-                trace.StoreLookupSubsTried(filter.TraceOfUntried(untried, k), filter.Rows());
+                k = next + 1;
             }
         }
         aScriptSegment->NextRunIndex();

@@ -337,24 +337,7 @@ void TOTLFDebugLookup::AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex) {
     fHasDeferredChildren = true;
 }
 
-bool TOTLFDebugLookup::DeferTries(const TTries& aTries) {
-    if (!fDeferredSubs.empty()) {
-        TDeferredSubs& last = fDeferredSubs.back();
-        const int32_t end = aTries.Again ? aTries.Entry + 1 : aTries.Entry;
-        if (last.EntryEnd == end && last.EndItem == 0 && (aTries.Nodes == 0 || last.NextIndex == aTries.InternalIndex) &&
-            last.Position + last.Count == fActions.size() + fDeferredCount) {
-            last.EntryEnd = aTries.Entry + 1;
-            last.NextIndex += aTries.Nodes;
-            last.Count += aTries.SubNodes;
-            fDeferredCount += aTries.SubNodes;
-            if (aTries.SubNodes > 0) {
-                last.LastSubEntry = aTries.Entry;
-                last.LastSubIndex = aTries.LastIndex;
-                last.LastSubItem = aTries.LastItem;
-            }
-            return true;
-        }
-    }
+bool TOTLFDebugLookup::DeferTriesApart(const TTries& aTries) {
     // An entry of its own starts at a subtable that opens a node, at the start of its record.
     if (aTries.Again || aTries.FirstGoesOn) {
         return false;
@@ -1060,7 +1043,7 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     // The tries as kept, with their rules in fTriedRules, and the nodes they make.
     fTryScratch.clear();
     uint64_t hash = 0;
-    TTryList made = {static_cast<uint32_t>(fTryItems.size()), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0};
+    TTryList made = {static_cast<uint32_t>(fTryItems.size()), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
     const TAbstractFeatureSetLookupSub* open = nullptr;
     bool first = true;
     for (const TOTLFDebugLookupTry& tried : aTries) {
@@ -1080,6 +1063,10 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
         }
         made.Nodes += static_cast<int32_t>(tried.RuleCount);
     }
+    const bool goesOn = aTries.front().LookupSub == aTries.back().LookupSub;
+    made.AgainNodes = made.Nodes - (goesOn ? 1 : 0);
+    made.AgainSubNodes = made.SubNodes - (goesOn ? 1 : 0);
+    made.AgainLastNode = made.LastNode - (goesOn && made.LastItem > 0 ? 1 : 0);
     uint32_t& slot = fTryListSlots[hash >> 58];
     const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
         return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
@@ -1097,13 +1084,53 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     return slot - 1;
 }
 
+bool TOTLFDebugData::StoreTriesAgain() {
+    // As StoreLookupSubsTried below stores them, in short.
+    const int32_t entry = NextEntryIndex() - 1;
+    if (fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead || fPendingSubLookup == nullptr ||
+        !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
+        return false;
+    }
+    const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(fLastTries->Object))];
+    TOTLFDebugLookup& lookup = *fPendingSubLookup;
+    if (lookup.fDeferredSubs.empty()) {
+        return false;
+    }
+    TOTLFDebugLookup::TDeferredSubs& last = lookup.fDeferredSubs.back();
+    const int32_t internalIndex = PeekInternalIndex();
+    if (last.EntryEnd != entry + 1 || last.EndItem != 0 || (list.AgainNodes > 0 && last.NextIndex != internalIndex) ||
+        last.Position + last.Count != lookup.fActions.size() + lookup.fDeferredCount) {
+        return false;
+    }
+    last.NextIndex += list.AgainNodes;
+    last.Count += list.AgainSubNodes;
+    lookup.fDeferredCount += list.AgainSubNodes;
+    if (list.AgainSubNodes > 0) {
+        last.LastSubEntry = entry;
+        last.LastSubIndex = internalIndex + list.AgainLastNode;
+        last.LastSubItem = static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem;
+    }
+    ++fLastTries->Extra;
+    fEntryCount += static_cast<int32_t>(list.Records);
+    if (list.AgainNodes > 0) {
+        NextInternalIndexes(list.AgainNodes);
+    }
+    return true;
+}
+
 void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
     if (!fRecordsEnabled || aTries.empty()) {
         return;
     }
-    // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it.
-    if (fPendingSubLookup == nullptr || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
-        !fPendingSubLookup->fHasDeferredChildren) {
+    if (aRows != 0 && aRows == fLastTriesRows && aTries.data() == fLastTriesData && aTries.size() == fLastTriesSize &&
+        StoreTriesAgain()) {
+        return;
+    }
+    // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
+    // in the open subtable's node when they are all that subtable again.
+    const bool compact = fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren;
+    if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
+        (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
         StoreTriesOneByOne(aTries);
         return;
     }
@@ -1119,6 +1146,42 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         listIndex = TryListOf(aTries);
     }
     const TTryList& list = fTryLists[listIndex];
+    const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
+    // The glyph before tried the same, and its record was not read yet: it may take these tries too.
+    const bool again = fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
+                       NextEntryIndex() - 1 >= fEntriesRead;
+    const auto storeRecord = [&](bool aAgain) {
+        if (aAgain) {
+            ++fLastTries->Extra;
+            fEntryCount += static_cast<int32_t>(list.Records);
+            return;
+        }
+        AddRecord(kLookupTries, listObject);
+        fLastTries = fEntryNext - 1;
+        fLastTries->Extra = 1;
+        fEntryCount += static_cast<int32_t>(list.Records) - 1;
+    };
+    if (!compact) {
+        if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
+            StoreTriesOneByOne(aTries);
+            return;
+        }
+        // The rules go into the open subtable's node, as StoreContextRulesTried stores them there.
+        storeRecord(again);
+        fLastTriesRows = 0;
+        const int32_t nodes = list.Nodes - 1;
+        if (nodes > 0) {
+            int32_t index = NextInternalIndexes(nodes);
+            for (uint32_t k = 0; k < list.Count; ++k) {
+                const TTryItem& item = fTryItems[list.First + k];
+                if (item.Count > 0) {
+                    fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
+                    index += static_cast<int32_t>(item.Count);
+                }
+            }
+        }
+        return;
+    }
     // The first subtable opens no node when it is the open one again.
     const bool firstGoesOn = aTries.front().LookupSub == fPendingSub;
     const int32_t skipped = firstGoesOn ? 1 : 0;
@@ -1126,35 +1189,24 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     const uint32_t subNodes = list.SubNodes - static_cast<uint32_t>(skipped);
     const int32_t lastNode = list.LastNode - (list.LastItem > 0 ? skipped : 0);
     const int32_t internalIndex = PeekInternalIndex();
-    const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
-    bool stored = false;
-    if (fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
-        NextEntryIndex() - 1 >= fEntriesRead) {
-        // The glyph before tried the same, and its record was not read yet: it takes these tries too.
-        const auto repeats = static_cast<uint32_t>(fLastTries->Extra);
-        if (fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
-                                           repeats * list.Count + list.LastItem, internalIndex + lastNode,
-                                           firstGoesOn})) {
-            ++fLastTries->Extra;
-            fEntryCount += static_cast<int32_t>(list.Records);
-            stored = true;
-        }
-    }
-    if (!stored) {
-        if (!fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
-                                            internalIndex + lastNode, firstGoesOn})) {
-            StoreTriesOneByOne(aTries);
-            return;
-        }
-        AddRecord(kLookupTries, listObject);
-        fLastTries = fEntryNext - 1;
-        fLastTries->Extra = 1;
-        fEntryCount += static_cast<int32_t>(list.Records) - 1;
+    if (again && fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
+                                                static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem,
+                                                internalIndex + lastNode, firstGoesOn})) {
+        storeRecord(true);
+    } else if (fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
+                                              internalIndex + lastNode, firstGoesOn})) {
+        storeRecord(false);
+    } else {
+        StoreTriesOneByOne(aTries);
+        return;
     }
     if (nodes > 0) {
         NextInternalIndexes(nodes);
     }
     fPendingSub = aTries.back().LookupSub;
+    fLastTriesData = aTries.data();
+    fLastTriesSize = aTries.size();
+    fLastTriesRows = aRows;
 }
 
 uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList) {

@@ -349,7 +349,28 @@ private:
     };
     // aTries belong to the compact children. False, with nothing changed, when they do not follow on
     // their records and cannot start an entry of their own.
-    bool DeferTries(const TTries& aTries);
+    bool DeferTries(const TTries& aTries) {
+        if (!fDeferredSubs.empty()) {
+            TDeferredSubs& last = fDeferredSubs.back();
+            const int32_t end = aTries.Again ? aTries.Entry + 1 : aTries.Entry;
+            if (last.EntryEnd == end && last.EndItem == 0 &&
+                (aTries.Nodes == 0 || last.NextIndex == aTries.InternalIndex) &&
+                last.Position + last.Count == fActions.size() + fDeferredCount) {
+                last.EntryEnd = aTries.Entry + 1;
+                last.NextIndex += aTries.Nodes;
+                last.Count += aTries.SubNodes;
+                fDeferredCount += aTries.SubNodes;
+                if (aTries.SubNodes > 0) {
+                    last.LastSubEntry = aTries.Entry;
+                    last.LastSubIndex = aTries.LastIndex;
+                    last.LastSubItem = aTries.LastItem;
+                }
+                return true;
+            }
+        }
+        return DeferTriesApart(aTries);
+    }
+    bool DeferTriesApart(const TTries& aTries);
     // The last child made into its node when it is still compact; the last child node when the children
     // were made meanwhile (nil unless a subtable).
     TOTLFDebugLookupSub* MakeLastDeferredSub(const TOTLFDebugData& aData);
@@ -759,6 +780,10 @@ private:
         uint32_t SubNodes;
         uint32_t LastItem;
         int32_t LastNode;
+        // The same when they follow on themselves, whose last subtable is then the open one.
+        int32_t AgainNodes;
+        uint32_t AgainSubNodes;
+        int32_t AgainLastNode;
     };
     // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows).
     struct TTryRows {
@@ -930,6 +955,12 @@ private:
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
     TEntry* fLastTries = nullptr;
+    // What StoreLookupSubsTried was given for it, when it stored them compact in the open subtable.
+    const TOTLFDebugLookupTry* fLastTriesData = nullptr;
+    size_t fLastTriesSize = 0;
+    uint64_t fLastTriesRows = 0;
+    // The same tries at the next glyph, in a row with fLastTries: true when stored.
+    bool StoreTriesAgain();
 };
 
 } // namespace qm
