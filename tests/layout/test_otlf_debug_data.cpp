@@ -613,6 +613,25 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
     TContextRule* const listA[] = {rule(0), rule(1), rule(2)};
     TContextRule* const listB[] = {rule(3)};
     std::vector<TContextRule*> buffer(2);
+    // Rows of subtables that got nothing at a glyph, stored at once; the same sub may follow on itself.
+    const auto tries = [&](uint32_t k) -> std::vector<TOTLFDebugLookupTry> {
+        const auto none = [&](uint32_t s) { return TOTLFDebugLookupTry{sub(s), nullptr, 0}; };
+        const auto with = [&](uint32_t s, std::span<TContextRule* const> r) {
+            return TOTLFDebugLookupTry{sub(s), r.data(), static_cast<uint32_t>(r.size())};
+        };
+        switch (k % 5) {
+        case 0: return {with(0, listA), none(1)};
+        case 1: return {none(1), with(2, listB), none(0)};
+        case 2: return {none(2)};
+        case 3: return {with(0, buffer), with(0, listB)};
+        default: return {with(1, listA)};
+        }
+    };
+    std::vector<TOTLFDebugLookupTry> kept[5];
+    for (uint32_t k = 0; k < 5; ++k) {
+        kept[k] = tries(k);
+    }
+    uint64_t rows = TOTLFDebugData::NewTryRows();
 
     for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
@@ -622,12 +641,17 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         // The plain and warning texts stored, in order; some longer than a block of the node pool.
         std::vector<std::u16string> texts;
         std::u16string text;
+        // Each row of subtables stored one by one.
+        TOTLFDebugData oneByOne;
         std::mt19937 random(seed);
         for (int32_t step = 0; step < 1500; ++step) {
-            const uint32_t op = random() % 20;
+            const uint32_t op = random() % 22;
             const uint32_t k = random();
             if (op == 3) {
                 buffer = {rule(k), rule(k + 1 + k % 2)};
+                // The kept row that holds the buffer holds other rules now.
+                kept[3] = tries(3);
+                rows = TOTLFDebugData::NewTryRows();
             }
             if (op == 16 || op == 17) {
                 const size_t length = k % 7 == 0 ? 3000 + k % 5000 : k % 40;
@@ -637,9 +661,28 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
                 }
                 texts.push_back(text);
             }
-            for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
+            if (op >= 20) {
+                // One row at 1 to 3 glyphs in a row; in op 21 one kept with its number.
+                std::vector<TOTLFDebugLookupTry> made;
+                if (op == 20) {
+                    made = tries(k / 3);
+                }
+                const std::vector<TOTLFDebugLookupTry>& row = op == 20 ? made : kept[k / 3 % 5];
+                for (uint32_t glyph = 0; glyph <= k % 3; ++glyph) {
+                    for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
+                        data->StoreLookupSubsTried(row, op == 20 ? 0 : rows);
+                    }
+                    for (const TOTLFDebugLookupTry& tried : row) {
+                        oneByOne.StoreLookupSub(tried.LookupSub);
+                        oneByOne.StoreContextRulesTried(tried.RuleSpan());
+                    }
+                }
+            }
+            for (TOTLFDebugData* data : {&read, &unread, &pruned, &oneByOne}) {
                 TOTLFDebugData& d = *data;
                 switch (op) {
+                case 20: case 21:
+                    break;
                 case 0: case 1: case 2: case 10: case 11: case 12:
                     d.StoreLookupSub(sub(k));
                     break;
@@ -727,6 +770,8 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
             }
         }
         EXPECT_EQ(recorded, texts);
+        EXPECT_EQ(TreeDump(oneByOne), shown);
+        EXPECT_EQ(RecordDump(oneByOne), RecordDump(read));
         EXPECT_NE(shown.find("TOTLFDebugLookupSub"), std::string::npos);
         EXPECT_NE(shown.find("Class based match for first cls - Index"), std::string::npos);
         pruned.RemoveUnused();

@@ -104,9 +104,11 @@ public:
     int32_t ItemCount() const override;
     // True when a rule matched at aIndex (the first that matches applies its nested lookups).
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
-    // Only a glyph that starts some rule's input, and with the trace off: the trace shows every rule
-    // tried at every position.
+    // Only a glyph that starts some rule's input. With the trace on, every rule is stored as tried at the
+    // others.
     bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
+    // Every rule, in list order.
+    std::span<TContextRule* const> RulesTriedWhereNoneApplies(const TScriptSegment& aScriptSegment) override;
     int32_t GetMaxContext() const override;
     // Another context subtable of a lookup of the same kind, with the same flags, exclusion lists and
     // rules.

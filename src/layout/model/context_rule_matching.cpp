@@ -643,11 +643,13 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
 
 bool TAbstractContextBaseLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
                                                     const TGlyphContainer* aGlyph) {
-    const TOTLFDebugData* debugData = aScriptSegment.DebugData();
-    if (debugData != nullptr && debugData->RecordsEnabled()) {
-        return true;
-    }
     return !MatchIndex(&aScriptSegment).Candidates(aGlyph).empty();
+}
+
+std::span<TContextRule* const> TAbstractContextBaseLookupSub::RulesTriedWhereNoneApplies(
+    const TScriptSegment& aScriptSegment) {
+    // As ApplyToRun stores them at a glyph that starts none.
+    return MatchIndex(&aScriptSegment).RuleObjects();
 }
 
 bool TContextRule::ApplyToRun(TAbstractContextBaseLookupSub* aSubTable, TScriptSegment* aScriptSegment,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace qm {
 
@@ -59,6 +60,31 @@ public:
     TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
 
     bool TriesAll() const { return fTriesAll; }
+    // With the trace on: what each subtable left untried stores in the trace (TraceOfUntried), set up
+    // once for the pass.
+    void KeepTraceOfUntried() {
+        fRows = TOTLFDebugData::NewTryRows();
+        int32_t k = 0;
+        for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
+            if (k == kFiltered) {
+                break;
+            }
+            const std::span<TContextRule* const> rules = subTable->RulesTriedWhereNoneApplies(fSegment);
+            fUntried[k] = {subTable, rules.data(), static_cast<uint32_t>(rules.size())};
+            if (!rules.empty()) {
+                fWithRules |= uint64_t{1} << k;
+            }
+            ++k;
+        }
+    }
+    // The subtables from aFirst to aEnd, each as it is stored where it is left untried.
+    std::span<const TOTLFDebugLookupTry> TraceOfUntried(int32_t aFirst, int32_t aEnd) const {
+        return {fUntried + aFirst, static_cast<size_t>(aEnd - aFirst)};
+    }
+    // The subtables that store rules tried where they are left untried.
+    uint64_t WithRules() const { return fWithRules; }
+    // The number that tells the trace the rows of TraceOfUntried stay as they are.
+    uint64_t Rows() const { return fRows; }
     uint64_t Tried(const TGlyphContainer* aGlyph) {
         const auto key = reinterpret_cast<std::uintptr_t>(aGlyph);
         const size_t at = (key >> 4 ^ key >> 11) % kSlots;
@@ -92,6 +118,10 @@ private:
     TFeatureSetLookupSubList& fSubTables;
     const TScriptSegment& fSegment;
     bool fTriesAll;
+    // Set up by KeepTraceOfUntried only.
+    TOTLFDebugLookupTry fUntried[kFiltered];
+    uint64_t fWithRules = 0;
+    uint64_t fRows = 0;
     // The glyph each slot was asked for, and the answer (set only where the key is not kNoKey).
     std::array<std::uintptr_t, kSlots> fKeys = MakeEmptyKeys();
     std::array<uint64_t, kSlots> fTried;
@@ -225,6 +255,10 @@ bool TAbstractFeatureSetLookupSub::ApplyToRun(TScriptSegment*, int32_t, int32_t)
 
 bool TAbstractFeatureSetLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer*) {
     return true;
+}
+
+std::span<TContextRule* const> TAbstractFeatureSetLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment&) {
+    return {};
 }
 
 int32_t TAbstractFeatureSetLookupSub::GetMaxContext() const {
@@ -629,12 +663,52 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         }
         return;
     }
+    if (!recording) {
+        while (aScriptSegment->Running()) {
+            const int32_t index = aScriptSegment->RunIndex();
+            if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, filter.Tried(aScriptSegment->Items(index)->fGlyph));
+            }
+            aScriptSegment->NextRunIndex();
+        }
+        return;
+    }
+    // With the trace every subtable is still stored as tried at every position: those left untried in one
+    // call for each row of them. A context subtable left untried stores its rules as tried; where the
+    // run's break point may stop shaping at one of them it is tried as before.
+    filter.KeepTraceOfUntried();
+    TOTLFDebugData& trace = *aScriptSegment->DebugData();
+    const uint64_t alwaysTried = trace.BreakPointSet() ? filter.WithRules() : 0;
     while (aScriptSegment->Running()) {
-        int32_t index = aScriptSegment->RunIndex();
+        const int32_t index = aScriptSegment->RunIndex();
         if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-            const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph);
-            // With the trace every subtable is still stored as tried at every position.
-            ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+            const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph) | alwaysTried;
+            int32_t alternateIndex = aAlternateIndex;
+            if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
+                alternateIndex = -1;
+            }
+            const auto subTables = begin();
+            const int32_t count = Count();
+            for (int32_t k = 0; k < count;) {
+                // The row of subtables left untried from k on, then the next one tried.
+                int32_t next = k;
+                if (k < TSubTableGlyphFilter::kFiltered) {
+                    const uint64_t ahead = tried >> k;
+                    next = std::min(ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
+                }
+                if (next > k) {
+                    trace.StoreLookupSubsTried(filter.TraceOfUntried(k, next), filter.Rows());
+                }
+                if (next == count) {
+                    break;
+                }
+                TAbstractFeatureSetLookupSub* subTable = subTables[next];
+                trace.StoreLookupSub(subTable);
+                if (subTable->ApplyToRun(aScriptSegment, index, alternateIndex)) {
+                    break;
+                }
+                k = next + 1;
+            }
         }
         aScriptSegment->NextRunIndex();
     }

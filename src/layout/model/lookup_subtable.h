@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace qm {
@@ -31,6 +32,7 @@ class TGlyphNameData;
 class TLookupList;
 class TAnchorClass;
 class TScriptSegment;
+class TContextRule;
 class TOTLFExplorerGroup;
 
 // Bit 0: an extra data block follows in the project stream. Bit 1: the pair positioning subtable keeps
@@ -90,9 +92,12 @@ public:
     // Applies the subtable at one run position; true when it applied. False.
     virtual bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
     // Whether ApplyToRun, in the run pass under way, could do anything at a record of aGlyph. False only
-    // where it is sure to return false there and to store nothing, not even in the trace, so that the pass
-    // may leave the subtable untried for that glyph. True.
+    // where it is sure to return false there and to store nothing, not even in the trace, but the rules of
+    // RulesTriedWhereNoneApplies, so that the pass may leave the subtable untried for that glyph. True.
     virtual bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph);
+    // The context rules ApplyToRun stores as tried, with the trace on and the run's break point not set, at
+    // a glyph where MayApplyToGlyph says no, in the run pass under way. None.
+    virtual std::span<TContextRule* const> RulesTriedWhereNoneApplies(const TScriptSegment& aScriptSegment);
     // Context length for OS/2 usMaxContext. 0.
     virtual int32_t GetMaxContext() const;
     // Glyph-name suggestions for a glyph the subtable produces. False.

@@ -338,26 +338,58 @@ void TOTLFDebugLookup::AddDeferredSubs(int32_t aEntry, int32_t aInternalIndex) {
     fHasDeferredChildren = true;
 }
 
-void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd,
-                                    int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
+bool TOTLFDebugLookup::DeferTriesApart(const TTries& aTries) {
+    // An entry of its own starts at a subtable that opens a node, at the start of its record.
+    if (aTries.Again || aTries.FirstGoesOn) {
+        return false;
+    }
+    AddDeferredSubs(aTries.Entry, aTries.InternalIndex);
+    TDeferredSubs& subs = fDeferredSubs.back();
+    subs.NextIndex = aTries.InternalIndex + aTries.Nodes;
+    subs.Count = aTries.SubNodes;
+    fDeferredCount += aTries.SubNodes - 1;
+    subs.LastSubIndex = aTries.LastIndex;
+    subs.LastSubItem = aTries.LastItem;
+    return true;
+}
+
+void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, uint32_t aItem, int32_t aEnd,
+                                    uint32_t aEndItem, int32_t aInternalIndex, TOTLFDebugBases& aChildren) {
     // As the records were stored: a subtable opens a node unless it is the open one again, and the
     // rules tried go into the open one.
     TOTLFDebugLookupSub* open = nullptr;
     int32_t index = aInternalIndex;
-    for (int32_t e = aEntry; e < aEnd; ++e) {
+    const auto storeSub = [&](const TAbstractFeatureSetLookupSub* aLookupSub) {
+        if (open == nullptr || open->LookupSub() != aLookupSub) {
+            auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this, index++,
+                                                              const_cast<TAbstractFeatureSetLookupSub*>(aLookupSub));
+            open = node.get();
+            aChildren.push_back(std::move(node));
+        }
+    };
+    const auto storeRules = [&](uint32_t aFirst, uint32_t aCount) {
+        if (open != nullptr && aCount > 0) {
+            open->DeferContextRules(aFirst, aCount, index, false);
+            index += static_cast<int32_t>(aCount);
+        }
+    };
+    for (int32_t e = aEntry; e < aEnd || (e == aEnd && aEndItem > 0); ++e) {
         const TOTLFDebugData::TEntry& entry = aData.EntryAt(e);
         if (entry.Kind == TOTLFDebugRecordKind::drkLookupSub) {
-            const auto* lookupSub = static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object);
-            if (open == nullptr || open->LookupSub() != lookupSub) {
-                auto node = std::make_unique<TOTLFDebugLookupSub>(
-                    fRoot, this, index++, const_cast<TAbstractFeatureSetLookupSub*>(lookupSub));
-                open = node.get();
-                aChildren.push_back(std::move(node));
+            storeSub(static_cast<const TAbstractFeatureSetLookupSub*>(entry.Object));
+        } else if (entry.Kind == TOTLFDebugData::kRulesTried) {
+            storeRules(static_cast<uint32_t>(entry.Extra),
+                       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object)));
+        } else if (entry.Kind == TOTLFDebugData::kLookupTries) {
+            const TOTLFDebugData::TTryList& list =
+                aData.fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
+            const uint32_t first = e == aEntry ? aItem : 0;
+            const uint32_t end = e == aEnd ? aEndItem : list.Count * static_cast<uint32_t>(entry.Extra);
+            for (uint32_t i = first; i < end; ++i) {
+                const TOTLFDebugData::TTryItem& item = aData.fTryItems[list.First + i % list.Count];
+                storeSub(item.LookupSub);
+                storeRules(item.First, item.Count);
             }
-        } else if (entry.Kind == TOTLFDebugData::kRulesTried && open != nullptr) {
-            const auto count = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.Object));
-            open->DeferContextRules(static_cast<uint32_t>(entry.Extra), count, index, false);
-            index += static_cast<int32_t>(count);
         }
     }
 }
@@ -368,9 +400,10 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
     }
     TDeferredSubs& subs = fDeferredSubs.back();
     TOTLFDebugBases made;
-    MakeSubNodes(aData, subs.LastSubEntry, subs.EntryEnd, subs.LastSubIndex, made);
+    MakeSubNodes(aData, subs.LastSubEntry, subs.LastSubItem, subs.EntryEnd, subs.EndItem, subs.LastSubIndex, made);
     // The entry ends before the last subtable and takes no more records.
     subs.EntryEnd = subs.LastSubEntry;
+    subs.EndItem = subs.LastSubItem;
     subs.NextIndex = -1;
     --subs.Count;
     if (subs.Count == 0) {
@@ -410,7 +443,8 @@ void TOTLFDebugLookup::MakeDeferredNodes() {
     MakeDeferredAmong(fActions, fDeferredCount, fDeferredSubs,
                       [&](const TDeferredSubs& aSubs, TOTLFDebugBases& aChildren) {
                           if (data != nullptr) {
-                              MakeSubNodes(*data, aSubs.EntryFirst, aSubs.EntryEnd, aSubs.InternalIndex, aChildren);
+                              MakeSubNodes(*data, aSubs.EntryFirst, 0, aSubs.EntryEnd, aSubs.EndItem,
+                                           aSubs.InternalIndex, aChildren);
                           }
                       });
     DropDeferredChildren();
@@ -724,6 +758,7 @@ void TOTLFDebugData::MakePendingRuleNode() {
 void TOTLFDebugData::MakePendingSubNode() {
     TOTLFDebugLookup* lookup = fPendingSubLookup;
     fPendingSubLookup = nullptr;
+    fLastTries = nullptr;
     fLastLookupSub = lookup->MakeLastDeferredSub(*this);
 }
 
@@ -1059,6 +1094,197 @@ void TOTLFDebugData::StoreContextRulesTriedAnyway(std::span<TContextRule* const>
     sub->DeferContextRules(first, static_cast<uint32_t>(count), internalIndex, false);
 }
 
+void TOTLFDebugData::StoreTriesOneByOne(std::span<const TOTLFDebugLookupTry> aTries) {
+    for (const TOTLFDebugLookupTry& tried : aTries) {
+        StoreLookupSub(tried.LookupSub);
+        StoreContextRulesTried(tried.RuleSpan());
+    }
+}
+
+bool TOTLFDebugData::BreakPointSet() const {
+    return fRoot != nullptr && fRoot->EnableBreakPoint() && fRoot->BreakPointIndex() >= 0;
+}
+
+int32_t TOTLFDebugData::PeekInternalIndex() const {
+    return fRoot != nullptr ? fRoot->DebugIndex() + 1 : fOwnCounter + 1;
+}
+
+uint64_t TOTLFDebugData::NewTryRows() {
+    // Passes shape on several threads.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) {
+    // The tries as kept, with their rules in fTriedRules, and the nodes they make.
+    fTryScratch.clear();
+    uint64_t hash = 0;
+    TTryList made = {static_cast<uint32_t>(fTryItems.size()), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    const TAbstractFeatureSetLookupSub* open = nullptr;
+    bool first = true;
+    for (const TOTLFDebugLookupTry& tried : aTries) {
+        const uint32_t rules = tried.RuleCount > 0 ? TriedRulesFirst(tried.RuleSpan()) : 0;
+        fTryScratch.push_back({tried.LookupSub, rules, tried.RuleCount});
+        hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tried.LookupSub)) ^
+                (static_cast<uint64_t>(rules) << 32 | tried.RuleCount)) *
+               0x9E3779B97F4A7C15u;
+        made.Records += 1 + 2 * tried.RuleCount;
+        if (first || tried.LookupSub != open) {
+            first = false;
+            open = tried.LookupSub;
+            made.LastItem = static_cast<uint32_t>(fTryScratch.size() - 1);
+            made.LastNode = made.Nodes;
+            ++made.SubNodes;
+            ++made.Nodes;
+        }
+        made.Nodes += static_cast<int32_t>(tried.RuleCount);
+    }
+    const bool goesOn = aTries.front().LookupSub == aTries.back().LookupSub;
+    made.AgainNodes = made.Nodes - (goesOn ? 1 : 0);
+    made.AgainSubNodes = made.SubNodes - (goesOn ? 1 : 0);
+    made.AgainLastNode = made.LastNode - (goesOn && made.LastItem > 0 ? 1 : 0);
+    uint32_t& slot = fTryListSlots[hash >> 58];
+    const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
+        return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
+    };
+    if (slot > 0) {
+        const TTryList& list = fTryLists[slot - 1];
+        if (list.Count == fTryScratch.size() &&
+            std::equal(fTryScratch.begin(), fTryScratch.end(), fTryItems.begin() + list.First, sameItem)) {
+            return slot - 1;
+        }
+    }
+    fTryItems.insert(fTryItems.end(), fTryScratch.begin(), fTryScratch.end());
+    fTryLists.push_back(made);
+    slot = static_cast<uint32_t>(fTryLists.size());
+    return slot - 1;
+}
+
+bool TOTLFDebugData::StoreTriesAgain() {
+    // As StoreLookupSubsTried below stores them, in short.
+    const int32_t entry = NextEntryIndex() - 1;
+    if (fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead || fPendingSubLookup == nullptr ||
+        !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
+        return false;
+    }
+    const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(fLastTries->Object))];
+    TOTLFDebugLookup& lookup = *fPendingSubLookup;
+    if (lookup.fDeferredSubs.empty()) {
+        return false;
+    }
+    TOTLFDebugLookup::TDeferredSubs& last = lookup.fDeferredSubs.back();
+    const int32_t internalIndex = PeekInternalIndex();
+    if (last.EntryEnd != entry + 1 || last.EndItem != 0 || (list.AgainNodes > 0 && last.NextIndex != internalIndex) ||
+        last.Position + last.Count != lookup.fActions.size() + lookup.fDeferredCount) {
+        return false;
+    }
+    last.NextIndex += list.AgainNodes;
+    last.Count += list.AgainSubNodes;
+    lookup.fDeferredCount += list.AgainSubNodes;
+    if (list.AgainSubNodes > 0) {
+        last.LastSubEntry = entry;
+        last.LastSubIndex = internalIndex + list.AgainLastNode;
+        last.LastSubItem = static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem;
+    }
+    ++fLastTries->Extra;
+    fEntryCount += static_cast<int32_t>(list.Records);
+    if (list.AgainNodes > 0) {
+        NextInternalIndexes(list.AgainNodes);
+    }
+    return true;
+}
+
+void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
+    if (!fRecordsEnabled || aTries.empty()) {
+        return;
+    }
+    if (aRows != 0 && aRows == fLastTriesRows && aTries.data() == fLastTriesData && aTries.size() == fLastTriesSize &&
+        StoreTriesAgain()) {
+        return;
+    }
+    // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
+    // in the open subtable's node when they are all that subtable again.
+    const bool compact = fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren;
+    if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
+        (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
+        StoreTriesOneByOne(aTries);
+        return;
+    }
+    uint32_t listIndex;
+    if (aRows != 0) {
+        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
+        TTryRows& rows = fTryRows[key * 0x9E3779B97F4A7C15u >> 59];
+        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+            rows = {aTries.data(), aTries.size(), aRows, TryListOf(aTries)};
+        }
+        listIndex = rows.List;
+    } else {
+        listIndex = TryListOf(aTries);
+    }
+    const TTryList& list = fTryLists[listIndex];
+    const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
+    // The glyph before tried the same, and its record was not read yet: it may take these tries too.
+    const bool again = fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
+                       NextEntryIndex() - 1 >= fEntriesRead;
+    const auto storeRecord = [&](bool aAgain) {
+        if (aAgain) {
+            ++fLastTries->Extra;
+            fEntryCount += static_cast<int32_t>(list.Records);
+            return;
+        }
+        AddRecord(kLookupTries, listObject);
+        fLastTries = fEntryNext - 1;
+        fLastTries->Extra = 1;
+        fEntryCount += static_cast<int32_t>(list.Records) - 1;
+    };
+    if (!compact) {
+        if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
+            StoreTriesOneByOne(aTries);
+            return;
+        }
+        // The rules go into the open subtable's node, as StoreContextRulesTried stores them there.
+        storeRecord(again);
+        fLastTriesRows = 0;
+        const int32_t nodes = list.Nodes - 1;
+        if (nodes > 0) {
+            int32_t index = NextInternalIndexes(nodes);
+            for (uint32_t k = 0; k < list.Count; ++k) {
+                const TTryItem& item = fTryItems[list.First + k];
+                if (item.Count > 0) {
+                    fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
+                    index += static_cast<int32_t>(item.Count);
+                }
+            }
+        }
+        return;
+    }
+    // The first subtable opens no node when it is the open one again.
+    const bool firstGoesOn = aTries.front().LookupSub == fPendingSub;
+    const int32_t skipped = firstGoesOn ? 1 : 0;
+    const int32_t nodes = list.Nodes - skipped;
+    const uint32_t subNodes = list.SubNodes - static_cast<uint32_t>(skipped);
+    const int32_t lastNode = list.LastNode - (list.LastItem > 0 ? skipped : 0);
+    const int32_t internalIndex = PeekInternalIndex();
+    if (again && fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
+                                                static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem,
+                                                internalIndex + lastNode, firstGoesOn})) {
+        storeRecord(true);
+    } else if (fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
+                                              internalIndex + lastNode, firstGoesOn})) {
+        storeRecord(false);
+    } else {
+        StoreTriesOneByOne(aTries);
+        return;
+    }
+    if (nodes > 0) {
+        NextInternalIndexes(nodes);
+    }
+    fPendingSub = aTries.back().LookupSub;
+    fLastTriesData = aTries.data();
+    fLastTriesSize = aTries.size();
+    fLastTriesRows = aRows;
+}
+
 uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList) {
     // A subtable tries the same list of its rules at every glyph that starts none of them: the list is
     // stored once, and found again by its address and content.
@@ -1235,6 +1461,24 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
         const int32_t end = first + (last ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
             const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            if (entry.Kind == kLookupTries) {
+                const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
+                for (int32_t r = 0; r < entry.Extra; ++r) {
+                    for (uint32_t k = 0; k < list.Count; ++k) {
+                        const TTryItem& item = fTryItems[list.First + k];
+                        TOTLFDebugRecord& sub = fRecords.emplace_back();
+                        sub.Kind = TOTLFDebugRecordKind::drkLookupSub;
+                        sub.Object = item.LookupSub;
+                        for (uint32_t j = 0; j < item.Count; ++j) {
+                            TOTLFDebugRecord& begin = fRecords.emplace_back();
+                            begin.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
+                            begin.Object = fTriedRules[item.First + j];
+                            fRecords.emplace_back().Kind = TOTLFDebugRecordKind::drkEndContextRule;
+                        }
+                    }
+                }
+                continue;
+            }
             if (entry.Kind == kRulesTried) {
                 const auto count = reinterpret_cast<uintptr_t>(entry.Object);
                 for (uintptr_t k = 0; k < count; ++k) {
@@ -1299,6 +1543,11 @@ void TOTLFDebugData::ClearRecords() {
     fTexts.clear();
     fRecords.clear();
     fEntriesRead = 0;
+    fTryItems.clear();
+    fTryLists.clear();
+    std::fill(std::begin(fTryListSlots), std::end(fTryListSlots), 0u);
+    std::fill(std::begin(fTryRows), std::end(fTryRows), TTryRows());
+    fLastTries = nullptr;
 }
 
 } // namespace qm

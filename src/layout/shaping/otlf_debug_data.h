@@ -236,6 +236,17 @@ private:
     TOpenTypeFeature* fTargetFeature = nullptr;
 };
 
+// A subtable of a lookup tried at a glyph that got nothing there, and the context rules it tried, each
+// begun and ended with nothing between (none for other kinds of subtable). Trivial to make, so that a
+// pass can keep a row of them without setting them up when the trace is off.
+struct TOTLFDebugLookupTry {
+    TAbstractFeatureSetLookupSub* LookupSub;
+    TContextRule* const* Rules;
+    uint32_t RuleCount;
+
+    std::span<TContextRule* const> RuleSpan() const { return {Rules, RuleCount}; }
+};
+
 // Context rules tried that got nothing, in compact form: Count rules from First of the trace data's
 // tried rules, Repeats times over (a subtable tries all its rules at each glyph that starts none of
 // them), numbered from InternalIndex. Repeats 0: none.
@@ -296,6 +307,7 @@ private:
                 last.EntryEnd = aEntry + 1;
                 last.LastSubEntry = aEntry;
                 last.LastSubIndex = aInternalIndex;
+                last.LastSubItem = 0;
                 last.NextIndex = aInternalIndex + 1;
                 ++last.Count;
                 ++fDeferredCount;
@@ -320,13 +332,52 @@ private:
         last.NextIndex += aCount;
         return true;
     }
+    // Subtables tried at a glyph, kept in one record of tries (TOTLFDebugData::StoreLookupSubsTried).
+    struct TTries {
+        // The record, and whether it holds these tries already, stored again at its end.
+        int32_t Entry;
+        bool Again;
+        // Nodes numbered from InternalIndex, SubNodes of them subtables; the last of these starts at
+        // item LastItem of the record and is numbered LastIndex.
+        int32_t InternalIndex;
+        int32_t Nodes;
+        uint32_t SubNodes;
+        uint32_t LastItem;
+        int32_t LastIndex;
+        // The first subtable is the open one again: it opens no node.
+        bool FirstGoesOn;
+    };
+    // aTries belong to the compact children. False, with nothing changed, when they do not follow on
+    // their records and cannot start an entry of their own.
+    bool DeferTries(const TTries& aTries) {
+        if (!fDeferredSubs.empty()) {
+            TDeferredSubs& last = fDeferredSubs.back();
+            const int32_t end = aTries.Again ? aTries.Entry + 1 : aTries.Entry;
+            if (last.EntryEnd == end && last.EndItem == 0 &&
+                (aTries.Nodes == 0 || last.NextIndex == aTries.InternalIndex) &&
+                last.Position + last.Count == fActions.size() + fDeferredCount) {
+                last.EntryEnd = aTries.Entry + 1;
+                last.NextIndex += aTries.Nodes;
+                last.Count += aTries.SubNodes;
+                fDeferredCount += aTries.SubNodes;
+                if (aTries.SubNodes > 0) {
+                    last.LastSubEntry = aTries.Entry;
+                    last.LastSubIndex = aTries.LastIndex;
+                    last.LastSubItem = aTries.LastItem;
+                }
+                return true;
+            }
+        }
+        return DeferTriesApart(aTries);
+    }
+    bool DeferTriesApart(const TTries& aTries);
     // The last child made into its node when it is still compact; the last child node when the children
     // were made meanwhile (nil unless a subtable).
     TOTLFDebugLookupSub* MakeLastDeferredSub(const TOTLFDebugData& aData);
-    // The subtable nodes of the records from aEntry to aEnd, numbered from aInternalIndex, appended to
-    // aChildren.
-    void MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, int32_t aEnd, int32_t aInternalIndex,
-                      TOTLFDebugBases& aChildren);
+    // The subtable nodes of the records from item aItem of aEntry up to item aEndItem of aEnd (items count
+    // in records of tries; aEndItem 0: up to aEnd), numbered from aInternalIndex, appended to aChildren.
+    void MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry, uint32_t aItem, int32_t aEnd,
+                      uint32_t aEndItem, int32_t aInternalIndex, TOTLFDebugBases& aChildren);
     void MakeDeferredNodes() override;
     void DropDeferredChildren() override;
 
@@ -343,6 +394,10 @@ private:
         // The record and number of the last subtable node.
         int32_t LastSubEntry;
         int32_t LastSubIndex;
+        // In a record of tries: the items of EntryEnd that belong here as well, and the item the last
+        // subtable node starts at.
+        uint32_t EndItem = 0;
+        uint32_t LastSubItem = 0;
     };
     using TDeferredSubList = std::vector<TDeferredSubs, TOTLFDebugAllocator<TDeferredSubs>>;
 
@@ -611,6 +666,16 @@ public:
     // The rule of a reverse chaining subtable, which has no rule object.
     void StoreBeginContextRuleRev();
     void StoreEndContextRule();
+    // Each of aTries in turn as StoreLookupSub and StoreContextRulesTried store them: a lookup's pass
+    // stores at every glyph the subtables that get nothing there, which take one record (and when the
+    // glyph before tried the same, none) until the tree or the records are read. aRows, when not 0, is
+    // the caller's word that tries given with that number at the same address are the same, rules
+    // included (NewTryRows gives the numbers): they are not compared again.
+    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0);
+    // A number for StoreLookupSubsTried that no other caller of the process is given.
+    static uint64_t NewTryRows();
+    // The run's break point is set: shaping may stop at a node still to come.
+    bool BreakPointSet() const;
     // Each of aRules begun and ended in turn with nothing between, as StoreBeginContextRule and
     // StoreEndContextRule store them.
     void StoreContextRulesTried(std::span<TContextRule* const> aRules) {
@@ -706,6 +771,44 @@ private:
     // An entry of this kind stands for the records of rules tried (StoreContextRulesTried): its Object is
     // their count and its Extra the first of them in fTriedRules.
     static constexpr auto kRulesTried = static_cast<TOTLFDebugRecordKind>(0xFF);
+    // An entry of this kind stands for the records of tries (StoreLookupSubsTried) at Extra glyphs in a
+    // row: its Object is their index in fTryLists.
+    static constexpr auto kLookupTries = static_cast<TOTLFDebugRecordKind>(0xFE);
+    // A try as kept: the subtable and Count rules from First of fTriedRules.
+    struct TTryItem {
+        const TAbstractFeatureSetLookupSub* LookupSub;
+        uint32_t First;
+        uint32_t Count;
+    };
+    // The tries at one glyph: Count items from First of fTryItems, which make Records records. When the
+    // first subtable opens a node, they make Nodes nodes, SubNodes of them subtables, the last of these
+    // at item LastItem and node LastNode of them.
+    struct TTryList {
+        uint32_t First;
+        uint32_t Count;
+        uint32_t Records;
+        int32_t Nodes;
+        uint32_t SubNodes;
+        uint32_t LastItem;
+        int32_t LastNode;
+        // The same when they follow on themselves, whose last subtable is then the open one.
+        int32_t AgainNodes;
+        uint32_t AgainSubNodes;
+        int32_t AgainLastNode;
+    };
+    // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows).
+    struct TTryRows {
+        const TOTLFDebugLookupTry* Data = nullptr;
+        size_t Size = 0;
+        uint64_t Rows = 0;
+        uint32_t List = 0;
+    };
+    // The index in fTryLists of aTries, stored unless they are already.
+    uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
+    // The number the next internal index will have.
+    int32_t PeekInternalIndex() const;
+    // StoreLookupSubsTried one try after the other.
+    void StoreTriesOneByOne(std::span<const TOTLFDebugLookupTry> aTries);
     // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
         if (fEntryNext == fEntryEnd) {
@@ -880,6 +983,23 @@ private:
         return AddTriedRules(aRules, list);
     }
     uint32_t AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList);
+    // The tries stored, and lists of them looked up by a hash of their content (index + 1; 0 none).
+    std::vector<TTryItem> fTryItems;
+    std::vector<TTryList> fTryLists;
+    static constexpr size_t kTryListSlots = 64;
+    uint32_t fTryListSlots[kTryListSlots] = {};
+    std::vector<TTryItem> fTryScratch;
+    static constexpr size_t kTryRowSlots = 32;
+    TTryRows fTryRows[kTryRowSlots];
+    // The last record of tries stored: while it is the last record, the same tries at the next glyph go
+    // into it. Nil once a subtable in it became a node.
+    TEntry* fLastTries = nullptr;
+    // What StoreLookupSubsTried was given for it, when it stored them compact in the open subtable.
+    const TOTLFDebugLookupTry* fLastTriesData = nullptr;
+    size_t fLastTriesSize = 0;
+    uint64_t fLastTriesRows = 0;
+    // The same tries at the next glyph, in a row with fLastTries: true when stored.
+    bool StoreTriesAgain();
 };
 
 } // namespace qm
