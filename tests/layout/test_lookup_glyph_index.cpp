@@ -256,8 +256,8 @@ TEST_F(LookupGlyphIndex, AnEditBetweenTwoShapingsReachesTheSecond) {
              first->Items().Move(2, 0);
          },
          pairs, u"ec", -20, -30},
-        {"two pairs exchanged", [&] { first->Items().Exchange(0, 2); }, pairs, u"ec", -30, -20},
-        {"a pair deleted", [&] { first->Items().Delete(0); }, pairs, u"ec", -20, -30},
+        {"a pair moved last", [&] { first->Items().Move(0, 2); }, pairs, u"ec", -30, -20},
+        {"a pair deleted", [&] { first->Items().Delete(1); }, pairs, u"ec", -20, -30},
         {"a subtable added",
          [&] {
              later = static_cast<TGPOSPairLookupSub*>(pairs->AddSubTable());
@@ -266,13 +266,17 @@ TEST_F(LookupGlyphIndex, AnEditBetweenTwoShapingsReachesTheSecond) {
          },
          pairs, u"ff", 0, -7},
         {"two subtables exchanged", [&] { pairs->SubTables().Exchange(0, 1); }, pairs, u"ec", -30, -40},
+        {"two subtables exchanged back", [&] { pairs->SubTables().Exchange(0, 1); }, pairs, u"ff", -7, -7},
         {"a single adjustment's class", [&] { single->Items().Items(0)->SetGlyphClass(ClassOf({u"b"})); },
          singles, u"b", 0, -5},
     };
     for (const Case& c : cases) {
+        // Shaping edits nothing: what the first shaping kept is there for the second.
+        const uint64_t stamp = LayoutEditStamp();
         for (const bool trace : {false, true}) {
             EXPECT_EQ(advance(c.Lookup, c.Text, trace), c.Before) << c.Edit << " (before), trace " << trace;
         }
+        EXPECT_EQ(LayoutEditStamp(), stamp) << c.Edit;
         c.Make();
         for (const bool trace : {false, true}) {
             EXPECT_EQ(advance(c.Lookup, c.Text, trace), c.After) << c.Edit << ", trace " << trace;
