@@ -68,22 +68,18 @@ public:
     TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
 
     bool TriesAll() const { return fTriesAll; }
+    // Asked at every position of every pass: the kept answer inline, the asking out of line.
     uint64_t Tried(const TGlyphContainer* aGlyph) {
-        size_t at = AddressHash(aGlyph) & fAnswers.Mask;
-        for (; fAnswers.Keys[at] != nullptr; at = (at + 1) & fAnswers.Mask) {
-            if (fAnswers.Keys[at] == aGlyph) {
+        const TGlyphContainer* const* keys = fAnswers.Keys.data();
+        const size_t mask = fAnswers.Mask;
+        for (size_t at = AddressHash(aGlyph) & mask;; at = (at + 1) & mask) {
+            if (keys[at] == nullptr) {
+                return AskAndKeep(aGlyph, at);
+            }
+            if (keys[at] == aGlyph) {
                 return fAnswers.Tried[at];
             }
         }
-        const uint64_t tried = Ask(aGlyph);
-        if (aGlyph != nullptr) {
-            fAnswers.Keys[at] = aGlyph;
-            fAnswers.Tried[at] = tried;
-            if (++fAnswers.Used * 2 > fAnswers.Keys.size()) {
-                fAnswers.Grow();
-            }
-        }
-        return tried;
     }
 
 private:
@@ -147,6 +143,19 @@ private:
     static int32_t& LiveFilters() {
         thread_local int32_t live = 0;
         return live;
+    }
+
+    // aAt: the free entry the glyph's probe ended at.
+    [[gnu::noinline]] uint64_t AskAndKeep(const TGlyphContainer* aGlyph, size_t aAt) {
+        const uint64_t tried = Ask(aGlyph);
+        if (aGlyph != nullptr) {
+            fAnswers.Keys[aAt] = aGlyph;
+            fAnswers.Tried[aAt] = tried;
+            if (++fAnswers.Used * 2 > fAnswers.Keys.size()) {
+                fAnswers.Grow();
+            }
+        }
+        return tried;
     }
 
     uint64_t Ask(const TGlyphContainer* aGlyph) {
