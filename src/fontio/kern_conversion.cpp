@@ -65,11 +65,11 @@ void AddPairsOfSubtable(const TGPOSPairLookupSub& aSub, TTableKern& aKernTable) 
     for (const TGPOSPair* pair : aSub.Items()) {
         const TGPOSValueLayerMasterPrimary* layer = pair->fLayersFirst->DefaultMaster();
         const int32_t value = layer != nullptr ? layer->fValue->fXAdvance : 0;
-        if (value == 0 || pair->fClassFirst == nullptr || pair->fClassSecond == nullptr) {
+        if (value == 0 || pair->ClassFirst() == nullptr || pair->ClassSecond() == nullptr) {
             continue;
         }
-        for (const TGlyphContainer* left : pair->fClassFirst->Glyphs()) {
-            for (const TGlyphContainer* right : pair->fClassSecond->Glyphs()) {
+        for (const TGlyphContainer* left : pair->ClassFirst()->Glyphs()) {
+            for (const TGlyphContainer* right : pair->ClassSecond()->Glyphs()) {
                 if (BothEncoded(left, right)) {
                     aKernTable.AddKerningPairNew(left->GlyphIndex(), right->GlyphIndex(), value);
                 }

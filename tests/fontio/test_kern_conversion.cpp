@@ -60,10 +60,10 @@ TEST_F(KernConversion, KernPairsBecomeOneLookupOfSingleGlyphClasses) {
     const int32_t expected[3][3] = {{1, 2, -50}, {3, 1, -20}, {1, 3, 15}};
     for (int32_t i = 0; i < 3; ++i) {
         const TGPOSPair* pair = pairs.Items(i);
-        ASSERT_EQ(pair->fClassFirst->GlyphCount(), 1);
-        ASSERT_EQ(pair->fClassSecond->GlyphCount(), 1);
-        EXPECT_EQ(pair->fClassFirst->Glyphs().Items(0)->GlyphIndex(), expected[i][0]);
-        EXPECT_EQ(pair->fClassSecond->Glyphs().Items(0)->GlyphIndex(), expected[i][1]);
+        ASSERT_EQ(pair->ClassFirst()->GlyphCount(), 1);
+        ASSERT_EQ(pair->ClassSecond()->GlyphCount(), 1);
+        EXPECT_EQ(pair->ClassFirst()->Glyphs().Items(0)->GlyphIndex(), expected[i][0]);
+        EXPECT_EQ(pair->ClassSecond()->Glyphs().Items(0)->GlyphIndex(), expected[i][1]);
         // Only the default master holds a value, and only the first glyph's x advance.
         ASSERT_EQ(pair->fLayersFirst->Count(), 1);
         EXPECT_EQ(pair->fLayersFirst->Items(0)->fMaster, f.Default());
@@ -74,8 +74,8 @@ TEST_F(KernConversion, KernPairsBecomeOneLookupOfSingleGlyphClasses) {
         EXPECT_TRUE(pair->fLayersSecond->AllEmpty());
     }
     // A glyph of two pairs has one class; V's class serves both sides.
-    EXPECT_EQ(pairs.Items(0)->fClassFirst, pairs.Items(2)->fClassFirst);
-    EXPECT_EQ(pairs.Items(1)->fClassSecond, pairs.Items(0)->fClassFirst);
+    EXPECT_EQ(pairs.Items(0)->ClassFirst(), pairs.Items(2)->ClassFirst());
+    EXPECT_EQ(pairs.Items(1)->ClassSecond(), pairs.Items(0)->ClassFirst());
     // No feature uses the lookup yet.
     EXPECT_EQ(f.Set()->Features()->Count(), 0);
     EXPECT_FALSE(TOpenTypeFeatureArray(f.Set()).LookupExists(lookup));
@@ -92,7 +92,7 @@ TEST_F(KernConversion, PairNamingAGlyphOutsideTheFontIsSkippedWithAWarning) {
     TGPOSPairLookup* lookup = TKerningConverter::KernToGPOS(f.Set(), &kern);
     const auto& pairs = static_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0))->Items();
     ASSERT_EQ(pairs.Count(), 1);
-    EXPECT_EQ(pairs.Items(0)->fClassSecond->Glyphs().Items(0)->GlyphIndex(), 2);
+    EXPECT_EQ(pairs.Items(0)->ClassSecond()->Glyphs().Items(0)->GlyphIndex(), 2);
     EXPECT_EQ(CollectedWarnings(),
               "kern pair (1, 5) names a glyph the font does not have (5 glyphs); skipped.\n"
               "kern pair (65535, 3) names a glyph the font does not have (5 glyphs); "

@@ -61,10 +61,10 @@ protected:
         std::vector<std::string> converted;
         for (const TGPOSPair* pair :
              static_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0))->Items()) {
-            ASSERT_EQ(pair->fClassFirst->GlyphCount(), 1);
-            ASSERT_EQ(pair->fClassSecond->GlyphCount(), 1);
-            converted.push_back(Line(pair->fClassFirst->Glyphs().Items(0)->GlyphIndex(),
-                                     pair->fClassSecond->Glyphs().Items(0)->GlyphIndex(),
+            ASSERT_EQ(pair->ClassFirst()->GlyphCount(), 1);
+            ASSERT_EQ(pair->ClassSecond()->GlyphCount(), 1);
+            converted.push_back(Line(pair->ClassFirst()->Glyphs().Items(0)->GlyphIndex(),
+                                     pair->ClassSecond()->Glyphs().Items(0)->GlyphIndex(),
                                      pair->fLayersFirst->DefaultMaster()->fValue->fXAdvance));
         }
         EXPECT_EQ(converted, expected);

@@ -71,10 +71,10 @@ TEST_F(SfntImporterKernNames, AKernTableAloneBecomesTheKernFeatureOfLatin) {
     ASSERT_EQ(lookup->SubTables().Count(), 1);
     std::vector<std::string> pairs;
     for (const TGPOSPair* pair : static_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0))->Items()) {
-        ASSERT_EQ(pair->fClassFirst->GlyphCount(), 1);
-        ASSERT_EQ(pair->fClassSecond->GlyphCount(), 1);
-        pairs.push_back(PairLine(pair->fClassFirst->Glyphs().Items(0)->GlyphIndex(),
-                                 pair->fClassSecond->Glyphs().Items(0)->GlyphIndex(),
+        ASSERT_EQ(pair->ClassFirst()->GlyphCount(), 1);
+        ASSERT_EQ(pair->ClassSecond()->GlyphCount(), 1);
+        pairs.push_back(PairLine(pair->ClassFirst()->Glyphs().Items(0)->GlyphIndex(),
+                                 pair->ClassSecond()->Glyphs().Items(0)->GlyphIndex(),
                                  pair->fLayersFirst->DefaultMaster()->fValue->fXAdvance));
     }
     EXPECT_EQ(pairs, expected);

@@ -42,7 +42,7 @@ protected:
     std::vector<std::string> PairTexts() const {
         std::vector<std::string> texts;
         for (const TGPOSPair* pair : fSub->Items()) {
-            texts.push_back(ClassText(pair->fClassFirst) + "/" + ClassText(pair->fClassSecond) + "=" +
+            texts.push_back(ClassText(pair->ClassFirst()) + "/" + ClassText(pair->ClassSecond()) + "=" +
                             std::to_string(pair->fLayersFirst->DefaultMaster()->Value()->fXAdvance));
         }
         return texts;
@@ -108,7 +108,7 @@ TEST_F(GPOSPair, BreakItemAndBreakClassKeepThePairsPlace) {
     fSub->Items().Clear();
     TGPOSPair* classPair = Add({u"a", u"b"}, {u"c"}, -10);
     Add({u"a"}, {u"c"}, -20);
-    fSub->BreakClass(classPair->fClassFirst);
+    fSub->BreakClass(classPair->ClassFirst());
     fSub->RemoveDuplicatePairs();
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a/c=-10", "b/c=-10"}));
 }
@@ -165,7 +165,7 @@ TEST_F(GPOSPair, ProjectAndUndoStreams) {
     EXPECT_TRUE(copy->PairPosFormat1());
     EXPECT_TRUE(copy->Matches(fSub));
 
-    marked->fClassFirst->SetFlags(TGlyphClassFlags{TGlyphClassFlag::kgfMarkedForDeletion});
+    marked->ClassFirst()->SetFlags(TGlyphClassFlags{TGlyphClassFlag::kgfMarkedForDeletion});
     TMemoryStream undo;
     fSub->SaveToUndoStream(undo);
     fSub->DeleteMarkedItems();
@@ -196,9 +196,9 @@ TEST_F(GPOSPair, QueriesClassListsAndExplorer) {
     Add({u"a", u"b"}, {u"d", u"e"}, -6);
     EXPECT_EQ(fSub->FullItemCount(), 6);
     EXPECT_EQ(fSub->ContextInputCount(), 2);
-    EXPECT_TRUE(fSub->PairExists(pair->fClassFirst, pair->fClassSecond));
-    EXPECT_FALSE(fSub->PairExists(pair->fClassSecond, pair->fClassFirst));
-    EXPECT_EQ(fLookup->FindPairByClassNames(pair->fClassFirst->Name(), pair->fClassSecond->Name()), pair);
+    EXPECT_TRUE(fSub->PairExists(pair->ClassFirst(), pair->ClassSecond()));
+    EXPECT_FALSE(fSub->PairExists(pair->ClassSecond(), pair->ClassFirst()));
+    EXPECT_EQ(fLookup->FindPairByClassNames(pair->ClassFirst()->Name(), pair->ClassSecond()->Name()), pair);
     TGlyphClassReferenceList firsts(Set());
     TGlyphClassReferenceList seconds(Set());
     fSub->Items().BuildClassLists(firsts, seconds);
@@ -210,7 +210,7 @@ TEST_F(GPOSPair, QueriesClassListsAndExplorer) {
     EXPECT_EQ(ClassText(&input), "c+d+e");
     EXPECT_FALSE(fSub->AddInputGlyphs(2, &input));
     TOTLFExplorerGroup group(&F.Font, Set(), nullptr);
-    fSub->BuildExplorer(&group, F.G(u"c"), pair->fClassFirst);
+    fSub->BuildExplorer(&group, F.G(u"c"), pair->ClassFirst());
     EXPECT_EQ(group.Items().Count(), 2);
 }
 
@@ -241,8 +241,8 @@ TEST_F(GPOSPair, ImportMasterCopiesValuesByClassNames) {
     EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -50);
     EXPECT_EQ(fSub->Items().Items(0)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -5);
     const TGPOSPair* imported = fSub->Items().Items(1);
-    EXPECT_EQ(Utf8(imported->fClassFirst->Name()), "Round");
-    EXPECT_EQ(ClassText(imported->fClassFirst), "c+d");
+    EXPECT_EQ(Utf8(imported->ClassFirst()->Name()), "Round");
+    EXPECT_EQ(ClassText(imported->ClassFirst()), "c+d");
     EXPECT_EQ(imported->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -60);
     EXPECT_EQ(imported->fLayersFirst->Count(), 2);
 }
@@ -352,7 +352,7 @@ protected:
     static std::vector<std::string> Texts(const TGPOSPairLookupSub& aSub) {
         std::vector<std::string> texts;
         for (const TGPOSPair* pair : aSub.Items()) {
-            texts.push_back(ClassText(pair->fClassFirst) + "/" + ClassText(pair->fClassSecond) + "=" +
+            texts.push_back(ClassText(pair->ClassFirst()) + "/" + ClassText(pair->ClassSecond()) + "=" +
                             std::to_string(pair->fLayersFirst->DefaultMaster()->Value()->fXAdvance));
         }
         return texts;
@@ -386,8 +386,8 @@ protected:
         for (TAbstractFeatureSetLookupSub* sub : fLookup->SubTables()) {
             EXPECT_LE(WriteSubTableAlone(sub).size(), 0xFFFFu);
             for (const TGPOSPair* pair : static_cast<TGPOSPairLookupSub*>(sub)->Items()) {
-                all.push_back(std::to_string(pair->fClassFirst->PrimaryGlyphIndex()) + "/" +
-                              std::to_string(pair->fClassSecond->PrimaryGlyphIndex()));
+                all.push_back(std::to_string(pair->ClassFirst()->PrimaryGlyphIndex()) + "/" +
+                              std::to_string(pair->ClassSecond()->PrimaryGlyphIndex()));
             }
         }
         return all;
@@ -487,7 +487,7 @@ TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
     }
     // A class the font did not have is named from "KernClass".
     const TGPOSPairLookupSub* sub = Read(kFormat2);
-    EXPECT_EQ(sub->Items().Items(0)->fClassFirst->Name().rfind(u"KernClass", 0), 0u);
+    EXPECT_EQ(sub->Items().Items(0)->ClassFirst()->Name().rfind(u"KernClass", 0), 0u);
 }
 
 TEST_F(GPOSPairBinary, HostileCountsAndOffsetsRaise) {
@@ -529,7 +529,7 @@ TEST_F(GPOSPairBinary, SplitsAClassModelByFirstClassesOnly) {
         EXPECT_EQ(pairs->SaveFormat(), TPairLookupSaveFormat::plsfClasses);
         std::set<int32_t> own;
         for (const TGPOSPair* pair : pairs->Items()) {
-            own.insert(pair->fClassFirst->PrimaryGlyphIndex());
+            own.insert(pair->ClassFirst()->PrimaryGlyphIndex());
         }
         for (int32_t glyph : own) {
             EXPECT_TRUE(firsts.insert(glyph).second);

@@ -139,7 +139,7 @@ protected:
     std::vector<std::string> PairTexts() const {
         std::vector<std::string> texts;
         for (const TGPOSPair* pair : fSub->Items()) {
-            texts.push_back(ClassText(pair->fClassFirst) + "/" + ClassText(pair->fClassSecond) + "=" +
+            texts.push_back(ClassText(pair->ClassFirst()) + "/" + ClassText(pair->ClassSecond()) + "=" +
                             std::to_string(pair->fLayersFirst->DefaultMaster()->Value()->fXAdvance));
         }
         return texts;
@@ -154,10 +154,10 @@ TEST_F(PairKernConverter, FourFirstGlyphsAgainstOneSecondBecomeOneClassPair) {
     Add({u"a"}, u"f", -7);
     fSub->AutoClass();
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a+b+c+d/e=-50", "a/f=-7"}));
-    const TGlyphClass* merged = fSub->Items().Items(0)->fClassFirst;
+    const TGlyphClass* merged = fSub->Items().Items(0)->ClassFirst();
     EXPECT_EQ(merged->Source(), TGlyphClassSource::gcsAuto);
     EXPECT_EQ(merged->Name().rfind(u"PairClass", 0), 0u);
-    EXPECT_TRUE(fSub->Items().Items(0)->fClassSecond->IsSingleClass());
+    EXPECT_TRUE(fSub->Items().Items(0)->ClassSecond()->IsSingleClass());
 
     // Three pairs of one value stay glyph pairs.
     fSub->Items().Clear();
@@ -195,9 +195,9 @@ TEST_F(PairKernConverter, EqualCountsMergeInTheOrderFirstSeen) {
     fSub->AutoClass();
     ASSERT_EQ(PairTexts(), (std::vector<std::string>{"a+b/e+f=-10", "c+d/e+f=-20"}));
     const TGlyphClassList& classes = *Set()->GlyphClasses();
-    EXPECT_LT(classes.IndexOf(fSub->Items().Items(0)->fClassFirst),
-              classes.IndexOf(fSub->Items().Items(1)->fClassFirst));
-    EXPECT_EQ(fSub->Items().Items(0)->fClassSecond, fSub->Items().Items(1)->fClassSecond);
+    EXPECT_LT(classes.IndexOf(fSub->Items().Items(0)->ClassFirst()),
+              classes.IndexOf(fSub->Items().Items(1)->ClassFirst()));
+    EXPECT_EQ(fSub->Items().Items(0)->ClassSecond(), fSub->Items().Items(1)->ClassSecond());
 }
 
 // Pairs of larger classes are no grid's cells when the converter runs alone, and an equal class that
@@ -213,7 +213,7 @@ TEST_F(PairKernConverter, LeavesClassPairsAndReusesAnEqualClass) {
     converter.ConvertPairLookupSub(fSub);
     fSub->SortItems();
     EXPECT_EQ(PairTexts(), (std::vector<std::string>{"a+b+c+d/c=-50", "a+f/e=-50"}));
-    EXPECT_EQ(fSub->Items().Items(0)->fClassFirst, existing);
+    EXPECT_EQ(fSub->Items().Items(0)->ClassFirst(), existing);
 }
 
 // Pairs whose default values agree but whose other masters differ are not one value pair, and a merged

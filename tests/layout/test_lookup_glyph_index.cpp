@@ -8,7 +8,9 @@
 #include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class_index.h"
+#include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
@@ -74,8 +76,8 @@ TEST_F(LookupGlyphIndex, PairsFirstMatchWinsAndEditsAreSeen) {
         {"pairs reordered", [&] { sub->Items().Exchange(0, 1); }, u"bc", -10},
         {"member added to a first class", [&] { wide->AddGlyphByID(F.G(u"d")->GlyphIndex()); }, u"dc", -10},
         {"member added to a second class", [&] { right->AddGlyphByID(F.G(u"e")->GlyphIndex()); }, u"ae", -20},
-        {"first class replaced", [&] { narrow->fClassFirst = ClassOf({u"b"}); }, u"bc", -20},
-        {"second class dropped", [&] { narrow->fClassSecond = nullptr; }, u"bc", -10},
+        {"first class replaced", [&] { narrow->SetClassFirst(ClassOf({u"b"})); }, u"bc", -20},
+        {"second class dropped", [&] { narrow->SetClassSecond(nullptr); }, u"bc", -10},
         {"pair deleted", [&] { sub->Items().Delete(1); }, u"bc", 0},
         {"pair added", [&] { add(ClassOf({u"b"}), ClassOf({u"c"}), -3); }, u"bc", -3},
     };
@@ -106,7 +108,7 @@ TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
         });
     };
     EXPECT_TRUE(classMatch());
-    loose->fClassFirst->AddGlyphByID(F.G(u"a")->GlyphIndex());
+    loose->ClassFirst()->AddGlyphByID(F.G(u"a")->GlyphIndex());
     EXPECT_FALSE(classMatch());
 }
 
@@ -207,6 +209,81 @@ TEST_F(LookupGlyphIndex, SingleAdjustmentFirstMatchWinsAndEditsAreSeen) {
     EXPECT_EQ(advance(u"d"), -1);
 }
 
+// What a lookup's pass learns of the model (which subtables can start at a glyph, each subtable's index
+// by glyph) is kept from one shaping to the next: every edit of the pairs, their classes, a class's
+// members or the subtables in between reaches the second shaping, with the trace and without it.
+TEST_F(LookupGlyphIndex, AnEditBetweenTwoShapingsReachesTheSecond) {
+    auto* pairs = Set()->AddLookup(2);
+    auto* first = static_cast<TGPOSPairLookupSub*>(pairs->AddSubTable());
+    TGlyphClass* seconds = ClassOf({u"c"});
+    TGPOSPair* ae = AddPair(first, ClassOf({u"a", u"e"}), seconds, -10);
+    TGlyphClass* bf = ClassOf({u"b", u"f"});
+    AddPair(first, bf, seconds, -20);
+    TGPOSPairLookupSub* later = nullptr;
+    auto* singles = Set()->AddLookup(1);
+    auto* single = static_cast<TGPOSSingleLookupSub*>(singles->AddSubTable());
+    single->Items().Add(std::make_unique<TGPOSSingle>(Set(), ClassOf({u"d"})));
+    single->Items().Items(0)->fLayers->AddMaster(F.Default)->fValue->fXAdvance = -5;
+    const auto advance = [&](TAbstractFeatureSetLookup* aLookup, const std::u16string& aText, bool aTrace) {
+        TScriptSegment& segment = Shape(aText);
+        segment.DebugData()->SetRecordsEnabled(aTrace);
+        aLookup->ApplyToRunFull(&segment, 0);
+        return segment[0]->XAdvance();
+    };
+    struct Case {
+        const char* Edit;
+        std::function<void()> Make;
+        TAbstractFeatureSetLookup* Lookup;
+        const char16_t* Text;
+        int32_t Before;
+        int32_t After;
+    };
+    const Case cases[] = {
+        {"a pair's first class", [&] { ae->SetClassFirst(ClassOf({u"d"})); }, pairs, u"dc", 0, -10},
+        {"a pair's second class", [&] { ae->SetClassSecond(ClassOf({u"e"})); }, pairs, u"de", 0, -10},
+        {"a member added to a first class", [&] { bf->AddGlyphByID(F.G(u"a")->GlyphIndex()); }, pairs, u"ac",
+         0, -20},
+        {"a first class made from a coverage",
+         [&] {
+             TOpenTypeCoverageTable coverage(Set());
+             coverage.Add(static_cast<uint16_t>(F.G(u"e")->GlyphIndex()));
+             bf->BuildFromCoverageTable(coverage);
+         },
+         pairs, u"ec", 0, -20},
+        {"a pair inserted first",
+         [&] {
+             AddPair(first, ClassOf({u"e"}), seconds, -30);
+             first->Items().Move(2, 0);
+         },
+         pairs, u"ec", -20, -30},
+        {"a pair moved last", [&] { first->Items().Move(0, 2); }, pairs, u"ec", -30, -20},
+        {"a pair deleted", [&] { first->Items().Delete(1); }, pairs, u"ec", -20, -30},
+        {"a subtable added",
+         [&] {
+             later = static_cast<TGPOSPairLookupSub*>(pairs->AddSubTable());
+             AddPair(later, ClassOf({u"f"}), ClassOf({u"f"}), -7);
+             AddPair(later, ClassOf({u"e"}), seconds, -40);
+         },
+         pairs, u"ff", 0, -7},
+        {"two subtables exchanged", [&] { pairs->SubTables().Exchange(0, 1); }, pairs, u"ec", -30, -40},
+        {"two subtables exchanged back", [&] { pairs->SubTables().Exchange(0, 1); }, pairs, u"ff", -7, -7},
+        {"a single adjustment's class", [&] { single->Items().Items(0)->SetGlyphClass(ClassOf({u"b"})); },
+         singles, u"b", 0, -5},
+    };
+    for (const Case& c : cases) {
+        // Shaping edits nothing: what the first shaping kept is there for the second.
+        const uint64_t stamp = LayoutEditStamp();
+        for (const bool trace : {false, true}) {
+            EXPECT_EQ(advance(c.Lookup, c.Text, trace), c.Before) << c.Edit << " (before), trace " << trace;
+        }
+        EXPECT_EQ(LayoutEditStamp(), stamp) << c.Edit;
+        c.Make();
+        for (const bool trace : {false, true}) {
+            EXPECT_EQ(advance(c.Lookup, c.Text, trace), c.After) << c.Edit << ", trace " << trace;
+        }
+    }
+}
+
 TEST_F(LookupGlyphIndex, MarkToBaseFirstMatchWinsAndEditsAreSeen) {
     F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
     auto* lookup = Set()->AddLookup(3);
@@ -245,7 +322,7 @@ TEST_F(LookupGlyphIndex, MarkToBaseFirstMatchWinsAndEditsAreSeen) {
     EXPECT_EQ(raise(u"a\u0301"), 0);
 }
 
-TEST(GlyphItemIndex, IsBuiltOncePerChangeAndOnlyComparedWithinAPass) {
+TEST(GlyphItemIndex, IsBuiltOncePerChangeAndComparedOnlyAfterAnEdit) {
     TShapingTestFont font;
     font.Add(u"a", u'a', 500);
     font.Add(u"b", u'b', 500);
@@ -264,22 +341,25 @@ TEST(GlyphItemIndex, IsBuiltOncePerChangeAndOnlyComparedWithinAPass) {
         const std::span<const int32_t> span = index.Candidates(font.G(aGlyph));
         return std::vector<int32_t>(span.begin(), span.end());
     };
-    index.Update(7, 3, keyAt);
+    index.Update(3, keyAt);
     EXPECT_EQ(candidates(u"b"), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(candidates(u"a"), (std::vector<int32_t>{0, 2}));
     EXPECT_TRUE(candidates(u".notdef").empty());
     asked = 0;
-    index.Update(7, 3, keyAt);
+    index.Update(3, keyAt);
     EXPECT_EQ(asked, 0);
-    index.Update(8, 3, keyAt);
+    // An edit elsewhere: the keys are compared again, found the same, and nothing is built.
+    NoteLayoutEdit();
+    index.Update(3, keyAt);
+    EXPECT_GT(asked, 0);
     EXPECT_EQ(index.Builds(), 1);
     glyphs.RemoveDupes();
-    index.Update(8, 3, keyAt);
-    EXPECT_EQ(index.Builds(), 1);
-    index.Update(9, 3, keyAt);
+    index.Update(3, keyAt);
     EXPECT_EQ(index.Builds(), 2);
+    // The item list's own edit moves the stamp on, as a list of the model does.
     keys.pop_back();
-    index.Update(0, 2, keyAt);
+    NoteLayoutEdit();
+    index.Update(2, keyAt);
     EXPECT_EQ(candidates(u"a"), (std::vector<int32_t>{0}));
 }
 

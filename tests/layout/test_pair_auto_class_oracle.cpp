@@ -140,7 +140,7 @@ TEST(PairAutoClassOracle, NotoSansFlatKerningKeepsEveryPairsValue) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int32_t classPairs = 0;
     for (const TGPOSPair* pair : flat.fSub->Items()) {
-        classPairs += pair->fClassFirst->IsSingleClass() && pair->fClassSecond->IsSingleClass() ? 0 : 1;
+        classPairs += pair->ClassFirst()->IsSingleClass() && pair->ClassSecond()->IsSingleClass() ? 0 : 1;
     }
     int32_t autoClasses = 0;
     for (const TGlyphClass* glyphClass : *flat.Set()->GlyphClasses()) {

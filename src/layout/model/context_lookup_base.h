@@ -170,8 +170,8 @@ public:
     // Up to project version 7: one rule named "Rule 1" and no exclusion lists.
     void LoadOldProjectForm(TStream& aStream, int32_t aVersion);
 
-    // The matching index of the rules as they stand (built anew only after an edit; within a run pass
-    // the rules are compared once).
+    // The matching index of the rules as they stand (built anew only after an edit; the rules are
+    // compared again only after the layout edit stamp has moved on).
     const TContextMatchIndex& MatchIndex(const TScriptSegment* aScriptSegment);
     // How many times the matching index was built (for tests).
     int32_t MatchIndexBuilds() const;

@@ -542,7 +542,7 @@ TContextMatchCache::TContextMatchCache() = default;
 TContextMatchCache::~TContextMatchCache() = default;
 
 const TContextMatchIndex& TContextMatchCache::Refresh(const TAbstractContextBaseLookupSub& aSubTable,
-                                                      uint64_t aPass) {
+                                                      uint64_t aStamp) {
     std::lock_guard<std::mutex> lock(fMutex);
     size_t at = 0;
     const bool same = fIndex != nullptr &&
@@ -560,7 +560,7 @@ const TContextMatchIndex& TContextMatchCache::Refresh(const TAbstractContextBase
         fIndex = std::make_unique<TContextMatchIndex>(aSubTable);
         ++fBuilds;
     }
-    fPass.store(aPass, std::memory_order_release);
+    fStamp.store(aStamp, std::memory_order_release);
     return *fIndex;
 }
 
@@ -568,7 +568,8 @@ const TContextMatchIndex& TContextMatchCache::Refresh(const TAbstractContextBase
 // The subtable, the rule and the record
 
 const TContextMatchIndex& TAbstractContextBaseLookupSub::MatchIndex(const TScriptSegment* aScriptSegment) {
-    return fMatchCache->Index(*this, aScriptSegment != nullptr ? aScriptSegment->RunPassSerial() : 0);
+    (void)aScriptSegment;
+    return fMatchCache->Index(*this);
 }
 
 int32_t TAbstractContextBaseLookupSub::MatchIndexBuilds() const {

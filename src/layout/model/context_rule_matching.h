@@ -1,5 +1,5 @@
 #pragma once
-// The index a context subtable matches its rules with during one run pass.
+// The index a context subtable matches its rules with.
 //
 // Every class the subtable's rules and exclusion lists use gets a number; every glyph of those classes a
 // slot, found through one hash probe, with the numbers of its classes and the kinds of position
@@ -17,9 +17,11 @@
 // The index refers to the rules and classes as they stand. The subtable keeps it from one run pass to the
 // next in a TContextMatchCache, which compares what the index was built from (the rules, their classes
 // with their member stamps, the exclusion classes, "class0") with the subtable as it stands and builds it
-// anew when anything differs, so that every edit is seen by the next application. Within one run pass
-// nothing can be edited, so there the comparison is made only once.
+// anew when anything differs, so that every edit is seen by the next application. Every such edit moves
+// the layout edit stamp on: while the stamp is the one of the last comparison, the comparison is not made
+// again.
 
+#include "layout/model/layout_edit_stamp.h"
 #include "rtl/address_hash.h"
 
 #include <atomic>
@@ -137,13 +139,14 @@ public:
     TContextMatchCache& operator=(const TContextMatchCache&) = delete;
     ~TContextMatchCache();
 
-    // The index of aSubTable as it stands; aPass is the run pass under way (0 outside one: the subtable
-    // is compared on every call). Valid until the next call that finds the subtable changed.
-    const TContextMatchIndex& Index(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass) {
-        if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
+    // The index of aSubTable as it stands. The subtable is compared again only after the layout edit
+    // stamp has moved on. Valid until the next call that finds the subtable changed.
+    const TContextMatchIndex& Index(const TAbstractContextBaseLookupSub& aSubTable) {
+        const uint64_t stamp = LayoutEditStamp();
+        if (fStamp.load(std::memory_order_acquire) == stamp) {
             return *fIndex;
         }
-        return Refresh(aSubTable, aPass);
+        return Refresh(aSubTable, stamp);
     }
     // How many times the index was built (for tests).
     int32_t Builds() const { return fBuilds; }
@@ -151,10 +154,11 @@ public:
 private:
     using TKey = std::pair<const void*, uint64_t>;
     // Compares the subtable with the keys under the lock, builds the index anew when they differ.
-    const TContextMatchIndex& Refresh(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aPass);
+    const TContextMatchIndex& Refresh(const TAbstractContextBaseLookupSub& aSubTable, uint64_t aStamp);
 
     std::mutex fMutex;
-    std::atomic<uint64_t> fPass{0};
+    // The layout edit stamp of the last comparison (0: none made).
+    std::atomic<uint64_t> fStamp{0};
     std::vector<TKey> fKeys;
     std::unique_ptr<TContextMatchIndex> fIndex;
     int32_t fBuilds = 0;

@@ -53,6 +53,13 @@ public:
     int32_t FindByFeature(const TOpenTypeFeature* aFeature) const;
     // Every entry back to its source feature's lookups.
     void ResetTargetLookups();
+
+protected:
+    // A working list of the shaping, no part of the model: its entries coming and going edit nothing.
+    void Notify(TOpenTypeFeatureEx* const& aItem, TCollectionNotification aAction) override {
+        TObjectList<TOpenTypeFeatureEx>::Notify(aItem, aAction);
+    }
+    void Reordered() override {}
 };
 
 } // namespace qm

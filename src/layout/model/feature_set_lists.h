@@ -11,15 +11,19 @@
 // once, and is streamed as the positions (Id234) of its objects in their owning list, so the feature set
 // numbers its owning lists (RebuildIds) before any of them is written.
 //
+// Every change of either list's items or their order moves the layout edit stamp on.
+//
 // Both streams are little-endian: an int32 count, then the items' own records (owning list) or one int32
 // position per entry (reference list). Reading is left to the concrete lists, which know which class to
 // create and which owning list a position refers to.
 
 #include "fontdata/font_streams.h"
 #include "layout/model/feature_set_object.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
@@ -85,7 +89,40 @@ public:
     }
     virtual void SaveToUndoStream(TStream& aStream) { (void)aStream; }
 
+    // The runtime list's reorderings, each an edit of the model (see Notify).
+    void Exchange(int32_t aIndex1, int32_t aIndex2) {
+        TObjectList<T>::Exchange(aIndex1, aIndex2);
+        Reordered();
+    }
+    void Move(int32_t aCurIndex, int32_t aNewIndex) {
+        TObjectList<T>::Move(aCurIndex, aNewIndex);
+        Reordered();
+    }
+    void Reverse() {
+        TObjectList<T>::Reverse();
+        Reordered();
+    }
+    void Sort(const std::function<int(T* const&, T* const&)>& aCompare) {
+        TObjectList<T>::Sort(aCompare);
+        Reordered();
+    }
+    void Sort() {
+        TObjectList<T>::Sort();
+        Reordered();
+    }
+    void StableSort(const std::function<int(T* const&, T* const&)>& aCompare) {
+        TObjectList<T>::StableSort(aCompare);
+        Reordered();
+    }
+
 protected:
+    // Every item coming, going or moving is an edit of the model that shaping's kept answers may rest on.
+    void Notify(T* const& aItem, TCollectionNotification aAction) override {
+        NoteLayoutEdit();
+        TObjectList<T>::Notify(aItem, aAction);
+    }
+    virtual void Reordered() { NoteLayoutEdit(); }
+
     TOpenTypeFeatureSet* fFeatureSet;
 };
 

@@ -8,6 +8,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/glyph_id_list.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "rtl/streams.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ uint64_t NextMemberStamp() {
 void TGlyphClass::InvalidateMemberIndex() {
     fMemberIndexValid = false;
     fMemberStamp = NextMemberStamp();
+    NoteLayoutEdit();
 }
 
 void TGlyphClass::TGlyphClassMemberList::Notify(TGlyphContainer* const& aItem,

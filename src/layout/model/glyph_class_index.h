@@ -6,13 +6,15 @@
 //
 // The subtable hands its items' classes to Update before it asks; the index compares them (each class
 // with its member stamp) to those it was built from and builds itself anew when anything differs, so
-// every edit of the items, their order or the classes' members is seen by the next application. Within
-// one run pass nothing can be edited, so there the comparison is made only once.
+// every edit of the items, their order or the classes' members is seen by the next application. Each
+// such edit moves the layout edit stamp on: while the stamp is the one of the last comparison, across
+// run passes and lines, the comparison is not made again.
 //
 // Shaping runs on several threads; the index is built and compared under its own lock, and the built
 // lists are only replaced by an edit of the model, which is never made while the model is being shaped.
 
 #include "layout/model/glyph_class.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "rtl/address_hash.h"
 
 #include <atomic>
@@ -33,10 +35,10 @@ public:
     TGlyphItemIndex& operator=(const TGlyphItemIndex&) = delete;
 
     // aCount items; aKeyAt(i) the class item i needs the glyph in (nil: the item never matches), for i
-    // from 0 below aCount only. aPass is the run pass under way (0 outside one: the items are compared on
-    // every call).
-    template <class TKeyAt> void Update(uint64_t aPass, int32_t aCount, TKeyAt&& aKeyAt) {
-        if (aPass != 0 && fPass.load(std::memory_order_acquire) == aPass) {
+    // from 0 below aCount only.
+    template <class TKeyAt> void Update(int32_t aCount, TKeyAt&& aKeyAt) {
+        const uint64_t stamp = LayoutEditStamp();
+        if (fStamp.load(std::memory_order_acquire) == stamp) {
             return;
         }
         std::lock_guard<std::mutex> lock(fMutex);
@@ -54,7 +56,7 @@ public:
             }
             Build();
         }
-        fPass.store(aPass, std::memory_order_release);
+        fStamp.store(stamp, std::memory_order_release);
     }
     // The positions of the items whose class holds aGlyph, ascending; valid until the next Update.
     std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const {
@@ -81,7 +83,8 @@ private:
     static size_t HashOf(const TGlyphContainer* aGlyph) { return AddressHash(aGlyph); }
 
     std::mutex fMutex;
-    std::atomic<uint64_t> fPass{0};
+    // The layout edit stamp of the last comparison (0: none made).
+    std::atomic<uint64_t> fStamp{0};
     std::vector<TKey> fKeys;
     // Every glyph's item positions, ascending, one after the other; fRanges: where a glyph's start and
     // how many there are, by open addressing from the glyph (fRangeKeys; a nil key is a free entry).

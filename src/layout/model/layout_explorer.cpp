@@ -51,7 +51,7 @@ std::u16string TOTLFExplorerGSUBSimple::DisplayName() const {
 
 std::u16string TOTLFExplorerGPOSPair::DisplayName() const {
     return Format(u"%s %s - %s %s",
-                  {ExplorerClassName(fGPOSPair->fClassFirst), ExplorerClassName(fGPOSPair->fClassSecond),
+                  {ExplorerClassName(fGPOSPair->ClassFirst()), ExplorerClassName(fGPOSPair->ClassSecond()),
                    DefaultValueText(fGPOSPair->fLayersFirst.get()),
                    DefaultValueText(fGPOSPair->fLayersSecond.get())});
 }

@@ -6,9 +6,11 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "rtl/address_hash.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/lists.h"
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -46,16 +50,22 @@ uint32_t CurrentFeatureTagOfSegment(TScriptSegment* aSegment) {
     return debugData != nullptr ? debugData->LastFeatureTag() : 0;
 }
 
-// Which subtables of a list can apply at a record of a glyph (bit k: subtable k), asked of the subtables
-// once per glyph in a run pass, within which nothing of the model changes: a run holds few distinct
-// glyphs, and most of them start nothing in most lookups. Subtables from the kFiltered-th on are not
-// asked; they are always tried.
+// Which subtables of a list can apply at a record of a glyph (bit k: subtable k). A subtable's answer
+// for a glyph rests on the layout model alone (and on whether the trace records), so it is asked once per
+// glyph and kept, per thread and list, while the layout edit stamp is the one it was asked at: a run holds
+// few distinct glyphs, most of them start nothing in most lookups, and lines come one after the other
+// with the model unchanged. Subtables from the kFiltered-th on are not asked; they are always tried.
 class TSubTableGlyphFilter {
 public:
     static constexpr int32_t kFiltered = 64;
 
-    TSubTableGlyphFilter(TFeatureSetLookupSubList& aSubTables, const TScriptSegment& aSegment)
-        : fSubTables(aSubTables), fSegment(aSegment), fTriesAll(aSubTables.Count() > kFiltered) {}
+    TSubTableGlyphFilter(TFeatureSetLookupSubList& aSubTables, const TScriptSegment& aSegment,
+                         bool aRecording)
+        : fSubTables(aSubTables), fSegment(aSegment), fTriesAll(aSubTables.Count() > kFiltered),
+          fAnswers(KeptAnswers(aSubTables, aRecording)) {
+        ++LiveFilters();
+    }
+    ~TSubTableGlyphFilter() { --LiveFilters(); }
     TSubTableGlyphFilter(const TSubTableGlyphFilter&) = delete;
     TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
 
@@ -85,20 +95,95 @@ public:
     uint64_t WithRules() const { return fWithRules; }
     // The number that tells the trace the rows of TraceOfUntried stay as they are.
     uint64_t Rows() const { return fRows; }
+    // Asked at every position of every pass: the kept answer inline, the asking out of line.
     uint64_t Tried(const TGlyphContainer* aGlyph) {
-        const auto key = reinterpret_cast<std::uintptr_t>(aGlyph);
-        const size_t at = (key >> 4 ^ key >> 11) % kSlots;
-        if (fKeys[at] != key) {
-            fKeys[at] = key;
-            fTried[at] = Ask(aGlyph);
+        const TGlyphContainer* const* keys = fAnswers.Keys.data();
+        const size_t mask = fAnswers.Mask;
+        for (size_t at = AddressHash(aGlyph) & mask;; at = (at + 1) & mask) {
+            if (keys[at] == nullptr) {
+                return AskAndKeep(aGlyph, at);
+            }
+            if (keys[at] == aGlyph) {
+                return fAnswers.Tried[at];
+            }
         }
-        return fTried[at];
     }
 
 private:
-    static constexpr size_t kSlots = 128;
-    // No record's glyph lives at the last address: it marks a slot not asked in this pass.
-    static constexpr std::uintptr_t kNoKey = ~std::uintptr_t{0};
+    // The answers for one list, by open addressing from the glyph (a nil key is a free entry).
+    struct TAnswers {
+        uint64_t Stamp = 0;
+        std::vector<const TGlyphContainer*> Keys;
+        std::vector<uint64_t> Tried;
+        size_t Mask = 0;
+        size_t Used = 0;
+
+        void Reset(size_t aCapacity) {
+            Keys.assign(aCapacity, nullptr);
+            Tried.assign(aCapacity, 0);
+            Mask = aCapacity - 1;
+            Used = 0;
+        }
+        void Grow() {
+            std::vector<const TGlyphContainer*> keys = std::move(Keys);
+            std::vector<uint64_t> tried = std::move(Tried);
+            Reset(keys.size() * 2);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i] != nullptr) {
+                    size_t at = AddressHash(keys[i]) & Mask;
+                    while (Keys[at] != nullptr) {
+                        at = (at + 1) & Mask;
+                    }
+                    Keys[at] = keys[i];
+                    Tried[at] = tried[i];
+                    ++Used;
+                }
+            }
+        }
+    };
+    // Lists shaped on this thread; beyond this many the kept answers are all dropped (while no pass on
+    // the thread holds some: a nested pass of another list must leave the outer one's in place).
+    static constexpr size_t kKeptLists = 1024;
+    static constexpr size_t kFirstCapacity = 64;
+
+    // The kept answers of the list on this thread, emptied when the model has been edited since. The
+    // key's lowest bit tells whether the trace records (a list is more than byte-aligned).
+    static TAnswers& KeptAnswers(const TFeatureSetLookupSubList& aSubTables, bool aRecording) {
+        thread_local std::unordered_map<std::uintptr_t, TAnswers> kept;
+        const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&aSubTables) | (aRecording ? 1 : 0);
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            if (kept.size() >= kKeptLists && LiveFilters() == 0) {
+                kept.clear();
+            }
+            found = kept.emplace(key, TAnswers()).first;
+        }
+        TAnswers& answers = found->second;
+        const uint64_t stamp = LayoutEditStamp();
+        if (answers.Stamp != stamp || answers.Keys.empty()) {
+            answers.Reset(kFirstCapacity);
+            answers.Stamp = stamp;
+        }
+        return answers;
+    }
+
+    static int32_t& LiveFilters() {
+        thread_local int32_t live = 0;
+        return live;
+    }
+
+    // aAt: the free entry the glyph's probe ended at.
+    [[gnu::noinline]] uint64_t AskAndKeep(const TGlyphContainer* aGlyph, size_t aAt) {
+        const uint64_t tried = Ask(aGlyph);
+        if (aGlyph != nullptr) {
+            fAnswers.Keys[aAt] = aGlyph;
+            fAnswers.Tried[aAt] = tried;
+            if (++fAnswers.Used * 2 > fAnswers.Keys.size()) {
+                fAnswers.Grow();
+            }
+        }
+        return tried;
+    }
 
     uint64_t Ask(const TGlyphContainer* aGlyph) {
         uint64_t tried = 0;
@@ -118,19 +203,11 @@ private:
     TFeatureSetLookupSubList& fSubTables;
     const TScriptSegment& fSegment;
     bool fTriesAll;
+    TAnswers& fAnswers;
     // Set up by KeepTraceOfUntried only.
     TOTLFDebugLookupTry fUntried[kFiltered];
     uint64_t fWithRules = 0;
     uint64_t fRows = 0;
-    // The glyph each slot was asked for, and the answer (set only where the key is not kNoKey).
-    std::array<std::uintptr_t, kSlots> fKeys = MakeEmptyKeys();
-    std::array<uint64_t, kSlots> fTried;
-
-    static constexpr std::array<std::uintptr_t, kSlots> MakeEmptyKeys() {
-        std::array<std::uintptr_t, kSlots> keys{};
-        keys.fill(kNoKey);
-        return keys;
-    }
 };
 
 } // namespace
@@ -648,7 +725,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     aScriptSegment->ResetRunIndex();
     const TOTLFDebugData* debugData = aScriptSegment->DebugData();
     const bool recording = debugData != nullptr && debugData->RecordsEnabled();
-    TSubTableGlyphFilter filter(*this, *aScriptSegment);
+    TSubTableGlyphFilter filter(*this, *aScriptSegment, recording);
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer

@@ -98,8 +98,8 @@ TEST_F(LayoutExplorer, ItemTexts) {
     TGlyphClass* first = fFont.Class(u"left", {u"a"});
     TGlyphClass* second = fFont.Class(u"right", {u"b"});
     TGPOSPair pair(fFont.Set.get());
-    pair.fClassFirst = first;
-    pair.fClassSecond = second;
+    pair.SetClassFirst(first);
+    pair.SetClassSecond(second);
     pair.fLayersFirst->AddMaster(master)->fValue->fXAdvance = -50;
     pair.fLayersSecond->AddMaster(master);
     TOTLFExplorerGPOSPair pairNode(nullptr, &pair);

@@ -770,8 +770,7 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     const TGlyphClass* filterClass = lookup != nullptr ? lookup->FilterClass() : nullptr;
     // Only the pairs whose mark class holds the glyph can match: most glyphs are in none, and that is
     // the cheapest test, before the walk back to the base.
-    const uint64_t pass = aScriptSegment->RunPassSerial();
-    fMarkIndex->Update(pass, fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+    fMarkIndex->Update(fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
     const TGlyphPositioning* markRecord = aScriptSegment->Items(aIndex);
     TGlyphContainer* markGlyph = markRecord->fGlyph;
     const std::span<const int32_t> markPairs = fMarkIndex->Candidates(markGlyph);
@@ -799,7 +798,7 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
         aScriptSegment->LayerInstance() != nullptr ? aScriptSegment->LayerInstance()->Layer() : nullptr;
     // Only the base classes holding the base glyph can match, in list order, with the mark's pairs: the
     // first base class with a matching pair wins, as in a walk over all.
-    fBaseIndex->Update(pass, fBases->Count(), [this](int32_t i) { return fBases->begin()[i]; });
+    fBaseIndex->Update(fBases->Count(), [this](int32_t i) { return fBases->begin()[i]; });
     for (const int32_t b : fBaseIndex->Candidates(baseGlyph)) {
         const TGlyphClass* baseClass = fBases->Items(b);
         for (const int32_t m : markPairs) {
@@ -821,10 +820,8 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     return false;
 }
 
-bool TGPOSMarkToXXXLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
-                                              const TGlyphContainer* aGlyph) {
-    fMarkIndex->Update(aScriptSegment.RunPassSerial(), fPairs->Count(),
-                       [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+bool TGPOSMarkToXXXLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer* aGlyph) {
+    fMarkIndex->Update(fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
     return !fMarkIndex->Candidates(aGlyph).empty();
 }
 

@@ -15,6 +15,7 @@
 #include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/model/layout_explorer.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
@@ -40,13 +41,13 @@ constexpr int64_t kPairMinUndoEntryBytes = 4 + kPairMinProjectBytes;
 constexpr int32_t kPairUndoProjectVersion = 12;
 
 bool PairUsesMarkedClass(const TGPOSPair& aPair) {
-    return ClassMarkedForDeletion(aPair.fClassFirst) || ClassMarkedForDeletion(aPair.fClassSecond);
+    return ClassMarkedForDeletion(aPair.ClassFirst()) || ClassMarkedForDeletion(aPair.ClassSecond());
 }
 
 std::vector<TGlyphClass*> DistinctClasses(const TGPOSPairList& aPairs, bool aFirst) {
     std::vector<TGlyphClass*> classes;
     for (const TGPOSPair* pair : aPairs) {
-        TGlyphClass* glyphClass = aFirst ? pair->fClassFirst : pair->fClassSecond;
+        TGlyphClass* glyphClass = aFirst ? pair->ClassFirst() : pair->ClassSecond();
         if (glyphClass != nullptr && std::find(classes.begin(), classes.end(), glyphClass) == classes.end()) {
             classes.push_back(glyphClass);
         }
@@ -90,8 +91,8 @@ TValueFormats TGPOSPair::GetValueFormatsSecond() const {
 
 bool TGPOSPair::Matches(const TGPOSPair* aPair) const {
     return aPair != nullptr && fClassFirst != nullptr && fClassSecond != nullptr &&
-           aPair->fClassFirst != nullptr && aPair->fClassSecond != nullptr &&
-           fClassFirst->Matches(aPair->fClassFirst) && fClassSecond->Matches(aPair->fClassSecond) &&
+           aPair->ClassFirst() != nullptr && aPair->ClassSecond() != nullptr &&
+           fClassFirst->Matches(aPair->ClassFirst()) && fClassSecond->Matches(aPair->ClassSecond()) &&
            SameLayerValues(*fLayersFirst, *aPair->fLayersFirst) &&
            SameLayerValues(*fLayersSecond, *aPair->fLayersSecond);
 }
@@ -108,6 +109,16 @@ bool TGPOSPair::IsBasic(bool aRTL) const {
         }
     }
     return true;
+}
+
+void TGPOSPair::SetClassFirst(TGlyphClass* aValue) {
+    fClassFirst = aValue;
+    NoteLayoutEdit();
+}
+
+void TGPOSPair::SetClassSecond(TGlyphClass* aValue) {
+    fClassSecond = aValue;
+    NoteLayoutEdit();
 }
 
 bool TGPOSPair::AllEmpty() const {
@@ -134,16 +145,16 @@ void TGPOSPair::AssignQM14(TAbstractFeatureSetObject* aSource) {
     TAbstractFeatureSetObject::AssignQM14(aSource);
     const auto* source = CheckedCast<TGPOSPair>(aSource);
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
-    fClassFirst = classes->GetClass(source->fClassFirst);
-    fClassSecond = classes->GetClass(source->fClassSecond);
+    SetClassFirst(classes->GetClass(source->ClassFirst()));
+    SetClassSecond(classes->GetClass(source->ClassSecond()));
     fLayersFirst->Assign(*source->fLayersFirst);
     fLayersSecond->Assign(*source->fLayersSecond);
 }
 
 void TGPOSPair::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
-    fClassFirst = classes->GetItem(StreamReadInteger(aStream));
-    fClassSecond = classes->GetItem(StreamReadInteger(aStream));
+    SetClassFirst(classes->GetItem(StreamReadInteger(aStream)));
+    SetClassSecond(classes->GetItem(StreamReadInteger(aStream)));
     LoadLayersFromProjectStream(*fLayersFirst, aStream, aVersion);
     LoadLayersFromProjectStream(*fLayersSecond, aStream, aVersion);
 }
@@ -165,8 +176,8 @@ TGPOSPairList::~TGPOSPairList() = default;
 
 bool TGPOSPairList::FindPair(const TGlyphClass* aFirst, const TGlyphClass* aSecond, TGPOSPair*& aPair) const {
     for (TGPOSPair* pair : *this) {
-        if (pair->fClassFirst != nullptr && pair->fClassSecond != nullptr &&
-            pair->fClassFirst->Matches(aFirst) && pair->fClassSecond->Matches(aSecond)) {
+        if (pair->ClassFirst() != nullptr && pair->ClassSecond() != nullptr &&
+            pair->ClassFirst()->Matches(aFirst) && pair->ClassSecond()->Matches(aSecond)) {
             aPair = pair;
             return true;
         }
@@ -217,8 +228,8 @@ void TGPOSPairList::BuildClassLists(TGlyphClassReferenceList& aFirstClasses,
         }
     };
     for (const TGPOSPair* pair : *this) {
-        addUnique(aFirstClasses, firstSeen, pair->fClassFirst);
-        addUnique(aSecondClasses, secondSeen, pair->fClassSecond);
+        addUnique(aFirstClasses, firstSeen, pair->ClassFirst());
+        addUnique(aSecondClasses, secondSeen, pair->ClassSecond());
     }
 }
 
@@ -231,7 +242,7 @@ void TGPOSPairList::RebuildIds() {
 
 void TGPOSPairList::SortByGlyphIndex() {
     SortAndMarkRepeats(*this, [](const TGPOSPair* aPair) {
-        return TRepeatKey{PrimaryIndexOf(aPair->fClassFirst), PrimaryIndexOf(aPair->fClassSecond)};
+        return TRepeatKey{PrimaryIndexOf(aPair->ClassFirst()), PrimaryIndexOf(aPair->ClassSecond())};
     });
 }
 
@@ -261,7 +272,7 @@ void TGPOSPairList::DeleteMarkedGlyphs() {
 
 void TGPOSPairList::ReferenceClasses(bool aAll) {
     for (TGPOSPair* pair : *this) {
-        for (TGlyphClass* glyphClass : {pair->fClassFirst, pair->fClassSecond}) {
+        for (TGlyphClass* glyphClass : {pair->ClassFirst(), pair->ClassSecond()}) {
             if (glyphClass != nullptr && (aAll || !glyphClass->IsSingleClass())) {
                 glyphClass->Reference();
             }
@@ -380,8 +391,8 @@ void TGPOSPairLookupSub::BreakAllItems() {
 }
 
 void TGPOSPairLookupSub::BreakItem(TGPOSPair* aPair, int32_t aIndex) {
-    if (aPair->fClassFirst != nullptr && aPair->fClassSecond != nullptr &&
-        aPair->fClassFirst->IsSingleClass() && aPair->fClassSecond->IsSingleClass()) {
+    if (aPair->ClassFirst() != nullptr && aPair->ClassSecond() != nullptr &&
+        aPair->ClassFirst()->IsSingleClass() && aPair->ClassSecond()->IsSingleClass()) {
         return;
     }
     const int32_t index = fItems->IndexOf(aPair);
@@ -389,14 +400,14 @@ void TGPOSPairLookupSub::BreakItem(TGPOSPair* aPair, int32_t aIndex) {
         return;
     }
     std::unique_ptr<TGPOSPair> old = fItems->ExtractItem(index);
-    if (old->fClassFirst == nullptr || old->fClassSecond == nullptr) {
+    if (old->ClassFirst() == nullptr || old->ClassSecond() == nullptr) {
         return;
     }
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
     int32_t at = std::min(aIndex, fItems->Count());
-    for (TGlyphContainer* first : old->fClassFirst->Glyphs()) {
+    for (TGlyphContainer* first : old->ClassFirst()->Glyphs()) {
         TGlyphClass* firstClass = classes->ForceByGlyph(first);
-        for (TGlyphContainer* second : old->fClassSecond->Glyphs()) {
+        for (TGlyphContainer* second : old->ClassSecond()->Glyphs()) {
             auto pair = std::make_unique<TGPOSPair>(FeatureSet(), firstClass, classes->ForceByGlyph(second));
             pair->fLayersFirst->Assign(*old->fLayersFirst);
             pair->fLayersSecond->Assign(*old->fLayersSecond);
@@ -575,7 +586,7 @@ void TGPOSPairLookupSub::BreakClass(TGlyphClass* aClass) {
     // pair still wins when repeats are removed.
     for (int32_t i = fItems->Count() - 1; i >= 0; --i) {
         TGPOSPair* pair = fItems->Items(i);
-        if (pair->fClassFirst == aClass || pair->fClassSecond == aClass) {
+        if (pair->ClassFirst() == aClass || pair->ClassSecond() == aClass) {
             BreakItem(pair, i);
         }
     }
@@ -584,7 +595,7 @@ void TGPOSPairLookupSub::BreakClass(TGlyphClass* aClass) {
 void TGPOSPairLookupSub::RemoveClass(TGlyphClass* aClass) {
     for (int32_t i = fItems->Count() - 1; i >= 0; --i) {
         const TGPOSPair* pair = fItems->Items(i);
-        if (pair->fClassFirst == aClass || pair->fClassSecond == aClass) {
+        if (pair->ClassFirst() == aClass || pair->ClassSecond() == aClass) {
             fItems->Delete(i);
         }
     }
@@ -601,7 +612,7 @@ int32_t TGPOSPairLookupSub::ItemCount() const {
 int32_t TGPOSPairLookupSub::FullItemCount() const {
     int32_t count = 0;
     for (const TGPOSPair* pair : *fItems) {
-        count += GlyphCountOf(pair->fClassFirst) * GlyphCountOf(pair->fClassSecond);
+        count += GlyphCountOf(pair->ClassFirst()) * GlyphCountOf(pair->ClassSecond());
     }
     return count;
 }
@@ -625,10 +636,8 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     const TGlyphClass* coveringClass = nullptr;
     // The pairs whose first class holds the first glyph and those whose second class holds the second,
     // both in pair order: the first pair in both lists wins, as in a walk over every pair.
-    const uint64_t pass = aScriptSegment->RunPassSerial();
-    fFirstIndex->Update(pass, fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->fClassFirst; });
-    fSecondIndex->Update(pass, fItems->Count(),
-                         [this](int32_t i) { return fItems->begin()[i]->fClassSecond; });
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
+    fSecondIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassSecond(); });
     const std::span<const int32_t> firsts = fFirstIndex->Candidates(firstGlyph);
     if (firsts.empty()) {
         return false;
@@ -650,7 +659,7 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     // The last pair covering the first glyph that has a second class names the covering class.
     for (auto i = firsts.rbegin(); i != firsts.rend() && coveringClass == nullptr; ++i) {
         const TGPOSPair* pair = fItems->Items(*i);
-        coveringClass = pair->fClassSecond != nullptr ? pair->fClassFirst : nullptr;
+        coveringClass = pair->ClassSecond() != nullptr ? pair->ClassFirst() : nullptr;
     }
     // A covered first glyph ends the lookup in PairPosFormat2: only where the subtable is written so.
     if (coveringClass != nullptr && MatchesByClass(*aScriptSegment)) {
@@ -663,10 +672,8 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     return false;
 }
 
-bool TGPOSPairLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
-                                         const TGlyphContainer* aGlyph) {
-    fFirstIndex->Update(aScriptSegment.RunPassSerial(), fItems->Count(),
-                        [this](int32_t i) { return fItems->begin()[i]->fClassFirst; });
+bool TGPOSPairLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer* aGlyph) {
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
     return !fFirstIndex->Candidates(aGlyph).empty();
 }
 
@@ -706,7 +713,7 @@ bool TGPOSPairLookupSub::AddInputGlyphs(int32_t aIndex, TGlyphClass* aClass) {
         return false;
     }
     for (const TGPOSPair* pair : *fItems) {
-        const TGlyphClass* glyphClass = aIndex == 0 ? pair->fClassFirst : pair->fClassSecond;
+        const TGlyphClass* glyphClass = aIndex == 0 ? pair->ClassFirst() : pair->ClassSecond();
         if (glyphClass != nullptr) {
             for (TGlyphContainer* glyph : glyphClass->Glyphs()) {
                 aClass->AddUniqueByGlyph(glyph);
@@ -745,12 +752,13 @@ void TGPOSPairLookupSub::BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, T
         return;
     }
     for (TGPOSPair* pair : *fItems) {
-        if (aGlyph != nullptr && ((pair->fClassFirst != nullptr && pair->fClassFirst->HasGlyph(aGlyph)) ||
-                                  (pair->fClassSecond != nullptr && pair->fClassSecond->HasGlyph(aGlyph)))) {
+        if (aGlyph != nullptr &&
+            ((pair->ClassFirst() != nullptr && pair->ClassFirst()->HasGlyph(aGlyph)) ||
+             (pair->ClassSecond() != nullptr && pair->ClassSecond()->HasGlyph(aGlyph)))) {
             aOTLFExplorerGroup->AddNode<TOTLFExplorerGPOSPair>(pair);
         }
         if (aGlyphClass != nullptr &&
-            (pair->fClassFirst == aGlyphClass || pair->fClassSecond == aGlyphClass)) {
+            (pair->ClassFirst() == aGlyphClass || pair->ClassSecond() == aGlyphClass)) {
             aOTLFExplorerGroup->AddNode<TOTLFExplorerGPOSPair>(pair);
         }
     }
@@ -870,7 +878,7 @@ struct TPairSetTable {
         for (size_t i = 0; i < fPairs.size(); ++i) {
             const TGPOSPair* a = fPairs[i];
             const TGPOSPair* b = aOther.fPairs[i];
-            if (PrimaryIndexOf(a->fClassSecond) != PrimaryIndexOf(b->fClassSecond) ||
+            if (PrimaryIndexOf(a->ClassSecond()) != PrimaryIndexOf(b->ClassSecond()) ||
                 !a->fLayersFirst->Matches(*b->fLayersFirst) ||
                 !a->fLayersSecond->Matches(*b->fLayersSecond)) {
                 return false;
@@ -909,8 +917,8 @@ void TGPOSPairLookupSub::DetermineFormat() {
         return;
     }
     for (const TGPOSPair* pair : *fItems) {
-        if ((pair->fClassFirst != nullptr && !pair->fClassFirst->IsSingleClass()) ||
-            (pair->fClassSecond != nullptr && !pair->fClassSecond->IsSingleClass())) {
+        if ((pair->ClassFirst() != nullptr && !pair->ClassFirst()->IsSingleClass()) ||
+            (pair->ClassSecond() != nullptr && !pair->ClassSecond()->IsSingleClass())) {
             fSaveFormat = TPairLookupSaveFormat::plsfClasses;
             return;
         }
@@ -983,8 +991,8 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
                                   *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
                 DecodeValueFields(&block[at + values2At], valueFormat2,
                                   *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
-                pair->fClassSecond = FontGlyphClass(*FeatureSet(), secondGlyph);
-                if (pair->fClassSecond != nullptr) {
+                pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+                if (pair->ClassSecond() != nullptr) {
                     fItems->Add(std::move(pair));
                 }
             }
@@ -995,8 +1003,8 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
             auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
             pair->fLayersFirst->ReadValueRecord(aStream, pairSetStart, valueFormat1);
             pair->fLayersSecond->ReadValueRecord(aStream, pairSetStart, valueFormat2);
-            pair->fClassSecond = FontGlyphClass(*FeatureSet(), secondGlyph);
-            if (pair->fClassSecond != nullptr) {
+            pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+            if (pair->ClassSecond() != nullptr) {
                 fItems->Add(std::move(pair));
             }
         }
@@ -1123,7 +1131,7 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
     TPairSetTables pairSets;
     int32_t previous = -1;
     for (TGPOSPair* pair : *fItems) {
-        const int32_t first = PrimaryIndexOf(pair->fClassFirst);
+        const int32_t first = PrimaryIndexOf(pair->ClassFirst());
         if (pairSets.empty() || first != previous) {
             coverage.Add(static_cast<uint16_t>(first));
             pairSets.emplace_back();
@@ -1152,7 +1160,7 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
         aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
         WriteUInt16BE(aStream, static_cast<uint16_t>(pairSet.fPairs.size()));
         for (TGPOSPair* pair : pairSet.fPairs) {
-            WriteUInt16BE(aStream, static_cast<uint16_t>(PrimaryIndexOf(pair->fClassSecond)));
+            WriteUInt16BE(aStream, static_cast<uint16_t>(PrimaryIndexOf(pair->ClassSecond())));
             WriteValueRecord(aStream, valueFormat1, *pair->fLayersFirst, aOptimizer);
             WriteValueRecord(aStream, valueFormat2, *pair->fLayersSecond, aOptimizer);
         }
@@ -1227,7 +1235,7 @@ void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimi
     // The first pair of each two classes; a missing cell is a record of zeros.
     std::map<std::pair<const TGlyphClass*, const TGlyphClass*>, TGPOSPair*> cells;
     for (TGPOSPair* pair : *fItems) {
-        cells.emplace(std::make_pair(pair->fClassFirst, pair->fClassSecond), pair);
+        cells.emplace(std::make_pair(pair->ClassFirst(), pair->ClassSecond()), pair);
     }
     for (const TGlyphClass* first : firsts) {
         for (const TGlyphClass* second : seconds) {
@@ -1310,8 +1318,8 @@ bool TGPOSPairLookupSub::SplitIntoQuarters() {
         targets.push_back(target);
     }
     for (TGPOSPair* pair : pairs) {
-        const bool firstLow = firstAt[pair->fClassFirst] < firstHalf;
-        const bool secondLow = byFirstClass || secondAt[pair->fClassSecond] < secondHalf;
+        const bool firstLow = firstAt[pair->ClassFirst()] < firstHalf;
+        const bool secondLow = byFirstClass || secondAt[pair->ClassSecond()] < secondHalf;
         TGPOSPairList& list = firstLow ? (secondLow ? *fItems : targets[2]->Items())
                                        : (secondLow ? targets[0]->Items() : targets[1]->Items());
         list.Add(std::unique_ptr<TGPOSPair>(pair));
@@ -1347,8 +1355,8 @@ TGPOSPair* TGPOSPairLookup::FindPairByClassNames(const std::u16string& aFirstNam
                                                  const std::u16string& aSecondName) const {
     for (const TAbstractFeatureSetLookupSub* subTable : SubTables()) {
         for (TGPOSPair* pair : CheckedCast<TGPOSPairLookupSub>(subTable)->Items()) {
-            if (pair->fClassFirst != nullptr && pair->fClassSecond != nullptr &&
-                pair->fClassFirst->Name() == aFirstName && pair->fClassSecond->Name() == aSecondName) {
+            if (pair->ClassFirst() != nullptr && pair->ClassSecond() != nullptr &&
+                pair->ClassFirst()->Name() == aFirstName && pair->ClassSecond()->Name() == aSecondName) {
                 return pair;
             }
         }
@@ -1366,19 +1374,20 @@ void TGPOSPairLookup::ImportMaster(TFontMaster* aMaster, TAbstractFeatureSetLook
         auto* target =
             CheckedCast<TGPOSPairLookupSub>(SubTables().Items(std::min(i, SubTables().Count() - 1)));
         for (TGPOSPair* source : CheckedCast<TGPOSPairLookupSub>(sources.Items(i))->Items()) {
-            if (source->fClassFirst == nullptr || source->fClassSecond == nullptr) {
+            if (source->ClassFirst() == nullptr || source->ClassSecond() == nullptr) {
                 continue;
             }
-            TGPOSPair* pair = FindPairByClassNames(source->fClassFirst->Name(), source->fClassSecond->Name());
+            TGPOSPair* pair =
+                FindPairByClassNames(source->ClassFirst()->Name(), source->ClassSecond()->Name());
             if (pair == nullptr) {
-                TGlyphClass* first = ImportedClass(*FeatureSet(), *source->fClassFirst);
+                TGlyphClass* first = ImportedClass(*FeatureSet(), *source->ClassFirst());
                 TGlyphClass* second =
-                    first != nullptr ? ImportedClass(*FeatureSet(), *source->fClassSecond) : nullptr;
+                    first != nullptr ? ImportedClass(*FeatureSet(), *source->ClassSecond()) : nullptr;
                 if (second == nullptr) {
                     continue;
                 }
-                first->SetName(source->fClassFirst->Name());
-                second->SetName(source->fClassSecond->Name());
+                first->SetName(source->ClassFirst()->Name());
+                second->SetName(source->ClassSecond()->Name());
                 auto created = std::make_unique<TGPOSPair>(FeatureSet(), first, second);
                 ForceEveryMaster(*created->fLayersFirst);
                 ForceEveryMaster(*created->fLayersSecond);

@@ -49,8 +49,17 @@ public:
     void SaveToProjectStreamQM14(TStream& aStream) override;
     void SaveToStreamQM14(TStream& aStream) { SaveToProjectStreamQM14(aStream); }
 
+    // The two classes; setting either is an edit of the model (the layout edit stamp moves on).
+    TGlyphClass* ClassFirst() const { return fClassFirst; }
+    TGlyphClass* ClassSecond() const { return fClassSecond; }
+    void SetClassFirst(TGlyphClass* aValue);
+    void SetClassSecond(TGlyphClass* aValue);
+
+private:
     TGlyphClass* fClassFirst = nullptr;
     TGlyphClass* fClassSecond = nullptr;
+
+public:
     // The position set by RebuildIds; -1 marks a pair that repeats an earlier one.
     int32_t fItemIndex = 0;
     std::unique_ptr<TGPOSValueLayers> fLayersFirst;

@@ -60,7 +60,7 @@ bool TGPOSSingle::Matches(const TGPOSSingle* aSingle) const {
 void TGPOSSingle::AssignQM14(TAbstractFeatureSetObject* aSource) {
     TAbstractFeatureSetObject::AssignQM14(aSource);
     const auto* source = CheckedCast<TGPOSSingle>(aSource);
-    fGlyphClass = FeatureSet()->GlyphClasses()->GetClass(source->fGlyphClass);
+    SetGlyphClass(FeatureSet()->GlyphClasses()->GetClass(source->fGlyphClass));
     fLayers->Assign(*source->fLayers);
 }
 
@@ -69,7 +69,7 @@ bool TGPOSSingle::IsInvalid() const {
 }
 
 void TGPOSSingle::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
-    fGlyphClass = FeatureSet()->GlyphClasses()->GetItem(StreamReadInteger(aStream));
+    SetGlyphClass(FeatureSet()->GlyphClasses()->GetItem(StreamReadInteger(aStream)));
     LoadLayersFromProjectStream(*fLayers, aStream, aVersion);
 }
 
@@ -485,8 +485,7 @@ bool TGPOSSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
     }
     TGlyphContainer* glyph = aScriptSegment->Items(aIndex)->fGlyph;
     // The items whose class holds the glyph, in item order: the first of them wins.
-    fIndex->Update(aScriptSegment->RunPassSerial(), fItems->Count(),
-                   [this](int32_t i) { return fItems->begin()[i]->fGlyphClass; });
+    fIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->fGlyphClass; });
     const std::span<const int32_t> items = fIndex->Candidates(glyph);
     if (items.empty()) {
         return false;

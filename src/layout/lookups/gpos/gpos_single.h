@@ -8,6 +8,7 @@
 #include "layout/model/feature_set_lists.h"
 #include "layout/model/feature_set_object.h"
 #include "layout/model/gpos_values.h"
+#include "layout/model/layout_edit_stamp.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,11 @@ public:
     ~TGPOSSingle() override;
 
     TGlyphClass* GlyphClass() const { return fGlyphClass; }
-    void SetGlyphClass(TGlyphClass* aValue) { fGlyphClass = aValue; }
+    // An edit of the model: the layout edit stamp moves on.
+    void SetGlyphClass(TGlyphClass* aValue) {
+        fGlyphClass = aValue;
+        NoteLayoutEdit();
+    }
     int32_t ItemIndex() const { return fItemIndex; }
     void SetItemIndex(int32_t aValue) { fItemIndex = aValue; }
     TGPOSValueLayers& Layers() const { return *fLayers; }

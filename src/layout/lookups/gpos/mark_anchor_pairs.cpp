@@ -66,7 +66,7 @@ void TMarkBaseSetAnchorPair::LoadFromProjectStreamQM13(TStream& aStream, int32_t
     if (anchorClass == nullptr) {
         throw Exception(Format(u"Anchor pair: anchor class %d does not exist", {anchorId}));
     }
-    fMarkClass = GlyphClassesOrRaise(fFeatureSet).GetItem(classId);
+    SetMarkClass(GlyphClassesOrRaise(fFeatureSet).GetItem(classId));
     fAnchorClass = anchorClass;
 }
 

@@ -12,6 +12,7 @@
 
 #include "layout/model/feature_set_lists.h"
 #include "layout/model/feature_set_object.h"
+#include "layout/model/layout_edit_stamp.h"
 
 #include <cstdint>
 
@@ -29,7 +30,11 @@ public:
     ~TMarkBaseSetAnchorPair() override;
 
     TGlyphClass* MarkClass() const { return fMarkClass; }
-    void SetMarkClass(TGlyphClass* aValue) { fMarkClass = aValue; }
+    // An edit of the model: the layout edit stamp moves on.
+    void SetMarkClass(TGlyphClass* aValue) {
+        fMarkClass = aValue;
+        NoteLayoutEdit();
+    }
     TAnchorClass* AnchorClass() const { return fAnchorClass; }
     void SetAnchorClass(TAnchorClass* aValue) { fAnchorClass = aValue; }
 

@@ -71,10 +71,9 @@ TAbstractGSUBSimpleLookupSub::TAbstractGSUBSimpleLookupSub(TOpenTypeFeatureSet* 
 
 TAbstractGSUBSimpleLookupSub::~TAbstractGSUBSimpleLookupSub() = default;
 
-std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScriptSegment& aScriptSegment,
+std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScriptSegment&,
                                                                      const TGlyphContainer* aGlyph) const {
-    fFirstIndex->Update(aScriptSegment.RunPassSerial(), fItems->Count(),
-                        [this](int32_t i) { return fItems->begin()[i]->FirstInputClass(); });
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->FirstInputClass(); });
     return fFirstIndex->Candidates(aGlyph);
 }
 

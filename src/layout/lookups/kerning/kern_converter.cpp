@@ -260,8 +260,8 @@ void TKernPairSearchTree::BuildFromLookup(TGPOSPairLookupSub* aLookup) {
     }
     TSearchTreeLevel1Node* current = nullptr;
     for (TGPOSPair* pair : aLookup->Items()) {
-        TGlyphContainer* first = SingleGlyphOf(pair->fClassFirst);
-        TGlyphContainer* second = SingleGlyphOf(pair->fClassSecond);
+        TGlyphContainer* first = SingleGlyphOf(pair->ClassFirst());
+        TGlyphContainer* second = SingleGlyphOf(pair->ClassSecond());
         if (first == nullptr || second == nullptr) {
             continue;
         }
@@ -527,8 +527,8 @@ void TAdvancedPairToClassKernConverter::BuildCandidateClasses() {
         }
     };
     for (const TGPOSPair* pair : fLookup->Items()) {
-        collect(SingleGlyphOf(pair->fClassFirst), seenFirst, firsts);
-        collect(SingleGlyphOf(pair->fClassSecond), seenSecond, seconds);
+        collect(SingleGlyphOf(pair->ClassFirst()), seenFirst, firsts);
+        collect(SingleGlyphOf(pair->ClassSecond()), seenSecond, seconds);
     }
     firsts.SortByRSB();
     seconds.SortByLSB();
