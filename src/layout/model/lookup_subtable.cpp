@@ -50,6 +50,12 @@ uint32_t CurrentFeatureTagOfSegment(TScriptSegment* aSegment) {
     return debugData != nullptr ? debugData->LastFeatureTag() : 0;
 }
 
+// The alternate the subtables are told to pick: the 'rand' feature picks its alternate at random, which
+// they are told by -1.
+int32_t AlternateIndexOfSegment(TScriptSegment* aSegment, int32_t aAlternateIndex) {
+    return CurrentFeatureTagOfSegment(aSegment) == FeatureTag("rand") ? -1 : aAlternateIndex;
+}
+
 // Which subtables of a list can apply at a record of a glyph (bit k: subtable k). A subtable's answer
 // for a glyph rests on the layout model alone (and on whether the trace records), so it is asked once per
 // glyph and kept, per thread and list, while the layout edit stamp is the one it was asked at: a run holds
@@ -760,10 +766,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         const int32_t index = aScriptSegment->RunIndex();
         if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
             const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph) | alwaysTried;
-            int32_t alternateIndex = aAlternateIndex;
-            if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
-                alternateIndex = -1;
-            }
+            const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
             const auto subTables = begin();
             const int32_t count = Count();
             for (int32_t k = 0; k < count;) {
@@ -798,10 +801,7 @@ bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int3
 
 bool TFeatureSetLookupSubList::ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex,
                                                   int32_t aAlternateIndex, uint64_t aTried) {
-    // The 'rand' feature picks its alternate at random: the subtables are told so by -1.
-    if (CurrentFeatureTagOfSegment(aScriptSegment) == FeatureTag("rand")) {
-        aAlternateIndex = -1;
-    }
+    aAlternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     int32_t k = 0;
     for (TAbstractFeatureSetLookupSub* subTable : *this) {
