@@ -27,6 +27,9 @@
 //   bench_shaping --profile-plain on|off  the same with the features off only
 //   bench_shaping --only latin|arabic     the timings or the profile of one text alone
 //   bench_shaping --repeat N        with --profile: every line shaped N times (for a sampling profiler)
+//   bench_shaping --phases on|off   no hb-shape: each step's time per round (ClearAndInit, AddString,
+//                                   Prepare and ApplyToRun, CalcPositions), the trace on or off, over
+//                                   --repeat rounds; --profile-real/--profile-plain pick the lines
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -38,6 +41,7 @@
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +138,8 @@ struct TBenchMode {
     std::string Only;
     // How often a profile shapes the lines.
     int32_t Repeat = 1;
+    // 0: no; 1: time each step of shaping, the trace on; 2: the same with it off.
+    int32_t Phases = 0;
 };
 
 std::string Described(const std::vector<TPlacedGlyph>& aGlyphs) {
@@ -202,6 +208,39 @@ int ReportAgreement(TOracleFont& aFont, const char* aTitle, const std::vector<st
     for (const std::u16string& line : aLines) {
         aFont.ShapeInto(aRun, line, aTrace);
     }
+}
+
+// Each step's share of shaping every line, in seconds of the clock.
+void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
+                bool aTrace, int32_t aRepeat) {
+    using TClock = std::chrono::steady_clock;
+    double sums[5] = {};
+    for (int32_t r = 0; r < aRepeat; ++r) {
+        for (const std::u16string& line : aLines) {
+            auto t0 = TClock::now();
+            aRun.ClearAndInit(false);
+            auto t1 = TClock::now();
+            aRun.AddString(line, nullptr);
+            auto t2 = TClock::now();
+            aRun.Prepare(2000);
+            TOpenTypeFeatureTagRecList tags;
+            tags.Assign(aFont.Tags);
+            for (TScriptSegment* segment : aRun) {
+                segment->DebugData()->SetRecordsEnabled(aTrace);
+                aFont.F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
+            }
+            auto t3 = TClock::now();
+            aRun.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false, TWritingMode::wmHorizontalTB,
+                               aFont.Metrics, false, true, TGlyphDrawMode::gdmMonochrome);
+            auto t4 = TClock::now();
+            const TClock::time_point t[] = {t0, t1, t2, t3, t4};
+            for (int k = 0; k < 4; ++k) {
+                sums[k] += std::chrono::duration<double>(t[k + 1] - t[k]).count();
+            }
+        }
+    }
+    std::printf("%s: clear %.2f ms, fill %.2f ms, prepare+apply %.2f ms, positions %.2f ms\n", aTitle,
+                sums[0] * 1e3 / aRepeat, sums[1] * 1e3 / aRepeat, sums[2] * 1e3 / aRepeat, sums[3] * 1e3 / aRepeat);
 }
 
 void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace,
@@ -342,6 +381,11 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         DumpTrees(font, run, aLines, out);
         return out ? 0 : 1;
     }
+    if (aMode.Phases != 0) {
+        const std::string title = std::string(aTitle) + (aRealLookups ? ", real lookups" : "");
+        TimePhases(title.c_str(), font, run, aLines, aMode.Phases == 1, aMode.Repeat);
+        return 0;
+    }
     if (aMode.Profile != 0) {
         for (int32_t i = 0; i < aMode.Repeat; ++i) {
             ShapeLines(font, run, aLines, aMode.Profile == 1);
@@ -402,6 +446,8 @@ int main(int argc, char** argv) {
             mode.ProfilePlainOnly = option == "--profile-plain";
         } else if (option == "--only") {
             mode.Only = argv[i + 1];
+        } else if (option == "--phases") {
+            mode.Phases = std::string(argv[i + 1]) == "off" ? 2 : 1;
         } else if (option == "--repeat") {
             mode.Repeat = std::max(1, std::stoi(argv[i + 1]));
         } else {
