@@ -256,15 +256,6 @@ std::u16string CodePointToString(char32_t codePoint) {
     return s;
 }
 
-char32_t NextCodePoint(std::u16string_view text, size_t& i) {
-    char16_t c = text[i++];
-    if (IsHighSurrogate(c) && i < text.size() && IsLowSurrogate(text[i])) {
-        char16_t low = text[i++];
-        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
-    }
-    return c;
-}
-
 std::u32string Utf16ToUtf32(std::u16string_view text) {
     std::u32string result;
     result.reserve(text.size());

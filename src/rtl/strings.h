@@ -40,7 +40,15 @@ inline bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 void AppendCodePoint(std::u16string& text, char32_t codePoint);
 std::u16string CodePointToString(char32_t codePoint);
 // The code point starting at index i (a lone surrogate is returned as itself); advances i past it.
-char32_t NextCodePoint(std::u16string_view text, size_t& i);
+// Inline: text walks call it once per character.
+inline char32_t NextCodePoint(std::u16string_view text, size_t& i) {
+    const char16_t c = text[i++];
+    if (IsHighSurrogate(c) && i < text.size() && IsLowSurrogate(text[i])) {
+        const char16_t low = text[i++];
+        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return c;
+}
 std::u32string Utf16ToUtf32(std::u16string_view text);
 std::u16string Utf32ToUtf16(std::u32string_view text);
 

@@ -326,6 +326,128 @@ TEST_F(GlyphRunText, FillsFollowEditsOfTheFontAndTheUnicodeTables) {
     GlobalUnicodeNames = savedNames;
 }
 
+namespace {
+
+// Everything a record holds from its making, and its segment's script, direction and layer.
+std::string DescribedRecords(const TGlyphRun& aRun) {
+    auto pointer = [](const void* aPointer) { return std::to_string(reinterpret_cast<uintptr_t>(aPointer)); };
+    std::string text;
+    for (const TScriptSegment* segment : aRun) {
+        text += "[" + std::to_string(segment->Script.Signature) + " " +
+                std::to_string(static_cast<int>(segment->BidiClass())) + " " +
+                pointer(segment->LayerInstance()->Layer()) + "]";
+        for (const TGlyphPositioning* record : *segment) {
+            text += " " + Utf8(record->GlyphName()) + ":" + std::to_string(record->OriginalCodepoint()) +
+                    "," + std::to_string(static_cast<int>(record->BidiClass())) + "," +
+                    std::to_string(static_cast<int>(record->OriginalGeneralCategory())) + "," +
+                    std::to_string(static_cast<int>(record->JoiningType())) + "," +
+                    std::to_string(static_cast<int>(record->OrgOTTypeUsed())) + "," +
+                    std::to_string(record->AdvanceWidth()) + "," + std::to_string(record->LeftSideBearing()) +
+                    "," + std::to_string(record->XPlacementVal()) + "," + (record->IncludeGSUB ? "g" : "-") +
+                    (record->InSequence ? "s" : "-") + (record->fScriptSegment == segment ? "" : "!") + "," +
+                    pointer(record->InstanceLayer()) + "," + pointer(record->UnicodeMapping()) + "," +
+                    pointer(record->fSmartChar) + "," + std::to_string(record->Actions().Count());
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// Plain text copies the record made for a character's first occurrence into its later ones, and judges
+// whether a character joins the last segment once for a run of characters: both in the first fill and
+// in the next fills of the same text, it must give what adding each character on its own gives.
+TEST_F(GlyphRunText, PlainTextGivesWhatItsCharactersGive) {
+    F.AddBox(F.G(u"b"), 40, 0, 900, 700);
+    const std::u16string texts[] = {
+        u"ab ab ab",
+        u"ab, \u0628\u0627 \u0627 ab, \u0628", // script changes; spaces move to the Latin segment
+        u" 1\u06281 1\u0628 1",                // an undetermined segment takes the Arabic script
+        u"ab\ncd\nab\n\nab",                   // line breaks end segments
+        u"a\u00E9b\u00E9a\tb\u0301a\u0301",    // missing characters, a tab, a mark
+        u"\U0001F600a\U0001F600a" + std::u16string(1, char16_t{0xD800}) + u"a", // an unpaired surrogate too
+        u"\u0301\u0301a\u0301",                                                 // a mark before any letter
+    };
+    auto check = [this](const std::u16string& aText) {
+        TGlyphRun reference(&F.Font);
+        for (size_t i = 0; i < aText.size();) {
+            reference.AddChar(static_cast<int32_t>(NextCodePoint(aText, i)), nullptr, nullptr);
+        }
+        const std::string expected = DescribedRecords(reference);
+        for (int fill = 0; fill < 3; ++fill) {
+            Run.ClearAndInit(false);
+            Run.AddString(aText, nullptr);
+            EXPECT_EQ(DescribedRecords(Run), expected) << Utf8(aText) << " fill " << fill;
+        }
+    };
+    for (const std::u16string& text : texts) {
+        check(text);
+    }
+    // Left-to-right letters of a right-to-left script never share a segment: a letter that opened a
+    // segment, or gave it its script, does not join it the next time.
+    TUnicodeScripts scripts;
+    TBytesStream lines(std::vector<uint8_t>{'0', '0', '6', '1', '.', '.', '0', '0', '7', 'A',
+                                            ' ', ';', ' ', 'A', 'r', 'a', 'b', 'i', 'c', '\n'});
+    scripts.LoadFromStream(lines);
+    TUnicodeScripts* const saved = GlobalUnicodeScripts;
+    GlobalUnicodeScripts = &scripts;
+    for (const std::u16string text : {u"aa", u" a a"}) {
+        check(text);
+    }
+    GlobalUnicodeScripts = saved;
+    // A segment that took its script from an Arabic letter no longer takes the digit that joined it
+    // before.
+    Run.ClearAndInit(false);
+    Run.AddString(u" 1\u06281", nullptr);
+    EXPECT_EQ(Names(), "space one beh|one");
+    // Every call starts from the run's last segment as it is.
+    Run.ClearAndInit(false);
+    Run.AddString(u"ab", nullptr);
+    Run.AddText(u"/otsettings+liga ", nullptr, nullptr);
+    Run.AddString(u"ab", nullptr);
+    Run.AddChar(10, nullptr, nullptr);
+    Run.AddString(u"ab", nullptr);
+    EXPECT_EQ(Names(), "a b||a b newline|a b");
+}
+
+// What a copied record rests on besides the glyph data stamp and the Unicode tables: the layer asked
+// for, a symbol font's conversion of characters and the glyph's class (which the stamp does not cover)
+// are taken anew in every fill.
+TEST_F(GlyphRunText, PlainTextFollowsTheLayerTheFontKindAndTheGlyphClass) {
+    TFontMaster* bold = F.Font.FontMasters()->AddMasterEx(TVarTuple{1.0}, false);
+    GetLayerMetrics(F.G(u"a")->Layers()->AddMaster(bold))->InitAW(1500);
+    struct Step {
+        const char* What;
+        std::function<void()> Apply;
+        TBaseLayer* Layer;
+        const char* Expected;
+    };
+    const std::vector<Step> steps = {
+        {"the default master", [] {}, nullptr, "a 1000 base"},
+        {"the bold master", [] {}, bold, "a 1500 base"},
+        {"the default master again", [] {}, nullptr, "a 1000 base"},
+        {"a symbol font", [&] { F.Font.SetIsSymbol(true); }, nullptr, ".notdef 500 base"},
+        {"no symbol font", [&] { F.Font.SetIsSymbol(false); }, nullptr, "a 1000 base"},
+        {"the glyph made a mark", [&] { F.G(u"a")->SetOTType(TGlyphOpenTypeType::gotMark); }, nullptr,
+         "a 0 mark"},
+        {"and a base again", [&] { F.G(u"a")->SetOTType(TGlyphOpenTypeType::gotBase); }, nullptr,
+         "a 1000 base"},
+    };
+    for (const Step& step : steps) {
+        step.Apply();
+        Run.ClearAndInit(false);
+        Run.AddString(u"aa", step.Layer);
+        ASSERT_EQ(Run.Count(), 1) << step.What;
+        ASSERT_EQ(Run[0]->Count(), 2) << step.What;
+        const TGlyphPositioning* second = (*Run[0])[1];
+        const std::string described = Utf8(second->GlyphName()) + " " +
+                                      std::to_string(second->AdvanceWidth()) +
+                                      (second->ActsAsMark() ? " mark" : " base");
+        EXPECT_EQ(described, step.Expected) << step.What;
+        EXPECT_EQ(Run[0]->LayerInstance()->Layer(), step.Layer) << step.What;
+    }
+}
+
 // A thread keeps the records its runs free for the next ones: records freed on another thread than
 // the one that made them, and taken again there, must come back whole, line after line.
 TEST_F(GlyphRunText, RecordsFreedOnAnotherThreadAreMadeAnew) {

@@ -124,8 +124,46 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
     InitLayer(aLayer);
 }
 
+TGlyphPositioning::TGlyphPositioning(TScriptSegment* aScriptSegment, const TRecordImage& aImage) noexcept
+    : fScriptSegment(aScriptSegment) {
+    Assign(aImage);
+}
+
 TGlyphPositioning::~TGlyphPositioning() = default;
 
+TRecordImage TGlyphPositioning::ImageOf(TGlyphContainer* aGlyph, int32_t aOriginalCodepoint,
+                                        const TCharacterData& aCharacter, const TRecordLayer& aShown) {
+    TRecordImage image;
+    image.Glyph = aGlyph;
+    image.InstanceLayer = aShown.Layer;
+    image.UnicodeMapping = aCharacter.Mapping;
+    image.OriginalCodepoint = aOriginalCodepoint;
+    image.AdvanceWidth = aShown.AdvanceWidth;
+    image.LeftSideBearing = aShown.LeftSideBearing;
+    image.XPlacementVal = aShown.XPlacement;
+    const TUnicodeMapping* mapping = aCharacter.Mapping;
+    image.OriginalGeneralCategory =
+        mapping != nullptr ? mapping->GeneralCategory : TGeneralCategory::gcUnassigned;
+    image.BidiClass = mapping != nullptr ? mapping->BidiClass : TBidiClass::bcUnknown;
+    image.JoiningType = aCharacter.JoiningType;
+    return image;
+}
+
+void TGlyphPositioning::Assign(const TRecordImage& aImage) {
+    fGlyph = aImage.Glyph;
+    IncludeGSUB = aImage.IncludeGSUB;
+    fInstanceLayer = aImage.InstanceLayer;
+    fUnicodeMapping = aImage.UnicodeMapping;
+    fOriginalCodepoint = aImage.OriginalCodepoint;
+    fAdvanceWidth = aImage.AdvanceWidth;
+    fLeftSideBearing = aImage.LeftSideBearing;
+    fOriginalGeneralCategory = aImage.OriginalGeneralCategory;
+    fBidiClass = aImage.BidiClass;
+    fJoiningType = aImage.JoiningType;
+    // The glyph's class is not part of what the image was made under: it is read for every record.
+    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    fXPlacementVal = aImage.XPlacementVal;
+}
 
 namespace {
 
@@ -169,21 +207,16 @@ struct TRecordPoolOwner {
 };
 thread_local TRecordPoolOwner tRecordPoolOwner;
 
-} // namespace
-
-// Kept out of line: inlined, the compiler would pair the plain heap request it sees inside with the
-// record's own release and warn of a mismatch.
-[[gnu::noinline]] void* TGlyphPositioning::operator new(size_t aSize) {
-    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && tFreeRecords != nullptr) {
-        void* block = tFreeRecords;
-        tFreeRecords = *static_cast<void**>(block);
-        --tFreeRecordCount;
-        return block;
+// A kept record's block, nil when the thread keeps none.
+inline void* TakeKeptRecord() {
+    if (!kPoolRecords || tFreeRecords == nullptr) {
+        return nullptr;
     }
-    return ::operator new(aSize);
+    void* block = tFreeRecords;
+    tFreeRecords = *static_cast<void**>(block);
+    --tFreeRecordCount;
+    return block;
 }
-
-namespace {
 
 // Keeps the first record of an empty list: it makes the owner (once per thread), whose destructor frees
 // what the list holds then. Apart, so that keeping any later record stays a few plain stores.
@@ -194,14 +227,9 @@ namespace {
     ++tFreeRecordCount;
 }
 
-} // namespace
-
-[[gnu::noinline]] void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
-    if (aPointer == nullptr) {
-        return;
-    }
-    if (kPoolRecords && aSize == sizeof(TGlyphPositioning) && !tRecordPoolGone &&
-        tFreeRecordCount < kPooledRecords) {
+// The block of a destroyed record (not nil), kept for the next record or handed back to the heap.
+inline void ReleaseRecordBlock(void* aPointer) {
+    if (kPoolRecords && !tRecordPoolGone && tFreeRecordCount < kPooledRecords) {
         if (tFreeRecordCount == 0) {
             KeepFirstRecord(aPointer);
             return;
@@ -214,14 +242,52 @@ namespace {
     ::operator delete(aPointer);
 }
 
+} // namespace
+
+// Kept out of line: inlined, the compiler would pair the plain heap request it sees inside with the
+// record's own release and warn of a mismatch.
+[[gnu::noinline]] void* TGlyphPositioning::operator new(size_t aSize) {
+    if (aSize == sizeof(TGlyphPositioning)) {
+        if (void* block = TakeKeptRecord()) {
+            return block;
+        }
+    }
+    return ::operator new(aSize);
+}
+
+[[gnu::noinline]] void TGlyphPositioning::operator delete(void* aPointer, size_t aSize) {
+    if (aPointer == nullptr) {
+        return;
+    }
+    if (aSize == sizeof(TGlyphPositioning)) {
+        ReleaseRecordBlock(aPointer);
+        return;
+    }
+    ::operator delete(aPointer);
+}
+
+std::unique_ptr<TGlyphPositioning> TGlyphPositioning::Make(TScriptSegment* aScriptSegment,
+                                                           const TRecordImage& aImage) {
+    void* block = TakeKeptRecord();
+    if (block == nullptr) {
+        block = operator new(sizeof(TGlyphPositioning));
+    }
+    // The global placement form: the class's own operator new hides it.
+    return std::unique_ptr<TGlyphPositioning>(::new (block) TGlyphPositioning(aScriptSegment, aImage));
+}
+
+void TGlyphPositioning::FreeRecords(TGlyphPositioning* const* aRecords, size_t aCount) noexcept {
+    for (size_t i = 0; i < aCount; ++i) {
+        TGlyphPositioning* record = aRecords[i];
+        if (record != nullptr) {
+            record->~TGlyphPositioning();
+            ReleaseRecordBlock(record);
+        }
+    }
+}
+
 void TGlyphPositioning::Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {
-    fOriginalCodepoint = aOriginalCodepoint;
-    fUnicodeMapping = aCharacter.Mapping;
-    fBidiClass = fUnicodeMapping != nullptr ? fUnicodeMapping->BidiClass : TBidiClass::bcUnknown;
-    fOriginalGeneralCategory =
-        fUnicodeMapping != nullptr ? fUnicodeMapping->GeneralCategory : TGeneralCategory::gcUnassigned;
-    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
-    fJoiningType = aCharacter.JoiningType;
+    Assign(ImageOf(fGlyph, aOriginalCodepoint, aCharacter, TRecordLayer{}));
 }
 
 void TGlyphPositioning::InitLayer(TBaseLayer* aLayer) {

@@ -135,6 +135,22 @@ struct TRecordLayer {
     static TRecordLayer Of(TGlyphLayerNew* aLayer);
 };
 
+// What a new record of a character takes from the character and from the layer it shows, worked out
+// once for the many records of that character (TGlyphRun keeps one per character it has seen).
+struct TRecordImage {
+    TGlyphContainer* Glyph = nullptr;
+    TGlyphLayerNew* InstanceLayer = nullptr;
+    const TUnicodeMapping* UnicodeMapping = nullptr;
+    int32_t OriginalCodepoint = -1;
+    int32_t AdvanceWidth = 0;
+    int32_t LeftSideBearing = 0;
+    int16_t XPlacementVal = 0;
+    TGeneralCategory OriginalGeneralCategory{};
+    TBidiClass BidiClass{};
+    TOpenTypeJoiningTypes JoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
+    bool IncludeGSUB = true;
+};
+
 class TGlyphPositioning final {
 public:
     TGlyphPositioning() = default;
@@ -273,6 +289,9 @@ public:
     const TOTLFDebugActionList& Actions() const { return fActions; }
     TOTLFDebugBase* LastAction() const { return fActions.Last(); }
 
+    // The fields are laid out by use: what making a record writes and shaping reads first, then the
+    // screen geometry, then what few records ever use.
+
     // The smart-text item the glyph came from; nullptr for none.
     TSmartChar* fSmartChar = nullptr;
     // The segment whose positionings this one is part of (not owned).
@@ -285,22 +304,26 @@ public:
     bool IncludeGSUB = true;
     bool fCursiveAdjust = false;
     bool NeedsCursAlignment = false;
-
-    double fLeft = 0;
-    double fRight = 0;
-    double fBase = 0;
-    double fTop = 0;
-    double fBottom = 0;
-    int32_t fLineHeight = 0;
-    double fScale = 0;
     TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
 
 private:
-    TOTLFDebugActionList fActions;
     // Position calculation and tabular figures write the positioning values.
     friend class TGlyphRun;
     friend class TScriptSegment;
 
+    // A record of the character aImage was made for, in aScriptSegment, without a smart character.
+    TGlyphPositioning(TScriptSegment* aScriptSegment, const TRecordImage& aImage) noexcept;
+    // What a record of aGlyph for aOriginalCodepoint, showing aShown, starts with (as the constructors
+    // set it; a layer interpolated for the record is not in it).
+    static TRecordImage ImageOf(TGlyphContainer* aGlyph, int32_t aOriginalCodepoint,
+                                const TCharacterData& aCharacter, const TRecordLayer& aShown);
+    // A record made from aImage, from the thread's kept records when there are any.
+    static std::unique_ptr<TGlyphPositioning> Make(TScriptSegment* aScriptSegment,
+                                                   const TRecordImage& aImage);
+    // Frees the records, as delete of each would.
+    static void FreeRecords(TGlyphPositioning* const* aRecords, size_t aCount) noexcept;
+
+    void Assign(const TRecordImage& aImage);
     void Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
     // InitLayer with what the glyph's layers show at aLayer (Layer nil: a layer is interpolated).
@@ -311,31 +334,43 @@ private:
     TRecordLayer OwnInstance(TBaseLayer* aLayer);
 
     // The glyph's own layer for the segment's layer is only pointed at; a layer interpolated for the
-    // record is owned through its instance.
+    // record is owned through its instance (fOwnedInstance).
     TGlyphLayerNew* fInstanceLayer = nullptr;
-    std::unique_ptr<TLayerInstance> fOwnedInstance;
     const TUnicodeMapping* fUnicodeMapping = nullptr;
     int32_t fOriginalCodepoint = -1;
+    int32_t fAdvanceWidth = 0;
+    int32_t fLeftSideBearing = 0;
     TGeneralCategory fOriginalGeneralCategory{};
     TBidiClass fBidiClass{};
     TOpenTypeJoiningTypes fJoiningType = TOpenTypeJoiningTypes::OTJTUndefined;
     TGlyphOpenTypeType fOrgOTTypeUsed = TGlyphOpenTypeType::gotUnassigned;
-    int32_t fAdvanceWidth = 0;
-    int32_t fLeftSideBearing = 0;
     int16_t fXAdvance = 0;
     int16_t fYAdvance = 0;
     int16_t fXPlacementVal = 0;
     int16_t fXPlacementMrk = 0;
     int16_t fYPlacement = 0;
+    bool fIsCurrent = false;
+    bool fBoundingBoxRetrieved = false;
+    int32_t fLigatureIndex = 0;
+    int32_t fComponentIndex = 0;
+    TOTLFDebugActionList fActions;
+
+public:
+    double fLeft = 0;
+    double fRight = 0;
+    double fBase = 0;
+    double fTop = 0;
+    double fBottom = 0;
+    double fScale = 0;
+    int32_t fLineHeight = 0;
+
+private:
+    std::unique_ptr<TLayerInstance> fOwnedInstance;
     TGlyphPositioning* fPlacementGlyphMarkPos = nullptr;
     TGlyphPositioning* fConnectGlyphCursPrev = nullptr;
     TGlyphPositioning* fConnectGlyphCursNext = nullptr;
     TGlyphPositioning* fPlacementGlyphAdjkPos = nullptr;
-    int32_t fLigatureIndex = 0;
-    int32_t fComponentIndex = 0;
-    bool fIsCurrent = false;
     TDoubleRect fOutlineBoundingBox;
-    bool fBoundingBoxRetrieved = false;
 };
 
 // Records collected by a selection; it owns none of them.

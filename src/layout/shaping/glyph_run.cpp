@@ -46,19 +46,18 @@ TOpenTypeScriptTag CharScript(int32_t aCodePoint) {
                                            : TOpenTypeScriptTag(ScriptCodeNone);
 }
 
-// The code points of a UTF-16 text; an unpaired surrogate stands for itself.
+// The code point at aText[aIndex], aIndex moved past it: a surrogate pair joined, an unpaired
+// surrogate standing for itself.
+int32_t CodePointAt(std::u16string_view aText, size_t& aIndex) {
+    return static_cast<int32_t>(NextCodePoint(aText, aIndex));
+}
+
+// The code points of a UTF-16 text.
 std::vector<int32_t> CodePointsOf(const std::u16string& aText) {
     std::vector<int32_t> codePoints;
     codePoints.reserve(aText.size());
-    for (size_t i = 0; i < aText.size(); ++i) {
-        const char16_t unit = aText[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 &&
-            aText[i + 1] <= 0xDFFF) {
-            codePoints.push_back(0x10000 + ((unit - 0xD800) << 10) + (aText[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            codePoints.push_back(unit);
-        }
+    for (size_t i = 0; i < aText.size();) {
+        codePoints.push_back(CodePointAt(aText, i));
     }
     return codePoints;
 }
@@ -200,8 +199,8 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint, uint64_t aU
         entry.Unicode = aUnicode;
         entry.CodePoint = aCodePoint;
         entry.Data = TCharacterData::Of(aCodePoint);
-        entry.Script = CharScript(aCodePoint);
-        entry.RightToLeft = IsRightToLeftScript(entry.Script.Signature);
+        entry.Join = JoinClassOf(aCodePoint, entry.Data.Mapping);
+        entry.JoinedVersion = 0;
         entry.GlyphStamp = 0;
     }
     const uint64_t stamp = GlyphDataStamp();
@@ -210,8 +209,29 @@ TGlyphRun::TCharacterEntry& TGlyphRun::Character(int32_t aCodePoint, uint64_t aU
         entry.GlyphKnown = false;
         entry.Glyph = nullptr;
         entry.ShownKnown = false;
+        entry.ImageToken = 0;
     }
     return entry;
+}
+
+TGlyphRun::TJoinClass TGlyphRun::JoinClassOf(int32_t aCodePoint, const TUnicodeMapping* aMapping) {
+    TJoinClass join;
+    join.BidiClass = CharBidiClass(aCodePoint, aMapping);
+    join.Script = CharScript(aCodePoint);
+    join.RightToLeft = IsRightToLeftScript(join.Script.Signature);
+    join.Undetermined = IsUndeterminedScriptCode(join.Script.Signature);
+    return join;
+}
+
+uint64_t TGlyphRun::ImageToken(uint64_t aUnicode, const TLayerKey& aLayerKey, const TBaseLayer* aLayer) {
+    if (fImageToken == 0 || fImageUnicode != aUnicode || !(fImageLayerKey == aLayerKey) ||
+        fImageLayer != aLayer) {
+        ++fImageToken;
+        fImageUnicode = aUnicode;
+        fImageLayerKey = aLayerKey;
+        fImageLayer = aLayer;
+    }
+    return fImageToken;
 }
 
 bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
@@ -262,61 +282,92 @@ TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSma
                           aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint, UnicodeGeneration()) : nullptr);
 }
 
+TGlyphRun::TJoinTarget TGlyphRun::JoinTarget(TBaseLayer* aLayer) {
+    TJoinTarget target;
+    target.Version = ++fJoinVersion;
+    target.Segment = Count() > 0 ? Last() : nullptr;
+    if (target.Segment == nullptr) {
+        return target;
+    }
+    const TScriptSegment* segment = target.Segment;
+    // A segment made for the default master holds no layer; it shows the default master only.
+    const TBaseLayer* segmentLayer = segment->LayerInstance()->Layer();
+    const bool sameLayer =
+        segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
+    target.Open = sameLayer && !segment->FeatureTagsOnly() && !segment->EndsWithNewLine();
+    TakeDirection(target);
+    return target;
+}
+
+void TGlyphRun::TakeDirection(TJoinTarget& aTarget) {
+    const TScriptSegment* segment = aTarget.Segment;
+    aTarget.Script = segment->Script;
+    aTarget.ScriptRightToLeft = RightToLeftScript(segment->Script);
+    aTarget.LeftToRight = segment->BidiClass() == TBidiClass::bcLeftToRight;
+    aTarget.Undetermined = IsUndeterminedScriptCode(segment->Script.Signature);
+}
+
+inline TScriptSegment* TGlyphRun::SegmentFor(TJoinTarget& aTarget, const TJoinClass& aClass,
+                                             TBaseLayer* aLayer) {
+    if (aTarget.Open && !(aClass.BidiClass == TBidiClass::bcLeftToRight && aTarget.ScriptRightToLeft) &&
+        !(aClass.RightToLeft && aTarget.LeftToRight)) {
+        if (aTarget.Undetermined && !aClass.Undetermined) {
+            aTarget.Segment->UpdateScriptAndDirection(aClass.Script, aClass.BidiClass);
+            aTarget.Version = ++fJoinVersion;
+            TakeDirection(aTarget);
+        }
+        if (aClass.Undetermined || aClass.Script == aTarget.Script) {
+            return aTarget.Segment;
+        }
+    }
+    return OpenSegment(aTarget, aClass, aLayer);
+}
+
+TScriptSegment* TGlyphRun::OpenSegment(TJoinTarget& aTarget, const TJoinClass& aClass, TBaseLayer* aLayer) {
+    TScriptSegment* previous = aTarget.Segment;
+    auto created = std::make_unique<TScriptSegment>(this, aClass.Script, aClass.BidiClass, aLayer);
+    TScriptSegment* segment = created.get();
+    const int32_t ahead = RecordsAhead();
+    if (ahead > 0) {
+        segment->SetCapacity(ahead);
+    }
+    Add(std::move(created));
+    if (aClass.BidiClass == TBidiClass::bcLeftToRight && previous != nullptr) {
+        // The spaces that ended right-to-left text belong before the left-to-right run that follows.
+        // A moved space belongs to the new segment and shows the new segment's layer: left with the
+        // old segment and layer it would be shaped and measured as part of text it no longer is in.
+        while (previous->Count() > 0 && previous->Last()->OriginalCodepoint() == 0x20) {
+            std::unique_ptr<TGlyphPositioning> space = previous->ExtractItem(previous->Count() - 1);
+            space->MoveToSegment(segment, aLayer);
+            segment->Add(std::move(space));
+        }
+    }
+    aTarget = JoinTarget(aLayer);
+    return segment;
+}
+
+int32_t TGlyphRun::RecordsAhead() const {
+    // Room for a line at a time: a text of many segments does not reserve its length for each. A
+    // surrogate pair makes one record of two code units.
+    return static_cast<int32_t>(std::min<size_t>(fTextAhead.size(), 256));
+}
+
 TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                              int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer,
                                              const TCharacterEntry* aEntry, const TRecordLayer* aShown) {
-    const TCharacterEntry* entry = aEntry;
-    const TCharacterData character = entry != nullptr ? entry->Data : TCharacterData::Of(aOriginalCodepoint);
-    const TBidiClass bidiClass = CharBidiClass(aOriginalCodepoint, character.Mapping);
-    const TOpenTypeScriptTag script = entry != nullptr ? entry->Script : CharScript(aOriginalCodepoint);
-    const bool rightToLeft = entry != nullptr ? entry->RightToLeft : IsRightToLeftScript(script.Signature);
-    TScriptSegment* segment = Count() > 0 ? Last() : nullptr;
-    bool joins = false;
-    if (segment != nullptr) {
-        // A segment made for the default master holds no layer; it shows the default master only.
-        const TBaseLayer* segmentLayer = segment->LayerInstance()->Layer();
-        const bool sameLayer =
-            segmentLayer == nullptr ? aLayer == nullptr : segment->LayerInstance()->Matches(aLayer);
-        joins = sameLayer && !segment->FeatureTagsOnly() &&
-                !(bidiClass == TBidiClass::bcLeftToRight && RightToLeftScript(segment->Script)) &&
-                !(rightToLeft && segment->BidiClass() == TBidiClass::bcLeftToRight) &&
-                !segment->EndsWithNewLine();
-        if (joins) {
-            if (IsUndeterminedScriptCode(segment->Script.Signature) &&
-                !IsUndeterminedScriptCode(script.Signature)) {
-                segment->UpdateScriptAndDirection(script, bidiClass);
-            }
-            joins = IsUndeterminedScriptCode(script.Signature) || script == segment->Script;
-        }
-    }
-    if (!joins) {
-        TScriptSegment* previous = segment;
-        auto created = std::make_unique<TScriptSegment>(this, script, bidiClass, aLayer);
-        segment = created.get();
-        if (fRecordsAhead > 0) {
-            segment->SetCapacity(fRecordsAhead);
-        }
-        Add(std::move(created));
-        if (bidiClass == TBidiClass::bcLeftToRight && previous != nullptr) {
-            // The spaces that ended right-to-left text belong before the left-to-right run that follows.
-            // A moved space belongs to the new segment and shows the new segment's layer: left with the
-            // old segment and layer it would be shaped and measured as part of text it no longer is in.
-            while (previous->Count() > 0 && previous->Last()->OriginalCodepoint() == 0x20) {
-                std::unique_ptr<TGlyphPositioning> space = previous->ExtractItem(previous->Count() - 1);
-                space->MoveToSegment(segment, aLayer);
-                segment->Add(std::move(space));
-            }
-        }
-    }
+    const TCharacterData character =
+        aEntry != nullptr ? aEntry->Data : TCharacterData::Of(aOriginalCodepoint);
+    const TJoinClass join =
+        aEntry != nullptr ? aEntry->Join : JoinClassOf(aOriginalCodepoint, character.Mapping);
+    TJoinTarget target = JoinTarget(aLayer);
+    TScriptSegment* segment = SegmentFor(target, join, aLayer);
     auto record = aShown != nullptr ? std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
                                                                           aOriginalCodepoint, character, *aShown)
                                     : std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
                                                                           aOriginalCodepoint, character);
     record->IncludeGSUB = aAllowGSUB;
-    record->SetBidiClass(bidiClass);
-    TGlyphPositioning* result = record.get();
-    segment->Add(std::move(record));
-    return result;
+    record->SetBidiClass(join.BidiClass);
+    return segment->AppendRecord(std::move(record));
 }
 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
@@ -349,7 +400,7 @@ TGlyphPositioning* TGlyphRun::AddChar(int32_t aUCS4Char, TSmartChar* aSmartChar,
 }
 
 TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
-                                        uint64_t aUnicode, const TLayerKey& aLayerKey) {
+                                        uint64_t aUnicode, const TLayerKey& aLayerKey, uint64_t aImageToken) {
     int32_t codePoint = SymbolConverted(aUCS4Char);
     if (codePoint == 9) {
         codePoint = 32;
@@ -382,6 +433,14 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
                     entry->ShownKnown = true;
                 }
                 shown = &entry->Shown;
+                // A record that needs a layer interpolated for it owns one, so it cannot be an image's.
+                // Another font's glyph shows layers that hold for one fill only.
+                if (aImageToken != 0 && entry->ImageToken != aImageToken && shown->Layer != nullptr &&
+                    glyph->FontContainer() == fFontContainer) {
+                    entry->Image = TGlyphPositioning::ImageOf(glyph, codePoint, entry->Data, *shown);
+                    entry->Image.BidiClass = entry->Join.BidiClass;
+                    entry->ImageToken = aImageToken;
+                }
             }
             return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer, entry, shown);
         }
@@ -391,18 +450,49 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
 }
 
 void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
-    const std::vector<int32_t> codePoints = CodePointsOf(aText);
     const uint64_t unicode = UnicodeGeneration();
     const TLayerKey layerKey = FillLayerKey(aLayer);
-    for (size_t i = 0; i < codePoints.size(); ++i) {
-        if (codePoints[i] == 13 && i + 1 < codePoints.size() && codePoints[i + 1] == 10) {
+    const uint64_t token = ImageToken(unicode, layerKey, aLayer);
+    // A character whose entry holds the record image under this fill's token gets a copy of it, in the
+    // segment the join target (worked out again after any other character) picks: what AddChar would
+    // make and where it would put it. A symbol font converts characters before it maps them, and
+    // every other character takes the whole way.
+    const bool images = fFontContainer != nullptr && !fFontContainer->IsSymbol();
+    const std::u16string_view text(aText);
+    TJoinTarget target;
+    bool targetKnown = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const int32_t codePoint = CodePointAt(text, i);
+        if (codePoint == 13 && i < text.size() && text[i] == 10) {
             continue;
         }
-        // Room for a line at a time: a text of many segments does not reserve its length for each.
-        fRecordsAhead = static_cast<int32_t>(std::min<size_t>(codePoints.size() - i, 256));
-        AddCharOf(codePoints[i], nullptr, aLayer, unicode, layerKey);
+        if (images) {
+            TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(codePoint) % kCharacterSlots];
+            if (entry.ImageToken == token && entry.CodePoint == codePoint &&
+                entry.GlyphStamp == GlyphDataStamp()) {
+                if (!targetKnown) {
+                    target = JoinTarget(aLayer);
+                    targetKnown = true;
+                }
+                TScriptSegment* segment = target.Segment;
+                if (entry.JoinedVersion != target.Version) {
+                    fTextAhead = text.substr(at);
+                    const uint64_t version = target.Version;
+                    segment = SegmentFor(target, entry.Join, aLayer);
+                    if (target.Version == version) {
+                        entry.JoinedVersion = version;
+                    }
+                }
+                segment->AppendRecord(TGlyphPositioning::Make(segment, entry.Image));
+                continue;
+            }
+        }
+        fTextAhead = text.substr(at);
+        AddCharOf(codePoint, nullptr, aLayer, unicode, layerKey, token);
+        targetKnown = false;
     }
-    fRecordsAhead = 0;
+    fTextAhead = {};
 }
 
 void TGlyphRun::AddText(const std::u16string& aText, TGlyphContainer* aActiveGlyph, TBaseLayer* aLayer) {

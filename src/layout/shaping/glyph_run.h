@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -182,8 +183,18 @@ private:
     // while the global Unicode tables are the same tables with the same content (their content
     // serials), so it is kept from fill to fill. The glyph half holds while the glyph data stamp is the
     // same, and its layer as long as RecordLayer's answer would.
+    // What decides the segment a record of a character goes into: the character's bidi class (the
+    // ASCII digits count as left-to-right) and script, and whether that script is right-to-left or
+    // undetermined.
+    struct TJoinClass {
+        TBidiClass BidiClass{};
+        TOpenTypeScriptTag Script;
+        bool RightToLeft = false;
+        bool Undetermined = false;
+    };
+    static TJoinClass JoinClassOf(int32_t aCodePoint, const TUnicodeMapping* aMapping);
     struct TCharacterEntry {
-        // The Unicode generation (fUnicodeGeneration) of Data, Script and RightToLeft.
+        // The Unicode generation (fUnicodeGeneration) of Data and Join.
         uint64_t Unicode = 0;
         // The glyph data stamp of GlyphKnown and Glyph.
         uint64_t GlyphStamp = 0;
@@ -196,8 +207,13 @@ private:
         TLayerKey ShownKey;
         TRecordLayer Shown;
         TCharacterData Data;
-        TOpenTypeScriptTag Script;
-        bool RightToLeft = false;
+        TJoinClass Join;
+        // The record AddString makes of the character, under the image token ImageToken (0: none):
+        // what the run's other caches hold for the character and the layer its Shown is for.
+        uint64_t ImageToken = 0;
+        TRecordImage Image;
+        // The version of the join target (TJoinTarget) the character last joined as it was.
+        uint64_t JoinedVersion = 0;
     };
     static constexpr size_t kCharacterSlots = 256;
     struct TLayerEntry {
@@ -211,9 +227,38 @@ private:
     // UnicodeGeneration(), asked once per call from outside (the tables do not change while the run
     // fills).
     TCharacterEntry& Character(int32_t aCodePoint, uint64_t aUnicode);
-    // AddChar with aUnicode, UnicodeGeneration(), and aLayerKey, FillLayerKey(aLayer).
+    // AddChar with aUnicode, UnicodeGeneration(), and aLayerKey, FillLayerKey(aLayer); with an image
+    // token (ImageToken) the character's entry keeps the record image under it.
     TGlyphPositioning* AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
-                                 uint64_t aUnicode, const TLayerKey& aLayerKey);
+                                 uint64_t aUnicode, const TLayerKey& aLayerKey, uint64_t aImageToken = 0);
+    // The image token of a fill with the Unicode generation aUnicode at aLayer under aLayerKey: a number
+    // no other combination of the three got (a combination met again after another gets a new one).
+    uint64_t ImageToken(uint64_t aUnicode, const TLayerKey& aLayerKey, const TBaseLayer* aLayer);
+    // The last segment as a record joining it sees it: whether records of the layer asked for may join
+    // it at all (the same layer, no feature settings, no line break at its end), and its script and
+    // direction. Segment is nil when the run has none. Every target worked out, and every change of
+    // one, has a version of its own (fJoinVersion): a character of the same join class joins a target
+    // of the same version the same way.
+    struct TJoinTarget {
+        uint64_t Version = 0;
+        TScriptSegment* Segment = nullptr;
+        bool Open = false;
+        bool ScriptRightToLeft = false;
+        bool LeftToRight = false;
+        bool Undetermined = false;
+        TOpenTypeScriptTag Script;
+    };
+    TJoinTarget JoinTarget(TBaseLayer* aLayer);
+    // aTarget's script and direction read again from its segment.
+    void TakeDirection(TJoinTarget& aTarget);
+    // The segment a record of a character of aClass at aLayer goes into: aTarget's, when it joins it
+    // (an undetermined segment first takes the character's script and direction), else a new one,
+    // which aTarget then describes.
+    TScriptSegment* SegmentFor(TJoinTarget& aTarget, const TJoinClass& aClass, TBaseLayer* aLayer);
+    TScriptSegment* OpenSegment(TJoinTarget& aTarget, const TJoinClass& aClass, TBaseLayer* aLayer);
+    // How many records the rest of AddString's text makes at most (fTextAhead's length, at most 256):
+    // room a new segment takes at once.
+    int32_t RecordsAhead() const;
     // fUnicodeGeneration, counted on when the global Unicode tables are others or hold other content
     // than when it was last asked.
     uint64_t UnicodeGeneration();
@@ -252,9 +297,14 @@ private:
         bool operator==(const TUnicodeTables&) const = default;
     };
     TUnicodeTables fUnicodeTables;
-    // While AddString fills: how many records the rest of its text makes at most, room a new segment
-    // takes at once (0: none known).
-    int32_t fRecordsAhead = 0;
+    // While AddString fills: the rest of its text, from the character being added (empty: none known).
+    std::u16string_view fTextAhead;
+    uint64_t fJoinVersion = 0;
+    // The image token given last and what it was given for.
+    uint64_t fImageToken = 0;
+    uint64_t fImageUnicode = 0;
+    TLayerKey fImageLayerKey;
+    const TBaseLayer* fImageLayer = nullptr;
     uint64_t fUnicodeGeneration = 1;
     TOpenTypeScriptTag fLastScript;
     bool fLastScriptRightToLeft = false;

@@ -71,6 +71,13 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBi
 TScriptSegment::~TScriptSegment() {
     // The run's trace outlives its segments: its mark actions must not find this one any more.
     fDebugData->SetSegment(nullptr);
+    // The records are freed here, all at once, rather than one notification each by the list; the list
+    // is empty meanwhile, as when it clears itself.
+    std::vector<TGlyphPositioning*> records;
+    records.swap(RawItems());
+    if (OwnsObjects()) {
+        TGlyphPositioning::FreeRecords(records.data(), records.size());
+    }
 }
 
 void TScriptSegment::Start() {

@@ -92,6 +92,12 @@ public:
 
     // Creates a positioning of the glyph at the end of the segment and returns it.
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
+    // Appends the record, which the segment owns from then on, and returns it: Add without the list's
+    // notification, which does nothing for an added record here (and no subclass can change that).
+    TGlyphPositioning* AppendRecord(std::unique_ptr<TGlyphPositioning> aRecord) {
+        RawItems().push_back(aRecord.get());
+        return aRecord.release();
+    }
     bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
 
     // The segment's shaping pass begins: its trace data takes the next internal index.
@@ -331,6 +337,12 @@ public:
     int32_t fDepth = 0;
     // Input positions left to a nested lookup of a context rule; 0 outside one.
     int32_t fOperateRangeLength = 0;
+
+protected:
+    // Final: records are added (AppendRecord) and freed (the destructor) without it.
+    void Notify(TGlyphPositioning* const& aItem, TCollectionNotification aAction) final {
+        TObjectList<TGlyphPositioning>::Notify(aItem, aAction);
+    }
 
 private:
     TGlyphRun* fRoot = nullptr;
