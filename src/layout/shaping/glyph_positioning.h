@@ -353,6 +353,10 @@ private:
     bool fBoundingBoxRetrieved = false;
     int32_t fLigatureIndex = 0;
     int32_t fComponentIndex = 0;
+    TGlyphPositioning* fPlacementGlyphMarkPos = nullptr;
+    TGlyphPositioning* fConnectGlyphCursPrev = nullptr;
+    TGlyphPositioning* fConnectGlyphCursNext = nullptr;
+    TGlyphPositioning* fPlacementGlyphAdjkPos = nullptr;
     TOTLFDebugActionList fActions;
 
 public:
@@ -366,10 +370,6 @@ public:
 
 private:
     std::unique_ptr<TLayerInstance> fOwnedInstance;
-    TGlyphPositioning* fPlacementGlyphMarkPos = nullptr;
-    TGlyphPositioning* fConnectGlyphCursPrev = nullptr;
-    TGlyphPositioning* fConnectGlyphCursNext = nullptr;
-    TGlyphPositioning* fPlacementGlyphAdjkPos = nullptr;
     TDoubleRect fOutlineBoundingBox;
 };
 

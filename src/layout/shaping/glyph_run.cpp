@@ -458,6 +458,8 @@ void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
     // make and where it would put it. A symbol font converts characters before it maps them, and
     // every other character takes the whole way.
     const bool images = fFontContainer != nullptr && !fFontContainer->IsSymbol();
+    static_assert(sizeof(TRecordImage) + 2 * sizeof(uint64_t) <= 64,
+                  "an entry's image, token and version in one line");
     const std::u16string_view text(aText);
     TJoinTarget target;
     bool targetKnown = false;
@@ -468,9 +470,12 @@ void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
             continue;
         }
         if (images) {
+            // The token holds the glyph data stamp the fill started with. While the stamp is still that,
+            // an image under the token was made at that stamp (stamps only grow), and its entry has been
+            // looked up at no other since (that would have dropped the image).
             TCharacterEntry& entry = fCharacters[static_cast<uint32_t>(codePoint) % kCharacterSlots];
-            if (entry.ImageToken == token && entry.CodePoint == codePoint &&
-                entry.GlyphStamp == GlyphDataStamp()) {
+            if (entry.ImageToken == token && entry.Image.OriginalCodepoint == codePoint &&
+                GlyphDataStamp() == layerKey.Stamp) {
                 if (!targetKnown) {
                     target = JoinTarget(aLayer);
                     targetKnown = true;

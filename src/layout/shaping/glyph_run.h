@@ -193,7 +193,15 @@ private:
         bool Undetermined = false;
     };
     static TJoinClass JoinClassOf(int32_t aCodePoint, const TUnicodeMapping* aMapping);
-    struct TCharacterEntry {
+    // What AddString reads of a character it has made a record of before lies in the entry's first
+    // cache line.
+    struct alignas(64) TCharacterEntry {
+        // The record AddString makes of the character (Image.OriginalCodepoint is CodePoint), under the
+        // image token ImageToken (0: none); any change of the entry's glyph or Unicode data drops it.
+        TRecordImage Image;
+        uint64_t ImageToken = 0;
+        // The version of the join target (TJoinTarget) the character last joined as it was.
+        uint64_t JoinedVersion = 0;
         // The Unicode generation (fUnicodeGeneration) of Data and Join.
         uint64_t Unicode = 0;
         // The glyph data stamp of GlyphKnown and Glyph.
@@ -208,12 +216,6 @@ private:
         TRecordLayer Shown;
         TCharacterData Data;
         TJoinClass Join;
-        // The record AddString makes of the character, under the image token ImageToken (0: none):
-        // what the run's other caches hold for the character and the layer its Shown is for.
-        uint64_t ImageToken = 0;
-        TRecordImage Image;
-        // The version of the join target (TJoinTarget) the character last joined as it was.
-        uint64_t JoinedVersion = 0;
     };
     static constexpr size_t kCharacterSlots = 256;
     struct TLayerEntry {
