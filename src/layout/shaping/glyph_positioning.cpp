@@ -277,13 +277,30 @@ std::unique_ptr<TGlyphPositioning> TGlyphPositioning::Make(TScriptSegment* aScri
 }
 
 void TGlyphPositioning::FreeRecords(TGlyphPositioning* const* aRecords, size_t aCount) noexcept {
+    // ReleaseRecordBlock for each, with the thread's list in hand meanwhile: a record's destructor frees
+    // no record.
+    const bool keep = kPoolRecords && !tRecordPoolGone;
+    void* kept = tFreeRecords;
+    size_t keptCount = tFreeRecordCount;
+    if (keep && keptCount == 0 && aCount > 0) {
+        static_cast<void>(&tRecordPoolOwner);
+    }
     for (size_t i = 0; i < aCount; ++i) {
         TGlyphPositioning* record = aRecords[i];
-        if (record != nullptr) {
-            record->~TGlyphPositioning();
-            ReleaseRecordBlock(record);
+        if (record == nullptr) {
+            continue;
+        }
+        record->~TGlyphPositioning();
+        if (keep && keptCount < kPooledRecords) {
+            *reinterpret_cast<void**>(record) = kept;
+            kept = record;
+            ++keptCount;
+        } else {
+            ::operator delete(record);
         }
     }
+    tFreeRecords = kept;
+    tFreeRecordCount = keptCount;
 }
 
 void TGlyphPositioning::Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter) {

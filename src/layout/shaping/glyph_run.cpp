@@ -482,7 +482,7 @@ void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
                 }
                 TScriptSegment* segment = target.Segment;
                 if (entry.JoinedVersion != target.Version) {
-                    fTextAhead = text.substr(at);
+                    fTextAhead = std::u16string_view(text.data() + at, text.size() - at);
                     const uint64_t version = target.Version;
                     segment = SegmentFor(target, entry.Join, aLayer);
                     if (target.Version == version) {
@@ -493,7 +493,7 @@ void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
                 continue;
             }
         }
-        fTextAhead = text.substr(at);
+        fTextAhead = std::u16string_view(text.data() + at, text.size() - at);
         AddCharOf(codePoint, nullptr, aLayer, unicode, layerKey, token);
         targetKnown = false;
     }
