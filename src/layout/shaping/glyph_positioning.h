@@ -353,6 +353,13 @@ private:
     bool fBoundingBoxRetrieved = false;
     int32_t fLigatureIndex = 0;
     int32_t fComponentIndex = 0;
+
+public:
+    // Written by position calculation with the screen geometry below; here it fills the room before
+    // the links.
+    int32_t fLineHeight = 0;
+
+private:
     TGlyphPositioning* fPlacementGlyphMarkPos = nullptr;
     TGlyphPositioning* fConnectGlyphCursPrev = nullptr;
     TGlyphPositioning* fConnectGlyphCursNext = nullptr;
@@ -366,7 +373,6 @@ public:
     double fTop = 0;
     double fBottom = 0;
     double fScale = 0;
-    int32_t fLineHeight = 0;
 
 private:
     std::unique_ptr<TLayerInstance> fOwnedInstance;
