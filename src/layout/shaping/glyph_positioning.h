@@ -290,7 +290,8 @@ public:
     TOTLFDebugBase* LastAction() const { return fActions.Last(); }
 
     // The fields are laid out by use: what making a record writes and shaping reads first, then the
-    // screen geometry, then what few records ever use.
+    // links and actions, then the screen geometry, then what few records use (an interpolated layer of
+    // their own, the outline box).
 
     // The smart-text item the glyph came from; nullptr for none.
     TSmartChar* fSmartChar = nullptr;

@@ -453,10 +453,10 @@ void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
     const uint64_t unicode = UnicodeGeneration();
     const TLayerKey layerKey = FillLayerKey(aLayer);
     const uint64_t token = ImageToken(unicode, layerKey, aLayer);
-    // A character whose entry holds the record image under this fill's token gets a copy of it, in the
-    // segment the join target (worked out again after any other character) picks: what AddChar would
-    // make and where it would put it. A symbol font converts characters before it maps them, and
-    // every other character takes the whole way.
+    // A character whose entry holds a record image under this fill's token gets a copy of it, in the
+    // segment the join target picks (the target is worked out again after any character that took the
+    // whole way): what AddChar would make, where it would put it. In a symbol font, which converts
+    // characters before it maps them, every character takes the whole way.
     const bool images = fFontContainer != nullptr && !fFontContainer->IsSymbol();
     static_assert(sizeof(TRecordImage) + 2 * sizeof(uint64_t) <= 64,
                   "an entry's image, token and version in one line");

@@ -177,12 +177,6 @@ private:
     TLayerKey FillLayerKey(const TBaseLayer* aLayer) const;
     // aFillKey for aGlyph.
     TLayerKey GlyphLayerKey(TLayerKey aFillKey, const TGlyphContainer* aGlyph) const;
-    // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
-    // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
-    // these answers are searched once per code point, not once per character. The Unicode half holds
-    // while the global Unicode tables are the same tables with the same content (their content
-    // serials), so it is kept from fill to fill. The glyph half holds while the glyph data stamp is the
-    // same, and its layer as long as RecordLayer's answer would.
     // What decides the segment a record of a character goes into: the character's bidi class (the
     // ASCII digits count as left-to-right) and script, and whether that script is right-to-left or
     // undetermined.
@@ -193,8 +187,13 @@ private:
         bool Undetermined = false;
     };
     static TJoinClass JoinClassOf(int32_t aCodePoint, const TUnicodeMapping* aMapping);
-    // What AddString reads of a character it has made a record of before lies in the entry's first
-    // cache line.
+    // What filling the run learnt of a code point: its Unicode data, its script and (once AddChar asked)
+    // the font's glyph for it. Texts use few distinct characters, each many times; the tables behind
+    // these answers are searched once per code point, not once per character. The Unicode half holds
+    // while the global Unicode tables are the same tables with the same content (their content
+    // serials), so it is kept from fill to fill. The glyph half holds while the glyph data stamp is the
+    // same, and its layer as long as RecordLayer's answer would. What AddString reads of a character
+    // it has made a record of before lies in the entry's first cache line.
     struct alignas(64) TCharacterEntry {
         // The record AddString makes of the character (Image.OriginalCodepoint is CodePoint), under the
         // image token ImageToken (0: none); any change of the entry's glyph or Unicode data drops it.
