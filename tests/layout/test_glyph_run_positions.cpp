@@ -318,12 +318,34 @@ TEST_F(GlyphRunPositions, TopAndBottomFollowTheBaseOnEveryLine) {
     EXPECT_GT(wrapped, 20);
 }
 
-TEST_F(GlyphRunPositions, OutlineBoxesFollowANewLayout) {
-    Fill(u"ab");
+TEST_F(GlyphRunPositions, OutlineBoxesFollowEveryNewLayout) {
+    Fill(u"ab \u0628");
     Lay(100000, true);
     EXPECT_EQ(Run.GlyphAtPos(300, -100, false), (*Run[0])[0]);
+    std::vector<double> inkLefts;
+    for (const TScriptSegment* segment : Run) {
+        for (TGlyphPositioning* record : *segment) {
+            inkLefts.push_back(record->OutlineBoundingBox().Left - record->Left());
+        }
+    }
+    ASSERT_EQ(inkLefts.size(), 4U);
+    EXPECT_EQ(inkLefts[0], 100);
+    // Laid out again further right, then reset: every box, in every segment, is where its glyph is now.
+    auto expectBoxesWithGlyphs = [&] {
+        size_t k = 0;
+        for (const TScriptSegment* segment : Run) {
+            for (TGlyphPositioning* record : *segment) {
+                EXPECT_EQ(record->OutlineBoundingBox().Left, record->Left() + inkLefts[k++]);
+            }
+        }
+    };
     Run.CalcPositions({0, 0, 100000, 10000}, 1.0, {5000, 0}, true, true, TWritingMode::wmHorizontalTB,
                       Metrics, false, true, TGlyphDrawMode::gdmMonochrome);
+    EXPECT_EQ((*Run[1])[0]->Left(), 7600);
+    expectBoxesWithGlyphs();
     EXPECT_EQ(Run.GlyphAtPos(300, -100, false), nullptr);
     EXPECT_EQ(Run.GlyphAtPos(5300, -100, false), (*Run[0])[0]);
+    Run.ResetPositions();
+    EXPECT_EQ((*Run[1])[0]->Left(), 0);
+    expectBoxesWithGlyphs();
 }

@@ -243,7 +243,7 @@ public:
     void Scroll(double aX, double aY);
     // Left, Base and the positioning values back to 0; the outline box is forgotten.
     void ResetPosition();
-    void ForgetOutlineBox() { fBoundingBoxRetrieved = false; }
+    void ForgetOutlineBox() { fOutlineBoxSerial = 0; }
     // The screen box of the glyph's outline for its draw mode (computed on first use).
     TDoubleRect OutlineBoundingBox();
     // The layer the record shows has outlines.
@@ -335,7 +335,9 @@ private:
     int32_t fComponentIndex = 0;
     bool fIsCurrent = false;
     TDoubleRect fOutlineBoundingBox;
-    bool fBoundingBoxRetrieved = false;
+    // 0 while no outline box is kept, else 1 + the positions serial of the record's run (0 without a run)
+    // at which it was computed: a new CalcPositions of the run forgets every box without visiting one.
+    uint64_t fOutlineBoxSerial = 0;
 };
 
 // Records collected by a selection; it owns none of them.

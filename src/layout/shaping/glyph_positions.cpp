@@ -6,6 +6,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/glyph_positioning.h"
@@ -83,13 +84,18 @@ TDoubleRect RecordInkBox(const TGlyphPositioning& aRecord) {
     return outline != nullptr ? outline->BoundingBox() : TDoubleRect();
 }
 
-// What every record of a segment takes whatever the layout does to it; its old outline box is stale.
+// What every record of a segment takes whatever the layout does to it.
 void SetRecordConstants(TGlyphPositioning& aRecord, int32_t aLineHeight, double aScale,
                         TGlyphDrawMode aMode) {
     aRecord.fLineHeight = aLineHeight;
     aRecord.fScale = aScale;
     aRecord.fGlyphDrawMode = aMode;
-    aRecord.ForgetOutlineBox();
+}
+
+// The positions serial of the record's run, 0 for a record outside any.
+uint64_t RunPositionsSerial(const TGlyphPositioning& aRecord) {
+    const TGlyphRun* run = aRecord.fScriptSegment != nullptr ? aRecord.fScriptSegment->Root() : nullptr;
+    return run != nullptr ? run->PositionsSerial() : 0;
 }
 
 // The cells the placement makes besides Left and Base: none (vertical text, which stacks its own),
@@ -187,12 +193,13 @@ void TGlyphPositioning::ResetPosition() {
     fXPlacementVal = 0;
     fXPlacementMrk = 0;
     fYPlacement = 0;
-    fBoundingBoxRetrieved = false;
+    ForgetOutlineBox();
 }
 
 TDoubleRect TGlyphPositioning::OutlineBoundingBox() {
-    if (!fBoundingBoxRetrieved) {
-        fBoundingBoxRetrieved = true;
+    const uint64_t serial = RunPositionsSerial(*this) + 1;
+    if (fOutlineBoxSerial != serial) {
+        fOutlineBoxSerial = serial;
         TGlyphLayerNew* layer = fInstanceLayer;
         // The layer's box has y growing upward: its Top is yMin and its Bottom yMax.
         const TDoubleRect box = layer != nullptr ? layer->BoundingBoxByMode(fGlyphDrawMode) : TDoubleRect();
@@ -481,13 +488,18 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
     }
     // Top and Bottom follow the final Base, so the pass that sets them makes that move as well; records
     // placed where they stay have theirs already.
-    for (int32_t k = aPlacedFinal ? (moves ? s : count) : 0; k < count; ++k) {
+    auto setTopAndBottom = [aAscent, aDescent](TGlyphPositioning* aRecord) {
+        aRecord->fTop = aRecord->fBase - aAscent;
+        aRecord->fBottom = aRecord->fBase - aDescent;
+    };
+    const int32_t moveFrom = moves ? s : count;
+    for (int32_t k = aPlacedFinal ? moveFrom : 0; k < moveFrom; ++k) {
+        setTopAndBottom(at(k));
+    }
+    for (int32_t k = moveFrom; k < count; ++k) {
         TGlyphPositioning* record = at(k);
-        if (moves && k >= s) {
-            record->Scroll(dx, 0);
-        }
-        record->fTop = record->fBase - aAscent;
-        record->fBottom = record->fBase - aDescent;
+        record->Scroll(dx, 0);
+        setTopAndBottom(record);
     }
     fNextPos = aLine;
     if (left) {
@@ -597,7 +609,8 @@ void TGlyphRun::CalcPositions(const TRect& aRect, double aScale, const TPointF& 
                               bool aAutoWrap, TWritingMode aWritingMode,
                               const TVariationMetrics& aActiveMetrics, bool aFixBaseLine,
                               bool aForceLeftJustify, TGlyphDrawMode aGlyphDrawMode) {
-    // Each segment forgets its records' outline boxes as it places them.
+    // Every record's outline box is forgotten: a box is kept only with the serial it was computed at.
+    fPositionsSerial = NextContentSerial();
     if (Count() == 0) {
         return;
     }
@@ -619,9 +632,10 @@ void TGlyphRun::CalcPositions(const TRect& aRect, double aScale, const TPointF& 
                                 aWritingMode, align, aActiveMetrics, aGlyphDrawMode, isNewLine);
         current = Items(k)->NextPos();
     }
-    fBottom = RoundToInt(current.Top) - ascent;
+    const int32_t lastLineY = RoundToInt(current.Top);
+    fBottom = lastLineY - ascent;
     const int32_t lineHeight = RoundToInt(SafeLineHeight(fFontContainer, aActiveMetrics) * aScale);
-    fLineCount = lineHeight <= 0 ? 1 : RoundToInt(current.Top) / lineHeight + 1;
+    fLineCount = lineHeight <= 0 ? 1 : lastLineY / lineHeight + 1;
 }
 
 void TGlyphRun::Scroll(double aX, double aY) {
