@@ -166,6 +166,12 @@ TEST_F(GlyphRunPositions, WrapsAtSpacesAndInsideLongWords) {
     Lay(1500, false, false);
     EXPECT_EQ((*Run[0])[0]->Right(), 1500);
     EXPECT_EQ((*Run[0])[2]->Base(), 1200);
+    // The last line is aligned by its own records: flush right, or from the left edge. Left-aligned, the
+    // space that ends a right-to-left line hangs off its left edge.
+    EXPECT_EQ((*Run[0])[2]->Right(), 1500);
+    Fill(u"\u0628 \u0628");
+    Lay(1500);
+    EXPECT_EQ(Cells(), "0,0 -600,0 0,1200");
 }
 
 TEST_F(GlyphRunPositions, LineBreakStartsTheNextSegmentOnANewLine) {

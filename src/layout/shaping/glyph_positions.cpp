@@ -99,8 +99,9 @@ uint64_t RunPositionsSerial(const TGlyphPositioning& aRecord) {
 }
 
 // The cells the placement makes besides Left and Base: none (vertical text, which stacks its own),
-// horizontal ones, or horizontal ones whose Top and Bottom are final too (where no line moves).
-enum class TPlacedCells : uint8_t { pcNone, pcHorizontal, pcFinal };
+// horizontal ones, horizontal ones and their extent (a line that cannot wrap and is aligned by it), or
+// horizontal ones whose Top and Bottom are final too (where no line moves).
+enum class TPlacedCells : uint8_t { pcNone, pcHorizontal, pcExtent, pcFinal };
 
 struct TPlacement {
     double PenX;
@@ -110,12 +111,15 @@ struct TPlacement {
     double Descent;
     int32_t LineHeight;
     TGlyphDrawMode DrawMode;
+    // Found with pcExtent: the smallest Left and the largest Right of the records.
+    double SmallestLeft = std::numeric_limits<double>::max();
+    double LargestRight = std::numeric_limits<double>::lowest();
 };
 
 // Places every record with the pen, in order, starting in the segment's direction.
 template <TPlacedCells kCells>
 void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToRight,
-                  const TPlacement& aPlacement) {
+                  TPlacement& aPlacement) {
     const double scale = aPlacement.Scale;
     double penX = aPlacement.PenX;
     const double penY = aPlacement.PenY;
@@ -162,7 +166,12 @@ void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToR
         record->fBase = base;
         if constexpr (kCells != TPlacedCells::pcNone) {
             // A horizontal cell is the advance from where the record stands now.
-            record->fRight = left + advance;
+            const double right = left + advance;
+            record->fRight = right;
+            if constexpr (kCells == TPlacedCells::pcExtent) {
+                aPlacement.SmallestLeft = std::min(aPlacement.SmallestLeft, left);
+                aPlacement.LargestRight = std::max(aPlacement.LargestRight, right);
+            }
         }
         if constexpr (kCells == TPlacedCells::pcFinal) {
             record->fTop = base - aPlacement.Ascent;
@@ -173,6 +182,17 @@ void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToR
 }
 
 } // namespace
+
+struct TScriptSegment::TPlacedLine {
+    double Ascent = 0;
+    double Descent = 0;
+    // No line moves: Top and Bottom were set with the placement.
+    bool Final = false;
+    // The line cannot wrap, and these are the smallest Left and the largest Right of all its records.
+    bool HasExtent = false;
+    double SmallestLeft = 0;
+    double LargestRight = 0;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // TGlyphPositioning
@@ -327,9 +347,15 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
     const double penY = aCurrentPos.Top;
     const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
     // A line that cannot wrap never moves down, and the first segment of a left-aligned left-to-right
-    // line does not move at all: there a record's cell is final as soon as it is placed.
-    const bool placedFinal = !vertical && !allInstances && (aSingleLine || !aAutoWrap) && LTR() &&
-                             aAlign == TLeftRight::taLeftJustify && aFirst;
+    // line does not move at all: there a record's cell is final as soon as it is placed. Any other such
+    // line is aligned by its extent, which the placement finds.
+    const bool unwrapped = !vertical && !allInstances && (aSingleLine || !aAutoWrap);
+    const bool leftAligned = aAlign == TLeftRight::taLeftJustify;
+    TPlacedLine placed;
+    placed.Ascent = ascent;
+    placed.Descent = descent;
+    placed.Final = unwrapped && LTR() && leftAligned && aFirst;
+    placed.HasExtent = unwrapped && !(LTR() && leftAligned);
     const std::vector<TGlyphPositioning*>& records = Vector();
 
     // Placement.
@@ -338,11 +364,15 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
         first->fLeft = penX + padding - RecordInkBox(*first).Left * aScale;
         first->fBase = penY;
     } else {
-        const TPlacement placement{penX, penY, aScale, ascent, descent, lineHeight, aGlyphDrawMode};
+        TPlacement placement{penX, penY, aScale, ascent, descent, lineHeight, aGlyphDrawMode};
         if (vertical) {
             PlaceRecords<TPlacedCells::pcNone>(records, LTR(), placement);
-        } else if (placedFinal) {
+        } else if (placed.Final) {
             PlaceRecords<TPlacedCells::pcFinal>(records, LTR(), placement);
+        } else if (placed.HasExtent) {
+            PlaceRecords<TPlacedCells::pcExtent>(records, LTR(), placement);
+            placed.SmallestLeft = placement.SmallestLeft;
+            placed.LargestRight = placement.LargestRight;
         } else {
             PlaceRecords<TPlacedCells::pcHorizontal>(records, LTR(), placement);
         }
@@ -373,7 +403,7 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
     switch (aWritingMode) {
     case TWritingMode::wmHorizontalTB:
         LayoutHorizontal(aRect, aOrigin, aCurrentPos, aFirst, aSingleLine, aAutoWrap, aAlign, lineAdvance,
-                         ascent, descent, placedFinal, aIsNewLine);
+                         placed, aIsNewLine);
         break;
     case TWritingMode::wmVerticalRL:
         LayoutVertical(aRect, aCurrentPos, aSingleLine, aAutoWrap, lineAdvance, aIsNewLine);
@@ -393,8 +423,7 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
 
 void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin, TDoubleRect aLine,
                                       bool aFirst, bool aSingleLine, bool aAutoWrap, TLeftRight aAlign,
-                                      double aLineAdvance, double aAscent, double aDescent, bool aPlacedFinal,
-                                      bool& aIsNewLine) {
+                                      double aLineAdvance, const TPlacedLine& aPlaced, bool& aIsNewLine) {
     const bool allInstances = fRoot != nullptr && fRoot->AllInstances();
     const bool ltr = LTR();
     const bool left = aAlign == TLeftRight::taLeftJustify;
@@ -477,23 +506,28 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
         if (left && ltr) {
             dx = aLine.Left - at(s)->fLeft;
         } else {
-            double smallestLeft = std::numeric_limits<double>::max();
-            double largestRight = std::numeric_limits<double>::lowest();
-            for (int32_t k = s; k <= lastIndex; ++k) {
-                smallestLeft = std::min(smallestLeft, at(k)->fLeft);
-                largestRight = std::max(largestRight, at(k)->fRight);
+            // Without wrapping the last line is the whole segment, whose extent the placement found.
+            double smallestLeft = aPlaced.SmallestLeft;
+            double largestRight = aPlaced.LargestRight;
+            if (!aPlaced.HasExtent) {
+                smallestLeft = std::numeric_limits<double>::max();
+                largestRight = std::numeric_limits<double>::lowest();
+                for (int32_t k = s; k <= lastIndex; ++k) {
+                    smallestLeft = std::min(smallestLeft, at(k)->fLeft);
+                    largestRight = std::max(largestRight, at(k)->fRight);
+                }
             }
             dx = left ? aLine.Left - smallestLeft : aLine.Right - largestRight;
         }
     }
     // Top and Bottom follow the final Base, so the pass that sets them makes that move as well; records
     // placed where they stay have theirs already.
-    auto setTopAndBottom = [aAscent, aDescent](TGlyphPositioning* aRecord) {
-        aRecord->fTop = aRecord->fBase - aAscent;
-        aRecord->fBottom = aRecord->fBase - aDescent;
+    auto setTopAndBottom = [&aPlaced](TGlyphPositioning* aRecord) {
+        aRecord->fTop = aRecord->fBase - aPlaced.Ascent;
+        aRecord->fBottom = aRecord->fBase - aPlaced.Descent;
     };
     const int32_t moveFrom = moves ? s : count;
-    for (int32_t k = aPlacedFinal ? moveFrom : 0; k < moveFrom; ++k) {
+    for (int32_t k = aPlaced.Final ? moveFrom : 0; k < moveFrom; ++k) {
         setTopAndBottom(at(k));
     }
     for (int32_t k = moveFrom; k < count; ++k) {
