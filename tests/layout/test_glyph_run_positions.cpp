@@ -53,16 +53,19 @@ protected:
         Run.CalcPositions({0, 0, aRight, 10000}, 1.0, {0, 0}, aSingleLine, true, aMode, Metrics, false,
                           aForceLeft, TGlyphDrawMode::gdmMonochrome);
     }
-    // The first segment's record 1 as a mark on record 0 at (500, 700), and aKern on the pair of records 2
-    // and 4.
-    void AttachMarkAndKern(const TOTGPOSValue& aKern) {
+    // The first segment's record 1 as a mark on record 0 at (aX, aY).
+    void AttachMark(int16_t aX, int16_t aY) {
         TScriptSegment& segment = *Run[0];
         segment.ResetRunIndex();
         TOTGPOSAnchor base;
-        SetAnchor(base, 500, 700);
+        SetAnchor(base, aX, aY);
         const TOTGPOSAnchor mark;
         segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
-        segment.StorePair(2, 4, nullptr, nullptr, nullptr, aKern, TOTGPOSValue(), false);
+    }
+    // The mark at (500, 700), and aKern on the pair of records 2 and 4.
+    void AttachMarkAndKern(const TOTGPOSValue& aKern) {
+        AttachMark(500, 700);
+        Run[0]->StorePair(2, 4, nullptr, nullptr, nullptr, aKern, TOTGPOSValue(), false);
     }
     // Fill; a text that starts with "a" and a mark gets the mark attached and its pair moved up, right and
     // closer.
@@ -208,11 +211,7 @@ TEST_F(GlyphRunPositions, VerticalColumns) {
 TEST_F(GlyphRunPositions, HitTestsFindMarksFirst) {
     Fill(u"a\u0301 b");
     TScriptSegment& segment = *Run[0];
-    segment.ResetRunIndex();
-    TOTGPOSAnchor base;
-    SetAnchor(base, 500, 0);
-    const TOTGPOSAnchor mark;
-    segment.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &base, &mark, false, false);
+    AttachMark(500, 0);
     Lay(100000, true);
     // The mark's box (200..400, 550..700 up) lies inside its base's cell and over its outline's column.
     EXPECT_EQ(Run.GlyphAtPos(300, -600, false), segment[1]);
