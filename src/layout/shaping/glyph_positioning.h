@@ -259,7 +259,7 @@ public:
     void Scroll(double aX, double aY);
     // Left, Base and the positioning values back to 0; the outline box is forgotten.
     void ResetPosition();
-    void ForgetOutlineBox() { fBoundingBoxRetrieved = false; }
+    void ForgetOutlineBox() { fOutlineBoxSerial = 0; }
     // The screen box of the glyph's outline for its draw mode (computed on first use).
     TDoubleRect OutlineBoundingBox();
     // The layer the record shows has outlines.
@@ -351,7 +351,6 @@ private:
     int16_t fXPlacementMrk = 0;
     int16_t fYPlacement = 0;
     bool fIsCurrent = false;
-    bool fBoundingBoxRetrieved = false;
     int32_t fLigatureIndex = 0;
     int32_t fComponentIndex = 0;
 
@@ -378,6 +377,9 @@ public:
 private:
     std::unique_ptr<TLayerInstance> fOwnedInstance;
     TDoubleRect fOutlineBoundingBox;
+    // 0 while no outline box is kept, else 1 + the positions serial of the record's run (0 without a run)
+    // at which it was computed: a new CalcPositions of the run forgets every box without visiting one.
+    uint64_t fOutlineBoxSerial = 0;
 };
 
 // Records collected by a selection; it owns none of them.

@@ -6,6 +6,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/global_metrics.h"
 #include "fontdata/unicode_names.h"
 #include "layout/shaping/glyph_positioning.h"
@@ -20,6 +21,7 @@
 #include "variation/layer_instances.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -28,10 +30,33 @@ namespace qm {
 
 namespace {
 
-bool IsStrongBidi(TBidiClass aClass) {
+constexpr bool IsStrongBidi(TBidiClass aClass) {
     return aClass == TBidiClass::bcLeftToRight || aClass == TBidiClass::bcRightToLeft ||
            aClass == TBidiClass::bcArabicLetter;
 }
+
+// The direction of the pen through a record, looked up by the record's bidi class and the direction
+// before it (kBidiLeftToRight or not): kBidiLeftToRight when the pen goes on left to right after it (a
+// strong class sets the direction, any other keeps it), kBidiPlaceLeftToRight when the record itself is
+// placed left to right (as numbers are whatever the direction).
+constexpr uint8_t kBidiLeftToRight = 1;
+constexpr uint8_t kBidiPlaceLeftToRight = 2;
+constexpr std::array<uint8_t, 512> kBidiPen = [] {
+    std::array<uint8_t, 512> pen{};
+    for (int32_t bidi = 0; bidi < 256; ++bidi) {
+        const auto bidiClass = static_cast<TBidiClass>(bidi);
+        const bool number =
+            bidiClass == TBidiClass::bcEuropeanNumber || bidiClass == TBidiClass::bcArabicNumber;
+        for (uint8_t before = 0; before < 2; ++before) {
+            const uint8_t after = bidiClass == TBidiClass::bcLeftToRight ? kBidiLeftToRight
+                                  : IsStrongBidi(bidiClass)              ? 0
+                                                                         : before;
+            pen[2 * bidi + before] =
+                static_cast<uint8_t>(after | (after != 0 || number ? kBidiPlaceLeftToRight : 0));
+        }
+    }
+    return pen;
+}();
 
 TFontContainer* SegmentFont(const TScriptSegment& aSegment) {
     return aSegment.Root() != nullptr ? aSegment.Root()->FontContainer() : nullptr;
@@ -59,7 +84,115 @@ TDoubleRect RecordInkBox(const TGlyphPositioning& aRecord) {
     return outline != nullptr ? outline->BoundingBox() : TDoubleRect();
 }
 
+// What every record of a segment takes whatever the layout does to it.
+void SetRecordConstants(TGlyphPositioning& aRecord, int32_t aLineHeight, double aScale,
+                        TGlyphDrawMode aMode) {
+    aRecord.fLineHeight = aLineHeight;
+    aRecord.fScale = aScale;
+    aRecord.fGlyphDrawMode = aMode;
+}
+
+// The positions serial of the record's run, 0 for a record outside any.
+uint64_t RunPositionsSerial(const TGlyphPositioning& aRecord) {
+    const TGlyphRun* run = aRecord.fScriptSegment != nullptr ? aRecord.fScriptSegment->Root() : nullptr;
+    return run != nullptr ? run->PositionsSerial() : 0;
+}
+
+// The cells the placement makes besides Left and Base: none (vertical text, which stacks its own),
+// horizontal ones, horizontal ones and their extent (a line that cannot wrap and is aligned by it), or
+// horizontal ones whose Top and Bottom are final too (where no line moves).
+enum class TPlacedCells : uint8_t { pcNone, pcHorizontal, pcExtent, pcFinal };
+
+struct TPlacement {
+    double PenX;
+    double PenY;
+    double Scale;
+    double Ascent;
+    double Descent;
+    int32_t LineHeight;
+    TGlyphDrawMode DrawMode;
+    // Found with pcExtent: the smallest Left and the largest Right of the records.
+    double SmallestLeft = std::numeric_limits<double>::max();
+    double LargestRight = std::numeric_limits<double>::lowest();
+};
+
+// Places every record with the pen, in order, starting in the segment's direction.
+template <TPlacedCells kCells>
+void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToRight,
+                  TPlacement& aPlacement) {
+    const double scale = aPlacement.Scale;
+    double penX = aPlacement.PenX;
+    const double penY = aPlacement.PenY;
+    uint8_t direction = aLeftToRight ? kBidiLeftToRight : 0;
+    for (TGlyphPositioning* record : aRecords) {
+        const uint8_t pen = kBidiPen[2 * static_cast<size_t>(record->BidiClass()) + direction];
+        direction = pen & kBidiLeftToRight;
+        // The attachment target: the cursive predecessor, else the mark's base.
+        TGlyphPositioning* target = record->PlacementGlyphMarkPos();
+        if (record->ConnectGlyphCursPrev() != nullptr) [[unlikely]] {
+            target = record->ConnectGlyphCursPrev();
+        }
+        const int32_t width = record->AdvanceWidth();
+        const int16_t xAdvance = record->XAdvance();
+        const double advance = (width + xAdvance) * scale;
+        double left = penX;
+        double base = penY;
+        if ((pen & kBidiPlaceLeftToRight) != 0) {
+            if (target != nullptr) [[unlikely]] {
+                left = target->fLeft;
+                base = target->fBase;
+                if (record->PlacementGlyphAdjkPos() != nullptr) {
+                    left += (target->AdvanceWidth() + target->XAdvance()) * scale;
+                }
+            }
+            left += record->XPlacementMrk() * scale;
+            base -= record->YPlacement() * scale;
+            if ((width | xAdvance) != 0 &&
+                record->OriginalGeneralCategory() != TGeneralCategory::gcNonspacingMark) {
+                penX = left + advance;
+            }
+        } else {
+            penX -= advance;
+            left = target != nullptr ? target->fLeft : penX;
+            base = target != nullptr ? target->fBase : penY;
+            base -= record->YPlacement() * scale;
+            left += record->XPlacementMrk() * scale;
+            if (!record->ActsAsMark()) {
+                penX = left;
+            }
+        }
+        left += record->XPlacementVal() * scale;
+        record->fLeft = left;
+        record->fBase = base;
+        if constexpr (kCells != TPlacedCells::pcNone) {
+            // A horizontal cell is the advance from where the record stands now.
+            const double right = left + advance;
+            record->fRight = right;
+            if constexpr (kCells == TPlacedCells::pcExtent) {
+                aPlacement.SmallestLeft = std::min(aPlacement.SmallestLeft, left);
+                aPlacement.LargestRight = std::max(aPlacement.LargestRight, right);
+            }
+        }
+        if constexpr (kCells == TPlacedCells::pcFinal) {
+            record->fTop = base - aPlacement.Ascent;
+            record->fBottom = base - aPlacement.Descent;
+        }
+        SetRecordConstants(*record, aPlacement.LineHeight, scale, aPlacement.DrawMode);
+    }
+}
+
 } // namespace
+
+struct TScriptSegment::TPlacedLine {
+    double Ascent = 0;
+    double Descent = 0;
+    // No line moves: Top and Bottom were set with the placement.
+    bool Final = false;
+    // The line cannot wrap, and these are the smallest Left and the largest Right of all its records.
+    bool HasExtent = false;
+    double SmallestLeft = 0;
+    double LargestRight = 0;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // TGlyphPositioning
@@ -80,12 +213,13 @@ void TGlyphPositioning::ResetPosition() {
     fXPlacementVal = 0;
     fXPlacementMrk = 0;
     fYPlacement = 0;
-    fBoundingBoxRetrieved = false;
+    ForgetOutlineBox();
 }
 
 TDoubleRect TGlyphPositioning::OutlineBoundingBox() {
-    if (!fBoundingBoxRetrieved) {
-        fBoundingBoxRetrieved = true;
+    const uint64_t serial = RunPositionsSerial(*this) + 1;
+    if (fOutlineBoxSerial != serial) {
+        fOutlineBoxSerial = serial;
         TGlyphLayerNew* layer = fInstanceLayer;
         // The layer's box has y growing upward: its Top is yMin and its Bottom yMax.
         const TDoubleRect box = layer != nullptr ? layer->BoundingBoxByMode(fGlyphDrawMode) : TDoubleRect();
@@ -208,118 +342,88 @@ void TScriptSegment::CalcPositions(const TRect& aRect, double aScale, const TPoi
     const double ascent = RoundToInt(aActiveMetrics.f_hcla * aScale);
     const double descent = RoundToInt(aActiveMetrics.f_hcld * aScale);
     const double padding = static_cast<double>(unitsPerEm / 8) * aScale;
-    double penX = aCurrentPos.Left;
+    const int32_t lineHeight = static_cast<int32_t>(lineAdvance);
+    const double penX = aCurrentPos.Left;
     const double penY = aCurrentPos.Top;
     const bool vertical = aWritingMode != TWritingMode::wmHorizontalTB;
+    // A line that cannot wrap never moves down, and the first segment of a left-aligned left-to-right
+    // line does not move at all: there a record's cell is final as soon as it is placed. Any other such
+    // line is aligned by its extent, which the placement finds.
+    const bool unwrapped = !vertical && !allInstances && (aSingleLine || !aAutoWrap);
+    const bool leftAligned = aAlign == TLeftRight::taLeftJustify;
+    TPlacedLine placed;
+    placed.Ascent = ascent;
+    placed.Descent = descent;
+    placed.Final = unwrapped && LTR() && leftAligned && aFirst;
+    placed.HasExtent = unwrapped && !(LTR() && leftAligned);
+    const std::vector<TGlyphPositioning*>& records = Vector();
 
     // Placement.
     if (allInstances) {
-        TGlyphPositioning* first = Items(0);
+        TGlyphPositioning* first = records.front();
         first->fLeft = penX + padding - RecordInkBox(*first).Left * aScale;
         first->fBase = penY;
     } else {
-        bool leftToRight = LTR();
-        for (TGlyphPositioning* record : *this) {
-            TGlyphPositioning* target = record->ConnectGlyphCursPrev() != nullptr
-                                            ? record->ConnectGlyphCursPrev()
-                                            : record->PlacementGlyphMarkPos();
-            if (IsStrongBidi(record->BidiClass())) {
-                leftToRight = record->BidiClass() == TBidiClass::bcLeftToRight;
-            }
-            const int32_t width = record->AdvanceWidth();
-            const double advance = (width + record->XAdvance()) * aScale;
-            if (record->BidiClass() == TBidiClass::bcEuropeanNumber ||
-                record->BidiClass() == TBidiClass::bcArabicNumber || leftToRight) {
-                if (target != nullptr) {
-                    record->fLeft = target->fLeft;
-                    record->fBase = target->fBase;
-                    if (record->PlacementGlyphAdjkPos() != nullptr) {
-                        record->fLeft += (target->AdvanceWidth() + target->XAdvance()) * aScale;
-                    }
-                } else {
-                    record->fLeft = penX;
-                    record->fBase = penY;
-                }
-                record->fLeft += record->XPlacementMrk() * aScale;
-                record->fBase -= record->YPlacement() * aScale;
-                if ((width != 0 || record->XAdvance() != 0) &&
-                    record->OriginalGeneralCategory() != TGeneralCategory::gcNonspacingMark) {
-                    penX = record->fLeft + advance;
-                }
-            } else {
-                penX -= advance;
-                record->fLeft = target != nullptr ? target->fLeft : penX;
-                record->fBase = target != nullptr ? target->fBase : penY;
-                record->fBase -= record->YPlacement() * aScale;
-                record->fLeft += record->XPlacementMrk() * aScale;
-                if (!record->ActsAsMark()) {
-                    penX = record->fLeft;
-                }
-            }
-            record->fLeft += record->XPlacementVal() * aScale;
-            // A horizontal cell is the advance from where the record stands now.
-            if (!vertical) {
-                record->fRight = record->fLeft + advance;
-            }
+        TPlacement placement{penX, penY, aScale, ascent, descent, lineHeight, aGlyphDrawMode};
+        if (vertical) {
+            PlaceRecords<TPlacedCells::pcNone>(records, LTR(), placement);
+        } else if (placed.Final) {
+            PlaceRecords<TPlacedCells::pcFinal>(records, LTR(), placement);
+        } else if (placed.HasExtent) {
+            PlaceRecords<TPlacedCells::pcExtent>(records, LTR(), placement);
+            placed.SmallestLeft = placement.SmallestLeft;
+            placed.LargestRight = placement.LargestRight;
+        } else {
+            PlaceRecords<TPlacedCells::pcHorizontal>(records, LTR(), placement);
         }
     }
 
     // Cells (horizontal ones without all instances were made with the placement).
-    double verticalPen = aCurrentPos.Top;
-    for (TGlyphPositioning* record : *this) {
-        if (allInstances) {
-            const TDoubleRect ink = RecordInkBox(*record);
-            record->fRight = record->fLeft + 2 * padding + (ink.Right - ink.Left) * aScale;
-        } else if (vertical) {
-            const TOutlineMetrics* metrics = RecordMetrics(*record);
-            const double width = metrics != nullptr ? metrics->ValueAW() : 0;
-            const double height = metrics != nullptr ? metrics->ValueAH() : 0;
-            record->fRight = aCurrentPos.Right;
-            record->fLeft = record->fRight - width * aScale;
-            record->fTop = verticalPen;
-            const bool ownHeight = font != nullptr && font->IncludesVertical() && height > 0;
-            record->fBottom = record->fTop + (ownHeight ? height : unitsPerEm) * aScale;
-            verticalPen = record->fBottom;
+    if (allInstances || vertical) {
+        double verticalPen = aCurrentPos.Top;
+        for (TGlyphPositioning* record : records) {
+            if (allInstances) {
+                const TDoubleRect ink = RecordInkBox(*record);
+                record->fRight = record->fLeft + 2 * padding + (ink.Right - ink.Left) * aScale;
+                SetRecordConstants(*record, lineHeight, aScale, aGlyphDrawMode);
+            } else {
+                const TOutlineMetrics* metrics = RecordMetrics(*record);
+                const double width = metrics != nullptr ? metrics->ValueAW() : 0;
+                const double height = metrics != nullptr ? metrics->ValueAH() : 0;
+                record->fRight = aCurrentPos.Right;
+                record->fLeft = record->fRight - width * aScale;
+                record->fTop = verticalPen;
+                const bool ownHeight = font != nullptr && font->IncludesVertical() && height > 0;
+                record->fBottom = record->fTop + (ownHeight ? height : unitsPerEm) * aScale;
+                verticalPen = record->fBottom;
+            }
         }
-        record->fLineHeight = static_cast<int32_t>(lineAdvance);
     }
 
     switch (aWritingMode) {
     case TWritingMode::wmHorizontalTB:
         LayoutHorizontal(aRect, aOrigin, aCurrentPos, aFirst, aSingleLine, aAutoWrap, aAlign, lineAdvance,
-                         aIsNewLine);
-        for (TGlyphPositioning* record : *this) {
-            record->fTop = record->fBase - ascent;
-            record->fBottom = record->fBase - descent;
-            record->fScale = aScale;
-            record->fGlyphDrawMode = aGlyphDrawMode;
-        }
+                         placed, aIsNewLine);
         break;
     case TWritingMode::wmVerticalRL:
         LayoutVertical(aRect, aCurrentPos, aSingleLine, aAutoWrap, lineAdvance, aIsNewLine);
-        for (TGlyphPositioning* record : *this) {
+        for (TGlyphPositioning* record : records) {
             const TOutlineMetrics* metrics = RecordMetrics(*record);
             record->fBase = record->fTop;
             if (font != nullptr && font->IncludesVertical()) {
                 record->fBase += -ascent + (metrics != nullptr ? metrics->VerticalOffset() : 0) * aScale;
             }
-            record->fScale = aScale;
-            record->fGlyphDrawMode = aGlyphDrawMode;
         }
         break;
     case TWritingMode::wmVerticalLR:
         // Cells only: no column layout, and the next segment's position is left as it was.
-        for (TGlyphPositioning* record : *this) {
-            record->fScale = aScale;
-            record->fGlyphDrawMode = aGlyphDrawMode;
-        }
         break;
     }
 }
 
 void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin, TDoubleRect aLine,
                                       bool aFirst, bool aSingleLine, bool aAutoWrap, TLeftRight aAlign,
-                                      double aLineAdvance, bool& aIsNewLine) {
+                                      double aLineAdvance, const TPlacedLine& aPlaced, bool& aIsNewLine) {
     const bool allInstances = fRoot != nullptr && fRoot->AllInstances();
     const bool ltr = LTR();
     const bool left = aAlign == TLeftRight::taLeftJustify;
@@ -330,85 +434,114 @@ void TScriptSegment::LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin
     const std::vector<TGlyphPositioning*>& records = Vector();
     auto at = [&records](int32_t aIndex) { return records[static_cast<size_t>(aIndex)]; };
     int32_t s = 0;
-    int32_t w = 0;
-    int32_t b = -1;
-    int32_t i = 0;
-    while (i < count) {
-        TGlyphPositioning* record = at(i);
-        if (!allInstances) {
-            const bool mark = record->ActsAsMark();
-            const bool space = record->IsSpaceChar();
-            if (mark || space) {
-                if (space && !mark && i > 0 && !at(i - 1)->IsSpaceChar()) {
-                    w = i - 1;
-                }
-                ++i;
-                continue;
-            }
-        }
-        bool full = false;
-        if (aSingleLine || aIsNewLine || !aAutoWrap) {
+    if (aSingleLine || !aAutoWrap) {
+        // Nothing wraps: the walk would only clear the new-line flag at the first possible wrap point.
+        if (allInstances || std::any_of(records.begin(), records.end(), [](const TGlyphPositioning* aRecord) {
+                return !aRecord->ActsAsMark() && !aRecord->IsSpaceChar();
+            })) {
             aIsNewLine = false;
-        } else {
-            const double width = aLine.Right - aLine.Left;
-            full = ltr ? width <= at(i)->fRight - at(s)->fLeft : width <= at(s)->fRight - at(i)->fLeft;
-            if (full) {
-                aIsNewLine = true;
-                lineY += aLineAdvance;
-                if (b < 0 && (aLine.Left != aRect.Left || aLine.Right != aRect.Right)) {
-                    // The line was begun by an earlier segment: this segment's part moves down whole.
-                    i = s;
-                } else {
-                    if (b > w) {
-                        i = b;
+        }
+    } else {
+        int32_t w = 0;
+        int32_t b = -1;
+        int32_t i = 0;
+        while (i < count) {
+            TGlyphPositioning* record = at(i);
+            if (!allInstances) {
+                const bool mark = record->ActsAsMark();
+                const bool space = record->IsSpaceChar();
+                if (mark || space) {
+                    if (space && !mark && i > 0 && !at(i - 1)->IsSpaceChar()) {
+                        w = i - 1;
                     }
-                    double dx = 0;
-                    if (left) {
-                        dx = ltr ? aLine.Left - Items(s)->fLeft : aLine.Left - Items(w)->fLeft;
-                    } else {
-                        dx = ltr ? aLine.Right - Items(w)->fRight : aLine.Right - Items(s)->fRight;
-                    }
-                    MoveRecords(s, i - 1, dx, 0);
+                    ++i;
+                    continue;
                 }
-                aLine.Left = aRect.Left;
-                aLine.Right = aRect.Right;
-                s = i;
-                w = i;
-                const double dx = ltr ? aRect.Left - Items(i)->fLeft : aRect.Left - Items(i)->fRight;
-                MoveRecords(i, lastIndex, dx, aLineAdvance);
             }
-        }
-        if (i > 0 && at(i - 1)->IsSpaceChar()) {
-            b = i;
-        }
-        if (!full) {
-            ++i;
+            bool full = false;
+            if (aIsNewLine) {
+                aIsNewLine = false;
+            } else {
+                const double width = aLine.Right - aLine.Left;
+                full = ltr ? width <= at(i)->fRight - at(s)->fLeft : width <= at(s)->fRight - at(i)->fLeft;
+                if (full) {
+                    aIsNewLine = true;
+                    lineY += aLineAdvance;
+                    if (b < 0 && (aLine.Left != aRect.Left || aLine.Right != aRect.Right)) {
+                        // The line was begun by an earlier segment: this segment's part moves down whole.
+                        i = s;
+                    } else {
+                        if (b > w) {
+                            i = b;
+                        }
+                        double dx = 0;
+                        if (left) {
+                            dx = ltr ? aLine.Left - at(s)->fLeft : aLine.Left - at(w)->fLeft;
+                        } else {
+                            dx = ltr ? aLine.Right - at(w)->fRight : aLine.Right - at(s)->fRight;
+                        }
+                        MoveRecords(s, i - 1, dx, 0);
+                    }
+                    aLine.Left = aRect.Left;
+                    aLine.Right = aRect.Right;
+                    s = i;
+                    w = i;
+                    const double dx = ltr ? aRect.Left - at(i)->fLeft : aRect.Left - at(i)->fRight;
+                    MoveRecords(i, lastIndex, dx, aLineAdvance);
+                }
+            }
+            if (i > 0 && at(i - 1)->IsSpaceChar()) {
+                b = i;
+            }
+            if (!full) {
+                ++i;
+            }
         }
     }
 
-    // The last line.
-    double smallestLeft = std::numeric_limits<double>::max();
-    double largestRight = std::numeric_limits<double>::lowest();
-    for (int32_t k = s; k <= lastIndex; ++k) {
-        smallestLeft = std::min(smallestLeft, at(k)->fLeft);
-        largestRight = std::max(largestRight, at(k)->fRight);
+    // The last line, s to the end, moves sideways, except the start of a left-aligned left-to-right line.
+    const bool moves = !(left && ltr && s == 0 && aFirst);
+    double dx = 0;
+    if (moves) {
+        if (left && ltr) {
+            dx = aLine.Left - at(s)->fLeft;
+        } else {
+            // Without wrapping the last line is the whole segment, whose extent the placement found.
+            double smallestLeft = aPlaced.SmallestLeft;
+            double largestRight = aPlaced.LargestRight;
+            if (!aPlaced.HasExtent) {
+                smallestLeft = std::numeric_limits<double>::max();
+                largestRight = std::numeric_limits<double>::lowest();
+                for (int32_t k = s; k <= lastIndex; ++k) {
+                    smallestLeft = std::min(smallestLeft, at(k)->fLeft);
+                    largestRight = std::max(largestRight, at(k)->fRight);
+                }
+            }
+            dx = left ? aLine.Left - smallestLeft : aLine.Right - largestRight;
+        }
+    }
+    // Top and Bottom follow the final Base, so the pass that sets them makes that move as well; records
+    // placed where they stay have theirs already.
+    auto setTopAndBottom = [&aPlaced](TGlyphPositioning* aRecord) {
+        aRecord->fTop = aRecord->fBase - aPlaced.Ascent;
+        aRecord->fBottom = aRecord->fBase - aPlaced.Descent;
+    };
+    const int32_t moveFrom = moves ? s : count;
+    for (int32_t k = aPlaced.Final ? moveFrom : 0; k < moveFrom; ++k) {
+        setTopAndBottom(at(k));
+    }
+    for (int32_t k = moveFrom; k < count; ++k) {
+        TGlyphPositioning* record = at(k);
+        record->Scroll(dx, 0);
+        setTopAndBottom(record);
     }
     fNextPos = aLine;
     if (left) {
-        if (ltr) {
-            if (!(s == 0 && aFirst)) {
-                MoveRecords(s, lastIndex, aLine.Left - Items(s)->fLeft, 0);
-            }
-            fNextPos.Left = Items(lastIndex)->fRight;
-        } else {
-            MoveRecords(s, lastIndex, aLine.Left - smallestLeft, 0);
-            fNextPos.Left = Items(s)->fRight;
-        }
+        fNextPos.Left = ltr ? at(lastIndex)->fRight : at(s)->fRight;
         fNextPos.Right = aRect.Right;
     } else {
-        MoveRecords(s, lastIndex, aLine.Right - largestRight, 0);
         fNextPos.Left = aRect.Left;
-        fNextPos.Right = ltr ? Items(s)->fLeft : Items(lastIndex)->fLeft;
+        fNextPos.Right = ltr ? at(s)->fLeft : at(lastIndex)->fLeft;
     }
     if (EndsWithNewLine() && !aIsNewLine && !aSingleLine) {
         aIsNewLine = true;
@@ -510,11 +643,8 @@ void TGlyphRun::CalcPositions(const TRect& aRect, double aScale, const TPointF& 
                               bool aAutoWrap, TWritingMode aWritingMode,
                               const TVariationMetrics& aActiveMetrics, bool aFixBaseLine,
                               bool aForceLeftJustify, TGlyphDrawMode aGlyphDrawMode) {
-    for (TScriptSegment* segment : *this) {
-        for (TGlyphPositioning* record : *segment) {
-            record->ForgetOutlineBox();
-        }
-    }
+    // Every record's outline box is forgotten: a box is kept only with the serial it was computed at.
+    fPositionsSerial = NextContentSerial();
     if (Count() == 0) {
         return;
     }
@@ -536,9 +666,10 @@ void TGlyphRun::CalcPositions(const TRect& aRect, double aScale, const TPointF& 
                                 aWritingMode, align, aActiveMetrics, aGlyphDrawMode, isNewLine);
         current = Items(k)->NextPos();
     }
-    fBottom = RoundToInt(current.Top) - ascent;
+    const int32_t lastLineY = RoundToInt(current.Top);
+    fBottom = lastLineY - ascent;
     const int32_t lineHeight = RoundToInt(SafeLineHeight(fFontContainer, aActiveMetrics) * aScale);
-    fLineCount = lineHeight <= 0 ? 1 : RoundToInt(current.Top) / lineHeight + 1;
+    fLineCount = lineHeight <= 0 ? 1 : lastLineY / lineHeight + 1;
 }
 
 void TGlyphRun::Scroll(double aX, double aY) {

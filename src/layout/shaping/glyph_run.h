@@ -112,6 +112,8 @@ public:
     const TPointF& Origin() const { return fOrigin; }
     int32_t Bottom() const { return fBottom; }
     int32_t LineCount() const { return fLineCount; }
+    // A number no run has had before, new with every CalcPositions (0 before the first).
+    uint64_t PositionsSerial() const { return fPositionsSerial; }
     void Scroll(double aX, double aY);
     void Adjust(double aDX);
     void ResetPositions();
@@ -324,6 +326,7 @@ private:
     TPointF fOrigin;
     int32_t fBottom = 0;
     int32_t fLineCount = 0;
+    uint64_t fPositionsSerial = 0;
 };
 
 } // namespace qm

@@ -350,9 +350,12 @@ private:
     // Some record links to another (pair, mark or cursive): deleting a record must then clear links.
     bool fHasLinks = false;
     TDoubleRect fNextPos;
+    // What the placement learnt of a horizontal line for its layout.
+    struct TPlacedLine;
+    // Wraps and aligns the placed records and sets every record's Top and Bottom from its Base.
     void LayoutHorizontal(const TRect& aRect, const TPointF& aOrigin, TDoubleRect aLine, bool aFirst,
                           bool aSingleLine, bool aAutoWrap, TLeftRight aAlign, double aLineAdvance,
-                          bool& aIsNewLine);
+                          const TPlacedLine& aPlaced, bool& aIsNewLine);
     void LayoutVertical(const TRect& aRect, TDoubleRect aLine, bool aSingleLine, bool aAutoWrap,
                         double aLineAdvance, bool& aIsNewLine);
     void MoveRecords(int32_t aFrom, int32_t aTo, double aDX, double aDY);
