@@ -5,7 +5,8 @@
 // decomposition and simple case mappings. The table is sorted by code point when it is loaded, never on
 // a lookup, so concurrent lookups (binary searches) need no lock.
 //
-// The same unit holds the index of canonical decompositions (TCanonicals), the General_Category texts,
+// The same unit holds the index of canonical decompositions (TCanonicals) and, for each code point, what
+// the shaping engine's composition may find for it (CompositionFlags), the General_Category texts,
 // the test for characters without visible ink and the reordering of combining marks of the shaping
 // engine (SortCanonical, ReorderArabicMarks on a TStableIntegerList).
 //

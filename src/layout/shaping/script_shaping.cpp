@@ -453,6 +453,8 @@ void TScriptSegment::ComposeCanonical() {
     TFontContainer* font = fRoot->FontContainer();
     const TCanonicals& canonicals = GlobalUnicodeNames->Canonicals();
     const TUnicodeNames& names = *GlobalUnicodeNames;
+    // A record's Unicode data is its code point's entry in these names (the run looks it up anew when
+    // they change), so a code point that no entry gives a combining class tells a record that is no mark.
     const auto mayBeMark = [&names](int32_t aCodePoint) {
         return names.HasCompositionFlag(aCodePoint, TUnicodeNames::cfCombining);
     };
