@@ -29,10 +29,10 @@ public:
         return fLeaves[static_cast<size_t>(fBlocks[aCodePoint >> kBlockBits]) << kBlockBits |
                        (aCodePoint & kBlockMask)];
     }
-    // The code point has the one bit aFlag; below the lowest code point that has it the answer takes one
-    // comparison.
+    // The code point has the one bit aFlag (no bit: false); below the lowest code point that has it the
+    // answer takes one comparison.
     bool Has(uint32_t aCodePoint, uint8_t aFlag) const {
-        return aCodePoint >= fLowest[static_cast<size_t>(std::countr_zero(aFlag))] &&
+        return aCodePoint >= fLowest[static_cast<size_t>(std::countr_zero(aFlag)) % fLowest.size()] &&
                (Flags(aCodePoint) & aFlag) != 0;
     }
 

@@ -28,6 +28,7 @@ TEST(CodePointFlags, BitsOfEachCodePointAndTheSharedOnesBeyondTheLastPlane) {
                 << std::hex << c.CodePoint << " " << +bit;
         }
     }
+    EXPECT_FALSE(flags.Has(0x0301, 0));
     flags.Clear();
     for (const Case& c : cases) {
         EXPECT_EQ(flags.Flags(c.CodePoint), 0) << std::hex << c.CodePoint;
