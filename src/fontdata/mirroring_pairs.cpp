@@ -12,6 +12,9 @@ namespace qm {
 void TUnicodeOMPL::Notify(TOMPLPair* const& item, TCollectionNotification action) {
     if (action == TCollectionNotification::cnAdded && !fLoading) {
         fSortedByCodepoint = false;
+        if (item != nullptr) {
+            fCodePoints.Include(item->UnicodeValue, 1);
+        }
     }
     TObjectList<TOMPLPair>::Notify(item, action);
 }
@@ -41,9 +44,16 @@ void TUnicodeOMPL::LoadFromStream(TStream& stream) {
         return a->UnicodeValue < b->UnicodeValue ? -1 : (a->UnicodeValue > b->UnicodeValue ? 1 : 0);
     });
     fSortedByCodepoint = true;
+    fCodePoints.Clear();
+    for (const TOMPLPair* pair : *this) {
+        fCodePoints.Include(pair->UnicodeValue, 1);
+    }
 }
 
 bool TUnicodeOMPL::Exists(uint32_t codePoint, uint32_t& mirror) const {
+    if (!MayExist(codePoint)) {
+        return false;
+    }
     const TOMPLPair* found = nullptr;
     if (fSortedByCodepoint) {
         auto it = std::lower_bound(begin(), end(), codePoint, [](const TOMPLPair* pair, uint32_t value) {

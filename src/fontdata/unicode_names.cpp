@@ -356,6 +356,7 @@ void TUnicodeNames::LoadFromStream(TStream& stream) {
         });
     }
     RebuildCanonicals();
+    RebuildCompositionFlags();
 }
 
 void TUnicodeNames::RebuildCanonicals() {
@@ -367,6 +368,23 @@ void TUnicodeNames::RebuildCanonicals() {
         }
     }
     fCanonicals.Reindex();
+}
+
+void TUnicodeNames::RebuildCompositionFlags() {
+    fCompositionFlags.Clear();
+    for (const TUnicodeMapping* entry : fItems) {
+        if (entry->CanonicalCombiningClass >= 1) {
+            fCompositionFlags.Include(static_cast<uint32_t>(entry->UnicodeValue), cfCombining);
+        }
+    }
+    for (const TCanonical* canonical : fCanonicals) {
+        fCompositionFlags.Include(static_cast<uint32_t>(canonical->fUnicodeValue), cfDecomposes);
+        // A one-code-point decomposition has no second code point (-1).
+        if (canonical->fDecompositionMapping2 >= 0) {
+            fCompositionFlags.Include(static_cast<uint32_t>(canonical->fDecompositionMapping2),
+                                      cfComposesSecond);
+        }
+    }
 }
 
 const TUnicodeMapping* TUnicodeNames::GetUnicodeCodePointInfo(int32_t codePoint) const {

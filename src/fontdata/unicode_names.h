@@ -5,13 +5,15 @@
 // decomposition and simple case mappings. The table is sorted by code point when it is loaded, never on
 // a lookup, so concurrent lookups (binary searches) need no lock.
 //
-// The same unit holds the index of canonical decompositions (TCanonicals), the General_Category texts,
+// The same unit holds the index of canonical decompositions (TCanonicals) and, for each code point, what
+// the shaping engine's composition may find for it (CompositionFlags), the General_Category texts,
 // the test for characters without visible ink and the reordering of combining marks of the shaping
 // engine (SortCanonical, ReorderArabicMarks on a TStableIntegerList).
 //
 // GlobalUnicodeNames is the one instance; the global font-data module creates and loads it. The
 // functions that take no table read it by default; without it (nullptr) they see an empty table.
 
+#include "fontdata/code_point_flags.h"
 #include "fontdata/value_lists.h"
 #include "rtl/lists.h"
 
@@ -196,6 +198,23 @@ public:
     // Renewed by every load (NextContentSerial): the entries and their pointers hold while it stays.
     uint64_t ContentSerial() const { return fContentSerial; }
 
+    // What the canonical composition of the shaping engine may find for a code point, made with every
+    // load from the entries and the canonical decompositions: a bit that is not set is certain.
+    enum TCompositionFlag : uint8_t {
+        // An entry with a canonical combining class of 1 or more.
+        cfCombining = 0x01,
+        // A canonical decomposition (Canonicals().ByCodePoint finds it).
+        cfDecomposes = 0x02,
+        // The second code point of a canonical decomposition (Canonicals().Find may find it after another).
+        cfComposesSecond = 0x04,
+    };
+    uint8_t CompositionFlags(int32_t codePoint) const {
+        return fCompositionFlags.Flags(static_cast<uint32_t>(codePoint));
+    }
+    bool HasCompositionFlag(int32_t codePoint, TCompositionFlag flag) const {
+        return fCompositionFlags.Has(static_cast<uint32_t>(codePoint), flag);
+    }
+
     // Binary searches over the sorted entries.
     const TUnicodeMapping* GetUnicodeCodePointInfo(int32_t codePoint) const;
     std::u16string GetUnicode(int32_t codePoint) const;
@@ -210,9 +229,11 @@ public:
 
 private:
     void RebuildCanonicals();
+    void RebuildCompositionFlags();
 
     TObjectList<TUnicodeMapping> fItems;
     TCanonicals fCanonicals;
+    TCodePointFlags fCompositionFlags;
     uint64_t fContentSerial;
 };
 

@@ -121,3 +121,35 @@ TEST(MirroringPairs, ParsingSkipsBadLinesAndSortsAtLoad) {
     EXPECT_EQ(mirror, 0x203Au);
     EXPECT_FALSE(pairs.Exists(0x5B, mirror));
 }
+
+// MayExist answers for every code point without a search: never False where Exists finds a pair, and
+// after a load True only where it does; a pair added counts at once, and a new load starts over.
+TEST(MirroringPairs, MayExistFollowsThePairs) {
+    TUnicodeOMPL pairs;
+    TFileStream file(Path("builtin/ompl.dat"), TFileMode::fmOpenRead);
+    pairs.LoadFromStream(file);
+    int32_t possible = 0;
+    for (uint32_t cp = 0; cp <= 0x110000; ++cp) {
+        uint32_t mirror = 0;
+        const bool exists = pairs.Exists(cp, mirror);
+        EXPECT_EQ(pairs.MayExist(cp), exists) << std::hex << cp;
+        possible += pairs.MayExist(cp) ? 1 : 0;
+    }
+    EXPECT_EQ(possible, pairs.Count());
+
+    auto pair = std::make_unique<TOMPLPair>();
+    pair->UnicodeValue = 0x41;
+    pair->Mirror = 0x42;
+    pairs.Add(std::move(pair));
+    uint32_t mirror = 0;
+    EXPECT_TRUE(pairs.MayExist(0x41));
+    EXPECT_TRUE(pairs.Exists(0x41, mirror));
+    EXPECT_EQ(mirror, 0x42u);
+
+    TBytesStream other = StreamOf("0061; 0062 # a\n");
+    pairs.LoadFromStream(other);
+    EXPECT_TRUE(pairs.MayExist(0x61));
+    EXPECT_FALSE(pairs.MayExist(0x41));
+    EXPECT_FALSE(pairs.MayExist(0x28));
+    EXPECT_FALSE(pairs.Exists(0x28, mirror));
+}

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -347,6 +348,77 @@ print('\n'.join(out))
     EXPECT_EQ(names.GetUnicodeCodePointInfo(0x4E01), nullptr);
     EXPECT_EQ(names.GetUnicode(0x31350), u"<CJK Ideograph Extension H, First>");
     EXPECT_EQ(names.GetUnicode(0x1F6DC), u"WIRELESS");
+}
+
+// The composition flags of the Unicode data package's own file, every code point, against an
+// independent reading of that file in Python.
+TEST(UnicodeNames, CompositionFlagsAgreeWithTheUnicodeData) {
+    const std::string path = "/usr/share/unicode/UnicodeData.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "unicode-data is not installed (scripts/install-deps.sh)";
+    const std::string script = "path = '" + path + "'\n" + R"PY(
+flags = {}
+for line in open(path, encoding='ascii'):
+    f = line.split(';')
+    cp = int(f[0], 16)
+    if int(f[3]) >= 1:
+        flags[cp] = flags.get(cp, 0) | 1
+    d = f[5].split()
+    if d and not d[0].startswith('<'):
+        flags[cp] = flags.get(cp, 0) | 2
+        if len(d) > 1:
+            second = int(d[1], 16)
+            flags[second] = flags.get(second, 0) | 4
+for cp in sorted(flags):
+    print(cp, flags[cp])
+)PY";
+    std::map<int32_t, int> expected;
+    std::istringstream in(RunPython(script));
+    for (int32_t cp = 0, value = 0; in >> cp >> value;) {
+        expected[cp] = value;
+    }
+    ASSERT_GT(expected.size(), 2500u);
+    TUnicodeNames names;
+    names.LoadFromFile(Utf8ToUtf16(path));
+    int32_t differing = 0;
+    for (int32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const auto it = expected.find(cp);
+        const int want = it != expected.end() ? it->second : 0;
+        const bool agrees = names.CompositionFlags(cp) == want &&
+                            names.HasCompositionFlag(cp, TUnicodeNames::cfCombining) == ((want & 1) != 0);
+        if (!agrees && ++differing <= 10) {
+            ADD_FAILURE() << std::hex << cp << ": " << +names.CompositionFlags(cp) << " instead of " << want;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(names.CompositionFlags(-1), 0);
+    EXPECT_EQ(names.CompositionFlags(0x110000), 0);
+}
+
+// The flags are those of the content loaded last, in the same table.
+TEST(UnicodeNames, CompositionFlagsFollowEachLoad) {
+    struct Case {
+        const char* Data;
+        int32_t CodePoint;
+        int Flags;
+    };
+    const Case cases[] = {
+        {"0301;COMBINING ACUTE ACCENT;Mn;0;NSM;;;;;N;;;;;\n", 0x301, 0},
+        {"0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;;;;;\n", 0x301, TUnicodeNames::cfCombining},
+        {"00E9;E WITH ACUTE;Ll;0;L;0065 0301;;;;N;;;;;\n", 0xE9, TUnicodeNames::cfDecomposes},
+        {"00E9;E WITH ACUTE;Ll;0;L;0065 0301;;;;N;;;;;\n", 0x301, TUnicodeNames::cfComposesSecond},
+        {"00E9;E WITH ACUTE;Ll;0;L;0065 0301;;;;N;;;;;\n", 0x65, 0},
+        {"212B;ANGSTROM SIGN;Lu;0;L;00C5;;;;N;;;;;\n", 0x212B, TUnicodeNames::cfDecomposes},
+        {"212B;ANGSTROM SIGN;Lu;0;L;00C5;;;;N;;;;;\n", 0xC5, 0},
+        // Beyond the last plane every code point answers as one.
+        {"110005;BEYOND;Mn;1;NSM;;;;;N;;;;;\n", 0x110001, TUnicodeNames::cfCombining},
+        {"0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n", 0x110001, 0},
+    };
+    TUnicodeNames names;
+    for (const Case& c : cases) {
+        TBytesStream stream(std::vector<uint8_t>(c.Data, c.Data + std::strlen(c.Data)));
+        names.LoadFromStream(stream);
+        EXPECT_EQ(names.CompositionFlags(c.CodePoint), c.Flags) << c.Data << std::hex << c.CodePoint;
+    }
 }
 
 TEST(UnicodeNames, DescriptionsAndCategoryTexts) {

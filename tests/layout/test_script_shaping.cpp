@@ -165,6 +165,84 @@ TEST_F(ScriptShaping, MirroringInRightToLeftText) {
     EXPECT_EQ(Names(Prepared(u"a(b)")), "a parenleft b parenright");
 }
 
+// The entries each step writes to the trace, as their texts read, and none while it does not record.
+TEST_F(ScriptShaping, TraceEntriesOfEachStep) {
+    F.Add(u"nikhahit", 0xE4D, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"saraaa", 0xE32, 500);
+    F.Add(u"kolao", 0xE81, 600);
+    F.Add(u"maiek", 0xEC8, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"amlao", 0xEB3, 500);
+    F.Add(u"niggahita", 0xECD, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"aalao", 0xEB2, 500);
+    struct Row {
+        const char16_t* Text;
+        std::vector<std::u16string> Entries;
+    };
+    const Row rows[] = {
+        {u"\u05D4(\u05D4)", {u"Index: 1 - parenleft -> parenright", u"Index: 3 - parenright -> parenleft"}},
+        {u"e\u0301d\u0301", {u"Index 0 : e acute -> eacute"}},
+        {u"\u0628\u064E\u0650\u0628\u0651\u0651",
+         {u"Inserted dotted circle at index 2 because of invalid combining marks",
+          u"Inserted dotted circle at index 6 because of invalid combining marks"}},
+        {u"\u0E01\u0E33", {u"Analyze characters; index 1 :saraam-thai -> nikhahitcomb-thai and saraaa-thai"}},
+        {u"\u0E81\u0EC8\u0EB3",
+         {u"Analyze characters; index 2 : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao"}},
+    };
+    for (const Row& row : rows) {
+        for (const bool recording : {true, false}) {
+            Run.ClearAndInit(false);
+            Run.AddString(row.Text, nullptr);
+            Run.Prepare(2000);
+            TScriptSegment& segment = *Run[0];
+            segment.DebugData()->SetRecordsEnabled(recording);
+            const size_t before = segment.DebugData()->Records().size();
+            segment.ScriptShapeOpenType();
+            const std::vector<TOTLFDebugRecord>& records = segment.DebugData()->Records();
+            std::vector<std::u16string> entries;
+            for (size_t k = before; k < records.size(); ++k) {
+                entries.push_back(records[k].Text);
+            }
+            EXPECT_EQ(entries, recording ? row.Entries : std::vector<std::u16string>()) << Utf8(row.Text);
+        }
+    }
+}
+
+// The steps pass over characters by indexes the Unicode tables keep of themselves: what they compose
+// and mirror follows each load of the tables in place, and a mirroring pair added to them.
+TEST_F(ScriptShaping, PreparationFollowsTheTablesAsLoadedLast) {
+    TUnicodeNames* const savedNames = GlobalUnicodeNames;
+    TUnicodeOMPL* const savedPairs = GlobalMirroringPairs;
+    TUnicodeNames names;
+    TUnicodeOMPL pairs;
+    const auto load = [](auto& aTable, const std::string& aText) {
+        TBytesStream stream(std::vector<uint8_t>(aText.begin(), aText.end()));
+        aTable.LoadFromStream(stream);
+    };
+    GlobalUnicodeNames = &names;
+    for (const auto& [acuteClass, expected] : {std::pair{"0", "e acute"}, std::pair{"230", "eacute"}}) {
+        load(names, std::string("0065;LATIN SMALL LETTER E;Ll;0;L;;;;;N;;;0045;;0045\n"
+                                "00E9;LATIN SMALL LETTER E WITH ACUTE;Ll;0;L;0065 0301;;;;N;;;00C9;;00C9\n"
+                                "0301;COMBINING ACUTE ACCENT;Mn;") +
+                        acuteClass + ";NSM;;;;;N;;;;;\n");
+        EXPECT_EQ(Names(Prepared(u"e\u0301")), expected) << acuteClass;
+    }
+    GlobalUnicodeNames = savedNames;
+    GlobalMirroringPairs = &pairs;
+    load(pairs, "005B; 005D # LEFT SQUARE BRACKET\n");
+    EXPECT_EQ(Names(Prepared(u"\u05D4(\u05D4)")), "he parenleft he parenright");
+    load(pairs, "0028; 0029 # LEFT PARENTHESIS\n0029; 0028 # RIGHT PARENTHESIS\n");
+    EXPECT_EQ(Names(Prepared(u"\u05D4(\u05D4)")), "he parenright he parenleft");
+    load(pairs, "005B; 005D # LEFT SQUARE BRACKET\n");
+    for (const auto& [code, mirror] : {std::pair{0x28u, 0x29u}, std::pair{0x29u, 0x28u}}) {
+        auto pair = std::make_unique<TOMPLPair>();
+        pair->UnicodeValue = code;
+        pair->Mirror = mirror;
+        pairs.Add(std::move(pair));
+    }
+    EXPECT_EQ(Names(Prepared(u"\u05D4(\u05D4)")), "he parenright he parenleft");
+    GlobalMirroringPairs = savedPairs;
+}
+
 TEST_F(ScriptShaping, GlyphClassWarnings) {
     F.G(u"acute")->SetOTType(TGlyphOpenTypeType::gotBase);
     TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);

@@ -14,6 +14,7 @@
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -38,31 +39,55 @@ public:
 
 namespace {
 
-// One counter per class; a code point counts for the first class that holds it.
+// One counter per class; a code point counts for the first class that holds it. The classes of a script
+// lie close together, so each code point's class is one entry of a table over their range.
 class TClassCountingMarks : public TAbstractInvalidCombiningMarks {
 public:
     explicit TClassCountingMarks(std::initializer_list<std::initializer_list<int32_t>> aClasses) {
+        fFirst = INT32_MAX;
+        int32_t last = INT32_MIN;
         for (const auto& members : aClasses) {
-            fClasses.emplace_back(members);
-        }
-        fCounters.assign(fClasses.size(), 0);
-    }
-    void Reset() override { std::fill(fCounters.begin(), fCounters.end(), 0); }
-    void AddMark(int32_t aCodepoint) override {
-        for (size_t k = 0; k < fClasses.size(); ++k) {
-            if (std::find(fClasses[k].begin(), fClasses[k].end(), aCodepoint) != fClasses[k].end()) {
-                ++fCounters[k];
-                return;
+            for (const int32_t code : members) {
+                fFirst = std::min(fFirst, code);
+                last = std::max(last, code);
             }
         }
+        fClassOf.assign(last >= fFirst ? static_cast<size_t>(last - fFirst) + 1 : 0, kNoClass);
+        uint8_t index = 0;
+        for (const auto& members : aClasses) {
+            for (const int32_t code : members) {
+                uint8_t& entry = fClassOf[static_cast<size_t>(code - fFirst)];
+                entry = entry == kNoClass ? index : entry;
+            }
+            ++index;
+        }
+        fCounters.assign(aClasses.size(), 0);
     }
-    bool IsValid() const override {
-        return std::all_of(fCounters.begin(), fCounters.end(), [](int32_t counter) { return counter <= 1; });
+    void Reset() override {
+        std::fill(fCounters.begin(), fCounters.end(), 0);
+        fAboveOne = false;
     }
+    void AddMark(int32_t aCodepoint) override {
+        if (aCodepoint < fFirst) {
+            return;
+        }
+        const auto offset = static_cast<size_t>(aCodepoint - fFirst);
+        if (offset >= fClassOf.size() || fClassOf[offset] == kNoClass) {
+            return;
+        }
+        // Counters only grow until the next Reset, so one that passes 1 stays above it.
+        fAboveOne = ++fCounters[fClassOf[offset]] > 1 || fAboveOne;
+    }
+    bool IsValid() const override { return !fAboveOne; }
 
 protected:
-    std::vector<std::vector<int32_t>> fClasses;
+    static constexpr uint8_t kNoClass = 0xFF;
+    // The class of each code point from fFirst on (kNoClass: none).
+    int32_t fFirst;
+    std::vector<uint8_t> fClassOf;
     std::vector<int32_t> fCounters;
+    // Some counter is above 1.
+    bool fAboveOne = false;
 };
 
 class TInvalidCombiningMarksArabic : public TClassCountingMarks {
@@ -158,6 +183,23 @@ bool IsNonspacingMark(const TGlyphPositioning* aRecord) {
     return aRecord->OriginalGeneralCategory() == TGeneralCategory::gcNonspacingMark;
 }
 
+// The first record from aFrom on that the invalid-mark check takes as a mark (Count() when none); aBase
+// tells whether a record it takes as a base stands before it.
+int32_t NextMarkToCheck(const std::vector<TGlyphPositioning*>& aRecords, int32_t aFrom, bool& aBase) {
+    auto it = aRecords.begin() + aFrom;
+    const auto end = aRecords.end();
+    for (; it != end; ++it) {
+        if (!IsPreparable(*it)) {
+            continue;
+        }
+        if (IsNonspacingMark(*it)) {
+            break;
+        }
+        aBase = true;
+    }
+    return static_cast<int32_t>(it - aRecords.begin());
+}
+
 TGlyphContainer* MappedGlyph(TFontContainer* aFont, int32_t aCodePoint) {
     TGlyphContainer* glyph = nullptr;
     return aFont != nullptr && aFont->GlyphByCodepoint(aCodePoint, glyph) ? glyph : nullptr;
@@ -183,6 +225,38 @@ void Decompose(const TCanonicals& aCanonicals, int32_t aCodePoint, std::vector<i
     if (canonical->fDecompositionMapping2 >= 0) {
         aResult.push_back(canonical->fDecompositionMapping2);
     }
+}
+
+// The trace copies the texts it keeps: each is put together in one buffer of the thread, which does
+// not keep what a very long text grew it to.
+std::u16string& EmptyTraceText() {
+    constexpr size_t kKeptCapacity = 1024;
+    thread_local std::u16string text;
+    if (text.capacity() > kKeptCapacity) {
+        std::u16string().swap(text);
+    }
+    text.clear();
+    return text;
+}
+
+// A trace text of an index between two fixed parts; valid until the thread makes its next trace text.
+const std::u16string& TextAround(std::u16string_view aBefore, int32_t aIndex, std::u16string_view aAfter) {
+    std::u16string& text = EmptyTraceText();
+    text.append(aBefore).append(IntToStr(aIndex)).append(aAfter);
+    return text;
+}
+
+// The index of the first record from aFrom on whose code point passes aMayMatter (Count() when none):
+// the steps of the preparation pass over the records that cannot matter by their code points alone.
+template <class TMayMatter>
+int32_t NextRecordThatMayMatter(const std::vector<TGlyphPositioning*>& aRecords, int32_t aFrom,
+                                TMayMatter aMayMatter) {
+    auto it = aRecords.begin() + aFrom;
+    const auto end = aRecords.end();
+    while (it != end && !aMayMatter((*it)->OriginalCodepoint())) {
+        ++it;
+    }
+    return static_cast<int32_t>(it - aRecords.begin());
 }
 
 enum class TJoiningForm : uint8_t { jfNone, jfNonJoining, jfIsolated, jfInitial, jfMedial, jfFinal };
@@ -231,21 +305,33 @@ void TScriptSegment::MirrorCharacters() {
         return;
     }
     TFontContainer* font = fRoot->FontContainer();
-    for (int32_t i = 0; i < Count(); ++i) {
-        TGlyphPositioning* record = Items(i);
+    const TUnicodeOMPL& pairs = *GlobalMirroringPairs;
+    const auto mayHaveMirror = [&pairs](int32_t aCodePoint) {
+        return pairs.MayExist(static_cast<uint32_t>(aCodePoint));
+    };
+    // Read in place: the records stay where they are.
+    const std::vector<TGlyphPositioning*>& records = Vector();
+    for (int32_t i = NextRecordThatMayMatter(records, 0, mayHaveMirror); i < Count();
+         i = NextRecordThatMayMatter(records, i + 1, mayHaveMirror)) {
+        TGlyphPositioning* record = records[static_cast<size_t>(i)];
         uint32_t mirror = 0;
         if (!record->IncludeGSUB || record->OriginalCodepoint() < 0 ||
-            !GlobalMirroringPairs->Exists(static_cast<uint32_t>(record->OriginalCodepoint()), mirror)) {
+            !pairs.Exists(static_cast<uint32_t>(record->OriginalCodepoint()), mirror)) {
             continue;
         }
         TGlyphContainer* glyph = MappedOrFirstGlyph(font, static_cast<int32_t>(mirror));
         if (glyph == nullptr) {
             continue;
         }
-        const std::u16string oldName = record->GlyphName();
+        const bool recording = fDebugData->RecordsEnabled();
+        const std::u16string oldName = recording ? record->GlyphName() : std::u16string();
         record->ReplaceGlyph(glyph, fLayerInstance->Layer());
-        fDebugData->StoreCharacterLevelMirroring(
-            Format(u"Index: %d - %s -> %s", {i, oldName, glyph->Name()}));
+        if (recording) {
+            std::u16string& text = EmptyTraceText();
+            text.append(u"Index: ").append(IntToStr(i)).append(u" - ").append(oldName).append(u" -> ");
+            text.append(glyph->Name());
+            fDebugData->StoreCharacterLevelMirroring(text);
+        }
     }
 }
 
@@ -272,9 +358,11 @@ void TScriptSegment::DecomposeAM() {
             // The mark is now at i and the AM at i + 1; its vowel comes after the mark.
             InsertSubGlyph(i + 1, aa, nullptr);
             DeleteRecord(i + 2, first);
-            fDebugData->StoreInfo(Format(
-                u"Analyze characters; index %d : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao",
-                {i}));
+            if (fDebugData->RecordsEnabled()) {
+                fDebugData->StoreInfo(
+                    TextAround(u"Analyze characters; index ", i,
+                               u" : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao"));
+            }
         }
     } else if (Script.Signature == ScriptTag("thai")) {
         TGlyphContainer* nikhahit = MappedGlyph(font, 0x0E4D);
@@ -290,8 +378,10 @@ void TScriptSegment::DecomposeAM() {
             TGlyphPositioning* first = InsertSubGlyph(i + 1, nikhahit, nullptr);
             InsertSubGlyph(i + 2, aa, nullptr);
             DeleteRecord(i, first);
-            fDebugData->StoreInfo(Format(
-                u"Analyze characters; index %d :saraam-thai -> nikhahitcomb-thai and saraaa-thai", {i}));
+            if (fDebugData->RecordsEnabled()) {
+                fDebugData->StoreInfo(TextAround(u"Analyze characters; index ", i,
+                                                 u" :saraam-thai -> nikhahitcomb-thai and saraaa-thai"));
+            }
         }
     }
 }
@@ -304,30 +394,53 @@ void TScriptSegment::InsertDottedCircles() {
     TFontContainer* font = fRoot->FontContainer();
     checker->Reset();
     bool baseSeen = false;
+    // A base resets the checker only when a mark has been added since it was reset last.
+    bool marksAdded = false;
+    // The circle's glyph and character data, found with the first circle the segment needs.
+    TGlyphContainer* circle = nullptr;
+    TCharacterData circleCharacter;
+    bool circleFound = false;
     // Read in place: the loop stays inside the list, which insertions only lengthen.
     const std::vector<TGlyphPositioning*>& records = Vector();
     for (int32_t i = 0; i < Count(); ++i) {
-        TGlyphPositioning* record = records[static_cast<size_t>(i)];
-        if (!IsPreparable(record)) {
-            continue;
-        }
-        if (!IsNonspacingMark(record)) {
+        // The bases before the next mark reset the checker, as often as there are of them.
+        bool baseBefore = false;
+        i = NextMarkToCheck(records, i, baseBefore);
+        if (baseBefore) {
             baseSeen = true;
-            checker->Reset();
-            continue;
+            if (marksAdded) {
+                checker->Reset();
+                marksAdded = false;
+            }
         }
+        if (i == Count()) {
+            break;
+        }
+        const TGlyphPositioning* record = records[static_cast<size_t>(i)];
         bool invalid = !baseSeen;
         if (baseSeen) {
             checker->AddMark(record->OriginalCodepoint());
+            marksAdded = true;
             invalid = !checker->IsValid();
         }
-        TGlyphContainer* circle = invalid ? MappedOrFirstGlyph(font, 0x25CC) : nullptr;
+        if (!invalid) {
+            continue;
+        }
+        if (!circleFound) {
+            circle = MappedOrFirstGlyph(font, 0x25CC);
+            circleFound = true;
+            if (circle != nullptr) {
+                circleCharacter = TCharacterData::Of(circle->PreferredCodePoint());
+            }
+        }
         if (circle != nullptr) {
             // The circle stands for its glyph's own character (U+25CC when the font maps it there).
             Insert(i, new TGlyphPositioning(this, circle, fLayerInstance->Layer(), nullptr,
-                                            circle->PreferredCodePoint()));
-            fDebugData->StoreInvalidCombiningMarks(
-                Format(u"Inserted dotted circle at index %d because of invalid combining marks", {i}));
+                                            circle->PreferredCodePoint(), circleCharacter));
+            if (fDebugData->RecordsEnabled()) {
+                fDebugData->StoreInvalidCombiningMarks(TextAround(u"Inserted dotted circle at index ", i,
+                                                                  u" because of invalid combining marks"));
+            }
             ++i; // the mark itself
         }
     }
@@ -339,31 +452,51 @@ void TScriptSegment::ComposeCanonical() {
     }
     TFontContainer* font = fRoot->FontContainer();
     const TCanonicals& canonicals = GlobalUnicodeNames->Canonicals();
+    const TUnicodeNames& names = *GlobalUnicodeNames;
+    // A record's Unicode data is its code point's entry in these names (the run looks it up anew when
+    // they change), so a code point that no entry gives a combining class tells a record that is no mark.
+    const auto mayBeMark = [&names](int32_t aCodePoint) {
+        return names.HasCompositionFlag(aCodePoint, TUnicodeNames::cfCombining);
+    };
     // Read in place: i + 1 stays inside the list, whose length each step reads anew.
     const std::vector<TGlyphPositioning*>& records = Vector();
     for (int32_t i = 0; i < Count() - 1; ++i) {
+        // Only a record with a mark after it starts a cluster.
+        const int32_t next = NextRecordThatMayMatter(records, i + 1, mayBeMark);
+        if (next == Count()) {
+            break;
+        }
+        i = next - 1;
         const TGlyphPositioning* start = records[static_cast<size_t>(i)];
         if (!IsPreparable(start) || start->UnicodeMapping()->CanonicalCombiningClass != 0) {
             continue;
         }
-        // Most bases have no mark after them: no cluster, nothing to decompose.
         const TGlyphPositioning* second = records[static_cast<size_t>(i) + 1];
         if (!IsPreparable(second) || second->UnicodeMapping()->CanonicalCombiningClass < 1) {
             continue;
         }
-        std::vector<int32_t> codes;
-        Decompose(canonicals, start->OriginalCodepoint(), codes);
         int32_t consumed = 1;
+        uint8_t marks = 0;
         for (int32_t j = i + 1; j < Count(); ++j) {
-            const TGlyphPositioning* mark = Items(j);
+            const TGlyphPositioning* mark = records[static_cast<size_t>(j)];
             if (!IsPreparable(mark) || mark->UnicodeMapping()->CanonicalCombiningClass < 1) {
                 break;
             }
-            codes.push_back(mark->OriginalCodepoint());
+            marks |= names.CompositionFlags(mark->OriginalCodepoint());
             ++consumed;
         }
-        if (consumed < 2) {
+        // A base that does not decompose stands for itself; when neither it nor a mark is the second
+        // code point of any composition, the first pair cannot compose, however the marks are ordered.
+        const uint8_t base = names.CompositionFlags(start->OriginalCodepoint());
+        if ((base & TUnicodeNames::cfDecomposes) == 0 &&
+            ((base | marks) & TUnicodeNames::cfComposesSecond) == 0) {
+            i += consumed - 1;
             continue;
+        }
+        std::vector<int32_t> codes;
+        Decompose(canonicals, start->OriginalCodepoint(), codes);
+        for (int32_t k = 1; k < consumed; ++k) {
+            codes.push_back(records[static_cast<size_t>(i + k)]->OriginalCodepoint());
         }
         // A base of one code with one mark after it is in canonical order already (the
         // Arabic reordering moves marks only among marks), and most such pairs do not compose.
@@ -415,22 +548,30 @@ void TScriptSegment::ComposeCanonical() {
         if (same) {
             continue;
         }
-        std::u16string oldNames;
-        for (int32_t k = 0; k < consumed; ++k) {
-            oldNames += u" " + Items(i + k)->GlyphName();
+        const bool recording = fDebugData->RecordsEnabled();
+        std::u16string& text = EmptyTraceText();
+        if (recording) {
+            text.append(u"Index ").append(IntToStr(i)).append(u" :");
+            for (int32_t k = 0; k < consumed; ++k) {
+                text.append(u" ").append(Items(i + k)->GlyphName());
+            }
+            text.append(u" ->");
         }
-        std::u16string newNames;
         TGlyphPositioning* first = nullptr;
         for (size_t k = 0; k < glyphs.size(); ++k) {
             TGlyphPositioning* record =
                 InsertSubGlyph(i + consumed + static_cast<int32_t>(k), glyphs[k], nullptr);
             first = first != nullptr ? first : record;
-            newNames += u" " + glyphs[k]->Name();
+            if (recording) {
+                text.append(u" ").append(glyphs[k]->Name());
+            }
         }
         for (int32_t k = consumed - 1; k >= 0; --k) {
             DeleteRecord(i + k, first);
         }
-        fDebugData->StoreNormalization(Format(u"Index %d :%s ->%s", {i, oldNames, newNames}));
+        if (recording) {
+            fDebugData->StoreNormalization(text);
+        }
     }
 }
 
