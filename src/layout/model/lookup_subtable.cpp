@@ -103,45 +103,88 @@ public:
     uint64_t Rows() const { return fRows; }
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
     uint64_t Tried(const TGlyphContainer* aGlyph) {
-        const TGlyphContainer* const* keys = fAnswers.Keys.data();
-        const size_t mask = fAnswers.Mask;
-        for (size_t at = AddressHash(aGlyph) & mask;; at = (at + 1) & mask) {
-            if (keys[at] == nullptr) {
-                return AskAndKeep(aGlyph, at);
+        const size_t at = fAnswers.Find(aGlyph);
+        const TAnswers::TEntry& entry = fAnswers.Entries[at];
+        return entry.Key == aGlyph ? entry.Tried : AskAndKeep(aGlyph, at);
+    }
+    // From aFrom on, the first position of the segment where some subtable can apply (-1: none), with
+    // its subtables in aTried. Nothing is asked of the segment but its glyphs, which stay as they are.
+    int32_t NextTried(int32_t aFrom, uint64_t& aTried) {
+        const auto records = fSegment.begin();
+        const int32_t count = fSegment.Count();
+        int32_t index = aFrom;
+        while (index < count) {
+            // The table stays as it is until a glyph it lacks is asked about.
+            const TAnswers::TEntry* entries = fAnswers.Entries.data();
+            const unsigned shift = fAnswers.Shift;
+            const size_t mask = fAnswers.Mask;
+            for (; index < count; ++index) {
+                const TGlyphContainer* glyph = records[index]->fGlyph;
+                const TAnswers::TEntry& entry = entries[TAnswers::FindIn(entries, shift, mask, glyph)];
+                if (entry.Key != glyph) {
+                    break;
+                }
+                if (entry.Tried != 0) {
+                    aTried = entry.Tried;
+                    return index;
+                }
             }
-            if (keys[at] == aGlyph) {
-                return fAnswers.Tried[at];
+            if (index < count) {
+                const uint64_t tried = Tried(records[index]->fGlyph);
+                if (tried != 0) {
+                    aTried = tried;
+                    return index;
+                }
+                ++index;
             }
         }
+        return -1;
     }
 
 private:
-    // The answers for one list, by open addressing from the glyph (a nil key is a free entry).
+    // The answers for one list, by open addressing from the glyph; at most a quarter of the entries are
+    // taken, so that a glyph is nearly always found at its own slot. A free entry's key is FreeKey, so
+    // that a hit is told by the key alone (a record without a glyph finds no entry: its answer is never
+    // kept).
     struct TAnswers {
+        struct TEntry {
+            const TGlyphContainer* Key;
+            uint64_t Tried;
+        };
         uint64_t Stamp = 0;
-        std::vector<const TGlyphContainer*> Keys;
-        std::vector<uint64_t> Tried;
+        std::vector<TEntry> Entries;
+        unsigned Shift = 64;
         size_t Mask = 0;
         size_t Used = 0;
 
-        void Reset(size_t aCapacity) {
-            Keys.assign(aCapacity, nullptr);
-            Tried.assign(aCapacity, 0);
-            Mask = aCapacity - 1;
+        static const TGlyphContainer* FreeKey() {
+            static const char free = 0;
+            return reinterpret_cast<const TGlyphContainer*>(&free);
+        }
+        // The entry of aGlyph, or the free entry its probe ends at.
+        static size_t FindIn(const TEntry* aEntries, unsigned aShift, size_t aMask,
+                             const TGlyphContainer* aGlyph) {
+            size_t at = AddressSlot(aGlyph, aShift);
+            while (aEntries[at].Key != aGlyph && aEntries[at].Key != FreeKey()) {
+                at = (at + 1) & aMask;
+            }
+            return at;
+        }
+        size_t Find(const TGlyphContainer* aGlyph) const {
+            return FindIn(Entries.data(), Shift, Mask, aGlyph);
+        }
+        void Reset(unsigned aBits) {
+            Entries.assign(size_t{1} << aBits, TEntry{FreeKey(), 0});
+            Shift = 64 - aBits;
+            Mask = Entries.size() - 1;
             Used = 0;
         }
         void Grow() {
-            std::vector<const TGlyphContainer*> keys = std::move(Keys);
-            std::vector<uint64_t> tried = std::move(Tried);
-            Reset(keys.size() * 2);
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i] != nullptr) {
-                    size_t at = AddressHash(keys[i]) & Mask;
-                    while (Keys[at] != nullptr) {
-                        at = (at + 1) & Mask;
-                    }
-                    Keys[at] = keys[i];
-                    Tried[at] = tried[i];
+            std::vector<TEntry> entries = std::move(Entries);
+            Reset(65 - Shift);
+            for (const TEntry& entry : entries) {
+                if (entry.Key != FreeKey()) {
+                    Entries[Find(entry.Key)] = entry;
                     ++Used;
                 }
             }
@@ -150,7 +193,7 @@ private:
     // Lists shaped on this thread; beyond this many the kept answers are all dropped (while no pass on
     // the thread holds some: a nested pass of another list must leave the outer one's in place).
     static constexpr size_t kKeptLists = 1024;
-    static constexpr size_t kFirstCapacity = 64;
+    static constexpr unsigned kFirstBits = 7;
 
     // The kept answers of the list on this thread, emptied when the model has been edited since. The
     // key's lowest bit tells whether the trace records (a list is more than byte-aligned).
@@ -166,8 +209,8 @@ private:
         }
         TAnswers& answers = found->second;
         const uint64_t stamp = LayoutEditStamp();
-        if (answers.Stamp != stamp || answers.Keys.empty()) {
-            answers.Reset(kFirstCapacity);
+        if (answers.Stamp != stamp || answers.Entries.empty()) {
+            answers.Reset(kFirstBits);
             answers.Stamp = stamp;
         }
         return answers;
@@ -182,9 +225,8 @@ private:
     [[gnu::noinline]] uint64_t AskAndKeep(const TGlyphContainer* aGlyph, size_t aAt) {
         const uint64_t tried = Ask(aGlyph);
         if (aGlyph != nullptr) {
-            fAnswers.Keys[aAt] = aGlyph;
-            fAnswers.Tried[aAt] = tried;
-            if (++fAnswers.Used * 2 > fAnswers.Keys.size()) {
+            fAnswers.Entries[aAt] = TAnswers::TEntry{aGlyph, tried};
+            if (++fAnswers.Used * 4 > fAnswers.Entries.size()) {
                 fAnswers.Grow();
             }
         }
@@ -735,7 +777,20 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
-        // is kept per glyph.
+        // is kept per glyph. Going forward the positions passed over are found in one walk.
+        if (!aScriptSegment->RunModeIsReverse()) {
+            uint64_t tried = 0;
+            int32_t index = filter.NextTried(aScriptSegment->RunIndex(), tried);
+            while (index >= 0) {
+                aScriptSegment->UpdateRunIndex(index);
+                if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
+                    ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+                }
+                aScriptSegment->NextRunIndex();
+                index = aScriptSegment->Running() ? filter.NextTried(aScriptSegment->RunIndex(), tried) : -1;
+            }
+            return;
+        }
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
             const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph);
@@ -750,7 +805,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
             if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, filter.Tried(aScriptSegment->Items(index)->fGlyph));
+                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex,
+                                   filter.Tried(aScriptSegment->Items(index)->fGlyph));
             }
             aScriptSegment->NextRunIndex();
         }
