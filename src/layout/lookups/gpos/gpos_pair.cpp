@@ -38,6 +38,28 @@ namespace {
 // A pair's project record is at least its two class indexes and two layer counts.
 constexpr int64_t kPairMinProjectBytes = 16;
 constexpr int64_t kPairMinUndoEntryBytes = 4 + kPairMinProjectBytes;
+
+// Whether the pair has a value for its second glyph, as the union of the second formats counts it. A
+// lone layer has formats exactly where its value is not empty.
+bool PairHasSecondValue(const TGPOSPair& aPair) {
+    const TGPOSValueLayers& layers = *aPair.fLayersSecond;
+    return layers.Count() == 1 ? !layers.begin()[0]->fValue->Empty()
+                               : !aPair.GetValueFormatsSecond().IsEmpty();
+}
+
+// A pair stored in a lookup's own pass without the trace, whose subtable was not yet asked whether any
+// pair has second values: the pass went on after the first glyph, as it does when none has. That
+// answer walks every pair, and it matters only where the pass stores another pair at a glyph up to the
+// second one, which it would have passed over had the answer been yes: there the answer is asked, and
+// on yes that pair is not stored and the pass goes on after the second glyph. Nothing else the pass
+// does on the way has any effect: a pair lookup's subtables change the run only by storing pairs.
+struct TUnaskedSecondValues {
+    const TScriptSegment* Segment = nullptr;
+    uint64_t Pass = 0;
+    const TGPOSPairLookupSub* SubTable = nullptr;
+    int32_t Second = -1;
+};
+thread_local TUnaskedSecondValues tUnaskedSecondValues;
 constexpr int32_t kPairUndoProjectVersion = 12;
 
 bool PairUsesMarkedClass(const TGPOSPair& aPair) {
@@ -473,12 +495,8 @@ bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) c
     // The union walks every pair; within a run pass the values cannot change, so it is worked out once.
     // The union is empty unless some pair's is: the walk stops at the first that is not.
     const auto anySecondValues = [this] {
-        return std::any_of(fItems->begin(), fItems->end(), [](const TGPOSPair* aPair) {
-            // A lone layer has formats exactly where its value is not empty.
-            const TGPOSValueLayers& layers = *aPair->fLayersSecond;
-            return layers.Count() == 1 ? !layers.begin()[0]->fValue->Empty()
-                                       : !aPair->GetValueFormatsSecond().IsEmpty();
-        });
+        return std::any_of(fItems->begin(), fItems->end(),
+                           [](const TGPOSPair* aPair) { return PairHasSecondValue(*aPair); });
     };
     const uint64_t pass = aScriptSegment.RunPassSerial();
     if (pass == 0) {
@@ -489,6 +507,32 @@ bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) c
         fSecondValuesPass = pass;
     }
     return fSecondValuesInPass;
+}
+
+bool TGPOSPairLookupSub::AskSecondValuesLater(TScriptSegment& aScriptSegment, int32_t aIndex, int32_t aNext,
+                                              const TGPOSPair& aPair, bool& aSecondValues) const {
+    // Only in the lookup's own pass forward without the trace, outside context rules.
+    const uint64_t pass = aScriptSegment.RunPassSerial();
+    const TOTLFDebugData* debugData = aScriptSegment.DebugData();
+    if (pass == 0 || aScriptSegment.fDepth != 0 || aScriptSegment.OperateRangeActive() ||
+        aScriptSegment.RunModeIsReverse() || (debugData != nullptr && debugData->RecordsEnabled())) {
+        aSecondValues = HasSecondValues(aScriptSegment);
+        return true;
+    }
+    TUnaskedSecondValues& unasked = tUnaskedSecondValues;
+    if (unasked.Pass == pass && unasked.Segment == &aScriptSegment && aIndex <= unasked.Second) {
+        const TUnaskedSecondValues earlier = unasked;
+        unasked = TUnaskedSecondValues();
+        if (earlier.SubTable->HasSecondValues(aScriptSegment)) {
+            aScriptSegment.UpdateRunIndex(earlier.Second);
+            return false;
+        }
+    }
+    // A pair with a second value answers at once.
+    aSecondValues = PairHasSecondValue(aPair);
+    unasked =
+        aSecondValues ? TUnaskedSecondValues() : TUnaskedSecondValues{&aScriptSegment, pass, this, aNext};
+    return true;
 }
 
 bool TGPOSPairLookupSub::Empty() const {
@@ -650,9 +694,13 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
         }
         if (second != seconds.end() && *second == i) {
             TGPOSPair* pair = fItems->Items(i);
-            aScriptSegment->StorePair(
-                aIndex, next, pair, firstGlyph, secondGlyph, ValueAtLayer(*pair->fLayersFirst, layer),
-                ValueAtLayer(*pair->fLayersSecond, layer), HasSecondValues(*aScriptSegment));
+            bool secondValues = false;
+            if (!AskSecondValuesLater(*aScriptSegment, aIndex, next, *pair, secondValues)) {
+                return true;
+            }
+            aScriptSegment->StorePair(aIndex, next, pair, firstGlyph, secondGlyph,
+                                      ValueAtLayer(*pair->fLayersFirst, layer),
+                                      ValueAtLayer(*pair->fLayersSecond, layer), secondValues);
             return true;
         }
     }
