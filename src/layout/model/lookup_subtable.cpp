@@ -104,8 +104,7 @@ public:
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
     uint64_t Tried(const TGlyphContainer* aGlyph) {
         const size_t at = fAnswers.Find(aGlyph);
-        const TAnswers::TEntry& entry = fAnswers.Entries[at];
-        return entry.Key == aGlyph ? entry.Tried : AskAndKeep(aGlyph, at);
+        return fAnswers.Keys[at] == aGlyph ? fAnswers.Tried[at] : AskAndKeep(aGlyph, at);
     }
     // From aFrom on, the first position of the segment where some subtable can apply (-1: none), with
     // its subtables in aTried. Nothing is asked of the segment but its glyphs, which stay as they are.
@@ -115,17 +114,18 @@ public:
         int32_t index = aFrom;
         while (index < count) {
             // The table stays as it is until a glyph it lacks is asked about.
-            const TAnswers::TEntry* entries = fAnswers.Entries.data();
+            const TGlyphContainer* const* keys = fAnswers.Keys.data();
+            const uint64_t* answers = fAnswers.Tried.data();
             const unsigned shift = fAnswers.Shift;
             const size_t mask = fAnswers.Mask;
             for (; index < count; ++index) {
                 const TGlyphContainer* glyph = records[index]->fGlyph;
-                const TAnswers::TEntry& entry = entries[TAnswers::FindIn(entries, shift, mask, glyph)];
-                if (entry.Key != glyph) {
+                const size_t at = TAnswers::FindIn(keys, shift, mask, glyph);
+                if (keys[at] != glyph) {
                     break;
                 }
-                if (entry.Tried != 0) {
-                    aTried = entry.Tried;
+                if (answers[at] != 0) {
+                    aTried = answers[at];
                     return index;
                 }
             }
@@ -147,12 +147,9 @@ private:
     // that a hit is told by the key alone (a record without a glyph finds no entry: its answer is never
     // kept).
     struct TAnswers {
-        struct TEntry {
-            const TGlyphContainer* Key;
-            uint64_t Tried;
-        };
         uint64_t Stamp = 0;
-        std::vector<TEntry> Entries;
+        std::vector<const TGlyphContainer*> Keys;
+        std::vector<uint64_t> Tried;
         unsigned Shift = 64;
         size_t Mask = 0;
         size_t Used = 0;
@@ -162,29 +159,32 @@ private:
             return reinterpret_cast<const TGlyphContainer*>(&free);
         }
         // The entry of aGlyph, or the free entry its probe ends at.
-        static size_t FindIn(const TEntry* aEntries, unsigned aShift, size_t aMask,
+        static size_t FindIn(const TGlyphContainer* const* aKeys, unsigned aShift, size_t aMask,
                              const TGlyphContainer* aGlyph) {
             size_t at = AddressSlot(aGlyph, aShift);
-            while (aEntries[at].Key != aGlyph && aEntries[at].Key != FreeKey()) {
-                at = (at + 1) & aMask;
-            }
+            while (aKeys[at] != aGlyph && aKeys[at] != FreeKey())
+                [[unlikely]] {
+                    at = (at + 1) & aMask;
+                }
             return at;
         }
-        size_t Find(const TGlyphContainer* aGlyph) const {
-            return FindIn(Entries.data(), Shift, Mask, aGlyph);
-        }
+        size_t Find(const TGlyphContainer* aGlyph) const { return FindIn(Keys.data(), Shift, Mask, aGlyph); }
         void Reset(unsigned aBits) {
-            Entries.assign(size_t{1} << aBits, TEntry{FreeKey(), 0});
+            Keys.assign(size_t{1} << aBits, FreeKey());
+            Tried.assign(Keys.size(), 0);
             Shift = 64 - aBits;
-            Mask = Entries.size() - 1;
+            Mask = Keys.size() - 1;
             Used = 0;
         }
         void Grow() {
-            std::vector<TEntry> entries = std::move(Entries);
+            std::vector<const TGlyphContainer*> keys = std::move(Keys);
+            std::vector<uint64_t> tried = std::move(Tried);
             Reset(65 - Shift);
-            for (const TEntry& entry : entries) {
-                if (entry.Key != FreeKey()) {
-                    Entries[Find(entry.Key)] = entry;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i] != FreeKey()) {
+                    const size_t at = Find(keys[i]);
+                    Keys[at] = keys[i];
+                    Tried[at] = tried[i];
                     ++Used;
                 }
             }
@@ -209,7 +209,7 @@ private:
         }
         TAnswers& answers = found->second;
         const uint64_t stamp = LayoutEditStamp();
-        if (answers.Stamp != stamp || answers.Entries.empty()) {
+        if (answers.Stamp != stamp || answers.Keys.empty()) {
             answers.Reset(kFirstBits);
             answers.Stamp = stamp;
         }
@@ -225,8 +225,9 @@ private:
     [[gnu::noinline]] uint64_t AskAndKeep(const TGlyphContainer* aGlyph, size_t aAt) {
         const uint64_t tried = Ask(aGlyph);
         if (aGlyph != nullptr) {
-            fAnswers.Entries[aAt] = TAnswers::TEntry{aGlyph, tried};
-            if (++fAnswers.Used * 4 > fAnswers.Entries.size()) {
+            fAnswers.Keys[aAt] = aGlyph;
+            fAnswers.Tried[aAt] = tried;
+            if (++fAnswers.Used * 4 > fAnswers.Keys.size()) {
                 fAnswers.Grow();
             }
         }
@@ -382,7 +383,8 @@ bool TAbstractFeatureSetLookupSub::MayApplyToGlyph(const TScriptSegment&, const 
     return true;
 }
 
-std::span<TContextRule* const> TAbstractFeatureSetLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment&) {
+std::span<TContextRule* const>
+TAbstractFeatureSetLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment&) {
     return {};
 }
 
@@ -830,7 +832,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                 int32_t next = k;
                 if (k < TSubTableGlyphFilter::kFiltered) {
                     const uint64_t ahead = tried >> k;
-                    next = std::min(ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
+                    next = std::min(
+                        ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
                 }
                 if (next > k) {
                     trace.StoreLookupSubsTried(filter.TraceOfUntried(k, next), filter.Rows());
