@@ -430,11 +430,11 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
         return;
     }
     aSegment->OverrideFeatureSettings(aFeatureTags);
-    // Without the trace the steps worked out for the same key before are applied again; with it, every
-    // step of the selection is recorded, so it is made each time.
+    // The steps worked out for the same key before are applied again. The trace sees the same: without
+    // feature variations, which are never kept, the selection itself stores nothing, and each step
+    // stores its feature and lookup as it is applied.
     thread_local std::vector<uintptr_t> key;
-    const bool keep = !aSegment->DebugData()->RecordsEnabled() &&
-                      MakePlanKey(*this, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
+    const bool keep = MakePlanKey(*this, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
     if (keep) {
         if (const std::shared_ptr<const TAppliedPlan> plan = tAppliedPlans.Find(key)) {
             ApplyPlan(*plan, *aLookups, *aSegment, aAlternateIndex);

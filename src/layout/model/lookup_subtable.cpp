@@ -776,6 +776,14 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const TOTLFDebugData* debugData = aScriptSegment->DebugData();
     const bool recording = debugData != nullptr && debugData->RecordsEnabled();
     TSubTableGlyphFilter filter(*this, *aScriptSegment, recording);
+    // The feature being applied stays the same through the pass (only the application of the features
+    // stores another), and so does the alternate the subtables are told to pick.
+    const uint32_t featureTag = CurrentFeatureTagOfSegment(aScriptSegment);
+    const bool everywhere = !TScriptSegment::IsJoiningFormFeature(featureTag);
+    const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
+    const auto processes = [&](int32_t aIndex) {
+        return everywhere || aScriptSegment->DoProcess(featureTag, aIndex);
+    };
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
@@ -785,8 +793,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
             int32_t index = filter.NextTried(aScriptSegment->RunIndex(), tried);
             while (index >= 0) {
                 aScriptSegment->UpdateRunIndex(index);
-                if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                    ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+                if (processes(index)) {
+                    ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
                 }
                 aScriptSegment->NextRunIndex();
                 index = aScriptSegment->Running() ? filter.NextTried(aScriptSegment->RunIndex(), tried) : -1;
@@ -796,8 +804,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
             const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph);
-            if (tried != 0 && aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+            if (tried != 0 && processes(index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
             }
             aScriptSegment->NextRunIndex();
         }
@@ -806,8 +814,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     if (!recording) {
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
-            if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex,
+            if (processes(index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex,
                                    filter.Tried(aScriptSegment->Items(index)->fGlyph));
             }
             aScriptSegment->NextRunIndex();
@@ -820,13 +828,12 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     filter.KeepTraceOfUntried();
     TOTLFDebugData& trace = *aScriptSegment->DebugData();
     const uint64_t alwaysTried = trace.BreakPointSet() ? filter.WithRules() : 0;
+    const auto subTables = begin();
+    const int32_t count = Count();
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
-        if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-            const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph) | alwaysTried;
-            const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
-            const auto subTables = begin();
-            const int32_t count = Count();
+        if (processes(index)) {
+            const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph) | alwaysTried;
             for (int32_t k = 0; k < count;) {
                 // The row of subtables left untried from k on, then the next one tried.
                 int32_t next = k;
@@ -855,12 +862,12 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
 
 bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex,
                                             int32_t aAlternateIndex) {
-    return ApplyToRunAtMasked(aScriptSegment, aIndex, aAlternateIndex, ~uint64_t{0});
+    return ApplyToRunAtMasked(aScriptSegment, aIndex,
+                              AlternateIndexOfSegment(aScriptSegment, aAlternateIndex), ~uint64_t{0});
 }
 
 bool TFeatureSetLookupSubList::ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex,
                                                   int32_t aAlternateIndex, uint64_t aTried) {
-    aAlternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     int32_t k = 0;
     for (TAbstractFeatureSetLookupSub* subTable : *this) {
