@@ -56,6 +56,23 @@ int32_t AlternateIndexOfSegment(TScriptSegment* aSegment, int32_t aAlternateInde
     return CurrentFeatureTagOfSegment(aSegment) == FeatureTag("rand") ? -1 : aAlternateIndex;
 }
 
+// DoProcess of the segment for the feature applied in a run pass, with the positional features told
+// apart once: every other feature takes part at every glyph.
+class TFeaturePositions {
+public:
+    TFeaturePositions(const TScriptSegment& aSegment, uint32_t aFeatureTag)
+        : fSegment(aSegment), fFeatureTag(aFeatureTag),
+          fEverywhere(!TScriptSegment::IsJoiningFormFeature(aFeatureTag)) {}
+    [[gnu::always_inline]] bool operator()(int32_t aIndex) const {
+        return fEverywhere || fSegment.DoProcess(fFeatureTag, aIndex);
+    }
+
+private:
+    const TScriptSegment& fSegment;
+    uint32_t fFeatureTag;
+    bool fEverywhere;
+};
+
 // Which subtables of a list can apply at a record of a glyph (bit k: subtable k). A subtable's answer
 // for a glyph rests on the layout model alone (and on whether the trace records), so it is asked once per
 // glyph and kept, per thread and list, while the layout edit stamp is the one it was asked at: a run holds
@@ -102,7 +119,7 @@ public:
     // The number that tells the trace the rows of TraceOfUntried stay as they are.
     uint64_t Rows() const { return fRows; }
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
-    uint64_t Tried(const TGlyphContainer* aGlyph) {
+    [[gnu::always_inline]] uint64_t Tried(const TGlyphContainer* aGlyph) {
         const size_t at = fAnswers.Find(aGlyph);
         return fAnswers.Keys[at] == aGlyph ? fAnswers.Tried[at] : AskAndKeep(aGlyph, at);
     }
@@ -779,11 +796,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     // The feature being applied stays the same through the pass (only the application of the features
     // stores another), and so does the alternate the subtables are told to pick.
     const uint32_t featureTag = CurrentFeatureTagOfSegment(aScriptSegment);
-    const bool everywhere = !TScriptSegment::IsJoiningFormFeature(featureTag);
+    const TFeaturePositions processes{*aScriptSegment, featureTag};
     const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
-    const auto processes = [&](int32_t aIndex) {
-        return everywhere || aScriptSegment->DoProcess(featureTag, aIndex);
-    };
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
@@ -830,10 +844,18 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const uint64_t alwaysTried = trace.BreakPointSet() ? filter.WithRules() : 0;
     const auto subTables = begin();
     const int32_t count = Count();
+    // Where no subtable is tried, the whole list is one row: most positions of most lookups.
+    const bool oneRow = count > 0 && count <= TSubTableGlyphFilter::kFiltered;
+    const std::span<const TOTLFDebugLookupTry> allUntried = filter.TraceOfUntried(0, oneRow ? count : 0);
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
         if (processes(index)) {
             const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph) | alwaysTried;
+            if (tried == 0 && oneRow) {
+                trace.StoreLookupSubsTried(allUntried, filter.Rows());
+                aScriptSegment->NextRunIndex();
+                continue;
+            }
             for (int32_t k = 0; k < count;) {
                 // The row of subtables left untried from k on, then the next one tried.
                 int32_t next = k;
