@@ -72,4 +72,41 @@ TEST(GSUBGlyphIndex, MultipleAndAlternateSeeAnEditedInput) {
     EXPECT_EQ(font.Shape(alternate, {u"a", u"x"}, 1), (Names{u"a", u"a.2"}));
 }
 
+// A class item maps the glyph by where it stands in the input class: the index keeps that place with the
+// item, and a reordering of the class's members reaches the next application.
+TEST(GSUBGlyphIndex, TheGlyphsPlaceInTheInputClassFollowsAnEdit) {
+    struct Case {
+        const char* Kind;
+        TFeatureSetLookupClass Create;
+        TPositions Output;
+        int32_t AlternateIndex;
+        Names Before;
+        Names After;
+    };
+    const Case cases[] = {
+        {"single", &TGSUBSingleLookup::Create, {{u"b.1", u"a.1"}}, 0, {u"a.1"}, {u"b.1"}},
+        {"multiple",
+         &TGSUBMultipleLookup::Create,
+         {{u"b.1", u"a.1"}, {u"b.2", u"a.2"}},
+         0,
+         {u"a.1", u"a.2"},
+         {u"b.1", u"b.2"}},
+        {"alternate",
+         &TGSUBAlternateLookup::Create,
+         {{u"b.2", u"a.2"}, {u"b.1", u"a.1"}},
+         1,
+         {u"a.1"},
+         {u"b.1"}},
+    };
+    for (const Case& c : cases) {
+        TGSUBTestFont font;
+        TAbstractFeatureSetLookup* lookup = font.Set->AddLookup(c.Create);
+        auto* sub = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
+        TGSUBSimpleItem* item = font.AddItem(sub->Items(), {{u"b", u"a"}}, c.Output);
+        EXPECT_EQ(font.Shape(lookup, {u"a"}, c.AlternateIndex), c.Before) << c.Kind;
+        item->Input().Items(0)->SortByGlyphId();
+        EXPECT_EQ(font.Shape(lookup, {u"a"}, c.AlternateIndex), c.After) << c.Kind;
+    }
+}
+
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
 
 // When any pair of the subtable has a second value (valueFormat2 not 0), a pair that matches takes its
 // second glyph along, so no pair starts there; the values may sit in the lone default layer or in a
-// second master's layer. Every edit of them is seen by the next line.
+// second master's layer. Every edit of them is seen by the next line, with the trace and without it
+// (where the pass asks for the second values only when a pair follows at the second glyph).
 TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
     auto* lookup = Set()->AddLookup(2);
     auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
@@ -122,8 +123,14 @@ TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
     AddPair(sub, ClassOf({u"b"}), ClassOf({u"c"}), -20);
     TGPOSPair* other = AddPair(sub, ClassOf({u"e"}), ClassOf({u"f"}), -5);
     TFontMaster* bold = AddBoldMaster();
-    const auto bAdvance = [&] { return Apply(lookup, u"abc")[1]->XAdvance(); };
-    EXPECT_EQ(bAdvance(), -20);
+    const auto bAdvance = [&](bool aTrace) {
+        TScriptSegment& segment = Shape(u"abc");
+        segment.DebugData()->SetRecordsEnabled(aTrace);
+        lookup->ApplyToRunFull(&segment, 0);
+        return segment[1]->XAdvance();
+    };
+    EXPECT_EQ(bAdvance(true), -20);
+    EXPECT_EQ(bAdvance(false), -20);
     struct Case {
         const char* Edit;
         std::function<void()> Make;
@@ -138,7 +145,52 @@ TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
     };
     for (const Case& c : cases) {
         c.Make();
-        EXPECT_EQ(bAdvance(), c.BAdvance) << c.Edit;
+        for (const bool trace : {true, false}) {
+            EXPECT_EQ(bAdvance(trace), c.BAdvance) << c.Edit << ", trace " << trace;
+        }
+    }
+}
+
+// Which subtable's second values count is the one of the pair stored first: its second glyph starts no
+// pair of any subtable when that subtable has second values, whatever the later subtable has; a mark
+// the lookup skips between the two glyphs changes nothing. The same with the trace and without it.
+TEST_F(LookupGlyphIndex, PairSecondValuesOfTheSubtableThatStoredThePairCount) {
+    F.Add(u"grave", 0x300, 0, TGlyphOpenTypeType::gotMark);
+    struct Case {
+        const char* Name;
+        bool FirstHasSecondValues;
+        bool LaterHasSecondValues;
+        const char16_t* Text;
+        int32_t At;
+        int32_t Advance;
+    };
+    const Case cases[] = {
+        {"first subtable has them", true, false, u"abc", 1, 0},
+        {"only the later subtable has them", false, true, u"abc", 1, -20},
+        {"neither has them", false, false, u"abc", 1, -20},
+        {"first has them, a mark between", true, false, u"ab\u0300c", 1, 0},
+        {"neither has them, a mark between", false, false, u"ab\u0300c", 1, -20},
+        {"first has them, a chain of three", true, false, u"abcd", 2, -30},
+    };
+    for (const Case& c : cases) {
+        auto* lookup = Set()->AddLookup(2);
+        lookup->SetFlags(0x0008);
+        auto* first = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+        auto* later = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
+        AddPair(first, ClassOf({u"a"}), ClassOf({u"b"}), -10);
+        AddPair(later, ClassOf({u"b"}), ClassOf({u"c"}), -20);
+        AddPair(later, ClassOf({u"c"}), ClassOf({u"d"}), -30);
+        for (const auto& [sub, has] :
+             {std::pair{first, c.FirstHasSecondValues}, std::pair{later, c.LaterHasSecondValues}}) {
+            AddPair(sub, ClassOf({u"e"}), ClassOf({u"f"}), -5)->fLayersSecond->Items(0)->fValue->fXAdvance =
+                has ? 2 : 0;
+        }
+        for (const bool trace : {true, false}) {
+            TScriptSegment& segment = Shape(c.Text);
+            segment.DebugData()->SetRecordsEnabled(trace);
+            lookup->ApplyToRunFull(&segment, 0);
+            EXPECT_EQ(segment[c.At]->XAdvance(), c.Advance) << c.Name << ", trace " << trace;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
@@ -337,9 +338,11 @@ private:
 // What an application without the trace applies, kept per thread for the last few language systems:
 // without feature variations the lookups and the order they run in follow only from the language
 // system's features (their tags and lookups), the switched-on tags, the lookup list (each lookup's kind
-// and number), the order (plain or staged), the segment's direction and whether its script is complex.
-// All of that is the key; an application whose key differs from every kept one works the steps out
-// anew. The entries the steps name are the plan's own, made as the application makes its own.
+// and place), the order (plain or staged), the segment's direction and whether its script is complex.
+// What of that is the model's holds while the layout edit stamp stands: every list of the model moves it
+// on when it changes, and so does a feature's tag; a lookup's kind is its class's. So the key is the
+// stamp with the rest; an application whose key differs from every kept one works the steps out anew.
+// The entries the steps name are the plan's own, made as the application makes its own.
 struct TAppliedPlan {
     std::vector<uintptr_t> Key;
     std::vector<std::unique_ptr<TOpenTypeFeatureEx>> Entries;
@@ -377,55 +380,24 @@ thread_local TAppliedPlans tAppliedPlans;
 
 // The key of an application (see TAppliedPlan) into aKey; false when the set has feature variations,
 // whose choice follows the segment's location, so the application is not kept.
-bool MakePlanKey(const TOpenTypeFeatureLanguage& aLanguage, const TOpenTypeFeatureReferenceList& aFeatures,
-                 const TFeatureSetLookupList& aLookups, const TScriptSegment& aSegment,
-                 const TOpenTypeFeatureTagRecList& aFeatureTags, bool aLayoutMode,
-                 std::vector<uintptr_t>& aKey) {
+bool MakePlanKey(const TOpenTypeFeatureLanguage& aLanguage, const TFeatureSetLookupList& aLookups,
+                 const TScriptSegment& aSegment, const TOpenTypeFeatureTagRecList& aFeatureTags,
+                 bool aLayoutMode, std::vector<uintptr_t>& aKey) {
     const TOpenTypeFeatureSet* featureSet = aLanguage.FeatureSet();
     if (featureSet != nullptr && featureSet->Variations()->Count() != 0) {
         return false;
     }
-    size_t size = 10 + static_cast<size_t>(aFeatures.Count()) * 4 +
-                  static_cast<size_t>(aFeatureTags.Count()) + static_cast<size_t>(aLookups.Count()) * 3;
-    for (const TOpenTypeFeature* feature : aFeatures) {
-        size += feature != nullptr && feature->Lookups() != nullptr
-                    ? static_cast<size_t>(feature->Lookups()->Count())
-                    : 0;
-    }
-    aKey.resize(size);
-    uintptr_t* out = aKey.data();
-    const auto value = [&out](auto aValue) { *out++ = static_cast<uintptr_t>(aValue); };
-    const auto pointer = [&out](const void* aPointer) { *out++ = reinterpret_cast<uintptr_t>(aPointer); };
-    pointer(&aLanguage);
-    pointer(featureSet);
-    pointer(&aLookups);
-    value(aLayoutMode);
-    value(aSegment.LTR());
-    value(IsComplexPreviewScript(aSegment.Script.Signature));
-    value(aFeatures.Count());
-    for (const TOpenTypeFeature* feature : aFeatures) {
-        pointer(feature);
-        const TFeatureSetLookupReferenceList* lookups = feature != nullptr ? feature->Lookups() : nullptr;
-        value(feature != nullptr ? feature->Tag().Signature : 0);
-        pointer(lookups);
-        value(lookups != nullptr ? lookups->Count() : 0);
-        if (lookups != nullptr) {
-            for (const TAbstractFeatureSetLookup* lookup : *lookups) {
-                pointer(lookup);
-            }
-        }
-    }
-    value(aFeatureTags.Count());
+    aKey.clear();
+    aKey.push_back(static_cast<uintptr_t>(LayoutEditStamp()));
+    aKey.push_back(reinterpret_cast<uintptr_t>(&aLanguage));
+    aKey.push_back(reinterpret_cast<uintptr_t>(featureSet));
+    aKey.push_back(reinterpret_cast<uintptr_t>(&aLookups));
+    aKey.push_back(static_cast<uintptr_t>(aLayoutMode));
+    aKey.push_back(static_cast<uintptr_t>(aSegment.LTR()));
+    aKey.push_back(static_cast<uintptr_t>(IsComplexPreviewScript(aSegment.Script.Signature)));
     for (const TOpenTypeFeatureTagRec& tag : aFeatureTags) {
-        value(tag.Signature);
+        aKey.push_back(static_cast<uintptr_t>(tag.Signature));
     }
-    value(aLookups.Count());
-    for (const TAbstractFeatureSetLookup* lookup : aLookups) {
-        pointer(lookup);
-        value(lookup->Id234());
-        value(lookup->GetLookupType());
-    }
-    aKey.resize(static_cast<size_t>(out - aKey.data()));
     return true;
 }
 
@@ -458,11 +430,11 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
         return;
     }
     aSegment->OverrideFeatureSettings(aFeatureTags);
-    // Without the trace the steps worked out for the same key before are applied again; with it, every
-    // step of the selection is recorded, so it is made each time.
+    // The steps worked out for the same key before are applied again. The trace sees the same: without
+    // feature variations, which are never kept, the selection itself stores nothing, and each step
+    // stores its feature and lookup as it is applied.
     thread_local std::vector<uintptr_t> key;
-    const bool keep = !aSegment->DebugData()->RecordsEnabled() &&
-                      MakePlanKey(*this, *fFeatures, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
+    const bool keep = MakePlanKey(*this, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
     if (keep) {
         if (const std::shared_ptr<const TAppliedPlan> plan = tAppliedPlans.Find(key)) {
             ApplyPlan(*plan, *aLookups, *aSegment, aAlternateIndex);

@@ -4,6 +4,7 @@
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/naming_helpers.h"
 #include "rtl/format.h"
@@ -65,6 +66,11 @@ TOpenTypeFeature::TOpenTypeFeature(TOpenTypeFeatureSet* aFeatureSet, TOpenTypeFe
 
 TOpenTypeFeature::~TOpenTypeFeature() = default;
 
+void TOpenTypeFeature::SetTag(TOpenTypeFeatureTagRec aValue) {
+    fTag = aValue;
+    NoteLayoutEdit();
+}
+
 bool TOpenTypeFeature::Matches(const TOpenTypeFeature* aFeature) const {
     if (aFeature == nullptr || !(fTag == aFeature->fTag) ||
         fLookups->Count() != aFeature->fLookups->Count()) {
@@ -110,7 +116,7 @@ void TOpenTypeFeature::AssignContent(TAbstractFeatureSetObject* aSource) {
     if (source == this) {
         return;
     }
-    fTag = source->fTag;
+    SetTag(source->fTag);
     fFeatureParams->Clear();
     if (source->fFeatureParams->Size() > 0) {
         fFeatureParams->WriteBuffer(source->fFeatureParams->Memory(), source->fFeatureParams->Size());
@@ -121,7 +127,7 @@ void TOpenTypeFeature::AssignContent(TAbstractFeatureSetObject* aSource) {
 
 void TOpenTypeFeature::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
     TAbstractFeatureSetObject::LoadFromProjectStreamQM13(aStream, aVersion);
-    fTag = TOpenTypeFeatureTagRec(StreamReadLongWord(aStream));
+    SetTag(TOpenTypeFeatureTagRec(StreamReadLongWord(aStream)));
     fLookups->LoadFromProjectStream(aStream, aVersion);
     if (aVersion >= 9) {
         // The big-endian size and the bytes; a size beyond the bytes left (or above 2^31 - 1) raises an

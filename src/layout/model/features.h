@@ -38,7 +38,8 @@ public:
     ~TOpenTypeFeature() override;
 
     TOpenTypeFeatureTagRec Tag() const { return fTag; }
-    void SetTag(TOpenTypeFeatureTagRec aValue) { fTag = aValue; }
+    // An edit of the model (the layout edit stamp moves on), as every change of the tag is.
+    void SetTag(TOpenTypeFeatureTagRec aValue);
     // The FeatureParams bytes (owned; size 0 when the feature has none).
     TMemoryStream* FeatureParams() const { return fFeatureParams.get(); }
     // The lookups (not owned), in the order of the feature's LookupListIndex array.

@@ -364,12 +364,16 @@ void TGlyphClass::RemoveDupes() {
     fUniqueState = TClassUniqueState::cusYes;
 }
 
+// The members' order is part of the class (a class item maps glyphs by their places): a new order is
+// an edit, as a new member is.
 void TGlyphClass::SortByGlyphId() {
     fGlyphs.SortByGlyphId();
+    InvalidateMemberIndex();
 }
 
 void TGlyphClass::SortByCodePoint() {
     fGlyphs.SortByCodePoint();
+    InvalidateMemberIndex();
 }
 
 int32_t TGlyphClass::MarkGlyphFlags(TGlyphContainerFlag aFlag, int32_t aCount) {

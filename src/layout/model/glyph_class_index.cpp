@@ -7,27 +7,41 @@
 namespace qm {
 
 void TGlyphItemIndex::Build() {
-    std::vector<std::pair<const TGlyphContainer*, int32_t>> entries;
+    struct TEntry {
+        const TGlyphContainer* Glyph;
+        int32_t Item;
+        int32_t Rank;
+    };
+    std::vector<TEntry> entries;
     for (size_t i = 0; i < fKeys.size(); ++i) {
         if (fKeys[i].first == nullptr) {
             continue;
         }
+        int32_t rank = 0;
         for (const TGlyphContainer* glyph : fKeys[i].first->Glyphs()) {
             if (glyph != nullptr) {
-                entries.emplace_back(glyph, static_cast<int32_t>(i));
+                entries.push_back({glyph, static_cast<int32_t>(i), rank});
             }
+            ++rank;
         }
     }
+    // By glyph, then item; of a glyph a class lists twice its first place stays.
     const std::less<const TGlyphContainer*> before;
-    std::sort(entries.begin(), entries.end(), [&before](const auto& a, const auto& b) {
-        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    std::sort(entries.begin(), entries.end(), [&before](const TEntry& a, const TEntry& b) {
+        return before(a.Glyph, b.Glyph) ||
+               (a.Glyph == b.Glyph && (a.Item < b.Item || (a.Item == b.Item && a.Rank < b.Rank)));
     });
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    entries.erase(
+        std::unique(entries.begin(), entries.end(),
+                    [](const TEntry& a, const TEntry& b) { return a.Glyph == b.Glyph && a.Item == b.Item; }),
+        entries.end());
     fPositions.resize(entries.size());
+    fRanks.resize(entries.size());
     size_t glyphs = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        fPositions[i] = entries[i].second;
-        glyphs += i == 0 || entries[i].first != entries[i - 1].first ? 1 : 0;
+        fPositions[i] = entries[i].Item;
+        fRanks[i] = entries[i].Rank;
+        glyphs += i == 0 || entries[i].Glyph != entries[i - 1].Glyph ? 1 : 0;
     }
     size_t capacity = 16;
     while (capacity < 2 * glyphs) {
@@ -37,9 +51,9 @@ void TGlyphItemIndex::Build() {
     fRanges.assign(capacity, {0, 0});
     fRangeMask = capacity - 1;
     for (size_t i = 0; i < entries.size();) {
-        const TGlyphContainer* glyph = entries[i].first;
+        const TGlyphContainer* glyph = entries[i].Glyph;
         size_t end = i + 1;
-        while (end < entries.size() && entries[end].first == glyph) {
+        while (end < entries.size() && entries[end].Glyph == glyph) {
             ++end;
         }
         size_t at = HashOf(glyph) & fRangeMask;

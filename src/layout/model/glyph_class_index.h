@@ -71,6 +71,14 @@ public:
         }
         return {};
     }
+    // For each of aCandidates (as Candidates gave them, until the next Update): where the glyph first
+    // stands in that item's class.
+    std::span<const int32_t> RanksOf(std::span<const int32_t> aCandidates) const {
+        if (aCandidates.empty()) {
+            return {};
+        }
+        return {fRanks.data() + (aCandidates.data() - fPositions.data()), aCandidates.size()};
+    }
     // How many times the lists were built (for tests).
     int32_t Builds() const { return fBuilds; }
 
@@ -86,9 +94,11 @@ private:
     // The layout edit stamp of the last comparison (0: none made).
     std::atomic<uint64_t> fStamp{0};
     std::vector<TKey> fKeys;
-    // Every glyph's item positions, ascending, one after the other; fRanges: where a glyph's start and
-    // how many there are, by open addressing from the glyph (fRangeKeys; a nil key is a free entry).
+    // Every glyph's item positions, ascending, one after the other, and beside each where the glyph
+    // first stands in the item's class; fRanges: where a glyph's start and how many there are, by open
+    // addressing from the glyph (fRangeKeys; a nil key is a free entry).
     std::vector<int32_t> fPositions;
+    std::vector<int32_t> fRanks;
     std::vector<const TGlyphContainer*> fRangeKeys;
     std::vector<std::pair<uint32_t, uint32_t>> fRanges;
     size_t fRangeMask = 0;

@@ -56,6 +56,23 @@ int32_t AlternateIndexOfSegment(TScriptSegment* aSegment, int32_t aAlternateInde
     return CurrentFeatureTagOfSegment(aSegment) == FeatureTag("rand") ? -1 : aAlternateIndex;
 }
 
+// DoProcess of the segment for the feature applied in a run pass, with the positional features told
+// apart once: every other feature takes part at every glyph.
+class TFeaturePositions {
+public:
+    TFeaturePositions(const TScriptSegment& aSegment, uint32_t aFeatureTag)
+        : fSegment(aSegment), fFeatureTag(aFeatureTag),
+          fEverywhere(!TScriptSegment::IsJoiningFormFeature(aFeatureTag)) {}
+    [[gnu::always_inline]] bool operator()(int32_t aIndex) const {
+        return fEverywhere || fSegment.DoProcess(fFeatureTag, aIndex);
+    }
+
+private:
+    const TScriptSegment& fSegment;
+    uint32_t fFeatureTag;
+    bool fEverywhere;
+};
+
 // Which subtables of a list can apply at a record of a glyph (bit k: subtable k). A subtable's answer
 // for a glyph rests on the layout model alone (and on whether the trace records), so it is asked once per
 // glyph and kept, per thread and list, while the layout edit stamp is the one it was asked at: a run holds
@@ -102,44 +119,87 @@ public:
     // The number that tells the trace the rows of TraceOfUntried stay as they are.
     uint64_t Rows() const { return fRows; }
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
-    uint64_t Tried(const TGlyphContainer* aGlyph) {
-        const TGlyphContainer* const* keys = fAnswers.Keys.data();
-        const size_t mask = fAnswers.Mask;
-        for (size_t at = AddressHash(aGlyph) & mask;; at = (at + 1) & mask) {
-            if (keys[at] == nullptr) {
-                return AskAndKeep(aGlyph, at);
+    [[gnu::always_inline]] uint64_t Tried(const TGlyphContainer* aGlyph) {
+        const size_t at = fAnswers.Find(aGlyph);
+        return fAnswers.Keys[at] == aGlyph ? fAnswers.Tried[at] : AskAndKeep(aGlyph, at);
+    }
+    // From aFrom on, the first position of the segment where some subtable can apply (-1: none), with
+    // its subtables in aTried. Nothing is asked of the segment but its glyphs, which stay as they are.
+    int32_t NextTried(int32_t aFrom, uint64_t& aTried) {
+        const auto records = fSegment.begin();
+        const int32_t count = fSegment.Count();
+        int32_t index = aFrom;
+        while (index < count) {
+            // The table stays as it is until a glyph it lacks is asked about.
+            const TGlyphContainer* const* keys = fAnswers.Keys.data();
+            const uint64_t* answers = fAnswers.Tried.data();
+            const unsigned shift = fAnswers.Shift;
+            const size_t mask = fAnswers.Mask;
+            for (; index < count; ++index) {
+                const TGlyphContainer* glyph = records[index]->fGlyph;
+                const size_t at = TAnswers::FindIn(keys, shift, mask, glyph);
+                if (keys[at] != glyph) {
+                    break;
+                }
+                if (answers[at] != 0) {
+                    aTried = answers[at];
+                    return index;
+                }
             }
-            if (keys[at] == aGlyph) {
-                return fAnswers.Tried[at];
+            if (index < count) {
+                const uint64_t tried = Tried(records[index]->fGlyph);
+                if (tried != 0) {
+                    aTried = tried;
+                    return index;
+                }
+                ++index;
             }
         }
+        return -1;
     }
 
 private:
-    // The answers for one list, by open addressing from the glyph (a nil key is a free entry).
+    // The answers for one list, by open addressing from the glyph; at most a quarter of the entries are
+    // taken, so that a glyph is nearly always found at its own slot. A free entry's key is FreeKey, so
+    // that a hit is told by the key alone (a record without a glyph finds no entry: its answer is never
+    // kept).
     struct TAnswers {
         uint64_t Stamp = 0;
         std::vector<const TGlyphContainer*> Keys;
         std::vector<uint64_t> Tried;
+        unsigned Shift = 64;
         size_t Mask = 0;
         size_t Used = 0;
 
-        void Reset(size_t aCapacity) {
-            Keys.assign(aCapacity, nullptr);
-            Tried.assign(aCapacity, 0);
-            Mask = aCapacity - 1;
+        static const TGlyphContainer* FreeKey() {
+            static const char free = 0;
+            return reinterpret_cast<const TGlyphContainer*>(&free);
+        }
+        // The entry of aGlyph, or the free entry its probe ends at.
+        static size_t FindIn(const TGlyphContainer* const* aKeys, unsigned aShift, size_t aMask,
+                             const TGlyphContainer* aGlyph) {
+            size_t at = AddressSlot(aGlyph, aShift);
+            while (aKeys[at] != aGlyph && aKeys[at] != FreeKey())
+                [[unlikely]] {
+                    at = (at + 1) & aMask;
+                }
+            return at;
+        }
+        size_t Find(const TGlyphContainer* aGlyph) const { return FindIn(Keys.data(), Shift, Mask, aGlyph); }
+        void Reset(unsigned aBits) {
+            Keys.assign(size_t{1} << aBits, FreeKey());
+            Tried.assign(Keys.size(), 0);
+            Shift = 64 - aBits;
+            Mask = Keys.size() - 1;
             Used = 0;
         }
         void Grow() {
             std::vector<const TGlyphContainer*> keys = std::move(Keys);
             std::vector<uint64_t> tried = std::move(Tried);
-            Reset(keys.size() * 2);
+            Reset(65 - Shift);
             for (size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i] != nullptr) {
-                    size_t at = AddressHash(keys[i]) & Mask;
-                    while (Keys[at] != nullptr) {
-                        at = (at + 1) & Mask;
-                    }
+                if (keys[i] != FreeKey()) {
+                    const size_t at = Find(keys[i]);
                     Keys[at] = keys[i];
                     Tried[at] = tried[i];
                     ++Used;
@@ -150,7 +210,7 @@ private:
     // Lists shaped on this thread; beyond this many the kept answers are all dropped (while no pass on
     // the thread holds some: a nested pass of another list must leave the outer one's in place).
     static constexpr size_t kKeptLists = 1024;
-    static constexpr size_t kFirstCapacity = 64;
+    static constexpr unsigned kFirstBits = 7;
 
     // The kept answers of the list on this thread, emptied when the model has been edited since. The
     // key's lowest bit tells whether the trace records (a list is more than byte-aligned).
@@ -167,7 +227,7 @@ private:
         TAnswers& answers = found->second;
         const uint64_t stamp = LayoutEditStamp();
         if (answers.Stamp != stamp || answers.Keys.empty()) {
-            answers.Reset(kFirstCapacity);
+            answers.Reset(kFirstBits);
             answers.Stamp = stamp;
         }
         return answers;
@@ -184,7 +244,7 @@ private:
         if (aGlyph != nullptr) {
             fAnswers.Keys[aAt] = aGlyph;
             fAnswers.Tried[aAt] = tried;
-            if (++fAnswers.Used * 2 > fAnswers.Keys.size()) {
+            if (++fAnswers.Used * 4 > fAnswers.Keys.size()) {
                 fAnswers.Grow();
             }
         }
@@ -340,7 +400,8 @@ bool TAbstractFeatureSetLookupSub::MayApplyToGlyph(const TScriptSegment&, const 
     return true;
 }
 
-std::span<TContextRule* const> TAbstractFeatureSetLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment&) {
+std::span<TContextRule* const>
+TAbstractFeatureSetLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment&) {
     return {};
 }
 
@@ -732,15 +793,33 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const TOTLFDebugData* debugData = aScriptSegment->DebugData();
     const bool recording = debugData != nullptr && debugData->RecordsEnabled();
     TSubTableGlyphFilter filter(*this, *aScriptSegment, recording);
+    // The feature being applied stays the same through the pass (only the application of the features
+    // stores another), and so does the alternate the subtables are told to pick.
+    const uint32_t featureTag = CurrentFeatureTagOfSegment(aScriptSegment);
+    const TFeaturePositions processes{*aScriptSegment, featureTag};
+    const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
-        // is kept per glyph.
+        // is kept per glyph. Going forward the positions passed over are found in one walk.
+        if (!aScriptSegment->RunModeIsReverse()) {
+            uint64_t tried = 0;
+            int32_t index = filter.NextTried(aScriptSegment->RunIndex(), tried);
+            while (index >= 0) {
+                aScriptSegment->UpdateRunIndex(index);
+                if (processes(index)) {
+                    ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
+                }
+                aScriptSegment->NextRunIndex();
+                index = aScriptSegment->Running() ? filter.NextTried(aScriptSegment->RunIndex(), tried) : -1;
+            }
+            return;
+        }
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
             const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph);
-            if (tried != 0 && aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, tried);
+            if (tried != 0 && processes(index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
             }
             aScriptSegment->NextRunIndex();
         }
@@ -749,8 +828,9 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     if (!recording) {
         while (aScriptSegment->Running()) {
             const int32_t index = aScriptSegment->RunIndex();
-            if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, aAlternateIndex, filter.Tried(aScriptSegment->Items(index)->fGlyph));
+            if (processes(index)) {
+                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex,
+                                   filter.Tried(aScriptSegment->Items(index)->fGlyph));
             }
             aScriptSegment->NextRunIndex();
         }
@@ -762,19 +842,27 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     filter.KeepTraceOfUntried();
     TOTLFDebugData& trace = *aScriptSegment->DebugData();
     const uint64_t alwaysTried = trace.BreakPointSet() ? filter.WithRules() : 0;
+    const auto subTables = begin();
+    const int32_t count = Count();
+    // Where no subtable is tried, the whole list is one row: most positions of most lookups.
+    const bool oneRow = count > 0 && count <= TSubTableGlyphFilter::kFiltered;
+    const std::span<const TOTLFDebugLookupTry> allUntried = filter.TraceOfUntried(0, oneRow ? count : 0);
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
-        if (aScriptSegment->DoProcess(CurrentFeatureTagOfSegment(aScriptSegment), index)) {
-            const uint64_t tried = filter.Tried(aScriptSegment->Items(index)->fGlyph) | alwaysTried;
-            const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
-            const auto subTables = begin();
-            const int32_t count = Count();
+        if (processes(index)) {
+            const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph) | alwaysTried;
+            if (tried == 0 && oneRow) {
+                trace.StoreLookupSubsTried(allUntried, filter.Rows());
+                aScriptSegment->NextRunIndex();
+                continue;
+            }
             for (int32_t k = 0; k < count;) {
                 // The row of subtables left untried from k on, then the next one tried.
                 int32_t next = k;
                 if (k < TSubTableGlyphFilter::kFiltered) {
                     const uint64_t ahead = tried >> k;
-                    next = std::min(ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
+                    next = std::min(
+                        ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
                 }
                 if (next > k) {
                     trace.StoreLookupSubsTried(filter.TraceOfUntried(k, next), filter.Rows());
@@ -796,12 +884,12 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
 
 bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex,
                                             int32_t aAlternateIndex) {
-    return ApplyToRunAtMasked(aScriptSegment, aIndex, aAlternateIndex, ~uint64_t{0});
+    return ApplyToRunAtMasked(aScriptSegment, aIndex,
+                              AlternateIndexOfSegment(aScriptSegment, aAlternateIndex), ~uint64_t{0});
 }
 
 bool TFeatureSetLookupSubList::ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex,
                                                   int32_t aAlternateIndex, uint64_t aTried) {
-    aAlternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
     int32_t k = 0;
     for (TAbstractFeatureSetLookupSub* subTable : *this) {

@@ -37,6 +37,33 @@ int64_t SegmentClockNowMilliseconds() {
 constexpr uint16_t SkipFlagIgnoreBaseGlyphs = 0x0002;
 constexpr uint16_t SkipFlagIgnoreLigatures = 0x0004;
 constexpr uint16_t SkipFlagIgnoreMarks = 0x0008;
+constexpr uint16_t SkipFlagsByType = SkipFlagIgnoreBaseGlyphs | SkipFlagIgnoreLigatures | SkipFlagIgnoreMarks;
+
+// IgnoreGlyph of a record's glyph: the lookup walks ask it glyph by glyph.
+inline bool SkipsGlyph(const TGlyphContainer* aGlyph, uint16_t aFlags, const TGlyphClass* aFilterClass) {
+    if (aGlyph == nullptr) {
+        // A record without a glyph has no GDEF type to skip it by.
+        return false;
+    }
+    switch (aGlyph->OTTypeUsed()) {
+    case TGlyphOpenTypeType::gotBase:
+        return (aFlags & SkipFlagIgnoreBaseGlyphs) != 0;
+    case TGlyphOpenTypeType::gotLigature:
+        return (aFlags & SkipFlagIgnoreLigatures) != 0;
+    case TGlyphOpenTypeType::gotMark:
+        if ((aFlags & SkipFlagIgnoreMarks) != 0) {
+            return true;
+        }
+        return aFilterClass != nullptr && !aFilterClass->HasGlyph(aGlyph);
+    default:
+        return false;
+    }
+}
+
+// Flags without a skip bit and no filtering set skip no glyph at all.
+inline bool SkipsNone(uint16_t aFlags, const TGlyphClass* aFilterClass) {
+    return (aFlags & SkipFlagsByType) == 0 && aFilterClass == nullptr;
+}
 
 } // namespace
 
@@ -261,35 +288,23 @@ void TScriptSegment::NextRunIndex() {
 }
 
 bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
-    const TGlyphContainer* glyph = Items(aIndex)->fGlyph;
-    if (glyph == nullptr) {
-        // A record without a glyph has no GDEF type to skip it by.
-        return false;
-    }
-    switch (glyph->OTTypeUsed()) {
-    case TGlyphOpenTypeType::gotBase:
-        return (aFlags & SkipFlagIgnoreBaseGlyphs) != 0;
-    case TGlyphOpenTypeType::gotLigature:
-        return (aFlags & SkipFlagIgnoreLigatures) != 0;
-    case TGlyphOpenTypeType::gotMark:
-        if ((aFlags & SkipFlagIgnoreMarks) != 0) {
-            return true;
-        }
-        return aFilterClass != nullptr && !aFilterClass->HasGlyph(glyph);
-    default:
-        return false;
-    }
+    return SkipsGlyph(Items(aIndex)->fGlyph, aFlags, aFilterClass);
 }
 
 int32_t TScriptSegment::GetNextCompGlyph(int32_t aIndex, uint16_t aFlags,
                                          const TGlyphClass* aFilterClass) const {
     // Starting before the first glyph (aIndex -1) is a walk from the run's start; from the last glyph
     // or beyond there is nothing after (tested first, so that no index arithmetic can overflow).
-    if (aIndex < -1 || aIndex >= Count() - 1) {
+    const int32_t count = Count();
+    if (aIndex < -1 || aIndex >= count - 1) {
         return -1;
     }
-    for (int32_t i = aIndex + 1; i < Count(); ++i) {
-        if (!IgnoreGlyph(i, aFlags, aFilterClass)) {
+    if (SkipsNone(aFlags, aFilterClass)) {
+        return aIndex + 1;
+    }
+    const auto records = begin();
+    for (int32_t i = aIndex + 1; i < count; ++i) {
+        if (!SkipsGlyph(records[i]->fGlyph, aFlags, aFilterClass)) {
             return i;
         }
     }
@@ -303,8 +318,12 @@ int32_t TScriptSegment::GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags,
     if (aIndex > Count() || aIndex <= 0) {
         return -1;
     }
+    if (SkipsNone(aFlags, aFilterClass)) {
+        return aIndex - 1;
+    }
+    const auto records = begin();
     for (int32_t i = aIndex - 1; i >= 0; --i) {
-        if (!IgnoreGlyph(i, aFlags, aFilterClass)) {
+        if (!SkipsGlyph(records[i]->fGlyph, aFlags, aFilterClass)) {
             return i;
         }
     }

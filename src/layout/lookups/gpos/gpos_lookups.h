@@ -247,6 +247,11 @@ private:
     bool MatchesByClass(const TScriptSegment& aScriptSegment) const;
     // Whether some pair has a value for its second glyph (the union of the second formats is not empty).
     bool HasSecondValues(const TScriptSegment& aScriptSegment) const;
+    // Before aPair is stored at aIndex and aNext: aSecondValues, the answer StorePair takes, unless it
+    // can be asked later (see TUnaskedSecondValues); false when the pair must not be stored, because an
+    // earlier pair took the glyph at aIndex along.
+    bool AskSecondValuesLater(TScriptSegment& aScriptSegment, int32_t aIndex, int32_t aNext,
+                              const TGPOSPair& aPair, bool& aSecondValues) const;
     void ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
     void ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart);
     void WriteFormat1(TStream& aStream, TTableOptimizer* aOptimizer);

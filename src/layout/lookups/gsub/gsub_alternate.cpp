@@ -129,12 +129,14 @@ bool TGSUBAlternateLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     }
     TGlyphContainer* glyph = positioning->fGlyph;
     int32_t alternate = aAlternateIndex;
-    // The first item for a glyph wins, as in the written font.
-    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
-        const TGSUBSimpleItem* item = Items().Items(i);
-        const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
+    // The first item for a glyph wins, as in the written font. The items come with the glyph in their
+    // input class, and where it stands there.
+    const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, glyph);
+    const std::span<const int32_t> ranks = GlyphRanks(items);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TGSUBSimpleItem* item = Items().Items(items[k]);
         if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCountExact(item->InputCount()) ||
-            input == nullptr || !input->HasGlyph(glyph) || item->OutputCount() == 0) {
+            item->OutputCount() == 0) {
             continue;
         }
         if (alternate == -1) {
@@ -143,8 +145,7 @@ bool TGSUBAlternateLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
         if (alternate < 0 || alternate >= item->OutputCount()) {
             continue;
         }
-        TGlyphContainer* substitute =
-            AlternateGlyph(item->Output().Items(alternate), input->Glyphs().IndexOf(glyph));
+        TGlyphContainer* substitute = AlternateGlyph(item->Output().Items(alternate), ranks[k]);
         if (substitute == nullptr) {
             continue;
         }

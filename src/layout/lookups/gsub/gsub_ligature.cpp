@@ -184,9 +184,15 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
     const uint16_t flags = Parent() != nullptr ? Parent()->Flags() : 0;
     const TGlyphClass* filter = Parent() != nullptr ? Parent()->FilterClass() : nullptr;
     TGlyphPositioning* first = aScriptSegment->Items(aIndex);
-    std::vector<TGlyphPositioning*> components;
-    for (const int32_t i : ItemsForGlyph(*aScriptSegment, first->fGlyph)) {
-        const TGSUBSimpleItem* item = Items().Items(i);
+    // The list the matched records are gathered in, kept by the thread: nothing this call makes applies
+    // another lookup before it is done with it.
+    thread_local std::vector<TGlyphPositioning*> tComponents;
+    std::vector<TGlyphPositioning*>& components = tComponents;
+    // The items come with the first glyph in their first input class, and where it stands there.
+    const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, first->fGlyph);
+    const std::span<const int32_t> ranks = GlyphRanks(items);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TGSUBSimpleItem* item = Items().Items(items[k]);
         const int32_t c = item->InputCount();
         const TGlyphClass* output = item->FirstOutputClass();
         if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCount(c) || c <= 0 ||
@@ -217,9 +223,11 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
         for (int32_t j = 0; j < c && matched; ++j) {
             const TGlyphClass* input = item->Input().Items(j);
             const TGlyphPositioning* component = components[static_cast<size_t>(j)];
-            matched = input != nullptr && component->IncludeGSUB && input->HasGlyph(component->fGlyph);
+            matched =
+                input != nullptr && component->IncludeGSUB && (j == 0 || input->HasGlyph(component->fGlyph));
             if (matched) {
-                x = x * input->GlyphCount() + input->Glyphs().IndexOf(component->fGlyph);
+                x = x * input->GlyphCount() +
+                    (j == 0 ? ranks[k] : input->Glyphs().IndexOf(component->fGlyph));
                 p *= input->GlyphCount();
                 allMarks = allMarks && component->ActsAsMark();
             }

@@ -111,6 +111,9 @@ protected:
     // that can apply at a glyph. The index behind it follows every edit of the items and their classes.
     std::span<const int32_t> ItemsForGlyph(const TScriptSegment& aScriptSegment,
                                            const TGlyphContainer* aGlyph) const;
+    // Beside each of aItems, as ItemsForGlyph gave them for a glyph: where the glyph first stands in that
+    // item's first input class (its IndexOf there).
+    std::span<const int32_t> GlyphRanks(std::span<const int32_t> aItems) const;
     // The single-glyph class of aGlyph in the feature set.
     TGlyphClass* SingleClass(TGlyphContainer* aGlyph) const;
     // The single-glyph class of a glyph id read from a font (glyph 0 for an id the font does not have).

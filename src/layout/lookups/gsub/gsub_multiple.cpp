@@ -121,13 +121,15 @@ bool TGSUBMultipleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
         return false;
     }
     TGlyphContainer* glyph = positioning->fGlyph;
-    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
-        const TGSUBSimpleItem* item = Items().Items(i);
-        const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
-        if (item->ItemIndex() == -1 || input == nullptr || !input->HasGlyph(glyph)) {
+    // The items come with the glyph in their input class, and where it stands there.
+    const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, glyph);
+    const std::span<const int32_t> ranks = GlyphRanks(items);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TGSUBSimpleItem* item = Items().Items(items[k]);
+        if (item->ItemIndex() == -1) {
             continue;
         }
-        const int32_t r = input->Glyphs().IndexOf(glyph);
+        const int32_t r = ranks[k];
         std::vector<TGlyphContainer*> outputs;
         for (const TGlyphClass* output : item->Output()) {
             if (output != nullptr && output->GlyphCount() > 0) {

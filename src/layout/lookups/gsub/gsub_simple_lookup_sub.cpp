@@ -77,6 +77,10 @@ std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScri
     return fFirstIndex->Candidates(aGlyph);
 }
 
+std::span<const int32_t> TAbstractGSUBSimpleLookupSub::GlyphRanks(std::span<const int32_t> aItems) const {
+    return fFirstIndex->RanksOf(aItems);
+}
+
 bool TAbstractGSUBSimpleLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
                                                    const TGlyphContainer* aGlyph) {
     return !ItemsForGlyph(aScriptSegment, aGlyph).empty();

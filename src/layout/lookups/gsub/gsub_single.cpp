@@ -220,17 +220,19 @@ bool TGSUBSingleLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aI
         return false;
     }
     TGlyphContainer* glyph = positioning->fGlyph;
-    // The first item for a glyph wins, as in the written font; marked duplicates are not written.
-    for (const int32_t i : ItemsForGlyph(*aScriptSegment, glyph)) {
-        const TGSUBSimpleItem* item = Items().Items(i);
+    // The first item for a glyph wins, as in the written font; marked duplicates are not written. The
+    // items come with the glyph in their input class, and where it stands there.
+    const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, glyph);
+    const std::span<const int32_t> ranks = GlyphRanks(items);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TGSUBSimpleItem* item = Items().Items(items[k]);
         const TGlyphClass* input = item->FirstInputClass();
         const TGlyphClass* output = item->FirstOutputClass();
-        if (item->ItemIndex() == -1 || input == nullptr || output == nullptr || output->GlyphCount() == 0 ||
-            !input->HasGlyph(glyph)) {
+        if (item->ItemIndex() == -1 || output == nullptr || output->GlyphCount() == 0) {
             continue;
         }
-        const int32_t r = input->Glyphs().IndexOf(glyph);
-        aScriptSegment->StoreSubstitutionSingle(aIndex, item, glyph, SingleSubstitute(input, output, r));
+        aScriptSegment->StoreSubstitutionSingle(aIndex, item, glyph,
+                                                SingleSubstitute(input, output, ranks[k]));
         return true;
     }
     return false;
