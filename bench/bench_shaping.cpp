@@ -11,7 +11,8 @@
 //
 // hb-shape's shaping alone is the processor time of a run with 21 iterations over the line file less
 // that of a run with one, divided by 20, so that starting the process and loading the font do not
-// count. Medians of 5 rounds of each; ours is timed with the trace recording and without.
+// count. Medians of 5 rounds of each; ours is timed with the trace recording and without, after a first
+// pass of each that is not counted. Every round times our passes and hb-shape's runs one after the other.
 //
 //   bench_shaping                   the timings
 //   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
@@ -299,14 +300,11 @@ void DumpTrees(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16st
     }
 }
 
+// The processor seconds of one pass over the lines.
 double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace) {
-    std::vector<double> ours;
-    for (int32_t round = 0; round < kRounds; ++round) {
-        const double start = qm::bench::ProcessSeconds();
-        ShapeLines(aFont, aRun, aLines, aTrace);
-        ours.push_back(qm::bench::ProcessSeconds() - start);
-    }
-    return Median(ours);
+    const double start = qm::bench::ProcessSeconds();
+    ShapeLines(aFont, aRun, aLines, aTrace);
+    return qm::bench::ProcessSeconds() - start;
 }
 
 // aRealLookups: the font's own GDEF, GSUB and GPOS, hb-shape's default features on both sides.
@@ -392,16 +390,23 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         }
         return 0;
     }
-    const double ourMedian = TimeOurs(font, run, aLines, true);
-    const double ourUntracedMedian = TimeOurs(font, run, aLines, false);
     // With the real lookups hb-shape keeps its default features, as our staged order does.
     const std::string off =
         aRealLookups ? "--features=" : "--features=" + features.substr(0, features.find('\n'));
     const std::vector<std::string> once = {"hb-shape", off, "--text-file=" + textPath.string(), aFont};
     std::vector<std::string> repeated = once;
     repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
+    // Each round times both sides one after the other, so that the machine's speed drifting between
+    // rounds moves both alike.
+    std::vector<double> ours;
+    std::vector<double> oursUntraced;
     std::vector<double> theirs;
+    // hb-shape's figure leaves out its first shaping of the lines; ours leaves out a first pass too.
+    ShapeLines(font, run, aLines, true);
+    ShapeLines(font, run, aLines, false);
     for (int32_t round = 0; round < kRounds; ++round) {
+        ours.push_back(TimeOurs(font, run, aLines, true));
+        oursUntraced.push_back(TimeOurs(font, run, aLines, false));
         const double single = ChildSeconds(once);
         const double many = ChildSeconds(repeated);
         if (single < 0 || many < 0) {
@@ -410,6 +415,8 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         }
         theirs.push_back((many - single) / (kIterations - 1));
     }
+    const double ourMedian = Median(ours);
+    const double ourUntracedMedian = Median(oursUntraced);
     const double theirMedian = Median(theirs);
     std::printf("%s%s: %zu lines, %zu characters\n", aTitle, aRealLookups ? ", real lookups" : "",
                 aLines.size(), characters);
