@@ -107,6 +107,35 @@ namespace {
 // The most characters the buffer of the glyph names keeps between segments.
 constexpr size_t kKeptNamesBuffer = 64 * 1024;
 
+// Copies aLength characters to aOut and returns the end. Glyph names are short and a library call per
+// name costs more than the copy: up to 16 characters two loads that may overlap cover the name, reading
+// nothing outside it.
+inline char16_t* PutName(char16_t* aOut, const char16_t* aName, size_t aLength) {
+    const auto copyOverlapping = [aOut, aName, aLength]<size_t N>() {
+        constexpr size_t kChars = N / sizeof(char16_t);
+        unsigned char head[N];
+        unsigned char tail[N];
+        std::memcpy(head, aName, N);
+        std::memcpy(tail, aName + aLength - kChars, N);
+        std::memcpy(aOut, head, N);
+        std::memcpy(aOut + aLength - kChars, tail, N);
+    };
+    if (aLength >= 4) {
+        if (aLength <= 8) {
+            copyOverlapping.template operator()<8>();
+        } else if (aLength <= 16) {
+            copyOverlapping.template operator()<16>();
+        } else {
+            std::memcpy(aOut, aName, aLength * sizeof(char16_t));
+        }
+    } else if (aLength >= 2) {
+        copyOverlapping.template operator()<4>();
+    } else if (aLength == 1) {
+        *aOut = *aName;
+    }
+    return aOut + aLength;
+}
+
 } // namespace
 
 void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
@@ -143,61 +172,63 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     // trace copies the text once from there.
     thread_local std::u16string tText;
     std::u16string& text = tText;
-    size_t used = 0;
-    const auto grow = [&text, &used](size_t aCount) {
-        text.resize(std::max(2 * text.size(), used + aCount + 256));
-    };
-    const auto put = [&text, &used, &grow](std::u16string_view aPart) {
-        if (text.size() - used < aPart.size()) {
-            grow(aPart.size());
-        }
-        std::char_traits<char16_t>::copy(text.data() + used, aPart.data(), aPart.size());
-        used += aPart.size();
-    };
-    put(aTitle);
-    put(u": ");
-    const size_t namesStart = used;
+    const size_t namesStart = aTitle.size() + 2;
+    // Room for the title and for a name of up to kRoomAhead characters after every slash; a longer name
+    // makes more.
+    constexpr size_t kRoomAhead = 16;
+    const size_t room = namesStart + static_cast<size_t>(Count()) * (kRoomAhead + 1);
+    if (text.size() < room) {
+        text.resize(std::max(2 * text.size(), room + 256));
+    }
+    std::char_traits<char16_t>::copy(text.data(), aTitle.data(), aTitle.size());
+    text[aTitle.size()] = u':';
+    text[aTitle.size() + 1] = u' ';
     std::u16string original;
     fNamedGlyphs.resize(static_cast<size_t>(Count()));
     const void** shown = fNamedGlyphs.data();
     bool valid = true;
-    // Where the next name goes and where the buffer ends, kept apart from the thread's string.
-    char16_t* out = text.data() + used;
-    char16_t* limit = text.data() + text.size();
+    // Where the next name goes, and how many records are still to come, kept apart from the thread's
+    // string.
+    char16_t* out = text.data() + namesStart;
+    size_t left = static_cast<size_t>(Count());
     for (const TGlyphPositioning* record : *this) {
-        const std::u16string* name = nullptr;
-        const void* named = nullptr;
-        if (record->IsNewLine()) {
+        const TGlyphContainer* glyph = record->fGlyph;
+        const std::u16string* name;
+        const void* named = glyph;
+        if (record->IsNewLine()) [[unlikely]] {
             name = &kNewLine;
             named = newLine;
-        } else if (record->fGlyph == nullptr || record->fGlyph->GlyphIndex() == 0) {
+        } else if (glyph == nullptr || glyph->GlyphIndex() == 0) [[unlikely]] {
             valid = false;
-            if (record->fGlyph == nullptr) {
+            named = nullptr;
+            if (glyph == nullptr) {
+                name = &original;
+                original.clear();
             } else if (aShowOriginal) {
                 original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
                 name = &original;
             } else {
-                name = &record->fGlyph->Name();
+                name = &glyph->Name();
             }
         } else {
-            named = record->fGlyph;
-            name = &record->fGlyph->Name();
+            name = &glyph->Name();
         }
         *shown++ = named;
-        const size_t length = name != nullptr ? name->size() : 0;
-        if (static_cast<size_t>(limit - out) <= length) [[unlikely]] {
-            used = static_cast<size_t>(out - text.data());
-            grow(length + 1);
-            out = text.data() + used;
-            limit = text.data() + text.size();
+        const size_t length = name->size();
+        --left;
+        if (length > kRoomAhead) [[unlikely]] {
+            // The records after this one keep their room.
+            const size_t used = static_cast<size_t>(out - text.data());
+            const size_t needed = used + length + 1 + left * (kRoomAhead + 1);
+            if (text.size() < needed) {
+                text.resize(std::max(2 * text.size(), needed + 256));
+                out = text.data() + used;
+            }
         }
         *out++ = u'/';
-        if (length != 0) {
-            std::char_traits<char16_t>::copy(out, name->data(), length);
-            out += length;
-        }
+        out = PutName(out, name->data(), length);
     }
-    used = static_cast<size_t>(out - text.data());
+    const size_t used = static_cast<size_t>(out - text.data());
     const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
     fNamedText = kept.substr(namesStart);
     fNamedValid = valid;
