@@ -578,17 +578,18 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     return prefix + Info();
 }
 
+std::u16string TOTLFDebugKeptText::Text() const {
+    std::u16string text;
+    text.reserve(Length + TailLength);
+    text.append(Head(), Length).append(Tail, TailLength);
+    return text;
+}
+
 std::u16string TOTLFDebugInfo::Info() const {
     if (fTextData != nullptr) {
         return fTextData->LazyText(fLazyText);
     }
-    if (fStored == nullptr) {
-        return fInfo;
-    }
-    std::u16string text;
-    text.reserve(fStoredLength + fStoredTailLength);
-    text.append(fStored, fStoredLength).append(fStoredTail, fStoredTailLength);
-    return text;
+    return fKept != nullptr ? fKept->Text() : fInfo;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -668,10 +669,10 @@ TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
     OTLFDebugFree(fTriedRuleLists);
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
-    for (TTextPiece* piece = fTextPieces; piece != nullptr;) {
-        TTextPiece* next = piece->Next;
-        OTLFDebugFree(piece);
-        piece = next;
+    for (TOTLFDebugKeptText* text = fKeptTexts; text != nullptr;) {
+        TOTLFDebugKeptText* next = text->Next;
+        OTLFDebugFree(text);
+        text = next;
     }
 }
 
@@ -692,14 +693,15 @@ void TOTLFDebugData::FreeEntryBlocks() noexcept {
     fEntryBlocks.clear();
 }
 
-std::u16string_view TOTLFDebugData::KeepText(std::u16string_view aText) {
-    static_assert(sizeof(TTextPiece) % alignof(char16_t) == 0);
-    auto* piece = static_cast<TTextPiece*>(OTLFDebugAllocate(sizeof(TTextPiece) + aText.size() * sizeof(char16_t)));
-    piece->Next = fTextPieces;
-    fTextPieces = piece;
-    auto* text = reinterpret_cast<char16_t*>(piece + 1);
-    std::copy(aText.begin(), aText.end(), text);
-    return {text, aText.size()};
+TOTLFDebugKeptText* TOTLFDebugData::KeepText(std::u16string_view aText, std::u16string_view aKeptTail) {
+    static_assert(sizeof(TOTLFDebugKeptText) % alignof(char16_t) == 0);
+    auto* kept = static_cast<TOTLFDebugKeptText*>(
+        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + aText.size() * sizeof(char16_t)));
+    *kept = {fKeptTexts, aKeptTail.data(), static_cast<uint32_t>(aText.size()),
+             static_cast<uint32_t>(aKeptTail.size())};
+    fKeptTexts = kept;
+    std::copy(aText.begin(), aText.end(), reinterpret_cast<char16_t*>(kept + 1));
+    return kept;
 }
 
 int32_t TOTLFDebugData::NextInternalIndex() {
@@ -831,25 +833,20 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
     }
 }
 
-std::u16string_view TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                                  std::u16string_view aKeptTail) {
+const TOTLFDebugKeptText* TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                                        std::u16string_view aKeptTail) {
     if (!fRecordsEnabled) {
-        return {};
+        return nullptr;
     }
-    const std::u16string_view kept = KeepText(aText);
-    fTexts.push_back({kept, aKeptTail});
-    AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
+    const TOTLFDebugKeptText* kept = KeepText(aText, aKeptTail);
+    AddRecord(aKind, kept);
+    fEntryNext[-1].Extra = kKeptTextExtra;
     return kept;
 }
 
-std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                             TOTLFDebugMessageType aType, std::u16string_view aTail) {
-    auto info = MakeNode<TOTLFDebugInfo>(aParent, std::u16string(), aType);
-    info->fStored = aText.data();
-    info->fStoredLength = static_cast<uint32_t>(aText.size());
-    info->fStoredTail = aTail.data();
-    info->fStoredTailLength = static_cast<uint32_t>(aTail.size());
-    return info;
+std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
+                                                             TOTLFDebugMessageType aType) {
+    return std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, aParent, NextInternalIndex(), aText, aType));
 }
 
 void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType,
@@ -857,7 +854,7 @@ void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(aKind, aText);
+    const TOTLFDebugKeptText* kept = AddTextRecord(aKind, aText);
     TOTLFDebugActions* node = CurrentNode();
     node->Append(MakeTextNode(node, kept, aType));
 }
@@ -1363,17 +1360,17 @@ std::u16string_view TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
     if (!fRecordsEnabled) {
         return {};
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
-    return kept;
+    return {kept->Head(), kept->Length};
 }
 
 void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail) {
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
-    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain, aKeptTail));
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
 }
 
 void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle,
@@ -1381,7 +1378,7 @@ void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* 
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     if (aGroup == nullptr) {
         aGroup = Append(MakeNode<TOTLFDebugGeneric>(this, std::u16string(aTitle)));
     }
@@ -1491,17 +1488,17 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
             }
             TOTLFDebugRecord& record = fRecords.emplace_back();
             record.Kind = entry.Kind;
+            if (entry.Extra == kKeptTextExtra) {
+                record.Text = static_cast<const TOTLFDebugKeptText*>(entry.Object)->Text();
+                continue;
+            }
             record.Object = entry.Object;
             if (entry.Extra >= 0) {
                 const TExtra& extra = fExtras[static_cast<size_t>(entry.Extra)];
                 record.Object2 = extra.Object2;
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
-                if (extra.Text >= 0) {
-                    const TTextParts& parts = fTexts[static_cast<size_t>(extra.Text)];
-                    record.Text.reserve(parts.Head.size() + parts.Tail.size());
-                    record.Text.append(parts.Head).append(parts.Tail);
-                } else if (extra.Text <= -2) {
+                if (extra.Text <= -2) {
                     record.Text = LazyText(-2 - extra.Text);
                 }
             }
@@ -1540,7 +1537,6 @@ void TOTLFDebugData::ClearRecords() {
     fEntryBase = 0;
     fEntryCount = 0;
     fExtras.clear();
-    fTexts.clear();
     fRecords.clear();
     fEntriesRead = 0;
     fTryItems.clear();

@@ -508,6 +508,19 @@ private:
     TOpenTypeFeature* fFeatureTo;
 };
 
+// A text a trace data keeps for one of its records and the node showing it: the Length characters after
+// this header, followed by the TailLength long part of another text it keeps at Tail. Kept in a list,
+// newest first, freed with the data.
+struct TOTLFDebugKeptText {
+    TOTLFDebugKeptText* Next;
+    const char16_t* Tail;
+    uint32_t Length;
+    uint32_t TailLength;
+
+    const char16_t* Head() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    std::u16string Text() const;
+};
+
 class TOTLFDebugInfo : public TOTLFDebugBase {
     QM_CLASS(TOTLFDebugInfo, TOTLFDebugBase)
 public:
@@ -525,18 +538,19 @@ public:
 
 private:
     friend class TOTLFDebugData;
+    // Showing aKept, a text its trace data keeps (for the record that shows it too). The data lives as
+    // long as the node: the node is in its subtree.
+    TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                   const TOTLFDebugKeptText* aKept, TOTLFDebugMessageType aMessageType)
+        : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(aMessageType), fKept(aKept) {}
+
     std::u16string fInfo;
     TOTLFDebugMessageType fMessageType;
     // Not nil: the text is fTextData's lazy text fLazyText, made when read.
-    const TOTLFDebugData* fTextData = nullptr;
     int32_t fLazyText = -1;
-    // Not nil: the text is one its trace data keeps (for the record that shows it too), fStoredLength
-    // long, followed by the fStoredTailLength long part of another at fStoredTail. The data lives as
-    // long as the node: the node is in its subtree.
-    const char16_t* fStored = nullptr;
-    const char16_t* fStoredTail = nullptr;
-    uint32_t fStoredLength = 0;
-    uint32_t fStoredTailLength = 0;
+    const TOTLFDebugData* fTextData = nullptr;
+    // Not nil: the text is this one.
+    const TOTLFDebugKeptText* fKept = nullptr;
 };
 
 // The result of one store operation of the segment: what changed which glyphs.
@@ -756,7 +770,9 @@ public:
 
 private:
     // A record as stored. Most records name one object and nothing else: the other fields, when any is
-    // set, are in fExtras at Extra (-1 for none). Text indexes fTexts (-1 for none).
+    // set, are in fExtras at Extra (-1 for none). A record of a text the data keeps has no object: its
+    // Object is the text and its Extra kKeptTextExtra. A TExtra's Text -2 - k names the k-th lazy text
+    // (-1 for none).
     struct TEntry {
         const void* Object;
         int32_t Extra;
@@ -833,13 +849,13 @@ private:
     }
     // The first of aCount internal indexes taken at once.
     int32_t NextInternalIndexes(int32_t aCount);
-    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns where it
-    // keeps aText (recording on).
-    std::u16string_view AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                      std::u16string_view aKeptTail = {});
-    // An info node under aParent showing aText and aTail, both kept by the data.
-    std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                 TOTLFDebugMessageType aType, std::u16string_view aTail = {});
+    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns the text
+    // kept (recording on).
+    const TOTLFDebugKeptText* AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                            std::u16string_view aKeptTail = {});
+    // An info node under aParent showing aText, kept by the data.
+    std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
+                                                 TOTLFDebugMessageType aType);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, std::u16string_view aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, std::u16string_view aInfo);
     template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
@@ -927,20 +943,13 @@ private:
     TEntry* fEntryBlockStart = nullptr;
     int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
+    static constexpr int32_t kKeptTextExtra = -2;
     std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fExtras;
-    // The records' texts, where fTextPieces keeps them: each a text and the part of another after it.
-    struct TTextParts {
-        std::u16string_view Head;
-        std::u16string_view Tail;
-    };
-    std::vector<TTextParts, TOTLFDebugAllocator<TTextParts>> fTexts;
     // Every text stored, each once for its record and its node, in the node pool, newest first. They go
     // with the data, not with ClearRecords: the nodes still show them.
-    struct TTextPiece {
-        TTextPiece* Next;
-    };
-    TTextPiece* fTextPieces = nullptr;
-    std::u16string_view KeepText(std::u16string_view aText);
+    TOTLFDebugKeptText* fKeptTexts = nullptr;
+    // aText followed by aKeptTail, a part of a text kept already.
+    TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail);
     // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
     // after the other, the first ClassLength long.
     struct TLazyText {
