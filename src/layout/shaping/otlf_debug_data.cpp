@@ -22,6 +22,8 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__has_feature)
@@ -578,10 +580,77 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     return prefix + Info();
 }
 
+TOTLFDebugGlyphNames::TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal)
+    : fGlyphs(reinterpret_cast<uintptr_t*>(this + 1)), fRecords(aRecords),
+      fNames(reinterpret_cast<TName*>(fGlyphs + std::max<size_t>(aRecords, 1))),
+      fChars(reinterpret_cast<char16_t*>(fNames + kFirstNames)), fShowOriginal(aShowOriginal) {
+    static_assert(alignof(TOTLFDebugGlyphNames) % alignof(uintptr_t) == 0 &&
+                  alignof(uintptr_t) % alignof(TName) == 0 && sizeof(TName) % alignof(char16_t) == 0);
+}
+
+TOTLFDebugGlyphNames::~TOTLFDebugGlyphNames() {
+    if (fNameRoom != kFirstNames) {
+        OTLFDebugFree(fNames);
+    }
+    if (fCharsRoom != kFirstChars) {
+        OTLFDebugFree(fChars);
+    }
+}
+
+void TOTLFDebugGlyphNames::Grow(uint32_t aChars) {
+    static_assert(std::is_trivially_copyable_v<TName>);
+    if (fNameCount == fNameRoom) {
+        const uint32_t room = 2 * fNameRoom;
+        auto* names = static_cast<TName*>(OTLFDebugAllocate(room * sizeof(TName)));
+        std::copy(fNames, fNames + fNameCount, names);
+        if (fNameRoom != kFirstNames) {
+            OTLFDebugFree(fNames);
+        }
+        fNames = names;
+        fNameRoom = room;
+    }
+    if (fCharsRoom - fCharsUsed < aChars) {
+        const uint32_t room = std::max(2 * fCharsRoom, fCharsUsed + aChars);
+        auto* chars = static_cast<char16_t*>(OTLFDebugAllocate(room * sizeof(char16_t)));
+        std::char_traits<char16_t>::copy(chars, fChars, fCharsUsed);
+        if (fCharsRoom != kFirstChars) {
+            OTLFDebugFree(fChars);
+        }
+        fChars = chars;
+        fCharsRoom = room;
+    }
+}
+
+void TOTLFDebugGlyphNames::AppendText(std::u16string& aText) const {
+    std::unordered_map<uintptr_t, const TName*> names;
+    names.reserve(fNameCount);
+    for (uint32_t i = 0; i < fNameCount; ++i) {
+        names.emplace(reinterpret_cast<uintptr_t>(fNames[i].Glyph), &fNames[i]);
+    }
+    size_t original = 0;
+    for (size_t i = 0; i < fRecords; ++i) {
+        const uintptr_t glyph = fGlyphs[i];
+        aText.push_back(u'/');
+        if ((glyph & 1) != 0) {
+            aText.append(u"newline");
+        } else if (glyph != 0) {
+            const TName& name = *names.at(glyph);
+            if (name.FirstGlyph && fShowOriginal) {
+                aText.append(fOriginals.at(original++));
+            } else {
+                aText.append(fChars + name.Start, name.Length);
+            }
+        }
+    }
+}
+
 std::u16string TOTLFDebugKeptText::Text() const {
     std::u16string text;
     text.reserve(Length + TailLength);
     text.append(Head(), Length).append(Tail, TailLength);
+    if (Names != nullptr) {
+        Names->AppendText(text);
+    }
     return text;
 }
 
@@ -674,6 +743,12 @@ TOTLFDebugData::~TOTLFDebugData() {
         OTLFDebugFree(text);
         text = next;
     }
+    for (TOTLFDebugGlyphNames* names = fGlyphNames; names != nullptr;) {
+        TOTLFDebugGlyphNames* next = names->Next;
+        names->~TOTLFDebugGlyphNames();
+        OTLFDebugFree(names);
+        names = next;
+    }
 }
 
 void TOTLFDebugData::MakeTriedRuleLists() {
@@ -693,14 +768,15 @@ void TOTLFDebugData::FreeEntryBlocks() noexcept {
     fEntryBlocks.clear();
 }
 
-TOTLFDebugKeptText* TOTLFDebugData::KeepText(std::u16string_view aText, std::u16string_view aKeptTail) {
+TOTLFDebugKeptText* TOTLFDebugData::KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
+                                             const TOTLFDebugGlyphNames* aNames) {
     static_assert(sizeof(TOTLFDebugKeptText) % alignof(char16_t) == 0);
     auto* kept = static_cast<TOTLFDebugKeptText*>(
         OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + aText.size() * sizeof(char16_t)));
-    *kept = {fKeptTexts, aKeptTail.data(), static_cast<uint32_t>(aText.size()),
+    *kept = {fKeptTexts, aKeptTail.data(), aNames, static_cast<uint32_t>(aText.size()),
              static_cast<uint32_t>(aKeptTail.size())};
     fKeptTexts = kept;
-    std::copy(aText.begin(), aText.end(), reinterpret_cast<char16_t*>(kept + 1));
+    TOTLFDebugGlyphNames::CopyName(reinterpret_cast<char16_t*>(kept + 1), aText.data(), aText.size());
     return kept;
 }
 
@@ -834,11 +910,12 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
 }
 
 const TOTLFDebugKeptText* TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                                        std::u16string_view aKeptTail) {
+                                                        std::u16string_view aKeptTail,
+                                                        const TOTLFDebugGlyphNames* aNames) {
     if (!fRecordsEnabled) {
         return nullptr;
     }
-    const TOTLFDebugKeptText* kept = KeepText(aText, aKeptTail);
+    const TOTLFDebugKeptText* kept = KeepText(aText, aKeptTail, aNames);
     AddRecord(aKind, kept);
     fEntryNext[-1].Extra = kKeptTextExtra;
     return kept;
@@ -1370,6 +1447,37 @@ void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16st
         return;
     }
     const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
+}
+
+TOTLFDebugGlyphNames* TOTLFDebugData::NewGlyphNames(size_t aRecords, bool aShowOriginal) {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    auto* names = new (OTLFDebugAllocate(TOTLFDebugGlyphNames::Size(aRecords)))
+        TOTLFDebugGlyphNames(aRecords, aShowOriginal);
+    names->Next = fGlyphNames;
+    fGlyphNames = names;
+    return names;
+}
+
+void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLFDebugGlyphNames* aNames) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    char16_t head[32];
+    std::u16string longer;
+    std::u16string_view title;
+    if (aTitle.size() + 2 <= std::size(head)) {
+        std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
+        head[aTitle.size()] = u':';
+        head[aTitle.size() + 1] = u' ';
+        title = {head, aTitle.size() + 2};
+    } else {
+        longer.append(aTitle).append(u": ");
+        title = longer;
+    }
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, title, {}, aNames);
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
 }
 

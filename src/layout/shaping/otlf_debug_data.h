@@ -508,12 +508,116 @@ private:
     TOpenTypeFeature* fFeatureTo;
 };
 
+// The glyph names of a segment's records as the trace shows them ("/" and a name for each record): the
+// records' glyphs, and a copy of each glyph's name taken when a record of it was first met, since the
+// glyphs may be renamed or deleted while a view still shows the trace. The text is made when read.
+// Made by a trace data (NewGlyphNames), which frees it with itself.
+class TOTLFDebugGlyphNames {
+public:
+    // A record's glyph as kept: its address, bit 0 set for a line break, which shows "newline" (a
+    // record without a glyph shows nothing).
+    static uintptr_t Shown(const TGlyphContainer* aGlyph, bool aNewLine) {
+        return reinterpret_cast<uintptr_t>(aGlyph) | static_cast<uintptr_t>(aNewLine);
+    }
+    // The records' glyphs, in record order: RecordCount of them, to be filled.
+    uintptr_t* Glyphs() { return fGlyphs; }
+    const uintptr_t* Glyphs() const { return fGlyphs; }
+    size_t RecordCount() const { return fRecords; }
+    // Keeps a copy of aName, the name of aGlyph, met for the first time. The records of the glyph not
+    // shown as a line break show that name, but with ShowOriginal those of the font's first glyph, which
+    // take the names given to AddOriginal, one each in record order.
+    void AddGlyph(const TGlyphContainer* aGlyph, std::u16string_view aName, bool aFirstGlyph) {
+        const auto length = static_cast<uint32_t>(aName.size());
+        if (fNameCount == fNameRoom || fCharsRoom - fCharsUsed < length) [[unlikely]] {
+            Grow(length);
+        }
+        fNames[fNameCount++] = {aGlyph, fCharsUsed, length, aFirstGlyph};
+        CopyName(fChars + fCharsUsed, aName.data(), length);
+        fCharsUsed += length;
+    }
+    void AddOriginal(std::u16string aName) { fOriginals.push_back(std::move(aName)); }
+    bool ShowOriginal() const { return fShowOriginal; }
+    // Each glyph given to AddGlyph, in that order (not to be used once the pass that met them is over).
+    template <class F> void ForEachGlyph(F&& aDo) const {
+        for (uint32_t i = 0; i < fNameCount; ++i) {
+            aDo(fNames[i].Glyph);
+        }
+    }
+    // "/" and the name of each record.
+    void AppendText(std::u16string& aText) const;
+
+    // The names kept by one trace data, newest first.
+    TOTLFDebugGlyphNames* Next = nullptr;
+
+private:
+    friend class TOTLFDebugData;
+    struct TName {
+        const TGlyphContainer* Glyph;
+        uint32_t Start;
+        uint32_t Length;
+        bool FirstGlyph;
+    };
+    // What the names of most segments fit in, made with them.
+    static constexpr uint32_t kFirstNames = 32;
+    static constexpr uint32_t kFirstChars = 128;
+    // For aRecords records; the memory (from the node pool) holds the names, the records' glyphs, and
+    // the first names and their characters (Size).
+    TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal);
+    ~TOTLFDebugGlyphNames();
+    static size_t Size(size_t aRecords) {
+        return sizeof(TOTLFDebugGlyphNames) + std::max<size_t>(aRecords, 1) * sizeof(uintptr_t) +
+               kFirstNames * sizeof(TName) + kFirstChars * sizeof(char16_t);
+    }
+    // Room for one more name of aChars characters.
+    void Grow(uint32_t aChars);
+    // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
+    // loads that may overlap cover the name, reading nothing outside it.
+    static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
+        const auto copyOverlapping = [aOut, aName, aLength]<size_t N>() {
+            constexpr size_t kChars = N / sizeof(char16_t);
+            unsigned char head[N];
+            unsigned char tail[N];
+            __builtin_memcpy(head, aName, N);
+            __builtin_memcpy(tail, aName + aLength - kChars, N);
+            __builtin_memcpy(aOut, head, N);
+            __builtin_memcpy(aOut + aLength - kChars, tail, N);
+        };
+        if (aLength >= 4) {
+            if (aLength <= 8) {
+                copyOverlapping.template operator()<8>();
+            } else if (aLength <= 16) {
+                copyOverlapping.template operator()<16>();
+            } else {
+                __builtin_memcpy(aOut, aName, aLength * sizeof(char16_t));
+            }
+        } else if (aLength >= 2) {
+            copyOverlapping.template operator()<4>();
+        } else if (aLength == 1) {
+            *aOut = *aName;
+        }
+    }
+
+    uintptr_t* fGlyphs;
+    size_t fRecords;
+    // The names, and their characters one after the other: at first in the names' own memory, then in
+    // the node pool.
+    TName* fNames;
+    uint32_t fNameCount = 0;
+    uint32_t fNameRoom = kFirstNames;
+    char16_t* fChars;
+    uint32_t fCharsUsed = 0;
+    uint32_t fCharsRoom = kFirstChars;
+    std::vector<std::u16string> fOriginals;
+    bool fShowOriginal;
+};
+
 // A text a trace data keeps for one of its records and the node showing it: the Length characters after
-// this header, followed by the TailLength long part of another text it keeps at Tail. Kept in a list,
-// newest first, freed with the data.
+// this header, followed by the TailLength long part of another text it keeps at Tail, or by the glyph
+// names Names. Kept in a list, newest first, freed with the data.
 struct TOTLFDebugKeptText {
     TOTLFDebugKeptText* Next;
     const char16_t* Tail;
+    const TOTLFDebugGlyphNames* Names;
     uint32_t Length;
     uint32_t TailLength;
 
@@ -722,6 +826,11 @@ public:
     // The same for the text aHead followed by aKeptTail, which is a part of a text this data keeps (as
     // StoreDataPlain returned it): only aHead is copied.
     void StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail);
+    // Glyph names for aRecords records, kept by this data, to be shown by StoreDataPlainNames (nil with
+    // recording off).
+    TOTLFDebugGlyphNames* NewGlyphNames(size_t aRecords, bool aShowOriginal);
+    // A plain entry appended to the data node: aTitle, ": " and aNames (made by NewGlyphNames).
+    void StoreDataPlainNames(std::u16string_view aTitle, const TOTLFDebugGlyphNames* aNames);
 
     // Action nodes under the current lookup-sub node, handed back for the glyphs they touched; without
     // one (or with recording off) nil, and "Failed to store single" (pair, mark, substitution) is
@@ -849,10 +958,11 @@ private:
     }
     // The first of aCount internal indexes taken at once.
     int32_t NextInternalIndexes(int32_t aCount);
-    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns the text
-    // kept (recording on).
+    // The record of aText followed by aKeptTail (kept already) or by aNames, which the data keeps;
+    // returns the text kept (recording on).
     const TOTLFDebugKeptText* AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                            std::u16string_view aKeptTail = {});
+                                            std::u16string_view aKeptTail = {},
+                                            const TOTLFDebugGlyphNames* aNames = nullptr);
     // An info node under aParent showing aText, kept by the data.
     std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
                                                  TOTLFDebugMessageType aType);
@@ -948,8 +1058,10 @@ private:
     // Every text stored, each once for its record and its node, in the node pool, newest first. They go
     // with the data, not with ClearRecords: the nodes still show them.
     TOTLFDebugKeptText* fKeptTexts = nullptr;
-    // aText followed by aKeptTail, a part of a text kept already.
-    TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail);
+    TOTLFDebugGlyphNames* fGlyphNames = nullptr;
+    // aText followed by aKeptTail, a part of a text kept already, or by aNames.
+    TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
+                                 const TOTLFDebugGlyphNames* aNames);
     // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
     // after the other, the first ClassLength long.
     struct TLazyText {

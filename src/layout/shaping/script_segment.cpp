@@ -11,6 +11,7 @@
 #include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/seen_glyphs.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace qm {
 
@@ -104,36 +106,38 @@ void TScriptSegment::StoreExtendedGlyphInfo() {
 
 namespace {
 
-// The most characters the buffer of the glyph names keeps between segments.
-constexpr size_t kKeptNamesBuffer = 64 * 1024;
+uintptr_t ShownGlyph(const TGlyphPositioning& aRecord) {
+    return TOTLFDebugGlyphNames::Shown(aRecord.fGlyph, aRecord.IsNewLine());
+}
 
-// Copies aLength characters to aOut and returns the end. Glyph names are short and a library call per
-// name costs more than the copy: up to 16 characters two loads that may overlap cover the name, reading
-// nothing outside it.
-inline char16_t* PutName(char16_t* aOut, const char16_t* aName, size_t aLength) {
-    const auto copyOverlapping = [aOut, aName, aLength]<size_t N>() {
-        constexpr size_t kChars = N / sizeof(char16_t);
-        unsigned char head[N];
-        unsigned char tail[N];
-        std::memcpy(head, aName, N);
-        std::memcpy(tail, aName + aLength - kChars, N);
-        std::memcpy(aOut, head, N);
-        std::memcpy(aOut + aLength - kChars, tail, N);
-    };
-    if (aLength >= 4) {
-        if (aLength <= 8) {
-            copyOverlapping.template operator()<8>();
-        } else if (aLength <= 16) {
-            copyOverlapping.template operator()<16>();
-        } else {
-            std::memcpy(aOut, aName, aLength * sizeof(char16_t));
-        }
-    } else if (aLength >= 2) {
-        copyOverlapping.template operator()<4>();
-    } else if (aLength == 1) {
-        *aOut = *aName;
+// The records aRecords show the glyphs aNames keeps for them, whether as line breaks too (aAsShown) or
+// not. Asked for every segment two or three times a pass: four records are compared at a time.
+template <bool aAsShown>
+bool ShowNamedGlyphs(std::span<const TGlyphPositioning* const> aRecords, const TOTLFDebugGlyphNames& aNames) {
+    if (aNames.RecordCount() != aRecords.size()) {
+        return false;
     }
-    return aOut + aLength;
+    const uintptr_t* named = aNames.Glyphs();
+    const auto differs = [&](size_t i) {
+        const TGlyphPositioning& record = *aRecords[i];
+        if constexpr (aAsShown) {
+            return named[i] ^ ShownGlyph(record);
+        } else {
+            return (named[i] & ~uintptr_t{1}) ^ reinterpret_cast<uintptr_t>(record.fGlyph);
+        }
+    };
+    size_t i = 0;
+    for (; i + 4 <= aRecords.size(); i += 4) {
+        if ((differs(i) | differs(i + 1) | differs(i + 2) | differs(i + 3)) != 0) {
+            return false;
+        }
+    }
+    for (; i < aRecords.size(); ++i) {
+        if (differs(i) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -144,98 +148,53 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     }
     // Made for every segment of every line shaped with the trace on, before and after its lookups, which
     // most often change no glyph: then the names are the same and the trace keeps them once.
-    static const std::u16string kNewLine = u"newline";
-    const void* newLine = &kNewLine;
-    if (fNamedValid && fNamedGlyphs.size() == static_cast<size_t>(Count())) {
-        bool same = true;
-        const void* const* named = fNamedGlyphs.data();
-        for (const TGlyphPositioning* record : *this) {
-            if (*named++ != (record->IsNewLine() ? newLine : static_cast<const void*>(record->fGlyph))) {
-                same = false;
-                break;
-            }
-        }
-        if (same) {
-            char16_t head[32];
-            if (aTitle.size() + 2 <= std::size(head)) {
-                std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
-                head[aTitle.size()] = u':';
-                head[aTitle.size() + 1] = u' ';
-                fDebugData->StoreDataPlainSharing(std::u16string_view(head, aTitle.size() + 2), fNamedText);
-            } else {
-                fDebugData->StoreDataPlainSharing(aTitle + u": ", fNamedText);
-            }
-            return;
-        }
+    const auto count = static_cast<size_t>(Count());
+    if (fNamedValid && fNamedNames != nullptr && ShowNamedGlyphs<true>(Vector(), *fNamedNames)) {
+        fDebugData->StoreDataPlainNames(aTitle, fNamedNames);
+        return;
     }
-    // The names go one after the other into a buffer the thread keeps from segment to segment, and the
-    // trace copies the text once from there.
-    thread_local std::u16string tText;
-    std::u16string& text = tText;
-    const size_t namesStart = aTitle.size() + 2;
-    // Room for the title and for a name of up to kRoomAhead characters after every slash; a longer name
-    // makes more.
-    constexpr size_t kRoomAhead = 16;
-    const size_t room = namesStart + static_cast<size_t>(Count()) * (kRoomAhead + 1);
-    if (text.size() < room) {
-        text.resize(std::max(2 * text.size(), room + 256));
-    }
-    std::char_traits<char16_t>::copy(text.data(), aTitle.data(), aTitle.size());
-    text[aTitle.size()] = u':';
-    text[aTitle.size() + 1] = u' ';
-    std::u16string original;
-    fNamedGlyphs.resize(static_cast<size_t>(Count()));
-    const void** shown = fNamedGlyphs.data();
-    bool valid = true;
-    // Where the next name goes, and how many records are still to come, kept apart from the thread's
-    // string.
-    char16_t* out = text.data() + namesStart;
-    size_t left = static_cast<size_t>(Count());
+    TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
+    uintptr_t* named = names->Glyphs();
+    // A glyph's name is kept when its first record is met.
+    TSeenGlyphs seen(count);
+    bool firstGlyph = false;
+    bool noGlyph = false;
+    const auto keepName = [names, &firstGlyph](const TGlyphContainer* aGlyph) {
+        const bool first = aGlyph->GlyphIndex() == 0;
+        firstGlyph = firstGlyph || first;
+        names->AddGlyph(aGlyph, aGlyph->Name(), first);
+        return 0u;
+    };
     for (const TGlyphPositioning* record : *this) {
         const TGlyphContainer* glyph = record->fGlyph;
-        const std::u16string* name;
-        const void* named = glyph;
-        if (record->IsNewLine()) [[unlikely]] {
-            name = &kNewLine;
-            named = newLine;
-        } else if (glyph == nullptr || glyph->GlyphIndex() == 0) [[unlikely]] {
-            valid = false;
-            named = nullptr;
-            if (glyph == nullptr) {
-                name = &original;
-                original.clear();
-            } else if (aShowOriginal) {
-                original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
-                name = &original;
-            } else {
-                name = &glyph->Name();
-            }
-        } else {
-            name = &glyph->Name();
+        const uintptr_t shown = ShownGlyph(*record);
+        *named++ = shown;
+        if (glyph == nullptr) [[unlikely]] {
+            noGlyph = noGlyph || shown == 0;
+            continue;
         }
-        *shown++ = named;
-        const size_t length = name->size();
-        --left;
-        if (length > kRoomAhead) [[unlikely]] {
-            // The records after this one keep their room.
-            const size_t used = static_cast<size_t>(out - text.data());
-            const size_t needed = used + length + 1 + left * (kRoomAhead + 1);
-            if (text.size() < needed) {
-                text.resize(std::max(2 * text.size(), needed + 256));
-                out = text.data() + used;
-            }
-        }
-        *out++ = u'/';
-        out = PutName(out, name->data(), length);
+        seen.Number(glyph, [&keepName, glyph] { return keepName(glyph); });
     }
-    const size_t used = static_cast<size_t>(out - text.data());
-    const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
-    fNamedText = kept.substr(namesStart);
+    // A record of the font's first glyph not shown as a line break shows the default name of its code
+    // point in the input names, and neither that nor a record without a glyph shows the same as later.
+    bool valid = !noGlyph;
+    if (firstGlyph) {
+        for (const TGlyphPositioning* record : *this) {
+            if (record->fGlyph != nullptr && record->fGlyph->GlyphIndex() == 0 && !record->IsNewLine()) {
+                valid = false;
+                if (aShowOriginal) {
+                    names->AddOriginal(DefaultGlyphNameForCodePoint(record->OriginalCodepoint()));
+                }
+            }
+        }
+    }
+    fDebugData->StoreDataPlainNames(aTitle, names);
+    fNamedNames = names;
     fNamedValid = valid;
-    // The names of a very long segment are not kept in the buffer for the thread's life.
-    if (text.size() > kKeptNamesBuffer) {
-        std::u16string().swap(text);
-    }
+}
+
+bool TScriptSegment::ShowsNamedGlyphs() const {
+    return fNamedNames != nullptr && ShowNamedGlyphs<false>(Vector(), *fNamedNames);
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {

@@ -29,6 +29,7 @@ class TOTGPOSValue;
 class TGlyphPositioningList;
 class TOTLFDebugActionSubstitution;
 class TOTLFDebugData;
+class TOTLFDebugGlyphNames;
 class TVariationMetrics;
 enum class TBidiClass : uint8_t;
 
@@ -361,12 +362,13 @@ private:
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
     TOTLFDebugData* fDebugData = nullptr;
-    // The glyphs of the last names stored into the trace (StoreGlyphNames), newline records as a mark, and
-    // where the trace keeps the names: the names of the same glyphs again share them. Not valid when a
-    // record showed no glyph or the font's first glyph.
-    std::vector<const void*> fNamedGlyphs;
-    std::u16string_view fNamedText;
+    // The last glyph names stored into the trace (StoreGlyphNames): the same glyphs again share them, and
+    // the glyph class checks take the glyphs from them. They are not valid for the same glyphs again when
+    // a record showed no glyph or the font's first glyph.
+    const TOTLFDebugGlyphNames* fNamedNames = nullptr;
     bool fNamedValid = false;
+    // The records show one for one the glyphs of the last glyph names, whether or not as line breaks.
+    bool ShowsNamedGlyphs() const;
     TOpenTypeFeatureTagRecList fFeatureTagsInclude;
     TOpenTypeFeatureTagRecList fFeatureTagsExclude;
     bool fClearCurrentFeatureTags = false;

@@ -4,6 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/mirroring_pairs.h"
 #include "fontdata/unicode_names.h"
@@ -13,6 +14,7 @@
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "layout/shaping/seen_glyphs.h"
 #include "rtl/format.h"
 #include "variation/layer_instances.h"
 
@@ -484,88 +486,106 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
            (medi && form == TJoiningForm::jfMedial) || (fina && form == TJoiningForm::jfFinal);
 }
 
+namespace {
+
+// What the glyph class checks learn of a glyph from its code points and the Unicode tables (TSeenGlyphs'
+// Judged): whether its lowest code point has Unicode data, and whether that is a nonspacing mark.
+enum TGlyphCharacterJudgement : uint32_t { gcjNoCharacter = 1, gcjCharacter, gcjNonspacingCharacter };
+
+// The number of what those judgements are made from, for the thread: they hold while the glyph data
+// stamp (which a change of any glyph's code points moves, as they change with the character map) and
+// the Unicode tables stay. Never 0.
+uint32_t GlyphCharacterEpoch() {
+    struct TFrom {
+        uint64_t Stamp = 0;
+        const TUnicodeNames* Names = nullptr;
+        uint64_t NamesSerial = 0;
+        bool operator==(const TFrom&) const = default;
+    };
+    thread_local TFrom tFrom;
+    thread_local uint32_t tEpoch = 0;
+    const TFrom from{GlyphDataStamp(), GlobalUnicodeNames,
+                     GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->ContentSerial() : 0};
+    if (tEpoch == 0 || !(from == tFrom)) {
+        tFrom = from;
+        if (++tEpoch == 0) {
+            tEpoch = 1;
+        }
+    }
+    return tEpoch;
+}
+
+} // namespace
+
 void TScriptSegment::ValidateGlyphType() {
     // The checks only warn, into the trace.
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Each glyph once, in the order of its first record: a table the thread keeps, whose slots hold the
-    // glyph and the pass that put it there, so that a pass starts with it empty without clearing it.
-    struct TSeenSlot {
-        const TGlyphContainer* Glyph;
-        uint64_t Pass;
-    };
-    thread_local std::vector<TSeenSlot> tSeen;
-    thread_local uint64_t tPass = 0;
-    size_t slots = 16;
-    while (slots < 2 * static_cast<size_t>(Count())) {
-        slots *= 2;
-    }
-    // A table grown for a very long segment is not kept for the thread's life.
-    constexpr size_t kKeptSlots = 16 * 1024;
-    if (tSeen.size() < slots || (tSeen.size() > kKeptSlots && slots <= kKeptSlots)) {
-        tSeen.assign(slots, {nullptr, 0});
-        tSeen.shrink_to_fit();
-    }
-    // The table is used as slots long (it may be longer).
-    const uint64_t pass = ++tPass;
-    TSeenSlot* const seen = tSeen.data();
     const uint64_t unicode = fRoot != nullptr ? fRoot->CharacterMappingGeneration() : 0;
-    for (const TGlyphPositioning* record : *this) {
-        TGlyphContainer* glyph = record->fGlyph;
-        if (glyph == nullptr) {
-            continue;
+    const uint32_t epoch = GlyphCharacterEpoch();
+    const auto check = [this, unicode, epoch](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        if (aSlot.Epoch != epoch) {
+            const int32_t codePoint = aGlyph->FirstCodePoint();
+            const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
+                                             : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
+                                                                : TCharacterData::Of(codePoint).Mapping;
+            aSlot.Judged = mapping == nullptr ? gcjNoCharacter
+                           : mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark
+                               ? gcjNonspacingCharacter
+                               : gcjCharacter;
+            aSlot.Epoch = epoch;
         }
-        size_t slot = (reinterpret_cast<uintptr_t>(glyph) >> 4) * 0x9E3779B97F4A7C15ULL >> 40;
-        bool known = false;
-        for (;; ++slot) {
-            TSeenSlot& entry = seen[slot & (slots - 1)];
-            if (entry.Pass != pass) {
-                entry = {glyph, pass};
-                break;
-            }
-            if (entry.Glyph == glyph) {
-                known = true;
-                break;
-            }
+        if (aSlot.Judged == gcjNoCharacter) {
+            return;
         }
-        if (known) {
-            continue;
-        }
-        const int32_t codePoint = glyph->FirstCodePoint();
-        const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
-                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
-                                                            : TCharacterData::Of(codePoint).Mapping;
-        if (mapping == nullptr) {
-            continue;
-        }
-        const bool nonspacing = mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark;
-        switch (glyph->OTTypeUsed()) {
+        const bool nonspacing = aSlot.Judged == gcjNonspacingCharacter;
+        switch (aGlyph->OTTypeUsed()) {
         case TGlyphOpenTypeType::gotBase:
             if (nonspacing) {
-                fDebugData->StoreWarning(Format(
-                    u"Character %s is known as a nonspacing mark, but is defined as base.", {glyph->Name()}));
+                fDebugData->StoreWarning(
+                    Format(u"Character %s is known as a nonspacing mark, but is defined as base.",
+                           {aGlyph->Name()}));
             }
             break;
         case TGlyphOpenTypeType::gotLigature:
             if (nonspacing) {
                 fDebugData->StoreWarning(
                     Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
-                           {glyph->Name()}));
+                           {aGlyph->Name()}));
             }
             break;
         case TGlyphOpenTypeType::gotMark: {
-            TGlyphPositioning probe(nullptr, glyph, fLayerInstance->Layer(), nullptr, -1);
+            TGlyphPositioning probe(nullptr, const_cast<TGlyphContainer*>(aGlyph), fLayerInstance->Layer(),
+                                    nullptr, -1);
             const int32_t width = probe.fAdvanceWidth;
             if (width != 0) {
                 fDebugData->StoreWarning(
                     Format(u"Glyph %s is marked as nonspacing mark, but has a non-zero advance width: %d.",
-                           {glyph->Name(), width}));
+                           {aGlyph->Name(), width}));
             }
             break;
         }
         default:
             break;
+        }
+    };
+    // Each glyph once, in the order of its first record: as the glyph names met them when the records
+    // still show their glyphs.
+    TSeenGlyphs seen(static_cast<size_t>(Count()));
+    bool first;
+    if (ShowsNamedGlyphs()) {
+        fNamedNames->ForEachGlyph(
+            [&](const TGlyphContainer* aGlyph) { check(aGlyph, seen.Meet(aGlyph, first)); });
+        return;
+    }
+    for (const TGlyphPositioning* record : *this) {
+        const TGlyphContainer* glyph = record->fGlyph;
+        if (glyph != nullptr) {
+            TSeenGlyphs::TSlot& slot = seen.Meet(glyph, first);
+            if (first) {
+                check(glyph, slot);
+            }
         }
     }
 }
