@@ -525,7 +525,7 @@ public:
     size_t RecordCount() const { return fRecords; }
     // Keeps a copy of aName, the name of aGlyph, met for the first time. The records of the glyph not
     // shown as a line break show that name, but with ShowOriginal those of the font's first glyph, which
-    // take the names given to AddOriginal, one each in record order.
+    // take the names given to AddFirstGlyphRecord, one each in record order.
     void AddGlyph(const TGlyphContainer* aGlyph, std::u16string_view aName, bool aFirstGlyph) {
         const auto length = static_cast<uint32_t>(aName.size());
         if (fNameCount == fNameRoom || fCharsRoom - fCharsUsed < length) [[unlikely]] {
@@ -535,8 +535,16 @@ public:
         CopyName(fChars + fCharsUsed, aName.data(), length);
         fCharsUsed += length;
     }
-    void AddOriginal(std::u16string aName) { fOriginals.push_back(std::move(aName)); }
+    // A record of the font's first glyph not shown as a line break, which shows aName with ShowOriginal.
+    void AddFirstGlyphRecord(std::u16string aName) {
+        fShowsFirstGlyph = true;
+        if (fShowOriginal) {
+            fOriginals.push_back(std::move(aName));
+        }
+    }
     bool ShowOriginal() const { return fShowOriginal; }
+    // A record is of the font's first glyph and not shown as a line break.
+    bool ShowsFirstGlyph() const { return fShowsFirstGlyph; }
     // Each glyph given to AddGlyph, in that order (not to be used once the pass that met them is over).
     template <class F> void ForEachGlyph(F&& aDo) const {
         for (uint32_t i = 0; i < fNameCount; ++i) {
@@ -609,6 +617,7 @@ private:
     uint32_t fCharsRoom = kFirstChars;
     std::vector<std::u16string> fOriginals;
     bool fShowOriginal;
+    bool fShowsFirstGlyph = false;
 };
 
 // A text a trace data keeps for one of its records and the node showing it: the Length characters after

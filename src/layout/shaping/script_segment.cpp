@@ -147,50 +147,49 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
         return;
     }
     // Made for every segment of every line shaped with the trace on, before and after its lookups, which
-    // most often change no glyph: then the names are the same and the trace keeps them once.
-    const auto count = static_cast<size_t>(Count());
-    if (fNamedValid && fNamedNames != nullptr && ShowNamedGlyphs<true>(Vector(), *fNamedNames)) {
-        fDebugData->StoreDataPlainNames(aTitle, fNamedNames);
-        return;
+    // most often change no glyph: then the names are the same and the trace keeps them once. The records
+    // of the font's first glyph show other names with aShowOriginal than without.
+    const TOTLFDebugGlyphNames* names = fNamedNames;
+    if (names == nullptr || (names->ShowOriginal() != aShowOriginal && names->ShowsFirstGlyph()) ||
+        !ShowNamedGlyphs<true>(Vector(), *names)) {
+        names = NameGlyphs(aShowOriginal);
     }
+    fDebugData->StoreDataPlainNames(aTitle, names);
+}
+
+const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal) {
+    const auto count = static_cast<size_t>(Count());
     TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
     uintptr_t* named = names->Glyphs();
-    // A glyph's name is kept when its first record is met.
     TSeenGlyphs seen(count);
     bool firstGlyph = false;
-    bool noGlyph = false;
     const auto keepName = [names, &firstGlyph](const TGlyphContainer* aGlyph) {
         const bool first = aGlyph->GlyphIndex() == 0;
         firstGlyph = firstGlyph || first;
         names->AddGlyph(aGlyph, aGlyph->Name(), first);
-        return 0u;
+        return uint16_t{0};
     };
     for (const TGlyphPositioning* record : *this) {
         const TGlyphContainer* glyph = record->fGlyph;
-        const uintptr_t shown = ShownGlyph(*record);
-        *named++ = shown;
-        if (glyph == nullptr) [[unlikely]] {
-            noGlyph = noGlyph || shown == 0;
-            continue;
+        *named++ = ShownGlyph(*record);
+        if (glyph != nullptr) [[likely]] {
+            seen.Number(glyph, [&keepName, glyph] { return keepName(glyph); });
         }
-        seen.Number(glyph, [&keepName, glyph] { return keepName(glyph); });
     }
     // A record of the font's first glyph not shown as a line break shows the default name of its code
-    // point in the input names, and neither that nor a record without a glyph shows the same as later.
-    bool valid = !noGlyph;
+    // point with aShowOriginal.
     if (firstGlyph) {
         for (const TGlyphPositioning* record : *this) {
             if (record->fGlyph != nullptr && record->fGlyph->GlyphIndex() == 0 && !record->IsNewLine()) {
-                valid = false;
-                if (aShowOriginal) {
-                    names->AddOriginal(DefaultGlyphNameForCodePoint(record->OriginalCodepoint()));
-                }
+                names->AddFirstGlyphRecord(aShowOriginal
+                                               ? DefaultGlyphNameForCodePoint(record->OriginalCodepoint())
+                                               : std::u16string());
             }
         }
     }
-    fDebugData->StoreDataPlainNames(aTitle, names);
     fNamedNames = names;
-    fNamedValid = valid;
+    fNamedPass = seen.Pass();
+    return names;
 }
 
 bool TScriptSegment::ShowsNamedGlyphs() const {

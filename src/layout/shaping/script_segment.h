@@ -362,13 +362,17 @@ private:
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
     TOTLFDebugData* fDebugData = nullptr;
-    // The last glyph names stored into the trace (StoreGlyphNames): the same glyphs again share them, and
-    // the glyph class checks take the glyphs from them. They are not valid for the same glyphs again when
-    // a record showed no glyph or the font's first glyph.
+    // The glyph names the trace keeps for the records' glyphs as they were last named (NameGlyphs), and
+    // the pass over the records that made them (TSeenGlyphs): the same glyphs named again share them,
+    // and the glyph class checks take the glyphs from them.
     const TOTLFDebugGlyphNames* fNamedNames = nullptr;
-    bool fNamedValid = false;
-    // The records show one for one the glyphs of the last glyph names, whether or not as line breaks.
+    uint64_t fNamedPass = 0;
+    // New names of the records' glyphs, each glyph's name kept at its first record, which become the
+    // last names; aShowOriginal as for StoreGlyphNames.
+    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal);
+    // The records show one for one the glyphs of the last names, whether or not as line breaks.
     bool ShowsNamedGlyphs() const;
+    int32_t MarkAdvanceWidth(TGlyphContainer* aGlyph);
     TOpenTypeFeatureTagRecList fFeatureTagsInclude;
     TOpenTypeFeatureTagRecList fFeatureTagsExclude;
     bool fClearCurrentFeatureTags = false;

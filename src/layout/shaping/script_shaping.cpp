@@ -517,6 +517,23 @@ uint32_t GlyphCharacterEpoch() {
 
 } // namespace
 
+// The advance width a record of the glyph would have at the segment's layer: the run knows it for a layer
+// the glyph has.
+int32_t TScriptSegment::MarkAdvanceWidth(TGlyphContainer* aGlyph) {
+    if (aGlyph->Layers() == nullptr) {
+        return 0;
+    }
+    TBaseLayer* layer = fLayerInstance->Layer();
+    if (fRoot != nullptr) {
+        const TRecordLayer& shown = fRoot->RecordLayer(aGlyph, layer);
+        if (shown.Layer != nullptr) {
+            return shown.AdvanceWidth;
+        }
+    }
+    const TGlyphPositioning probe(nullptr, aGlyph, layer, nullptr, -1);
+    return probe.fAdvanceWidth;
+}
+
 void TScriptSegment::ValidateGlyphType() {
     // The checks only warn, into the trace.
     if (!fDebugData->RecordsEnabled()) {
@@ -524,41 +541,30 @@ void TScriptSegment::ValidateGlyphType() {
     }
     const uint64_t unicode = fRoot != nullptr ? fRoot->CharacterMappingGeneration() : 0;
     const uint32_t epoch = GlyphCharacterEpoch();
-    const auto check = [this, unicode, epoch](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
-        if (aSlot.Epoch != epoch) {
-            const int32_t codePoint = aGlyph->FirstCodePoint();
-            const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
-                                             : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
-                                                                : TCharacterData::Of(codePoint).Mapping;
-            aSlot.Judged = mapping == nullptr ? gcjNoCharacter
-                           : mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark
-                               ? gcjNonspacingCharacter
-                               : gcjCharacter;
-            aSlot.Epoch = epoch;
-        }
-        if (aSlot.Judged == gcjNoCharacter) {
-            return;
-        }
-        const bool nonspacing = aSlot.Judged == gcjNonspacingCharacter;
-        switch (aGlyph->OTTypeUsed()) {
+    const auto judge = [this, unicode, epoch](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        const int32_t codePoint = aGlyph->FirstCodePoint();
+        const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
+                                         : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
+                                                            : TCharacterData::Of(codePoint).Mapping;
+        aSlot.Judged = mapping == nullptr ? gcjNoCharacter
+                       : mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark
+                           ? gcjNonspacingCharacter
+                           : gcjCharacter;
+        aSlot.Epoch = epoch;
+    };
+    const auto warn = [this](const TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) {
+        switch (aType) {
         case TGlyphOpenTypeType::gotBase:
-            if (nonspacing) {
-                fDebugData->StoreWarning(
-                    Format(u"Character %s is known as a nonspacing mark, but is defined as base.",
-                           {aGlyph->Name()}));
-            }
+            fDebugData->StoreWarning(Format(
+                u"Character %s is known as a nonspacing mark, but is defined as base.", {aGlyph->Name()}));
             break;
         case TGlyphOpenTypeType::gotLigature:
-            if (nonspacing) {
-                fDebugData->StoreWarning(
-                    Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
-                           {aGlyph->Name()}));
-            }
+            fDebugData->StoreWarning(
+                Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
+                       {aGlyph->Name()}));
             break;
-        case TGlyphOpenTypeType::gotMark: {
-            TGlyphPositioning probe(nullptr, const_cast<TGlyphContainer*>(aGlyph), fLayerInstance->Layer(),
-                                    nullptr, -1);
-            const int32_t width = probe.fAdvanceWidth;
+        default: {
+            const int32_t width = MarkAdvanceWidth(const_cast<TGlyphContainer*>(aGlyph));
             if (width != 0) {
                 fDebugData->StoreWarning(
                     Format(u"Glyph %s is marked as nonspacing mark, but has a non-zero advance width: %d.",
@@ -566,27 +572,36 @@ void TScriptSegment::ValidateGlyphType() {
             }
             break;
         }
-        default:
-            break;
         }
     };
-    // Each glyph once, in the order of its first record: as the glyph names met them when the records
-    // still show their glyphs.
-    TSeenGlyphs seen(static_cast<size_t>(Count()));
-    bool first;
-    if (ShowsNamedGlyphs()) {
-        fNamedNames->ForEachGlyph(
-            [&](const TGlyphContainer* aGlyph) { check(aGlyph, seen.Meet(aGlyph, first)); });
-        return;
-    }
-    for (const TGlyphPositioning* record : *this) {
-        const TGlyphContainer* glyph = record->fGlyph;
-        if (glyph != nullptr) {
-            TSeenGlyphs::TSlot& slot = seen.Meet(glyph, first);
-            if (first) {
-                check(glyph, slot);
-            }
+    // A base or ligature warns of a nonspacing character, a mark of a width.
+    const auto check = [&](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        if (aSlot.Epoch != epoch) [[unlikely]] {
+            judge(aGlyph, aSlot);
         }
+        if (aSlot.Judged == gcjNoCharacter) {
+            return;
+        }
+        const TGlyphOpenTypeType type = aGlyph->OTTypeUsed();
+        if (type == TGlyphOpenTypeType::gotMark ||
+            (aSlot.Judged == gcjNonspacingCharacter &&
+             (type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotLigature))) [[unlikely]] {
+            warn(aGlyph, type);
+        }
+    };
+    // Each glyph once, in the order of its first record: as the last glyph names met them, when the
+    // records still show those glyphs and the pass that made them was the thread's last; else as new
+    // names, which the output names share when the lookups change no glyph.
+    std::span<TSeenGlyphs::TSlot* const> met;
+    if (ShowsNamedGlyphs()) {
+        met = TSeenGlyphs::MetBy(fNamedPass);
+    }
+    if (met.empty()) {
+        NameGlyphs(false);
+        met = TSeenGlyphs::MetBy(fNamedPass);
+    }
+    for (TSeenGlyphs::TSlot* slot : met) {
+        check(slot->Glyph, *slot);
     }
 }
 

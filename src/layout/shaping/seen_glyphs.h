@@ -6,12 +6,14 @@
 // An open-addressed table the thread keeps from pass to pass: each slot holds the number of the pass
 // that met its glyph last, so that a pass starts with no glyph met without clearing the table, and a
 // glyph's slot keeps what was judged of it until another glyph takes the slot. A thread has one pass at
-// a time.
+// a time; the glyphs its last pass met can be asked for until the next one starts.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -22,22 +24,34 @@ class TSeenGlyphs {
 public:
     struct TSlot {
         const TGlyphContainer* Glyph = nullptr;
-        // The pass that met the glyph last, and the number it gave it.
-        uint32_t Pass = 0;
-        uint32_t Number = 0;
+        // The pass that met the glyph last.
+        uint64_t Pass = 0;
         // What a pass judged of the glyph (Judged), under what it was judged from (Epoch, 0: nothing).
         uint32_t Epoch = 0;
-        uint32_t Judged = 0;
+        uint16_t Judged = 0;
+        // The number the pass that met the glyph last gave it.
+        uint16_t Number = 0;
     };
 
     // A pass over aRecords records (so at most as many glyphs).
-    explicit TSeenGlyphs(size_t aRecords) : fPass(StartPass(aRecords)) {}
+    explicit TSeenGlyphs(size_t aRecords) : fPass(StartPass(aRecords)), fMetEnd(fPass.Met) {}
+    ~TSeenGlyphs() { Table().MetCount = static_cast<size_t>(fMetEnd - fPass.Met); }
     TSeenGlyphs(const TSeenGlyphs&) = delete;
     TSeenGlyphs& operator=(const TSeenGlyphs&) = delete;
 
+    // The pass's number, which no other pass of the process has.
+    uint64_t Pass() const { return fPass.Number; }
+    // The slots of the glyphs the thread's last pass met, in the order it met them, when that was pass
+    // aPass (and it is over); else none.
+    static std::span<TSlot* const> MetBy(uint64_t aPass) {
+        const TTable& table = Table();
+        return table.Pass == aPass ? std::span<TSlot* const>(table.Met.data(), table.MetCount)
+                                   : std::span<TSlot* const>();
+    }
+
     // The slot of aGlyph (not nil); aFirst tells whether this pass meets it for the first time, and the
     // slot then holds Number 0.
-    TSlot& Meet(const TGlyphContainer* aGlyph, bool& aFirst) {
+    [[gnu::always_inline]] TSlot& Meet(const TGlyphContainer* aGlyph, bool& aFirst) {
         size_t slot =
             static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> fPass.Shift);
         for (;;) {
@@ -49,6 +63,8 @@ public:
                     held.Pass = fPass.Number;
                     held.Number = 0;
                 }
+                // There is room for every glyph of the pass.
+                *fMetEnd++ = &held;
                 aFirst = true;
                 return held;
             }
@@ -66,7 +82,7 @@ public:
         return first;
     }
     // The number aGlyph (not nil) was given in this pass; at its first meeting aNumber() gives it.
-    template <class F> uint32_t Number(const TGlyphContainer* aGlyph, F&& aNumber) {
+    template <class F> uint16_t Number(const TGlyphContainer* aGlyph, F&& aNumber) {
         bool first;
         TSlot& slot = Meet(aGlyph, first);
         if (first) {
@@ -81,24 +97,30 @@ private:
         TSlot* Slots;
         size_t Mask;
         int Shift;
-        uint32_t Number;
+        uint64_t Number;
+        TSlot** Met;
     };
     struct TTable {
         std::vector<TSlot> Slots;
-        uint32_t Pass = 0;
+        uint64_t Pass = 0;
+        // Room for as many glyphs as the table has slots; the first MetCount met by the last pass.
+        std::vector<TSlot*> Met;
+        size_t MetCount = 0;
     };
     static TTable& Table() {
         thread_local TTable tTable;
         return tTable;
     }
     static TPass StartPass(size_t aRecords) {
+        static std::atomic<uint64_t> sPasses{0};
         TTable& table = Table();
-        if (table.Slots.size() < 2 * aRecords || table.Slots.size() > kKeptSlots || ++table.Pass == 0)
-            [[unlikely]] {
+        if (table.Slots.size() < 2 * aRecords || table.Slots.size() > kKeptSlots) [[unlikely]] {
             Prepare(table, aRecords);
         }
+        table.Pass = sPasses.fetch_add(1, std::memory_order_relaxed) + 1;
+        table.MetCount = 0;
         const size_t slots = table.Slots.size();
-        return {table.Slots.data(), slots - 1, 64 - std::countr_zero(slots), table.Pass};
+        return {table.Slots.data(), slots - 1, 64 - std::countr_zero(slots), table.Pass, table.Met.data()};
     }
     // At most half full, so that a probe seldom looks past its first slot. The table only grows, so that
     // the glyphs keep their slots from pass to pass; one grown for a very long segment is not kept for
@@ -115,18 +137,13 @@ private:
         if (aTable.Slots.size() != slots) {
             aTable.Slots.assign(slots, TSlot());
             aTable.Slots.shrink_to_fit();
-        }
-        // A new pass number: here as well when the table was small, or the numbers went round, and then
-        // no slot may look met by the new pass.
-        if (aTable.Pass == 0 || ++aTable.Pass == 0) {
-            for (TSlot& slot : aTable.Slots) {
-                slot.Pass = 0;
-            }
-            aTable.Pass = 1;
+            aTable.Met.assign(slots, nullptr);
+            aTable.Met.shrink_to_fit();
         }
     }
 
     const TPass fPass;
+    TSlot** fMetEnd;
 };
 
 } // namespace qm
