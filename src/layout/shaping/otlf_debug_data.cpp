@@ -597,10 +597,10 @@ TOTLFDebugGlyphNames::~TOTLFDebugGlyphNames() {
     }
 }
 
-void TOTLFDebugGlyphNames::Grow(uint32_t aChars) {
+void TOTLFDebugGlyphNames::Grow(uint32_t aChars, uint32_t aNames) {
     static_assert(std::is_trivially_copyable_v<TName>);
-    if (fNameCount == fNameRoom) {
-        const uint32_t room = 2 * fNameRoom;
+    if (fNameRoom - fNameCount < aNames) {
+        const uint32_t room = std::max(2 * fNameRoom, fNameCount + aNames);
         auto* names = static_cast<TName*>(OTLFDebugAllocate(room * sizeof(TName)));
         std::copy(fNames, fNames + fNameCount, names);
         if (fNameRoom != kFirstNames) {
@@ -621,11 +621,26 @@ void TOTLFDebugGlyphNames::Grow(uint32_t aChars) {
     }
 }
 
+void TOTLFDebugGlyphNames::AddGlyphsOf(const TOTLFDebugGlyphNames& aOther) {
+    if (fNameRoom - fNameCount < aOther.fNameCount || fCharsRoom - fCharsUsed < aOther.fCharsUsed) {
+        Grow(aOther.fCharsUsed, aOther.fNameCount);
+    }
+    for (uint32_t i = 0; i < aOther.fNameCount; ++i) {
+        TName name = aOther.fNames[i];
+        name.Start += fCharsUsed;
+        fNames[fNameCount++] = name;
+    }
+    std::char_traits<char16_t>::copy(fChars + fCharsUsed, aOther.fChars, aOther.fCharsUsed);
+    fCharsUsed += aOther.fCharsUsed;
+    fHasFirstGlyph = fHasFirstGlyph || aOther.fHasFirstGlyph;
+}
+
 void TOTLFDebugGlyphNames::AppendText(std::u16string& aText) const {
     std::unordered_map<uintptr_t, const TName*> names;
     names.reserve(fNameCount);
+    // A glyph named again since its name was taken over (AddGlyphsOf) shows the later name.
     for (uint32_t i = 0; i < fNameCount; ++i) {
-        names.emplace(reinterpret_cast<uintptr_t>(fNames[i].Glyph), &fNames[i]);
+        names[reinterpret_cast<uintptr_t>(fNames[i].Glyph)] = &fNames[i];
     }
     size_t original = 0;
     for (size_t i = 0; i < fRecords; ++i) {
@@ -791,6 +806,11 @@ std::unique_ptr<T> TOTLFDebugData::MakeNode(TOTLFDebugBase* aParent, A&&... aArg
 
 void TOTLFDebugData::Start() {
     fInternalIndex = NextInternalIndex();
+    // Every pass stores a few entries into the data node (the glyph names before and after, at least):
+    // room for them at once rather than growing there.
+    if (fRecordsEnabled && fActions.capacity() == 0) {
+        fActions.reserve(4);
+    }
     // The cursors belong to one pass; the view may have pruned the nodes they named since the last one.
     fLastFeatureNode = nullptr;
     fLastLookup = nullptr;
@@ -1465,19 +1485,16 @@ void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLF
     if (!fRecordsEnabled) {
         return;
     }
+    const TOTLFDebugKeptText* kept;
     char16_t head[32];
-    std::u16string longer;
-    std::u16string_view title;
     if (aTitle.size() + 2 <= std::size(head)) {
         std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
         head[aTitle.size()] = u':';
         head[aTitle.size() + 1] = u' ';
-        title = {head, aTitle.size() + 2};
+        kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, {head, aTitle.size() + 2}, {}, aNames);
     } else {
-        longer.append(aTitle).append(u": ");
-        title = longer;
+        kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, std::u16string(aTitle) + u": ", {}, aNames);
     }
-    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, title, {}, aNames);
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
 }
 
@@ -1488,7 +1505,8 @@ void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* 
     }
     const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     if (aGroup == nullptr) {
-        aGroup = Append(MakeNode<TOTLFDebugGeneric>(this, std::u16string(aTitle)));
+        aGroup = Append(std::unique_ptr<TOTLFDebugGeneric>(
+            new TOTLFDebugGeneric(fRoot, this, NextInternalIndex(), aTitle)));
     }
     aGroup->Append(MakeTextNode(aGroup, kept, TOTLFDebugMessageType::dmtPlain));
 }

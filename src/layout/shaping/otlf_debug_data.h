@@ -212,10 +212,19 @@ public:
     TOTLFDebugGeneric(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
                       std::u16string aDisplayName)
         : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fDisplayName(std::move(aDisplayName)) {}
-    std::u16string DisplayName() const override { return fDisplayName; }
+    std::u16string DisplayName() const override {
+        return fFixedName != nullptr ? std::u16string(fFixedName) : fDisplayName;
+    }
 
 private:
+    friend class TOTLFDebugData;
+    // Titled aFixedName, a text that lives as long as the program.
+    TOTLFDebugGeneric(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                      const char16_t* aFixedName)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fFixedName(aFixedName) {}
+
     std::u16string fDisplayName;
+    const char16_t* fFixedName = nullptr;
 };
 
 class TOTLFDebugFeature : public TOTLFDebugActions {
@@ -534,6 +543,7 @@ public:
         fNames[fNameCount++] = {aGlyph, fCharsUsed, length, aFirstGlyph};
         CopyName(fChars + fCharsUsed, aName.data(), length);
         fCharsUsed += length;
+        fHasFirstGlyph = fHasFirstGlyph || aFirstGlyph;
     }
     // A record of the font's first glyph not shown as a line break, which shows aName with ShowOriginal.
     void AddFirstGlyphRecord(std::u16string aName) {
@@ -545,12 +555,10 @@ public:
     bool ShowOriginal() const { return fShowOriginal; }
     // A record is of the font's first glyph and not shown as a line break.
     bool ShowsFirstGlyph() const { return fShowsFirstGlyph; }
-    // Each glyph given to AddGlyph, in that order (not to be used once the pass that met them is over).
-    template <class F> void ForEachGlyph(F&& aDo) const {
-        for (uint32_t i = 0; i < fNameCount; ++i) {
-            aDo(fNames[i].Glyph);
-        }
-    }
+    // The names of aOther's glyphs, as if each was given to AddGlyph (before any other).
+    void AddGlyphsOf(const TOTLFDebugGlyphNames& aOther);
+    // A glyph given to AddGlyph is the font's first glyph.
+    bool HasFirstGlyph() const { return fHasFirstGlyph; }
     // "/" and the name of each record.
     void AppendText(std::u16string& aText) const;
 
@@ -576,8 +584,8 @@ private:
         return sizeof(TOTLFDebugGlyphNames) + std::max<size_t>(aRecords, 1) * sizeof(uintptr_t) +
                kFirstNames * sizeof(TName) + kFirstChars * sizeof(char16_t);
     }
-    // Room for one more name of aChars characters.
-    void Grow(uint32_t aChars);
+    // Room for aNames more names of aChars characters.
+    void Grow(uint32_t aChars, uint32_t aNames = 1);
     // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
     // loads that may overlap cover the name, reading nothing outside it.
     static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
@@ -618,6 +626,7 @@ private:
     std::vector<std::u16string> fOriginals;
     bool fShowOriginal;
     bool fShowsFirstGlyph = false;
+    bool fHasFirstGlyph = false;
 };
 
 // A text a trace data keeps for one of its records and the node showing it: the Length characters after

@@ -140,6 +140,14 @@ bool ShowNamedGlyphs(std::span<const TGlyphPositioning* const> aRecords, const T
     return true;
 }
 
+// Keeps the name of aGlyph, met for the first time; true for the font's first glyph. Out of the loop over
+// the records, which then keeps what it works with in registers.
+[[gnu::noinline]] bool KeepGlyphName(TOTLFDebugGlyphNames& aNames, const TGlyphContainer& aGlyph) {
+    const bool first = aGlyph.GlyphIndex() == 0;
+    aNames.AddGlyph(&aGlyph, aGlyph.Name(), first);
+    return first;
+}
+
 } // namespace
 
 void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOriginal) {
@@ -157,24 +165,42 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     fDebugData->StoreDataPlainNames(aTitle, names);
 }
 
-const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal) {
+const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool aLast) {
     const auto count = static_cast<size_t>(Count());
     TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
-    uintptr_t* named = names->Glyphs();
+    uint64_t lastPass = UINT64_MAX;
+    if (aLast && fNamedNames != nullptr) {
+        names->AddGlyphsOf(*fNamedNames);
+        lastPass = fNamedPass;
+    }
     TSeenGlyphs seen(count);
-    bool firstGlyph = false;
-    const auto keepName = [names, &firstGlyph](const TGlyphContainer* aGlyph) {
-        const bool first = aGlyph->GlyphIndex() == 0;
-        firstGlyph = firstGlyph || first;
-        names->AddGlyph(aGlyph, aGlyph->Name(), first);
-        return uint16_t{0};
-    };
-    for (const TGlyphPositioning* record : *this) {
-        const TGlyphContainer* glyph = record->fGlyph;
-        *named++ = ShownGlyph(*record);
-        if (glyph != nullptr) [[likely]] {
-            seen.Number(glyph, [&keepName, glyph] { return keepName(glyph); });
+    bool firstGlyph = names->HasFirstGlyph();
+    // The loop over the records, in two kinds: whether glyphs may have their names already.
+    const auto nameAll = [&]<bool aSome>() {
+        uintptr_t* named = names->Glyphs();
+        for (const TGlyphPositioning* record : *this) {
+            const TGlyphContainer* glyph = record->fGlyph;
+            *named++ = ShownGlyph(*record);
+            if (glyph == nullptr) [[unlikely]] {
+                continue;
+            }
+            bool first;
+            if constexpr (aSome) {
+                uint64_t previous;
+                seen.Meet(glyph, first, &previous);
+                first = first && previous != lastPass;
+            } else {
+                seen.Meet(glyph, first);
+            }
+            if (first) [[unlikely]] {
+                firstGlyph |= KeepGlyphName(*names, *glyph);
+            }
         }
+    };
+    if (lastPass != UINT64_MAX) {
+        nameAll.template operator()<true>();
+    } else {
+        nameAll.template operator()<false>();
     }
     // A record of the font's first glyph not shown as a line break shows the default name of its code
     // point with aShowOriginal.

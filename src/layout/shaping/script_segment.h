@@ -368,8 +368,9 @@ private:
     const TOTLFDebugGlyphNames* fNamedNames = nullptr;
     uint64_t fNamedPass = 0;
     // New names of the records' glyphs, each glyph's name kept at its first record, which become the
-    // last names; aShowOriginal as for StoreGlyphNames.
-    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal);
+    // last names; aShowOriginal as for StoreGlyphNames. With aLast, the last names (whose glyphs keep
+    // their names): the names of their glyphs are taken from them.
+    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal, bool aLast = false);
     // The records show one for one the glyphs of the last names, whether or not as line breaks.
     bool ShowsNamedGlyphs() const;
     int32_t MarkAdvanceWidth(TGlyphContainer* aGlyph);

@@ -597,7 +597,7 @@ void TScriptSegment::ValidateGlyphType() {
         met = TSeenGlyphs::MetBy(fNamedPass);
     }
     if (met.empty()) {
-        NameGlyphs(false);
+        NameGlyphs(false, true);
         met = TSeenGlyphs::MetBy(fNamedPass);
     }
     for (TSeenGlyphs::TSlot* slot : met) {

@@ -50,16 +50,23 @@ public:
     }
 
     // The slot of aGlyph (not nil); aFirst tells whether this pass meets it for the first time, and the
-    // slot then holds Number 0.
-    [[gnu::always_inline]] TSlot& Meet(const TGlyphContainer* aGlyph, bool& aFirst) {
+    // slot then holds Number 0 and aPrevious the pass that met it before (0: none it knows of).
+    [[gnu::always_inline]] TSlot& Meet(const TGlyphContainer* aGlyph, bool& aFirst,
+                                       uint64_t* aPrevious = nullptr) {
         size_t slot =
             static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> fPass.Shift);
         for (;;) {
             TSlot& held = fPass.Slots[slot];
             if (held.Pass != fPass.Number) {
                 if (held.Glyph != aGlyph) {
+                    if (aPrevious != nullptr) {
+                        *aPrevious = 0;
+                    }
                     held = {aGlyph, fPass.Number, 0, 0, 0};
                 } else {
+                    if (aPrevious != nullptr) {
+                        *aPrevious = held.Pass;
+                    }
                     held.Pass = fPass.Number;
                     held.Number = 0;
                 }
