@@ -582,65 +582,51 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
 
 TOTLFDebugGlyphNames::TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal)
     : fGlyphs(reinterpret_cast<uintptr_t*>(this + 1)), fRecords(aRecords),
-      fNames(reinterpret_cast<TName*>(fGlyphs + std::max<size_t>(aRecords, 1))),
-      fChars(reinterpret_cast<char16_t*>(fNames + kFirstNames)), fShowOriginal(aShowOriginal) {
-    static_assert(alignof(TOTLFDebugGlyphNames) % alignof(uintptr_t) == 0 &&
-                  alignof(uintptr_t) % alignof(TName) == 0 && sizeof(TName) % alignof(char16_t) == 0);
+      fNames(reinterpret_cast<uint64_t*>(fGlyphs + std::max<size_t>(aRecords, 1))),
+      fShowOriginal(aShowOriginal) {
+    static_assert(alignof(TOTLFDebugGlyphNames) % alignof(uint64_t) == 0 &&
+                  sizeof(uintptr_t) == sizeof(uint64_t));
 }
 
 TOTLFDebugGlyphNames::~TOTLFDebugGlyphNames() {
-    if (fNameRoom != kFirstNames) {
+    if (fNameRoom != kFirstNameWords) {
         OTLFDebugFree(fNames);
-    }
-    if (fCharsRoom != kFirstChars) {
-        OTLFDebugFree(fChars);
     }
 }
 
-void TOTLFDebugGlyphNames::Grow(uint32_t aChars, uint32_t aNames) {
-    static_assert(std::is_trivially_copyable_v<TName>);
-    if (fNameRoom - fNameCount < aNames) {
-        const uint32_t room = std::max(2 * fNameRoom, fNameCount + aNames);
-        auto* names = static_cast<TName*>(OTLFDebugAllocate(room * sizeof(TName)));
-        std::copy(fNames, fNames + fNameCount, names);
-        if (fNameRoom != kFirstNames) {
-            OTLFDebugFree(fNames);
-        }
-        fNames = names;
-        fNameRoom = room;
+void TOTLFDebugGlyphNames::Grow(size_t aWords) {
+    const size_t room = std::max(2 * fNameRoom, fNameUsed + aWords);
+    auto* names = static_cast<uint64_t*>(OTLFDebugAllocate(room * sizeof(uint64_t)));
+    std::copy(fNames, fNames + fNameUsed, names);
+    if (fNameRoom != kFirstNameWords) {
+        OTLFDebugFree(fNames);
     }
-    if (fCharsRoom - fCharsUsed < aChars) {
-        const uint32_t room = std::max(2 * fCharsRoom, fCharsUsed + aChars);
-        auto* chars = static_cast<char16_t*>(OTLFDebugAllocate(room * sizeof(char16_t)));
-        std::char_traits<char16_t>::copy(chars, fChars, fCharsUsed);
-        if (fCharsRoom != kFirstChars) {
-            OTLFDebugFree(fChars);
-        }
-        fChars = chars;
-        fCharsRoom = room;
-    }
+    fNames = names;
+    fNameRoom = room;
 }
 
 void TOTLFDebugGlyphNames::AddGlyphsOf(const TOTLFDebugGlyphNames& aOther) {
-    if (fNameRoom - fNameCount < aOther.fNameCount || fCharsRoom - fCharsUsed < aOther.fCharsUsed) {
-        Grow(aOther.fCharsUsed, aOther.fNameCount);
+    if (fNameRoom - fNameUsed < aOther.fNameUsed) {
+        Grow(aOther.fNameUsed);
     }
-    for (uint32_t i = 0; i < aOther.fNameCount; ++i) {
-        TName name = aOther.fNames[i];
-        name.Start += fCharsUsed;
-        fNames[fNameCount++] = name;
-    }
-    std::char_traits<char16_t>::copy(fChars + fCharsUsed, aOther.fChars, aOther.fCharsUsed);
-    fCharsUsed += aOther.fCharsUsed;
+    std::copy(aOther.fNames, aOther.fNames + aOther.fNameUsed, fNames + fNameUsed);
+    fNameUsed += aOther.fNameUsed;
     fHasFirstGlyph = fHasFirstGlyph || aOther.fHasFirstGlyph;
 }
 
 void TOTLFDebugGlyphNames::AppendText(std::u16string& aText) const {
-    std::unordered_map<uintptr_t, const TName*> names;
-    names.reserve(fNameCount);
+    struct TName {
+        std::u16string_view Text;
+        bool FirstGlyph;
+    };
+    std::unordered_map<uintptr_t, TName> names;
     // A glyph named again since its name was taken over (AddGlyphsOf) shows the later name.
-    for (uint32_t i = 0; i < fNameCount; ++i) {
-        names[reinterpret_cast<uintptr_t>(fNames[i].Glyph)] = &fNames[i];
+    for (size_t at = 0; at < fNameUsed;) {
+        const uint64_t* name = fNames + at;
+        const auto length = static_cast<size_t>(name[1] >> 1);
+        names[static_cast<uintptr_t>(name[0])] = {{reinterpret_cast<const char16_t*>(name + 2), length},
+                                                  (name[1] & 1) != 0};
+        at += NameWords(length);
     }
     size_t original = 0;
     for (size_t i = 0; i < fRecords; ++i) {
@@ -649,11 +635,11 @@ void TOTLFDebugGlyphNames::AppendText(std::u16string& aText) const {
         if ((glyph & 1) != 0) {
             aText.append(u"newline");
         } else if (glyph != 0) {
-            const TName& name = *names.at(glyph);
+            const TName& name = names.at(glyph);
             if (name.FirstGlyph && fShowOriginal) {
                 aText.append(fOriginals.at(original++));
             } else {
-                aText.append(fChars + name.Start, name.Length);
+                aText.append(name.Text);
             }
         }
     }

@@ -536,13 +536,15 @@ public:
     // shown as a line break show that name, but with ShowOriginal those of the font's first glyph, which
     // take the names given to AddFirstGlyphRecord, one each in record order.
     void AddGlyph(const TGlyphContainer* aGlyph, std::u16string_view aName, bool aFirstGlyph) {
-        const auto length = static_cast<uint32_t>(aName.size());
-        if (fNameCount == fNameRoom || fCharsRoom - fCharsUsed < length) [[unlikely]] {
-            Grow(length);
+        const size_t words = NameWords(aName.size());
+        if (fNameRoom - fNameUsed < words) [[unlikely]] {
+            Grow(words);
         }
-        fNames[fNameCount++] = {aGlyph, fCharsUsed, length, aFirstGlyph};
-        CopyName(fChars + fCharsUsed, aName.data(), length);
-        fCharsUsed += length;
+        uint64_t* name = fNames + fNameUsed;
+        name[0] = reinterpret_cast<uintptr_t>(aGlyph);
+        name[1] = (static_cast<uint64_t>(aName.size()) << 1) | static_cast<uint64_t>(aFirstGlyph);
+        CopyName(reinterpret_cast<char16_t*>(name + 2), aName.data(), aName.size());
+        fNameUsed += words;
         fHasFirstGlyph = fHasFirstGlyph || aFirstGlyph;
     }
     // A record of the font's first glyph not shown as a line break, which shows aName with ShowOriginal.
@@ -567,25 +569,21 @@ public:
 
 private:
     friend class TOTLFDebugData;
-    struct TName {
-        const TGlyphContainer* Glyph;
-        uint32_t Start;
-        uint32_t Length;
-        bool FirstGlyph;
-    };
+    // The names are kept one after the other in words: the glyph's address, the name's length times two
+    // (plus one for the font's first glyph), and the name's characters, which take NameWords in all.
+    static size_t NameWords(size_t aLength) { return 2 + (aLength + 3) / 4; }
     // What the names of most segments fit in, made with them.
-    static constexpr uint32_t kFirstNames = 32;
-    static constexpr uint32_t kFirstChars = 128;
+    static constexpr size_t kFirstNameWords = 192;
     // For aRecords records; the memory (from the node pool) holds the names, the records' glyphs, and
     // the first names and their characters (Size).
     TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal);
     ~TOTLFDebugGlyphNames();
     static size_t Size(size_t aRecords) {
         return sizeof(TOTLFDebugGlyphNames) + std::max<size_t>(aRecords, 1) * sizeof(uintptr_t) +
-               kFirstNames * sizeof(TName) + kFirstChars * sizeof(char16_t);
+               kFirstNameWords * sizeof(uint64_t);
     }
-    // Room for aNames more names of aChars characters.
-    void Grow(uint32_t aChars, uint32_t aNames = 1);
+    // Room for aWords more words of names.
+    void Grow(size_t aWords);
     // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
     // loads that may overlap cover the name, reading nothing outside it.
     static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
@@ -615,14 +613,10 @@ private:
 
     uintptr_t* fGlyphs;
     size_t fRecords;
-    // The names, and their characters one after the other: at first in the names' own memory, then in
-    // the node pool.
-    TName* fNames;
-    uint32_t fNameCount = 0;
-    uint32_t fNameRoom = kFirstNames;
-    char16_t* fChars;
-    uint32_t fCharsUsed = 0;
-    uint32_t fCharsRoom = kFirstChars;
+    // At first in the names' own memory, then in the node pool.
+    uint64_t* fNames;
+    size_t fNameUsed = 0;
+    size_t fNameRoom = kFirstNameWords;
     std::vector<std::u16string> fOriginals;
     bool fShowOriginal;
     bool fShowsFirstGlyph = false;
