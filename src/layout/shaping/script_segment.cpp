@@ -140,9 +140,8 @@ bool ShowNamedGlyphs(std::span<const TGlyphPositioning* const> aRecords, const T
     return true;
 }
 
-// Keeps the name of aGlyph, met for the first time; true for the font's first glyph. Out of the loop over
-// the records, which then keeps what it works with in registers.
-[[gnu::noinline]] bool KeepGlyphName(TOTLFDebugGlyphNames& aNames, const TGlyphContainer& aGlyph) {
+// Keeps the name of aGlyph, met for the first time; true for the font's first glyph.
+bool KeepGlyphName(TOTLFDebugGlyphNames& aNames, const TGlyphContainer& aGlyph) {
     const bool first = aGlyph.GlyphIndex() == 0;
     aNames.AddGlyph(&aGlyph, aGlyph.Name(), first);
     return first;
@@ -173,34 +172,21 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         names->AddGlyphsOf(*fNamedNames);
         lastPass = fNamedPass;
     }
+    // The names of the glyphs met are kept after the loop over the records, which then holds what it
+    // works with in registers.
     TSeenGlyphs seen(count);
+    uintptr_t* named = names->Glyphs();
+    for (const TGlyphPositioning* record : *this) {
+        *named++ = ShownGlyph(*record);
+        // Records without a glyph meet it too, and have no name.
+        seen.Meet(record->fGlyph);
+    }
     bool firstGlyph = names->HasFirstGlyph();
-    // The loop over the records, in two kinds: whether glyphs may have their names already.
-    const auto nameAll = [&]<bool aSome>() {
-        uintptr_t* named = names->Glyphs();
-        for (const TGlyphPositioning* record : *this) {
-            const TGlyphContainer* glyph = record->fGlyph;
-            *named++ = ShownGlyph(*record);
-            if (glyph == nullptr) [[unlikely]] {
-                continue;
-            }
-            bool first;
-            if constexpr (aSome) {
-                uint64_t previous;
-                seen.Meet(glyph, first, &previous);
-                first = first && previous != lastPass;
-            } else {
-                seen.Meet(glyph, first);
-            }
-            if (first) [[unlikely]] {
-                firstGlyph |= KeepGlyphName(*names, *glyph);
-            }
+    for (const TSeenGlyphs::TMet& met : seen.Met()) {
+        const TGlyphContainer* glyph = met.Slot->Glyph;
+        if (glyph != nullptr && met.Previous != lastPass) {
+            firstGlyph |= KeepGlyphName(*names, *glyph);
         }
-    };
-    if (lastPass != UINT64_MAX) {
-        nameAll.template operator()<true>();
-    } else {
-        nameAll.template operator()<false>();
     }
     // A record of the font's first glyph not shown as a line break shows the default name of its code
     // point with aShowOriginal.

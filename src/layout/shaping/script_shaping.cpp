@@ -592,7 +592,7 @@ void TScriptSegment::ValidateGlyphType() {
     // Each glyph once, in the order of its first record: as the last glyph names met them, when the
     // records still show those glyphs and the pass that made them was the thread's last; else as new
     // names, which the output names share when the lookups change no glyph.
-    std::span<TSeenGlyphs::TSlot* const> met;
+    std::span<const TSeenGlyphs::TMet> met;
     if (ShowsNamedGlyphs()) {
         met = TSeenGlyphs::MetBy(fNamedPass);
     }
@@ -600,8 +600,10 @@ void TScriptSegment::ValidateGlyphType() {
         NameGlyphs(false, true);
         met = TSeenGlyphs::MetBy(fNamedPass);
     }
-    for (TSeenGlyphs::TSlot* slot : met) {
-        check(slot->Glyph, *slot);
+    for (const TSeenGlyphs::TMet& glyph : met) {
+        if (glyph.Slot->Glyph != nullptr) {
+            check(glyph.Slot->Glyph, *glyph.Slot);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// TSeenGlyphs: the glyphs one pass over a segment meets, each once, with a number the pass gives it and
+// TSeenGlyphs: the glyphs one pass over a segment meets, each once, in the order it meets them, with
 // what an earlier pass judged of the same glyph. The trace's passes over a segment's records (its glyph
 // names, the glyph class checks) ask it at every record and do their own work once per glyph.
 //
@@ -28,9 +28,12 @@ public:
         uint64_t Pass = 0;
         // What a pass judged of the glyph (Judged), under what it was judged from (Epoch, 0: nothing).
         uint32_t Epoch = 0;
-        uint16_t Judged = 0;
-        // The number the pass that met the glyph last gave it.
-        uint16_t Number = 0;
+        uint32_t Judged = 0;
+    };
+    // A glyph met, and the pass that met it before (0: none the table knows of).
+    struct TMet {
+        TSlot* Slot;
+        uint64_t Previous;
     };
 
     // A pass over aRecords records (so at most as many glyphs).
@@ -41,61 +44,37 @@ public:
 
     // The pass's number, which no other pass of the process has.
     uint64_t Pass() const { return fPass.Number; }
-    // The slots of the glyphs the thread's last pass met, in the order it met them, when that was pass
-    // aPass (and it is over); else none.
-    static std::span<TSlot* const> MetBy(uint64_t aPass) {
+    // The glyphs this pass met so far, in the order it met them.
+    std::span<const TMet> Met() const { return {fPass.Met, fMetEnd}; }
+    // The same for the thread's last pass when that was pass aPass and it is over; else none.
+    static std::span<const TMet> MetBy(uint64_t aPass) {
         const TTable& table = Table();
-        return table.Pass == aPass ? std::span<TSlot* const>(table.Met.data(), table.MetCount)
-                                   : std::span<TSlot* const>();
+        return table.Pass == aPass ? std::span<const TMet>(table.Met.data(), table.MetCount)
+                                   : std::span<const TMet>();
     }
 
-    // The slot of aGlyph (not nil); aFirst tells whether this pass meets it for the first time, and the
-    // slot then holds Number 0 and aPrevious the pass that met it before (0: none it knows of).
-    [[gnu::always_inline]] TSlot& Meet(const TGlyphContainer* aGlyph, bool& aFirst,
-                                       uint64_t* aPrevious = nullptr) {
+    // Meets aGlyph (nil too); true when this pass had not met it before.
+    [[gnu::always_inline]] bool Meet(const TGlyphContainer* aGlyph) {
         size_t slot =
             static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> fPass.Shift);
         for (;;) {
             TSlot& held = fPass.Slots[slot];
             if (held.Pass != fPass.Number) {
+                uint64_t previous = held.Pass;
                 if (held.Glyph != aGlyph) {
-                    if (aPrevious != nullptr) {
-                        *aPrevious = 0;
-                    }
-                    held = {aGlyph, fPass.Number, 0, 0, 0};
-                } else {
-                    if (aPrevious != nullptr) {
-                        *aPrevious = held.Pass;
-                    }
-                    held.Pass = fPass.Number;
-                    held.Number = 0;
+                    held = {aGlyph, 0, 0, 0};
+                    previous = 0;
                 }
+                held.Pass = fPass.Number;
                 // There is room for every glyph of the pass.
-                *fMetEnd++ = &held;
-                aFirst = true;
-                return held;
+                *fMetEnd++ = {&held, previous};
+                return true;
             }
             if (held.Glyph == aGlyph) {
-                aFirst = false;
-                return held;
+                return false;
             }
             slot = (slot + 1) & fPass.Mask;
         }
-    }
-    // True when aGlyph (not nil) was not met before in this pass.
-    bool Add(const TGlyphContainer* aGlyph) {
-        bool first;
-        Meet(aGlyph, first);
-        return first;
-    }
-    // The number aGlyph (not nil) was given in this pass; at its first meeting aNumber() gives it.
-    template <class F> uint16_t Number(const TGlyphContainer* aGlyph, F&& aNumber) {
-        bool first;
-        TSlot& slot = Meet(aGlyph, first);
-        if (first) {
-            slot.Number = aNumber();
-        }
-        return slot.Number;
     }
 
 private:
@@ -105,13 +84,13 @@ private:
         size_t Mask;
         int Shift;
         uint64_t Number;
-        TSlot** Met;
+        TMet* Met;
     };
     struct TTable {
         std::vector<TSlot> Slots;
         uint64_t Pass = 0;
         // Room for as many glyphs as the table has slots; the first MetCount met by the last pass.
-        std::vector<TSlot*> Met;
+        std::vector<TMet> Met;
         size_t MetCount = 0;
     };
     static TTable& Table() {
@@ -144,13 +123,13 @@ private:
         if (aTable.Slots.size() != slots) {
             aTable.Slots.assign(slots, TSlot());
             aTable.Slots.shrink_to_fit();
-            aTable.Met.assign(slots, nullptr);
+            aTable.Met.assign(slots, TMet());
             aTable.Met.shrink_to_fit();
         }
     }
 
     const TPass fPass;
-    TSlot** fMetEnd;
+    TMet* fMetEnd;
 };
 
 } // namespace qm
