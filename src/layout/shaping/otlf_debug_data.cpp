@@ -21,122 +21,126 @@
 #include <atomic>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QM_OTLF_DEBUG_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_OTLF_DEBUG_HEAP 1
-#endif
 
 namespace qm {
 
 // ---------------------------------------------------------------------------------------------------
 // The node pool
 
-namespace {
-
 #ifndef QM_OTLF_DEBUG_HEAP
+
+thread_local constinit TOTLFDebugPoolCursor gOTLFDebugPoolCursor;
+
+namespace {
 
 // Blocks are aligned to their size, so that a pointer finds its block by rounding down. An allocation
 // too big for a block gets a block of its own, with the block's head before it.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kBlockHead = 16;
-constexpr std::size_t kLargest = 4 * 1024;
 // The count of a block while it is being filled: above anything it can hold, so that frees never take it
 // to 0 before the pool has moved on and added what it made.
 constexpr int64_t kFilling = int64_t{1} << 40;
+// The free blocks kept for the pools: cleared trees are freed in batches, and their blocks serve the
+// next ones while still mapped (and perhaps in a cache) rather than going back to the heap.
+constexpr size_t kKeptBlocks = 64;
 
 struct TPoolBlock {
     std::atomic<int64_t> Live;
+    // A block of the pools, not one of its own for a large request.
+    bool Pooled;
 };
 
 static_assert(sizeof(TPoolBlock) <= kBlockHead);
 
+struct TFreeBlocks {
+    std::mutex Lock;
+    std::vector<void*> Blocks;
+};
+
+// Never freed: the collector's thread may free trees while the program ends.
+TFreeBlocks& FreeBlocks() {
+    static TFreeBlocks* sBlocks = new TFreeBlocks();
+    return *sBlocks;
+}
+
 void ReleaseBlock(TPoolBlock* aBlock, int64_t aCount) noexcept {
-    if (aBlock->Live.fetch_sub(aCount, std::memory_order_acq_rel) == aCount) {
-        aBlock->~TPoolBlock();
-        ::operator delete(static_cast<void*>(aBlock), std::align_val_t(kBlockSize));
+    if (aBlock->Live.fetch_sub(aCount, std::memory_order_acq_rel) != aCount) {
+        return;
     }
+    const bool pooled = aBlock->Pooled;
+    aBlock->~TPoolBlock();
+    if (pooled) {
+        TFreeBlocks& free = FreeBlocks();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (free.Blocks.size() < kKeptBlocks) {
+            free.Blocks.push_back(aBlock);
+            return;
+        }
+    }
+    ::operator delete(static_cast<void*>(aBlock), std::align_val_t(kBlockSize));
 }
 
 TPoolBlock* NewBlock(std::size_t aSize, int64_t aLive) {
-    void* memory = ::operator new(aSize, std::align_val_t(kBlockSize));
-    return new (memory) TPoolBlock{aLive};
+    void* memory = nullptr;
+    if (aSize == kBlockSize) {
+        TFreeBlocks& free = FreeBlocks();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (!free.Blocks.empty()) {
+            memory = free.Blocks.back();
+            free.Blocks.pop_back();
+        }
+    }
+    if (memory == nullptr) {
+        memory = ::operator new(aSize, std::align_val_t(kBlockSize));
+    }
+    return new (memory) TPoolBlock{aLive, aSize == kBlockSize};
 }
 
-struct TNodePool {
+// The block the thread's cursor takes from; it counts what was made in it when the thread ends.
+struct TPoolOwner {
     TPoolBlock* Block = nullptr;
-    char* Next = nullptr;
-    char* End = nullptr;
-    int64_t Made = 0;
 
-    TNodePool() = default;
-    TNodePool(const TNodePool&) = delete;
-    TNodePool& operator=(const TNodePool&) = delete;
-    ~TNodePool() { Retire(); }
+    TPoolOwner() = default;
+    TPoolOwner(const TPoolOwner&) = delete;
+    TPoolOwner& operator=(const TPoolOwner&) = delete;
+    ~TPoolOwner() { Retire(); }
 
     void Retire() noexcept {
         if (Block != nullptr) {
-            ReleaseBlock(Block, kFilling - Made);
+            TOTLFDebugPoolCursor& cursor = gOTLFDebugPoolCursor;
+            ReleaseBlock(Block, kFilling - cursor.Made);
             Block = nullptr;
-            Next = End = nullptr;
+            cursor = {};
         }
     }
 };
 
-thread_local TNodePool tNodePool;
-
-#endif
+thread_local TPoolOwner tPoolOwner;
 
 } // namespace
 
-#ifndef QM_OTLF_DEBUG_HEAP
-namespace {
-
-// What does not fit the pool's current block: a block of its own for a large request, else a new block
-// for the pool.
-[[gnu::noinline]] void* AllocateOutsideBlock(TNodePool& aPool, std::size_t aSize) {
-    if (aSize > kLargest) {
+void* OTLFDebugAllocateElsewhere(std::size_t aSize) {
+    if (aSize > kOTLFDebugPooledSize) {
         char* block = reinterpret_cast<char*>(NewBlock(kBlockHead + aSize, 1));
         return block + kBlockHead;
     }
     TPoolBlock* block = NewBlock(kBlockSize, kFilling);
-    aPool.Retire();
-    aPool.Block = block;
-    aPool.Next = reinterpret_cast<char*>(block) + kBlockHead;
-    aPool.End = reinterpret_cast<char*>(block) + kBlockSize;
-    aPool.Made = 1;
-    char* result = aPool.Next;
-    aPool.Next += aSize;
-    return result;
+    TPoolOwner& owner = tPoolOwner;
+    owner.Retire();
+    owner.Block = block;
+    TOTLFDebugPoolCursor& cursor = gOTLFDebugPoolCursor;
+    cursor.Next = reinterpret_cast<char*>(block) + kBlockHead + aSize;
+    cursor.End = reinterpret_cast<char*>(block) + kBlockSize;
+    cursor.Made = 1;
+    return reinterpret_cast<char*>(block) + kBlockHead;
 }
 
-} // namespace
 #endif
-
-void* OTLFDebugAllocate(std::size_t aSize) {
-#ifdef QM_OTLF_DEBUG_HEAP
-    return ::operator new(aSize);
-#else
-    constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
-    TNodePool& pool = tNodePool;
-    if (size > kLargest || static_cast<std::size_t>(pool.End - pool.Next) < size) [[unlikely]] {
-        return AllocateOutsideBlock(pool, size);
-    }
-    char* result = pool.Next;
-    pool.Next += size;
-    ++pool.Made;
-    return result;
-#endif
-}
 
 void OTLFDebugFree(void* aPointer) noexcept {
 #ifdef QM_OTLF_DEBUG_HEAP
@@ -580,29 +584,37 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     return prefix + Info();
 }
 
-TOTLFDebugGlyphNames::TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal)
+TOTLFDebugGlyphNames::TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal, size_t aNameWords)
     : fGlyphs(reinterpret_cast<uintptr_t*>(this + 1)), fRecords(aRecords),
-      fNames(reinterpret_cast<uint64_t*>(fGlyphs + std::max<size_t>(aRecords, 1))),
+      fNames(reinterpret_cast<uint64_t*>(fGlyphs + std::max<size_t>(aRecords, 1))), fNameRoom(aNameWords),
       fShowOriginal(aShowOriginal) {
     static_assert(alignof(TOTLFDebugGlyphNames) % alignof(uint64_t) == 0 &&
                   sizeof(uintptr_t) == sizeof(uint64_t));
 }
 
 TOTLFDebugGlyphNames::~TOTLFDebugGlyphNames() {
-    if (fNameRoom != kFirstNameWords) {
+    if (!fNamesInPlace) {
         OTLFDebugFree(fNames);
     }
 }
 
+size_t& TOTLFDebugGlyphNames::NameWordsHint() {
+    thread_local size_t tWords = 96;
+    return tWords;
+}
+
 void TOTLFDebugGlyphNames::Grow(size_t aWords) {
     const size_t room = std::max(2 * fNameRoom, fNameUsed + aWords);
+    // The lines of a text show much the same glyphs: the next names take the room these needed.
+    NameWordsHint() = std::min<size_t>(room, 1024);
     auto* names = static_cast<uint64_t*>(OTLFDebugAllocate(room * sizeof(uint64_t)));
     std::copy(fNames, fNames + fNameUsed, names);
-    if (fNameRoom != kFirstNameWords) {
+    if (!fNamesInPlace) {
         OTLFDebugFree(fNames);
     }
     fNames = names;
     fNameRoom = room;
+    fNamesInPlace = false;
 }
 
 void TOTLFDebugGlyphNames::AddGlyphsOf(const TOTLFDebugGlyphNames& aOther) {
@@ -1460,8 +1472,9 @@ TOTLFDebugGlyphNames* TOTLFDebugData::NewGlyphNames(size_t aRecords, bool aShowO
     if (!fRecordsEnabled) {
         return nullptr;
     }
-    auto* names = new (OTLFDebugAllocate(TOTLFDebugGlyphNames::Size(aRecords)))
-        TOTLFDebugGlyphNames(aRecords, aShowOriginal);
+    const size_t words = TOTLFDebugGlyphNames::NameWordsHint();
+    auto* names = new (OTLFDebugAllocate(TOTLFDebugGlyphNames::Size(aRecords, words)))
+        TOTLFDebugGlyphNames(aRecords, aShowOriginal, words);
     names->Next = fGlyphNames;
     fGlyphNames = names;
     return names;

@@ -81,10 +81,47 @@ class TOTLFDebugData;
 class TOTLFDebugLookupSub;
 
 // Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
-// on makes millions of them, one heap allocation each cost more than the shaping. A block goes back to
-// the heap when the last thing made in it is freed, on whichever thread that is (the collector's for a
-// cleared tree). Under AddressSanitizer everything comes from the heap, so that it still sees each node.
-void* OTLFDebugAllocate(std::size_t aSize);
+// on makes millions of them, one heap allocation each cost more than the shaping. A block is free again
+// when the last thing made in it is freed, on whichever thread that is (the collector's for a cleared
+// tree), and a few free blocks wait for the next pool that needs one. Under AddressSanitizer everything
+// comes from the heap, so that it still sees each node.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
+#ifdef QM_OTLF_DEBUG_HEAP
+inline void* OTLFDebugAllocate(std::size_t aSize) {
+    return ::operator new(aSize);
+}
+#else
+// Where the thread's pool makes the next thing: most requests are taken from it in place.
+struct TOTLFDebugPoolCursor {
+    char* Next = nullptr;
+    char* End = nullptr;
+    int64_t Made = 0;
+};
+extern thread_local constinit TOTLFDebugPoolCursor gOTLFDebugPoolCursor;
+// Requests larger than that go to blocks of their own.
+inline constexpr std::size_t kOTLFDebugPooledSize = 4 * 1024;
+// What does not fit the cursor's block.
+void* OTLFDebugAllocateElsewhere(std::size_t aSize);
+inline void* OTLFDebugAllocate(std::size_t aSize) {
+    constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
+    TOTLFDebugPoolCursor& pool = gOTLFDebugPoolCursor;
+    if (size > kOTLFDebugPooledSize || static_cast<std::size_t>(pool.End - pool.Next) < size) [[unlikely]] {
+        return OTLFDebugAllocateElsewhere(size);
+    }
+    char* result = pool.Next;
+    pool.Next += size;
+    ++pool.Made;
+    return result;
+}
+#endif
 void OTLFDebugFree(void* aPointer) noexcept;
 
 template <class T> class TOTLFDebugAllocator {
@@ -572,18 +609,17 @@ private:
     // The names are kept one after the other in words: the glyph's address, the name's length times two
     // (plus one for the font's first glyph), and the name's characters, which take NameWords in all.
     static size_t NameWords(size_t aLength) { return 2 + (aLength + 3) / 4; }
-    // What the names of most segments fit in, made with them.
-    static constexpr size_t kFirstNameWords = 192;
     // For aRecords records; the memory (from the node pool) holds the names, the records' glyphs, and
-    // the first names and their characters (Size).
-    TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal);
+    // room for aNameWords words of names (Size).
+    TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal, size_t aNameWords);
     ~TOTLFDebugGlyphNames();
-    static size_t Size(size_t aRecords) {
-        return sizeof(TOTLFDebugGlyphNames) + std::max<size_t>(aRecords, 1) * sizeof(uintptr_t) +
-               kFirstNameWords * sizeof(uint64_t);
+    static size_t Size(size_t aRecords, size_t aNameWords) {
+        return sizeof(TOTLFDebugGlyphNames) + (std::max<size_t>(aRecords, 1) + aNameWords) * sizeof(uint64_t);
     }
     // Room for aWords more words of names.
     void Grow(size_t aWords);
+    // The room in words the thread's names are made with.
+    static size_t& NameWordsHint();
     // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
     // loads that may overlap cover the name, reading nothing outside it.
     static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
@@ -616,7 +652,8 @@ private:
     // At first in the names' own memory, then in the node pool.
     uint64_t* fNames;
     size_t fNameUsed = 0;
-    size_t fNameRoom = kFirstNameWords;
+    size_t fNameRoom;
+    bool fNamesInPlace = true;
     std::vector<std::u16string> fOriginals;
     bool fShowOriginal;
     bool fShowsFirstGlyph = false;
