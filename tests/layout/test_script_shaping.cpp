@@ -226,6 +226,24 @@ TEST_F(ScriptShaping, GlyphClassWarningsFollowTheCharacterMap) {
     }
 }
 
+// A mark's width is kept from segment to segment too: a width given to its layer since counts at once.
+TEST_F(ScriptShaping, MarkWidthWarningsFollowTheLayer) {
+    TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);
+    const auto warning = [](int32_t aWidth) {
+        return u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: " +
+               IntToStr(aWidth) + u".";
+    };
+    for (const int32_t width : {250, 0, 300}) {
+        SCOPED_TRACE(width);
+        GetLayerMetrics(wide->DefaultMaster())->InitAW(width);
+        for (const int32_t shown : {250, 300}) {
+            TScriptSegment& segment = Prepared(u"a\u0302b\u0302");
+            segment.ValidateGlyphType();
+            EXPECT_EQ(Warnings(segment, warning(shown)), shown == width ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(ScriptShaping, CursiveChainsEndOnTheBaseline) {
     TScriptSegment& segment = Prepared(u"abcd");
     segment[1]->SetLayoutPosMark(segment[0], 0, 100, true, true);

@@ -16,6 +16,8 @@
 #include "layout/shaping/script_segment.h"
 #include "layout/shaping/seen_glyphs.h"
 #include "rtl/format.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -518,15 +520,42 @@ uint32_t GlyphCharacterEpoch() {
 } // namespace
 
 // The advance width a record of the glyph would have at the segment's layer: the run knows it for a layer
-// the glyph has.
+// the glyph has. At a master (or the default one) that answer holds, as the run's own does, while the
+// glyph data stamp and the font's default master stay: the checks keep it from segment to segment.
 int32_t TScriptSegment::MarkAdvanceWidth(TGlyphContainer* aGlyph) {
     if (aGlyph->Layers() == nullptr) {
         return 0;
     }
     TBaseLayer* layer = fLayerInstance->Layer();
     if (fRoot != nullptr) {
+        struct TKept {
+            const TGlyphContainer* Glyph = nullptr;
+            const TBaseLayer* Layer = nullptr;
+            const void* DefaultMaster = nullptr;
+            uint64_t Stamp = 0;
+            int32_t Width = 0;
+        };
+        thread_local std::array<TKept, 64> tKept;
+        const TFontContainer* font = fRoot->FontContainer();
+        const bool keepable =
+            (layer == nullptr || layer->IsMaster()) && font != nullptr && aGlyph->FontContainer() == font;
+        const void* defaultMaster = nullptr;
+        uint64_t stamp = 0;
+        TKept* kept = nullptr;
+        if (keepable) {
+            defaultMaster = font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;
+            stamp = GlyphDataStamp();
+            kept = &tKept[(reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> 58];
+            if (kept->Glyph == aGlyph && kept->Layer == layer && kept->DefaultMaster == defaultMaster &&
+                kept->Stamp == stamp) {
+                return kept->Width;
+            }
+        }
         const TRecordLayer& shown = fRoot->RecordLayer(aGlyph, layer);
         if (shown.Layer != nullptr) {
+            if (kept != nullptr) {
+                *kept = {aGlyph, layer, defaultMaster, stamp, shown.AdvanceWidth};
+            }
             return shown.AdvanceWidth;
         }
     }
@@ -539,9 +568,15 @@ void TScriptSegment::ValidateGlyphType() {
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    const uint64_t unicode = fRoot != nullptr ? fRoot->CharacterMappingGeneration() : 0;
     const uint32_t epoch = GlyphCharacterEpoch();
-    const auto judge = [this, unicode, epoch](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+    // Asked for once, when a glyph is judged.
+    uint64_t unicode = 0;
+    bool unicodeKnown = false;
+    const auto judge = [&](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        if (!unicodeKnown && fRoot != nullptr) {
+            unicode = fRoot->CharacterMappingGeneration();
+            unicodeKnown = true;
+        }
         const int32_t codePoint = aGlyph->FirstCodePoint();
         const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
                                          : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
