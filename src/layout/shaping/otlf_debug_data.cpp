@@ -889,26 +889,27 @@ TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
 }
 
 void TOTLFDebugData::AddEntryBlock() {
-    constexpr int32_t kFirst = 32;
     constexpr int32_t kLargest = 16384;
-    static_assert(kPooledEntries % kFirst == 0 && kPooledEntries * sizeof(TEntry) <= 4096);
-    // A first small block for the many traces of a few records, then as many as the pool takes at once.
-    const int32_t size = fEntryBlocks.empty()          ? kFirst
-                         : fEntryBlocks.back().Size == kFirst ? kPooledEntries
-                                                              : std::min(fEntryBlocks.back().Size * 2, kLargest);
+    static_assert(kPooledEntries * sizeof(TEntry) <= kOTLFDebugPooledSize);
+    // After the few the data holds, as many as the pool takes at once, then more each time.
+    const int32_t size =
+        fEntryBlocks.empty() ? kPooledEntries : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.reserve(fEntryBlocks.size() + 1);
     TEntry* entries = size <= kPooledEntries
                           ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))
                           : new TEntry[static_cast<size_t>(size)];
     fEntryBlocks.push_back({entries, size});
-    fEntryBase += fEntryBlocks.size() > 1 ? fEntryBlocks[fEntryBlocks.size() - 2].Size : 0;
+    fEntryBase += static_cast<int32_t>(fEntryEnd - fEntryBlockStart);
     fEntryNext = entries;
     fEntryBlockStart = fEntryNext;
     fEntryEnd = fEntryNext + size;
 }
 
 const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
-    int32_t first = 0;
+    if (aIndex >= 0 && aIndex < kFirstEntries) {
+        return fFirstEntries[aIndex];
+    }
+    int32_t first = kFirstEntries;
     for (const TEntryBlock& block : fEntryBlocks) {
         if (aIndex < first + block.Size) {
             return block.Entries[static_cast<size_t>(aIndex - first)];
@@ -922,8 +923,13 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
                                int32_t aIndex, uint32_t aTag, int32_t aText) {
     AddRecord(aKind, aObject);
     if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
-        fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
-        fExtras.push_back({aObject2, aIndex, aTag, aText});
+        fEntryNext[-1].Extra = fExtraCount;
+        if (fExtraCount < kFirstExtras) {
+            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag, aText};
+        } else {
+            fMoreExtras.push_back({aObject2, aIndex, aTag, aText});
+        }
+        ++fExtraCount;
     }
 }
 
@@ -1484,16 +1490,19 @@ void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLF
     if (!fRecordsEnabled) {
         return;
     }
-    const TOTLFDebugKeptText* kept;
-    char16_t head[32];
-    if (aTitle.size() + 2 <= std::size(head)) {
-        std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
-        head[aTitle.size()] = u':';
-        head[aTitle.size() + 1] = u' ';
-        kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, {head, aTitle.size() + 2}, {}, aNames);
-    } else {
-        kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, std::u16string(aTitle) + u": ", {}, aNames);
-    }
+    // As StoreDataPlainSharing stores aTitle + ": " and the names, made in place: twice for every
+    // segment shaped with the trace on.
+    const size_t length = aTitle.size() + 2;
+    auto* kept = static_cast<TOTLFDebugKeptText*>(
+        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + length * sizeof(char16_t)));
+    *kept = {fKeptTexts, nullptr, aNames, static_cast<uint32_t>(length), 0};
+    fKeptTexts = kept;
+    auto* text = reinterpret_cast<char16_t*>(kept + 1);
+    TOTLFDebugGlyphNames::CopyName(text, aTitle.data(), aTitle.size());
+    text[aTitle.size()] = u':';
+    text[aTitle.size() + 1] = u' ';
+    AddRecord(TOTLFDebugRecordKind::drkPlain, kept);
+    fEntryNext[-1].Extra = kKeptTextExtra;
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
 }
 
@@ -1578,11 +1587,10 @@ TOTLFDebugActionSubstitution* TOTLFDebugData::StoreActionSubstitution() {
 const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
     fRecords.reserve(static_cast<size_t>(fEntryCount));
     int32_t first = 0;
-    for (const TEntryBlock& block : fEntryBlocks) {
-        const bool last = &block == &fEntryBlocks.back();
-        const int32_t end = first + (last ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
+    ForEachEntryBlock([&](const TEntry* aEntries, int32_t aCount) {
+        const int32_t end = first + aCount;
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
-            const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            const TEntry& entry = aEntries[static_cast<size_t>(i - first)];
             if (entry.Kind == kLookupTries) {
                 const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
                 for (int32_t r = 0; r < entry.Extra; ++r) {
@@ -1619,7 +1627,7 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
             }
             record.Object = entry.Object;
             if (entry.Extra >= 0) {
-                const TExtra& extra = fExtras[static_cast<size_t>(entry.Extra)];
+                const TExtra& extra = ExtraAt(entry.Extra);
                 record.Object2 = extra.Object2;
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
@@ -1630,7 +1638,7 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
         }
         fEntriesRead = std::max(fEntriesRead, end);
         first = end;
-    }
+    });
     return fRecords;
 }
 
@@ -1658,10 +1666,12 @@ void TOTLFDebugData::ClearRecords() {
     MakePendingSub();
     MakeAllNodes(*this);
     FreeEntryBlocks();
-    fEntryNext = fEntryEnd = fEntryBlockStart = nullptr;
+    fEntryNext = fEntryBlockStart = fFirstEntries;
+    fEntryEnd = fFirstEntries + kFirstEntries;
     fEntryBase = 0;
     fEntryCount = 0;
-    fExtras.clear();
+    fExtraCount = 0;
+    fMoreExtras.clear();
     fRecords.clear();
     fEntriesRead = 0;
     fTryItems.clear();

@@ -928,8 +928,9 @@ public:
 
 private:
     // A record as stored. Most records name one object and nothing else: the other fields, when any is
-    // set, are in fExtras at Extra (-1 for none). A record of a text the data keeps has no object: its
-    // Object is the text and its Extra kKeptTextExtra. A TExtra's Text -2 - k names the k-th lazy text
+    // set, are in the extras at Extra (-1 for none; ExtraAt). A record of a text the data keeps has no
+    // object: its Object is the text and its Extra kKeptTextExtra. A TExtra's Text -2 - k names the k-th lazy
+    // text
     // (-1 for none).
     struct TEntry {
         const void* Object;
@@ -1087,23 +1088,43 @@ private:
     uint32_t fLastFeatureTag = 0;
     bool fRecordsEnabled = true;
     // The stored records, in blocks that never move (growing in size), the last filled up to fEntryNext.
-    // Most traces hold a few records: the small blocks come from the node pool, the large ones (above
-    // kPooledEntries) from the heap.
+    // Most traces hold a few records, which the data holds in place (fFirstEntries); then the small
+    // blocks come from the node pool, the large ones (above kPooledEntries) from the heap.
     struct TEntryBlock {
         TEntry* Entries;
         int32_t Size;
     };
+    static constexpr int32_t kFirstEntries = 8;
     static constexpr int32_t kPooledEntries = 256;
+    TEntry fFirstEntries[kFirstEntries];
     std::vector<TEntryBlock, TOTLFDebugAllocator<TEntryBlock>> fEntryBlocks;
     void FreeEntryBlocks() noexcept;
-    TEntry* fEntryNext = nullptr;
-    TEntry* fEntryEnd = nullptr;
+    // aDo(entries, count) for each block, fFirstEntries first, with the entries stored in it.
+    template <class F> void ForEachEntryBlock(F&& aDo) const {
+        aDo(static_cast<const TEntry*>(fFirstEntries),
+            fEntryBlocks.empty() ? static_cast<int32_t>(fEntryNext - fFirstEntries) : kFirstEntries);
+        for (size_t i = 0; i < fEntryBlocks.size(); ++i) {
+            const TEntryBlock& block = fEntryBlocks[i];
+            aDo(static_cast<const TEntry*>(block.Entries),
+                i + 1 == fEntryBlocks.size() ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
+        }
+    }
+    TEntry* fEntryNext = fFirstEntries;
+    TEntry* fEntryEnd = fFirstEntries + kFirstEntries;
     // The first entry of the last block, and the entries before it.
-    TEntry* fEntryBlockStart = nullptr;
+    TEntry* fEntryBlockStart = fFirstEntries;
     int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
     static constexpr int32_t kKeptTextExtra = -2;
-    std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fExtras;
+    // The first extras in place (most traces store the script and language alone), then fMoreExtras.
+    static constexpr int32_t kFirstExtras = 2;
+    TExtra fFirstExtras[kFirstExtras];
+    int32_t fExtraCount = 0;
+    std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fMoreExtras;
+    const TExtra& ExtraAt(int32_t aIndex) const {
+        return aIndex < kFirstExtras ? fFirstExtras[aIndex]
+                                     : fMoreExtras[static_cast<size_t>(aIndex - kFirstExtras)];
+    }
     // Every text stored, each once for its record and its node, in the node pool, newest first. They go
     // with the data, not with ClearRecords: the nodes still show them.
     TOTLFDebugKeptText* fKeptTexts = nullptr;
