@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -661,6 +662,12 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
             segment.StoreGlyphNames(u"Output", false);
             shown.push_back(expected(u"Output", segment, false));
         }
+        // The trace keeps copies of the names: glyphs renamed since change none of them.
+        std::vector<std::pair<TGlyphContainer*, std::u16string>> names;
+        for (int32_t i = 0; i < F.Font.Count(); ++i) {
+            names.emplace_back(F.Font.Items(i), F.Font.Items(i)->Name());
+            F.Font.Items(i)->SetName(u"renamed" + IntToStr(i));
+        }
         std::vector<std::u16string> nodes;
         for (int32_t i = 0; i < data->ActionCount(); ++i) {
             const auto* info = dynamic_cast<const TOTLFDebugInfo*>(data->Action(i));
@@ -676,5 +683,8 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
         }
         EXPECT_EQ(nodes, shown);
         EXPECT_EQ(records, shown);
+        for (const auto& [glyph, name] : names) {
+            glyph->SetName(name);
+        }
     }
 }

@@ -266,6 +266,62 @@ TEST_F(ScriptShaping, GlyphClassWarnings) {
     }
 }
 
+// What the checks learn of a glyph's code points is kept from segment to segment: a code point mapped to
+// the glyph since counts at once, whether the checks take the glyphs from the input names or not.
+TEST_F(ScriptShaping, GlyphClassWarningsFollowTheCharacterMap) {
+    struct Case {
+        const char* Name;
+        const char16_t* Glyph;
+        int32_t Mapped;
+        std::u16string Text;
+        int32_t Before;
+        int32_t After;
+    };
+    F.G(u"acute")->SetOTType(TGlyphOpenTypeType::gotBase);
+    const std::vector<Case> cases = {
+        {"a letter below the mark", u"acute", 0x41, u"a\u0301\u0301", 1, 0},
+        {"a mark below the symbol", u"circle", 0x302, u"\u25CCb", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::u16string warning = u"Character " + std::u16string(c.Glyph) +
+                                       u" is known as a nonspacing mark, but is defined as base.";
+        const auto warnings = [&] {
+            std::vector<int32_t> counts;
+            for (const bool named : {false, true}) {
+                TScriptSegment& segment = Prepared(c.Text);
+                if (named) {
+                    segment.StoreGlyphNames(u"Input", true);
+                }
+                segment.ValidateGlyphType();
+                counts.push_back(Warnings(segment, warning));
+            }
+            return counts;
+        };
+        EXPECT_EQ(warnings(), std::vector<int32_t>(2, c.Before));
+        F.Font.AddCharacter(c.Mapped, F.G(c.Glyph)->GlyphIndex());
+        EXPECT_EQ(warnings(), std::vector<int32_t>(2, c.After));
+    }
+}
+
+// A mark's width is kept from segment to segment too: a width given to its layer since counts at once.
+TEST_F(ScriptShaping, MarkWidthWarningsFollowTheLayer) {
+    TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);
+    const auto warning = [](int32_t aWidth) {
+        return u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: " +
+               IntToStr(aWidth) + u".";
+    };
+    for (const int32_t width : {250, 0, 300}) {
+        SCOPED_TRACE(width);
+        GetLayerMetrics(wide->DefaultMaster())->InitAW(width);
+        for (const int32_t shown : {250, 300}) {
+            TScriptSegment& segment = Prepared(u"a\u0302b\u0302");
+            segment.ValidateGlyphType();
+            EXPECT_EQ(Warnings(segment, warning(shown)), shown == width ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(ScriptShaping, CursiveChainsEndOnTheBaseline) {
     TScriptSegment& segment = Prepared(u"abcd");
     segment[1]->SetLayoutPosMark(segment[0], 0, 100, true, true);

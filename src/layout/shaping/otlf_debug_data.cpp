@@ -21,120 +21,126 @@
 #include <atomic>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QM_OTLF_DEBUG_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_OTLF_DEBUG_HEAP 1
-#endif
 
 namespace qm {
 
 // ---------------------------------------------------------------------------------------------------
 // The node pool
 
-namespace {
-
 #ifndef QM_OTLF_DEBUG_HEAP
+
+thread_local constinit TOTLFDebugPoolCursor gOTLFDebugPoolCursor;
+
+namespace {
 
 // Blocks are aligned to their size, so that a pointer finds its block by rounding down. An allocation
 // too big for a block gets a block of its own, with the block's head before it.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kBlockHead = 16;
-constexpr std::size_t kLargest = 4 * 1024;
 // The count of a block while it is being filled: above anything it can hold, so that frees never take it
 // to 0 before the pool has moved on and added what it made.
 constexpr int64_t kFilling = int64_t{1} << 40;
+// The free blocks kept for the pools: cleared trees are freed in batches, and their blocks serve the
+// next ones while still mapped (and perhaps in a cache) rather than going back to the heap.
+constexpr size_t kKeptBlocks = 64;
 
 struct TPoolBlock {
     std::atomic<int64_t> Live;
+    // A block of the pools, not one of its own for a large request.
+    bool Pooled;
 };
 
 static_assert(sizeof(TPoolBlock) <= kBlockHead);
 
+struct TFreeBlocks {
+    std::mutex Lock;
+    std::vector<void*> Blocks;
+};
+
+// Never freed: the collector's thread may free trees while the program ends.
+TFreeBlocks& FreeBlocks() {
+    static TFreeBlocks* sBlocks = new TFreeBlocks();
+    return *sBlocks;
+}
+
 void ReleaseBlock(TPoolBlock* aBlock, int64_t aCount) noexcept {
-    if (aBlock->Live.fetch_sub(aCount, std::memory_order_acq_rel) == aCount) {
-        aBlock->~TPoolBlock();
-        ::operator delete(static_cast<void*>(aBlock), std::align_val_t(kBlockSize));
+    if (aBlock->Live.fetch_sub(aCount, std::memory_order_acq_rel) != aCount) {
+        return;
     }
+    const bool pooled = aBlock->Pooled;
+    aBlock->~TPoolBlock();
+    if (pooled) {
+        TFreeBlocks& free = FreeBlocks();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (free.Blocks.size() < kKeptBlocks) {
+            free.Blocks.push_back(aBlock);
+            return;
+        }
+    }
+    ::operator delete(static_cast<void*>(aBlock), std::align_val_t(kBlockSize));
 }
 
 TPoolBlock* NewBlock(std::size_t aSize, int64_t aLive) {
-    void* memory = ::operator new(aSize, std::align_val_t(kBlockSize));
-    return new (memory) TPoolBlock{aLive};
+    void* memory = nullptr;
+    if (aSize == kBlockSize) {
+        TFreeBlocks& free = FreeBlocks();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (!free.Blocks.empty()) {
+            memory = free.Blocks.back();
+            free.Blocks.pop_back();
+        }
+    }
+    if (memory == nullptr) {
+        memory = ::operator new(aSize, std::align_val_t(kBlockSize));
+    }
+    return new (memory) TPoolBlock{aLive, aSize == kBlockSize};
 }
 
-struct TNodePool {
+// The block the thread's cursor takes from; it counts what was made in it when the thread ends.
+struct TPoolOwner {
     TPoolBlock* Block = nullptr;
-    char* Next = nullptr;
-    char* End = nullptr;
-    int64_t Made = 0;
 
-    TNodePool() = default;
-    TNodePool(const TNodePool&) = delete;
-    TNodePool& operator=(const TNodePool&) = delete;
-    ~TNodePool() { Retire(); }
+    TPoolOwner() = default;
+    TPoolOwner(const TPoolOwner&) = delete;
+    TPoolOwner& operator=(const TPoolOwner&) = delete;
+    ~TPoolOwner() { Retire(); }
 
     void Retire() noexcept {
         if (Block != nullptr) {
-            ReleaseBlock(Block, kFilling - Made);
+            TOTLFDebugPoolCursor& cursor = gOTLFDebugPoolCursor;
+            ReleaseBlock(Block, kFilling - cursor.Made);
             Block = nullptr;
-            Next = End = nullptr;
+            cursor = {};
         }
     }
 };
 
-thread_local TNodePool tNodePool;
-
-#endif
+thread_local TPoolOwner tPoolOwner;
 
 } // namespace
 
-#ifndef QM_OTLF_DEBUG_HEAP
-namespace {
-
-// What does not fit the pool's current block: a block of its own for a large request, else a new block
-// for the pool.
-[[gnu::noinline]] void* AllocateOutsideBlock(TNodePool& aPool, std::size_t aSize) {
-    if (aSize > kLargest) {
+void* OTLFDebugAllocateElsewhere(std::size_t aSize) {
+    if (aSize > kOTLFDebugPooledSize) {
         char* block = reinterpret_cast<char*>(NewBlock(kBlockHead + aSize, 1));
         return block + kBlockHead;
     }
     TPoolBlock* block = NewBlock(kBlockSize, kFilling);
-    aPool.Retire();
-    aPool.Block = block;
-    aPool.Next = reinterpret_cast<char*>(block) + kBlockHead;
-    aPool.End = reinterpret_cast<char*>(block) + kBlockSize;
-    aPool.Made = 1;
-    char* result = aPool.Next;
-    aPool.Next += aSize;
-    return result;
+    TPoolOwner& owner = tPoolOwner;
+    owner.Retire();
+    owner.Block = block;
+    TOTLFDebugPoolCursor& cursor = gOTLFDebugPoolCursor;
+    cursor.Next = reinterpret_cast<char*>(block) + kBlockHead + aSize;
+    cursor.End = reinterpret_cast<char*>(block) + kBlockSize;
+    cursor.Made = 1;
+    return reinterpret_cast<char*>(block) + kBlockHead;
 }
 
-} // namespace
 #endif
-
-void* OTLFDebugAllocate(std::size_t aSize) {
-#ifdef QM_OTLF_DEBUG_HEAP
-    return ::operator new(aSize);
-#else
-    constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
-    TNodePool& pool = tNodePool;
-    if (size > kLargest || static_cast<std::size_t>(pool.End - pool.Next) < size) [[unlikely]] {
-        return AllocateOutsideBlock(pool, size);
-    }
-    char* result = pool.Next;
-    pool.Next += size;
-    ++pool.Made;
-    return result;
-#endif
-}
 
 void OTLFDebugFree(void* aPointer) noexcept {
 #ifdef QM_OTLF_DEBUG_HEAP
@@ -578,17 +584,94 @@ std::u16string TOTLFDebugInfo::DisplayName() const {
     return prefix + Info();
 }
 
+TOTLFDebugGlyphNames::TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal, size_t aNameWords)
+    : fGlyphs(reinterpret_cast<uintptr_t*>(this + 1)), fRecords(aRecords),
+      fNames(reinterpret_cast<uint64_t*>(fGlyphs + std::max<size_t>(aRecords, 1))), fNameRoom(aNameWords),
+      fShowOriginal(aShowOriginal) {
+    static_assert(alignof(TOTLFDebugGlyphNames) % alignof(uint64_t) == 0 &&
+                  sizeof(uintptr_t) == sizeof(uint64_t));
+}
+
+TOTLFDebugGlyphNames::~TOTLFDebugGlyphNames() {
+    if (!fNamesInPlace) {
+        OTLFDebugFree(fNames);
+    }
+}
+
+size_t& TOTLFDebugGlyphNames::NameWordsHint() {
+    thread_local size_t tWords = 96;
+    return tWords;
+}
+
+void TOTLFDebugGlyphNames::Grow(size_t aWords) {
+    const size_t room = std::max(2 * fNameRoom, fNameUsed + aWords);
+    // The lines of a text show much the same glyphs: the next names take the room these needed.
+    NameWordsHint() = std::min<size_t>(room, 1024);
+    auto* names = static_cast<uint64_t*>(OTLFDebugAllocate(room * sizeof(uint64_t)));
+    std::copy(fNames, fNames + fNameUsed, names);
+    if (!fNamesInPlace) {
+        OTLFDebugFree(fNames);
+    }
+    fNames = names;
+    fNameRoom = room;
+    fNamesInPlace = false;
+}
+
+void TOTLFDebugGlyphNames::AddGlyphsOf(const TOTLFDebugGlyphNames& aOther) {
+    if (fNameRoom - fNameUsed < aOther.fNameUsed) {
+        Grow(aOther.fNameUsed);
+    }
+    std::copy(aOther.fNames, aOther.fNames + aOther.fNameUsed, fNames + fNameUsed);
+    fNameUsed += aOther.fNameUsed;
+    fHasFirstGlyph = fHasFirstGlyph || aOther.fHasFirstGlyph;
+}
+
+void TOTLFDebugGlyphNames::AppendText(std::u16string& aText) const {
+    struct TName {
+        std::u16string_view Text;
+        bool FirstGlyph;
+    };
+    std::unordered_map<uintptr_t, TName> names;
+    // A glyph named again since its name was taken over (AddGlyphsOf) shows the later name.
+    for (size_t at = 0; at < fNameUsed;) {
+        const uint64_t* name = fNames + at;
+        const auto length = static_cast<size_t>(name[1] >> 1);
+        names[static_cast<uintptr_t>(name[0])] = {{reinterpret_cast<const char16_t*>(name + 2), length},
+                                                  (name[1] & 1) != 0};
+        at += NameWords(length);
+    }
+    size_t original = 0;
+    for (size_t i = 0; i < fRecords; ++i) {
+        const uintptr_t glyph = fGlyphs[i];
+        aText.push_back(u'/');
+        if ((glyph & 1) != 0) {
+            aText.append(u"newline");
+        } else if (glyph != 0) {
+            const TName& name = names.at(glyph);
+            if (name.FirstGlyph && fShowOriginal) {
+                aText.append(fOriginals.at(original++));
+            } else {
+                aText.append(name.Text);
+            }
+        }
+    }
+}
+
+std::u16string TOTLFDebugKeptText::Text() const {
+    std::u16string text;
+    text.reserve(Length + TailLength);
+    text.append(Head(), Length).append(Tail, TailLength);
+    if (Names != nullptr) {
+        Names->AppendText(text);
+    }
+    return text;
+}
+
 std::u16string TOTLFDebugInfo::Info() const {
     if (fTextData != nullptr) {
         return fTextData->LazyText(fLazyText);
     }
-    if (fStored == nullptr) {
-        return fInfo;
-    }
-    std::u16string text;
-    text.reserve(fStoredLength + fStoredTailLength);
-    text.append(fStored, fStoredLength).append(fStoredTail, fStoredTailLength);
-    return text;
+    return fKept != nullptr ? fKept->Text() : fInfo;
 }
 
 int32_t TOTLFDebugInfo::GetIcon() const {
@@ -668,10 +751,16 @@ TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
     OTLFDebugFree(fTriedRuleLists);
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
-    for (TTextPiece* piece = fTextPieces; piece != nullptr;) {
-        TTextPiece* next = piece->Next;
-        OTLFDebugFree(piece);
-        piece = next;
+    for (TOTLFDebugKeptText* text = fKeptTexts; text != nullptr;) {
+        TOTLFDebugKeptText* next = text->Next;
+        OTLFDebugFree(text);
+        text = next;
+    }
+    for (TOTLFDebugGlyphNames* names = fGlyphNames; names != nullptr;) {
+        TOTLFDebugGlyphNames* next = names->Next;
+        names->~TOTLFDebugGlyphNames();
+        OTLFDebugFree(names);
+        names = next;
     }
 }
 
@@ -692,14 +781,16 @@ void TOTLFDebugData::FreeEntryBlocks() noexcept {
     fEntryBlocks.clear();
 }
 
-std::u16string_view TOTLFDebugData::KeepText(std::u16string_view aText) {
-    static_assert(sizeof(TTextPiece) % alignof(char16_t) == 0);
-    auto* piece = static_cast<TTextPiece*>(OTLFDebugAllocate(sizeof(TTextPiece) + aText.size() * sizeof(char16_t)));
-    piece->Next = fTextPieces;
-    fTextPieces = piece;
-    auto* text = reinterpret_cast<char16_t*>(piece + 1);
-    std::copy(aText.begin(), aText.end(), text);
-    return {text, aText.size()};
+TOTLFDebugKeptText* TOTLFDebugData::KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
+                                             const TOTLFDebugGlyphNames* aNames) {
+    static_assert(sizeof(TOTLFDebugKeptText) % alignof(char16_t) == 0);
+    auto* kept = static_cast<TOTLFDebugKeptText*>(
+        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + aText.size() * sizeof(char16_t)));
+    *kept = {fKeptTexts, aKeptTail.data(), aNames, static_cast<uint32_t>(aText.size()),
+             static_cast<uint32_t>(aKeptTail.size())};
+    fKeptTexts = kept;
+    TOTLFDebugGlyphNames::CopyName(reinterpret_cast<char16_t*>(kept + 1), aText.data(), aText.size());
+    return kept;
 }
 
 int32_t TOTLFDebugData::NextInternalIndex() {
@@ -713,6 +804,11 @@ std::unique_ptr<T> TOTLFDebugData::MakeNode(TOTLFDebugBase* aParent, A&&... aArg
 
 void TOTLFDebugData::Start() {
     fInternalIndex = NextInternalIndex();
+    // Every pass stores a few entries into the data node (the glyph names before and after, at least):
+    // room for them at once rather than growing there.
+    if (fRecordsEnabled && fActions.capacity() == 0) {
+        fActions.reserve(4);
+    }
     // The cursors belong to one pass; the view may have pruned the nodes they named since the last one.
     fLastFeatureNode = nullptr;
     fLastLookup = nullptr;
@@ -793,26 +889,27 @@ TOTLFDebugLookupSub* TOTLFDebugData::CurrentLookupSub() const {
 }
 
 void TOTLFDebugData::AddEntryBlock() {
-    constexpr int32_t kFirst = 32;
     constexpr int32_t kLargest = 16384;
-    static_assert(kPooledEntries % kFirst == 0 && kPooledEntries * sizeof(TEntry) <= 4096);
-    // A first small block for the many traces of a few records, then as many as the pool takes at once.
-    const int32_t size = fEntryBlocks.empty()          ? kFirst
-                         : fEntryBlocks.back().Size == kFirst ? kPooledEntries
-                                                              : std::min(fEntryBlocks.back().Size * 2, kLargest);
+    static_assert(kPooledEntries * sizeof(TEntry) <= kOTLFDebugPooledSize);
+    // After the few the data holds, as many as the pool takes at once, then more each time.
+    const int32_t size =
+        fEntryBlocks.empty() ? kPooledEntries : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.reserve(fEntryBlocks.size() + 1);
     TEntry* entries = size <= kPooledEntries
                           ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))
                           : new TEntry[static_cast<size_t>(size)];
     fEntryBlocks.push_back({entries, size});
-    fEntryBase += fEntryBlocks.size() > 1 ? fEntryBlocks[fEntryBlocks.size() - 2].Size : 0;
+    fEntryBase += static_cast<int32_t>(fEntryEnd - fEntryBlockStart);
     fEntryNext = entries;
     fEntryBlockStart = fEntryNext;
     fEntryEnd = fEntryNext + size;
 }
 
 const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
-    int32_t first = 0;
+    if (aIndex >= 0 && aIndex < kFirstEntries) {
+        return fFirstEntries[aIndex];
+    }
+    int32_t first = kFirstEntries;
     for (const TEntryBlock& block : fEntryBlocks) {
         if (aIndex < first + block.Size) {
             return block.Entries[static_cast<size_t>(aIndex - first)];
@@ -826,30 +923,31 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
                                int32_t aIndex, uint32_t aTag, int32_t aText) {
     AddRecord(aKind, aObject);
     if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
-        fEntryNext[-1].Extra = static_cast<int32_t>(fExtras.size());
-        fExtras.push_back({aObject2, aIndex, aTag, aText});
+        fEntryNext[-1].Extra = fExtraCount;
+        if (fExtraCount < kFirstExtras) {
+            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag, aText};
+        } else {
+            fMoreExtras.push_back({aObject2, aIndex, aTag, aText});
+        }
+        ++fExtraCount;
     }
 }
 
-std::u16string_view TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                                  std::u16string_view aKeptTail) {
+const TOTLFDebugKeptText* TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                                        std::u16string_view aKeptTail,
+                                                        const TOTLFDebugGlyphNames* aNames) {
     if (!fRecordsEnabled) {
-        return {};
+        return nullptr;
     }
-    const std::u16string_view kept = KeepText(aText);
-    fTexts.push_back({kept, aKeptTail});
-    AddRecord(aKind, nullptr, nullptr, -1, 0, static_cast<int32_t>(fTexts.size() - 1));
+    const TOTLFDebugKeptText* kept = KeepText(aText, aKeptTail, aNames);
+    AddRecord(aKind, kept);
+    fEntryNext[-1].Extra = kKeptTextExtra;
     return kept;
 }
 
-std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                             TOTLFDebugMessageType aType, std::u16string_view aTail) {
-    auto info = MakeNode<TOTLFDebugInfo>(aParent, std::u16string(), aType);
-    info->fStored = aText.data();
-    info->fStoredLength = static_cast<uint32_t>(aText.size());
-    info->fStoredTail = aTail.data();
-    info->fStoredTailLength = static_cast<uint32_t>(aTail.size());
-    return info;
+std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
+                                                             TOTLFDebugMessageType aType) {
+    return std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, aParent, NextInternalIndex(), aText, aType));
 }
 
 void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType,
@@ -857,7 +955,7 @@ void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(aKind, aText);
+    const TOTLFDebugKeptText* kept = AddTextRecord(aKind, aText);
     TOTLFDebugActions* node = CurrentNode();
     node->Append(MakeTextNode(node, kept, aType));
 }
@@ -1363,17 +1461,49 @@ std::u16string_view TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
     if (!fRecordsEnabled) {
         return {};
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
-    return kept;
+    return {kept->Head(), kept->Length};
 }
 
 void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail) {
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
-    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain, aKeptTail));
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
+}
+
+TOTLFDebugGlyphNames* TOTLFDebugData::NewGlyphNames(size_t aRecords, bool aShowOriginal) {
+    if (!fRecordsEnabled) {
+        return nullptr;
+    }
+    const size_t words = TOTLFDebugGlyphNames::NameWordsHint();
+    auto* names = new (OTLFDebugAllocate(TOTLFDebugGlyphNames::Size(aRecords, words)))
+        TOTLFDebugGlyphNames(aRecords, aShowOriginal, words);
+    names->Next = fGlyphNames;
+    fGlyphNames = names;
+    return names;
+}
+
+void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLFDebugGlyphNames* aNames) {
+    if (!fRecordsEnabled) {
+        return;
+    }
+    // As StoreDataPlainSharing stores aTitle + ": " and the names, made in place: twice for every
+    // segment shaped with the trace on.
+    const size_t length = aTitle.size() + 2;
+    auto* kept = static_cast<TOTLFDebugKeptText*>(
+        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + length * sizeof(char16_t)));
+    *kept = {fKeptTexts, nullptr, aNames, static_cast<uint32_t>(length), 0};
+    fKeptTexts = kept;
+    auto* text = reinterpret_cast<char16_t*>(kept + 1);
+    TOTLFDebugGlyphNames::CopyName(text, aTitle.data(), aTitle.size());
+    text[aTitle.size()] = u':';
+    text[aTitle.size() + 1] = u' ';
+    AddRecord(TOTLFDebugRecordKind::drkPlain, kept);
+    fEntryNext[-1].Extra = kKeptTextExtra;
+    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
 }
 
 void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle,
@@ -1381,9 +1511,10 @@ void TOTLFDebugData::StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* 
     if (!fRecordsEnabled) {
         return;
     }
-    const std::u16string_view kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
+    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aInfo);
     if (aGroup == nullptr) {
-        aGroup = Append(MakeNode<TOTLFDebugGeneric>(this, std::u16string(aTitle)));
+        aGroup = Append(std::unique_ptr<TOTLFDebugGeneric>(
+            new TOTLFDebugGeneric(fRoot, this, NextInternalIndex(), aTitle)));
     }
     aGroup->Append(MakeTextNode(aGroup, kept, TOTLFDebugMessageType::dmtPlain));
 }
@@ -1456,11 +1587,10 @@ TOTLFDebugActionSubstitution* TOTLFDebugData::StoreActionSubstitution() {
 const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
     fRecords.reserve(static_cast<size_t>(fEntryCount));
     int32_t first = 0;
-    for (const TEntryBlock& block : fEntryBlocks) {
-        const bool last = &block == &fEntryBlocks.back();
-        const int32_t end = first + (last ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
+    ForEachEntryBlock([&](const TEntry* aEntries, int32_t aCount) {
+        const int32_t end = first + aCount;
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
-            const TEntry& entry = block.Entries[static_cast<size_t>(i - first)];
+            const TEntry& entry = aEntries[static_cast<size_t>(i - first)];
             if (entry.Kind == kLookupTries) {
                 const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
                 for (int32_t r = 0; r < entry.Extra; ++r) {
@@ -1491,24 +1621,24 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
             }
             TOTLFDebugRecord& record = fRecords.emplace_back();
             record.Kind = entry.Kind;
+            if (entry.Extra == kKeptTextExtra) {
+                record.Text = static_cast<const TOTLFDebugKeptText*>(entry.Object)->Text();
+                continue;
+            }
             record.Object = entry.Object;
             if (entry.Extra >= 0) {
-                const TExtra& extra = fExtras[static_cast<size_t>(entry.Extra)];
+                const TExtra& extra = ExtraAt(entry.Extra);
                 record.Object2 = extra.Object2;
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
-                if (extra.Text >= 0) {
-                    const TTextParts& parts = fTexts[static_cast<size_t>(extra.Text)];
-                    record.Text.reserve(parts.Head.size() + parts.Tail.size());
-                    record.Text.append(parts.Head).append(parts.Tail);
-                } else if (extra.Text <= -2) {
+                if (extra.Text <= -2) {
                     record.Text = LazyText(-2 - extra.Text);
                 }
             }
         }
         fEntriesRead = std::max(fEntriesRead, end);
         first = end;
-    }
+    });
     return fRecords;
 }
 
@@ -1536,11 +1666,12 @@ void TOTLFDebugData::ClearRecords() {
     MakePendingSub();
     MakeAllNodes(*this);
     FreeEntryBlocks();
-    fEntryNext = fEntryEnd = fEntryBlockStart = nullptr;
+    fEntryNext = fEntryBlockStart = fFirstEntries;
+    fEntryEnd = fFirstEntries + kFirstEntries;
     fEntryBase = 0;
     fEntryCount = 0;
-    fExtras.clear();
-    fTexts.clear();
+    fExtraCount = 0;
+    fMoreExtras.clear();
     fRecords.clear();
     fEntriesRead = 0;
     fTryItems.clear();

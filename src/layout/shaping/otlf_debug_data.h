@@ -81,10 +81,47 @@ class TOTLFDebugData;
 class TOTLFDebugLookupSub;
 
 // Trace nodes and their child lists come from blocks of a pool per thread: a shaping pass with the trace
-// on makes millions of them, one heap allocation each cost more than the shaping. A block goes back to
-// the heap when the last thing made in it is freed, on whichever thread that is (the collector's for a
-// cleared tree). Under AddressSanitizer everything comes from the heap, so that it still sees each node.
-void* OTLFDebugAllocate(std::size_t aSize);
+// on makes millions of them, one heap allocation each cost more than the shaping. A block is free again
+// when the last thing made in it is freed, on whichever thread that is (the collector's for a cleared
+// tree), and a few free blocks wait for the next pool that needs one. Under AddressSanitizer everything
+// comes from the heap, so that it still sees each node.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_OTLF_DEBUG_HEAP 1
+#endif
+#ifdef QM_OTLF_DEBUG_HEAP
+inline void* OTLFDebugAllocate(std::size_t aSize) {
+    return ::operator new(aSize);
+}
+#else
+// Where the thread's pool makes the next thing: most requests are taken from it in place.
+struct TOTLFDebugPoolCursor {
+    char* Next = nullptr;
+    char* End = nullptr;
+    int64_t Made = 0;
+};
+extern thread_local constinit TOTLFDebugPoolCursor gOTLFDebugPoolCursor;
+// Requests larger than that go to blocks of their own.
+inline constexpr std::size_t kOTLFDebugPooledSize = 4 * 1024;
+// What does not fit the cursor's block.
+void* OTLFDebugAllocateElsewhere(std::size_t aSize);
+inline void* OTLFDebugAllocate(std::size_t aSize) {
+    constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    const std::size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
+    TOTLFDebugPoolCursor& pool = gOTLFDebugPoolCursor;
+    if (size > kOTLFDebugPooledSize || static_cast<std::size_t>(pool.End - pool.Next) < size) [[unlikely]] {
+        return OTLFDebugAllocateElsewhere(size);
+    }
+    char* result = pool.Next;
+    pool.Next += size;
+    ++pool.Made;
+    return result;
+}
+#endif
 void OTLFDebugFree(void* aPointer) noexcept;
 
 template <class T> class TOTLFDebugAllocator {
@@ -212,10 +249,19 @@ public:
     TOTLFDebugGeneric(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
                       std::u16string aDisplayName)
         : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fDisplayName(std::move(aDisplayName)) {}
-    std::u16string DisplayName() const override { return fDisplayName; }
+    std::u16string DisplayName() const override {
+        return fFixedName != nullptr ? std::u16string(fFixedName) : fDisplayName;
+    }
 
 private:
+    friend class TOTLFDebugData;
+    // Titled aFixedName, a text that lives as long as the program.
+    TOTLFDebugGeneric(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                      const char16_t* aFixedName)
+        : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fFixedName(aFixedName) {}
+
     std::u16string fDisplayName;
+    const char16_t* fFixedName = nullptr;
 };
 
 class TOTLFDebugFeature : public TOTLFDebugActions {
@@ -508,6 +554,126 @@ private:
     TOpenTypeFeature* fFeatureTo;
 };
 
+// The glyph names of a segment's records as the trace shows them ("/" and a name for each record): the
+// records' glyphs, and a copy of each glyph's name taken when a record of it was first met, since the
+// glyphs may be renamed or deleted while a view still shows the trace. The text is made when read.
+// Made by a trace data (NewGlyphNames), which frees it with itself.
+class TOTLFDebugGlyphNames {
+public:
+    // A record's glyph as kept: its address, bit 0 set for a line break, which shows "newline" (a
+    // record without a glyph shows nothing).
+    static uintptr_t Shown(const TGlyphContainer* aGlyph, bool aNewLine) {
+        return reinterpret_cast<uintptr_t>(aGlyph) | static_cast<uintptr_t>(aNewLine);
+    }
+    // The records' glyphs, in record order: RecordCount of them, to be filled.
+    uintptr_t* Glyphs() { return fGlyphs; }
+    const uintptr_t* Glyphs() const { return fGlyphs; }
+    size_t RecordCount() const { return fRecords; }
+    // Keeps a copy of aName, the name of aGlyph, met for the first time. The records of the glyph not
+    // shown as a line break show that name, but with ShowOriginal those of the font's first glyph, which
+    // take the names given to AddFirstGlyphRecord, one each in record order.
+    void AddGlyph(const TGlyphContainer* aGlyph, std::u16string_view aName, bool aFirstGlyph) {
+        const size_t words = NameWords(aName.size());
+        if (fNameRoom - fNameUsed < words) [[unlikely]] {
+            Grow(words);
+        }
+        uint64_t* name = fNames + fNameUsed;
+        name[0] = reinterpret_cast<uintptr_t>(aGlyph);
+        name[1] = (static_cast<uint64_t>(aName.size()) << 1) | static_cast<uint64_t>(aFirstGlyph);
+        CopyName(reinterpret_cast<char16_t*>(name + 2), aName.data(), aName.size());
+        fNameUsed += words;
+        fHasFirstGlyph = fHasFirstGlyph || aFirstGlyph;
+    }
+    // A record of the font's first glyph not shown as a line break, which shows aName with ShowOriginal.
+    void AddFirstGlyphRecord(std::u16string aName) {
+        fShowsFirstGlyph = true;
+        if (fShowOriginal) {
+            fOriginals.push_back(std::move(aName));
+        }
+    }
+    bool ShowOriginal() const { return fShowOriginal; }
+    // A record is of the font's first glyph and not shown as a line break.
+    bool ShowsFirstGlyph() const { return fShowsFirstGlyph; }
+    // The names of aOther's glyphs, as if each was given to AddGlyph (before any other).
+    void AddGlyphsOf(const TOTLFDebugGlyphNames& aOther);
+    // A glyph given to AddGlyph is the font's first glyph.
+    bool HasFirstGlyph() const { return fHasFirstGlyph; }
+    // "/" and the name of each record.
+    void AppendText(std::u16string& aText) const;
+
+    // The names kept by one trace data, newest first.
+    TOTLFDebugGlyphNames* Next = nullptr;
+
+private:
+    friend class TOTLFDebugData;
+    // The names are kept one after the other in words: the glyph's address, the name's length times two
+    // (plus one for the font's first glyph), and the name's characters, which take NameWords in all.
+    static size_t NameWords(size_t aLength) { return 2 + (aLength + 3) / 4; }
+    // For aRecords records; the memory (from the node pool) holds the names, the records' glyphs, and
+    // room for aNameWords words of names (Size).
+    TOTLFDebugGlyphNames(size_t aRecords, bool aShowOriginal, size_t aNameWords);
+    ~TOTLFDebugGlyphNames();
+    static size_t Size(size_t aRecords, size_t aNameWords) {
+        return sizeof(TOTLFDebugGlyphNames) + (std::max<size_t>(aRecords, 1) + aNameWords) * sizeof(uint64_t);
+    }
+    // Room for aWords more words of names.
+    void Grow(size_t aWords);
+    // The room in words the thread's names are made with.
+    static size_t& NameWordsHint();
+    // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
+    // loads that may overlap cover the name, reading nothing outside it.
+    static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
+        const auto copyOverlapping = [aOut, aName, aLength]<size_t N>() {
+            constexpr size_t kChars = N / sizeof(char16_t);
+            unsigned char head[N];
+            unsigned char tail[N];
+            __builtin_memcpy(head, aName, N);
+            __builtin_memcpy(tail, aName + aLength - kChars, N);
+            __builtin_memcpy(aOut, head, N);
+            __builtin_memcpy(aOut + aLength - kChars, tail, N);
+        };
+        if (aLength >= 4) {
+            if (aLength <= 8) {
+                copyOverlapping.template operator()<8>();
+            } else if (aLength <= 16) {
+                copyOverlapping.template operator()<16>();
+            } else {
+                __builtin_memcpy(aOut, aName, aLength * sizeof(char16_t));
+            }
+        } else if (aLength >= 2) {
+            copyOverlapping.template operator()<4>();
+        } else if (aLength == 1) {
+            *aOut = *aName;
+        }
+    }
+
+    uintptr_t* fGlyphs;
+    size_t fRecords;
+    // At first in the names' own memory, then in the node pool.
+    uint64_t* fNames;
+    size_t fNameUsed = 0;
+    size_t fNameRoom;
+    bool fNamesInPlace = true;
+    std::vector<std::u16string> fOriginals;
+    bool fShowOriginal;
+    bool fShowsFirstGlyph = false;
+    bool fHasFirstGlyph = false;
+};
+
+// A text a trace data keeps for one of its records and the node showing it: the Length characters after
+// this header, followed by the TailLength long part of another text it keeps at Tail, or by the glyph
+// names Names. Kept in a list, newest first, freed with the data.
+struct TOTLFDebugKeptText {
+    TOTLFDebugKeptText* Next;
+    const char16_t* Tail;
+    const TOTLFDebugGlyphNames* Names;
+    uint32_t Length;
+    uint32_t TailLength;
+
+    const char16_t* Head() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    std::u16string Text() const;
+};
+
 class TOTLFDebugInfo : public TOTLFDebugBase {
     QM_CLASS(TOTLFDebugInfo, TOTLFDebugBase)
 public:
@@ -525,18 +691,19 @@ public:
 
 private:
     friend class TOTLFDebugData;
+    // Showing aKept, a text its trace data keeps (for the record that shows it too). The data lives as
+    // long as the node: the node is in its subtree.
+    TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                   const TOTLFDebugKeptText* aKept, TOTLFDebugMessageType aMessageType)
+        : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(aMessageType), fKept(aKept) {}
+
     std::u16string fInfo;
     TOTLFDebugMessageType fMessageType;
     // Not nil: the text is fTextData's lazy text fLazyText, made when read.
-    const TOTLFDebugData* fTextData = nullptr;
     int32_t fLazyText = -1;
-    // Not nil: the text is one its trace data keeps (for the record that shows it too), fStoredLength
-    // long, followed by the fStoredTailLength long part of another at fStoredTail. The data lives as
-    // long as the node: the node is in its subtree.
-    const char16_t* fStored = nullptr;
-    const char16_t* fStoredTail = nullptr;
-    uint32_t fStoredLength = 0;
-    uint32_t fStoredTailLength = 0;
+    const TOTLFDebugData* fTextData = nullptr;
+    // Not nil: the text is this one.
+    const TOTLFDebugKeptText* fKept = nullptr;
 };
 
 // The result of one store operation of the segment: what changed which glyphs.
@@ -708,6 +875,11 @@ public:
     // The same for the text aHead followed by aKeptTail, which is a part of a text this data keeps (as
     // StoreDataPlain returned it): only aHead is copied.
     void StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail);
+    // Glyph names for aRecords records, kept by this data, to be shown by StoreDataPlainNames (nil with
+    // recording off).
+    TOTLFDebugGlyphNames* NewGlyphNames(size_t aRecords, bool aShowOriginal);
+    // A plain entry appended to the data node: aTitle, ": " and aNames (made by NewGlyphNames).
+    void StoreDataPlainNames(std::u16string_view aTitle, const TOTLFDebugGlyphNames* aNames);
 
     // Action nodes under the current lookup-sub node, handed back for the glyphs they touched; without
     // one (or with recording off) nil, and "Failed to store single" (pair, mark, substitution) is
@@ -756,7 +928,10 @@ public:
 
 private:
     // A record as stored. Most records name one object and nothing else: the other fields, when any is
-    // set, are in fExtras at Extra (-1 for none). Text indexes fTexts (-1 for none).
+    // set, are in the extras at Extra (-1 for none; ExtraAt). A record of a text the data keeps has no
+    // object: its Object is the text and its Extra kKeptTextExtra. A TExtra's Text -2 - k names the k-th lazy
+    // text
+    // (-1 for none).
     struct TEntry {
         const void* Object;
         int32_t Extra;
@@ -833,13 +1008,14 @@ private:
     }
     // The first of aCount internal indexes taken at once.
     int32_t NextInternalIndexes(int32_t aCount);
-    // The record of aText followed by aKeptTail (kept already), which the data keeps; returns where it
-    // keeps aText (recording on).
-    std::u16string_view AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
-                                      std::u16string_view aKeptTail = {});
-    // An info node under aParent showing aText and aTail, both kept by the data.
-    std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, std::u16string_view aText,
-                                                 TOTLFDebugMessageType aType, std::u16string_view aTail = {});
+    // The record of aText followed by aKeptTail (kept already) or by aNames, which the data keeps;
+    // returns the text kept (recording on).
+    const TOTLFDebugKeptText* AddTextRecord(TOTLFDebugRecordKind aKind, std::u16string_view aText,
+                                            std::u16string_view aKeptTail = {},
+                                            const TOTLFDebugGlyphNames* aNames = nullptr);
+    // An info node under aParent showing aText, kept by the data.
+    std::unique_ptr<TOTLFDebugInfo> MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
+                                                 TOTLFDebugMessageType aType);
     void StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType, std::u16string_view aText);
     void StoreGroupText(TOTLFDebugGeneric*& aGroup, const char16_t* aTitle, std::u16string_view aInfo);
     template <class T, class... A> std::unique_ptr<T> MakeNode(TOTLFDebugBase* aParent, A&&... aArgs);
@@ -912,35 +1088,50 @@ private:
     uint32_t fLastFeatureTag = 0;
     bool fRecordsEnabled = true;
     // The stored records, in blocks that never move (growing in size), the last filled up to fEntryNext.
-    // Most traces hold a few records: the small blocks come from the node pool, the large ones (above
-    // kPooledEntries) from the heap.
+    // Most traces hold a few records, which the data holds in place (fFirstEntries); then the small
+    // blocks come from the node pool, the large ones (above kPooledEntries) from the heap.
     struct TEntryBlock {
         TEntry* Entries;
         int32_t Size;
     };
+    static constexpr int32_t kFirstEntries = 8;
     static constexpr int32_t kPooledEntries = 256;
+    TEntry fFirstEntries[kFirstEntries];
     std::vector<TEntryBlock, TOTLFDebugAllocator<TEntryBlock>> fEntryBlocks;
     void FreeEntryBlocks() noexcept;
-    TEntry* fEntryNext = nullptr;
-    TEntry* fEntryEnd = nullptr;
+    // aDo(entries, count) for each block, fFirstEntries first, with the entries stored in it.
+    template <class F> void ForEachEntryBlock(F&& aDo) const {
+        aDo(static_cast<const TEntry*>(fFirstEntries),
+            fEntryBlocks.empty() ? static_cast<int32_t>(fEntryNext - fFirstEntries) : kFirstEntries);
+        for (size_t i = 0; i < fEntryBlocks.size(); ++i) {
+            const TEntryBlock& block = fEntryBlocks[i];
+            aDo(static_cast<const TEntry*>(block.Entries),
+                i + 1 == fEntryBlocks.size() ? static_cast<int32_t>(fEntryNext - block.Entries) : block.Size);
+        }
+    }
+    TEntry* fEntryNext = fFirstEntries;
+    TEntry* fEntryEnd = fFirstEntries + kFirstEntries;
     // The first entry of the last block, and the entries before it.
-    TEntry* fEntryBlockStart = nullptr;
+    TEntry* fEntryBlockStart = fFirstEntries;
     int32_t fEntryBase = 0;
     int32_t fEntryCount = 0;
-    std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fExtras;
-    // The records' texts, where fTextPieces keeps them: each a text and the part of another after it.
-    struct TTextParts {
-        std::u16string_view Head;
-        std::u16string_view Tail;
-    };
-    std::vector<TTextParts, TOTLFDebugAllocator<TTextParts>> fTexts;
+    static constexpr int32_t kKeptTextExtra = -2;
+    // The first extras in place (most traces store the script and language alone), then fMoreExtras.
+    static constexpr int32_t kFirstExtras = 2;
+    TExtra fFirstExtras[kFirstExtras];
+    int32_t fExtraCount = 0;
+    std::vector<TExtra, TOTLFDebugAllocator<TExtra>> fMoreExtras;
+    const TExtra& ExtraAt(int32_t aIndex) const {
+        return aIndex < kFirstExtras ? fFirstExtras[aIndex]
+                                     : fMoreExtras[static_cast<size_t>(aIndex - kFirstExtras)];
+    }
     // Every text stored, each once for its record and its node, in the node pool, newest first. They go
     // with the data, not with ClearRecords: the nodes still show them.
-    struct TTextPiece {
-        TTextPiece* Next;
-    };
-    TTextPiece* fTextPieces = nullptr;
-    std::u16string_view KeepText(std::u16string_view aText);
+    TOTLFDebugKeptText* fKeptTexts = nullptr;
+    TOTLFDebugGlyphNames* fGlyphNames = nullptr;
+    // aText followed by aKeptTail, a part of a text kept already, or by aNames.
+    TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
+                                 const TOTLFDebugGlyphNames* aNames);
     // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
     // after the other, the first ClassLength long.
     struct TLazyText {

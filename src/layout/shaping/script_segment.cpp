@@ -11,6 +11,7 @@
 #include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/seen_glyphs.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace qm {
 
@@ -138,8 +140,46 @@ void TScriptSegment::StoreExtendedGlyphInfo() {
 
 namespace {
 
-// The most characters the buffer of the glyph names keeps between segments.
-constexpr size_t kKeptNamesBuffer = 64 * 1024;
+uintptr_t ShownGlyph(const TGlyphPositioning& aRecord) {
+    return TOTLFDebugGlyphNames::Shown(aRecord.fGlyph, aRecord.IsNewLine());
+}
+
+// The records aRecords show the glyphs aNames keeps for them, whether as line breaks too (aAsShown) or
+// not. Asked for every segment two or three times a pass: four records are compared at a time.
+template <bool aAsShown>
+bool ShowNamedGlyphs(std::span<const TGlyphPositioning* const> aRecords, const TOTLFDebugGlyphNames& aNames) {
+    if (aNames.RecordCount() != aRecords.size()) {
+        return false;
+    }
+    const uintptr_t* named = aNames.Glyphs();
+    const auto differs = [&](size_t i) {
+        const TGlyphPositioning& record = *aRecords[i];
+        if constexpr (aAsShown) {
+            return named[i] ^ ShownGlyph(record);
+        } else {
+            return (named[i] & ~uintptr_t{1}) ^ reinterpret_cast<uintptr_t>(record.fGlyph);
+        }
+    };
+    size_t i = 0;
+    for (; i + 4 <= aRecords.size(); i += 4) {
+        if ((differs(i) | differs(i + 1) | differs(i + 2) | differs(i + 3)) != 0) {
+            return false;
+        }
+    }
+    for (; i < aRecords.size(); ++i) {
+        if (differs(i) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the name of aGlyph, met for the first time; true for the font's first glyph.
+bool KeepGlyphName(TOTLFDebugGlyphNames& aNames, const TGlyphContainer& aGlyph) {
+    const bool first = aGlyph.GlyphIndex() == 0;
+    aNames.AddGlyph(&aGlyph, aGlyph.Name(), first);
+    return first;
+}
 
 } // namespace
 
@@ -148,97 +188,58 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
         return;
     }
     // Made for every segment of every line shaped with the trace on, before and after its lookups, which
-    // most often change no glyph: then the names are the same and the trace keeps them once.
-    static const std::u16string kNewLine = u"newline";
-    const void* newLine = &kNewLine;
-    if (fNamedValid && fNamedGlyphs.size() == static_cast<size_t>(Count())) {
-        bool same = true;
-        const void* const* named = fNamedGlyphs.data();
-        for (const TGlyphPositioning* record : *this) {
-            if (*named++ != (record->IsNewLine() ? newLine : static_cast<const void*>(record->fGlyph))) {
-                same = false;
-                break;
-            }
-        }
-        if (same) {
-            char16_t head[32];
-            if (aTitle.size() + 2 <= std::size(head)) {
-                std::char_traits<char16_t>::copy(head, aTitle.data(), aTitle.size());
-                head[aTitle.size()] = u':';
-                head[aTitle.size() + 1] = u' ';
-                fDebugData->StoreDataPlainSharing(std::u16string_view(head, aTitle.size() + 2), fNamedText);
-            } else {
-                fDebugData->StoreDataPlainSharing(aTitle + u": ", fNamedText);
-            }
-            return;
-        }
+    // most often change no glyph: then the names are the same and the trace keeps them once. The records
+    // of the font's first glyph show other names with aShowOriginal than without.
+    const TOTLFDebugGlyphNames* names = fNamedNames;
+    if (names == nullptr || (names->ShowOriginal() != aShowOriginal && names->ShowsFirstGlyph()) ||
+        !ShowNamedGlyphs<true>(Vector(), *names)) {
+        names = NameGlyphs(aShowOriginal);
     }
-    // The names go one after the other into a buffer the thread keeps from segment to segment, and the
-    // trace copies the text once from there.
-    thread_local std::u16string tText;
-    std::u16string& text = tText;
-    size_t used = 0;
-    const auto grow = [&text, &used](size_t aCount) {
-        text.resize(std::max(2 * text.size(), used + aCount + 256));
-    };
-    const auto put = [&text, &used, &grow](std::u16string_view aPart) {
-        if (text.size() - used < aPart.size()) {
-            grow(aPart.size());
-        }
-        std::char_traits<char16_t>::copy(text.data() + used, aPart.data(), aPart.size());
-        used += aPart.size();
-    };
-    put(aTitle);
-    put(u": ");
-    const size_t namesStart = used;
-    std::u16string original;
-    fNamedGlyphs.resize(static_cast<size_t>(Count()));
-    const void** shown = fNamedGlyphs.data();
-    bool valid = true;
-    // Where the next name goes and where the buffer ends, kept apart from the thread's string.
-    char16_t* out = text.data() + used;
-    char16_t* limit = text.data() + text.size();
+    fDebugData->StoreDataPlainNames(aTitle, names);
+}
+
+const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool aLast) {
+    const auto count = static_cast<size_t>(Count());
+    TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
+    uint64_t lastPass = UINT64_MAX;
+    if (aLast && fNamedNames != nullptr) {
+        names->AddGlyphsOf(*fNamedNames);
+        lastPass = fNamedPass;
+    }
+    // The names of the glyphs met are kept after the loop over the records, which then holds what it
+    // works with in registers.
+    TSeenGlyphs seen(count);
+    uintptr_t* named = names->Glyphs();
     for (const TGlyphPositioning* record : *this) {
-        const std::u16string* name = nullptr;
-        const void* named = nullptr;
-        if (record->IsNewLine()) {
-            name = &kNewLine;
-            named = newLine;
-        } else if (record->fGlyph == nullptr || record->fGlyph->GlyphIndex() == 0) {
-            valid = false;
-            if (record->fGlyph == nullptr) {
-            } else if (aShowOriginal) {
-                original = DefaultGlyphNameForCodePoint(record->OriginalCodepoint());
-                name = &original;
-            } else {
-                name = &record->fGlyph->Name();
+        *named++ = ShownGlyph(*record);
+        // Records without a glyph meet it too, and have no name.
+        seen.Meet(record->fGlyph);
+    }
+    bool firstGlyph = names->HasFirstGlyph();
+    for (const TSeenGlyphs::TMet& met : seen.Met()) {
+        const TGlyphContainer* glyph = met.Slot->Glyph;
+        if (glyph != nullptr && met.Previous != lastPass) {
+            firstGlyph |= KeepGlyphName(*names, *glyph);
+        }
+    }
+    // A record of the font's first glyph not shown as a line break shows the default name of its code
+    // point with aShowOriginal.
+    if (firstGlyph) {
+        for (const TGlyphPositioning* record : *this) {
+            if (record->fGlyph != nullptr && record->fGlyph->GlyphIndex() == 0 && !record->IsNewLine()) {
+                names->AddFirstGlyphRecord(aShowOriginal
+                                               ? DefaultGlyphNameForCodePoint(record->OriginalCodepoint())
+                                               : std::u16string());
             }
-        } else {
-            named = record->fGlyph;
-            name = &record->fGlyph->Name();
-        }
-        *shown++ = named;
-        const size_t length = name != nullptr ? name->size() : 0;
-        if (static_cast<size_t>(limit - out) <= length) [[unlikely]] {
-            used = static_cast<size_t>(out - text.data());
-            grow(length + 1);
-            out = text.data() + used;
-            limit = text.data() + text.size();
-        }
-        *out++ = u'/';
-        if (length != 0) {
-            std::char_traits<char16_t>::copy(out, name->data(), length);
-            out += length;
         }
     }
-    used = static_cast<size_t>(out - text.data());
-    const std::u16string_view kept = fDebugData->StoreDataPlain(std::u16string_view(text.data(), used));
-    fNamedText = kept.substr(namesStart);
-    fNamedValid = valid;
-    // The names of a very long segment are not kept in the buffer for the thread's life.
-    if (text.size() > kKeptNamesBuffer) {
-        std::u16string().swap(text);
-    }
+    fNamedNames = names;
+    fNamedPass = seen.Pass();
+    return names;
+}
+
+bool TScriptSegment::ShowsNamedGlyphs() const {
+    return fNamedNames != nullptr && ShowNamedGlyphs<false>(Vector(), *fNamedNames);
 }
 
 void TScriptSegment::UpdateScriptAndDirection(TOpenTypeScriptTag aScript, TBidiClass aBidiClass) {

@@ -29,6 +29,7 @@ class TOTGPOSValue;
 class TGlyphPositioningList;
 class TOTLFDebugActionSubstitution;
 class TOTLFDebugData;
+class TOTLFDebugGlyphNames;
 class TVariationMetrics;
 enum class TBidiClass : uint8_t;
 
@@ -376,12 +377,18 @@ private:
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
     TOTLFDebugData* fDebugData = nullptr;
-    // The glyphs of the last names stored into the trace (StoreGlyphNames), newline records as a mark, and
-    // where the trace keeps the names: the names of the same glyphs again share them. Not valid when a
-    // record showed no glyph or the font's first glyph.
-    std::vector<const void*> fNamedGlyphs;
-    std::u16string_view fNamedText;
-    bool fNamedValid = false;
+    // The glyph names the trace keeps for the records' glyphs as they were last named (NameGlyphs), and
+    // the pass over the records that made them (TSeenGlyphs): the same glyphs named again share them,
+    // and the glyph class checks take the glyphs from them.
+    const TOTLFDebugGlyphNames* fNamedNames = nullptr;
+    uint64_t fNamedPass = 0;
+    // New names of the records' glyphs, each glyph's name kept at its first record, which become the
+    // last names; aShowOriginal as for StoreGlyphNames. With aLast, the last names (whose glyphs keep
+    // their names): the names of their glyphs are taken from them.
+    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal, bool aLast = false);
+    // The records show one for one the glyphs of the last names, whether or not as line breaks.
+    bool ShowsNamedGlyphs() const;
+    int32_t MarkAdvanceWidth(TGlyphContainer* aGlyph);
     TOpenTypeFeatureTagRecList fFeatureTagsInclude;
     TOpenTypeFeatureTagRecList fFeatureTagsExclude;
     bool fClearCurrentFeatureTags = false;

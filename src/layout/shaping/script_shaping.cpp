@@ -4,6 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/content_serial.h"
 #include "fontdata/global_font_data.h"
 #include "fontdata/mirroring_pairs.h"
 #include "fontdata/unicode_names.h"
@@ -13,8 +14,11 @@
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
+#include "layout/shaping/seen_glyphs.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>
@@ -625,88 +629,156 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
            (medi && form == TJoiningForm::jfMedial) || (fina && form == TJoiningForm::jfFinal);
 }
 
+namespace {
+
+// What the glyph class checks learn of a glyph from its code points and the Unicode tables (TSeenGlyphs'
+// Judged): whether its lowest code point has Unicode data, and whether that is a nonspacing mark.
+enum TGlyphCharacterJudgement : uint32_t { gcjNoCharacter = 1, gcjCharacter, gcjNonspacingCharacter };
+
+// The number of what those judgements are made from, for the thread: they hold while the glyph data
+// stamp (which a change of any glyph's code points moves, as they change with the character map) and
+// the Unicode tables stay. Never 0.
+uint32_t GlyphCharacterEpoch() {
+    struct TFrom {
+        uint64_t Stamp = 0;
+        const TUnicodeNames* Names = nullptr;
+        uint64_t NamesSerial = 0;
+        bool operator==(const TFrom&) const = default;
+    };
+    thread_local TFrom tFrom;
+    thread_local uint32_t tEpoch = 0;
+    const TFrom from{GlyphDataStamp(), GlobalUnicodeNames,
+                     GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->ContentSerial() : 0};
+    if (tEpoch == 0 || !(from == tFrom)) {
+        tFrom = from;
+        if (++tEpoch == 0) {
+            tEpoch = 1;
+        }
+    }
+    return tEpoch;
+}
+
+} // namespace
+
+// The advance width a record of the glyph would have at the segment's layer: the run knows it for a layer
+// the glyph has. At a master (or the default one) that answer holds, as the run's own does, while the
+// glyph data stamp and the font's default master stay: the checks keep it from segment to segment.
+int32_t TScriptSegment::MarkAdvanceWidth(TGlyphContainer* aGlyph) {
+    if (aGlyph->Layers() == nullptr) {
+        return 0;
+    }
+    TBaseLayer* layer = fLayerInstance->Layer();
+    if (fRoot != nullptr) {
+        struct TKept {
+            const TGlyphContainer* Glyph = nullptr;
+            const TBaseLayer* Layer = nullptr;
+            const void* DefaultMaster = nullptr;
+            uint64_t Stamp = 0;
+            int32_t Width = 0;
+        };
+        thread_local std::array<TKept, 64> tKept;
+        const TFontContainer* font = fRoot->FontContainer();
+        const bool keepable =
+            (layer == nullptr || layer->IsMaster()) && font != nullptr && aGlyph->FontContainer() == font;
+        const void* defaultMaster = nullptr;
+        uint64_t stamp = 0;
+        TKept* kept = nullptr;
+        if (keepable) {
+            defaultMaster = font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;
+            stamp = GlyphDataStamp();
+            kept = &tKept[(reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> 58];
+            if (kept->Glyph == aGlyph && kept->Layer == layer && kept->DefaultMaster == defaultMaster &&
+                kept->Stamp == stamp) {
+                return kept->Width;
+            }
+        }
+        const TRecordLayer& shown = fRoot->RecordLayer(aGlyph, layer);
+        if (shown.Layer != nullptr) {
+            if (kept != nullptr) {
+                *kept = {aGlyph, layer, defaultMaster, stamp, shown.AdvanceWidth};
+            }
+            return shown.AdvanceWidth;
+        }
+    }
+    const TGlyphPositioning probe(nullptr, aGlyph, layer, nullptr, -1);
+    return probe.fAdvanceWidth;
+}
+
 void TScriptSegment::ValidateGlyphType() {
     // The checks only warn, into the trace.
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    // Each glyph once, in the order of its first record: a table the thread keeps, whose slots hold the
-    // glyph and the pass that put it there, so that a pass starts with it empty without clearing it.
-    struct TSeenSlot {
-        const TGlyphContainer* Glyph;
-        uint64_t Pass;
-    };
-    thread_local std::vector<TSeenSlot> tSeen;
-    thread_local uint64_t tPass = 0;
-    size_t slots = 16;
-    while (slots < 2 * static_cast<size_t>(Count())) {
-        slots *= 2;
-    }
-    // A table grown for a very long segment is not kept for the thread's life.
-    constexpr size_t kKeptSlots = 16 * 1024;
-    if (tSeen.size() < slots || (tSeen.size() > kKeptSlots && slots <= kKeptSlots)) {
-        tSeen.assign(slots, {nullptr, 0});
-        tSeen.shrink_to_fit();
-    }
-    // The table is used as slots long (it may be longer).
-    const uint64_t pass = ++tPass;
-    TSeenSlot* const seen = tSeen.data();
-    const uint64_t unicode = fRoot != nullptr ? fRoot->CharacterMappingGeneration() : 0;
-    for (const TGlyphPositioning* record : *this) {
-        TGlyphContainer* glyph = record->fGlyph;
-        if (glyph == nullptr) {
-            continue;
+    const uint32_t epoch = GlyphCharacterEpoch();
+    // Asked for once, when a glyph is judged.
+    uint64_t unicode = 0;
+    bool unicodeKnown = false;
+    const auto judge = [&](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        if (!unicodeKnown && fRoot != nullptr) {
+            unicode = fRoot->CharacterMappingGeneration();
+            unicodeKnown = true;
         }
-        size_t slot = (reinterpret_cast<uintptr_t>(glyph) >> 4) * 0x9E3779B97F4A7C15ULL >> 40;
-        bool known = false;
-        for (;; ++slot) {
-            TSeenSlot& entry = seen[slot & (slots - 1)];
-            if (entry.Pass != pass) {
-                entry = {glyph, pass};
-                break;
-            }
-            if (entry.Glyph == glyph) {
-                known = true;
-                break;
-            }
-        }
-        if (known) {
-            continue;
-        }
-        const int32_t codePoint = glyph->FirstCodePoint();
+        const int32_t codePoint = aGlyph->FirstCodePoint();
         const TUnicodeMapping* mapping = codePoint <= 0     ? nullptr
                                          : fRoot != nullptr ? fRoot->CharacterMapping(codePoint, unicode)
                                                             : TCharacterData::Of(codePoint).Mapping;
-        if (mapping == nullptr) {
-            continue;
-        }
-        const bool nonspacing = mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark;
-        switch (glyph->OTTypeUsed()) {
+        aSlot.Judged = mapping == nullptr ? gcjNoCharacter
+                       : mapping->GeneralCategory == TGeneralCategory::gcNonspacingMark
+                           ? gcjNonspacingCharacter
+                           : gcjCharacter;
+        aSlot.Epoch = epoch;
+    };
+    const auto warn = [this](const TGlyphContainer* aGlyph, TGlyphOpenTypeType aType) {
+        switch (aType) {
         case TGlyphOpenTypeType::gotBase:
-            if (nonspacing) {
-                fDebugData->StoreWarning(Format(
-                    u"Character %s is known as a nonspacing mark, but is defined as base.", {glyph->Name()}));
-            }
+            fDebugData->StoreWarning(Format(
+                u"Character %s is known as a nonspacing mark, but is defined as base.", {aGlyph->Name()}));
             break;
         case TGlyphOpenTypeType::gotLigature:
-            if (nonspacing) {
-                fDebugData->StoreWarning(
-                    Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
-                           {glyph->Name()}));
-            }
+            fDebugData->StoreWarning(
+                Format(u"Character %s is known as a nonspacing mark, but is defined as ligature.",
+                       {aGlyph->Name()}));
             break;
-        case TGlyphOpenTypeType::gotMark: {
-            TGlyphPositioning probe(nullptr, glyph, fLayerInstance->Layer(), nullptr, -1);
-            const int32_t width = probe.fAdvanceWidth;
+        default: {
+            const int32_t width = MarkAdvanceWidth(const_cast<TGlyphContainer*>(aGlyph));
             if (width != 0) {
                 fDebugData->StoreWarning(
                     Format(u"Glyph %s is marked as nonspacing mark, but has a non-zero advance width: %d.",
-                           {glyph->Name(), width}));
+                           {aGlyph->Name(), width}));
             }
             break;
         }
-        default:
-            break;
+        }
+    };
+    // A base or ligature warns of a nonspacing character, a mark of a width.
+    const auto check = [&](const TGlyphContainer* aGlyph, TSeenGlyphs::TSlot& aSlot) {
+        if (aSlot.Epoch != epoch) [[unlikely]] {
+            judge(aGlyph, aSlot);
+        }
+        if (aSlot.Judged == gcjNoCharacter) {
+            return;
+        }
+        const TGlyphOpenTypeType type = aGlyph->OTTypeUsed();
+        if (type == TGlyphOpenTypeType::gotMark ||
+            (aSlot.Judged == gcjNonspacingCharacter &&
+             (type == TGlyphOpenTypeType::gotBase || type == TGlyphOpenTypeType::gotLigature))) [[unlikely]] {
+            warn(aGlyph, type);
+        }
+    };
+    // Each glyph once, in the order of its first record: as the last glyph names met them, when the
+    // records still show those glyphs and the pass that made them was the thread's last; else as new
+    // names, which the output names share when the lookups change no glyph.
+    std::span<const TSeenGlyphs::TMet> met;
+    if (ShowsNamedGlyphs()) {
+        met = TSeenGlyphs::MetBy(fNamedPass);
+    }
+    if (met.empty()) {
+        NameGlyphs(false, true);
+        met = TSeenGlyphs::MetBy(fNamedPass);
+    }
+    for (const TSeenGlyphs::TMet& glyph : met) {
+        if (glyph.Slot->Glyph != nullptr) {
+            check(glyph.Slot->Glyph, *glyph.Slot);
         }
     }
 }
