@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -214,6 +216,251 @@ TEST_F(GlyphRunStore, ReplacementsTakeTheReplacedCharacterAndTheirGlyphsOwnCodeP
     check(5, c, u"fi", 1200);
     EXPECT_EQ(smart[3].fDestination, segment[5]);
     EXPECT_EQ(smart[4].fDestination, segment[5]);
+}
+
+namespace {
+
+// Every field of a record a reader can see, links and smart characters as positions in aSegment
+// (-1: none), so that the records of two segments shaped alike compare as text.
+std::string RecordFields(const TScriptSegment& aSegment, const TGlyphPositioning* aRecord,
+                         const TSmartChar* aSmart, size_t aSmartCount) {
+    auto at = [&](const TGlyphPositioning* aLinked) {
+        return std::to_string(aSegment.IndexOf(const_cast<TGlyphPositioning*>(aLinked)));
+    };
+    auto smartAt = [&](const TSmartChar* aChar) {
+        for (size_t k = 0; k < aSmartCount; ++k) {
+            if (&aSmart[k] == aChar) {
+                return std::to_string(k) + "->" + at(aChar->fDestination);
+            }
+        }
+        return std::string(aChar == nullptr ? "none" : "other");
+    };
+    // The layer shown: one of the glyph's own, or one made for the record, by its metrics.
+    std::string layer = "none";
+    if (aRecord->InstanceLayer() != nullptr) {
+        layer = "made";
+        const TGlyphLayers* layers = aRecord->fGlyph != nullptr ? aRecord->fGlyph->Layers() : nullptr;
+        for (int32_t k = 0; layers != nullptr && k < layers->Count(); ++k) {
+            if (aRecord->InstanceLayer() == layers->Items(k)) {
+                layer = "own " + std::to_string(k);
+            }
+        }
+    }
+    TGlyphPositioning* record = const_cast<TGlyphPositioning*>(aRecord);
+    // At a scale of 1, so that the box shows the ink of the layer it was worked out for.
+    const double scale = record->fScale;
+    record->fScale = 1;
+    const TDoubleRect box = record->OutlineBoundingBox();
+    record->fScale = scale;
+    std::string actions;
+    for (int32_t k = 0; k < aRecord->Actions().Count(); ++k) {
+        actions += std::to_string(reinterpret_cast<uintptr_t>(aRecord->Actions().Items(k))) + ",";
+    }
+    std::ostringstream text;
+    text << Utf8(aRecord->GlyphName()) << " segment " << (aRecord->fScriptSegment == &aSegment) << " smart "
+         << smartAt(aRecord->fSmartChar) << " flags " << aRecord->InSequence << aRecord->IncludeGSUB
+         << aRecord->fCursiveAdjust << aRecord->NeedsCursAlignment << aRecord->IsCurrent() << " mode "
+         << static_cast<int>(aRecord->GlyphDrawMode()) << " cp " << aRecord->OriginalCodepoint() << " data "
+         << aRecord->UnicodeMapping() << " " << static_cast<int>(aRecord->OriginalGeneralCategory()) << " "
+         << static_cast<int>(aRecord->BidiClass()) << " " << static_cast<int>(aRecord->JoiningType())
+         << " layer " << layer << " aw " << aRecord->AdvanceWidth() << " lsb " << aRecord->LeftSideBearing()
+         << " values " << aRecord->XAdvance() << " " << aRecord->YAdvance() << " " << aRecord->XPlacementVal()
+         << " " << aRecord->XPlacementMrk() << " " << aRecord->YPlacement() << " links "
+         << at(aRecord->PlacementGlyphMarkPos()) << " " << at(aRecord->ConnectGlyphCursPrev()) << " "
+         << at(aRecord->ConnectGlyphCursNext()) << " " << at(aRecord->PlacementGlyphAdjkPos()) << " ligature "
+         << aRecord->LigatureIndex() << " " << aRecord->ComponentIndex() << " cell " << aRecord->Left() << " "
+         << aRecord->Right() << " " << aRecord->Base() << " " << aRecord->Top() << " " << aRecord->Bottom()
+         << " " << aRecord->LineHeight() << " " << aRecord->Scale() << " box " << box.Left << " " << box.Top
+         << " " << box.Right << " " << box.Bottom << " actions " << actions;
+    return text.str();
+}
+
+} // namespace
+
+// A single substitution turns the record into its replacement where it stands; that must leave every
+// record of the segment as making the replacement from the old record and putting it in its place did.
+TEST_F(GlyphRunStore, SubstitutionInPlaceEqualsTheRecordMadeInItsPlace) {
+    F.Add(u"widemark", -1, 300, TGlyphOpenTypeType::gotMark);
+    // A glyph without a layer of the master: its records need a layer made for them.
+    F.Add(u"bare", -1, 400)->Layers()->Clear();
+    F.AddBox(F.G(u"b"), 100, 0, 600, 700);
+    F.AddBox(F.G(u"x"), 50, 0, 650, 500);
+    // What one side holds: its run (nil: a segment of no run) and what its records point at.
+    struct TSide {
+        std::unique_ptr<TGlyphRun> Run;
+        std::unique_ptr<TScriptSegment> Alone;
+        TScriptSegment* Segment = nullptr;
+        TSmartChar Smart[2];
+        TOTGPOSAnchor Anchor;
+    };
+    int fakeActions[3] = {};
+    auto fake = [&](int aK) { return reinterpret_cast<TOTLFDebugBase*>(&fakeActions[aK]); };
+    struct TCase {
+        const char* What;
+        std::u16string Text;
+        int32_t Index;
+        const char16_t* Output; // nullptr: no glyph
+        bool Alone;
+        std::function<void(TSide&)> Before;
+    };
+    const auto nothing = [](TSide&) {};
+    const std::vector<TCase> cases = {
+        {"a letter", u"abc", 1, u"x", false, nothing},
+        {"a mark becomes a mapped letter", u"a\u0301b", 1, u"a", false, nothing},
+        {"a letter becomes a mark with an advance", u"abc", 1, u"widemark", false, nothing},
+        {"no glyph", u"abc", 1, nullptr, false, nothing},
+        {"a glyph whose record needs a layer made for it", u"abc", 1, u"bare", false, nothing},
+        {"a record made from one that had a layer made for it", u"abc", 1, u"x", false,
+         [](TSide& aSide) {
+             aSide.Segment->StoreSubstitutionSingle(1, nullptr, nullptr,
+                                                    aSide.Run->FontContainer()->Items(0));
+         }},
+        {"links to it and from it", u"ab\u0301c", 1, u"x", false,
+         [](TSide& aSide) {
+             TScriptSegment& s = *aSide.Segment;
+             SetAnchor(aSide.Anchor, 10, 20);
+             s.StoreMark(1, 2, nullptr, nullptr, nullptr, nullptr, 0, &aSide.Anchor, &aSide.Anchor, false,
+                         false);
+             s.StoreMark(0, 1, nullptr, nullptr, nullptr, nullptr, 0, &aSide.Anchor, &aSide.Anchor, true,
+                         true);
+             s.StoreMark(1, 3, nullptr, nullptr, nullptr, nullptr, 0, &aSide.Anchor, &aSide.Anchor, true,
+                         false);
+             TOTGPOSValue kern;
+             kern.fXAdvance = -30;
+             s.StorePair(1, 3, nullptr, nullptr, nullptr, kern, kern, true);
+         }},
+        {"everything the engine learnt of it", u"abc", 1, u"x", false,
+         [&](TSide& aSide) {
+             TGlyphPositioning* r = (*aSide.Segment)[1];
+             TOTGPOSValue value;
+             value.fXAdvance = 1;
+             value.fYAdvance = 2;
+             value.fXPlacement = 3;
+             value.fYPlacement = 4;
+             r->SetLayoutPosValue(value);
+             r->fLeft = 10;
+             r->fRight = 20;
+             r->fBase = 30;
+             r->fTop = 5;
+             r->fBottom = 40;
+             r->fScale = 0.5;
+             r->fLineHeight = 12;
+             r->fGlyphDrawMode = TGlyphDrawMode::gdmColorCOLR;
+             r->OutlineBoundingBox();
+             r->SetIsCurrent(true);
+             r->InSequence = false;
+             r->IncludeGSUB = false;
+             r->fCursiveAdjust = true;
+             r->NeedsCursAlignment = true;
+             r->SetLigatureIndex(3);
+             r->SetComponentIndex(2);
+             for (int k = 0; k < 3; ++k) {
+                 r->Actions().Add(fake(k));
+             }
+         }},
+        {"its smart character, and one that went on elsewhere", u"abc", 1, u"x", false,
+         [](TSide& aSide) {
+             TScriptSegment& s = *aSide.Segment;
+             s[1]->fSmartChar = &aSide.Smart[0];
+             aSide.Smart[0].fDestination = s[0];
+             s[2]->fSmartChar = &aSide.Smart[1];
+             aSide.Smart[1].fDestination = s[2];
+         }},
+        {"a segment of no run", u"abc", 1, u"x", true, nothing},
+        {"a segment of no run, a glyph needing a layer made for it", u"abc", 1, u"bare", true, nothing},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSide sides[2];
+        for (TSide& side : sides) {
+            if (c.Alone) {
+                side.Alone = std::make_unique<TScriptSegment>();
+                for (const char16_t ch : c.Text) {
+                    side.Alone->AddGlyph(F.G(ch == u'\u0301' ? u"acute" : std::u16string(1, ch)));
+                }
+                side.Segment = side.Alone.get();
+            } else {
+                side.Run = std::make_unique<TGlyphRun>(&F.Font);
+                side.Run->AddString(c.Text, nullptr);
+                side.Run->Prepare(2000);
+                side.Segment = (*side.Run)[0];
+            }
+            side.Segment->DebugData()->SetRecordsEnabled(false);
+            side.Segment->ResetRunIndex();
+            c.Before(side);
+        }
+        TGlyphContainer* output = c.Output != nullptr ? F.G(c.Output) : nullptr;
+        TScriptSegment& inPlace = *sides[0].Segment;
+        inPlace.StoreSubstitutionSingle(c.Index, nullptr, inPlace[c.Index]->fGlyph, output);
+        // The record made from the old one takes its ligature and component indexes and its actions, and
+        // its place in the list.
+        TScriptSegment& made = *sides[1].Segment;
+        TGlyphPositioning* old = made[c.Index];
+        auto record = std::make_unique<TGlyphPositioning>(&made, output, made.LayerInstance()->Layer(), old);
+        record->SetLigatureIndex(old->LigatureIndex());
+        record->SetComponentIndex(old->ComponentIndex());
+        record->Actions().TakeAll(old->Actions());
+        made.ReplaceRecord(c.Index, std::move(record));
+        made.UpdateRunIndex(c.Index);
+        ASSERT_EQ(inPlace.Count(), made.Count());
+        EXPECT_EQ(inPlace.RunIndex(), made.RunIndex());
+        for (int32_t i = 0; i < made.Count(); ++i) {
+            EXPECT_EQ(RecordFields(inPlace, inPlace[i], sides[0].Smart, 2),
+                      RecordFields(made, made[i], sides[1].Smart, 2))
+                << i;
+        }
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(inPlace.IndexOf(sides[0].Smart[k].fDestination),
+                      made.IndexOf(sides[1].Smart[k].fDestination));
+        }
+    }
+}
+
+// A substitution takes what its glyph shows from the run, which keeps it from one substitution to the
+// next; an edit of the font or of the Unicode tables between two lookup passes must reach the next one.
+TEST_F(GlyphRunStore, SubstitutesFollowEditsOfTheFontAndTheUnicodeTables) {
+    TGlyphContainer* x = F.G(u"x");
+    // "x" in place of "a", in a lookup pass of its own, as the record shows it.
+    auto substituted = [&]() {
+        TScriptSegment& segment = Shape(u"ab");
+        segment.BeginRunPass();
+        segment.StoreSubstitutionSingle(0, nullptr, F.G(u"a"), x);
+        segment.EndRunPass();
+        const TGlyphPositioning* record = segment[0];
+        const TGlyphLayers* layers = x->Layers();
+        const bool own = layers->Count() > 0 && record->InstanceLayer() == layers->Items(0);
+        const TUnicodeMapping* mapping = record->UnicodeMapping();
+        return std::to_string(record->OriginalCodepoint()) + " " +
+               (mapping != nullptr ? Utf8(mapping->UnicodeName) : std::string("-")) + " " +
+               std::to_string(record->AdvanceWidth()) + " " + std::to_string(record->LeftSideBearing()) +
+               (own ? " own" : " made");
+    };
+    auto metrics = [&]() { return GetLayerMetrics(x->Layers()->Items(0)); };
+    EXPECT_EQ(substituted(), "-1 - 700 0 own");
+    struct Edit {
+        const char* What;
+        std::function<void()> Apply;
+        const char* Expected;
+    };
+    TUnicodeNames* const savedNames = GlobalUnicodeNames;
+    const std::vector<Edit> edits = {
+        {"the glyph's advance", [&] { metrics()->InitAW(750); }, "-1 - 750 0 own"},
+        {"ink drawn into the outline", [&] { F.AddBox(x, 40, 0, 300, 500); }, "-1 - 750 40 own"},
+        {"the default master disabled", [&] { F.Default->SetEnabled(false); }, "-1 - 750 40 made"},
+        {"and enabled again", [&] { F.Default->SetEnabled(true); }, "-1 - 750 40 own"},
+        {"a code point mapped to the glyph", [&] { F.Font.AddCharacter(0x78, x->GlyphIndex()); },
+         "120 LATIN SMALL LETTER X 750 40 own"},
+        {"the Unicode names gone", [&] { GlobalUnicodeNames = nullptr; }, "120 - 750 40 own"},
+        {"and back", [&] { GlobalUnicodeNames = savedNames; }, "120 LATIN SMALL LETTER X 750 40 own"},
+        {"the glyph's layers taken out", [&] { x->Layers()->Clear(); }, "120 LATIN SMALL LETTER X 0 0 made"},
+        {"a layer added", [&] { x->Layers()->AddMaster(F.Default); }, "120 LATIN SMALL LETTER X 0 0 own"},
+        {"the mapping taken out", [&] { F.Font.DeleteByGlyph(x); }, "-1 - 0 0 own"},
+    };
+    for (const Edit& edit : edits) {
+        edit.Apply();
+        EXPECT_EQ(substituted(), edit.Expected) << edit.What;
+    }
+    GlobalUnicodeNames = savedNames;
 }
 
 TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {

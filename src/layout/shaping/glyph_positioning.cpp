@@ -106,21 +106,40 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
     if (fSmartChar != nullptr) {
         fSmartChar->fDestination = this;
     }
-    const int32_t codePoint = glyph != nullptr ? glyph->PreferredCodePoint() : -1;
     if (aOrgGlyphPositioning != nullptr) {
-        // The character data comes from the record replaced; only the Unicode data of the glyph's own
-        // code point is new, and the run has it at hand.
-        TGlyphRun* run = scriptSegment != nullptr ? scriptSegment->Root() : nullptr;
-        fOriginalCodepoint = codePoint;
-        fUnicodeMapping = codePoint >= 0 && run != nullptr ? run->CharacterMapping(codePoint)
-                                                           : TCharacterData::MappingOf(codePoint);
+        // The character data comes from the record replaced; only the glyph's own is new.
         fOriginalGeneralCategory = aOrgGlyphPositioning->fOriginalGeneralCategory;
         fJoiningType = aOrgGlyphPositioning->fJoiningType;
         fBidiClass = aOrgGlyphPositioning->fBidiClass;
-        fOrgOTTypeUsed = glyph != nullptr ? glyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+        ShowSubstitute(aLayer);
     } else {
+        const int32_t codePoint = glyph != nullptr ? glyph->PreferredCodePoint() : -1;
         Init(codePoint, TCharacterData::Of(codePoint));
+        InitLayer(aLayer);
     }
+}
+
+void TGlyphPositioning::ShowSubstitute(TBaseLayer* aLayer) {
+    TGlyphRun* run = fScriptSegment != nullptr ? fScriptSegment->Root() : nullptr;
+    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    // The run keeps what a glyph shows and its code point's Unicode data for the many records it
+    // replaces; the rest take the general way.
+    if (const TRecordImage* image =
+            run != nullptr ? run->SubstituteImage(fGlyph, aLayer, fScriptSegment->RunPassSerial())
+                           : nullptr) {
+        fOriginalCodepoint = image->OriginalCodepoint;
+        fUnicodeMapping = image->UnicodeMapping;
+        fOwnedInstance.reset();
+        fInstanceLayer = image->InstanceLayer;
+        fXPlacementVal = image->XPlacementVal;
+        fLeftSideBearing = image->LeftSideBearing;
+        fAdvanceWidth = image->AdvanceWidth;
+        return;
+    }
+    const int32_t codePoint = fGlyph != nullptr ? fGlyph->PreferredCodePoint() : -1;
+    fOriginalCodepoint = codePoint;
+    fUnicodeMapping = codePoint >= 0 && run != nullptr ? run->CharacterMapping(codePoint)
+                                                       : TCharacterData::MappingOf(codePoint);
     InitLayer(aLayer);
 }
 
@@ -429,6 +448,42 @@ void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiff
 void TGlyphPositioning::ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
     fGlyph = aGlyph;
     InitLayer(aLayer);
+}
+
+void TGlyphPositioning::BecomeSubstitute(TScriptSegment* aScriptSegment, TGlyphContainer* aGlyph,
+                                         TBaseLayer* aLayer) {
+    // The constructor's defaults, but for what it copies from the record replaced (smart character,
+    // general category, joining type, bidi class) and what the substitution copies (ligature and
+    // component indexes, actions).
+    fScriptSegment = aScriptSegment;
+    fGlyph = aGlyph;
+    if (fSmartChar != nullptr) {
+        fSmartChar->fDestination = this;
+    }
+    InSequence = true;
+    IncludeGSUB = true;
+    fCursiveAdjust = false;
+    NeedsCursAlignment = false;
+    fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+    fXAdvance = 0;
+    fYAdvance = 0;
+    fXPlacementMrk = 0;
+    fYPlacement = 0;
+    fIsCurrent = false;
+    fLineHeight = 0;
+    fPlacementGlyphMarkPos = nullptr;
+    fConnectGlyphCursPrev = nullptr;
+    fConnectGlyphCursNext = nullptr;
+    fPlacementGlyphAdjkPos = nullptr;
+    fLeft = 0;
+    fRight = 0;
+    fBase = 0;
+    fTop = 0;
+    fBottom = 0;
+    fScale = 0;
+    fOutlineBoundingBox = TDoubleRect();
+    fOutlineBoxSerial = 0;
+    ShowSubstitute(aLayer);
 }
 
 void TGlyphPositioning::CursForceBaseline() {

@@ -224,6 +224,11 @@ public:
     void MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer);
     // Shows aGlyph instead, at aLayer; the record keeps its character and everything else.
     void ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+    // Becomes, field for field, the record a substitution makes for aGlyph in its place (the constructor
+    // from an original record, with this record's ligature and component indexes and actions): what it
+    // took from its character stays, everything the engine learnt of it since starts afresh. Records
+    // that link to it must let go of it first, as they would of a freed one.
+    void BecomeSubstitute(TScriptSegment* aScriptSegment, TGlyphContainer* aGlyph, TBaseLayer* aLayer);
     // Puts the last record of its cursive chain that asked for alignment on the baseline.
     void CursForceBaseline();
     // Forgets every link to aRecord (which is about to be freed).
@@ -327,6 +332,9 @@ private:
     void Assign(const TRecordImage& aImage);
     void Init(int32_t aOriginalCodepoint, const TCharacterData& aCharacter);
     void InitLayer(TBaseLayer* aLayer);
+    // What a record replacing another takes from its glyph (fGlyph) at aLayer: its used class, its
+    // preferred code point with that code point's Unicode data, and its layer and metrics.
+    void ShowSubstitute(TBaseLayer* aLayer);
     // InitLayer with what the glyph's layers show at aLayer (Layer nil: a layer is interpolated).
     void InitShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer);
     // InitShownLayer for a record just made, which owns no instance yet.

@@ -14,6 +14,7 @@
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/outline_data.h"
+#include "rtl/address_hash.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -223,15 +224,63 @@ TGlyphRun::TJoinClass TGlyphRun::JoinClassOf(int32_t aCodePoint, const TUnicodeM
     return join;
 }
 
-uint64_t TGlyphRun::ImageToken(uint64_t aUnicode, const TLayerKey& aLayerKey, const TBaseLayer* aLayer) {
-    if (fImageToken == 0 || fImageUnicode != aUnicode || !(fImageLayerKey == aLayerKey) ||
-        fImageLayer != aLayer) {
-        ++fImageToken;
-        fImageUnicode = aUnicode;
-        fImageLayerKey = aLayerKey;
-        fImageLayer = aLayer;
+uint64_t TGlyphRun::TImageTokens::For(uint64_t aUnicode, const TLayerKey& aLayerKey,
+                                      const TBaseLayer* aLayer) {
+    if (Token == 0 || Unicode != aUnicode || !(LayerKey == aLayerKey) || Layer != aLayer) {
+        ++Token;
+        Unicode = aUnicode;
+        LayerKey = aLayerKey;
+        Layer = aLayer;
     }
-    return fImageToken;
+    return Token;
+}
+
+const TRecordImage* TGlyphRun::SubstituteImage(TGlyphContainer* aGlyph, TBaseLayer* aLayer,
+                                               uint64_t aRunPass) {
+    if (aGlyph == nullptr) {
+        return nullptr;
+    }
+    // The token holds the glyph data stamp, under which the glyph's layers, metrics and code points stay
+    // what they were, the font's default master and the Unicode tables.
+    uint64_t token = 0;
+    if (aRunPass != 0 && aRunPass == fSubstitutePass) {
+        token = fSubstitutePassToken;
+    } else {
+        token = fSubstituteTokens.For(UnicodeGeneration(), FillLayerKey(aLayer), aLayer);
+        fSubstitutePass = aRunPass;
+        fSubstitutePassToken = token;
+    }
+    static_assert(kSubstituteSlots == 512, "a slot of 9 bits");
+    TSubstituteEntry* const ways = fSubstitutes.data() + AddressSlot(aGlyph, 64 - 9);
+    // The glyph's entry, else the first stale one, else the last of them.
+    TSubstituteEntry* entry = ways + (kSubstituteWays - 1);
+    for (size_t k = 0; k < kSubstituteWays; ++k) {
+        if (ways[k].Token == token) {
+            if (ways[k].Image.Glyph == aGlyph) {
+                return &ways[k].Image;
+            }
+        } else if (entry == ways + (kSubstituteWays - 1)) {
+            entry = ways + k;
+        }
+    }
+    if (aGlyph->Layers() == nullptr || aGlyph->FontContainer() != fFontContainer) {
+        return nullptr;
+    }
+    const TRecordLayer& shown = RecordLayer(aGlyph, aLayer);
+    if (shown.Layer == nullptr) {
+        return nullptr;
+    }
+    const int32_t codePoint = aGlyph->PreferredCodePoint();
+    entry->Image = TRecordImage();
+    entry->Image.Glyph = aGlyph;
+    entry->Image.InstanceLayer = shown.Layer;
+    entry->Image.AdvanceWidth = shown.AdvanceWidth;
+    entry->Image.LeftSideBearing = shown.LeftSideBearing;
+    entry->Image.XPlacementVal = shown.XPlacement;
+    entry->Image.OriginalCodepoint = codePoint;
+    entry->Image.UnicodeMapping = codePoint >= 0 ? CharacterMapping(codePoint) : nullptr;
+    entry->Token = token;
+    return &entry->Image;
 }
 
 bool TGlyphRun::RightToLeftScript(TOpenTypeScriptTag aScript) {
@@ -264,8 +313,10 @@ TGlyphRun::TLayerKey TGlyphRun::GlyphLayerKey(TLayerKey aFillKey, const TGlyphCo
 }
 
 const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    // Glyph objects lie a few hundred bytes apart: every bit of the address must reach the slot.
     const auto hash = reinterpret_cast<uintptr_t>(aGlyph) ^ (reinterpret_cast<uintptr_t>(aLayer) >> 4);
-    TLayerEntry& entry = fLayers[(hash >> 4) % kLayerSlots];
+    static_assert(kLayerSlots == 256, "a slot of 8 bits");
+    TLayerEntry& entry = fLayers[AddressSlot(reinterpret_cast<const void*>(hash), 64 - 8)];
     const TLayerKey key = LayerKey(aGlyph, aLayer);
     if (!(entry.Key == key) || entry.Glyph != aGlyph || entry.BaseLayer != aLayer) {
         entry.Key = key;
@@ -452,7 +503,7 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
 void TGlyphRun::AddString(const std::u16string& aText, TBaseLayer* aLayer) {
     const uint64_t unicode = UnicodeGeneration();
     const TLayerKey layerKey = FillLayerKey(aLayer);
-    const uint64_t token = ImageToken(unicode, layerKey, aLayer);
+    const uint64_t token = fFillTokens.For(unicode, layerKey, aLayer);
     // A character whose entry holds a record image under this fill's token gets a copy of it, in the
     // segment the join target picks (the target is worked out again after any character that took the
     // whole way): what AddChar would make, where it would put it. In a symbol font, which converts

@@ -131,6 +131,15 @@ public:
     // at a location that is no master, also at every fill.
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 
+    // What a record that replaces another (TGlyphPositioning's constructor from an original record) shows
+    // of aGlyph at aLayer: its layer and metrics, its preferred code point and that code point's Unicode
+    // data, in an image of which only those fields are set. Kept per glyph under a token like the fill's
+    // images; nil where the record takes the general way: a glyph without layers or of another font, or
+    // one that needs a layer interpolated for the record. aRunPass: the run pass of a segment
+    // (TScriptSegment::RunPassSerial, 0 outside one), through which the token, once worked out, stays:
+    // nothing it is made of changes while a lookup's pass runs.
+    const TRecordImage* SubstituteImage(TGlyphContainer* aGlyph, TBaseLayer* aLayer, uint64_t aRunPass = 0);
+
     // The Unicode data of aCodePoint (at least 0), as the run's records take it.
     const TUnicodeMapping* CharacterMapping(int32_t aCodePoint) {
         return Character(aCodePoint, UnicodeGeneration()).Data.Mapping;
@@ -226,6 +235,14 @@ private:
         TRecordLayer Data;
     };
     static constexpr size_t kLayerSlots = 256;
+    // A substitute's image (SubstituteImage) of Image.Glyph, under the substitutions' token Token.
+    struct TSubstituteEntry {
+        TRecordImage Image;
+        uint64_t Token = 0;
+    };
+    // A glyph's image lies in one of kSubstituteWays entries from its slot on.
+    static constexpr size_t kSubstituteSlots = 512;
+    static constexpr size_t kSubstituteWays = 4;
     // The entry of aCodePoint (at least 0), looked up when its slot holds another one; aUnicode is
     // UnicodeGeneration(), asked once per call from outside (the tables do not change while the run
     // fills).
@@ -234,9 +251,17 @@ private:
     // token (ImageToken) the character's entry keeps the record image under it.
     TGlyphPositioning* AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartChar, TBaseLayer* aLayer,
                                  uint64_t aUnicode, const TLayerKey& aLayerKey, uint64_t aImageToken = 0);
-    // The image token of a fill with the Unicode generation aUnicode at aLayer under aLayerKey: a number
-    // no other combination of the three got (a combination met again after another gets a new one).
-    uint64_t ImageToken(uint64_t aUnicode, const TLayerKey& aLayerKey, const TBaseLayer* aLayer);
+    // Image tokens: for the Unicode generation aUnicode at aLayer under aLayerKey, a number no other
+    // combination of the three got from the same tokens (a combination met again after another gets a
+    // new one). The fill and the substitutions keep their images under tokens of their own, so that
+    // the two do not drop each other's images where they ask for different layers.
+    struct TImageTokens {
+        uint64_t Token = 0;
+        uint64_t Unicode = 0;
+        TLayerKey LayerKey;
+        const TBaseLayer* Layer = nullptr;
+        uint64_t For(uint64_t aUnicode, const TLayerKey& aLayerKey, const TBaseLayer* aLayer);
+    };
     // The last segment as a record joining it sees it: whether records of the layer asked for may join
     // it at all (the same layer, no feature settings, no line break at its end), and its script and
     // direction. Segment is nil when the run has none. Every target worked out, and every change of
@@ -286,6 +311,7 @@ private:
     std::unique_ptr<TOTLFDebugRoot> fDebugRoot;
     std::array<TCharacterEntry, kCharacterSlots> fCharacters{};
     std::array<TLayerEntry, kLayerSlots> fLayers{};
+    std::array<TSubstituteEntry, kSubstituteSlots + kSubstituteWays - 1> fSubstitutes{};
     // Counts the fills (ClearAndInit): a layer answer that holds for one fill only is looked up afresh.
     uint64_t fFill = 1;
     // The Unicode tables the character entries were last looked up in: each one and its content
@@ -303,11 +329,12 @@ private:
     // While AddString fills: the rest of its text, from the character being added (empty: none known).
     std::u16string_view fTextAhead;
     uint64_t fJoinVersion = 0;
-    // The image token given last and what it was given for.
-    uint64_t fImageToken = 0;
-    uint64_t fImageUnicode = 0;
-    TLayerKey fImageLayerKey;
-    const TBaseLayer* fImageLayer = nullptr;
+    TImageTokens fFillTokens;
+    TImageTokens fSubstituteTokens;
+    // The substitutions' token last worked out in a run pass, and the pass (a pass is one segment's, at
+    // one layer).
+    uint64_t fSubstitutePass = 0;
+    uint64_t fSubstitutePassToken = 0;
     uint64_t fUnicodeGeneration = 1;
     TOpenTypeScriptTag fLastScript;
     bool fLastScriptRightToLeft = false;

@@ -598,6 +598,16 @@ void TScriptSegment::ReplaceRecord(int32_t aIndex, std::unique_ptr<TGlyphPositio
     SetItems(aIndex, aReplacement.release());
 }
 
+void TScriptSegment::SubstituteInPlace(TGlyphPositioning* aRecord, TGlyphContainer* aGlyph) {
+    // The replacement links to nothing: what linked to the record replaced lets go of it.
+    if (fHasLinks) {
+        for (TGlyphPositioning* record : *this) {
+            record->UnlinkFrom(aRecord);
+        }
+    }
+    aRecord->BecomeSubstitute(this, aGlyph, fLayerInstance->Layer());
+}
+
 std::unique_ptr<TGlyphPositioning> TScriptSegment::SubstituteRecord(TGlyphContainer* aGlyph,
                                                                     TGlyphPositioning* aOld) {
     auto record = std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOld);
@@ -619,11 +629,10 @@ void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, 
         action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
         action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
     }
-    // The new record takes the old one's place in the list; the old one's actions are its own now.
-    std::unique_ptr<TGlyphPositioning> record = SubstituteRecord(aGlyphOutput, old);
-    record->Actions().TakeAll(old->Actions());
-    AttachAction(record.get(), action);
-    ReplaceRecord(aIndex, std::move(record));
+    // The record becomes its replacement where it stands: it keeps its actions, as the replacement would
+    // take them over.
+    SubstituteInPlace(old, aGlyphOutput);
+    AttachAction(old, action);
     UpdateRunIndex(aIndex);
 }
 
@@ -646,18 +655,18 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
         }
     }
     // Made from the last output backwards, so they stand in order and the smart character ends at the
-    // first of them, which takes the old record's place in the list.
+    // first of them, which the old record becomes where it stands once the others are made from it.
     const int32_t outputs = static_cast<int32_t>(aGlyphOutputs.size());
     for (int32_t k = outputs - 1; k >= 0; --k) {
-        std::unique_ptr<TGlyphPositioning> record = SubstituteRecord(aGlyphOutputs[static_cast<size_t>(k)], old);
         if (k > 0) {
+            std::unique_ptr<TGlyphPositioning> record =
+                SubstituteRecord(aGlyphOutputs[static_cast<size_t>(k)], old);
             record->Actions().AddAll(old->Actions());
             AttachAction(record.get(), action);
             Insert(aIndex + 1, record.release());
         } else {
-            record->Actions().TakeAll(old->Actions());
-            AttachAction(record.get(), action);
-            ReplaceRecord(aIndex, std::move(record));
+            SubstituteInPlace(old, aGlyphOutputs[0]);
+            AttachAction(old, action);
         }
     }
     if (outputs == 0) {

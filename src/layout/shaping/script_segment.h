@@ -369,6 +369,9 @@ private:
     // A record of aGlyph for the segment's layer that replaces aOld: its character data and its ligature
     // and component indexes.
     std::unique_ptr<TGlyphPositioning> SubstituteRecord(TGlyphContainer* aGlyph, TGlyphPositioning* aOld);
+    // aRecord (of the segment) becomes, where it stands, what SubstituteRecord(aGlyph, aRecord) would make
+    // with aRecord's actions, once what linked to it has let go of it.
+    void SubstituteInPlace(TGlyphPositioning* aRecord, TGlyphContainer* aGlyph);
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();

@@ -588,12 +588,12 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
         return true;
     }
     const TGlyphPositioning* record = Items(aIndex);
-    const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
-    const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
     if (Script.Signature == ScriptTag("latn")) {
         if (!IsLetterCategory(record->OriginalGeneralCategory())) {
             return false;
         }
+        const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
+        const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
         const bool starts =
             previous == nullptr || previous->OriginalGeneralCategory() == TGeneralCategory::gcSpaceSeparator;
         const bool ends =
@@ -604,21 +604,31 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
     if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) {
         return true;
     }
-    const bool previousJoins = previous != nullptr && JoinsToNext(previous->JoiningType());
-    const bool nextJoins = next != nullptr && JoinsToPrevious(next->JoiningType());
+    // Only the neighbours the record's own type looks at are sought.
+    const auto previousJoins = [&] {
+        const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
+        return previous != nullptr && JoinsToNext(previous->JoiningType());
+    };
+    const auto nextJoins = [&] {
+        const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
+        return next != nullptr && JoinsToPrevious(next->JoiningType());
+    };
     TJoiningForm form = TJoiningForm::jfNone;
     switch (record->JoiningType()) {
     case TOpenTypeJoiningTypes::OTJTRightJoining:
-        form = previousJoins ? TJoiningForm::jfFinal : TJoiningForm::jfIsolated;
+        form = previousJoins() ? TJoiningForm::jfFinal : TJoiningForm::jfIsolated;
         break;
     case TOpenTypeJoiningTypes::OTJTLeftJoining:
-        form = nextJoins ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated;
+        form = nextJoins() ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated;
         break;
     case TOpenTypeJoiningTypes::OTJTDualJoining:
-    case TOpenTypeJoiningTypes::OTJTJoinCausing:
-        form = previousJoins ? (nextJoins ? TJoiningForm::jfMedial : TJoiningForm::jfFinal)
-                             : (nextJoins ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated);
+    case TOpenTypeJoiningTypes::OTJTJoinCausing: {
+        const bool joinsBefore = previousJoins();
+        const bool joinsAfter = nextJoins();
+        form = joinsBefore ? (joinsAfter ? TJoiningForm::jfMedial : TJoiningForm::jfFinal)
+                           : (joinsAfter ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated);
         break;
+    }
     case TOpenTypeJoiningTypes::OTJTNonJoining:
         form = TJoiningForm::jfNonJoining;
         break;
