@@ -662,15 +662,23 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
                 texts.push_back(text);
             }
             if (op >= 20) {
-                // One row at 1 to 3 glyphs in a row; in op 21 one kept with its number.
+                // One row at 1 to 3 glyphs in a row; in op 21 one kept with its number, which the
+                // unread traces take for all the glyphs at once.
                 std::vector<TOTLFDebugLookupTry> made;
                 if (op == 20) {
                     made = tries(k / 3);
                 }
                 const std::vector<TOTLFDebugLookupTry>& row = op == 20 ? made : kept[k / 3 % 5];
+                if (op == 21) {
+                    for (TOTLFDebugData* data : {&unread, &pruned}) {
+                        data->StoreLookupSubsTried(row, rows, static_cast<int32_t>(k % 3 + 1));
+                    }
+                }
                 for (uint32_t glyph = 0; glyph <= k % 3; ++glyph) {
                     for (TOTLFDebugData* data : {&read, &unread, &pruned}) {
-                        data->StoreLookupSubsTried(row, op == 20 ? 0 : rows);
+                        if (op == 20 || data == &read) {
+                            data->StoreLookupSubsTried(row, op == 20 ? 0 : rows);
+                        }
                     }
                     for (const TOTLFDebugLookupTry& tried : row) {
                         oneByOne.StoreLookupSub(tried.LookupSub);

@@ -852,7 +852,27 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         if (processes(index)) {
             const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph) | alwaysTried;
             if (tried == 0 && oneRow) {
-                trace.StoreLookupSubsTried(allUntried, filter.Rows());
+                // The positions up to the next one where a subtable is tried store the same row each and
+                // change nothing: they are stored at once, and the pass goes on from the first one after
+                // them (a position the feature passes over stores nothing).
+                int32_t times = 1;
+                int32_t next = index;
+                if (!aScriptSegment->RunModeIsReverse()) {
+                    const auto records = aScriptSegment->begin();
+                    const int32_t recordCount = aScriptSegment->Count();
+                    for (++next; next < recordCount; ++next) {
+                        if (!processes(next)) {
+                            continue;
+                        }
+                        if ((filter.Tried(records[next]->fGlyph) | alwaysTried) != 0) {
+                            break;
+                        }
+                        ++times;
+                    }
+                    --next;
+                }
+                trace.StoreLookupSubsTried(allUntried, filter.Rows(), times);
+                aScriptSegment->UpdateRunIndex(next);
                 aScriptSegment->NextRunIndex();
                 continue;
             }

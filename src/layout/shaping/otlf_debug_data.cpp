@@ -1258,11 +1258,14 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     return slot - 1;
 }
 
-bool TOTLFDebugData::StoreTriesAgain() {
-    // As StoreLookupSubsTried below stores them, in short.
+bool TOTLFDebugData::StoreTriesAgain(int32_t aTimes) {
+    // As StoreLookupSubsTried below stores them, in short. Once the tries go on in the open subtable's
+    // row they go on there at every glyph after, nothing else being stored between: aTimes glyphs are
+    // taken at once, each counting as the one before it did.
     const int32_t entry = NextEntryIndex() - 1;
-    if (fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead || fPendingSubLookup == nullptr ||
-        !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
+    if (aTimes <= 0 || fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead ||
+        fPendingSubLookup == nullptr || !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr ||
+        fLastContextRule != nullptr) {
         return false;
     }
     const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(fLastTries->Object))];
@@ -1276,20 +1279,37 @@ bool TOTLFDebugData::StoreTriesAgain() {
         last.Position + last.Count != lookup.fActions.size() + lookup.fDeferredCount) {
         return false;
     }
-    last.NextIndex += list.AgainNodes;
-    last.Count += list.AgainSubNodes;
-    lookup.fDeferredCount += list.AgainSubNodes;
+    const auto times = static_cast<uint32_t>(aTimes);
+    last.NextIndex += aTimes * list.AgainNodes;
+    last.Count += times * list.AgainSubNodes;
+    lookup.fDeferredCount += times * list.AgainSubNodes;
     if (list.AgainSubNodes > 0) {
+        // The last subtable node is the one of the last glyph taken.
         last.LastSubEntry = entry;
-        last.LastSubIndex = internalIndex + list.AgainLastNode;
-        last.LastSubItem = static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem;
+        last.LastSubIndex = internalIndex + (aTimes - 1) * list.AgainNodes + list.AgainLastNode;
+        last.LastSubItem = static_cast<uint32_t>(fLastTries->Extra + aTimes - 1) * list.Count + list.LastItem;
     }
-    ++fLastTries->Extra;
-    fEntryCount += static_cast<int32_t>(list.Records);
+    fLastTries->Extra += aTimes;
+    fEntryCount += aTimes * static_cast<int32_t>(list.Records);
     if (list.AgainNodes > 0) {
-        NextInternalIndexes(list.AgainNodes);
+        NextInternalIndexes(aTimes * list.AgainNodes);
     }
     return true;
+}
+
+void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                          int32_t aTimes) {
+    if (!fRecordsEnabled || aTries.empty()) {
+        return;
+    }
+    while (aTimes > 0) {
+        if (aRows != 0 && aRows == fLastTriesRows && aTries.data() == fLastTriesData &&
+            aTries.size() == fLastTriesSize && StoreTriesAgain(aTimes)) {
+            return;
+        }
+        StoreLookupSubsTried(aTries, aRows);
+        --aTimes;
+    }
 }
 
 void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {

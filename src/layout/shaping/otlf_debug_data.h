@@ -839,6 +839,8 @@ public:
     // the caller's word that tries given with that number at the same address are the same, rules
     // included (NewTryRows gives the numbers): they are not compared again.
     void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0);
+    // StoreLookupSubsTried at aTimes glyphs in a row, with nothing stored between them.
+    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // A number for StoreLookupSubsTried that no other caller of the process is given.
     static uint64_t NewTryRows();
     // The run's break point is set: shaping may stop at a node still to come.
@@ -1189,8 +1191,8 @@ private:
     const TOTLFDebugLookupTry* fLastTriesData = nullptr;
     size_t fLastTriesSize = 0;
     uint64_t fLastTriesRows = 0;
-    // The same tries at the next glyph, in a row with fLastTries: true when stored.
-    bool StoreTriesAgain();
+    // The same tries at the next aTimes glyphs, in a row with fLastTries: true when stored.
+    bool StoreTriesAgain(int32_t aTimes = 1);
 };
 
 } // namespace qm
