@@ -93,6 +93,8 @@ class TOTLFDebugLookupSub;
 #if defined(__SANITIZE_ADDRESS__)
 #define QM_OTLF_DEBUG_HEAP 1
 #endif
+// Requests larger than that go to blocks of their own.
+inline constexpr std::size_t kOTLFDebugPooledSize = 4 * 1024;
 #ifdef QM_OTLF_DEBUG_HEAP
 inline void* OTLFDebugAllocate(std::size_t aSize) {
     return ::operator new(aSize);
@@ -105,8 +107,6 @@ struct TOTLFDebugPoolCursor {
     int64_t Made = 0;
 };
 extern thread_local constinit TOTLFDebugPoolCursor gOTLFDebugPoolCursor;
-// Requests larger than that go to blocks of their own.
-inline constexpr std::size_t kOTLFDebugPooledSize = 4 * 1024;
 // What does not fit the cursor's block.
 void* OTLFDebugAllocateElsewhere(std::size_t aSize);
 inline void* OTLFDebugAllocate(std::size_t aSize) {
