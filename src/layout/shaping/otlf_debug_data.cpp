@@ -1307,8 +1307,54 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
             aTries.size() == fLastTriesSize && StoreTriesAgain(aTimes)) {
             return;
         }
+        if (StoreTriesAgainInNode(aTries, aRows, aTimes)) {
+            return;
+        }
         StoreLookupSubsTried(aTries, aRows);
         --aTimes;
+    }
+}
+
+bool TOTLFDebugData::StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                           int32_t aTimes) {
+    // As StoreLookupSubsTried stores them in the open subtable's node when the glyph before tried the
+    // same; nothing it changes there changes whether the next glyph goes the same way.
+    if (aRows == 0 || aTimes <= 0 || fLastTries == nullptr || fLastTries + 1 != fEntryNext ||
+        NextEntryIndex() - 1 < fEntriesRead || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
+        fPendingSubLookup != nullptr || fLastLookupSub == nullptr) {
+        return false;
+    }
+    const TTryRows& rows = TryRowsSlot(aTries);
+    if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size() ||
+        fLastTries->Object != reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List))) {
+        return false;
+    }
+    const TTryList& list = fTryLists[rows.List];
+    if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
+        return false;
+    }
+    fLastTries->Extra += aTimes;
+    fEntryCount += aTimes * static_cast<int32_t>(list.Records);
+    fLastTriesRows = 0;
+    for (int32_t glyph = 0; glyph < aTimes; ++glyph) {
+        DeferRulesInNode(list);
+    }
+    return true;
+}
+
+void TOTLFDebugData::DeferRulesInNode(const TTryList& aList) {
+    // The rules go into the open subtable's node, as StoreContextRulesTried stores them there.
+    const int32_t nodes = aList.Nodes - 1;
+    if (nodes <= 0) {
+        return;
+    }
+    int32_t index = NextInternalIndexes(nodes);
+    for (uint32_t k = 0; k < aList.Count; ++k) {
+        const TTryItem& item = fTryItems[aList.First + k];
+        if (item.Count > 0) {
+            fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
+            index += static_cast<int32_t>(item.Count);
+        }
     }
 }
 
@@ -1330,8 +1376,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     }
     uint32_t listIndex;
     if (aRows != 0) {
-        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
-        TTryRows& rows = fTryRows[key * 0x9E3779B97F4A7C15u >> 59];
+        TTryRows& rows = TryRowsSlot(aTries);
         if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
             rows = {aTries.data(), aTries.size(), aRows, TryListOf(aTries)};
         }
@@ -1360,20 +1405,9 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
             StoreTriesOneByOne(aTries);
             return;
         }
-        // The rules go into the open subtable's node, as StoreContextRulesTried stores them there.
         storeRecord(again);
         fLastTriesRows = 0;
-        const int32_t nodes = list.Nodes - 1;
-        if (nodes > 0) {
-            int32_t index = NextInternalIndexes(nodes);
-            for (uint32_t k = 0; k < list.Count; ++k) {
-                const TTryItem& item = fTryItems[list.First + k];
-                if (item.Count > 0) {
-                    fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
-                    index += static_cast<int32_t>(item.Count);
-                }
-            }
-        }
+        DeferRulesInNode(list);
         return;
     }
     // The first subtable opens no node when it is the open one again.

@@ -1184,6 +1184,11 @@ private:
     std::vector<TTryItem> fTryScratch;
     static constexpr size_t kTryRowSlots = 32;
     TTryRows fTryRows[kTryRowSlots];
+    // The slot a row of tries is kept in, by its address and length.
+    TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
+        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
+        return fTryRows[key * 0x9E3779B97F4A7C15u >> 59];
+    }
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
     TEntry* fLastTries = nullptr;
@@ -1193,6 +1198,11 @@ private:
     uint64_t fLastTriesRows = 0;
     // The same tries at the next aTimes glyphs, in a row with fLastTries: true when stored.
     bool StoreTriesAgain(int32_t aTimes = 1);
+    // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
+    // true when stored.
+    // The rules of a list of tries stored in the open subtable's node, for one glyph.
+    void DeferRulesInNode(const TTryList& aList);
+    bool StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
 };
 
 } // namespace qm
