@@ -66,6 +66,8 @@ public:
     [[gnu::always_inline]] bool operator()(int32_t aIndex) const {
         return fEverywhere || fSegment.DoProcess(fFeatureTag, aIndex);
     }
+    // The feature takes part at every position.
+    bool Everywhere() const { return fEverywhere; }
 
 private:
     const TScriptSegment& fSegment;
@@ -857,7 +859,13 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                 // them (a position the feature passes over stores nothing).
                 int32_t times = 1;
                 int32_t next = index;
-                if (!aScriptSegment->RunModeIsReverse()) {
+                if (!aScriptSegment->RunModeIsReverse() && processes.Everywhere()) {
+                    // The positions passed over in one walk (alwaysTried is 0 here).
+                    uint64_t ahead = 0;
+                    const int32_t found = filter.NextTried(index + 1, ahead);
+                    next = (found >= 0 ? found : aScriptSegment->Count()) - 1;
+                    times = next - index + 1;
+                } else if (!aScriptSegment->RunModeIsReverse()) {
                     const auto records = aScriptSegment->begin();
                     const int32_t recordCount = aScriptSegment->Count();
                     for (++next; next < recordCount; ++next) {
