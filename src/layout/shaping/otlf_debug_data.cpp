@@ -489,6 +489,28 @@ void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, in
     fHasDeferredChildren = true;
 }
 
+void TOTLFDebugLookupSub::DeferContextRulesRepeated(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
+                                                    int32_t aTimes) {
+    if (aTimes <= 0 || aCount == 0) {
+        return;
+    }
+    DeferContextRules(aFirst, aCount, aInternalIndex, false);
+    const auto rest = static_cast<uint32_t>(aTimes - 1);
+    // The first glyph's rules either follow on the entry before or start one of their own; either way
+    // the entry ends in them, and while it holds them alone as its repeated rules the others only add
+    // repeats.
+    TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
+    if (rest > 0 && rules.First == aFirst && rules.Count == aCount && !rules.FromReverse &&
+        rules.InternalIndex + static_cast<int32_t>(rules.Size()) == aInternalIndex + static_cast<int32_t>(aCount)) {
+        rules.Repeats += rest;
+        fDeferredCount += rest * aCount;
+        return;
+    }
+    for (uint32_t glyph = 1; glyph <= rest; ++glyph) {
+        DeferContextRules(aFirst, aCount, aInternalIndex + static_cast<int32_t>(glyph * aCount), false);
+    }
+}
+
 TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebugData& aData) {
     // The rule may share its entry with the rules before it.
     TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
@@ -1336,24 +1358,31 @@ bool TOTLFDebugData::StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> 
     fLastTries->Extra += aTimes;
     fEntryCount += aTimes * static_cast<int32_t>(list.Records);
     fLastTriesRows = 0;
-    for (int32_t glyph = 0; glyph < aTimes; ++glyph) {
-        DeferRulesInNode(list);
-    }
+    DeferRulesInNode(list, aTimes);
     return true;
 }
 
-void TOTLFDebugData::DeferRulesInNode(const TTryList& aList) {
+void TOTLFDebugData::DeferRulesInNode(const TTryList& aList, int32_t aTimes) {
     // The rules go into the open subtable's node, as StoreContextRulesTried stores them there.
     const int32_t nodes = aList.Nodes - 1;
     if (nodes <= 0) {
         return;
     }
-    int32_t index = NextInternalIndexes(nodes);
-    for (uint32_t k = 0; k < aList.Count; ++k) {
-        const TTryItem& item = fTryItems[aList.First + k];
-        if (item.Count > 0) {
-            fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
-            index += static_cast<int32_t>(item.Count);
+    if (aList.Count == 1) {
+        // One subtable's rules at every glyph: numbered on in one row.
+        const TTryItem& item = fTryItems[aList.First];
+        fLastLookupSub->DeferContextRulesRepeated(item.First, item.Count, NextInternalIndexes(aTimes * nodes),
+                                                  aTimes);
+        return;
+    }
+    for (int32_t glyph = 0; glyph < aTimes; ++glyph) {
+        int32_t index = NextInternalIndexes(nodes);
+        for (uint32_t k = 0; k < aList.Count; ++k) {
+            const TTryItem& item = fTryItems[aList.First + k];
+            if (item.Count > 0) {
+                fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
+                index += static_cast<int32_t>(item.Count);
+            }
         }
     }
 }

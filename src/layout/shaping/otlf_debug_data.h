@@ -470,6 +470,9 @@ private:
     // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
     // nodes would stay empty.
     void DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex, bool aFromReverse);
+    // The same aCount rules at aTimes glyphs in a row, numbered on from aInternalIndex, as many calls of
+    // DeferContextRules store them.
+    void DeferContextRulesRepeated(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex, int32_t aTimes);
     // The last child, deferred alone, made into its node.
     TOTLFDebugContextRule* MakeLastDeferredRule(const TOTLFDebugData& aData);
     void MakeDeferredNodes() override;
@@ -1200,8 +1203,8 @@ private:
     bool StoreTriesAgain(int32_t aTimes = 1);
     // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
     // true when stored.
-    // The rules of a list of tries stored in the open subtable's node, for one glyph.
-    void DeferRulesInNode(const TTryList& aList);
+    // The rules of a list of tries stored in the open subtable's node, for aTimes glyphs in a row.
+    void DeferRulesInNode(const TTryList& aList, int32_t aTimes = 1);
     bool StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
 };
 
