@@ -668,8 +668,8 @@ std::u16string TOTLFDebugKeptText::Text() const {
 }
 
 std::u16string TOTLFDebugInfo::Info() const {
-    if (fTextData != nullptr) {
-        return fTextData->LazyText(fLazyText);
+    if (fClassMatch != nullptr) {
+        return fClassMatch->Text();
     }
     return fKept != nullptr ? fKept->Text() : fInfo;
 }
@@ -755,6 +755,11 @@ TOTLFDebugData::~TOTLFDebugData() {
         TOTLFDebugKeptText* next = text->Next;
         OTLFDebugFree(text);
         text = next;
+    }
+    for (TOTLFDebugClassMatch* match = fClassMatches; match != nullptr;) {
+        TOTLFDebugClassMatch* next = match->Next;
+        OTLFDebugFree(match);
+        match = next;
     }
     for (TOTLFDebugGlyphNames* names = fGlyphNames; names != nullptr;) {
         TOTLFDebugGlyphNames* next = names->Next;
@@ -920,14 +925,14 @@ const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
 }
 
 void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
-                               int32_t aIndex, uint32_t aTag, int32_t aText) {
+                               int32_t aIndex, uint32_t aTag) {
     AddRecord(aKind, aObject);
-    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0) {
         fEntryNext[-1].Extra = fExtraCount;
         if (fExtraCount < kFirstExtras) {
-            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag, aText};
+            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag};
         } else {
-            fMoreExtras.push_back({aObject2, aIndex, aTag, aText});
+            fMoreExtras.push_back({aObject2, aIndex, aTag});
         }
         ++fExtraCount;
     }
@@ -1424,25 +1429,28 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     if (!fRecordsEnabled) {
         return;
     }
-    std::u16string names;
-    names.reserve(aClassName.size() + aGlyphName.size());
-    names.append(aClassName).append(aGlyphName);
-    const auto text = static_cast<int32_t>(fLazyTexts.size());
-    fLazyTexts.push_back({std::move(names), static_cast<uint32_t>(aClassName.size()), aIndex});
+    static_assert(sizeof(TOTLFDebugClassMatch) % alignof(char16_t) == 0);
+    auto* match = static_cast<TOTLFDebugClassMatch*>(OTLFDebugAllocate(
+        sizeof(TOTLFDebugClassMatch) + (aClassName.size() + aGlyphName.size()) * sizeof(char16_t)));
+    *match = {fClassMatches, aIndex, static_cast<uint32_t>(aClassName.size()),
+              static_cast<uint32_t>(aGlyphName.size())};
+    fClassMatches = match;
+    auto* names = reinterpret_cast<char16_t*>(match + 1);
+    TOTLFDebugGlyphNames::CopyName(names, aClassName.data(), aClassName.size());
+    TOTLFDebugGlyphNames::CopyName(names + aClassName.size(), aGlyphName.data(), aGlyphName.size());
     // As StoreInfo stores it.
-    AddRecord(TOTLFDebugRecordKind::drkInfo, nullptr, nullptr, -1, 0, -2 - text);
+    AddRecord(TOTLFDebugRecordKind::drkInfo, match);
+    fEntryNext[-1].Extra = kClassMatchExtra;
     TOTLFDebugActions* node = CurrentNode();
-    TOTLFDebugInfo* info = node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
-    info->fTextData = this;
-    info->fLazyText = text;
+    TOTLFDebugInfo* info =
+        node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
+    info->fClassMatch = match;
 }
 
-std::u16string TOTLFDebugData::LazyText(int32_t aText) const {
-    const TLazyText& text = fLazyTexts[static_cast<size_t>(aText)];
-    const std::u16string_view names = text.Names;
+std::u16string TOTLFDebugClassMatch::Text() const {
+    const std::u16string_view names(Names(), ClassLength + GlyphLength);
     return Format(u"Class based match for first %s - Index %d : %s",
-                  {std::u16string(names.substr(0, text.ClassLength)), text.Index,
-                   std::u16string(names.substr(text.ClassLength))});
+                  {std::u16string(names.substr(0, ClassLength)), Index, std::u16string(names.substr(ClassLength))});
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
@@ -1625,15 +1633,16 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Text = static_cast<const TOTLFDebugKeptText*>(entry.Object)->Text();
                 continue;
             }
+            if (entry.Extra == kClassMatchExtra) {
+                record.Text = static_cast<const TOTLFDebugClassMatch*>(entry.Object)->Text();
+                continue;
+            }
             record.Object = entry.Object;
             if (entry.Extra >= 0) {
                 const TExtra& extra = ExtraAt(entry.Extra);
                 record.Object2 = extra.Object2;
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
-                if (extra.Text <= -2) {
-                    record.Text = LazyText(-2 - extra.Text);
-                }
             }
         }
         fEntriesRead = std::max(fEntriesRead, end);
