@@ -285,13 +285,13 @@ void TOTLFDebugFeature::CheckTag(const TOpenTypeFeature* aFeature) {
     if (aFeature == nullptr) {
         return;
     }
+    // Most features are known and current: their tag is not made into text.
     const uint32_t tag = aFeature->Tag().Signature;
-    const std::u16string text = FeatureTagToTrimmedString(tag);
     if (!IsKnownFeature(tag)) {
-        StoreInformation(Format(u"Feature with tag %s is unknown", {text}), TOTLFDebugMessageType::dmtWarning,
-                         false);
+        StoreInformation(Format(u"Feature with tag %s is unknown", {FeatureTagToTrimmedString(tag)}),
+                         TOTLFDebugMessageType::dmtWarning, false);
     } else if (IsFeatureDeprecated(tag)) {
-        StoreInformation(Format(u"Feature with tag %s is deprecated", {text}),
+        StoreInformation(Format(u"Feature with tag %s is deprecated", {FeatureTagToTrimmedString(tag)}),
                          TOTLFDebugMessageType::dmtWarning, false);
     }
 }
@@ -1449,8 +1449,9 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
 
 std::u16string TOTLFDebugClassMatch::Text() const {
     const std::u16string_view names(Names(), ClassLength + GlyphLength);
-    return Format(u"Class based match for first %s - Index %d : %s",
-                  {std::u16string(names.substr(0, ClassLength)), Index, std::u16string(names.substr(ClassLength))});
+    return Format(
+        u"Class based match for first %s - Index %d : %s",
+        {std::u16string(names.substr(0, ClassLength)), Index, std::u16string(names.substr(ClassLength))});
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
