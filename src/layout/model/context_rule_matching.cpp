@@ -602,19 +602,28 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         }
         TContextWindow window(index, *aScriptSegment, aIndex, skip);
         TContextSequenceMarks marks;
-        auto candidate = candidates.begin();
-        for (int32_t r = 0; r < index.RuleCount(); ++r) {
+        // The rules between candidates are stored as tried in one go, as their brackets would store them.
+        const std::span<TContextRule* const> rules = index.RuleObjects();
+        int32_t stored = 0;
+        for (const int32_t r : candidates) {
+            if (r < stored || r >= index.RuleCount()) {
+                continue;
+            }
+            if (r > stored) {
+                debugData->StoreContextRulesTried(
+                    rules.subspan(static_cast<size_t>(stored), static_cast<size_t>(r - stored)));
+            }
+            stored = r + 1;
             const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
             TContextRuleTraceBracket bracket(debugData, rule.Rule);
-            while (candidate != candidates.end() && *candidate < r) {
-                ++candidate;
-            }
-            const bool isCandidate = candidate != candidates.end() && *candidate == r;
-            if (isCandidate && !aScriptSegment->AtBreakPoint() &&
+            if (!aScriptSegment->AtBreakPoint() &&
                 MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
                 ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
                 return true;
             }
+        }
+        if (stored < index.RuleCount()) {
+            debugData->StoreContextRulesTried(rules.subspan(static_cast<size_t>(stored)));
         }
         return false;
     }
