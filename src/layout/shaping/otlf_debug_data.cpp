@@ -277,6 +277,32 @@ void TOTLFDebugRoot::Clear() {
     }
 }
 
+namespace {
+
+enum class TFeatureTagState : uint8_t { ftsCurrent, ftsUnknown, ftsDeprecated };
+
+// What the known-feature table says of aTag. A line stores the same few features again and again, and the
+// table is fixed once read: the answers are kept by tag.
+TFeatureTagState FeatureTagStateOf(uint32_t aTag) {
+    struct TKept {
+        uint32_t Tag;
+        bool Set;
+        TFeatureTagState State;
+    };
+    constexpr size_t kSlots = 16;
+    thread_local TKept tKept[kSlots] = {};
+    TKept& kept = tKept[(aTag * 0x9E3779B1u) >> 28];
+    if (!kept.Set || kept.Tag != aTag) {
+        const TFeatureTagState state = !IsKnownFeature(aTag)       ? TFeatureTagState::ftsUnknown
+                                       : IsFeatureDeprecated(aTag) ? TFeatureTagState::ftsDeprecated
+                                                                   : TFeatureTagState::ftsCurrent;
+        kept = {aTag, true, state};
+    }
+    return kept.State;
+}
+
+} // namespace
+
 std::u16string TOTLFDebugFeature::DisplayName() const {
     return FeatureNameOr(fTargetFeature != nullptr ? fTargetFeature : fSourceFeature);
 }
@@ -287,12 +313,17 @@ void TOTLFDebugFeature::CheckTag(const TOpenTypeFeature* aFeature) {
     }
     // Most features are known and current: their tag is not made into text.
     const uint32_t tag = aFeature->Tag().Signature;
-    if (!IsKnownFeature(tag)) {
+    switch (FeatureTagStateOf(tag)) {
+    case TFeatureTagState::ftsUnknown:
         StoreInformation(Format(u"Feature with tag %s is unknown", {FeatureTagToTrimmedString(tag)}),
                          TOTLFDebugMessageType::dmtWarning, false);
-    } else if (IsFeatureDeprecated(tag)) {
+        break;
+    case TFeatureTagState::ftsDeprecated:
         StoreInformation(Format(u"Feature with tag %s is deprecated", {FeatureTagToTrimmedString(tag)}),
                          TOTLFDebugMessageType::dmtWarning, false);
+        break;
+    case TFeatureTagState::ftsCurrent:
+        break;
     }
 }
 
@@ -1442,9 +1473,8 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     AddRecord(TOTLFDebugRecordKind::drkInfo, match);
     fEntryNext[-1].Extra = kClassMatchExtra;
     TOTLFDebugActions* node = CurrentNode();
-    TOTLFDebugInfo* info =
-        node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
-    info->fClassMatch = match;
+    node->Append(
+        std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, node, NextInternalIndex(), match)));
 }
 
 std::u16string TOTLFDebugClassMatch::Text() const {

@@ -710,6 +710,11 @@ private:
     TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
                    const TOTLFDebugKeptText* aKept, TOTLFDebugMessageType aMessageType)
         : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(aMessageType), fKept(aKept) {}
+    // Showing aMatch, kept by its trace data as aKept is.
+    TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                   const TOTLFDebugClassMatch* aMatch)
+        : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(TOTLFDebugMessageType::dmtInfo),
+          fClassMatch(aMatch) {}
 
     std::u16string fInfo;
     TOTLFDebugMessageType fMessageType;
