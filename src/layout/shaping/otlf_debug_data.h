@@ -1156,8 +1156,8 @@ private:
     mutable std::vector<TOTLFDebugRecord> fRecords;
     mutable int32_t fEntriesRead = 0;
     // The context rules of compact records and of compact children of the tree, in order of storing. A
-    // list stored again as it was is not stored twice.
-    std::vector<TContextRule*> fTriedRules;
+    // list stored again as it was is not stored twice. In the node pool: every segment grows one.
+    std::vector<TContextRule*, TOTLFDebugAllocator<TContextRule*>> fTriedRules;
     // Lists of rules stored in fTriedRules (their address and length where they were read, and where
     // they are), looked up by address.
     struct TTriedRuleList {
