@@ -172,7 +172,7 @@ private:
 };
 
 // The conditions of a rule at the window's position, whose glyph the lookup flags do not skip (the
-// caller tested that, and the debugger's break point, once for all the rules it tries there). A rule
+// caller tested that once for all the rules it tries there, and asks the debugger's break point). A rule
 // with only an input and no nested lookup is tested like any other: it is how `ignore sub a' b';`
 // reaches a font (a rule without lookup records), and when it matches it must stop the later rules. A
 // rule applied by another rule's record may match past the input left to that record (the operate
@@ -602,19 +602,33 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
         }
         TContextWindow window(index, *aScriptSegment, aIndex, skip);
         TContextSequenceMarks marks;
-        auto candidate = candidates.begin();
-        for (int32_t r = 0; r < index.RuleCount(); ++r) {
-            const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
-            TContextRuleTraceBracket bracket(debugData, rule.Rule);
-            while (candidate != candidates.end() && *candidate < r) {
-                ++candidate;
+        // A rule that does not match is only tried, whatever the break point says: the rules up to one
+        // that matches are stored as tried in one go, as their brackets would store them. The test
+        // writes nothing, so it may come before the bracket; the break point is asked inside it, where
+        // the rule's entry counts.
+        const std::span<TContextRule* const> rules = index.RuleObjects();
+        int32_t stored = 0;
+        for (const int32_t r : candidates) {
+            if (r < stored || r >= index.RuleCount()) {
+                continue;
             }
-            const bool isCandidate = candidate != candidates.end() && *candidate == r;
-            if (isCandidate && !aScriptSegment->AtBreakPoint() &&
-                MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
+            const TContextMatchIndex::TCompiledRule& rule = index.Rule(r);
+            if (!MatchCompiledRule(index, rule, *aScriptSegment, window, marks, true)) {
+                continue;
+            }
+            if (r > stored) {
+                debugData->StoreContextRulesTried(
+                    rules.subspan(static_cast<size_t>(stored), static_cast<size_t>(r - stored)));
+            }
+            stored = r + 1;
+            TContextRuleTraceBracket bracket(debugData, rule.Rule);
+            if (!aScriptSegment->AtBreakPoint()) {
                 ApplyMatchedRule(rule, aScriptSegment, aIndex, aAlternateIndex, skip, marks);
                 return true;
             }
+        }
+        if (stored < index.RuleCount()) {
+            debugData->StoreContextRulesTried(rules.subspan(static_cast<size_t>(stored)));
         }
         return false;
     }

@@ -95,22 +95,47 @@ std::vector<TOpenTypeLanguageDesc> ReadKnownLanguageRows() {
     return rows;
 }
 
-const TOpenTypeFeatureDesc* FindKnownFeatureRow(uint32_t aTag) {
-    for (const TOpenTypeFeatureDesc& row : KnownFeatureTable()) {
-        if (static_cast<uint32_t>(row.Feature) == aTag) {
-            return &row;
-        }
+// A table's row numbers sorted by tag, the first row of a tag alone: the tables are fixed once read, and
+// the trace asks them about every feature it stores.
+using TTagRowIndex = std::vector<std::pair<uint32_t, uint32_t>>;
+
+template <class TRow, class TTagOf>
+TTagRowIndex MakeTagRowIndex(const std::vector<TRow>& aRows, TTagOf aTagOf) {
+    TTagRowIndex index;
+    index.reserve(aRows.size());
+    for (size_t i = 0; i < aRows.size(); ++i) {
+        index.emplace_back(aTagOf(aRows[i]), static_cast<uint32_t>(i));
     }
-    return nullptr;
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& aLeft, const auto& aRight) { return aLeft.first < aRight.first; });
+    index.erase(
+        std::unique(index.begin(), index.end(),
+                    [](const auto& aLeft, const auto& aRight) { return aLeft.first == aRight.first; }),
+        index.end());
+    return index;
+}
+
+template <class TRow>
+const TRow* FindTagRow(const std::vector<TRow>& aRows, const TTagRowIndex& aIndex, uint32_t aTag) {
+    const auto found =
+        std::lower_bound(aIndex.begin(), aIndex.end(), aTag,
+                         [](const auto& aEntry, uint32_t aValue) { return aEntry.first < aValue; });
+    return found != aIndex.end() && found->first == aTag ? &aRows[found->second] : nullptr;
+}
+
+const TOpenTypeFeatureDesc* FindKnownFeatureRow(uint32_t aTag) {
+    static const TTagRowIndex index =
+        MakeTagRowIndex(KnownFeatureTable(),
+                        [](const TOpenTypeFeatureDesc& aRow) { return static_cast<uint32_t>(aRow.Feature); });
+    return FindTagRow(KnownFeatureTable(), index, aTag);
 }
 
 const TOpenTypeLanguageDesc* FindKnownLanguageRow(uint32_t aTag) {
-    for (const TOpenTypeLanguageDesc& row : KnownLanguageTable()) {
-        if (static_cast<uint32_t>(row.Language) == aTag) {
-            return &row;
-        }
-    }
-    return nullptr;
+    static const TTagRowIndex index =
+        MakeTagRowIndex(KnownLanguageTable(), [](const TOpenTypeLanguageDesc& aRow) {
+            return static_cast<uint32_t>(aRow.Language);
+        });
+    return FindTagRow(KnownLanguageTable(), index, aTag);
 }
 
 constexpr char16_t AsciiUpperOfTagLetter(char16_t c) {

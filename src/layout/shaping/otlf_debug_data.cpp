@@ -277,6 +277,32 @@ void TOTLFDebugRoot::Clear() {
     }
 }
 
+namespace {
+
+enum class TFeatureTagState : uint8_t { ftsCurrent, ftsUnknown, ftsDeprecated };
+
+// What the known-feature table says of aTag. A line stores the same few features again and again, and the
+// table is fixed once read: the answers are kept by tag.
+TFeatureTagState FeatureTagStateOf(uint32_t aTag) {
+    struct TKept {
+        uint32_t Tag;
+        bool Set;
+        TFeatureTagState State;
+    };
+    constexpr size_t kSlots = 16;
+    thread_local TKept tKept[kSlots] = {};
+    TKept& kept = tKept[(aTag * 0x9E3779B1u) >> 28];
+    if (!kept.Set || kept.Tag != aTag) {
+        const TFeatureTagState state = !IsKnownFeature(aTag)       ? TFeatureTagState::ftsUnknown
+                                       : IsFeatureDeprecated(aTag) ? TFeatureTagState::ftsDeprecated
+                                                                   : TFeatureTagState::ftsCurrent;
+        kept = {aTag, true, state};
+    }
+    return kept.State;
+}
+
+} // namespace
+
 std::u16string TOTLFDebugFeature::DisplayName() const {
     return FeatureNameOr(fTargetFeature != nullptr ? fTargetFeature : fSourceFeature);
 }
@@ -285,14 +311,19 @@ void TOTLFDebugFeature::CheckTag(const TOpenTypeFeature* aFeature) {
     if (aFeature == nullptr) {
         return;
     }
+    // Most features are known and current: their tag is not made into text.
     const uint32_t tag = aFeature->Tag().Signature;
-    const std::u16string text = FeatureTagToTrimmedString(tag);
-    if (!IsKnownFeature(tag)) {
-        StoreInformation(Format(u"Feature with tag %s is unknown", {text}), TOTLFDebugMessageType::dmtWarning,
-                         false);
-    } else if (IsFeatureDeprecated(tag)) {
-        StoreInformation(Format(u"Feature with tag %s is deprecated", {text}),
+    switch (FeatureTagStateOf(tag)) {
+    case TFeatureTagState::ftsUnknown:
+        StoreInformation(Format(u"Feature with tag %s is unknown", {FeatureTagToTrimmedString(tag)}),
                          TOTLFDebugMessageType::dmtWarning, false);
+        break;
+    case TFeatureTagState::ftsDeprecated:
+        StoreInformation(Format(u"Feature with tag %s is deprecated", {FeatureTagToTrimmedString(tag)}),
+                         TOTLFDebugMessageType::dmtWarning, false);
+        break;
+    case TFeatureTagState::ftsCurrent:
+        break;
     }
 }
 
@@ -690,8 +721,8 @@ std::u16string TOTLFDebugKeptText::Text() const {
 }
 
 std::u16string TOTLFDebugInfo::Info() const {
-    if (fTextData != nullptr) {
-        return fTextData->LazyText(fLazyText);
+    if (fClassMatch != nullptr) {
+        return fClassMatch->Text();
     }
     return fKept != nullptr ? fKept->Text() : fInfo;
 }
@@ -777,6 +808,11 @@ TOTLFDebugData::~TOTLFDebugData() {
         TOTLFDebugKeptText* next = text->Next;
         OTLFDebugFree(text);
         text = next;
+    }
+    for (TOTLFDebugClassMatch* match = fClassMatches; match != nullptr;) {
+        TOTLFDebugClassMatch* next = match->Next;
+        OTLFDebugFree(match);
+        match = next;
     }
     for (TOTLFDebugGlyphNames* names = fGlyphNames; names != nullptr;) {
         TOTLFDebugGlyphNames* next = names->Next;
@@ -942,14 +978,14 @@ const TOTLFDebugData::TEntry& TOTLFDebugData::EntryAt(int32_t aIndex) const {
 }
 
 void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2,
-                               int32_t aIndex, uint32_t aTag, int32_t aText) {
+                               int32_t aIndex, uint32_t aTag) {
     AddRecord(aKind, aObject);
-    if (aObject2 != nullptr || aIndex != -1 || aTag != 0 || aText != -1) {
+    if (aObject2 != nullptr || aIndex != -1 || aTag != 0) {
         fEntryNext[-1].Extra = fExtraCount;
         if (fExtraCount < kFirstExtras) {
-            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag, aText};
+            fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag};
         } else {
-            fMoreExtras.push_back({aObject2, aIndex, aTag, aText});
+            fMoreExtras.push_back({aObject2, aIndex, aTag});
         }
         ++fExtraCount;
     }
@@ -1507,25 +1543,28 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     if (!fRecordsEnabled) {
         return;
     }
-    std::u16string names;
-    names.reserve(aClassName.size() + aGlyphName.size());
-    names.append(aClassName).append(aGlyphName);
-    const auto text = static_cast<int32_t>(fLazyTexts.size());
-    fLazyTexts.push_back({std::move(names), static_cast<uint32_t>(aClassName.size()), aIndex});
+    static_assert(sizeof(TOTLFDebugClassMatch) % alignof(char16_t) == 0);
+    auto* match = static_cast<TOTLFDebugClassMatch*>(OTLFDebugAllocate(
+        sizeof(TOTLFDebugClassMatch) + (aClassName.size() + aGlyphName.size()) * sizeof(char16_t)));
+    *match = {fClassMatches, aIndex, static_cast<uint32_t>(aClassName.size()),
+              static_cast<uint32_t>(aGlyphName.size())};
+    fClassMatches = match;
+    auto* names = reinterpret_cast<char16_t*>(match + 1);
+    TOTLFDebugGlyphNames::CopyName(names, aClassName.data(), aClassName.size());
+    TOTLFDebugGlyphNames::CopyName(names + aClassName.size(), aGlyphName.data(), aGlyphName.size());
     // As StoreInfo stores it.
-    AddRecord(TOTLFDebugRecordKind::drkInfo, nullptr, nullptr, -1, 0, -2 - text);
+    AddRecord(TOTLFDebugRecordKind::drkInfo, match);
+    fEntryNext[-1].Extra = kClassMatchExtra;
     TOTLFDebugActions* node = CurrentNode();
-    TOTLFDebugInfo* info = node->Append(MakeNode<TOTLFDebugInfo>(node, std::u16string(), TOTLFDebugMessageType::dmtInfo));
-    info->fTextData = this;
-    info->fLazyText = text;
+    node->Append(
+        std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, node, NextInternalIndex(), match)));
 }
 
-std::u16string TOTLFDebugData::LazyText(int32_t aText) const {
-    const TLazyText& text = fLazyTexts[static_cast<size_t>(aText)];
-    const std::u16string_view names = text.Names;
-    return Format(u"Class based match for first %s - Index %d : %s",
-                  {std::u16string(names.substr(0, text.ClassLength)), text.Index,
-                   std::u16string(names.substr(text.ClassLength))});
+std::u16string TOTLFDebugClassMatch::Text() const {
+    const std::u16string_view names(Names(), ClassLength + GlyphLength);
+    return Format(
+        u"Class based match for first %s - Index %d : %s",
+        {std::u16string(names.substr(0, ClassLength)), Index, std::u16string(names.substr(ClassLength))});
 }
 
 void TOTLFDebugData::StoreWarning(const std::u16string& aInfo) {
@@ -1708,15 +1747,16 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                 record.Text = static_cast<const TOTLFDebugKeptText*>(entry.Object)->Text();
                 continue;
             }
+            if (entry.Extra == kClassMatchExtra) {
+                record.Text = static_cast<const TOTLFDebugClassMatch*>(entry.Object)->Text();
+                continue;
+            }
             record.Object = entry.Object;
             if (entry.Extra >= 0) {
                 const TExtra& extra = ExtraAt(entry.Extra);
                 record.Object2 = extra.Object2;
                 record.Index = extra.Index;
                 record.Tag = extra.Tag;
-                if (extra.Text <= -2) {
-                    record.Text = LazyText(-2 - extra.Text);
-                }
             }
         }
         fEntriesRead = std::max(fEntriesRead, end);

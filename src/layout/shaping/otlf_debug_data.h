@@ -677,6 +677,20 @@ struct TOTLFDebugKeptText {
     std::u16string Text() const;
 };
 
+// The info "Class based match for first <class> - Index <Index> : <glyph>" kept by a trace data for one of
+// its records and the node showing it: the class's and the glyph's names, ClassLength and GlyphLength
+// long, follow this header. Copies, since the class and the glyph may be renamed while a view still shows
+// the trace; the text itself is made when read. Kept in a list, newest first, freed with the data.
+struct TOTLFDebugClassMatch {
+    TOTLFDebugClassMatch* Next;
+    int32_t Index;
+    uint32_t ClassLength;
+    uint32_t GlyphLength;
+
+    const char16_t* Names() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    std::u16string Text() const;
+};
+
 class TOTLFDebugInfo : public TOTLFDebugBase {
     QM_CLASS(TOTLFDebugInfo, TOTLFDebugBase)
 public:
@@ -699,12 +713,16 @@ private:
     TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
                    const TOTLFDebugKeptText* aKept, TOTLFDebugMessageType aMessageType)
         : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(aMessageType), fKept(aKept) {}
+    // Showing aMatch, kept by its trace data as aKept is.
+    TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
+                   const TOTLFDebugClassMatch* aMatch)
+        : TOTLFDebugBase(aRoot, aParent, aInternalIndex), fMessageType(TOTLFDebugMessageType::dmtInfo),
+          fClassMatch(aMatch) {}
 
     std::u16string fInfo;
     TOTLFDebugMessageType fMessageType;
-    // Not nil: the text is fTextData's lazy text fLazyText, made when read.
-    int32_t fLazyText = -1;
-    const TOTLFDebugData* fTextData = nullptr;
+    // Not nil: the text is this class-based match's.
+    const TOTLFDebugClassMatch* fClassMatch = nullptr;
     // Not nil: the text is this one.
     const TOTLFDebugKeptText* fKept = nullptr;
 };
@@ -934,9 +952,8 @@ public:
 private:
     // A record as stored. Most records name one object and nothing else: the other fields, when any is
     // set, are in the extras at Extra (-1 for none; ExtraAt). A record of a text the data keeps has no
-    // object: its Object is the text and its Extra kKeptTextExtra. A TExtra's Text -2 - k names the k-th lazy
-    // text
-    // (-1 for none).
+    // object: its Object is the text and its Extra kKeptTextExtra (kClassMatchExtra for a class-based
+    // match).
     struct TEntry {
         const void* Object;
         int32_t Extra;
@@ -946,7 +963,6 @@ private:
         const void* Object2;
         int32_t Index;
         uint32_t Tag;
-        int32_t Text;
     };
     // An entry of this kind stands for the records of rules tried (StoreContextRulesTried): its Object is
     // their count and its Extra the first of them in fTriedRules.
@@ -998,7 +1014,7 @@ private:
         ++fEntryCount;
     }
     void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, const void* aObject2, int32_t aIndex,
-                   uint32_t aTag, int32_t aText = -1);
+                   uint32_t aTag);
     void AddEntryBlock();
     // The index of the entry stored next.
     int32_t NextEntryIndex() const { return fEntryBase + static_cast<int32_t>(fEntryNext - fEntryBlockStart); }
@@ -1137,22 +1153,16 @@ private:
     // aText followed by aKeptTail, a part of a text kept already, or by aNames.
     TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
                                  const TOTLFDebugGlyphNames* aNames);
-    // Texts made when read (a record's Text -2 - k names the k-th): the names a text is made of, one
-    // after the other, the first ClassLength long.
-    struct TLazyText {
-        std::u16string Names;
-        uint32_t ClassLength;
-        int32_t Index;
-    };
-    std::vector<TLazyText> fLazyTexts;
-    friend class TOTLFDebugInfo;
-    std::u16string LazyText(int32_t aText) const;
+    // The class-based matches stored (StoreClassBasedMatch), newest first; a record of one has it as its
+    // Object and kClassMatchExtra as its Extra.
+    static constexpr int32_t kClassMatchExtra = -3;
+    TOTLFDebugClassMatch* fClassMatches = nullptr;
     // fEntries made into records, as far as read, and how many entries that was.
     mutable std::vector<TOTLFDebugRecord> fRecords;
     mutable int32_t fEntriesRead = 0;
     // The context rules of compact records and of compact children of the tree, in order of storing. A
-    // list stored again as it was is not stored twice.
-    std::vector<TContextRule*> fTriedRules;
+    // list stored again as it was is not stored twice. In the node pool: every segment grows one.
+    std::vector<TContextRule*, TOTLFDebugAllocator<TContextRule*>> fTriedRules;
     // Lists of rules stored in fTriedRules (their address and length where they were read, and where
     // they are), looked up by address.
     struct TTriedRuleList {
