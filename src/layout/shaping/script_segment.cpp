@@ -41,6 +41,36 @@ void SetSubstitutionName(std::u16string& aText, const TGlyphContainer* aGlyph, c
     }
 }
 
+// The decimal digits of aValue, with a minus sign before a negative one, at aText[aLength] on.
+void AppendDecimal(char16_t* aText, size_t& aLength, int32_t aValue) {
+    uint32_t magnitude = aValue < 0 ? 0u - static_cast<uint32_t>(aValue) : static_cast<uint32_t>(aValue);
+    if (aValue < 0) {
+        aText[aLength++] = u'-';
+    }
+    char16_t digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        aText[aLength++] = digits[--count];
+    }
+}
+
+// "(x, y)" as Format(u"(%d, %d)") writes it: a mark action's offset, made for every attachment.
+std::u16string OffsetText(int32_t aX, int32_t aY) {
+    char16_t text[32];
+    size_t length = 0;
+    text[length++] = u'(';
+    AppendDecimal(text, length, aX);
+    text[length++] = u',';
+    text[length++] = u' ';
+    AppendDecimal(text, length, aY);
+    text[length++] = u')';
+    return std::u16string(text, length);
+}
+
 // aText, then the glyph name (GlyphName) of the record and a blank.
 void AppendGlyphNameAndBlank(std::u16string& aText, const TGlyphPositioning* aRecord) {
     if (aRecord->IsNewLine()) {
@@ -836,7 +866,7 @@ void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /
             action->ComponentIndex = aComponentIndex;
             action->Index = aIndex;
             action->NextIndex = aNextIndex;
-            action->Info = valid ? Format(u"(%d, %d)", {diff.X, diff.Y}) : std::u16string(u"(NULL)");
+            action->Info = valid ? OffsetText(diff.X, diff.Y) : std::u16string(u"(NULL)");
             Items(aIndex)->Actions().Add(action);
             Items(aNextIndex)->Actions().Add(action);
         }
