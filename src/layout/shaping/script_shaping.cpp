@@ -579,19 +579,11 @@ void TScriptSegment::ComposeCanonical() {
 
 namespace {
 
-// The positional features as bits of one byte.
-constexpr uint8_t kIsolFeature = 1;
-constexpr uint8_t kInitFeature = 2;
-constexpr uint8_t kMediFeature = 4;
-constexpr uint8_t kFinaFeature = 8;
-
-uint8_t PositionalFeatureBit(uint32_t aFeatureTag) {
-    return aFeatureTag == FeatureTag("isol")   ? kIsolFeature
-           : aFeatureTag == FeatureTag("init") ? kInitFeature
-           : aFeatureTag == FeatureTag("medi") ? kMediFeature
-           : aFeatureTag == FeatureTag("fina") ? kFinaFeature
-                                               : 0;
-}
+// A record's positional feature is the tag of its form; 0 for none.
+constexpr uint32_t kIsolFeature = FeatureTag("isol");
+constexpr uint32_t kInitFeature = FeatureTag("init");
+constexpr uint32_t kMediFeature = FeatureTag("medi");
+constexpr uint32_t kFinaFeature = FeatureTag("fina");
 
 // The joining form of a record of the type looks at the neighbour before it (after it).
 bool FormLooksBack(TOpenTypeJoiningTypes aType) {
@@ -606,7 +598,7 @@ bool FormLooksAhead(TOpenTypeJoiningTypes aType) {
 
 // The feature of the joining form of a record of the type: a non-joining, undefined or transparent
 // record takes none.
-uint8_t JoiningFormFeature(TOpenTypeJoiningTypes aType, bool aPreviousJoins, bool aNextJoins) {
+uint32_t JoiningFormFeature(TOpenTypeJoiningTypes aType, bool aPreviousJoins, bool aNextJoins) {
     switch (aType) {
     case TOpenTypeJoiningTypes::OTJTRightJoining:
         return aPreviousJoins ? kFinaFeature : kIsolFeature;
@@ -623,7 +615,7 @@ uint8_t JoiningFormFeature(TOpenTypeJoiningTypes aType, bool aPreviousJoins, boo
 
 // The feature of a Latin letter's place in its word: the word goes on before (after) it when the
 // neighbour there is no space.
-uint8_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
+uint32_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
     return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature) : (aWordAfter ? kInitFeature : kIsolFeature);
 }
 
@@ -640,17 +632,23 @@ bool BelongsToWord(const TGlyphPositioning* aNeighbour) {
 } // namespace
 
 bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
-    const uint8_t feature = PositionalFeatureBit(aFeatureTag);
-    if (feature == 0) {
+    if (!IsJoiningFormFeature(aFeatureTag)) {
         return true;
     }
-    const TGlyphPositioning* record = Items(aIndex);
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    return PositionalFormApplies(aFeatureTag, aIndex);
+}
+
+bool TScriptSegment::PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
+    const TGlyphPositioning* record = begin()[aIndex];
     if (Script.Signature == ScriptTag("latn")) {
         if (!IsLetterCategory(record->OriginalGeneralCategory())) {
             return false;
         }
         return WordPositionFeature(BelongsToWord(GetNonMarkGlyphPrev(aIndex)),
-                                   BelongsToWord(GetNonMarkGlyphNext(aIndex))) == feature;
+                                   BelongsToWord(GetNonMarkGlyphNext(aIndex))) == aFeatureTag;
     }
     if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) {
         return true;
@@ -679,7 +677,7 @@ bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) co
             }
         }
     }
-    return JoiningFormFeature(type, previousJoins, nextJoins) == feature;
+    return JoiningFormFeature(type, previousJoins, nextJoins) == aFeatureTag;
 }
 
 namespace {
