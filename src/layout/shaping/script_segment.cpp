@@ -15,6 +15,7 @@
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
 
@@ -41,32 +42,15 @@ void SetSubstitutionName(std::u16string& aText, const TGlyphContainer* aGlyph, c
     }
 }
 
-// The decimal digits of aValue, with a minus sign before a negative one, at aText[aLength] on.
-void AppendDecimal(char16_t* aText, size_t& aLength, int32_t aValue) {
-    uint32_t magnitude = aValue < 0 ? 0u - static_cast<uint32_t>(aValue) : static_cast<uint32_t>(aValue);
-    if (aValue < 0) {
-        aText[aLength++] = u'-';
-    }
-    char16_t digits[10];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-        aText[aLength++] = digits[--count];
-    }
-}
-
 // "(x, y)" as Format(u"(%d, %d)") writes it: a mark action's offset, made for every attachment.
 std::u16string OffsetText(int32_t aX, int32_t aY) {
-    char16_t text[32];
+    char16_t text[48];
     size_t length = 0;
     text[length++] = u'(';
-    AppendDecimal(text, length, aX);
+    length += IntToChars(text + length, aX);
     text[length++] = u',';
     text[length++] = u' ';
-    AppendDecimal(text, length, aY);
+    length += IntToChars(text + length, aY);
     text[length++] = u')';
     return std::u16string(text, length);
 }
