@@ -259,6 +259,18 @@ std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEx(const T
     return std::make_unique<TVarAnchorLayerInstance>(layer);
 }
 
+void TGlyphAnchors::MakeInstance(std::optional<TVarAnchorLayerInstance>& aInstance, const TGlyphContainer* aGlyph,
+                                 const TAnchorClass* aClass, bool aMark, TBaseLayer* aLayer) const {
+    // As InstanceNeededEx makes it (TVarAnchorLayers::InstanceNeededEx is the instance of the set's layers).
+    TBaseLayer* layer = aLayer != nullptr ? aLayer : MasterOrDefault(nullptr);
+    aInstance.reset();
+    if (const TVarAnchorSet* set = FindAnchorSet(aGlyph, aClass, aMark)) {
+        aInstance.emplace(*set->AnchorsLayers(), layer);
+    } else {
+        aInstance.emplace(layer);
+    }
+}
+
 std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEntry(const TGlyphContainer* aGlyph,
                                                                             TBaseLayer* aLayer) const {
     return InstanceNeededEx(aGlyph, AnchorClasses()->EntryExitClass(), true, aLayer);

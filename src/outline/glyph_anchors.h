@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace qm {
@@ -139,6 +140,10 @@ public:
     std::unique_ptr<TVarAnchorLayerInstance> InstanceNeededEx(const TGlyphContainer* aGlyph,
                                                               const TAnchorClass* aClass, bool aMark,
                                                               TBaseLayer* aLayer) const;
+    // InstanceNeededEx made in aInstance (which the caller keeps while it reads the anchors) rather than
+    // on the heap: shaping asks it twice for every mark it attaches.
+    void MakeInstance(std::optional<TVarAnchorLayerInstance>& aInstance, const TGlyphContainer* aGlyph,
+                      const TAnchorClass* aClass, bool aMark, TBaseLayer* aLayer) const;
     std::unique_ptr<TVarAnchorLayerInstance> InstanceNeededEntry(const TGlyphContainer* aGlyph,
                                                                  TBaseLayer* aLayer) const;
     std::unique_ptr<TVarAnchorLayerInstance> InstanceNeededExit(const TGlyphContainer* aGlyph,

@@ -3,6 +3,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <locale.h>
 
@@ -275,27 +276,36 @@ std::u16string Utf32ToUtf16(std::u32string_view text) {
     return result;
 }
 
-std::u16string IntToStr(int64_t value) {
+size_t UIntToChars(char16_t* out, uint64_t value) {
+    // The digits from the last, at the end of the buffer (20 digits hold any 64-bit value).
+    char16_t buf[20];
+    size_t first = sizeof(buf) / sizeof(buf[0]);
+    do {
+        buf[--first] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    const size_t count = sizeof(buf) / sizeof(buf[0]) - first;
+    std::copy(buf + first, buf + first + count, out);
+    return count;
+}
+
+size_t IntToChars(char16_t* out, int64_t value) {
     if (value < 0) {
         // The magnitude of the smallest value does not fit in int64.
-        return u"-" + UIntToStr(static_cast<uint64_t>(-(value + 1)) + 1);
+        out[0] = u'-';
+        return 1 + UIntToChars(out + 1, static_cast<uint64_t>(-(value + 1)) + 1);
     }
-    return UIntToStr(static_cast<uint64_t>(value));
+    return UIntToChars(out, static_cast<uint64_t>(value));
+}
+
+std::u16string IntToStr(int64_t value) {
+    char16_t buf[20];
+    return std::u16string(buf, IntToChars(buf, value));
 }
 
 std::u16string UIntToStr(uint64_t value) {
-    char16_t buf[24];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::u16string result;
-    result.reserve(n);
-    while (n > 0) {
-        result.push_back(buf[--n]);
-    }
-    return result;
+    char16_t buf[20];
+    return std::u16string(buf, UIntToChars(buf, value));
 }
 
 std::u16string IntToHex(uint64_t value, int digits) {

@@ -72,6 +72,10 @@ int64_t HexDigitsToInt(std::u16string_view digits, int64_t maxValue = INT32_MAX)
 // Integer text.
 std::u16string IntToStr(int64_t value);
 std::u16string UIntToStr(uint64_t value);
+// The characters of IntToStr(value) (UIntToStr(value)) written at out, which has room for 20; returns
+// how many there are. For texts made of numbers without a string for each.
+size_t IntToChars(char16_t* out, int64_t value);
+size_t UIntToChars(char16_t* out, uint64_t value);
 // Upper-case hexadecimal with at least `digits` digits.
 std::u16string IntToHex(uint64_t value, int digits);
 // Decimal, or hexadecimal after "$", "0x" or "0X" (with an optional sign before), blanks not allowed.

@@ -94,6 +94,33 @@ TEST_F(GSUBLigature, IgnoredMarksAreSkippedAndComponentsOfTwoEarlierLigaturesDoN
     EXPECT_EQ(TGSUBTestFont::GlyphNames(*segment), (Names{u"f", u"i"}));
 }
 
+// The records after the first are walked once for all ligatures of the set: a component of another
+// ligature ends the walk where it stands, so a longer ligature fails there while a shorter one still
+// forms.
+TEST_F(GSUBLigature, AComponentOfAnotherLigatureStopsOnlyTheLigaturesThatReachIt) {
+    Add({{u"f"}, {u"f"}, {u"i"}}, {{u"f_f_i"}});
+    Add({{u"f"}, {u"f"}}, {{u"f_f"}});
+    fSub->PrepareForFontSave();
+    struct Case {
+        int32_t Foreign; // the record that belongs to another ligature, -1: none
+        Names Shaped;
+    };
+    const Case cases[] = {
+        {-1, {u"f_f_i"}},
+        {2, {u"f_f", u"i"}},
+        {1, {u"f", u"f", u"i"}},
+    };
+    for (const Case& test : cases) {
+        std::unique_ptr<TScriptSegment> segment = fFont.Segment({u"f", u"f", u"i"});
+        if (test.Foreign >= 0) {
+            segment->Items(test.Foreign)->SetLigatureIndex(3);
+            segment->Items(test.Foreign)->SetComponentIndex(1);
+        }
+        fLookup->ApplyToRunFull(segment.get(), 0);
+        EXPECT_EQ(TGSUBTestFont::GlyphNames(*segment), test.Shaped) << test.Foreign;
+    }
+}
+
 TEST_F(GSUBLigature, BadSubtablesRaiseAndLigaturesOfGlyphsTheFontLacksAreDropped) {
     struct Case {
         Bytes Data;

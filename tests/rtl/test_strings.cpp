@@ -36,6 +36,12 @@ TEST(Strings, IntegerText) {
         }
     }
     EXPECT_EQ(IntToStr(INT64_MIN), u"-9223372036854775808");
+    EXPECT_EQ(UIntToStr(UINT64_MAX), u"18446744073709551615");
+    // The characters alone, as many as the text has, never more than 20.
+    for (const int64_t value : {int64_t{0}, int64_t{-1}, int64_t{477}, INT64_MAX, INT64_MIN}) {
+        char16_t text[20];
+        EXPECT_EQ(std::u16string(text, IntToChars(text, value)), IntToStr(value)) << value;
+    }
     EXPECT_EQ(IntToHex(0x1F600, 4), u"1F600");
     EXPECT_THROW(StrToInt(u"x"), EConvertError);
 }

@@ -9,6 +9,7 @@
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/glyph_id_list.h"
 #include "layout/model/layout_edit_stamp.h"
+#include "rtl/address_hash.h"
 #include "rtl/streams.h"
 
 #include <algorithm>
@@ -251,13 +252,33 @@ bool TGlyphClass::HasGlyph(const TGlyphContainer* aGlyph) const {
         return fGlyphs.Contains(const_cast<TGlyphContainer*>(aGlyph));
     }
     if (!fMemberIndexValid) {
-        fMemberIndex.assign(fGlyphs.begin(), fGlyphs.end());
-        std::sort(fMemberIndex.begin(), fMemberIndex.end(), std::less<const TGlyphContainer*>());
-        fMemberIndex.erase(std::unique(fMemberIndex.begin(), fMemberIndex.end()), fMemberIndex.end());
+        unsigned bits = 1;
+        while ((size_t{1} << bits) < 4 * static_cast<size_t>(fGlyphs.Count())) {
+            ++bits;
+        }
+        fMemberIndex.assign(size_t{1} << bits, nullptr);
+        fMemberShift = 64 - bits;
+        const size_t mask = fMemberIndex.size() - 1;
+        for (const TGlyphContainer* glyph : fGlyphs) {
+            if (glyph == nullptr) {
+                continue;
+            }
+            size_t at = AddressSlot(glyph, fMemberShift);
+            while (fMemberIndex[at] != nullptr && fMemberIndex[at] != glyph) {
+                at = (at + 1) & mask;
+            }
+            fMemberIndex[at] = glyph;
+        }
         fMemberIndexValid = true;
     }
-    return std::binary_search(fMemberIndex.begin(), fMemberIndex.end(), aGlyph,
-                              std::less<const TGlyphContainer*>());
+    // Shaping asks it of glyph after glyph (mark filtering sets, ligature components): a probe or two.
+    const size_t mask = fMemberIndex.size() - 1;
+    for (size_t at = AddressSlot(aGlyph, fMemberShift); fMemberIndex[at] != nullptr; at = (at + 1) & mask) {
+        if (fMemberIndex[at] == aGlyph) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TGlyphClass::GetGlyphIdList(TGlyphIdList& aList) const {

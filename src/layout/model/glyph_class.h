@@ -173,8 +173,10 @@ private:
     TGlyphClassSource fSource;
     TClassUniqueState fUniqueState = TClassUniqueState::cusUnknown;
     TGlyphClassMemberList fGlyphs{this};
-    // The members sorted by address, valid while fMemberIndexValid; used by HasGlyph for large classes.
+    // The members by address, valid while fMemberIndexValid; used by HasGlyph for large classes. An open
+    // addressing table of 2^(64 - fMemberShift) entries, at most a quarter of them taken (free: nil).
     mutable std::vector<const TGlyphContainer*> fMemberIndex;
+    mutable unsigned fMemberShift = 63;
     mutable bool fMemberIndexValid = false;
     uint64_t fMemberStamp;
 };

@@ -15,6 +15,7 @@
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
 
@@ -28,6 +29,41 @@
 namespace qm {
 
 namespace {
+
+// The trace's text of a substitution's input or output glyph: its name, or without a glyph (nil) the
+// record's glyph name (aRecord nil: nothing). Copied straight into the action's text, which is empty.
+void SetSubstitutionName(std::u16string& aText, const TGlyphContainer* aGlyph, const TGlyphPositioning* aRecord) {
+    if (aGlyph != nullptr) {
+        aText = aGlyph->Name();
+    } else if (aRecord != nullptr) {
+        aText = aRecord->GlyphName();
+    } else {
+        aText.clear();
+    }
+}
+
+// "(x, y)" as Format(u"(%d, %d)") writes it: a mark action's offset, made for every attachment.
+std::u16string OffsetText(int32_t aX, int32_t aY) {
+    char16_t text[48];
+    size_t length = 0;
+    text[length++] = u'(';
+    length += IntToChars(text + length, aX);
+    text[length++] = u',';
+    text[length++] = u' ';
+    length += IntToChars(text + length, aY);
+    text[length++] = u')';
+    return std::u16string(text, length);
+}
+
+// aText, then the glyph name (GlyphName) of the record and a blank.
+void AppendGlyphNameAndBlank(std::u16string& aText, const TGlyphPositioning* aRecord) {
+    if (aRecord->IsNewLine()) {
+        aText += u"newline";
+    } else if (aRecord->fGlyph != nullptr) {
+        aText += aRecord->fGlyph->Name();
+    }
+    aText += u' ';
+}
 
 int64_t SegmentClockNowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -626,8 +662,8 @@ void TScriptSegment::StoreSubstitutionSingle(int32_t aIndex, const void* aItem, 
     if (action != nullptr) {
         action->GlyphInput = aGlyphInput;
         action->GlyphOutput = aGlyphOutput;
-        action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
-        action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
+        SetSubstitutionName(action->Input, aGlyphInput, old);
+        SetSubstitutionName(action->Output, aGlyphOutput, nullptr);
     }
     // The record becomes its replacement where it stands: it keeps its actions, as the replacement would
     // take them over.
@@ -648,9 +684,12 @@ void TScriptSegment::StoreSubstitutionMultiple(int32_t aIndex, const void* aItem
         action = StoreSubstitutionAction(aIndex, aItem);
         if (action != nullptr) {
             action->GlyphInput = aGlyphInput;
-            action->Input = aGlyphInput != nullptr ? aGlyphInput->Name() : old->GlyphName();
+            SetSubstitutionName(action->Input, aGlyphInput, old);
             for (const TGlyphContainer* output : aGlyphOutputs) {
-                action->Output += (output != nullptr ? output->Name() : std::u16string()) + u" ";
+                if (output != nullptr) {
+                    action->Output += output->Name();
+                }
+                action->Output += u' ';
             }
         }
     }
@@ -697,9 +736,9 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem
     if (action != nullptr) {
         action->GlyphOutput = aGlyphOutput;
         for (const TGlyphPositioning* component : aComponents) {
-            action->Input += component->GlyphName() + u" ";
+            AppendGlyphNameAndBlank(action->Input, component);
         }
-        action->Output = aGlyphOutput != nullptr ? aGlyphOutput->Name() : std::u16string();
+        SetSubstitutionName(action->Output, aGlyphOutput, nullptr);
     }
     if (!aIsMarkLigature) {
         IncLigatureIndex();
@@ -811,7 +850,7 @@ void TScriptSegment::StoreMark(int32_t aIndex, int32_t aNextIndex, const void* /
             action->ComponentIndex = aComponentIndex;
             action->Index = aIndex;
             action->NextIndex = aNextIndex;
-            action->Info = valid ? Format(u"(%d, %d)", {diff.X, diff.Y}) : std::u16string(u"(NULL)");
+            action->Info = valid ? OffsetText(diff.X, diff.Y) : std::u16string(u"(NULL)");
             Items(aIndex)->Actions().Add(action);
             Items(aNextIndex)->Actions().Add(action);
         }

@@ -250,7 +250,7 @@ public:
         if (!ValidIndex(aIndex)) {
             RaiseListIndexError(aIndex, Count());
         }
-        return !IsJoiningFormFeature(aFeatureTag) || JoiningFormApplies(aFeatureTag, aIndex);
+        return !IsJoiningFormFeature(aFeatureTag) || PositionalFormApplies(aFeatureTag, aIndex);
     }
 
     // Whether the lookup flags aFlags and the mark filtering set aFilterClass (nil: none) skip the glyph
@@ -346,6 +346,9 @@ protected:
     }
 
 private:
+    // JoiningFormApplies of one of the four positional features at an index of the segment.
+    bool PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
+
     TGlyphRun* fRoot = nullptr;
     int32_t fLigatureIndex = 1;
     // Some record links to another (pair, mark or cursive): deleting a record must then clear links.

@@ -263,8 +263,6 @@ int32_t NextRecordThatMayMatter(const std::vector<TGlyphPositioning*>& aRecords,
     return static_cast<int32_t>(it - aRecords.begin());
 }
 
-enum class TJoiningForm : uint8_t { jfNone, jfNonJoining, jfIsolated, jfInitial, jfMedial, jfFinal };
-
 bool JoinsToNext(TOpenTypeJoiningTypes aType) {
     return aType == TOpenTypeJoiningTypes::OTJTLeftJoining ||
            aType == TOpenTypeJoiningTypes::OTJTDualJoining || aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
@@ -579,64 +577,107 @@ void TScriptSegment::ComposeCanonical() {
     }
 }
 
+namespace {
+
+// A record's positional feature is the tag of its form; 0 for none.
+constexpr uint32_t kIsolFeature = FeatureTag("isol");
+constexpr uint32_t kInitFeature = FeatureTag("init");
+constexpr uint32_t kMediFeature = FeatureTag("medi");
+constexpr uint32_t kFinaFeature = FeatureTag("fina");
+
+// The joining form of a record of the type looks at the neighbour before it (after it).
+bool FormLooksBack(TOpenTypeJoiningTypes aType) {
+    return aType == TOpenTypeJoiningTypes::OTJTRightJoining || aType == TOpenTypeJoiningTypes::OTJTDualJoining ||
+           aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
+}
+
+bool FormLooksAhead(TOpenTypeJoiningTypes aType) {
+    return aType == TOpenTypeJoiningTypes::OTJTLeftJoining || aType == TOpenTypeJoiningTypes::OTJTDualJoining ||
+           aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
+}
+
+// The feature of the joining form of a record of the type: a non-joining, undefined or transparent
+// record takes none.
+uint32_t JoiningFormFeature(TOpenTypeJoiningTypes aType, bool aPreviousJoins, bool aNextJoins) {
+    switch (aType) {
+    case TOpenTypeJoiningTypes::OTJTRightJoining:
+        return aPreviousJoins ? kFinaFeature : kIsolFeature;
+    case TOpenTypeJoiningTypes::OTJTLeftJoining:
+        return aNextJoins ? kInitFeature : kIsolFeature;
+    case TOpenTypeJoiningTypes::OTJTDualJoining:
+    case TOpenTypeJoiningTypes::OTJTJoinCausing:
+        return aPreviousJoins ? (aNextJoins ? kMediFeature : kFinaFeature)
+                              : (aNextJoins ? kInitFeature : kIsolFeature);
+    default:
+        return 0;
+    }
+}
+
+// The feature of a Latin letter's place in its word: the word goes on before (after) it when the
+// neighbour there is no space.
+uint32_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
+    return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature) : (aWordAfter ? kInitFeature : kIsolFeature);
+}
+
+// ActsAsMark is the glyph's class now: asked of the glyph directly, inline.
+bool IsFormNeighbour(const TGlyphPositioning* aRecord) {
+    return aRecord->JoiningType() != TOpenTypeJoiningTypes::OTJTTransparent &&
+           (aRecord->fGlyph == nullptr || aRecord->fGlyph->OTTypeUsed() != TGlyphOpenTypeType::gotMark);
+}
+
+bool BelongsToWord(const TGlyphPositioning* aNeighbour) {
+    return aNeighbour != nullptr && aNeighbour->OriginalGeneralCategory() != TGeneralCategory::gcSpaceSeparator;
+}
+
+} // namespace
+
 bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
-    const bool isol = aFeatureTag == FeatureTag("isol");
-    const bool init = aFeatureTag == FeatureTag("init");
-    const bool medi = aFeatureTag == FeatureTag("medi");
-    const bool fina = aFeatureTag == FeatureTag("fina");
-    if (!isol && !init && !medi && !fina) {
+    if (!IsJoiningFormFeature(aFeatureTag)) {
         return true;
     }
-    const TGlyphPositioning* record = Items(aIndex);
+    if (!ValidIndex(aIndex)) {
+        RaiseListIndexError(aIndex, Count());
+    }
+    return PositionalFormApplies(aFeatureTag, aIndex);
+}
+
+bool TScriptSegment::PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
+    const TGlyphPositioning* record = begin()[aIndex];
     if (Script.Signature == ScriptTag("latn")) {
         if (!IsLetterCategory(record->OriginalGeneralCategory())) {
             return false;
         }
-        const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
-        const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
-        const bool starts =
-            previous == nullptr || previous->OriginalGeneralCategory() == TGeneralCategory::gcSpaceSeparator;
-        const bool ends =
-            next == nullptr || next->OriginalGeneralCategory() == TGeneralCategory::gcSpaceSeparator;
-        return (isol && starts && ends) || (init && starts && !ends) || (medi && !starts && !ends) ||
-               (fina && ends && !starts);
+        return WordPositionFeature(BelongsToWord(GetNonMarkGlyphPrev(aIndex)),
+                                   BelongsToWord(GetNonMarkGlyphNext(aIndex))) == aFeatureTag;
     }
     if (fBidiClass != TBidiClass::bcRightToLeft && fBidiClass != TBidiClass::bcArabicLetter) {
         return true;
     }
-    // Only the neighbours the record's own type looks at are sought.
-    const auto previousJoins = [&] {
-        const TGlyphPositioning* previous = GetNonMarkGlyphPrev(aIndex);
-        return previous != nullptr && JoinsToNext(previous->JoiningType());
-    };
-    const auto nextJoins = [&] {
-        const TGlyphPositioning* next = GetNonMarkGlyphNext(aIndex);
-        return next != nullptr && JoinsToPrevious(next->JoiningType());
-    };
-    TJoiningForm form = TJoiningForm::jfNone;
-    switch (record->JoiningType()) {
-    case TOpenTypeJoiningTypes::OTJTRightJoining:
-        form = previousJoins() ? TJoiningForm::jfFinal : TJoiningForm::jfIsolated;
-        break;
-    case TOpenTypeJoiningTypes::OTJTLeftJoining:
-        form = nextJoins() ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated;
-        break;
-    case TOpenTypeJoiningTypes::OTJTDualJoining:
-    case TOpenTypeJoiningTypes::OTJTJoinCausing: {
-        const bool joinsBefore = previousJoins();
-        const bool joinsAfter = nextJoins();
-        form = joinsBefore ? (joinsAfter ? TJoiningForm::jfMedial : TJoiningForm::jfFinal)
-                           : (joinsAfter ? TJoiningForm::jfInitial : TJoiningForm::jfIsolated);
-        break;
+    // Only the neighbours the record's own type looks at are sought: the nearest records that are not
+    // transparent and do not act as marks (GetNonMarkGlyphPrev and GetNonMarkGlyphNext, with the joining
+    // type asked first, so that most marks are passed over without their glyph).
+    const TOpenTypeJoiningTypes type = record->JoiningType();
+    const auto records = begin();
+    const int32_t count = Count();
+    bool previousJoins = false;
+    if (FormLooksBack(type)) {
+        for (int32_t i = aIndex - 1; i >= 0; --i) {
+            if (const TGlyphPositioning* neighbour = records[i]; IsFormNeighbour(neighbour)) {
+                previousJoins = JoinsToNext(neighbour->JoiningType());
+                break;
+            }
+        }
     }
-    case TOpenTypeJoiningTypes::OTJTNonJoining:
-        form = TJoiningForm::jfNonJoining;
-        break;
-    default:
-        break;
+    bool nextJoins = false;
+    if (FormLooksAhead(type)) {
+        for (int32_t i = aIndex + 1; i < count; ++i) {
+            if (const TGlyphPositioning* neighbour = records[i]; IsFormNeighbour(neighbour)) {
+                nextJoins = JoinsToPrevious(neighbour->JoiningType());
+                break;
+            }
+        }
     }
-    return (isol && form == TJoiningForm::jfIsolated) || (init && form == TJoiningForm::jfInitial) ||
-           (medi && form == TJoiningForm::jfMedial) || (fina && form == TJoiningForm::jfFinal);
+    return JoiningFormFeature(type, previousJoins, nextJoins) == aFeatureTag;
 }
 
 namespace {

@@ -803,8 +803,10 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
         const TGlyphClass* baseClass = fBases->Items(b);
         for (const int32_t m : markPairs) {
             const TMarkBaseSetAnchorPair* pair = fPairs->Items(m);
-            const auto baseAnchors = anchors->InstanceNeededEx(baseGlyph, pair->AnchorClass(), false, layer);
-            const auto markAnchors = anchors->InstanceNeededEx(markGlyph, pair->AnchorClass(), true, layer);
+            std::optional<TVarAnchorLayerInstance> baseAnchors;
+            std::optional<TVarAnchorLayerInstance> markAnchors;
+            anchors->MakeInstance(baseAnchors, baseGlyph, pair->AnchorClass(), false, layer);
+            anchors->MakeInstance(markAnchors, markGlyph, pair->AnchorClass(), true, layer);
             int32_t component = 0;
             const TOTGPOSAnchor* first = nullptr;
             if (baseAnchors->Anchors() != nullptr) {

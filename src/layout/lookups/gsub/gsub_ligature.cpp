@@ -188,6 +188,14 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
     // another lookup before it is done with it.
     thread_local std::vector<TGlyphPositioning*> tComponents;
     std::vector<TGlyphPositioning*>& components = tComponents;
+    // The records that can follow the first as components, walked once for all items: each item takes
+    // the first of them it needs, and the walk goes on only as far as the longest item asks. It ends at
+    // the segment's end or at a record that cannot join the ligature.
+    thread_local std::vector<TGlyphPositioning*> tWalk;
+    std::vector<TGlyphPositioning*>& walk = tWalk;
+    walk.assign(1, first);
+    int32_t walkIndex = aIndex;
+    bool walkEnded = false;
     // The items come with the first glyph in their first input class, and where it stands there.
     const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, first->fGlyph);
     const std::span<const int32_t> ranks = GlyphRanks(items);
@@ -199,23 +207,20 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
             aIndex + c > aScriptSegment->Count() || output == nullptr || output->GlyphCount() == 0) {
             continue;
         }
-        components.assign(1, first);
-        bool mismatch = false;
-        int32_t next = aScriptSegment->GetNextCompGlyph(aIndex, flags, filter);
-        while (next >= 0 && static_cast<int32_t>(components.size()) < c) {
-            TGlyphPositioning* component = aScriptSegment->Items(next);
-            mismatch = ComponentMismatch(first, component);
-            components.push_back(component);
-            if (mismatch) {
+        while (!walkEnded && static_cast<int32_t>(walk.size()) < c) {
+            const int32_t next = aScriptSegment->GetNextCompGlyph(walkIndex, flags, filter);
+            TGlyphPositioning* component = next >= 0 ? aScriptSegment->Items(next) : nullptr;
+            if (component == nullptr || ComponentMismatch(first, component)) {
+                walkEnded = true;
                 break;
             }
-            if (static_cast<int32_t>(components.size()) < c) {
-                next = aScriptSegment->GetNextCompGlyph(next, flags, filter);
-            }
+            walk.push_back(component);
+            walkIndex = next;
         }
-        if (mismatch || static_cast<int32_t>(components.size()) != c) {
+        if (static_cast<int32_t>(walk.size()) < c) {
             continue;
         }
+        components.assign(walk.begin(), walk.begin() + c);
         int64_t x = 0;
         int64_t p = 1;
         bool matched = true;
