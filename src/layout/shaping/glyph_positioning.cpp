@@ -121,7 +121,7 @@ TGlyphPositioning::TGlyphPositioning(TScriptSegment* scriptSegment, TGlyphContai
 
 void TGlyphPositioning::ShowSubstitute(TBaseLayer* aLayer) {
     TGlyphRun* run = fScriptSegment != nullptr ? fScriptSegment->Root() : nullptr;
-    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    fOrgOTTypeUsed = OrgOTTypeUsed();
     // The run keeps what a glyph shows and its code point's Unicode data for the many records it
     // replaces; the rest take the general way.
     if (const TRecordImage* image =
@@ -180,7 +180,7 @@ void TGlyphPositioning::Assign(const TRecordImage& aImage) {
     fBidiClass = aImage.BidiClass;
     fJoiningType = aImage.JoiningType;
     // The glyph's class is not part of what the image was made under: it is read for every record.
-    fOrgOTTypeUsed = fGlyph != nullptr ? fGlyph->OTTypeUsed() : TGlyphOpenTypeType::gotUnassigned;
+    fOrgOTTypeUsed = OrgOTTypeUsed();
     fXPlacementVal = aImage.XPlacementVal;
 }
 

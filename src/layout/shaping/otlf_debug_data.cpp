@@ -1316,10 +1316,16 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     return slot - 1;
 }
 
-bool TOTLFDebugData::StoreTriesAgain(int32_t aTimes) {
-    // As StoreLookupSubsTried below stores them, in short. Once the tries go on in the open subtable's
-    // row they go on there at every glyph after, nothing else being stored between: aTimes glyphs are
-    // taken at once, each counting as the one before it did.
+bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                     int32_t aTimes) {
+    // As StoreLookupSubsTried below stores them, in short, for the tries it stored compact last (the
+    // caller's number says they are the same). Once the tries go on in the open subtable's row they go
+    // on there at every glyph after, nothing else being stored between: aTimes glyphs are taken at
+    // once, each counting as the one before it did.
+    if (aRows == 0 || aRows != fLastTriesRows || aTries.data() != fLastTriesData ||
+        aTries.size() != fLastTriesSize) {
+        return false;
+    }
     const int32_t entry = NextEntryIndex() - 1;
     if (aTimes <= 0 || fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead ||
         fPendingSubLookup == nullptr || !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr ||
@@ -1361,8 +1367,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         return;
     }
     while (aTimes > 0) {
-        if (aRows != 0 && aRows == fLastTriesRows && aTries.data() == fLastTriesData &&
-            aTries.size() == fLastTriesSize && StoreTriesAgain(aTimes)) {
+        if (StoreTriesAgain(aTries, aRows, aTimes)) {
             return;
         }
         if (StoreTriesAgainInNode(aTries, aRows, aTimes)) {
@@ -1427,8 +1432,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     if (!fRecordsEnabled || aTries.empty()) {
         return;
     }
-    if (aRows != 0 && aRows == fLastTriesRows && aTries.data() == fLastTriesData && aTries.size() == fLastTriesSize &&
-        StoreTriesAgain()) {
+    if (StoreTriesAgain(aTries, aRows, 1)) {
         return;
     }
     // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
@@ -1588,14 +1592,6 @@ std::u16string_view TOTLFDebugData::StoreDataPlain(std::u16string_view aInfo) {
     return {kept->Head(), kept->Length};
 }
 
-void TOTLFDebugData::StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail) {
-    if (!fRecordsEnabled) {
-        return;
-    }
-    const TOTLFDebugKeptText* kept = AddTextRecord(TOTLFDebugRecordKind::drkPlain, aHead, aKeptTail);
-    Append(MakeTextNode(this, kept, TOTLFDebugMessageType::dmtPlain));
-}
-
 TOTLFDebugGlyphNames* TOTLFDebugData::NewGlyphNames(size_t aRecords, bool aShowOriginal) {
     if (!fRecordsEnabled) {
         return nullptr;
@@ -1612,7 +1608,7 @@ void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLF
     if (!fRecordsEnabled) {
         return;
     }
-    // As StoreDataPlainSharing stores aTitle + ": " and the names, made in place: twice for every
+    // A plain entry of aTitle + ": " and the names, made in place: twice for every
     // segment shaped with the trace on.
     const size_t length = aTitle.size() + 2;
     auto* kept = static_cast<TOTLFDebugKeptText*>(

@@ -895,9 +895,6 @@ public:
     // A plain entry appended to the data node itself; returns where the data keeps its text (empty with
     // recording off).
     std::u16string_view StoreDataPlain(std::u16string_view aInfo);
-    // The same for the text aHead followed by aKeptTail, which is a part of a text this data keeps (as
-    // StoreDataPlain returned it): only aHead is copied.
-    void StoreDataPlainSharing(std::u16string_view aHead, std::u16string_view aKeptTail);
     // Glyph names for aRecords records, kept by this data, to be shown by StoreDataPlainNames (nil with
     // recording off).
     TOTLFDebugGlyphNames* NewGlyphNames(size_t aRecords, bool aShowOriginal);
@@ -1210,7 +1207,7 @@ private:
     size_t fLastTriesSize = 0;
     uint64_t fLastTriesRows = 0;
     // The same tries at the next aTimes glyphs, in a row with fLastTries: true when stored.
-    bool StoreTriesAgain(int32_t aTimes = 1);
+    bool StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
     // true when stored.
     // The rules of a list of tries stored in the open subtable's node, for aTimes glyphs in a row.

@@ -121,10 +121,7 @@ public:
     virtual void CalcComponentIndex() {}
     // An Arabic segment without a strong direction becomes Arabic-letter text.
     void FixBidi();
-    // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex for Arabic-type
-    // joining (right-to-left segments) and for Latin words ("latn").
-    bool JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
-    // The tag is one of "isol", "init", "medi" and "fina" (JoiningFormApplies is true for any other).
+    // The tag is one of "isol", "init", "medi" and "fina" (DoProcess is true for any other).
     static constexpr bool IsJoiningFormFeature(uint32_t aFeatureTag) {
         return aFeatureTag == FeatureTag("isol") || aFeatureTag == FeatureTag("init") ||
                aFeatureTag == FeatureTag("medi") || aFeatureTag == FeatureTag("fina");
@@ -243,7 +240,7 @@ public:
     int32_t RunIndex() const { return fRunIndex; }
 
     // Whether the glyph at aIndex takes part in the feature with the tag: the positional features only
-    // where the glyph has that form (JoiningFormApplies), every other feature everywhere. An index
+    // where the glyph has that form (PositionalFormApplies), every other feature everywhere. An index
     // outside the segment raises EArgumentOutOfRangeException.
     // Asked for every glyph of every lookup: inline, with the common answer first.
     bool DoProcess(uint32_t aFeatureTag, int32_t aIndex) const {
@@ -346,7 +343,8 @@ protected:
     }
 
 private:
-    // JoiningFormApplies of one of the four positional features at an index of the segment.
+    // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex (a valid index) for
+    // Arabic-type joining (right-to-left segments) and for Latin words ("latn").
     bool PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
 
     TGlyphRun* fRoot = nullptr;

@@ -15,6 +15,7 @@
 #include "layout/shaping/otlf_debug_data.h"
 #include "layout/shaping/script_segment.h"
 #include "layout/shaping/seen_glyphs.h"
+#include "rtl/address_hash.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
@@ -585,15 +586,10 @@ constexpr uint32_t kInitFeature = FeatureTag("init");
 constexpr uint32_t kMediFeature = FeatureTag("medi");
 constexpr uint32_t kFinaFeature = FeatureTag("fina");
 
-// The joining form of a record of the type looks at the neighbour before it (after it).
-bool FormLooksBack(TOpenTypeJoiningTypes aType) {
-    return aType == TOpenTypeJoiningTypes::OTJTRightJoining || aType == TOpenTypeJoiningTypes::OTJTDualJoining ||
-           aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
-}
-
-bool FormLooksAhead(TOpenTypeJoiningTypes aType) {
-    return aType == TOpenTypeJoiningTypes::OTJTLeftJoining || aType == TOpenTypeJoiningTypes::OTJTDualJoining ||
-           aType == TOpenTypeJoiningTypes::OTJTJoinCausing;
+// The feature of a Latin letter's place in its word: the word goes on before (after) it when the
+// neighbour there is no space.
+uint32_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
+    return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature) : (aWordAfter ? kInitFeature : kIsolFeature);
 }
 
 // The feature of the joining form of a record of the type: a non-joining, undefined or transparent
@@ -606,17 +602,11 @@ uint32_t JoiningFormFeature(TOpenTypeJoiningTypes aType, bool aPreviousJoins, bo
         return aNextJoins ? kInitFeature : kIsolFeature;
     case TOpenTypeJoiningTypes::OTJTDualJoining:
     case TOpenTypeJoiningTypes::OTJTJoinCausing:
-        return aPreviousJoins ? (aNextJoins ? kMediFeature : kFinaFeature)
-                              : (aNextJoins ? kInitFeature : kIsolFeature);
+        // Joined on both sides, as a word's letter is placed in its word.
+        return WordPositionFeature(aPreviousJoins, aNextJoins);
     default:
         return 0;
     }
-}
-
-// The feature of a Latin letter's place in its word: the word goes on before (after) it when the
-// neighbour there is no space.
-uint32_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
-    return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature) : (aWordAfter ? kInitFeature : kIsolFeature);
 }
 
 // ActsAsMark is the glyph's class now: asked of the glyph directly, inline.
@@ -630,16 +620,6 @@ bool BelongsToWord(const TGlyphPositioning* aNeighbour) {
 }
 
 } // namespace
-
-bool TScriptSegment::JoiningFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
-    if (!IsJoiningFormFeature(aFeatureTag)) {
-        return true;
-    }
-    if (!ValidIndex(aIndex)) {
-        RaiseListIndexError(aIndex, Count());
-    }
-    return PositionalFormApplies(aFeatureTag, aIndex);
-}
 
 bool TScriptSegment::PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const {
     const TGlyphPositioning* record = begin()[aIndex];
@@ -660,7 +640,8 @@ bool TScriptSegment::PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex)
     const auto records = begin();
     const int32_t count = Count();
     bool previousJoins = false;
-    if (FormLooksBack(type)) {
+    // A record of a type that joins to the one before looks at it, and likewise after.
+    if (JoinsToPrevious(type)) {
         for (int32_t i = aIndex - 1; i >= 0; --i) {
             if (const TGlyphPositioning* neighbour = records[i]; IsFormNeighbour(neighbour)) {
                 previousJoins = JoinsToNext(neighbour->JoiningType());
@@ -669,7 +650,7 @@ bool TScriptSegment::PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex)
         }
     }
     bool nextJoins = false;
-    if (FormLooksAhead(type)) {
+    if (JoinsToNext(type)) {
         for (int32_t i = aIndex + 1; i < count; ++i) {
             if (const TGlyphPositioning* neighbour = records[i]; IsFormNeighbour(neighbour)) {
                 nextJoins = JoinsToPrevious(neighbour->JoiningType());
@@ -737,7 +718,7 @@ int32_t TScriptSegment::MarkAdvanceWidth(TGlyphContainer* aGlyph) {
         if (keepable) {
             defaultMaster = font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;
             stamp = GlyphDataStamp();
-            kept = &tKept[(reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> 58];
+            kept = &tKept[AddressSlot(aGlyph, 58)];
             if (kept->Glyph == aGlyph && kept->Layer == layer && kept->DefaultMaster == defaultMaster &&
                 kept->Stamp == stamp) {
                 return kept->Width;

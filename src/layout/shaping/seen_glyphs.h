@@ -8,6 +8,8 @@
 // glyph's slot keeps what was judged of it until another glyph takes the slot. A thread has one pass at
 // a time; the glyphs its last pass met can be asked for until the next one starts.
 
+#include "rtl/address_hash.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -56,7 +58,7 @@ public:
     // Meets aGlyph (nil too); true when this pass had not met it before.
     [[gnu::always_inline]] bool Meet(const TGlyphContainer* aGlyph) {
         size_t slot =
-            static_cast<size_t>((reinterpret_cast<uintptr_t>(aGlyph) * 0x9E3779B97F4A7C15ULL) >> fPass.Shift);
+            AddressSlot(aGlyph, fPass.Shift);
         for (;;) {
             TSlot& held = fPass.Slots[slot];
             if (held.Pass != fPass.Number) {

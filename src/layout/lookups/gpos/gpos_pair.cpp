@@ -825,6 +825,10 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     // MatchesByClass asks.
     fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
     fSecondIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassSecond(); });
+    // A first glyph no pair's first class holds matches nothing: it is not kept among the matches.
+    if (fFirstIndex->Candidates(firstGlyph).empty()) {
+        return false;
+    }
     const auto matchOf = [&] {
         return MatchOfCandidates(*fItems, fFirstIndex->Candidates(firstGlyph),
                                  fSecondIndex->Candidates(secondGlyph));

@@ -184,13 +184,10 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
     const uint16_t flags = Parent() != nullptr ? Parent()->Flags() : 0;
     const TGlyphClass* filter = Parent() != nullptr ? Parent()->FilterClass() : nullptr;
     TGlyphPositioning* first = aScriptSegment->Items(aIndex);
-    // The list the matched records are gathered in, kept by the thread: nothing this call makes applies
-    // another lookup before it is done with it.
-    thread_local std::vector<TGlyphPositioning*> tComponents;
-    std::vector<TGlyphPositioning*>& components = tComponents;
     // The records that can follow the first as components, walked once for all items: each item takes
     // the first of them it needs, and the walk goes on only as far as the longest item asks. It ends at
-    // the segment's end or at a record that cannot join the ligature.
+    // the segment's end or at a record that cannot join the ligature. The list is kept by the thread:
+    // nothing this call makes applies another lookup before it is done with it.
     thread_local std::vector<TGlyphPositioning*> tWalk;
     std::vector<TGlyphPositioning*>& walk = tWalk;
     walk.assign(1, first);
@@ -220,14 +217,13 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
         if (static_cast<int32_t>(walk.size()) < c) {
             continue;
         }
-        components.assign(walk.begin(), walk.begin() + c);
         int64_t x = 0;
         int64_t p = 1;
         bool matched = true;
         bool allMarks = true;
         for (int32_t j = 0; j < c && matched; ++j) {
             const TGlyphClass* input = item->Input().Items(j);
-            const TGlyphPositioning* component = components[static_cast<size_t>(j)];
+            const TGlyphPositioning* component = walk[static_cast<size_t>(j)];
             matched =
                 input != nullptr && component->IncludeGSUB && (j == 0 || input->HasGlyph(component->fGlyph));
             if (matched) {
@@ -249,7 +245,9 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
                     u"Ligature number of input and output items mismatch; using first output glyph");
             }
         }
-        aScriptSegment->StoreSubstitutionLigature(aIndex, item, components, allMarks,
+        // The matched records are the walk's first c.
+        walk.resize(static_cast<size_t>(c));
+        aScriptSegment->StoreSubstitutionLigature(aIndex, item, walk, allMarks,
                                                   output->Glyphs().Items(static_cast<int32_t>(x)));
         return true;
     }
