@@ -1,13 +1,16 @@
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/otlf_debug_data.h"
+#include "foundation/garbage_collector.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -262,6 +265,89 @@ TEST(OTLFDebugTree, NodesFreedOnAnotherThread) {
     ASSERT_EQ(kept->ActionCount(), 5000);
     EXPECT_EQ(kept->Action(4999)->DisplayName(), u"entry");
     std::thread([made = std::move(kept)]() mutable { made.reset(); }).join();
+}
+
+namespace {
+
+// Which thread freed a node, once it is freed.
+struct TFreedOn {
+    std::mutex Lock;
+    bool Freed = false;
+    std::thread::id Thread;
+
+    bool FreedBy(std::thread::id aThread) {
+        std::lock_guard<std::mutex> guard(Lock);
+        return Freed && Thread == aThread;
+    }
+    bool IsFreed() {
+        std::lock_guard<std::mutex> guard(Lock);
+        return Freed;
+    }
+};
+
+class TProbeNode : public TOTLFDebugBase {
+public:
+    TProbeNode(TOTLFDebugBase* aParent, TFreedOn& aFreedOn)
+        : TOTLFDebugBase(nullptr, aParent, 0), fFreedOn(aFreedOn) {}
+    ~TProbeNode() override {
+        std::lock_guard<std::mutex> guard(fFreedOn.Lock);
+        fFreedOn.Freed = true;
+        fFreedOn.Thread = std::this_thread::get_id();
+    }
+    std::u16string DisplayName() const override { return u"probe"; }
+    bool IsEmpty() const override { return false; }
+    void RemoveUnused() override {}
+
+private:
+    TFreedOn& fFreedOn;
+};
+
+void WaitUntilCollectorIdle() {
+    while (TGarbageCollector::Instance().IsBusy()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+// A trace's cleared nodes go to the collector, which gives them back to the thread that made them: that
+// thread frees them at its next clear of a trace, or when it ends.
+TEST(OTLFDebugTree, ClearedNodesAreFreedByTheThreadThatMadeThem) {
+    TFreedOn cleared;
+    TFreedOn leftAtEnd;
+    bool waitedForTheThread = false;
+    std::thread::id maker;
+    std::thread([&] {
+        maker = std::this_thread::get_id();
+        {
+            TOTLFDebugRoot root(nullptr);
+            root.Append(std::make_unique<TProbeNode>(&root, cleared));
+            root.Clear();
+        }
+        WaitUntilCollectorIdle();
+        waitedForTheThread = !cleared.IsFreed();
+        TOTLFDebugRoot(nullptr).Clear();
+        {
+            TOTLFDebugRoot root(nullptr);
+            root.Append(std::make_unique<TProbeNode>(&root, leftAtEnd));
+        }
+        WaitUntilCollectorIdle();
+    }).join();
+    EXPECT_TRUE(waitedForTheThread);
+    EXPECT_TRUE(cleared.FreedBy(maker));
+    EXPECT_TRUE(leftAtEnd.FreedBy(maker));
+}
+
+// With collecting switched off a cleared tree is freed at once by the thread that hands it over.
+TEST(OTLFDebugTree, ClearedNodesAreFreedAtOnceWhileCollectingIsOff) {
+    TFreedOn freedOn;
+    SetGarbageCollectorActive(false);
+    {
+        TOTLFDebugRoot root(nullptr);
+        root.Append(std::make_unique<TProbeNode>(&root, freedOn));
+    }
+    SetGarbageCollectorActive(true);
+    EXPECT_TRUE(freedOn.FreedBy(std::this_thread::get_id()));
 }
 
 namespace {

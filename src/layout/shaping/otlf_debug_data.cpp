@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -155,15 +156,113 @@ void OTLFDebugFree(void* aPointer) noexcept {
 
 namespace {
 
+// Frees the nodes front to back, as the collector frees what it is handed, and the list with them.
+void FreeInOrder(TOTLFDebugBases& aNodes) noexcept {
+    for (auto& node : aNodes) {
+        node.reset();
+    }
+    TOTLFDebugBases().swap(aNodes);
+}
+
+// Cleared nodes come back from the collector to the thread that made them and are freed there. They lie
+// in that thread's pool, and the pool makes the next trees in their blocks: freed on the collector's
+// core, every cache line of them would go over to that core and come back when the pool uses it again,
+// which costs far more than freeing them here. The collector still decides when they go; the thread
+// frees what came back at its next Clear of a run's trace, and when it ends. The nodes of a thread that
+// has ended are freed on the collector's thread.
+struct TReturnedNodes {
+    std::mutex Lock;
+    std::vector<TOTLFDebugBases> Batches;
+    const std::thread::id Thread = std::this_thread::get_id();
+    // False once the thread has ended.
+    bool Open = true;
+    std::atomic<bool> Waiting{false};
+};
+
+struct TThreadReturnedNodes {
+    std::shared_ptr<TReturnedNodes> Nodes = std::make_shared<TReturnedNodes>();
+    TThreadReturnedNodes() = default;
+    TThreadReturnedNodes(const TThreadReturnedNodes&) = delete;
+    TThreadReturnedNodes& operator=(const TThreadReturnedNodes&) = delete;
+    ~TThreadReturnedNodes();
+};
+
+// Set once the thread's own list is gone: what the thread clears after that (a trace its other
+// thread-local objects free at its end) is freed where the collector lets it go.
+thread_local constinit bool tReturnedNodesGone = false;
+thread_local TThreadReturnedNodes tReturnedNodes;
+
+TThreadReturnedNodes::~TThreadReturnedNodes() {
+    std::vector<TOTLFDebugBases> batches;
+    {
+        std::lock_guard<std::mutex> guard(Nodes->Lock);
+        Nodes->Open = false;
+        batches.swap(Nodes->Batches);
+    }
+    tReturnedNodesGone = true;
+    for (TOTLFDebugBases& batch : batches) {
+        FreeInOrder(batch);
+    }
+}
+
+// What the collector is handed for one list of cleared nodes.
+class TClearedNodes {
+public:
+    explicit TClearedNodes(TOTLFDebugBases& aNodes) : fNodes(std::move(aNodes)) {
+        if (!tReturnedNodesGone) {
+            fOwner = tReturnedNodes.Nodes;
+        }
+    }
+    TClearedNodes(const TClearedNodes&) = delete;
+    TClearedNodes& operator=(const TClearedNodes&) = delete;
+    ~TClearedNodes() {
+        if (fOwner != nullptr && std::this_thread::get_id() != fOwner->Thread) {
+            std::lock_guard<std::mutex> guard(fOwner->Lock);
+            if (fOwner->Open) {
+                try {
+                    fOwner->Batches.push_back(std::move(fNodes));
+                    fOwner->Waiting.store(true, std::memory_order_release);
+                    return;
+                } catch (const std::bad_alloc&) {
+                    // Freed here after all.
+                }
+            }
+        }
+        FreeInOrder(fNodes);
+    }
+
+private:
+    TOTLFDebugBases fNodes;
+    std::shared_ptr<TReturnedNodes> fOwner;
+};
+
 // Hands the nodes to the garbage collector, in order, and leaves the list empty.
 void CollectNodes(TOTLFDebugBases& aNodes) {
-    TGarbageObjectList objects;
-    objects.reserve(aNodes.size());
-    for (auto& node : aNodes) {
-        objects.emplace_back(std::move(node));
+    if (aNodes.empty()) {
+        return;
     }
+    TGarbageCollector::Collect(std::make_unique<TClearedNodes>(aNodes));
     aNodes.clear();
-    TGarbageCollector::CollectList(objects);
+}
+
+// Frees the nodes the collector gave back to this thread.
+void FreeReturnedNodes() {
+    if (tReturnedNodesGone) {
+        return;
+    }
+    TReturnedNodes& returned = *tReturnedNodes.Nodes;
+    if (!returned.Waiting.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::vector<TOTLFDebugBases> batches;
+    {
+        std::lock_guard<std::mutex> guard(returned.Lock);
+        batches.swap(returned.Batches);
+        returned.Waiting.store(false, std::memory_order_relaxed);
+    }
+    for (TOTLFDebugBases& batch : batches) {
+        FreeInOrder(batch);
+    }
 }
 
 std::u16string GlyphNameOrEmpty(const TGlyphContainer* aGlyph) {
@@ -260,6 +359,7 @@ TOTLFDebugRoot::~TOTLFDebugRoot() {
 }
 
 void TOTLFDebugRoot::Clear() {
+    FreeReturnedNodes();
     constexpr size_t kBatch = 512;
     constexpr int64_t kBatchWeight = 50000;
     // The run numbers every node it makes; the trace data of its segments hold the records.
