@@ -1372,15 +1372,20 @@ uint64_t TOTLFDebugData::NewTryRows() {
 }
 
 uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) {
-    // The tries as kept, with their rules in fTriedRules, and the nodes they make.
-    fTryScratch.clear();
+    // The tries as kept, with their rules in fTriedRules, and the nodes they make. They are kept at the
+    // end of the items and go again when the same list is kept already.
+    if (fTryItems.capacity() == 0) [[unlikely]] {
+        fTryItems.reserve(kFirstTryItems);
+        fTryLists.reserve(kFirstTryLists);
+    }
+    const size_t start = fTryItems.size();
     uint64_t hash = 0;
-    TTryList made = {static_cast<uint32_t>(fTryItems.size()), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    TTryList made = {static_cast<uint32_t>(start), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
     const TAbstractFeatureSetLookupSub* open = nullptr;
     bool first = true;
     for (const TOTLFDebugLookupTry& tried : aTries) {
         const uint32_t rules = tried.RuleCount > 0 ? TriedRulesFirst(tried.RuleSpan()) : 0;
-        fTryScratch.push_back({tried.LookupSub, rules, tried.RuleCount});
+        fTryItems.push_back({tried.LookupSub, rules, tried.RuleCount});
         hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tried.LookupSub)) ^
                 (static_cast<uint64_t>(rules) << 32 | tried.RuleCount)) *
                0x9E3779B97F4A7C15u;
@@ -1388,7 +1393,7 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
         if (first || tried.LookupSub != open) {
             first = false;
             open = tried.LookupSub;
-            made.LastItem = static_cast<uint32_t>(fTryScratch.size() - 1);
+            made.LastItem = static_cast<uint32_t>(fTryItems.size() - 1 - start);
             made.LastNode = made.Nodes;
             ++made.SubNodes;
             ++made.Nodes;
@@ -1405,12 +1410,12 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     };
     if (slot > 0) {
         const TTryList& list = fTryLists[slot - 1];
-        if (list.Count == fTryScratch.size() &&
-            std::equal(fTryScratch.begin(), fTryScratch.end(), fTryItems.begin() + list.First, sameItem)) {
+        const auto added = fTryItems.begin() + static_cast<std::ptrdiff_t>(start);
+        if (list.Count == aTries.size() && std::equal(added, fTryItems.end(), fTryItems.begin() + list.First, sameItem)) {
+            fTryItems.resize(start);
             return slot - 1;
         }
     }
-    fTryItems.insert(fTryItems.end(), fTryScratch.begin(), fTryScratch.end());
     fTryLists.push_back(made);
     slot = static_cast<uint32_t>(fTryLists.size());
     return slot - 1;

@@ -1187,11 +1187,13 @@ private:
     }
     uint32_t AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList);
     // The tries stored, and lists of them looked up by a hash of their content (index + 1; 0 none).
-    std::vector<TTryItem> fTryItems;
-    std::vector<TTryList> fTryLists;
+    std::vector<TTryItem, TOTLFDebugAllocator<TTryItem>> fTryItems;
+    std::vector<TTryList, TOTLFDebugAllocator<TTryList>> fTryLists;
+    // What the first list kept makes room for: a line's subtables make a few dozen.
+    static constexpr size_t kFirstTryItems = 32;
+    static constexpr size_t kFirstTryLists = 8;
     static constexpr size_t kTryListSlots = 64;
     uint32_t fTryListSlots[kTryListSlots] = {};
-    std::vector<TTryItem> fTryScratch;
     static constexpr size_t kTryRowSlots = 32;
     TTryRows fTryRows[kTryRowSlots];
     // The slot a row of tries is kept in, by its address and length.
