@@ -243,10 +243,16 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         lastPass = fNamedPass;
     }
     // The names of the glyphs met are kept after the loop over the records, which then holds what it
-    // works with in registers.
+    // works with in registers. The records are seldom still in the nearest caches: each is asked for a
+    // few records ahead.
     TSeenGlyphs seen(count);
     uintptr_t* named = names->Glyphs();
-    for (const TGlyphPositioning* record : *this) {
+    const auto records = begin();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            __builtin_prefetch(records[i + 8]);
+        }
+        const TGlyphPositioning* record = records[i];
         *named++ = ShownGlyph(*record);
         // Records without a glyph meet it too, and have no name.
         seen.Meet(record->fGlyph);
