@@ -13,6 +13,9 @@
 // that of a run with one, divided by 20, so that starting the process and loading the font do not
 // count. Medians of 5 rounds of each; ours is timed with the trace recording and without, after a first
 // pass of each that is not counted. Every round times our passes and hb-shape's runs one after the other.
+// The whole run keeps to the processor it started on, and so do the hb-shape processes it starts: on a
+// shared machine the scheduler otherwise moves both sides from core to core, and the figures of either
+// side move by up to twice from run to run. --unpinned leaves the placing to the scheduler.
 //
 //   bench_shaping                   the timings
 //   bench_shaping --dump FILE       no timing: every line's glyphs (name, x, y) into FILE, trace on
@@ -28,6 +31,7 @@
 //   bench_shaping --profile-plain on|off  the same with the features off only
 //   bench_shaping --only latin|arabic     the timings or the profile of one text alone
 //   bench_shaping --repeat N        with --profile: every line shaped N times (for a sampling profiler)
+//   bench_shaping --unpinned        the timings without keeping to one processor
 //   bench_shaping --phases on|off   no hb-shape: each step's time per round (ClearAndInit, AddString,
 //                                   Prepare and ApplyToRun, CalcPositions), the trace on or off, over
 //                                   --repeat rounds; --profile-real/--profile-plain pick the lines
@@ -51,6 +55,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -434,8 +440,34 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
 
 } // namespace
 
+// Keeps the calling thread, and the threads and processes it starts from now on, to the processor it
+// runs on.
+void KeepToThisProcessor() {
+    const int processor = ::sched_getcpu();
+    if (processor < 0) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    if (::sched_setaffinity(0, sizeof(set), &set) != 0) {
+        std::fprintf(stderr, "could not keep to processor %d; timing unpinned\n", processor);
+    }
+}
+
 int main(int argc, char** argv) {
     TBenchMode mode;
+    // The options, but for the flag --unpinned.
+    std::vector<char*> options(argv, argv + argc);
+    const auto unpinned = std::remove_if(options.begin() + 1, options.end(),
+                                         [](const char* aOption) { return std::string(aOption) == "--unpinned"; });
+    const bool pinned = unpinned == options.end();
+    options.erase(unpinned, options.end());
+    argc = static_cast<int>(options.size());
+    argv = options.data();
+    if (pinned) {
+        KeepToThisProcessor();
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--dump" || option == "--dump-off") {
