@@ -903,6 +903,8 @@ TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
 TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
     OTLFDebugFree(fTriedRuleLists);
+    static_assert(std::is_trivially_destructible_v<TTryTables>);
+    OTLFDebugFree(fTryTables);
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
     for (TOTLFDebugKeptText* text = fKeptTexts; text != nullptr;) {
         TOTLFDebugKeptText* next = text->Next;
@@ -1404,7 +1406,7 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     made.AgainNodes = made.Nodes - (goesOn ? 1 : 0);
     made.AgainSubNodes = made.SubNodes - (goesOn ? 1 : 0);
     made.AgainLastNode = made.LastNode - (goesOn && made.LastItem > 0 ? 1 : 0);
-    uint32_t& slot = fTryListSlots[hash >> 58];
+    uint32_t& slot = TryTables().ListSlots[hash >> 58];
     const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
         return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
     };
@@ -1900,8 +1902,9 @@ void TOTLFDebugData::ClearRecords() {
     fEntriesRead = 0;
     fTryItems.clear();
     fTryLists.clear();
-    std::fill(std::begin(fTryListSlots), std::end(fTryListSlots), 0u);
-    std::fill(std::begin(fTryRows), std::end(fTryRows), TTryRows());
+    if (fTryTables != nullptr) {
+        *fTryTables = TTryTables();
+    }
     fLastTries = nullptr;
 }
 

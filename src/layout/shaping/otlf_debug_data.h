@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -1193,13 +1194,24 @@ private:
     static constexpr size_t kFirstTryItems = 32;
     static constexpr size_t kFirstTryLists = 8;
     static constexpr size_t kTryListSlots = 64;
-    uint32_t fTryListSlots[kTryListSlots] = {};
     static constexpr size_t kTryRowSlots = 32;
-    TTryRows fTryRows[kTryRowSlots];
+    // The lists of tries by hash, and the rows of tries kept: from the node pool, made on first use, as
+    // the data of a segment whose lookups try nothing (a line without features) never uses them.
+    struct TTryTables {
+        uint32_t ListSlots[kTryListSlots] = {};
+        TTryRows Rows[kTryRowSlots];
+    };
+    TTryTables* fTryTables = nullptr;
+    TTryTables& TryTables() {
+        if (fTryTables == nullptr) [[unlikely]] {
+            fTryTables = new (OTLFDebugAllocate(sizeof(TTryTables))) TTryTables();
+        }
+        return *fTryTables;
+    }
     // The slot a row of tries is kept in, by its address and length.
     TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
         const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
-        return fTryRows[key * 0x9E3779B97F4A7C15u >> 59];
+        return TryTables().Rows[key * 0x9E3779B97F4A7C15u >> 59];
     }
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
