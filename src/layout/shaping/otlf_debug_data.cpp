@@ -362,6 +362,9 @@ void TOTLFDebugRoot::Clear() {
     FreeReturnedNodes();
     constexpr size_t kBatch = 512;
     constexpr int64_t kBatchWeight = 50000;
+    // Each hand-over wakes the collector's thread: a batch holds a few trees however heavy they are.
+    constexpr int32_t kBatchTrees = 8;
+    ++fClearedTrees;
     // The run numbers every node it makes; the trace data of its segments hold the records.
     fClearedWeight += fRoot != nullptr ? fRoot->DebugIndex() : 0;
     for (const auto& child : fActions) {
@@ -371,9 +374,10 @@ void TOTLFDebugRoot::Clear() {
     }
     std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
     fActions.clear();
-    if (fCleared.size() >= kBatch || fClearedWeight >= kBatchWeight) {
+    if (fCleared.size() >= kBatch || (fClearedWeight >= kBatchWeight && fClearedTrees >= kBatchTrees)) {
         CollectNodes(fCleared);
         fClearedWeight = 0;
+        fClearedTrees = 0;
     }
 }
 

@@ -227,8 +227,9 @@ protected:
 // The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
 // for each line would cost more than shaping it: cleared trees wait here and go to the collector in
 // batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
-// painting them. A batch is also handed over once its trees hold many nodes and records, so that their
-// memory is used again while it is still in the caches rather than growing the process.
+// painting them. A batch of at least a few trees is also handed over once they hold many nodes and
+// records, so that their memory is used again while it is still in the caches rather than growing the
+// process. The collector gives them back to the thread, which frees them at a later Clear.
 class TOTLFDebugRoot : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
 public:
@@ -240,8 +241,9 @@ public:
 
 private:
     TOTLFDebugBases fCleared;
-    // The nodes and records of the trees in fCleared.
+    // The nodes and records of the trees in fCleared, and how many trees they are.
     int64_t fClearedWeight = 0;
+    int32_t fClearedTrees = 0;
 };
 
 class TOTLFDebugGeneric : public TOTLFDebugActions {
