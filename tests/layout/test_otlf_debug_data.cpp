@@ -311,10 +311,12 @@ void WaitUntilCollectorIdle() {
 } // namespace
 
 // A trace's cleared nodes go to the collector, which gives them back to the thread that made them: that
-// thread frees them at its next clear of a trace, or when it ends.
+// thread frees them at its next clear of a trace, or when it ends. The tree a trace still shows when it
+// goes, whose weight it does not know, is freed on the collector's thread.
 TEST(OTLFDebugTree, ClearedNodesAreFreedByTheThreadThatMadeThem) {
     TFreedOn cleared;
     TFreedOn leftAtEnd;
+    TFreedOn shown;
     bool waitedForTheThread = false;
     std::thread::id maker;
     std::thread([&] {
@@ -330,12 +332,16 @@ TEST(OTLFDebugTree, ClearedNodesAreFreedByTheThreadThatMadeThem) {
         {
             TOTLFDebugRoot root(nullptr);
             root.Append(std::make_unique<TProbeNode>(&root, leftAtEnd));
+            root.Clear();
+            root.Append(std::make_unique<TProbeNode>(&root, shown));
         }
         WaitUntilCollectorIdle();
     }).join();
     EXPECT_TRUE(waitedForTheThread);
     EXPECT_TRUE(cleared.FreedBy(maker));
     EXPECT_TRUE(leftAtEnd.FreedBy(maker));
+    EXPECT_TRUE(shown.IsFreed());
+    EXPECT_FALSE(shown.FreedBy(maker));
 }
 
 // With collecting switched off a cleared tree is freed at once by the thread that hands it over.

@@ -164,12 +164,12 @@ void FreeInOrder(TOTLFDebugBases& aNodes) noexcept {
     TOTLFDebugBases().swap(aNodes);
 }
 
-// Cleared nodes come back from the collector to the thread that made them and are freed there. They lie
-// in that thread's pool, and the pool makes the next trees in their blocks: freed on the collector's
-// core, every cache line of them would go over to that core and come back when the pool uses it again,
-// which costs far more than freeing them here. The collector still decides when they go; the thread
-// frees what came back at its next Clear of a run's trace, and when it ends. The nodes of a thread that
-// has ended are freed on the collector's thread.
+// Cleared nodes come back from the collector to the thread that made them and are freed there (but for
+// very heavy lists, below). They lie in that thread's pool, and the pool makes the next trees in their
+// blocks: freed on the collector's core, every cache line of them would go over to that core and come
+// back when the pool uses it again, which costs far more than freeing them here. The collector still
+// decides when they go; the thread frees what came back at its next Clear of a run's trace, and when it
+// ends. The nodes of a thread that has ended are freed on the collector's thread.
 struct TReturnedNodes {
     std::mutex Lock;
     std::vector<TOTLFDebugBases> Batches;
@@ -205,11 +205,17 @@ TThreadReturnedNodes::~TThreadReturnedNodes() {
     }
 }
 
+// The weight (nodes and records) up to which cleared nodes come back to their thread. Heavier lists,
+// and lists of unknown weight, are freed on the collector's thread, where freeing them takes no time
+// from the thread that shapes (a view's, which must not freeze).
+constexpr int64_t kReturnedWeight = 1000000;
+constexpr int64_t kUnknownWeight = INT64_MAX;
+
 // What the collector is handed for one list of cleared nodes.
 class TClearedNodes {
 public:
-    explicit TClearedNodes(TOTLFDebugBases& aNodes) : fNodes(std::move(aNodes)) {
-        if (!tReturnedNodesGone) {
+    TClearedNodes(TOTLFDebugBases& aNodes, int64_t aWeight) : fNodes(std::move(aNodes)) {
+        if (!tReturnedNodesGone && aWeight <= kReturnedWeight) {
             fOwner = tReturnedNodes.Nodes;
         }
     }
@@ -236,12 +242,13 @@ private:
     std::shared_ptr<TReturnedNodes> fOwner;
 };
 
-// Hands the nodes to the garbage collector, in order, and leaves the list empty.
-void CollectNodes(TOTLFDebugBases& aNodes) {
+// Hands the nodes, of aWeight nodes and records, to the garbage collector, in order, and leaves the list
+// empty.
+void CollectNodes(TOTLFDebugBases& aNodes, int64_t aWeight = kUnknownWeight) {
     if (aNodes.empty()) {
         return;
     }
-    TGarbageCollector::Collect(std::make_unique<TClearedNodes>(aNodes));
+    TGarbageCollector::Collect(std::make_unique<TClearedNodes>(aNodes, aWeight));
     aNodes.clear();
 }
 
@@ -354,7 +361,7 @@ void TOTLFDebugActions::Clear() {
 }
 
 TOTLFDebugRoot::~TOTLFDebugRoot() {
-    CollectNodes(fCleared);
+    CollectNodes(fCleared, fClearedWeight);
     CollectNodes(fActions);
 }
 
@@ -375,7 +382,7 @@ void TOTLFDebugRoot::Clear() {
     std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
     fActions.clear();
     if (fCleared.size() >= kBatch || (fClearedWeight >= kBatchWeight && fClearedTrees >= kBatchTrees)) {
-        CollectNodes(fCleared);
+        CollectNodes(fCleared, fClearedWeight);
         fClearedWeight = 0;
         fClearedTrees = 0;
     }
