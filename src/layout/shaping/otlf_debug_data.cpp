@@ -192,17 +192,26 @@ struct TThreadReturnedNodes {
 thread_local constinit bool tReturnedNodesGone = false;
 thread_local TThreadReturnedNodes tReturnedNodes;
 
-TThreadReturnedNodes::~TThreadReturnedNodes() {
+// Takes what came back out of aReturned and frees it, after closing aReturned (aClose: the thread
+// ends) so that nothing more comes back.
+void FreeReturned(TReturnedNodes& aReturned, bool aClose) {
     std::vector<TOTLFDebugBases> batches;
     {
-        std::lock_guard<std::mutex> guard(Nodes->Lock);
-        Nodes->Open = false;
-        batches.swap(Nodes->Batches);
+        std::lock_guard<std::mutex> guard(aReturned.Lock);
+        if (aClose) {
+            aReturned.Open = false;
+        }
+        batches.swap(aReturned.Batches);
+        aReturned.Waiting.store(false, std::memory_order_relaxed);
     }
-    tReturnedNodesGone = true;
     for (TOTLFDebugBases& batch : batches) {
         FreeInOrder(batch);
     }
+}
+
+TThreadReturnedNodes::~TThreadReturnedNodes() {
+    tReturnedNodesGone = true;
+    FreeReturned(*Nodes, true);
 }
 
 // The weight (nodes and records) up to which cleared nodes come back to their thread. Heavier lists,
@@ -258,17 +267,8 @@ void FreeReturnedNodes() {
         return;
     }
     TReturnedNodes& returned = *tReturnedNodes.Nodes;
-    if (!returned.Waiting.load(std::memory_order_acquire)) {
-        return;
-    }
-    std::vector<TOTLFDebugBases> batches;
-    {
-        std::lock_guard<std::mutex> guard(returned.Lock);
-        batches.swap(returned.Batches);
-        returned.Waiting.store(false, std::memory_order_relaxed);
-    }
-    for (TOTLFDebugBases& batch : batches) {
-        FreeInOrder(batch);
+    if (returned.Waiting.load(std::memory_order_acquire)) {
+        FreeReturned(returned, false);
     }
 }
 
