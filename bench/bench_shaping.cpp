@@ -11,8 +11,12 @@
 //
 // hb-shape's shaping alone is the processor time of a run with 21 iterations over the line file less
 // that of a run with one, divided by 20, so that starting the process and loading the font do not
-// count. Medians of 5 rounds of each; ours is timed with the trace recording and without, after a first
-// pass of each that is not counted. Every round times our passes and hb-shape's runs one after the other.
+// count. hb-shape shapes each line its 21 times one after the other, so that figure is of a line shaped
+// again at once, its first shaping left out. Ours is counted the same way: each line shaped once
+// uncounted, then 20 times, with the trace recording and without. Ours is also given for passes that
+// shape each line once (after a first pass that is not counted), beside the same hb-shape figure: each
+// line's first shaping then counts on our side alone. Medians of 5 rounds of each; every round times
+// our passes and hb-shape's runs one after the other.
 // The whole run keeps to the processor it started on, and so do the hb-shape processes it starts: on a
 // shared machine the scheduler otherwise moves both sides from core to core, and the figures of either
 // side move by up to twice from run to run. --unpinned leaves the placing to the scheduler.
@@ -313,6 +317,24 @@ double TimeOurs(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16s
     return qm::bench::ProcessSeconds() - start;
 }
 
+// The processor seconds of shaping every line once, counted as hb-shape's figure counts itself: hb-shape
+// --num-iterations shapes each line that many times one after the other, and a run with one iteration
+// less a run with 21, over 20, leaves out each line's first shaping. So here: each line shaped once
+// uncounted, then 20 times counted.
+double TimeOursAsHarfBuzz(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
+                          bool aTrace) {
+    double seconds = 0;
+    for (const std::u16string& line : aLines) {
+        aFont.ShapeInto(aRun, line, aTrace);
+        const double start = qm::bench::ProcessSeconds();
+        for (int32_t i = 1; i < kIterations; ++i) {
+            aFont.ShapeInto(aRun, line, aTrace);
+        }
+        seconds += qm::bench::ProcessSeconds() - start;
+    }
+    return seconds / (kIterations - 1);
+}
+
 // aRealLookups: the font's own GDEF, GSUB and GPOS, hb-shape's default features on both sides.
 int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
@@ -406,13 +428,18 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     // rounds moves both alike.
     std::vector<double> ours;
     std::vector<double> oursUntraced;
+    std::vector<double> oursOnce;
+    std::vector<double> oursOnceUntraced;
     std::vector<double> theirs;
-    // hb-shape's figure leaves out its first shaping of the lines; ours leaves out a first pass too.
+    // The passes that shape each line once leave out a first pass, as hb-shape's figure leaves out its
+    // first shaping of each line.
     ShapeLines(font, run, aLines, true);
     ShapeLines(font, run, aLines, false);
     for (int32_t round = 0; round < kRounds; ++round) {
-        ours.push_back(TimeOurs(font, run, aLines, true));
-        oursUntraced.push_back(TimeOurs(font, run, aLines, false));
+        oursOnce.push_back(TimeOurs(font, run, aLines, true));
+        oursOnceUntraced.push_back(TimeOurs(font, run, aLines, false));
+        ours.push_back(TimeOursAsHarfBuzz(font, run, aLines, true));
+        oursUntraced.push_back(TimeOursAsHarfBuzz(font, run, aLines, false));
         const double single = ChildSeconds(once);
         const double many = ChildSeconds(repeated);
         if (single < 0 || many < 0) {
@@ -426,6 +453,8 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     const double theirMedian = Median(theirs);
     std::printf("%s%s: %zu lines, %zu characters\n", aTitle, aRealLookups ? ", real lookups" : "",
                 aLines.size(), characters);
+    std::printf("  each line shaped %d times one after the other, the first left out, on both sides\n",
+                kIterations);
     std::printf("  ours (fill, prepare, ApplyToRun, CalcPositions, trace on)  %8.2f ms\n", ourMedian * 1000);
     std::printf("  ours, the trace off                                        %8.2f ms\n",
                 ourUntracedMedian * 1000);
@@ -435,6 +464,11 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
                 ourMedian / theirMedian);
     std::printf("  ours (trace off) / hb-shape                                %8.2f\n",
                 ourUntracedMedian / theirMedian);
+    const double onceMedian = Median(oursOnce);
+    const double onceUntracedMedian = Median(oursOnceUntraced);
+    std::printf("  ours, each line once per pass: trace on %.2f ms (%.2f of hb-shape), off %.2f ms (%.2f)\n",
+                onceMedian * 1000, onceMedian / theirMedian, onceUntracedMedian * 1000,
+                onceUntracedMedian / theirMedian);
     return 0;
 }
 
