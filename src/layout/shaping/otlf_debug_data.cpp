@@ -369,8 +369,10 @@ void TOTLFDebugRoot::Clear() {
     FreeReturnedNodes();
     constexpr size_t kBatch = 512;
     constexpr int64_t kBatchWeight = 50000;
-    // Each hand-over wakes the collector's thread: a batch holds a few trees however heavy they are.
-    constexpr int32_t kBatchTrees = 8;
+    // Each hand-over wakes the collector's thread, and a wake costs about ten microseconds of the
+    // shaping thread's time: a batch holds a few dozen trees however heavy they are. The trees waiting
+    // in a batch keep their pool blocks (about 2 MB more for lines with the real lookups).
+    constexpr int32_t kBatchTrees = 32;
     ++fClearedTrees;
     // The run numbers every node it makes; the trace data of its segments hold the records.
     fClearedWeight += fRoot != nullptr ? fRoot->DebugIndex() : 0;
