@@ -370,8 +370,8 @@ void TOTLFDebugRoot::Clear() {
     constexpr size_t kBatch = 512;
     constexpr int64_t kBatchWeight = 50000;
     // Each hand-over wakes the collector's thread, and a wake costs about ten microseconds of the
-    // shaping thread's time: a batch holds a few dozen trees however heavy they are. The trees waiting
-    // in a batch keep their pool blocks (about 2 MB more for lines with the real lookups).
+    // shaping thread's time: a batch holds a few dozen trees. The trees waiting in a batch keep their
+    // pool blocks (about 2 MB more for lines with the real lookups than with batches of eight).
     constexpr int32_t kBatchTrees = 32;
     ++fClearedTrees;
     // The run numbers every node it makes; the trace data of its segments hold the records.
@@ -383,7 +383,10 @@ void TOTLFDebugRoot::Clear() {
     }
     std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
     fActions.clear();
-    if (fCleared.size() >= kBatch || (fClearedWeight >= kBatchWeight && fClearedTrees >= kBatchTrees)) {
+    // However few the trees, a batch as heavy as the lists that are freed on the collector's thread goes
+    // at once: the pool blocks a batch keeps stay bounded for very heavy traces too.
+    if (fCleared.size() >= kBatch || fClearedWeight >= kReturnedWeight ||
+        (fClearedWeight >= kBatchWeight && fClearedTrees >= kBatchTrees)) {
         CollectNodes(fCleared, fClearedWeight);
         fClearedWeight = 0;
         fClearedTrees = 0;
