@@ -472,8 +472,6 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     return 0;
 }
 
-} // namespace
-
 // Keeps the calling thread, and the threads and processes it starts from now on, to the processor it
 // runs on.
 void KeepToThisProcessor() {
@@ -488,6 +486,8 @@ void KeepToThisProcessor() {
         std::fprintf(stderr, "could not keep to processor %d; timing unpinned\n", processor);
     }
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     TBenchMode mode;

@@ -227,9 +227,9 @@ protected:
 // The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
 // for each line would cost more than shaping it: cleared trees wait here and go to the collector in
 // batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
-// painting them. A batch of at least a few trees is also handed over once they hold many nodes and
-// records, so that their memory is used again while it is still in the caches rather than growing the
-// process. The collector gives them back to the thread, which frees them at a later Clear.
+// painting them. A batch of a few dozen trees is also handed over once they hold many nodes and
+// records, and any batch at once when it is very heavy, so that their memory is used again rather than
+// growing the process. The collector gives them back to the thread, which frees them at a later Clear.
 class TOTLFDebugRoot : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
 public:
@@ -1226,9 +1226,9 @@ private:
     bool StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
     // true when stored.
+    bool StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The rules of a list of tries stored in the open subtable's node, for aTimes glyphs in a row.
     void DeferRulesInNode(const TTryList& aList, int32_t aTimes = 1);
-    bool StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
 };
 
 } // namespace qm

@@ -57,8 +57,7 @@ public:
 
     // Meets aGlyph (nil too); true when this pass had not met it before.
     [[gnu::always_inline]] bool Meet(const TGlyphContainer* aGlyph) {
-        size_t slot =
-            AddressSlot(aGlyph, fPass.Shift);
+        size_t slot = AddressSlot(aGlyph, fPass.Shift);
         for (;;) {
             TSlot& held = fPass.Slots[slot];
             if (held.Pass != fPass.Number) {
