@@ -64,7 +64,7 @@ bool IsKernTableSubtable(const TGPOSPairLookupSub& aSub) {
 void AddPairsOfSubtable(const TGPOSPairLookupSub& aSub, TTableKern& aKernTable) {
     for (const TGPOSPair* pair : aSub.Items()) {
         const TGPOSValueLayerMasterPrimary* layer = pair->fLayersFirst->DefaultMaster();
-        const int32_t value = layer != nullptr ? layer->fValue->fXAdvance : 0;
+        const int32_t value = layer != nullptr ? layer->fValue->fXAdvance.Get() : 0;
         if (value == 0 || pair->ClassFirst() == nullptr || pair->ClassSecond() == nullptr) {
             continue;
         }

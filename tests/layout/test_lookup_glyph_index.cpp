@@ -115,7 +115,8 @@ TEST_F(LookupGlyphIndex, PairClassMatchFollowsEditsOfAPairWithoutSecondClass) {
 // When any pair of the subtable has a second value (valueFormat2 not 0), a pair that matches takes its
 // second glyph along, so no pair starts there; the values may sit in the lone default layer or in a
 // second master's layer. Every edit of them is seen by the next line, with the trace and without it
-// (where the pass asks for the second values only when a pair follows at the second glyph).
+// (where the pass asks for the second values only when a pair follows at the second glyph), though the
+// answer is kept from line to line while nothing changes.
 TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
     auto* lookup = Set()->AddLookup(2);
     auto* sub = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
@@ -142,6 +143,24 @@ TEST_F(LookupGlyphIndex, PairSecondValuesOfAnyPairTakeTheSecondGlyphAlong) {
         {"second value cleared", [&] { other->fLayersSecond->Items(0)->fValue->fYPlacement = 0; }, -20},
         {"second value only in another master's layer",
          [&] { other->fLayersSecond->AddMaster(bold)->fValue->fXAdvance = 4; }, 0},
+        {"the other master's layer deleted", [&] { other->fLayersSecond->DeleteMaster(bold); }, -20},
+        {"second value set by its format",
+         [&] { other->fLayersSecond->Items(0)->fValue->SetValueByFormat(TValueFormat::vfXAdvance, 7); }, 0},
+        {"the lone layer made again, empty",
+         [&] {
+             other->fLayersSecond->Delete(0);
+             other->fLayersSecond->AddMaster(F.Default);
+         },
+         -20},
+        {"a pair with a second value added",
+         [&] {
+             auto pair = std::make_unique<TGPOSPair>(Set(), ClassOf({u"e"}), ClassOf({u"f"}));
+             pair->fLayersFirst->AddMaster(F.Default);
+             pair->fLayersSecond->AddMaster(F.Default)->fValue->fXPlacement = 2;
+             sub->Items().Add(std::move(pair));
+         },
+         0},
+        {"that pair deleted", [&] { sub->Items().Delete(sub->Items().Count() - 1); }, -20},
     };
     for (const Case& c : cases) {
         c.Make();

@@ -25,7 +25,7 @@ constexpr int32_t kValueFieldCount = 4;
 const char16_t* const kValueFormatNames[] = {u"XPlacement", u"YPlacement", u"XAdvance",   u"YAdvance",
                                              u"XPlaDevice", u"YPlaDevice", u"XAdvDevice", u"YAdvDevice"};
 
-int16_t* ValueField(TOTGPOSValue& aValue, int32_t aIndex) {
+TGPOSValueField* ValueField(TOTGPOSValue& aValue, int32_t aIndex) {
     switch (aIndex) {
     case 0:
         return &aValue.fXPlacement;
@@ -172,10 +172,10 @@ std::u16string TOTGPOSValue::ToInfoString() const {
     }
     std::u16string text;
     if (fXPlacement != 0 || fYPlacement != 0) {
-        text = Format(u"xy (%d, %d)", {fXPlacement, fYPlacement});
+        text = Format(u"xy (%d, %d)", {fXPlacement.Get(), fYPlacement.Get()});
     }
     if (fXAdvance != 0 || fYAdvance != 0) {
-        text += Format(u" wh (%d, %d)", {fXAdvance, fYAdvance});
+        text += Format(u" wh (%d, %d)", {fXAdvance.Get(), fYAdvance.Get()});
     }
     const size_t first = text.find_first_not_of(u' ');
     return first == std::u16string::npos ? std::u16string() : text.substr(first);
@@ -535,13 +535,13 @@ void TGPOSValueLayers::ReadValueRecord(TStream& aStream, int64_t aParentTableSta
             if (delta == 0) {
                 continue;
             }
-            int16_t* field = ValueField(*layer->fValue, k);
+            TGPOSValueField* field = ValueField(*layer->fValue, k);
             bool saturated = false;
             const int16_t sum = SaturatedInt16(static_cast<int64_t>(*field) + delta, saturated);
             if (saturated) {
                 LogFontWarningFmt(
                     u"GPOS %s value %d plus its variation delta %d leaves the 16-bit range; %d is kept.",
-                    {kValueFormatNames[k], *field, delta, sum});
+                    {kValueFormatNames[k], field->Get(), delta, sum});
             }
             *field = sum;
         }
@@ -631,7 +631,7 @@ void TGPOSValueHeaders::InterpolateFromDeltas(TGPOSValueLayerMaster& aLayer, boo
     }
     bool saturated = false;
     for (int32_t k = 0; k < kValueFieldCount; ++k) {
-        int16_t* field = ValueField(*aLayer.fValue, k);
+        TGPOSValueField* field = ValueField(*aLayer.fValue, k);
         *field = SaturatedInt16(static_cast<int64_t>(*field) + RoundToInt(sums[k]), saturated);
     }
 }

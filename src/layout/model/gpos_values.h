@@ -15,6 +15,7 @@
 #include "fontdata/glyph_command_options.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"
 #include "variation/base_layers.h"
@@ -53,6 +54,43 @@ std::u16string ValueFormatToString(uint16_t aFormat);
 // 2 bytes per set bit among bits 0-7.
 int32_t GetValueRecordSize(uint16_t aFormat);
 
+// One int16 field of a value. Reading it is reading the number; a write that changes it moves the GPOS
+// value stamp on, so that an answer shaping keeps from line to line about the values is worked out again
+// however the field was written. Making a value (a copy) is no write.
+class TGPOSValueField {
+public:
+    constexpr TGPOSValueField() = default;
+    constexpr TGPOSValueField(int16_t aValue) : fValue(aValue) {}
+    constexpr TGPOSValueField(const TGPOSValueField&) = default;
+    TGPOSValueField& operator=(const TGPOSValueField& aOther) {
+        Set(aOther.fValue);
+        return *this;
+    }
+    TGPOSValueField& operator=(int16_t aValue) {
+        Set(aValue);
+        return *this;
+    }
+    TGPOSValueField& operator+=(int32_t aDelta) {
+        Set(static_cast<int16_t>(fValue + aDelta));
+        return *this;
+    }
+    TGPOSValueField& operator-=(int32_t aDelta) {
+        Set(static_cast<int16_t>(fValue - aDelta));
+        return *this;
+    }
+    constexpr operator int16_t() const { return fValue; }
+    constexpr int16_t Get() const { return fValue; }
+
+private:
+    void Set(int16_t aValue) {
+        if (aValue != fValue) {
+            fValue = aValue;
+            NoteGPOSValueEdit();
+        }
+    }
+    int16_t fValue = 0;
+};
+
 class TOTGPOSValue : public TObjectEx {
     QM_CLASS(TOTGPOSValue, TObjectEx)
 public:
@@ -85,10 +123,10 @@ public:
     void SaveToStreamQM14(TStream& aStream) const;
     void LoadFromStreamQM14(TStream& aStream);
 
-    int16_t fXPlacement = 0;
-    int16_t fYPlacement = 0;
-    int16_t fXAdvance = 0;
-    int16_t fYAdvance = 0;
+    TGPOSValueField fXPlacement;
+    TGPOSValueField fYPlacement;
+    TGPOSValueField fXAdvance;
+    TGPOSValueField fYAdvance;
 };
 
 // A VariationIndex table met while a ValueRecord is read: its indexes and the device field it came from.
@@ -110,7 +148,8 @@ public:
     void Clear() { fValue->Clear(); }
     TOTGPOSValue* Value() const { return fValue.get(); }
 
-    std::unique_ptr<TOTGPOSValue> fValue;
+    // Made with the layer and never replaced: the layer's value is changed in place.
+    const std::unique_ptr<TOTGPOSValue> fValue;
 };
 
 class TGPOSValueLayerMasterPrimary : public TGPOSValueLayerMaster {
@@ -195,6 +234,13 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const;
 
     TObjectEx* fFeatureSet = nullptr;
+
+protected:
+    // A layer coming or going is a change of the values.
+    void Notify(TGPOSValueLayerMasterPrimary* const& aItem, TCollectionNotification aAction) override {
+        NoteGPOSValueEdit();
+        TObjectList<TGPOSValueLayerMasterPrimary>::Notify(aItem, aAction);
+    }
 
 private:
     void InterpolateLayer(TGPOSValueLayerMaster& aLayer);

@@ -20,4 +20,19 @@ inline void NoteLayoutEdit() {
     gLayoutEditStamp.MoveOn();
 }
 
+// The GPOS value stamp: moved on by every write that changes a field of an adjustment's value and by
+// every layer an adjustment gains or loses. Apart from the edit stamp, since values change far more
+// often than lists and classes (a kerning value dragged in a view) and most of shaping's kept answers do
+// not rest on them. A value made for a moment (one interpolated at a location while a line is shaped)
+// moves it on too: what rests on it is then only worked out again.
+inline TEditStamp gGPOSValueStamp;
+
+inline uint64_t GPOSValueStamp() {
+    return gGPOSValueStamp.Now();
+}
+
+inline void NoteGPOSValueEdit() {
+    gGPOSValueStamp.MoveOn();
+}
+
 } // namespace qm

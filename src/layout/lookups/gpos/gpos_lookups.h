@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -268,6 +269,8 @@ private:
     mutable bool fKeepsClassesInPass = false;
     mutable uint64_t fSecondValuesPass = 0;
     mutable bool fSecondValuesInPass = false;
+    // The layout edit and GPOS value stamps fSecondValuesInPass holds for beyond its pass (0: none).
+    mutable std::pair<uint64_t, uint64_t> fSecondValuesStamps{0, 0};
     // The pairs by the glyphs of their first and of their second class.
     std::unique_ptr<TGlyphItemIndex> fFirstIndex;
     std::unique_ptr<TGlyphItemIndex> fSecondIndex;

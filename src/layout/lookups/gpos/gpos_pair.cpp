@@ -638,17 +638,34 @@ bool TGPOSPairLookupSub::MatchesByClass(const TScriptSegment& aScriptSegment) co
 
 bool TGPOSPairLookupSub::HasSecondValues(const TScriptSegment& aScriptSegment) const {
     // The union walks every pair; within a run pass the values cannot change, so it is worked out once.
-    // The union is empty unless some pair's is: the walk stops at the first that is not.
-    const auto anySecondValues = [this] {
-        return std::any_of(fItems->begin(), fItems->end(),
-                           [](const TGPOSPair* aPair) { return PairHasSecondValue(*aPair); });
+    // The union is empty unless some pair's is: the walk stops at the first that is not. A pair whose
+    // second side has one layer answers from that layer's value alone, so while every pair the walk
+    // met had one layer, the answer holds until the pairs or the values change (both stamps): the
+    // lines shaped one after the other while nobody edits keep it. With more layers the answer rests
+    // on which master is the font's default too, and is worked out again in every pass.
+    const auto anySecondValues = [this](bool& aLoneLayers) {
+        aLoneLayers = true;
+        for (const TGPOSPair* pair : *fItems) {
+            aLoneLayers = aLoneLayers && pair->fLayersSecond->Count() == 1;
+            if (PairHasSecondValue(*pair)) {
+                return true;
+            }
+        }
+        return false;
     };
+    bool loneLayers = false;
     const uint64_t pass = aScriptSegment.RunPassSerial();
     if (pass == 0) {
-        return anySecondValues();
+        return anySecondValues(loneLayers);
     }
     if (fSecondValuesPass != pass) {
-        fSecondValuesInPass = anySecondValues();
+        // Edits are never made while the model is shaped: the stamps read before the walk are the ones
+        // it worked with.
+        const std::pair<uint64_t, uint64_t> stamps{LayoutEditStamp(), GPOSValueStamp()};
+        if (stamps != fSecondValuesStamps) {
+            fSecondValuesInPass = anySecondValues(loneLayers);
+            fSecondValuesStamps = loneLayers ? stamps : std::pair<uint64_t, uint64_t>{0, 0};
+        }
         fSecondValuesPass = pass;
     }
     return fSecondValuesInPass;

@@ -62,8 +62,9 @@ private:
 public:
     // The position set by RebuildIds; -1 marks a pair that repeats an earlier one.
     int32_t fItemIndex = 0;
-    std::unique_ptr<TGPOSValueLayers> fLayersFirst;
-    std::unique_ptr<TGPOSValueLayers> fLayersSecond;
+    // Made with the pair and never replaced.
+    const std::unique_ptr<TGPOSValueLayers> fLayersFirst;
+    const std::unique_ptr<TGPOSValueLayers> fLayersSecond;
 };
 
 class TGPOSPairList : public TFeatureSetObjectList<TGPOSPair> {
