@@ -614,6 +614,32 @@ std::u16string TOTLFDebugLookupSub::DisplayName() const {
     return name.empty() ? std::u16string(u"LookupSub") : name;
 }
 
+void TOTLFDebugLookupSub::DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex) {
+    if (fDeferredRules.capacity() == 0) {
+        fDeferredRules.reserve(4);
+    }
+    TDeferredRules entry{};
+    entry.Rules.InternalIndex = aInternalIndex;
+    entry.Position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+    entry.Match = aMatch;
+    fDeferredRules.push_back(entry);
+    ++fDeferredCount;
+    ++fDeferredMatches;
+    fHasDeferredChildren = true;
+}
+
+bool TOTLFDebugLookupSub::IsEmpty() const {
+    return fDeferredMatches == 0 && TOTLFDebugActions::IsEmpty();
+}
+
+void TOTLFDebugLookupSub::RemoveUnused() {
+    // The compact rules are empty and go; the matches stay, as nodes.
+    if (fDeferredMatches > 0) {
+        MakeDeferredChildren();
+    }
+    TOTLFDebugActions::RemoveUnused();
+}
+
 void TOTLFDebugLookupSub::DeferContextRules(uint32_t aFirst, uint32_t aCount, int32_t aInternalIndex,
                                             bool aFromReverse) {
     const auto position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
@@ -692,6 +718,11 @@ void TOTLFDebugLookupSub::MakeDeferredNodes() {
     MakeDeferredAmong(fActions, fDeferredCount, fDeferredRules,
                       [&](const TDeferredRules& aEntry, TOTLFDebugBases& aChildren) {
                           const TOTLFDebugRuleRun& rules = aEntry.Rules;
+                          if (aEntry.Match != nullptr) {
+                              aChildren.push_back(std::unique_ptr<TOTLFDebugInfo>(
+                                  new TOTLFDebugInfo(fRoot, this, rules.InternalIndex, aEntry.Match)));
+                              return;
+                          }
                           for (uint32_t k = 0; k < rules.Size(); ++k) {
                               TContextRule* rule =
                                   data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
@@ -706,6 +737,7 @@ void TOTLFDebugLookupSub::MakeDeferredNodes() {
 void TOTLFDebugLookupSub::DropDeferredChildren() {
     TDeferredRuleList().swap(fDeferredRules);
     fDeferredCount = 0;
+    fDeferredMatches = 0;
     fHasDeferredChildren = false;
 }
 
@@ -1683,6 +1715,11 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     AddRecord(TOTLFDebugRecordKind::drkInfo, match);
     fEntryNext[-1].Extra = kClassMatchExtra;
     TOTLFDebugActions* node = CurrentNode();
+    TOTLFDebugLookupSub* sub = fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
+    if (sub != nullptr && node == sub) {
+        sub->DeferClassMatch(match, NextInternalIndex());
+        return;
+    }
     node->Append(
         std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, node, NextInternalIndex(), match)));
 }

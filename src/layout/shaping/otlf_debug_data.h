@@ -77,6 +77,7 @@ struct TOTLFDebugRecord {
 enum class TOTLFDebugMessageType : uint8_t { dmtPlain, dmtInfo, dmtHint, dmtWarning, dmtError };
 enum class TBreakPointState : uint8_t { bpsNone, bpsProcessed, bpsAtBreakPoint, bpsIgnored };
 
+struct TOTLFDebugClassMatch;
 class TOTLFDebugContextRule;
 class TOTLFDebugData;
 class TOTLFDebugLookupSub;
@@ -465,10 +466,16 @@ public:
         : TOTLFDebugActions(aRoot, aParent, aInternalIndex), fLookupSub(aLookupSub) {}
     std::u16string DisplayName() const override;
     TAbstractFeatureSetLookupSub* LookupSub() const { return fLookupSub; }
+    // Class-based matches kept in compact form are not empty.
+    bool IsEmpty() const override;
+    void RemoveUnused() override;
 
 private:
     friend class TOTLFDebugData;
     friend class TOTLFDebugLookup;
+    // A class-based match stored in this node, numbered aInternalIndex, kept in compact form after the
+    // other children: a pair subtable matches by class at many glyphs where it stores no pair.
+    void DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex);
     // Context rule children kept in compact form after the others: aCount rules from aFirst of the
     // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
     // nodes would stay empty.
@@ -485,13 +492,17 @@ private:
         TOTLFDebugRuleRun Rules;
         // The index of the first among all children, the compact ones included.
         uint32_t Position;
+        // Not nil: instead of rules, the one node of this class-based match, numbered
+        // Rules.InternalIndex (Rules holds no rule, so that no rules are taken into the entry).
+        const TOTLFDebugClassMatch* Match = nullptr;
     };
     using TDeferredRuleList = std::vector<TDeferredRules, TOTLFDebugAllocator<TDeferredRules>>;
 
     TAbstractFeatureSetLookupSub* fLookupSub;
     TDeferredRuleList fDeferredRules;
-    // The rules of fDeferredRules.
+    // The children of fDeferredRules, and the class-based matches among them.
     uint32_t fDeferredCount = 0;
+    uint32_t fDeferredMatches = 0;
 };
 
 class TOTLFDebugActionRuleMatch : public TOTLFDebugActions {
@@ -711,6 +722,7 @@ public:
 
 private:
     friend class TOTLFDebugData;
+    friend class TOTLFDebugLookupSub;
     // Showing aKept, a text its trace data keeps (for the record that shows it too). The data lives as
     // long as the node: the node is in its subtree.
     TOTLFDebugInfo(TGlyphRun* aRoot, TOTLFDebugBase* aParent, int32_t aInternalIndex,
