@@ -405,16 +405,30 @@ TFeatureTagState FeatureTagStateOf(uint32_t aTag) {
         bool Set;
         TFeatureTagState State;
     };
-    constexpr size_t kSlots = 16;
+    // A tag is looked for in the four slots from its own, so that the few tags of a font seldom push
+    // each other out (kern and locl share a slot).
+    constexpr size_t kSlots = 64;
+    constexpr size_t kProbes = 4;
     thread_local TKept tKept[kSlots] = {};
-    TKept& kept = tKept[(aTag * 0x9E3779B1u) >> 28];
-    if (!kept.Set || kept.Tag != aTag) {
-        const TFeatureTagState state = !IsKnownFeature(aTag)       ? TFeatureTagState::ftsUnknown
-                                       : IsFeatureDeprecated(aTag) ? TFeatureTagState::ftsDeprecated
-                                                                   : TFeatureTagState::ftsCurrent;
-        kept = {aTag, true, state};
+    const size_t home = (aTag * 0x9E3779B1u) >> 26;
+    for (size_t k = 0; k < kProbes; ++k) {
+        const TKept& kept = tKept[(home + k) % kSlots];
+        if (kept.Set && kept.Tag == aTag) {
+            return kept.State;
+        }
     }
-    return kept.State;
+    const TFeatureTagState state = !IsKnownFeature(aTag)       ? TFeatureTagState::ftsUnknown
+                                   : IsFeatureDeprecated(aTag) ? TFeatureTagState::ftsDeprecated
+                                                               : TFeatureTagState::ftsCurrent;
+    size_t slot = home;
+    for (size_t k = 0; k < kProbes; ++k) {
+        if (!tKept[(home + k) % kSlots].Set) {
+            slot = (home + k) % kSlots;
+            break;
+        }
+    }
+    tKept[slot] = {aTag, true, state};
+    return state;
 }
 
 } // namespace
@@ -1591,8 +1605,16 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         return;
     }
     // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
-    // in the open subtable's node when they are all that subtable again.
-    const bool compact = fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren;
+    // in the open subtable's node when they are all that subtable again. Where the lookup has no subtable
+    // open (the first glyph of its pass), StoreLookupSub would make its first subtable the open compact
+    // one: the tries start there as well.
+    const bool opening = fPendingRuleSub == nullptr && fLastContextRule == nullptr && fPendingSubLookup == nullptr &&
+                         fLastLookupSub == nullptr && fLastLookup != nullptr;
+    if (opening) {
+        fPendingSubLookup = fLastLookup;
+        fPendingSub = nullptr;
+    }
+    const bool compact = opening || (fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren);
     if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
         (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
         StoreTriesOneByOne(aTries);
@@ -1649,6 +1671,9 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
                                               internalIndex + lastNode, firstGoesOn})) {
         storeRecord(false);
     } else {
+        if (opening) {
+            fPendingSubLookup = nullptr;
+        }
         StoreTriesOneByOne(aTries);
         return;
     }

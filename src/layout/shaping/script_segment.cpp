@@ -780,7 +780,13 @@ std::u16string TScriptSegment::ValueText(const TOTGPOSValue& aValue) const {
     if (LTR() ? onlyXAdvance
               : aValue.fYAdvance == 0 && aValue.fYPlacement == 0 && aValue.fXAdvance == aValue.fXPlacement &&
                     aValue.fXAdvance != 0) {
-        return Format(u"kern value (%d)", {int32_t{aValue.fXAdvance}});
+        // Made for every pair a line stores with the trace on: put together without parsing a format.
+        std::u16string text;
+        text.reserve(20);
+        text += u"kern value (";
+        text += IntToStr(aValue.fXAdvance);
+        text += u')';
+        return text;
     }
     return aValue.ToInfoString();
 }
