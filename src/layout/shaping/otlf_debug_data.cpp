@@ -629,8 +629,9 @@ std::u16string TOTLFDebugLookupSub::DisplayName() const {
 }
 
 void TOTLFDebugLookupSub::DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex) {
-    if (fDeferredRules.capacity() == 0) {
-        fDeferredRules.reserve(4);
+    if (fDeferredRules.size() == fDeferredRules.capacity()) {
+        // A kerning subtable matches by class at a good part of a line's glyphs.
+        fDeferredRules.reserve(std::max<size_t>(32, 2 * fDeferredRules.capacity()));
     }
     TDeferredRules entry{};
     entry.Rules.InternalIndex = aInternalIndex;
