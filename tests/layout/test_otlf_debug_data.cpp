@@ -890,3 +890,73 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
         EXPECT_TRUE(after.ends_with(" after\n"));
     }
 }
+
+// The tries a lookup stores at the first glyph of its pass, before any subtable is open, are kept as
+// compact as the tries after them: the tree and the records are those of the same subtables and rules
+// stored one by one, read while storing or not.
+TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
+    int objects[8] = {};
+    const auto sub = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k]); };
+    const auto rule = [&](uint32_t k) { return FakeTraceObject<TContextRule>(objects[3 + k]); };
+    const auto lookup = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookup>(objects[6 + k]); };
+    TContextRule* const rules[] = {rule(0), rule(1)};
+    const std::vector<TOTLFDebugLookupTry> twoSubs = {{sub(0), rules, 2}, {sub(1), nullptr, 0}};
+    const std::vector<TOTLFDebugLookupTry> oneSub = {{sub(2), rules + 1, 1}};
+    TOpenTypeFeatureEx entry{nullptr, nullptr};
+    // A step stores into one trace; tries (a row at some glyphs in a row) are stored in the compact form
+    // or one by one.
+    struct TStep {
+        const std::vector<TOTLFDebugLookupTry>* Tries = nullptr;
+        int32_t Times = 1;
+        std::function<void(TOTLFDebugData&)> Store;
+    };
+    const auto store = [](std::function<void(TOTLFDebugData&)> aStore) { return TStep{nullptr, 0, std::move(aStore)}; };
+    const auto inLookup = [&](uint32_t k) {
+        return store([&, k](TOTLFDebugData& d) { d.StoreLookup(lookup(k), -1); });
+    };
+    const TStep feature = store([&](TOTLFDebugData& d) { d.StoreFeature(&entry, FeatureTag("kern")); });
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+    };
+    const TCase cases[] = {
+        {"first tries, then the same at two glyphs", {feature, inLookup(0), {&twoSubs, 1, {}}, {&twoSubs, 2, {}}}},
+        {"first tries, then the last subtable again, which stores",
+         {feature, inLookup(0), {&oneSub, 1, {}},
+          store([&](TOTLFDebugData& d) { d.StoreLookupSub(sub(2)); }),
+          store([](TOTLFDebugData& d) { d.StoreClassBasedMatch(u"cls", 1, u"a"); }), {&oneSub, 3, {}}}},
+        {"a lookup after a lookup",
+         {feature, inLookup(0), {&twoSubs, 2, {}}, inLookup(1), {&oneSub, 1, {}},
+          store([](TOTLFDebugData& d) { d.StoreLookupDone(); }), inLookup(0), {&twoSubs, 1, {}}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOTLFDebugData read;
+        TOTLFDebugData unread;
+        TOTLFDebugData oneByOne;
+        const uint64_t rows = TOTLFDebugData::NewTryRows();
+        for (const TStep& step : c.Steps) {
+            if (step.Tries == nullptr) {
+                for (TOTLFDebugData* data : {&read, &unread, &oneByOne}) {
+                    step.Store(*data);
+                }
+            } else {
+                read.StoreLookupSubsTried(*step.Tries, rows, step.Times);
+                unread.StoreLookupSubsTried(*step.Tries, rows, step.Times);
+                for (int32_t glyph = 0; glyph < step.Times; ++glyph) {
+                    for (const TOTLFDebugLookupTry& tried : *step.Tries) {
+                        oneByOne.StoreLookupSub(tried.LookupSub);
+                        oneByOne.StoreContextRulesTried(tried.RuleSpan());
+                    }
+                }
+            }
+            ReadAll(read);
+        }
+        const std::string shown = TreeDump(oneByOne);
+        EXPECT_NE(shown.find("TOTLFDebugLookupSub"), std::string::npos);
+        EXPECT_EQ(TreeDump(unread), shown);
+        EXPECT_EQ(TreeDump(read), shown);
+        EXPECT_EQ(RecordDump(unread), RecordDump(oneByOne));
+        EXPECT_EQ(RecordDump(read), RecordDump(oneByOne));
+    }
+}

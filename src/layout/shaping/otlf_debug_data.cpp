@@ -1611,10 +1611,6 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     // one: the tries start there as well.
     const bool opening = fPendingRuleSub == nullptr && fLastContextRule == nullptr && fPendingSubLookup == nullptr &&
                          fLastLookupSub == nullptr && fLastLookup != nullptr;
-    if (opening) {
-        fPendingSubLookup = fLastLookup;
-        fPendingSub = nullptr;
-    }
     const bool compact = opening || (fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren);
     if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
         (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
@@ -1658,29 +1654,28 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         return;
     }
     // The first subtable opens no node when it is the open one again.
-    const bool firstGoesOn = aTries.front().LookupSub == fPendingSub;
+    TOTLFDebugLookup& lookup = opening ? *fLastLookup : *fPendingSubLookup;
+    const bool firstGoesOn = !opening && aTries.front().LookupSub == fPendingSub;
     const int32_t skipped = firstGoesOn ? 1 : 0;
     const int32_t nodes = list.Nodes - skipped;
     const uint32_t subNodes = list.SubNodes - static_cast<uint32_t>(skipped);
     const int32_t lastNode = list.LastNode - (list.LastItem > 0 ? skipped : 0);
     const int32_t internalIndex = PeekInternalIndex();
-    if (again && fPendingSubLookup->DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
-                                                static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem,
-                                                internalIndex + lastNode, firstGoesOn})) {
+    if (again && lookup.DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
+                                    static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem,
+                                    internalIndex + lastNode, firstGoesOn})) {
         storeRecord(true);
-    } else if (fPendingSubLookup->DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
-                                              internalIndex + lastNode, firstGoesOn})) {
+    } else if (lookup.DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
+                                  internalIndex + lastNode, firstGoesOn})) {
         storeRecord(false);
     } else {
-        if (opening) {
-            fPendingSubLookup = nullptr;
-        }
         StoreTriesOneByOne(aTries);
         return;
     }
     if (nodes > 0) {
         NextInternalIndexes(nodes);
     }
+    fPendingSubLookup = &lookup;
     fPendingSub = aTries.back().LookupSub;
     fLastTriesData = aTries.data();
     fLastTriesSize = aTries.size();
