@@ -225,13 +225,11 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     }
     // Made for every segment of every line shaped with the trace on, before and after its lookups, which
     // most often change no glyph: then the names are the same and the trace keeps them once. The records
-    // of the font's first glyph show other names with aShowOriginal than without. Where the lookups
-    // changed glyphs, the glyphs named before keep their names (nothing is edited while a segment is
-    // shaped): only the new ones are named.
+    // of the font's first glyph show other names with aShowOriginal than without.
     const TOTLFDebugGlyphNames* names = fNamedNames;
     if (names == nullptr || (names->ShowOriginal() != aShowOriginal && names->ShowsFirstGlyph()) ||
         !ShowNamedGlyphs<true>(Vector(), *names)) {
-        names = NameGlyphs(aShowOriginal, names != nullptr);
+        names = NameGlyphs(aShowOriginal);
     }
     fDebugData->StoreDataPlainNames(aTitle, names);
 }
