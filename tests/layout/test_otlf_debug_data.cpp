@@ -122,6 +122,25 @@ TEST(OTLFDebugData, EachStoreAppendsOneRecordOfItsKind) {
     }
 }
 
+// Class-based matches are kept one after the other in chunks: many of them, of every length (one far
+// longer than a chunk), each show their own text.
+TEST(OTLFDebugData, ManyClassBasedMatchesEachShowTheirOwnText) {
+    TOTLFDebugData data;
+    std::vector<std::u16string> expected;
+    for (int32_t i = 0; i < 300; ++i) {
+        const std::u16string className(i == 150 ? 3000 : static_cast<size_t>(1 + i % 37),
+                                       static_cast<char16_t>(u'a' + i % 26));
+        const std::u16string glyphName(static_cast<size_t>(i % 5), u'g');
+        data.StoreClassBasedMatch(className, i, glyphName);
+        expected.push_back(u"Class based match for first " + className + u" - Index " + IntToStr(i) + u" : " +
+                           glyphName);
+    }
+    ASSERT_EQ(data.RecordCount(), 300);
+    for (int32_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(data.Record(i).Text, expected[static_cast<size_t>(i)]) << i;
+    }
+}
+
 TEST(OTLFDebugData, LastFeatureTagIsKeptWithRecordsOnOrOff) {
     TOpenTypeFeatureEx entryA(nullptr, nullptr);
     TOpenTypeFeatureEx entryB(nullptr, nullptr);
@@ -898,7 +917,9 @@ TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
     int objects[8] = {};
     const auto sub = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k]); };
     const auto rule = [&](uint32_t k) { return FakeTraceObject<TContextRule>(objects[3 + k]); };
-    const auto lookup = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookup>(objects[6 + k]); };
+    const auto lookup = [&](uint32_t k) {
+        return FakeTraceObject<TAbstractFeatureSetLookup>(objects[6 + k]);
+    };
     TContextRule* const rules[] = {rule(0), rule(1)};
     const std::vector<TOTLFDebugLookupTry> twoSubs = {{sub(0), rules, 2}, {sub(1), nullptr, 0}};
     const std::vector<TOTLFDebugLookupTry> oneSub = {{sub(2), rules + 1, 1}};
@@ -910,7 +931,9 @@ TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
         int32_t Times = 1;
         std::function<void(TOTLFDebugData&)> Store;
     };
-    const auto store = [](std::function<void(TOTLFDebugData&)> aStore) { return TStep{nullptr, 0, std::move(aStore)}; };
+    const auto store = [](std::function<void(TOTLFDebugData&)> aStore) {
+        return TStep{nullptr, 0, std::move(aStore)};
+    };
     const auto inLookup = [&](uint32_t k) {
         return store([&, k](TOTLFDebugData& d) { d.StoreLookup(lookup(k), -1); });
     };
@@ -920,14 +943,24 @@ TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
         std::vector<TStep> Steps;
     };
     const TCase cases[] = {
-        {"first tries, then the same at two glyphs", {feature, inLookup(0), {&twoSubs, 1, {}}, {&twoSubs, 2, {}}}},
+        {"first tries, then the same at two glyphs",
+         {feature, inLookup(0), {&twoSubs, 1, {}}, {&twoSubs, 2, {}}}},
         {"first tries, then the last subtable again, which stores",
-         {feature, inLookup(0), {&oneSub, 1, {}},
+         {feature,
+          inLookup(0),
+          {&oneSub, 1, {}},
           store([&](TOTLFDebugData& d) { d.StoreLookupSub(sub(2)); }),
-          store([](TOTLFDebugData& d) { d.StoreClassBasedMatch(u"cls", 1, u"a"); }), {&oneSub, 3, {}}}},
+          store([](TOTLFDebugData& d) { d.StoreClassBasedMatch(u"cls", 1, u"a"); }),
+          {&oneSub, 3, {}}}},
         {"a lookup after a lookup",
-         {feature, inLookup(0), {&twoSubs, 2, {}}, inLookup(1), {&oneSub, 1, {}},
-          store([](TOTLFDebugData& d) { d.StoreLookupDone(); }), inLookup(0), {&twoSubs, 1, {}}}},
+         {feature,
+          inLookup(0),
+          {&twoSubs, 2, {}},
+          inLookup(1),
+          {&oneSub, 1, {}},
+          store([](TOTLFDebugData& d) { d.StoreLookupDone(); }),
+          inLookup(0),
+          {&twoSubs, 1, {}}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

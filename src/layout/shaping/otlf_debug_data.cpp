@@ -1609,8 +1609,8 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     // in the open subtable's node when they are all that subtable again. Where the lookup has no subtable
     // open (the first glyph of its pass), StoreLookupSub would make its first subtable the open compact
     // one: the tries start there as well.
-    const bool opening = fPendingRuleSub == nullptr && fLastContextRule == nullptr && fPendingSubLookup == nullptr &&
-                         fLastLookupSub == nullptr && fLastLookup != nullptr;
+    const bool opening = fPendingRuleSub == nullptr && fLastContextRule == nullptr &&
+                         fPendingSubLookup == nullptr && fLastLookupSub == nullptr && fLastLookup != nullptr;
     const bool compact = opening || (fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren);
     if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
         (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
@@ -1736,7 +1736,8 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     AddRecord(TOTLFDebugRecordKind::drkInfo, match);
     fEntryNext[-1].Extra = kClassMatchExtra;
     TOTLFDebugActions* node = CurrentNode();
-    TOTLFDebugLookupSub* sub = fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
+    TOTLFDebugLookupSub* sub =
+        fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;
     if (sub != nullptr && node == sub) {
         sub->DeferClassMatch(match, NextInternalIndex());
         return;
