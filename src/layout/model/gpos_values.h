@@ -70,14 +70,6 @@ public:
         Set(aValue);
         return *this;
     }
-    TGPOSValueField& operator+=(int32_t aDelta) {
-        Set(static_cast<int16_t>(fValue + aDelta));
-        return *this;
-    }
-    TGPOSValueField& operator-=(int32_t aDelta) {
-        Set(static_cast<int16_t>(fValue - aDelta));
-        return *this;
-    }
     constexpr operator int16_t() const { return fValue; }
     constexpr int16_t Get() const { return fValue; }
 

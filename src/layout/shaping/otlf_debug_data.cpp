@@ -406,27 +406,26 @@ TFeatureTagState FeatureTagStateOf(uint32_t aTag) {
         TFeatureTagState State;
     };
     // A tag is looked for in the four slots from its own, so that the few tags of a font seldom push
-    // each other out (kern and locl share a slot).
+    // each other out (kern and locl share a slot). A tag goes into the first free slot of its four, so
+    // a free slot ends the search; with none free, the tag takes its own slot.
     constexpr size_t kSlots = 64;
     constexpr size_t kProbes = 4;
     thread_local TKept tKept[kSlots] = {};
     const size_t home = (aTag * 0x9E3779B1u) >> 26;
+    size_t slot = home;
     for (size_t k = 0; k < kProbes; ++k) {
         const TKept& kept = tKept[(home + k) % kSlots];
-        if (kept.Set && kept.Tag == aTag) {
+        if (!kept.Set) {
+            slot = (home + k) % kSlots;
+            break;
+        }
+        if (kept.Tag == aTag) {
             return kept.State;
         }
     }
     const TFeatureTagState state = !IsKnownFeature(aTag)       ? TFeatureTagState::ftsUnknown
                                    : IsFeatureDeprecated(aTag) ? TFeatureTagState::ftsDeprecated
                                                                : TFeatureTagState::ftsCurrent;
-    size_t slot = home;
-    for (size_t k = 0; k < kProbes; ++k) {
-        if (!tKept[(home + k) % kSlots].Set) {
-            slot = (home + k) % kSlots;
-            break;
-        }
-    }
     tKept[slot] = {aTag, true, state};
     return state;
 }
