@@ -56,6 +56,18 @@ const TThreadClockReading& RecentThreadClockReading(int64_t aSteadyNow) {
     return last;
 }
 
+// The coarse clock's resolution: it may read that much less than the steady clock did at the same time.
+int64_t CoarseResolutionNs() {
+    static const int64_t resolution = [] {
+        timespec res{};
+        if (::clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) {
+            return INT64_MAX / 4;
+        }
+        return static_cast<int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
+    }();
+    return resolution;
+}
+
 } // namespace
 
 int64_t ThreadProcessorNanoseconds() {
@@ -64,6 +76,25 @@ int64_t ThreadProcessorNanoseconds() {
 
 int64_t SteadyNanoseconds() {
     return ClockNanoseconds(CLOCK_MONOTONIC);
+}
+
+void TSteadyTimeLimit::Start(int32_t aMilliseconds) {
+    fMilliseconds = aMilliseconds;
+    fStartNs = SteadyNanoseconds();
+    fStartCoarseNs = ClockNanoseconds(CLOCK_MONOTONIC_COARSE);
+}
+
+bool TSteadyTimeLimit::Passed() const {
+    if (fMilliseconds <= 0) {
+        return false;
+    }
+    const int64_t limitNs = static_cast<int64_t>(fMilliseconds) * kNanosecondsPerMillisecond;
+    // Either coarse reading lags its steady one by less than the resolution: while the coarse time passed
+    // is short of the limit by more than that, so is the steady time.
+    if (ClockNanoseconds(CLOCK_MONOTONIC_COARSE) - fStartCoarseNs < limitNs - CoarseResolutionNs()) {
+        return false;
+    }
+    return SteadyNanoseconds() - fStartNs > limitNs;
 }
 
 TThreadTimeBudget::TThreadTimeBudget(uint64_t aMilliseconds) : fMilliseconds(aMilliseconds) {

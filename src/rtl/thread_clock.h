@@ -18,6 +18,21 @@ int64_t ThreadProcessorNanoseconds();
 // Nanoseconds on the steady clock (CLOCK_MONOTONIC).
 int64_t SteadyNanoseconds();
 
+// A limit of milliseconds on the steady clock, counted from Start; none while the milliseconds are not
+// above 0. Asked often (before every lookup of a shaping pass), so the coarse clock answers while it is
+// further from the limit than its resolution, and the steady clock only near the limit.
+class TSteadyTimeLimit {
+public:
+    void Start(int32_t aMilliseconds);
+    // More milliseconds than the limit have passed since Start.
+    bool Passed() const;
+
+private:
+    int32_t fMilliseconds = 0;
+    int64_t fStartNs = 0;
+    int64_t fStartCoarseNs = 0;
+};
+
 // A budget of processor milliseconds of the thread that creates it, counted from its creation (or from
 // the thread's last reading of its clock, when that was taken less than a tenth of a millisecond before:
 // budgets are made often, and such a budget ends at most that much early). Ask it on that thread only:

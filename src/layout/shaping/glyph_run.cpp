@@ -21,6 +21,7 @@
 #include "variation/layer_instances.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -131,8 +132,7 @@ void TGlyphRun::AddMissingCharsToDebug() {
 }
 
 void TGlyphRun::Prepare(int32_t aTimeout) {
-    fTimeout = aTimeout;
-    fStopWatch = std::chrono::steady_clock::now();
+    fTimeLimit.Start(aTimeout);
     if (IsUndeterminedScriptCode(fDefaultScript.Signature)) {
         fDefaultScript = TOpenTypeScriptTag(ScriptTag("latn"));
     }
@@ -147,8 +147,7 @@ void TGlyphRun::Prepare(int32_t aTimeout) {
 }
 
 bool TGlyphRun::OutOfTime() const {
-    return fTimeout > 0 &&
-           std::chrono::steady_clock::now() - fStopWatch > std::chrono::milliseconds(fTimeout);
+    return fTimeLimit.Passed();
 }
 
 TGlyphPositioning* TGlyphRun::GetCurrent() const {

@@ -15,7 +15,6 @@
 #include "rtl/lists.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -344,8 +343,7 @@ private:
     bool fEnableBreakPoint = false;
     int32_t fBreakPointIndex = -1;
     TOpenTypeScriptTag fDefaultScript;
-    int32_t fTimeout = 0;
-    std::chrono::steady_clock::time_point fStopWatch;
+    TSteadyTimeLimit fTimeLimit;
     bool fAllInstances = false;
     bool fUnderline = false;
     bool fStrikeThrough = false;

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -63,12 +62,6 @@ void AppendGlyphNameAndBlank(std::u16string& aText, const TGlyphPositioning* aRe
         aText += aRecord->fGlyph->Name();
     }
     aText += u' ';
-}
-
-int64_t SegmentClockNowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // The lookup flag bits that skip glyphs by their GDEF type.
@@ -304,12 +297,11 @@ bool TScriptSegment::OutOfTime() const {
     if (fRoot != nullptr) {
         return fRoot->OutOfTime();
     }
-    return fTimeout > 0 && SegmentClockNowMilliseconds() - fTimeLimitStart > fTimeout;
+    return fTimeLimit.Passed();
 }
 
 void TScriptSegment::SetTimeLimit(int32_t aTimeout) {
-    fTimeout = aTimeout;
-    fTimeLimitStart = SegmentClockNowMilliseconds();
+    fTimeLimit.Start(aTimeout);
 }
 
 bool TScriptSegment::AtBreakPoint() const {

@@ -12,6 +12,7 @@
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "rtl/lists.h"
+#include "rtl/thread_clock.h"
 
 #include <cstdint>
 #include <memory>
@@ -400,8 +401,7 @@ private:
     TBidiClass fBidiClass{};
     int32_t fRunIndex = 0;
     bool fRunModeIsReverse = false;
-    int32_t fTimeout = 0;
-    int64_t fTimeLimitStart = 0;
+    TSteadyTimeLimit fTimeLimit;
     TContextSequenceMarks* fSequenceMarks = nullptr;
     int64_t fNestedLookupsLeft = 0;
     bool fNestedLookupsWarned = false;
