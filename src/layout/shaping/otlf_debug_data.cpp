@@ -1536,14 +1536,12 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         return;
     }
     while (aTimes > 0) {
-        if (StoreTriesAgain(aTries, aRows, aTimes)) {
+        // Either way of taking the tries on at once needs the last record to be the tries stored last.
+        if (LastRecordIsTries() &&
+            (StoreTriesAgain(aTries, aRows, aTimes) || StoreTriesAgainInNode(aTries, aRows, aTimes))) {
             return;
         }
-        if (StoreTriesAgainInNode(aTries, aRows, aTimes)) {
-            return;
-        }
-        StoreLookupSubsTried(aTries, aRows);
-        --aTimes;
+        aTimes -= StoreTriesFirstTime(aTries, aRows, aTimes);
     }
 }
 
@@ -1601,9 +1599,14 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     if (!fRecordsEnabled || aTries.empty()) {
         return;
     }
-    if (StoreTriesAgain(aTries, aRows, 1)) {
+    if (LastRecordIsTries() && StoreTriesAgain(aTries, aRows, 1)) {
         return;
     }
+    StoreTriesFirstTime(aTries, aRows, 1);
+}
+
+int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                            int32_t aTimes) {
     // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
     // in the open subtable's node when they are all that subtable again. Where the lookup has no subtable
     // open (the first glyph of its pass), StoreLookupSub would make its first subtable the open compact
@@ -1614,7 +1617,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     if (fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
         (!compact && (fPendingSubLookup != nullptr || fLastLookupSub == nullptr))) {
         StoreTriesOneByOne(aTries);
-        return;
+        return 1;
     }
     uint32_t listIndex;
     if (aRows != 0) {
@@ -1645,12 +1648,16 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     if (!compact) {
         if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
             StoreTriesOneByOne(aTries);
-            return;
+            return 1;
         }
+        // The glyphs after this one store the same in the same node: all of them at once, as
+        // StoreTriesAgainInNode takes them.
         storeRecord(again);
+        fLastTries->Extra += aTimes - 1;
+        fEntryCount += (aTimes - 1) * static_cast<int32_t>(list.Records);
         fLastTriesRows = 0;
-        DeferRulesInNode(list);
-        return;
+        DeferRulesInNode(list, aTimes);
+        return aTimes;
     }
     // The first subtable opens no node when it is the open one again.
     TOTLFDebugLookup& lookup = opening ? *fLastLookup : *fPendingSubLookup;
@@ -1669,7 +1676,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
         storeRecord(false);
     } else {
         StoreTriesOneByOne(aTries);
-        return;
+        return 1;
     }
     if (nodes > 0) {
         NextInternalIndexes(nodes);
@@ -1679,6 +1686,7 @@ void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> a
     fLastTriesData = aTries.data();
     fLastTriesSize = aTries.size();
     fLastTriesRows = aRows;
+    return 1;
 }
 
 uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TTriedRuleList& aList) {

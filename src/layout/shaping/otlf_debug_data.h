@@ -1234,6 +1234,11 @@ private:
     const TOTLFDebugLookupTry* fLastTriesData = nullptr;
     size_t fLastTriesSize = 0;
     uint64_t fLastTriesRows = 0;
+    // The last record is the tries stored last, which the same tries at the next glyph may go on.
+    bool LastRecordIsTries() const { return fLastTries != nullptr && fLastTries + 1 == fEntryNext; }
+    // The tries at the next aTimes glyphs when the last record cannot take them: stored at the first glyph
+    // (and at all of them, where the same follow in the same node). Returns the glyphs stored.
+    int32_t StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The same tries at the next aTimes glyphs, in a row with fLastTries: true when stored.
     bool StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
