@@ -902,7 +902,18 @@ std::u16string TOTLFDebugActionSingle::DisplayName() const {
 
 std::u16string TOTLFDebugActionPair::DisplayName() const {
     return Format(u"Index %d %d : %s %s -> %s",
-                  {Index, NextIndex, GlyphNameOrEmpty(GlyphFirst), GlyphNameOrEmpty(GlyphSecond), Info});
+                  {Index, NextIndex, GlyphNameOrEmpty(GlyphFirst), GlyphNameOrEmpty(GlyphSecond),
+                   Info.empty() && fHasKernValue ? KernValueText(fKernValue) : Info});
+}
+
+std::u16string TOTLFDebugActionPair::KernValueText(int32_t aValue) {
+    // Put together without parsing a format: a line kerns many pairs.
+    std::u16string text;
+    text.reserve(20);
+    text += u"kern value (";
+    text += IntToStr(aValue);
+    text += u')';
+    return text;
 }
 
 std::u16string TOTLFDebugActionMark::DisplayName() const {

@@ -767,12 +767,23 @@ class TOTLFDebugActionPair : public TOTLFDebugActionBase {
 public:
     using TOTLFDebugActionBase::TOTLFDebugActionBase;
     std::u16string DisplayName() const override;
+    // "kern value (n)", which an action shows of a first value that moves the advance by aValue alone.
+    static std::u16string KernValueText(int32_t aValue);
+    // The action shows KernValueText(aValue) where Info is empty.
+    void SetKernValue(int16_t aValue) {
+        fKernValue = aValue;
+        fHasKernValue = true;
+    }
     const void* GPOSPair = nullptr;
     TGlyphContainer* GlyphFirst = nullptr;
     TGlyphContainer* GlyphSecond = nullptr;
     std::u16string Info;
     int32_t Index = -1;
     int32_t NextIndex = -1;
+
+private:
+    int16_t fKernValue = 0;
+    bool fHasKernValue = false;
 };
 
 // A mark or cursive attachment. The base and mark records are not held: substitutions free records

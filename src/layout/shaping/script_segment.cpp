@@ -766,21 +766,17 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem
     UpdateRunIndex(aIndex);
 }
 
-std::u16string TScriptSegment::ValueText(const TOTGPOSValue& aValue) const {
+bool TScriptSegment::IsKernValue(const TOTGPOSValue& aValue) const {
     const bool onlyXAdvance =
         aValue.fXAdvance != 0 && aValue.fXPlacement == 0 && aValue.fYPlacement == 0 && aValue.fYAdvance == 0;
-    if (LTR() ? onlyXAdvance
-              : aValue.fYAdvance == 0 && aValue.fYPlacement == 0 && aValue.fXAdvance == aValue.fXPlacement &&
-                    aValue.fXAdvance != 0) {
-        // Made for every pair a line stores with the trace on: put together without parsing a format.
-        std::u16string text;
-        text.reserve(20);
-        text += u"kern value (";
-        text += IntToStr(aValue.fXAdvance);
-        text += u')';
-        return text;
-    }
-    return aValue.ToInfoString();
+    return LTR() ? onlyXAdvance
+                 : aValue.fYAdvance == 0 && aValue.fYPlacement == 0 &&
+                       aValue.fXAdvance == aValue.fXPlacement && aValue.fXAdvance != 0;
+}
+
+std::u16string TScriptSegment::ValueText(const TOTGPOSValue& aValue) const {
+    return IsKernValue(aValue) ? TOTLFDebugActionPair::KernValueText(aValue.fXAdvance)
+                               : aValue.ToInfoString();
 }
 
 void TScriptSegment::StoreSingle(int32_t aIndex, const void* aItem, TGlyphContainer* aGlyph,
@@ -818,7 +814,12 @@ void TScriptSegment::StorePair(int32_t aIndex, int32_t aNextIndex, const void* a
             if (aValueFirst.Empty() && aValueSecond.Empty()) {
                 action->Info = u"no change";
             } else if (aValueSecond.Empty()) {
-                action->Info = ValueText(aValueFirst);
+                // Stored for every pair a line kerns: the text is made when shown.
+                if (IsKernValue(aValueFirst)) {
+                    action->SetKernValue(aValueFirst.fXAdvance);
+                } else {
+                    action->Info = aValueFirst.ToInfoString();
+                }
             } else {
                 action->Info = aValueFirst.ToInfoString() + u" " + aValueSecond.ToInfoString();
             }

@@ -197,6 +197,8 @@ public:
                    bool aVerticalAdjustFirst);
     // The text a single or first value record is shown with in the trace.
     std::u16string ValueText(const TOTGPOSValue& aValue) const;
+    // The value record is shown as "kern value (n)" of its horizontal advance.
+    bool IsKernValue(const TOTGPOSValue& aValue) const;
 
     // Ligature numbering for mark attachment: the segment's number starts at 1, so the first ligature
     // gets 2.
