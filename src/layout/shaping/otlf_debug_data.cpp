@@ -627,21 +627,6 @@ std::u16string TOTLFDebugLookupSub::DisplayName() const {
     return name.empty() ? std::u16string(u"LookupSub") : name;
 }
 
-void TOTLFDebugLookupSub::DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex) {
-    if (fDeferredRules.size() == fDeferredRules.capacity()) {
-        // A kerning subtable matches by class at a good part of a line's glyphs.
-        fDeferredRules.reserve(std::max<size_t>(32, 2 * fDeferredRules.capacity()));
-    }
-    TDeferredRules entry{};
-    entry.Rules.InternalIndex = aInternalIndex;
-    entry.Position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
-    entry.Match = aMatch;
-    fDeferredRules.push_back(entry);
-    ++fDeferredCount;
-    ++fDeferredMatches;
-    fHasDeferredChildren = true;
-}
-
 bool TOTLFDebugLookupSub::IsEmpty() const {
     return fDeferredMatches == 0 && TOTLFDebugActions::IsEmpty();
 }
@@ -1753,6 +1738,12 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     // As StoreInfo stores it.
     AddRecord(TOTLFDebugRecordKind::drkInfo, match);
     fEntryNext[-1].Extra = kClassMatchExtra;
+    if (fLastLookupSub != nullptr && fPendingSubLookup == nullptr && fPendingRuleSub == nullptr &&
+        fLastContextRule == nullptr) [[likely]] {
+        // Where the pair subtable that matched is the current node already, as CurrentNode would find.
+        fLastLookupSub->DeferClassMatch(match, NextInternalIndex());
+        return;
+    }
     TOTLFDebugActions* node = CurrentNode();
     TOTLFDebugLookupSub* sub =
         fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;

@@ -475,7 +475,19 @@ private:
     friend class TOTLFDebugLookup;
     // A class-based match stored in this node, numbered aInternalIndex, kept in compact form after the
     // other children: a pair subtable matches by class at many glyphs where it stores no pair.
-    void DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex);
+    void DeferClassMatch(const TOTLFDebugClassMatch* aMatch, int32_t aInternalIndex) {
+        if (fDeferredRules.size() == fDeferredRules.capacity()) [[unlikely]] {
+            // A kerning subtable matches by class at a good part of a line's glyphs.
+            fDeferredRules.reserve(std::max<size_t>(32, 2 * fDeferredRules.capacity()));
+        }
+        TDeferredRules& entry = fDeferredRules.emplace_back();
+        entry.Rules.InternalIndex = aInternalIndex;
+        entry.Position = static_cast<uint32_t>(fActions.size() + fDeferredCount);
+        entry.Match = aMatch;
+        ++fDeferredCount;
+        ++fDeferredMatches;
+        fHasDeferredChildren = true;
+    }
     // Context rule children kept in compact form after the others: aCount rules from aFirst of the
     // trace data's tried rules, numbered from aInternalIndex. Most rules tried match nothing and their
     // nodes would stay empty.
