@@ -1526,44 +1526,15 @@ bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries
     return true;
 }
 
-void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
-                                          int32_t aTimes) {
-    if (!fRecordsEnabled || aTries.empty()) {
-        return;
-    }
+void TOTLFDebugData::StoreLookupSubsTriedApart(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                               int32_t aTimes) {
     while (aTimes > 0) {
-        // Either way of taking the tries on at once needs the last record to be the tries stored last.
-        if (LastRecordIsTries() &&
-            (StoreTriesAgain(aTries, aRows, aTimes) || StoreTriesAgainInNode(aTries, aRows, aTimes))) {
+        if ((LastRecordIsTries() && StoreTriesAgain(aTries, aRows, aTimes)) ||
+            StoreTriesInOpenNode(aTries, aRows, aTimes)) {
             return;
         }
         aTimes -= StoreTriesFirstTime(aTries, aRows, aTimes);
     }
-}
-
-bool TOTLFDebugData::StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
-                                           int32_t aTimes) {
-    // As StoreLookupSubsTried stores them in the open subtable's node when the glyph before tried the
-    // same; nothing it changes there changes whether the next glyph goes the same way.
-    if (aRows == 0 || aTimes <= 0 || fLastTries == nullptr || fLastTries + 1 != fEntryNext ||
-        NextEntryIndex() - 1 < fEntriesRead || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
-        fPendingSubLookup != nullptr || fLastLookupSub == nullptr) {
-        return false;
-    }
-    const TTryRows& rows = TryRowsSlot(aTries);
-    if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size() ||
-        fLastTries->Object != reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List))) {
-        return false;
-    }
-    const TTryList& list = fTryLists[rows.List];
-    if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
-        return false;
-    }
-    fLastTries->Extra += aTimes;
-    fEntryCount += aTimes * static_cast<int32_t>(list.Records);
-    fLastTriesRows = 0;
-    DeferRulesInNode(list, aTimes);
-    return true;
 }
 
 void TOTLFDebugData::DeferRulesInNode(const TTryList& aList, int32_t aTimes) {
@@ -1647,7 +1618,7 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
             return 1;
         }
         // The glyphs after this one store the same in the same node: all of them at once, as
-        // StoreTriesAgainInNode takes them.
+        // StoreTriesInOpenNode takes them.
         storeRecord(again);
         fLastTries->Extra += aTimes - 1;
         fEntryCount += (aTimes - 1) * static_cast<int32_t>(list.Records);

@@ -899,7 +899,16 @@ public:
     // included (NewTryRows gives the numbers): they are not compared again.
     void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0);
     // StoreLookupSubsTried at aTimes glyphs in a row, with nothing stored between them.
-    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
+    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
+        if (!fRecordsEnabled || aTries.empty()) {
+            return;
+        }
+        // Between the glyphs where a lookup's one subtable is tried, the rows of tries most often go into
+        // that subtable's node: kept inline.
+        if (!StoreTriesInOpenNode(aTries, aRows, aTimes)) {
+            StoreLookupSubsTriedApart(aTries, aRows, aTimes);
+        }
+    }
     // A number for StoreLookupSubsTried that no other caller of the process is given.
     static uint64_t NewTryRows();
     // The run's break point is set: shaping may stop at a node still to come.
@@ -1264,9 +1273,42 @@ private:
     int32_t StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
     // The same tries at the next aTimes glyphs, in a row with fLastTries: true when stored.
     bool StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
-    // The same tries at the next aTimes glyphs, in a row with fLastTries in the open subtable's node:
-    // true when stored.
-    bool StoreTriesAgainInNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
+    // The tries at the next aTimes glyphs in the open subtable's node, when they are that subtable again
+    // (and its rules) and were stored with the same number before: after the record of the same tries at
+    // the glyph before (unless read since), else in a record of their own. True when stored; nothing it
+    // changes changes whether the next glyphs go the same way.
+    bool StoreTriesInOpenNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
+        if (aRows == 0 || aTimes <= 0 || fTryTables == nullptr || fLastLookupSub == nullptr ||
+            fPendingSubLookup != nullptr || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
+            return false;
+        }
+        const TTryRows& rows = TryRowsSlot(aTries);
+        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+            return false;
+        }
+        const TTryList& list = fTryLists[rows.List];
+        if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
+            return false;
+        }
+        const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List));
+        if (LastRecordIsTries() && fLastTries->Object == listObject && NextEntryIndex() - 1 >= fEntriesRead) {
+            fLastTries->Extra += aTimes;
+        } else {
+            AddRecord(kLookupTries, listObject);
+            fLastTries = fEntryNext - 1;
+            fLastTries->Extra = aTimes;
+            --fEntryCount;
+        }
+        fEntryCount += aTimes * static_cast<int32_t>(list.Records);
+        fLastTriesRows = 0;
+        if (list.Nodes > 1) {
+            DeferRulesInNode(list, aTimes);
+        }
+        return true;
+    }
+    // StoreLookupSubsTried where StoreTriesInOpenNode cannot store the tries.
+    void StoreLookupSubsTriedApart(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
+                                   int32_t aTimes);
     // The rules of a list of tries stored in the open subtable's node, for aTimes glyphs in a row.
     void DeferRulesInNode(const TTryList& aList, int32_t aTimes = 1);
 };
