@@ -905,7 +905,7 @@ public:
         }
         // Between the glyphs where a lookup's one subtable is tried, the rows of tries most often go into
         // that subtable's node: kept inline.
-        if (!StoreTriesInOpenNode(aTries, aRows, aTimes)) {
+        if (!StoreTriesInOpenNode(aTries, aRows, aTimes) && !StoreTriesInCompactSub(aTries, aRows, aTimes)) {
             StoreLookupSubsTriedApart(aTries, aRows, aTimes);
         }
     }
@@ -1306,7 +1306,49 @@ private:
         }
         return true;
     }
-    // StoreLookupSubsTried where StoreTriesInOpenNode cannot store the tries.
+    // The tries at the next aTimes glyphs where they are the open compact subtable again (and its rules),
+    // stored with the same number before, and its lookup's compact children end at the last record: one
+    // record of them, taken into the children's last entry. True when stored; the same as storing them
+    // at the first glyph and going on with StoreTriesAgain at the others.
+    bool StoreTriesInCompactSub(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
+        TOTLFDebugLookup* lookup = fPendingSubLookup;
+        if (aRows == 0 || aTimes <= 0 || fTryTables == nullptr || lookup == nullptr ||
+            !lookup->fHasDeferredChildren || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
+            aTries.front().LookupSub != fPendingSub || lookup->fDeferredSubs.empty() || LastRecordIsTries()) {
+            return false;
+        }
+        const TTryRows& rows = TryRowsSlot(aTries);
+        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+            return false;
+        }
+        const TTryList& list = fTryLists[rows.List];
+        if (list.SubNodes != 1) {
+            return false;
+        }
+        // The subtable goes on at every glyph: each opens the nodes of its rules alone.
+        const int32_t nodes = list.Nodes - 1;
+        const int32_t entry = NextEntryIndex();
+        TOTLFDebugLookup::TDeferredSubs& last = lookup->fDeferredSubs.back();
+        if (last.EntryEnd != entry || last.EndItem != 0 ||
+            (nodes > 0 && last.NextIndex != PeekInternalIndex()) ||
+            last.Position + last.Count != lookup->fActions.size() + lookup->fDeferredCount) {
+            return false;
+        }
+        last.EntryEnd = entry + 1;
+        last.NextIndex += aTimes * nodes;
+        AddRecord(kLookupTries, reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List)));
+        fLastTries = fEntryNext - 1;
+        fLastTries->Extra = aTimes;
+        fEntryCount += aTimes * static_cast<int32_t>(list.Records) - 1;
+        if (nodes > 0) {
+            NextInternalIndexes(aTimes * nodes);
+        }
+        fLastTriesData = aTries.data();
+        fLastTriesSize = aTries.size();
+        fLastTriesRows = aRows;
+        return true;
+    }
+    // StoreLookupSubsTried where neither StoreTriesInOpenNode nor StoreTriesInCompactSub can store the tries.
     void StoreLookupSubsTriedApart(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
                                    int32_t aTimes);
     // The rules of a list of tries stored in the open subtable's node, for aTimes glyphs in a row.
