@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -361,6 +362,47 @@ TEST(OTLFDebugTree, ClearedNodesAreFreedByTheThreadThatMadeThem) {
     EXPECT_TRUE(leftAtEnd.FreedBy(maker));
     EXPECT_TRUE(shown.IsFreed());
     EXPECT_FALSE(shown.FreedBy(maker));
+}
+
+// Clearing a trace many times: the tree cleared last is still there until the next clear, and a full
+// batch of the trees before it is freed at that clear by the thread itself, whether the collector (which
+// would free it later, or at once while collecting is off) collects or not.
+TEST(OTLFDebugTree, TheTreeClearedLastStaysAndAFullBatchIsFreedAtOnce) {
+    // Without a run or records each tree weighs nothing: a batch is full at 512 nodes.
+    constexpr int32_t kBatchNodes = 512;
+    for (const bool collecting : {true, false}) {
+        SetGarbageCollectorActive(collecting);
+        std::deque<TFreedOn> probes;
+        {
+            TOTLFDebugRoot root(nullptr);
+            const auto freedCount = [&probes] {
+                int32_t freed = 0;
+                for (TFreedOn& probe : probes) {
+                    freed += probe.IsFreed() ? 1 : 0;
+                }
+                return freed;
+            };
+            for (int32_t tree = 0; tree < kBatchNodes; ++tree) {
+                root.Append(std::make_unique<TProbeNode>(&root, probes.emplace_back()));
+                root.Clear();
+            }
+            EXPECT_EQ(freedCount(), 0) << collecting;
+            // This clear makes the batch full: all of it goes, the tree cleared now stays.
+            root.Append(std::make_unique<TProbeNode>(&root, probes.emplace_back()));
+            root.Clear();
+            for (int32_t tree = 0; tree < kBatchNodes; ++tree) {
+                EXPECT_TRUE(probes[static_cast<size_t>(tree)].FreedBy(std::this_thread::get_id()))
+                    << collecting << " " << tree;
+            }
+            EXPECT_FALSE(probes.back().IsFreed()) << collecting;
+            EXPECT_EQ(root.ActionCount(), 0);
+        }
+        // The tree left when the trace goes comes back from the collector to be freed at the next clear.
+        WaitUntilCollectorIdle();
+        TOTLFDebugRoot(nullptr).Clear();
+        EXPECT_TRUE(probes.back().FreedBy(std::this_thread::get_id())) << collecting;
+    }
+    SetGarbageCollectorActive(true);
 }
 
 // With collecting switched off a cleared tree is freed at once by the thread that hands it over.

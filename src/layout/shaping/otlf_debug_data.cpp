@@ -362,6 +362,7 @@ void TOTLFDebugActions::Clear() {
 
 TOTLFDebugRoot::~TOTLFDebugRoot() {
     CollectNodes(fCleared, fClearedWeight);
+    CollectNodes(fRecent, fRecentWeight);
     CollectNodes(fActions);
 }
 
@@ -369,25 +370,34 @@ void TOTLFDebugRoot::Clear() {
     FreeReturnedNodes();
     constexpr size_t kBatch = 512;
     constexpr int64_t kBatchWeight = 50000;
-    // Each hand-over wakes the collector's thread, and a wake costs about ten microseconds of the
-    // shaping thread's time: a batch holds a few dozen trees. The trees waiting in a batch keep their
-    // pool blocks (about 2 MB more for lines with the real lookups than with batches of eight).
+    // A batch holds a few dozen trees: freeing them one by one would cost more, and the trees waiting keep
+    // their pool blocks.
     constexpr int32_t kBatchTrees = 32;
+    // The tree cleared before joins the batch; this one waits on its own until the next Clear.
+    std::move(fRecent.begin(), fRecent.end(), std::back_inserter(fCleared));
+    fRecent.clear();
+    fClearedWeight += fRecentWeight;
     ++fClearedTrees;
     // The run numbers every node it makes; the trace data of its segments hold the records.
-    fClearedWeight += fRoot != nullptr ? fRoot->DebugIndex() : 0;
+    fRecentWeight = fRoot != nullptr ? fRoot->DebugIndex() : 0;
     for (const auto& child : fActions) {
         if (const auto* data = dynamic_cast<const TOTLFDebugData*>(child.get())) {
-            fClearedWeight += data->RecordCount();
+            fRecentWeight += data->RecordCount();
         }
     }
-    std::move(fActions.begin(), fActions.end(), std::back_inserter(fCleared));
-    fActions.clear();
+    fRecent.swap(fActions);
     // However few the trees, a batch as heavy as the lists that are freed on the collector's thread goes
     // at once: the pool blocks a batch keeps stay bounded for very heavy traces too.
     if (fCleared.size() >= kBatch || fClearedWeight >= kReturnedWeight ||
         (fClearedWeight >= kBatchWeight && fClearedTrees >= kBatchTrees)) {
-        CollectNodes(fCleared, fClearedWeight);
+        if (!tReturnedNodesGone && fClearedWeight <= kReturnedWeight) {
+            // The collector would give the batch back to be freed here at a later Clear, after waking its
+            // thread (about ten microseconds of this one's time): freed here at once instead, in the pool
+            // the next trees are made in.
+            FreeInOrder(fCleared);
+        } else {
+            CollectNodes(fCleared, fClearedWeight);
+        }
         fClearedWeight = 0;
         fClearedTrees = 0;
     }

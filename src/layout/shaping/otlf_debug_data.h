@@ -226,11 +226,13 @@ protected:
 };
 
 // The trace of a run. A run is cleared for every line a view shapes, and waking the collector's thread
-// for each line would cost more than shaping it: cleared trees wait here and go to the collector in
-// batches, and when the run goes. Waiting longer only keeps them safe for longer for a view still
-// painting them. A batch of a few dozen trees is also handed over once they hold many nodes and
-// records, and any batch at once when it is very heavy, so that their memory is used again rather than
-// growing the process. The collector gives them back to the thread, which frees them at a later Clear.
+// for each line would cost more than shaping it. The tree cleared last waits until the next Clear, so
+// that a view still painting it finds it, and then joins the batch of cleared trees. A batch of a few
+// dozen trees is freed once they hold many nodes and records, and any batch at once when it is very
+// heavy, so that their memory is used again rather than growing the process: on the run's thread, in
+// whose pool the next trees are made, but for a very heavy batch, which the collector frees on its own
+// thread so that the shaping thread does not stop for it. What waits when the run goes, the collector
+// frees.
 class TOTLFDebugRoot : public TOTLFDebugActions {
     QM_CLASS(TOTLFDebugRoot, TOTLFDebugActions)
 public:
@@ -245,6 +247,9 @@ private:
     // The nodes and records of the trees in fCleared, and how many trees they are.
     int64_t fClearedWeight = 0;
     int32_t fClearedTrees = 0;
+    // The tree cleared last, and its nodes and records.
+    TOTLFDebugBases fRecent;
+    int64_t fRecentWeight = 0;
 };
 
 class TOTLFDebugGeneric : public TOTLFDebugActions {
