@@ -1155,6 +1155,10 @@ void TOTLFDebugData::AddRecord(TOTLFDebugRecordKind aKind, const void* aObject, 
         if (fExtraCount < kFirstExtras) {
             fFirstExtras[fExtraCount] = {aObject2, aIndex, aTag};
         } else {
+            if (fMoreExtras.capacity() == 0) {
+                // Every feature and lookup a segment applies stores one.
+                fMoreExtras.reserve(32);
+            }
             fMoreExtras.push_back({aObject2, aIndex, aTag});
         }
         ++fExtraCount;
@@ -1670,6 +1674,10 @@ uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TT
     // A subtable tries the same list of its rules at every glyph that starts none of them: the list is
     // stored once, and found again by its address and content.
     const auto first = static_cast<uint32_t>(fTriedRules.size());
+    if (fTriedRules.capacity() == 0) {
+        // The lists a line's lookups try make a few dozen rules.
+        fTriedRules.reserve(std::max<size_t>(64, aRules.size()));
+    }
     fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
     aList = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
     return first;
