@@ -1631,13 +1631,8 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
             StoreTriesOneByOne(aTries);
             return 1;
         }
-        // The glyphs after this one store the same in the same node: all of them at once, as
-        // StoreTriesInOpenNode takes them.
-        storeRecord(again);
-        fLastTries->Extra += aTimes - 1;
-        fEntryCount += (aTimes - 1) * static_cast<int32_t>(list.Records);
-        fLastTriesRows = 0;
-        DeferRulesInNode(list, aTimes);
+        // The glyphs after this one store the same in the same node: all of them at once.
+        StoreTriesInNode(listIndex, aTimes);
         return aTimes;
     }
     // The first subtable opens no node when it is the open one again.

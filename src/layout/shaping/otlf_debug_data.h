@@ -1291,11 +1291,18 @@ private:
         if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
             return false;
         }
-        const TTryList& list = fTryLists[rows.List];
-        if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
+        if (fTryLists[rows.List].SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
             return false;
         }
-        const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List));
+        StoreTriesInNode(rows.List, aTimes);
+        return true;
+    }
+    // The tries of list aList at the next aTimes glyphs, all of them the open subtable's node again (and
+    // its rules): after the record of the same list at the glyph before (unless read since), else in a
+    // record of their own.
+    void StoreTriesInNode(uint32_t aList, int32_t aTimes) {
+        const TTryList& list = fTryLists[aList];
+        const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(aList));
         if (LastRecordIsTries() && fLastTries->Object == listObject && NextEntryIndex() - 1 >= fEntriesRead) {
             fLastTries->Extra += aTimes;
         } else {
@@ -1309,7 +1316,6 @@ private:
         if (list.Nodes > 1) {
             DeferRulesInNode(list, aTimes);
         }
-        return true;
     }
     // The tries at the next aTimes glyphs where they are the open compact subtable again (and its rules),
     // stored with the same number before, and its lookup's compact children end at the last record: one
