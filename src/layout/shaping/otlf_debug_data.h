@@ -8,8 +8,9 @@
 //
 // Nodes are numbered in order of making (InternalIndex, per run from 1 after each ClearAndInit) so that
 // the layout debugger can stop shaping after a given node (the run's break point) and colour the tree.
-// A cleared tree is freed later on the garbage collector's thread while a view may still be painting
-// it: a node's destructor frees its own subtree and touches nothing else.
+// A cleared tree is freed later, at a later clear of its run or on the garbage collector's thread,
+// while a view may still be painting it: a node's destructor frees its own subtree and touches nothing
+// else.
 //
 // Besides the records the trace keeps the little state that shaping itself reads back: the script and
 // language system chosen for the segment and the feature stored last. LastFeatureTag is what the run
