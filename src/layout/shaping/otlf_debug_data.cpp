@@ -1086,7 +1086,7 @@ void TOTLFDebugData::MakePendingSubNode() {
     fLastLookupSub = lookup->MakeLastDeferredSub(*this);
 }
 
-TOTLFDebugActions* TOTLFDebugData::CurrentNode() const {
+TOTLFDebugActions* TOTLFDebugData::CurrentNodeAnyway() const {
     MakePendingRule();
     MakePendingSub();
     if (fLastContextRule != nullptr) {
@@ -1576,16 +1576,6 @@ void TOTLFDebugData::DeferRulesInNode(const TTryList& aList, int32_t aTimes) {
     }
 }
 
-void TOTLFDebugData::StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
-    if (!fRecordsEnabled || aTries.empty()) {
-        return;
-    }
-    if (LastRecordIsTries() && StoreTriesAgain(aTries, aRows, 1)) {
-        return;
-    }
-    StoreTriesFirstTime(aTries, aRows, 1);
-}
-
 int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
                                             int32_t aTimes) {
     // Kept compact only in the open compact subtable outside context rules, as StoreLookupSub keeps it, or
@@ -1722,12 +1712,6 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
     // As StoreInfo stores it.
     AddRecord(TOTLFDebugRecordKind::drkInfo, match);
     fEntryNext[-1].Extra = kClassMatchExtra;
-    if (fLastLookupSub != nullptr && fPendingSubLookup == nullptr && fPendingRuleSub == nullptr &&
-        fLastContextRule == nullptr) [[likely]] {
-        // Where the pair subtable that matched is the current node already, as CurrentNode would find.
-        fLastLookupSub->DeferClassMatch(match, NextInternalIndex());
-        return;
-    }
     TOTLFDebugActions* node = CurrentNode();
     TOTLFDebugLookupSub* sub =
         fLastContextRule != nullptr ? fLastContextRule->fLastLookupSub : fLastLookupSub;

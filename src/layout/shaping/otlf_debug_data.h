@@ -903,7 +903,9 @@ public:
     // glyph before tried the same, none) until the tree or the records are read. aRows, when not 0, is
     // the caller's word that tries given with that number at the same address are the same, rules
     // included (NewTryRows gives the numbers): they are not compared again.
-    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0);
+    void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows = 0) {
+        StoreLookupSubsTried(aTries, aRows, 1);
+    }
     // StoreLookupSubsTried at aTimes glyphs in a row, with nothing stored between them.
     void StoreLookupSubsTried(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
         if (!fRecordsEnabled || aTries.empty()) {
@@ -976,7 +978,15 @@ public:
     TOTLFDebugVariation* LastVariation() const { return fLastVariation; }
     // Where texts go: inside a context rule its last lookup-sub, else its last lookup, else the rule;
     // otherwise the last lookup-sub, lookup or feature node, else the data node.
-    TOTLFDebugActions* CurrentNode() const;
+    TOTLFDebugActions* CurrentNode() const {
+        // Most texts (a pair subtable's class-based matches at many glyphs) go into the open subtable's
+        // node outside context rules: kept inline.
+        if (fLastLookupSub != nullptr && fPendingSubLookup == nullptr && fPendingRuleSub == nullptr &&
+            fLastContextRule == nullptr) [[likely]] {
+            return fLastLookupSub;
+        }
+        return CurrentNodeAnyway();
+    }
     // Where actions go: the open context rule's last lookup-sub node, else the data node's; or nil.
     TOTLFDebugLookupSub* CurrentLookupSub() const;
 
@@ -1098,6 +1108,8 @@ private:
         }
     }
     void MakePendingRuleNode();
+    // CurrentNode in every case.
+    TOTLFDebugActions* CurrentNodeAnyway() const;
     // StoreLookupSub and StoreContextRulesTried in every case.
     void StoreLookupSubAnyway(TAbstractFeatureSetLookupSub* aLookupSub);
     void StoreContextRulesTriedAnyway(std::span<TContextRule* const> aRules);
