@@ -29,6 +29,7 @@
 #include "variation/variable_font_subsets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace qm {
@@ -78,6 +79,9 @@ TGlyphContainer::TGlyphContainer(std::u16string name) : TGlyphContainer(nullptr,
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
     : fLayers(std::make_unique<TGlyphLayers>(this)), fColorGlyphs(std::make_unique<TColorGlyphs>()),
       fFontContainer(aFontContainerList) {
+    // Fonts are read on several threads at once; only the count needs to be shared.
+    static std::atomic<uint32_t> made{0};
+    fSerialNumber = made.fetch_add(1, std::memory_order_relaxed);
     fColorGlyphs->SetOnChange([this](TObjectEx*) { ColorChanged(); });
     fColorGlyphs->SetOnSelectionChange([this](TObjectEx*) { fLayers->ColorSelectionChanged(); });
     if (!aTemp) {

@@ -108,6 +108,10 @@ public:
     // The glyph's index (glyph id) in its font, as the font last numbered it.
     int32_t GlyphIndex() const { return fGlyphIndex; }
     void SetGlyphIndex(int32_t aValue) { fGlyphIndex = aValue; }
+    // Given when the glyph is made, from one count for all glyphs, and never changed (its glyph index
+    // is): what sums up sets of glyphs for shaping (layout/model/glyph_digest.h) stays true while the
+    // glyph lives. A font read makes its glyphs in glyph order, so their numbers follow that order.
+    uint32_t SerialNumber() const { return fSerialNumber; }
 
     // ---- change states (only while the font is inside an update bracket)
 
@@ -442,6 +446,7 @@ public:
     TGlyphContainerStates fStates;
     int32_t fGlyphIndex = -1;
     int32_t fGlyphReorderIndex = -1;
+    uint32_t fSerialNumber = 0;
     // Null until first asked for (see TagObject).
     mutable std::unique_ptr<TTagObject> fTagObject;
     std::u16string fExpressionLSB;

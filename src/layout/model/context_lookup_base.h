@@ -107,6 +107,8 @@ public:
     // Only a glyph that starts some rule's input. With the trace on, every rule is stored as tried at the
     // others.
     bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
+    // The glyphs that start some rule's input; none can be told where a rule starts with "class0".
+    bool AddToGlyphDigest(const TScriptSegment& aScriptSegment, TGlyphDigest& aDigest) override;
     // Every rule, in list order.
     std::span<TContextRule* const> RulesTriedWhereNoneApplies(const TScriptSegment& aScriptSegment) override;
     int32_t GetMaxContext() const override;

@@ -459,6 +459,7 @@ TContextMatchIndex::TContextMatchIndex(const TAbstractContextBaseLookupSub& aSub
                 const int32_t slot = SlotOf(glyph);
                 if (slot >= 0) {
                     firstPairs.emplace_back(slot, static_cast<int32_t>(r));
+                    fFirstDigest.Add(glyph->SerialNumber());
                 }
             }
         }
@@ -659,6 +660,11 @@ bool TAbstractContextBaseLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, i
 bool TAbstractContextBaseLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
                                                     const TGlyphContainer* aGlyph) {
     return !MatchIndex(&aScriptSegment).Candidates(aGlyph).empty();
+}
+
+bool TAbstractContextBaseLookupSub::AddToGlyphDigest(const TScriptSegment& aScriptSegment,
+                                                     TGlyphDigest& aDigest) {
+    return MatchIndex(&aScriptSegment).CandidateDigest(aDigest);
 }
 
 std::span<TContextRule* const> TAbstractContextBaseLookupSub::RulesTriedWhereNoneApplies(

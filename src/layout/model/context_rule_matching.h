@@ -21,6 +21,7 @@
 // the layout edit stamp on: while the stamp is the one of the last comparison, the comparison is not made
 // again.
 
+#include "layout/model/glyph_digest.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "rtl/address_hash.h"
 
@@ -103,6 +104,15 @@ public:
     }
     // The rules, by number and in order, whose first input position accepts the glyph.
     std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const;
+    // Every glyph Candidates finds rules for, summed up; false where that is nearly any glyph (a rule
+    // starts with "class0").
+    bool CandidateDigest(TGlyphDigest& aDigest) const {
+        if (!fClass0Rules.empty()) {
+            return false;
+        }
+        aDigest.Add(fFirstDigest);
+        return true;
+    }
 
 private:
     static constexpr uint8_t KindBit(TContextPositionKind aKind) {
@@ -124,6 +134,7 @@ private:
     std::vector<int32_t> fFirstStart;
     std::vector<int32_t> fFirstRules;
     std::vector<int32_t> fClass0Rules;
+    TGlyphDigest fFirstDigest;
     std::vector<TCompiledRule> fRules;
     std::vector<TContextRule*> fRuleObjects;
     std::vector<int32_t> fCodes;

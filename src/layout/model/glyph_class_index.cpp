@@ -1,5 +1,6 @@
 #include "layout/model/glyph_class_index.h"
 
+#include "fontcontainer/glyph_container.h"
 #include "layout/model/glyph_class.h"
 
 #include <algorithm>
@@ -50,8 +51,10 @@ void TGlyphItemIndex::Build() {
     fRangeKeys.assign(capacity, nullptr);
     fRanges.assign(capacity, {0, 0});
     fRangeMask = capacity - 1;
+    fDigest = {};
     for (size_t i = 0; i < entries.size();) {
         const TGlyphContainer* glyph = entries[i].Glyph;
+        fDigest.Add(glyph->SerialNumber());
         size_t end = i + 1;
         while (end < entries.size() && entries[end].Glyph == glyph) {
             ++end;

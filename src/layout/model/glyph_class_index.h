@@ -14,6 +14,7 @@
 // lists are only replaced by an edit of the model, which is never made while the model is being shaped.
 
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_digest.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "rtl/address_hash.h"
 
@@ -79,6 +80,8 @@ public:
         }
         return {fRanks.data() + (aCandidates.data() - fPositions.data()), aCandidates.size()};
     }
+    // Every glyph Candidates finds items for, summed up; valid until the next Update.
+    const TGlyphDigest& Digest() const { return fDigest; }
     // How many times the lists were built (for tests).
     int32_t Builds() const { return fBuilds; }
 
@@ -102,6 +105,7 @@ private:
     std::vector<const TGlyphContainer*> fRangeKeys;
     std::vector<std::pair<uint32_t, uint32_t>> fRanges;
     size_t fRangeMask = 0;
+    TGlyphDigest fDigest;
     int32_t fBuilds = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_digest.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/otlf_debug_data.h"
@@ -95,6 +96,19 @@ public:
     TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
 
     bool TriesAll() const { return fTriesAll; }
+    // True only where no glyph of the segment is one some subtable may be tried at, so that the pass can
+    // find nothing to try while the segment's glyphs stay as they are. The list's glyphs are summed up
+    // once while the model stays as it is; the segment's are kept by the segment.
+    bool NoneTried() {
+        if (fTriesAll) {
+            return false;
+        }
+        if (!fAnswers.DigestAsked) {
+            fAnswers.DigestKnown = MakeDigest(fAnswers.Digest);
+            fAnswers.DigestAsked = true;
+        }
+        return fAnswers.DigestKnown && !fAnswers.Digest.MayMeet(fSegment.GlyphDigest());
+    }
     // With the trace on: what each subtable left untried stores in the trace (TraceOfUntried), set up
     // once for the pass.
     void KeepTraceOfUntried() {
@@ -167,6 +181,11 @@ private:
     // kept).
     struct TAnswers {
         uint64_t Stamp = 0;
+        // The glyphs of the list's subtables, for NoneTried; DigestKnown false where some subtable cannot
+        // tell them.
+        TGlyphDigest Digest;
+        bool DigestAsked = false;
+        bool DigestKnown = false;
         std::vector<const TGlyphContainer*> Keys;
         std::vector<uint64_t> Tried;
         unsigned Shift = 64;
@@ -231,6 +250,8 @@ private:
         if (answers.Stamp != stamp || answers.Keys.empty()) {
             answers.Reset(kFirstBits);
             answers.Stamp = stamp;
+            answers.Digest = {};
+            answers.DigestAsked = false;
         }
         return answers;
     }
@@ -251,6 +272,16 @@ private:
             }
         }
         return tried;
+    }
+
+    // Not TriesAll: every subtable is filtered.
+    bool MakeDigest(TGlyphDigest& aDigest) {
+        for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
+            if (!subTable->AddToGlyphDigest(fSegment, aDigest)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     uint64_t Ask(const TGlyphContainer* aGlyph) {
@@ -400,6 +431,10 @@ bool TAbstractFeatureSetLookupSub::ApplyToRun(TScriptSegment*, int32_t, int32_t)
 
 bool TAbstractFeatureSetLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer*) {
     return true;
+}
+
+bool TAbstractFeatureSetLookupSub::AddToGlyphDigest(const TScriptSegment&, TGlyphDigest&) {
+    return false;
 }
 
 std::span<TContextRule* const>
@@ -803,8 +838,12 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     if (!recording && !filter.TriesAll()) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
-        // is kept per glyph. Going forward the positions passed over are found in one walk.
+        // is kept per glyph. Going forward the positions passed over are found in one walk, unless the
+        // segment has no glyph any subtable may be tried at (most passes of most lines).
         if (!aScriptSegment->RunModeIsReverse()) {
+            if (filter.NoneTried()) {
+                return;
+            }
             uint64_t tried = 0;
             int32_t index = filter.NextTried(aScriptSegment->RunIndex(), tried);
             while (index >= 0) {
@@ -849,6 +888,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     // Where no subtable is tried, the whole list is one row: most positions of most lookups.
     const bool oneRow = count > 0 && count <= TSubTableGlyphFilter::kFiltered;
     const std::span<const TOTLFDebugLookupTry> allUntried = filter.TraceOfUntried(0, oneRow ? count : 0);
+    // Then no subtable is tried anywhere in the pass, and no glyph changes.
+    const bool noneTried = oneRow && alwaysTried == 0 && filter.NoneTried();
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
         if (processes(index)) {
@@ -862,7 +903,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                 if (!aScriptSegment->RunModeIsReverse() && processes.Everywhere()) {
                     // The positions passed over in one walk (alwaysTried is 0 here).
                     uint64_t ahead = 0;
-                    const int32_t found = filter.NextTried(index + 1, ahead);
+                    const int32_t found = noneTried ? -1 : filter.NextTried(index + 1, ahead);
                     next = (found >= 0 ? found : aScriptSegment->Count()) - 1;
                     times = next - index + 1;
                 } else if (!aScriptSegment->RunModeIsReverse()) {

@@ -27,6 +27,7 @@ class TStream;
 class TOpenTypeFeatureSet;
 class TGlyphClass;
 class TGlyphContainer;
+class TGlyphDigest;
 class TFontMaster;
 class TGlyphNameData;
 class TLookupList;
@@ -95,6 +96,10 @@ public:
     // where it is sure to return false there and to store nothing, not even in the trace, but the rules of
     // RulesTriedWhereNoneApplies, so that the pass may leave the subtable untried for that glyph. True.
     virtual bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph);
+    // Adds to aDigest every glyph MayApplyToGlyph may say yes to in the run pass under way, where it says
+    // no to a record without a glyph; false where the glyphs cannot be told that way (aDigest may then
+    // hold some of them). False.
+    virtual bool AddToGlyphDigest(const TScriptSegment& aScriptSegment, TGlyphDigest& aDigest);
     // The context rules ApplyToRun stores as tried, with the trace on and the run's break point not set, at
     // a glyph where MayApplyToGlyph says no, in the run pass under way. None.
     virtual std::span<TContextRule* const> RulesTriedWhereNoneApplies(const TScriptSegment& aScriptSegment);

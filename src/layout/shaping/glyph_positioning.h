@@ -222,7 +222,8 @@ public:
     // The record now belongs to aSegment and shows its glyph at aLayer: a record moved between segments
     // takes the metrics of its new segment's layer.
     void MoveToSegment(TScriptSegment* aSegment, TBaseLayer* aLayer);
-    // Shows aGlyph instead, at aLayer; the record keeps its character and everything else.
+    // Shows aGlyph instead, at aLayer; the record keeps its character and everything else. The segment
+    // is told (TScriptSegment::GlyphShown), as for BecomeSubstitute.
     void ReplaceGlyph(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
     // Becomes, field for field, the record a substitution makes for aGlyph in its place (the constructor
     // from an original record, with this record's ligature and component indexes and actions): what it

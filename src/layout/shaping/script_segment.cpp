@@ -138,6 +138,23 @@ TScriptSegment::~TScriptSegment() {
     }
 }
 
+void TScriptSegment::MakeGlyphDigest() const {
+    TGlyphDigest digest;
+    for (const TGlyphPositioning* record : *this) {
+        if (record->fGlyph != nullptr) {
+            digest.Add(record->fGlyph->SerialNumber());
+        }
+    }
+    fGlyphDigest = digest;
+    fGlyphDigestMade = true;
+}
+
+void TScriptSegment::AddToGlyphDigest(const TGlyphContainer* aGlyph) {
+    if (aGlyph != nullptr) {
+        fGlyphDigest.Add(aGlyph->SerialNumber());
+    }
+}
+
 void TScriptSegment::Start() {
     fDebugData->Start();
 }
@@ -640,6 +657,7 @@ void TScriptSegment::SubstituteInPlace(TGlyphPositioning* aRecord, TGlyphContain
         }
     }
     aRecord->BecomeSubstitute(this, aGlyph, fLayerInstance->Layer());
+    GlyphShown(aGlyph);
 }
 
 std::unique_ptr<TGlyphPositioning> TScriptSegment::SubstituteRecord(TGlyphContainer* aGlyph,

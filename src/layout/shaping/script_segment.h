@@ -10,6 +10,7 @@
 #include "fontdata/font_data_types.h"
 #include "fontdata/script_tags.h"
 #include "layout/model/feature_tags.h"
+#include "layout/model/glyph_digest.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "rtl/lists.h"
 #include "rtl/thread_clock.h"
@@ -98,9 +99,25 @@ public:
     // notification, which does nothing for an added record here (and no subclass can change that).
     TGlyphPositioning* AppendRecord(std::unique_ptr<TGlyphPositioning> aRecord) {
         RawItems().push_back(aRecord.get());
+        GlyphShown(aRecord->fGlyph);
         return aRecord.release();
     }
     bool ValidIndex(int32_t aIndex) const { return aIndex >= 0 && aIndex < Count(); }
+    // The glyphs of the records, summed up, and maybe some whose records are gone: made when first asked
+    // for (a segment no lookup is applied to never needs it), then kept up to date glyph by glyph.
+    const TGlyphDigest& GlyphDigest() const {
+        if (!fGlyphDigestMade) {
+            MakeGlyphDigest();
+        }
+        return fGlyphDigest;
+    }
+    // A record of the segment shows aGlyph (nil: none) from now on: whatever gives a record another glyph,
+    // or adds one, but through the segment, says so.
+    void GlyphShown(const TGlyphContainer* aGlyph) {
+        if (fGlyphDigestMade) {
+            AddToGlyphDigest(aGlyph);
+        }
+    }
 
     // The segment's shaping pass begins: its trace data takes the next internal index.
     virtual void Start();
@@ -342,6 +359,9 @@ public:
 protected:
     // Final: records are added (AppendRecord) and freed (the destructor) without it.
     void Notify(TGlyphPositioning* const& aItem, TCollectionNotification aAction) final {
+        if (aAction == TCollectionNotification::cnAdded && aItem != nullptr) {
+            GlyphShown(aItem->fGlyph);
+        }
         TObjectList<TGlyphPositioning>::Notify(aItem, aAction);
     }
 
@@ -354,6 +374,10 @@ private:
     int32_t fLigatureIndex = 1;
     // Some record links to another (pair, mark or cursive): deleting a record must then clear links.
     bool fHasLinks = false;
+    mutable TGlyphDigest fGlyphDigest;
+    mutable bool fGlyphDigestMade = false;
+    void MakeGlyphDigest() const;
+    void AddToGlyphDigest(const TGlyphContainer* aGlyph);
     TDoubleRect fNextPos;
     // What the placement learnt of a horizontal line for its layout.
     struct TPlacedLine;

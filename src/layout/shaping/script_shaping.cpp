@@ -329,6 +329,7 @@ void TScriptSegment::MirrorCharacters() {
         const bool recording = fDebugData->RecordsEnabled();
         const std::u16string oldName = recording ? record->GlyphName() : std::u16string();
         record->ReplaceGlyph(glyph, fLayerInstance->Layer());
+        GlyphShown(glyph);
         if (recording) {
             std::u16string& text = EmptyTraceText();
             text.append(u"Index: ").append(IntToStr(i)).append(u" - ").append(oldName).append(u" -> ");

@@ -222,6 +222,7 @@ public:
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
     // Only a glyph some pair's first class holds.
     bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
+    bool AddToGlyphDigest(const TScriptSegment& aScriptSegment, TGlyphDigest& aDigest) override;
     int32_t GetMaxContext() const override;
     bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
     // Glyph pairs of one value become class pairs (the pair converter of kern_converter.h), after the
@@ -272,6 +273,7 @@ private:
     // The layout edit and GPOS value stamps fSecondValuesInPass holds for beyond its pass (0: none).
     mutable std::pair<uint64_t, uint64_t> fSecondValuesStamps{0, 0};
     // The pairs by the glyphs of their first and of their second class.
+    void UpdateFirstIndex();
     std::unique_ptr<TGlyphItemIndex> fFirstIndex;
     std::unique_ptr<TGlyphItemIndex> fSecondIndex;
     // KeepsClasses as of the indexes' builds and the format flag in fKeepsClassesKey: the classes and
@@ -407,6 +409,7 @@ public:
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
     // Only a glyph some pair's mark class holds.
     bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
+    bool AddToGlyphDigest(const TScriptSegment& aScriptSegment, TGlyphDigest& aDigest) override;
 
 protected:
     // The anchor offsets of one BaseRecord or LigatureAttach, checked against the table: per component,
@@ -437,6 +440,7 @@ protected:
 
     std::unique_ptr<TMarkBaseSetAnchorPairList> fPairs;
     // The classes of fBases by their glyphs, and the pairs of fPairs by the glyphs of their mark class.
+    void UpdateMarkIndex();
     std::unique_ptr<TGlyphItemIndex> fBaseIndex;
     std::unique_ptr<TGlyphItemIndex> fMarkIndex;
 };

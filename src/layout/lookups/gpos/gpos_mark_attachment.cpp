@@ -770,7 +770,7 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
     const TGlyphClass* filterClass = lookup != nullptr ? lookup->FilterClass() : nullptr;
     // Only the pairs whose mark class holds the glyph can match: most glyphs are in none, and that is
     // the cheapest test, before the walk back to the base.
-    fMarkIndex->Update(fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+    UpdateMarkIndex();
     const TGlyphPositioning* markRecord = aScriptSegment->Items(aIndex);
     TGlyphContainer* markGlyph = markRecord->fGlyph;
     const std::span<const int32_t> markPairs = fMarkIndex->Candidates(markGlyph);
@@ -823,8 +823,18 @@ bool TGPOSMarkToXXXLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t
 }
 
 bool TGPOSMarkToXXXLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer* aGlyph) {
-    fMarkIndex->Update(fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
+    UpdateMarkIndex();
     return !fMarkIndex->Candidates(aGlyph).empty();
+}
+
+bool TGPOSMarkToXXXLookupSub::AddToGlyphDigest(const TScriptSegment&, TGlyphDigest& aDigest) {
+    UpdateMarkIndex();
+    aDigest.Add(fMarkIndex->Digest());
+    return true;
+}
+
+void TGPOSMarkToXXXLookupSub::UpdateMarkIndex() {
+    fMarkIndex->Update(fPairs->Count(), [this](int32_t i) { return fPairs->begin()[i]->MarkClass(); });
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -840,7 +840,7 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
     TGlyphContainer* secondGlyph = aScriptSegment->Items(next)->fGlyph;
     // Both indexes are brought up to date before the match is found or taken from those kept, as
     // MatchesByClass asks.
-    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
+    UpdateFirstIndex();
     fSecondIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassSecond(); });
     // A first glyph no pair's first class holds matches nothing: it is not kept among the matches.
     if (fFirstIndex->Candidates(firstGlyph).empty()) {
@@ -887,8 +887,18 @@ bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aInd
 }
 
 bool TGPOSPairLookupSub::MayApplyToGlyph(const TScriptSegment&, const TGlyphContainer* aGlyph) {
-    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
+    UpdateFirstIndex();
     return !fFirstIndex->Candidates(aGlyph).empty();
+}
+
+bool TGPOSPairLookupSub::AddToGlyphDigest(const TScriptSegment&, TGlyphDigest& aDigest) {
+    UpdateFirstIndex();
+    aDigest.Add(fFirstIndex->Digest());
+    return true;
+}
+
+void TGPOSPairLookupSub::UpdateFirstIndex() {
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
 }
 
 int32_t TGPOSPairLookupSub::GetMaxContext() const {

@@ -98,6 +98,7 @@ public:
     // Only a glyph some item's first input class holds: every kind of these subtables applies its items
     // to that glyph alone, and without one it stores nothing.
     bool MayApplyToGlyph(const TScriptSegment& aScriptSegment, const TGlyphContainer* aGlyph) override;
+    bool AddToGlyphDigest(const TScriptSegment& aScriptSegment, TGlyphDigest& aDigest) override;
 
     // Replaces the item at aIndex by glyph-level items: with at most one varying input and one varying
     // output position, one item per glyph of the varying class (the shorter of the two when both vary),
@@ -122,6 +123,8 @@ protected:
     bool ValidGlyphId(int32_t aGlyphId) const;
 
 private:
+    void UpdateFirstIndex() const;
+
     std::unique_ptr<TGSUBSimpleList> fItems;
     std::unique_ptr<TGlyphItemIndex> fFirstIndex;
 };

@@ -73,8 +73,12 @@ TAbstractGSUBSimpleLookupSub::~TAbstractGSUBSimpleLookupSub() = default;
 
 std::span<const int32_t> TAbstractGSUBSimpleLookupSub::ItemsForGlyph(const TScriptSegment&,
                                                                      const TGlyphContainer* aGlyph) const {
-    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->FirstInputClass(); });
+    UpdateFirstIndex();
     return fFirstIndex->Candidates(aGlyph);
+}
+
+void TAbstractGSUBSimpleLookupSub::UpdateFirstIndex() const {
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->FirstInputClass(); });
 }
 
 std::span<const int32_t> TAbstractGSUBSimpleLookupSub::GlyphRanks(std::span<const int32_t> aItems) const {
@@ -84,6 +88,12 @@ std::span<const int32_t> TAbstractGSUBSimpleLookupSub::GlyphRanks(std::span<cons
 bool TAbstractGSUBSimpleLookupSub::MayApplyToGlyph(const TScriptSegment& aScriptSegment,
                                                    const TGlyphContainer* aGlyph) {
     return !ItemsForGlyph(aScriptSegment, aGlyph).empty();
+}
+
+bool TAbstractGSUBSimpleLookupSub::AddToGlyphDigest(const TScriptSegment&, TGlyphDigest& aDigest) {
+    UpdateFirstIndex();
+    aDigest.Add(fFirstIndex->Digest());
+    return true;
 }
 
 TGlyphClass* TAbstractGSUBSimpleLookupSub::SingleClass(TGlyphContainer* aGlyph) const {
