@@ -110,30 +110,34 @@ public:
         return fAnswers.DigestKnown && !fAnswers.Digest.MayMeet(fSegment.GlyphDigest());
     }
     // With the trace on: what each subtable left untried stores in the trace (TraceOfUntried), set up
-    // once for the pass.
+    // once while the model stays as it is, and kept at one place with one number for the trace.
     void KeepTraceOfUntried() {
-        fRows = TOTLFDebugData::NewTryRows();
-        int32_t k = 0;
+        if (fAnswers.Rows != 0) {
+            return;
+        }
+        fAnswers.Untried.clear();
+        fAnswers.WithRules = 0;
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
+            const auto k = static_cast<int32_t>(fAnswers.Untried.size());
             if (k == kFiltered) {
                 break;
             }
             const std::span<TContextRule* const> rules = subTable->RulesTriedWhereNoneApplies(fSegment);
-            fUntried[k] = {subTable, rules.data(), static_cast<uint32_t>(rules.size())};
+            fAnswers.Untried.push_back({subTable, rules.data(), static_cast<uint32_t>(rules.size())});
             if (!rules.empty()) {
-                fWithRules |= uint64_t{1} << k;
+                fAnswers.WithRules |= uint64_t{1} << k;
             }
-            ++k;
         }
+        fAnswers.Rows = TOTLFDebugData::NewTryRows();
     }
     // The subtables from aFirst to aEnd, each as it is stored where it is left untried.
     std::span<const TOTLFDebugLookupTry> TraceOfUntried(int32_t aFirst, int32_t aEnd) const {
-        return {fUntried + aFirst, static_cast<size_t>(aEnd - aFirst)};
+        return {fAnswers.Untried.data() + aFirst, static_cast<size_t>(aEnd - aFirst)};
     }
     // The subtables that store rules tried where they are left untried.
-    uint64_t WithRules() const { return fWithRules; }
+    uint64_t WithRules() const { return fAnswers.WithRules; }
     // The number that tells the trace the rows of TraceOfUntried stay as they are.
-    uint64_t Rows() const { return fRows; }
+    uint64_t Rows() const { return fAnswers.Rows; }
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
     [[gnu::always_inline]] uint64_t Tried(const TGlyphContainer* aGlyph) {
         const size_t at = fAnswers.Find(aGlyph);
@@ -186,6 +190,11 @@ private:
         TGlyphDigest Digest;
         bool DigestAsked = false;
         bool DigestKnown = false;
+        // For KeepTraceOfUntried (Rows 0: not set up): the rules the match indexes hold stay where they
+        // are while the model does.
+        std::vector<TOTLFDebugLookupTry> Untried;
+        uint64_t WithRules = 0;
+        uint64_t Rows = 0;
         std::vector<const TGlyphContainer*> Keys;
         std::vector<uint64_t> Tried;
         unsigned Shift = 64;
@@ -252,6 +261,7 @@ private:
             answers.Stamp = stamp;
             answers.Digest = {};
             answers.DigestAsked = false;
+            answers.Rows = 0;
         }
         return answers;
     }
@@ -303,10 +313,6 @@ private:
     const TScriptSegment& fSegment;
     bool fTriesAll;
     TAnswers& fAnswers;
-    // Set up by KeepTraceOfUntried only.
-    TOTLFDebugLookupTry fUntried[kFiltered];
-    uint64_t fWithRules = 0;
-    uint64_t fRows = 0;
 };
 
 } // namespace
