@@ -272,8 +272,9 @@ private:
     mutable bool fSecondValuesInPass = false;
     // The layout edit and GPOS value stamps fSecondValuesInPass holds for beyond its pass (0: none).
     mutable std::pair<uint64_t, uint64_t> fSecondValuesStamps{0, 0};
-    // The pairs by the glyphs of their first and of their second class.
+    // Brings fFirstIndex up to the pairs as they stand.
     void UpdateFirstIndex();
+    // The pairs by the glyphs of their first and of their second class.
     std::unique_ptr<TGlyphItemIndex> fFirstIndex;
     std::unique_ptr<TGlyphItemIndex> fSecondIndex;
     // KeepsClasses as of the indexes' builds and the format flag in fKeepsClassesKey: the classes and
@@ -439,8 +440,9 @@ protected:
                                                int32_t& aComponentIndex) const;
 
     std::unique_ptr<TMarkBaseSetAnchorPairList> fPairs;
-    // The classes of fBases by their glyphs, and the pairs of fPairs by the glyphs of their mark class.
+    // Brings fMarkIndex up to the pairs as they stand.
     void UpdateMarkIndex();
+    // The classes of fBases by their glyphs, and the pairs of fPairs by the glyphs of their mark class.
     std::unique_ptr<TGlyphItemIndex> fBaseIndex;
     std::unique_ptr<TGlyphItemIndex> fMarkIndex;
 };

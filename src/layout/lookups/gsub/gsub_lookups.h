@@ -123,6 +123,7 @@ protected:
     bool ValidGlyphId(int32_t aGlyphId) const;
 
 private:
+    // Brings fFirstIndex up to the items as they stand.
     void UpdateFirstIndex() const;
 
     std::unique_ptr<TGSUBSimpleList> fItems;
