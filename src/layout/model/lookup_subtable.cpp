@@ -103,41 +103,43 @@ public:
         if (fTriesAll) {
             return false;
         }
-        if (!fAnswers.DigestAsked) {
-            fAnswers.DigestKnown = MakeDigest(fAnswers.Digest);
-            fAnswers.DigestAsked = true;
+        TAnswers::TListKept& list = fAnswers.List;
+        if (!list.DigestAsked) {
+            list.DigestKnown = MakeDigest(list.Digest);
+            list.DigestAsked = true;
         }
-        return fAnswers.DigestKnown && !fAnswers.Digest.MayMeet(fSegment.GlyphDigest());
+        return list.DigestKnown && !list.Digest.MayMeet(fSegment.GlyphDigest());
     }
     // With the trace on: what each subtable left untried stores in the trace (TraceOfUntried), set up
     // once while the model stays as it is, and kept at one place with one number for the trace.
     void KeepTraceOfUntried() {
-        if (fAnswers.Rows != 0) {
+        TAnswers::TListKept& list = fAnswers.List;
+        if (list.Rows != 0) {
             return;
         }
-        fAnswers.Untried.clear();
-        fAnswers.WithRules = 0;
+        list.Untried.clear();
+        list.WithRules = 0;
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
-            const auto k = static_cast<int32_t>(fAnswers.Untried.size());
+            const auto k = static_cast<int32_t>(list.Untried.size());
             if (k == kFiltered) {
                 break;
             }
             const std::span<TContextRule* const> rules = subTable->RulesTriedWhereNoneApplies(fSegment);
-            fAnswers.Untried.push_back({subTable, rules.data(), static_cast<uint32_t>(rules.size())});
+            list.Untried.push_back({subTable, rules.data(), static_cast<uint32_t>(rules.size())});
             if (!rules.empty()) {
-                fAnswers.WithRules |= uint64_t{1} << k;
+                list.WithRules |= uint64_t{1} << k;
             }
         }
-        fAnswers.Rows = TOTLFDebugData::NewTryRows();
+        list.Rows = TOTLFDebugData::NewTryRows();
     }
     // The subtables from aFirst to aEnd, each as it is stored where it is left untried.
     std::span<const TOTLFDebugLookupTry> TraceOfUntried(int32_t aFirst, int32_t aEnd) const {
-        return {fAnswers.Untried.data() + aFirst, static_cast<size_t>(aEnd - aFirst)};
+        return {fAnswers.List.Untried.data() + aFirst, static_cast<size_t>(aEnd - aFirst)};
     }
     // The subtables that store rules tried where they are left untried.
-    uint64_t WithRules() const { return fAnswers.WithRules; }
+    uint64_t WithRules() const { return fAnswers.List.WithRules; }
     // The number that tells the trace the rows of TraceOfUntried stay as they are.
-    uint64_t Rows() const { return fAnswers.Rows; }
+    uint64_t Rows() const { return fAnswers.List.Rows; }
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
     [[gnu::always_inline]] uint64_t Tried(const TGlyphContainer* aGlyph) {
         const size_t at = fAnswers.Find(aGlyph);
@@ -185,16 +187,19 @@ private:
     // kept).
     struct TAnswers {
         uint64_t Stamp = 0;
-        // The glyphs of the list's subtables, for NoneTried; DigestKnown false where some subtable cannot
-        // tell them.
-        TGlyphDigest Digest;
-        bool DigestAsked = false;
-        bool DigestKnown = false;
-        // For KeepTraceOfUntried (Rows 0: not set up): the rules the match indexes hold stay where they
-        // are while the model does.
-        std::vector<TOTLFDebugLookupTry> Untried;
-        uint64_t WithRules = 0;
-        uint64_t Rows = 0;
+        // What the list's subtables are worked out to be once while the model stays as it is.
+        struct TListKept {
+            // The glyphs of the subtables, for NoneTried; DigestKnown false where some subtable cannot
+            // tell them.
+            TGlyphDigest Digest;
+            bool DigestAsked = false;
+            bool DigestKnown = false;
+            // For KeepTraceOfUntried (Rows 0: not set up): the rules the match indexes hold stay where
+            // they are while the model does.
+            std::vector<TOTLFDebugLookupTry> Untried;
+            uint64_t WithRules = 0;
+            uint64_t Rows = 0;
+        } List;
         std::vector<const TGlyphContainer*> Keys;
         std::vector<uint64_t> Tried;
         unsigned Shift = 64;
@@ -259,9 +264,7 @@ private:
         if (answers.Stamp != stamp || answers.Keys.empty()) {
             answers.Reset(kFirstBits);
             answers.Stamp = stamp;
-            answers.Digest = {};
-            answers.DigestAsked = false;
-            answers.Rows = 0;
+            answers.List = {};
         }
         return answers;
     }

@@ -13,6 +13,7 @@
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
 #include "rtl/lists.h"
+#include "rtl/thread_clock.h"
 
 #include <array>
 #include <cstdint>

@@ -1593,7 +1593,7 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
     uint32_t listIndex;
     if (aRows != 0) {
         TTryRows& rows = TryRowsSlot(aTries);
-        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+        if (!rows.Holds(aTries, aRows)) {
             rows = {aTries.data(), aTries.size(), aRows, TryListOf(aTries)};
         }
         listIndex = rows.List;
@@ -1601,21 +1601,8 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
         listIndex = TryListOf(aTries);
     }
     const TTryList& list = fTryLists[listIndex];
-    const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(listIndex));
     // The glyph before tried the same, and its record was not read yet: it may take these tries too.
-    const bool again = fLastTries != nullptr && fLastTries + 1 == fEntryNext && fLastTries->Object == listObject &&
-                       NextEntryIndex() - 1 >= fEntriesRead;
-    const auto storeRecord = [&](bool aAgain) {
-        if (aAgain) {
-            ++fLastTries->Extra;
-            fEntryCount += static_cast<int32_t>(list.Records);
-            return;
-        }
-        AddRecord(kLookupTries, listObject);
-        fLastTries = fEntryNext - 1;
-        fLastTries->Extra = 1;
-        fEntryCount += static_cast<int32_t>(list.Records) - 1;
-    };
+    const bool again = LastTriesMayGoOn(listIndex);
     if (!compact) {
         if (list.SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
             StoreTriesOneByOne(aTries);
@@ -1636,10 +1623,10 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
     if (again && lookup.DeferTries({NextEntryIndex() - 1, true, internalIndex, nodes, subNodes,
                                     static_cast<uint32_t>(fLastTries->Extra) * list.Count + list.LastItem,
                                     internalIndex + lastNode, firstGoesOn})) {
-        storeRecord(true);
+        ExtendLastTries(listIndex, 1);
     } else if (lookup.DeferTries({NextEntryIndex(), false, internalIndex, nodes, subNodes, list.LastItem,
                                   internalIndex + lastNode, firstGoesOn})) {
-        storeRecord(false);
+        AddTriesRecord(listIndex, 1);
     } else {
         StoreTriesOneByOne(aTries);
         return 1;

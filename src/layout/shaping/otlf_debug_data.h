@@ -1058,6 +1058,10 @@ private:
         size_t Size = 0;
         uint64_t Rows = 0;
         uint32_t List = 0;
+        // The slot holds aTries, given with the number aRows.
+        bool Holds(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) const {
+            return Rows == aRows && Data == aTries.data() && Size == aTries.size();
+        }
     };
     // The index in fTryLists of aTries, stored unless they are already.
     uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
@@ -1286,6 +1290,28 @@ private:
     uint64_t fLastTriesRows = 0;
     // The last record is the tries stored last, which the same tries at the next glyph may go on.
     bool LastRecordIsTries() const { return fLastTries != nullptr && fLastTries + 1 == fEntryNext; }
+    // What a record of tries names: the index of their list in fTryLists.
+    static const void* TryListObject(uint32_t aList) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(aList));
+    }
+    // A record of the tries of list aList at the next aTimes glyphs, which becomes fLastTries.
+    void AddTriesRecord(uint32_t aList, int32_t aTimes) {
+        AddRecord(kLookupTries, TryListObject(aList));
+        fLastTries = fEntryNext - 1;
+        fLastTries->Extra = aTimes;
+        fEntryCount += aTimes * static_cast<int32_t>(fTryLists[aList].Records) - 1;
+    }
+    // The last record is of the tries of list aList and was not read yet: the same tries at the next glyph
+    // may go on in it.
+    bool LastTriesMayGoOn(uint32_t aList) const {
+        return LastRecordIsTries() && fLastTries->Object == TryListObject(aList) &&
+               NextEntryIndex() - 1 >= fEntriesRead;
+    }
+    // fLastTries, of list aList, takes the same tries at the next aTimes glyphs.
+    void ExtendLastTries(uint32_t aList, int32_t aTimes) {
+        fLastTries->Extra += aTimes;
+        fEntryCount += aTimes * static_cast<int32_t>(fTryLists[aList].Records);
+    }
     // The tries at the next aTimes glyphs when the last record cannot take them: stored at the first glyph
     // (and at all of them, where the same follow in the same node). Returns the glyphs stored.
     int32_t StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes);
@@ -1301,7 +1327,7 @@ private:
             return false;
         }
         const TTryRows& rows = TryRowsSlot(aTries);
-        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+        if (!rows.Holds(aTries, aRows)) {
             return false;
         }
         if (fTryLists[rows.List].SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
@@ -1315,16 +1341,11 @@ private:
     // record of their own.
     void StoreTriesInNode(uint32_t aList, int32_t aTimes) {
         const TTryList& list = fTryLists[aList];
-        const auto* listObject = reinterpret_cast<const void*>(static_cast<uintptr_t>(aList));
-        if (LastRecordIsTries() && fLastTries->Object == listObject && NextEntryIndex() - 1 >= fEntriesRead) {
-            fLastTries->Extra += aTimes;
+        if (LastTriesMayGoOn(aList)) {
+            ExtendLastTries(aList, aTimes);
         } else {
-            AddRecord(kLookupTries, listObject);
-            fLastTries = fEntryNext - 1;
-            fLastTries->Extra = aTimes;
-            --fEntryCount;
+            AddTriesRecord(aList, aTimes);
         }
-        fEntryCount += aTimes * static_cast<int32_t>(list.Records);
         fLastTriesRows = 0;
         if (list.Nodes > 1) {
             DeferRulesInNode(list, aTimes);
@@ -1342,7 +1363,7 @@ private:
             return false;
         }
         const TTryRows& rows = TryRowsSlot(aTries);
-        if (rows.Rows != aRows || rows.Data != aTries.data() || rows.Size != aTries.size()) {
+        if (!rows.Holds(aTries, aRows)) {
             return false;
         }
         const TTryList& list = fTryLists[rows.List];
@@ -1360,10 +1381,7 @@ private:
         }
         last.EntryEnd = entry + 1;
         last.NextIndex += aTimes * nodes;
-        AddRecord(kLookupTries, reinterpret_cast<const void*>(static_cast<uintptr_t>(rows.List)));
-        fLastTries = fEntryNext - 1;
-        fLastTries->Extra = aTimes;
-        fEntryCount += aTimes * static_cast<int32_t>(list.Records) - 1;
+        AddTriesRecord(rows.List, aTimes);
         if (nodes > 0) {
             NextInternalIndexes(aTimes * nodes);
         }

@@ -149,7 +149,7 @@ void TScriptSegment::MakeGlyphDigest() const {
     fGlyphDigestMade = true;
 }
 
-void TScriptSegment::AddToGlyphDigest(const TGlyphContainer* aGlyph) {
+void TScriptSegment::AddGlyphToDigest(const TGlyphContainer* aGlyph) {
     if (aGlyph != nullptr) {
         fGlyphDigest.Add(aGlyph->SerialNumber());
     }

@@ -115,7 +115,7 @@ public:
     // or adds one, but through the segment, says so.
     void GlyphShown(const TGlyphContainer* aGlyph) {
         if (fGlyphDigestMade) {
-            AddToGlyphDigest(aGlyph);
+            AddGlyphToDigest(aGlyph);
         }
     }
 
@@ -377,7 +377,7 @@ private:
     mutable TGlyphDigest fGlyphDigest;
     mutable bool fGlyphDigestMade = false;
     void MakeGlyphDigest() const;
-    void AddToGlyphDigest(const TGlyphContainer* aGlyph);
+    void AddGlyphToDigest(const TGlyphContainer* aGlyph);
     TDoubleRect fNextPos;
     // What the placement learnt of a horizontal line for its layout.
     struct TPlacedLine;
