@@ -211,8 +211,8 @@ private:
             return reinterpret_cast<const TGlyphContainer*>(&free);
         }
         // The entry of aGlyph, or the free entry its probe ends at.
-        static size_t FindIn(const TGlyphContainer* const* aKeys, unsigned aShift, size_t aMask,
-                             const TGlyphContainer* aGlyph) {
+        [[gnu::always_inline]] static size_t FindIn(const TGlyphContainer* const* aKeys, unsigned aShift,
+                                                    size_t aMask, const TGlyphContainer* aGlyph) {
             size_t at = AddressSlot(aGlyph, aShift);
             while (aKeys[at] != aGlyph && aKeys[at] != FreeKey())
                 [[unlikely]] {
@@ -220,7 +220,9 @@ private:
                 }
             return at;
         }
-        size_t Find(const TGlyphContainer* aGlyph) const { return FindIn(Keys.data(), Shift, Mask, aGlyph); }
+        [[gnu::always_inline]] size_t Find(const TGlyphContainer* aGlyph) const {
+            return FindIn(Keys.data(), Shift, Mask, aGlyph);
+        }
         void Reset(unsigned aBits) {
             Keys.assign(size_t{1} << aBits, FreeKey());
             Tried.assign(Keys.size(), 0);
@@ -899,10 +901,17 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const std::span<const TOTLFDebugLookupTry> allUntried = filter.TraceOfUntried(0, oneRow ? count : 0);
     // Then no subtable is tried anywhere in the pass, and no glyph changes.
     const bool noneTried = oneRow && alwaysTried == 0 && filter.NoneTried();
+    // The position the last walk ahead stopped at and its subtables, which the pass comes to next with
+    // nothing changed meanwhile (-1: none).
+    int32_t foundIndex = -1;
+    uint64_t foundTried = 0;
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
         if (processes(index)) {
-            const uint64_t tried = filter.Tried(aScriptSegment->begin()[index]->fGlyph) | alwaysTried;
+            const uint64_t tried =
+                (index == foundIndex ? foundTried : filter.Tried(aScriptSegment->begin()[index]->fGlyph)) |
+                alwaysTried;
+            foundIndex = -1;
             if (tried == 0 && oneRow) {
                 // The positions up to the next one where a subtable is tried store the same row each and
                 // change nothing: they are stored at once, and the pass goes on from the first one after
@@ -915,6 +924,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                     const int32_t found = noneTried ? -1 : filter.NextTried(index + 1, ahead);
                     next = (found >= 0 ? found : aScriptSegment->Count()) - 1;
                     times = next - index + 1;
+                    foundIndex = found;
+                    foundTried = ahead;
                 } else if (!aScriptSegment->RunModeIsReverse()) {
                     const auto records = aScriptSegment->begin();
                     const int32_t recordCount = aScriptSegment->Count();
