@@ -970,9 +970,6 @@ TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
 
 TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
-    OTLFDebugFree(fTriedRuleLists);
-    static_assert(std::is_trivially_destructible_v<TTryTables>);
-    OTLFDebugFree(fTryTables);
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
     for (TOTLFDebugKeptText* text = fKeptTexts; text != nullptr;) {
         TOTLFDebugKeptText* next = text->Next;
@@ -992,10 +989,10 @@ TOTLFDebugData::~TOTLFDebugData() {
     }
 }
 
-void TOTLFDebugData::MakeTriedRuleLists() {
-    auto* lists = static_cast<TTriedRuleList*>(OTLFDebugAllocate(kTriedRuleLists * sizeof(TTriedRuleList)));
-    std::uninitialized_value_construct_n(lists, kTriedRuleLists);
-    fTriedRuleLists = lists;
+uint64_t TOTLFDebugData::NewTablesOwner() {
+    // Data is written on several threads.
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TOTLFDebugData::FreeEntryBlocks() noexcept {
@@ -1478,21 +1475,22 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     made.AgainNodes = made.Nodes - (goesOn ? 1 : 0);
     made.AgainSubNodes = made.SubNodes - (goesOn ? 1 : 0);
     made.AgainLastNode = made.LastNode - (goesOn && made.LastItem > 0 ? 1 : 0);
-    uint32_t& slot = TryTables().ListSlots[hash >> 58];
+    const uint64_t owner = TryOwner();
+    TTryListSlot& slot = StoreTables().ListSlots[hash >> 58];
     const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
         return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
     };
-    if (slot > 0) {
-        const TTryList& list = fTryLists[slot - 1];
+    if (slot.Owner == owner && slot.List > 0) {
+        const TTryList& list = fTryLists[slot.List - 1];
         const auto added = fTryItems.begin() + static_cast<std::ptrdiff_t>(start);
         if (list.Count == aTries.size() && std::equal(added, fTryItems.end(), fTryItems.begin() + list.First, sameItem)) {
             fTryItems.resize(start);
-            return slot - 1;
+            return slot.List - 1;
         }
     }
     fTryLists.push_back(made);
-    slot = static_cast<uint32_t>(fTryLists.size());
-    return slot - 1;
+    slot = {owner, static_cast<uint32_t>(fTryLists.size())};
+    return slot.List - 1;
 }
 
 bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
@@ -1592,9 +1590,11 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
     }
     uint32_t listIndex;
     if (aRows != 0) {
+        const uint64_t owner = TryOwner();
         TTryRows& rows = TryRowsSlot(aTries);
-        if (!rows.Holds(aTries, aRows)) {
-            rows = {aTries.data(), aTries.size(), aRows, TryListOf(aTries)};
+        if (!rows.Holds(aTries, aRows, owner)) {
+            const uint32_t list = TryListOf(aTries);
+            rows = {aTries.data(), aTries.size(), aRows, list, owner};
         }
         listIndex = rows.List;
     } else {
@@ -1651,7 +1651,7 @@ uint32_t TOTLFDebugData::AddTriedRules(std::span<TContextRule* const> aRules, TT
         fTriedRules.reserve(std::max<size_t>(64, aRules.size()));
     }
     fTriedRules.insert(fTriedRules.end(), aRules.begin(), aRules.end());
-    aList = {aRules.data(), static_cast<uint32_t>(aRules.size()), first};
+    aList = {aRules.data(), static_cast<uint32_t>(aRules.size()), first, RuleOwner()};
     return first;
 }
 
@@ -1941,9 +1941,8 @@ void TOTLFDebugData::ClearRecords() {
     fEntriesRead = 0;
     fTryItems.clear();
     fTryLists.clear();
-    if (fTryTables != nullptr) {
-        *fTryTables = TTryTables();
-    }
+    // The entries of the lists and rows of tries gone are passed over from now on.
+    fTryOwner = 0;
     fLastTries = nullptr;
 }
 

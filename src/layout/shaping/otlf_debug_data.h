@@ -1052,15 +1052,17 @@ private:
         uint32_t AgainSubNodes;
         int32_t AgainLastNode;
     };
-    // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows).
+    // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows), to the
+    // trace data whose tables' number is Owner (TryOwner).
     struct TTryRows {
         const TOTLFDebugLookupTry* Data = nullptr;
         size_t Size = 0;
         uint64_t Rows = 0;
         uint32_t List = 0;
-        // The slot holds aTries, given with the number aRows.
-        bool Holds(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) const {
-            return Rows == aRows && Data == aTries.data() && Size == aTries.size();
+        uint64_t Owner = 0;
+        // The slot holds aTries, given with the number aRows, for the data whose tables' number is aOwner.
+        bool Holds(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, uint64_t aOwner) const {
+            return Rows == aRows && Data == aTries.data() && Size == aTries.size() && Owner == aOwner;
         }
     };
     // The index in fTryLists of aTries, stored unless they are already.
@@ -1230,25 +1232,20 @@ private:
     // list stored again as it was is not stored twice. In the node pool: every segment grows one.
     std::vector<TContextRule*, TOTLFDebugAllocator<TContextRule*>> fTriedRules;
     // Lists of rules stored in fTriedRules (their address and length where they were read, and where
-    // they are), looked up by address.
+    // they are), looked up by address, for the data whose rule lists' number is Owner (RuleOwner).
     struct TTriedRuleList {
         TContextRule* const* Data = nullptr;
         uint32_t Count = 0;
         uint32_t First = 0;
+        uint64_t Owner = 0;
     };
     static constexpr size_t kTriedRuleLists = 64;
-    // kTriedRuleLists entries from the node pool, made on first use: most segments try no rule, and the
-    // data of every segment of every line would carry them.
-    TTriedRuleList* fTriedRuleLists = nullptr;
-    void MakeTriedRuleLists();
     // Where in fTriedRules aRules is, after storing it there unless it is already.
     uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules) {
         const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
-        if (fTriedRuleLists == nullptr) [[unlikely]] {
-            MakeTriedRuleLists();
-        }
-        TTriedRuleList& list = fTriedRuleLists[hash >> 58];
-        if (list.Data == aRules.data() && list.Count == aRules.size() &&
+        const uint64_t owner = RuleOwner();
+        TTriedRuleList& list = StoreTables().RuleLists[hash >> 58];
+        if (list.Owner == owner && list.Data == aRules.data() && list.Count == aRules.size() &&
             std::equal(aRules.begin(), aRules.end(), fTriedRules.begin() + list.First)) {
             return list.First;
         }
@@ -1263,23 +1260,48 @@ private:
     static constexpr size_t kFirstTryLists = 8;
     static constexpr size_t kTryListSlots = 64;
     static constexpr size_t kTryRowSlots = 32;
-    // The lists of tries by hash, and the rows of tries kept: from the node pool, made on first use, as
-    // the data of a segment whose lookups try nothing (a line without features) never uses them.
-    struct TTryTables {
-        uint32_t ListSlots[kTryListSlots] = {};
-        TTryRows Rows[kTryRowSlots];
+    // A list of tries by the hash of its content: its index + 1 (0: none) in the data whose tables'
+    // number is Owner.
+    struct TTryListSlot {
+        uint64_t Owner = 0;
+        uint32_t List = 0;
     };
-    TTryTables* fTryTables = nullptr;
-    TTryTables& TryTables() {
-        if (fTryTables == nullptr) [[unlikely]] {
-            fTryTables = new (OTLFDebugAllocate(sizeof(TTryTables))) TTryTables();
+    // The tables the trace data written on a thread look their lists of tries, rows of tries and lists of
+    // rules up in while they are written. One set per thread serves every data written on it: each
+    // entry names the data it belongs to by a number no other data has, so that new data finds the
+    // tables empty without making or clearing them (every segment of every line is new data), and an
+    // entry of other data is only ever passed over.
+    struct TStoreTables {
+        TTryListSlot ListSlots[kTryListSlots];
+        TTryRows Rows[kTryRowSlots];
+        TTriedRuleList RuleLists[kTriedRuleLists];
+    };
+    static TStoreTables& StoreTables() {
+        static constinit thread_local TStoreTables tTables;
+        return tTables;
+    }
+    // A number for the tables no other data of the process has had (never 0).
+    static uint64_t NewTablesOwner();
+    // The numbers of this data's entries in the tables: those of lists and rows of tries, taken again
+    // when the records are cleared (ClearRecords), and those of its lists of rules (0: none taken yet).
+    uint64_t fTryOwner = 0;
+    uint64_t fRuleOwner = 0;
+    uint64_t TryOwner() {
+        if (fTryOwner == 0) [[unlikely]] {
+            fTryOwner = NewTablesOwner();
         }
-        return *fTryTables;
+        return fTryOwner;
+    }
+    uint64_t RuleOwner() {
+        if (fRuleOwner == 0) [[unlikely]] {
+            fRuleOwner = NewTablesOwner();
+        }
+        return fRuleOwner;
     }
     // The slot a row of tries is kept in, by its address and length.
-    TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
+    static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
         const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
-        return TryTables().Rows[key * 0x9E3779B97F4A7C15u >> 59];
+        return StoreTables().Rows[key * 0x9E3779B97F4A7C15u >> 59];
     }
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
@@ -1322,12 +1344,12 @@ private:
     // the glyph before (unless read since), else in a record of their own. True when stored; nothing it
     // changes changes whether the next glyphs go the same way.
     bool StoreTriesInOpenNode(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
-        if (aRows == 0 || aTimes <= 0 || fTryTables == nullptr || fLastLookupSub == nullptr ||
+        if (aRows == 0 || aTimes <= 0 || fTryOwner == 0 || fLastLookupSub == nullptr ||
             fPendingSubLookup != nullptr || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
             return false;
         }
         const TTryRows& rows = TryRowsSlot(aTries);
-        if (!rows.Holds(aTries, aRows)) {
+        if (!rows.Holds(aTries, aRows, fTryOwner)) {
             return false;
         }
         if (fTryLists[rows.List].SubNodes != 1 || aTries.front().LookupSub != fLastLookupSub->LookupSub()) {
@@ -1357,13 +1379,13 @@ private:
     // at the first glyph and going on with StoreTriesAgain at the others.
     bool StoreTriesInCompactSub(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows, int32_t aTimes) {
         TOTLFDebugLookup* lookup = fPendingSubLookup;
-        if (aRows == 0 || aTimes <= 0 || fTryTables == nullptr || lookup == nullptr ||
+        if (aRows == 0 || aTimes <= 0 || fTryOwner == 0 || lookup == nullptr ||
             !lookup->fHasDeferredChildren || fPendingRuleSub != nullptr || fLastContextRule != nullptr ||
             aTries.front().LookupSub != fPendingSub || lookup->fDeferredSubs.empty() || LastRecordIsTries()) {
             return false;
         }
         const TTryRows& rows = TryRowsSlot(aTries);
-        if (!rows.Holds(aTries, aRows)) {
+        if (!rows.Holds(aTries, aRows, fTryOwner)) {
             return false;
         }
         const TTryList& list = fTryLists[rows.List];
