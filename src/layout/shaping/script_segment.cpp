@@ -268,11 +268,25 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         seen.Meet(record->fGlyph);
     }
     bool firstGlyph = names->HasFirstGlyph();
+    // The segment's glyph digest, when not made yet, from the glyphs met, each once, rather than later from
+    // every record.
+    const bool makeDigest = !fGlyphDigestMade;
+    TGlyphDigest digest;
     for (const TSeenGlyphs::TMet& met : seen.Met()) {
         const TGlyphContainer* glyph = met.Slot->Glyph;
-        if (glyph != nullptr && met.Previous != lastPass) {
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (makeDigest) {
+            digest.Add(glyph->SerialNumber());
+        }
+        if (met.Previous != lastPass) {
             firstGlyph |= KeepGlyphName(*names, *glyph);
         }
+    }
+    if (makeDigest) {
+        fGlyphDigest = digest;
+        fGlyphDigestMade = true;
     }
     // A record of the font's first glyph not shown as a line break shows the default name of its code
     // point with aShowOriginal.
