@@ -889,6 +889,14 @@ public:
             }
             return;
         }
+        // The open subtable is a node already (something was stored into it) and is tried again: a lookup
+        // of one subtable that changes glyph after glyph (a kerning pass).
+        if (fRecordsEnabled && fPendingSubLookup == nullptr && fPendingRuleSub == nullptr &&
+            fLastContextRule == nullptr && fLastLookupSub != nullptr &&
+            fLastLookupSub->LookupSub() == aLookupSub) {
+            AddRecord(TOTLFDebugRecordKind::drkLookupSub, aLookupSub);
+            return;
+        }
         StoreLookupSubAnyway(aLookupSub);
     }
     // A matching feature variation; the feature stored before it no longer counts as the last one.
