@@ -235,11 +235,12 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     }
     // Made for every segment of every line shaped with the trace on, before and after its lookups, which
     // most often change no glyph: then the names are the same and the trace keeps them once. The records
-    // of the font's first glyph show other names with aShowOriginal than without.
+    // of the font's first glyph show other names with aShowOriginal than without. Where the lookups
+    // changed glyphs, most glyphs are still those named before: their names are taken from there.
     const TOTLFDebugGlyphNames* names = fNamedNames;
     if (names == nullptr || (names->ShowOriginal() != aShowOriginal && names->ShowsFirstGlyph()) ||
         !ShowNamedGlyphs<true>(Vector(), *names)) {
-        names = NameGlyphs(aShowOriginal);
+        names = NameGlyphs(aShowOriginal, true);
     }
     fDebugData->StoreDataPlainNames(aTitle, names);
 }
