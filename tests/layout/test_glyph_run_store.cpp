@@ -862,14 +862,18 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
     const std::vector<Case> cases = {
         {"unchanged", u"abcab", none},
         {"one substituted", u"abc",
-         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionSingle(1, nullptr, f.G(u"b"), f.G(u"x")); }},
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             s.StoreSubstitutionSingle(1, nullptr, f.G(u"b"), f.G(u"x"));
+         }},
         {"two exchanged", u"abc",
          [](TShapingTestFont& f, TScriptSegment& s) {
              s.StoreSubstitutionSingle(0, nullptr, f.G(u"a"), f.G(u"b"));
              s.StoreSubstitutionSingle(1, nullptr, f.G(u"b"), f.G(u"a"));
          }},
         {"one deleted", u"abc",
-         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionMultiple(1, nullptr, f.G(u"b"), {}); }},
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             s.StoreSubstitutionMultiple(1, nullptr, f.G(u"b"), {});
+         }},
         {"one added", u"ab",
          [](TShapingTestFont& f, TScriptSegment& s) {
              s.StoreSubstitutionMultiple(1, nullptr, f.G(u"b"), {f.G(u"b"), f.G(u"c")});
@@ -877,8 +881,18 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
         {"a line break", u"a\nb", none},
         {"the first glyph", u"agb", none},
         {"the first glyph substituted", u"agb",
-         [](TShapingTestFont& f, TScriptSegment& s) { s.StoreSubstitutionSingle(1, nullptr, s[1]->fGlyph, f.G(u"x")); }},
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             s.StoreSubstitutionSingle(1, nullptr, s[1]->fGlyph, f.G(u"x"));
+         }},
         {"no glyph", u"ab", [](TShapingTestFont&, TScriptSegment& s) { s[1]->fGlyph = nullptr; }},
+        // More glyphs given to records between the names than the segment keeps (x only after them): all
+        // met again.
+        {"many substituted", u"abababababababababab",
+         [](TShapingTestFont& f, TScriptSegment& s) {
+             for (int32_t i = 0; i < s.Count(); ++i) {
+                 s.StoreSubstitutionSingle(i, nullptr, s[i]->fGlyph, f.G(i < 17 ? u"c" : u"x"));
+             }
+         }},
     };
     const auto expected = [](const std::u16string& aTitle, const TScriptSegment& aSegment, bool aShowOriginal) {
         std::u16string text = aTitle + u": ";

@@ -147,11 +147,19 @@ void TScriptSegment::MakeGlyphDigest() const {
     }
     fGlyphDigest = digest;
     fGlyphDigestMade = true;
+    fKeepsShown = true;
 }
 
-void TScriptSegment::AddGlyphToDigest(const TGlyphContainer* aGlyph) {
-    if (aGlyph != nullptr) {
+void TScriptSegment::KeepGlyphShown(const TGlyphContainer* aGlyph) {
+    if (fGlyphDigestMade && aGlyph != nullptr) {
         fGlyphDigest.Add(aGlyph->SerialNumber());
+    }
+    if (fShownSinceNamed >= 0) {
+        // Beyond what fits, the next names meet every record again.
+        fShownSinceNamed = fShownSinceNamed < kShownKept ? fShownSinceNamed + 1 : -1;
+        if (fShownSinceNamed > 0) {
+            fShown[static_cast<size_t>(fShownSinceNamed - 1)] = aGlyph;
+        }
     }
 }
 
@@ -249,9 +257,16 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
     const auto count = static_cast<size_t>(Count());
     TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
     uint64_t lastPass = UINT64_MAX;
+    // Where the last names met every record's glyph (fNamedPass) and the glyphs shown since are all kept,
+    // every glyph of the records is one of those: only the glyphs shown since are met (the digest is made
+    // already then, from the glyphs met before).
+    bool onlyShown = false;
     if (aLast && fNamedNames != nullptr) {
         names->AddGlyphsOf(*fNamedNames);
-        lastPass = fNamedPass;
+        if (fNamedPass != 0) {
+            lastPass = fNamedPass;
+            onlyShown = fShownSinceNamed >= 0 && fGlyphDigestMade;
+        }
     }
     // The names of the glyphs met are kept after the loop over the records, which then holds what it
     // works with in registers. The records are seldom still in the nearest caches: each is asked for a
@@ -259,14 +274,26 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
     TSeenGlyphs seen(count);
     uintptr_t* named = names->Glyphs();
     const auto records = begin();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 8 < count) {
-            __builtin_prefetch(records[i + 8]);
+    if (onlyShown) {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 8 < count) {
+                __builtin_prefetch(records[i + 8]);
+            }
+            named[i] = ShownGlyph(*records[i]);
         }
-        const TGlyphPositioning* record = records[i];
-        *named++ = ShownGlyph(*record);
-        // Records without a glyph meet it too, and have no name.
-        seen.Meet(record->fGlyph);
+        for (int32_t k = 0; k < fShownSinceNamed; ++k) {
+            seen.Meet(fShown[static_cast<size_t>(k)]);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 8 < count) {
+                __builtin_prefetch(records[i + 8]);
+            }
+            const TGlyphPositioning* record = records[i];
+            *named++ = ShownGlyph(*record);
+            // Records without a glyph meet it too, and have no name.
+            seen.Meet(record->fGlyph);
+        }
     }
     bool firstGlyph = names->HasFirstGlyph();
     // The segment's glyph digest, when not made yet, from the glyphs met, each once, rather than later from
@@ -289,6 +316,7 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         fGlyphDigest = digest;
         fGlyphDigestMade = true;
     }
+    fKeepsShown = true;
     // A record of the font's first glyph not shown as a line break shows the default name of its code
     // point with aShowOriginal.
     if (firstGlyph) {
@@ -301,7 +329,9 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         }
     }
     fNamedNames = names;
-    fNamedPass = seen.Pass();
+    // A pass that met only the glyphs shown since met no record's glyph for the glyph checks (MetBy).
+    fNamedPass = onlyShown ? 0 : seen.Pass();
+    fShownSinceNamed = 0;
     return names;
 }
 

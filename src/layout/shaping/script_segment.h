@@ -15,6 +15,7 @@
 #include "rtl/lists.h"
 #include "rtl/thread_clock.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,8 +115,8 @@ public:
     // A record of the segment shows aGlyph (nil: none) from now on: whatever gives a record another glyph,
     // or adds one, but through the segment, says so.
     void GlyphShown(const TGlyphContainer* aGlyph) {
-        if (fGlyphDigestMade) {
-            AddGlyphToDigest(aGlyph);
+        if (fKeepsShown) {
+            KeepGlyphShown(aGlyph);
         }
     }
 
@@ -377,7 +378,15 @@ private:
     mutable TGlyphDigest fGlyphDigest;
     mutable bool fGlyphDigestMade = false;
     void MakeGlyphDigest() const;
-    void AddGlyphToDigest(const TGlyphContainer* aGlyph);
+    // GlyphShown where the digest is made or the glyphs shown are kept (fKeepsShown).
+    void KeepGlyphShown(const TGlyphContainer* aGlyph);
+    mutable bool fKeepsShown = false;
+    // With the trace recording, the glyphs records were given since the glyphs were last named
+    // (NameGlyphs), the first fShownSinceNamed of fShown (-1: not kept, as before the first names or
+    // after more than fit): the next names need only name those anew.
+    static constexpr int32_t kShownKept = 16;
+    int32_t fShownSinceNamed = -1;
+    std::array<const TGlyphContainer*, kShownKept> fShown;
     TDoubleRect fNextPos;
     // What the placement learnt of a horizontal line for its layout.
     struct TPlacedLine;
