@@ -971,15 +971,10 @@ TOTLFDebugData::TOTLFDebugData(TGlyphRun* aRoot, TOTLFDebugBase* aParent)
 TOTLFDebugData::~TOTLFDebugData() {
     FreeEntryBlocks();
     // The nodes showing the texts are children, freed after this body; their destructors do not read them.
-    for (TOTLFDebugKeptText* text = fKeptTexts; text != nullptr;) {
-        TOTLFDebugKeptText* next = text->Next;
-        OTLFDebugFree(text);
-        text = next;
-    }
-    for (TOTLFDebugClassMatch* match = fClassMatches; match != nullptr;) {
-        TOTLFDebugClassMatch* next = match->Next;
-        OTLFDebugFree(match);
-        match = next;
+    for (void* chunk = fKeptChunks; chunk != nullptr;) {
+        void* next = *static_cast<void**>(chunk);
+        OTLFDebugFree(chunk);
+        chunk = next;
     }
     for (TOTLFDebugGlyphNames* names = fGlyphNames; names != nullptr;) {
         TOTLFDebugGlyphNames* next = names->Next;
@@ -1006,14 +1001,43 @@ void TOTLFDebugData::FreeEntryBlocks() noexcept {
     fEntryBlocks.clear();
 }
 
+void* TOTLFDebugData::KeepBytes(size_t aSize) {
+    constexpr size_t kAlign = alignof(void*);
+    const size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
+#ifndef QM_OTLF_DEBUG_HEAP
+    if (static_cast<size_t>(fKeptEnd - fKeptNext) >= size) {
+        void* result = fKeptNext;
+        fKeptNext += size;
+        return result;
+    }
+    // The chunks grow, from room for the two texts of a segment whose lookups store nothing (a line
+    // without features) to kKeptChunk. What does not fit an empty chunk gets one of its own; the chunk
+    // being filled stays the one.
+    const size_t chunkSize = std::min(kKeptChunk, fKeptChunkSize == 0 ? kFirstKeptChunk : 2 * fKeptChunkSize);
+    const bool own = size > chunkSize - kKeptChunkHead;
+#else
+    // Under AddressSanitizer each in a chunk of its own, so that it sees each.
+    const size_t chunkSize = 0;
+    const bool own = true;
+#endif
+    auto* chunk = static_cast<char*>(OTLFDebugAllocate(own ? kKeptChunkHead + size : chunkSize));
+    *reinterpret_cast<void**>(chunk) = fKeptChunks;
+    fKeptChunks = chunk;
+    if (!own) {
+        fKeptNext = chunk + kKeptChunkHead + size;
+        fKeptEnd = chunk + chunkSize;
+        fKeptChunkSize = chunkSize;
+    }
+    return chunk + kKeptChunkHead;
+}
+
 TOTLFDebugKeptText* TOTLFDebugData::KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
                                              const TOTLFDebugGlyphNames* aNames) {
     static_assert(sizeof(TOTLFDebugKeptText) % alignof(char16_t) == 0);
     auto* kept = static_cast<TOTLFDebugKeptText*>(
-        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + aText.size() * sizeof(char16_t)));
-    *kept = {fKeptTexts, aKeptTail.data(), aNames, static_cast<uint32_t>(aText.size()),
+        KeepBytes(sizeof(TOTLFDebugKeptText) + aText.size() * sizeof(char16_t)));
+    *kept = {aKeptTail.data(), aNames, static_cast<uint32_t>(aText.size()),
              static_cast<uint32_t>(aKeptTail.size())};
-    fKeptTexts = kept;
     TOTLFDebugGlyphNames::CopyName(reinterpret_cast<char16_t*>(kept + 1), aText.data(), aText.size());
     return kept;
 }
@@ -1688,11 +1712,9 @@ void TOTLFDebugData::StoreClassBasedMatch(std::u16string_view aClassName, int32_
         return;
     }
     static_assert(sizeof(TOTLFDebugClassMatch) % alignof(char16_t) == 0);
-    auto* match = static_cast<TOTLFDebugClassMatch*>(OTLFDebugAllocate(
-        sizeof(TOTLFDebugClassMatch) + (aClassName.size() + aGlyphName.size()) * sizeof(char16_t)));
-    *match = {fClassMatches, aIndex, static_cast<uint32_t>(aClassName.size()),
-              static_cast<uint32_t>(aGlyphName.size())};
-    fClassMatches = match;
+    auto* match = static_cast<TOTLFDebugClassMatch*>(
+        KeepBytes(sizeof(TOTLFDebugClassMatch) + (aClassName.size() + aGlyphName.size()) * sizeof(char16_t)));
+    *match = {aIndex, static_cast<uint32_t>(aClassName.size()), static_cast<uint32_t>(aGlyphName.size())};
     auto* names = reinterpret_cast<char16_t*>(match + 1);
     TOTLFDebugGlyphNames::CopyName(names, aClassName.data(), aClassName.size());
     TOTLFDebugGlyphNames::CopyName(names + aClassName.size(), aGlyphName.data(), aGlyphName.size());
@@ -1757,10 +1779,9 @@ void TOTLFDebugData::StoreDataPlainNames(std::u16string_view aTitle, const TOTLF
     // A plain entry of aTitle + ": " and the names, made in place: twice for every
     // segment shaped with the trace on.
     const size_t length = aTitle.size() + 2;
-    auto* kept = static_cast<TOTLFDebugKeptText*>(
-        OTLFDebugAllocate(sizeof(TOTLFDebugKeptText) + length * sizeof(char16_t)));
-    *kept = {fKeptTexts, nullptr, aNames, static_cast<uint32_t>(length), 0};
-    fKeptTexts = kept;
+    auto* kept =
+        static_cast<TOTLFDebugKeptText*>(KeepBytes(sizeof(TOTLFDebugKeptText) + length * sizeof(char16_t)));
+    *kept = {nullptr, aNames, static_cast<uint32_t>(length), 0};
     auto* text = reinterpret_cast<char16_t*>(kept + 1);
     TOTLFDebugGlyphNames::CopyName(text, aTitle.data(), aTitle.size());
     text[aTitle.size()] = u':';

@@ -697,9 +697,8 @@ private:
 
 // A text a trace data keeps for one of its records and the node showing it: the Length characters after
 // this header, followed by the TailLength long part of another text it keeps at Tail, or by the glyph
-// names Names. Kept in a list, newest first, freed with the data.
+// names Names. Kept in the data's chunks (KeepBytes), freed with the data.
 struct TOTLFDebugKeptText {
-    TOTLFDebugKeptText* Next;
     const char16_t* Tail;
     const TOTLFDebugGlyphNames* Names;
     uint32_t Length;
@@ -712,9 +711,8 @@ struct TOTLFDebugKeptText {
 // The info "Class based match for first <class> - Index <Index> : <glyph>" kept by a trace data for one of
 // its records and the node showing it: the class's and the glyph's names, ClassLength and GlyphLength
 // long, follow this header. Copies, since the class and the glyph may be renamed while a view still shows
-// the trace; the text itself is made when read. Kept in a list, newest first, freed with the data.
+// the trace; the text itself is made when read. Kept in the data's chunks (KeepBytes), freed with the data.
 struct TOTLFDebugClassMatch {
-    TOTLFDebugClassMatch* Next;
     int32_t Index;
     uint32_t ClassLength;
     uint32_t GlyphLength;
@@ -1222,17 +1220,27 @@ private:
         return aIndex < kFirstExtras ? fFirstExtras[aIndex]
                                      : fMoreExtras[static_cast<size_t>(aIndex - kFirstExtras)];
     }
-    // Every text stored, each once for its record and its node, in the node pool, newest first. They go
-    // with the data, not with ClearRecords: the nodes still show them.
-    TOTLFDebugKeptText* fKeptTexts = nullptr;
+    // Room for aSize bytes, aligned for a pointer, as long as the data lives, for what needs no destructor
+    // and goes with the data, not with ClearRecords (the nodes still show it): every text stored, each
+    // once for its record and its node, and the class-based matches. Made one after the other in chunks
+    // of the node pool, which the data frees (newest first, each chunk's first word the one before):
+    // a line's trace keeps a few dozen of them, each freed by itself would be a walk through memory
+    // long out of the caches.
+    void* KeepBytes(size_t aSize);
+    static constexpr size_t kKeptChunk = 4096;
+    static constexpr size_t kFirstKeptChunk = 256;
+    static constexpr size_t kKeptChunkHead = 16;
+    void* fKeptChunks = nullptr;
+    size_t fKeptChunkSize = 0;
+    char* fKeptNext = nullptr;
+    char* fKeptEnd = nullptr;
     TOTLFDebugGlyphNames* fGlyphNames = nullptr;
     // aText followed by aKeptTail, a part of a text kept already, or by aNames.
     TOTLFDebugKeptText* KeepText(std::u16string_view aText, std::u16string_view aKeptTail,
                                  const TOTLFDebugGlyphNames* aNames);
-    // The class-based matches stored (StoreClassBasedMatch), newest first; a record of one has it as its
-    // Object and kClassMatchExtra as its Extra.
+    // A record of a class-based match (StoreClassBasedMatch) has it as its Object and kClassMatchExtra as
+    // its Extra.
     static constexpr int32_t kClassMatchExtra = -3;
-    TOTLFDebugClassMatch* fClassMatches = nullptr;
     // fEntries made into records, as far as read, and how many entries that was.
     mutable std::vector<TOTLFDebugRecord> fRecords;
     mutable int32_t fEntriesRead = 0;
