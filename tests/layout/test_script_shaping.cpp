@@ -304,6 +304,18 @@ TEST_F(ScriptShaping, GlyphClassWarningsFollowTheCharacterMap) {
     }
 }
 
+// The checks take every glyph of the records, also where records were given other glyphs since the input
+// names.
+TEST_F(ScriptShaping, GlyphClassWarningsAfterTheGlyphsChange) {
+    F.G(u"acute")->SetOTType(TGlyphOpenTypeType::gotBase);
+    TScriptSegment& segment = Prepared(u"ab");
+    segment.StoreGlyphNames(u"Input", true);
+    segment.StoreSubstitutionSingle(1, nullptr, segment[1]->fGlyph, F.G(u"acute"));
+    segment.ValidateGlyphType();
+    EXPECT_EQ(Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
+              1);
+}
+
 // A mark's width is kept from segment to segment too: a width given to its layer since counts at once.
 TEST_F(ScriptShaping, MarkWidthWarningsFollowTheLayer) {
     TGlyphContainer* wide = F.Add(u"widemark", 0x302, 250, TGlyphOpenTypeType::gotMark);

@@ -248,24 +248,24 @@ void TScriptSegment::StoreGlyphNames(const std::u16string& aTitle, bool aShowOri
     const TOTLFDebugGlyphNames* names = fNamedNames;
     if (names == nullptr || (names->ShowOriginal() != aShowOriginal && names->ShowsFirstGlyph()) ||
         !ShowNamedGlyphs<true>(Vector(), *names)) {
-        names = NameGlyphs(aShowOriginal, true);
+        names = NameGlyphs(aShowOriginal, true, false);
     }
     fDebugData->StoreDataPlainNames(aTitle, names);
 }
 
-const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool aLast) {
+const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool aLast, bool aMeetAll) {
     const auto count = static_cast<size_t>(Count());
     TOTLFDebugGlyphNames* names = fDebugData->NewGlyphNames(count, aShowOriginal);
     uint64_t lastPass = UINT64_MAX;
     // Where the last names met every record's glyph (fNamedPass) and the glyphs shown since are all kept,
-    // every glyph of the records is one of those: only the glyphs shown since are met (the digest is made
-    // already then, from the glyphs met before).
+    // every glyph of the records is one of those: unless the caller needs every glyph met, only the glyphs
+    // shown since are met (the digest is made already then, from the glyphs met before).
     bool onlyShown = false;
     if (aLast && fNamedNames != nullptr) {
         names->AddGlyphsOf(*fNamedNames);
         if (fNamedPass != 0) {
             lastPass = fNamedPass;
-            onlyShown = fShownSinceNamed >= 0 && fGlyphDigestMade;
+            onlyShown = !aMeetAll && fShownSinceNamed >= 0 && fGlyphDigestMade;
         }
     }
     // The names of the glyphs met are kept after the loop over the records, which then holds what it

@@ -424,8 +424,10 @@ private:
     uint64_t fNamedPass = 0;
     // New names of the records' glyphs, each glyph's name kept at its first record, which become the
     // last names; aShowOriginal as for StoreGlyphNames. With aLast, the last names (whose glyphs keep
-    // their names): the names of their glyphs are taken from them.
-    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal, bool aLast = false);
+    // their names): the names of their glyphs are taken from them. With aMeetAll false, the pass may meet
+    // only the glyphs shown since the last names where the segment kept them: it then leaves no glyphs
+    // for the glyph checks (TSeenGlyphs::MetBy).
+    const TOTLFDebugGlyphNames* NameGlyphs(bool aShowOriginal, bool aLast = false, bool aMeetAll = true);
     // The records show one for one the glyphs of the last names, whether or not as line breaks.
     bool ShowsNamedGlyphs() const;
     int32_t MarkAdvanceWidth(TGlyphContainer* aGlyph);
