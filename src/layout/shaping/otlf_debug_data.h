@@ -1302,18 +1302,14 @@ private:
     // when the records are cleared (ClearRecords), and those of its lists of rules (0: none taken yet).
     uint64_t fTryOwner = 0;
     uint64_t fRuleOwner = 0;
-    uint64_t TryOwner() {
-        if (fTryOwner == 0) [[unlikely]] {
-            fTryOwner = NewTablesOwner();
+    static uint64_t TakenOwner(uint64_t& aOwner) {
+        if (aOwner == 0) [[unlikely]] {
+            aOwner = NewTablesOwner();
         }
-        return fTryOwner;
+        return aOwner;
     }
-    uint64_t RuleOwner() {
-        if (fRuleOwner == 0) [[unlikely]] {
-            fRuleOwner = NewTablesOwner();
-        }
-        return fRuleOwner;
-    }
+    uint64_t TryOwner() { return TakenOwner(fTryOwner); }
+    uint64_t RuleOwner() { return TakenOwner(fRuleOwner); }
     // The slot a row of tries is kept in, by its address and length.
     static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
         const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();

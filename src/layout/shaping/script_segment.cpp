@@ -145,13 +145,16 @@ void TScriptSegment::MakeGlyphDigest() const {
             digest.Add(record->fGlyph->SerialNumber());
         }
     }
-    fGlyphDigest = digest;
+    KeepGlyphDigest(digest);
+}
+
+void TScriptSegment::KeepGlyphDigest(const TGlyphDigest& aDigest) const {
+    fGlyphDigest = aDigest;
     fGlyphDigestMade = true;
-    fKeepsShown = true;
 }
 
 void TScriptSegment::KeepGlyphShown(const TGlyphContainer* aGlyph) {
-    if (fGlyphDigestMade && aGlyph != nullptr) {
+    if (aGlyph != nullptr) {
         fGlyphDigest.Add(aGlyph->SerialNumber());
     }
     if (fShownSinceNamed >= 0) {
@@ -274,26 +277,25 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
     TSeenGlyphs seen(count);
     uintptr_t* named = names->Glyphs();
     const auto records = begin();
-    if (onlyShown) {
-        for (size_t i = 0; i < count; ++i) {
-            if (i + 8 < count) {
-                __builtin_prefetch(records[i + 8]);
-            }
-            named[i] = ShownGlyph(*records[i]);
-        }
-        for (int32_t k = 0; k < fShownSinceNamed; ++k) {
-            seen.Meet(fShown[static_cast<size_t>(k)]);
-        }
-    } else {
+    // Each record's glyph kept, and given to aMeet.
+    const auto readRecords = [&](auto aMeet) {
         for (size_t i = 0; i < count; ++i) {
             if (i + 8 < count) {
                 __builtin_prefetch(records[i + 8]);
             }
             const TGlyphPositioning* record = records[i];
-            *named++ = ShownGlyph(*record);
-            // Records without a glyph meet it too, and have no name.
-            seen.Meet(record->fGlyph);
+            named[i] = ShownGlyph(*record);
+            aMeet(record->fGlyph);
         }
+    };
+    if (onlyShown) {
+        readRecords([](const TGlyphContainer*) {});
+        for (int32_t k = 0; k < fShownSinceNamed; ++k) {
+            seen.Meet(fShown[static_cast<size_t>(k)]);
+        }
+    } else {
+        // Records without a glyph meet it too, and have no name.
+        readRecords([&seen](const TGlyphContainer* aGlyph) { seen.Meet(aGlyph); });
     }
     bool firstGlyph = names->HasFirstGlyph();
     // The segment's glyph digest, when not made yet, from the glyphs met, each once, rather than later from
@@ -313,10 +315,8 @@ const TOTLFDebugGlyphNames* TScriptSegment::NameGlyphs(bool aShowOriginal, bool 
         }
     }
     if (makeDigest) {
-        fGlyphDigest = digest;
-        fGlyphDigestMade = true;
+        KeepGlyphDigest(digest);
     }
-    fKeepsShown = true;
     // A record of the font's first glyph not shown as a line break shows the default name of its code
     // point with aShowOriginal.
     if (firstGlyph) {

@@ -115,7 +115,7 @@ public:
     // A record of the segment shows aGlyph (nil: none) from now on: whatever gives a record another glyph,
     // or adds one, but through the segment, says so.
     void GlyphShown(const TGlyphContainer* aGlyph) {
-        if (fKeepsShown) {
+        if (fGlyphDigestMade) {
             KeepGlyphShown(aGlyph);
         }
     }
@@ -378,12 +378,14 @@ private:
     mutable TGlyphDigest fGlyphDigest;
     mutable bool fGlyphDigestMade = false;
     void MakeGlyphDigest() const;
-    // GlyphShown where the digest is made or the glyphs shown are kept (fKeepsShown).
+    // aDigest becomes the segment's, kept up to date from now on.
+    void KeepGlyphDigest(const TGlyphDigest& aDigest) const;
+    // GlyphShown once the digest is made: the digest takes the glyph, and so do the glyphs shown since the
+    // last names where those are kept.
     void KeepGlyphShown(const TGlyphContainer* aGlyph);
-    mutable bool fKeepsShown = false;
     // With the trace recording, the glyphs records were given since the glyphs were last named
-    // (NameGlyphs), the first fShownSinceNamed of fShown (-1: not kept, as before the first names or
-    // after more than fit): the next names need only name those anew.
+    // (NameGlyphs, which makes the digest), the first fShownSinceNamed of fShown (-1: not kept, as before
+    // the first names or after more than fit): the next names need only name those anew.
     static constexpr int32_t kShownKept = 16;
     int32_t fShownSinceNamed = -1;
     std::array<const TGlyphContainer*, kShownKept> fShown;
