@@ -19,7 +19,7 @@ namespace qm {
 enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved, cnExtracted };
 
 // Raises EArgumentOutOfRangeException for an index outside 0 .. count - 1.
-[[noreturn]] void RaiseListIndexError(int64_t index, int64_t count);
+[[noreturn, gnu::cold]] void RaiseListIndexError(int64_t index, int64_t count);
 
 template <class T> class TList {
 public:
@@ -188,8 +188,9 @@ protected:
         (void)item;
         (void)action;
     }
-    void CheckIndex(int32_t index) const {
-        if (index < 0 || index >= Count()) {
+    // Inline wherever an item is asked for: the check is two compares, the raise out of line.
+    [[gnu::always_inline]] void CheckIndex(int32_t index) const {
+        if (index < 0 || index >= Count()) [[unlikely]] {
             RaiseListIndexError(index, Count());
         }
     }

@@ -16,6 +16,7 @@
 #include "layout/shaping/script_segment.h"
 #include "rtl/format.h"
 #include "rtl/lists.h"
+#include "rtl/strings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -93,7 +93,8 @@ inline bool SkipsGlyph(const TGlyphContainer* aGlyph, uint16_t aFlags, const TGl
 
 // Flags without a skip bit and no filtering set skip no glyph at all.
 inline bool SkipsNone(uint16_t aFlags, const TGlyphClass* aFilterClass) {
-    return (aFlags & SkipFlagsByType) == 0 && aFilterClass == nullptr;
+    static_assert(SkipFlagsByType == 0x000E, "the segment's inline SkipsNoGlyph tests these bits");
+    return TScriptSegment::SkipsNoGlyph(aFlags, aFilterClass);
 }
 
 } // namespace
@@ -384,12 +385,13 @@ void TScriptSegment::NextRunIndex() {
     fRunIndex += fRunModeIsReverse ? -1 : 1;
 }
 
-bool TScriptSegment::IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
+bool TScriptSegment::IgnoreGlyphByType(int32_t aIndex, uint16_t aFlags,
+                                       const TGlyphClass* aFilterClass) const {
     return SkipsGlyph(Items(aIndex)->fGlyph, aFlags, aFilterClass);
 }
 
-int32_t TScriptSegment::GetNextCompGlyph(int32_t aIndex, uint16_t aFlags,
-                                         const TGlyphClass* aFilterClass) const {
+int32_t TScriptSegment::NextCompGlyphByType(int32_t aIndex, uint16_t aFlags,
+                                            const TGlyphClass* aFilterClass) const {
     // Starting before the first glyph (aIndex -1) is a walk from the run's start; from the last glyph
     // or beyond there is nothing after (tested first, so that no index arithmetic can overflow).
     const int32_t count = Count();

@@ -276,11 +276,28 @@ public:
     // ligature under IgnoreLigatures (0x0004), a mark under IgnoreMarks (0x0008) or, with a filtering
     // set, when the set does not hold it. Other kinds are never skipped; the mark attachment type bits
     // are not consulted. An index outside the segment raises EArgumentOutOfRangeException.
-    bool IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    // Asked at nearly every position of every pass, mostly with flags that skip nothing: that answer is
+    // inline.
+    bool IgnoreGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
+        if (SkipsNoGlyph(aFlags, aFilterClass) && ValidIndex(aIndex)) {
+            return false;
+        }
+        return IgnoreGlyphByType(aIndex, aFlags, aFilterClass);
+    }
     // The nearest index after (before) aIndex whose glyph IgnoreGlyph does not skip; -1 when there is
     // none or aIndex + 1 (aIndex - 1) lies outside the segment.
-    int32_t GetNextCompGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    int32_t GetNextCompGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const {
+        if (SkipsNoGlyph(aFlags, aFilterClass)) {
+            return aIndex >= -1 && aIndex < Count() - 1 ? aIndex + 1 : -1;
+        }
+        return NextCompGlyphByType(aIndex, aFlags, aFilterClass);
+    }
     int32_t GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    // Lookup flags without a skip bit (IgnoreBaseGlyphs, IgnoreLigatures, IgnoreMarks) and no filtering
+    // set skip no glyph at all.
+    static bool SkipsNoGlyph(uint16_t aFlags, const TGlyphClass* aFilterClass) {
+        return (aFlags & 0x000E) == 0 && aFilterClass == nullptr;
+    }
 
     // Direction: left to right unless the bidi class is bcRightToLeft or bcArabicLetter.
     bool LTR() const;
@@ -370,6 +387,10 @@ private:
     // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex (a valid index) for
     // Arabic-type joining (right-to-left segments) and for Latin words ("latn").
     bool PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
+    // IgnoreGlyph and GetNextCompGlyph where the flags or a filtering set may skip glyphs (and for an
+    // index outside the segment).
+    bool IgnoreGlyphByType(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
+    int32_t NextCompGlyphByType(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
 
     TGlyphRun* fRoot = nullptr;
     int32_t fLigatureIndex = 1;
