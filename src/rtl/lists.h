@@ -50,11 +50,11 @@ public:
     int32_t Capacity() const { return static_cast<int32_t>(fItems.capacity()); }
     void SetCapacity(int32_t capacity) { fItems.reserve(static_cast<size_t>(std::max(capacity, 0))); }
 
-    const T& Items(int32_t index) const {
+    [[gnu::always_inline]] const T& Items(int32_t index) const {
         CheckIndex(index);
         return fItems[static_cast<size_t>(index)];
     }
-    T& Items(int32_t index) {
+    [[gnu::always_inline]] T& Items(int32_t index) {
         CheckIndex(index);
         return fItems[static_cast<size_t>(index)];
     }

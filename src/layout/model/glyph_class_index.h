@@ -36,31 +36,16 @@ public:
     TGlyphItemIndex& operator=(const TGlyphItemIndex&) = delete;
 
     // aCount items; aKeyAt(i) the class item i needs the glyph in (nil: the item never matches), for i
-    // from 0 below aCount only.
-    template <class TKeyAt> void Update(int32_t aCount, TKeyAt&& aKeyAt) {
+    // from 0 below aCount only. Asked before every match: the test that nothing was edited since is
+    // inline, the comparison out of line.
+    template <class TKeyAt> [[gnu::always_inline]] void Update(int32_t aCount, TKeyAt&& aKeyAt) {
         const uint64_t stamp = LayoutEditStamp();
-        if (fStamp.load(std::memory_order_acquire) == stamp) {
-            return;
+        if (fStamp.load(std::memory_order_acquire) != stamp) [[unlikely]] {
+            UpdateFrom(stamp, aCount, aKeyAt);
         }
-        std::lock_guard<std::mutex> lock(fMutex);
-        bool same = static_cast<int32_t>(fKeys.size()) == aCount;
-        for (int32_t i = 0; same && i < aCount; ++i) {
-            const TGlyphClass* key = aKeyAt(i);
-            same = fKeys[static_cast<size_t>(i)] == TKey{key, StampOf(key)};
-        }
-        if (!same) {
-            fKeys.clear();
-            fKeys.reserve(static_cast<size_t>(aCount));
-            for (int32_t i = 0; i < aCount; ++i) {
-                const TGlyphClass* key = aKeyAt(i);
-                fKeys.emplace_back(key, StampOf(key));
-            }
-            Build();
-        }
-        fStamp.store(stamp, std::memory_order_release);
     }
     // The positions of the items whose class holds aGlyph, ascending; valid until the next Update.
-    std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const {
+    [[gnu::always_inline]] std::span<const int32_t> Candidates(const TGlyphContainer* aGlyph) const {
         if (aGlyph == nullptr || fRangeKeys.empty()) {
             return {};
         }
@@ -86,6 +71,26 @@ public:
     int32_t Builds() const { return fBuilds; }
 
 private:
+    // Update where the layout was edited since the last comparison; aStamp is the layout's stamp now.
+    template <class TKeyAt>
+    [[gnu::noinline]] void UpdateFrom(uint64_t aStamp, int32_t aCount, TKeyAt& aKeyAt) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        bool same = static_cast<int32_t>(fKeys.size()) == aCount;
+        for (int32_t i = 0; same && i < aCount; ++i) {
+            const TGlyphClass* key = aKeyAt(i);
+            same = fKeys[static_cast<size_t>(i)] == TKey{key, StampOf(key)};
+        }
+        if (!same) {
+            fKeys.clear();
+            fKeys.reserve(static_cast<size_t>(aCount));
+            for (int32_t i = 0; i < aCount; ++i) {
+                const TGlyphClass* key = aKeyAt(i);
+                fKeys.emplace_back(key, StampOf(key));
+            }
+            Build();
+        }
+        fStamp.store(aStamp, std::memory_order_release);
+    }
     using TKey = std::pair<const TGlyphClass*, uint64_t>;
     static uint64_t StampOf(const TGlyphClass* aClass) {
         return aClass != nullptr ? aClass->MemberStamp() : 0;

@@ -1078,7 +1078,7 @@ private:
     // StoreLookupSubsTried one try after the other.
     void StoreTriesOneByOne(std::span<const TOTLFDebugLookupTry> aTries);
     // The common record, naming at most one object: kept inline, it is stored millions of times a pass.
-    void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
+    [[gnu::always_inline]] void AddRecord(TOTLFDebugRecordKind aKind, const void* aObject = nullptr) {
         if (fEntryNext == fEntryEnd) {
             AddEntryBlock();
         }

@@ -488,13 +488,9 @@ int32_t TScriptSegment::SequenceIndex(int32_t aSequence) const {
     return -1;
 }
 
-void TScriptSegment::UpdateRunIndex(int32_t aIndex) {
-    if (aIndex < fRunIndex) {
-        if (fDebugData != nullptr) {
-            fDebugData->StoreWarning(u"Illegal run index update!");
-        }
-    } else {
-        fRunIndex = aIndex;
+void TScriptSegment::WarnRunIndexBack() {
+    if (fDebugData != nullptr) {
+        fDebugData->StoreWarning(u"Illegal run index update!");
     }
 }
 

@@ -320,7 +320,13 @@ public:
     // A store operation reports the last index it touched: below the run index the trace receives the
     // warning "Illegal run index update!", above it the run index becomes that index, so that the
     // position loop goes on after the glyphs just produced.
-    void UpdateRunIndex(int32_t aIndex);
+    void UpdateRunIndex(int32_t aIndex) {
+        if (aIndex < fRunIndex) [[unlikely]] {
+            WarnRunIndexBack();
+        } else {
+            fRunIndex = aIndex;
+        }
+    }
 
     // The run pass of a lookup over the segment (nestable). Data kept for the pass (KeepForRunPass) is
     // freed when the outermost pass ends; RunPassSerial tells passes apart (0 outside a pass, and no two
@@ -387,6 +393,8 @@ private:
     // The positional forms "isol", "init", "medi" and "fina" of the record at aIndex (a valid index) for
     // Arabic-type joining (right-to-left segments) and for Latin words ("latn").
     bool PositionalFormApplies(uint32_t aFeatureTag, int32_t aIndex) const;
+    // UpdateRunIndex's warning, for an index below the run index.
+    void WarnRunIndexBack();
     // IgnoreGlyph and GetNextCompGlyph where the flags or a filtering set may skip glyphs (and for an
     // index outside the segment).
     bool IgnoreGlyphByType(int32_t aIndex, uint16_t aFlags, const TGlyphClass* aFilterClass) const;
