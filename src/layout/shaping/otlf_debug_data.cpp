@@ -1002,30 +1002,23 @@ void TOTLFDebugData::FreeEntryBlocks() noexcept {
     fEntryBlocks.clear();
 }
 
-void* TOTLFDebugData::KeepBytes(size_t aSize) {
-    constexpr size_t kAlign = alignof(void*);
-    const size_t size = (aSize + kAlign - 1) & ~(kAlign - 1);
+void* TOTLFDebugData::KeepBytesInNewChunk(size_t aSize) {
 #ifndef QM_OTLF_DEBUG_HEAP
-    if (static_cast<size_t>(fKeptEnd - fKeptNext) >= size) {
-        void* result = fKeptNext;
-        fKeptNext += size;
-        return result;
-    }
     // The chunks grow, from room for the two texts of a segment whose lookups store nothing (a line
     // without features) to kKeptChunk. What does not fit an empty chunk gets one of its own; the chunk
     // being filled stays the one.
     const size_t chunkSize = std::min(kKeptChunk, fKeptChunkSize == 0 ? kFirstKeptChunk : 2 * fKeptChunkSize);
-    const bool own = size > chunkSize - kKeptChunkHead;
+    const bool own = aSize > chunkSize - kKeptChunkHead;
 #else
     // Under AddressSanitizer each in a chunk of its own, so that it sees each.
     const size_t chunkSize = 0;
     const bool own = true;
 #endif
-    auto* chunk = static_cast<char*>(OTLFDebugAllocate(own ? kKeptChunkHead + size : chunkSize));
+    auto* chunk = static_cast<char*>(OTLFDebugAllocate(own ? kKeptChunkHead + aSize : chunkSize));
     *reinterpret_cast<void**>(chunk) = fKeptChunks;
     fKeptChunks = chunk;
     if (!own) {
-        fKeptNext = chunk + kKeptChunkHead + size;
+        fKeptNext = chunk + kKeptChunkHead + aSize;
         fKeptEnd = chunk + chunkSize;
         fKeptChunkSize = chunkSize;
     }

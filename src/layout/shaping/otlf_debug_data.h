@@ -657,7 +657,7 @@ private:
     static size_t& NameWordsHint();
     // Glyph names are short and a library call per name costs more than the copy: up to 16 characters two
     // loads that may overlap cover the name, reading nothing outside it.
-    static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
+    [[gnu::always_inline]] static void CopyName(char16_t* aOut, const char16_t* aName, size_t aLength) {
         const auto copyOverlapping = [aOut, aName, aLength]<size_t N>() {
             constexpr size_t kChars = N / sizeof(char16_t);
             unsigned char head[N];
@@ -1225,8 +1225,20 @@ private:
     // once for its record and its node, and the class-based matches. Made one after the other in chunks
     // of the node pool, which the data frees (newest first, each chunk's first word the one before):
     // a line's trace keeps a few dozen of them, each freed by itself would be a walk through memory
-    // long out of the caches.
-    void* KeepBytes(size_t aSize);
+    // long out of the caches. Room in the chunk being filled is taken inline.
+    [[gnu::always_inline]] void* KeepBytes(size_t aSize) {
+        const size_t size = (aSize + alignof(void*) - 1) & ~(alignof(void*) - 1);
+#ifndef QM_OTLF_DEBUG_HEAP
+        if (static_cast<size_t>(fKeptEnd - fKeptNext) >= size) [[likely]] {
+            void* result = fKeptNext;
+            fKeptNext += size;
+            return result;
+        }
+#endif
+        return KeepBytesInNewChunk(size);
+    }
+    // KeepBytes of aSize (aligned) bytes where the chunk being filled has no room for them.
+    void* KeepBytesInNewChunk(size_t aSize);
     static constexpr size_t kKeptChunk = 4096;
     static constexpr size_t kFirstKeptChunk = 256;
     static constexpr size_t kKeptChunkHead = 16;

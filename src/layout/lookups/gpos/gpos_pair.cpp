@@ -823,6 +823,11 @@ int32_t TGPOSPairLookupSub::FullItemCount() const {
     return count;
 }
 
+// Asked at every glyph the pass tries the subtable at: inline, as the index's own test is.
+[[gnu::always_inline]] inline void TGPOSPairLookupSub::UpdateFirstIndex() {
+    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
+}
+
 bool TGPOSPairLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) {
     (void)aAlternateIndex;
     const uint16_t flags = Parent() != nullptr ? Parent()->Flags() : 0;
@@ -895,10 +900,6 @@ bool TGPOSPairLookupSub::AddToGlyphDigest(const TScriptSegment&, TGlyphDigest& a
     UpdateFirstIndex();
     aDigest.Add(fFirstIndex->Digest());
     return true;
-}
-
-void TGPOSPairLookupSub::UpdateFirstIndex() {
-    fFirstIndex->Update(fItems->Count(), [this](int32_t i) { return fItems->begin()[i]->ClassFirst(); });
 }
 
 int32_t TGPOSPairLookupSub::GetMaxContext() const {
