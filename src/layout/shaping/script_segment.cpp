@@ -398,9 +398,7 @@ int32_t TScriptSegment::NextCompGlyphByType(int32_t aIndex, uint16_t aFlags,
     if (aIndex < -1 || aIndex >= count - 1) {
         return -1;
     }
-    if (SkipsNone(aFlags, aFilterClass)) {
-        return aIndex + 1;
-    }
+    // Flags that skip nothing were answered inline (GetNextCompGlyph).
     const auto records = begin();
     for (int32_t i = aIndex + 1; i < count; ++i) {
         if (!SkipsGlyph(records[i]->fGlyph, aFlags, aFilterClass)) {
