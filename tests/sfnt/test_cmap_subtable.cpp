@@ -229,6 +229,13 @@ TEST_F(CmapSubtable, Format2SharesGlyphWindowsThatReadBackUnchanged) {
     auto wraps = SubTable(2, {{0x8140, 1}, {0x8141, 0xFFFF}, {0x8240, 2}});
     auto wrapsBack = Loaded(Saved(*wraps));
     EXPECT_EQ(PairsOf(*wrapsBack), (TPairs{{0x8140, 1}, {0x8141, 0xFFFF}, {0x8240, 2}}));
+    // A mapping to glyph 0, as a read entry + idDelta may give, is written as none and makes its high
+    // byte no lead byte: the table read back writes the same bytes.
+    auto notdef = SubTable(2, {{0x41, 5}, {0x0600, 0}, {0x8140, 1}});
+    const std::vector<uint8_t> withNotdef = Saved(*notdef);
+    EXPECT_EQ(At(withNotdef, 6 + 2 * 0x06, 2), 0u);
+    EXPECT_EQ(withNotdef, Saved(*SubTable(2, {{0x41, 5}, {0x8140, 1}})));
+    EXPECT_EQ(Saved(*Loaded(withNotdef)), withNotdef);
     // A subheader running past code 255 is read up to 255, with a warning.
     std::vector<uint8_t> past = Saved(*single);
     past[518 + 2] = 0x01; // entryCount 0x0103 from firstCode 0x41

@@ -57,6 +57,12 @@ TFormat2MappingGroups::TFormat2MappingGroups(uint32_t SubTableLanguage,
     : TheSubTableLanguage(SubTableLanguage) {
     std::array<int32_t, 256> counts{};
     for (const TCharacterToGlyphIndexMapping& m : aMappings) {
+        // A glyph array entry of 0 reads as no glyph: a mapping to glyph 0 (a reading of entry + idDelta
+        // wrapping to 0) is written as none, and takes no subheader, which would make its high byte a
+        // lead byte of nothing.
+        if (m.GlyphIndex == 0) {
+            continue;
+        }
         const int h = m.Character >> 8;
         const auto l = static_cast<uint16_t>(m.Character & 0xFF);
         TGroup& g = Groups[static_cast<size_t>(h)];
