@@ -477,6 +477,8 @@ TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
          Words({2, 20, 4, 0, 30, 38, 1, 2, 0, 5, 2, 1, 1, 4, 0, 1, 4, 1, 1, 1, 5, 1, 1}),
          {},
          1},
+        // Value formats without a field: 65,535 x 65,535 records of no bytes, none of which holds a value.
+        {"empty value formats", Words({2, 16, 0, 0, 22, 22, 0xFFFF, 0xFFFF, 1, 1, 1, 1, 1, 1, 1}), {}, 0},
         {"unknown format", Words({3, 0, 0}), {}, 0},
     };
     for (const Case& c : cases) {

@@ -1294,6 +1294,15 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
                           {classDef1.ClassCount(), classDef2.ClassCount(), class1Count, class2Count});
         return;
     }
+    if (recordBytes == 0) {
+        // Neither value format has a field: no record holds a value, and no pair is made. The first
+        // classes are made as the records would make them, without going through up to 65,535 times
+        // 65,535 empty records.
+        for (int32_t c1 = 0; c1 < class1Count; ++c1) {
+            KernClassOf(*FeatureSet(), classDef1.GetClass(c1));
+        }
+        return;
+    }
     aStream.SetPosition(aStart + kPairFormat2HeadBytes);
     std::vector<TGlyphClass*> seconds(class2Count, nullptr);
     std::vector<bool> secondKnown(class2Count, false);
