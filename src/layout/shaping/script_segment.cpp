@@ -69,6 +69,7 @@ constexpr uint16_t SkipFlagIgnoreBaseGlyphs = 0x0002;
 constexpr uint16_t SkipFlagIgnoreLigatures = 0x0004;
 constexpr uint16_t SkipFlagIgnoreMarks = 0x0008;
 constexpr uint16_t SkipFlagsByType = SkipFlagIgnoreBaseGlyphs | SkipFlagIgnoreLigatures | SkipFlagIgnoreMarks;
+static_assert(SkipFlagsByType == 0x000E, "the segment's inline SkipsNoGlyph tests these bits");
 
 // IgnoreGlyph of a record's glyph: the lookup walks ask it glyph by glyph.
 inline bool SkipsGlyph(const TGlyphContainer* aGlyph, uint16_t aFlags, const TGlyphClass* aFilterClass) {
@@ -89,12 +90,6 @@ inline bool SkipsGlyph(const TGlyphContainer* aGlyph, uint16_t aFlags, const TGl
     default:
         return false;
     }
-}
-
-// Flags without a skip bit and no filtering set skip no glyph at all.
-inline bool SkipsNone(uint16_t aFlags, const TGlyphClass* aFilterClass) {
-    static_assert(SkipFlagsByType == 0x000E, "the segment's inline SkipsNoGlyph tests these bits");
-    return TScriptSegment::SkipsNoGlyph(aFlags, aFilterClass);
 }
 
 } // namespace
@@ -415,7 +410,7 @@ int32_t TScriptSegment::GetPrevCompGlyph(int32_t aIndex, uint16_t aFlags,
     if (aIndex > Count() || aIndex <= 0) {
         return -1;
     }
-    if (SkipsNone(aFlags, aFilterClass)) {
+    if (SkipsNoGlyph(aFlags, aFilterClass)) {
         return aIndex - 1;
     }
     const auto records = begin();
