@@ -7,7 +7,7 @@
 
 #include "python_peer.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/streams.h"
 
 #include <algorithm>

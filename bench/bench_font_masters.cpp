@@ -2,7 +2,7 @@
 // the full 3^5 grid (243 masters), each added master made primary in list order with the metrics
 // interpolated from the primaries before it, so the interpolators are rebuilt once per conversion.
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"

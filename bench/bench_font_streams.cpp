@@ -1,7 +1,7 @@
 // Throughput of the big-endian font-stream primitives on a memory stream, in bytes of encoded data per
 // second: the typed readers and writers that every table reader and writer goes through.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 
 #include "rtl/streams.h"
 

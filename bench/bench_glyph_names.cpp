@@ -9,7 +9,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/global_font_data.h"
+#include "fontdata/unicode/global_font_data.h"
 #include "foundation/system_utils.h"
 #include "rtl/format.h"
 #include "variation/font_masters.h"

@@ -13,7 +13,7 @@
 #include "python_peer.h"
 #include "support/master_fonts_fixture.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"

@@ -3,7 +3,7 @@
 
 #include "variation/metrics_interpolators.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "python_peer.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"

@@ -1,7 +1,7 @@
 // Reading the 'name' table: a table of 65,535 records (the most a table can hold), and the 'name' tables
 // of every installed font beside fontTools' decompile and toUnicode of every record.
 
-#include "fontdata/name_table.h"
+#include "fontdata/names/name_table.h"
 
 #include "python_peer.h"
 #include "rtl/streams.h"

@@ -44,7 +44,7 @@
 #include "python_peer.h"
 #include "shaping_oracle_font.h"
 
-#include "fontdata/unicode_names.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/otlf_debug_data.h"
 #include "rtl/strings.h"

@@ -1,6 +1,6 @@
 // Start-up cost of the global font-data module: every Unicode table, glyph-name list and the vendor
 // list, loaded from the program's data folder of the build tree.
-#include "fontdata/global_font_data.h"
+#include "fontdata/unicode/global_font_data.h"
 #include "foundation/system_utils.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // (the FontExportCompressOTLF setting; first argument). 1,000 or 4,000 Coverage tables (second argument) of 1
 // to 24 glyphs, many alike, as the subtables of a large GSUB have.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"

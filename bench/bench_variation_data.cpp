@@ -8,7 +8,7 @@
 // The glyphs are made here (smooth contours whose masters move points by amounts that vary along the
 // contour, so that windows and shared sets both occur) and handed to the peer in a file.
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

@@ -2,9 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/code_points_and_encodings.h"
-#include "fontdata/unicode_blocks.h"
-#include "fontdata/unicode_names.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
+#include "fontdata/unicode/unicode_blocks.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 

@@ -13,7 +13,7 @@
 // valid for the font's encoding, assigned, and visible. In a symbol font the characters live in the
 // private-use range U+F000 .. U+F100, where U+F020 is the blank.
 
-#include "fontdata/content_serial.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"

@@ -17,8 +17,8 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
 #include "fontcontainer/glyph_name_generation.h"
-#include "fontdata/glyph_drawing.h"
-#include "fontdata/view_callbacks.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/kinds/view_callbacks.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

@@ -5,8 +5,8 @@
 
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_properties.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/font_properties.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"

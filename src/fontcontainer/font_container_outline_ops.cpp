@@ -4,8 +4,8 @@
 #include "fontcontainer/font_container.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/global_metrics.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"

@@ -5,7 +5,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_container_list.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
 

@@ -3,9 +3,9 @@
 // locations, and names for masters that have none.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_vocabulary.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/font_vocabulary.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/code_and_number_text.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_variations.h"

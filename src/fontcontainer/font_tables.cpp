@@ -1,8 +1,8 @@
 #include "fontcontainer/font_tables.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

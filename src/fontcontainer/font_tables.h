@@ -12,7 +12,7 @@
 // and a block that fails to load leaves the list as it was.
 
 #include "fontcontainer/table_stream.h"
-#include "fontdata/table_list_items.h"
+#include "fontdata/records/table_list_items.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_names_of_characters.h"
+#include "fontdata/names/glyph_names_of_characters.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 

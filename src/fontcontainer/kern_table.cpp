@@ -2,8 +2,8 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -13,8 +13,8 @@
 // Reading never raises: odd subtables, wrong search values and repeated pairs are warnings in
 // TWarningCollector, and a table that ends early keeps what it holds, with a warning.
 
-#include "fontdata/table_base.h"
-#include "fontdata/table_list_items.h"
+#include "fontdata/records/table_base.h"
+#include "fontdata/records/table_list_items.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Project form (LoadFromStreamEx / SaveToStreamEx): the byte count as UInt32 little-endian, then exactly
 // that many bytes.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 #include <memory>

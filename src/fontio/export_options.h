@@ -8,8 +8,8 @@
 // through TExportSettingsReader, so the options know nothing of the file the project keeps them in.
 // A stored integer that names no value of its enumeration leaves the field at its plain default.
 
-#include "fontdata/font_data_enums.h"
-#include "fontdata/glyph_drawing.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/kinds/glyph_drawing.h"
 #include "foundation/enum_ordinals.h"
 #include "rtl/sets.h"
 

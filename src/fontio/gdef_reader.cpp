@@ -2,9 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"

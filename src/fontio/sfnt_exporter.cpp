@@ -1,8 +1,8 @@
 #include "fontio/sfnt_exporter.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_properties.h"
-#include "fontdata/table_base.h"
+#include "fontdata/records/font_properties.h"
+#include "fontdata/records/table_base.h"
 #include "fontio/export_options.h"
 #include "fontio/table_order.h"
 #include "layout/model/feature_tags.h"

@@ -3,7 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/font_properties.h"
+#include "fontdata/records/font_properties.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"

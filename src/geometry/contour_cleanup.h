@@ -8,7 +8,7 @@
 // one point. Where points are compared on the integer grid (duplicate knots, equal coordinates), a
 // coordinate that RoundToInt cannot take raises ERangeError.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 //
 // A tolerance that is not finite and greater than 0 raises EArgumentException before anything changes.
 
-#include "fontdata/bezier_curves.h"
+#include "fontdata/kinds/bezier_curves.h"
 
 namespace qm {
 

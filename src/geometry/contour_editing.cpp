@@ -1,7 +1,7 @@
 #include "geometry/contour_editing.h"
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
 #include "geometry/plane_geometry.h"

@@ -6,7 +6,7 @@
 // freed when the contour owns its points. Positions outside 0 .. Count - 1 raise the list's index error;
 // the walks from the last point to the first do nothing on an empty contour.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/outline_contours.h"
 
 #include <cstdint>

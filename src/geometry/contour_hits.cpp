@@ -1,7 +1,7 @@
 #include "geometry/contour_hits.h"
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_keys.h"
 #include "geometry/contour_measures.h"

@@ -7,7 +7,7 @@
 // crossing answers False. Coordinates written by splits and drags are clamped to -16384 .. 16383, so a
 // drag far outside the design space pins the controls at that border.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 // what a fresh one would be.
 #pragma once
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/outline_contours.h"
 
 #include <algorithm>

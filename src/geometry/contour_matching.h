@@ -8,7 +8,7 @@
 // the scored match to recommend start points, reversals and swaps. None of these changes a contour or
 // fails on degenerate geometry; empty contours and different point counts simply do not match.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/contour_segments.h"
 #include "geometry/outline_contours.h"
 

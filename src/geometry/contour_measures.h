@@ -6,7 +6,7 @@
 // a clockwise turn in y-up font units. Nothing here changes the contour; degenerate geometry (coincident
 // points) is never an error.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/contour_segments.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "geometry/contour_optimiser.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/performance_manager.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_editing.h"

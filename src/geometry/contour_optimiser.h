@@ -7,7 +7,7 @@
 // Runs hold their own copies of the points; the contour is rebuilt once at the end. A contour with a
 // NaN or infinite coordinate raises EArgumentException and is left unchanged.
 
-#include "fontdata/bezier_curves.h"
+#include "fontdata/kinds/bezier_curves.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

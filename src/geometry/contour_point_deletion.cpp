@@ -1,7 +1,7 @@
 #include "geometry/contour_point_deletion.h"
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/line_double.h"
 #include "foundation/performance_manager.h"
 #include "geometry/contour_editing.h"
 #include "geometry/curve_functions.h"

@@ -7,7 +7,7 @@
 // The curve joins are pure functions of their points; the outline optimiser uses them as well. A join
 // that cannot be made answers Valid false; nothing here raises for degenerate geometry.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 
 namespace qm {
 

@@ -9,7 +9,7 @@
 // at their middle). Device points saturate at the 32-bit range instead of wrapping; NaN and infinite
 // contour coordinates raise EArgumentException before anything is added.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/geometry_types.h"
 
 #include <cstdint>

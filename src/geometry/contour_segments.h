@@ -10,9 +10,9 @@
 // GetSegment, GetSegmentAt and the segment-relative index helpers read their contour cyclically, so they
 // raise the list's index error on an empty contour.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"
 

@@ -1,8 +1,8 @@
 #include "geometry/contour_thickness.h"
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/contour_editing.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/curve_functions.h"

@@ -7,7 +7,7 @@
 // two doubles, so 0.0 and -0.0 differ; HasEqual is the tolerant test. The extreme-point queries sort the
 // list in place: query a copy where the insertion order matters.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // The conversions and the fit raise EArgumentException for a tolerance that is not finite and positive
 // and, before touching the contour, for a cubic with a non-finite coordinate.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/curve_functions.h"
 #include "geometry/nearest_points.h"
 

@@ -5,7 +5,7 @@
 //
 // Everything here is a pure function of its arguments; nothing keeps state or fails.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 
 #include <array>
 #include <cstdint>

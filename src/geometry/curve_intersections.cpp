@@ -2,7 +2,7 @@
 
 #include "geometry/curve_intersections.h"
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/nearest_points.h"
 #include "geometry/plane_geometry.h"

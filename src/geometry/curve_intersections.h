@@ -12,7 +12,7 @@
 // to them under the same names. Callers create a collector, run one search, read FoundIt and Match, and
 // free it. Excluded points (aExcludes, which may be empty) are never reported.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/curve_functions.h"
 #include "rtl/lists.h"
 

@@ -2,7 +2,7 @@
 
 #include "geometry/nearest_points.h"
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/plane_geometry.h"
 

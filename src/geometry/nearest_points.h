@@ -8,7 +8,7 @@
 // Every nearest-point search starts from a result record that the caller passes in and returns it
 // unchanged unless it finds something better; a margin below 0 means unlimited.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/curve_functions.h"
 #include "rtl/lists.h"
 

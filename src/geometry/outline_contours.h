@@ -12,8 +12,8 @@
 // The contour's editing, measuring, testing, conversion and comparison operations are declared in the
 // sections marked below and defined in outline_contours_<topic>.cpp files.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 #include "rtl/sets.h"

@@ -7,9 +7,9 @@
 // per-contour query checks its index and raises the list's index error (EArgumentOutOfRangeException);
 // the range queries report a bad range with False instead.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/issue_kinds.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/kinds/issue_kinds.h"
 #include "geometry/outline_contours.h"
 #include "rtl/lists.h"
 

@@ -7,10 +7,10 @@
 // The tolerances differ from one operation to the next on purpose (box margins of 1e-5 and 0.001,
 // strict SamePoint against inclusive SameValueFine); each is documented where it applies.
 //
-// Lines (TLineDouble) and cross areas (TCrossArea) are the records of fontdata/line_double.h;
+// Lines (TLineDouble) and cross areas (TCrossArea) are the records of fontdata/records/line_double.h;
 // they are only declared here, so callers that build them include that header.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/curve_functions.h"
 #include "geometry/curve_intersections.h"
 #include "geometry/nearest_points.h"

@@ -1,8 +1,8 @@
 #include "outline/anchor_classes.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/font_vocabulary.h"
-#include "fontdata/unicode_names.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/font_vocabulary.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

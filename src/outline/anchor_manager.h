@@ -11,7 +11,7 @@
 // (bit 0: mark side, or entry). Version 2 entry: glyph index, anchor list in the legacy project form,
 // class reference, flags. The OpenType Anchor tables inside are big-endian.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

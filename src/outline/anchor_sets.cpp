@@ -1,7 +1,7 @@
 #include "outline/anchor_sets.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"

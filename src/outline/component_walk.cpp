@@ -1,7 +1,7 @@
 #include "outline/component_walk.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "outline/composite_member.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"

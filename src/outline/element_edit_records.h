@@ -12,7 +12,7 @@
 //   point-move record      int32 count N, then N entries of kMoveUndoEntrySize bytes: element index
 //                          (int32), point index (int32), the point's contour data record (x, y, on-curve)
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/contour_editing.h"
 #include "geometry/outline_contours.h"
 

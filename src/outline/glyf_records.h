@@ -4,7 +4,7 @@
 // glyf_records.cpp): the record header, the point flags of a simple glyph and the flags of a component
 // record. Everything is big-endian, as OpenType stores it.
 
-#include "fontdata/font_record_layout.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
 

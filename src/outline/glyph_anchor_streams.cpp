@@ -4,7 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
 #include "outline/gpos_anchor.h"

@@ -6,8 +6,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/color_tags.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/kinds/color_tags.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"

@@ -9,10 +9,10 @@
 // operations to every layer. The cached values are lazy: InvalidateCompatibility sets their
 // recalculation flags and the next read recomputes them.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/glyph_command_options.h"
-#include "fontdata/issue_kinds.h"
-#include "fontdata/state_flags.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/kinds/glyph_command_options.h"
+#include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/kinds/state_flags.h"
 #include "foundation/base_object.h"
 #include "foundation/colors.h"
 #include "geometry/point_blocks.h"

@@ -1,7 +1,7 @@
 #include "outline/gpos_anchor.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 
 #include <cmath>

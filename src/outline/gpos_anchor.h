@@ -15,7 +15,7 @@
 // - legacy project form: a NULL byte, then the OpenType form.
 // - QM14 form (little-endian): a NULL byte (0 or 1), x and y as 32-bit IEEE singles.
 
-#include "fontdata/state_flags.h"
+#include "fontdata/kinds/state_flags.h"
 #include "geometry/point_blocks.h"
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"

@@ -2,7 +2,7 @@
 
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/enum_ordinals.h"
 #include "foundation/settings_enums.h"
 #include "geometry/outline_contours.h"

@@ -15,7 +15,7 @@
 // cleared out of its three lists and once per effective change of a mode; the glyph's two selections
 // signal their changes through the glyph.
 
-#include "fontdata/selection_modes.h"
+#include "fontdata/kinds/selection_modes.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"

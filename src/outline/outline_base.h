@@ -9,11 +9,11 @@
 // flattening) go through TComponentWalk, so a cycle read from a file or a very deep chain of
 // components ends the walk with a warning instead of recursing for ever.
 
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/issue_kinds.h"
-#include "fontdata/outline_overlaps.h"
-#include "fontdata/state_flags.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/kinds/outline_overlaps.h"
+#include "fontdata/kinds/state_flags.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"

@@ -9,7 +9,7 @@
 #include "outline/outline_element_list.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_direction.h"

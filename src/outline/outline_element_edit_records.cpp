@@ -1,7 +1,7 @@
 // The undo records of the element list's edits: the element order of a reorder, and the points that a
 // deletion removes or a move changes (layouts in element_edit_records.h).
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "outline/element_edit_records.h"
 #include "outline/outline_element_list.h"

@@ -3,7 +3,7 @@
 #include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_names_of_characters.h"
+#include "fontdata/names/glyph_names_of_characters.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_hits.h"
 #include "geometry/contour_measures.h"

@@ -11,10 +11,10 @@
 // EArgumentOutOfRangeException. A list handed to the garbage collector is destroyed on another thread:
 // its destructor unhooks fOnChange first and never calls back into its parent.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/issue_kinds.h"
-#include "fontdata/state_flags.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/kinds/state_flags.h"
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
 #include "geometry/outline_contours_list.h"

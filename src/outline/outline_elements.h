@@ -14,8 +14,8 @@
 // the walk's path, or lies deeper than the walk allows, is skipped (with a warning) instead of recursing
 // without end.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/sets.h"

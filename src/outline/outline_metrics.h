@@ -8,7 +8,7 @@
 // fHorizontalOffset is the glyph origin every horizontal value is measured from. No setter writes it:
 // the horizontal setters move the outline relative to the unchanged origin instead.
 
-#include "fontdata/glyph_command_options.h"
+#include "fontdata/kinds/glyph_command_options.h"
 #include "foundation/base_object.h"
 #include "outline/metric_expressions.h"
 

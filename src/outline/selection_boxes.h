@@ -4,7 +4,7 @@
 // a selection. The boxes are computed on the first read after Invalidate; what is not selected, and
 // indexes that no longer resolve (a deleted element, a stale point), leave a box at (0, 0, 0, 0).
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 
 namespace qm {

@@ -12,7 +12,7 @@
 // list in its QM14 form. Universal form of one layer: int32 slot count, per slot a present byte (1 for a
 // valid anchor, 0 for a NULL slot) and, when present, int32 x and int32 y.
 
-#include "fontdata/glyph_command_options.h"
+#include "fontdata/kinds/glyph_command_options.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "outline/gpos_anchor.h"

@@ -1,6 +1,6 @@
 #include "sfnt/colour_tables.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "sfnt/table_fields.h"
 #include "sfnt/table_record_arrays.h"

@@ -23,7 +23,7 @@
 // without palettes keeps no colour). Writing raises
 // FontException for a count above 65,535, which its 16-bit field cannot hold.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

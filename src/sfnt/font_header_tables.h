@@ -20,8 +20,8 @@
 //   maxp: version (Fixed), numGlyphs (uint16); version 0.5 ends there (6 bytes), version 1.0 has the
 //              thirteen uint16 counts from maxPoints to maxComponentDepth (32 bytes).
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/table_base.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "sfnt/font_table_list.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/table_base.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_base.h"
 
 #include <algorithm>
 #include <cstring>

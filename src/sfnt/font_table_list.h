@@ -15,7 +15,7 @@
 // stream at the end of what it wrote (the file writer pads to four bytes and computes the checksum);
 // IsEmpty is true when the table has nothing to write.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

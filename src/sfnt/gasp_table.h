@@ -6,8 +6,8 @@
 // rangeGaspBehavior (uint16). Reading never raises: an unknown version reads no range, and ranges
 // beyond the table's end are left out, each with a warning.
 
-#include "fontdata/table_base.h"
-#include "fontdata/table_list_items.h"
+#include "fontdata/records/table_base.h"
+#include "fontdata/records/table_list_items.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

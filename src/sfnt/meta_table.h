@@ -9,7 +9,7 @@
 // Reading never raises: an unknown version reads no map; a map record or data beyond the table's end,
 // or data above 10,000 bytes, are left out, each with a warning.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "sfnt/metrics_tables.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 
 #include <vector>

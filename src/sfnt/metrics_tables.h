@@ -13,8 +13,8 @@
 // Loading checks the counts against the table's bytes first: counts that need more bytes than the
 // window holds raise FontException before anything is read or allocated.
 
-#include "fontdata/table_base.h"
-#include "fontdata/table_list_items.h"
+#include "fontdata/records/table_base.h"
+#include "fontdata/records/table_list_items.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

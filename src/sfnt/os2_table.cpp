@@ -1,8 +1,8 @@
 #include "sfnt/os2_table.h"
 
-#include "fontdata/font_properties.h"
-#include "fontdata/general_font_info.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/font_properties.h"
+#include "fontdata/records/general_font_info.h"
+#include "fontdata/records/global_metrics.h"
 #include "rtl/streams.h"
 #include "sfnt/table_fields.h"
 #include "variation/base_layers.h"

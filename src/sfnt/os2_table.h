@@ -18,9 +18,9 @@
 // that do not fit their 16-bit fields on export saturate with a warning; fsType and fsSelection are
 // bit fields and keep their low bits.
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/table_base.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 

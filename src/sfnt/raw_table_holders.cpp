@@ -1,6 +1,6 @@
 #include "sfnt/raw_table_holders.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/bounded_streams.h"
 #include "rtl/streams.h"
 

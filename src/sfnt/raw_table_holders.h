@@ -9,7 +9,7 @@
 // variation tables STAT, avar, fvar, gvar, MVAR, HVAR and VVAR; they are never empty, so a glyf table
 // read from no bytes is kept.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "sfnt/signature_table.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "sfnt/table_fields.h"
 

@@ -4,7 +4,7 @@
 // A new table writes 00 00 00 01 00 00 00 00. Reading takes the header (missing fields read as 0, with
 // a warning) and ignores the signature records after it.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 //
 // The documents are SVG text parsed with pugixml; text that is not XML is kept byte for byte.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

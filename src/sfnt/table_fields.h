@@ -9,8 +9,8 @@
 // fit is written as the nearest limit, with a warning naming the field, rather than as its low bits,
 // which would turn a large value into an unrelated small one.
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 // the VOLT compiler. Read only: the text is UTF-8 or UTF-16 after a byte-order mark, Windows-1252
 // without one, split at CR, LF or CR LF; nothing is written.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <memory>
 

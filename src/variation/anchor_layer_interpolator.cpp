@@ -1,6 +1,6 @@
 #include "variation/anchor_layer_interpolator.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "outline/gpos_anchor.h"
 #include "outline/var_anchor_layers.h"
 #include "variation/base_layers.h"

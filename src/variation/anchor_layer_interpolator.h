@@ -10,7 +10,7 @@
 // A slot varies in a master only where both the default side and the master hold a valid anchor; NULL
 // and missing anchors give (0, 0). A master whose layer holds no valid anchor takes no part.
 
-#include "fontdata/value_lists.h"
+#include "fontdata/records/value_lists.h"
 #include "variation/interpolator_base.h"
 #include "variation/variation_regions.h"
 

@@ -7,7 +7,7 @@
 // Tuple and LayerType are abstract in the bases: calling them on a class that does not answer them
 // raises EAbstractError. The concrete metrics classes are in variation_metrics.h.
 
-#include "fontdata/layer_kinds.h"
+#include "fontdata/kinds/layer_kinds.h"
 #include "foundation/base_object.h"
 #include "rtl/sets.h"
 

@@ -1,6 +1,6 @@
 #include "variation/delta_set_index_map.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "variation/base_layers.h"
 
 #include <bit>

@@ -1,9 +1,9 @@
 #include "variation/font_masters.h"
 
-#include "fontdata/combined_property.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/combined_property.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"

@@ -12,7 +12,7 @@
 // Tuples and coordinates hold one entry per used axis; entry k belongs to the used axis whose
 // LocationIndex is k.
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 #include "variation/base_layers.h"

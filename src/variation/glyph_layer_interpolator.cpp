@@ -1,7 +1,7 @@
 #include "variation/glyph_layer_interpolator.h"
 
-#include "fontdata/issue_kinds.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/performance_manager.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"

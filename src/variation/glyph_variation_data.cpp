@@ -1,7 +1,7 @@
 // Reading and writing one glyph's block of gvar variation data, and the shared tuples.
 
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "rtl/streams.h"
 #include "variation/glyph_variation_headers.h"
 #include "variation/packed_data_optimizer.h"

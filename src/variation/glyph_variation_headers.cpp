@@ -1,6 +1,6 @@
 #include "variation/glyph_variation_headers.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/composite_member.h"

@@ -27,7 +27,7 @@
 // so that a varying origin does not leak into the advances. Untouched outline points of a header with
 // explicit point numbers are inferred from their listed neighbours on the default master's outline.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 #include "variation/packed_data.h"

@@ -1,6 +1,6 @@
 #include "variation/interpolator_base.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "variation/base_layers.h"

@@ -1,6 +1,6 @@
 #include "variation/item_variation_store.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "variation/anchor_layer_interpolator.h"

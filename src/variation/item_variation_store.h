@@ -19,7 +19,7 @@
 // together with optimisation (CollectVariation and ProcessCollectedEntries, for HVAR and VVAR); the two
 // are not mixed in one store.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "foundation/integer_list.h"
 #include "rtl/lists.h"

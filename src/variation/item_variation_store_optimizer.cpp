@@ -1,7 +1,7 @@
 // The collected placement of many items into an item variation store: ordering each item's regions,
 // placing the items, merging subtables while that makes the store smaller, and moving 8-bit columns last.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "variation/item_variation_store.h"
 
 #include <algorithm>

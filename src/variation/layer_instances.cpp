@@ -1,6 +1,6 @@
 #include "variation/layer_instances.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 
 namespace qm {
 

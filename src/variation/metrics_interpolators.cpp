@@ -1,7 +1,7 @@
 #include "variation/metrics_interpolators.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variable_font_subsets.h"

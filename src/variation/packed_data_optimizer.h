@@ -4,8 +4,8 @@
 // block's shared point numbers. Also the shape of the reference outline that these choices and the
 // reader's inference of untouched points look at.
 
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

@@ -1,9 +1,9 @@
 #include "variation/variation_axis.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/known_tags.h"
-#include "fontdata/name_table.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/known_tags.h"
+#include "fontdata/names/name_table.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/stream_helpers.h"
 #include "rtl/exceptions.h"

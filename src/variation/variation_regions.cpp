@@ -1,6 +1,6 @@
 #include "variation/variation_regions.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "variation/variation_axes.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // of one varying thing, knows the default master's value object (fDefault), and merges headers whose
 // regions continue each other on one axis and whose deltas are proportional (DoCombineEx).
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/base_object.h"
 #include "foundation/integer_list.h"
 #include "rtl/lists.h"

@@ -2,7 +2,7 @@
 // A test suite that runs with the program's own Unicode and glyph-name data (resources/data of the
 // source tree) loaded, as the editor has it after start-up; the data goes again after the suite.
 
-#include "fontdata/global_font_data.h"
+#include "fontdata/unicode/global_font_data.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

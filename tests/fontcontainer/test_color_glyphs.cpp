@@ -3,7 +3,7 @@
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "platform/system_colors.h"
 #include "outline/glyph_layers.h"
 #include "rtl/exceptions.h"

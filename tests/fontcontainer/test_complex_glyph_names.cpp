@@ -5,7 +5,7 @@
 #include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // that use a glyph; and the font fixture that builds a container from a real font through fontTools.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layers.h"

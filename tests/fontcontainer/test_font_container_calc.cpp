@@ -5,8 +5,8 @@
 #include "support/font_outline_fixture.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_properties.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/font_properties.h"
+#include "fontdata/records/global_metrics.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

@@ -13,7 +13,7 @@
 #include "sfnt/cmap/cmap_table.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_properties.h"
+#include "fontdata/records/font_properties.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

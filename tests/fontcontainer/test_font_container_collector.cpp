@@ -8,7 +8,7 @@
 #include "fontcontainer/font_container_events.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
-#include "fontdata/color_tags.h"
+#include "fontdata/kinds/color_tags.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"

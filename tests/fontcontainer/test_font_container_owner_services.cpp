@@ -7,8 +7,8 @@
 #include "support/font_outline_fixture.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/global_metrics.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_metrics.h"

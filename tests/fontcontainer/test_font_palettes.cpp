@@ -8,7 +8,7 @@
 #include "fontcontainer/font_container_events.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_container_list.h"
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

@@ -4,7 +4,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

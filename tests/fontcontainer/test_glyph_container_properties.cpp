@@ -3,7 +3,7 @@
 // mode, and the SVG document's stream form.
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/color_tags.h"
+#include "fontdata/kinds/color_tags.h"
 #include "outline/glyph_layers.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

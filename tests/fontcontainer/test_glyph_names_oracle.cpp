@@ -6,11 +6,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/code_points_and_encodings.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "outline/outline_base.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
-#include "sfnt/cmap/post_table.h"
+#include "sfnt/post_table.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "support/python_oracle.h"
 #include "support/stream_test_bytes.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

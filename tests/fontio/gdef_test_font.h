@@ -4,8 +4,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/gdef_reader.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"

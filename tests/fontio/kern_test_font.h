@@ -4,7 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "fontio/kern_conversion.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"

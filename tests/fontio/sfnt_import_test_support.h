@@ -3,7 +3,7 @@
 // installed fonts, and reads back the warnings an import gave.
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/sfnt_importer.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -4,7 +4,7 @@
 #include "kern_test_font.h"
 
 #include "fontcontainer/kern_table.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/feature_array.h"
 #include "fontio/kern_conversion.h"
 #include "layout/model/glyph_class_list.h"

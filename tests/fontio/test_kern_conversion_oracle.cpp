@@ -6,7 +6,7 @@
 #include "kern_test_font.h"
 
 #include "fontcontainer/kern_table.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/kern_conversion.h"
 #include "sfnt/table_test_support.h"
 #include "support/kern_fixture_fonts.h"

@@ -1,8 +1,8 @@
 // The sfnt file layout of the exporter: offset table, table records, table data in the preferred order,
 // padding, checksums and checkSumAdjustment; progress, aborting and the 32-bit limits.
 
-#include "fontdata/font_streams.h"
-#include "fontdata/table_base.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_base.h"
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
 #include "rtl/streams.h"

@@ -5,9 +5,9 @@
 
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/localized_names.h"
-#include "fontdata/name_table.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/names/name_table.h"
 #include "rtl/exceptions.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/metrics_tables.h"

@@ -6,7 +6,7 @@
 
 #include "fontcontainer/font_data_suite.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_names_of_characters.h"
+#include "fontdata/names/glyph_names_of_characters.h"
 #include "fontio/kern_conversion.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"

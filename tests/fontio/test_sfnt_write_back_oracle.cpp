@@ -2,7 +2,7 @@
 // checksum checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py).
 // The tables go through the writer as the original file's bytes: the file layout alone is judged.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 #include "fontio/sfnt_exporter.h"
 #include "rtl/streams.h"
 #include "sfnt/font_table_list.h"

@@ -7,9 +7,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/variation_import.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

@@ -18,9 +18,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_manager.h"

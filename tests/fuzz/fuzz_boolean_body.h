@@ -13,9 +13,9 @@
 // A cut takes its line from 8 more bytes.
 #pragma once
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/line_double.h"
-#include "fontdata/outline_overlaps.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/line_double.h"
+#include "fontdata/kinds/outline_overlaps.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/boolean/combiner.h"
 #include "geometry/outline_contours.h"

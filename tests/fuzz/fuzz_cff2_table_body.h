@@ -12,7 +12,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "outline/glyph_layers.h"
 #include "sfnt/cff2/cff2_importer.h"
 #include "variation/font_masters.h"

@@ -17,9 +17,9 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/code_pages.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/unicode/code_pages.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "sfnt/cmap/cmap_table.h"
 
 #include <algorithm>

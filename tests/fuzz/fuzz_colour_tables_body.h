@@ -12,8 +12,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "sfnt/colour_tables.h"
 #include "sfnt/svg_table.h"
 

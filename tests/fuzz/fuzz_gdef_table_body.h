@@ -17,9 +17,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/gdef_reader.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/feature_set.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,8 +15,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/outline_base.h"

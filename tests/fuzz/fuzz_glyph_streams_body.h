@@ -25,7 +25,7 @@
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_command_options.h"
+#include "fontdata/kinds/glyph_command_options.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/outline_base.h"

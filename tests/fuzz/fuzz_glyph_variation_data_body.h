@@ -14,8 +14,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

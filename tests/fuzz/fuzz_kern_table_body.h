@@ -12,7 +12,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/kern_table.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/kern_conversion.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"

@@ -13,7 +13,7 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/loca_offsets.h"
+#include "fontdata/records/loca_offsets.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -16,9 +16,9 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/name_table.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/names/name_table.h"
+#include "fontdata/streams/warning_collector.h"
 
 #include <cstddef>
 #include <cstdint>

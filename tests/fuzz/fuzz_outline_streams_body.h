@@ -28,9 +28,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_command_options.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/kinds/glyph_command_options.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"

@@ -11,10 +11,10 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/string_list.h"
-#include "sfnt/cmap/post_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/gasp_table.h"
 #include "sfnt/meta_table.h"

@@ -19,7 +19,7 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
 #include "variation/style_attributes.h"

@@ -3,7 +3,7 @@
 
 #include "geometry/contour_editing.h"
 
-#include "fontdata/bezier_curves.h"
+#include "fontdata/kinds/bezier_curves.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"

@@ -4,7 +4,7 @@
 
 #include "geometry/contour_point_moves.h"
 
-#include "fontdata/bezier_curves.h"
+#include "fontdata/kinds/bezier_curves.h"
 #include "geometry/outline_contours.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "geometry/contour_segments.h"
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/line_double.h"
 #include "foundation/integer_list.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"

@@ -5,7 +5,7 @@
 // Cantarell Regular (dumped by fontTools), the others from random families that reach the corners: huge
 // and tiny coordinates, coincident points, straight and nearly quadratic cubics.
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/nearest_points.h"
 #include "geometry/outline_contours.h"

@@ -3,7 +3,7 @@
 
 #include "geometry/curve_intersections.h"
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/coordinate_list.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bounds are judged by fontTools (solveQuadratic, solveCubic, calcQuadraticBounds, calcCubicBounds) on
 // tables of cases in one Python run; nearest points by brute-force sampling.
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/nearest_points.h"
 

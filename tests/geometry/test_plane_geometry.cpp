@@ -4,7 +4,7 @@
 
 #include "geometry/plane_geometry.h"
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/outline_contours.h"
 
 #include <gtest/gtest.h>

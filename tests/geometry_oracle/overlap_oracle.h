@@ -5,8 +5,8 @@
 // Cases: "union" (the glyph alone), and with the glyph's copy moved by (37, 23) added to the same list,
 // "union2", "intersection2", "exclusion2".
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/outline_overlaps.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/kinds/outline_overlaps.h"
 #include "geometry/boolean/combiner.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"

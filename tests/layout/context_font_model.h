@@ -5,8 +5,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"

@@ -7,7 +7,7 @@
 // and a nested lookup referenced by id (resolved after all lookups are read), and an extra project
 // block (written by SaveInternalData when the value is at least 1000).
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class.h"

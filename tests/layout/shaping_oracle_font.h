@@ -12,7 +12,7 @@
 
 #include "shaping_test_font.h"
 
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontio/gdef_reader.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"

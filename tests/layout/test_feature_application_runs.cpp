@@ -2,7 +2,7 @@
 // the test substitution lookups and chained context lookups, and under feature variations.
 #include "model/context_test_font.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"

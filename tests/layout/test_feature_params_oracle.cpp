@@ -6,9 +6,9 @@
 
 #include "layout/model/feature_params.h"
 
-#include "fontdata/character_selection.h"
-#include "fontdata/localized_names.h"
-#include "fontdata/name_table.h"
+#include "fontdata/unicode/character_selection.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/names/name_table.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"

@@ -12,8 +12,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/model/glyph_class.h"

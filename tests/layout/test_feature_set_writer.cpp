@@ -6,7 +6,7 @@
 #include "gpos_test_font.h"
 #include "gsub_test_font.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/binary/gdef_writer.h"
 #include "layout/binary/lookup_order.h"

@@ -4,7 +4,7 @@
 #include "../support/python_oracle.h"
 #include "feature_set_fixture.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/model/feature_variations.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"

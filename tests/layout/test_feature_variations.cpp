@@ -1,8 +1,8 @@
 #include "registered_test_lookups.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "rtl/exceptions.h"

@@ -1,6 +1,6 @@
 #include "layout/model/glyph_class.h"
 
-#include "fontdata/font_data_enums.h"
+#include "fontdata/kinds/font_data_enums.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/glyph_id_list.h"

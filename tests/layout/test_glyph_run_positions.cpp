@@ -3,7 +3,7 @@
 
 #include "shaping_test_font.h"
 
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 #include "layout/model/gpos_values.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"

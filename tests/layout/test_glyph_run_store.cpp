@@ -2,8 +2,8 @@
 
 #include "shaping_test_font.h"
 
-#include "fontdata/glyph_names_of_characters.h"
-#include "fontdata/smart_text.h"
+#include "fontdata/names/glyph_names_of_characters.h"
+#include "fontdata/unicode/smart_text.h"
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/gpos_values.h"

@@ -6,7 +6,7 @@
 
 #include "shaping_oracle_checks.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_single.h"

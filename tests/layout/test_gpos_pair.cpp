@@ -4,7 +4,7 @@
 #include "gpos_test_font.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/glyph_class_reference_list.h"

@@ -3,7 +3,7 @@
 
 #include "gpos_test_font.h"
 
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/model/layout_explorer.h"

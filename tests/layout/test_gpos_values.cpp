@@ -5,8 +5,8 @@
 #include "layout/model/gpos_values.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"

@@ -1,6 +1,6 @@
 #include "layout/model/lookup_subtable.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"

@@ -3,7 +3,7 @@
 
 #include "layout/lookups/gpos/mark_anchor_pairs.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 
 #include "mark_anchor_test_font.h"

@@ -1,8 +1,8 @@
 #include "layout/shaping/script_segment.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/unicode_names.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
 #include "layout/shaping/otlf_debug_data.h"

@@ -3,7 +3,7 @@
 
 #include "shaping_test_font.h"
 
-#include "fontdata/smart_text.h"
+#include "fontdata/unicode/smart_text.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"

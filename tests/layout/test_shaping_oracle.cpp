@@ -6,7 +6,7 @@
 #include "model/test_lookups.h"
 #include "shaping_oracle_font.h"
 
-#include "fontdata/global_metrics.h"
+#include "fontdata/records/global_metrics.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"

@@ -2,7 +2,7 @@
 // the rule sets of chained context subtables: the placeholders written now, the layout behind the data,
 // the sharing of equal rule sets, the patched offsets and their range checks.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/class_definition.h"

@@ -4,7 +4,7 @@
 
 #include "layout/binary/table_optimizer.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"

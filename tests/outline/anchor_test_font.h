@@ -4,7 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"

@@ -2,7 +2,7 @@
 // hostile counts, the classes proposed for combining marks), and their order of importance.
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/unicode_names.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"

@@ -2,7 +2,7 @@
 // warning, and leaving a level makes room again.
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "outline/component_walk.h"
 
 #include <gtest/gtest.h>

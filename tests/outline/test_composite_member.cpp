@@ -6,8 +6,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/contour_direction.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"

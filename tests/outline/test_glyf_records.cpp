@@ -3,8 +3,8 @@
 // stream of the general kind alike; which flags and bytes the writer chooses; and what it refuses to write.
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyf_records.h"

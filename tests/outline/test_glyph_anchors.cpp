@@ -1,7 +1,7 @@
 // The font's anchor store: finding and forcing anchors, sets and containers, edits, the choice of a
 // mark's class, masters, the glyph -> container index, and the project, undo and universal streams.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "outline/anchor_test_font.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

@@ -1,7 +1,7 @@
 // The GPOS anchors of real fonts, dumped by fontTools, in a font of two masters: the anchor table forms
 // against fontTools' own, and every stream of the store and of the feature set carrying them unchanged.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set_optimizer.h"
 #include "outline/anchor_sets.h"
 #include "outline/var_anchor_layers.h"

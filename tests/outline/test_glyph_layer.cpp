@@ -3,9 +3,9 @@
 // flags of the selection in force and the member queries of outlines.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_vocabulary.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_vocabulary.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"

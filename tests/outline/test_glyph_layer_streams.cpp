@@ -6,9 +6,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/color_tags.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/kinds/color_tags.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"

@@ -3,8 +3,8 @@
 // layer reports.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/color_tags.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/kinds/color_tags.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/contour_conversion.h"
 #include "geometry/contour_optimiser.h"
 #include "geometry/outline_contours.h"

@@ -1,9 +1,9 @@
 // One GPOS anchor and the slots of an anchor list: NULL slots, flags, moves and transformations that
 // saturate, and the three stream forms with their hostile counts.
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -4,8 +4,8 @@
 // that end on a cycle and on a chain deeper than the walks go).
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"

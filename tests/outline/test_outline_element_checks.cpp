@@ -2,7 +2,7 @@
 // directions by nesting depth, duplicates, tiny and open contours, scaled and out-of-range components,
 // intersections and matched-point placement.
 
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/contour_direction.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"

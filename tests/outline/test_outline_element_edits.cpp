@@ -5,7 +5,7 @@
 // order match another's.
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/element_edit_records.h"

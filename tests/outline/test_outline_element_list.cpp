@@ -4,9 +4,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/glyph_drawing.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_direction.h"
 #include "geometry/contour_editing.h"

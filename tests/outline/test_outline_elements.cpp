@@ -5,8 +5,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/glyph_drawing.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"

@@ -4,7 +4,7 @@
 // universal form, and the errors of damaged and hostile records.
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/outline_base.h"

@@ -30,7 +30,7 @@ TEST(LayerSelection, ContourSelectionKeepsEachIndexOnce) {
 // ---------------------------------------------------------------------------------------------------
 // The four lists: editing, order, streams, Assign and the item notification.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

@@ -1,7 +1,7 @@
 // Anchor layers per master: finding and forcing layers, the instances at a location, comparisons,
 // deletion ranges, the project and universal forms, and interpolation between several masters.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "outline/anchor_test_font.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

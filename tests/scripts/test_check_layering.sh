@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 # File, its second line, the exit status expected, a text the output must hold ("" when it passes).
 cases=(
     'fontdata/names.cpp|#include "geometry/contour_measures.h"|1|src/fontdata/names.cpp:2: upward include fontdata (2) -> geometry (3): "geometry/contour_measures.h"'
-    'foundation/settings.h|  #  include "fontdata/font_data_types.h"|1|src/foundation/settings.h:2: upward include foundation (1) -> fontdata (2)'
+    'foundation/settings.h|  #  include "fontdata/records/font_data_types.h"|1|src/foundation/settings.h:2: upward include foundation (1) -> fontdata (2)'
     'rtl/lists.h|#include "foundation/base_object.h"|1|src/rtl/lists.h:2: upward include rtl (0) -> foundation (1)'
     'layout/model/feature.h|#include "layout/shaping/run.h"|1|src/layout/model/feature.h:2: upward include layout/model (7) -> layout/shaping (9)'
     'geometry/boolean/join.cpp|#include "outline/glyph_layer.h"|1|src/geometry/boolean/join.cpp:2: upward include geometry (3) -> outline (5)'
@@ -30,7 +30,7 @@ cases=(
     'fontdata/smart.cpp|#include "fontcontainer/glyph_container.h"|0|'
     'geometry/cleanup.cpp|#include "outline/layer_selection.h"|0|'
     'fontdata/scripts.cpp|#include "layout/shaping/unicode_scripts.h"|0|'
-    'outline/layer.cpp|#include "fontdata/font_data_types.h"|0|'
+    'outline/layer.cpp|#include "fontdata/records/font_data_types.h"|0|'
     'layout/shaping/run.cpp|#include "layout/model/feature_tags.h"|0|'
     'layout/binary/reader.cpp|#include "layout/shaping/run.h"|0|'
     'app/main.cpp|#include "ui/dialogs/options.h"|0|'

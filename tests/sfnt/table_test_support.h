@@ -1,8 +1,8 @@
 #pragma once
 // Loading a table from bytes, the bytes a table writes, and the warnings collected meanwhile.
 
-#include "fontdata/table_base.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/table_base.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 

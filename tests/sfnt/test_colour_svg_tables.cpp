@@ -9,9 +9,9 @@
 #include "support/python_oracle.h"
 #include "table_test_support.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/streams.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "support/stream_test_bytes.h"
 #include "table_test_support.h"
 
-#include "fontdata/font_properties.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/global_metrics.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_properties.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontdata/streams/warning_collector.h"
 #include "variation/named_instances.h"
 #include "variation/variation_metrics.h"
 

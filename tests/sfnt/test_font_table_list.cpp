@@ -3,7 +3,7 @@
 #include "sfnt/font_table_list.h"
 #include "sfnt/raw_table_holders.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

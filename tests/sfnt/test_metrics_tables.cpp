@@ -6,8 +6,8 @@
 #include "support/stream_test_bytes.h"
 #include "table_test_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 
 #include <gtest/gtest.h>
 

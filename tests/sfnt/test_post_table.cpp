@@ -1,13 +1,13 @@
 // The post table: the standard Macintosh names, stored names never shared, the refused versions, the
 // limit of stored names and names or counts beyond the table's end.
 
-#include "sfnt/cmap/post_table.h"
+#include "sfnt/post_table.h"
 
 #include "support/stream_test_bytes.h"
 #include "table_test_support.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/format.h"
 #include "variation/named_instances.h"
 #include "variation/variation_metrics.h"

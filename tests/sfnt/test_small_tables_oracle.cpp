@@ -3,7 +3,7 @@
 // fixed fields, maxp 0.5 held as 1.0, OS/2 below version 4 held as 4, post 1.0 held as 2.0, a metrics
 // table's count of full records), and fontTools decompiles ours to the original's fields.
 
-#include "sfnt/cmap/post_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/gasp_table.h"
 #include "sfnt/meta_table.h"
@@ -16,8 +16,8 @@
 #include "support/python_oracle.h"
 #include "table_test_support.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"

@@ -7,7 +7,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/state_flags.h"
+#include "fontdata/kinds/state_flags.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "rtl/streams.h"

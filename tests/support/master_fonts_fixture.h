@@ -7,9 +7,9 @@
 // fonts are given, with that font's outline and advance width; components are connected by name to the
 // glyphs of the fixture font.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "support/font_outline_fixture.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"

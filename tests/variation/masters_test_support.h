@@ -2,7 +2,7 @@
 // Fixtures of the master tests: axis lists built in one call, and byte strings written field by field
 // in the byte orders of the project streams.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "variation/base_layers.h"
 #include "variation/variation_axes.h"
 

@@ -2,7 +2,7 @@
 
 #include "variation/delta_set_index_map.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "variation/base_layers.h"

@@ -3,9 +3,9 @@
 
 #include "variation/font_masters.h"
 
-#include "fontdata/combined_property.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/records/combined_property.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -3,8 +3,8 @@
 
 #include "variation/font_masters.h"
 
-#include "fontdata/combined_property.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/combined_property.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_metrics.h"

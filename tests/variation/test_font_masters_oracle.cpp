@@ -4,7 +4,7 @@
 
 #include "variation/font_masters.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_metrics.h"

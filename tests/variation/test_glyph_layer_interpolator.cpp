@@ -6,7 +6,7 @@
 #include "../support/test_contours.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/composite_member.h"

@@ -5,9 +5,9 @@
 #include "variation/glyph_variation_headers.h"
 
 #include "../support/test_contours.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/warning_collector.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"

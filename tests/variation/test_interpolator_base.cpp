@@ -3,7 +3,7 @@
 
 #include "variation/interpolator_base.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/base_layers.h"
 #include "variation/variable_font_subsets.h"
 

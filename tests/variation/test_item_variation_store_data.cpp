@@ -3,8 +3,8 @@
 
 #include "variation/item_variation_store.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"

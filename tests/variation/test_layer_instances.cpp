@@ -3,7 +3,7 @@
 
 #include "variation/layer_instances.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "variation/variation_metrics.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "variation/metrics_interpolators.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "rtl/exceptions.h"
 #include "support/python_oracle.h"
 #include "variation/base_layers.h"

@@ -3,7 +3,7 @@
 
 #include "variation/packed_data.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 

@@ -3,7 +3,7 @@
 
 #include "variation/variable_font_subsets.h"
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "variation/base_layers.h"

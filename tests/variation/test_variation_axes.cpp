@@ -3,9 +3,9 @@
 
 #include "variation/variation_axes.h"
 
-#include "fontdata/combined_property.h"
-#include "fontdata/name_table.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/combined_property.h"
+#include "fontdata/names/name_table.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

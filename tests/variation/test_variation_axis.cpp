@@ -3,8 +3,8 @@
 
 #include "variation/variation_axis.h"
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/number_format.h"
 #include "rtl/streams.h"

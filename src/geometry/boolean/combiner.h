@@ -23,10 +23,10 @@
 // the contours it returns belong to one thread at a time; construct and run a manager on the same
 // thread, since its budget is that thread's processor time.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/line_double.h"
-#include "fontdata/outline_overlaps.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/line_double.h"
+#include "fontdata/kinds/outline_overlaps.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/outline_contours_list.h"
 

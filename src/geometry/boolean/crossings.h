@@ -12,9 +12,9 @@
 // Errors: a quadratic segment met against a cubic one raises SMSICubicWithQuadratic; a spent time budget
 // of the list raises SMSITimeout. Both are the runtime's Exception class.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/coordinate_list.h"
 

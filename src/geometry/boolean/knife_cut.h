@@ -14,7 +14,7 @@
 // outline is lost. A line whose ends are the same point cuts nothing: ccrNoIntersection, and the contours
 // come back exactly as given.
 
-#include "fontdata/line_double.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/boolean/working_contours.h"
 
 #include <cstdint>

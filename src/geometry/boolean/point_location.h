@@ -6,7 +6,7 @@
 // line through it; "on the outline" means within 1e-4 of it. Cubic and quadratic contours are both
 // accepted; an empty contour contains nothing.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/boolean/working_contours.h"
 
 #include <cstdint>

@@ -15,9 +15,9 @@
 // a list raise the list's index error. Working objects belong to one thread at a time: the one that
 // created them, whose processor time their budgets count.
 
-#include "fontdata/bezier_curves.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/line_double.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/contour_segments.h"
 #include "geometry/curve_functions.h"
 #include "geometry/outline_contours.h"

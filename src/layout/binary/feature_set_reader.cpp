@@ -1,7 +1,7 @@
 #include "layout/binary/feature_set_reader.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "foundation/performance_manager.h"
 #include "layout/binary/feature_font_stream.h"

@@ -1,8 +1,8 @@
 #include "layout/binary/feature_set_writer.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/lookup_kinds.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/kinds/lookup_kinds.h"
 #include "layout/binary/lookup_order.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/extension_lookup.h"

@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_set_writer.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/class_definition.h"

@@ -1,6 +1,6 @@
 #include "layout/binary/lookup_order.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_set.h"

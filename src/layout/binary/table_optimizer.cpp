@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_lookup_base.h"

@@ -17,7 +17,7 @@
 // item variation store where a variable font's masters move them.
 
 #include "fontcontainer/glyph_container_list.h"
-#include "fontdata/table_records.h"
+#include "fontdata/records/table_records.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "outline/anchor_classes.h"

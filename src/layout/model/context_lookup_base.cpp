@@ -2,7 +2,7 @@
 
 #include "layout/model/layout_explorer.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/class_definition.h"

@@ -1,6 +1,6 @@
 #include "layout/model/context_rules.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"

@@ -1,7 +1,7 @@
 #include "layout/model/feature_application.h"
 
-#include "fontdata/lookup_kinds.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/kinds/lookup_kinds.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"

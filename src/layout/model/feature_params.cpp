@@ -1,9 +1,9 @@
 #include "layout/model/feature_params.h"
 
-#include "fontdata/character_selection.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/localized_names.h"
-#include "fontdata/name_table.h"
+#include "fontdata/unicode/character_selection.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/names/name_table.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"

@@ -21,7 +21,7 @@
 // Tags order with the first character most significant (as unsigned 32-bit numbers): upper-case before
 // lower-case, a blank before any letter.
 
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_set_lists.h"
 #include "layout/model/feature_tags.h"
 #include "rtl/lists.h"

@@ -17,7 +17,7 @@
 // position per entry (reference list). Reading is left to the concrete lists, which know which class to
 // create and which owning list a position refers to.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set_object.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "rtl/lists.h"

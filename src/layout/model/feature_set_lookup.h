@@ -4,7 +4,7 @@
 // owns its subtables in order; almost every editing, counting and per-master operation is forwarded to
 // them. The concrete lookup classes add their kind, their subtable class and a few overrides.
 //
-// Lookup kinds (GetLookupType) are the model's own numbers (fontdata/lookup_kinds.h), not the OpenType
+// Lookup kinds (GetLookupType) are the model's own numbers (fontdata/kinds/lookup_kinds.h), not the OpenType
 // lookupType: 1-8 GPOS, 11-17 GSUB, 0 unknown, 255 extension. The plain context lookups (GSUB 5, GPOS 7)
 // report the chained kinds (ChainedContextLookupKind below), so that a lookup that is stored and read
 // again, cloned or created by kind becomes a chained context lookup; no class reports 8 or 16.

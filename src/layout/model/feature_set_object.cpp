@@ -1,7 +1,7 @@
 #include "layout/model/feature_set_object.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/font_vocabulary.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/font_vocabulary.h"
 
 namespace qm {
 

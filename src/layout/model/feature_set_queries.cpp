@@ -3,7 +3,7 @@
 #include "layout/model/feature_set.h"
 
 #include "fontcontainer/glyph_name_data.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"

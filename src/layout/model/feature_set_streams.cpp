@@ -2,7 +2,7 @@
 // and the whole-set comparison built on the project blocks.
 #include "layout/model/feature_set.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_scripts.h"

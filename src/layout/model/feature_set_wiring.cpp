@@ -3,7 +3,7 @@
 // between language systems in fixed ways (below); reference counts are left to the caller.
 #include "layout/model/feature_set.h"
 
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"

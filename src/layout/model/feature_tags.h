@@ -12,7 +12,7 @@
 // The two tables are compiled in from resources/data/builtin/ot_features.tsv and ot_languages.tsv
 // (made by scripts/gen_ot_tags.py) and read once, on first use; they never change afterwards.
 
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "rtl/lists.h"
 
 #include <array>

@@ -38,7 +38,7 @@
 #include "layout/model/feature_set.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"

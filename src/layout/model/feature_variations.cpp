@@ -1,9 +1,9 @@
 #include "layout/model/feature_variations.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"

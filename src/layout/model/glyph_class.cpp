@@ -1,8 +1,8 @@
 #include "layout/model/glyph_class.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"

@@ -1,8 +1,8 @@
 #include "layout/model/gpos_values.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/var_tuples.h"
 #include "layout/model/feature_set.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

@@ -11,8 +11,8 @@
 // Values are int16: setting one outside that range raises; the sums that a variable font's deltas give
 // saturate at the int16 range and are reported as a warning.
 
-#include "fontdata/font_data_enums.h"
-#include "fontdata/glyph_command_options.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/kinds/glyph_command_options.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "layout/model/layout_edit_stamp.h"

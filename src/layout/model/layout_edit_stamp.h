@@ -6,7 +6,7 @@
 //
 // Edits are never made while the model is being shaped; shaping threads only read the stamp.
 
-#include "fontdata/content_serial.h"
+#include "fontdata/unicode/content_serial.h"
 
 namespace qm {
 

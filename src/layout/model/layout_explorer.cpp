@@ -1,7 +1,7 @@
 #include "layout/model/layout_explorer.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/lookup_kinds.h"
+#include "fontdata/kinds/lookup_kinds.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"

@@ -1,6 +1,6 @@
 #include "layout/model/lookup_subtable.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"

@@ -6,7 +6,7 @@
 //   while a set is split or joined, so that each source object is copied once per target set;
 // - CompareStrLogical orders names naturally: a name ending in 2 before the same name ending in 10.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

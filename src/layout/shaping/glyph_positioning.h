@@ -4,9 +4,9 @@
 // holds what the engine learns of the glyph: its character's Unicode data, its metrics at the
 // segment's layer, the positioning results and its links to the glyphs it is attached to.
 
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_data_types.h"
-#include "fontdata/open_type_joining_types.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/unicode/open_type_joining_types.h"
 #include "foundation/settings_enums.h"
 #include "rtl/geometry_types.h"
 #include "rtl/lists.h"

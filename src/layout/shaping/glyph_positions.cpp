@@ -6,9 +6,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/content_serial.h"
-#include "fontdata/global_metrics.h"
-#include "fontdata/unicode_names.h"
+#include "fontdata/unicode/content_serial.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/glyph_run.h"
 #include "layout/shaping/script_segment.h"

@@ -8,7 +8,7 @@
 // not fit the last one, when it is shown in another design-space layer, after a line break and after a
 // feature-settings segment.
 
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "foundation/integer_list.h"
 #include "layout/shaping/glyph_positioning.h"
 #include "layout/shaping/script_segment.h"
@@ -127,7 +127,7 @@ public:
 
     // The glyph's own layer a record of aGlyph (which has layers) shows at aLayer, with its metrics;
     // Layer nil when the record needs a layer interpolated for it. Looked up again once the glyph data
-    // stamp (fontdata/content_serial.h) or the font's default master moved; for another font's glyph or
+    // stamp (fontdata/unicode/content_serial.h) or the font's default master moved; for another font's glyph or
     // at a location that is no master, also at every fill.
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 

@@ -1,7 +1,7 @@
 #include "layout/shaping/otlf_debug_data.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "foundation/garbage_collector.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_application.h"

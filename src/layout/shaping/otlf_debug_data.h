@@ -17,7 +17,7 @@
 // pass hands to DoProcess and what the 'rand' test of a lookup looks at, so it is kept even when
 // recording is switched off.
 
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/script_tags.h"
 #include "foundation/base_object.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // the design-space layer and the shaping trace. The engine's own steps (script-specific preparation,
 // glyph kinds, cursive alignment, trace snapshots) are virtual hooks that do nothing here.
 
-#include "fontdata/font_data_types.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_digest.h"
 #include "layout/shaping/glyph_positioning.h"

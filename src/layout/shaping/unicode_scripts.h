@@ -4,8 +4,8 @@
 // from any thread. The ranges are sorted when they are loaded, never on a look-up, so look-ups (binary
 // searches) need no lock.
 
-#include "fontdata/content_serial.h"
-#include "fontdata/script_tags.h"
+#include "fontdata/unicode/content_serial.h"
+#include "fontdata/unicode/script_tags.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 
 #include "sfnt/cff/cff_data_structures.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/streams.h"
 
 #include <cstdint>

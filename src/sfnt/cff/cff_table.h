@@ -3,7 +3,7 @@
 // count, names and outlines of the set's first font, and the exporter a font set to fill and write.
 // CFF2 tables are held raw (raw_table_holders.h) and read by their own reader.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 
 #include <cstdint>
 #include <memory>

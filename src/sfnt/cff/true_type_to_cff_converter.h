@@ -7,7 +7,7 @@
 // and composites are decomposed), computes the calculated properties for the master, then creates the
 // converter, calls Convert and frees it.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 
 #include <cstdint>

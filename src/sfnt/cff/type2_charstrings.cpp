@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "geometry/contour_editing.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"

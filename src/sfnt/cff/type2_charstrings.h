@@ -16,7 +16,7 @@
 
 #include "sfnt/cff/cff_data_structures.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 
 #include <cstdint>
 #include <memory>

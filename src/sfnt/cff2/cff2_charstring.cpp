@@ -1,6 +1,6 @@
 #include "sfnt/cff2/cff2_charstring.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "geometry/contour_editing.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"

@@ -8,7 +8,7 @@
 // appends the current point and then drops a last point equal to the first, so a contour whose last
 // segment returns to its start holds that point once, as the cubic outlines of CFF fonts do.
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "sfnt/cff2/cff2_data.h"
 #include "variation/item_variation_store.h"
 

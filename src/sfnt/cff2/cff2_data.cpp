@@ -1,6 +1,6 @@
 #include "sfnt/cff2/cff2_data.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"

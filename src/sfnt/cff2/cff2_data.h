@@ -7,7 +7,7 @@
 // message (the importer lets it fail the import), except a real number that cannot be read, which is a
 // FontException. Counts and offsets are checked against the bytes there before anything is allocated.
 
-#include "fontdata/var_tuples.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/base_object.h"
 #include "foundation/integer_list.h"
 #include "rtl/lists.h"

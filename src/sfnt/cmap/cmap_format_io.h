@@ -5,7 +5,7 @@
 
 #include "sfnt/cmap/cmap_subtable.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 
 #include <algorithm>
 #include <cstdint>

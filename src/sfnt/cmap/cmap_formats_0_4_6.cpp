@@ -4,8 +4,8 @@
 #include "sfnt/cmap/cmap_format_io.h"
 #include "sfnt/cmap/cmap_subtable.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 
 #include <algorithm>
 

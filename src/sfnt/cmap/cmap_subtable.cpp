@@ -2,9 +2,9 @@
 
 #include "sfnt/cmap/cmap_format_io.h"
 
-#include "fontdata/code_points_and_encodings.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
 

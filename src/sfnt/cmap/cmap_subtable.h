@@ -17,7 +17,7 @@
 // Format4CutCount tells beforehand how many that would be, so that the exporter can add format 12
 // records for them.
 
-#include "fontdata/table_list_items.h"
+#include "fontdata/records/table_list_items.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
 #include "sfnt/cmap/cmap_table.h"
 
-#include "fontdata/code_pages.h"
-#include "fontdata/code_points_and_encodings.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/unicode/code_pages.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "foundation/garbage_collector.h"
 #include "rtl/streams.h"
 

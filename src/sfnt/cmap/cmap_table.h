@@ -13,7 +13,7 @@
 // list, a subtable outside the table is skipped, each with a warning. A format 4 subtable of no segments
 // raises FontException. Warnings go to TWarningCollector.
 
-#include "fontdata/table_base.h"
+#include "fontdata/records/table_base.h"
 #include "rtl/lists.h"
 #include "sfnt/cmap/cmap_subtable.h"
 

@@ -18,7 +18,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_data_enums.h"
+#include "fontdata/kinds/font_data_enums.h"
 
 #include <initializer_list>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "../layout_test_bytes.h"
 #include "../registered_test_lookups.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/features.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

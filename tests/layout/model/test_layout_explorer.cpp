@@ -3,7 +3,7 @@
 
 #include "context_test_font.h"
 
-#include "fontdata/lookup_kinds.h"
+#include "fontdata/kinds/lookup_kinds.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"

@@ -5,8 +5,8 @@
 #include "sfnt/cff/cff_font.h"
 #include "sfnt/cff/type2_charstrings.h"
 
-#include "fontdata/font_streams.h"
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -4,7 +4,7 @@
 #include "cff_test_support.h"
 #include "sfnt/cff/cff_table.h"
 
-#include "fontdata/font_data_types.h"
+#include "fontdata/records/font_data_types.h"
 #include "outline/outline_metrics.h"
 #include "rtl/bounded_streams.h"
 #include "rtl/exceptions.h"

@@ -3,7 +3,7 @@
 
 #include "cff_test_support.h"
 
-#include "fontdata/warning_collector.h"
+#include "fontdata/streams/warning_collector.h"
 #include "geometry/outline_contours.h"
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"

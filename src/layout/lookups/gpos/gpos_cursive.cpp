@@ -5,7 +5,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_font_stream.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"

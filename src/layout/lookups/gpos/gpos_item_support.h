@@ -3,7 +3,7 @@
 // items by their primary glyphs with repeats marked, class references and deletion marks, checked
 // reading of counts from project streams and of fields from layout tables, and the value at a layer.
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/gpos_values.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "layout/lookups/gpos/gpos_lookups.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/feature_set.h"
 #include "variation/item_variation_store.h"

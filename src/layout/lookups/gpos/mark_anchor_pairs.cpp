@@ -1,6 +1,6 @@
 #include "layout/lookups/gpos/mark_anchor_pairs.h"
 
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"

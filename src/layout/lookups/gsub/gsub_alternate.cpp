@@ -1,8 +1,8 @@
 // Alternate substitution subtables (SubstFormat 1: an AlternateSet per coverage glyph).
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/table_records.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_records.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_entries.h"

@@ -2,9 +2,9 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_name_data.h"
-#include "fontdata/font_data_enums.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/table_records.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_records.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"

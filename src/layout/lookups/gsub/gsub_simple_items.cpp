@@ -1,7 +1,7 @@
 #include "layout/lookups/gsub/gsub_simple_items.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"

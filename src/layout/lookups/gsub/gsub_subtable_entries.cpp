@@ -1,8 +1,8 @@
 #include "layout/lookups/gsub/gsub_subtable_entries.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/font_streams.h"
-#include "fontdata/table_records.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/records/table_records.h"
 #include "layout/binary/table_optimizer.h"
 #include "layout/model/coverage_table.h"
 

@@ -1,9 +1,0 @@
-#include "fontdata/selection_modes.h"
-
-namespace qm {
-
-void TSelectionMetrics::Init() {
-    *this = TSelectionMetrics{};
-}
-
-} // namespace qm

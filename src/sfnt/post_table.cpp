@@ -1,0 +1,262 @@
+#include "sfnt/post_table.h"
+
+#include "fontdata/unicode/code_points_and_encodings.h"
+#include "fontdata/streams/font_streams.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+#include "sfnt/table_fields.h"
+#include "variation/base_layers.h"
+#include "variation/named_instances.h"
+
+#include <array>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kPostHeaderSize = 32;
+constexpr size_t kMaxPostNameLength = 255;
+constexpr TFixedRec kPostFormat2{0, 2};
+constexpr TFixedRec kPostFormat3{0, 3};
+
+// The 258 names of the standard Macintosh order as single-byte strings, and each name's index.
+struct TStandardPostNames {
+    std::array<std::string, MacintoshCharacterSetCount> Names;
+    std::unordered_map<std::string_view, uint16_t> Index;
+
+    TStandardPostNames() {
+        for (int32_t i = 0; i < MacintoshCharacterSetCount; ++i) {
+            Names[static_cast<size_t>(i)] = UnicodeToAnsi(StandardMacGlyphName(i));
+        }
+        for (int32_t i = 0; i < MacintoshCharacterSetCount; ++i) {
+            Index.emplace(Names[static_cast<size_t>(i)], static_cast<uint16_t>(i));
+        }
+    }
+};
+
+const TStandardPostNames& StandardPostNames() {
+    static const TStandardPostNames names;
+    return names;
+}
+
+std::string ToPostScriptName(std::u16string_view aValue) {
+    std::string name = UnicodeToAnsi(aValue);
+    if (name.size() > kMaxPostNameLength) {
+        name.resize(kMaxPostNameLength);
+    }
+    return name;
+}
+
+// The stored names of a version 2.0 table, read as far as the glyph indexes ask for them.
+class TStoredNameReader {
+public:
+    TStoredNameReader(const uint8_t* aData, size_t aSize) : fData(aData), fSize(aSize) {}
+
+    // The k-th stored name; empty (with one warning) when it lies beyond the table's end.
+    const std::string& Name(size_t k) {
+        while (fNames.size() <= k && fAt < fSize) {
+            const size_t length = fData[fAt];
+            if (length > fSize - fAt - 1) {
+                fAt = fSize;
+                break;
+            }
+            fNames.emplace_back(reinterpret_cast<const char*>(fData + fAt + 1), length);
+            fAt += 1 + length;
+        }
+        if (k < fNames.size()) {
+            return fNames[k];
+        }
+        if (!fWarned) {
+            fWarned = true;
+            LogFontWarningFmt(u"'post' stored name %d lies beyond the table's end; read as empty",
+                              {static_cast<int64_t>(k)});
+        }
+        return fEmpty;
+    }
+
+private:
+    const uint8_t* fData;
+    size_t fSize;
+    size_t fAt = 0;
+    std::vector<std::string> fNames;
+    std::string fEmpty;
+    bool fWarned = false;
+};
+
+} // namespace
+
+TTablePost::TTablePost(const TTag& aTableTag) : TFontTable(aTableTag), fFormatType(kPostFormat3) {
+    CheckTableTag(aTableTag, Tag("post"), StaticClass().ClassName());
+}
+
+TTablePost::~TTablePost() = default;
+
+void TTablePost::LoadFromStream(TStream& aStream) {
+    PostScriptNameEntries.Clear();
+    TTableFieldReader r(aStream, u"post");
+    fFormatType = r.Fixed(u"version");
+    fItalicAngle = r.Fixed(u"italicAngle");
+    fUnderlinePosition = r.I16(u"underlinePosition");
+    fUnderlineThickness = r.I16(u"underlineThickness");
+    fIsFixedPitch = r.U32(u"isFixedPitch");
+    r.U32(u"minMemType42");
+    r.U32(u"maxMemType42");
+    r.U32(u"minMemType1");
+    r.U32(u"maxMemType1");
+    fMinMemType42 = fMaxMemType42 = fMinMemType1 = fMaxMemType1 = 0;
+
+    const int32_t major = fFormatType.Major;
+    const int32_t minor = fFormatType.Minor;
+    if (fFormatType.AsFixed() == 0x00025000) {
+        LogFontWarningFmt(u"Unsupported Post Space Saving Table FormatType %d.%d", {major, minor});
+        fFormatType = kPostFormat2;
+    } else if (minor != 0) {
+        LogFontWarningFmt(u"Unknown Post FormatType %d.%d", {major, minor});
+        fFormatType = kPostFormat2;
+    } else if (major == 1) {
+        PostScriptNameEntries.SetCapacity(MacintoshCharacterSetCount);
+        for (const std::string& name : StandardPostNames().Names) {
+            auto entry = std::make_unique<TPostScriptNameEntry>();
+            entry->PostScriptGlyphName = name;
+            PostScriptNameEntries.Add(std::move(entry));
+        }
+        fFormatType = kPostFormat2;
+    } else if (major == 2) {
+        if (!r.Truncated()) {
+            ReadVersion2Names(aStream);
+        }
+    } else if (major == 3) {
+        // No names.
+    } else if (major == 4) {
+        LogFontWarningFmt(u"[Apple for use with QuickDraw GX] Unsupported Post FormatType %d.%d",
+                          {major, minor});
+        fFormatType = kPostFormat2;
+    } else {
+        LogFontWarningFmt(u"Unknown Post FormatType %d.%d", {major, minor});
+        fFormatType = kPostFormat2;
+    }
+}
+
+void TTablePost::ReadVersion2Names(TStream& aStream) {
+    TTableFieldReader r(aStream, u"post");
+    const uint16_t numGlyphs = r.U16(u"numGlyphs");
+    if (numGlyphs == 0) {
+        return;
+    }
+    const int64_t left = aStream.Size() - aStream.Position();
+    if (left < 2 * static_cast<int64_t>(numGlyphs)) {
+        RaiseFontExceptionFmt(u"'post' table cannot hold the name indexes of %d glyphs in its %d bytes",
+                              {static_cast<int32_t>(numGlyphs), aStream.Size()});
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(left));
+    aStream.ReadBuffer(data.data(), left);
+    const size_t namesAt = 2 * static_cast<size_t>(numGlyphs);
+    TStoredNameReader stored(data.data() + namesAt, data.size() - namesAt);
+    const TStandardPostNames& standard = StandardPostNames();
+    PostScriptNameEntries.SetCapacity(numGlyphs);
+    for (size_t i = 0; i < numGlyphs; ++i) {
+        const uint16_t index = static_cast<uint16_t>(fds_detail::LoadBE<2>(&data[2 * i]));
+        auto entry = std::make_unique<TPostScriptNameEntry>();
+        entry->PostScriptGlyphName = index < kFirstStoredNameIndex
+                                         ? standard.Names[index]
+                                         : stored.Name(static_cast<size_t>(index - kFirstStoredNameIndex));
+        PostScriptNameEntries.Add(std::move(entry));
+    }
+}
+
+void TTablePost::SaveToStream(TStream& aStream) {
+    fFormatType = PostScriptNameEntries.Count() != 0 ? kPostFormat2 : kPostFormat3;
+    uint8_t b[kPostHeaderSize] = {};
+    fds_detail::StoreBE<4>(b + 0, static_cast<uint32_t>(fFormatType.AsFixed()));
+    fds_detail::StoreBE<4>(b + 4, static_cast<uint32_t>(fItalicAngle.AsFixed()));
+    fds_detail::StoreBE<2>(b + 8, static_cast<uint16_t>(fUnderlinePosition));
+    fds_detail::StoreBE<2>(b + 10, static_cast<uint16_t>(fUnderlineThickness));
+    fds_detail::StoreBE<4>(b + 12, fIsFixedPitch);
+    aStream.WriteBuffer(b, sizeof(b));
+    if (fFormatType == kPostFormat2) {
+        WriteVersion2Names(aStream);
+    }
+}
+
+void TTablePost::WriteVersion2Names(TStream& aStream) const {
+    int32_t count = PostScriptNameEntries.Count();
+    if (count > kMaxNameIndex) {
+        LogFontWarningFmt(u"'post' table holds the names of %d glyphs; only the first %d are written",
+                          {count, kMaxNameIndex});
+        count = kMaxNameIndex;
+    }
+    std::vector<uint8_t> indexes(2 + 2 * static_cast<size_t>(count));
+    std::vector<uint8_t> names;
+    fds_detail::StoreBE<2>(indexes.data(), static_cast<uint16_t>(count));
+    const TStandardPostNames& standard = StandardPostNames();
+    int32_t nextIndex = kFirstStoredNameIndex;
+    int32_t unnamed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& name = PostScriptNameEntries.Items(i)->PostScriptGlyphName;
+        uint16_t index = 0;
+        if (const auto found = name.empty() ? standard.Index.end() : standard.Index.find(name);
+            found != standard.Index.end()) {
+            index = found->second;
+        } else if (nextIndex <= kMaxNameIndex) {
+            index = static_cast<uint16_t>(nextIndex++);
+            names.push_back(static_cast<uint8_t>(name.size()));
+            names.insert(names.end(), name.begin(), name.end());
+        } else {
+            ++unnamed;
+        }
+        fds_detail::StoreBE<2>(&indexes[2 + 2 * static_cast<size_t>(i)], index);
+    }
+    if (unnamed > 0) {
+        LogFontWarningFmt(
+            u"%d glyphs past the %d stored names a 'post' table can index are written as .notdef",
+            {unnamed, kMaxNameIndex - kFirstStoredNameIndex + 1});
+    }
+    aStream.WriteBuffer(indexes.data(), static_cast<int64_t>(indexes.size()));
+    if (!names.empty()) {
+        aStream.WriteBuffer(names.data(), static_cast<int64_t>(names.size()));
+    }
+}
+
+std::u16string TTablePost::GetPostScriptName(int32_t Index) const {
+    if (Index < 0 || Index >= PostScriptNameEntries.Count()) {
+        return {};
+    }
+    return AnsiToUnicode(PostScriptNameEntries.Items(Index)->PostScriptGlyphName);
+}
+
+void TTablePost::SetPostScriptName(int32_t Index, std::u16string_view Value) {
+    if (Index < 0 || Index >= PostScriptNameEntries.Count()) {
+        RaiseFontExceptionFmt(u"SetPostScriptName Index %d, Value %s, while count is %d",
+                              {Index, Value, PostScriptNameEntries.Count()});
+    }
+    PostScriptNameEntries.Items(Index)->PostScriptGlyphName = ToPostScriptName(Value);
+}
+
+void TTablePost::AddPostScriptName(std::u16string_view Value) {
+    auto entry = std::make_unique<TPostScriptNameEntry>();
+    entry->PostScriptGlyphName = ToPostScriptName(Value);
+    PostScriptNameEntries.Add(std::move(entry));
+}
+
+void TTablePost::ExportData(const TVariationMetrics& aVariationMetrics,
+                            const TMetricsExtended& aMetricsExtended, const TVarInstance& aVarInstance) {
+    fItalicAngle = TFixedRec::FromFixed(DoubleToFixed(aMetricsExtended.fItalicAngle));
+    // PANOSE Latin text (family kind 2) with monospaced proportion (9).
+    fIsFixedPitch = aVarInstance.fPanose.FamilyType == 2 && aVarInstance.fPanose.Proportion == 9 ? 1 : 0;
+    fUnderlineThickness = SaturateInt16(aVariationMetrics.f_unds, u"'post' underlineThickness");
+    fUnderlinePosition = SaturateInt16(aVariationMetrics.f_undo, u"'post' underlinePosition");
+}
+
+void TTablePost::GlobalMetricsImport(TMetricsExtended& aMetricsExtended) const {
+    aMetricsExtended.fItalicAngle = FixedToDouble(fItalicAngle.AsFixed());
+}
+
+void TTablePost::VariationMetricsImport(TVariationMetrics& aVariationMetrics) const {
+    aVariationMetrics.f_unds = fUnderlineThickness;
+    aVariationMetrics.f_undo = fUnderlinePosition;
+}
+
+} // namespace qm
