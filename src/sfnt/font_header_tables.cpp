@@ -15,96 +15,6 @@ namespace {
 
 constexpr TFixedRec kFixedOne{0, 1};
 
-// The fields that hhea and vhea share, in file order: the table's own field names stand in the
-// warnings of a table that ends early.
-struct TMetricsHeaderFields {
-    TFixedRec Version;
-    int16_t Ascender = 0;
-    int16_t Descender = 0;
-    int16_t LineGap = 0;
-    uint16_t AdvanceMax = 0;
-    int16_t MinLeading = 0;
-    int16_t MinTrailing = 0;
-    int16_t MaxExtent = 0;
-    int16_t CaretSlopeRise = 0;
-    int16_t CaretSlopeRun = 0;
-    int16_t CaretOffset = 0;
-    int16_t Reserved[4] = {0, 0, 0, 0};
-    int16_t MetricDataFormat = 0;
-    uint16_t NumberOfLongMetrics = 0;
-};
-
-struct TMetricsHeaderNames {
-    const char16_t* Table;
-    const char16_t* Ascender;
-    const char16_t* Descender;
-    const char16_t* LineGap;
-    const char16_t* AdvanceMax;
-    const char16_t* MinLeading;
-    const char16_t* MinTrailing;
-    const char16_t* MaxExtent;
-    const char16_t* NumberOfLongMetrics;
-};
-
-constexpr TMetricsHeaderNames kHheaNames{u"hhea",
-                                         u"ascender",
-                                         u"descender",
-                                         u"lineGap",
-                                         u"advanceWidthMax",
-                                         u"minLeftSideBearing",
-                                         u"minRightSideBearing",
-                                         u"xMaxExtent",
-                                         u"numberOfHMetrics"};
-constexpr TMetricsHeaderNames kVheaNames{u"vhea",
-                                         u"vertTypoAscender",
-                                         u"vertTypoDescender",
-                                         u"vertTypoLineGap",
-                                         u"advanceHeightMax",
-                                         u"minTopSideBearing",
-                                         u"minBottomSideBearing",
-                                         u"yMaxExtent",
-                                         u"numOfLongVerMetrics"};
-
-TMetricsHeaderFields ReadMetricsHeader(TStream& aStream, const TMetricsHeaderNames& aNames) {
-    TTableFieldReader r(aStream, aNames.Table);
-    TMetricsHeaderFields f;
-    f.Version = r.Fixed(u"version");
-    f.Ascender = r.I16(aNames.Ascender);
-    f.Descender = r.I16(aNames.Descender);
-    f.LineGap = r.I16(aNames.LineGap);
-    f.AdvanceMax = r.U16(aNames.AdvanceMax);
-    f.MinLeading = r.I16(aNames.MinLeading);
-    f.MinTrailing = r.I16(aNames.MinTrailing);
-    f.MaxExtent = r.I16(aNames.MaxExtent);
-    f.CaretSlopeRise = r.I16(u"caretSlopeRise");
-    f.CaretSlopeRun = r.I16(u"caretSlopeRun");
-    f.CaretOffset = r.I16(u"caretOffset");
-    for (int16_t& reserved : f.Reserved) {
-        reserved = r.I16(u"reserved");
-    }
-    f.MetricDataFormat = r.I16(u"metricDataFormat");
-    f.NumberOfLongMetrics = r.U16(aNames.NumberOfLongMetrics);
-    return f;
-}
-
-void WriteMetricsHeader(TStream& aStream, const TMetricsHeaderFields& f) {
-    uint8_t b[36];
-    fds_detail::StoreBE<4>(b, static_cast<uint32_t>(f.Version.AsFixed()));
-    const uint16_t words[16] = {
-        static_cast<uint16_t>(f.Ascender),         static_cast<uint16_t>(f.Descender),
-        static_cast<uint16_t>(f.LineGap),          f.AdvanceMax,
-        static_cast<uint16_t>(f.MinLeading),       static_cast<uint16_t>(f.MinTrailing),
-        static_cast<uint16_t>(f.MaxExtent),        static_cast<uint16_t>(f.CaretSlopeRise),
-        static_cast<uint16_t>(f.CaretSlopeRun),    static_cast<uint16_t>(f.CaretOffset),
-        static_cast<uint16_t>(f.Reserved[0]),      static_cast<uint16_t>(f.Reserved[1]),
-        static_cast<uint16_t>(f.Reserved[2]),      static_cast<uint16_t>(f.Reserved[3]),
-        static_cast<uint16_t>(f.MetricDataFormat), f.NumberOfLongMetrics};
-    for (int i = 0; i < 16; ++i) {
-        fds_detail::StoreBE<2>(b + 4 + 2 * i, words[i]);
-    }
-    aStream.WriteBuffer(b, sizeof(b));
-}
-
 // The current time as a LONGDATETIME in UTC.
 int64_t NowAsLongDateTime() {
     return DateTimeToLongDateTime(LocalTimeToUniversal(Now()));
@@ -123,24 +33,7 @@ TTableHead::TTableHead(const TTag& aTableTag)
 }
 
 void TTableHead::LoadFromStream(TStream& aStream) {
-    TTableFieldReader r(aStream, u"head");
-    fVersion = r.Fixed(u"version");
-    fFontRevision = r.Fixed(u"fontRevision");
-    fCheckSumAdjustment = r.U32(u"checkSumAdjustment");
-    fMagicNumber = r.U32(u"magicNumber");
-    fFlags = r.U16(u"flags");
-    fUnitsPerEm = r.U16(u"unitsPerEm");
-    Created = r.I64(u"created");
-    Modified = r.I64(u"modified");
-    xMin = r.I16(u"xMin");
-    yMin = r.I16(u"yMin");
-    xMax = r.I16(u"xMax");
-    yMax = r.I16(u"yMax");
-    MacStyle = r.U16(u"macStyle");
-    LowestRecPPEM = r.U16(u"lowestRecPPEM");
-    fFontDirectionHint = r.I16(u"fontDirectionHint");
-    IndexToLocFormat = r.I16(u"indexToLocFormat");
-    fGlyphDataFormat = r.I16(u"glyphDataFormat");
+    TTableFieldReader(aStream, u"head").Read(TFields::Layout, *this);
 }
 
 void TTableHead::SetFixedValues() {
@@ -152,25 +45,7 @@ void TTableHead::SetFixedValues() {
 
 void TTableHead::SaveToStream(TStream& aStream) {
     SetFixedValues();
-    uint8_t b[54];
-    fds_detail::StoreBE<4>(b + 0, static_cast<uint32_t>(fVersion.AsFixed()));
-    fds_detail::StoreBE<4>(b + 4, static_cast<uint32_t>(fFontRevision.AsFixed()));
-    fds_detail::StoreBE<4>(b + 8, fCheckSumAdjustment);
-    fds_detail::StoreBE<4>(b + 12, fMagicNumber);
-    fds_detail::StoreBE<2>(b + 16, fFlags);
-    fds_detail::StoreBE<2>(b + 18, fUnitsPerEm);
-    fds_detail::StoreBE<8>(b + 20, static_cast<uint64_t>(Created));
-    fds_detail::StoreBE<8>(b + 28, static_cast<uint64_t>(Modified));
-    fds_detail::StoreBE<2>(b + 36, static_cast<uint16_t>(xMin));
-    fds_detail::StoreBE<2>(b + 38, static_cast<uint16_t>(yMin));
-    fds_detail::StoreBE<2>(b + 40, static_cast<uint16_t>(xMax));
-    fds_detail::StoreBE<2>(b + 42, static_cast<uint16_t>(yMax));
-    fds_detail::StoreBE<2>(b + 44, MacStyle);
-    fds_detail::StoreBE<2>(b + 46, LowestRecPPEM);
-    fds_detail::StoreBE<2>(b + 48, static_cast<uint16_t>(fFontDirectionHint));
-    fds_detail::StoreBE<2>(b + 50, static_cast<uint16_t>(IndexToLocFormat));
-    fds_detail::StoreBE<2>(b + 52, static_cast<uint16_t>(fGlyphDataFormat));
-    aStream.WriteBuffer(b, sizeof(b));
+    TFields::Layout.Write(aStream, *this);
 }
 
 void TTableHead::MetricsExport(const TGlobalMetrics& aGlobalMetrics, const TVarInstance& aVarInstance,
@@ -212,7 +87,8 @@ TTableHhea::TTableHhea(const TTag& aTableTag) : TFontTable(aTableTag), fVersion(
 }
 
 void TTableHhea::LoadFromStream(TStream& StreamData) {
-    const TMetricsHeaderFields f = ReadMetricsHeader(StreamData, kHheaNames);
+    TMetricsHeaderFields f;
+    TTableFieldReader(StreamData, u"hhea").Read(kHheaLayout, f);
     fVersion = f.Version;
     Ascender = f.Ascender;
     Descender = f.Descender;
@@ -224,10 +100,10 @@ void TTableHhea::LoadFromStream(TStream& StreamData) {
     CaretSlopeRise = f.CaretSlopeRise;
     CaretSlopeRun = f.CaretSlopeRun;
     CaretOffset = f.CaretOffset;
-    FReserved1 = f.Reserved[0];
-    FReserved2 = f.Reserved[1];
-    FReserved3 = f.Reserved[2];
-    FReserved4 = f.Reserved[3];
+    FReserved1 = f.Reserved1;
+    FReserved2 = f.Reserved2;
+    FReserved3 = f.Reserved3;
+    FReserved4 = f.Reserved4;
     FMetricDataFormat = f.MetricDataFormat;
     NumberOfHMetrics = f.NumberOfLongMetrics;
 }
@@ -245,13 +121,13 @@ void TTableHhea::SaveToStream(TStream& StreamData) {
     f.CaretSlopeRise = CaretSlopeRise;
     f.CaretSlopeRun = CaretSlopeRun;
     f.CaretOffset = CaretOffset;
-    f.Reserved[0] = FReserved1;
-    f.Reserved[1] = FReserved2;
-    f.Reserved[2] = FReserved3;
-    f.Reserved[3] = FReserved4;
+    f.Reserved1 = FReserved1;
+    f.Reserved2 = FReserved2;
+    f.Reserved3 = FReserved3;
+    f.Reserved4 = FReserved4;
     f.MetricDataFormat = FMetricDataFormat;
     f.NumberOfLongMetrics = NumberOfHMetrics;
-    WriteMetricsHeader(StreamData, f);
+    kHheaLayout.Write(StreamData, f);
 }
 
 void TTableHhea::MetricsExport(const TGlobalMetrics& aGlobalMetrics,
@@ -297,7 +173,8 @@ TTableVhea::TTableVhea(const TTag& aTableTag) : TFontTable(aTableTag), FTableVer
 }
 
 void TTableVhea::LoadFromStream(TStream& aStream) {
-    const TMetricsHeaderFields f = ReadMetricsHeader(aStream, kVheaNames);
+    TMetricsHeaderFields f;
+    TTableFieldReader(aStream, u"vhea").Read(kVheaLayout, f);
     FTableVersionNumber = f.Version;
     VertTypoAscender = f.Ascender;
     VertTypoDescender = f.Descender;
@@ -309,10 +186,10 @@ void TTableVhea::LoadFromStream(TStream& aStream) {
     CaretSlopeRise = f.CaretSlopeRise;
     CaretSlopeRun = f.CaretSlopeRun;
     CaretOffset = f.CaretOffset;
-    FReserved1 = f.Reserved[0];
-    FReserved2 = f.Reserved[1];
-    FReserved3 = f.Reserved[2];
-    FReserved4 = f.Reserved[3];
+    FReserved1 = f.Reserved1;
+    FReserved2 = f.Reserved2;
+    FReserved3 = f.Reserved3;
+    FReserved4 = f.Reserved4;
     FMetricDataFormat = f.MetricDataFormat;
     NumOfLongVerMetrics = f.NumberOfLongMetrics;
 }
@@ -330,13 +207,13 @@ void TTableVhea::SaveToStream(TStream& aStream) {
     f.CaretSlopeRise = CaretSlopeRise;
     f.CaretSlopeRun = CaretSlopeRun;
     f.CaretOffset = CaretOffset;
-    f.Reserved[0] = FReserved1;
-    f.Reserved[1] = FReserved2;
-    f.Reserved[2] = FReserved3;
-    f.Reserved[3] = FReserved4;
+    f.Reserved1 = FReserved1;
+    f.Reserved2 = FReserved2;
+    f.Reserved3 = FReserved3;
+    f.Reserved4 = FReserved4;
     f.MetricDataFormat = FMetricDataFormat;
     f.NumberOfLongMetrics = NumOfLongVerMetrics;
-    WriteMetricsHeader(aStream, f);
+    kVheaLayout.Write(aStream, f);
 }
 
 void TTableVhea::MetricsExport(const TVariationMetrics& aVariationMetrics,
@@ -372,8 +249,7 @@ TTableMaxp::TTableMaxp(const TTag& aTableTag) : TFontTable(aTableTag), fVersion(
 
 void TTableMaxp::LoadFromStream(TStream& aStream) {
     TTableFieldReader r(aStream, u"maxp");
-    fVersion = r.Fixed(u"version");
-    fNumGlyphs = r.U16(u"numGlyphs");
+    r.Read(TFields::Version05, *this);
     switch (fVersion.Major) {
     case 0:
         maxPoints = maxContours = maxCompositePoints = maxCompositeContours = 0;
@@ -381,19 +257,7 @@ void TTableMaxp::LoadFromStream(TStream& aStream) {
         maxStackElements = maxSizeOfInstructions = maxComponentElements = maxComponentDepth = 0;
         break;
     case 1:
-        maxPoints = r.U16(u"maxPoints");
-        maxContours = r.U16(u"maxContours");
-        maxCompositePoints = r.U16(u"maxCompositePoints");
-        maxCompositeContours = r.U16(u"maxCompositeContours");
-        maxZones = r.U16(u"maxZones");
-        maxTwilightPoints = r.U16(u"maxTwilightPoints");
-        maxStorage = r.U16(u"maxStorage");
-        maxFunctionDefs = r.U16(u"maxFunctionDefs");
-        maxInstructionDefs = r.U16(u"maxInstructionDefs");
-        maxStackElements = r.U16(u"maxStackElements");
-        maxSizeOfInstructions = r.U16(u"maxSizeOfInstructions");
-        maxComponentElements = r.U16(u"maxComponentElements");
-        maxComponentDepth = r.U16(u"maxComponentDepth");
+        r.Read(TFields::Version10Tail, *this);
         break;
     default:
         LogFontWarningFmt(u"Unknown maxp table version (%d,%d)",
@@ -404,33 +268,15 @@ void TTableMaxp::LoadFromStream(TStream& aStream) {
 }
 
 void TTableMaxp::SaveToStream(TStream& aStream) {
-    WriteInt32BE(aStream, fVersion.AsFixed());
-    WriteUInt16BE(aStream, fNumGlyphs);
-    if (fVersion.AsFixed() == kVersion05) {
-        return;
-    }
-    if (fVersion.AsFixed() != kVersion10) {
+    if (fVersion.AsFixed() != kVersion05 && fVersion.AsFixed() != kVersion10) {
+        TFields::Version05.Write(aStream, *this);
         RaiseFontExceptionFmt(u"Unknown maxp table version (%d,%d)",
                               {static_cast<int32_t>(fVersion.Major), static_cast<int32_t>(fVersion.Minor)});
     }
-    const uint16_t counts[13] = {maxPoints,
-                                 maxContours,
-                                 maxCompositePoints,
-                                 maxCompositeContours,
-                                 maxZones,
-                                 maxTwilightPoints,
-                                 maxStorage,
-                                 maxFunctionDefs,
-                                 maxInstructionDefs,
-                                 maxStackElements,
-                                 maxSizeOfInstructions,
-                                 maxComponentElements,
-                                 maxComponentDepth};
-    uint8_t b[26];
-    for (int i = 0; i < 13; ++i) {
-        fds_detail::StoreBE<2>(b + 2 * i, counts[i]);
+    TFields::Version05.Write(aStream, *this);
+    if (fVersion.AsFixed() == kVersion10) {
+        TFields::Version10Tail.Write(aStream, *this);
     }
-    aStream.WriteBuffer(b, sizeof(b));
 }
 
 void TTableMaxp::ExportData(const TGlobalMetrics& aGlobalMetrics,

@@ -22,8 +22,10 @@
 
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace qm {
 
@@ -67,6 +69,9 @@ public:
     uint16_t UnitsPerEm() const { return fUnitsPerEm; }
     uint32_t MagicNumber() const { return fMagicNumber; }
 
+    // The table's byte layout (below the class).
+    struct TFields;
+
     int64_t Created = 0;
     int64_t Modified = 0;
     uint16_t MacStyle = 0;
@@ -87,6 +92,86 @@ private:
     int16_t xMax = 0;
     int16_t yMax = 0;
 };
+
+struct TTableHead::TFields {
+    static constexpr TRecordLayout Layout{
+        TRecordField{u"version", &TTableHead::fVersion},
+        TRecordField{u"fontRevision", &TTableHead::fFontRevision},
+        TRecordField{u"checkSumAdjustment", &TTableHead::fCheckSumAdjustment},
+        TRecordField{u"magicNumber", &TTableHead::fMagicNumber},
+        TRecordField{u"flags", &TTableHead::fFlags},
+        TRecordField{u"unitsPerEm", &TTableHead::fUnitsPerEm},
+        TRecordField{u"created", &TTableHead::Created},
+        TRecordField{u"modified", &TTableHead::Modified},
+        TRecordField{u"xMin", &TTableHead::xMin},
+        TRecordField{u"yMin", &TTableHead::yMin},
+        TRecordField{u"xMax", &TTableHead::xMax},
+        TRecordField{u"yMax", &TTableHead::yMax},
+        TRecordField{u"macStyle", &TTableHead::MacStyle},
+        TRecordField{u"lowestRecPPEM", &TTableHead::LowestRecPPEM},
+        TRecordField{u"fontDirectionHint", &TTableHead::fFontDirectionHint},
+        TRecordField{u"indexToLocFormat", &TTableHead::IndexToLocFormat},
+        TRecordField{u"glyphDataFormat", &TTableHead::fGlyphDataFormat},
+    };
+    static_assert(Layout.Size == 54);
+};
+
+// The fields that hhea and vhea share, in file order, declared once for both tables; each table's own
+// field names stand in its layout, so that a table that ends early is reported in its own words.
+struct TMetricsHeaderFields {
+    TFixedRec Version;
+    int16_t Ascender = 0;
+    int16_t Descender = 0;
+    int16_t LineGap = 0;
+    uint16_t AdvanceMax = 0;
+    int16_t MinLeading = 0;
+    int16_t MinTrailing = 0;
+    int16_t MaxExtent = 0;
+    int16_t CaretSlopeRise = 0;
+    int16_t CaretSlopeRun = 0;
+    int16_t CaretOffset = 0;
+    int16_t Reserved1 = 0;
+    int16_t Reserved2 = 0;
+    int16_t Reserved3 = 0;
+    int16_t Reserved4 = 0;
+    int16_t MetricDataFormat = 0;
+    uint16_t NumberOfLongMetrics = 0;
+};
+
+struct TMetricsHeaderNames {
+    std::u16string_view Version, Ascender, Descender, LineGap, AdvanceMax, MinLeading, MinTrailing, MaxExtent,
+        NumberOfLongMetrics;
+};
+
+constexpr auto MetricsHeaderLayout(const TMetricsHeaderNames& aNames) {
+    return TRecordLayout{
+        TRecordField{aNames.Version, &TMetricsHeaderFields::Version},
+        TRecordField{aNames.Ascender, &TMetricsHeaderFields::Ascender},
+        TRecordField{aNames.Descender, &TMetricsHeaderFields::Descender},
+        TRecordField{aNames.LineGap, &TMetricsHeaderFields::LineGap},
+        TRecordField{aNames.AdvanceMax, &TMetricsHeaderFields::AdvanceMax},
+        TRecordField{aNames.MinLeading, &TMetricsHeaderFields::MinLeading},
+        TRecordField{aNames.MinTrailing, &TMetricsHeaderFields::MinTrailing},
+        TRecordField{aNames.MaxExtent, &TMetricsHeaderFields::MaxExtent},
+        TRecordField{std::u16string_view(u"caretSlopeRise"), &TMetricsHeaderFields::CaretSlopeRise},
+        TRecordField{std::u16string_view(u"caretSlopeRun"), &TMetricsHeaderFields::CaretSlopeRun},
+        TRecordField{std::u16string_view(u"caretOffset"), &TMetricsHeaderFields::CaretOffset},
+        TRecordField{std::u16string_view(u"reserved"), &TMetricsHeaderFields::Reserved1},
+        TRecordField{std::u16string_view(u"reserved"), &TMetricsHeaderFields::Reserved2},
+        TRecordField{std::u16string_view(u"reserved"), &TMetricsHeaderFields::Reserved3},
+        TRecordField{std::u16string_view(u"reserved"), &TMetricsHeaderFields::Reserved4},
+        TRecordField{std::u16string_view(u"metricDataFormat"), &TMetricsHeaderFields::MetricDataFormat},
+        TRecordField{aNames.NumberOfLongMetrics, &TMetricsHeaderFields::NumberOfLongMetrics},
+    };
+}
+
+inline constexpr auto kHheaLayout =
+    MetricsHeaderLayout({u"version", u"ascender", u"descender", u"lineGap", u"advanceWidthMax",
+                         u"minLeftSideBearing", u"minRightSideBearing", u"xMaxExtent", u"numberOfHMetrics"});
+inline constexpr auto kVheaLayout = MetricsHeaderLayout(
+    {u"version", u"vertTypoAscender", u"vertTypoDescender", u"vertTypoLineGap", u"advanceHeightMax",
+     u"minTopSideBearing", u"minBottomSideBearing", u"yMaxExtent", u"numOfLongVerMetrics"});
+static_assert(kHheaLayout.Size == 36 && kVheaLayout.Size == 36);
 
 class TTableHhea : public TFontTable {
     QM_CLASS(TTableHhea, TFontTable, .LogTagName = u"TTableHhea")
@@ -204,6 +289,9 @@ public:
     const TFixedRec& Version() const { return fVersion; }
     uint16_t NumGlyphs() const { return fNumGlyphs; }
 
+    // The table's byte layout (below the class).
+    struct TFields;
+
     uint16_t maxPoints = 0;
     uint16_t maxContours = 0;
     uint16_t maxCompositePoints = 0;
@@ -221,6 +309,32 @@ public:
 private:
     TFixedRec fVersion;
     uint16_t fNumGlyphs = 0;
+};
+
+struct TTableMaxp::TFields {
+    // Version 0.5, of fonts with CFF outlines.
+    static constexpr TRecordLayout Version05{
+        TRecordField{u"version", &TTableMaxp::fVersion},
+        TRecordField{u"numGlyphs", &TTableMaxp::fNumGlyphs},
+    };
+    static_assert(Version05.Size == 6);
+    // What version 1.0 adds.
+    static constexpr TRecordLayout Version10Tail{
+        TRecordField{u"maxPoints", &TTableMaxp::maxPoints},
+        TRecordField{u"maxContours", &TTableMaxp::maxContours},
+        TRecordField{u"maxCompositePoints", &TTableMaxp::maxCompositePoints},
+        TRecordField{u"maxCompositeContours", &TTableMaxp::maxCompositeContours},
+        TRecordField{u"maxZones", &TTableMaxp::maxZones},
+        TRecordField{u"maxTwilightPoints", &TTableMaxp::maxTwilightPoints},
+        TRecordField{u"maxStorage", &TTableMaxp::maxStorage},
+        TRecordField{u"maxFunctionDefs", &TTableMaxp::maxFunctionDefs},
+        TRecordField{u"maxInstructionDefs", &TTableMaxp::maxInstructionDefs},
+        TRecordField{u"maxStackElements", &TTableMaxp::maxStackElements},
+        TRecordField{u"maxSizeOfInstructions", &TTableMaxp::maxSizeOfInstructions},
+        TRecordField{u"maxComponentElements", &TTableMaxp::maxComponentElements},
+        TRecordField{u"maxComponentDepth", &TTableMaxp::maxComponentDepth},
+    };
+    static_assert(Version10Tail.Size == 26);
 };
 
 } // namespace qm

@@ -8,7 +8,6 @@
 #include "variation/base_layers.h"
 #include "variation/named_instances.h"
 
-#include <vector>
 
 namespace qm {
 
@@ -16,30 +15,6 @@ namespace {
 
 // The bit of fsSelection that says the typographic metrics are the line metrics.
 constexpr uint16_t kUseTypoMetrics = 1u << 7;
-
-class TBigEndianBytes {
-public:
-    void U16(uint16_t v) {
-        uint8_t b[2];
-        fds_detail::StoreBE<2>(b, v);
-        fBytes.insert(fBytes.end(), b, b + 2);
-    }
-    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-    void U32(uint32_t v) {
-        U16(static_cast<uint16_t>(v >> 16));
-        U16(static_cast<uint16_t>(v));
-    }
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        fBytes.insert(fBytes.end(), b, b + n);
-    }
-    void WriteTo(TStream& aStream) const {
-        aStream.WriteBuffer(fBytes.data(), static_cast<int64_t>(fBytes.size()));
-    }
-
-private:
-    std::vector<uint8_t> fBytes;
-};
 
 } // namespace
 
@@ -49,58 +24,25 @@ TTableOS_2::TTableOS_2(const TTag& TheTableTag) : TFontTable(TheTableTag) {
 
 void TTableOS_2::LoadFromStream(TStream& StreamData) {
     TTableFieldReader r(StreamData, u"OS/2");
-    fVersion = r.U16(u"version");
-    xAvgCharWidth = r.I16(u"xAvgCharWidth");
-    usWeightClass = r.U16(u"usWeightClass");
+    r.Read(TFields::Version0, *this);
     if (usWeightClass == 0 || usWeightClass > 1000) {
+        LogFontWarningFmt(u"'OS/2' usWeightClass %d lies outside 1 to 1000; read as 400",
+                          {static_cast<int32_t>(usWeightClass)});
         usWeightClass = 400;
     }
-    usWidthClass = r.U16(u"usWidthClass");
-    fsType = r.U16(u"fsType");
-    ySubscriptXSize = r.I16(u"ySubscriptXSize");
-    ySubscriptYSize = r.I16(u"ySubscriptYSize");
-    ySubscriptXOffset = r.I16(u"ySubscriptXOffset");
-    ySubscriptYOffset = r.I16(u"ySubscriptYOffset");
-    ySuperscriptXSize = r.I16(u"ySuperscriptXSize");
-    ySuperscriptYSize = r.I16(u"ySuperscriptYSize");
-    ySuperscriptXOffset = r.I16(u"ySuperscriptXOffset");
-    ySuperscriptYOffset = r.I16(u"ySuperscriptYOffset");
-    yStrikeoutSize = r.I16(u"yStrikeoutSize");
-    yStrikeoutPosition = r.I16(u"yStrikeoutPosition");
-    sFamilyClass = r.I16(u"sFamilyClass");
-    panose = r.Panose(u"panose");
-    ulUnicodeRange1 = r.U32(u"ulUnicodeRange1");
-    ulUnicodeRange2 = r.U32(u"ulUnicodeRange2");
-    ulUnicodeRange3 = r.U32(u"ulUnicodeRange3");
-    ulUnicodeRange4 = r.U32(u"ulUnicodeRange4");
-    achVendID = r.Tag(u"achVendID");
-    fsSelection = r.U16(u"fsSelection");
-    usFirstCharIndex = r.U16(u"usFirstCharIndex");
-    usLastCharIndex = r.U16(u"usLastCharIndex");
-    sTypoAscender = r.I16(u"sTypoAscender");
-    sTypoDescender = r.I16(u"sTypoDescender");
-    sTypoLineGap = r.I16(u"sTypoLineGap");
-    usWinAscent = r.U16(u"usWinAscent");
-    usWinDescent = r.U16(u"usWinDescent");
     if (fVersion >= 1) {
-        ulCodePageRange1 = r.U32(u"ulCodePageRange1");
-        ulCodePageRange2 = r.U32(u"ulCodePageRange2");
+        r.Read(TFields::Version1Tail, *this);
     } else {
         ulCodePageRange1 = ulCodePageRange2 = 0;
     }
     if (fVersion >= 2) {
-        sxHeight = r.I16(u"sxHeight");
-        sCapHeight = r.I16(u"sCapHeight");
-        usDefaultChar = r.U16(u"usDefaultChar");
-        usBreakChar = r.U16(u"usBreakChar");
-        usMaxContext = r.U16(u"usMaxContext");
+        r.Read(TFields::Version2Tail, *this);
     } else {
         sxHeight = sCapHeight = 0;
         usDefaultChar = usBreakChar = usMaxContext = 0;
     }
     if (fVersion >= 5) {
-        usLowerPointSize = r.U16(u"usLowerOpticalPointSize");
-        usUpperPointSize = r.U16(u"usUpperOpticalPointSize");
+        r.Read(TFields::Version5Tail, *this);
     } else {
         usLowerPointSize = 0;
         usUpperPointSize = 65535;
@@ -111,47 +53,16 @@ void TTableOS_2::LoadFromStream(TStream& StreamData) {
 }
 
 void TTableOS_2::SaveToStream(TStream& StreamData) {
-    TBigEndianBytes b;
-    b.U16(fVersion);
-    b.I16(xAvgCharWidth);
-    b.U16(usWeightClass);
-    b.U16(usWidthClass);
-    b.U16(fsType);
-    for (int16_t v : {ySubscriptXSize, ySubscriptYSize, ySubscriptXOffset, ySubscriptYOffset,
-                      ySuperscriptXSize, ySuperscriptYSize, ySuperscriptXOffset, ySuperscriptYOffset,
-                      yStrikeoutSize, yStrikeoutPosition, sFamilyClass}) {
-        b.I16(v);
-    }
-    b.Bytes(&panose, sizeof(panose));
-    for (uint32_t v : {ulUnicodeRange1, ulUnicodeRange2, ulUnicodeRange3, ulUnicodeRange4}) {
-        b.U32(v);
-    }
-    const TTag vendor = NormalizeTag(achVendID);
-    b.Bytes(vendor.Chars, 4);
-    for (uint16_t v : {fsSelection, usFirstCharIndex, usLastCharIndex}) {
-        b.U16(v);
-    }
-    for (int16_t v : {sTypoAscender, sTypoDescender, sTypoLineGap}) {
-        b.I16(v);
-    }
-    b.U16(usWinAscent);
-    b.U16(usWinDescent);
+    TFields::Version0.Write(StreamData, *this);
     if (fVersion >= 1) {
-        b.U32(ulCodePageRange1);
-        b.U32(ulCodePageRange2);
+        TFields::Version1Tail.Write(StreamData, *this);
     }
     if (fVersion >= 2) {
-        b.I16(sxHeight);
-        b.I16(sCapHeight);
-        b.U16(usDefaultChar);
-        b.U16(usBreakChar);
-        b.U16(usMaxContext);
+        TFields::Version2Tail.Write(StreamData, *this);
     }
     if (fVersion >= 5) {
-        b.U16(usLowerPointSize);
-        b.U16(usUpperPointSize);
+        TFields::Version5Tail.Write(StreamData, *this);
     }
-    b.WriteTo(StreamData);
 }
 
 void TTableOS_2::ExportData(const TGlobalMetrics& aGlobalMetrics, const TVariationMetrics& aVariationMetrics,

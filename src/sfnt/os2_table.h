@@ -21,6 +21,7 @@
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
 
@@ -58,6 +59,9 @@ public:
     uint16_t Version() const { return fVersion; }
 
     uint16_t usMaxContext = 0;
+
+    // The table's byte layout (below the class).
+    struct TFields;
 
 private:
     uint16_t fVersion = 4;
@@ -98,6 +102,60 @@ private:
     uint16_t usBreakChar = 0;
     uint16_t usWinAscent = 1854;
     uint16_t usWinDescent = 434;
+};
+
+struct TTableOS_2::TFields {
+    static constexpr TRecordLayout Version0{
+        TRecordField{u"version", &TTableOS_2::fVersion},
+        TRecordField{u"xAvgCharWidth", &TTableOS_2::xAvgCharWidth},
+        TRecordField{u"usWeightClass", &TTableOS_2::usWeightClass},
+        TRecordField{u"usWidthClass", &TTableOS_2::usWidthClass},
+        TRecordField{u"fsType", &TTableOS_2::fsType},
+        TRecordField{u"ySubscriptXSize", &TTableOS_2::ySubscriptXSize},
+        TRecordField{u"ySubscriptYSize", &TTableOS_2::ySubscriptYSize},
+        TRecordField{u"ySubscriptXOffset", &TTableOS_2::ySubscriptXOffset},
+        TRecordField{u"ySubscriptYOffset", &TTableOS_2::ySubscriptYOffset},
+        TRecordField{u"ySuperscriptXSize", &TTableOS_2::ySuperscriptXSize},
+        TRecordField{u"ySuperscriptYSize", &TTableOS_2::ySuperscriptYSize},
+        TRecordField{u"ySuperscriptXOffset", &TTableOS_2::ySuperscriptXOffset},
+        TRecordField{u"ySuperscriptYOffset", &TTableOS_2::ySuperscriptYOffset},
+        TRecordField{u"yStrikeoutSize", &TTableOS_2::yStrikeoutSize},
+        TRecordField{u"yStrikeoutPosition", &TTableOS_2::yStrikeoutPosition},
+        TRecordField{u"sFamilyClass", &TTableOS_2::sFamilyClass},
+        TRecordField{u"panose", &TTableOS_2::panose},
+        TRecordField{u"ulUnicodeRange1", &TTableOS_2::ulUnicodeRange1},
+        TRecordField{u"ulUnicodeRange2", &TTableOS_2::ulUnicodeRange2},
+        TRecordField{u"ulUnicodeRange3", &TTableOS_2::ulUnicodeRange3},
+        TRecordField{u"ulUnicodeRange4", &TTableOS_2::ulUnicodeRange4},
+        TRecordField{u"achVendID", &TTableOS_2::achVendID},
+        TRecordField{u"fsSelection", &TTableOS_2::fsSelection},
+        TRecordField{u"usFirstCharIndex", &TTableOS_2::usFirstCharIndex},
+        TRecordField{u"usLastCharIndex", &TTableOS_2::usLastCharIndex},
+        TRecordField{u"sTypoAscender", &TTableOS_2::sTypoAscender},
+        TRecordField{u"sTypoDescender", &TTableOS_2::sTypoDescender},
+        TRecordField{u"sTypoLineGap", &TTableOS_2::sTypoLineGap},
+        TRecordField{u"usWinAscent", &TTableOS_2::usWinAscent},
+        TRecordField{u"usWinDescent", &TTableOS_2::usWinDescent},
+    };
+    static_assert(Version0.Size == 78);
+    static constexpr TRecordLayout Version1Tail{
+        TRecordField{u"ulCodePageRange1", &TTableOS_2::ulCodePageRange1},
+        TRecordField{u"ulCodePageRange2", &TTableOS_2::ulCodePageRange2},
+    };
+    static_assert(Version1Tail.Size == 8);
+    static constexpr TRecordLayout Version2Tail{
+        TRecordField{u"sxHeight", &TTableOS_2::sxHeight},
+        TRecordField{u"sCapHeight", &TTableOS_2::sCapHeight},
+        TRecordField{u"usDefaultChar", &TTableOS_2::usDefaultChar},
+        TRecordField{u"usBreakChar", &TTableOS_2::usBreakChar},
+        TRecordField{u"usMaxContext", &TTableOS_2::usMaxContext},
+    };
+    static_assert(Version2Tail.Size == 10);
+    static constexpr TRecordLayout Version5Tail{
+        TRecordField{u"usLowerOpticalPointSize", &TTableOS_2::usLowerPointSize},
+        TRecordField{u"usUpperOpticalPointSize", &TTableOS_2::usUpperPointSize},
+    };
+    static_assert(Version5Tail.Size == 4);
 };
 
 } // namespace qm

@@ -16,12 +16,15 @@ bool TTableFieldReader::Take(void* aBuffer, int32_t aCount, std::u16string_view 
             fStream.ReadBuffer(aBuffer, aCount);
             return true;
         }
-        fTruncated = true;
-        LogFontWarningFmt(u"'%s' table ends before its field %s; the missing fields read as 0",
-                          {fTableName, aField});
+        Truncate(aField);
     }
     std::memset(aBuffer, 0, static_cast<size_t>(aCount));
     return false;
+}
+
+void TTableFieldReader::Truncate(std::u16string_view aField) {
+    fTruncated = true;
+    LogFontWarningFmt(u"'%s' table ends before its field %s; the missing fields read as 0", {fTableName, aField});
 }
 
 uint8_t TTableFieldReader::U8(std::u16string_view aField) {

@@ -10,9 +10,11 @@
 // which would turn a large value into an unrelated small one.
 
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "fontdata/streams/font_streams.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qm {
@@ -35,10 +37,36 @@ public:
     TTag Tag(std::u16string_view aField);
     TPanose Panose(std::u16string_view aField);
 
+    // The fields of a record layout (fontdata/streams/font_record_layout.h) in file order, as the
+    // single reads do: a field past the table's end reads as its missing value, and so does every later
+    // one. Returns whether the whole record was there.
+    template <class Layout, class Record> bool Read(const Layout& aLayout, Record& aRecord) {
+        uint8_t bytes[Layout::Size];
+        size_t had = 0;
+        const int64_t start = fStream.Position();
+        if (!fTruncated) {
+            had = Layout::ReadUpTo(fStream, bytes);
+        }
+        size_t taken = 0;
+        const std::u16string_view missing =
+            aLayout.LoadOrMissing(std::span<const uint8_t>(bytes, had), aRecord, &taken);
+        if (missing.empty()) {
+            return true;
+        }
+        if (!fTruncated) {
+            fStream.SetPosition(start + static_cast<int64_t>(taken));
+            Truncate(missing);
+        }
+        return false;
+    }
+
     // Whether any field was missing.
     bool Truncated() const { return fTruncated; }
 
 private:
+    // The warning of a table that ends before aField.
+    void Truncate(std::u16string_view aField);
+
     // Reads aCount bytes into aBuffer; false (and the warning, once) when the window holds fewer.
     bool Take(void* aBuffer, int32_t aCount, std::u16string_view aField);
 

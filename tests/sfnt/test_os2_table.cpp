@@ -31,29 +31,40 @@ protected:
     void SetUp() override { TWarningCollector::Clear(); }
 };
 
+using TOS2Fields = TTableOS_2::TFields;
+// Where each version's tail begins.
+constexpr size_t kVersion1TailAt = TOS2Fields::Version0.Size;
+constexpr size_t kVersion2TailAt = kVersion1TailAt + TOS2Fields::Version1Tail.Size;
+constexpr size_t kVersion5TailAt = kVersion2TailAt + TOS2Fields::Version2Tail.Size;
+constexpr size_t kVersion5Size = kVersion5TailAt + TOS2Fields::Version5Tail.Size;
+
+void PutUInt16(std::vector<uint8_t>& aBytes, size_t aAt, uint16_t aValue) {
+    StoreBigEndian(aBytes.data() + aAt, aValue);
+}
+
 // A new table's bytes as a table of the given version and length.
 std::vector<uint8_t> TableOfVersion(uint16_t aVersion, size_t aLength) {
     TTableOS_2 table(Tag("OS/2"));
     std::vector<uint8_t> b = SavedTable(table);
     b.resize(aLength, 0);
-    b[0] = static_cast<uint8_t>(aVersion >> 8);
-    b[1] = static_cast<uint8_t>(aVersion);
+    PutUInt16(b, TOS2Fields::Version0.OffsetOf(u"version"), aVersion);
     return b;
 }
 
 TEST_F(OS2Table, OlderVersionsAreHeldAsVersionFourWithTheAddedFieldsZero) {
-    for (const auto& [version, length] : std::vector<std::pair<uint16_t, size_t>>{{0, 78}, {1, 86}}) {
+    for (const auto& [version, length] :
+         std::vector<std::pair<uint16_t, size_t>>{{0, kVersion1TailAt}, {1, kVersion2TailAt}}) {
         std::vector<uint8_t> bytes = TableOfVersion(version, length);
         TTableOS_2 table(Tag("OS/2"));
         LoadTable(table, bytes);
         EXPECT_EQ(table.Version(), 4);
         const std::vector<uint8_t> written = SavedTable(table);
-        ASSERT_EQ(written.size(), 96u);
+        ASSERT_EQ(written.size(), kVersion5TailAt);
         std::vector<uint8_t> expected = bytes;
-        expected.resize(96, 0);
-        expected[1] = 4;
+        expected.resize(kVersion5TailAt, 0);
+        PutUInt16(expected, TOS2Fields::Version0.OffsetOf(u"version"), 4);
         if (version == 0) {
-            EXPECT_EQ(BytesAt(written, 78, 4), 0u) << "no code page ranges";
+            EXPECT_EQ(BytesAt(written, kVersion1TailAt, 4), 0u) << "no code page ranges";
         }
         EXPECT_EQ(written, expected) << version;
     }
@@ -61,36 +72,45 @@ TEST_F(OS2Table, OlderVersionsAreHeldAsVersionFourWithTheAddedFieldsZero) {
 }
 
 TEST_F(OS2Table, VersionFiveKeepsItsOpticalSizes) {
-    std::vector<uint8_t> bytes = TableOfVersion(5, 100);
-    bytes[97] = 8;
-    bytes[99] = 72;
+    std::vector<uint8_t> bytes = TableOfVersion(5, kVersion5Size);
+    PutUInt16(bytes, kVersion5TailAt + TOS2Fields::Version5Tail.OffsetOf(u"usLowerOpticalPointSize"), 8);
+    PutUInt16(bytes, kVersion5TailAt + TOS2Fields::Version5Tail.OffsetOf(u"usUpperOpticalPointSize"), 72);
     TTableOS_2 table(Tag("OS/2"));
     LoadTable(table, bytes);
     EXPECT_EQ(table.Version(), 5);
     EXPECT_EQ(SavedTable(table), bytes);
 }
 
-TEST_F(OS2Table, WeightClassOutsideOneToThousandReadsAsFourHundred) {
-    for (const auto& [weight, expected] :
-         std::vector<std::pair<uint16_t, uint16_t>>{{0, 400}, {1001, 400}, {1000, 1000}}) {
-        std::vector<uint8_t> bytes = TableOfVersion(4, 96);
-        bytes[4] = static_cast<uint8_t>(weight >> 8);
-        bytes[5] = static_cast<uint8_t>(weight);
+TEST_F(OS2Table, WeightClassOutsideOneToThousandReadsAsFourHundredWithAWarning) {
+    struct TCase {
+        uint16_t Weight;
+        uint16_t Read;
+        const char* Warning;
+    };
+    for (const TCase& c : {TCase{0, 400, "'OS/2' usWeightClass 0 lies outside 1 to 1000; read as 400\n"},
+                           TCase{1001, 400, "'OS/2' usWeightClass 1001 lies outside 1 to 1000; read as 400\n"},
+                           TCase{1000, 1000, ""}}) {
+        TWarningCollector::Clear();
+        std::vector<uint8_t> bytes = TableOfVersion(4, kVersion5TailAt);
+        PutUInt16(bytes, TOS2Fields::Version0.OffsetOf(u"usWeightClass"), c.Weight);
         TTableOS_2 table(Tag("OS/2"));
         LoadTable(table, bytes);
         TGeneralFontInfoItem info;
         table.AddGeneralFontInfo(info);
-        EXPECT_EQ(info.Weight, expected) << weight;
+        EXPECT_EQ(info.Weight, c.Read) << c.Weight;
+        EXPECT_EQ(CollectedWarnings(), c.Warning) << c.Weight;
     }
 }
 
 TEST_F(OS2Table, ATableThatEndsEarlyReadsTheRestAsZero) {
-    std::vector<uint8_t> bytes = TableOfVersion(4, 90);
+    // The table ends inside usDefaultChar, the third field of version 2's tail.
+    const size_t defaultCharAt = kVersion2TailAt + TOS2Fields::Version2Tail.OffsetOf(u"usDefaultChar");
+    std::vector<uint8_t> bytes = TableOfVersion(4, defaultCharAt + 1);
     TTableOS_2 table(Tag("OS/2"));
     LoadTable(table, bytes);
     const std::vector<uint8_t> written = SavedTable(table);
-    ASSERT_EQ(written.size(), 96u);
-    EXPECT_EQ(BytesAt(written, 86, 4), 0u);
+    ASSERT_EQ(written.size(), kVersion5TailAt);
+    EXPECT_EQ(BytesAt(written, defaultCharAt, 4), 0u);
     EXPECT_EQ(CollectedWarnings(),
               "'OS/2' table ends before its field usDefaultChar; the missing fields read as 0\n");
 }
@@ -124,23 +144,29 @@ TEST_F(OS2Table, ExportDataAndImports) {
     TTableOS_2 table(Tag("OS/2"));
     table.ExportData(global, metrics, instance, calculated, false);
     std::vector<uint8_t> b = SavedTable(table);
-    ASSERT_EQ(b.size(), 96u);
-    EXPECT_EQ(BytesAt(b, 0, 2), 4u);
-    EXPECT_EQ(BytesAt(b, 2, 2), 512u);
-    EXPECT_EQ(BytesAt(b, 4, 2), 700u);
-    EXPECT_EQ(BytesAt(b, 8, 2), 4u) << "fsType keeps its low bits";
-    EXPECT_EQ(BytesAt(b, 26, 2), 50u);
-    EXPECT_EQ(BytesAt(b, 30, 2), 0xFFFEu);
-    EXPECT_EQ(b[32], 2);
-    EXPECT_EQ(BytesAt(b, 58, 4), 0x514D2020u) << "QM and two blanks";
-    EXPECT_EQ(BytesAt(b, 62, 2), 0xA1u) << "USE_TYPO_METRICS added";
-    EXPECT_EQ(BytesAt(b, 64, 2), 32u);
-    EXPECT_EQ(BytesAt(b, 66, 2), 0xFFFFu);
-    EXPECT_EQ(BytesAt(b, 68, 2), 800u);
-    EXPECT_EQ(BytesAt(b, 76, 2), 200u) << "usWinDescent is the descender negated";
-    EXPECT_EQ(BytesAt(b, 86, 2), 500u);
-    EXPECT_EQ(BytesAt(b, 88, 2), 32767u);
-    EXPECT_EQ(BytesAt(b, 92, 2), 32u);
+    ASSERT_EQ(b.size(), kVersion5TailAt);
+    const auto V0 = [&](std::u16string_view aField, int aBytes) {
+        return BytesAt(b, TOS2Fields::Version0.OffsetOf(aField), aBytes);
+    };
+    const auto V2 = [&](std::u16string_view aField, int aBytes) {
+        return BytesAt(b, kVersion2TailAt + TOS2Fields::Version2Tail.OffsetOf(aField), aBytes);
+    };
+    EXPECT_EQ(V0(u"version", 2), 4u);
+    EXPECT_EQ(V0(u"xAvgCharWidth", 2), 512u);
+    EXPECT_EQ(V0(u"usWeightClass", 2), 700u);
+    EXPECT_EQ(V0(u"fsType", 2), 4u) << "fsType keeps its low bits";
+    EXPECT_EQ(V0(u"yStrikeoutSize", 2), 50u);
+    EXPECT_EQ(V0(u"sFamilyClass", 2), 0xFFFEu);
+    EXPECT_EQ(V0(u"panose", 1), 2u);
+    EXPECT_EQ(V0(u"achVendID", 4), 0x514D2020u) << "QM and two blanks";
+    EXPECT_EQ(V0(u"fsSelection", 2), 0xA1u) << "USE_TYPO_METRICS added";
+    EXPECT_EQ(V0(u"usFirstCharIndex", 2), 32u);
+    EXPECT_EQ(V0(u"usLastCharIndex", 2), 0xFFFFu);
+    EXPECT_EQ(V0(u"sTypoAscender", 2), 800u);
+    EXPECT_EQ(V0(u"usWinDescent", 2), 200u) << "usWinDescent is the descender negated";
+    EXPECT_EQ(V2(u"sxHeight", 2), 500u);
+    EXPECT_EQ(V2(u"sCapHeight", 2), 32767u);
+    EXPECT_EQ(V2(u"usBreakChar", 2), 32u);
     EXPECT_EQ(CollectedWarnings(), "'OS/2' sCapHeight 40000 does not fit 16 bits; written as 32767\n");
 
     TGlobalMetrics globalBack;

@@ -10,6 +10,9 @@
 
 namespace qm {
 
+EFontDataEnd::EFontDataEnd(std::u16string_view aField, int64_t aOffset)
+    : EReadError(Format(u"Failed to read %s at offset %d", {aField, aOffset})), fField(aField), fOffset(aOffset) {}
+
 namespace {
 
 constexpr int64_t kMemoryBlockCopyChunk = 1 << 20;

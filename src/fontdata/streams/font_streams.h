@@ -32,8 +32,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace qm {
 
@@ -187,6 +190,128 @@ inline double RoundHalfEven(double x) {
 }
 
 } // namespace fds_detail
+
+// ---------------------------------------------------------------------------------------------------
+// Big-endian values in memory: the one load and the one store of the font files' byte order, which
+// every reader and writer of font data in memory goes through (the stream primitives below too)
+
+template <class T> inline T LoadBigEndian(const uint8_t* aBytes) {
+    static_assert(std::is_integral_v<T> && sizeof(T) != 3, "a big-endian value is an integer of 1, 2, 4 or 8 bytes");
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, true)));
+}
+template <class T> inline void StoreBigEndian(uint8_t* aBytes, T aValue) {
+    static_assert(std::is_integral_v<T>, "a big-endian value is an integer of 1, 2, 4 or 8 bytes");
+    fds_detail::StoreOrdered<sizeof(T)>(aBytes, static_cast<std::make_unsigned_t<T>>(aValue), true);
+}
+// The uint24 of WOFF2 and of a few layout fields.
+inline uint32_t LoadUInt24BigEndian(const uint8_t* aBytes) {
+    return static_cast<uint32_t>(fds_detail::LoadOrdered<3>(aBytes, true));
+}
+// Stores the low 24 bits.
+inline void StoreUInt24BigEndian(uint8_t* aBytes, uint32_t aValue) {
+    fds_detail::StoreOrdered<3>(aBytes, aValue, true);
+}
+// Appends the value to a growing buffer of table bytes.
+template <class T> inline void AppendBigEndian(std::vector<uint8_t>& aBytes, T aValue) {
+    const size_t at = aBytes.size();
+    aBytes.resize(at + sizeof(T));
+    StoreBigEndian(aBytes.data() + at, aValue);
+}
+inline void AppendUInt24BigEndian(std::vector<uint8_t>& aBytes, uint32_t aValue) {
+    const size_t at = aBytes.size();
+    aBytes.resize(at + 3);
+    StoreUInt24BigEndian(aBytes.data() + at, aValue);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The bounded reader: big-endian values and records at offsets of a block of font data in memory
+
+// Raised by a bounded read that does not fit the block: the field it was reading and the offset it was
+// looked for at, so that a reader can end what it reads there with a message naming both.
+class EFontDataEnd : public EReadError {
+public:
+    EFontDataEnd(std::u16string_view aField, int64_t aOffset);
+    static constexpr const char* StaticClassName() { return "EFontDataEnd"; }
+    const char* ClassName() const noexcept override { return StaticClassName(); }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<EFontDataEnd>(*this); }
+    [[noreturn]] void Rethrow() const override { throw *this; }
+
+    std::u16string_view Field() const { return fField; }
+    int64_t Offset() const { return fOffset; }
+
+private:
+    std::u16string_view fField;
+    int64_t fOffset;
+};
+
+// A table's (or a subtable's) bytes, read at offsets from their start. Every read checks its bytes
+// against the block before it trusts them, in a form that cannot overflow (OTS's check): Read raises
+// EFontDataEnd naming the field, TryRead answers false, and the unchecked reads are for loops over
+// arrays that one Fits or Require has checked as a whole.
+class TBoundedReader {
+public:
+    TBoundedReader() = default;
+    explicit TBoundedReader(std::span<const uint8_t> aBytes) : fBytes(aBytes) {}
+
+    int64_t Size() const { return static_cast<int64_t>(fBytes.size()); }
+    std::span<const uint8_t> Bytes() const { return fBytes; }
+    const uint8_t* Data() const { return fBytes.data(); }
+
+    // Whether aCount bytes from aAt lie inside the block.
+    bool Fits(int64_t aAt, int64_t aCount) const {
+        return aAt >= 0 && aCount >= 0 && aAt <= Size() && aCount <= Size() - aAt;
+    }
+    // Raises EFontDataEnd (aField, aAt) unless aCount bytes from aAt lie inside the block.
+    void Require(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+        if (!Fits(aAt, aCount)) {
+            throw EFontDataEnd(aField, aAt);
+        }
+    }
+    // The bytes from aAt on (none when aAt lies outside the block).
+    TBoundedReader From(int64_t aAt) const {
+        return Fits(aAt, 0) ? TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt))) : TBoundedReader();
+    }
+    // aCount bytes from aAt; raises EFontDataEnd (aField, aAt) when they do not fit.
+    TBoundedReader Window(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+        Require(aAt, aCount, aField);
+        return TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt), static_cast<size_t>(aCount)));
+    }
+
+    template <class T> T Read(int64_t aAt, std::u16string_view aField) const {
+        Require(aAt, sizeof(T), aField);
+        return LoadBigEndian<T>(fBytes.data() + aAt);
+    }
+    uint32_t ReadUInt24(int64_t aAt, std::u16string_view aField) const {
+        Require(aAt, 3, aField);
+        return LoadUInt24BigEndian(fBytes.data() + aAt);
+    }
+    template <class T> bool TryRead(int64_t aAt, T& aValue) const {
+        if (!Fits(aAt, sizeof(T))) {
+            return false;
+        }
+        aValue = LoadBigEndian<T>(fBytes.data() + aAt);
+        return true;
+    }
+    template <class T> T ReadUnchecked(int64_t aAt) const { return LoadBigEndian<T>(fBytes.data() + aAt); }
+
+    // A record of a layout (fontdata/streams/font_record_layout.h) at aAt; raises EFontDataEnd naming the
+    // first field that does not fit.
+    template <class Layout, class Record> void ReadRecord(int64_t aAt, const Layout& aLayout, Record& aRecord) const {
+        const std::u16string_view failed = TryReadRecord(aAt, aLayout, aRecord);
+        if (!failed.empty()) {
+            throw EFontDataEnd(failed, aAt);
+        }
+    }
+    // The same without raising: the name of the first field that does not fit (the fields before it are
+    // filled), or an empty view.
+    template <class Layout, class Record>
+    std::u16string_view TryReadRecord(int64_t aAt, const Layout& aLayout, Record& aRecord) const {
+        return aLayout.Load(From(aAt).fBytes, aRecord);
+    }
+
+private:
+    std::span<const uint8_t> fBytes;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Byte swaps between the machine's order and the font files' big-endian order
