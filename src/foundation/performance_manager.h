@@ -1,8 +1,10 @@
 #pragma once
 // Named stopwatches around expensive steps.
 //
-// Code brackets a step with TPerformanceManager::StartTimer(name) and PauseTimer(name). Measuring is
-// off: the facade's calls return at once, format nothing and never create the instance.
+// Code times a step with a TPerformanceTimerScope, which starts the named timer and pauses it when the
+// scope ends (TPerformanceManager::StartTimer(name) and PauseTimer(name) underneath). Measuring is
+// off: the facade's calls return at once and never create the instance (a scope whose name has arguments
+// still formats it).
 // TPerformanceManagerInstance is the measuring implementation the facade can be switched to: one
 // TPerformanceObject per timer name and thread, with run counts, total, shortest and longest run in
 // milliseconds, all under one lock whose waits it measures too.
@@ -147,6 +149,28 @@ public:
         (void)args;
         return 0;
     }
+};
+
+// Runs a timer for the life of a scope: it is paused however the scope is left, a raise included, so a
+// step that throws never leaves its timer running.
+class TPerformanceTimerScope {
+public:
+    // aTimerName must outlive the scope (a literal or a constant).
+    explicit TPerformanceTimerScope(std::u16string_view aTimerName) : fName(aTimerName) {
+        TPerformanceManager::StartTimer(fName);
+    }
+    // The timer's name formatted from aFormat and aArgs (Format's rules), kept by the scope.
+    TPerformanceTimerScope(std::u16string_view aFormat, std::initializer_list<TVarRec> aArgs)
+        : fOwnedName(Format(aFormat, aArgs)), fName(fOwnedName) {
+        TPerformanceManager::StartTimer(fName);
+    }
+    ~TPerformanceTimerScope() { TPerformanceManager::PauseTimer(fName); }
+    TPerformanceTimerScope(const TPerformanceTimerScope&) = delete;
+    TPerformanceTimerScope& operator=(const TPerformanceTimerScope&) = delete;
+
+private:
+    std::u16string fOwnedName;
+    std::u16string_view fName;
 };
 
 // The module's start-up and shutdown work (priority 2): frees the singleton at ieFinalize.
