@@ -223,6 +223,38 @@ inline void AppendUInt24BigEndian(std::vector<uint8_t>& aBytes, uint32_t aValue)
     StoreUInt24BigEndian(aBytes.data() + at, aValue);
 }
 
+// The project streams' little-endian order, in memory.
+template <class T> inline T LoadLittleEndian(const uint8_t* aBytes) {
+    static_assert(std::is_integral_v<T> && sizeof(T) != 3, "a little-endian value is an integer of 1, 2, 4 or 8 bytes");
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, false)));
+}
+template <class T> inline void StoreLittleEndian(uint8_t* aBytes, T aValue) {
+    static_assert(std::is_integral_v<T>, "a little-endian value is an integer of 1, 2, 4 or 8 bytes");
+    fds_detail::StoreOrdered<sizeof(T)>(aBytes, static_cast<std::make_unsigned_t<T>>(aValue), false);
+}
+
+// Strict stream reads that name what they read: a stream that ends inside the value raises EReadError
+// naming aField (unlike ReadUInt16BE, which gives 0 at the end of the stream).
+template <class T> inline T ReadBigEndian(TStream& aStream, const char16_t* aField) {
+    uint8_t b[sizeof(T)];
+    fds_detail::ReadExact(aStream, b, sizeof(T), aField);
+    return LoadBigEndian<T>(b);
+}
+template <class T> inline T ReadLittleEndian(TStream& aStream, const char16_t* aField) {
+    uint8_t b[sizeof(T)];
+    fds_detail::ReadExact(aStream, b, sizeof(T), aField);
+    return LoadLittleEndian<T>(b);
+}
+template <class T> inline void WriteLittleEndian(TStream& aStream, T aValue) {
+    uint8_t b[sizeof(T)];
+    StoreLittleEndian(b, aValue);
+    aStream.WriteBuffer(b, sizeof(T));
+}
+// Exactly aCount bytes, or EReadError naming aField.
+inline void ReadBytesExact(TStream& aStream, void* aBuffer, int64_t aCount, const char16_t* aField) {
+    fds_detail::ReadExact(aStream, aBuffer, aCount, aField);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The bounded reader: big-endian values and records at offsets of a block of font data in memory
 

@@ -183,6 +183,11 @@ TEST(FontDataStreams, ShortStreamsRaiseReadErrorsNamingTheValue) {
               u"Stream read error: offset needs 3 bytes, 2 left");
     EXPECT_EQ(ReadErrorMessageOf({1, 2, 3, 4, 5, 6, 7}, [](TStream& s) { StreamReadDouble(s); }),
               u"Stream read error: Double needs 8 bytes, 7 left");
+    EXPECT_EQ(ReadErrorMessageOf({}, [](TStream& s) { ReadBigEndian<uint16_t>(s, u"numTables"); }),
+              u"Stream read error: numTables needs 2 bytes, 0 left")
+        << "the strict reads do not give 0 at the end";
+    EXPECT_EQ(ReadErrorMessageOf({1, 2, 3}, [](TStream& s) { ReadLittleEndian<int32_t>(s, u"count"); }),
+              u"Stream read error: count needs 4 bytes, 3 left");
 
     // The end of the stream itself reads as 0, also past the end.
     TBytesStream empty;
