@@ -605,11 +605,11 @@ double TVariationAxis::RoundToAxisPrecision(double aValue) const {
     const double step = (aValue < defaultValue ? defaultValue - minValue : maxValue - defaultValue) / 32768;
     double k = 1;
     for (int decimals = 0; decimals < 6; ++decimals, k *= 10) {
-        if (std::fabs(fds_detail::RoundHalfEven(k * aValue) - k * aValue) < k * step) {
+        if (std::fabs(RoundHalfEvenToDouble(k * aValue) - k * aValue) < k * step) {
             break;
         }
     }
-    return fds_detail::RoundHalfEven(k * aValue) / k;
+    return RoundHalfEvenToDouble(k * aValue) / k;
 }
 
 } // namespace qm
