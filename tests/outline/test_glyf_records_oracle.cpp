@@ -306,10 +306,6 @@ std::string CompareSimpleRecords(const std::vector<uint8_t>& aOurs, const std::v
     return {};
 }
 
-int32_t HeaderValue(const std::vector<uint8_t>& aRecord, int32_t aIndex) {
-    return static_cast<int16_t>(aRecord[2 * aIndex] << 8 | aRecord[2 * aIndex + 1]);
-}
-
 class GlyfRecordsOracle : public ::testing::TestWithParam<std::string> {
 protected:
     const TOracleFont& Oracle() {
@@ -406,8 +402,9 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
         if (ours.size() != g.Compiled.size()) {
             s << "ours is " << ours.size() << " bytes, fontTools' " << g.Compiled.size();
         } else {
-            std::array<int32_t, 4> box{HeaderValue(ours, 1), HeaderValue(ours, 2), HeaderValue(ours, 3),
-                                       HeaderValue(ours, 4)};
+            TGlyfRecordHeader header;
+            kGlyfRecordHeaderLayout.Load(ours, header);
+            std::array<int32_t, 4> box{header.xMin, header.yMin, header.xMax, header.yMax};
             if (g.Contours > 0 && box != g.Box) {
                 s << "box differs";
             }
@@ -419,7 +416,8 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
                 if (!contains || !close) {
                     s << "box differs";
                 }
-                if (!std::equal(ours.begin() + 10, ours.end(), g.Compiled.begin() + 10)) {
+                if (!std::equal(ours.begin() + kGlyfRecordHeaderLayout.Size, ours.end(),
+                                g.Compiled.begin() + kGlyfRecordHeaderLayout.Size)) {
                     s << "components differ";
                 }
             }

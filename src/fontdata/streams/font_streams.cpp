@@ -162,7 +162,7 @@ TDateTime LongDateTimeToDateTime(int64_t seconds) {
 }
 
 int64_t DateTimeToLongDateTime(TDateTime d) {
-    double s = fds_detail::RoundHalfEven((d - kLongDateTimeEpochDay) * kLongDateTimeSecondsPerDay);
+    double s = RoundHalfEvenToDouble((d - kLongDateTimeEpochDay) * kLongDateTimeSecondsPerDay);
     if (!(s == s)) {
         return 0;
     }

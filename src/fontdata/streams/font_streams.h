@@ -179,16 +179,6 @@ template <int N> inline void WriteLE(TStream& stream, uint64_t v) {
     stream.WriteBuffer(b, N);
 }
 
-// x rounded to the nearest integer, ties to the even one, kept as a double (no range limit).
-inline double RoundHalfEven(double x) {
-    double f = std::floor(x);
-    double d = x - f;
-    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) {
-        f += 1.0;
-    }
-    return f;
-}
-
 } // namespace fds_detail
 
 // ---------------------------------------------------------------------------------------------------
@@ -623,7 +613,7 @@ inline bool IsUInt32(int64_t v) {
 }
 // round(x * 16384), ties to even, lies in -32768 ... 32767 (a composite scale fits F2DOT14).
 inline bool FitsF2Dot14(double x) {
-    double r = fds_detail::RoundHalfEven(x * 16384.0);
+    double r = RoundHalfEvenToDouble(x * 16384.0);
     return r >= -32768.0 && r <= 32767.0;
 }
 
