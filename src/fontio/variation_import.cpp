@@ -112,7 +112,7 @@ void ReadVariationTableRecord(TStream& aStream, const TTableStart& aTable, int64
                               const char16_t* aWhat) {
     RequireInTable(aTable.size, aOffset, aLayout.Size, aTableName, aWhat);
     aStream.SetPosition(aTable.start + aOffset);
-    ReadCheckedRecord(aStream, aLayout, aRecord);
+    aLayout.ReadWhole(aStream, aRecord);
 }
 
 double ReadFixedValue(TStream& aStream) {
@@ -180,7 +180,7 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
     for (int32_t i = 0; i < axisCount; ++i) {
         aStream.SetPosition(start + axesArrayOffset + int64_t{i} * axisSize);
         TFvarVariationAxisRecord record;
-        ReadCheckedRecord(aStream, kFvarVariationAxisRecordLayout, record);
+        kFvarVariationAxisRecordLayout.ReadWhole(aStream, record);
         TVariationAxis* axis = axes->AddVariationAxis(-1);
         axis->axisUsed = true;
         axis->InitByTag(record.axisTag);
@@ -198,7 +198,7 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
     for (int32_t i = 0; i < instanceCount; ++i) {
         aStream.SetPosition(start + instancesOffset + int64_t{i} * instanceSize);
         TFvarInstanceRecordHead head;
-        ReadCheckedRecord(aStream, kFvarInstanceRecordHeadLayout, head);
+        kFvarInstanceRecordHeadLayout.ReadWhole(aStream, head);
         TVarInstance* instance = instances->AddInstance();
         instance->fInclude = true;
         instance->SubfamilyNameID = head.subfamilyNameID;
@@ -321,7 +321,7 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
                    u"STAT", u"the header");
     TStatHeader header;
     aStream.SetPosition(start);
-    ReadCheckedRecord(aStream, kStatHeaderLayout, header);
+    kStatHeaderLayout.ReadWhole(aStream, header);
     const int32_t designAxisSize = header.designAxisSize;
     const int32_t designAxisCount = header.designAxisCount;
     const uint32_t designAxesOffset = header.designAxesOffset;
@@ -340,7 +340,7 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
         for (int32_t i = 0; i < designAxisCount; ++i) {
             aStream.SetPosition(start + designAxesOffset + int64_t{i} * designAxisSize);
             TStatAxisRecord record;
-            ReadCheckedRecord(aStream, kStatAxisRecordLayout, record);
+            kStatAxisRecordLayout.ReadWhole(aStream, record);
             const TTag tag = record.axisTag;
             designAxes.Add(tag);
             TVariationAxis* axis = axes->FindByTag(tag);
@@ -383,7 +383,7 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
             items.reserve(static_cast<size_t>(axisCount));
             for (int32_t a = 0; a < axisCount; ++a) {
                 TStatAxisValueRecord record;
-                ReadCheckedRecord(aStream, kStatAxisValueRecordLayout, record);
+                kStatAxisValueRecordLayout.ReadWhole(aStream, record);
                 items.emplace_back(StatAxisAt(*this, *axes, designAxes, record.axisIndex),
                                    FixedRecToDouble(record.value));
             }
@@ -448,7 +448,7 @@ void TVarImporter::LoadFromStreamMVAR(TStream& aStream) {
     for (int32_t i = 0; i < valueRecordCount; ++i) {
         aStream.SetPosition(start + valueRecordsOffset + int64_t{i} * valueRecordSize);
         TMvarValueRecord read;
-        ReadCheckedRecord(aStream, kMvarValueRecordLayout, read);
+        kMvarValueRecordLayout.ReadWhole(aStream, read);
         auto record = std::make_unique<TMVValueRecord>();
         record->valueTag = read.valueTag;
         record->deltaSetOuterIndex = read.deltaSetOuterIndex;

@@ -65,7 +65,7 @@ int32_t TVariationRegionList::FindEqualRegion(const TVariationRegion& aVariation
 
 void TVariationRegionList::LoadFromStream(TStream& aStream, int32_t aAxesCount) {
     TVariationRegionListHeader header;
-    ReadCheckedRecord(aStream, kVariationRegionListHeaderLayout, header);
+    kVariationRegionListHeaderLayout.ReadWhole(aStream, header);
     const int32_t axisCount = header.axisCount;
     if (axisCount != aAxesCount) {
         LogFontWarningFmt(
@@ -83,7 +83,7 @@ void TVariationRegionList::LoadFromStream(TStream& aStream, int32_t aAxesCount) 
         auto region = std::make_unique<TVariationRegion>();
         for (int32_t a = 0; a < axisCount; ++a) {
             TRegionAxisCoordinates coordinates;
-            ReadCheckedRecord(aStream, kRegionAxisCoordinatesLayout, coordinates);
+            kRegionAxisCoordinatesLayout.ReadWhole(aStream, coordinates);
             region->fStartTuple.Add(F2Dot14ToDouble(coordinates.startCoord));
             region->fPeakTuple.Add(F2Dot14ToDouble(coordinates.peakCoord));
             region->fEndTuple.Add(F2Dot14ToDouble(coordinates.endCoord));
@@ -290,7 +290,7 @@ bool TItemVariationDataSubtable::Same(const TItemVariationDataSubtable& aOther) 
 
 void TItemVariationDataSubtable::LoadFromStream(TStream& aStream) {
     TItemVariationDataHeader header;
-    ReadCheckedRecord(aStream, kItemVariationDataHeaderLayout, header);
+    kItemVariationDataHeaderLayout.ReadWhole(aStream, header);
     const int32_t itemCount = header.itemCount;
     const uint16_t wordDeltaCount = header.wordDeltaCount;
     const int32_t regionIndexCount = header.regionIndexCount;
@@ -584,7 +584,7 @@ void TItemVariationStore::LoadFromStream(TStream& aStream, int32_t aAxesCount) {
         return;
     }
     TItemVariationStoreHeader header;
-    ReadCheckedRecord(aStream, kItemVariationStoreHeaderLayout, header);
+    kItemVariationStoreHeaderLayout.ReadWhole(aStream, header);
     if (header.format != kStoreFormat) {
         return;
     }

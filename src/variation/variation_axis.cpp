@@ -462,7 +462,7 @@ void TVariationAxis::LoadValueMapsFromStream(TStream& aStream) {
     double previousTo = 0;
     for (int32_t i = 0; i < count; ++i) {
         TAvarAxisValueMap map;
-        ReadCheckedRecord(aStream, kAvarAxisValueMapLayout, map);
+        kAvarAxisValueMapLayout.ReadWhole(aStream, map);
         const double from = F2Dot14ToDouble(map.fromCoordinate);
         const double to = F2Dot14ToDouble(map.toCoordinate);
         const double anchor = i == 0 ? -1.0 : (i == count - 1 ? 1.0 : 0.0);

@@ -354,22 +354,6 @@ static_assert(kItemVariationDataHeaderLayout.Size == 6);
 // ---------------------------------------------------------------------------------------------------
 // Reading the records from a stream
 
-// The record at the stream's position, whose bytes the caller has found in the stream. Should the
-// stream still end inside it, EFontDataEnd names the field and the position the record starts at.
-template <class Layout, class Record>
-void ReadCheckedRecord(TStream& aStream, const Layout& aLayout, Record& aRecord) {
-    uint8_t bytes[Layout::Size];
-    if (aStream.ReadDirect(bytes, Layout::Size)) {
-        aLayout.Load(bytes, aRecord);
-        return;
-    }
-    const int64_t at = aStream.Position();
-    const std::u16string_view missing = aLayout.Read(aStream, aRecord);
-    if (!missing.empty()) {
-        throw EFontDataEnd(missing, at);
-    }
-}
-
 // A record of uint16 fields read as ReadUInt16BE reads each of them: a field the stream has no byte left
 // for reads as 0, and one the stream ends inside raises EReadError. The readers that rely on this check
 // the sizes of what they read afterwards.

@@ -189,7 +189,20 @@ public:
     // Reads the record at the stream's position, as Load does; the stream ends up after the bytes it had.
     std::u16string_view Read(TStream& stream, Record& record) const {
         uint8_t bytes[Size];
+        if (stream.ReadDirect(bytes, Size)) {
+            LoadWhole(bytes, record);
+            return {};
+        }
         return Load(std::span<const uint8_t>(bytes, ReadUpTo(stream, bytes)), record);
+    }
+    // The same for a record that must be there whole: raises EFontDataEnd naming the first field the
+    // stream ends in and the position the record starts at.
+    void ReadWhole(TStream& stream, Record& record) const {
+        const int64_t at = stream.Position();
+        const std::u16string_view missing = Read(stream, record);
+        if (!missing.empty()) {
+            throw EFontDataEnd(missing, at);
+        }
     }
 
     // Stores the record in the first Size bytes of bytes; raises EWriteError when bytes is shorter.
