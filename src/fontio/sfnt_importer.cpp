@@ -5,10 +5,11 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontdata/records/table_list_items.h"
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "fontio/charmap_name_colour_import.h"
 #include "fontio/feature_array.h"
@@ -18,6 +19,7 @@
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
+#include "foundation/stream_helpers.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_scripts.h"
@@ -31,7 +33,6 @@
 #include "rtl/strings.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cmap/cmap_table.h"
-#include "sfnt/post_table.h"
 #include "sfnt/colour_tables.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
@@ -39,6 +40,7 @@
 #include "sfnt/meta_table.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/raw_table_holders.h"
 #include "sfnt/svg_table.h"
 #include "sfnt/volt_source_table.h"
@@ -56,8 +58,6 @@ namespace {
 
 // The first byte a table may start at: the offset table and at least the records of five tables.
 constexpr uint32_t kFirstValidTableOffset = 96;
-constexpr int64_t kOffsetTableSize = 12;
-constexpr int64_t kTableRecordSize = 16;
 // Directory reading takes the first 20 percent of the progress, the outlines the rest.
 constexpr int32_t kDirectoryProgressShare = 20;
 // The global metrics' flag of a last-resort font (the cmap has a format 13 subtable).
@@ -280,32 +280,23 @@ void TOpenTypeImporter::ImportFromStream(TStream& aStream, TImportContext aConte
 }
 
 bool TOpenTypeImporter::IsValidTrueType(const std::u16string& Filename) {
+    constexpr int64_t kMagicNumberAt = TTableHead::TFields::Layout.OffsetOf(u"magicNumber");
     try {
         TFileStream file(Filename, TFileMode::fmOpenRead);
         const int64_t fileSize = file.Size();
-        (void)StreamReadULongBigEndian(file);
-        const uint16_t numTables = ReadUInt16BE(file);
-        if (numTables == 0) {
-            return false;
-        }
-        file.Seek(6, TSeekOrigin::soCurrent);
+        TTableDirectory directory;
+        qm::ReadTableDirectory(file, directory);
         bool headConfirmed = false;
-        for (uint16_t i = 0; i < numTables; ++i) {
-            file.SetPosition(kOffsetTableSize + kTableRecordSize * i);
-            uint8_t tag[4];
-            file.ReadBuffer(tag, 4);
-            (void)StreamReadULongBigEndian(file);
-            const uint32_t offset = StreamReadULongBigEndian(file);
-            const uint32_t length = StreamReadULongBigEndian(file);
+        for (const TTableRecord& record : directory.Records) {
             // 64-bit sum: a hostile record must not wrap round to a small end.
-            if (static_cast<int64_t>(offset) + length > fileSize) {
+            if (static_cast<int64_t>(record.offset) + record.length > fileSize) {
                 return false;
             }
-            if (std::string_view(reinterpret_cast<const char*>(tag), 4) == "head") {
-                if (static_cast<int64_t>(offset) + 16 > fileSize) {
+            if (record.tableTag.Bytes() == "head") {
+                if (static_cast<int64_t>(record.offset) + kMagicNumberAt + 4 > fileSize) {
                     return false;
                 }
-                file.SetPosition(static_cast<int64_t>(offset) + 12);
+                file.SetPosition(static_cast<int64_t>(record.offset) + kMagicNumberAt);
                 if (StreamReadULongBigEndian(file) != TTableHead::kMagicNumber) {
                     return false;
                 }
@@ -450,31 +441,34 @@ void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint
 }
 
 void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
-    const int64_t directoryStart = aStream.Position();
-    fVersion = StreamReadULongBigEndian(aStream);
-    const uint16_t numTables = ReadUInt16BE(aStream);
+    const int64_t left = aStream.Size() - aStream.Position();
+    TTableDirectory directory;
+    const std::u16string_view cut = qm::ReadTableDirectory(aStream, directory);
+    // A stream that ends inside sfntVersion, or one byte into numTables, fails as the stream's own reads
+    // of them do; one that ends right after sfntVersion has no tables.
+    if (cut == u"sfntVersion") {
+        RaiseDetailedReadError(u"uint32", 4, left);
+    }
+    fVersion = directory.OffsetTable.sfntVersion;
+    if (cut == u"numTables" && left > 4) {
+        RaiseDetailedReadError(u"uint16", 2, 1);
+    }
+    const uint16_t numTables = directory.OffsetTable.numTables;
     fLoadedTables = 0;
     if (numTables < 1) {
         return;
     }
-    const int64_t directoryEnd = directoryStart + kOffsetTableSize + kTableRecordSize * numTables;
-    if (directoryEnd > aStream.Size()) {
+    if (!directory.Complete()) {
         RaiseFontExceptionFmt(u"The table directory of %d tables runs past the end of the font data.",
                               {static_cast<int32_t>(numTables)});
     }
     for (int pass = 0; pass < 2; ++pass) {
-        for (uint16_t i = 0; i < numTables; ++i) {
-            aStream.SetPosition(directoryStart + kOffsetTableSize + kTableRecordSize * i);
-            uint8_t tagBytes[4];
-            aStream.ReadBuffer(tagBytes, 4);
-            const TTag tag = TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(tagBytes), 4));
-            if (IsFirstPassTag(tag.Bytes()) != (pass == 0)) {
+        for (const TTableRecord& record : directory.Records) {
+            if (IsFirstPassTag(record.tableTag.Bytes()) != (pass == 0)) {
                 continue;
             }
-            (void)StreamReadULongBigEndian(aStream); // checksums are not verified
-            const uint32_t offset = StreamReadULongBigEndian(aStream);
-            const uint32_t length = StreamReadULongBigEndian(aStream);
-            ReadTableRecord(aStream, tag, offset, length);
+            // checksums are not verified
+            ReadTableRecord(aStream, record.tableTag, record.offset, record.length);
             ++fLoadedTables;
             DoProgress(TOpenTypeImporter::RoundEven(static_cast<double>(fLoadedTables) / numTables *
                                                     kDirectoryProgressShare));

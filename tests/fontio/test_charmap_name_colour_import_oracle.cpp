@@ -66,19 +66,9 @@ Bytes WholeFile(const char* aPath) {
 
 // The table of member aMember of a font collection.
 Bytes CollectionTableBytes(const Bytes& aFile, uint32_t aMember, const char (&aTag)[5]) {
-    const uint32_t wanted = BigEndianAt(Bytes(aTag, aTag + 4), 0, 4);
-    const size_t directory = BigEndianAt(aFile, 12 + 4 * static_cast<size_t>(aMember), 4);
-    const uint32_t numTables = BigEndianAt(aFile, directory + 4, 2);
-    for (uint32_t t = 0; t < numTables; ++t) {
-        const size_t record = directory + 12 + 16 * static_cast<size_t>(t);
-        if (BigEndianAt(aFile, record, 4) == wanted) {
-            const size_t offset = BigEndianAt(aFile, record + 8, 4);
-            const size_t length = BigEndianAt(aFile, record + 12, 4);
-            return Bytes(aFile.begin() + static_cast<std::ptrdiff_t>(offset),
-                         aFile.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        }
-    }
-    return {};
+    const size_t directory =
+        BigEndianAt(aFile, kCollectionHeaderLayout.Size + 4 * static_cast<size_t>(aMember), 4);
+    return FontTableBytes(aFile, aTag, directory);
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> aLines) {
