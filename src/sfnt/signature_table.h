@@ -5,12 +5,25 @@
 // a warning) and ignores the signature records after it.
 
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
 
 namespace qm {
 
 class TStream;
+
+struct TDsigHeader {
+    uint32_t version = 0;
+    uint16_t numSignatures = 0;
+    uint16_t flags = 0;
+};
+constexpr TRecordLayout kDsigHeaderLayout{
+    TRecordField{u"version", &TDsigHeader::version},
+    TRecordField{u"numSignatures", &TDsigHeader::numSignatures},
+    TRecordField{u"flags", &TDsigHeader::flags},
+};
+static_assert(kDsigHeaderLayout.Size == 8);
 
 class TTableDSIG : public TFontTable {
     QM_CLASS(TTableDSIG, TFontTable, .LogTagName = u"TTableDSIG")
