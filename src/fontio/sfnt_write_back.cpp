@@ -4,6 +4,7 @@
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
 #include "fontdata/records/font_properties.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
@@ -24,6 +25,7 @@
 #include "variation/font_masters.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qm {
 
@@ -70,7 +72,9 @@ template <class TList> void AddCopies(const TList* aList, TFontTables& aTables) 
 class TMaxContextReader {
 public:
     TMaxContextReader(const TMemoryStream& aTable, bool aGPOS)
-        : fBytes(aTable.Memory()), fSize(const_cast<TMemoryStream&>(aTable).Size()), fGPOS(aGPOS) {}
+        : fTable(std::span<const uint8_t>(static_cast<const uint8_t*>(aTable.Memory()),
+                                          static_cast<size_t>(const_cast<TMemoryStream&>(aTable).Size()))),
+          fGPOS(aGPOS) {}
 
     int32_t MaxContext() const {
         int64_t lookupList = 0;
@@ -78,14 +82,14 @@ public:
         if (!Offset16(0, 8, lookupList)) {
             return 0;
         }
-        const int32_t lookupCount = U16(lookupList);
+        const int32_t lookupCount = U16OrZero(lookupList);
         for (int32_t i = 0; i < lookupCount; ++i) {
             int64_t lookup = 0;
             if (!Offset16(lookupList, 2 + 2 * int64_t(i), lookup) || !Inside(lookup, 6)) {
                 continue;
             }
-            const int32_t type = U16(lookup);
-            const int32_t subTableCount = U16(lookup + 4);
+            const int32_t type = U16OrZero(lookup);
+            const int32_t subTableCount = U16OrZero(lookup + 4);
             for (int32_t k = 0; k < subTableCount; ++k) {
                 int64_t subTable = 0;
                 if (Offset16(lookup, 6 + 2 * int64_t(k), subTable)) {
@@ -97,22 +101,25 @@ public:
     }
 
 private:
-    bool Inside(int64_t aAt, int64_t aLength) const {
-        return aAt >= 0 && aLength >= 0 && aAt + aLength <= fSize;
+    bool Inside(int64_t aAt, int64_t aLength) const { return fTable.Fits(aAt, aLength); }
+    // The uint16 at aAt, or 0 where the table does not hold one.
+    int32_t U16OrZero(int64_t aAt) const {
+        uint16_t value = 0;
+        fTable.TryRead(aAt, value);
+        return value;
     }
-    int32_t U16(int64_t aAt) const { return Inside(aAt, 2) ? (fBytes[aAt] << 8) | fBytes[aAt + 1] : 0; }
     // The non-NULL 16-bit offset at aBase + aField, counted from aBase.
     bool Offset16(int64_t aBase, int64_t aField, int64_t& aTarget) const {
         if (!Inside(aBase + aField, 2)) {
             return false;
         }
-        const int32_t offset = U16(aBase + aField);
+        const int32_t offset = U16OrZero(aBase + aField);
         aTarget = aBase + offset;
         return offset != 0 && Inside(aTarget, 2);
     }
 
     int32_t OfSubTable(int32_t aType, int64_t aAt) const {
-        const int32_t format = U16(aAt);
+        const int32_t format = U16OrZero(aAt);
         if (fGPOS ? aType == 1 : (aType >= 1 && aType <= 3)) {
             return 1;
         }
@@ -132,8 +139,8 @@ private:
             if (format != 1 || !Inside(aAt, 8)) {
                 return 0;
             }
-            const int64_t offset = int64_t(U16(aAt + 4)) << 16 | U16(aAt + 6);
-            const int32_t wrapped = U16(aAt + 2);
+            const int64_t offset = int64_t(U16OrZero(aAt + 4)) << 16 | U16OrZero(aAt + 6);
+            const int32_t wrapped = U16OrZero(aAt + 2);
             // An extension never wraps another extension.
             return offset != 0 && wrapped != aType && Inside(aAt + offset, 2)
                        ? OfSubTable(wrapped, aAt + offset)
@@ -141,26 +148,26 @@ private:
         }
         if (!fGPOS && aType == 8 && format == 1) {
             // The substitute count and the lookahead count.
-            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16(aAt + 4)) + 2;
-            const int32_t lookahead = U16(lookaheadAt);
-            return U16(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
+            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 4)) + 2;
+            const int32_t lookahead = U16OrZero(lookaheadAt);
+            return U16OrZero(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
         }
         return 0;
     }
 
     int32_t Ligatures(int64_t aAt) const {
         int32_t result = 0;
-        const int32_t setCount = U16(aAt + 4);
+        const int32_t setCount = U16OrZero(aAt + 4);
         for (int32_t i = 0; i < setCount; ++i) {
             int64_t set = 0;
             if (!Offset16(aAt, 6 + 2 * int64_t(i), set)) {
                 continue;
             }
-            const int32_t count = U16(set);
+            const int32_t count = U16OrZero(set);
             for (int32_t k = 0; k < count; ++k) {
                 int64_t ligature = 0;
                 if (Offset16(set, 2 + 2 * int64_t(k), ligature)) {
-                    result = std::max(result, U16(ligature + 2));
+                    result = std::max(result, U16OrZero(ligature + 2));
                 }
             }
         }
@@ -171,24 +178,24 @@ private:
     // one.
     int32_t RuleLength(int64_t aAt, bool aChained) const {
         if (!aChained) {
-            return U16(aAt);
+            return U16OrZero(aAt);
         }
-        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16(aAt));
-        const int32_t input = U16(inputAt);
+        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16OrZero(aAt));
+        const int32_t input = U16OrZero(inputAt);
         // A rule lists its input from the second glyph on.
-        return input + U16(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
+        return input + U16OrZero(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
     }
 
     int32_t Contextual(int64_t aAt, int32_t aFormat, bool aChained) const {
         if (aFormat == 3) {
             if (!aChained) {
-                return U16(aAt + 2);
+                return U16OrZero(aAt + 2);
             }
             // format, backtrackGlyphCount and its coverages, inputGlyphCount and one coverage per input
             // glyph, lookaheadGlyphCount.
-            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16(aAt + 2));
-            const int32_t input = U16(inputAt);
-            return input + U16(inputAt + 2 + 2 * int64_t(input));
+            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 2));
+            const int32_t input = U16OrZero(inputAt);
+            return input + U16OrZero(inputAt + 2 + 2 * int64_t(input));
         }
         if (aFormat != 1 && aFormat != 2) {
             return 0;
@@ -196,13 +203,13 @@ private:
         // The set count follows the coverage and, for format 2, one class definition or three.
         const int64_t countAt = aAt + 4 + (aFormat == 2 ? (aChained ? 6 : 2) : 0);
         int32_t result = 0;
-        const int32_t setCount = U16(countAt);
+        const int32_t setCount = U16OrZero(countAt);
         for (int32_t i = 0; i < setCount; ++i) {
             int64_t set = 0;
             if (!Offset16(aAt, countAt - aAt + 2 + 2 * int64_t(i), set)) {
                 continue;
             }
-            const int32_t ruleCount = U16(set);
+            const int32_t ruleCount = U16OrZero(set);
             for (int32_t k = 0; k < ruleCount; ++k) {
                 int64_t rule = 0;
                 if (Offset16(set, 2 + 2 * int64_t(k), rule)) {
@@ -213,8 +220,7 @@ private:
         return result;
     }
 
-    const uint8_t* fBytes;
-    int64_t fSize;
+    TBoundedReader fTable;
     bool fGPOS;
 };
 
