@@ -65,7 +65,7 @@ int CompareKernPairs(TKerningPairEx* const& a, TKerningPairEx* const& b) {
 } // namespace
 
 TTableKern::TTableKern(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("kern"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableKern::~TTableKern() {

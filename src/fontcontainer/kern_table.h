@@ -81,6 +81,8 @@ class TKerningPairListNew : public TObjectList<TKerningPairEx> {};
 class TTableKern : public TFontTable {
     QM_CLASS(TTableKern, TFontTable, .LogTagName = u"TTableKern")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("kern");
     // The format's pair count is 16 bits wide.
     static constexpr int32_t kMaxKerningPairs = 65535;
 

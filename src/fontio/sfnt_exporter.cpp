@@ -36,7 +36,7 @@ uint32_t WordSumOf(const std::vector<uint8_t>& aBytes) {
 }
 
 bool IsHeadTag(const TTag& aTag) {
-    return SameTag(aTag, Tag("head"));
+    return SameTag(aTag, TTableHead::kTableTag);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
+#include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/streams/font_streams.h"
@@ -32,7 +33,8 @@ namespace qm {
 namespace {
 
 bool IsLayoutTag(const TTag& aTag) {
-    return SameTag(aTag, Tag("GSUB")) || SameTag(aTag, Tag("GPOS")) || SameTag(aTag, Tag("GDEF"));
+    return SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
+           SameTag(aTag, TTableGDEF::kTableTag);
 }
 
 template <class TList> bool ListHoldsTag(const TList* aList, const TTag& aTag) {
@@ -244,14 +246,14 @@ void TImportedFontExporter::BuildFontTables() {
 void TImportedFontExporter::MatchMetricsHeaders() {
     // The metrics tables choose their count of full records when written; the headers must give the
     // same count, or a reader takes part of the side bearings for records (or finds bytes left over).
-    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(Tag("hmtx")));
-    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(Tag("hhea")));
+    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(TTableHmtx::kTableTag));
+    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(TTableHhea::kTableTag));
     if (hmtx != nullptr && hhea != nullptr) {
         hmtx->UpdateNumberOfHMetrics();
         hhea->NumberOfHMetrics = hmtx->numberOfHMetrics();
     }
-    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(Tag("vmtx")));
-    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(Tag("vhea")));
+    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(TTableVmtx::kTableTag));
+    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(TTableVhea::kTableTag));
     if (vmtx != nullptr && vhea != nullptr) {
         vmtx->UpdateNumberOfVMetrics();
         vhea->NumOfLongVerMetrics = vmtx->NumOfLongVerMetrics();
@@ -264,7 +266,7 @@ void TImportedFontExporter::TakeImportedTables() {
     TFontTables& source = fImporter.FontTables();
     for (int32_t i = source.Count() - 1; i >= 0; --i) {
         const TTag tag = source.Get(i)->TableTag();
-        if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, Tag("kern"))) ||
+        if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, TTableKern::kTableTag)) ||
             ListHoldsTag(fImported.HintingTables(), tag) || ListHoldsTag(fImported.UnknownTables(), tag)) {
             continue;
         }
@@ -276,15 +278,15 @@ void TImportedFontExporter::RebuildCFFTables() {
     // A CFF table object is written from the font set a conversion filled, so the imported outlines
     // are converted again; maxp goes with it, since CFF outlines carry the short version 0.5.
     TFontMaster* master = fImported.FontMasters()->DefaultMaster();
-    if (master == nullptr || FontTables().TableByName(Tag("CFF ")) == nullptr) {
+    if (master == nullptr || FontTables().TableByName(TTableCFF::kTableTag) == nullptr) {
         return;
     }
     const TCalculatedProperties properties = fImported.CalcCalculatedProperties(master);
-    auto cff = std::make_unique<TTableCFF>(Tag("CFF "));
+    auto cff = std::make_unique<TTableCFF>(TTableCFF::kTableTag);
     TTrueTypeToCFFConverter(&fImported, master, properties, cff.get()).Convert();
-    FontTables().DeleteTableByName(Tag("CFF "));
+    FontTables().DeleteTableByName(TTableCFF::kTableTag);
     FontTables().Add(std::move(cff));
-    if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(Tag("maxp")))) {
+    if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(TTableMaxp::kTableTag))) {
         maxp->ExportData(*fImported.GlobalMetrics(), properties, fImported.Count(), true, false);
     }
 }
@@ -301,19 +303,19 @@ void TImportedFontExporter::WriteLayoutTables() {
     splitter.Split();
     bool written = false;
     if (splitter.GSUBSet()->Scripts()->Count() > 0) {
-        auto table = std::make_unique<TTableGSUB>(Tag("GSUB"));
+        auto table = std::make_unique<TTableGSUB>(TTableGSUB::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GSUBSet(), TLayoutTableKind::ltkGSUB).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
         written = true;
     }
     if (splitter.GPOSSet()->Scripts()->Count() > 0) {
-        auto table = std::make_unique<TTableGPOS>(Tag("GPOS"));
+        auto table = std::make_unique<TTableGPOS>(TTableGPOS::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GPOSSet(), TLayoutTableKind::ltkGPOS).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
         written = true;
     }
     if (written) {
-        auto table = std::make_unique<TTableGDEF>(Tag("GDEF"));
+        auto table = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
         set->SaveToFontGDEFStream(table->Data());
         FontTables().Add(std::move(table));
     }
@@ -322,15 +324,15 @@ void TImportedFontExporter::WriteLayoutTables() {
 
 void TImportedFontExporter::UpdateMaxContext() {
     int32_t maxContext = 0;
-    if (auto* gsub = dynamic_cast<TTableGSUB*>(FontTables().TableByName(Tag("GSUB")))) {
+    if (auto* gsub = dynamic_cast<TTableGSUB*>(FontTables().TableByName(TTableGSUB::kTableTag))) {
         gsub->SetMaxContext(TMaxContextReader(gsub->Data(), false).MaxContext());
         maxContext = std::max(maxContext, gsub->MaxContext());
     }
-    if (auto* gpos = dynamic_cast<TTableGPOS*>(FontTables().TableByName(Tag("GPOS")))) {
+    if (auto* gpos = dynamic_cast<TTableGPOS*>(FontTables().TableByName(TTableGPOS::kTableTag))) {
         gpos->SetMaxContext(TMaxContextReader(gpos->Data(), true).MaxContext());
         maxContext = std::max(maxContext, gpos->MaxContext());
     }
-    if (auto* os2 = dynamic_cast<TTableOS_2*>(FontTables().TableByName(Tag("OS/2")))) {
+    if (auto* os2 = dynamic_cast<TTableOS_2*>(FontTables().TableByName(TTableOS_2::kTableTag))) {
         os2->usMaxContext = static_cast<uint16_t>(std::min(maxContext, 0xFFFF));
     }
 }

@@ -47,7 +47,7 @@ void WriteBytes(TStream& aStream, const std::vector<uint8_t>& aBytes) {
 // ---- TTableCOLR
 
 TTableCOLR::TTableCOLR(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("COLR"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCOLR::~TTableCOLR() = default;
@@ -129,7 +129,7 @@ void TTableCOLR::SaveToStream(TStream& StreamData) {
 // ---- TTableCPAL
 
 TTableCPAL::TTableCPAL(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("CPAL"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCPAL::~TTableCPAL() = default;

@@ -140,6 +140,8 @@ public:
 class TTableCOLR : public TFontTable {
     QM_CLASS(TTableCOLR, TFontTable, .LogTagName = u"TTableCOLR")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("COLR");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "COLR".
     explicit TTableCOLR(const TTag& TheTableTag);
     ~TTableCOLR() override;
@@ -187,6 +189,8 @@ public:
 class TTableCPAL : public TFontTable {
     QM_CLASS(TTableCPAL, TFontTable, .LogTagName = u"TTableCPAL")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("CPAL");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "CPAL".
     explicit TTableCPAL(const TTag& TheTableTag);
     ~TTableCPAL() override;

@@ -26,7 +26,7 @@ constexpr int32_t kVersion0Behaviours = 3;
 } // namespace
 
 TTableGasp::TTableGasp(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("gasp"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableGasp::~TTableGasp() = default;

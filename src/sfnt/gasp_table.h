@@ -42,6 +42,8 @@ static_assert(kGaspRangeRecordLayout.Size == 4);
 class TTableGasp : public TFontTable {
     QM_CLASS(TTableGasp, TFontTable, .LogTagName = u"TTableGasp")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("gasp");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "gasp".
     explicit TTableGasp(const TTag& TheTableTag);
     ~TTableGasp() override;

@@ -19,7 +19,7 @@ constexpr int64_t kMetaDataMapSize = kMetaDataMapLayout.Size;
 } // namespace
 
 TTableMeta::TTableMeta(const TTag& aTableTag) : TFontTable(aTableTag) {
-    CheckTableTag(aTableTag, Tag("meta"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableMeta::~TTableMeta() = default;

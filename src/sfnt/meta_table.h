@@ -50,6 +50,8 @@ static_assert(kMetaDataMapLayout.Size == 12);
 class TTableMeta : public TFontTable {
     QM_CLASS(TTableMeta, TFontTable, .LogTagName = u"TTableMeta")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("meta");
     // Data maps longer than this are not read.
     static constexpr uint32_t kMaxDataLength = 10000;
 

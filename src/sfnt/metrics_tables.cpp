@@ -88,7 +88,7 @@ template <class List, class Advance> uint16_t FullRecordCount(const List& aList,
 // TTableHmtx
 
 TTableHmtx::TTableHmtx(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("hmtx"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableHmtx::~TTableHmtx() = default;
@@ -201,7 +201,7 @@ int32_t TTableHmtx::CalculatedAvgCharWidthVersion3() const {
 // TTableVmtx
 
 TTableVmtx::TTableVmtx(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("vmtx"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableVmtx::~TTableVmtx() = default;
@@ -273,7 +273,7 @@ void TTableVmtx::UpdateNumberOfVMetrics() {
 // TTableLoca
 
 TTableLoca::TTableLoca(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("loca"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableLoca::~TTableLoca() = default;

@@ -51,6 +51,8 @@ static_assert(kTopSideBearingLayout.Size == 2);
 class TTableHmtx : public TFontTable {
     QM_CLASS(TTableHmtx, TFontTable, .LogTagName = u"TTableHmtx")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("hmtx");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "hmtx".
     explicit TTableHmtx(const TTag& TheTableTag);
     ~TTableHmtx() override;
@@ -110,6 +112,8 @@ private:
 class TTableVmtx : public TFontTable {
     QM_CLASS(TTableVmtx, TFontTable, .LogTagName = u"TTableVmtx")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("vmtx");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "vmtx".
     explicit TTableVmtx(const TTag& TheTableTag);
     ~TTableVmtx() override;
@@ -149,6 +153,8 @@ private:
 class TTableLoca : public TFontTable {
     QM_CLASS(TTableLoca, TFontTable, .LogTagName = u"TTableLoca")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("loca");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "loca".
     explicit TTableLoca(const TTag& TheTableTag);
     ~TTableLoca() override;

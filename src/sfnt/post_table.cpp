@@ -88,7 +88,7 @@ private:
 } // namespace
 
 TTablePost::TTablePost(const TTag& aTableTag) : TFontTable(aTableTag), fFormatType(kPostFormat3) {
-    CheckTableTag(aTableTag, Tag("post"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTablePost::~TTablePost() = default;

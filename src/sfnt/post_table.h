@@ -47,6 +47,8 @@ public:
 class TTablePost : public TFontTable {
     QM_CLASS(TTablePost, TFontTable, .LogTagName = u"TTablePost")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("post");
     // The first index of a stored name, and the largest index a glyph can have.
     static constexpr int32_t kFirstStoredNameIndex = 258;
     static constexpr int32_t kMaxNameIndex = 65535;

@@ -7,7 +7,7 @@
 namespace qm {
 
 TTableDSIG::TTableDSIG(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("DSIG"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableDSIG::~TTableDSIG() = default;

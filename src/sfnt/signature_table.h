@@ -28,6 +28,8 @@ static_assert(kDsigHeaderLayout.Size == 8);
 class TTableDSIG : public TFontTable {
     QM_CLASS(TTableDSIG, TFontTable, .LogTagName = u"TTableDSIG")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("DSIG");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "DSIG".
     explicit TTableDSIG(const TTag& TheTableTag);
     ~TTableDSIG() override;

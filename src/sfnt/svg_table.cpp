@@ -197,7 +197,7 @@ TSVGDocument::~TSVGDocument() = default;
 // ---- TTableSVG
 
 TTableSVG::TTableSVG(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("SVG "), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableSVG::~TTableSVG() = default;

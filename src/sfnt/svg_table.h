@@ -74,6 +74,8 @@ public:
 class TTableSVG : public TFontTable {
     QM_CLASS(TTableSVG, TFontTable, .LogTagName = u"TTableSVG")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("SVG ");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "SVG ".
     explicit TTableSVG(const TTag& TheTableTag);
     ~TTableSVG() override;

@@ -161,7 +161,7 @@ void TCmapMappingTable::Clear() {
 
 TTableCmap::TTableCmap(const TTag& aTableTag)
     : TFontTable(aTableTag), CmapMappingTable(std::make_unique<TCmapMappingTable>()) {
-    CheckTableTag(aTableTag, Tag("cmap"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCmap::~TTableCmap() = default;
