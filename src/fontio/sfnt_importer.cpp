@@ -105,6 +105,14 @@ TStream& TableData(TStreamTable& aTable) {
     return aTable.MemoryStream();
 }
 
+// Hands a variation table, when the font has one, to the variation importer's reader of it.
+void LoadVariationTable(TStreamTable* aTable, TVarImporter& aImporter,
+                        void (TVarImporter::*aLoad)(TStream&)) {
+    if (aTable != nullptr) {
+        (aImporter.*aLoad)(TableData(*aTable));
+    }
+}
+
 // The table of class T in the list (found by the class's tag), or null.
 template <class T> T* TableOfClass(const TFontTables& aTables) {
     return dynamic_cast<T*>(aTables.TableByName(T::kTableTag));
@@ -512,9 +520,7 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
                  }
              }
              TVarImporter& varImporter = run.End.CreateVarImporter(self.fFontContainer);
-             if (TTableFvar* fvar = self.FontTableFvar()) {
-                 varImporter.LoadFromStreamFvar(TableData(*fvar));
-             }
+             LoadVariationTable(self.FontTableFvar(), varImporter, &TVarImporter::LoadFromStreamFvar);
              self.fFontContainer->ForceDefaultInstance();
              self.ImportInstanceAttributes();
              self.ImportMasterMetrics();
@@ -528,30 +534,26 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
          }},
         {u"gvar",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             if (TTableGvar* gvar = self.FontTableGvar()) {
-                 run.End.VarImporter->LoadFromStreamGvar(TableData(*gvar));
-             }
+             LoadVariationTable(self.FontTableGvar(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamGvar);
              return true;
          }},
         {u"avar",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             if (TTableAvar* avar = self.FontTableAvar()) {
-                 run.End.VarImporter->LoadFromStreamAvar(TableData(*avar));
-             }
+             LoadVariationTable(self.FontTableAvar(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamAvar);
              return true;
          }},
         {u"STAT",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             if (TTableSTAT* stat = self.FontTableSTAT()) {
-                 run.End.VarImporter->LoadFromStreamSTAT(TableData(*stat));
-             }
+             LoadVariationTable(self.FontTableSTAT(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamSTAT);
              return true;
          }},
         {u"MVAR",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             if (TTableMVAR* mvar = self.FontTableMVAR()) {
-                 run.End.VarImporter->LoadFromStreamMVAR(TableData(*mvar));
-             }
+             LoadVariationTable(self.FontTableMVAR(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamMVAR);
              return true;
          }},
         {u"masters and italic angles",
@@ -563,12 +565,10 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         {u"HVAR and VVAR of CFF2 outlines",
          [](TOpenTypeImporter& self, TImportRun& run) {
              if (self.FontTableCFF2() != nullptr) {
-                 if (TTableHVAR* hvar = self.FontTableHVAR()) {
-                     run.End.VarImporter->LoadFromStreamHVAR(TableData(*hvar));
-                 }
-                 if (TTableVVAR* vvar = self.FontTableVVAR()) {
-                     run.End.VarImporter->LoadFromStreamVVAR(TableData(*vvar));
-                 }
+                 LoadVariationTable(self.FontTableHVAR(), *run.End.VarImporter,
+                                    &TVarImporter::LoadFromStreamHVAR);
+                 LoadVariationTable(self.FontTableVVAR(), *run.End.VarImporter,
+                                    &TVarImporter::LoadFromStreamVVAR);
              }
              return true;
          }},
