@@ -14,14 +14,15 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
-#include "fontdata/records/font_data_types.h"
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/global_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/cmap/cmap_table.h"
 #include "sfnt/colour_tables.h"
+#include "sfnt/font_header_tables.h"
 #include "sfnt/svg_table.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
@@ -163,8 +164,9 @@ TEST(CharmapImportOracle, RealFontsMatchFontToolsBestCmap) {
 TEST(CharmapImportOracle, VariationSequencesOfACollectionMemberMatchFontTools) {
     const Bytes file = WholeFile(kNotoSansCJKPath);
     const Bytes maxp = CollectionTableBytes(file, 0, "maxp");
-    const TCmapImportResult ours =
-        ImportedCmap(CollectionTableBytes(file, 0, "cmap"), static_cast<int32_t>(BigEndianAt(maxp, 4, 2)));
+    const TCmapImportResult ours = ImportedCmap(
+        CollectionTableBytes(file, 0, "cmap"),
+        static_cast<int32_t>(BigEndianAt(maxp, TTableMaxp::TFields::Version05.OffsetOf(u"numGlyphs"), 2)));
     const std::vector<std::string> theirs =
         qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kCmapOracle, {kNotoSansCJKPath, "0"}));
     EXPECT_GT(ours.UvsCount, 10000);
