@@ -164,13 +164,14 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
         const int32_t n = std::min(fFontContainer->Count(), cff->GlyphCount());
         for (int32_t i = 0; i < n; ++i) {
             TGlyphContainer* glyph = fFontContainer->Items(i);
-            TPerformanceManager::StartTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable", IntToStr(i));
-            try {
-                cff->GetGlyphOutlines(i, cmap, DefaultLayer(*glyph));
-            } catch (const std::exception& e) {
-                DropUnreadableOutline(*glyph, i, e);
+            {
+                TPerformanceTimerScope timer(u"TFontOutlines.RetrieveOutlinesFromCFFTable");
+                try {
+                    cff->GetGlyphOutlines(i, cmap, DefaultLayer(*glyph));
+                } catch (const std::exception& e) {
+                    DropUnreadableOutline(*glyph, i, e);
+                }
             }
-            TPerformanceManager::PauseTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable");
             std::u16string name = post->GetPostScriptName(i);
             if (name.empty()) {
                 name = cff->GetGlyphName(i);
