@@ -19,22 +19,6 @@
 
 namespace qm {
 
-// A uint24 field (format 14's code points).
-struct TUInt24Field {
-    uint32_t Value = 0;
-};
-template <> struct TFieldCodec<TUInt24Field> {
-    static constexpr size_t Size = 3;
-    static void Load(const uint8_t* aBytes, TUInt24Field& aValue) {
-        aValue.Value = LoadUInt24BigEndian(aBytes);
-    }
-    // The low 24 bits.
-    static void Store(uint8_t* aBytes, const TUInt24Field& aValue) {
-        StoreUInt24BigEndian(aBytes, aValue.Value);
-    }
-    static void Missing(TUInt24Field& aValue) { aValue.Value = 0; }
-};
-
 struct TCmapHeader {
     uint16_t version = 0;
     uint16_t numTables = 0;

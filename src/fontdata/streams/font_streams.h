@@ -283,8 +283,9 @@ public:
     bool Fits(int64_t aAt, int64_t aCount) const {
         return aAt >= 0 && aCount >= 0 && aAt <= Size() && aCount <= Size() - aAt;
     }
-    // Raises EFontDataEnd (aField, aAt) unless aCount bytes from aAt lie inside the block.
-    void Require(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+    // Raises EFontDataEnd (aField, aAt) unless aCount bytes from aAt lie inside the block. The field names
+    // are plain literals, measured only when a read fails: hot loops pass them at every call.
+    void Require(int64_t aAt, int64_t aCount, const char16_t* aField) const {
         if (!Fits(aAt, aCount)) {
             throw EFontDataEnd(aField, aAt);
         }
@@ -294,16 +295,16 @@ public:
         return Fits(aAt, 0) ? TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt))) : TBoundedReader();
     }
     // aCount bytes from aAt; raises EFontDataEnd (aField, aAt) when they do not fit.
-    TBoundedReader Window(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+    TBoundedReader Window(int64_t aAt, int64_t aCount, const char16_t* aField) const {
         Require(aAt, aCount, aField);
         return TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt), static_cast<size_t>(aCount)));
     }
 
-    template <class T> T Read(int64_t aAt, std::u16string_view aField) const {
+    template <class T> T Read(int64_t aAt, const char16_t* aField) const {
         Require(aAt, sizeof(T), aField);
         return LoadBigEndian<T>(fBytes.data() + aAt);
     }
-    uint32_t ReadUInt24(int64_t aAt, std::u16string_view aField) const {
+    uint32_t ReadUInt24(int64_t aAt, const char16_t* aField) const {
         Require(aAt, 3, aField);
         return LoadUInt24BigEndian(fBytes.data() + aAt);
     }

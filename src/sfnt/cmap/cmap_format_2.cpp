@@ -217,7 +217,7 @@ void TCmapEncodingSubTable::LoadFormat2(const TBoundedReader& aWindow, TCmapMapp
         aSink.Spend(count);
         const int64_t entries = subHeaderAt + kIdRangeOffsetAt + subHeader.idRangeOffset;
         for (int64_t k = 0; k < count; ++k) {
-            const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * k, cmap_io::kGlyphIdArrayField);
+            const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * k, u"glyphIdArray");
             if (entry != 0) {
                 aSink.Add(h * 256 + firstCode + k, (entry + idDelta) & 0xFFFF);
             }

@@ -22,10 +22,6 @@ namespace qm::cmap_io {
 // Raised by the sink when the table's budget is used up.
 struct TCmapBudgetEnd {};
 
-// The name the glyph array reads give a failure; a constant, so that the readings of every entry do
-// not measure the literal.
-inline constexpr std::u16string_view kGlyphIdArrayField = u"glyphIdArray";
-
 // Ends a subtable whose record at aAt lacks its field aCut: EFontDataEnd names the field and the offset
 // it was looked for at. Nothing when aCut is empty.
 template <class Layout> void EndCmapRecordAt(int64_t aAt, const Layout& aLayout, std::u16string_view aCut) {

@@ -160,7 +160,7 @@ void TCmapEncodingSubTable::LoadFormat0(const TBoundedReader& aWindow, TCmapMapp
     }
     aSink.Spend(n);
     for (int64_t code = 0; code < n; ++code) {
-        aSink.Add(code, aWindow.Read<uint8_t>(kFormat0Header + code, cmap_io::kGlyphIdArrayField));
+        aSink.Add(code, aWindow.Read<uint8_t>(kFormat0Header + code, u"glyphIdArray"));
     }
 }
 
@@ -196,7 +196,7 @@ void TCmapEncodingSubTable::LoadFormat6(const TBoundedReader& aWindow, TCmapMapp
     aSink.Spend(header.entryCount);
     for (int64_t k = 0; k < header.entryCount; ++k) {
         aSink.Add(header.firstCode + k,
-                  aWindow.Read<uint16_t>(kFormat6Header + 2 * k, cmap_io::kGlyphIdArrayField));
+                  aWindow.Read<uint16_t>(kFormat6Header + 2 * k, u"glyphIdArray"));
     }
 }
 
@@ -301,7 +301,7 @@ void TCmapEncodingSubTable::LoadFormat4(const TBoundedReader& aWindow, TCmapMapp
         } else {
             const int64_t entries = rangeOffsetAt + idRangeOffset - 2 * int64_t{startCode};
             aSink.ForEachNewCodePoint(startCode, endCode, [&](int64_t c) {
-                const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * c, cmap_io::kGlyphIdArrayField);
+                const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * c, u"glyphIdArray");
                 aSink.Add(c, entry == 0 ? 0 : (entry + idDelta) & 0xFFFF);
             });
         }
