@@ -18,7 +18,7 @@
 #include "context_font_model.h"
 #include "python_peer.h"
 
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // 16-bit counts and class values, and reading well-formed, truncated and hostile tables.
 
 #include "fontcontainer/glyph_container.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/glyph_class.h"
 #include "rtl/exceptions.h"

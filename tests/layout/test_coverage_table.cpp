@@ -1,7 +1,7 @@
 // Glyph range lists, glyph-to-class pairs and the Coverage table: runs, format choice, exact bytes of
 // both formats, the limits of 16-bit counts, and reading well-formed, truncated and hostile tables.
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

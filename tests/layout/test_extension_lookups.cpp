@@ -7,7 +7,7 @@
 #include "layout_test_bytes.h"
 
 #include "fontcontainer/font_container.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/extension_lookup.h"

@@ -7,7 +7,7 @@
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 #include "variation/layer_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"

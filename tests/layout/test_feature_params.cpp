@@ -8,7 +8,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

@@ -9,7 +9,7 @@
 #include "fontdata/unicode/character_selection.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"

@@ -7,7 +7,7 @@
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_digest.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "fontdata/records/global_metrics.h"
 #include "layout/model/gpos_values.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 #include "variation/base_layers.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/gpos_values.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>

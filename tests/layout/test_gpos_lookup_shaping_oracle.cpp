@@ -5,7 +5,7 @@
 #include "gpos_test_font.h"
 #include "shaping_oracle_checks.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
 #include "variation/font_masters.h"

@@ -4,9 +4,9 @@
 
 #include "gpos_test_font.h"
 
-#include "layout/binary/feature_font_stream.h"
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/mark_anchor_pairs.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"

@@ -5,11 +5,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/streams/warning_collector.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "variation/font_masters.h"

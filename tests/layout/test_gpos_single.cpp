@@ -4,7 +4,7 @@
 #include "gpos_test_font.h"
 
 #include "fontdata/streams/warning_collector.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/model/layout_explorer.h"
 #include "rtl/streams.h"

@@ -6,7 +6,7 @@
 
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
-#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/run/glyph_run.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"

@@ -2,7 +2,7 @@
 // wrote, and are never larger than fontTools' own tables; and every Coverage and ClassDef table of five
 // real fonts reads to fontTools' content and is written again no larger than fontTools writes it.
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"

@@ -4,8 +4,8 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

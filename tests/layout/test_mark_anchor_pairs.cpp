@@ -1,7 +1,7 @@
 // The anchor class of each mark class of a mark attachment subtable: the first pair decides, the
 // project form of every version and the undo form of pairs whose class is deleted.
 
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
+#include "layout/model/mark_anchor_pairs.h"
 
 #include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"

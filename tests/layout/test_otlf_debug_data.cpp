@@ -1,7 +1,7 @@
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
-#include "layout/shaping/otlf_debug_data.h"
 #include "foundation/garbage_collector.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"

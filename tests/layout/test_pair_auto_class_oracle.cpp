@@ -9,16 +9,16 @@
 #include "context_subtable_test_helpers.h"
 #include "gpos_test_font.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 #include "rtl/exceptions.h"
 #include "variation/layer_instances.h"
 

@@ -5,10 +5,10 @@
 
 #include "fontdata/unicode/smart_text.h"
 #include "layout/model/feature_tags.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "layout/model/features.h"
 #include "layout/model/gpos_values.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 #include "support/python_oracle.h"
 #include "variation/base_layers.h"
 

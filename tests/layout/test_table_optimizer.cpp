@@ -3,8 +3,8 @@
 // the sharing of equal rule sets, the patched offsets and their range checks.
 
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/context_rules.h"

@@ -2,11 +2,11 @@
 // MarkLigPos subtable whose MarkArray, BaseArray and LigatureAttach tables come from the optimizer read
 // back with the marks' classes and anchors, and with NULL anchors where a base or component has none.
 
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 
 #include "fontdata/streams/font_streams.h"
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/coverage_table.h"
+#include "layout/model/mark_anchor_pairs.h"
 #include "rtl/streams.h"
 
 #include "mark_anchor_test_font.h"

@@ -2,16 +2,16 @@
 // the feature variations, built from models made here: their bytes, sharing, NULL offsets, overlap
 // packing and the same bytes on every run.
 
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 
 #include "fontdata/streams/font_streams.h"
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/mark_anchor_pairs.h"
 #include "rtl/streams.h"
 #include "variation/item_variation_store.h"
 

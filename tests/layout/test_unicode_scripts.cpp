@@ -1,4 +1,4 @@
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 #include "layout/shaping/unicode_scripts.h"
 
 #include "rtl/streams.h"

@@ -4,7 +4,7 @@
 #include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "foundation/performance_manager.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set.h"

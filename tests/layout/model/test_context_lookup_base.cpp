@@ -6,7 +6,7 @@
 #include "../layout_test_bytes.h"
 #include "../registered_test_lookups.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/features.h"

@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/feature_set.h"
 #include "variation/item_variation_store.h"
 

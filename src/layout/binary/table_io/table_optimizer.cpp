@@ -1,9 +1,8 @@
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/context_rules.h"
@@ -15,6 +14,7 @@
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/mark_anchor_pairs.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "outline/var_anchor_layers.h"

@@ -1,4 +1,4 @@
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/unicode/script_tags.h"
@@ -11,9 +11,9 @@
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_subtable.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/format.h"
 #include "rtl/lists.h"
 #include "rtl/strings.h"

@@ -7,11 +7,15 @@
 // Filling cuts the run into segments: a glyph opens a new segment when its script or direction does
 // not fit the last one, when it is shown in another design-space layer, after a line break and after a
 // feature-settings segment.
+//
+// The run and its records are declared in this folder, below the lookups that work on them; the engine
+// that fills the run from text (which reads the Unicode script table), shapes its scripts and places
+// its glyphs is defined in layout/shaping/ (glyph_run.cpp, script_shaping.cpp, glyph_positions.cpp).
 
 #include "fontdata/unicode/script_tags.h"
 #include "foundation/integer_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/lists.h"
 #include "rtl/thread_clock.h"
 

@@ -1,4 +1,4 @@
-#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/run/glyph_positioning.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
@@ -8,8 +8,8 @@
 #include "fontdata/unicode/smart_text.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/model/gpos_values.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_data.h"
 #include "outline/outline_metrics.h"

@@ -11,7 +11,7 @@
 #include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_digest.h"
-#include "layout/shaping/glyph_positioning.h"
+#include "layout/shaping/run/glyph_positioning.h"
 #include "rtl/lists.h"
 #include "rtl/thread_clock.h"
 

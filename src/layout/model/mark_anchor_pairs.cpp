@@ -1,4 +1,4 @@
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
+#include "layout/model/mark_anchor_pairs.h"
 
 #include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"

@@ -1,4 +1,4 @@
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 
 #include "rtl/format.h"
 

@@ -1,4 +1,4 @@
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -9,9 +9,9 @@
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/gpos_values.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/seen_glyphs.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/seen_glyphs.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
