@@ -5,9 +5,9 @@
 #include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/context_test_font.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
-#include "model/context_test_font.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
