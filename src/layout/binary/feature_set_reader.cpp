@@ -55,14 +55,6 @@ private:
     TGlyphClassList& fClasses;
 };
 
-class TReadLookupTimerScope {
-public:
-    TReadLookupTimerScope() { TPerformanceManager::StartTimer(kReadLookupTimer); }
-    TReadLookupTimerScope(const TReadLookupTimerScope&) = delete;
-    TReadLookupTimerScope& operator=(const TReadLookupTimerScope&) = delete;
-    ~TReadLookupTimerScope() { TPerformanceManager::PauseTimer(kReadLookupTimer); }
-};
-
 double F2Dot14ToDouble(uint16_t aValue) {
     return static_cast<int16_t>(aValue) / 16384.0;
 }
@@ -338,7 +330,7 @@ void TOpenTypeFeatureSetReader::ReadLookupList(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadLookup(int64_t aAt) {
-    TReadLookupTimerScope timer;
+    const TPerformanceTimerScope timer(kReadLookupTimer);
     const auto offset = static_cast<int32_t>(aAt - fTableStart);
     LogDebugFmt(u"TOpenTypeFeatureSetReader.ReadLookup Offset: %d", {offset});
     if (fLookupList->FindByOffset(offset) != nullptr) {
