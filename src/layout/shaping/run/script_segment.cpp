@@ -370,16 +370,6 @@ void TScriptSegment::ResetRunIndex() {
     fRunIndex = fRunModeIsReverse ? Count() - 1 : 0;
 }
 
-bool TScriptSegment::Running() const {
-    // Both bounds in both modes: a pass that removed glyphs behind a reverse run index must end rather
-    // than hand a subtable an index past the last glyph.
-    return ValidIndex(fRunIndex);
-}
-
-void TScriptSegment::NextRunIndex() {
-    fRunIndex += fRunModeIsReverse ? -1 : 1;
-}
-
 bool TScriptSegment::IgnoreGlyphByType(int32_t aIndex, uint16_t aFlags,
                                        const TGlyphClass* aFilterClass) const {
     return SkipsGlyph(Items(aIndex)->fGlyph, aFlags, aFilterClass);

@@ -98,7 +98,8 @@ public:
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
     // Appends the record, which the segment owns from then on, and returns it: Add without the list's
     // notification, which does nothing for an added record here (and no subclass can change that).
-    TGlyphPositioning* AppendRecord(std::unique_ptr<TGlyphPositioning> aRecord) {
+    // A run's filling appends every record through it: always inline.
+    [[gnu::always_inline]] TGlyphPositioning* AppendRecord(std::unique_ptr<TGlyphPositioning> aRecord) {
         RawItems().push_back(aRecord.get());
         GlyphShown(aRecord->fGlyph);
         return aRecord.release();
@@ -255,9 +256,11 @@ public:
     bool RunModeIsReverse() const { return fRunModeIsReverse; }
     // The last index in reverse mode, else 0.
     void ResetRunIndex();
-    // While the run index lies inside the segment; the glyph count is read anew at each call.
-    bool Running() const;
-    void NextRunIndex();
+    // While the run index lies inside the segment; the glyph count is read anew at each call. Both
+    // bounds in both modes: a pass that removed glyphs behind a reverse run index must end rather than
+    // hand a subtable an index past the last glyph. Asked at every glyph of every lookup's pass: inline.
+    bool Running() const { return ValidIndex(fRunIndex); }
+    void NextRunIndex() { fRunIndex += fRunModeIsReverse ? -1 : 1; }
     int32_t RunIndex() const { return fRunIndex; }
 
     // Whether the glyph at aIndex takes part in the feature with the tag: the positional features only
