@@ -5,7 +5,7 @@
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"

@@ -4,7 +4,7 @@
 #include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "foundation/performance_manager.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set.h"
@@ -53,14 +53,6 @@ public:
 
 private:
     TGlyphClassList& fClasses;
-};
-
-class TReadLookupTimerScope {
-public:
-    TReadLookupTimerScope() { TPerformanceManager::StartTimer(kReadLookupTimer); }
-    TReadLookupTimerScope(const TReadLookupTimerScope&) = delete;
-    TReadLookupTimerScope& operator=(const TReadLookupTimerScope&) = delete;
-    ~TReadLookupTimerScope() { TPerformanceManager::PauseTimer(kReadLookupTimer); }
 };
 
 double F2Dot14ToDouble(uint16_t aValue) {
@@ -338,7 +330,7 @@ void TOpenTypeFeatureSetReader::ReadLookupList(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadLookup(int64_t aAt) {
-    TReadLookupTimerScope timer;
+    const TPerformanceTimerScope timer(kReadLookupTimer);
     const auto offset = static_cast<int32_t>(aAt - fTableStart);
     LogDebugFmt(u"TOpenTypeFeatureSetReader.ReadLookup Offset: %d", {offset});
     if (fLookupList->FindByOffset(offset) != nullptr) {

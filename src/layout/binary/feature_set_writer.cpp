@@ -4,7 +4,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/lookup_kinds.h"
 #include "layout/binary/lookup_order.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"

@@ -4,7 +4,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_set_writer.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"

@@ -1,6 +1,6 @@
 #include "layout/model/class_definition.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/layout_table_words.h"

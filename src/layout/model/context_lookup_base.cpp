@@ -4,7 +4,7 @@
 
 #include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_rule_matching.h"
 #include "layout/model/coverage_table.h"

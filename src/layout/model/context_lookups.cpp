@@ -1,7 +1,7 @@
 #include "layout/model/context_lookups.h"
 
 #include "fontcontainer/font_container.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_subtable_support.h"
 #include "layout/model/feature_set.h"

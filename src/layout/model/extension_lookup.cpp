@@ -1,6 +1,6 @@
 #include "layout/model/extension_lookup.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "rtl/format.h"
 

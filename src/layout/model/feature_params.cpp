@@ -4,7 +4,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
 #include "rtl/format.h"

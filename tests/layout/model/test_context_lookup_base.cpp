@@ -3,13 +3,13 @@
 
 #include "context_test_font.h"
 
-#include "../layout_test_bytes.h"
-#include "../registered_test_lookups.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/layout_test_bytes.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/features.h"
+#include "layout/registered_test_lookups.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

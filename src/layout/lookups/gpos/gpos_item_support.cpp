@@ -3,7 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"

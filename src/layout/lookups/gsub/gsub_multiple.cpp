@@ -3,15 +3,15 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_entries.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <algorithm>
 #include <vector>

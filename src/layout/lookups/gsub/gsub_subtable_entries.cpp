@@ -3,7 +3,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/coverage_table.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // Every failure raises EOTLFTableReaderException naming the field, and the table reader drops the
 // subtable.
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 
 #include <cstdint>
 #include <string_view>
