@@ -18,8 +18,11 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/gdef_records.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable_records.h"
 #include "layout/model/mark_anchor_pairs.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
@@ -53,7 +56,21 @@ std::string HexOf(const std::vector<uint8_t>& aBytes) {
 }
 
 uint16_t U16(const std::vector<uint8_t>& aBytes, size_t aAt) {
-    return static_cast<uint16_t>(aBytes.at(aAt) << 8 | aBytes.at(aAt + 1));
+    return TBoundedReader(aBytes).Read<uint16_t>(static_cast<int64_t>(aAt), u"word");
+}
+
+// The uint16 field of a record that starts at aAt, found by its layout's name.
+template <class Layout>
+uint16_t Field(const std::vector<uint8_t>& aBytes, size_t aAt, const Layout& aLayout,
+               std::u16string_view aName) {
+    return U16(aBytes, aAt + aLayout.OffsetOf(aName));
+}
+uint16_t HeaderField(const std::vector<uint8_t>& aTable, std::u16string_view aName) {
+    return Field(aTable, 0, kLayoutTableHeaderLayout, aName);
+}
+// The table an Offset16 of the array at aArrayAt leads to, counted from aBase.
+size_t OffsetTarget(const std::vector<uint8_t>& aBytes, size_t aBase, size_t aArrayAt, size_t aIndex) {
+    return aBase + U16(aBytes, aArrayAt + 2 * aIndex);
 }
 
 // What the oracle said about a framed font.
@@ -171,28 +188,38 @@ TEST_F(GSUBWriter, ScriptsFeaturesAndLookupsDecompileAndShapeAsTheModelSays) {
 
     const std::vector<uint8_t> gsub = WriteTable(*F.Set);
     ASSERT_GE(gsub.size(), 10u);
-    EXPECT_EQ(U16(gsub, 0), 1);
-    EXPECT_EQ(U16(gsub, 2), 0);
-    EXPECT_EQ(U16(gsub, 4), 10);
+    EXPECT_EQ(HeaderField(gsub, u"majorVersion"), 1);
+    EXPECT_EQ(HeaderField(gsub, u"minorVersion"), 0);
+    EXPECT_EQ(HeaderField(gsub, u"scriptListOffset"), kLayoutTableHeaderLayout.Size);
     // DFLT and cyrl (whose languages say what its default says) share one Script table.
-    const size_t scriptList = U16(gsub, 4);
-    ASSERT_EQ(U16(gsub, scriptList), 3);
-    EXPECT_EQ(U16(gsub, scriptList + 2 + 4), U16(gsub, scriptList + 8 + 4));
-    EXPECT_EQ(U16(gsub, scriptList + U16(gsub, scriptList + 8 + 4) + 2), 0)
+    const size_t scriptList = HeaderField(gsub, u"scriptListOffset");
+    ASSERT_EQ(Field(gsub, scriptList, kScriptListHeadLayout, u"scriptCount"), 3);
+    auto scriptRecord = [&](size_t aIndex) {
+        return scriptList + kScriptListHeadLayout.Size + kScriptRecordLayout.Size * aIndex;
+    };
+    EXPECT_EQ(Field(gsub, scriptRecord(0), kScriptRecordLayout, u"scriptOffset"),
+              Field(gsub, scriptRecord(1), kScriptRecordLayout, u"scriptOffset"));
+    EXPECT_EQ(Field(gsub, scriptList + Field(gsub, scriptRecord(1), kScriptRecordLayout, u"scriptOffset"),
+                    kScriptTableHeadLayout, u"langSysCount"),
+              0)
         << "cyrl keeps no LangSys records";
     // The second single substitution is the first one again: both LookupList entries point to one table.
-    const size_t lookupList = U16(gsub, 8);
-    ASSERT_EQ(U16(gsub, lookupList), 4);
-    EXPECT_EQ(U16(gsub, lookupList + 2), U16(gsub, lookupList + 6));
-    EXPECT_NE(U16(gsub, lookupList + 2), U16(gsub, lookupList + 4));
+    const size_t lookupList = HeaderField(gsub, u"lookupListOffset");
+    ASSERT_EQ(Field(gsub, lookupList, kLookupListHeadLayout, u"lookupCount"), 4);
+    const size_t lookupOffsets = lookupList + kLookupListHeadLayout.Size;
+    EXPECT_EQ(U16(gsub, lookupOffsets), U16(gsub, lookupOffsets + 4));
+    EXPECT_NE(U16(gsub, lookupOffsets), U16(gsub, lookupOffsets + 2));
     // ss01's FeatureParams follow its one lookup index: featureParamsOffset 4 + 2 x 1.
-    const size_t featureList = U16(gsub, 6);
+    const size_t featureList = HeaderField(gsub, u"featureListOffset");
     bool sawParams = false;
-    for (size_t i = 0; i < U16(gsub, featureList); ++i) {
-        const size_t record = featureList + 2 + 6 * i;
-        if (std::string(gsub.begin() + static_cast<long>(record),
-                        gsub.begin() + static_cast<long>(record) + 4) == "ss01") {
-            EXPECT_EQ(U16(gsub, featureList + U16(gsub, record + 4)), 6);
+    for (size_t i = 0; i < Field(gsub, featureList, kFeatureListHeadLayout, u"featureCount"); ++i) {
+        const size_t record = featureList + kFeatureListHeadLayout.Size + kFeatureRecordLayout.Size * i;
+        const size_t tag = record + kFeatureRecordLayout.OffsetOf(u"featureTag");
+        if (std::string(gsub.begin() + static_cast<long>(tag), gsub.begin() + static_cast<long>(tag) + 4) ==
+            "ss01") {
+            EXPECT_EQ(Field(gsub, featureList + Field(gsub, record, kFeatureRecordLayout, u"featureOffset"),
+                            kFeatureTableHeadLayout, u"featureParamsOffset"),
+                      kFeatureTableHeadLayout.Size + 2);
             sawParams = true;
         }
     }
@@ -271,15 +298,17 @@ TEST_F(GSUBWriter, TheTableHoldsTheSubtableBytesMeasuredForThePlan) {
     TLookupSub& measured = *writer.Helper()->Items(0)->Items(0);
     const std::vector<uint8_t> bytes = measured.Stream().ToBytes();
     // The LookupList, the Lookup table and its one subtable offset.
-    const size_t lookupList = U16(gsub, 8);
-    const size_t lookupTable = lookupList + U16(gsub, lookupList + 2);
-    const size_t subTable = lookupTable + U16(gsub, lookupTable + 6);
+    const size_t lookupList = HeaderField(gsub, u"lookupListOffset");
+    const size_t lookupTable = OffsetTarget(gsub, lookupList, lookupList + kLookupListHeadLayout.Size, 0);
+    const size_t subTable = OffsetTarget(gsub, lookupTable, lookupTable + kLookupTableHeadLayout.Size, 0);
     ASSERT_LE(subTable + bytes.size(), gsub.size());
-    ASSERT_GT(bytes.size(), 4u);
+    const size_t delta = kSingleSubstFormat1Layout.OffsetOf(u"deltaGlyphID");
+    ASSERT_GT(bytes.size(), delta);
     // From deltaGlyphID on: the coverage offset is patched in the table.
-    EXPECT_EQ(HexOf(std::vector<uint8_t>(gsub.begin() + static_cast<std::ptrdiff_t>(subTable + 4),
-                                         gsub.begin() + static_cast<std::ptrdiff_t>(subTable + bytes.size()))),
-              HexOf(std::vector<uint8_t>(bytes.begin() + 4, bytes.end())));
+    EXPECT_EQ(
+        HexOf(std::vector<uint8_t>(gsub.begin() + static_cast<std::ptrdiff_t>(subTable + delta),
+                                   gsub.begin() + static_cast<std::ptrdiff_t>(subTable + bytes.size()))),
+        HexOf(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(delta), bytes.end())));
 }
 
 // Lookups far larger than 64 KB together: the plan makes the ones that save most extension lookups,
@@ -470,7 +499,7 @@ TEST_F(GPOSWriter, FilterClassesBecomeMarkGlyphSetsOfTheGDEFWrittenAfter) {
     ASSERT_EQ(Set()->FilterClasses()->Count(), 1);
     const std::vector<uint8_t> gdef = WriteGDEF(*Set());
     ASSERT_GE(gdef.size(), 14u);
-    EXPECT_EQ(U16(gdef, 2), 2) << "mark glyph sets make GDEF 1.2";
+    EXPECT_EQ(Field(gdef, 0, kGDEFHeaderV12Layout, u"minorVersion"), 2) << "mark glyph sets make GDEF 1.2";
 
     const TVerdict verdict = Judge(F.Font, {{"GPOS", gpos}, {"GDEF", gdef}}, {"--script=latn -- abc"});
     EXPECT_EQ(verdict.Ots, "ok");
@@ -545,14 +574,14 @@ TEST_F(GPOSWriter, MarkArraysEqualToOneOfAnEarlierLookupShareItAndLeaveNoAnchorB
 
     const std::vector<uint8_t> gpos = WriteTable(*Set());
     // Every MarkToBase subtable's MarkArray, as an absolute position.
-    const size_t lookupList = U16(gpos, 8);
+    const size_t lookupList = HeaderField(gpos, u"lookupListOffset");
     std::vector<size_t> markArrays;
-    for (size_t l = 0; l < U16(gpos, lookupList); ++l) {
-        const size_t lookupTable = lookupList + U16(gpos, lookupList + 2 + 2 * l);
-        ASSERT_EQ(U16(gpos, lookupTable), 4);
-        for (size_t k = 0; k < U16(gpos, lookupTable + 4); ++k) {
-            const size_t sub = lookupTable + U16(gpos, lookupTable + 6 + 2 * k);
-            markArrays.push_back(sub + U16(gpos, sub + 8));
+    for (size_t l = 0; l < Field(gpos, lookupList, kLookupListHeadLayout, u"lookupCount"); ++l) {
+        const size_t lookupTable = OffsetTarget(gpos, lookupList, lookupList + kLookupListHeadLayout.Size, l);
+        ASSERT_EQ(Field(gpos, lookupTable, kLookupTableHeadLayout, u"lookupType"), 4);
+        for (size_t k = 0; k < Field(gpos, lookupTable, kLookupTableHeadLayout, u"subTableCount"); ++k) {
+            const size_t sub = OffsetTarget(gpos, lookupTable, lookupTable + kLookupTableHeadLayout.Size, k);
+            markArrays.push_back(sub + Field(gpos, sub, kMarkBasePosFormat1Layout, u"markArrayOffset"));
         }
     }
     EXPECT_EQ(markArrays, std::vector<size_t>(3, markArrays.at(0)));
@@ -597,8 +626,8 @@ TEST_F(GPOSWriter, FeatureVariationsMakeVersionOneOneAndSwitchFeaturesAtTheirLoc
 
     const std::vector<uint8_t> gsub = WriteTable(set);
     ASSERT_GE(gsub.size(), 14u);
-    EXPECT_EQ(U16(gsub, 2), 1);
-    EXPECT_EQ(U16(gsub, 4), 14);
+    EXPECT_EQ(HeaderField(gsub, u"minorVersion"), 1);
+    EXPECT_EQ(HeaderField(gsub, u"scriptListOffset"), kLayoutTableHeaderV11Layout.Size);
     const TVerdict verdict =
         Judge(F.Font, {{"GSUB", gsub}}, {"--variations=wght=400 -- a", "--variations=wght=600 -- a"},
               "axis wght 400 400 700\n");
@@ -624,10 +653,12 @@ TEST_F(GDEFWriter, GlyphClassesFollowTheTypesInUseAndUnassignedGlyphsStayUnclass
     F.G(u"z")->SetOTTypeCalc(TGlyphOpenTypeType::gotMark);
     const std::vector<uint8_t> gdef = WriteGDEF(*F.Set);
     ASSERT_GE(gdef.size(), 12u);
-    EXPECT_EQ(U16(gdef, 0), 1);
-    EXPECT_EQ(U16(gdef, 2), 0);
-    EXPECT_EQ(U16(gdef, 4), 12) << "the GlyphClassDef follows the 12-byte header";
-    EXPECT_EQ(U16(gdef, 8), 0) << "no caret list without a caret anchor class";
+    EXPECT_EQ(Field(gdef, 0, kGDEFHeaderV10Layout, u"majorVersion"), 1);
+    EXPECT_EQ(Field(gdef, 0, kGDEFHeaderV10Layout, u"minorVersion"), 0);
+    EXPECT_EQ(Field(gdef, 0, kGDEFHeaderV10Layout, u"glyphClassDefOffset"), kGDEFHeaderV10Layout.Size)
+        << "the GlyphClassDef follows the 12-byte header";
+    EXPECT_EQ(Field(gdef, 0, kGDEFHeaderV10Layout, u"ligCaretListOffset"), 0)
+        << "no caret list without a caret anchor class";
     const TVerdict verdict = Judge(F.Font, {{"GDEF", gdef}});
     EXPECT_EQ(verdict.Ots, "ok");
     const nlohmann::json& classes = verdict.Canonical["GDEF"]["classes"];
@@ -654,11 +685,13 @@ TEST_F(GDEFWriter, LigaturesWithTheSameCaretsShareOneLigGlyph) {
     }
     F.Set->Anchors()->ForceAnchor(F.G(u"f_f_i"), caret, false, 1, nullptr)->fXCoord = 400;
     const std::vector<uint8_t> gdef = WriteGDEF(*F.Set);
-    const size_t list = U16(gdef, 8);
+    const size_t list = Field(gdef, 0, kGDEFHeaderV10Layout, u"ligCaretListOffset");
     ASSERT_GT(list, 0u);
-    ASSERT_EQ(U16(gdef, list + 2), 3);
-    EXPECT_EQ(U16(gdef, list + 4), U16(gdef, list + 6)) << "f_i and f_f share their LigGlyph";
-    EXPECT_NE(U16(gdef, list + 4), U16(gdef, list + 8));
+    ASSERT_EQ(Field(gdef, list, kLigCaretListHeadLayout, u"ligGlyphCount"), 3);
+    const size_t ligGlyphOffsets = list + kLigCaretListHeadLayout.Size;
+    EXPECT_EQ(U16(gdef, ligGlyphOffsets), U16(gdef, ligGlyphOffsets + 2))
+        << "f_i and f_f share their LigGlyph";
+    EXPECT_NE(U16(gdef, ligGlyphOffsets), U16(gdef, ligGlyphOffsets + 4));
     const TVerdict verdict = Judge(F.Font, {{"GDEF", gdef}});
     EXPECT_EQ(verdict.Ots, "ok");
     EXPECT_EQ(verdict.Canonical["GDEF"]["carets"],

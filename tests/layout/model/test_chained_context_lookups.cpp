@@ -154,7 +154,7 @@ TEST_F(ChainedContextTest, SharedRuleSetsOfGlyphsTheFontLacksStillEndReading) {
     // offset, each of 4000 rules at one offset: 76,000 rules read, and dropped, from 8 kilobytes.
     std::vector<uint32_t> words{1, 0, 19};
     const uint32_t coverageAt = 2 * (3 + 19);
-    words[1] = coverageAt;
+    words[kContextFormat1HeadLayout.OffsetOf(u"coverageOffset") / 2] = coverageAt;
     const uint32_t ruleSetAt = coverageAt + 10;
     for (int i = 0; i < 19; ++i) {
         words.push_back(ruleSetAt);
@@ -172,8 +172,7 @@ TEST_F(ChainedContextTest, SharedRuleSetsOfGlyphsTheFontLacksStillEndReading) {
     }
     Bytes bytes;
     for (uint32_t w : words) {
-        bytes.push_back(static_cast<uint8_t>(w >> 8));
-        bytes.push_back(static_cast<uint8_t>(w));
+        AppendBigEndian(bytes, static_cast<uint16_t>(w));
     }
     try {
         Read(bytes);

@@ -12,6 +12,7 @@
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/layout_table_records.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
 
@@ -43,7 +44,7 @@ public:
     void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override {
         fStart = aStream.Position();
         std::span<const uint8_t> bytes = aStream.RemainingBytes();
-        const uint32_t length = bytes.size() >= 2 ? (bytes[0] << 8 | bytes[1]) : 0;
+        const uint32_t length = bytes.size() >= 2 ? LoadBigEndian<uint16_t>(bytes.data()) : 0;
         if (bytes.size() < 2 || length > bytes.size()) {
             throw EOTLFTableReaderException(u"recording subtable: length");
         }
@@ -280,10 +281,6 @@ std::vector<uint8_t> BytesFromHex(const std::string& aHex) {
     return bytes;
 }
 
-uint16_t WordAt(std::span<const uint8_t> aBytes, size_t aAt) {
-    return static_cast<uint16_t>(aBytes[aAt] << 8 | aBytes[aAt + 1]);
-}
-
 // The kind of the lookup the model makes for an OpenType type of the table.
 int KindOfTableType(bool aGSUB, int aType) {
     static constexpr std::array<int, 10> kGSUB{0, 11, 12, 13, 14, 15, 15, 255, 17, 0};
@@ -322,17 +319,23 @@ TEST_P(ExtensionLookupsOracle, WrappedKindsAndSubTableOffsetsEqualFontTools) {
     }
     EXPECT_EQ(lookupsSeen.size(), c.ExtensionLookups);
 
-    // Our walk: the LookupList offset at 8, per lookup its type and subtable offsets; every extension
+    // Our walk: the header's lookupListOffset, per lookup its type and subtable offsets; every extension
     // subtable is read by an extension lookup whose wrapped subtables note where they were read.
     TOpenTypeFeatureFontStream stream(table);
-    std::span<const uint8_t> bytes = stream.Bytes();
-    ASSERT_GE(bytes.size(), 10u);
-    const size_t lookupList = WordAt(bytes, 8);
-    const uint16_t lookupCount = WordAt(bytes, lookupList);
+    const TBoundedReader bytes(stream.Bytes());
+    TLayoutTableHeader header;
+    bytes.ReadRecord(0, kLayoutTableHeaderLayout, header);
+    const int64_t lookupList = header.lookupListOffset;
+    TLayoutListHead list;
+    bytes.ReadRecord(lookupList, kLookupListHeadLayout, list);
     std::vector<std::string> ours;
-    for (uint16_t i = 0; i < lookupCount; ++i) {
-        const size_t lookupAt = lookupList + WordAt(bytes, lookupList + 2 + 2 * i);
-        if (WordAt(bytes, lookupAt) != (gsub ? 7 : 9)) {
+    for (uint16_t i = 0; i < list.count; ++i) {
+        const int64_t lookupAt =
+            lookupList +
+            bytes.Read<uint16_t>(lookupList + kLookupListHeadLayout.Size + 2 * i, u"lookupOffset");
+        TLookupTableHead lookup;
+        bytes.ReadRecord(lookupAt, kLookupTableHeadLayout, lookup);
+        if (lookup.lookupType != (gsub ? 7 : 9)) {
             continue;
         }
         std::unique_ptr<TAbstractExtensionLookup> extension;
@@ -341,9 +344,10 @@ TEST_P(ExtensionLookupsOracle, WrappedKindsAndSubTableOffsetsEqualFontTools) {
         } else {
             extension = std::make_unique<TRecordingGPOSExtension>(&fSet);
         }
-        const uint16_t subCount = WordAt(bytes, lookupAt + 4);
-        for (uint16_t j = 0; j < subCount; ++j) {
-            const size_t outer = lookupAt + WordAt(bytes, lookupAt + 6 + 2 * j);
+        for (uint16_t j = 0; j < lookup.subTableCount; ++j) {
+            const int64_t outer =
+                lookupAt +
+                bytes.Read<uint16_t>(lookupAt + kLookupTableHeadLayout.Size + 2 * j, u"subtableOffset");
             ReadSubTable(*extension, stream, static_cast<int64_t>(outer));
             TAbstractFeatureSetLookup* wrapped = extension->Table();
             ASSERT_NE(wrapped, nullptr);

@@ -2,6 +2,8 @@
 
 #include "rtl/format.h"
 
+#include <string>
+
 namespace qm {
 
 TOpenTypeFeatureFontStream::TOpenTypeFeatureFontStream() = default;
@@ -37,6 +39,14 @@ void TOpenTypeFeatureFontStream::SeekOffset(int64_t aBase, uint32_t aOffset, std
                                                {aField, aOffset, aBase, fMemSize}));
     }
     SetPosition(aBase + aOffset);
+}
+
+void TOpenTypeFeatureFontStream::RaiseFieldEnd(std::u16string_view aMessage, int64_t aAt,
+                                               std::u16string_view aStructure, std::u16string_view aField) {
+    const std::u16string field = aStructure.empty()
+                                     ? std::u16string(aField)
+                                     : std::u16string(aStructure) + u" " + std::u16string(aField);
+    throw EOTLFTableReaderException(Format(aMessage, {aAt, field}));
 }
 
 } // namespace qm

@@ -11,9 +11,12 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/gdef_records.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable_records.h"
 #include "layout/model/mark_anchor_pairs.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
@@ -85,14 +88,25 @@ uint16_t PrimaryGlyphValue(const TGlyphClass* aClass) {
     return static_cast<uint16_t>(index >= 0 ? index : 0);
 }
 
-// The child's placeholder, or 0 for an absent child (a NULL offset that ProcessAll leaves as it is).
+// The value of the offset field at aPosition, in a recursive entry laid out at aParentOffset, that points to
+// aChild: the child's placeholder, the child then knowing the field; 0 for an absent child (a NULL offset
+// that ProcessAll leaves as it is). For a field of a record layout, whose width the layout gives.
+uint32_t ChildOffsetValue(TTableOptimizerBase* aChild, int64_t aPosition, int64_t aParentOffset) {
+    if (aChild == nullptr) {
+        return 0;
+    }
+    aChild->fPosition = aPosition;
+    aChild->fSubOffset = aParentOffset;
+    return PlaceholderOf(aChild->fOffsetFormat);
+}
+
+// The child's placeholder in the child's own width, or a 16-bit 0 for an absent child.
 void WriteChildOffset(TStream& aStream, TTableOptimizerBase* aChild, int64_t aParentOffset) {
     if (aChild == nullptr) {
         WriteUInt16BE(aStream, 0);
         return;
     }
-    aChild->fPosition = aStream.Position();
-    aChild->fSubOffset = aParentOffset;
+    ChildOffsetValue(aChild, aStream.Position(), aParentOffset);
     WriteOffsetPlaceholder(aStream, aChild->fOffsetFormat);
 }
 
@@ -170,9 +184,10 @@ std::unique_ptr<TAnchorLayerInterpolator> PreparedInterpolator(TFontContainer* a
 
 std::unique_ptr<TTableOptimizerBase> VariationIndexEntry(const TVarValueRecord& aRecord) {
     auto entry = std::make_unique<TTableOptimizerBase>();
-    WriteUInt16BE(entry->Stream(), aRecord.deltaSetOuterIndex);
-    WriteUInt16BE(entry->Stream(), aRecord.deltaSetInnerIndex);
-    WriteUInt16BE(entry->Stream(), 0x8000);
+    kVariationIndexTableLayout.Write(entry->Stream(),
+                                     TVariationIndexTable{static_cast<uint16_t>(aRecord.deltaSetOuterIndex),
+                                                          static_cast<uint16_t>(aRecord.deltaSetInnerIndex),
+                                                          kVariationIndexDeltaFormat});
     return entry;
 }
 
@@ -183,8 +198,10 @@ void WriteFeatureTableBytes(TStream& aStream, const TOpenTypeFeature& aFeature) 
     const uint16_t count = CountField(static_cast<size_t>(lookups.Count()), u"lookupIndexCount");
     TMemoryStream* params = aFeature.FeatureParams();
     const int64_t paramsSize = params != nullptr ? params->Size() : 0;
-    WriteUInt16BE(aStream, static_cast<uint16_t>(paramsSize > 0 ? 4 + 2 * count : 0));
-    WriteUInt16BE(aStream, count);
+    kFeatureTableHeadLayout.Write(
+        aStream,
+        TFeatureTableHead{
+            static_cast<uint16_t>(paramsSize > 0 ? kFeatureTableHeadLayout.Size + 2 * count : 0), count});
     for (const TAbstractFeatureSetLookup* lookup : lookups) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(lookup != nullptr ? lookup->Id234() : 0));
     }
@@ -401,11 +418,16 @@ void TTableOptimizerRecursive::SaveToStream(TStream& aStream) {
 TTableOptimizerAnchorFmt3::~TTableOptimizerAnchorFmt3() = default;
 
 void TTableOptimizerAnchorFmt3::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, 3);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(fXCoord));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(fYCoord));
-    WriteChildOffset(aStream, fVariationX, fOffset);
-    WriteChildOffset(aStream, fVariationY, fOffset);
+    // The VariationIndex tables are plain 16-bit entries.
+    TAnchorTable table;
+    table.anchorFormat = 3;
+    table.xCoordinate = fXCoord;
+    table.yCoordinate = fYCoord;
+    table.xDeviceOffset = static_cast<uint16_t>(
+        ChildOffsetValue(fVariationX, fOffset + kAnchorFormat3Layout.OffsetOf(u"xDeviceOffset"), fOffset));
+    table.yDeviceOffset = static_cast<uint16_t>(
+        ChildOffsetValue(fVariationY, fOffset + kAnchorFormat3Layout.OffsetOf(u"yDeviceOffset"), fOffset));
+    kAnchorFormat3Layout.Write(aStream, table);
 }
 
 bool TTableOptimizerAnchorFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
@@ -422,9 +444,13 @@ bool TTableOptimizerAnchorFmt3::SameEx(const TTableOptimizerRecursive& aEntry) c
 TTableOptimizerCaretFmt3::~TTableOptimizerCaretFmt3() = default;
 
 void TTableOptimizerCaretFmt3::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, 3);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(fCoord));
-    WriteChildOffset(aStream, fVariation, fOffset);
+    // The VariationIndex table is a plain 16-bit entry.
+    TCaretValue caret;
+    caret.caretValueFormat = 3;
+    caret.coordinate = fCoord;
+    caret.deviceOffset = static_cast<uint16_t>(
+        ChildOffsetValue(fVariation, fOffset + kCaretValueFormat3Layout.OffsetOf(u"deviceOffset"), fOffset));
+    kCaretValueFormat3Layout.Write(aStream, caret);
 }
 
 bool TTableOptimizerCaretFmt3::SameEx(const TTableOptimizerRecursive& aEntry) const {
@@ -490,12 +516,17 @@ TTableOptimizerMarkArrayTable::TTableOptimizerMarkArrayTable() {
 TTableOptimizerMarkArrayTable::~TTableOptimizerMarkArrayTable() = default;
 
 void TTableOptimizerMarkArrayTable::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fMarkArrayList.Count()), u"markCount"));
+    kMarkArrayHeadLayout.Write(
+        aStream, TSubtableArrayHead{CountField(static_cast<size_t>(fMarkArrayList.Count()), u"markCount")});
+    // The anchors are plain 16-bit entries.
     for (int32_t i = 0; i < fMarkArrayList.Count(); ++i) {
-        WriteUInt16BE(aStream, static_cast<uint16_t>(fMarkArrayList.Items(i)->AnchorClassId));
-        WriteChildOffset(
-            aStream, static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr,
-            fOffset);
+        TTableOptimizerBase* anchor =
+            static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr;
+        TMarkRecordFields record;
+        record.markClass = static_cast<uint16_t>(fMarkArrayList.Items(i)->AnchorClassId);
+        record.markAnchorOffset = static_cast<uint16_t>(ChildOffsetValue(
+            anchor, aStream.Position() + kMarkRecordLayout.OffsetOf(u"markAnchorOffset"), fOffset));
+        kMarkRecordLayout.Write(aStream, record);
     }
 }
 
@@ -511,7 +542,8 @@ TTableOptimizerBaseArrayTable::TTableOptimizerBaseArrayTable() : fRefAnchors() {
 TTableOptimizerBaseArrayTable::~TTableOptimizerBaseArrayTable() = default;
 
 void TTableOptimizerBaseArrayTable::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fGlyphs.Count()), u"baseCount"));
+    kBaseArrayHeadLayout.Write(
+        aStream, TSubtableArrayHead{CountField(static_cast<size_t>(fGlyphs.Count()), u"baseCount")});
     WriteChildOffsets(aStream, fBaseRefs, fOffset);
 }
 
@@ -531,7 +563,8 @@ TTableOptimizerLigatureAttach::TTableOptimizerLigatureAttach() {
 TTableOptimizerLigatureAttach::~TTableOptimizerLigatureAttach() = default;
 
 void TTableOptimizerLigatureAttach::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, CountField(static_cast<size_t>(fComponentCount), u"componentCount"));
+    kLigatureAttachHeadLayout.Write(
+        aStream, TSubtableArrayHead{CountField(static_cast<size_t>(fComponentCount), u"componentCount")});
     WriteChildOffsets(aStream, fBaseRefs, fOffset);
 }
 
@@ -551,7 +584,7 @@ TTableOptimizerLigatureGlyph::TTableOptimizerLigatureGlyph() {
 TTableOptimizerLigatureGlyph::~TTableOptimizerLigatureGlyph() = default;
 
 void TTableOptimizerLigatureGlyph::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, CountField(fBaseRefs.size(), u"caretCount"));
+    kLigGlyphHeadLayout.Write(aStream, TLigGlyphHead{CountField(fBaseRefs.size(), u"caretCount")});
     WriteChildOffsets(aStream, fBaseRefs, fOffset);
 }
 
@@ -574,16 +607,22 @@ TTableOptimizerFeatureSubsts::TTableOptimizerFeatureSubsts() {
 TTableOptimizerFeatureSubsts::~TTableOptimizerFeatureSubsts() = default;
 
 void TTableOptimizerFeatureSubsts::DoSaveToStream(TStream& aStream) {
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, 0);
     const int32_t count = fSubstitutions != nullptr ? fSubstitutions->Count() : 0;
-    WriteUInt16BE(aStream, CountField(static_cast<size_t>(count), u"substitutionCount"));
+    kFeatureTableSubstitutionHeadLayout.Write(
+        aStream,
+        TFeatureTableSubstitutionHead{1, 0, CountField(static_cast<size_t>(count), u"substitutionCount")});
+    // Every substitution has its alternate Feature table, a 32-bit entry.
     for (int32_t i = 0; i < count; ++i) {
         const TOpenTypeFeature* from = fSubstitutions->Substitutions(i)->FeatureFrom();
-        WriteUInt16BE(aStream, static_cast<uint16_t>(from != nullptr ? from->Id234() : 0));
-        WriteChildOffset(
-            aStream, static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr,
+        TTableOptimizerBase* alternate =
+            static_cast<size_t>(i) < fBaseRefs.size() ? fBaseRefs[static_cast<size_t>(i)] : nullptr;
+        TFeatureTableSubstitutionRecord record;
+        record.featureIndex = static_cast<uint16_t>(from != nullptr ? from->Id234() : 0);
+        record.alternateFeatureOffset = ChildOffsetValue(
+            alternate,
+            aStream.Position() + kFeatureTableSubstitutionRecordLayout.OffsetOf(u"alternateFeatureOffset"),
             fOffset);
+        kFeatureTableSubstitutionRecordLayout.Write(aStream, record);
     }
 }
 
@@ -780,7 +819,8 @@ uint32_t TTableOptimizer::OptStoreSequence(TStream& aStream, int64_t aPosition, 
         RaiseError(u"TTableOptimizer.OptStoreSequence: no output classes");
     }
     auto entry = std::make_unique<TTableOptimizerBase>();
-    WriteUInt16BE(entry->Stream(), CountField(static_cast<size_t>(aOutput->Count()), u"glyphCount"));
+    kSequenceHeadLayout.Write(entry->Stream(), TSubtableArrayHead{CountField(
+                                                   static_cast<size_t>(aOutput->Count()), u"glyphCount")});
     for (const TGlyphClass* glyphClass : *aOutput) {
         WriteUInt16BE(entry->Stream(), PrimaryGlyphValue(glyphClass));
     }
@@ -794,8 +834,9 @@ uint32_t TTableOptimizer::OptStoreAlternateSet(TStream& aStream, int64_t aPositi
         RaiseError(u"TTableOptimizer.OptStoreAlternateSet: no output classes");
     }
     auto entry = std::make_unique<TTableOptimizerBase>();
-    WriteUInt16BE(entry->Stream(),
-                  CountField(static_cast<size_t>(aOutput->GetTotalGlyphCount()), u"glyphCount"));
+    kAlternateSetHeadLayout.Write(
+        entry->Stream(),
+        TSubtableArrayHead{CountField(static_cast<size_t>(aOutput->GetTotalGlyphCount()), u"glyphCount")});
     for (const TGlyphClass* glyphClass : *aOutput) {
         if (glyphClass == nullptr) {
             continue;
@@ -818,8 +859,10 @@ uint32_t TTableOptimizer::OptStoreLigatureSet(TStream& aStream, int64_t aPositio
         }
         auto child = std::make_unique<TTableOptimizerBase>();
         TStream& bytes = child->Stream();
-        WriteUInt16BE(bytes, ligature.Output->Count() > 0 ? PrimaryGlyphValue(ligature.Output->Items(0)) : 0);
-        WriteUInt16BE(bytes, CountField(static_cast<size_t>(ligature.Input->Count()), u"componentCount"));
+        TLigatureTableHead head;
+        head.ligatureGlyph = ligature.Output->Count() > 0 ? PrimaryGlyphValue(ligature.Output->Items(0)) : 0;
+        head.componentCount = CountField(static_cast<size_t>(ligature.Input->Count()), u"componentCount");
+        kLigatureTableHeadLayout.Write(bytes, head);
         for (int32_t i = 1; i < ligature.Input->Count(); ++i) {
             WriteUInt16BE(bytes, PrimaryGlyphValue(ligature.Input->Items(i)));
         }
@@ -876,17 +919,12 @@ TTableOptimizerBase* TTableOptimizer::StoreAnchor(TGlyphContainer* aGlyph, TAnch
             StoreCoordinateVariation(font, set->AnchorsLayers(), aComponentIndex, false, interpolator.get());
     }
     if (recordX == nullptr && recordY == nullptr) {
-        // Anchor format 1: uint16 1, int16 x, int16 y, in one write.
-        const auto ux = static_cast<uint16_t>(x);
-        const auto uy = static_cast<uint16_t>(y);
-        const uint8_t bytes[6] = {0,
-                                  1,
-                                  static_cast<uint8_t>(ux >> 8),
-                                  static_cast<uint8_t>(ux),
-                                  static_cast<uint8_t>(uy >> 8),
-                                  static_cast<uint8_t>(uy)};
+        TAnchorTable table;
+        table.anchorFormat = 1;
+        table.xCoordinate = x;
+        table.yCoordinate = y;
         auto entry = std::make_unique<TTableOptimizerBase>();
-        entry->Stream().WriteBuffer(bytes, sizeof bytes);
+        kAnchorFormat1Layout.Write(entry->Stream(), table);
         return AddEntry(std::move(entry));
     }
     auto entry = std::make_unique<TTableOptimizerAnchorFmt3>();
@@ -915,9 +953,11 @@ TTableOptimizerBase* TTableOptimizer::StoreCaret(TFontContainer* aFontContainer,
         record = StoreCoordinateVariation(aFontContainer, aLayers, aIndex, true, interpolator.get());
     }
     if (record == nullptr) {
+        TCaretValue caret;
+        caret.caretValueFormat = 1;
+        caret.coordinate = coordinate;
         auto entry = std::make_unique<TTableOptimizerBase>();
-        WriteUInt16BE(entry->Stream(), 1);
-        WriteUInt16BE(entry->Stream(), static_cast<uint16_t>(coordinate));
+        kCaretValueFormat1Layout.Write(entry->Stream(), caret);
         return AddEntry(std::move(entry));
     }
     auto entry = std::make_unique<TTableOptimizerCaretFmt3>();
@@ -1102,11 +1142,12 @@ uint32_t TTableOptimizer::OptStoreFeatVarConditionSet(TStream& aStream, int64_t 
         }
         auto child = std::make_unique<TTableOptimizerBase>();
         child->fOffsetFormat = TOffsetFormat::ofuint32;
-        TStream& bytes = child->Stream();
-        WriteUInt16BE(bytes, 1);
-        WriteUInt16BE(bytes, static_cast<uint16_t>(condition->Axis()->LocationIndex()));
-        WriteUInt16BE(bytes, static_cast<uint16_t>(DoubleToF2Dot14(condition->NormalizedMinValue())));
-        WriteUInt16BE(bytes, static_cast<uint16_t>(DoubleToF2Dot14(condition->NormalizedMaxValue())));
+        TConditionFormat1 record;
+        record.format = 1;
+        record.axisIndex = static_cast<uint16_t>(condition->Axis()->LocationIndex());
+        record.filterRangeMinValue = DoubleToF2Dot14(condition->NormalizedMinValue());
+        record.filterRangeMaxValue = DoubleToF2Dot14(condition->NormalizedMaxValue());
+        kConditionFormat1Layout.Write(child->Stream(), record);
         children.push_back(std::move(child));
     }
     CountField(children.size(), u"conditionCount");

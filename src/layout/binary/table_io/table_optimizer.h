@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -406,6 +407,24 @@ public:
     // substitutions and dropping duplicates; an alternate Feature table per substitution.
     uint32_t OptStoreFeatVarFeatureSubst(TStream& aStream, int64_t aPosition,
                                          TOpenTypeFeatureVariation* aVariation);
+
+    // OptStoreCoverage and OptStoreClassDefinition for the Offset16 field aField of a record of aLayout
+    // (layout/model/lookup_subtable_records.h) that is written at aRecordAt: the placeholder the record's
+    // field gets.
+    template <class Layout>
+    uint16_t OptStoreCoverageField(TStream& aStream, int64_t aRecordAt, const Layout& aLayout,
+                                   std::u16string_view aField, const TOpenTypeCoverageTable* aCoverage) {
+        return static_cast<uint16_t>(
+            OptStoreCoverage(aStream, aRecordAt + static_cast<int64_t>(aLayout.OffsetOf(aField)),
+                             TOffsetFormat::ofuint16, aCoverage));
+    }
+    template <class Layout>
+    uint16_t OptStoreClassDefinitionField(TStream& aStream, int64_t aRecordAt, const Layout& aLayout,
+                                          std::u16string_view aField, TOTClassDef* aClassDef) {
+        return static_cast<uint16_t>(
+            OptStoreClassDefinition(aStream, aRecordAt + static_cast<int64_t>(aLayout.OffsetOf(aField)),
+                                    TOffsetFormat::ofuint16, aClassDef));
+    }
 
     // The same for a 16-bit offset field at the stream's position, which they write themselves. The
     // instant class set is never shared.

@@ -32,7 +32,6 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kPairFormat2HeadBytes = 16;
 constexpr int64_t kMostOffset16 = 0xFFFF;
 
 // The one-glyph class of a glyph of the table; null, with a warning, for a glyph the font lacks (its
@@ -72,7 +71,7 @@ void DecodeValueFields(const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aV
     int16_t fields[4] = {};
     for (int32_t k = 0; k < 4; ++k) {
         if ((aFormat & (1u << k)) != 0) {
-            fields[k] = static_cast<int16_t>((aWords[0] << 8) | aWords[1]);
+            fields[k] = LoadBigEndian<int16_t>(aWords);
             aWords += 2;
         }
     }
@@ -201,10 +200,13 @@ void TGPOSPairLookupSub::ChooseSaveFormat() {
 
 void TGPOSPairLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    const uint16_t posFormat = ReadTableUInt16(aStream, u"PairPos", u"posFormat");
-    if (posFormat == 1) {
+    TSubtableFormat posFormat;
+    ReadTableRecord(aStream, u"PairPos", kPosFormatLayout, posFormat);
+    // Each format reads its header from posFormat on.
+    aStream.SetPosition(start);
+    if (posFormat.format == 1) {
         ReadFormat1(aStream, start);
-    } else if (posFormat == 2) {
+    } else if (posFormat.format == 2) {
         ReadFormat2(aStream, start);
     }
     // The subtable's bytes are reached through offsets; the caller's position stays where it was.
@@ -212,47 +214,49 @@ void TGPOSPairLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream)
 }
 
 void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadTableUInt16(aStream, u"PairPosFormat1", u"coverageOffset");
-    const uint16_t valueFormat1 = ReadTableUInt16(aStream, u"PairPosFormat1", u"valueFormat1");
-    const uint16_t valueFormat2 = ReadTableUInt16(aStream, u"PairPosFormat1", u"valueFormat2");
-    const uint16_t pairSetCount = ReadTableUInt16(aStream, u"PairPosFormat1", u"pairSetCount");
-    CheckTableBytes(aStream, 2LL * pairSetCount, u"PairPosFormat1", u"pairSetOffsets");
-    std::vector<uint16_t> pairSetOffsets(pairSetCount);
+    TPairPosFormat1Head head;
+    ReadTableRecord(aStream, u"PairPosFormat1", kPairPosFormat1HeadLayout, head);
+    CheckTableBytes(aStream, 2LL * head.pairSetCount, u"PairPosFormat1", u"pairSetOffsets");
+    std::vector<uint16_t> pairSetOffsets(head.pairSetCount);
     for (uint16_t& offset : pairSetOffsets) {
-        offset = ReadTableUInt16(aStream, u"PairPosFormat1", u"pairSetOffsets");
+        offset = ReadBigEndian<uint16_t>(aStream, u"pairSetOffsets");
     }
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(aStart, coverageOffset, u"PairPosFormat1 coverageOffset");
+    aStream.SeekOffset(aStart, head.coverageOffset, u"PairPosFormat1 coverageOffset");
     coverage.LoadFromStream(aStream);
-    if (coverage.Count() != pairSetCount) {
+    if (coverage.Count() != head.pairSetCount) {
         RaiseError(u"Expecting coverage table to be the same size as number of kerning pairs");
     }
-    const int64_t recordBytes = 2 + GetValueRecordSize(valueFormat1) + GetValueRecordSize(valueFormat2);
+    const int64_t recordBytes = kPairValueRecordHeadLayout.Size + GetValueRecordSize(head.valueFormat1) +
+                                GetValueRecordSize(head.valueFormat2);
     // Without variations the device offsets are never followed: each PairSet's records are read in one
     // block, every pair with the one default-master layer per side that ReadValueRecord would give.
     const bool variable = FeatureSet()->FontContainer()->IsVariable();
     TFontMaster* defaultMaster = DefaultMasterOf(*FeatureSet());
-    const size_t values1At = 2;
-    const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(valueFormat1));
+    constexpr size_t kSecondGlyphAt = kPairValueRecordHeadLayout.OffsetOf(u"secondGlyph");
+    const size_t values1At = kPairValueRecordHeadLayout.Size;
+    const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(head.valueFormat1));
     std::vector<uint8_t> block;
-    for (int32_t i = 0; i < pairSetCount; ++i) {
+    for (int32_t i = 0; i < head.pairSetCount; ++i) {
         TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
         if (first == nullptr) {
             continue;
         }
         aStream.SeekOffset(aStart, pairSetOffsets[i], u"PairPosFormat1 pairSetOffsets");
         const int64_t pairSetStart = aStream.Position();
-        const uint16_t count = ReadTableUInt16(aStream, u"PairSet", u"pairValueCount");
+        TSubtableArrayHead pairSet;
+        ReadTableRecord(aStream, u"PairSet", kPairSetHeadLayout, pairSet);
+        const uint16_t count = pairSet.count;
         CheckTableBytes(aStream, recordBytes * count, u"PairSet", u"pairValueRecords");
         if (!variable) {
             block.resize(static_cast<size_t>(recordBytes * count));
             aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
             for (size_t at = 0; at < block.size(); at += static_cast<size_t>(recordBytes)) {
-                const auto secondGlyph = static_cast<uint16_t>((block[at] << 8) | block[at + 1]);
+                const auto secondGlyph = LoadBigEndian<uint16_t>(&block[at + kSecondGlyphAt]);
                 auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
-                DecodeValueFields(&block[at + values1At], valueFormat1,
+                DecodeValueFields(&block[at + values1At], head.valueFormat1,
                                   *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
-                DecodeValueFields(&block[at + values2At], valueFormat2,
+                DecodeValueFields(&block[at + values2At], head.valueFormat2,
                                   *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
                 pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
                 if (pair->ClassSecond() != nullptr) {
@@ -262,10 +266,12 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
             continue;
         }
         for (int32_t j = 0; j < count; ++j) {
-            const uint16_t secondGlyph = ReadTableUInt16(aStream, u"PairSet", u"secondGlyph");
+            TPairValueRecordHead record;
+            ReadTableRecord(aStream, u"PairSet", kPairValueRecordHeadLayout, record);
+            const uint16_t secondGlyph = record.secondGlyph;
             auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
-            pair->fLayersFirst->ReadValueRecord(aStream, pairSetStart, valueFormat1);
-            pair->fLayersSecond->ReadValueRecord(aStream, pairSetStart, valueFormat2);
+            pair->fLayersFirst->ReadValueRecord(aStream, pairSetStart, head.valueFormat1);
+            pair->fLayersSecond->ReadValueRecord(aStream, pairSetStart, head.valueFormat2);
             pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
             if (pair->ClassSecond() != nullptr) {
                 fItems->Add(std::move(pair));
@@ -275,27 +281,23 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
 }
 
 void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadTableUInt16(aStream, u"PairPosFormat2", u"coverageOffset");
-    const uint16_t valueFormat1 = ReadTableUInt16(aStream, u"PairPosFormat2", u"valueFormat1");
-    const uint16_t valueFormat2 = ReadTableUInt16(aStream, u"PairPosFormat2", u"valueFormat2");
-    const uint16_t classDef1Offset = ReadTableUInt16(aStream, u"PairPosFormat2", u"classDef1Offset");
-    const uint16_t classDef2Offset = ReadTableUInt16(aStream, u"PairPosFormat2", u"classDef2Offset");
-    const uint16_t class1Count = ReadTableUInt16(aStream, u"PairPosFormat2", u"class1Count");
-    const uint16_t class2Count = ReadTableUInt16(aStream, u"PairPosFormat2", u"class2Count");
-    const int64_t recordBytes = GetValueRecordSize(valueFormat1) + GetValueRecordSize(valueFormat2);
-    CheckTableBytes(aStream, recordBytes * class1Count * class2Count, u"PairPosFormat2", u"class1Records");
+    TPairPosFormat2Head head;
+    ReadTableRecord(aStream, u"PairPosFormat2", kPairPosFormat2HeadLayout, head);
+    const int64_t recordBytes = GetValueRecordSize(head.valueFormat1) + GetValueRecordSize(head.valueFormat2);
+    CheckTableBytes(aStream, recordBytes * head.class1Count * head.class2Count, u"PairPosFormat2",
+                    u"class1Records");
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(aStart, coverageOffset, u"PairPosFormat2 coverageOffset");
+    aStream.SeekOffset(aStart, head.coverageOffset, u"PairPosFormat2 coverageOffset");
     coverage.LoadFromStream(aStream);
 
     TOTClassDef classDef1;
     TOTClassDef classDef2;
-    if (classDef1Offset != 0) {
-        aStream.SeekOffset(aStart, classDef1Offset, u"PairPosFormat2 classDef1Offset");
+    if (head.classDef1Offset != 0) {
+        aStream.SeekOffset(aStart, head.classDef1Offset, u"PairPosFormat2 classDef1Offset");
         classDef1.LoadFromStream(aStream);
     }
-    if (class1Count > 0) {
-        classDef1.ForceClass(class1Count - 1);
+    if (head.class1Count > 0) {
+        classDef1.ForceClass(head.class1Count - 1);
     }
     // FillClass0: the covered glyphs no other class lists are class 0. A listed glyph outside the
     // coverage is never kerned by the subtable, so it is no member of its class either.
@@ -319,31 +321,32 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
             class0.Add(id);
         }
     }
-    if (classDef2Offset != 0) {
-        aStream.SeekOffset(aStart, classDef2Offset, u"PairPosFormat2 classDef2Offset");
+    if (head.classDef2Offset != 0) {
+        aStream.SeekOffset(aStart, head.classDef2Offset, u"PairPosFormat2 classDef2Offset");
         classDef2.LoadFromStream(aStream);
     }
-    if (class2Count > 0) {
-        classDef2.ForceClass(class2Count - 1);
+    if (head.class2Count > 0) {
+        classDef2.ForceClass(head.class2Count - 1);
     }
-    if (classDef1.ClassCount() != class1Count || classDef2.ClassCount() != class2Count) {
-        LogFontWarningFmt(u"Pair adjustment: the class definitions have %d and %d classes where the subtable "
-                          u"counts %d and %d; its pairs are skipped",
-                          {classDef1.ClassCount(), classDef2.ClassCount(), class1Count, class2Count});
+    if (classDef1.ClassCount() != head.class1Count || classDef2.ClassCount() != head.class2Count) {
+        LogFontWarningFmt(
+            u"Pair adjustment: the class definitions have %d and %d classes where the subtable "
+            u"counts %d and %d; its pairs are skipped",
+            {classDef1.ClassCount(), classDef2.ClassCount(), head.class1Count, head.class2Count});
         return;
     }
     if (recordBytes == 0) {
         // Neither value format has a field: no record holds a value, and no pair is made. The first
         // classes are made as the records would make them, without going through up to 65,535 times
         // 65,535 empty records.
-        for (int32_t c1 = 0; c1 < class1Count; ++c1) {
+        for (int32_t c1 = 0; c1 < head.class1Count; ++c1) {
             KernClassOf(*FeatureSet(), classDef1.GetClass(c1));
         }
         return;
     }
-    aStream.SetPosition(aStart + kPairFormat2HeadBytes);
-    std::vector<TGlyphClass*> seconds(class2Count, nullptr);
-    std::vector<bool> secondKnown(class2Count, false);
+    aStream.SetPosition(aStart + kPairPosFormat2HeadLayout.Size);
+    std::vector<TGlyphClass*> seconds(head.class2Count, nullptr);
+    std::vector<bool> secondKnown(head.class2Count, false);
     const auto secondOf = [&](int32_t aClass2) {
         if (!secondKnown[static_cast<size_t>(aClass2)]) {
             seconds[static_cast<size_t>(aClass2)] = KernClassOf(*FeatureSet(), classDef2.GetClass(aClass2));
@@ -352,19 +355,19 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
         return seconds[static_cast<size_t>(aClass2)];
     };
     if (!FeatureSet()->FontContainer()->IsVariable()) {
-        ReadFormat2Records(*FeatureSet(), *fItems, aStream, classDef1, valueFormat1, valueFormat2,
-                           class2Count, secondOf);
+        ReadFormat2Records(*FeatureSet(), *fItems, aStream, classDef1, head.valueFormat1, head.valueFormat2,
+                           head.class2Count, secondOf);
         return;
     }
     TGPOSValueLayers layersFirst(FeatureSet());
     TGPOSValueLayers layersSecond(FeatureSet());
-    for (int32_t c1 = 0; c1 < class1Count; ++c1) {
+    for (int32_t c1 = 0; c1 < head.class1Count; ++c1) {
         TGlyphClass* first = KernClassOf(*FeatureSet(), classDef1.GetClass(c1));
-        for (int32_t c2 = 0; c2 < class2Count; ++c2) {
+        for (int32_t c2 = 0; c2 < head.class2Count; ++c2) {
             layersFirst.Clear();
             layersSecond.Clear();
-            layersFirst.ReadValueRecord(aStream, aStart, valueFormat1);
-            layersSecond.ReadValueRecord(aStream, aStart, valueFormat2);
+            layersFirst.ReadValueRecord(aStream, aStart, head.valueFormat1);
+            layersSecond.ReadValueRecord(aStream, aStart, head.valueFormat2);
             if (first == nullptr || (layersFirst.AllEmpty() && layersSecond.AllEmpty())) {
                 continue;
             }
@@ -412,12 +415,15 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
         pairSets.back().fPairs.push_back(pair);
     }
     OptimizeDuplicates(pairSets);
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, valueFormat1);
-    WriteUInt16BE(aStream, valueFormat2);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(pairSets.size()));
+    kPairPosFormat1HeadLayout.Write(
+        aStream,
+        TPairPosFormat1Head{.posFormat = 1,
+                            .coverageOffset = aOptimizer->OptStoreCoverageField(
+                                aStream, start, kPairPosFormat1HeadLayout, u"coverageOffset", &coverage),
+                            .valueFormat1 = valueFormat1,
+                            .valueFormat2 = valueFormat2,
+                            .pairSetCount = static_cast<uint16_t>(pairSets.size())});
+    // The PairSet offsets are patched once the sets are laid out.
     for (size_t i = 0; i < pairSets.size(); ++i) {
         WriteUInt16BE(aStream, 0);
     }
@@ -430,16 +436,17 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
         }
         pairSet.fOffset = static_cast<int32_t>(aStream.Position() - start);
         aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
-        WriteUInt16BE(aStream, static_cast<uint16_t>(pairSet.fPairs.size()));
+        kPairSetHeadLayout.Write(aStream, TSubtableArrayHead{static_cast<uint16_t>(pairSet.fPairs.size())});
         for (TGPOSPair* pair : pairSet.fPairs) {
-            WriteUInt16BE(aStream, static_cast<uint16_t>(PrimaryIndexOf(pair->ClassSecond())));
+            kPairValueRecordHeadLayout.Write(
+                aStream, TPairValueRecordHead{static_cast<uint16_t>(PrimaryIndexOf(pair->ClassSecond()))});
             WriteValueRecord(aStream, valueFormat1, *pair->fLayersFirst, aOptimizer);
             WriteValueRecord(aStream, valueFormat2, *pair->fLayersSecond, aOptimizer);
         }
     }
     aOptimizer->SetSubOffset(subOffset);
     const int64_t end = aStream.Position();
-    aStream.SetPosition(start + 10);
+    aStream.SetPosition(start + kPairPosFormat1HeadLayout.Size);
     for (const TPairSetTable& pairSet : pairSets) {
         if (pairSet.fOffset > kMostOffset16) {
             aStream.SetPosition(end);
@@ -493,17 +500,20 @@ void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimi
     const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
     const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
     const int64_t start = aStream.Position();
-    WriteUInt16BE(aStream, 2);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, valueFormat1);
-    WriteUInt16BE(aStream, valueFormat2);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreClassDefinition(
-                               aStream, start + 8, TOffsetFormat::ofuint16, &classDef1)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreClassDefinition(
-                               aStream, start + 10, TOffsetFormat::ofuint16, &classDef2)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(firsts.size()));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(seconds.size()));
+    // The optimizer stores the tables in the order of their fields.
+    kPairPosFormat2HeadLayout.Write(
+        aStream,
+        TPairPosFormat2Head{.posFormat = 2,
+                            .coverageOffset = aOptimizer->OptStoreCoverageField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"coverageOffset", &coverage),
+                            .valueFormat1 = valueFormat1,
+                            .valueFormat2 = valueFormat2,
+                            .classDef1Offset = aOptimizer->OptStoreClassDefinitionField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"classDef1Offset", &classDef1),
+                            .classDef2Offset = aOptimizer->OptStoreClassDefinitionField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"classDef2Offset", &classDef2),
+                            .class1Count = static_cast<uint16_t>(firsts.size()),
+                            .class2Count = static_cast<uint16_t>(seconds.size())});
     // The first pair of each two classes; a missing cell is a record of zeros.
     std::map<std::pair<const TGlyphClass*, const TGlyphClass*>, TGPOSPair*> cells;
     for (TGPOSPair* pair : *fItems) {

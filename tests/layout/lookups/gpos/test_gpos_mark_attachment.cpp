@@ -6,6 +6,8 @@
 
 #include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
+#include "layout/model/lookup_subtable_records.h"
 #include "layout/model/mark_anchor_pairs.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
@@ -34,6 +36,14 @@ const std::vector<uint32_t> kMarkBaseWords = {
     1, 250, 500, 2,  260, 510,    3,  1,   240, 0xFFEC,     // mark anchors
     2, 10,  16,  22, 0,                                     // BaseArray
     1, 500, 700, 1,  500, 0xFFF6, 3,  520, 720, 0,      0}; // base anchors
+// Where kMarkBaseWords has its mark coverage, MarkArray and BaseArray, in bytes.
+constexpr size_t kMarkBaseMarkCoverageAt = 12;
+constexpr size_t kMarkBaseMarkArrayAt = 30;
+constexpr size_t kMarkBaseBaseArrayAt = 64;
+// The word of kMarkBaseWords at a byte offset.
+constexpr size_t WordIndex(size_t aByteOffset) {
+    return aByteOffset / 2;
+}
 
 // Acute on the ligature f with three components; the middle one has no anchor.
 const std::vector<uint32_t> kMarkLigatureWords = {1, 12,  18,  1, 24, 36, 1, 1, 7,  1, 1,   6,   1, 0,   6,
@@ -46,14 +56,13 @@ const std::vector<uint32_t> kCursiveWords = {1, 14, 2,    0,   22, 28, 34, 1, 2,
 std::vector<uint8_t> WordBytes(const std::vector<uint32_t>& aWords) {
     std::vector<uint8_t> bytes;
     for (uint32_t word : aWords) {
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-        bytes.push_back(static_cast<uint8_t>(word));
+        AppendBigEndian(bytes, static_cast<uint16_t>(word));
     }
     return bytes;
 }
 
 uint16_t WordAt(const std::vector<uint8_t>& aBytes, size_t aOffset) {
-    return static_cast<uint16_t>((aBytes.at(aOffset) << 8) | aBytes.at(aOffset + 1));
+    return TBoundedReader(aBytes).Read<uint16_t>(static_cast<int64_t>(aOffset), u"word");
 }
 
 class GPOSMarkAttachment : public GPOSTestFont {
@@ -129,13 +138,20 @@ TEST_F(GPOSMarkAttachment, HostileTablesRaiseBeforeCreatingAnythingAndForeignGly
         uint32_t value;
         size_t truncateTo;
     };
+    constexpr size_t markRecords = kMarkBaseMarkArrayAt + kMarkArrayHeadLayout.Size;
+    constexpr size_t baseRecords = kMarkBaseBaseArrayAt + kBaseArrayHeadLayout.Size;
     const Case cases[] = {
-        {"markCount differs from the coverage", 15, 2, 0},
-        {"markClass not below markClassCount", 20, 5, 0},
-        {"base anchor offset outside the table", 35, 200, 0},
-        {"mark array offset outside the table", 4, 4000, 0},
-        {"BaseArray cut short", 0, 1, 68},
-        {"posFormat 2", 0, 2, 0},
+        {"markCount differs from the coverage",
+         WordIndex(kMarkBaseMarkArrayAt + kMarkArrayHeadLayout.OffsetOf(u"markCount")), 2, 0},
+        {"markClass not below markClassCount",
+         WordIndex(markRecords + 2 * kMarkRecordLayout.Size + kMarkRecordLayout.OffsetOf(u"markClass")), 5,
+         0},
+        // base b's anchor of class 0
+        {"base anchor offset outside the table", WordIndex(baseRecords + 2 * 2), 200, 0},
+        {"mark array offset outside the table",
+         WordIndex(kMarkBasePosFormat1Layout.OffsetOf(u"markArrayOffset")), 4000, 0},
+        {"BaseArray cut short", 0, 1, baseRecords + 2},
+        {"posFormat 2", WordIndex(kMarkBasePosFormat1Layout.OffsetOf(u"posFormat")), 2, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = kMarkBaseWords;
@@ -149,7 +165,8 @@ TEST_F(GPOSMarkAttachment, HostileTablesRaiseBeforeCreatingAnythingAndForeignGly
         EXPECT_EQ(Set()->AnchorClasses()->Count(), anchorClasses) << c.name;
     }
     std::vector<uint32_t> words = kMarkBaseWords;
-    words[10] = 500; // dotbelow's coverage entry names a glyph the font lacks
+    // dotbelow's coverage entry names a glyph the font lacks
+    words[WordIndex(kMarkBaseMarkCoverageAt + kCoverageFormat1HeadLayout.Size + 2 * 2)] = 500;
     auto* sub = Read<TGPOSMarkToXXXLookupSub>(3, words);
     EXPECT_EQ(ClassTexts(sub->Marks()), (std::vector<std::string>{"acute+grave"}));
 }
@@ -159,13 +176,17 @@ TEST_F(GPOSMarkAttachment, WritesNullBaseAnchorsAndLeavesMarksWithoutAnchorOut) 
     TAnchorClass* top = sub->Pairs().Items(0)->AnchorClass();
     Set()->Anchors()->DeleteAnchor(F.G(u"grave"), top, true, 0, F.Default);
     const std::vector<uint8_t> bytes = WriteSubTableAlone(sub);
-    EXPECT_EQ(WordAt(bytes, 6), 2);   // markClassCount
-    EXPECT_EQ(WordAt(bytes, 10), 12); // the BaseArray follows the header
-    EXPECT_EQ(WordAt(bytes, 12), 2);  // baseCount
-    EXPECT_NE(WordAt(bytes, 14), 0);
-    EXPECT_NE(WordAt(bytes, 16), 0);
-    EXPECT_NE(WordAt(bytes, 18), 0);
-    EXPECT_EQ(WordAt(bytes, 20), 0); // b has no anchor of class 1: NULL, never (0, 0)
+    EXPECT_EQ(WordAt(bytes, kMarkBasePosFormat1Layout.OffsetOf(u"markClassCount")), 2);
+    // The BaseArray follows the header.
+    constexpr size_t baseArray = kMarkBasePosFormat1Layout.Size;
+    EXPECT_EQ(WordAt(bytes, kMarkBasePosFormat1Layout.OffsetOf(u"baseArrayOffset")), baseArray);
+    EXPECT_EQ(WordAt(bytes, baseArray + kBaseArrayHeadLayout.OffsetOf(u"baseCount")), 2);
+    // The anchor offsets of a, then of b, per mark class.
+    constexpr size_t baseRecords = baseArray + kBaseArrayHeadLayout.Size;
+    EXPECT_NE(WordAt(bytes, baseRecords), 0);
+    EXPECT_NE(WordAt(bytes, baseRecords + 2), 0);
+    EXPECT_NE(WordAt(bytes, baseRecords + 4), 0);
+    EXPECT_EQ(WordAt(bytes, baseRecords + 6), 0); // b has no anchor of class 1: NULL, never (0, 0)
     // Read back: acute and dotbelow only, with the same anchors in new anchor classes.
     auto* back = Read<TGPOSMarkToXXXLookupSub>(3, bytes);
     EXPECT_EQ(ClassTexts(back->Marks()), (std::vector<std::string>{"acute", "dotbelow"}));
@@ -257,12 +278,15 @@ TEST_F(GPOSMarkAttachment, MarkToLigatureRaisesComponentCountsAndAttachesByCompo
     F.G(u"f")->SetLigaCompCount(3);
 
     const std::vector<uint8_t> bytes = WriteSubTableAlone(sub);
-    const size_t attach = 12 + WordAt(bytes, 14);
-    EXPECT_EQ(WordAt(bytes, 12), 1);     // ligatureCount
-    EXPECT_EQ(WordAt(bytes, attach), 3); // componentCount
-    EXPECT_NE(WordAt(bytes, attach + 2), 0);
-    EXPECT_EQ(WordAt(bytes, attach + 4), 0); // the middle component has no anchor: NULL
-    EXPECT_NE(WordAt(bytes, attach + 6), 0);
+    // The LigatureArray follows the header; the one ligature's LigatureAttach offset follows its count.
+    constexpr size_t ligatureArray = kMarkBasePosFormat1Layout.Size;
+    const size_t attach = ligatureArray + WordAt(bytes, ligatureArray + kLigatureArrayHeadLayout.Size);
+    EXPECT_EQ(WordAt(bytes, ligatureArray + kLigatureArrayHeadLayout.OffsetOf(u"ligatureCount")), 1);
+    EXPECT_EQ(WordAt(bytes, attach + kLigatureAttachHeadLayout.OffsetOf(u"componentCount")), 3);
+    const size_t componentRecords = attach + kLigatureAttachHeadLayout.Size;
+    EXPECT_NE(WordAt(bytes, componentRecords), 0);
+    EXPECT_EQ(WordAt(bytes, componentRecords + 2), 0); // the middle component has no anchor: NULL
+    EXPECT_NE(WordAt(bytes, componentRecords + 4), 0);
 
     struct Case {
         int32_t ligatureIndex;
@@ -290,13 +314,17 @@ TEST_F(GPOSMarkAttachment, CursiveReadsWritesAndJoinsWithTheFlagsAtTheCurrentGly
     EXPECT_EQ(Anchor(u"b", entryExit, true), "0,0");
 
     const std::vector<uint8_t> bytes = WriteSubTableAlone(sub);
-    EXPECT_EQ(WordAt(bytes, 4), 2);
-    EXPECT_EQ(WordAt(bytes, 6), 0); // a: no entry anchor
-    EXPECT_NE(WordAt(bytes, 8), 0);
-    EXPECT_NE(WordAt(bytes, 10), 0);
-    EXPECT_NE(WordAt(bytes, 12), 0);
+    EXPECT_EQ(WordAt(bytes, kCursivePosFormat1HeadLayout.OffsetOf(u"entryExitCount")), 2);
+    auto recordField = [](size_t aRecord, std::u16string_view aField) {
+        return kCursivePosFormat1HeadLayout.Size + aRecord * kEntryExitRecordLayout.Size +
+               kEntryExitRecordLayout.OffsetOf(aField);
+    };
+    EXPECT_EQ(WordAt(bytes, recordField(0, u"entryAnchorOffset")), 0); // a: no entry anchor
+    EXPECT_NE(WordAt(bytes, recordField(0, u"exitAnchorOffset")), 0);
+    EXPECT_NE(WordAt(bytes, recordField(1, u"entryAnchorOffset")), 0);
+    EXPECT_NE(WordAt(bytes, recordField(1, u"exitAnchorOffset")), 0);
     std::vector<uint32_t> words = kCursiveWords;
-    words[2] = 3;
+    words[WordIndex(kCursivePosFormat1HeadLayout.OffsetOf(u"entryExitCount"))] = 3;
     EXPECT_THROW(Read<TGPOSCursiveLookupSub>(7, words), Exception);
 
     TScriptSegment& segment = Shape(u"a\u0301b");
