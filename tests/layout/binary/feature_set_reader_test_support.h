@@ -3,6 +3,7 @@
 // print too.
 #pragma once
 
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -28,12 +29,14 @@ class TTableBytes {
 public:
     TTableBytes& W(std::initializer_list<uint32_t> aWords) {
         for (uint32_t w : aWords) {
-            fBytes.push_back(static_cast<uint8_t>(w >> 8));
-            fBytes.push_back(static_cast<uint8_t>(w));
+            AppendBigEndian(fBytes, static_cast<uint16_t>(w));
         }
         return *this;
     }
-    TTableBytes& L(uint32_t aValue) { return W({aValue >> 16, aValue & 0xFFFF}); }
+    TTableBytes& L(uint32_t aValue) {
+        AppendBigEndian(fBytes, aValue);
+        return *this;
+    }
     TTableBytes& T(const char (&aTag)[5]) {
         fBytes.insert(fBytes.end(), aTag, aTag + 4);
         return *this;
@@ -48,13 +51,9 @@ public:
         return Here() - 4;
     }
     void Put16(size_t aAt, uint32_t aValue) {
-        fBytes[aAt] = static_cast<uint8_t>(aValue >> 8);
-        fBytes[aAt + 1] = static_cast<uint8_t>(aValue);
+        StoreBigEndian(&fBytes.at(aAt + 1) - 1, static_cast<uint16_t>(aValue));
     }
-    void Put32(size_t aAt, uint32_t aValue) {
-        Put16(aAt, aValue >> 16);
-        Put16(aAt + 2, aValue & 0xFFFF);
-    }
+    void Put32(size_t aAt, uint32_t aValue) { StoreBigEndian(&fBytes.at(aAt + 3) - 3, aValue); }
     void Fill(size_t aSlot, size_t aBase) { Put16(aSlot, static_cast<uint32_t>(Here() - aBase)); }
     void Fill32(size_t aSlot, size_t aBase) { Put32(aSlot, static_cast<uint32_t>(Here() - aBase)); }
 

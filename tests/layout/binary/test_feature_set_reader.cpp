@@ -16,6 +16,7 @@
 #include "layout/model/feature_params.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/layout_table_records.h"
 #include "rtl/strings.h"
 #include "variation/variation_axes.h"
 
@@ -217,8 +218,8 @@ TEST_F(FeatureSetReader, HeaderVersionsDecideWhatIsRead) {
         SCOPED_TRACE(std::to_string(c.Major) + "." + std::to_string(c.Minor));
         TOpenTypeFeatureSet set(&fFont);
         TBasicGSUB b = BasicGSUB();
-        b.Table.Put16(0, c.Major);
-        b.Table.Put16(2, c.Minor);
+        b.Table.Put16(kLayoutTableHeaderLayout.OffsetOf(u"majorVersion"), c.Major);
+        b.Table.Put16(kLayoutTableHeaderLayout.OffsetOf(u"minorVersion"), c.Minor);
         TOpenTypeFeatureFontStream stream(b.Table.fBytes);
         TGSUBOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
         EXPECT_EQ(set.Features()->Count(), c.Read ? 3 : 0);
@@ -226,6 +227,41 @@ TEST_F(FeatureSetReader, HeaderVersionsDecideWhatIsRead) {
         EXPECT_EQ(set.Variations()->Count(), 0);
     }
     EXPECT_NE(Warnings().find("Unsupported OpenType Header Version 2.0"), std::string::npos) << Warnings();
+}
+
+// The header is read as far as the table holds it: the version first, then the fields it needs, each
+// cut with its own warning and nothing read past it.
+TEST_F(FeatureSetReader, AHeaderCutShortIsReadAsFarAsItsVersionNeeds) {
+    struct TCase {
+        uint16_t Major, Minor;
+        size_t Size;
+        const char* Warning;
+        int32_t Features;
+    };
+    const size_t versionEnd = kLayoutTableHeaderLayout.OffsetOf(u"scriptListOffset");
+    const TCase cases[] = {
+        {1, 0, versionEnd - 1, "Failed to read the layout table header: the table has 3 bytes", 0},
+        {2, 0, versionEnd, "Unsupported OpenType Header Version 2.0", 0},
+        {1, 0, kLayoutTableHeaderLayout.Size - 1,
+         "Failed to read the layout table header: the table has 9 bytes", 0},
+        {1, 1, kLayoutTableHeaderV11Layout.Size - 2,
+         "Failed to read the layout table header: featureVariationsOffset; no feature variations are read",
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Warning);
+        TWarningCollector::Clear();
+        TBasicGSUB b = BasicGSUB();
+        b.Table.Put16(kLayoutTableHeaderLayout.OffsetOf(u"majorVersion"), c.Major);
+        b.Table.Put16(kLayoutTableHeaderLayout.OffsetOf(u"minorVersion"), c.Minor);
+        b.Table.fBytes.resize(c.Size);
+        TOpenTypeFeatureSet set(&fFont);
+        TOpenTypeFeatureFontStream stream(b.Table.fBytes);
+        TGSUBOpenTypeFeatureSetReader(&set).LoadFromStream(stream);
+        EXPECT_NE(Warnings().find(c.Warning), std::string::npos) << Warnings();
+        EXPECT_EQ(set.Features()->Count(), c.Features);
+        EXPECT_EQ(set.Variations()->Count(), 0);
+    }
 }
 
 TEST_F(FeatureSetReader, DamagedTablesEndTheirListWithAWarning) {

@@ -188,8 +188,7 @@ TEST_F(ContextLookupBase, SharedRuleSetsCannotMultiplyTheRulesWithoutBound) {
     words.push_back(0);
     std::vector<uint8_t> bytes;
     for (uint32_t word : words) {
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-        bytes.push_back(static_cast<uint8_t>(word));
+        AppendBigEndian(bytes, static_cast<uint16_t>(word));
     }
     std::unique_ptr<TTestReaderSub> sub = Reader();
     try {
@@ -217,8 +216,7 @@ TEST_F(ContextLookupBase, SharedRuleSetsCannotMultiplyTheRulesWithoutBound) {
     }
     bytes.clear();
     for (uint32_t word : shared) {
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-        bytes.push_back(static_cast<uint8_t>(word));
+        AppendBigEndian(bytes, static_cast<uint16_t>(word));
     }
     sub = Reader();
     try {

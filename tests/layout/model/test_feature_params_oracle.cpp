@@ -6,9 +6,9 @@
 
 #include "layout/model/feature_params.h"
 
-#include "fontdata/unicode/character_selection.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/unicode/character_selection.h"
 #include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
@@ -74,9 +74,10 @@ std::string ParamTextFromHex(const std::string& aHex) {
     return text;
 }
 
-uint32_t ParamWord(const std::vector<uint8_t>& aBytes, size_t aWord) {
-    const size_t at = aWord * 2;
-    return at + 1 < aBytes.size() ? (uint32_t(aBytes[at]) << 8) | aBytes[at + 1] : 0xFFFFFFFF;
+// The uint16 at aAt; 0xFFFFFFFF past the end.
+uint32_t ParamWord(const std::vector<uint8_t>& aBytes, size_t aAt) {
+    uint16_t value = 0;
+    return TBoundedReader(aBytes).TryRead(static_cast<int64_t>(aAt), value) ? value : 0xFFFFFFFF;
 }
 
 // "0" for no id, else the id's texts as {language:text,...}.
@@ -98,24 +99,30 @@ std::string ParamTableWithTexts(const std::string& aTag, const std::vector<uint8
                                 const TParamNameTexts& aNames) {
     std::ostringstream out;
     out << aTag << ' ';
-    if (aTag == "size" && aBytes.size() == 10) {
-        out << ParamWord(aBytes, 0) << ' ' << ParamWord(aBytes, 1) << ' '
-            << ParamNamesOfId(aNames, ParamWord(aBytes, 2)) << ' ' << ParamWord(aBytes, 3) << ' '
-            << ParamWord(aBytes, 4);
-    } else if (aTag.rfind("ss", 0) == 0 && aBytes.size() == 4) {
-        out << ParamWord(aBytes, 0) << ' ' << ParamNamesOfId(aNames, ParamWord(aBytes, 1));
-    } else if (aTag.rfind("cv", 0) == 0 && aBytes.size() >= 14) {
-        out << ParamWord(aBytes, 0);
-        for (size_t word = 1; word <= 3; ++word) {
-            out << ' ' << ParamNamesOfId(aNames, ParamWord(aBytes, word));
+    const auto field = [&aBytes](const auto& aLayout, std::u16string_view aName) {
+        return ParamWord(aBytes, aLayout.OffsetOf(aName));
+    };
+    if (aTag == "size" && aBytes.size() == kFeatureParamsSizeLayout.Size) {
+        const auto& size = kFeatureParamsSizeLayout;
+        out << field(size, u"designSize") << ' ' << field(size, u"subfamilyIdentifier") << ' '
+            << ParamNamesOfId(aNames, field(size, u"subfamilyNameID")) << ' ' << field(size, u"rangeStart")
+            << ' ' << field(size, u"rangeEnd");
+    } else if (aTag.rfind("ss", 0) == 0 && aBytes.size() == kFeatureParamsStylisticSetLayout.Size) {
+        const auto& set = kFeatureParamsStylisticSetLayout;
+        out << field(set, u"version") << ' ' << ParamNamesOfId(aNames, field(set, u"uiNameID"));
+    } else if (aTag.rfind("cv", 0) == 0 && aBytes.size() >= kFeatureParamsCharacterVariantHeadLayout.Size) {
+        const auto& variant = kFeatureParamsCharacterVariantHeadLayout;
+        out << field(variant, u"Format");
+        for (const char16_t* name : {u"FeatUILabelNameID", u"FeatUITooltipTextNameID", u"SampleTextNameID"}) {
+            out << ' ' << ParamNamesOfId(aNames, field(variant, name));
         }
-        const uint32_t count = ParamWord(aBytes, 4);
+        const uint32_t count = field(variant, u"NumNamedParameters");
         out << " params " << count << " [";
         for (uint32_t k = 0; k < count; ++k) {
-            out << ParamNamesOfId(aNames, ParamWord(aBytes, 5) + k);
+            out << ParamNamesOfId(aNames, field(variant, u"FirstParamUILabelNameID") + k);
         }
-        out << "] chars " << ParamWord(aBytes, 6) << ' '
-            << ParamBytesHex({aBytes.begin() + 14, aBytes.end()});
+        out << "] chars " << field(variant, u"CharCount") << ' '
+            << ParamBytesHex({aBytes.begin() + variant.Size, aBytes.end()});
     } else {
         out << "raw " << ParamBytesHex(aBytes);
     }
@@ -336,7 +343,9 @@ void ReadParamFeatures(TFeatureParams& aParams,
         if (tag.rfind("ss", 0) == 0 && number >= 1 && number <= kStylisticSetCount && bytes.size() >= 4) {
             TIntegerList& ids = *aParams.OTLFFeatureParamStylisticSets()->Ids();
             if (ids.Items(number - 1) == -1) {
-                ids.SetItems(number - 1, static_cast<int32_t>(bytes[2] << 8 | bytes[3]));
+                ids.SetItems(number - 1,
+                             LoadBigEndian<uint16_t>(bytes.data() +
+                                                     kFeatureParamsStylisticSetLayout.OffsetOf(u"uiNameID")));
             }
         } else if (tag.rfind("cv", 0) == 0 && number >= 1 && number <= kCharacterVariantCount) {
             TFeatureParamCharacterVariants& variants = *aParams.OTLFFeatureParamCharacterVariants();

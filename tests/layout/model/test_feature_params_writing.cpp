@@ -4,9 +4,9 @@
 
 #include "layout/model/feature_params.h"
 
-#include "fontdata/unicode/character_selection.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/unicode/character_selection.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
@@ -226,8 +226,9 @@ TEST_F(FeatureParamsWriting, IdsNamedByATableStayTakenForTheRestOfThePass) {
     const uint16_t sizeId = Size().UISubfamilyNameID;
     EXPECT_EQ(ParamsOf(size), Words({100, 2, sizeId, 0, 0}));
     const std::vector<uint8_t> ss01Bytes = ParamsOf(ss01);
-    ASSERT_EQ(ss01Bytes.size(), 4u);
-    const uint16_t setId = static_cast<uint16_t>(ss01Bytes[2] << 8 | ss01Bytes[3]);
+    ASSERT_EQ(ss01Bytes.size(), kFeatureParamsStylisticSetLayout.Size);
+    const auto setId =
+        LoadBigEndian<uint16_t>(ss01Bytes.data() + kFeatureParamsStylisticSetLayout.OffsetOf(u"uiNameID"));
     EXPECT_NE(setId, sizeId);
     for (uint16_t id : {sizeId, setId}) {
         EXPECT_TRUE(id < 259 || id > 261) << id; // never inside cv01's run
