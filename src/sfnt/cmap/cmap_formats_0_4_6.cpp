@@ -199,9 +199,9 @@ void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
     const size_t at = aOut.size() - 2;
     cmap_io::PutU16(aOut, 0);
     cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
-    const cmap_io::TFirstMappings first =
+    const cmap_io::TFirstMappings firstMappings =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF);
-    const TMappings m = first.View();
+    const TMappings m = firstMappings.View();
     if (m.empty()) {
         cmap_io::PutU16(aOut, 0);
         cmap_io::PutU16(aOut, 1);
