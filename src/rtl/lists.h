@@ -26,9 +26,9 @@ enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved, cnExtracted }
 // rotation: inlined with a constant index 0, vector::insert shows GCC a construction into a zero-size
 // reallocation that it cannot rule out (-Wnull-dereference). For the pointers and numbers it is used on,
 // the rotation is one memmove, as the insert's shift is.
-template <class T>
-typename std::vector<T>::iterator InsertIntoVector(std::vector<T>& aItems, size_t aIndex,
-                                                   std::type_identity_t<T> aValue) {
+template <class T, class A>
+typename std::vector<T, A>::iterator InsertIntoVector(std::vector<T, A>& aItems, size_t aIndex,
+                                                      std::type_identity_t<T> aValue) {
     aItems.push_back(std::move(aValue));
     const auto at = aItems.begin() + static_cast<std::ptrdiff_t>(aIndex);
     std::rotate(at, aItems.end() - 1, aItems.end());
