@@ -118,6 +118,18 @@ template <class T> T* TableOfClass(const TFontTables& aTables) {
     return dynamic_cast<T*>(aTables.TableByName(T::kTableTag));
 }
 
+// The table of class T, one every font has: raises "The font is not valid, as the %s table is missing."
+// when the list lacks it. The directory step asks it first, so later steps take such a table as there.
+template <class T> T& RequiredTableOfClass(const TFontTables& aTables) {
+    T* table = TableOfClass<T>(aTables);
+    if (table == nullptr) {
+        const std::string_view tag = T::kTableTag.Bytes();
+        RaiseFontExceptionFmt(u"The font is not valid, as the %s table is missing.",
+                              {std::u16string(tag.begin(), tag.end())});
+    }
+    return *table;
+}
+
 // A tag the importer reads with its own table class, and how to make that class's table.
 struct TTableClassOfTag {
     std::string_view Tag;
@@ -480,29 +492,21 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         {u"table directory",
          [](TOpenTypeImporter& self, TImportRun& run) {
              self.ReadTableDirectory(run.Stream);
-             if (self.FontTableHead() == nullptr) {
-                 RaiseFontException(u"The font is not valid, as the head table is missing.");
-             }
-             const TTableMaxp* maxp = self.FontTableMaxp();
-             if (maxp == nullptr) {
-                 RaiseFontException(u"The font is not valid, as the maxp table is missing.");
-             }
-             if (self.FontTableHhea() == nullptr) {
-                 RaiseFontException(u"The font is not valid, as the hhea table is missing.");
-             }
-             if (self.FontTableHmtx() == nullptr) {
-                 RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
-             }
-             if (self.HasPostscriptNames() && self.FontTablePost()->NumberOfEntries() != maxp->NumGlyphs()) {
+             RequiredTableOfClass<TTableHead>(*self.fFontTables);
+             const TTableMaxp& maxp = RequiredTableOfClass<TTableMaxp>(*self.fFontTables);
+             RequiredTableOfClass<TTableHhea>(*self.fFontTables);
+             RequiredTableOfClass<TTableHmtx>(*self.fFontTables);
+             const TTablePost* post = self.FontTablePost();
+             if (post != nullptr && post->NumberOfEntries() != 0 && post->NumberOfEntries() != maxp.NumGlyphs()) {
                  TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
-                                           {static_cast<int32_t>(self.FontTablePost()->NumberOfEntries()),
-                                            static_cast<int32_t>(maxp->NumGlyphs())});
+                                           {static_cast<int32_t>(post->NumberOfEntries()),
+                                            static_cast<int32_t>(maxp.NumGlyphs())});
              }
              return true;
          }},
         {u"glyphs, character map, global metrics, instances and outlines",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             self.fFontContainer->SetGlyphCount(self.FontTableMaxp()->NumGlyphs());
+             self.fFontContainer->SetGlyphCount(RequiredTableOfClass<TTableMaxp>(*self.fFontTables).NumGlyphs());
              self.ImportCharacterMap();
              self.ImportGlobalMetrics();
              if (run.Context == TImportContext::FromProject) {

@@ -199,8 +199,12 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
     if (hmtx == nullptr) {
         RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
     }
+    const TTableHead* head = FontTableHead();
+    if (head == nullptr) {
+        RaiseFontException(u"The font is not valid, as the head table is missing.");
+    }
     const TTableVmtx* vmtx = FontTableVmtx();
-    const bool advanceOnly = fFontWasCFF || (FontTableHead()->Flags() & kHeadFlagLsbAtZero) != 0;
+    const bool advanceOnly = fFontWasCFF || (head->Flags() & kHeadFlagLsbAtZero) != 0;
     const int32_t count = fFontContainer->Count();
     for (int32_t i = 0; i < count; ++i) {
         TGlyphLayerMaster* layer = DefaultLayer(*fFontContainer->Items(i));

@@ -294,7 +294,9 @@ void TGlyphLayers::LoadFromUndoStreamMasters(TStream& aStream) {
 void TGlyphLayers::SaveToUniversalStream(TStream& aStream) {
     const int64_t start = aStream.Position();
     const int32_t count = Count();
-    std::vector<uint8_t> table(4 * (static_cast<size_t>(count) + 1));
+    // The count, then an offset per layer. Through uint32_t the size is seen to hold the count itself:
+    // a list's count is never negative.
+    std::vector<uint8_t> table(4 * (static_cast<size_t>(static_cast<uint32_t>(count)) + 1));
     StoreLittleEndian(table.data(), static_cast<uint32_t>(count));
     aStream.WriteBuffer(table.data(), static_cast<int64_t>(table.size()));
     TFontContainer* font = fGlyph != nullptr ? fGlyph->FontContainer() : nullptr;

@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LayoutRoundTrip,
                                            "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             std::string name = std::filesystem::path(aInfo.param).stem().string();
                              for (char& c : name) {
                                  if (c == '-') {
                                      c = '_';

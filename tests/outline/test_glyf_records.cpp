@@ -114,10 +114,13 @@ std::string Describe(TOutlineBase& aOutline) {
             }
         } else {
             const TCompositeMember& m = elements.Items(e)->AsComponent()->CompositeMember();
-            s << "C " << m.GlyphIndexOrg << (m.AreXYValues ? " xy " : " match ") << m.offsetX << ' '
-              << m.offsetY << ' ' << m.Match1 << ' ' << m.Match2 << " scale " << m.xScale << ' ' << m.yScale
-              << ' ' << m.scale01 << ' ' << m.scale10 << " flags " << m.UseRound << m.UseMetrics
-              << m.OverlapCompound << m.ScaledComponentOffset << m.UnscaledComponentOffset;
+            // A statement per part: one chain of twenty insertions takes GCC's -Wduplicated-branches
+            // minutes under the undefined-behaviour sanitizer, whose checks nest in every call.
+            s << "C " << m.GlyphIndexOrg << (m.AreXYValues ? " xy " : " match ");
+            s << m.offsetX << ' ' << m.offsetY << ' ' << m.Match1 << ' ' << m.Match2;
+            s << " scale " << m.xScale << ' ' << m.yScale << ' ' << m.scale01 << ' ' << m.scale10;
+            s << " flags " << m.UseRound << m.UseMetrics << m.OverlapCompound << m.ScaledComponentOffset
+              << m.UnscaledComponentOffset;
         }
     }
     return s.str();

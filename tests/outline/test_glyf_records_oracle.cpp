@@ -436,11 +436,11 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GlyfRecordsOracle,
                          ::testing::Values(qm::testing::kDejaVuSansPath, kDejaVuSerifPath,
                                            qm::testing::kNotoSansPath),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return std::filesystem::path(info.param).stem().string().substr(0, 12) ==
+                         [](const ::testing::TestParamInfo<std::string>& aInfo) {
+                             return std::filesystem::path(aInfo.param).stem().string().substr(0, 12) ==
                                             "DejaVuSerif"
                                         ? std::string("DejaVuSerif")
-                                    : std::filesystem::path(info.param).stem().string() == "DejaVuSans"
+                                    : std::filesystem::path(aInfo.param).stem().string() == "DejaVuSans"
                                         ? std::string("DejaVuSans")
                                         : std::string("NotoSans");
                          });
@@ -467,8 +467,8 @@ TEST_P(GlyfRecordsWoff2Oracle, CompositeStreamAsFontToolsTransforms) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GlyfRecordsWoff2Oracle,
                          ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return std::filesystem::path(info.param).stem().string() == "DejaVuSans"
+                         [](const ::testing::TestParamInfo<std::string>& aInfo) {
+                             return std::filesystem::path(aInfo.param).stem().string() == "DejaVuSans"
                                         ? std::string("DejaVuSans")
                                         : std::string("NotoSans");
                          });

@@ -346,6 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
         TFontCase{"CantarellExtraBold",
                   "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf",
                   {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
-    [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

@@ -145,37 +145,24 @@ template <int N> inline void StoreOrdered(uint8_t* b, uint64_t value, bool bigEn
         std::memcpy(b, &v, N);
     }
 }
-template <int N> inline uint64_t LoadBE(const uint8_t* b) {
-    return LoadOrdered<N>(b, true);
-}
-template <int N> inline void StoreBE(uint8_t* b, uint64_t v) {
-    StoreOrdered<N>(b, v, true);
-}
-template <int N> inline uint64_t LoadLE(const uint8_t* b) {
-    return LoadOrdered<N>(b, false);
-}
-template <int N> inline void StoreLE(uint8_t* b, uint64_t v) {
-    StoreOrdered<N>(b, v, false);
-}
-
 template <int N> inline uint64_t ReadBE(TStream& stream, const char16_t* what) {
     uint8_t b[N];
     ReadExact(stream, b, N, what);
-    return LoadBE<N>(b);
+    return LoadOrdered<N>(b, true);
 }
 template <int N> inline void WriteBE(TStream& stream, uint64_t v) {
     uint8_t b[N];
-    StoreBE<N>(b, v);
+    StoreOrdered<N>(b, v, true);
     stream.WriteBuffer(b, N);
 }
 template <int N> inline uint64_t ReadLE(TStream& stream, const char16_t* what) {
     uint8_t b[N];
     ReadExact(stream, b, N, what);
-    return LoadLE<N>(b);
+    return LoadOrdered<N>(b, false);
 }
 template <int N> inline void WriteLE(TStream& stream, uint64_t v) {
     uint8_t b[N];
-    StoreLE<N>(b, v);
+    StoreOrdered<N>(b, v, false);
     stream.WriteBuffer(b, N);
 }
 

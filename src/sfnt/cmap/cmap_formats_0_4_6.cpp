@@ -203,9 +203,9 @@ void TCmapEncodingSubTable::LoadFormat6(const TBoundedReader& aWindow, TCmapMapp
 void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
     const size_t at = aOut.size();
     TCmapFormat6Header header{FSubTableFormat, 0, static_cast<uint16_t>(FSubTableLanguage & 0xFFFF), 0, 0};
-    const cmap_io::TFirstMappings first =
+    const cmap_io::TFirstMappings firstMappings =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF);
-    const TMappings m = first.View();
+    const TMappings m = firstMappings.View();
     if (m.empty()) {
         // One entry of glyph 0 at code 0.
         header.entryCount = 1;

@@ -134,7 +134,7 @@ for i in range(struct.unpack('>H', raw[2:4])[0]):
     while (lines >> encoding >> code >> glyph) {
         maps[encoding].push_back({code, glyph});
     }
-    for (auto& [encoding, map] : maps) {
+    for (auto& [mapEncoding, map] : maps) {
         std::sort(map.begin(), map.end());
     }
     return maps;

@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FeatureSetReaderOracle,
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
                                            "variable"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             std::string name = std::filesystem::path(aInfo.param).stem().string();
                              for (char& c : name) {
                                  if (c == '-') {
                                      c = '_';

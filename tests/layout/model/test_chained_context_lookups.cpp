@@ -345,8 +345,8 @@ TEST_P(ChainedContextFormats, FontToolsReadsTheFormatTheRulesCallFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ChainedContextFormats, ::testing::ValuesIn(kFormatCases),
-                         [](const ::testing::TestParamInfo<TFormatCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TFormatCase>& aInfo) {
+                             return std::string(aInfo.param.Name);
                          });
 
 } // namespace

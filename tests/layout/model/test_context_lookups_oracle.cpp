@@ -171,8 +171,8 @@ TEST_P(ContextLookupFontOracle, WrittenLookupsDecompileWithTheSameRulesAndShapeA
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, ContextLookupFontOracle, ::testing::ValuesIn(kContextFontCases),
-                         [](const ::testing::TestParamInfo<TContextFontCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TContextFontCase>& aInfo) {
+                             return std::string(aInfo.param.Name);
                          });
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "outline/gpos_anchor.h"
 #include "outline/var_anchor_layers.h"
 #include "rtl/format.h"
+#include "rtl/lists.h"
 #include "rtl/streams.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -445,7 +446,7 @@ void TGPOSMarkToXXXLookupSub::AutoClass() {
     for (int32_t i = fBases->Count() - 1; i >= 0; --i) {
         TGlyphClass* glyphClass = fBases->Items(i);
         if (glyphClass != nullptr && glyphClass->GlyphCount() == 1) {
-            baseGlyphs.insert(baseGlyphs.begin(), glyphClass->Glyphs().Items(0));
+            InsertIntoVector(baseGlyphs, 0, glyphClass->Glyphs().Items(0));
             fBases->Delete(i);
         }
     }
@@ -474,7 +475,7 @@ void TGPOSMarkToXXXLookupSub::AutoClass() {
             groups.emplace_back(anchorClass, std::vector<TGlyphContainer*>());
             group = groups.end() - 1;
         }
-        group->second.insert(group->second.begin(), glyphClass->Glyphs().Items(0));
+        InsertIntoVector(group->second, 0, glyphClass->Glyphs().Items(0));
     }
     for (auto& [anchorClass, glyphs] : groups) {
         auto autoClass = std::make_unique<TGlyphClass>(FeatureSet(), TGlyphClassSource::gcsAuto);

@@ -15,6 +15,7 @@
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
+#include "rtl/lists.h"
 
 #include <algorithm>
 #include <vector>
@@ -99,7 +100,7 @@ void TGSUBLigatureLookupSub::ReadLigature(TOpenTypeFeatureFontStream& aStream, u
         return;
     }
     std::vector<uint16_t> components = ReadSubstWords(aStream, componentCount - 1, u"componentGlyphIDs");
-    components.insert(components.begin(), aFirstGlyph);
+    InsertIntoVector(components, 0, aFirstGlyph);
     // A glyph the font lacks would be read as glyph 0: the whole ligature is dropped.
     bool valid = ValidGlyphId(ligatureGlyph);
     for (const uint16_t component : components) {

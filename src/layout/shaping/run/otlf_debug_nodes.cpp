@@ -214,7 +214,7 @@ void TOTLFDebugActions::StoreInformation(const std::u16string& aInfo, TOTLFDebug
     auto info = std::make_unique<TOTLFDebugInfo>(fRoot, this, index, aInfo, aMessageType);
     MakeDeferredChildren();
     if (aInsert) {
-        fActions.insert(fActions.begin(), std::move(info));
+        InsertIntoVector(fActions, 0, std::move(info));
     } else {
         fActions.push_back(std::move(info));
     }

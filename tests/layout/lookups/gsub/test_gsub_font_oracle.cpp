@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GSUBFontOracle,
                                            "/usr/share/fonts/truetype/noto/NotoSansCoptic-Regular.ttf",
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             std::string name = std::filesystem::path(aInfo.param).stem().string();
                              for (char& c : name) {
                                  if (c == '-') {
                                      c = '_';
