@@ -15,10 +15,10 @@
 // The glyph ids of both are compared first.
 
 #include "child_process_time.h"
-#include "context_font_model.h"
+#include "layout/model/context_font_model.h"
 #include "python_peer.h"
 
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <algorithm>
 #include <cstdint>

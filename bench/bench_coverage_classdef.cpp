@@ -1,7 +1,7 @@
 // Reading and writing every Coverage and ClassDef table of five real fonts (the tables fontTools finds
 // in their GSUB, GPOS and GDEF), beside fontTools' decompile and compile of the same tables.
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 

@@ -11,8 +11,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_subtable.h"

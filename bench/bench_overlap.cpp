@@ -256,12 +256,12 @@ int main() {
                 }
                 std::printf("\n");
             }
-            for (const auto& [reason, names] : timings[c].Refusals) {
-                std::printf("      refused %5zu: %s:", names.size(), reason.c_str());
-                for (size_t i = 0; i < names.size() && i < 20; ++i) {
-                    std::printf(" %s", names[i].c_str());
+            for (const auto& [reason, glyphNames] : timings[c].Refusals) {
+                std::printf("      refused %5zu: %s:", glyphNames.size(), reason.c_str());
+                for (size_t i = 0; i < glyphNames.size() && i < 20; ++i) {
+                    std::printf(" %s", glyphNames[i].c_str());
                 }
-                std::printf("%s\n", names.size() > 20 ? " ..." : "");
+                std::printf("%s\n", glyphNames.size() > 20 ? " ..." : "");
             }
             if (!poolLeftOut) {
                 std::printf(

@@ -45,8 +45,8 @@
 #include "shaping_oracle_font.h"
 
 #include "fontdata/unicode/unicode_names.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 #include "rtl/strings.h"
 
 #include <algorithm>

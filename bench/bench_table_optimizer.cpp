@@ -3,7 +3,7 @@
 // to 24 glyphs, many alike, as the subtables of a large GSUB have.
 
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/coverage_table.h"
 #include "rtl/streams.h"
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake ninja-build ccache mold pkg-config
+    g++ cmake ninja-build ccache mold pkg-config clang-format
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries

@@ -63,22 +63,18 @@ void TFontContainer::RemoveCharacter(TCharacterContainer* aCharacterContainer) {
 }
 
 void TFontContainer::DeleteByGlyph(TGlyphContainer* aGlyph) {
-    static constexpr char16_t kTimer[] = u"TFontContainerList.DeleteByGlyph";
-    TPerformanceManager::StartTimer(kTimer);
+    const TPerformanceTimerScope timer(u"TFontContainerList.DeleteByGlyph");
     fCharacters->DeleteByGlyph(aGlyph);
-    TPerformanceManager::PauseTimer(kTimer);
 }
 
 void TFontContainer::DeleteCharactersByCodepoint(const TIntegerList& aCodepoints) {
-    static constexpr char16_t kTimer[] = u"TCharacterList.DeleteByCodepoint";
-    TPerformanceManager::StartTimer(kTimer);
+    const TPerformanceTimerScope timer(u"TCharacterList.DeleteByCodepoint");
     for (int32_t codepoint : aCodepoints) {
         int32_t index = 0;
         if (fCharacters->Find(codepoint, index)) {
             RemoveCharacter(fCharacters->Items(index));
         }
     }
-    TPerformanceManager::PauseTimer(kTimer);
 }
 
 // ---- insertion and order

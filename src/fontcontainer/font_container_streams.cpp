@@ -346,13 +346,13 @@ void TFontContainer::SaveGlyphOutlinesToProjectStream(TStream& aStream) {
     const int64_t listStart = aStream.Position();
     WriteZeroBytes(aStream, 4 + 4 * static_cast<int64_t>(count));
     std::vector<uint8_t> list(4 + 4 * static_cast<size_t>(count));
-    fds_detail::StoreLE<4>(list.data(), static_cast<uint32_t>(count));
+    StoreLittleEndian(list.data(), static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         DoProgress(u"Processing glyph outlines", RoundToInt(static_cast<double>(i) / count * 100));
         Items(i)->SaveGlyphToStreamQM14(aStream);
         WriteAlignmentPadding(aStream, 4);
         const int32_t end = BlockOffset(blockStart, aStream.Position(), u"glyph");
-        fds_detail::StoreLE<4>(list.data() + 4 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(end));
+        StoreLittleEndian(list.data() + 4 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(end));
     }
     const int64_t end = aStream.Position();
     aStream.SetPosition(listStart);
@@ -407,12 +407,12 @@ void TFontContainer::SaveCharactersToStream(TStream& aStream) {
     UpdateIndexes();
     const int32_t count = fCharacters->Count();
     std::vector<uint8_t> bytes(4 + kCharacterEntrySize * static_cast<size_t>(count));
-    fds_detail::StoreBE<4>(bytes.data(), static_cast<uint32_t>(count));
+    StoreBigEndian(bytes.data(), static_cast<uint32_t>(count));
     uint8_t* p = bytes.data() + 4;
     for (int32_t i = 0; i < count; ++i) {
         const TCharacterContainer* entry = fCharacters->Items(i);
-        fds_detail::StoreBE<4>(p, static_cast<uint32_t>(entry->Codepoint()));
-        fds_detail::StoreBE<4>(p + 4, static_cast<uint32_t>(entry->Glyph()->GlyphIndex()));
+        StoreBigEndian(p, static_cast<uint32_t>(entry->Codepoint()));
+        StoreBigEndian(p + 4, static_cast<uint32_t>(entry->Glyph()->GlyphIndex()));
         p += kCharacterEntrySize;
     }
     aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -429,8 +429,8 @@ void TFontContainer::LoadChararactersFromStream(TStream& aStream) {
     bool ascending = true;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + kCharacterEntrySize * static_cast<size_t>(i);
-        const auto codepoint = static_cast<int32_t>(fds_detail::LoadBE<4>(p));
-        const auto glyphIndex = static_cast<int32_t>(fds_detail::LoadBE<4>(p + 4));
+        const auto codepoint = LoadBigEndian<int32_t>(p);
+        const auto glyphIndex = LoadBigEndian<int32_t>(p + 4);
         // An entry the character map cannot hold (no such glyph, a detached code point) is skipped.
         if (codepoint >= 0 && ValidGlyphId(glyphIndex)) {
             ascending = ascending && (entries.empty() || entries.back().first < codepoint);
@@ -456,10 +456,9 @@ void TFontContainer::LoadUVSFromStream(TStream& aStream) {
     aStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + kVariationSequenceEntrySize * i;
-        const auto glyphIndex = static_cast<uint32_t>(fds_detail::LoadBE<4>(p + 8));
+        const auto glyphIndex = LoadBigEndian<uint32_t>(p + 8);
         if (glyphIndex < static_cast<uint32_t>(Count())) {
-            fUniVarSequences->AddSequence(static_cast<int32_t>(fds_detail::LoadBE<4>(p)),
-                                          static_cast<int32_t>(fds_detail::LoadBE<4>(p + 4)),
+            fUniVarSequences->AddSequence(LoadBigEndian<int32_t>(p), LoadBigEndian<int32_t>(p + 4),
                                           Items(static_cast<int32_t>(glyphIndex)));
         }
     }

@@ -365,14 +365,13 @@ void TFontContainer::ProcessAutoAttach() {
     {
         static constexpr char16_t kPositionTimer[] =
             u"TFontContainerList.ProcessAutoAttach DoPositionGlyphMembers";
-        TPerformanceManager::StartTimer(kPositionTimer);
+        const TPerformanceTimerScope timer(kPositionTimer);
         TFastGlyphNameSearchScope fastNames(*this);
         for (TGlyphContainer* glyph : *this) {
             if (glyph->fAutoAttach) {
                 glyph->DoPositionGlyphMembers();
             }
         }
-        TPerformanceManager::PauseTimer(kPositionTimer);
     }
     if (fAutoUpdateLinkedMetrics) {
         UpdateLinkedMetricsOfChangingGlyphs();
@@ -392,18 +391,23 @@ void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
             if (!glyph->fStates.Contains(S::gsChanging)) {
                 continue;
             }
-            TPerformanceManager::StartTimer(kDependancyTimer);
-            const bool waiting = glyph->Layers()->HasChangingDependancy().Contains(S::gsChanging);
-            TPerformanceManager::PauseTimer(kDependancyTimer);
+            bool waiting = false;
+            {
+                const TPerformanceTimerScope timer(kDependancyTimer);
+                waiting = glyph->Layers()->HasChangingDependancy().Contains(S::gsChanging);
+            }
             if (waiting) {
                 continue;
             }
-            TPerformanceManager::StartTimer(kMembersTimer);
-            const bool memberChanges = glyph->HasMemberChanges();
-            TPerformanceManager::PauseTimer(kMembersTimer);
-            TPerformanceManager::StartTimer(kMetricsTimer);
-            glyph->UpdateLinkedMetrics(memberChanges);
-            TPerformanceManager::PauseTimer(kMetricsTimer);
+            bool memberChanges = false;
+            {
+                const TPerformanceTimerScope timer(kMembersTimer);
+                memberChanges = glyph->HasMemberChanges();
+            }
+            {
+                const TPerformanceTimerScope timer(kMetricsTimer);
+                glyph->UpdateLinkedMetrics(memberChanges);
+            }
             glyph->MarkChanged();
             ++processed;
         }

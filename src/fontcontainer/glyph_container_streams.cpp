@@ -229,7 +229,7 @@ void TGlyphContainer::SaveColorDataToStreamCB(TStream& aStream) const {
 
 void TGlyphContainer::LoadColorDataFromStreamCB(TStream& aStream) {
     fColorGlyphs->Clear();
-    const auto count = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"colour layer count"));
+    const auto count = static_cast<int32_t>(ReadBigEndian<uint16_t>(aStream, u"colour layer count"));
     CheckCount(aStream, count, kColorLayerNameFormMinSize, aStream.Size(), u"colour layer", fGlyphIndex);
     for (int32_t i = 0; i < count; ++i) {
         const std::u16string name = StreamReadUnicodeStringBigEndian(aStream);
@@ -275,7 +275,7 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
     TagObject()->SaveToUniversalStream(aStream);
     StreamWriteWord(aStream, static_cast<uint16_t>(fExportOptions.ToMask()));
     header.ClassOffset = OffsetFrom(start, aStream.Position(), *this);
-    fds_detail::WriteLE<1>(aStream, static_cast<uint8_t>(fOTType));
+    WriteLittleEndian<uint8_t>(aStream, static_cast<uint8_t>(fOTType));
     StreamWriteWord(aStream, static_cast<uint16_t>(fLigaCompCount));
     header.AutoAttachOffset = OffsetFrom(start, aStream.Position(), *this);
     StreamWriteBoolean(aStream, fAutoAttach);
@@ -331,7 +331,7 @@ void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFl
     }
     if (aGlyphPropertyFlags.Contains(F::gpType)) {
         aStream.SetPosition(start + header.ClassOffset);
-        SetOTType(ReadGlyphClass(fds_detail::ReadLE<1>(aStream, u"glyph class"), fGlyphIndex));
+        SetOTType(ReadGlyphClass(ReadLittleEndian<uint8_t>(aStream, u"glyph class"), fGlyphIndex));
         SetLigaCompCount(StreamReadWord(aStream));
     }
     if (aGlyphPropertyFlags.Contains(F::gpAllLayers)) {
@@ -434,7 +434,7 @@ void TGlyphContainer::LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aV
         metrics->InitVerticalMetrics(tsb, ah);
     }
     if (aVersion > 3) {
-        fExportOptions = TGlyphExportOptions::FromMask(fds_detail::ReadBE<2>(aStream, u"export options"));
+        fExportOptions = TGlyphExportOptions::FromMask(ReadBigEndian<uint16_t>(aStream, u"export options"));
     }
     if (aVersion > 4) {
         fAutoAttach = StreamReadBoolean(aStream);

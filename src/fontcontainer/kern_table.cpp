@@ -9,15 +9,17 @@
 #include "rtl/strings.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
 
 namespace {
 
-constexpr int32_t kKernPairRecordSize = 6;
-constexpr int32_t kKernSubtableHeaderSize = 6;
-constexpr int32_t kKernFormat0HeaderSize = 8;
+constexpr int32_t kKernHeaderSize = kKernHeaderLayout.Size;
+constexpr int32_t kKernPairRecordSize = kKernPairRecordLayout.Size;
+constexpr int32_t kKernSubtableHeaderSize = kKernSubtableHeaderLayout.Size;
+constexpr int32_t kKernFormat0HeaderSize = kKernFormat0HeaderLayout.Size;
 constexpr uint16_t kKernHorizontalFormat0Coverage = 1;
 
 // searchRange, entrySelector and rangeShift for records of six bytes, each kept to 16 bits: a table of
@@ -46,10 +48,8 @@ int64_t BytesLeft(TStream& aStream) {
     return aStream.Size() - aStream.Position();
 }
 
-void StoreKernPair(uint8_t* aRecord, const TKerningPairEx& aPair) {
-    fds_detail::StoreBE<2>(aRecord, aPair.Left);
-    fds_detail::StoreBE<2>(aRecord + 2, aPair.Right);
-    fds_detail::StoreBE<2>(aRecord + 4, static_cast<uint16_t>(aPair.Value));
+TKernPairRecord KernPairRecordOf(const TKerningPairEx& aPair) {
+    return {aPair.Left, aPair.Right, aPair.Value};
 }
 
 int CompareKernPairs(TKerningPairEx* const& a, TKerningPairEx* const& b) {
@@ -65,7 +65,7 @@ int CompareKernPairs(TKerningPairEx* const& a, TKerningPairEx* const& b) {
 } // namespace
 
 TTableKern::TTableKern(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("kern"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableKern::~TTableKern() {
@@ -129,15 +129,17 @@ int32_t TTableKern::KerningPairIndex(int32_t KerningLeft, int32_t KerningRight) 
 void TTableKern::LoadFromStream(TStream& StreamData) {
     Clear();
     const int64_t start = StreamData.Position();
-    if (BytesLeft(StreamData) < 4) {
+    if (BytesLeft(StreamData) < kKernHeaderSize) {
         LogFontWarningFmt(u"'kern' table of %d bytes ends inside its header",
                           {static_cast<int32_t>(BytesLeft(StreamData))});
         Version = 0;
         return;
     }
-    Version = ReadUInt16BE(StreamData);
-    const uint16_t nTables = ReadUInt16BE(StreamData);
-    int64_t subtableStart = start + 4;
+    TKernHeader header;
+    kKernHeaderLayout.Read(StreamData, header);
+    Version = header.version;
+    const uint16_t nTables = header.nTables;
+    int64_t subtableStart = start + kKernHeaderSize;
     bool format0Read = false;
     for (int32_t i = 0; i < nTables; ++i) {
         if (StreamData.Size() - subtableStart < kKernSubtableHeaderSize) {
@@ -145,10 +147,12 @@ void TTableKern::LoadFromStream(TStream& StreamData) {
             return;
         }
         StreamData.SetPosition(subtableStart);
-        const uint16_t subtableVersion = ReadUInt16BE(StreamData);
-        const uint16_t length = ReadUInt16BE(StreamData);
-        const uint16_t coverage = ReadUInt16BE(StreamData);
-        const int32_t format = coverage >> 8;
+        TKernSubtableHeader subtable;
+        kKernSubtableHeaderLayout.Read(StreamData, subtable);
+        const uint16_t subtableVersion = subtable.version;
+        const uint16_t length = subtable.length;
+        // The format is coverage's high byte.
+        const int32_t format = subtable.coverage >> 8;
         if (format == 2) {
             TWarningCollector::AddFmt(u"Unsupported Kern FormatType %d Version %d.",
                                       {format, int32_t{subtableVersion}});
@@ -172,10 +176,12 @@ void TTableKern::LoadFormat0Body(TStream& StreamData) {
         LogFontWarningFmt(u"'kern' table ends inside its format 0 subtable header", {});
         return;
     }
-    const uint16_t nPairs = ReadUInt16BE(StreamData);
-    const uint16_t searchRange = ReadUInt16BE(StreamData);
-    const uint16_t entrySelector = ReadUInt16BE(StreamData);
-    const uint16_t rangeShift = ReadUInt16BE(StreamData);
+    TKernFormat0Header header;
+    kKernFormat0HeaderLayout.Read(StreamData, header);
+    const uint16_t nPairs = header.nPairs;
+    const uint16_t searchRange = header.searchRange;
+    const uint16_t entrySelector = header.entrySelector;
+    const uint16_t rangeShift = header.rangeShift;
     const TKernSearchValues expected = KernSearchValues(nPairs);
     if (searchRange != expected.searchRange) {
         TWarningCollector::AddFmt(
@@ -207,22 +213,21 @@ void TTableKern::LoadFormat0Body(TStream& StreamData) {
 void TTableKern::SaveToStream(TStream& StreamData) {
     SortPairs();
     const int32_t nPairs = Count();
-    const size_t headerSize = nPairs > 0 ? 4 + kKernSubtableHeaderSize + kKernFormat0HeaderSize : 4;
-    std::vector<uint8_t> bytes(headerSize + static_cast<size_t>(nPairs) * kKernPairRecordSize);
-    fds_detail::StoreBE<2>(&bytes[0], Version);
-    fds_detail::StoreBE<2>(&bytes[2], nPairs > 0 ? 1 : 0);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kKernHeaderSize + kKernSubtableHeaderSize + kKernFormat0HeaderSize +
+                  static_cast<size_t>(nPairs) * kKernPairRecordSize);
+    kKernHeaderLayout.Append(bytes, TKernHeader{Version, static_cast<uint16_t>(nPairs > 0 ? 1 : 0)});
     if (nPairs > 0) {
         const TKernSearchValues search = KernSearchValues(nPairs);
-        const int64_t subtableLength = 14 + int64_t{kKernPairRecordSize} * nPairs;
-        fds_detail::StoreBE<2>(&bytes[4], 0);
-        fds_detail::StoreBE<2>(&bytes[6], static_cast<uint16_t>(subtableLength));
-        fds_detail::StoreBE<2>(&bytes[8], kKernHorizontalFormat0Coverage);
-        fds_detail::StoreBE<2>(&bytes[10], static_cast<uint16_t>(nPairs));
-        fds_detail::StoreBE<2>(&bytes[12], search.searchRange);
-        fds_detail::StoreBE<2>(&bytes[14], search.entrySelector);
-        fds_detail::StoreBE<2>(&bytes[16], search.rangeShift);
+        const int64_t subtableLength =
+            kKernSubtableHeaderSize + kKernFormat0HeaderSize + int64_t{kKernPairRecordSize} * nPairs;
+        kKernSubtableHeaderLayout.Append(bytes, TKernSubtableHeader{0, static_cast<uint16_t>(subtableLength),
+                                                                    kKernHorizontalFormat0Coverage});
+        kKernFormat0HeaderLayout.Append(bytes,
+                                        TKernFormat0Header{static_cast<uint16_t>(nPairs), search.searchRange,
+                                                           search.entrySelector, search.rangeShift});
         for (int32_t i = 0; i < nPairs; ++i) {
-            StoreKernPair(&bytes[headerSize + static_cast<size_t>(i) * kKernPairRecordSize], *Get(i));
+            kKernPairRecordLayout.Append(bytes, KernPairRecordOf(*Get(i)));
         }
     }
     StreamData.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -245,10 +250,10 @@ void TTableKern::AddKerningPairRecords(TStream& StreamData, int32_t aCount) {
     StreamData.ReadBuffer(records.data(), static_cast<int64_t>(records.size()));
     fKerningPairListNew.SetCapacity(Count() + aCount);
     for (int32_t i = 0; i < aCount; ++i) {
-        const uint8_t* record = &records[static_cast<size_t>(i) * kKernPairRecordSize];
-        AddKerningPairNew(static_cast<int32_t>(fds_detail::LoadBE<2>(record)),
-                          static_cast<int32_t>(fds_detail::LoadBE<2>(record + 2)),
-                          static_cast<int32_t>(fds_detail::LoadBE<2>(record + 4)));
+        TKernPairRecord record;
+        kKernPairRecordLayout.Load(
+            std::span<const uint8_t>(records).subspan(static_cast<size_t>(i) * kKernPairRecordSize), record);
+        AddKerningPairNew(record.left, record.right, record.value);
     }
 }
 
@@ -257,12 +262,10 @@ void TTableKern::SaveKerningPairsToStream(TStream& StreamData,
     const int64_t countPosition = StreamData.Position();
     WriteUInt16BE(StreamData, 0);
     uint16_t written = 0;
-    uint8_t record[kKernPairRecordSize];
     for (int32_t i = Count() - 1; i >= 0; --i) {
         const TKerningPairEx* pair = Get(i);
         if (TheSelectedGlyphList.GetSelected(pair->Left) || TheSelectedGlyphList.GetSelected(pair->Right)) {
-            StoreKernPair(record, *pair);
-            StreamData.WriteBuffer(record, kKernPairRecordSize);
+            kKernPairRecordLayout.Write(StreamData, KernPairRecordOf(*pair));
             ++written;
         }
     }

@@ -15,6 +15,7 @@
 
 #include "fontdata/records/table_base.h"
 #include "fontdata/records/table_list_items.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -24,12 +25,64 @@ namespace qm {
 class TSelectedGlyphList;
 class TStream;
 
+struct TKernHeader {
+    uint16_t version = 0;
+    uint16_t nTables = 0;
+};
+constexpr TRecordLayout kKernHeaderLayout{
+    TRecordField{u"version", &TKernHeader::version},
+    TRecordField{u"nTables", &TKernHeader::nTables},
+};
+static_assert(kKernHeaderLayout.Size == 4);
+
+struct TKernSubtableHeader {
+    uint16_t version = 0;
+    uint16_t length = 0;
+    uint16_t coverage = 0;
+};
+constexpr TRecordLayout kKernSubtableHeaderLayout{
+    TRecordField{u"version", &TKernSubtableHeader::version},
+    TRecordField{u"length", &TKernSubtableHeader::length},
+    TRecordField{u"coverage", &TKernSubtableHeader::coverage},
+};
+static_assert(kKernSubtableHeaderLayout.Size == 6);
+
+// What a format 0 subtable has after its subtable header; nPairs pair records follow.
+struct TKernFormat0Header {
+    uint16_t nPairs = 0;
+    uint16_t searchRange = 0;
+    uint16_t entrySelector = 0;
+    uint16_t rangeShift = 0;
+};
+constexpr TRecordLayout kKernFormat0HeaderLayout{
+    TRecordField{u"nPairs", &TKernFormat0Header::nPairs},
+    TRecordField{u"searchRange", &TKernFormat0Header::searchRange},
+    TRecordField{u"entrySelector", &TKernFormat0Header::entrySelector},
+    TRecordField{u"rangeShift", &TKernFormat0Header::rangeShift},
+};
+static_assert(kKernFormat0HeaderLayout.Size == 8);
+
+// Also the record of the pair snapshots of LoadKerningPairsFromStream and SaveKerningPairsToStream.
+struct TKernPairRecord {
+    uint16_t left = 0;
+    uint16_t right = 0;
+    int16_t value = 0;
+};
+constexpr TRecordLayout kKernPairRecordLayout{
+    TRecordField{u"left", &TKernPairRecord::left},
+    TRecordField{u"right", &TKernPairRecord::right},
+    TRecordField{u"value", &TKernPairRecord::value},
+};
+static_assert(kKernPairRecordLayout.Size == 6);
+
 // Owns its pairs.
 class TKerningPairListNew : public TObjectList<TKerningPairEx> {};
 
 class TTableKern : public TFontTable {
     QM_CLASS(TTableKern, TFontTable, .LogTagName = u"TTableKern")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("kern");
     // The format's pair count is 16 bits wide.
     static constexpr int32_t kMaxKerningPairs = 65535;
 

@@ -5,13 +5,15 @@
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/gdef_records.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
@@ -32,8 +34,6 @@ namespace {
 
 // The GlyphClassDef values and the glyph types they stand for.
 constexpr int32_t kHighestGlyphClass = 4;
-// A Device table's deltaFormat that makes it a VariationIndex table.
-constexpr uint16_t kVariationIndexFormat = 0x8000;
 
 // The bytes from the position to the end of the table (0 past it).
 int64_t BytesLeft(TOpenTypeFeatureFontStream& aTable) {
@@ -93,41 +93,47 @@ void TGDEFOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
                                   {table.Size()});
         return;
     }
-    const uint16_t majorVersion = ReadUInt16BE(table);
-    const uint16_t minorVersion = ReadUInt16BE(table);
-    if (majorVersion != 1) {
+    // The version decides how much of the header there is; attachListOffset is read and not followed:
+    // attachment points are not kept.
+    TGDEFHeader header;
+    kGDEFHeaderV10Layout.Read(table, header);
+    if (header.majorVersion != 1) {
         return;
     }
-    const int64_t headerRest = minorVersion >= 3 ? 14 : (minorVersion == 2 ? 10 : 8);
-    if (BytesLeft(table) < headerRest) {
+    const int64_t headerSize = header.minorVersion >= 3   ? kGDEFHeaderV13Layout.Size
+                               : header.minorVersion == 2 ? kGDEFHeaderV12Layout.Size
+                                                          : kGDEFHeaderV10Layout.Size;
+    if (table.Size() < headerSize) {
         TWarningCollector::AddFmt(
             u"[GDEF] The header of version 1.%d needs %d bytes, the table has %d; it is "
             u"ignored.",
-            {minorVersion, 4 + headerRest, table.Size()});
+            {header.minorVersion, headerSize, table.Size()});
         return;
     }
-    const uint16_t glyphClassDefOffset = ReadUInt16BE(table);
-    ReadUInt16BE(table); // attachListOffset: attachment points are not kept
-    const uint16_t ligCaretListOffset = ReadUInt16BE(table);
-    const uint16_t markAttachClassDefOffset = ReadUInt16BE(table);
-    const uint16_t markGlyphSetsDefOffset = minorVersion >= 2 ? ReadUInt16BE(table) : 0;
-    const uint32_t itemVarStoreOffset = minorVersion >= 3 ? StreamReadULongBigEndian(table) : 0;
+    table.SetPosition(0);
+    if (header.minorVersion >= 3) {
+        kGDEFHeaderV13Layout.Read(table, header);
+    } else if (header.minorVersion == 2) {
+        kGDEFHeaderV12Layout.Read(table, header);
+    } else {
+        kGDEFHeaderV10Layout.Read(table, header);
+    }
 
     // The store comes before the carets, whose variation indexes refer to it.
-    if (glyphClassDefOffset != 0) {
-        ReadGlyphClassDef(table, glyphClassDefOffset);
+    if (header.glyphClassDefOffset != 0) {
+        ReadGlyphClassDef(table, header.glyphClassDefOffset);
     }
-    if (itemVarStoreOffset != 0) {
-        ReadItemVariationStore(table, itemVarStoreOffset);
+    if (header.itemVarStoreOffset != 0) {
+        ReadItemVariationStore(table, header.itemVarStoreOffset);
     }
-    if (ligCaretListOffset != 0) {
-        ReadLigCaretList(table, ligCaretListOffset);
+    if (header.ligCaretListOffset != 0) {
+        ReadLigCaretList(table, header.ligCaretListOffset);
     }
-    if (markAttachClassDefOffset != 0) {
-        ReadMarkAttachClassDef(table, markAttachClassDefOffset);
+    if (header.markAttachClassDefOffset != 0) {
+        ReadMarkAttachClassDef(table, header.markAttachClassDefOffset);
     }
-    if (markGlyphSetsDefOffset != 0) {
-        ReadMarkGlyphSets(table, markGlyphSetsDefOffset);
+    if (header.markGlyphSetsDefOffset != 0) {
+        ReadMarkGlyphSets(table, header.markGlyphSetsDefOffset);
     }
 }
 
@@ -174,11 +180,12 @@ void TGDEFOpenTypeFeatureSetReader::ReadItemVariationStore(TOpenTypeFeatureFontS
 }
 
 void TGDEFOpenTypeFeatureSetReader::ReadLigCaretList(TOpenTypeFeatureFontStream& aTable, uint32_t aOffset) {
-    if (!SeekChecked(aTable, aOffset, 4, u"ligCaretListOffset")) {
+    if (!SeekChecked(aTable, aOffset, kLigCaretListHeadLayout.Size, u"ligCaretListOffset")) {
         return;
     }
-    const uint16_t coverageOffset = ReadUInt16BE(aTable);
-    const int32_t ligGlyphCount = ReadUInt16BE(aTable);
+    TGDEFCoveredListHead head;
+    kLigCaretListHeadLayout.Read(aTable, head);
+    const int32_t ligGlyphCount = head.count;
     if (2 * static_cast<int64_t>(ligGlyphCount) > BytesLeft(aTable)) {
         TWarningCollector::AddFmt(u"[GDEF] LigCaretList ligGlyphCount %d runs past the end of the table; the "
                                   u"ligature carets are skipped.",
@@ -187,9 +194,9 @@ void TGDEFOpenTypeFeatureSetReader::ReadLigCaretList(TOpenTypeFeatureFontStream&
     }
     std::vector<uint16_t> ligGlyphOffsets(static_cast<size_t>(ligGlyphCount));
     for (uint16_t& offset : ligGlyphOffsets) {
-        offset = ReadUInt16BE(aTable);
+        offset = ReadBigEndian<uint16_t>(aTable, u"ligGlyphOffsets");
     }
-    if (!SeekChecked(aTable, static_cast<int64_t>(aOffset) + coverageOffset, 2,
+    if (!SeekChecked(aTable, static_cast<int64_t>(aOffset) + head.coverageOffset, 2,
                      u"LigCaretList coverageOffset")) {
         return;
     }
@@ -220,45 +227,49 @@ void TGDEFOpenTypeFeatureSetReader::ReadLigCaretList(TOpenTypeFeatureFontStream&
 
 bool TGDEFOpenTypeFeatureSetReader::ReadLigGlyph(TOpenTypeFeatureFontStream& aTable, int64_t aStart,
                                                  int32_t aGlyphIndex) {
-    if (!SeekChecked(aTable, aStart, 2, u"ligGlyphOffset")) {
+    if (!SeekChecked(aTable, aStart, kLigGlyphHeadLayout.Size, u"ligGlyphOffset")) {
         return false;
     }
-    const int32_t caretCount = ReadUInt16BE(aTable);
-    if (2 * static_cast<int64_t>(caretCount) > BytesLeft(aTable)) {
+    TLigGlyphHead head;
+    kLigGlyphHeadLayout.Read(aTable, head);
+    if (2 * static_cast<int64_t>(head.caretCount) > BytesLeft(aTable)) {
         TWarningCollector::AddFmt(
             u"[GDEF] LigGlyph caretCount %d of glyph %d runs past the end of the table; "
             u"the remaining ligature carets are skipped.",
-            {caretCount, aGlyphIndex});
+            {head.caretCount, aGlyphIndex});
         return false;
     }
-    std::vector<uint16_t> caretValueOffsets(static_cast<size_t>(caretCount));
+    std::vector<uint16_t> caretValueOffsets(static_cast<size_t>(head.caretCount));
     for (uint16_t& offset : caretValueOffsets) {
-        offset = ReadUInt16BE(aTable);
+        offset = ReadBigEndian<uint16_t>(aTable, u"caretValueOffsets");
     }
     TGlyphContainer* glyph = Font().Items(aGlyphIndex);
     TAnchorClass* caretClass = fFeatureSet->AnchorClasses()->ForceClass(u"caret");
-    for (int32_t c = 0; c < caretCount; ++c) {
+    for (int32_t c = 0; c < head.caretCount; ++c) {
         const int64_t caretStart = aStart + caretValueOffsets[static_cast<size_t>(c)];
+        // The format decides the record; contour-point carets (format 2) have no coordinate.
         if (!SeekChecked(aTable, caretStart, 2, u"caretValueOffset")) {
             return false;
         }
-        const uint16_t format = ReadUInt16BE(aTable);
+        TCaretValue caret;
+        caret.caretValueFormat = ReadBigEndian<uint16_t>(aTable, u"caretValueFormat");
+        const uint16_t format = caret.caretValueFormat;
         if (format != 1 && format != 3) {
             continue;
         }
-        if (BytesLeft(aTable) < (format == 3 ? 4 : 2)) {
+        aTable.SetPosition(caretStart);
+        const std::u16string_view missing = format == 3 ? kCaretValueFormat3Layout.Read(aTable, caret)
+                                                        : kCaretValueFormat1Layout.Read(aTable, caret);
+        if (!missing.empty()) {
             TWarningCollector::AddFmt(u"[GDEF] CaretValue format %d of glyph %d is cut off by the end of the "
                                       u"table; the remaining ligature carets are skipped.",
                                       {format, aGlyphIndex});
             return false;
         }
-        const int16_t coordinate = ReadInt16BE(aTable);
+        const int16_t coordinate = caret.coordinate;
         fFeatureSet->Anchors()->ForceAnchor(glyph, caretClass, false, c, nullptr)->fXCoord = coordinate;
-        if (format == 3) {
-            const uint16_t deviceOffset = ReadUInt16BE(aTable);
-            if (deviceOffset != 0) {
-                ReadCaretVariation(aTable, caretStart + deviceOffset, aGlyphIndex, c, coordinate);
-            }
+        if (format == 3 && caret.deviceOffset != 0) {
+            ReadCaretVariation(aTable, caretStart + caret.deviceOffset, aGlyphIndex, c, coordinate);
         }
     }
     return true;
@@ -267,14 +278,16 @@ bool TGDEFOpenTypeFeatureSetReader::ReadLigGlyph(TOpenTypeFeatureFontStream& aTa
 void TGDEFOpenTypeFeatureSetReader::ReadCaretVariation(TOpenTypeFeatureFontStream& aTable,
                                                        int64_t aDeviceStart, int32_t aGlyphIndex,
                                                        int32_t aComponentIndex, int16_t aCoordinate) {
-    if (!SeekChecked(aTable, aDeviceStart, 6, u"CaretValue deviceOffset")) {
+    if (!SeekChecked(aTable, aDeviceStart, kVariationIndexTableLayout.Size, u"CaretValue deviceOffset")) {
         return;
     }
-    const uint16_t outer = ReadUInt16BE(aTable);
-    const uint16_t inner = ReadUInt16BE(aTable);
-    if (ReadUInt16BE(aTable) != kVariationIndexFormat) {
+    TVariationIndexTable variationIndex;
+    kVariationIndexTableLayout.Read(aTable, variationIndex);
+    if (variationIndex.deltaFormat != kVariationIndexDeltaFormat) {
         return; // a hinting Device table: no use without hinting at a size
     }
+    const uint16_t outer = variationIndex.deltaSetOuterIndex;
+    const uint16_t inner = variationIndex.deltaSetInnerIndex;
     TFontContainer& font = Font();
     TItemVariationStore* store = font.ItemVariationStore();
     TVarTupleRefs locations;
@@ -325,11 +338,13 @@ void TGDEFOpenTypeFeatureSetReader::ReadMarkAttachClassDef(TOpenTypeFeatureFontS
 }
 
 void TGDEFOpenTypeFeatureSetReader::ReadMarkGlyphSets(TOpenTypeFeatureFontStream& aTable, uint32_t aOffset) {
-    if (!SeekChecked(aTable, aOffset, 4, u"markGlyphSetsDefOffset")) {
+    if (!SeekChecked(aTable, aOffset, kMarkGlyphSetsHeadLayout.Size, u"markGlyphSetsDefOffset")) {
         return;
     }
-    ReadUInt16BE(aTable); // format: 1 is the only one
-    const int32_t count = ReadUInt16BE(aTable);
+    // The format is not checked: 1 is the only one.
+    TMarkGlyphSetsHead head;
+    kMarkGlyphSetsHeadLayout.Read(aTable, head);
+    const int32_t count = head.markGlyphSetCount;
     if (4 * static_cast<int64_t>(count) > BytesLeft(aTable)) {
         TWarningCollector::AddFmt(
             u"[GDEF] MarkGlyphSetsDef markGlyphSetCount %d runs past the end of the table; "
@@ -339,7 +354,7 @@ void TGDEFOpenTypeFeatureSetReader::ReadMarkGlyphSets(TOpenTypeFeatureFontStream
     }
     std::vector<uint32_t> coverageOffsets(static_cast<size_t>(count));
     for (uint32_t& offset : coverageOffsets) {
-        offset = StreamReadULongBigEndian(aTable);
+        offset = ReadBigEndian<uint32_t>(aTable, u"coverageOffsets");
     }
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
     // A table may hold thousands of sets, and trying every number anew for each name would cost the

@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/records/table_records.h"
 #include "fontio/export_options.h"
 #include "fontio/table_order.h"
 #include "layout/model/feature_tags.h"
@@ -14,36 +15,28 @@
 #include "variation/named_instances.h"
 #include "variation/variable_font_subsets.h"
 
+#include <span>
+
 namespace qm {
 
 namespace {
 
-// checkSumAdjustment sits at this offset of the head table's data.
-constexpr int64_t kHeadCheckSumAdjustmentOffset = 8;
+constexpr int64_t kHeadCheckSumAdjustmentOffset = TTableHead::TFields::Layout.OffsetOf(u"checkSumAdjustment");
 // Table records hold 32-bit offsets and lengths.
 constexpr int64_t kMaxTableRecordValue = 0xFFFFFFFF;
-
-void StoreBigEndianU16(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
-    aBytes[aAt] = static_cast<uint8_t>(aValue >> 8);
-    aBytes[aAt + 1] = static_cast<uint8_t>(aValue);
-}
-
-void StoreBigEndianU32(std::vector<uint8_t>& aBytes, size_t aAt, uint32_t aValue) {
-    StoreBigEndianU16(aBytes, aAt, aValue >> 16);
-    StoreBigEndianU16(aBytes, aAt + 2, aValue & 0xFFFF);
-}
+constexpr int64_t kOffsetTableSize = kOffsetTableLayout.Size;
+constexpr int64_t kTableRecordSize = kTableRecordLayout.Size;
 
 uint32_t WordSumOf(const std::vector<uint8_t>& aBytes) {
     uint32_t sum = 0;
     for (size_t i = 0; i + 3 < aBytes.size(); i += 4) {
-        sum += (static_cast<uint32_t>(aBytes[i]) << 24) | (static_cast<uint32_t>(aBytes[i + 1]) << 16) |
-               (static_cast<uint32_t>(aBytes[i + 2]) << 8) | aBytes[i + 3];
+        sum += LoadBigEndian<uint32_t>(aBytes.data() + i);
     }
     return sum;
 }
 
 bool IsHeadTag(const TTag& aTag) {
-    return SameTag(aTag, Tag("head"));
+    return SameTag(aTag, TTableHead::kTableTag);
 }
 
 } // namespace
@@ -131,11 +124,9 @@ void TOpenTypeExporter::WriteOffsetTable() {
     const TBinarySearchHeader search =
         CalcBinarySearchHeader(numTables, static_cast<int32_t>(kTableRecordSize));
     fDirectory.assign(static_cast<size_t>(kOffsetTableSize + kTableRecordSize * numTables), 0);
-    StoreBigEndianU32(fDirectory, 0, fVersion);
-    StoreBigEndianU16(fDirectory, 4, static_cast<uint32_t>(numTables));
-    StoreBigEndianU16(fDirectory, 6, search.searchRange);
-    StoreBigEndianU16(fDirectory, 8, search.entrySelector);
-    StoreBigEndianU16(fDirectory, 10, search.rangeShift);
+    const TOffsetTable offsetTable{fVersion, static_cast<uint16_t>(numTables), search.searchRange,
+                                   search.entrySelector, search.rangeShift};
+    kOffsetTableLayout.Store(fDirectory, offsetTable);
     fStream->SetPosition(fStreamStartPos);
     // The records are written in full here and again table by table, so the directory has its final
     // size before any table data follow it.
@@ -200,13 +191,9 @@ void TOpenTypeExporter::WriteTable(TFontTable& aTable, int32_t aSlot) {
     fTotalChecksum += checksum;
 
     const size_t at = static_cast<size_t>(kOffsetTableSize + kTableRecordSize * aSlot);
-    const TTag& tag = aTable.TableTag();
-    for (int i = 0; i < 4; ++i) {
-        fDirectory[at + static_cast<size_t>(i)] = i < tag.Count() ? tag[i] : static_cast<uint8_t>(' ');
-    }
-    StoreBigEndianU32(fDirectory, at + 4, checksum);
-    StoreBigEndianU32(fDirectory, at + 8, static_cast<uint32_t>(start - fStreamStartPos));
-    StoreBigEndianU32(fDirectory, at + 12, static_cast<uint32_t>(end - start));
+    const TTableRecord record{aTable.TableTag(), checksum, static_cast<uint32_t>(start - fStreamStartPos),
+                              static_cast<uint32_t>(end - start)};
+    kTableRecordLayout.Store(std::span<uint8_t>(fDirectory).subspan(at), record);
     fStream->SetPosition(fStreamStartPos + static_cast<int64_t>(at));
     fStream->WriteBuffer(fDirectory.data() + at, kTableRecordSize);
 }

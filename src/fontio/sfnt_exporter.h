@@ -116,8 +116,6 @@ public:
     static constexpr uint32_t kVersionTrueType = 0x00010000;
     static constexpr uint32_t kVersionCFF = 0x4F54544F; // "OTTO"
     static constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
-    static constexpr int64_t kOffsetTableSize = 12;
-    static constexpr int64_t kTableRecordSize = 16;
 
 protected:
     // Preparing the working copy and building its tables into FontTables() (10% to 66%). Here the

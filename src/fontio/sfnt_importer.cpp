@@ -5,10 +5,11 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontdata/records/table_list_items.h"
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "fontio/charmap_name_colour_import.h"
 #include "fontio/feature_array.h"
@@ -18,6 +19,7 @@
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
+#include "foundation/stream_helpers.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_scripts.h"
@@ -31,7 +33,6 @@
 #include "rtl/strings.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cmap/cmap_table.h"
-#include "sfnt/post_table.h"
 #include "sfnt/colour_tables.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
@@ -39,6 +40,7 @@
 #include "sfnt/meta_table.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/raw_table_holders.h"
 #include "sfnt/svg_table.h"
 #include "sfnt/volt_source_table.h"
@@ -47,6 +49,7 @@
 #include <cmath>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -56,8 +59,6 @@ namespace {
 
 // The first byte a table may start at: the offset table and at least the records of five tables.
 constexpr uint32_t kFirstValidTableOffset = 96;
-constexpr int64_t kOffsetTableSize = 12;
-constexpr int64_t kTableRecordSize = 16;
 // Directory reading takes the first 20 percent of the progress, the outlines the rest.
 constexpr int32_t kDirectoryProgressShare = 20;
 // The global metrics' flag of a last-resort font (the cmap has a format 13 subtable).
@@ -83,7 +84,8 @@ bool IsDroppedTableTag(std::string_view aTag) {
 
 // The tables other tables take their counts from, read in the first pass.
 bool IsFirstPassTag(std::string_view aTag) {
-    return aTag == "head" || aTag == "hhea" || aTag == "maxp" || aTag == "vhea";
+    return aTag == TTableHead::kTableTag.Bytes() || aTag == TTableHhea::kTableTag.Bytes() ||
+           aTag == TTableMaxp::kTableTag.Bytes() || aTag == TTableVhea::kTableTag.Bytes();
 }
 
 struct THooks {
@@ -103,8 +105,38 @@ TStream& TableData(TStreamTable& aTable) {
     return aTable.MemoryStream();
 }
 
-template <class T> T* TableAs(const TFontTables& aTables, const TTag& aTag) {
-    return dynamic_cast<T*>(aTables.TableByName(aTag));
+// Hands a variation table, when the font has one, to the variation importer's reader of it.
+void LoadVariationTable(TStreamTable* aTable, TVarImporter& aImporter,
+                        void (TVarImporter::*aLoad)(TStream&)) {
+    if (aTable != nullptr) {
+        (aImporter.*aLoad)(TableData(*aTable));
+    }
+}
+
+// The table of class T in the list (found by the class's tag), or null.
+template <class T> T* TableOfClass(const TFontTables& aTables) {
+    return dynamic_cast<T*>(aTables.TableByName(T::kTableTag));
+}
+
+// The table of class T, one every font has: raises "The font is not valid, as the %s table is missing."
+// when the list lacks it. The directory step asks it first, so later steps take such a table as there.
+template <class T> T& RequiredTableOfClass(const TFontTables& aTables) {
+    T* table = TableOfClass<T>(aTables);
+    if (table == nullptr) {
+        const std::string_view tag = T::kTableTag.Bytes();
+        RaiseFontExceptionFmt(u"The font is not valid, as the %s table is missing.",
+                              {std::u16string(tag.begin(), tag.end())});
+    }
+    return *table;
+}
+
+// A tag the importer reads with its own table class, and how to make that class's table.
+struct TTableClassOfTag {
+    std::string_view Tag;
+    TFontTableClass Create;
+};
+template <class T> TTableClassOfTag TableClassOfTag() {
+    return {T::kTableTag.Bytes(), FontTableClassOf<T>()};
 }
 
 } // namespace
@@ -134,100 +166,43 @@ bool TOpenTypeImporter::HasVOLTSourceCompileHook() {
 TFontTable* TOpenTypeImporter::FontTableByTag(const TTag& aTag) const {
     return fFontTables->TableByName(aTag);
 }
-TTableHead* TOpenTypeImporter::FontTableHead() const {
-    return TableAs<TTableHead>(*fFontTables, Tag("head"));
-}
-TTableHhea* TOpenTypeImporter::FontTableHhea() const {
-    return TableAs<TTableHhea>(*fFontTables, Tag("hhea"));
-}
-TTableMaxp* TOpenTypeImporter::FontTableMaxp() const {
-    return TableAs<TTableMaxp>(*fFontTables, Tag("maxp"));
-}
-TTableVhea* TOpenTypeImporter::FontTableVhea() const {
-    return TableAs<TTableVhea>(*fFontTables, Tag("vhea"));
-}
-TTableHmtx* TOpenTypeImporter::FontTableHmtx() const {
-    return TableAs<TTableHmtx>(*fFontTables, Tag("hmtx"));
-}
-TTableVmtx* TOpenTypeImporter::FontTableVmtx() const {
-    return TableAs<TTableVmtx>(*fFontTables, Tag("vmtx"));
-}
-TTableLoca* TOpenTypeImporter::FontTableLoca() const {
-    return TableAs<TTableLoca>(*fFontTables, Tag("loca"));
-}
-TTableGlyf* TOpenTypeImporter::FontTableGlyf() const {
-    return TableAs<TTableGlyf>(*fFontTables, Tag("glyf"));
-}
-TTableCmap* TOpenTypeImporter::FontTableCmap() const {
-    return TableAs<TTableCmap>(*fFontTables, Tag("cmap"));
-}
-TTablePost* TOpenTypeImporter::FontTablePost() const {
-    return TableAs<TTablePost>(*fFontTables, Tag("post"));
-}
-TTableName* TOpenTypeImporter::FontTableName() const {
-    return TableAs<TTableName>(*fFontTables, Tag("name"));
-}
-TTableOS_2* TOpenTypeImporter::FontTableOS_2() const {
-    return TableAs<TTableOS_2>(*fFontTables, Tag("OS/2"));
-}
-TTableGasp* TOpenTypeImporter::FontTableGasp() const {
-    return TableAs<TTableGasp>(*fFontTables, Tag("gasp"));
-}
-TTableMeta* TOpenTypeImporter::FontTableMeta() const {
-    return TableAs<TTableMeta>(*fFontTables, Tag("meta"));
-}
-TTableCFF* TOpenTypeImporter::FontTableCFF() const {
-    return TableAs<TTableCFF>(*fFontTables, Tag("CFF "));
-}
-TTableCFF2* TOpenTypeImporter::FontTableCFF2() const {
-    return TableAs<TTableCFF2>(*fFontTables, Tag("CFF2"));
-}
-TTableGDEF* TOpenTypeImporter::FontTableGDEF() const {
-    return TableAs<TTableGDEF>(*fFontTables, Tag("GDEF"));
-}
-TTableGSUB* TOpenTypeImporter::FontTableGSUB() const {
-    return TableAs<TTableGSUB>(*fFontTables, Tag("GSUB"));
-}
-TTableGPOS* TOpenTypeImporter::FontTableGPOS() const {
-    return TableAs<TTableGPOS>(*fFontTables, Tag("GPOS"));
-}
-TTableTSIV* TOpenTypeImporter::FontTableTSIV() const {
-    return TableAs<TTableTSIV>(*fFontTables, Tag("TSIV"));
-}
-
-TTableFvar* TOpenTypeImporter::FontTableFvar() const {
-    return TableAs<TTableFvar>(*fFontTables, Tag("fvar"));
-}
-TTableAvar* TOpenTypeImporter::FontTableAvar() const {
-    return TableAs<TTableAvar>(*fFontTables, Tag("avar"));
-}
-TTableGvar* TOpenTypeImporter::FontTableGvar() const {
-    return TableAs<TTableGvar>(*fFontTables, Tag("gvar"));
-}
-TTableSTAT* TOpenTypeImporter::FontTableSTAT() const {
-    return TableAs<TTableSTAT>(*fFontTables, Tag("STAT"));
-}
-TTableMVAR* TOpenTypeImporter::FontTableMVAR() const {
-    return TableAs<TTableMVAR>(*fFontTables, Tag("MVAR"));
-}
-TTableHVAR* TOpenTypeImporter::FontTableHVAR() const {
-    return TableAs<TTableHVAR>(*fFontTables, Tag("HVAR"));
-}
-TTableVVAR* TOpenTypeImporter::FontTableVVAR() const {
-    return TableAs<TTableVVAR>(*fFontTables, Tag("VVAR"));
-}
-TTableKern* TOpenTypeImporter::FontTableKern() const {
-    return TableAs<TTableKern>(*fFontTables, Tag("kern"));
-}
-TTableCOLR* TOpenTypeImporter::FontTableCOLR() const {
-    return TableAs<TTableCOLR>(*fFontTables, Tag("COLR"));
-}
-TTableCPAL* TOpenTypeImporter::FontTableCPAL() const {
-    return TableAs<TTableCPAL>(*fFontTables, Tag("CPAL"));
-}
-TTableSVG* TOpenTypeImporter::FontTableSVG() const {
-    return TableAs<TTableSVG>(*fFontTables, Tag("SVG "));
-}
+// Each accessor names its table by its class's tag.
+#define QM_IMPORTER_TABLE(Name)                                                                              \
+    TTable##Name* TOpenTypeImporter::FontTable##Name() const {                                               \
+        return TableOfClass<TTable##Name>(*fFontTables);                                                     \
+    }
+QM_IMPORTER_TABLE(Head)
+QM_IMPORTER_TABLE(Hhea)
+QM_IMPORTER_TABLE(Maxp)
+QM_IMPORTER_TABLE(Vhea)
+QM_IMPORTER_TABLE(Hmtx)
+QM_IMPORTER_TABLE(Vmtx)
+QM_IMPORTER_TABLE(Loca)
+QM_IMPORTER_TABLE(Glyf)
+QM_IMPORTER_TABLE(Cmap)
+QM_IMPORTER_TABLE(Post)
+QM_IMPORTER_TABLE(Name)
+QM_IMPORTER_TABLE(OS_2)
+QM_IMPORTER_TABLE(Gasp)
+QM_IMPORTER_TABLE(Meta)
+QM_IMPORTER_TABLE(CFF)
+QM_IMPORTER_TABLE(CFF2)
+QM_IMPORTER_TABLE(GDEF)
+QM_IMPORTER_TABLE(GSUB)
+QM_IMPORTER_TABLE(GPOS)
+QM_IMPORTER_TABLE(TSIV)
+QM_IMPORTER_TABLE(Fvar)
+QM_IMPORTER_TABLE(Avar)
+QM_IMPORTER_TABLE(Gvar)
+QM_IMPORTER_TABLE(STAT)
+QM_IMPORTER_TABLE(MVAR)
+QM_IMPORTER_TABLE(HVAR)
+QM_IMPORTER_TABLE(VVAR)
+QM_IMPORTER_TABLE(Kern)
+QM_IMPORTER_TABLE(COLR)
+QM_IMPORTER_TABLE(CPAL)
+QM_IMPORTER_TABLE(SVG)
+#undef QM_IMPORTER_TABLE
 
 bool TOpenTypeImporter::HasPostscriptNames() const {
     const TTablePost* post = FontTablePost();
@@ -280,32 +255,23 @@ void TOpenTypeImporter::ImportFromStream(TStream& aStream, TImportContext aConte
 }
 
 bool TOpenTypeImporter::IsValidTrueType(const std::u16string& Filename) {
+    constexpr int64_t kMagicNumberAt = TTableHead::TFields::Layout.OffsetOf(u"magicNumber");
     try {
         TFileStream file(Filename, TFileMode::fmOpenRead);
         const int64_t fileSize = file.Size();
-        (void)StreamReadULongBigEndian(file);
-        const uint16_t numTables = ReadUInt16BE(file);
-        if (numTables == 0) {
-            return false;
-        }
-        file.Seek(6, TSeekOrigin::soCurrent);
+        TTableDirectory directory;
+        qm::ReadTableDirectory(file, directory);
         bool headConfirmed = false;
-        for (uint16_t i = 0; i < numTables; ++i) {
-            file.SetPosition(kOffsetTableSize + kTableRecordSize * i);
-            uint8_t tag[4];
-            file.ReadBuffer(tag, 4);
-            (void)StreamReadULongBigEndian(file);
-            const uint32_t offset = StreamReadULongBigEndian(file);
-            const uint32_t length = StreamReadULongBigEndian(file);
+        for (const TTableRecord& record : directory.Records) {
             // 64-bit sum: a hostile record must not wrap round to a small end.
-            if (static_cast<int64_t>(offset) + length > fileSize) {
+            if (static_cast<int64_t>(record.offset) + record.length > fileSize) {
                 return false;
             }
-            if (std::string_view(reinterpret_cast<const char*>(tag), 4) == "head") {
-                if (static_cast<int64_t>(offset) + 16 > fileSize) {
+            if (record.tableTag.Bytes() == "head") {
+                if (static_cast<int64_t>(record.offset) + kMagicNumberAt + 4 > fileSize) {
                     return false;
                 }
-                file.SetPosition(static_cast<int64_t>(offset) + 12);
+                file.SetPosition(static_cast<int64_t>(record.offset) + kMagicNumberAt);
                 if (StreamReadULongBigEndian(file) != TTableHead::kMagicNumber) {
                     return false;
                 }
@@ -326,7 +292,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
     if (IsDroppedTableTag(tag)) {
         return nullptr;
     }
-    if (tag == "cmap") {
+    if (tag == TTableCmap::kTableTag.Bytes()) {
         auto table = std::make_unique<TTableCmap>(aTag);
         if (const TTableMaxp* maxp = FontTableMaxp()) {
             table->InitializeNumGlyphs(maxp->NumGlyphs());
@@ -336,7 +302,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
     if (tag == "cvt " || tag == "fpgm" || tag == "prep") {
         return std::make_unique<TTableHinting>(aTag);
     }
-    if (tag == "hmtx") {
+    if (tag == TTableHmtx::kTableTag.Bytes()) {
         // Without hhea the metrics count is unknown; the import then fails for the missing hhea.
         if (FontTableHhea() == nullptr) {
             return nullptr;
@@ -350,7 +316,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         }
         return table;
     }
-    if (tag == "vmtx") {
+    if (tag == TTableVmtx::kTableTag.Bytes()) {
         // Without vhea the count of long records is unknown: the font still opens, without vertical
         // metrics, rather than failing over a table it can do without.
         const TTableVhea* vhea = FontTableVhea();
@@ -365,7 +331,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         }
         return table;
     }
-    if (tag == "loca") {
+    if (tag == TTableLoca::kTableTag.Bytes()) {
         auto table = std::make_unique<TTableLoca>(aTag);
         if (const TTableHead* head = FontTableHead()) {
             table->indexToLocFormat = head->IndexToLocFormat;
@@ -383,34 +349,25 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         }
         return table;
     }
-    if (tag == "CFF ") {
+    if (tag == TTableCFF::kTableTag.Bytes()) {
         auto table = std::make_unique<TTableCFF>(aTag);
         if (const TTableHead* head = FontTableHead()) {
             table->fUnitsPerEm = head->UnitsPerEm();
         }
         return table;
     }
-    using TFactory = std::unique_ptr<TFontTable> (*)(const TTag&);
-    struct TTagClass {
-        std::string_view Tag;
-        TFactory Create;
+    static const TTableClassOfTag kTableClasses[] = {
+        TableClassOfTag<TTableGasp>(), TableClassOfTag<TTableGlyf>(), TableClassOfTag<TTableHead>(),
+        TableClassOfTag<TTableHhea>(), TableClassOfTag<TTableMaxp>(), TableClassOfTag<TTableMeta>(),
+        TableClassOfTag<TTableName>(), TableClassOfTag<TTablePost>(), TableClassOfTag<TTableOS_2>(),
+        TableClassOfTag<TTableCFF2>(), TableClassOfTag<TTableFvar>(), TableClassOfTag<TTableAvar>(),
+        TableClassOfTag<TTableGvar>(), TableClassOfTag<TTableHVAR>(), TableClassOfTag<TTableMVAR>(),
+        TableClassOfTag<TTableSTAT>(), TableClassOfTag<TTableVVAR>(), TableClassOfTag<TTableGDEF>(),
+        TableClassOfTag<TTableGPOS>(), TableClassOfTag<TTableGSUB>(), TableClassOfTag<TTableVhea>(),
+        TableClassOfTag<TTableTSIV>(), TableClassOfTag<TTableKern>(), TableClassOfTag<TTableCOLR>(),
+        TableClassOfTag<TTableCPAL>(), TableClassOfTag<TTableSVG>(),
     };
-    static const TTagClass kTagClasses[] = {
-        {"gasp", FontTableClassOf<TTableGasp>()}, {"glyf", FontTableClassOf<TTableGlyf>()},
-        {"head", FontTableClassOf<TTableHead>()}, {"hhea", FontTableClassOf<TTableHhea>()},
-        {"maxp", FontTableClassOf<TTableMaxp>()}, {"meta", FontTableClassOf<TTableMeta>()},
-        {"name", FontTableClassOf<TTableName>()}, {"post", FontTableClassOf<TTablePost>()},
-        {"OS/2", FontTableClassOf<TTableOS_2>()}, {"CFF2", FontTableClassOf<TTableCFF2>()},
-        {"fvar", FontTableClassOf<TTableFvar>()}, {"avar", FontTableClassOf<TTableAvar>()},
-        {"gvar", FontTableClassOf<TTableGvar>()}, {"HVAR", FontTableClassOf<TTableHVAR>()},
-        {"MVAR", FontTableClassOf<TTableMVAR>()}, {"STAT", FontTableClassOf<TTableSTAT>()},
-        {"VVAR", FontTableClassOf<TTableVVAR>()}, {"GDEF", FontTableClassOf<TTableGDEF>()},
-        {"GPOS", FontTableClassOf<TTableGPOS>()}, {"GSUB", FontTableClassOf<TTableGSUB>()},
-        {"vhea", FontTableClassOf<TTableVhea>()}, {"TSIV", FontTableClassOf<TTableTSIV>()},
-        {"kern", FontTableClassOf<TTableKern>()}, {"COLR", FontTableClassOf<TTableCOLR>()},
-        {"CPAL", FontTableClassOf<TTableCPAL>()}, {"SVG ", FontTableClassOf<TTableSVG>()},
-    };
-    for (const TTagClass& entry : kTagClasses) {
+    for (const TTableClassOfTag& entry : kTableClasses) {
         if (entry.Tag == tag) {
             return entry.Create(aTag);
         }
@@ -443,38 +400,40 @@ void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint
     }
     TFontTable* added = table.get();
     fFontTables->Add(std::move(table));
-    TPerformanceManager::StartTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()}, {});
+    TPerformanceTimerScope timer(u"NewFontTable.LoadFromStream %s", {added->ClassName()});
     TSubStream window(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
     added->LoadFromStream(window);
-    TPerformanceManager::PauseTimer(u"NewFontTable.LoadFromStream %s", {added->ClassName()});
 }
 
 void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
-    const int64_t directoryStart = aStream.Position();
-    fVersion = StreamReadULongBigEndian(aStream);
-    const uint16_t numTables = ReadUInt16BE(aStream);
+    const int64_t left = aStream.Size() - aStream.Position();
+    TTableDirectory directory;
+    const std::u16string_view cut = qm::ReadTableDirectory(aStream, directory);
+    // A stream that ends inside sfntVersion, or one byte into numTables, fails as the stream's own reads
+    // of them do; one that ends right after sfntVersion has no tables.
+    if (cut == u"sfntVersion") {
+        RaiseDetailedReadError(u"uint32", 4, left);
+    }
+    fVersion = directory.OffsetTable.sfntVersion;
+    if (cut == u"numTables" && left > 4) {
+        RaiseDetailedReadError(u"uint16", 2, 1);
+    }
+    const uint16_t numTables = directory.OffsetTable.numTables;
     fLoadedTables = 0;
     if (numTables < 1) {
         return;
     }
-    const int64_t directoryEnd = directoryStart + kOffsetTableSize + kTableRecordSize * numTables;
-    if (directoryEnd > aStream.Size()) {
+    if (!directory.Complete()) {
         RaiseFontExceptionFmt(u"The table directory of %d tables runs past the end of the font data.",
                               {static_cast<int32_t>(numTables)});
     }
     for (int pass = 0; pass < 2; ++pass) {
-        for (uint16_t i = 0; i < numTables; ++i) {
-            aStream.SetPosition(directoryStart + kOffsetTableSize + kTableRecordSize * i);
-            uint8_t tagBytes[4];
-            aStream.ReadBuffer(tagBytes, 4);
-            const TTag tag = TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(tagBytes), 4));
-            if (IsFirstPassTag(tag.Bytes()) != (pass == 0)) {
+        for (const TTableRecord& record : directory.Records) {
+            if (IsFirstPassTag(record.tableTag.Bytes()) != (pass == 0)) {
                 continue;
             }
-            (void)StreamReadULongBigEndian(aStream); // checksums are not verified
-            const uint32_t offset = StreamReadULongBigEndian(aStream);
-            const uint32_t length = StreamReadULongBigEndian(aStream);
-            ReadTableRecord(aStream, tag, offset, length);
+            // checksums are not verified
+            ReadTableRecord(aStream, record.tableTag, record.offset, record.length);
             ++fLoadedTables;
             DoProgress(TOpenTypeImporter::RoundEven(static_cast<double>(fLoadedTables) / numTables *
                                                     kDirectoryProgressShare));
@@ -486,7 +445,8 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
 // ---- the import sequence
 
 void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
-    // Step 27 in every case: after the last step, an abort or an exception.
+    // After the last step, an abort or an exception: the variation importer goes to the garbage
+    // collector and the container's update bracket is closed.
     struct TImportEnd {
         TOpenTypeImporter& Importer;
         std::unique_ptr<TVarImporter> VarImporter;
@@ -514,6 +474,160 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         }
         int UncaughtAtStart = std::uncaught_exceptions();
     };
+    // What the steps share.
+    struct TImportRun {
+        TStream& Stream;
+        TImportContext Context;
+        TImportEnd& End;
+    };
+    // One step of the import. Run answers false to end the import there, without an error. The abort
+    // query is asked before every step but the first, and an abort ends the import; a step whose RunsWhen
+    // answers false is passed over, and so is the query before it.
+    struct TImportStep {
+        std::u16string_view Name;
+        bool (*Run)(TOpenTypeImporter& aImporter, TImportRun& aRun);
+        bool (*RunsWhen)(const TOpenTypeImporter& aImporter) = nullptr;
+    };
+    static constexpr TImportStep kSteps[] = {
+        {u"table directory",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             self.ReadTableDirectory(run.Stream);
+             RequiredTableOfClass<TTableHead>(*self.fFontTables);
+             const TTableMaxp& maxp = RequiredTableOfClass<TTableMaxp>(*self.fFontTables);
+             RequiredTableOfClass<TTableHhea>(*self.fFontTables);
+             RequiredTableOfClass<TTableHmtx>(*self.fFontTables);
+             const TTablePost* post = self.FontTablePost();
+             if (post != nullptr && post->NumberOfEntries() != 0 && post->NumberOfEntries() != maxp.NumGlyphs()) {
+                 TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
+                                           {static_cast<int32_t>(post->NumberOfEntries()),
+                                            static_cast<int32_t>(maxp.NumGlyphs())});
+             }
+             return true;
+         }},
+        {u"glyphs, character map, global metrics, instances and outlines",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             self.fFontContainer->SetGlyphCount(RequiredTableOfClass<TTableMaxp>(*self.fFontTables).NumGlyphs());
+             self.ImportCharacterMap();
+             self.ImportGlobalMetrics();
+             if (run.Context == TImportContext::FromProject) {
+                 // The project carries its own variation data.
+                 for (const TTag& tag : {Tag("avar"), Tag("cvar"), Tag("fvar"), Tag("gvar"), Tag("HVAR"),
+                                         Tag("MVAR"), Tag("STAT"), Tag("VVAR")}) {
+                     self.fFontTables->DeleteTableByName(tag);
+                 }
+             }
+             self.HandOverRawTables();
+             if (const TTableGasp* gasp = self.FontTableGasp()) {
+                 for (int32_t i = 0; i < gasp->Count(); ++i) {
+                     self.fFontContainer->GaspRanges()->AddGaspRange(gasp->Get(i)->RangeMaxPPEM,
+                                                                     gasp->Get(i)->RangeGaspBehavior);
+                 }
+             }
+             TVarImporter& varImporter = run.End.CreateVarImporter(self.fFontContainer);
+             LoadVariationTable(self.FontTableFvar(), varImporter, &TVarImporter::LoadFromStreamFvar);
+             self.fFontContainer->ForceDefaultInstance();
+             self.ImportInstanceAttributes();
+             self.ImportMasterMetrics();
+             self.RetrieveOutlines();
+             return true;
+         }},
+        {u"glyph metrics",
+         [](TOpenTypeImporter& self, TImportRun&) {
+             self.ImportGlyphMetrics();
+             return true;
+         }},
+        {u"gvar",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             LoadVariationTable(self.FontTableGvar(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamGvar);
+             return true;
+         }},
+        {u"avar",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             LoadVariationTable(self.FontTableAvar(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamAvar);
+             return true;
+         }},
+        {u"STAT",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             LoadVariationTable(self.FontTableSTAT(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamSTAT);
+             return true;
+         }},
+        {u"MVAR",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             LoadVariationTable(self.FontTableMVAR(), *run.End.VarImporter,
+                                &TVarImporter::LoadFromStreamMVAR);
+             return true;
+         }},
+        {u"masters and italic angles",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             run.End.VarImporter->InstantiateMasters();
+             self.ImportItalicAngles();
+             return true;
+         }},
+        {u"HVAR and VVAR of CFF2 outlines",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             if (self.FontTableCFF2() != nullptr) {
+                 LoadVariationTable(self.FontTableHVAR(), *run.End.VarImporter,
+                                    &TVarImporter::LoadFromStreamHVAR);
+                 LoadVariationTable(self.FontTableVVAR(), *run.End.VarImporter,
+                                    &TVarImporter::LoadFromStreamVVAR);
+             }
+             return true;
+         }},
+        {u"colour data and layout features",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             run.End.CollectVarImporter();
+             if (run.Context == TImportContext::ForWoffExport) {
+                 return false;
+             }
+             self.ImportColorData();
+             self.fFontContainer->UpdateIndexes();
+             self.ImportOpenTypeFeatures();
+             return true;
+         }},
+        {u"automatic glyph names",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             const bool autoNames =
+                 self.fFixGlyphNames == TFixGlyphNames::fgnAlways ||
+                 (self.fFixGlyphNames == TFixGlyphNames::fgnAuto && run.Context == TImportContext::Normal &&
+                  !self.fFontWasCFF && !self.HasPostscriptNames());
+             if (autoNames) {
+                 self.fFontContainer->AutoNameGlyphs();
+             }
+             return true;
+         }},
+        {u"metrics expressions",
+         [](TOpenTypeImporter& self, TImportRun&) {
+             TPerformanceTimerScope timer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
+             self.fFontContainer->SetUseMetricsExpressions();
+             return true;
+         }},
+        {u"names, VOLT source and legacy kerning",
+         [](TOpenTypeImporter& self, TImportRun& run) {
+             if (run.Context == TImportContext::Normal) {
+                 TPerformanceTimerScope timer(u"TOpenTypeImporter More1");
+                 self.ImportNames();
+                 self.ImportVOLTSource();
+                 self.ImportLegacyKerning();
+             }
+             return true;
+         }},
+        {u"legacy glyph metrics",
+         [](TOpenTypeImporter& self, TImportRun&) {
+             TPerformanceTimerScope timer(u"TOpenTypeImporter More2");
+             self.ImportLegacyGlyphMetrics();
+             return true;
+         },
+         [](const TOpenTypeImporter& self) { return self.fAllowNonZeroOffset; }},
+        {u"font masters",
+         [](TOpenTypeImporter& self, TImportRun&) {
+             TPerformanceTimerScope timer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
+             self.fFontContainer->ProcessFontMasters();
+             return true;
+         }},
+    };
 
     SetProgressActivity(u"Loading Font...");
     DoProgress(1);
@@ -521,147 +635,19 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     TImportEnd importEnd{*this, nullptr, std::uncaught_exceptions()};
     TWarningCollector::Clear();
     fFontContainer->ClearAll();
-
-    ReadTableDirectory(aStream);
-    if (FontTableHead() == nullptr) {
-        RaiseFontException(u"The font is not valid, as the head table is missing.");
-    }
-    TTableMaxp* maxp = FontTableMaxp();
-    if (maxp == nullptr) {
-        RaiseFontException(u"The font is not valid, as the maxp table is missing.");
-    }
-    if (FontTableHhea() == nullptr) {
-        RaiseFontException(u"The font is not valid, as the hhea table is missing.");
-    }
-    if (FontTableHmtx() == nullptr) {
-        RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
-    }
-    if (HasPostscriptNames() && FontTablePost()->NumberOfEntries() != maxp->NumGlyphs()) {
-        TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
-                                  {static_cast<int32_t>(FontTablePost()->NumberOfEntries()),
-                                   static_cast<int32_t>(maxp->NumGlyphs())});
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    fFontContainer->SetGlyphCount(maxp->NumGlyphs());
-    ImportCharacterMap();
-    ImportGlobalMetrics();
-    if (aContext == TImportContext::FromProject) {
-        // The project carries its own variation data.
-        for (const TTag& tag : {Tag("avar"), Tag("cvar"), Tag("fvar"), Tag("gvar"), Tag("HVAR"), Tag("MVAR"),
-                                Tag("STAT"), Tag("VVAR")}) {
-            fFontTables->DeleteTableByName(tag);
+    TImportRun run{aStream, aContext, importEnd};
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const TImportStep& step = kSteps[i];
+        if (step.RunsWhen != nullptr && !step.RunsWhen(*this)) {
+            continue;
         }
-    }
-    HandOverRawTables();
-    if (const TTableGasp* gasp = FontTableGasp()) {
-        for (int32_t i = 0; i < gasp->Count(); ++i) {
-            fFontContainer->GaspRanges()->AddGaspRange(gasp->Get(i)->RangeMaxPPEM,
-                                                       gasp->Get(i)->RangeGaspBehavior);
-        }
-    }
-    TVarImporter& varImporter = importEnd.CreateVarImporter(fFontContainer);
-    if (TTableFvar* fvar = FontTableFvar()) {
-        varImporter.LoadFromStreamFvar(TableData(*fvar));
-    }
-    fFontContainer->ForceDefaultInstance();
-    ImportInstanceAttributes();
-    ImportMasterMetrics();
-    RetrieveOutlines();
-    if (CheckAbort()) {
-        return;
-    }
-    ImportGlyphMetrics();
-    if (CheckAbort()) {
-        return;
-    }
-    if (TTableGvar* gvar = FontTableGvar()) {
-        varImporter.LoadFromStreamGvar(TableData(*gvar));
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    if (TTableAvar* avar = FontTableAvar()) {
-        varImporter.LoadFromStreamAvar(TableData(*avar));
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    if (TTableSTAT* stat = FontTableSTAT()) {
-        varImporter.LoadFromStreamSTAT(TableData(*stat));
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    if (TTableMVAR* mvar = FontTableMVAR()) {
-        varImporter.LoadFromStreamMVAR(TableData(*mvar));
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    varImporter.InstantiateMasters();
-    ImportItalicAngles();
-    if (CheckAbort()) {
-        return;
-    }
-    if (FontTableCFF2() != nullptr) {
-        if (TTableHVAR* hvar = FontTableHVAR()) {
-            varImporter.LoadFromStreamHVAR(TableData(*hvar));
-        }
-        if (TTableVVAR* vvar = FontTableVVAR()) {
-            varImporter.LoadFromStreamVVAR(TableData(*vvar));
-        }
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    importEnd.CollectVarImporter();
-    if (aContext == TImportContext::ForWoffExport) {
-        return;
-    }
-    ImportColorData();
-    fFontContainer->UpdateIndexes();
-    ImportOpenTypeFeatures();
-    if (CheckAbort()) {
-        return;
-    }
-    const bool autoNames = fFixGlyphNames == TFixGlyphNames::fgnAlways ||
-                           (fFixGlyphNames == TFixGlyphNames::fgnAuto && aContext == TImportContext::Normal &&
-                            !fFontWasCFF && !HasPostscriptNames());
-    if (autoNames) {
-        fFontContainer->AutoNameGlyphs();
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
-    fFontContainer->SetUseMetricsExpressions();
-    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.SetUseMetricsExpressions");
-    if (CheckAbort()) {
-        return;
-    }
-    if (aContext == TImportContext::Normal) {
-        TPerformanceManager::StartTimer(u"TOpenTypeImporter More1");
-        ImportNames();
-        ImportVOLTSource();
-        ImportLegacyKerning();
-        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More1");
-    }
-    if (fAllowNonZeroOffset) {
-        if (CheckAbort()) {
+        if (i > 0 && CheckAbort()) {
             return;
         }
-        TPerformanceManager::StartTimer(u"TOpenTypeImporter More2");
-        ImportLegacyGlyphMetrics();
-        TPerformanceManager::PauseTimer(u"TOpenTypeImporter More2");
+        if (!step.Run(*this, run)) {
+            return;
+        }
     }
-    if (CheckAbort()) {
-        return;
-    }
-    TPerformanceManager::StartTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
-    fFontContainer->ProcessFontMasters();
-    TPerformanceManager::PauseTimer(u"TOpenTypeImporter fFontContainer.ProcessFontMasters");
 }
 
 void TOpenTypeImporter::ImportCharacterMap() {
@@ -734,34 +720,27 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
         return;
     }
     if (gdef != nullptr && !gdef->IsEmpty()) {
-        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
+        TPerformanceTimerScope timer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
         gdef->Data().SetPosition(0);
         TGDEFOpenTypeFeatureSetReader(featureSet).LoadFromStream(gdef->Data());
-        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
     }
     if (gsub != nullptr && !gsub->IsEmpty()) {
-        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
+        TPerformanceTimerScope timer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
         gsub->Data().SetPosition(0);
         TGSUBOpenTypeFeatureSetReader(featureSet).LoadFromStream(gsub->Data());
-        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GSUB");
     }
     if (gpos != nullptr && !gpos->IsEmpty()) {
-        TPerformanceManager::StartTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
+        TPerformanceTimerScope timer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
         gpos->Data().SetPosition(0);
         TGPOSOpenTypeFeatureSetReader(featureSet).LoadFromStream(gpos->Data());
-        TPerformanceManager::PauseTimer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
     }
     if (fFontContainer->fIsReadOnly) {
         return;
     }
     featureSet->PrepareAfterLoad();
     featureSet->AnchorClasses()->RebuildIds();
-    featureSet->BeginUpdate();
     {
-        struct TSetUpdateEnd {
-            TOpenTypeFeatureSet& Set;
-            ~TSetUpdateEnd() { Set.EndUpdate(); }
-        } setUpdateEnd{*featureSet};
+        TFeatureSetUpdateGuard batch(*featureSet);
         featureSet->CreatePrettyNamesEx(true, true);
     }
     featureSet->MarkGlyphFlags(true);

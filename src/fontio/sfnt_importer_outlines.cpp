@@ -164,13 +164,14 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
         const int32_t n = std::min(fFontContainer->Count(), cff->GlyphCount());
         for (int32_t i = 0; i < n; ++i) {
             TGlyphContainer* glyph = fFontContainer->Items(i);
-            TPerformanceManager::StartTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable", IntToStr(i));
-            try {
-                cff->GetGlyphOutlines(i, cmap, DefaultLayer(*glyph));
-            } catch (const std::exception& e) {
-                DropUnreadableOutline(*glyph, i, e);
+            {
+                TPerformanceTimerScope timer(u"TFontOutlines.RetrieveOutlinesFromCFFTable");
+                try {
+                    cff->GetGlyphOutlines(i, cmap, DefaultLayer(*glyph));
+                } catch (const std::exception& e) {
+                    DropUnreadableOutline(*glyph, i, e);
+                }
             }
-            TPerformanceManager::PauseTimer(u"TFontOutlines.RetrieveOutlinesFromCFFTable");
             std::u16string name = post->GetPostScriptName(i);
             if (name.empty()) {
                 name = cff->GetGlyphName(i);
@@ -198,8 +199,12 @@ void TOpenTypeImporter::ImportGlyphMetrics() {
     if (hmtx == nullptr) {
         RaiseFontException(u"The font is not valid, as the hmtx table is missing.");
     }
+    const TTableHead* head = FontTableHead();
+    if (head == nullptr) {
+        RaiseFontException(u"The font is not valid, as the head table is missing.");
+    }
     const TTableVmtx* vmtx = FontTableVmtx();
-    const bool advanceOnly = fFontWasCFF || (FontTableHead()->Flags() & kHeadFlagLsbAtZero) != 0;
+    const bool advanceOnly = fFontWasCFF || (head->Flags() & kHeadFlagLsbAtZero) != 0;
     const int32_t count = fFontContainer->Count();
     for (int32_t i = 0; i < count; ++i) {
         TGlyphLayerMaster* layer = DefaultLayer(*fFontContainer->Items(i));

@@ -2,8 +2,10 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
+#include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
 #include "fontdata/records/font_properties.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
@@ -24,13 +26,15 @@
 #include "variation/font_masters.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qm {
 
 namespace {
 
 bool IsLayoutTag(const TTag& aTag) {
-    return SameTag(aTag, Tag("GSUB")) || SameTag(aTag, Tag("GPOS")) || SameTag(aTag, Tag("GDEF"));
+    return SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
+           SameTag(aTag, TTableGDEF::kTableTag);
 }
 
 template <class TList> bool ListHoldsTag(const TList* aList, const TTag& aTag) {
@@ -70,7 +74,9 @@ template <class TList> void AddCopies(const TList* aList, TFontTables& aTables) 
 class TMaxContextReader {
 public:
     TMaxContextReader(const TMemoryStream& aTable, bool aGPOS)
-        : fBytes(aTable.Memory()), fSize(const_cast<TMemoryStream&>(aTable).Size()), fGPOS(aGPOS) {}
+        : fTable(std::span<const uint8_t>(static_cast<const uint8_t*>(aTable.Memory()),
+                                          static_cast<size_t>(const_cast<TMemoryStream&>(aTable).Size()))),
+          fGPOS(aGPOS) {}
 
     int32_t MaxContext() const {
         int64_t lookupList = 0;
@@ -78,14 +84,14 @@ public:
         if (!Offset16(0, 8, lookupList)) {
             return 0;
         }
-        const int32_t lookupCount = U16(lookupList);
+        const int32_t lookupCount = U16OrZero(lookupList);
         for (int32_t i = 0; i < lookupCount; ++i) {
             int64_t lookup = 0;
             if (!Offset16(lookupList, 2 + 2 * int64_t(i), lookup) || !Inside(lookup, 6)) {
                 continue;
             }
-            const int32_t type = U16(lookup);
-            const int32_t subTableCount = U16(lookup + 4);
+            const int32_t type = U16OrZero(lookup);
+            const int32_t subTableCount = U16OrZero(lookup + 4);
             for (int32_t k = 0; k < subTableCount; ++k) {
                 int64_t subTable = 0;
                 if (Offset16(lookup, 6 + 2 * int64_t(k), subTable)) {
@@ -97,22 +103,25 @@ public:
     }
 
 private:
-    bool Inside(int64_t aAt, int64_t aLength) const {
-        return aAt >= 0 && aLength >= 0 && aAt + aLength <= fSize;
+    bool Inside(int64_t aAt, int64_t aLength) const { return fTable.Fits(aAt, aLength); }
+    // The uint16 at aAt, or 0 where the table does not hold one.
+    int32_t U16OrZero(int64_t aAt) const {
+        uint16_t value = 0;
+        fTable.TryRead(aAt, value);
+        return value;
     }
-    int32_t U16(int64_t aAt) const { return Inside(aAt, 2) ? (fBytes[aAt] << 8) | fBytes[aAt + 1] : 0; }
     // The non-NULL 16-bit offset at aBase + aField, counted from aBase.
     bool Offset16(int64_t aBase, int64_t aField, int64_t& aTarget) const {
         if (!Inside(aBase + aField, 2)) {
             return false;
         }
-        const int32_t offset = U16(aBase + aField);
+        const int32_t offset = U16OrZero(aBase + aField);
         aTarget = aBase + offset;
         return offset != 0 && Inside(aTarget, 2);
     }
 
     int32_t OfSubTable(int32_t aType, int64_t aAt) const {
-        const int32_t format = U16(aAt);
+        const int32_t format = U16OrZero(aAt);
         if (fGPOS ? aType == 1 : (aType >= 1 && aType <= 3)) {
             return 1;
         }
@@ -132,8 +141,8 @@ private:
             if (format != 1 || !Inside(aAt, 8)) {
                 return 0;
             }
-            const int64_t offset = int64_t(U16(aAt + 4)) << 16 | U16(aAt + 6);
-            const int32_t wrapped = U16(aAt + 2);
+            const int64_t offset = int64_t(U16OrZero(aAt + 4)) << 16 | U16OrZero(aAt + 6);
+            const int32_t wrapped = U16OrZero(aAt + 2);
             // An extension never wraps another extension.
             return offset != 0 && wrapped != aType && Inside(aAt + offset, 2)
                        ? OfSubTable(wrapped, aAt + offset)
@@ -141,26 +150,26 @@ private:
         }
         if (!fGPOS && aType == 8 && format == 1) {
             // The substitute count and the lookahead count.
-            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16(aAt + 4)) + 2;
-            const int32_t lookahead = U16(lookaheadAt);
-            return U16(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
+            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 4)) + 2;
+            const int32_t lookahead = U16OrZero(lookaheadAt);
+            return U16OrZero(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
         }
         return 0;
     }
 
     int32_t Ligatures(int64_t aAt) const {
         int32_t result = 0;
-        const int32_t setCount = U16(aAt + 4);
+        const int32_t setCount = U16OrZero(aAt + 4);
         for (int32_t i = 0; i < setCount; ++i) {
             int64_t set = 0;
             if (!Offset16(aAt, 6 + 2 * int64_t(i), set)) {
                 continue;
             }
-            const int32_t count = U16(set);
+            const int32_t count = U16OrZero(set);
             for (int32_t k = 0; k < count; ++k) {
                 int64_t ligature = 0;
                 if (Offset16(set, 2 + 2 * int64_t(k), ligature)) {
-                    result = std::max(result, U16(ligature + 2));
+                    result = std::max(result, U16OrZero(ligature + 2));
                 }
             }
         }
@@ -171,24 +180,24 @@ private:
     // one.
     int32_t RuleLength(int64_t aAt, bool aChained) const {
         if (!aChained) {
-            return U16(aAt);
+            return U16OrZero(aAt);
         }
-        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16(aAt));
-        const int32_t input = U16(inputAt);
+        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16OrZero(aAt));
+        const int32_t input = U16OrZero(inputAt);
         // A rule lists its input from the second glyph on.
-        return input + U16(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
+        return input + U16OrZero(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
     }
 
     int32_t Contextual(int64_t aAt, int32_t aFormat, bool aChained) const {
         if (aFormat == 3) {
             if (!aChained) {
-                return U16(aAt + 2);
+                return U16OrZero(aAt + 2);
             }
             // format, backtrackGlyphCount and its coverages, inputGlyphCount and one coverage per input
             // glyph, lookaheadGlyphCount.
-            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16(aAt + 2));
-            const int32_t input = U16(inputAt);
-            return input + U16(inputAt + 2 + 2 * int64_t(input));
+            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 2));
+            const int32_t input = U16OrZero(inputAt);
+            return input + U16OrZero(inputAt + 2 + 2 * int64_t(input));
         }
         if (aFormat != 1 && aFormat != 2) {
             return 0;
@@ -196,13 +205,13 @@ private:
         // The set count follows the coverage and, for format 2, one class definition or three.
         const int64_t countAt = aAt + 4 + (aFormat == 2 ? (aChained ? 6 : 2) : 0);
         int32_t result = 0;
-        const int32_t setCount = U16(countAt);
+        const int32_t setCount = U16OrZero(countAt);
         for (int32_t i = 0; i < setCount; ++i) {
             int64_t set = 0;
             if (!Offset16(aAt, countAt - aAt + 2 + 2 * int64_t(i), set)) {
                 continue;
             }
-            const int32_t ruleCount = U16(set);
+            const int32_t ruleCount = U16OrZero(set);
             for (int32_t k = 0; k < ruleCount; ++k) {
                 int64_t rule = 0;
                 if (Offset16(set, 2 + 2 * int64_t(k), rule)) {
@@ -213,8 +222,7 @@ private:
         return result;
     }
 
-    const uint8_t* fBytes;
-    int64_t fSize;
+    TBoundedReader fTable;
     bool fGPOS;
 };
 
@@ -238,14 +246,14 @@ void TImportedFontExporter::BuildFontTables() {
 void TImportedFontExporter::MatchMetricsHeaders() {
     // The metrics tables choose their count of full records when written; the headers must give the
     // same count, or a reader takes part of the side bearings for records (or finds bytes left over).
-    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(Tag("hmtx")));
-    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(Tag("hhea")));
+    auto* hmtx = dynamic_cast<TTableHmtx*>(FontTables().TableByName(TTableHmtx::kTableTag));
+    auto* hhea = dynamic_cast<TTableHhea*>(FontTables().TableByName(TTableHhea::kTableTag));
     if (hmtx != nullptr && hhea != nullptr) {
         hmtx->UpdateNumberOfHMetrics();
         hhea->NumberOfHMetrics = hmtx->numberOfHMetrics();
     }
-    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(Tag("vmtx")));
-    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(Tag("vhea")));
+    auto* vmtx = dynamic_cast<TTableVmtx*>(FontTables().TableByName(TTableVmtx::kTableTag));
+    auto* vhea = dynamic_cast<TTableVhea*>(FontTables().TableByName(TTableVhea::kTableTag));
     if (vmtx != nullptr && vhea != nullptr) {
         vmtx->UpdateNumberOfVMetrics();
         vhea->NumOfLongVerMetrics = vmtx->NumOfLongVerMetrics();
@@ -258,7 +266,7 @@ void TImportedFontExporter::TakeImportedTables() {
     TFontTables& source = fImporter.FontTables();
     for (int32_t i = source.Count() - 1; i >= 0; --i) {
         const TTag tag = source.Get(i)->TableTag();
-        if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, Tag("kern"))) ||
+        if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, TTableKern::kTableTag)) ||
             ListHoldsTag(fImported.HintingTables(), tag) || ListHoldsTag(fImported.UnknownTables(), tag)) {
             continue;
         }
@@ -270,15 +278,15 @@ void TImportedFontExporter::RebuildCFFTables() {
     // A CFF table object is written from the font set a conversion filled, so the imported outlines
     // are converted again; maxp goes with it, since CFF outlines carry the short version 0.5.
     TFontMaster* master = fImported.FontMasters()->DefaultMaster();
-    if (master == nullptr || FontTables().TableByName(Tag("CFF ")) == nullptr) {
+    if (master == nullptr || FontTables().TableByName(TTableCFF::kTableTag) == nullptr) {
         return;
     }
     const TCalculatedProperties properties = fImported.CalcCalculatedProperties(master);
-    auto cff = std::make_unique<TTableCFF>(Tag("CFF "));
+    auto cff = std::make_unique<TTableCFF>(TTableCFF::kTableTag);
     TTrueTypeToCFFConverter(&fImported, master, properties, cff.get()).Convert();
-    FontTables().DeleteTableByName(Tag("CFF "));
+    FontTables().DeleteTableByName(TTableCFF::kTableTag);
     FontTables().Add(std::move(cff));
-    if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(Tag("maxp")))) {
+    if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(TTableMaxp::kTableTag))) {
         maxp->ExportData(*fImported.GlobalMetrics(), properties, fImported.Count(), true, false);
     }
 }
@@ -295,19 +303,19 @@ void TImportedFontExporter::WriteLayoutTables() {
     splitter.Split();
     bool written = false;
     if (splitter.GSUBSet()->Scripts()->Count() > 0) {
-        auto table = std::make_unique<TTableGSUB>(Tag("GSUB"));
+        auto table = std::make_unique<TTableGSUB>(TTableGSUB::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GSUBSet(), TLayoutTableKind::ltkGSUB).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
         written = true;
     }
     if (splitter.GPOSSet()->Scripts()->Count() > 0) {
-        auto table = std::make_unique<TTableGPOS>(Tag("GPOS"));
+        auto table = std::make_unique<TTableGPOS>(TTableGPOS::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GPOSSet(), TLayoutTableKind::ltkGPOS).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
         written = true;
     }
     if (written) {
-        auto table = std::make_unique<TTableGDEF>(Tag("GDEF"));
+        auto table = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
         set->SaveToFontGDEFStream(table->Data());
         FontTables().Add(std::move(table));
     }
@@ -316,15 +324,15 @@ void TImportedFontExporter::WriteLayoutTables() {
 
 void TImportedFontExporter::UpdateMaxContext() {
     int32_t maxContext = 0;
-    if (auto* gsub = dynamic_cast<TTableGSUB*>(FontTables().TableByName(Tag("GSUB")))) {
+    if (auto* gsub = dynamic_cast<TTableGSUB*>(FontTables().TableByName(TTableGSUB::kTableTag))) {
         gsub->SetMaxContext(TMaxContextReader(gsub->Data(), false).MaxContext());
         maxContext = std::max(maxContext, gsub->MaxContext());
     }
-    if (auto* gpos = dynamic_cast<TTableGPOS*>(FontTables().TableByName(Tag("GPOS")))) {
+    if (auto* gpos = dynamic_cast<TTableGPOS*>(FontTables().TableByName(TTableGPOS::kTableTag))) {
         gpos->SetMaxContext(TMaxContextReader(gpos->Data(), true).MaxContext());
         maxContext = std::max(maxContext, gpos->MaxContext());
     }
-    if (auto* os2 = dynamic_cast<TTableOS_2*>(FontTables().TableByName(Tag("OS/2")))) {
+    if (auto* os2 = dynamic_cast<TTableOS_2*>(FontTables().TableByName(TTableOS_2::kTableTag))) {
         os2->usMaxContext = static_cast<uint16_t>(std::min(maxContext, 0xFFFF));
     }
 }

@@ -3,9 +3,9 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/loca_offsets.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -19,6 +19,7 @@
 #include "variation/style_attributes.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
+#include "variation/variation_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,25 +32,14 @@ namespace qm {
 
 namespace {
 
-// Fixed parts of the records, as the OpenType tables define them.
-constexpr int64_t kFvarHeaderSize = 16;
-constexpr int32_t kFvarAxisRecordSize = 20;
-constexpr int32_t kFvarInstanceFixedSize = 4;
+// The record sizes that the tables' own size fields are checked against, and the fields that follow a
+// record's fixed part.
+constexpr int32_t kFvarAxisRecordSize = kFvarVariationAxisRecordLayout.Size;
+constexpr int32_t kFvarInstanceFixedSize = kFvarInstanceRecordHeadLayout.Size;
 constexpr int32_t kFvarPostScriptNameIDSize = 2;
-constexpr int64_t kAvarHeaderSize = 8;
-constexpr int64_t kGvarHeaderSize = 20;
-constexpr int64_t kStatHeaderSize = 18;
-constexpr int64_t kStatHeaderSizeWithElidedName = 20;
-constexpr int32_t kStatDesignAxisMinSize = 8;
-constexpr int64_t kStatAxisValueSizeFormat1 = 12;
-constexpr int64_t kStatAxisValueSizeFormat2 = 20;
-constexpr int64_t kStatAxisValueSizeFormat3 = 16;
-constexpr int64_t kStatAxisValueHeaderFormat4 = 8;
-constexpr int64_t kStatAxisValueRecordFormat4 = 6;
-constexpr int64_t kMvarHeaderSize = 12;
-constexpr int32_t kMvarValueRecordMinSize = 8;
-constexpr int64_t kHvarHeaderSize = 20;
-constexpr int64_t kVvarHeaderSize = 24;
+constexpr int64_t kStatElidedFallbackNameIDSize = 2;
+constexpr int32_t kStatDesignAxisMinSize = kStatAxisRecordLayout.Size;
+constexpr int32_t kMvarValueRecordMinSize = kMvarValueRecordLayout.Size;
 constexpr uint16_t kGvarLongOffsets = 0x0001;
 constexpr uint16_t kFvarAxisHidden = 0x0001;
 constexpr uint8_t kDeltaSetIndexMapLongCount = 1;
@@ -67,12 +57,25 @@ struct TTableStart {
     uint16_t minorVersion = 0;
 };
 
+// The two fields every variation table starts with, read before its size is checked, so that a table of
+// an unknown version is reported as that.
+struct TVariationTableVersion {
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+};
+constexpr TRecordLayout kVariationTableVersionLayout{
+    TRecordField{u"majorVersion", &TVariationTableVersion::majorVersion},
+    TRecordField{u"minorVersion", &TVariationTableVersion::minorVersion}};
+static_assert(kVariationTableVersionLayout.Size == 4);
+
 TTableStart ReadTableStart(TStream& aStream) {
     TTableStart table;
     table.start = aStream.Position();
     table.size = TableSizeFrom(aStream, table.start);
-    table.majorVersion = ReadUInt16BE(aStream);
-    table.minorVersion = ReadUInt16BE(aStream);
+    TVariationTableVersion version;
+    ReadUInt16RecordZeroPastEnd(aStream, kVariationTableVersionLayout, version);
+    table.majorVersion = version.majorVersion;
+    table.minorVersion = version.minorVersion;
     return table;
 }
 
@@ -99,6 +102,17 @@ void RequireInTable(int64_t aTableSize, int64_t aOffset, int64_t aBytes, const c
                               u"table (%d bytes)",
                               {aTable, aWhat, aBytes, aOffset, aTableSize});
     }
+}
+
+// The record of aLayout at aOffset of the table, once RequireInTable has found its bytes there; the
+// stream is left after it.
+template <class Layout, class Record>
+void ReadVariationTableRecord(TStream& aStream, const TTableStart& aTable, int64_t aOffset,
+                              const Layout& aLayout, Record& aRecord, const char16_t* aTableName,
+                              const char16_t* aWhat) {
+    RequireInTable(aTable.size, aOffset, aLayout.Size, aTableName, aWhat);
+    aStream.SetPosition(aTable.start + aOffset);
+    aLayout.ReadWhole(aStream, aRecord);
 }
 
 double ReadFixedValue(TStream& aStream) {
@@ -139,13 +153,13 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
     const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown fvar table version (%d.%d)");
     const int64_t start = table.start;
     const int64_t size = table.size;
-    RequireInTable(size, 0, kFvarHeaderSize, u"fvar", u"the header");
-    const uint16_t axesArrayOffset = ReadUInt16BE(aStream);
-    ReadUInt16BE(aStream); // reserved
-    const int32_t axisCount = ReadUInt16BE(aStream);
-    const int32_t axisSize = ReadUInt16BE(aStream);
-    const int32_t instanceCount = ReadUInt16BE(aStream);
-    const int32_t instanceSize = ReadUInt16BE(aStream);
+    TFvarHeader header;
+    ReadVariationTableRecord(aStream, table, 0, kFvarHeaderLayout, header, u"fvar", u"the header");
+    const uint16_t axesArrayOffset = header.axesArrayOffset;
+    const int32_t axisCount = header.axisCount;
+    const int32_t axisSize = header.axisSize;
+    const int32_t instanceCount = header.instanceCount;
+    const int32_t instanceSize = header.instanceSize;
     // A record shorter than its fields would make the reader take the next record's bytes.
     if (axisCount > 0 && axisSize < kFvarAxisRecordSize) {
         RaiseFontExceptionFmt(u"Failed to read 'fvar': axisSize %d is less than %d",
@@ -165,14 +179,16 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
     TVariationAxes* axes = fFontContainer->VariationAxes();
     for (int32_t i = 0; i < axisCount; ++i) {
         aStream.SetPosition(start + axesArrayOffset + int64_t{i} * axisSize);
+        TFvarVariationAxisRecord record;
+        kFvarVariationAxisRecordLayout.ReadWhole(aStream, record);
         TVariationAxis* axis = axes->AddVariationAxis(-1);
         axis->axisUsed = true;
-        axis->InitByTag(StreamReadTag(aStream));
-        axis->minValue = ReadFixedValue(aStream);
-        axis->defaultValue = ReadFixedValue(aStream);
-        axis->maxValue = ReadFixedValue(aStream);
-        axis->axisHidden = (ReadUInt16BE(aStream) & kFvarAxisHidden) != 0;
-        axis->axisNameID = ReadUInt16BE(aStream);
+        axis->InitByTag(record.axisTag);
+        axis->minValue = FixedRecToDouble(record.minValue);
+        axis->defaultValue = FixedRecToDouble(record.defaultValue);
+        axis->maxValue = FixedRecToDouble(record.maxValue);
+        axis->axisHidden = (record.flags & kFvarAxisHidden) != 0;
+        axis->axisNameID = record.axisNameID;
         axis->SetSelected(i == 0);
     }
     axes->RebuildIds();
@@ -181,10 +197,12 @@ void TVarImporter::LoadFromStreamFvar(TStream& aStream) {
     TVarInstances* instances = fFontContainer->VarInstances();
     for (int32_t i = 0; i < instanceCount; ++i) {
         aStream.SetPosition(start + instancesOffset + int64_t{i} * instanceSize);
+        TFvarInstanceRecordHead head;
+        kFvarInstanceRecordHeadLayout.ReadWhole(aStream, head);
         TVarInstance* instance = instances->AddInstance();
         instance->fInclude = true;
-        instance->SubfamilyNameID = ReadUInt16BE(aStream);
-        instance->flags = ReadUInt16BE(aStream);
+        instance->SubfamilyNameID = head.subfamilyNameID;
+        instance->flags = head.flags;
         for (int32_t a = 0; a < axisCount; ++a) {
             instance->fCoordinates.Add(static_cast<float>(ReadFixedValue(aStream)));
         }
@@ -203,10 +221,9 @@ void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
         LogFontWarningFmt(u"Unknown avar table version (%d.%d)", {table.majorVersion, table.minorVersion});
         return;
     }
-    const int64_t size = table.size;
-    RequireInTable(size, 0, kAvarHeaderSize, u"avar", u"the header");
-    ReadUInt16BE(aStream); // reserved
-    const int32_t axisCount = ReadUInt16BE(aStream);
+    TAvarHeader header;
+    ReadVariationTableRecord(aStream, table, 0, kAvarHeaderLayout, header, u"avar", u"the header");
+    const int32_t axisCount = header.axisCount;
     TVariationAxes* axes = fFontContainer->VariationAxes();
     if (axisCount > axes->Count()) {
         RaiseFontExceptionFmt(u"Failed to read 'avar': axisCount %d exceeds the %d axes of the font",
@@ -224,24 +241,25 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
     const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown gvar table version (%d.%d)");
     const int64_t start = table.start;
     const int64_t size = table.size;
-    RequireInTable(size, 0, kGvarHeaderSize, u"gvar", u"the header");
-    const int32_t axisCount = ReadUInt16BE(aStream);
+    TGvarHeader header;
+    ReadVariationTableRecord(aStream, table, 0, kGvarHeaderLayout, header, u"gvar", u"the header");
+    const int32_t axisCount = header.axisCount;
     if (axisCount != fFontContainer->VariationAxes()->Used()) {
         RaiseError(u"Unexpected value for AxisCount in gvar");
     }
-    const int32_t sharedTupleCount = ReadUInt16BE(aStream);
-    const uint32_t sharedTuplesOffset = StreamReadULongBigEndian(aStream);
-    const int32_t glyphCount = ReadUInt16BE(aStream);
+    const int32_t sharedTupleCount = header.sharedTupleCount;
+    const uint32_t sharedTuplesOffset = header.sharedTuplesOffset;
+    const int32_t glyphCount = header.glyphCount;
     if (glyphCount != fFontContainer->Count()) {
         RaiseError(u"Unexpected value for GlyphCount in gvar");
     }
-    const uint16_t flags = ReadUInt16BE(aStream);
-    const uint32_t dataArrayOffset = StreamReadULongBigEndian(aStream);
+    const uint16_t flags = header.flags;
+    const uint32_t dataArrayOffset = header.glyphVariationDataArrayOffset;
     const TOffsetFormat offsetFormat =
         (flags & kGvarLongOffsets) != 0 ? TOffsetFormat::ofuint32 : TOffsetFormat::ofuint16;
     const int64_t offsetsBytes =
         (int64_t{glyphCount} + 1) * (offsetFormat == TOffsetFormat::ofuint32 ? 4 : 2);
-    RequireInTable(size, kGvarHeaderSize, offsetsBytes, u"gvar", u"the glyph variation data offsets");
+    RequireInTable(size, kGvarHeaderLayout.Size, offsetsBytes, u"gvar", u"the glyph variation data offsets");
     RequireInTable(size, sharedTuplesOffset, int64_t{sharedTupleCount} * axisCount * 2, u"gvar",
                    u"the shared tuples");
 
@@ -249,7 +267,7 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
     aStream.SetPosition(start + sharedTuplesOffset);
     sharedTuples.LoadFromStream(aStream, sharedTupleCount, axisCount);
     TOffsets offsets;
-    aStream.SetPosition(start + kGvarHeaderSize);
+    aStream.SetPosition(start + int64_t{kGvarHeaderLayout.Size});
     offsets.LoadFromFontStream(aStream, glyphCount, offsetFormat);
 
     // Each glyph's block is read from a copy of its own share, so that a block whose headers promise
@@ -298,15 +316,19 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
     }
     const int64_t start = table.start;
     const int64_t size = table.size;
-    RequireInTable(size, 0, table.minorVersion != 0 ? kStatHeaderSizeWithElidedName : kStatHeaderSize,
+    const bool hasElidedName = table.minorVersion != 0;
+    RequireInTable(size, 0, kStatHeaderLayout.Size + (hasElidedName ? kStatElidedFallbackNameIDSize : 0),
                    u"STAT", u"the header");
-    const int32_t designAxisSize = ReadUInt16BE(aStream);
-    const int32_t designAxisCount = ReadUInt16BE(aStream);
-    const uint32_t designAxesOffset = StreamReadULongBigEndian(aStream);
-    const int32_t axisValueCount = ReadUInt16BE(aStream);
-    const uint32_t offsetToAxisValueOffsets = StreamReadULongBigEndian(aStream);
+    TStatHeader header;
+    aStream.SetPosition(start);
+    kStatHeaderLayout.ReadWhole(aStream, header);
+    const int32_t designAxisSize = header.designAxisSize;
+    const int32_t designAxisCount = header.designAxisCount;
+    const uint32_t designAxesOffset = header.designAxesOffset;
+    const int32_t axisValueCount = header.axisValueCount;
+    const uint32_t offsetToAxisValueOffsets = header.offsetToAxisValueOffsets;
     TStyleAttributes* style = fFontContainer->StyleAttributes();
-    if (table.minorVersion != 0) {
+    if (hasElidedName) {
         style->ElidedFallbackNameID = ReadUInt16BE(aStream);
     }
 
@@ -317,9 +339,9 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
                        u"the design axis records");
         for (int32_t i = 0; i < designAxisCount; ++i) {
             aStream.SetPosition(start + designAxesOffset + int64_t{i} * designAxisSize);
-            const TTag tag = StreamReadTag(aStream);
-            const uint16_t axisNameID = ReadUInt16BE(aStream);
-            const uint16_t axisOrdering = ReadUInt16BE(aStream);
+            TStatAxisRecord record;
+            kStatAxisRecordLayout.ReadWhole(aStream, record);
+            const TTag tag = record.axisTag;
             designAxes.Add(tag);
             TVariationAxis* axis = axes->FindByTag(tag);
             if (axis == nullptr) {
@@ -327,9 +349,9 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
                 axis = axes->AddVariationAxis(-1);
                 axis->axisUsed = false;
                 axis->InitByTag(tag);
-                axis->axisNameID = axisNameID;
+                axis->axisNameID = record.axisNameID;
             }
-            axis->axisOrdering = axisOrdering;
+            axis->axisOrdering = record.axisOrdering;
         }
         axes->RebuildIds();
     }
@@ -350,24 +372,25 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
             continue;
         }
         if (format == 4) {
-            RequireInTable(size, recordOffset, kStatAxisValueHeaderFormat4, u"STAT", u"an axis value record");
-            const int32_t axisCount = ReadUInt16BE(aStream);
-            const uint16_t flags = ReadUInt16BE(aStream);
-            const uint16_t valueNameID = ReadUInt16BE(aStream);
-            RequireInTable(size, recordOffset + kStatAxisValueHeaderFormat4,
-                           axisCount * kStatAxisValueRecordFormat4, u"STAT",
+            TStatAxisValueFormat4Head head;
+            ReadVariationTableRecord(aStream, table, recordOffset, kStatAxisValueFormat4HeadLayout, head,
+                                     u"STAT", u"an axis value record");
+            const int32_t axisCount = head.axisCount;
+            RequireInTable(size, recordOffset + int64_t{kStatAxisValueFormat4HeadLayout.Size},
+                           axisCount * int64_t{kStatAxisValueRecordLayout.Size}, u"STAT",
                            u"the axis values of a format 4 record");
             std::vector<std::pair<TVariationAxis*, double>> items;
             items.reserve(static_cast<size_t>(axisCount));
             for (int32_t a = 0; a < axisCount; ++a) {
-                const uint16_t axisIndex = ReadUInt16BE(aStream);
-                const double value = ReadFixedValue(aStream);
-                items.emplace_back(StatAxisAt(*this, *axes, designAxes, axisIndex), value);
+                TStatAxisValueRecord record;
+                kStatAxisValueRecordLayout.ReadWhole(aStream, record);
+                items.emplace_back(StatAxisAt(*this, *axes, designAxes, record.axisIndex),
+                                   FixedRecToDouble(record.value));
             }
             TStatAxisValue* axisValue = style->StatAxisValues.AddStatAxisValue();
             axisValue->format = format;
-            axisValue->SetFlags(flags);
-            axisValue->valueNameID = valueNameID;
+            axisValue->SetFlags(head.flags);
+            axisValue->valueNameID = head.valueNameID;
             for (const auto& [axis, value] : items) {
                 axisValue->AddAxisValue(axis, value);
             }
@@ -375,27 +398,28 @@ void TVarImporter::LoadFromStreamSTAT(TStream& aStream) {
             first = false;
             continue;
         }
-        const int64_t recordSize = format == 1   ? kStatAxisValueSizeFormat1
-                                   : format == 2 ? kStatAxisValueSizeFormat2
-                                                 : kStatAxisValueSizeFormat3;
-        RequireInTable(size, recordOffset, recordSize, u"STAT", u"an axis value record");
-        const uint16_t axisIndex = ReadUInt16BE(aStream);
-        const uint16_t flags = ReadUInt16BE(aStream);
-        const uint16_t valueNameID = ReadUInt16BE(aStream);
-        const double value = ReadFixedValue(aStream);
-        TVariationAxis* axis = StatAxisAt(*this, *axes, designAxes, axisIndex);
+        TStatAxisValueTable record;
+        if (format == 1) {
+            ReadVariationTableRecord(aStream, table, recordOffset, kStatAxisValueFormat1Layout, record,
+                                     u"STAT", u"an axis value record");
+        } else if (format == 2) {
+            ReadVariationTableRecord(aStream, table, recordOffset, kStatAxisValueFormat2Layout, record,
+                                     u"STAT", u"an axis value record");
+        } else {
+            ReadVariationTableRecord(aStream, table, recordOffset, kStatAxisValueFormat3Layout, record,
+                                     u"STAT", u"an axis value record");
+        }
+        TVariationAxis* axis = StatAxisAt(*this, *axes, designAxes, record.axisIndex);
         TStatAxisValue* axisValue = style->StatAxisValues.AddStatAxisValue();
         axisValue->format = format;
-        axisValue->SetFlags(flags);
-        axisValue->valueNameID = valueNameID;
-        axisValue->AddAxisValue(axis, value);
+        axisValue->SetFlags(record.flags);
+        axisValue->valueNameID = record.valueNameID;
+        axisValue->AddAxisValue(axis, FixedRecToDouble(record.value));
         if (format == 2) {
-            axisValue->rangeMinValue =
-                TFixedRec::FromFixed(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
-            axisValue->rangeMaxValue =
-                TFixedRec::FromFixed(static_cast<int32_t>(StreamReadULongBigEndian(aStream)));
+            axisValue->rangeMinValue = record.rangeMinValue;
+            axisValue->rangeMaxValue = record.rangeMaxValue;
         } else if (format == 3) {
-            axisValue->linkedValue = ReadFixedValue(aStream);
+            axisValue->linkedValue = FixedRecToDouble(record.linkedValue);
         }
         axisValue->fSelected = first;
         first = false;
@@ -409,23 +433,26 @@ void TVarImporter::LoadFromStreamMVAR(TStream& aStream) {
     const TTableStart table = ReadTableStartOfVersion1(aStream, u"Unknown MVAR table version (%d.%d)");
     const int64_t start = table.start;
     const int64_t size = table.size;
-    RequireInTable(size, 0, kMvarHeaderSize, u"MVAR", u"the header");
-    ReadUInt16BE(aStream); // reserved
-    const int32_t valueRecordSize = ReadUInt16BE(aStream);
-    const int32_t valueRecordCount = ReadUInt16BE(aStream);
-    const uint16_t itemVariationStoreOffset = ReadUInt16BE(aStream);
+    TMvarHeader header;
+    ReadVariationTableRecord(aStream, table, 0, kMvarHeaderLayout, header, u"MVAR", u"the header");
+    const int32_t valueRecordSize = header.valueRecordSize;
+    const int32_t valueRecordCount = header.valueRecordCount;
+    const uint16_t itemVariationStoreOffset = header.itemVariationStoreOffset;
     if (valueRecordCount > 0 && valueRecordSize < kMvarValueRecordMinSize) {
         RaiseFontExceptionFmt(u"Failed to read 'MVAR': valueRecordSize %d is less than %d",
                               {valueRecordSize, kMvarValueRecordMinSize});
     }
-    RequireInTable(size, kMvarHeaderSize, int64_t{valueRecordCount} * valueRecordSize, u"MVAR",
+    constexpr int64_t valueRecordsOffset = kMvarHeaderLayout.Size;
+    RequireInTable(size, valueRecordsOffset, int64_t{valueRecordCount} * valueRecordSize, u"MVAR",
                    u"the value records");
     for (int32_t i = 0; i < valueRecordCount; ++i) {
-        aStream.SetPosition(start + kMvarHeaderSize + int64_t{i} * valueRecordSize);
+        aStream.SetPosition(start + valueRecordsOffset + int64_t{i} * valueRecordSize);
+        TMvarValueRecord read;
+        kMvarValueRecordLayout.ReadWhole(aStream, read);
         auto record = std::make_unique<TMVValueRecord>();
-        record->valueTag = StreamReadTag(aStream);
-        record->deltaSetOuterIndex = ReadUInt16BE(aStream);
-        record->deltaSetInnerIndex = ReadUInt16BE(aStream);
+        record->valueTag = read.valueTag;
+        record->deltaSetOuterIndex = read.deltaSetOuterIndex;
+        record->deltaSetInnerIndex = read.deltaSetInnerIndex;
         fValueRecords->Add(std::move(record));
     }
     // A table without value records may have no store (offset 0).
@@ -634,12 +661,16 @@ void TVarImporter::LoadMetricsVariations(TStream& aStream, bool aVertical) {
     if (table.majorVersion != 1) {
         return;
     }
-    RequireInTable(size, 0, aVertical ? kVvarHeaderSize : kHvarHeaderSize, tableName, u"the header");
-    const uint32_t storeOffset = StreamReadULongBigEndian(aStream);
-    const uint32_t advanceMappingOffset = StreamReadULongBigEndian(aStream);
-    StreamReadULongBigEndian(aStream); // lsb or tsb mapping: the side bearings follow from the outlines
-    StreamReadULongBigEndian(aStream); // rsb or bsb mapping
-    const uint32_t vOrgMappingOffset = aVertical ? StreamReadULongBigEndian(aStream) : 0;
+    // The side-bearing maps are not read: the side bearings follow from the outlines.
+    TMetricsVariationsHeader header;
+    if (aVertical) {
+        ReadVariationTableRecord(aStream, table, 0, kVvarHeaderLayout, header, tableName, u"the header");
+    } else {
+        ReadVariationTableRecord(aStream, table, 0, kHvarHeaderLayout, header, tableName, u"the header");
+    }
+    const uint32_t storeOffset = header.itemVariationStoreOffset;
+    const uint32_t advanceMappingOffset = header.advanceMappingOffset;
+    const uint32_t vOrgMappingOffset = header.vOrgMappingOffset;
     LogText(u"vItemVariationStoreOffset %d", {storeOffset});
     LogText(u"vAdvanceWidthMappingOffset %d", {advanceMappingOffset});
     if (storeOffset == 0) {

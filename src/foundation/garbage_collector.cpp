@@ -141,22 +141,20 @@ TGarbageObjectList TGarbageCollectorInstance::TakeQueue(TGarbageObjectList aSpar
 
 void TGarbageCollectorInstance::Collect(TGarbageObject aObject) {
     ++fTotal;
-    TPerformanceManager::StartTimer(u"TGarbageCollector.Collect-Instant");
+    const TPerformanceTimerScope timer(u"TGarbageCollector.Collect-Instant");
     TGarbageObjectList objects;
     objects.push_back(std::move(aObject));
     if (!TryEnqueue(objects)) {
         FreeGarbageObjects(objects);
     }
-    TPerformanceManager::PauseTimer(u"TGarbageCollector.Collect-Instant");
 }
 
 void TGarbageCollectorInstance::CollectList(TGarbageObjectList& aList) {
     ++fTotal;
-    TPerformanceManager::StartTimer(u"TGarbageCollector.CollectList");
+    const TPerformanceTimerScope timer(u"TGarbageCollector.CollectList");
     if (!TryEnqueue(aList)) {
         FreeGarbageObjects(aList);
     }
-    TPerformanceManager::PauseTimer(u"TGarbageCollector.CollectList");
 }
 
 void TGarbageCollectorInstance::Execute() {

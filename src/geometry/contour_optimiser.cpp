@@ -70,14 +70,6 @@ bool HasRegularCubicPattern(const TContour& aContour) {
     return true;
 }
 
-class TOptimizeSegmentTimer {
-public:
-    TOptimizeSegmentTimer() { TPerformanceManager::StartTimer(u"OptimizeSegment"); }
-    ~TOptimizeSegmentTimer() { TPerformanceManager::PauseTimer(u"OptimizeSegment"); }
-    TOptimizeSegmentTimer(const TOptimizeSegmentTimer&) = delete;
-    TOptimizeSegmentTimer& operator=(const TOptimizeSegmentTimer&) = delete;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -126,7 +118,7 @@ TTrueTypePoint& TOutlineSegment::PointAt(int64_t aIndex) const {
 }
 
 void TOutlineSegment::OptimizeSegment(double aTolerance) {
-    const TOptimizeSegmentTimer timer;
+    const TPerformanceTimerScope timer(u"OptimizeSegment");
     if (Points.Count() < 5) {
         return;
     }

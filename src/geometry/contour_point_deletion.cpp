@@ -80,20 +80,6 @@ TQuadraticJoinResult CheckQuadraticJoinFit(const TCoordinatePoint& P0, const TCo
     return result;
 }
 
-// Brackets one evaluation with the performance manager's timer, paused on every way out.
-class TJoinTimerScope {
-public:
-    explicit TJoinTimerScope(std::u16string_view aName) : fName(aName) {
-        TPerformanceManager::StartTimer(fName);
-    }
-    TJoinTimerScope(const TJoinTimerScope&) = delete;
-    TJoinTimerScope& operator=(const TJoinTimerScope&) = delete;
-    ~TJoinTimerScope() { TPerformanceManager::PauseTimer(fName); }
-
-private:
-    std::u16string_view fName;
-};
-
 // Measures the candidate P0, C1, C2, P6 and replaces vBest with it when it is accepted; true then.
 bool EvaluateCubicJoinCandidate(const TCoordinatePoint& P0, const TCoordinatePoint& P1,
                                 const TCoordinatePoint& P2, const TCoordinatePoint& P3,
@@ -101,7 +87,7 @@ bool EvaluateCubicJoinCandidate(const TCoordinatePoint& P0, const TCoordinatePoi
                                 const TCoordinatePoint& P6, const TCoordinatePoint& C1,
                                 const TCoordinatePoint& C2, bool aNoExtremeCheck, double aMargin,
                                 TCubicJoinResult& vBest) {
-    const TJoinTimerScope timer(u"GetJoinBezierCubicErrorInfo");
+    const TPerformanceTimerScope timer(u"GetJoinBezierCubicErrorInfo");
     const TBezierCubic candidate{P0, C1, C2, P6};
     if (!aNoExtremeCheck) {
         TExtremes extremes;

@@ -202,7 +202,7 @@ void TPolyPolyGon::WalkContour(const TContour& TheContour, double s) {
     }
 }
 
-void TPolyPolyGon::AddOutlines(const TContour& TheContour, double Scale) {
+void TPolyPolyGon::AddOutlines(const TContour& TheContour, double aScale) {
     if (TheContour.Count() < 2) {
         return;
     }
@@ -210,7 +210,7 @@ void TPolyPolyGon::AddOutlines(const TContour& TheContour, double Scale) {
     tmpNumberOfPoints = 0;
     fBoundsMode = false;
     try {
-        WalkContour(TheContour, Scale);
+        WalkContour(TheContour, aScale);
     } catch (...) {
         NumberOfPoints -= tmpNumberOfPoints;
         tmpNumberOfPoints = 0;

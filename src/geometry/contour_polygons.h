@@ -30,9 +30,9 @@ public:
     // Both counts 0, both arrays emptied, buffer size 0.
     void Clear();
     // Appends the contour as one run (nothing below 2 points; a run of fewer than 2 points is taken
-    // back). Scale is the subdivision scale of its curves, raised to MinScale when smaller: a piece is
-    // subdivided while Scale times its device chord exceeds 1 and its ends turn by 0.003 radians or more.
-    void AddOutlines(const TContour& TheContour, double Scale);
+    // back). aScale is the subdivision scale of its curves, raised to MinScale when smaller: a piece is
+    // subdivided while aScale times its device chord exceeds 1 and its ends turn by 0.003 radians or more.
+    void AddOutlines(const TContour& TheContour, double aScale);
     // Appends a copy of the very first stored point and counts it in the last run; nothing when no
     // points are stored.
     void CloseOutline();

@@ -86,7 +86,7 @@ void TTrueTypePoint::SaveToProjectStream(TStream& StreamData) const {
 }
 
 void TTrueTypePoint::LoadFromProjectStream(TStream& StreamData) {
-    const bool onCurve = fds_detail::ReadBE<2>(StreamData, u"on-curve word") == 1;
+    const bool onCurve = ReadBigEndian<uint16_t>(StreamData, u"on-curve word") == 1;
     const double x = ReadFiniteCoordinate(StreamData, u"X");
     const double y = ReadFiniteCoordinate(StreamData, u"Y");
     Coordinate = {x, y};

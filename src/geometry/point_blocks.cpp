@@ -15,6 +15,9 @@ namespace qm {
 
 namespace {
 
+// The kept blocks; a build that takes every block from the heap has none.
+#ifndef QM_POINT_BLOCKS_FROM_HEAP
+
 // Sizes are kept in steps of 16 bytes up to 1,024 (a glyph container is the largest object that asks);
 // larger blocks come from the heap alone.
 constexpr std::size_t kBlockStep = 16;
@@ -127,6 +130,8 @@ std::size_t SizeClassOf(std::size_t aSize) {
     gBlocks.Uncut[c] += size;
     return block;
 }
+
+#endif
 
 } // namespace
 

@@ -21,11 +21,11 @@ namespace {
 constexpr double kMemberRadiansToDegrees = 57.29577951308232;
 
 double ReadMemberDouble(TStream& aStream, const char16_t* aField) {
-    return std::bit_cast<double>(fds_detail::ReadLE<8>(aStream, aField));
+    return std::bit_cast<double>(ReadLittleEndian<uint64_t>(aStream, aField));
 }
 
 bool ReadMemberBoolean(TStream& aStream, const char16_t* aField) {
-    return fds_detail::ReadLE<1>(aStream, aField) != 0;
+    return ReadLittleEndian<uint8_t>(aStream, aField) != 0;
 }
 
 // The nine matrix elements of the element and universal forms, row by row; the member keeps the first
@@ -143,8 +143,8 @@ bool TCompositeMember::IsScaled() const {
 bool TCompositeMember::IdentityMatrix() const {
     // Rounded as doubles, so that an offset beyond the integer range is simply not the identity.
     TCM m = Matrix();
-    m[2] = fds_detail::RoundHalfEven(m[2]);
-    m[5] = fds_detail::RoundHalfEven(m[5]);
+    m[2] = RoundHalfEvenToDouble(m[2]);
+    m[5] = RoundHalfEvenToDouble(m[5]);
     return m[0] == 1.0 && m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[4] == 1.0 && m[5] == 0.0;
 }
 
@@ -154,8 +154,8 @@ bool TCompositeMember::ScaleOutOfBounds() const {
 
 bool TCompositeMember::OutOfBounds() const {
     // Rounded as doubles: an offset beyond the integer range must count as out of bounds, not wrap.
-    const double x = fds_detail::RoundHalfEven(offsetX);
-    const double y = fds_detail::RoundHalfEven(offsetY);
+    const double x = RoundHalfEvenToDouble(offsetX);
+    const double y = RoundHalfEvenToDouble(offsetY);
     const bool offsetInside = x >= -32768.0 && x <= 32767.0 && y >= -32768.0 && y <= 32767.0;
     return ScaleOutOfBounds() || !offsetInside;
 }
@@ -258,7 +258,7 @@ void TCompositeMember::LoadFromStream(TStream& aStream) {
     const uint16_t glyphIndex = ReadUInt16BE(aStream);
     const bool areXYValues = ReadMemberBoolean(aStream, u"AreXYValues");
     uint8_t skipped[2];
-    fds_detail::ReadExact(aStream, skipped, 2, u"reserved");
+    ReadBytesExact(aStream, skipped, 2, u"reserved");
     const bool useRound = ReadMemberBoolean(aStream, u"UseRound");
     const bool useMetrics = ReadMemberBoolean(aStream, u"UseMetrics");
     static constexpr const char16_t* kScaleNames[6] = {u"xScale",  u"yScale",  u"scale01",
@@ -269,8 +269,8 @@ void TCompositeMember::LoadFromStream(TStream& aStream) {
     }
     // The older form kept only the low byte of a point number; it is read back unsigned (0 .. 255),
     // which is what the byte held for the points a composite of that generation could match.
-    const auto match1 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match1") & 0xFF);
-    const auto match2 = static_cast<int32_t>(fds_detail::ReadBE<2>(aStream, u"Match2") & 0xFF);
+    const auto match1 = static_cast<int32_t>(ReadBigEndian<uint16_t>(aStream, u"Match1") & 0xFF);
+    const auto match2 = static_cast<int32_t>(ReadBigEndian<uint16_t>(aStream, u"Match2") & 0xFF);
     const bool overlapCompound = ReadMemberBoolean(aStream, u"OverlapCompound");
     const bool scaledOffset = ReadMemberBoolean(aStream, u"ScaledComponentOffset");
     const bool unscaledOffset = ReadMemberBoolean(aStream, u"UnscaledComponentOffset");
@@ -293,7 +293,7 @@ void TCompositeMember::LoadFromStream(TStream& aStream) {
 }
 
 void TCompositeMember::LoadFromStreamEx(TStream& aStream) {
-    const auto index = static_cast<uint32_t>(fds_detail::ReadLE<4>(aStream, u"glyph index"));
+    const auto index = ReadLittleEndian<uint32_t>(aStream, u"glyph index");
     const TCM m = ReadMemberMatrix(aStream);
     const bool opposite = ReadMemberBoolean(aStream, u"OppositeDirection");
     GlyphIndexOrg = static_cast<uint16_t>(index & 0xFFFF);
@@ -316,13 +316,13 @@ void TCompositeMember::SaveToStreamUniversal(TStream& aStream) const {
 }
 
 void TCompositeMember::LoadFromStreamUniversal(TStream& aStream, std::u16string& aGlyphName) {
-    const auto length = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, u"glyph name length"));
+    const auto length = ReadLittleEndian<int32_t>(aStream, u"glyph name length");
     std::u16string name;
     if (length > 0) {
         RequireRemainingDetailed(aStream, 2 * static_cast<int64_t>(length), u"glyph name");
         name.resize(static_cast<size_t>(length));
         for (char16_t& c : name) {
-            c = static_cast<char16_t>(fds_detail::ReadLE<2>(aStream, u"glyph name"));
+            c = static_cast<char16_t>(ReadLittleEndian<uint16_t>(aStream, u"glyph name"));
         }
     }
     const TCM m = ReadMemberMatrix(aStream);

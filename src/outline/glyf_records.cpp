@@ -37,10 +37,29 @@ namespace {
 namespace glyf_pf = glyf_point_flags;
 namespace glyf_cf = glyf_component_flags;
 
+// What a read was reading, for the message when it would pass the end of the record: a field of the
+// record, and the point, contour or component it belongs to (Owner null: the record's own field). An
+// array read at once (ItemSize above 0) counts the entry that does not fit from Index.
+struct TGlyfField {
+    std::u16string_view Name;
+    const char16_t* Owner = nullptr;
+    int32_t Index = 0;
+    int32_t ItemSize = 0;
+};
+
 // A read that would pass the end of the record's bytes; Position is where that read would have ended.
 struct TGlyfRecordOverrun {
     int64_t Position = 0;
+    TGlyfField Field;
 };
+
+// "flags of point 12", "endPtsOfContours of contour 2", "instructionLength".
+std::u16string GlyfFieldText(const TGlyfField& aField) {
+    if (aField.Owner == nullptr) {
+        return std::u16string(aField.Name);
+    }
+    return Format(u"%s of %s %d", {aField.Name, aField.Owner, aField.Index});
+}
 
 // Checked big-endian reads over the record's bytes; positions are the stream's. The bytes are a memory
 // stream's own, or copied from another stream as far as the reads need them (never more than the limit),
@@ -61,9 +80,9 @@ public:
     int64_t Offset() const { return fAt; }
     const uint8_t* At(int64_t aOffset) const { return fData + aOffset; }
 
-    const uint8_t* Take(int64_t aCount) {
+    const uint8_t* Take(int64_t aCount, const TGlyfField& aField) {
         if (aCount > fSize - fAt) [[unlikely]] {
-            FetchOrThrow(aCount);
+            FetchOrThrow(aCount, aField);
         }
         const uint8_t* p = fData + fAt;
         fAt += aCount;
@@ -71,19 +90,47 @@ public:
     }
     // Whether aCount more bytes can be taken.
     bool Has(int64_t aCount) { return aCount <= fSize - fAt || Fetch(fAt + aCount); }
-    uint8_t UInt8() { return *Take(1); }
-    uint16_t UInt16() {
-        const uint8_t* p = Take(2);
-        return static_cast<uint16_t>((p[0] << 8) | p[1]);
+    uint8_t UInt8(const TGlyfField& aField) { return *Take(1, aField); }
+    uint16_t UInt16(const TGlyfField& aField) { return LoadBigEndian<uint16_t>(Take(2, aField)); }
+    int16_t Int16(const TGlyfField& aField) { return static_cast<int16_t>(UInt16(aField)); }
+    // A record of aLayout whose first aTaken bytes were taken already; the overrun names the first of its
+    // fields that does not fit, as a field of aOwner aIndex when aOwner is given.
+    template <class Layout, class Record>
+    void ReadRecord(const Layout& aLayout, Record& aRecord, const char16_t* aOwner = nullptr,
+                    int32_t aIndex = 0, int64_t aTaken = 0) {
+        const int64_t count = static_cast<int64_t>(aLayout.Size) - aTaken;
+        if (count > fSize - fAt) [[unlikely]] {
+            FetchRecordOrThrow(aLayout, aOwner, aIndex, aTaken);
+        }
+        aLayout.Load(std::span<const uint8_t>(fData + fAt - aTaken, aLayout.Size), aRecord);
+        fAt += count;
     }
-    int16_t Int16() { return static_cast<int16_t>(UInt16()); }
 
 private:
     // Kept out of line, so that the reads of bytes already there stay short.
-    [[gnu::noinline]] void FetchOrThrow(int64_t aCount) {
+    [[gnu::noinline]] void FetchOrThrow(int64_t aCount, const TGlyfField& aField) {
         if (!Fetch(fAt + aCount)) {
-            throw TGlyfRecordOverrun{fBase + fAt + aCount};
+            TGlyfField field = aField;
+            if (field.ItemSize > 0) {
+                field.Index += static_cast<int32_t>(AvailableAfterOverrun() / field.ItemSize);
+            }
+            throw TGlyfRecordOverrun{fBase + fAt + aCount, field};
         }
+    }
+    template <class Layout>
+    [[gnu::noinline]] void FetchRecordOrThrow(const Layout& aLayout, const char16_t* aOwner, int32_t aIndex,
+                                              int64_t aTaken) {
+        const int64_t count = static_cast<int64_t>(aLayout.Size) - aTaken;
+        if (!Fetch(fAt + count)) {
+            const auto failedAt = static_cast<size_t>(aTaken + AvailableAfterOverrun());
+            throw TGlyfRecordOverrun{fBase + fAt + count, {aLayout.FieldAt(failedAt), aOwner, aIndex}};
+        }
+    }
+    // The bytes from the read position to the end of the record's bytes, once a read did not fit: all
+    // the limit allows are fetched, which is less than that read asked for.
+    int64_t AvailableAfterOverrun() {
+        Fetch(fLimit);
+        return fSize - fAt;
     }
     // At least aNeeded bytes from the source (doubling what is there, within the limit); false when the
     // limit or the stream's end comes first.
@@ -169,22 +216,23 @@ struct TGlyfDecodedRecord {
 
 // The delta of one coordinate of a point with this flag: a byte signed by the same-or-positive bit, no
 // delta for "same", else an int16.
-inline int32_t ReadGlyfDelta(TGlyfRecordBytes& aBytes, uint8_t aFlag, uint8_t aShortBit, uint8_t aSameBit) {
+inline int32_t ReadGlyfDelta(TGlyfRecordBytes& aBytes, uint8_t aFlag, uint8_t aShortBit, uint8_t aSameBit,
+                             const TGlyfField& aField) {
     if (aFlag & aShortBit) {
-        const int32_t v = aBytes.UInt8();
+        const int32_t v = aBytes.UInt8(aField);
         return (aFlag & aSameBit) ? v : -v;
     }
     if (aFlag & aSameBit) {
         return 0;
     }
-    return aBytes.Int16();
+    return aBytes.Int16(aField);
 }
 
-// One pass over the flags (from aFlagsOffset) and the coordinate data of one axis. A run that would go
-// past the last point is cut there; with aWarn the x pass reports it.
+// One pass over the flags (from aFlagsOffset) and the coordinate data of one axis, aCoordinates (the
+// array's name). A run that would go past the last point is cut there; with aWarn the x pass reports it.
 void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPointCount, uint8_t aShortBit,
-                    uint8_t aSameBit, bool aWarn, std::vector<int32_t>& aValues,
-                    std::vector<uint8_t>* aOnCurve) {
+                    uint8_t aSameBit, std::u16string_view aCoordinates, bool aWarn,
+                    std::vector<int32_t>& aValues, std::vector<uint8_t>* aOnCurve) {
     int64_t flagAt = aFlagsOffset;
     int32_t value = 0;
     int32_t i = 0;
@@ -203,7 +251,7 @@ void DecodeGlyfAxis(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32_t aPoi
         const uint8_t onCurve = flag & glyf_pf::ON_CURVE_POINT;
         for (const int32_t end = i + run; i < end; ++i) {
             // At most 65535 deltas of at most 32768 each: the sum stays within 32 bits.
-            value += ReadGlyfDelta(aBytes, flag, aShortBit, aSameBit);
+            value += ReadGlyfDelta(aBytes, flag, aShortBit, aSameBit, {aCoordinates, u"point", i});
             aValues[i] = value;
             if (aOnCurve != nullptr) {
                 (*aOnCurve)[i] = onCurve;
@@ -226,7 +274,7 @@ inline int32_t TakeGlyfDelta(const uint8_t*& aAt, uint8_t aFlag, uint8_t aShortB
     if (aFlag & aSameBit) {
         return 0;
     }
-    const int32_t v = static_cast<int16_t>((aAt[0] << 8) | aAt[1]);
+    const int32_t v = LoadBigEndian<int16_t>(aAt);
     aAt += 2;
     return v;
 }
@@ -260,12 +308,14 @@ void DecodeGlyfCoordinates(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32
         counted += run;
     }
     if (!runsFit || !aBytes.Has(xBytes + yBytes)) {
-        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kXShort, kXSame, true, aRecord.X, &aRecord.OnCurve);
-        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kYShort, kYSame, false, aRecord.Y, nullptr);
+        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kXShort, kXSame, u"xCoordinates", true, aRecord.X,
+                       &aRecord.OnCurve);
+        DecodeGlyfAxis(aBytes, aFlagsOffset, aPointCount, kYShort, kYSame, u"yCoordinates", false, aRecord.Y,
+                       nullptr);
         return;
     }
-    const uint8_t* xAt = aBytes.Take(xBytes);
-    const uint8_t* yAt = aBytes.Take(yBytes);
+    const uint8_t* xAt = aBytes.Take(xBytes, {u"xCoordinates"});
+    const uint8_t* yAt = aBytes.Take(yBytes, {u"yCoordinates"});
     int32_t* xs = aRecord.X.data();
     int32_t* ys = aRecord.Y.data();
     uint8_t* marks = aRecord.OnCurve.data();
@@ -293,10 +343,10 @@ void DecodeGlyfCoordinates(TGlyfRecordBytes& aBytes, int64_t aFlagsOffset, int32
 // The simple record after its header. False when the end points are unusable (warned; nothing read).
 bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDecodedRecord& aRecord) {
     const int32_t contours = aRecord.Header.numberOfContours;
-    const uint8_t* ends = aBytes.Take(2 * int64_t{contours});
+    const uint8_t* ends = aBytes.Take(2 * int64_t{contours}, {u"endPtsOfContours", u"contour", 0, 2});
     aRecord.EndPoints.resize(static_cast<size_t>(contours));
     for (int32_t k = 0; k < contours; ++k) {
-        aRecord.EndPoints[k] = static_cast<uint16_t>((ends[2 * k] << 8) | ends[2 * k + 1]);
+        aRecord.EndPoints[k] = LoadBigEndian<uint16_t>(ends + 2 * k);
     }
     const uint16_t pointCount = static_cast<uint16_t>(aRecord.EndPoints[contours - 1] + 1);
     if (pointCount == 0) {
@@ -312,8 +362,8 @@ bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDec
             return false;
         }
     }
-    const uint16_t instructionLength = aBytes.UInt16();
-    aBytes.Take(instructionLength);
+    const uint16_t instructionLength = aBytes.UInt16({u"instructionLength"});
+    aBytes.Take(instructionLength, {u"instructions"});
     aRecord.InstructionOffset = aBytes.Offset() - instructionLength;
     aRecord.InstructionLength = instructionLength;
 
@@ -321,8 +371,9 @@ bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDec
     const int64_t flagsOffset = aBytes.Offset();
     int32_t counted = 0;
     while (counted < pointCount) {
-        const uint8_t flag = aBytes.UInt8();
-        counted += (flag & glyf_pf::REPEAT_FLAG) ? 1 + aBytes.UInt8() : 1;
+        const TGlyfField field{u"flags", u"point", counted};
+        const uint8_t flag = aBytes.UInt8(field);
+        counted += (flag & glyf_pf::REPEAT_FLAG) ? 1 + aBytes.UInt8(field) : 1;
     }
     aRecord.X.resize(pointCount);
     aRecord.Y.resize(pointCount);
@@ -334,39 +385,52 @@ bool DecodeSimpleGlyfRecord(TGlyfRecordBytes& aBytes, int32_t aGlyphId, TGlyfDec
 void DecodeCompositeGlyfRecord(TGlyfRecordBytes& aBytes, TGlyfDecodedRecord& aRecord) {
     uint16_t flags = 0;
     do {
+        const auto member = static_cast<int32_t>(aRecord.Components.size());
         TGlyfComponentHead head;
-        kGlyfComponentHeadLayout.Load(std::span<const uint8_t>(aBytes.Take(kGlyfComponentHeadLayout.Size),
-                                                               kGlyfComponentHeadLayout.Size),
-                                      head);
+        aBytes.ReadRecord(kGlyfComponentHeadLayout, head, u"component", member);
         flags = head.flags;
         TGlyfComponentFields c;
         c.GlyphIndexOrg = head.glyphIndex;
-        const bool words = flags & glyf_cf::ARG_1_AND_2_ARE_WORDS;
-        if (flags & glyf_cf::ARGS_ARE_XY_VALUES) {
-            c.AreXYValues = true;
-            if (words) {
-                c.offsetX = aBytes.Int16();
-                c.offsetY = aBytes.Int16();
-            } else {
-                c.offsetX = static_cast<int8_t>(aBytes.UInt8());
-                c.offsetY = static_cast<int8_t>(aBytes.UInt8());
-            }
-        } else {
+        const bool xyValues = flags & glyf_cf::ARGS_ARE_XY_VALUES;
+        if (!xyValues) {
             TWarningCollector::Add(u"no flagXYValues");
-            // Point numbers are unsigned: the 32-bit match fields keep them whole.
-            c.Match1 = words ? aBytes.UInt16() : aBytes.UInt8();
-            c.Match2 = words ? aBytes.UInt16() : aBytes.UInt8();
         }
+        // Offsets are signed, point numbers unsigned (the 32-bit match fields keep them whole).
+        int32_t argument1 = 0;
+        int32_t argument2 = 0;
+        if (flags & glyf_cf::ARG_1_AND_2_ARE_WORDS) {
+            TGlyfComponentArguments<uint16_t> words;
+            aBytes.ReadRecord(kGlyfComponentWordArgumentsLayout, words, u"component", member);
+            argument1 = xyValues ? static_cast<int16_t>(words.argument1) : words.argument1;
+            argument2 = xyValues ? static_cast<int16_t>(words.argument2) : words.argument2;
+        } else {
+            TGlyfComponentArguments<uint8_t> bytes;
+            aBytes.ReadRecord(kGlyfComponentByteArgumentsLayout, bytes, u"component", member);
+            argument1 = xyValues ? static_cast<int8_t>(bytes.argument1) : bytes.argument1;
+            argument2 = xyValues ? static_cast<int8_t>(bytes.argument2) : bytes.argument2;
+        }
+        if (xyValues) {
+            c.AreXYValues = true;
+            c.offsetX = argument1;
+            c.offsetY = argument2;
+        } else {
+            c.Match1 = argument1;
+            c.Match2 = argument2;
+        }
+        TGlyfComponentTransform transform;
         if (flags & glyf_cf::WE_HAVE_A_SCALE) {
-            c.xScale = c.yScale = F2Dot14ToDouble(aBytes.Int16());
+            aBytes.ReadRecord(kGlyfComponentScaleLayout, transform, u"component", member);
+            c.xScale = c.yScale = F2Dot14ToDouble(transform.xScale);
         } else if (flags & glyf_cf::WE_HAVE_AN_X_AND_Y_SCALE) {
-            c.xScale = F2Dot14ToDouble(aBytes.Int16());
-            c.yScale = F2Dot14ToDouble(aBytes.Int16());
+            aBytes.ReadRecord(kGlyfComponentXYScaleLayout, transform, u"component", member);
+            c.xScale = F2Dot14ToDouble(transform.xScale);
+            c.yScale = F2Dot14ToDouble(transform.yScale);
         } else if (flags & glyf_cf::WE_HAVE_A_TWO_BY_TWO) {
-            c.xScale = F2Dot14ToDouble(aBytes.Int16());
-            c.scale01 = F2Dot14ToDouble(aBytes.Int16());
-            c.scale10 = F2Dot14ToDouble(aBytes.Int16());
-            c.yScale = F2Dot14ToDouble(aBytes.Int16());
+            aBytes.ReadRecord(kGlyfComponentTwoByTwoLayout, transform, u"component", member);
+            c.xScale = F2Dot14ToDouble(transform.xScale);
+            c.scale01 = F2Dot14ToDouble(transform.scale01);
+            c.scale10 = F2Dot14ToDouble(transform.scale10);
+            c.yScale = F2Dot14ToDouble(transform.yScale);
             if (!(std::fabs(c.scale01) == 1 && std::fabs(c.scale10) == 1)) {
                 TWarningCollector::AddFmt(u"Composite glyph member with rare scale (%.2f, %.2f)",
                                           {c.scale01, c.scale10});
@@ -380,8 +444,8 @@ void DecodeCompositeGlyfRecord(TGlyfRecordBytes& aBytes, TGlyfDecodedRecord& aRe
         aRecord.Components.push_back(c);
     } while (flags & glyf_cf::MORE_COMPONENTS);
     if (flags & glyf_cf::WE_HAVE_INSTRUCTIONS) {
-        const uint16_t instructionLength = aBytes.UInt16();
-        aBytes.Take(instructionLength);
+        const uint16_t instructionLength = aBytes.UInt16({u"instructionLength"});
+        aBytes.Take(instructionLength, {u"instructions"});
         aRecord.InstructionOffset = aBytes.Offset() - instructionLength;
         aRecord.InstructionLength = instructionLength;
     }
@@ -404,11 +468,6 @@ struct TGlyfRecordBuffer {
         YData.clear();
     }
 };
-
-inline void PutGlyfUInt16(std::vector<uint8_t>& aBytes, uint32_t aValue) {
-    aBytes.push_back(static_cast<uint8_t>(aValue >> 8));
-    aBytes.push_back(static_cast<uint8_t>(aValue));
-}
 
 inline void PutGlyfBytes(std::vector<uint8_t>& aBytes, const uint8_t* aData, size_t aCount) {
     if (aCount > 0) {
@@ -443,10 +502,7 @@ void PutGlyfHeader(std::vector<uint8_t>& aBytes, int16_t aNumberOfContours, cons
     header.yMin = GlyfBoxValue(std::floor(aBox.Top));
     header.xMax = GlyfBoxValue(std::ceil(aBox.Right));
     header.yMax = GlyfBoxValue(std::ceil(aBox.Bottom));
-    const size_t at = aBytes.size();
-    aBytes.resize(at + kGlyfRecordHeaderLayout.Size);
-    kGlyfRecordHeaderLayout.Store(std::span<uint8_t>(aBytes.data() + at, kGlyfRecordHeaderLayout.Size),
-                                  header);
+    kGlyfRecordHeaderLayout.Append(aBytes, header);
 }
 
 std::u16string GlyfGlyphName(const TOutlineBase& aOutline) {
@@ -464,7 +520,7 @@ inline uint8_t PutGlyfDelta(std::vector<uint8_t>& aData, int32_t aDelta, uint8_t
         aData.push_back(static_cast<uint8_t>(aDelta > 0 ? aDelta : -aDelta));
         return aDelta > 0 ? static_cast<uint8_t>(aShortBit | aSameBit) : aShortBit;
     }
-    PutGlyfUInt16(aData, static_cast<uint16_t>(aDelta));
+    AppendBigEndian(aData, static_cast<int16_t>(aDelta));
     return 0;
 }
 
@@ -556,12 +612,11 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
     bool headerRead = false;
     bool complete = false;
     try {
-        record.Header.numberOfContours = bytes.Int16();
+        record.Header.numberOfContours = bytes.Int16({u"numberOfContours"});
         const int16_t contours = record.Header.numberOfContours;
         if (contours > 0 || contours == -1) {
-            bytes.Take(kGlyfRecordHeaderLayout.Size - 2);
-            kGlyfRecordHeaderLayout.Load(std::span<const uint8_t>(bytes.At(0), kGlyfRecordHeaderLayout.Size),
-                                         record.Header);
+            bytes.ReadRecord(kGlyfRecordHeaderLayout, record.Header, nullptr, 0,
+                             kGlyfRecordHeaderLayout.OffsetOf(u"xMin"));
             headerRead = true;
             if (contours > 0) {
                 record.Simple = DecodeSimpleGlyfRecord(bytes, aGlyphId, record);
@@ -575,8 +630,8 @@ void TOutlineBase::LoadFromGlyfStream(TStream& StreamData, int32_t aGlyphId, int
         }
         complete = true;
     } catch (const TGlyfRecordOverrun& overrun) {
-        TWarningCollector::AddFmt(u"Invalid outline data, as it exceeds boundary %d, %d",
-                                  {overrun.Position, EndPos});
+        TWarningCollector::AddFmt(u"Invalid outline data: reading %s exceeds boundary %d, %d",
+                                  {GlyfFieldText(overrun.Field), overrun.Position, EndPos});
     } catch (...) {
         fElements->ReplaceAllElements(built);
         throw;
@@ -681,9 +736,9 @@ void BuildSimpleGlyfRecord(TOutlineBase& aOutline, bool aHasOverlap, bool aInclu
     int64_t total = 0;
     for (const TContour* contour : contours) {
         total += contour->Count();
-        PutGlyfUInt16(out, static_cast<uint32_t>(total - 1));
+        AppendBigEndian(out, static_cast<uint16_t>(total - 1));
     }
-    PutGlyfUInt16(out, static_cast<uint32_t>(instructionLength));
+    AppendBigEndian(out, static_cast<uint16_t>(instructionLength));
     PutGlyfBytes(out, instructions.Memory(), static_cast<size_t>(instructionLength));
 
     aBuffer.Flags.reserve(static_cast<size_t>(pointCount));
@@ -756,32 +811,27 @@ void BuildComponentGlyfRecords(TOutlineBase& aOutline, bool aHeader, bool aHasOv
         const uint16_t glyphIndex = member.fGlyph != nullptr
                                         ? static_cast<uint16_t>(member.fGlyph->GlyphIndex())
                                         : member.GlyphIndexOrg;
-        PutGlyfUInt16(out, flags);
-        PutGlyfUInt16(out, glyphIndex);
+        kGlyfComponentHeadLayout.Append(out, {flags, glyphIndex});
         if (flags & glyf_cf::ARG_1_AND_2_ARE_WORDS) {
-            PutGlyfUInt16(out, static_cast<uint16_t>(ox));
-            PutGlyfUInt16(out, static_cast<uint16_t>(oy));
+            kGlyfComponentWordArgumentsLayout.Append(out,
+                                                     {static_cast<uint16_t>(ox), static_cast<uint16_t>(oy)});
         } else {
-            out.push_back(static_cast<uint8_t>(ox));
-            out.push_back(static_cast<uint8_t>(oy));
+            kGlyfComponentByteArgumentsLayout.Append(out,
+                                                     {static_cast<uint8_t>(ox), static_cast<uint8_t>(oy)});
         }
-        auto putScale = [&](double aValue) {
-            PutGlyfUInt16(out, static_cast<uint16_t>(DoubleToF2Dot14(aValue)));
-        };
+        const TGlyfComponentTransform transform{
+            DoubleToF2Dot14(member.xScale), DoubleToF2Dot14(member.scale01), DoubleToF2Dot14(member.scale10),
+            DoubleToF2Dot14(member.yScale)};
         if (flags & glyf_cf::WE_HAVE_A_SCALE) {
-            putScale(member.xScale);
+            kGlyfComponentScaleLayout.Append(out, transform);
         } else if (flags & glyf_cf::WE_HAVE_AN_X_AND_Y_SCALE) {
-            putScale(member.xScale);
-            putScale(member.yScale);
+            kGlyfComponentXYScaleLayout.Append(out, transform);
         } else if (flags & glyf_cf::WE_HAVE_A_TWO_BY_TWO) {
-            putScale(member.xScale);
-            putScale(member.scale01);
-            putScale(member.scale10);
-            putScale(member.yScale);
+            kGlyfComponentTwoByTwoLayout.Append(out, transform);
         }
     }
     if (aHeader && hasInstructions) {
-        PutGlyfUInt16(out, static_cast<uint32_t>(instructions.Size()));
+        AppendBigEndian(out, static_cast<uint16_t>(instructions.Size()));
         PutGlyfBytes(out, instructions.Memory(), static_cast<size_t>(instructions.Size()));
     }
 }

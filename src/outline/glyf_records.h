@@ -36,6 +36,43 @@ inline constexpr TRecordLayout kGlyfComponentHeadLayout{
     TRecordField{u"glyphIndex", &TGlyfComponentHead::glyphIndex}};
 static_assert(kGlyfComponentHeadLayout.Size == 4);
 
+// The two arguments of a component record, as words with ARG_1_AND_2_ARE_WORDS, else as bytes: offsets
+// (signed) with ARGS_ARE_XY_VALUES, else point numbers (unsigned).
+template <class T> struct TGlyfComponentArguments {
+    T argument1 = 0;
+    T argument2 = 0;
+};
+inline constexpr TRecordLayout kGlyfComponentWordArgumentsLayout{
+    TRecordField{u"argument1", &TGlyfComponentArguments<uint16_t>::argument1},
+    TRecordField{u"argument2", &TGlyfComponentArguments<uint16_t>::argument2}};
+static_assert(kGlyfComponentWordArgumentsLayout.Size == 4);
+inline constexpr TRecordLayout kGlyfComponentByteArgumentsLayout{
+    TRecordField{u"argument1", &TGlyfComponentArguments<uint8_t>::argument1},
+    TRecordField{u"argument2", &TGlyfComponentArguments<uint8_t>::argument2}};
+static_assert(kGlyfComponentByteArgumentsLayout.Size == 2);
+
+// The F2DOT14 transform that ends a component record in one of three forms, as the flags say:
+// WE_HAVE_A_SCALE (one scale for both axes), WE_HAVE_AN_X_AND_Y_SCALE, WE_HAVE_A_TWO_BY_TWO.
+struct TGlyfComponentTransform {
+    int16_t xScale = 0;
+    int16_t scale01 = 0;
+    int16_t scale10 = 0;
+    int16_t yScale = 0;
+};
+inline constexpr TRecordLayout kGlyfComponentScaleLayout{
+    TRecordField{u"scale", &TGlyfComponentTransform::xScale}};
+static_assert(kGlyfComponentScaleLayout.Size == 2);
+inline constexpr TRecordLayout kGlyfComponentXYScaleLayout{
+    TRecordField{u"xScale", &TGlyfComponentTransform::xScale},
+    TRecordField{u"yScale", &TGlyfComponentTransform::yScale}};
+static_assert(kGlyfComponentXYScaleLayout.Size == 4);
+inline constexpr TRecordLayout kGlyfComponentTwoByTwoLayout{
+    TRecordField{u"xScale", &TGlyfComponentTransform::xScale},
+    TRecordField{u"scale01", &TGlyfComponentTransform::scale01},
+    TRecordField{u"scale10", &TGlyfComponentTransform::scale10},
+    TRecordField{u"yScale", &TGlyfComponentTransform::yScale}};
+static_assert(kGlyfComponentTwoByTwoLayout.Size == 8);
+
 // Flags of the points of a simple glyph.
 namespace glyf_point_flags {
 inline constexpr uint8_t ON_CURVE_POINT = 0x01;

@@ -53,6 +53,16 @@ TAnchorClass* ReadUniversalClass(TStream& aStream, TAnchorClassList& aClasses) {
     return aClasses.ForceClass(StreamReadUnicodeString(aStream));
 }
 
+// The font whose masters the universal forms name by design-space location. The store of a feature set
+// made without a font has no masters to name.
+TFontContainer& FontOfUniversalAnchors(const TGlyphAnchors& aAnchors) {
+    TFontContainer* font = aAnchors.FontContainer();
+    if (font == nullptr) {
+        RaiseFontException(u"The universal form of glyph anchors needs a font; the anchor store has none");
+    }
+    return *font;
+}
+
 } // namespace
 
 void TGlyphAnchors::WriteContainers(TStream& aStream, bool aPendingDeletionOnly) const {
@@ -132,7 +142,7 @@ void TGlyphAnchors::SaveToUniversalStream(TStream& aStream, const TGlyphContaine
         StreamWriteInteger(aStream, 0);
         return;
     }
-    const TVariationAxes* axes = FontContainer()->VariationAxes();
+    const TVariationAxes* axes = FontOfUniversalAnchors(*this).VariationAxes();
     StreamWriteInteger(aStream, container->AnchorSets()->Count());
     for (const TVarAnchorSet* set : *container->AnchorSets()) {
         WriteUniversalClass(aStream, *set);
@@ -149,7 +159,7 @@ void TGlyphAnchors::SaveToUniversalStream(TStream& aStream, const TGlyphContaine
 void TGlyphAnchors::LoadFromUniversalStream(TStream& aStream, TGlyphContainer* aGlyph, double aScale) {
     DeleteByGlyph(aGlyph);
     const int32_t count = ReadAnchorRecordCount(aStream, kUniversalSetBytes, u"universal glyph anchors");
-    TFontMasters* masters = FontContainer()->FontMasters();
+    TFontMasters* masters = FontOfUniversalAnchors(*this).FontMasters();
     for (int32_t i = 0; i < count; ++i) {
         TAnchorClass* anchorClass = ReadUniversalClass(aStream, *AnchorClasses());
         const bool mark = StreamReadBoolean(aStream);

@@ -18,6 +18,13 @@
 
 namespace qm {
 
+namespace {
+
+// The id AnchorClassById resolves to the class list's cursive class, which is none of its items.
+constexpr int32_t kCursiveAnchorClassId = -1;
+
+} // namespace
+
 // TAnchorContainer
 
 TAnchorContainer::TAnchorContainer(TOpenTypeFeatureSet* aFeatureSet, TGlyphContainer* aGlyph)
@@ -90,7 +97,7 @@ TAnchorClass* TGlyphAnchors::AnchorClassById(int32_t aId) const {
     if (classes == nullptr) {
         RaiseListIndexError(aId, 0);
     }
-    return aId == -1 ? classes->EntryExitClass() : classes->Items(aId);
+    return aId == kCursiveAnchorClassId ? classes->EntryExitClass() : classes->Items(aId);
 }
 
 TGlyphContainer* TGlyphAnchors::GlyphAt(int32_t aIndex) const {
@@ -169,11 +176,11 @@ TVarAnchorSet* TGlyphAnchors::FindAnchorSetMark(const TGlyphContainer* aGlyph,
 }
 
 TVarAnchorSet* TGlyphAnchors::FindAnchorSetEntry(const TGlyphContainer* aGlyph) const {
-    return FindAnchorSet(aGlyph, AnchorClasses()->EntryExitClass(), true);
+    return FindAnchorSet(aGlyph, AnchorClassById(kCursiveAnchorClassId), true);
 }
 
 TVarAnchorSet* TGlyphAnchors::FindAnchorSetExit(const TGlyphContainer* aGlyph) const {
-    return FindAnchorSet(aGlyph, AnchorClasses()->EntryExitClass(), false);
+    return FindAnchorSet(aGlyph, AnchorClassById(kCursiveAnchorClassId), false);
 }
 
 TVarAnchorSet* TGlyphAnchors::ForceAnchorSet(TGlyphContainer* aGlyph, TAnchorClass* aClass, bool aMark) {
@@ -181,11 +188,11 @@ TVarAnchorSet* TGlyphAnchors::ForceAnchorSet(TGlyphContainer* aGlyph, TAnchorCla
 }
 
 TVarAnchorSet* TGlyphAnchors::ForceAnchorSetEntry(TGlyphContainer* aGlyph) {
-    return ForceAnchorSet(aGlyph, AnchorClasses()->EntryExitClass(), true);
+    return ForceAnchorSet(aGlyph, AnchorClassById(kCursiveAnchorClassId), true);
 }
 
 TVarAnchorSet* TGlyphAnchors::ForceAnchorSetExit(TGlyphContainer* aGlyph) {
-    return ForceAnchorSet(aGlyph, AnchorClasses()->EntryExitClass(), false);
+    return ForceAnchorSet(aGlyph, AnchorClassById(kCursiveAnchorClassId), false);
 }
 
 bool TGlyphAnchors::FindAnchor(const TGlyphContainer* aGlyph, const TAnchorClass* aClass, bool aMark) const {
@@ -209,11 +216,11 @@ TOTGPOSAnchor* TGlyphAnchors::FindAnchor(const TGlyphContainer* aGlyph, int32_t 
 }
 
 TOTGPOSAnchor* TGlyphAnchors::FindEntry(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const {
-    return FindAnchor(aGlyph, AnchorClasses()->EntryExitClass(), true, 0, aLayer);
+    return FindAnchor(aGlyph, AnchorClassById(kCursiveAnchorClassId), true, 0, aLayer);
 }
 
 TOTGPOSAnchor* TGlyphAnchors::FindExit(const TGlyphContainer* aGlyph, const TBaseLayer* aLayer) const {
-    return FindAnchor(aGlyph, AnchorClasses()->EntryExitClass(), false, 0, aLayer);
+    return FindAnchor(aGlyph, AnchorClassById(kCursiveAnchorClassId), false, 0, aLayer);
 }
 
 TOTGPOSAnchorList* TGlyphAnchors::FindBaseAnchors(const TGlyphContainer* aGlyph, const TAnchorClass* aClass,
@@ -241,11 +248,11 @@ TOTGPOSAnchor* TGlyphAnchors::ForceAnchor(TGlyphLayerMaster* aGlyphLayer, TAncho
 }
 
 TOTGPOSAnchor* TGlyphAnchors::ForceEntry(TGlyphContainer* aGlyph, TFontMaster* aLayer) {
-    return ForceAnchor(aGlyph, AnchorClasses()->EntryExitClass(), true, 0, aLayer);
+    return ForceAnchor(aGlyph, AnchorClassById(kCursiveAnchorClassId), true, 0, aLayer);
 }
 
 TOTGPOSAnchor* TGlyphAnchors::ForceExit(TGlyphContainer* aGlyph, TFontMaster* aLayer) {
-    return ForceAnchor(aGlyph, AnchorClasses()->EntryExitClass(), false, 0, aLayer);
+    return ForceAnchor(aGlyph, AnchorClassById(kCursiveAnchorClassId), false, 0, aLayer);
 }
 
 std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEx(const TGlyphContainer* aGlyph,
@@ -273,12 +280,12 @@ void TGlyphAnchors::MakeInstance(std::optional<TVarAnchorLayerInstance>& aInstan
 
 std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEntry(const TGlyphContainer* aGlyph,
                                                                             TBaseLayer* aLayer) const {
-    return InstanceNeededEx(aGlyph, AnchorClasses()->EntryExitClass(), true, aLayer);
+    return InstanceNeededEx(aGlyph, AnchorClassById(kCursiveAnchorClassId), true, aLayer);
 }
 
 std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededExit(const TGlyphContainer* aGlyph,
                                                                            TBaseLayer* aLayer) const {
-    return InstanceNeededEx(aGlyph, AnchorClasses()->EntryExitClass(), false, aLayer);
+    return InstanceNeededEx(aGlyph, AnchorClassById(kCursiveAnchorClassId), false, aLayer);
 }
 
 bool TGlyphAnchors::GlyphHasMarkAnchors(TGlyphContainer* aGlyph) const {

@@ -149,11 +149,11 @@ TFontContainer* TBaseGlyphLayer::Font() const {
 }
 
 TOutlineBase* TBaseGlyphLayer::Outline() const {
-    return fMain != nullptr ? fMain->Outline() : nullptr;
+    return fMain->Outline();
 }
 
 TOutlineMetrics* TBaseGlyphLayer::Metrics() const {
-    return fMain != nullptr ? fMain->Metrics() : nullptr;
+    return fMain->Metrics();
 }
 
 std::u16string TBaseGlyphLayer::DisplayName() const {

@@ -99,7 +99,8 @@ public:
     // The glyph and the font the layer belongs to, through its layer list; null without one.
     TGlyphContainer* Glyph() const;
     TFontContainer* Font() const;
-    // fMain's outline and metrics.
+    // fMain's outline and metrics, never null: the constructor makes fMain with both, only the destructor
+    // frees it, and its outline is never freed alone (swapping with the mask trades one for another).
     TOutlineBase* Outline() const;
     TOutlineMetrics* Metrics() const;
     // The issues, the selection boxes and the tag are made on the first ask: a read font has a layer per

@@ -52,7 +52,7 @@ UniversalLayerBlockHeaderBytes(const TUniversalLayerBlockHeader& aHeader) {
                                aHeader.MaskOffset, aHeader.MetricsOffset};
     std::array<uint8_t, kUniversalLayerBlockHeaderBytes> bytes{};
     for (int i = 0; i < 5; ++i) {
-        fds_detail::StoreLE<4>(bytes.data() + 4 * i, static_cast<uint32_t>(fields[i]));
+        StoreLittleEndian(bytes.data() + 4 * i, static_cast<uint32_t>(fields[i]));
     }
     return bytes;
 }
@@ -268,7 +268,7 @@ void TGlyphLayers::SaveToUndoStreamMasters(TStream& aStream) {
         ++count;
     }
     uint8_t countBytes[4];
-    fds_detail::StoreLE<4>(countBytes, static_cast<uint32_t>(count));
+    StoreLittleEndian(countBytes, static_cast<uint32_t>(count));
     WriteBufferAt(aStream, countBytes, 4, countPosition);
 }
 
@@ -294,15 +294,16 @@ void TGlyphLayers::LoadFromUndoStreamMasters(TStream& aStream) {
 void TGlyphLayers::SaveToUniversalStream(TStream& aStream) {
     const int64_t start = aStream.Position();
     const int32_t count = Count();
-    std::vector<uint8_t> table(4 * (static_cast<size_t>(count) + 1));
-    fds_detail::StoreLE<4>(table.data(), static_cast<uint32_t>(count));
+    // The count, then an offset per layer. Through uint32_t the size is seen to hold the count itself:
+    // a list's count is never negative.
+    std::vector<uint8_t> table(4 * (static_cast<size_t>(static_cast<uint32_t>(count)) + 1));
+    StoreLittleEndian(table.data(), static_cast<uint32_t>(count));
     aStream.WriteBuffer(table.data(), static_cast<int64_t>(table.size()));
     TFontContainer* font = fGlyph != nullptr ? fGlyph->FontContainer() : nullptr;
     TVariationAxes* axes = font != nullptr ? font->VariationAxes() : nullptr;
     for (int32_t i = 0; i < count; ++i) {
         TGlyphLayerMaster* layer = Items(i);
-        fds_detail::StoreLE<4>(table.data() + 4 * (i + 1),
-                               static_cast<uint32_t>(OffsetFromStart(aStream, start)));
+        StoreLittleEndian(table.data() + 4 * (i + 1), static_cast<uint32_t>(OffsetFromStart(aStream, start)));
         TDSLocation location;
         if (axes != nullptr && layer->BaseLayer() != nullptr) {
             axes->SetLocation(location, *layer->BaseLayer());

@@ -24,7 +24,7 @@ int CompareSelectionIndexes(int32_t a, int32_t b) {
 // A count read from a selection stream, checked against the bytes that follow before anything is
 // allocated for it.
 int32_t ReadSelectionCount(TStream& aStream, int64_t aItemSize, const char16_t* aListName) {
-    const int32_t count = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, u"selection count"));
+    const int32_t count = ReadLittleEndian<int32_t>(aStream, u"selection count");
     if (count < 0) {
         RaiseFontExceptionFmt(u"Failed to read %s: negative count %d", {aListName, count});
     }
@@ -37,11 +37,11 @@ int32_t ReadSelectionCount(TStream& aStream, int64_t aItemSize, const char16_t* 
 }
 
 int32_t ReadSelectionInteger(TStream& aStream, const char16_t* aField) {
-    return static_cast<int32_t>(static_cast<uint32_t>(fds_detail::ReadLE<4>(aStream, aField)));
+    return ReadLittleEndian<int32_t>(aStream, aField);
 }
 
 template <class E> E ReadSelectionMode(TStream& aStream, const char16_t* aListName) {
-    const auto ordinal = static_cast<int32_t>(fds_detail::ReadLE<1>(aStream, u"selection mode"));
+    const auto ordinal = static_cast<int32_t>(ReadLittleEndian<uint8_t>(aStream, u"selection mode"));
     E mode{};
     if (!TryOrdinalToEnum(ordinal, mode)) {
         RaiseFontExceptionFmt(u"Failed to read %s: mode %d is unknown", {aListName, ordinal});
@@ -112,7 +112,7 @@ void TContourSelection::Assign(const TContourSelection& aSource) {
 }
 
 void TContourSelection::SaveToStream(TStream& aStream) const {
-    fds_detail::WriteLE<1>(aStream, static_cast<uint8_t>(fContourSelectionMode));
+    WriteLittleEndian<uint8_t>(aStream, static_cast<uint8_t>(fContourSelectionMode));
     StreamWriteInteger(aStream, Count());
     for (int32_t index : *this) {
         StreamWriteInteger(aStream, index);
@@ -187,7 +187,7 @@ void TPointSelection::Assign(const TPointSelection& aSource) {
 }
 
 void TPointSelection::SaveToStream(TStream& aStream) const {
-    fds_detail::WriteLE<1>(aStream, static_cast<uint8_t>(fPointSelectionMode));
+    WriteLittleEndian<uint8_t>(aStream, static_cast<uint8_t>(fPointSelectionMode));
     StreamWriteInteger(aStream, Count());
     for (const TPointSelectionItem& item : *this) {
         StreamWriteInteger(aStream, item.ElementIndex);
@@ -256,7 +256,7 @@ void TAnchorSelection::SaveToStream(TStream& aStream) const {
     StreamWriteInteger(aStream, Count());
     for (const TAnchorSelectionItem& item : *this) {
         StreamWriteInteger(aStream, item.AnchorClassIndex);
-        fds_detail::WriteLE<1>(aStream, item.Mark ? 1 : 0);
+        WriteLittleEndian<uint8_t>(aStream, item.Mark ? 1 : 0);
         StreamWriteInteger(aStream, item.ComponentIndex);
     }
 }
@@ -266,7 +266,7 @@ void TAnchorSelection::LoadFromStream(TStream& aStream) {
     std::vector<TAnchorSelectionItem> items(static_cast<size_t>(count));
     for (TAnchorSelectionItem& item : items) {
         item.AnchorClassIndex = ReadSelectionInteger(aStream, u"anchor class index");
-        item.Mark = fds_detail::ReadLE<1>(aStream, u"mark") != 0;
+        item.Mark = ReadLittleEndian<uint8_t>(aStream, u"mark") != 0;
         item.ComponentIndex = ReadSelectionInteger(aStream, u"component index");
     }
     ReplaceItems(items);

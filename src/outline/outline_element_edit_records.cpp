@@ -29,8 +29,8 @@ void WriteMoveUndoEntry(TStream& aStream, int32_t aElementIndex, int32_t aPointI
 
 TMoveUndoEntry ReadMoveUndoEntry(TStream& aStream) {
     TMoveUndoEntry entry;
-    entry.ElementIndex = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, u"move record element index"));
-    entry.PointIndex = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, u"move record point index"));
+    entry.ElementIndex = ReadLittleEndian<int32_t>(aStream, u"move record element index");
+    entry.PointIndex = ReadLittleEndian<int32_t>(aStream, u"move record point index");
     TTrueTypePoint point;
     point.LoadFromStream(aStream);
     entry.Coordinate = point.Coordinate;
@@ -40,7 +40,7 @@ TMoveUndoEntry ReadMoveUndoEntry(TStream& aStream) {
 
 // A record count that the bytes left could hold at aMinimumEntrySize bytes an entry.
 int32_t ReadEditRecordCount(TStream& aStream, int64_t aMinimumEntrySize, const char16_t* aRecord) {
-    const auto count = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, aRecord));
+    const auto count = ReadLittleEndian<int32_t>(aStream, aRecord);
     if (count < 0) {
         throw EReadError(Format(u"%s: count %d is negative", {aRecord, count}));
     }
@@ -71,7 +71,7 @@ void TOutlineElements::RestoreIndexesFromStream(TStream& aStream) {
     std::vector<int32_t> positions(static_cast<size_t>(count));
     std::vector<bool> taken(static_cast<size_t>(count), false);
     for (int32_t i = 0; i < count; ++i) {
-        const auto position = static_cast<int32_t>(fds_detail::ReadLE<4>(aStream, u"element order record"));
+        const auto position = ReadLittleEndian<int32_t>(aStream, u"element order record");
         if (position < 0 || position >= count || taken[static_cast<size_t>(position)]) {
             throw EReadError(Format(u"Element order record: position %d of element %d is not one of the "
                                     u"list's %d positions or is given twice",

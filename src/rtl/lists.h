@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace qm {
@@ -20,6 +21,19 @@ enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved, cnExtracted }
 
 // Raises EArgumentOutOfRangeException for an index outside 0 .. count - 1.
 [[noreturn, gnu::cold]] void RaiseListIndexError(int64_t index, int64_t count);
+
+// aValue inserted at aIndex (at most the size), as vector::insert does it, through an append and a
+// rotation: inlined with a constant index 0, vector::insert shows GCC a construction into a zero-size
+// reallocation that it cannot rule out (-Wnull-dereference). For the pointers and numbers it is used on,
+// the rotation is one memmove, as the insert's shift is.
+template <class T, class A>
+typename std::vector<T, A>::iterator InsertIntoVector(std::vector<T, A>& aItems, size_t aIndex,
+                                                      std::type_identity_t<T> aValue) {
+    aItems.push_back(std::move(aValue));
+    const auto at = aItems.begin() + static_cast<std::ptrdiff_t>(aIndex);
+    std::rotate(at, aItems.end() - 1, aItems.end());
+    return at;
+}
 
 template <class T> class TList {
 public:
@@ -81,8 +95,8 @@ public:
         if (index < 0 || index > Count()) {
             RaiseListIndexError(index, Count() + 1);
         }
-        auto it = fItems.insert(fItems.begin() + index, std::move(value));
-        Notify(*it, TCollectionNotification::cnAdded);
+        const auto at = InsertIntoVector(fItems, static_cast<size_t>(index), std::move(value));
+        Notify(*at, TCollectionNotification::cnAdded);
     }
     void Delete(int32_t index) {
         CheckIndex(index);
@@ -152,9 +166,15 @@ public:
         if (curIndex == newIndex) {
             return;
         }
-        T item = std::move(fItems[static_cast<size_t>(curIndex)]);
-        fItems.erase(fItems.begin() + curIndex);
-        fItems.insert(fItems.begin() + newIndex, std::move(item));
+        // A rotation by one of the span between the two places: nothing is reallocated and only that span
+        // moves.
+        const auto from = fItems.begin() + curIndex;
+        const auto to = fItems.begin() + newIndex;
+        if (curIndex < newIndex) {
+            std::rotate(from, from + 1, to + 1);
+        } else {
+            std::rotate(to, from, from + 1);
+        }
     }
     void Reverse() { std::reverse(fItems.begin(), fItems.end()); }
 

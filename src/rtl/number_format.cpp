@@ -314,7 +314,7 @@ std::u16string FormatFloatPatternSection(const TFloatPatternSection& sec, double
         const int sig = ClampInt(sec.IntPlaceholders + sec.FracPlaceholders, 1, kMaxFloatDecimals);
         const TDecimalDigits r = RoundToDecimalDigits(magnitude, sig, 9999);
         if (r.Count == 0) {
-            intDigits = u"0";
+            intDigits += u'0';
         } else {
             for (int i = 0; i < sec.IntPlaceholders; ++i) {
                 intDigits += i < r.Count ? static_cast<char16_t>(r.Digits[i]) : u'0';

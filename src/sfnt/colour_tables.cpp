@@ -12,12 +12,8 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kColrHeaderSize = 14;
-constexpr uint32_t kColrBaseGlyphRecordSize = 6;
-constexpr uint32_t kColrLayerRecordSize = 4;
-constexpr size_t kCpalHeaderSize = 12;
-constexpr uint32_t kCpalIndexSize = 2;
-constexpr uint32_t kCpalColorRecordSize = 4;
+constexpr size_t kColrHeaderSize = kColrVersionLayout.Size + kColrHeaderLayout.Size;
+constexpr size_t kCpalHeaderSize = kCpalVersionLayout.Size + kCpalHeaderLayout.Size;
 
 // The whole table from aStart to the stream's end.
 std::vector<uint8_t> TableBytes(TStream& aStream, int64_t aStart) {
@@ -40,18 +36,6 @@ uint16_t Low16(int32_t aValue) {
     return static_cast<uint16_t>(aValue);
 }
 
-void PutU16(std::vector<uint8_t>& aOut, size_t aAt, uint16_t aValue) {
-    fds_detail::StoreBE<2>(&aOut[aAt], aValue);
-}
-
-void PutU32(std::vector<uint8_t>& aOut, size_t aAt, uint32_t aValue) {
-    fds_detail::StoreBE<4>(&aOut[aAt], aValue);
-}
-
-uint16_t GetU16(const std::vector<uint8_t>& aBytes, size_t aAt) {
-    return static_cast<uint16_t>(fds_detail::LoadBE<2>(&aBytes[aAt]));
-}
-
 void WriteBytes(TStream& aStream, const std::vector<uint8_t>& aBytes) {
     if (!aBytes.empty()) {
         aStream.WriteBuffer(aBytes.data(), static_cast<int64_t>(aBytes.size()));
@@ -63,7 +47,7 @@ void WriteBytes(TStream& aStream, const std::vector<uint8_t>& aBytes) {
 // ---- TTableCOLR
 
 TTableCOLR::TTableCOLR(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("COLR"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCOLR::~TTableCOLR() = default;
@@ -83,29 +67,26 @@ void TTableCOLR::LoadFromStream(TStream& StreamData) {
     Clear();
     const int64_t start = StreamData.Position();
     TTableFieldReader r(StreamData, u"COLR");
-    const uint16_t version = r.U16(u"version");
+    TColrHeader header;
+    r.Read(kColrVersionLayout, header);
+    const uint16_t version = header.version;
     if (version > 1) {
         RaiseFontExceptionFmt(u"Unknown COLR table version (%d)", {static_cast<int32_t>(version)});
     }
-    const uint16_t numBaseGlyphRecords = r.U16(u"numBaseGlyphRecords");
-    const uint32_t baseGlyphRecordsOffset = r.U32(u"baseGlyphRecordsOffset");
-    const uint32_t layerRecordsOffset = r.U32(u"layerRecordsOffset");
-    const uint16_t numLayerRecords = r.U16(u"numLayerRecords");
-    if (numBaseGlyphRecords > 0) {
-        const std::vector<uint8_t> records =
-            ReadFittingRecords(StreamData, start, baseGlyphRecordsOffset, numBaseGlyphRecords,
-                               kColrBaseGlyphRecordSize, u"COLR", u"base glyph records");
-        for (size_t at = 0; at < records.size(); at += kColrBaseGlyphRecordSize) {
-            BaseGlyphs.Add(std::make_unique<TColrBaseGlyph>(GetU16(records, at), GetU16(records, at + 2),
-                                                            GetU16(records, at + 4)));
+    r.Read(kColrHeaderLayout, header);
+    if (header.numBaseGlyphRecords > 0) {
+        for (const TColrBaseGlyphRecord& record : ReadFittingRecords<TColrBaseGlyphRecord>(
+                 StreamData, start, header.baseGlyphRecordsOffset, header.numBaseGlyphRecords,
+                 kColrBaseGlyphRecordLayout, u"COLR", u"base glyph records")) {
+            BaseGlyphs.Add(
+                std::make_unique<TColrBaseGlyph>(record.glyphID, record.firstLayerIndex, record.numLayers));
         }
     }
-    if (numLayerRecords > 0) {
-        const std::vector<uint8_t> records =
-            ReadFittingRecords(StreamData, start, layerRecordsOffset, numLayerRecords, kColrLayerRecordSize,
-                               u"COLR", u"layer records");
-        for (size_t at = 0; at < records.size(); at += kColrLayerRecordSize) {
-            GlyphLayers.Add(std::make_unique<TColrGlyphLayer>(GetU16(records, at), GetU16(records, at + 2)));
+    if (header.numLayerRecords > 0) {
+        for (const TColrLayerRecord& record : ReadFittingRecords<TColrLayerRecord>(
+                 StreamData, start, header.layerRecordsOffset, header.numLayerRecords, kColrLayerRecordLayout,
+                 u"COLR", u"layer records")) {
+            GlyphLayers.Add(std::make_unique<TColrGlyphLayer>(record.glyphID, record.paletteIndex));
         }
     }
     if (version == 1) {
@@ -122,25 +103,25 @@ void TTableCOLR::SaveToStream(TStream& StreamData) {
     }
     CheckCount(BaseGlyphs.Count(), u"COLR base glyph records");
     CheckCount(GlyphLayers.Count(), u"COLR layer records");
-    const size_t layersAt =
-        kColrHeaderSize + kColrBaseGlyphRecordSize * static_cast<size_t>(BaseGlyphs.Count());
-    std::vector<uint8_t> bytes(layersAt + kColrLayerRecordSize * static_cast<size_t>(GlyphLayers.Count()));
-    PutU16(bytes, 0, 0);
-    PutU16(bytes, 2, Low16(BaseGlyphs.Count()));
-    PutU32(bytes, 4, static_cast<uint32_t>(kColrHeaderSize));
-    PutU32(bytes, 8, static_cast<uint32_t>(layersAt));
-    PutU16(bytes, 12, Low16(GlyphLayers.Count()));
-    size_t at = kColrHeaderSize;
+    // The base glyph records right after the header, the layer records after them.
+    const TColrHeader header{
+        0, Low16(BaseGlyphs.Count()), static_cast<uint32_t>(kColrHeaderSize),
+        static_cast<uint32_t>(kColrHeaderSize +
+                              kColrBaseGlyphRecordLayout.Size * static_cast<size_t>(BaseGlyphs.Count())),
+        Low16(GlyphLayers.Count())};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(header.layerRecordsOffset +
+                  kColrLayerRecordLayout.Size * static_cast<size_t>(GlyphLayers.Count()));
+    kColrVersionLayout.Append(bytes, header);
+    kColrHeaderLayout.Append(bytes, header);
     for (const TColrBaseGlyph* base : BaseGlyphs) {
-        PutU16(bytes, at, Low16(base->GlyphIndex));
-        PutU16(bytes, at + 2, Low16(base->FirstLayerIndex));
-        PutU16(bytes, at + 4, Low16(base->NumLayers));
-        at += kColrBaseGlyphRecordSize;
+        kColrBaseGlyphRecordLayout.Append(bytes, TColrBaseGlyphRecord{Low16(base->GlyphIndex),
+                                                                      Low16(base->FirstLayerIndex),
+                                                                      Low16(base->NumLayers)});
     }
     for (const TColrGlyphLayer* layer : GlyphLayers) {
-        PutU16(bytes, at, Low16(layer->GlyphIndex));
-        PutU16(bytes, at + 2, Low16(layer->PaletteIndex));
-        at += kColrLayerRecordSize;
+        kColrLayerRecordLayout.Append(bytes,
+                                      TColrLayerRecord{Low16(layer->GlyphIndex), Low16(layer->PaletteIndex)});
     }
     WriteBytes(StreamData, bytes);
 }
@@ -148,7 +129,7 @@ void TTableCOLR::SaveToStream(TStream& StreamData) {
 // ---- TTableCPAL
 
 TTableCPAL::TTableCPAL(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("CPAL"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCPAL::~TTableCPAL() = default;
@@ -164,35 +145,35 @@ void TTableCPAL::LoadFromStream(TStream& StreamData) {
     Clear();
     const int64_t start = StreamData.Position();
     TTableFieldReader r(StreamData, u"CPAL");
-    const uint16_t version = r.U16(u"version");
+    TCpalHeader header;
+    r.Read(kCpalVersionLayout, header);
+    const uint16_t version = header.version;
     if (version > 1) {
         RaiseFontExceptionFmt(u"Unknown CPAL table version (%d)", {static_cast<int32_t>(version)});
     }
-    NumPaletteEntries = r.U16(u"numPaletteEntries");
-    const uint16_t numPalettes = r.U16(u"numPalettes");
-    const uint16_t numColorRecords = r.U16(u"numColorRecords");
-    const uint32_t colorRecordsArrayOffset = r.U32(u"colorRecordsArrayOffset");
-    if (NumPaletteEntries > 0 && numPalettes > 0 && numColorRecords > 0) {
-        const std::vector<uint8_t> indices =
-            ReadFittingRecords(StreamData, start, static_cast<uint32_t>(kCpalHeaderSize), numPalettes,
-                               kCpalIndexSize, u"CPAL", u"colour record indices");
-        const std::vector<uint8_t> colors =
-            ReadFittingRecords(StreamData, start, colorRecordsArrayOffset, numColorRecords,
-                               kCpalColorRecordSize, u"CPAL", u"colour records");
+    r.Read(kCpalHeaderLayout, header);
+    NumPaletteEntries = header.numPaletteEntries;
+    if (NumPaletteEntries > 0 && header.numPalettes > 0 && header.numColorRecords > 0) {
+        const std::vector<TCpalPaletteRecord> palettes = ReadFittingRecords<TCpalPaletteRecord>(
+            StreamData, start, static_cast<uint32_t>(kCpalHeaderSize), header.numPalettes,
+            kCpalPaletteRecordLayout, u"CPAL", u"colour record indices");
+        const std::vector<TCpalColorRecord> colors = ReadFittingRecords<TCpalColorRecord>(
+            StreamData, start, header.colorRecordsArrayOffset, header.numColorRecords, kCpalColorRecordLayout,
+            u"CPAL", u"colour records");
         // Blue, green, red, alpha: the bytes of the ARGB value, least significant first.
-        for (size_t at = 0; at < colors.size(); at += kCpalColorRecordSize) {
+        for (const TCpalColorRecord& color : colors) {
             Colors.Add(std::make_unique<TCPALColor>(
-                static_cast<uint32_t>(colors[at]) | static_cast<uint32_t>(colors[at + 1]) << 8 |
-                static_cast<uint32_t>(colors[at + 2]) << 16 | static_cast<uint32_t>(colors[at + 3]) << 24));
+                static_cast<uint32_t>(color.blue) | static_cast<uint32_t>(color.green) << 8 |
+                static_cast<uint32_t>(color.red) << 16 | static_cast<uint32_t>(color.alpha) << 24));
         }
-        for (size_t at = 0; at < indices.size(); at += kCpalIndexSize) {
-            const int32_t first = GetU16(indices, at);
+        for (size_t p = 0; p < palettes.size(); ++p) {
+            const int32_t first = palettes[p].colorRecordIndex;
             if (first + NumPaletteEntries > Colors.Count()) {
                 LogFontWarningFmt(
                     u"'CPAL' palette %d starts at colour record %d, and its %d colours lie past "
                     u"the %d colour records; the palette was skipped",
-                    {static_cast<int64_t>(at / kCpalIndexSize), first,
-                     static_cast<int32_t>(NumPaletteEntries), Colors.Count()});
+                    {static_cast<int64_t>(p), first, static_cast<int32_t>(NumPaletteEntries),
+                     Colors.Count()});
                 continue;
             }
             Palettes.Add(std::make_unique<TCPALPalette>(first));
@@ -216,22 +197,24 @@ void TTableCPAL::SaveToStream(TStream& StreamData) {
     }
     CheckCount(Palettes.Count(), u"CPAL palettes");
     CheckCount(Colors.Count(), u"CPAL colour records");
-    const size_t colorsAt = kCpalHeaderSize + kCpalIndexSize * static_cast<size_t>(Palettes.Count());
-    std::vector<uint8_t> bytes(colorsAt + kCpalColorRecordSize * static_cast<size_t>(Colors.Count()));
-    PutU16(bytes, 0, 0);
-    PutU16(bytes, 2, NumPaletteEntries);
-    PutU16(bytes, 4, Low16(Palettes.Count()));
-    PutU16(bytes, 6, Low16(Colors.Count()));
-    PutU32(bytes, 8, static_cast<uint32_t>(colorsAt));
-    size_t at = kCpalHeaderSize;
+    // The colour records right after the colorRecordIndices.
+    const TCpalHeader header{
+        0, NumPaletteEntries, Low16(Palettes.Count()), Low16(Colors.Count()),
+        static_cast<uint32_t>(kCpalHeaderSize +
+                              kCpalPaletteRecordLayout.Size * static_cast<size_t>(Palettes.Count()))};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(header.colorRecordsArrayOffset +
+                  kCpalColorRecordLayout.Size * static_cast<size_t>(Colors.Count()));
+    kCpalVersionLayout.Append(bytes, header);
+    kCpalHeaderLayout.Append(bytes, header);
     for (const TCPALPalette* palette : Palettes) {
-        PutU16(bytes, at, Low16(palette->FirstColorIndex));
-        at += kCpalIndexSize;
+        kCpalPaletteRecordLayout.Append(bytes, TCpalPaletteRecord{Low16(palette->FirstColorIndex)});
     }
     for (const TCPALColor* color : Colors) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            bytes[at++] = static_cast<uint8_t>(color->Color >> shift);
-        }
+        kCpalColorRecordLayout.Append(bytes, TCpalColorRecord{static_cast<uint8_t>(color->Color),
+                                                              static_cast<uint8_t>(color->Color >> 8),
+                                                              static_cast<uint8_t>(color->Color >> 16),
+                                                              static_cast<uint8_t>(color->Color >> 24)});
     }
     WriteBytes(StreamData, bytes);
 }

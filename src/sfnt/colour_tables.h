@@ -24,6 +24,7 @@
 // FontException for a count above 65,535, which its 16-bit field cannot hold.
 
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -32,6 +33,86 @@
 namespace qm {
 
 class TStream;
+
+// The byte layouts of both tables. A header's version is read on its own: a table of an unknown version
+// is refused before the fields after it are looked at.
+struct TColrHeader {
+    uint16_t version = 0;
+    uint16_t numBaseGlyphRecords = 0;
+    uint32_t baseGlyphRecordsOffset = 0;
+    uint32_t layerRecordsOffset = 0;
+    uint16_t numLayerRecords = 0;
+};
+constexpr TRecordLayout kColrVersionLayout{TRecordField{u"version", &TColrHeader::version}};
+constexpr TRecordLayout kColrHeaderLayout{
+    TRecordField{u"numBaseGlyphRecords", &TColrHeader::numBaseGlyphRecords},
+    TRecordField{u"baseGlyphRecordsOffset", &TColrHeader::baseGlyphRecordsOffset},
+    TRecordField{u"layerRecordsOffset", &TColrHeader::layerRecordsOffset},
+    TRecordField{u"numLayerRecords", &TColrHeader::numLayerRecords},
+};
+static_assert(kColrVersionLayout.Size + kColrHeaderLayout.Size == 14);
+
+struct TColrBaseGlyphRecord {
+    uint16_t glyphID = 0;
+    uint16_t firstLayerIndex = 0;
+    uint16_t numLayers = 0;
+};
+constexpr TRecordLayout kColrBaseGlyphRecordLayout{
+    TRecordField{u"glyphID", &TColrBaseGlyphRecord::glyphID},
+    TRecordField{u"firstLayerIndex", &TColrBaseGlyphRecord::firstLayerIndex},
+    TRecordField{u"numLayers", &TColrBaseGlyphRecord::numLayers},
+};
+static_assert(kColrBaseGlyphRecordLayout.Size == 6);
+
+struct TColrLayerRecord {
+    uint16_t glyphID = 0;
+    uint16_t paletteIndex = 0;
+};
+constexpr TRecordLayout kColrLayerRecordLayout{
+    TRecordField{u"glyphID", &TColrLayerRecord::glyphID},
+    TRecordField{u"paletteIndex", &TColrLayerRecord::paletteIndex},
+};
+static_assert(kColrLayerRecordLayout.Size == 4);
+
+// colorRecordIndices, one per palette, follow the header.
+struct TCpalHeader {
+    uint16_t version = 0;
+    uint16_t numPaletteEntries = 0;
+    uint16_t numPalettes = 0;
+    uint16_t numColorRecords = 0;
+    uint32_t colorRecordsArrayOffset = 0;
+};
+constexpr TRecordLayout kCpalVersionLayout{TRecordField{u"version", &TCpalHeader::version}};
+constexpr TRecordLayout kCpalHeaderLayout{
+    TRecordField{u"numPaletteEntries", &TCpalHeader::numPaletteEntries},
+    TRecordField{u"numPalettes", &TCpalHeader::numPalettes},
+    TRecordField{u"numColorRecords", &TCpalHeader::numColorRecords},
+    TRecordField{u"colorRecordsArrayOffset", &TCpalHeader::colorRecordsArrayOffset},
+};
+static_assert(kCpalVersionLayout.Size + kCpalHeaderLayout.Size == 12);
+
+// A palette's entry of colorRecordIndices: the index of its first colour record.
+struct TCpalPaletteRecord {
+    uint16_t colorRecordIndex = 0;
+};
+constexpr TRecordLayout kCpalPaletteRecordLayout{
+    TRecordField{u"colorRecordIndices", &TCpalPaletteRecord::colorRecordIndex},
+};
+static_assert(kCpalPaletteRecordLayout.Size == 2);
+
+struct TCpalColorRecord {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+    uint8_t alpha = 0;
+};
+constexpr TRecordLayout kCpalColorRecordLayout{
+    TRecordField{u"blue", &TCpalColorRecord::blue},
+    TRecordField{u"green", &TCpalColorRecord::green},
+    TRecordField{u"red", &TCpalColorRecord::red},
+    TRecordField{u"alpha", &TCpalColorRecord::alpha},
+};
+static_assert(kCpalColorRecordLayout.Size == 4);
 
 class TColrBaseGlyph {
 public:
@@ -59,6 +140,8 @@ public:
 class TTableCOLR : public TFontTable {
     QM_CLASS(TTableCOLR, TFontTable, .LogTagName = u"TTableCOLR")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("COLR");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "COLR".
     explicit TTableCOLR(const TTag& TheTableTag);
     ~TTableCOLR() override;
@@ -106,6 +189,8 @@ public:
 class TTableCPAL : public TFontTable {
     QM_CLASS(TTableCPAL, TFontTable, .LogTagName = u"TTableCPAL")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("CPAL");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "CPAL".
     explicit TTableCPAL(const TTag& TheTableTag);
     ~TTableCPAL() override;

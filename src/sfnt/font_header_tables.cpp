@@ -27,7 +27,7 @@ int64_t NowAsLongDateTime() {
 
 TTableHead::TTableHead(const TTag& aTableTag)
     : TFontTable(aTableTag), fVersion(kFixedOne), fFontRevision(kFixedOne) {
-    CheckTableTag(aTableTag, Tag("head"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
     Created = NowAsLongDateTime();
     Modified = Created;
 }
@@ -83,7 +83,7 @@ void TTableHead::GlobalMetricsImport(TGlobalMetrics& aGlobalMetrics) const {
 // TTableHhea
 
 TTableHhea::TTableHhea(const TTag& aTableTag) : TFontTable(aTableTag), fVersion(kFixedOne) {
-    CheckTableTag(aTableTag, Tag("hhea"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 void TTableHhea::LoadFromStream(TStream& StreamData) {
@@ -169,7 +169,7 @@ void TTableHhea::VariationMetricsImport(TVariationMetrics& aMetrics,
 // TTableVhea
 
 TTableVhea::TTableVhea(const TTag& aTableTag) : TFontTable(aTableTag), FTableVersionNumber{0x1000, 1} {
-    CheckTableTag(aTableTag, Tag("vhea"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 void TTableVhea::LoadFromStream(TStream& aStream) {
@@ -244,7 +244,7 @@ void TTableVhea::VariationMetricsImport(TVariationMetrics& aMetrics) const {
 // TTableMaxp
 
 TTableMaxp::TTableMaxp(const TTag& aTableTag) : TFontTable(aTableTag), fVersion(kFixedOne) {
-    CheckTableTag(aTableTag, Tag("maxp"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 void TTableMaxp::LoadFromStream(TStream& aStream) {

@@ -39,6 +39,8 @@ struct TCalculatedProperties;
 class TTableHead : public TFontTable {
     QM_CLASS(TTableHead, TFontTable, .LogTagName = u"TTableHead")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("head");
     static constexpr uint32_t kMagicNumber = 0x5F0F3CF5;
 
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "head". Version and
@@ -176,6 +178,8 @@ static_assert(kHheaLayout.Size == 36 && kVheaLayout.Size == 36);
 class TTableHhea : public TFontTable {
     QM_CLASS(TTableHhea, TFontTable, .LogTagName = u"TTableHhea")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("hhea");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "hhea".
     explicit TTableHhea(const TTag& aTableTag);
 
@@ -217,6 +221,8 @@ private:
 class TTableVhea : public TFontTable {
     QM_CLASS(TTableVhea, TFontTable, .LogTagName = u"TTableVhea")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("vhea");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "vhea". Version 1.1.
     explicit TTableVhea(const TTag& aTableTag);
 
@@ -261,6 +267,8 @@ private:
 class TTableMaxp : public TFontTable {
     QM_CLASS(TTableMaxp, TFontTable, .LogTagName = u"TTableMaxp")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("maxp");
     static constexpr int32_t kVersion05 = 0x00005000;
     static constexpr int32_t kVersion10 = 0x00010000;
 

@@ -6,6 +6,7 @@
 #include "variation/base_layers.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -25,7 +26,7 @@ constexpr int32_t kVersion0Behaviours = 3;
 } // namespace
 
 TTableGasp::TTableGasp(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("gasp"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableGasp::~TTableGasp() = default;
@@ -69,26 +70,30 @@ void TTableGasp::SetSingleGrayRange() {
 
 void TTableGasp::LoadFromStream(TStream& StreamData) {
     Clear();
-    TTableFieldReader r(StreamData, u"gasp");
-    FVersion = r.U16(u"version");
-    const uint16_t numRanges = r.U16(u"numRanges");
+    TGaspHeader header;
+    TTableFieldReader(StreamData, u"gasp").Read(kGaspHeaderLayout, header);
+    FVersion = header.version;
+    const uint16_t numRanges = header.numRanges;
     if (FVersion > 1) {
         LogFontWarningFmt(u"Unknown gasp table version (%d)", {static_cast<int32_t>(FVersion)});
         return;
     }
-    const int64_t fitting = (StreamData.Size() - StreamData.Position()) / 4;
+    const int64_t fitting = (StreamData.Size() - StreamData.Position()) / kGaspRangeRecordLayout.Size;
     const int32_t count = fitting < numRanges ? static_cast<int32_t>(fitting) : numRanges;
     if (count < numRanges) {
         LogFontWarningFmt(u"'gasp' table holds %d of its %d ranges",
                           {count, static_cast<int32_t>(numRanges)});
     }
-    std::vector<uint8_t> bytes(4 * static_cast<size_t>(count));
+    std::vector<uint8_t> bytes(kGaspRangeRecordLayout.Size * static_cast<size_t>(count));
     if (count > 0) {
         StreamData.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     for (int32_t i = 0; i < count; ++i) {
-        AddRange(static_cast<int32_t>(fds_detail::LoadBE<2>(&bytes[4 * static_cast<size_t>(i)])),
-                 static_cast<int32_t>(fds_detail::LoadBE<2>(&bytes[4 * static_cast<size_t>(i) + 2])));
+        TGaspRangeRecord range;
+        kGaspRangeRecordLayout.Load(
+            std::span<const uint8_t>(bytes).subspan(kGaspRangeRecordLayout.Size * static_cast<size_t>(i)),
+            range);
+        AddRange(range.rangeMaxPPEM, range.rangeGaspBehavior);
     }
 }
 
@@ -101,15 +106,13 @@ void TTableGasp::SaveToStream(TStream& StreamData) {
             }
         }
     }
-    std::vector<uint8_t> bytes(4 + 4 * static_cast<size_t>(FList.Count()));
-    fds_detail::StoreBE<2>(&bytes[0], FVersion);
-    fds_detail::StoreBE<2>(&bytes[2], static_cast<uint16_t>(FList.Count()));
-    for (int32_t i = 0; i < FList.Count(); ++i) {
-        const TGaspRange* range = FList.Items(i);
-        fds_detail::StoreBE<2>(&bytes[4 + 4 * static_cast<size_t>(i)],
-                               static_cast<uint16_t>(range->RangeMaxPPEM));
-        fds_detail::StoreBE<2>(&bytes[6 + 4 * static_cast<size_t>(i)],
-                               static_cast<uint16_t>(range->RangeGaspBehavior));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kGaspHeaderLayout.Size + kGaspRangeRecordLayout.Size * static_cast<size_t>(FList.Count()));
+    kGaspHeaderLayout.Append(bytes, TGaspHeader{FVersion, static_cast<uint16_t>(FList.Count())});
+    for (const TGaspRange* range : FList) {
+        kGaspRangeRecordLayout.Append(bytes,
+                                      TGaspRangeRecord{static_cast<uint16_t>(range->RangeMaxPPEM),
+                                                       static_cast<uint16_t>(range->RangeGaspBehavior)});
     }
     StreamData.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }

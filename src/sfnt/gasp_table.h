@@ -8,6 +8,7 @@
 
 #include "fontdata/records/table_base.h"
 #include "fontdata/records/table_list_items.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -18,9 +19,31 @@ namespace qm {
 class TStream;
 class TVariationMetrics;
 
+struct TGaspHeader {
+    uint16_t version = 0;
+    uint16_t numRanges = 0;
+};
+constexpr TRecordLayout kGaspHeaderLayout{
+    TRecordField{u"version", &TGaspHeader::version},
+    TRecordField{u"numRanges", &TGaspHeader::numRanges},
+};
+static_assert(kGaspHeaderLayout.Size == 4);
+
+struct TGaspRangeRecord {
+    uint16_t rangeMaxPPEM = 0;
+    uint16_t rangeGaspBehavior = 0;
+};
+constexpr TRecordLayout kGaspRangeRecordLayout{
+    TRecordField{u"rangeMaxPPEM", &TGaspRangeRecord::rangeMaxPPEM},
+    TRecordField{u"rangeGaspBehavior", &TGaspRangeRecord::rangeGaspBehavior},
+};
+static_assert(kGaspRangeRecordLayout.Size == 4);
+
 class TTableGasp : public TFontTable {
     QM_CLASS(TTableGasp, TFontTable, .LogTagName = u"TTableGasp")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("gasp");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "gasp".
     explicit TTableGasp(const TTag& TheTableTag);
     ~TTableGasp() override;

@@ -13,13 +13,13 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kMetaHeaderSize = 16;
-constexpr int64_t kMetaDataMapSize = 12;
+constexpr int64_t kMetaHeaderSize = kMetaHeaderLayout.Size;
+constexpr int64_t kMetaDataMapSize = kMetaDataMapLayout.Size;
 
 } // namespace
 
 TTableMeta::TTableMeta(const TTag& aTableTag) : TFontTable(aTableTag) {
-    CheckTableTag(aTableTag, Tag("meta"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableMeta::~TTableMeta() = default;
@@ -30,11 +30,10 @@ uint32_t TTableMeta::NumDataMaps() const {
 
 void TTableMeta::LoadFromStream(TStream& aStream) {
     const int64_t start = aStream.Position();
-    TTableFieldReader r(aStream, u"meta");
-    const uint32_t version = r.U32(u"version");
-    r.U32(u"flags");
-    r.U32(u"dataOffset");
-    const uint32_t dataMapsCount = r.U32(u"dataMapsCount");
+    TMetaHeader header;
+    TTableFieldReader(aStream, u"meta").Read(kMetaHeaderLayout, header);
+    const uint32_t version = header.version;
+    const uint32_t dataMapsCount = header.dataMapsCount;
     if (version == 1) {
         const int64_t fitting = (aStream.Size() - start - kMetaHeaderSize) / kMetaDataMapSize;
         const int64_t count = fitting < static_cast<int64_t>(dataMapsCount)
@@ -55,9 +54,12 @@ void TTableMeta::LoadFromStream(TStream& aStream) {
 
 void TTableMeta::ReadDataMap(TStream& aStream, int64_t aStart, int64_t aRecordAt) {
     aStream.SetPosition(aRecordAt);
-    const TTag tag = StreamReadTag(aStream);
-    const uint32_t dataOffset = StreamReadULongBigEndian(aStream);
-    const uint32_t dataLength = StreamReadULongBigEndian(aStream);
+    // The caller counts only the records the table holds whole.
+    TMetaDataMap map;
+    kMetaDataMapLayout.Read(aStream, map);
+    const TTag tag = map.tag;
+    const uint32_t dataOffset = map.dataOffset;
+    const uint32_t dataLength = map.dataLength;
     const std::u16string tagText = TagToString(tag);
     if (dataLength > kMaxDataLength) {
         LogFontWarningFmt(u"'meta' data map %s of %d bytes is longer than %d bytes and is skipped",
@@ -91,15 +93,12 @@ void TTableMeta::SaveToStream(TStream& aStream) {
     }
     const uint32_t dataStart =
         static_cast<uint32_t>(kMetaHeaderSize + kMetaDataMapSize * static_cast<int64_t>(maps.size()));
-    StreamWriteULongBigEndian(aStream, fVersion);
-    StreamWriteULongBigEndian(aStream, fFlags);
-    StreamWriteULongBigEndian(aStream, dataStart);
-    StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(maps.size()));
+    // The data right after the records.
+    kMetaHeaderLayout.Write(aStream,
+                            TMetaHeader{fVersion, fFlags, dataStart, static_cast<uint32_t>(maps.size())});
     uint32_t offset = dataStart;
     for (const auto& [tag, data] : maps) {
-        StreamWriteTag(aStream, tag);
-        StreamWriteULongBigEndian(aStream, offset);
-        StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(data.size()));
+        kMetaDataMapLayout.Write(aStream, TMetaDataMap{tag, offset, static_cast<uint32_t>(data.size())});
         offset += static_cast<uint32_t>(data.size());
     }
     for (const auto& map : maps) {

@@ -9,7 +9,9 @@
 // Reading never raises: an unknown version reads no map; a map record or data beyond the table's end,
 // or data above 10,000 bytes, are left out, each with a warning.
 
+#include "fontdata/records/font_data_types.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
 #include <string>
@@ -19,9 +21,37 @@ namespace qm {
 class TStream;
 class TGlobalMetrics;
 
+struct TMetaHeader {
+    uint32_t version = 0;
+    uint32_t flags = 0;
+    uint32_t dataOffset = 0;
+    uint32_t dataMapsCount = 0;
+};
+constexpr TRecordLayout kMetaHeaderLayout{
+    TRecordField{u"version", &TMetaHeader::version},
+    TRecordField{u"flags", &TMetaHeader::flags},
+    TRecordField{u"dataOffset", &TMetaHeader::dataOffset},
+    TRecordField{u"dataMapsCount", &TMetaHeader::dataMapsCount},
+};
+static_assert(kMetaHeaderLayout.Size == 16);
+
+struct TMetaDataMap {
+    TTag tag;
+    uint32_t dataOffset = 0;
+    uint32_t dataLength = 0;
+};
+constexpr TRecordLayout kMetaDataMapLayout{
+    TRecordField{u"tag", &TMetaDataMap::tag},
+    TRecordField{u"dataOffset", &TMetaDataMap::dataOffset},
+    TRecordField{u"dataLength", &TMetaDataMap::dataLength},
+};
+static_assert(kMetaDataMapLayout.Size == 12);
+
 class TTableMeta : public TFontTable {
     QM_CLASS(TTableMeta, TFontTable, .LogTagName = u"TTableMeta")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("meta");
     // Data maps longer than this are not read.
     static constexpr uint32_t kMaxDataLength = 10000;
 

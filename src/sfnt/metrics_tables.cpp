@@ -3,25 +3,27 @@
 #include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 
+#include <span>
 #include <vector>
 
 namespace qm {
 
 namespace {
 
-// The bytes of a metrics table: full records of 4 bytes for the first aFullRecords glyphs, 2-byte side
-// bearings for the rest; full records beyond the glyph count are not read.
+// The bytes of a metrics table: full records for the first aFullRecords glyphs, side bearings alone for
+// the rest; full records beyond the glyph count are not read.
+template <class FullLayout, class SideLayout>
 int64_t MetricsBytesNeeded(int64_t aNumGlyphs, int64_t aFullRecords) {
     const int64_t full = aFullRecords < aNumGlyphs ? aFullRecords : aNumGlyphs;
-    return 4 * full + 2 * (aNumGlyphs - full);
+    return int64_t{FullLayout::Size} * full + int64_t{SideLayout::Size} * (aNumGlyphs - full);
 }
 
 // Reads (advance, side bearing) per glyph: advances of glyphs past the full records repeat the last
 // full record's. The caller has checked the counts against the stream.
-template <class F>
+template <class FullLayout, class SideLayout, class F>
 void ReadMetricsRecords(TStream& aStream, const char16_t* aTable, uint16_t aNumGlyphs, uint16_t aFullRecords,
-                        F&& aAdd) {
-    const int64_t needed = MetricsBytesNeeded(aNumGlyphs, aFullRecords);
+                        const FullLayout& aFull, const SideLayout& aSide, F&& aAdd) {
+    const int64_t needed = MetricsBytesNeeded<FullLayout, SideLayout>(aNumGlyphs, aFullRecords);
     const int64_t left = aStream.Size() - aStream.Position();
     if (left < needed) {
         RaiseFontExceptionFmt(
@@ -30,33 +32,35 @@ void ReadMetricsRecords(TStream& aStream, const char16_t* aTable, uint16_t aNumG
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(needed));
     aStream.ReadBuffer(bytes.data(), needed);
-    uint16_t advance = 0;
+    const std::span<const uint8_t> data(bytes);
+    TLongMetricRecord metric;
     size_t at = 0;
     for (uint16_t i = 0; i < aNumGlyphs; ++i) {
         if (i < aFullRecords) {
-            advance = static_cast<uint16_t>(fds_detail::LoadBE<2>(&bytes[at]));
-            at += 2;
+            aFull.Load(data.subspan(at, FullLayout::Size), metric);
+            at += FullLayout::Size;
+        } else {
+            aSide.Load(data.subspan(at, SideLayout::Size), metric);
+            at += SideLayout::Size;
         }
-        aAdd(advance, static_cast<int16_t>(fds_detail::LoadBE<2>(&bytes[at])));
-        at += 2;
+        aAdd(metric.advance, metric.sideBearing);
     }
 }
 
 // Writes every record: the first aFullRecords in full, the rest as side bearings.
-template <class List, class Advance, class Side>
-void WriteMetricsRecords(TStream& aStream, const List& aList, uint16_t aFullRecords, Advance&& aAdvance,
-                         Side&& aSide) {
+template <class List, class FullLayout, class SideLayout, class Advance, class Side>
+void WriteMetricsRecords(TStream& aStream, const List& aList, uint16_t aFullRecords, const FullLayout& aFull,
+                         const SideLayout& aSide, Advance&& aAdvance, Side&& aSideBearing) {
     const int32_t count = aList.Count();
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(count) * 4);
+    bytes.reserve(static_cast<size_t>(count) * FullLayout::Size);
     for (int32_t k = 0; k < count; ++k) {
-        uint8_t b[2];
+        const TLongMetricRecord metric{aAdvance(*aList.Items(k)), aSideBearing(*aList.Items(k))};
         if (k < aFullRecords) {
-            fds_detail::StoreBE<2>(b, aAdvance(*aList.Items(k)));
-            bytes.insert(bytes.end(), b, b + 2);
+            aFull.Append(bytes, metric);
+        } else {
+            aSide.Append(bytes, metric);
         }
-        fds_detail::StoreBE<2>(b, static_cast<uint16_t>(aSide(*aList.Items(k))));
-        bytes.insert(bytes.end(), b, b + 2);
     }
     if (!bytes.empty()) {
         aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -84,7 +88,7 @@ template <class List, class Advance> uint16_t FullRecordCount(const List& aList,
 // TTableHmtx
 
 TTableHmtx::TTableHmtx(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("hmtx"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableHmtx::~TTableHmtx() = default;
@@ -95,8 +99,8 @@ void TTableHmtx::LoadFromStream(TStream& StreamData) {
         RaiseFontException(u"hmtx numberOfHMetrics is zero while numGlyphs>0 !!");
     }
     HmtxMetricsList.SetCapacity(fNumGlyphs);
-    ReadMetricsRecords(StreamData, u"hmtx", fNumGlyphs, FnumberOfHMetrics,
-                       [this](uint16_t advance, int16_t side) {
+    ReadMetricsRecords(StreamData, u"hmtx", fNumGlyphs, FnumberOfHMetrics, kLongHorMetricLayout,
+                       kLeftSideBearingLayout, [this](uint16_t advance, int16_t side) {
                            auto record = std::make_unique<THmtxMetrics>();
                            record->advanceWidth = advance;
                            record->leftSideBearing = side;
@@ -107,7 +111,8 @@ void TTableHmtx::LoadFromStream(TStream& StreamData) {
 void TTableHmtx::SaveToStream(TStream& StreamData) {
     UpdateNumberOfHMetrics();
     WriteMetricsRecords(
-        StreamData, HmtxMetricsList, FnumberOfHMetrics, [](const THmtxMetrics& m) { return m.advanceWidth; },
+        StreamData, HmtxMetricsList, FnumberOfHMetrics, kLongHorMetricLayout, kLeftSideBearingLayout,
+        [](const THmtxMetrics& m) { return m.advanceWidth; },
         [](const THmtxMetrics& m) { return m.leftSideBearing; });
 }
 
@@ -196,7 +201,7 @@ int32_t TTableHmtx::CalculatedAvgCharWidthVersion3() const {
 // TTableVmtx
 
 TTableVmtx::TTableVmtx(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("vmtx"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableVmtx::~TTableVmtx() = default;
@@ -207,8 +212,8 @@ void TTableVmtx::LoadFromStream(TStream& StreamData) {
         RaiseFontException(u"vmtx numOfLongVerMetrics is zero while numGlyphs>0 !!");
     }
     VmtxMetricsList.SetCapacity(fNumGlyphs);
-    ReadMetricsRecords(StreamData, u"vmtx", fNumGlyphs, fNumOfLongVerMetrics,
-                       [this](uint16_t advance, int16_t side) {
+    ReadMetricsRecords(StreamData, u"vmtx", fNumGlyphs, fNumOfLongVerMetrics, kVertMetricLayout,
+                       kTopSideBearingLayout, [this](uint16_t advance, int16_t side) {
                            auto record = std::make_unique<TVmtxMetrics>();
                            record->advanceHeight = advance;
                            record->topSideBearing = side;
@@ -219,7 +224,7 @@ void TTableVmtx::LoadFromStream(TStream& StreamData) {
 void TTableVmtx::SaveToStream(TStream& StreamData) {
     UpdateNumberOfVMetrics();
     WriteMetricsRecords(
-        StreamData, VmtxMetricsList, fNumOfLongVerMetrics,
+        StreamData, VmtxMetricsList, fNumOfLongVerMetrics, kVertMetricLayout, kTopSideBearingLayout,
         [](const TVmtxMetrics& m) { return m.advanceHeight; },
         [](const TVmtxMetrics& m) { return m.topSideBearing; });
 }
@@ -268,7 +273,7 @@ void TTableVmtx::UpdateNumberOfVMetrics() {
 // TTableLoca
 
 TTableLoca::TTableLoca(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("loca"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableLoca::~TTableLoca() = default;
@@ -299,8 +304,8 @@ void TTableLoca::LoadFromStream(TStream& StreamData) {
     for (int64_t i = 0; i < count; ++i) {
         auto location = std::make_unique<TIndexToLocation>();
         const uint8_t* at = &bytes[static_cast<size_t>(i * size)];
-        location->Offset = size == 2 ? static_cast<uint32_t>(fds_detail::LoadBE<2>(at)) * 2
-                                     : static_cast<uint32_t>(fds_detail::LoadBE<4>(at));
+        location->Offset =
+            size == 2 ? uint32_t{LoadBigEndian<uint16_t>(at)} * 2 : LoadBigEndian<uint32_t>(at);
         misaligned = misaligned || location->Offset % 4 != 0;
         IndexToLocationList.Add(std::move(location));
     }
@@ -327,9 +332,10 @@ void TTableLoca::SaveToStream(TStream& StreamData) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t offset = IndexToLocationList.Items(i)->Offset;
         if (size == 2) {
-            fds_detail::StoreBE<2>(&bytes[static_cast<size_t>(i) * 2], offset >> 1);
+            // The short form holds offset / 2 in 16 bits.
+            StoreBigEndian(&bytes[static_cast<size_t>(i) * 2], static_cast<uint16_t>(offset >> 1));
         } else {
-            fds_detail::StoreBE<4>(&bytes[static_cast<size_t>(i) * 4], offset);
+            StoreBigEndian(&bytes[static_cast<size_t>(i) * 4], offset);
         }
     }
     StreamData.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));

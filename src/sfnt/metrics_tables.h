@@ -15,6 +15,7 @@
 
 #include "fontdata/records/table_base.h"
 #include "fontdata/records/table_list_items.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -24,9 +25,34 @@ namespace qm {
 
 class TStream;
 
+// A glyph's advance and side bearing as 'hmtx' and 'vmtx' store them: a full record (longHorMetric,
+// vertMetric), or the side bearing alone for the glyphs after the full records.
+struct TLongMetricRecord {
+    uint16_t advance = 0;
+    int16_t sideBearing = 0;
+};
+constexpr TRecordLayout kLongHorMetricLayout{
+    TRecordField{u"advanceWidth", &TLongMetricRecord::advance},
+    TRecordField{u"lsb", &TLongMetricRecord::sideBearing},
+};
+static_assert(kLongHorMetricLayout.Size == 4);
+constexpr TRecordLayout kLeftSideBearingLayout{
+    TRecordField{u"leftSideBearings", &TLongMetricRecord::sideBearing}};
+static_assert(kLeftSideBearingLayout.Size == 2);
+constexpr TRecordLayout kVertMetricLayout{
+    TRecordField{u"advanceHeight", &TLongMetricRecord::advance},
+    TRecordField{u"topSideBearing", &TLongMetricRecord::sideBearing},
+};
+static_assert(kVertMetricLayout.Size == 4);
+constexpr TRecordLayout kTopSideBearingLayout{
+    TRecordField{u"topSideBearings", &TLongMetricRecord::sideBearing}};
+static_assert(kTopSideBearingLayout.Size == 2);
+
 class TTableHmtx : public TFontTable {
     QM_CLASS(TTableHmtx, TFontTable, .LogTagName = u"TTableHmtx")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("hmtx");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "hmtx".
     explicit TTableHmtx(const TTag& TheTableTag);
     ~TTableHmtx() override;
@@ -86,6 +112,8 @@ private:
 class TTableVmtx : public TFontTable {
     QM_CLASS(TTableVmtx, TFontTable, .LogTagName = u"TTableVmtx")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("vmtx");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "vmtx".
     explicit TTableVmtx(const TTag& TheTableTag);
     ~TTableVmtx() override;
@@ -125,6 +153,8 @@ private:
 class TTableLoca : public TFontTable {
     QM_CLASS(TTableLoca, TFontTable, .LogTagName = u"TTableLoca")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("loca");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "loca".
     explicit TTableLoca(const TTag& TheTableTag);
     ~TTableLoca() override;

@@ -19,7 +19,7 @@ constexpr uint16_t kUseTypoMetrics = 1u << 7;
 } // namespace
 
 TTableOS_2::TTableOS_2(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("OS/2"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 void TTableOS_2::LoadFromStream(TStream& StreamData) {

@@ -37,6 +37,8 @@ struct TCalculatedProperties;
 class TTableOS_2 : public TFontTable {
     QM_CLASS(TTableOS_2, TFontTable, .LogTagName = u"TTableOS_2")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("OS/2");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "OS/2".
     explicit TTableOS_2(const TTag& TheTableTag);
 

@@ -17,7 +17,6 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kPostHeaderSize = 32;
 constexpr size_t kMaxPostNameLength = 255;
 constexpr TFixedRec kPostFormat2{0, 2};
 constexpr TFixedRec kPostFormat3{0, 3};
@@ -89,7 +88,7 @@ private:
 } // namespace
 
 TTablePost::TTablePost(const TTag& aTableTag) : TFontTable(aTableTag), fFormatType(kPostFormat3) {
-    CheckTableTag(aTableTag, Tag("post"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTablePost::~TTablePost() = default;
@@ -97,15 +96,7 @@ TTablePost::~TTablePost() = default;
 void TTablePost::LoadFromStream(TStream& aStream) {
     PostScriptNameEntries.Clear();
     TTableFieldReader r(aStream, u"post");
-    fFormatType = r.Fixed(u"version");
-    fItalicAngle = r.Fixed(u"italicAngle");
-    fUnderlinePosition = r.I16(u"underlinePosition");
-    fUnderlineThickness = r.I16(u"underlineThickness");
-    fIsFixedPitch = r.U32(u"isFixedPitch");
-    r.U32(u"minMemType42");
-    r.U32(u"maxMemType42");
-    r.U32(u"minMemType1");
-    r.U32(u"maxMemType1");
+    r.Read(TFields::Header, *this);
     fMinMemType42 = fMaxMemType42 = fMinMemType1 = fMaxMemType1 = 0;
 
     const int32_t major = fFormatType.Major;
@@ -141,8 +132,9 @@ void TTablePost::LoadFromStream(TStream& aStream) {
 }
 
 void TTablePost::ReadVersion2Names(TStream& aStream) {
-    TTableFieldReader r(aStream, u"post");
-    const uint16_t numGlyphs = r.U16(u"numGlyphs");
+    TPostVersion2Header version2;
+    TTableFieldReader(aStream, u"post").Read(TFields::Version2, version2);
+    const uint16_t numGlyphs = version2.numGlyphs;
     if (numGlyphs == 0) {
         return;
     }
@@ -158,7 +150,7 @@ void TTablePost::ReadVersion2Names(TStream& aStream) {
     const TStandardPostNames& standard = StandardPostNames();
     PostScriptNameEntries.SetCapacity(numGlyphs);
     for (size_t i = 0; i < numGlyphs; ++i) {
-        const uint16_t index = static_cast<uint16_t>(fds_detail::LoadBE<2>(&data[2 * i]));
+        const auto index = LoadBigEndian<uint16_t>(&data[2 * i]);
         auto entry = std::make_unique<TPostScriptNameEntry>();
         entry->PostScriptGlyphName = index < kFirstStoredNameIndex
                                          ? standard.Names[index]
@@ -169,13 +161,7 @@ void TTablePost::ReadVersion2Names(TStream& aStream) {
 
 void TTablePost::SaveToStream(TStream& aStream) {
     fFormatType = PostScriptNameEntries.Count() != 0 ? kPostFormat2 : kPostFormat3;
-    uint8_t b[kPostHeaderSize] = {};
-    fds_detail::StoreBE<4>(b + 0, static_cast<uint32_t>(fFormatType.AsFixed()));
-    fds_detail::StoreBE<4>(b + 4, static_cast<uint32_t>(fItalicAngle.AsFixed()));
-    fds_detail::StoreBE<2>(b + 8, static_cast<uint16_t>(fUnderlinePosition));
-    fds_detail::StoreBE<2>(b + 10, static_cast<uint16_t>(fUnderlineThickness));
-    fds_detail::StoreBE<4>(b + 12, fIsFixedPitch);
-    aStream.WriteBuffer(b, sizeof(b));
+    TFields::Header.Write(aStream, *this);
     if (fFormatType == kPostFormat2) {
         WriteVersion2Names(aStream);
     }
@@ -188,9 +174,9 @@ void TTablePost::WriteVersion2Names(TStream& aStream) const {
                           {count, kMaxNameIndex});
         count = kMaxNameIndex;
     }
-    std::vector<uint8_t> indexes(2 + 2 * static_cast<size_t>(count));
+    std::vector<uint8_t> indexes(TFields::Version2.Size + 2 * static_cast<size_t>(count));
     std::vector<uint8_t> names;
-    fds_detail::StoreBE<2>(indexes.data(), static_cast<uint16_t>(count));
+    TFields::Version2.Store(indexes, TPostVersion2Header{static_cast<uint16_t>(count)});
     const TStandardPostNames& standard = StandardPostNames();
     int32_t nextIndex = kFirstStoredNameIndex;
     int32_t unnamed = 0;
@@ -207,7 +193,7 @@ void TTablePost::WriteVersion2Names(TStream& aStream) const {
         } else {
             ++unnamed;
         }
-        fds_detail::StoreBE<2>(&indexes[2 + 2 * static_cast<size_t>(i)], index);
+        StoreBigEndian(&indexes[TFields::Version2.Size + 2 * static_cast<size_t>(i)], index);
     }
     if (unnamed > 0) {
         LogFontWarningFmt(

@@ -17,6 +17,7 @@
 
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"
 
@@ -46,6 +47,8 @@ public:
 class TTablePost : public TFontTable {
     QM_CLASS(TTablePost, TFontTable, .LogTagName = u"TTablePost")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("post");
     // The first index of a stored name, and the largest index a glyph can have.
     static constexpr int32_t kFirstStoredNameIndex = 258;
     static constexpr int32_t kMaxNameIndex = 65535;
@@ -81,6 +84,9 @@ public:
 
     TObjectList<TPostScriptNameEntry> PostScriptNameEntries;
 
+    // The table's byte layout (below the class).
+    struct TFields;
+
 private:
     void ReadVersion2Names(TStream& aStream);
     void WriteVersion2Names(TStream& aStream) const;
@@ -94,6 +100,30 @@ private:
     uint32_t fMaxMemType42 = 0;
     uint32_t fMinMemType1 = 0;
     uint32_t fMaxMemType1 = 0;
+};
+
+// What version 2.0 adds after the header: numGlyphs, then as many glyphNameIndex values (uint16) and the
+// stored names.
+struct TPostVersion2Header {
+    uint16_t numGlyphs = 0;
+};
+
+struct TTablePost::TFields {
+    // The memory fields are read and written as 0.
+    static constexpr TRecordLayout Header{
+        TRecordField{u"version", &TTablePost::fFormatType},
+        TRecordField{u"italicAngle", &TTablePost::fItalicAngle},
+        TRecordField{u"underlinePosition", &TTablePost::fUnderlinePosition},
+        TRecordField{u"underlineThickness", &TTablePost::fUnderlineThickness},
+        TRecordField{u"isFixedPitch", &TTablePost::fIsFixedPitch},
+        TRecordField{u"minMemType42", &TTablePost::fMinMemType42},
+        TRecordField{u"maxMemType42", &TTablePost::fMaxMemType42},
+        TRecordField{u"minMemType1", &TTablePost::fMinMemType1},
+        TRecordField{u"maxMemType1", &TTablePost::fMaxMemType1},
+    };
+    static_assert(Header.Size == 32);
+    static constexpr TRecordLayout Version2{TRecordField{u"numGlyphs", &TPostVersion2Header::numGlyphs}};
+    static_assert(Version2.Size == 2);
 };
 
 } // namespace qm

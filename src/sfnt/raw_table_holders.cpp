@@ -43,54 +43,54 @@ void TTableOTBase::CopyFrom(TStream& StreamData, int64_t aLength) {
 // The layout and CFF2 holders
 
 TTableGSUB::TTableGSUB(const TTag& TheTableTag) : TTableOTBase(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("GSUB"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableGPOS::TTableGPOS(const TTag& TheTableTag) : TTableOTBase(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("GPOS"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableGDEF::TTableGDEF(const TTag& TheTableTag) : TTableOTBase(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("GDEF"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCFF2::TTableCFF2(const TTag& TheTableTag) : TTableOTBase(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("CFF2"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The TStreamTable holders
 
 TTableGlyf::TTableGlyf(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("glyf"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableSTAT::TTableSTAT(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("STAT"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableAvar::TTableAvar(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("avar"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableFvar::TTableFvar(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("fvar"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableGvar::TTableGvar(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("gvar"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableMVAR::TTableMVAR(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("MVAR"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableHVAR::TTableHVAR(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("HVAR"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableVVAR::TTableVVAR(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("VVAR"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 } // namespace qm

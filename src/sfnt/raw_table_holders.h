@@ -45,6 +45,8 @@ private:
 class TTableGSUB : public TTableOTBase {
     QM_CLASS(TTableGSUB, TTableOTBase, .LogTagName = u"TTableGSUB")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("GSUB");
     explicit TTableGSUB(const TTag& TheTableTag);
     int32_t MaxContext() const { return fMaxContext; }
     void SetMaxContext(int32_t aValue) { fMaxContext = aValue; }
@@ -56,6 +58,8 @@ private:
 class TTableGPOS : public TTableOTBase {
     QM_CLASS(TTableGPOS, TTableOTBase, .LogTagName = u"TTableGPOS")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("GPOS");
     explicit TTableGPOS(const TTag& TheTableTag);
     int32_t MaxContext() const { return fMaxContext; }
     void SetMaxContext(int32_t aValue) { fMaxContext = aValue; }
@@ -67,12 +71,16 @@ private:
 class TTableGDEF : public TTableOTBase {
     QM_CLASS(TTableGDEF, TTableOTBase, .LogTagName = u"TTableGDEF")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("GDEF");
     explicit TTableGDEF(const TTag& TheTableTag);
 };
 
 class TTableCFF2 : public TTableOTBase {
     QM_CLASS(TTableCFF2, TTableOTBase, .LogTagName = u"TTableCFF2")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("CFF2");
     explicit TTableCFF2(const TTag& TheTableTag);
 };
 
@@ -80,48 +88,64 @@ public:
 class TTableGlyf : public TStreamTable {
     QM_CLASS(TTableGlyf, TStreamTable, .LogTagName = u"TTableGlyf")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("glyf");
     explicit TTableGlyf(const TTag& TheTableTag);
 };
 
 class TTableSTAT : public TStreamTable {
     QM_CLASS(TTableSTAT, TStreamTable, .LogTagName = u"TTableSTAT")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("STAT");
     explicit TTableSTAT(const TTag& TheTableTag);
 };
 
 class TTableAvar : public TStreamTable {
     QM_CLASS(TTableAvar, TStreamTable, .LogTagName = u"TTableAvar")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("avar");
     explicit TTableAvar(const TTag& TheTableTag);
 };
 
 class TTableFvar : public TStreamTable {
     QM_CLASS(TTableFvar, TStreamTable, .LogTagName = u"TTableFvar")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("fvar");
     explicit TTableFvar(const TTag& TheTableTag);
 };
 
 class TTableGvar : public TStreamTable {
     QM_CLASS(TTableGvar, TStreamTable, .LogTagName = u"TTableGvar")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("gvar");
     explicit TTableGvar(const TTag& TheTableTag);
 };
 
 class TTableMVAR : public TStreamTable {
     QM_CLASS(TTableMVAR, TStreamTable, .LogTagName = u"TTableMVAR")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("MVAR");
     explicit TTableMVAR(const TTag& TheTableTag);
 };
 
 class TTableHVAR : public TStreamTable {
     QM_CLASS(TTableHVAR, TStreamTable, .LogTagName = u"TTableHVAR")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("HVAR");
     explicit TTableHVAR(const TTag& TheTableTag);
 };
 
 class TTableVVAR : public TStreamTable {
     QM_CLASS(TTableVVAR, TStreamTable, .LogTagName = u"TTableVVAR")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("VVAR");
     explicit TTableVVAR(const TTag& TheTableTag);
 };
 

@@ -7,23 +7,22 @@
 namespace qm {
 
 TTableDSIG::TTableDSIG(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("DSIG"), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableDSIG::~TTableDSIG() = default;
 
 void TTableDSIG::LoadFromStream(TStream& StreamData) {
-    TTableFieldReader r(StreamData, u"DSIG");
-    FTableVersionNumber = r.U32(u"version");
-    FNumSigs = r.U16(u"numSignatures");
-    FFlag = r.U16(u"flags");
+    TDsigHeader header;
+    TTableFieldReader(StreamData, u"DSIG").Read(kDsigHeaderLayout, header);
+    FTableVersionNumber = header.version;
+    FNumSigs = header.numSignatures;
+    FFlag = header.flags;
 }
 
 void TTableDSIG::SaveToStream(TStream& StreamData) {
     // The signature records are not kept, so the count written must not promise any.
-    StreamWriteULongBigEndian(StreamData, FTableVersionNumber);
-    WriteUInt16BE(StreamData, 0);
-    WriteUInt16BE(StreamData, FFlag);
+    kDsigHeaderLayout.Write(StreamData, TDsigHeader{FTableVersionNumber, 0, FFlag});
 }
 
 } // namespace qm

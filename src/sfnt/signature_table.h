@@ -5,6 +5,7 @@
 // a warning) and ignores the signature records after it.
 
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 
 #include <cstdint>
 
@@ -12,9 +13,23 @@ namespace qm {
 
 class TStream;
 
+struct TDsigHeader {
+    uint32_t version = 0;
+    uint16_t numSignatures = 0;
+    uint16_t flags = 0;
+};
+constexpr TRecordLayout kDsigHeaderLayout{
+    TRecordField{u"version", &TDsigHeader::version},
+    TRecordField{u"numSignatures", &TDsigHeader::numSignatures},
+    TRecordField{u"flags", &TDsigHeader::flags},
+};
+static_assert(kDsigHeaderLayout.Size == 8);
+
 class TTableDSIG : public TFontTable {
     QM_CLASS(TTableDSIG, TFontTable, .LogTagName = u"TTableDSIG")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("DSIG");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "DSIG".
     explicit TTableDSIG(const TTag& TheTableTag);
     ~TTableDSIG() override;

@@ -19,8 +19,10 @@ namespace qm {
 
 namespace {
 
-constexpr uint32_t kSvgHeaderSize = 10;
-constexpr uint32_t kSvgRecordSize = 12;
+constexpr uint32_t kSvgHeaderSize =
+    kSvgVersionLayout.Size + kSvgDocumentListOffsetLayout.Size + kSvgReservedLayout.Size;
+// numEntries.
+constexpr uint32_t kSvgDocumentListHeaderSize = 2;
 // The documents of one table together may hold at most this much: records that all point to one
 // large document would otherwise each take their own copy of it.
 constexpr int64_t kMaxSVGTableDocumentsSize = int64_t{1} << 30;
@@ -195,7 +197,7 @@ TSVGDocument::~TSVGDocument() = default;
 // ---- TTableSVG
 
 TTableSVG::TTableSVG(const TTag& TheTableTag) : TFontTable(TheTableTag) {
-    CheckTableTag(TheTableTag, Tag("SVG "), StaticClass().ClassName());
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableSVG::~TTableSVG() = default;
@@ -234,39 +236,43 @@ void TTableSVG::LoadFromStream(TStream& StreamData) {
     const int64_t start = StreamData.Position();
     const int64_t tableSize = StreamData.Size() - start;
     TTableFieldReader r(StreamData, u"SVG ");
-    const uint16_t version = r.U16(u"version");
+    TSvgTableHeader header;
+    r.Read(kSvgVersionLayout, header);
+    const uint16_t version = header.version;
     if (version != 0) {
         RaiseFontExceptionFmt(u"Unknown SVG table version (%d)", {static_cast<int32_t>(version)});
     }
     fVersion = version;
-    const uint32_t listOffset = r.U32(u"svgDocumentListOffset");
+    r.Read(kSvgDocumentListOffsetLayout, header);
+    const uint32_t listOffset = header.svgDocumentListOffset;
     if (r.Truncated()) {
         return;
     }
-    if (static_cast<int64_t>(listOffset) + 2 > tableSize) {
+    if (static_cast<int64_t>(listOffset) + kSvgDocumentListHeaderSize > tableSize) {
         LogFontWarningFmt(u"'SVG ' table's document list at %d lies past its %d bytes; no document was read",
                           {listOffset, tableSize});
         return;
     }
     StreamData.SetPosition(start + listOffset);
     const uint16_t numEntries = ReadUInt16BE(StreamData);
-    const std::vector<uint8_t> records = ReadFittingRecords(StreamData, start, listOffset + 2, numEntries,
-                                                            kSvgRecordSize, u"SVG ", u"document records");
+    const std::vector<TSvgDocumentRecord> records = ReadFittingRecords<TSvgDocumentRecord>(
+        StreamData, start, listOffset + kSvgDocumentListHeaderSize, numEntries, kSvgDocumentRecordLayout,
+        u"SVG ", u"document records");
     const int64_t listStart = start + listOffset;
     const int64_t listSize = tableSize - listOffset;
     int64_t held = 0;
     std::vector<uint8_t> packed;
-    for (size_t at = 0; at < records.size(); at += kSvgRecordSize) {
+    for (size_t i = 0; i < records.size(); ++i) {
         auto document = std::make_unique<TSVGDocument>();
-        document->StartGlyphID = static_cast<uint16_t>(fds_detail::LoadBE<2>(&records[at]));
-        document->EndGlyphID = static_cast<uint16_t>(fds_detail::LoadBE<2>(&records[at + 2]));
-        const uint32_t docOffset = static_cast<uint32_t>(fds_detail::LoadBE<4>(&records[at + 4]));
-        const uint32_t docLength = static_cast<uint32_t>(fds_detail::LoadBE<4>(&records[at + 8]));
+        document->StartGlyphID = records[i].startGlyphID;
+        document->EndGlyphID = records[i].endGlyphID;
+        const uint32_t docOffset = records[i].svgDocOffset;
+        const uint32_t docLength = records[i].svgDocLength;
         if (docOffset > listSize || docLength > listSize - docOffset) {
             LogFontWarningFmt(u"'SVG ' record %d (glyphs %d to %d): its document of %d bytes at %d lies past "
                               u"the table's end; the record was skipped",
-                              {static_cast<int64_t>(at / kSvgRecordSize), document->StartGlyphID,
-                               document->EndGlyphID, docLength, docOffset});
+                              {static_cast<int64_t>(i), document->StartGlyphID, document->EndGlyphID,
+                               docLength, docOffset});
             continue;
         }
         const int64_t room = kMaxSVGTableDocumentsSize - held;
@@ -295,23 +301,29 @@ void TTableSVG::SaveToStream(TStream& StreamData) {
                               {SVGDocuments.Count()});
     }
     fVersion = 0;
-    const size_t recordsSize = 2 + kSvgRecordSize * static_cast<size_t>(SVGDocuments.Count());
-    std::vector<uint8_t> bytes(kSvgHeaderSize + recordsSize);
-    fds_detail::StoreBE<2>(&bytes[0], fVersion);
-    fds_detail::StoreBE<4>(&bytes[2], kSvgHeaderSize);
-    fds_detail::StoreBE<2>(&bytes[kSvgHeaderSize], static_cast<uint16_t>(SVGDocuments.Count()));
+    // The document list right after the header; the documents after its records, their offsets counted
+    // from the list.
+    const size_t recordsSize = kSvgDocumentListHeaderSize +
+                               kSvgDocumentRecordLayout.Size * static_cast<size_t>(SVGDocuments.Count());
+    std::vector<uint8_t> bytes;
+    const TSvgTableHeader header{fVersion, kSvgHeaderSize, 0};
+    kSvgVersionLayout.Append(bytes, header);
+    kSvgDocumentListOffsetLayout.Append(bytes, header);
+    kSvgReservedLayout.Append(bytes, header);
+    AppendBigEndian(bytes, static_cast<uint16_t>(SVGDocuments.Count()));
+    bytes.resize(kSvgHeaderSize + recordsSize);
     uint64_t d = recordsSize;
-    size_t record = kSvgHeaderSize + 2;
+    size_t record = kSvgHeaderSize + kSvgDocumentListHeaderSize;
     for (const TSVGDocument* document : SVGDocuments) {
         const std::vector<uint8_t> packed = GzipDocument(*document->Document);
         if (d + packed.size() > std::numeric_limits<uint32_t>::max()) {
             RaiseFontException(u"The SVG documents do not fit the 32-bit offsets of the SVG table");
         }
-        fds_detail::StoreBE<2>(&bytes[record], document->StartGlyphID);
-        fds_detail::StoreBE<2>(&bytes[record + 2], document->EndGlyphID);
-        fds_detail::StoreBE<4>(&bytes[record + 4], static_cast<uint32_t>(d));
-        fds_detail::StoreBE<4>(&bytes[record + 8], static_cast<uint32_t>(packed.size()));
-        record += kSvgRecordSize;
+        kSvgDocumentRecordLayout.Store(std::span<uint8_t>(bytes).subspan(record),
+                                       TSvgDocumentRecord{document->StartGlyphID, document->EndGlyphID,
+                                                          static_cast<uint32_t>(d),
+                                                          static_cast<uint32_t>(packed.size())});
+        record += kSvgDocumentRecordLayout.Size;
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         d += packed.size();
     }

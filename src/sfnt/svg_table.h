@@ -15,6 +15,7 @@
 // The documents are SVG text parsed with pugixml; text that is not XML is kept byte for byte.
 
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/lists.h"
 
 #include <cstdint>
@@ -26,6 +27,34 @@ namespace qm {
 
 class TStream;
 class TMemoryStream;
+
+// The header: version is read on its own, as a table of another version is refused before the fields
+// after it are looked at; reserved is written (as 0) and not read.
+struct TSvgTableHeader {
+    uint16_t version = 0;
+    uint32_t svgDocumentListOffset = 0;
+    uint32_t reserved = 0;
+};
+constexpr TRecordLayout kSvgVersionLayout{TRecordField{u"version", &TSvgTableHeader::version}};
+constexpr TRecordLayout kSvgDocumentListOffsetLayout{
+    TRecordField{u"svgDocumentListOffset", &TSvgTableHeader::svgDocumentListOffset}};
+constexpr TRecordLayout kSvgReservedLayout{TRecordField{u"reserved", &TSvgTableHeader::reserved}};
+static_assert(kSvgVersionLayout.Size + kSvgDocumentListOffsetLayout.Size + kSvgReservedLayout.Size == 10);
+
+// A record of the document list, after its numEntries (uint16).
+struct TSvgDocumentRecord {
+    uint16_t startGlyphID = 0;
+    uint16_t endGlyphID = 0;
+    uint32_t svgDocOffset = 0;
+    uint32_t svgDocLength = 0;
+};
+constexpr TRecordLayout kSvgDocumentRecordLayout{
+    TRecordField{u"startGlyphID", &TSvgDocumentRecord::startGlyphID},
+    TRecordField{u"endGlyphID", &TSvgDocumentRecord::endGlyphID},
+    TRecordField{u"svgDocOffset", &TSvgDocumentRecord::svgDocOffset},
+    TRecordField{u"svgDocLength", &TSvgDocumentRecord::svgDocLength},
+};
+static_assert(kSvgDocumentRecordLayout.Size == 12);
 
 // Inflated, a document of an SVG table may be at most this long: a small bomb of deflate data would
 // otherwise claim up to 1032 times its size.
@@ -45,6 +74,8 @@ public:
 class TTableSVG : public TFontTable {
     QM_CLASS(TTableSVG, TFontTable, .LogTagName = u"TTableSVG")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("SVG ");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "SVG ".
     explicit TTableSVG(const TTag& TheTableTag);
     ~TTableSVG() override;

@@ -26,20 +26,9 @@ public:
     // aTableName is the tag the warning shows ("head").
     TTableFieldReader(TStream& aStream, std::u16string_view aTableName);
 
-    uint8_t U8(std::u16string_view aField);
-    uint16_t U16(std::u16string_view aField);
-    int16_t I16(std::u16string_view aField);
-    uint32_t U32(std::u16string_view aField);
-    int32_t I32(std::u16string_view aField);
-    int64_t I64(std::u16string_view aField);
-    TFixedRec Fixed(std::u16string_view aField);
-    // Four blanks when missing.
-    TTag Tag(std::u16string_view aField);
-    TPanose Panose(std::u16string_view aField);
-
-    // The fields of a record layout (fontdata/streams/font_record_layout.h) in file order, as the
-    // single reads do: a field past the table's end reads as its missing value, and so does every later
-    // one. Returns whether the whole record was there.
+    // The fields of a record layout (fontdata/streams/font_record_layout.h) in file order: a field past
+    // the table's end reads as its missing value (0, four blanks for a tag), and so does every later one,
+    // in this record and in those read after it. Returns whether the whole record was there.
     template <class Layout, class Record> bool Read(const Layout& aLayout, Record& aRecord) {
         uint8_t bytes[Layout::Size];
         size_t had = 0;
@@ -66,9 +55,6 @@ public:
 private:
     // The warning of a table that ends before aField.
     void Truncate(std::u16string_view aField);
-
-    // Reads aCount bytes into aBuffer; false (and the warning, once) when the window holds fewer.
-    bool Take(void* aBuffer, int32_t aCount, std::u16string_view aField);
 
     TStream& fStream;
     std::u16string_view fTableName;

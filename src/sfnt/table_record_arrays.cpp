@@ -7,9 +7,10 @@
 
 namespace qm {
 
-std::vector<uint8_t> ReadFittingRecords(TStream& aStream, int64_t aTableStart, uint32_t aOffset,
-                                        uint32_t aCount, uint32_t aRecordSize, std::u16string_view aTableName,
-                                        std::u16string_view aRecordsName) {
+std::vector<uint8_t> ReadFittingRecordBytes(TStream& aStream, int64_t aTableStart, uint32_t aOffset,
+                                            uint32_t aCount, uint32_t aRecordSize,
+                                            std::u16string_view aTableName,
+                                            std::u16string_view aRecordsName) {
     const int64_t tableSize = aStream.Size() - aTableStart;
     const int64_t room = std::max<int64_t>(0, tableSize - static_cast<int64_t>(aOffset));
     const int64_t fitting = std::min<int64_t>(aCount, room / aRecordSize);

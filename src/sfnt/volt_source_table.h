@@ -15,6 +15,8 @@ class TStringList;
 class TTableTSIV : public TFontTable {
     QM_CLASS(TTableTSIV, TFontTable, .LogTagName = u"TTableTSIV")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("TSIV");
     explicit TTableTSIV(const TTag& aTag);
     ~TTableTSIV() override;
 

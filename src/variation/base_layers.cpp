@@ -48,17 +48,12 @@ constexpr std::array<TMvarFieldEntry, TVariationMetrics::kMetricsCount> kMvarFie
     {Tag("gsp8"), &TVariationMetrics::f_gsp8}, {Tag("gsp9"), &TVariationMetrics::f_gsp9},
 }};
 
-constexpr uint32_t PackMvarTag(const TTag& aTag) {
-    return (uint32_t(aTag.Chars[0]) << 24) | (uint32_t(aTag.Chars[1]) << 16) |
-           (uint32_t(aTag.Chars[2]) << 8) | uint32_t(aTag.Chars[3]);
-}
-
 // The stream index of an MVAR tag, -1 for a tag outside the 38. Tags compare as their normalised four
 // bytes, as everywhere else tags are compared.
 int32_t MvarFieldIndexOfTag(const TTag& aTag) {
     const uint32_t packed = TagToLongWord(aTag);
     for (size_t i = 0; i < kMvarFieldsInStreamOrder.size(); ++i) {
-        if (PackMvarTag(kMvarFieldsInStreamOrder[i].tag) == packed) {
+        if (TagToLongWord(kMvarFieldsInStreamOrder[i].tag) == packed) {
             return static_cast<int32_t>(i);
         }
     }

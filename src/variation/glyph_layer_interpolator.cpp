@@ -142,14 +142,8 @@ TGlyphLayerInterpolated* TGlyphLayerInterpolator::ScratchLayerAt(const TVarTuple
 }
 
 void TGlyphLayerInterpolator::InterpolateLayer(TGlyphLayerNew* aLayer) {
-    TPerformanceManager::StartTimer(u"fMasters.Interpolateoutlines");
-    try {
-        fTupleVariationHeaders->InterpolateFromDeltas(aLayer, true);
-    } catch (...) {
-        TPerformanceManager::PauseTimer(u"fMasters.Interpolateoutlines");
-        throw;
-    }
-    TPerformanceManager::PauseTimer(u"fMasters.Interpolateoutlines");
+    const TPerformanceTimerScope timer(u"fMasters.Interpolateoutlines");
+    fTupleVariationHeaders->InterpolateFromDeltas(aLayer, true);
 }
 
 TTupleVariationHeaderAdvanceWidth::TTupleVariationHeaderAdvanceWidth(const TVarTuple& aStartTuple,

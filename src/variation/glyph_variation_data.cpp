@@ -1,10 +1,11 @@
 // Reading and writing one glyph's block of gvar variation data, and the shared tuples.
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "variation/glyph_variation_headers.h"
 #include "variation/packed_data_optimizer.h"
+#include "variation/variation_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,6 @@ constexpr uint16_t kEmbeddedPeakTuple = 0x8000;
 constexpr uint16_t kIntermediateRegion = 0x4000;
 constexpr uint16_t kPrivatePointNumbers = 0x2000;
 constexpr int32_t kMaxTupleCount = 4095;
-constexpr int32_t kBlockHeaderSize = 4;
-constexpr int32_t kTupleHeaderMinSize = 4;
 constexpr double kImplicitRegionTolerance = 1e-4;
 constexpr uint8_t kDeltaRunZeros = 0x80;
 constexpr uint8_t kDeltaRunWords = 0x40;
@@ -105,7 +104,7 @@ int32_t LoadPackedDeltasInto(const uint8_t* aData, int32_t aSize, int32_t aTotal
                     if (aSize - pos < 2) {
                         return -1;
                     }
-                    value = static_cast<int16_t>(static_cast<uint16_t>((aData[pos] << 8) | aData[pos + 1]));
+                    value = LoadBigEndian<int16_t>(aData + pos);
                     pos += 2;
                 } else {
                     if (pos >= aSize) {
@@ -218,8 +217,10 @@ void TVarTuples::SaveToStream(TStream& aStream) const {
 
 void TTupleVariationHeader::LoadFromStream(TStream& aStream, int32_t aAxisCount,
                                            const TVarTuples& aSharedTuples) {
-    fVariationDataSize = ReadUInt16BE(aStream);
-    const uint16_t tupleIndex = ReadUInt16BE(aStream);
+    TTupleVariationHeaderHead head;
+    ReadUInt16RecordZeroPastEnd(aStream, kTupleVariationHeaderHeadLayout, head);
+    fVariationDataSize = head.variationDataSize;
+    const uint16_t tupleIndex = head.tupleIndex;
     fHasPrivatePointNumbers = (tupleIndex & kPrivatePointNumbers) != 0;
     if ((tupleIndex & kEmbeddedPeakTuple) != 0) {
         fPeakTuple.LoadFromStream(aStream, aAxisCount);
@@ -315,16 +316,16 @@ void TTupleVariationHeader::SaveToStreams(TStream& aStreamHeaders, TStream& aStr
     }
     fVariationDataSize = static_cast<uint16_t>(bytes.size());
     aStreamData.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    WriteUInt16BE(aStreamHeaders, fVariationDataSize);
 
     const int32_t k = aSharedTuples.Force(fPeakTuple);
     if (aSharedTuples.Count() > kMaxTupleCount) {
         StaticClass().RaiseError(u"Too many shared tuples.");
     }
     const bool intermediate = IsIntermediateRegion(*this);
-    WriteUInt16BE(aStreamHeaders,
-                  static_cast<uint16_t>(k + (intermediate ? kIntermediateRegion : 0) +
-                                        (fHasPrivatePointNumbers ? kPrivatePointNumbers : 0)));
+    kTupleVariationHeaderHeadLayout.Write(
+        aStreamHeaders,
+        {fVariationDataSize, static_cast<uint16_t>(k + (intermediate ? kIntermediateRegion : 0) +
+                                                   (fHasPrivatePointNumbers ? kPrivatePointNumbers : 0))});
     if (intermediate) {
         fStartTuple.SaveToStream(aStreamHeaders);
         fEndTuple.SaveToStream(aStreamHeaders);
@@ -334,10 +335,13 @@ void TTupleVariationHeader::SaveToStreams(TStream& aStreamHeaders, TStream& aStr
 void TTupleVariationHeaders::LoadFromStream(TStream& aStream, const TVarTuples& aSharedTuples,
                                             int32_t aAxisCount) {
     const int64_t start = aStream.Position();
-    const uint16_t tupleCount = ReadUInt16BE(aStream);
-    const uint16_t dataOffset = ReadUInt16BE(aStream);
+    TGlyphVariationDataHead head;
+    ReadUInt16RecordZeroPastEnd(aStream, kGlyphVariationDataHeadLayout, head);
+    const uint16_t tupleCount = head.tupleVariationCount;
+    const uint16_t dataOffset = head.dataOffset;
     const int32_t count = tupleCount & kTupleCountMask;
-    if (static_cast<int64_t>(count) * kTupleHeaderMinSize > BytesLeftIn(aStream) ||
+    // Each header has at least its variationDataSize and tupleIndex.
+    if (static_cast<int64_t>(count) * int64_t{kTupleVariationHeaderHeadLayout.Size} > BytesLeftIn(aStream) ||
         start + dataOffset > aStream.Size()) {
         RaiseFontExceptionFmt(
             u"Glyph variation data: %d tuple variation headers run past the end of the block.", {count});
@@ -409,13 +413,14 @@ void TTupleVariationHeaders::SaveToStream(TStream& aStream, TVarTuples& aSharedT
     for (TTupleVariationHeader* header : *this) {
         header->SaveToStreams(headers, data, aSharedTuples, shared);
     }
-    const int64_t dataOffset = headers.Size() + kBlockHeaderSize;
+    const int64_t dataOffset = headers.Size() + int64_t{kGlyphVariationDataHeadLayout.Size};
     if (dataOffset > std::numeric_limits<uint16_t>::max()) {
         RaiseFontExceptionFmt(u"Tuple variation headers of %d bytes for glyph %d do not fit the block.",
                               {static_cast<int32_t>(headers.Size()), aGlyphIndex});
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(Count() + (shared.IsEmpty() ? 0 : kSharedPointNumbers)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(dataOffset));
+    kGlyphVariationDataHeadLayout.Write(
+        aStream, {static_cast<uint16_t>(Count() + (shared.IsEmpty() ? 0 : kSharedPointNumbers)),
+                  static_cast<uint16_t>(dataOffset)});
     headers.SetPosition(0);
     aStream.CopyFrom(headers, headers.Size());
     if (!shared.IsEmpty()) {

@@ -66,7 +66,8 @@ bool ElementsPairOffForCopy(const TOutlineElements& aTarget, const TOutlineEleme
         }
         if (const TOutlinePath* sourcePath = source->AsPath()) {
             const TContour& a = sourcePath->Contour();
-            const TContour& b = target->AsPath()->Contour();
+            // Of the source's element type, checked above: a path too.
+            const TContour& b = static_cast<const TOutlinePath*>(target)->Contour();
             if (a.BezierCurve() != b.BezierCurve() || a.Count() != b.Count()) {
                 return false;
             }
@@ -86,7 +87,8 @@ void CopyPairedElements(TOutlineBase& aTarget, TOutlineBase& aSource) {
         to->ClearFlags();
         if (const TOutlinePath* fromPath = from->AsPath()) {
             const TContour& a = fromPath->Contour();
-            TContour& b = to->AsPath()->Contour();
+            // The elements pair off (ElementsPairOffForCopy): to is of from's element type.
+            TContour& b = static_cast<TOutlinePath*>(to)->Contour();
             b.SetClosed(a.Closed());
             b.SetContourDirectionTmp(TContourDirection::cdClockwise);
             b.RecommendedChangeDirection = false;
@@ -95,7 +97,7 @@ void CopyPairedElements(TOutlineBase& aTarget, TOutlineBase& aSource) {
                 b.Items(j)->Assign(*a.Items(j));
             }
         } else if (const TOutlineComponent* fromComponent = from->AsComponent()) {
-            to->AsComponent()->CompositeMember().AssignEx(fromComponent->CompositeMember());
+            static_cast<TOutlineComponent*>(to)->CompositeMember().AssignEx(fromComponent->CompositeMember());
         }
     }
     TMemoryStream& instructions = aTarget.InstructionStream();

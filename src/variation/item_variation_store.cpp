@@ -5,6 +5,7 @@
 #include "rtl/streams.h"
 #include "variation/anchor_layer_interpolator.h"
 #include "variation/variation_axes.h"
+#include "variation/variation_records.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,16 +21,7 @@ constexpr uint16_t kStoreFormat = 1;
 constexpr uint16_t kLongWords = 0x8000;
 constexpr uint16_t kWordCountMask = 0x7FFF;
 constexpr uint16_t kNoVariationIndex = 0xFFFF;
-constexpr int32_t kStoreHeaderSize = 8;
-constexpr int32_t kSubtableHeaderSize = 6;
-
-bool FitsInt8(int32_t aValue) {
-    return aValue >= -128 && aValue <= 127;
-}
-
-bool FitsInt16(int32_t aValue) {
-    return aValue >= std::numeric_limits<int16_t>::min() && aValue <= std::numeric_limits<int16_t>::max();
-}
+constexpr int32_t kStoreHeaderSize = kItemVariationStoreHeaderLayout.Size;
 
 int64_t StoreBytesLeft(TStream& aStream) {
     return aStream.Size() - aStream.Position();
@@ -72,24 +64,29 @@ int32_t TVariationRegionList::FindEqualRegion(const TVariationRegion& aVariation
 }
 
 void TVariationRegionList::LoadFromStream(TStream& aStream, int32_t aAxesCount) {
-    const int32_t axisCount = ReadUInt16BE(aStream);
+    TVariationRegionListHeader header;
+    kVariationRegionListHeaderLayout.ReadWhole(aStream, header);
+    const int32_t axisCount = header.axisCount;
     if (axisCount != aAxesCount) {
         LogFontWarningFmt(
             u"Item variation store: its regions have %d axes, the font has %d; they are ignored.",
             {axisCount, aAxesCount});
         return;
     }
-    const int32_t regionCount = ReadUInt16BE(aStream);
-    if (static_cast<int64_t>(regionCount) * axisCount * 6 > StoreBytesLeft(aStream)) {
+    const int32_t regionCount = header.regionCount;
+    if (static_cast<int64_t>(regionCount) * axisCount * int64_t{kRegionAxisCoordinatesLayout.Size} >
+        StoreBytesLeft(aStream)) {
         RaiseFontExceptionFmt(u"Item variation store: %d regions run past the end of the data.",
                               {regionCount});
     }
     for (int32_t r = 0; r < regionCount; ++r) {
         auto region = std::make_unique<TVariationRegion>();
         for (int32_t a = 0; a < axisCount; ++a) {
-            region->fStartTuple.Add(ReadF2Dot14(aStream));
-            region->fPeakTuple.Add(ReadF2Dot14(aStream));
-            region->fEndTuple.Add(ReadF2Dot14(aStream));
+            TRegionAxisCoordinates coordinates;
+            kRegionAxisCoordinatesLayout.ReadWhole(aStream, coordinates);
+            region->fStartTuple.Add(F2Dot14ToDouble(coordinates.startCoord));
+            region->fPeakTuple.Add(F2Dot14ToDouble(coordinates.peakCoord));
+            region->fEndTuple.Add(F2Dot14ToDouble(coordinates.endCoord));
         }
         Add(std::move(region));
     }
@@ -103,13 +100,13 @@ void TVariationRegionList::SaveToStream(TStream& aStream, const TVariationAxes* 
     } else if (Count() > 0) {
         axisCount = Items(0)->fPeakTuple.Count();
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(axisCount));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(Count()));
+    kVariationRegionListHeaderLayout.Write(
+        aStream, {static_cast<uint16_t>(axisCount), static_cast<uint16_t>(Count())});
     for (const TVariationRegion* region : *this) {
         for (int32_t a = 0; a < axisCount; ++a) {
-            WriteF2Dot14(aStream, region->fStartTuple[a]);
-            WriteF2Dot14(aStream, region->fPeakTuple[a]);
-            WriteF2Dot14(aStream, region->fEndTuple[a]);
+            kRegionAxisCoordinatesLayout.Write(aStream, {DoubleToF2Dot14(region->fStartTuple[a]),
+                                                         DoubleToF2Dot14(region->fPeakTuple[a]),
+                                                         DoubleToF2Dot14(region->fEndTuple[a])});
         }
     }
 }
@@ -119,7 +116,7 @@ void TVariationRegionList::SaveToStream(TStream& aStream, const TVariationAxes* 
 
 int32_t TDeltaSet::CalcShortDeltaCount() const {
     for (int32_t k = Count() - 1; k >= 0; --k) {
-        if (!FitsInt8((*this)[k])) {
+        if (!IsInt8((*this)[k])) {
             return k + 1;
         }
     }
@@ -166,7 +163,7 @@ int32_t TDeltaSets::CalcShortDeltaCount() const {
     }
     for (int32_t k = Items(0)->Count() - 1; k >= 0; --k) {
         for (const TDeltaSet* row : *this) {
-            if (k < row->Count() && !FitsInt8((*row)[k])) {
+            if (k < row->Count() && !IsInt8((*row)[k])) {
                 return k + 1;
             }
         }
@@ -178,7 +175,7 @@ int32_t TDeltaSets::CalcLongDeltaCount() const {
     int32_t result = 0;
     for (const TDeltaSet* row : *this) {
         for (int32_t k = row->Count() - 1; k >= result; --k) {
-            if (!FitsInt16((*row)[k])) {
+            if (!IsInt16((*row)[k])) {
                 result = k + 1;
                 break;
             }
@@ -189,7 +186,7 @@ int32_t TDeltaSets::CalcLongDeltaCount() const {
 
 bool TDeltaSets::IndexFitsInINT8(int32_t aIndex) const {
     for (const TDeltaSet* row : *this) {
-        if (!FitsInt8(row->Items(aIndex))) {
+        if (!IsInt8(row->Items(aIndex))) {
             return false;
         }
     }
@@ -218,7 +215,7 @@ int32_t TDeltaSets::CalcOptimizedShortDeltaCount() const {
     int32_t result = 0;
     for (int32_t k = 0; k < Items(0)->Count(); ++k) {
         for (const TDeltaSet* row : *this) {
-            if (!FitsInt8(row->Items(k))) {
+            if (!IsInt8(row->Items(k))) {
                 ++result;
                 break;
             }
@@ -233,7 +230,7 @@ bool TDeltaSets::AddDeltaSetMaintainsOptimizedShortDeltaCount(const TDeltaSet& a
     }
     const TDeltaSet& first = *Items(0);
     for (int32_t k = 0; k < first.Count(); ++k) {
-        if (FitsInt8(aDeltaSet.Items(k)) != FitsInt8(first[k])) {
+        if (IsInt8(aDeltaSet.Items(k)) != IsInt8(first[k])) {
             return false;
         }
     }
@@ -292,9 +289,11 @@ bool TItemVariationDataSubtable::Same(const TItemVariationDataSubtable& aOther) 
 }
 
 void TItemVariationDataSubtable::LoadFromStream(TStream& aStream) {
-    const int32_t itemCount = ReadUInt16BE(aStream);
-    const uint16_t wordDeltaCount = ReadUInt16BE(aStream);
-    const int32_t regionIndexCount = ReadUInt16BE(aStream);
+    TItemVariationDataHeader header;
+    kItemVariationDataHeaderLayout.ReadWhole(aStream, header);
+    const int32_t itemCount = header.itemCount;
+    const uint16_t wordDeltaCount = header.wordDeltaCount;
+    const int32_t regionIndexCount = header.regionIndexCount;
     const bool longWords = (wordDeltaCount & kLongWords) != 0;
     const int32_t wordCount = wordDeltaCount & kWordCountMask;
     if (wordCount > regionIndexCount) {
@@ -336,9 +335,10 @@ void TItemVariationDataSubtable::SaveToStream(TStream& aStream) const {
     }
     const int32_t longCount = DeltaSets.CalcLongDeltaCount();
     const int32_t wordCount = longCount > 0 ? longCount : DeltaSets.CalcShortDeltaCount();
-    WriteUInt16BE(aStream, static_cast<uint16_t>(DeltaSets.Count()));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(wordCount | (longCount > 0 ? kLongWords : 0)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(columns));
+    kItemVariationDataHeaderLayout.Write(aStream,
+                                         {static_cast<uint16_t>(DeltaSets.Count()),
+                                          static_cast<uint16_t>(wordCount | (longCount > 0 ? kLongWords : 0)),
+                                          static_cast<uint16_t>(columns)});
     for (int32_t region : RegionIndexes) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(region));
     }
@@ -580,23 +580,28 @@ void TItemVariationStore::ApplicableTuples(int32_t aDeltaOuter, TVarTupleRefs& a
 
 void TItemVariationStore::LoadFromStream(TStream& aStream, int32_t aAxesCount) {
     const int64_t start = aStream.Position();
-    if (StoreBytesLeft(aStream) < kStoreHeaderSize || ReadUInt16BE(aStream) != kStoreFormat) {
+    if (StoreBytesLeft(aStream) < kStoreHeaderSize) {
         return;
     }
-    const uint32_t regionListOffset = StreamReadULongBigEndian(aStream);
-    const int32_t count = ReadUInt16BE(aStream);
+    TItemVariationStoreHeader header;
+    kItemVariationStoreHeaderLayout.ReadWhole(aStream, header);
+    if (header.format != kStoreFormat) {
+        return;
+    }
+    const uint32_t regionListOffset = header.variationRegionListOffset;
+    const int32_t count = header.itemVariationDataCount;
     if (static_cast<int64_t>(count) * 4 > StoreBytesLeft(aStream)) {
         RaiseFontExceptionFmt(u"Item variation store: %d data offsets run past the end of the data.",
                               {count});
     }
-    SeekInside(aStream, start + regionListOffset, 4, u"the region list");
+    SeekInside(aStream, start + regionListOffset, kVariationRegionListHeaderLayout.Size, u"the region list");
     fVariationRegionList.LoadFromStream(aStream, aAxesCount);
     for (int32_t i = 0; i < count; ++i) {
         aStream.SetPosition(start + kStoreHeaderSize + 4 * i);
         const uint32_t offset = StreamReadULongBigEndian(aStream);
         TItemVariationDataSubtable* subtable = AddDataSubtable();
         if (offset != 0) {
-            SeekInside(aStream, start + offset, kSubtableHeaderSize, u"a data subtable");
+            SeekInside(aStream, start + offset, kItemVariationDataHeaderLayout.Size, u"a data subtable");
             subtable->LoadFromStream(aStream);
         }
     }
@@ -622,9 +627,8 @@ void TItemVariationStore::SaveToStream(TStream& aStream, const TVariationAxes* a
         }
         offsets.push_back(firstBlob + it->second);
     }
-    WriteUInt16BE(aStream, kStoreFormat);
-    StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(kStoreHeaderSize + 4 * n));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(n));
+    kItemVariationStoreHeaderLayout.Write(
+        aStream, {kStoreFormat, static_cast<uint32_t>(kStoreHeaderSize + 4 * n), static_cast<uint16_t>(n)});
     for (int64_t offset : offsets) {
         if (offset > std::numeric_limits<uint32_t>::max()) {
             RaiseFontException(u"Item variation store: a data subtable lies beyond a 32-bit offset.");

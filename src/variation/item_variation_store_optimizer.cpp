@@ -11,10 +11,6 @@ namespace qm {
 
 namespace {
 
-bool DeltaFitsInt8(int32_t aValue) {
-    return aValue >= -128 && aValue <= 127;
-}
-
 struct TFitRecord {
     int32_t RegionIndex = 0;
     int32_t RegionCounter = 0;
@@ -137,7 +133,7 @@ private:
             words.assign(static_cast<size_t>(aSubtable.RegionIndexes.Count()), false);
             for (const TDeltaSet* row : aSubtable.DeltaSets) {
                 for (int32_t k = 0; k < row->Count() && k < static_cast<int32_t>(words.size()); ++k) {
-                    if (!DeltaFitsInt8((*row)[k])) {
+                    if (!IsInt8((*row)[k])) {
                         words[static_cast<size_t>(k)] = true;
                     }
                 }
@@ -163,7 +159,7 @@ TItemVariationOptimizeEntry::~TItemVariationOptimizeEntry() = default;
 bool TItemVariationOptimizeEntry::NeedsWordForRegion(int32_t aRegionIndex) const {
     for (int32_t i = 0; i < fRegionIndexes.Count(); ++i) {
         if (fRegionIndexes[i] == aRegionIndex) {
-            return !DeltaFitsInt8(fDeltaSet.Items(i));
+            return !IsInt8(fDeltaSet.Items(i));
         }
     }
     return false;

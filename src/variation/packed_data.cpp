@@ -18,6 +18,8 @@ constexpr int32_t kMaxDeltaRunLength = 64;
 // Joined runs stay one short of the control byte's limit.
 constexpr int32_t kMaxJoinedDeltaRunLength = 63;
 constexpr uint8_t kPointRunWords = 0x80;
+// A count of 128 or more takes two bytes, the first with its high bit set.
+constexpr uint16_t kPointCountWords = 0x8000;
 constexpr uint8_t kDeltaRunZeros = 0x80;
 constexpr uint8_t kDeltaRunWords = 0x40;
 constexpr uint8_t kDeltaRunCountMask = 0x3F;
@@ -28,7 +30,7 @@ TDeltaKind DeltaKind(int32_t aValue) {
     if (aValue == 0) {
         return TDeltaKind::dkZero;
     }
-    return aValue >= -128 && aValue <= 127 ? TDeltaKind::dkByte : TDeltaKind::dkWord;
+    return IsInt8(aValue) ? TDeltaKind::dkByte : TDeltaKind::dkWord;
 }
 
 int64_t BytesLeft(TStream& aStream) {
@@ -76,8 +78,7 @@ int32_t JoinedDeltaRun(const int32_t* aValues, int32_t aCount, int32_t aStart) {
 
 void CheckDeltasFit(const int32_t* aValues, int32_t aCount) {
     for (int32_t i = 0; i < aCount; ++i) {
-        if (aValues[i] < std::numeric_limits<int16_t>::min() ||
-            aValues[i] > std::numeric_limits<int16_t>::max()) {
+        if (!IsInt16(aValues[i])) {
             RaiseFontExceptionFmt(u"Delta %d does not fit in the 16 bits of packed deltas.", {aValues[i]});
         }
     }
@@ -101,7 +102,7 @@ void CheckPointNumbersFit(const TIntegerList& aPoints) {
     int32_t previous = 0;
     for (int32_t i = 0; i < aPoints.Count(); ++i) {
         const int32_t value = aPoints[i] - previous;
-        if (value < 0 || value > std::numeric_limits<uint16_t>::max()) {
+        if (!IsUInt16(value)) {
             RaiseFontExceptionFmt(u"Point number %d cannot follow %d in packed point numbers.",
                                   {aPoints[i], previous});
         }
@@ -170,8 +171,7 @@ void TPackedPointNumbers::AppendEncoded(std::vector<uint8_t>& aBytes) const {
     if (count < 128) {
         aBytes.push_back(static_cast<uint8_t>(count));
     } else {
-        aBytes.push_back(static_cast<uint8_t>((count >> 8) + 0x80));
-        aBytes.push_back(static_cast<uint8_t>(count & 0xFF));
+        AppendBigEndian(aBytes, static_cast<uint16_t>(count | kPointCountWords));
     }
     auto difference = [this](int32_t i) { return i == 0 ? (*this)[0] : (*this)[i] - (*this)[i - 1]; };
     int32_t i = 0;
@@ -186,9 +186,10 @@ void TPackedPointNumbers::AppendEncoded(std::vector<uint8_t>& aBytes) const {
         for (int32_t j = i; j < i + length; ++j) {
             const int32_t value = difference(j);
             if (words) {
-                aBytes.push_back(static_cast<uint8_t>(value >> 8));
+                AppendBigEndian(aBytes, static_cast<uint16_t>(value));
+            } else {
+                aBytes.push_back(static_cast<uint8_t>(value));
             }
-            aBytes.push_back(static_cast<uint8_t>(value & 0xFF));
         }
         i += length;
     }
@@ -273,8 +274,7 @@ void TPackedDeltas::AppendEncoded(const int32_t* aValues, int32_t aCount, std::v
         case TDeltaKind::dkWord:
             aBytes.push_back(countBits + kDeltaRunWords);
             for (int32_t i = aStart; i < aStart + aLength; ++i) {
-                aBytes.push_back(static_cast<uint8_t>((aValues[i] >> 8) & 0xFF));
-                aBytes.push_back(static_cast<uint8_t>(aValues[i] & 0xFF));
+                AppendBigEndian(aBytes, static_cast<int16_t>(aValues[i]));
             }
             break;
         case TDeltaKind::dkByte:

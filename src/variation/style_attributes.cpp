@@ -537,8 +537,8 @@ void TStatAxisValues::SaveToUndoStreamAxis(TStream& aStream) const {
             ++count;
         }
     }
-    const uint8_t countBytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                                   static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    uint8_t countBytes[4];
+    StoreLittleEndian(countBytes, count);
     WriteBufferAt(aStream, countBytes, 4, countPosition);
 }
 

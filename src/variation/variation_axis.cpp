@@ -1,15 +1,16 @@
 #include "variation/variation_axis.h"
 
-#include "fontdata/records/font_data_types.h"
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/records/known_tags.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/known_tags.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/stream_helpers.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "variation/variation_records.h"
 
 #include <cmath>
 #include <vector>
@@ -25,7 +26,7 @@ constexpr double kAvarRepeatedOutputLift = 0.0002;
 constexpr double kAvarAnchorTolerance = 1e-12;
 
 // The bytes of one (from, to) pair in the two stream forms.
-constexpr int64_t kAvarPairSize = 4;
+constexpr int64_t kAvarPairSize = kAvarAxisValueMapLayout.Size;
 constexpr int64_t kProjectMapPairSize = 16;
 // Tag, double value, unit byte.
 constexpr int64_t kLocationAxisValueSize = 4 + 8 + 1;
@@ -460,8 +461,10 @@ void TVariationAxis::LoadValueMapsFromStream(TStream& aStream) {
     double previousFrom = 0;
     double previousTo = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const double from = ReadF2Dot14(aStream);
-        const double to = ReadF2Dot14(aStream);
+        TAvarAxisValueMap map;
+        kAvarAxisValueMapLayout.ReadWhole(aStream, map);
+        const double from = F2Dot14ToDouble(map.fromCoordinate);
+        const double to = F2Dot14ToDouble(map.toCoordinate);
         const double anchor = i == 0 ? -1.0 : (i == count - 1 ? 1.0 : 0.0);
         if (std::fabs(from - anchor) <= kAvarAnchorTolerance &&
             std::fabs(to - anchor) <= kAvarAnchorTolerance) {
@@ -500,8 +503,7 @@ void TVariationAxis::SaveValueMapsToStream(TStream& aStream) const {
     const int32_t lastIndex = AxisValueMaps.Count() - 1;
     uint16_t written = 0;
     auto writePair = [&](double from, double to) {
-        WriteF2Dot14(aStream, from);
-        WriteF2Dot14(aStream, to);
+        kAvarAxisValueMapLayout.Write(aStream, {DoubleToF2Dot14(from), DoubleToF2Dot14(to)});
         ++written;
     };
     writePair(-1, -1);
@@ -518,7 +520,8 @@ void TVariationAxis::SaveValueMapsToStream(TStream& aStream) const {
         }
     }
     writePair(1, 1);
-    uint8_t countBytes[2] = {static_cast<uint8_t>(written >> 8), static_cast<uint8_t>(written & 0xFF)};
+    uint8_t countBytes[2];
+    StoreBigEndian(countBytes, written);
     WriteBufferAt(aStream, countBytes, 2, countPosition);
     aStream.Seek(0, TSeekOrigin::soEnd);
 }
@@ -605,11 +608,11 @@ double TVariationAxis::RoundToAxisPrecision(double aValue) const {
     const double step = (aValue < defaultValue ? defaultValue - minValue : maxValue - defaultValue) / 32768;
     double k = 1;
     for (int decimals = 0; decimals < 6; ++decimals, k *= 10) {
-        if (std::fabs(fds_detail::RoundHalfEven(k * aValue) - k * aValue) < k * step) {
+        if (std::fabs(RoundHalfEvenToDouble(k * aValue) - k * aValue) < k * step) {
             break;
         }
     }
-    return fds_detail::RoundHalfEven(k * aValue) / k;
+    return RoundHalfEvenToDouble(k * aValue) / k;
 }
 
 } // namespace qm

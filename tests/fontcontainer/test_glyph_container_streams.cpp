@@ -34,6 +34,16 @@ using TByteVector = std::vector<uint8_t>;
 using testing::BytesOf;
 using testing::Hex;
 
+// aGood with aBytes written over it from aAt on; a patch beyond its end fails the test (vector::at).
+TByteVector Patched(const TByteVector& aGood, size_t aAt, std::initializer_list<uint8_t> aBytes) {
+    TByteVector bytes = aGood;
+    size_t at = aAt;
+    for (const uint8_t b : aBytes) {
+        bytes.at(at++) = b;
+    }
+    return bytes;
+}
+
 // A font without masters (so its glyphs have no layers) holding glyphs named aNames.
 std::unique_ptr<TFontContainer> FontWithGlyphs(const std::vector<std::u16string>& aNames) {
     auto font = std::make_unique<TFontContainer>();
@@ -146,9 +156,7 @@ TEST(GlyphProjectRecord, OlderVersionsAreFoundThroughTheirOffsets) {
 TEST(GlyphProjectRecord, DamagedRecordsRaiseFontException) {
     const TByteVector good = Hex(kProjectRecordHex);
     auto patched = [&](size_t aAt, std::initializer_list<uint8_t> aBytes) {
-        TByteVector bytes = good;
-        std::copy(aBytes.begin(), aBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(aAt));
-        return bytes;
+        return Patched(good, aAt, aBytes);
     };
     const struct {
         const char* What;
@@ -395,9 +403,7 @@ TEST(GlyphUniversalRecord, PastedCodePointsFollowTheCharacterFlag) {
 TEST(GlyphUniversalRecord, DamagedRecordsRaiseFontException) {
     const TByteVector good = Hex(kUniversalRecordHex);
     auto patched = [&](size_t aAt, std::initializer_list<uint8_t> aBytes) {
-        TByteVector bytes = good;
-        std::copy(aBytes.begin(), aBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(aAt));
-        return bytes;
+        return Patched(good, aAt, aBytes);
     };
     const struct {
         const char* What;

@@ -5,6 +5,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "fontio/gdef_reader.h"
 #include "layout/model/feature_set.h"
@@ -27,8 +28,7 @@ using Bytes = std::vector<uint8_t>;
 inline Bytes Words(std::initializer_list<uint32_t> aWords) {
     Bytes out;
     for (uint32_t w : aWords) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
+        AppendBigEndian(out, static_cast<uint16_t>(w));
     }
     return out;
 }

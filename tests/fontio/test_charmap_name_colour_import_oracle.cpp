@@ -14,14 +14,15 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
-#include "fontdata/records/font_data_types.h"
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/global_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/cmap/cmap_table.h"
 #include "sfnt/colour_tables.h"
+#include "sfnt/font_header_tables.h"
 #include "sfnt/svg_table.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
@@ -66,19 +67,9 @@ Bytes WholeFile(const char* aPath) {
 
 // The table of member aMember of a font collection.
 Bytes CollectionTableBytes(const Bytes& aFile, uint32_t aMember, const char (&aTag)[5]) {
-    const uint32_t wanted = BigEndianAt(Bytes(aTag, aTag + 4), 0, 4);
-    const size_t directory = BigEndianAt(aFile, 12 + 4 * static_cast<size_t>(aMember), 4);
-    const uint32_t numTables = BigEndianAt(aFile, directory + 4, 2);
-    for (uint32_t t = 0; t < numTables; ++t) {
-        const size_t record = directory + 12 + 16 * static_cast<size_t>(t);
-        if (BigEndianAt(aFile, record, 4) == wanted) {
-            const size_t offset = BigEndianAt(aFile, record + 8, 4);
-            const size_t length = BigEndianAt(aFile, record + 12, 4);
-            return Bytes(aFile.begin() + static_cast<std::ptrdiff_t>(offset),
-                         aFile.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        }
-    }
-    return {};
+    const size_t directory =
+        BigEndianAt(aFile, kCollectionHeaderLayout.Size + 4 * static_cast<size_t>(aMember), 4);
+    return FontTableBytes(aFile, aTag, directory);
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> aLines) {
@@ -173,8 +164,9 @@ TEST(CharmapImportOracle, RealFontsMatchFontToolsBestCmap) {
 TEST(CharmapImportOracle, VariationSequencesOfACollectionMemberMatchFontTools) {
     const Bytes file = WholeFile(kNotoSansCJKPath);
     const Bytes maxp = CollectionTableBytes(file, 0, "maxp");
-    const TCmapImportResult ours =
-        ImportedCmap(CollectionTableBytes(file, 0, "cmap"), static_cast<int32_t>(BigEndianAt(maxp, 4, 2)));
+    const TCmapImportResult ours = ImportedCmap(
+        CollectionTableBytes(file, 0, "cmap"),
+        static_cast<int32_t>(BigEndianAt(maxp, TTableMaxp::TFields::Version05.OffsetOf(u"numGlyphs"), 2)));
     const std::vector<std::string> theirs =
         qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kCmapOracle, {kNotoSansCJKPath, "0"}));
     EXPECT_GT(ours.UvsCount, 10000);

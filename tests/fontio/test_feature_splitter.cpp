@@ -131,8 +131,9 @@ TEST_F(FeatureSplitter, AFeatureOfBothKindsIsCopiedIntoBothWithItsOwnKindOfLooku
         EXPECT_EQ(copy->Tag(), feature->Tag());
         EXPECT_EQ(copy->Name(), feature->Name());
         EXPECT_EQ(copy->FeatureParams()->Size(), 2);
-        ASSERT_NE(FindLanguage(*set, "latn", DefaultLanguageTag), nullptr);
-        EXPECT_EQ(FindLanguage(*set, "latn", DefaultLanguageTag)->Features()->Items(0), copy);
+        const TOpenTypeFeatureLanguage* latn = FindLanguage(*set, "latn", DefaultLanguageTag);
+        ASSERT_NE(latn, nullptr);
+        EXPECT_EQ(latn->Features()->Items(0), copy);
     }
     EXPECT_EQ(LookupNames(*GSUB().Features()->Items(0)->Lookups()), std::vector<std::u16string>{u"sub"});
     EXPECT_EQ(LookupNames(*GPOS().Features()->Items(0)->Lookups()), std::vector<std::u16string>{u"pos"});
@@ -162,10 +163,11 @@ TEST_F(FeatureSplitter, LanguageSystemsAppearOnlyWhereTheirLookupsGo) {
     Split();
     EXPECT_NE(FindLanguage(GSUB(), "latn", DefaultLanguageTag), nullptr);
     EXPECT_EQ(FindLanguage(GSUB(), "latn", Tag("TRK ")), nullptr);
-    ASSERT_NE(FindLanguage(GPOS(), "latn", Tag("TRK ")), nullptr);
+    const TOpenTypeFeatureLanguage* turkish = FindLanguage(GPOS(), "latn", Tag("TRK "));
+    ASSERT_NE(turkish, nullptr);
     // Both GPOS language systems share the one copy of kern.
     EXPECT_EQ(GPOS().Features()->Count(), 1);
-    EXPECT_EQ(FindLanguage(GPOS(), "latn", Tag("TRK "))->Features()->Items(0), GPOS().Features()->Items(0));
+    EXPECT_EQ(turkish->Features()->Items(0), GPOS().Features()->Items(0));
 }
 
 TEST_F(FeatureSplitter, RequiredFeatureStaysRequiredInItsTable) {

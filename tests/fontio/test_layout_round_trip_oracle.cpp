@@ -13,10 +13,12 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontio/gdef_reader.h"
-#include "layout/binary/feature_font_stream.h"
 #include "layout/binary/feature_set_reader.h"
 #include "layout/binary/lookup_order.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/gdef_records.h"
+#include "layout/model/layout_table_records.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "support/stream_test_bytes.h"
@@ -147,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LayoutRoundTrip,
                                            "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             std::string name = std::filesystem::path(aInfo.param).stem().string();
                              for (char& c : name) {
                                  if (c == '-') {
                                      c = '_';
@@ -166,14 +168,19 @@ TEST(LayoutRoundTripLarge, AGPOSBeyond64KBFromFontToolsIsWrittenWithExtensionLoo
     ReadLayout(*font.Font, font.Tables);
     const TTables written = qm::testing::WriteLayoutHalves(*font.Font->FeatureSet());
     ASSERT_TRUE(written.count("GPOS"));
-    const std::vector<uint8_t>& gpos = written.at("GPOS");
-    const size_t lookupList = static_cast<size_t>(gpos.at(8) << 8 | gpos.at(9));
-    const int32_t lookupCount = gpos.at(lookupList) << 8 | gpos.at(lookupList + 1);
+    const qm::TBoundedReader gpos(written.at("GPOS"));
+    qm::TLayoutTableHeader header;
+    gpos.ReadRecord(0, qm::kLayoutTableHeaderLayout, header);
+    const int64_t lookupList = header.lookupListOffset;
+    qm::TLayoutListHead list;
+    gpos.ReadRecord(lookupList, qm::kLookupListHeadLayout, list);
     int32_t extensions = 0;
-    for (int32_t i = 0; i < lookupCount; ++i) {
-        const size_t at = lookupList + 2 + 2 * static_cast<size_t>(i);
-        const size_t lookup = lookupList + static_cast<size_t>(gpos.at(at) << 8 | gpos.at(at + 1));
-        extensions += (gpos.at(lookup) << 8 | gpos.at(lookup + 1)) == 9 ? 1 : 0;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const int64_t at = lookupList + qm::kLookupListHeadLayout.Size + 2 * i;
+        qm::TLookupTableHead lookup;
+        gpos.ReadRecord(lookupList + gpos.Read<uint16_t>(at, u"lookupOffset"), qm::kLookupTableHeadLayout,
+                        lookup);
+        extensions += lookup.lookupType == 9 ? 1 : 0;
     }
     EXPECT_GT(extensions, 0);
     ExpectSameAsOriginal(path, written);
@@ -191,9 +198,12 @@ TEST(LayoutRoundTripVariable, ATwoMasterFontKeepsItsVariationsFeatureVariationsA
     ReadLayout(*font.Font, font.Tables);
     const TTables written = qm::testing::WriteLayoutHalves(*font.Font->FeatureSet());
     ASSERT_TRUE(written.count("GDEF") && written.count("GSUB"));
-    const std::vector<uint8_t>& gdef = written.at("GDEF");
-    EXPECT_EQ(gdef.at(3), 3) << "GDEF 1.3";
-    EXPECT_EQ(written.at("GSUB").at(3), 1) << "GSUB 1.1";
+    qm::TGDEFHeader gdef;
+    qm::TBoundedReader(written.at("GDEF")).ReadRecord(0, qm::kGDEFHeaderV10Layout, gdef);
+    EXPECT_EQ(gdef.minorVersion, 3) << "GDEF 1.3";
+    qm::TLayoutTableHeader gsub;
+    qm::TBoundedReader(written.at("GSUB")).ReadRecord(0, qm::kLayoutTableHeaderLayout, gsub);
+    EXPECT_EQ(gsub.minorVersion, 1) << "GSUB 1.1";
     ExpectSameAsOriginal(path, written, {"wght=400", "wght=900", "wght=650"});
     std::filesystem::remove(path);
 }

@@ -1,8 +1,9 @@
 // The sfnt file layout of the exporter: offset table, table records, table data in the preferred order,
 // padding, checksums and checkSumAdjustment; progress, aborting and the 32-bit limits.
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
 #include "rtl/streams.h"
@@ -52,21 +53,30 @@ std::unique_ptr<TFontTable> RawTable(const char* aTag, const std::vector<uint8_t
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
-}
 
 struct TRecord {
     std::string Tag;
     uint32_t Checksum, Offset, Length;
 };
 
+constexpr uint32_t kOffsetTableSize = kOffsetTableLayout.Size;
+constexpr uint32_t kTableRecordSize = kTableRecordLayout.Size;
+constexpr uint32_t kCheckSumAdjustmentAt = TTableHead::TFields::Layout.OffsetOf(u"checkSumAdjustment");
+
+TOffsetTable OffsetTableOf(const std::vector<uint8_t>& aFont) {
+    TOffsetTable offsetTable;
+    TBoundedReader(aFont).ReadRecord(0, kOffsetTableLayout, offsetTable);
+    return offsetTable;
+}
+
 std::vector<TRecord> Records(const std::vector<uint8_t>& aFont) {
+    const TBoundedReader font(aFont);
     std::vector<TRecord> records;
-    for (size_t i = 0; i < U16(aFont, 4); ++i) {
-        const size_t at = 12 + 16 * i;
-        records.push_back({std::string(reinterpret_cast<const char*>(&aFont[at]), 4), U32(aFont, at + 4),
-                           U32(aFont, at + 8), U32(aFont, at + 12)});
+    for (size_t i = 0; i < OffsetTableOf(aFont).numTables; ++i) {
+        TTableRecord record;
+        font.ReadRecord(kOffsetTableSize + kTableRecordSize * i, kTableRecordLayout, record);
+        records.push_back(
+            {std::string(record.tableTag.Bytes()), record.checksum, record.offset, record.length});
     }
     return records;
 }
@@ -111,12 +121,13 @@ TEST(SfntExporter, SearchFieldsForOneAndTwentyTables) {
         TBytesStream stream;
         exporter.SaveToStream(stream);
         const std::vector<uint8_t> font = stream.Bytes();
-        EXPECT_EQ(U32(font, 0), 0x00010000u);
-        EXPECT_EQ(U16(font, 4), c.Tables);
-        EXPECT_EQ(U16(font, 6), c.SearchRange);
-        EXPECT_EQ(U16(font, 8), c.EntrySelector);
-        EXPECT_EQ(U16(font, 10), c.RangeShift);
-        uint32_t expectedEnd = 12 + 16 * static_cast<uint32_t>(c.Tables);
+        const TOffsetTable offsetTable = OffsetTableOf(font);
+        EXPECT_EQ(offsetTable.sfntVersion, 0x00010000u);
+        EXPECT_EQ(offsetTable.numTables, c.Tables);
+        EXPECT_EQ(offsetTable.searchRange, c.SearchRange);
+        EXPECT_EQ(offsetTable.entrySelector, c.EntrySelector);
+        EXPECT_EQ(offsetTable.rangeShift, c.RangeShift);
+        uint32_t expectedEnd = kOffsetTableSize + kTableRecordSize * static_cast<uint32_t>(c.Tables);
         for (const TRecord& r : Records(font)) {
             EXPECT_EQ(r.Offset % 4, 0u) << r.Tag;
             EXPECT_EQ(r.Checksum, WordSum(font, r.Offset, (r.Length + 3) / 4 * 4)) << r.Tag;
@@ -152,7 +163,7 @@ TEST(SfntExporter, RecordsInTagOrderDataInPreferredOrderAndTheWholeFontSumsToThe
         return TRecord{};
     };
     // Built-in TrueType order: head, OS/2, cmap, name, then the rest in tag order.
-    EXPECT_EQ(record("head").Offset, 12u + 16 * 5);
+    EXPECT_EQ(record("head").Offset, kOffsetTableSize + kTableRecordSize * 5);
     EXPECT_LT(record("head").Offset, record("OS/2").Offset);
     EXPECT_LT(record("OS/2").Offset, record("cmap").Offset);
     EXPECT_LT(record("cmap").Offset, record("name").Offset);
@@ -162,7 +173,7 @@ TEST(SfntExporter, RecordsInTagOrderDataInPreferredOrderAndTheWholeFontSumsToThe
     EXPECT_EQ(font[record("name").Offset + 15], 0);
     const TRecord head = record("head");
     EXPECT_EQ(head.Length, 54u);
-    const uint32_t adjustment = U32(font, head.Offset + 8);
+    const uint32_t adjustment = U32(font, head.Offset + kCheckSumAdjustmentAt);
     EXPECT_NE(adjustment, 0x12345678u);
     EXPECT_EQ(WordSum(font, 0, font.size()), TOpenTypeExporter::kChecksumMagic);
     // The record's checksum covers the adjustment as 0.
@@ -179,7 +190,8 @@ TEST(SfntExporter, AHeadTableObjectKeepsTheAdjustmentWritten) {
     const std::vector<uint8_t> font = stream.Bytes();
     auto* head = dynamic_cast<TTableHead*>(exporter.FontTableHead());
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->CheckSumAdjustment(), U32(font, 12 + 32 + 8));
+    EXPECT_EQ(head->CheckSumAdjustment(),
+              U32(font, kOffsetTableSize + 2 * kTableRecordSize + kCheckSumAdjustmentAt));
     EXPECT_EQ(WordSum(font, 0, font.size()), TOpenTypeExporter::kChecksumMagic);
     EXPECT_NE(exporter.FontTableMaxp(), nullptr);
     EXPECT_EQ(exporter.FontTableGlyf(), nullptr);
@@ -239,7 +251,7 @@ TEST_F(SfntExporterFiles, AnOrderFileInTheFolderDecidesTheDataOrder) {
     exporter.SaveToStream(stream);
     const std::vector<TRecord> records = Records(stream.Bytes());
     ASSERT_EQ(records.size(), 3u); // cmap, glyf, head
-    EXPECT_EQ(records[1].Offset, 12u + 48);
+    EXPECT_EQ(records[1].Offset, kOffsetTableSize + 3 * kTableRecordSize);
     EXPECT_LT(records[0].Offset, records[2].Offset);
 }
 
@@ -278,7 +290,7 @@ TEST(SfntExporter, ProgressOfOneFileOfAFolderExportAndAbortBetweenTables) {
     TBytesStream partial;
     EXPECT_THROW(aborted.SaveToStream(partial), ETTFExportAborted);
     EXPECT_EQ(lastText, u"Export font data");
-    EXPECT_EQ(partial.Size(), 12 + 32 + 56);
+    EXPECT_EQ(partial.Size(), kOffsetTableSize + 2 * kTableRecordSize + 56);
     EXPECT_TRUE(aborted.Aborted());
 }
 

@@ -5,10 +5,12 @@
 
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/table_stream.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
+#include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/metrics_tables.h"
 
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 namespace {
 
@@ -120,9 +123,10 @@ TEST(SfntImporterDirectory, ALocaTooShortForOneOffsetCountsNoGlyph) {
 // The offset table of a font of numTables records, each pointing at nothing useful.
 std::vector<uint8_t> DirectoryOnly(uint16_t aNumTables, size_t aBytes) {
     std::vector<uint8_t> bytes(aBytes, 0);
-    bytes[1] = 1;
-    bytes[4] = static_cast<uint8_t>(aNumTables >> 8);
-    bytes[5] = static_cast<uint8_t>(aNumTables);
+    TOffsetTable offsetTable;
+    offsetTable.sfntVersion = 0x00010000;
+    offsetTable.numTables = aNumTables;
+    kOffsetTableLayout.Store(bytes, offsetTable);
     return bytes;
 }
 
@@ -156,6 +160,32 @@ TEST(SfntImporterDirectory, ADirectoryPastTheStreamRaisesAndAnEmptyStreamToo) {
     }
 }
 
+TEST(SfntImporterDirectory, AStreamEndingInsideSfntVersionOrNumTablesFailsAsTheStreamReadsDo) {
+    struct TCase {
+        size_t Bytes;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {3, "Stream read error: uint32 needs 4 bytes, 3 left"},
+        {4, "The font is not valid, as the head table is missing."},
+        {5, "Stream read error: uint16 needs 2 bytes, 1 left"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        TImportedFont imported;
+        const std::vector<uint8_t> bytes = DirectoryOnly(1, kOffsetTableLayout.Size);
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(c.Bytes));
+        stream.SetPosition(0);
+        try {
+            imported.Importer->ImportFromStream(stream);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+}
+
 TEST(SfntImporterDirectory, TheErrorReportHookSeesTheExceptionBeforeItIsRaisedAgain) {
     std::string seen;
     TOpenTypeImporter::SetImportExceptionHook([&seen](const std::exception& e) { seen = e.what(); });
@@ -169,18 +199,11 @@ TEST(SfntImporterDirectory, TheErrorReportHookSeesTheExceptionBeforeItIsRaisedAg
 // A file of two records: one at aOffset with aLength, then head at 44 with the magic number.
 std::vector<uint8_t> RecordThenHead(uint32_t aOffset, uint32_t aLength) {
     std::vector<uint8_t> bytes = DirectoryOnly(2, 44 + 54);
-    auto put32 = [&bytes](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-        }
-    };
-    put32(12, 0x61616161); // 'aaaa'
-    put32(20, aOffset);
-    put32(24, aLength);
-    put32(28, 0x68656164); // 'head'
-    put32(36, 44);
-    put32(40, 54);
-    put32(44 + 12, 0x5F0F3CF5);
+    const std::span<uint8_t> records = std::span<uint8_t>(bytes).subspan(kOffsetTableLayout.Size);
+    kTableRecordLayout.Store(records, TTableRecord{Tag("aaaa"), 0, aOffset, aLength});
+    kTableRecordLayout.Store(records.subspan(kTableRecordLayout.Size), TTableRecord{Tag("head"), 0, 44, 54});
+    StoreBigEndian(&bytes[44 + TTableHead::TFields::Layout.OffsetOf(u"magicNumber")],
+                   TTableHead::kMagicNumber);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
 #include "sfnt/font_table_list.h"
+#include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "write_back_test_fonts.h"
@@ -34,9 +35,8 @@ using qm::testing::ReadFontBytes;
 
 std::vector<std::string> TagsOf(const std::vector<uint8_t>& aFont) {
     std::vector<std::string> tags;
-    const size_t count = (size_t(aFont[4]) << 8) | aFont[5];
-    for (size_t i = 0; i < count; ++i) {
-        tags.emplace_back(reinterpret_cast<const char*>(&aFont[12 + 16 * i]), 4);
+    for (const TTableRecord& record : qm::testing::TableRecordsOf(aFont)) {
+        tags.emplace_back(record.tableTag.Bytes());
     }
     return tags;
 }

@@ -6,6 +6,7 @@
 #include "fontio/sfnt_exporter.h"
 #include "rtl/streams.h"
 #include "sfnt/font_table_list.h"
+#include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "write_back_test_fonts.h"
@@ -27,21 +28,13 @@ using qm::testing::kWriteBackFonts;
 using qm::testing::kWriteBackOracle;
 using qm::testing::ReadFontBytes;
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
 // Tag and bytes of every table of a font file.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> RawTables(const std::vector<uint8_t>& aFile) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
-    const uint32_t count = (uint32_t(aFile[4]) << 8) | aFile[5];
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = 12 + 16 * size_t(i);
-        const size_t offset = U32(aFile, at + 8);
-        const size_t length = U32(aFile, at + 12);
-        tables.emplace_back(
-            std::string(reinterpret_cast<const char*>(&aFile[at]), 4),
-            std::vector<uint8_t>(aFile.begin() + long(offset), aFile.begin() + long(offset + length)));
+    for (const TTableRecord& record : qm::testing::TableRecordsOf(aFile)) {
+        tables.emplace_back(std::string(record.tableTag.Bytes()),
+                            std::vector<uint8_t>(aFile.begin() + long(record.offset),
+                                                 aFile.begin() + long(record.offset + record.length)));
     }
     return tables;
 }
@@ -50,7 +43,7 @@ class TRawTablesExporter : public TOpenTypeExporter {
 public:
     explicit TRawTablesExporter(const std::vector<uint8_t>& aFile)
         : TOpenTypeExporter(nullptr, nullptr, nullptr) {
-        SetVersion(U32(aFile, 0));
+        SetVersion(LoadBigEndian<uint32_t>(aFile.data() + kOffsetTableLayout.OffsetOf(u"sfntVersion")));
         fTables = RawTables(aFile);
     }
 

@@ -7,8 +7,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "fontio/variation_import.h"
 #include "outline/glyph_layer.h"
@@ -30,6 +30,7 @@
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 #include "variation/variation_metrics.h"
+#include "variation/variation_records.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -561,8 +562,9 @@ TEST(VarImporterOracle, GvarAxisAndGlyphCountsMustMatchTheFont) {
         size_t offset;
         const char* message;
     };
-    for (const Case& c : {Case{4, "Unexpected value for AxisCount in gvar"},
-                          Case{12, "Unexpected value for GlyphCount in gvar"}}) {
+    for (const Case& c :
+         {Case{kGvarHeaderLayout.OffsetOf(u"axisCount"), "Unexpected value for AxisCount in gvar"},
+          Case{kGvarHeaderLayout.OffsetOf(u"glyphCount"), "Unexpected value for GlyphCount in gvar"}}) {
         TStreamBytes gvar = TableBytes(oracle, "gvar");
         SetU16At(gvar, c.offset, U16At(gvar, c.offset) + 1);
         TImportedVarFont imported;
@@ -580,11 +582,14 @@ TEST(VarImporterOracle, AGlyphWhoseVariationDataOverrunsItsShareStaysStatic) {
     const TVarFontOracle& oracle = VarFontOracle();
     ASSERT_TRUE(oracle.failure.empty());
     TStreamBytes gvar = TableBytes(oracle, "gvar");
-    ASSERT_EQ(U16At(gvar, 14) & 1, 0u) << "the test edits short offsets";
-    const size_t dataArray = U32At(gvar, 16);
+    ASSERT_EQ(U16At(gvar, kGvarHeaderLayout.OffsetOf(u"flags")) & 1, 0u) << "the test edits short offsets";
+    const size_t dataArray = U32At(gvar, kGvarHeaderLayout.OffsetOf(u"glyphVariationDataArrayOffset"));
     // Glyph 2, the triangle: its first header declares more serialised data than its share holds.
-    const size_t triangle = dataArray + 2 * U16At(gvar, 20 + 2 * 2);
-    SetU16At(gvar, triangle + 4, 0xFFFF);
+    const size_t triangle = dataArray + 2 * U16At(gvar, kGvarHeaderLayout.Size + 2 * 2);
+    SetU16At(gvar,
+             triangle + kGlyphVariationDataHeadLayout.Size +
+                 kTupleVariationHeaderHeadLayout.OffsetOf(u"variationDataSize"),
+             0xFFFF);
     TWarningCollector::Clear();
     TImportedVarFont imported = ImportWithGvar(oracle, gvar);
     EXPECT_TRUE(WarningsMention("The variation data of glyph 2 (triangle) cannot be read within its"))
@@ -600,10 +605,11 @@ TEST(VarImporterOracle, GvarOffsetsThatFallOrLeaveTheTableLeaveTheGlyphStatic) {
     const TVarFontOracle& oracle = VarFontOracle();
     ASSERT_TRUE(oracle.failure.empty());
     const TStreamBytes original = TableBytes(oracle, "gvar");
-    ASSERT_EQ(U16At(original, 14) & 1, 0u) << "the test edits short offsets";
+    ASSERT_EQ(U16At(original, kGvarHeaderLayout.OffsetOf(u"flags")) & 1, 0u)
+        << "the test edits short offsets";
     // The last glyph, space, has no data: its end offset (entry 5) is moved below its start, then past
     // the table's end.
-    const size_t lastEntry = 20 + 2 * 5;
+    const size_t lastEntry = kGvarHeaderLayout.Size + 2 * 5;
     for (uint32_t end : {U16At(original, lastEntry) - 1, uint32_t{0xFFFF}}) {
         TStreamBytes gvar = original;
         SetU16At(gvar, lastEntry, end);
@@ -620,8 +626,8 @@ TEST(VarImporterOracle, StatAxisIndexBeyondTheDesignAxesRaises) {
     const TVarFontOracle& oracle = VarFontOracle();
     ASSERT_TRUE(oracle.failure.empty());
     const TStreamBytes original = TableBytes(oracle, "STAT");
-    const size_t offsets = U32At(original, 14);
-    const uint32_t valueCount = U16At(original, 12);
+    const size_t offsets = U32At(original, kStatHeaderLayout.OffsetOf(u"offsetToAxisValueOffsets"));
+    const uint32_t valueCount = U16At(original, kStatHeaderLayout.OffsetOf(u"axisValueCount"));
     std::set<uint32_t> formatsTried;
     for (uint32_t v = 0; v < valueCount; ++v) {
         const size_t record = offsets + U16At(original, offsets + 2 * v);
@@ -631,7 +637,11 @@ TEST(VarImporterOracle, StatAxisIndexBeyondTheDesignAxesRaises) {
         }
         // Formats 1 to 3 hold the index after the format, format 4 in its first axis value.
         TStreamBytes stat = original;
-        SetU16At(stat, record + (format == 4 ? 8 : 2), 7);
+        SetU16At(stat,
+                 record + (format == 4 ? kStatAxisValueFormat4HeadLayout.Size +
+                                             kStatAxisValueRecordLayout.OffsetOf(u"axisIndex")
+                                       : kStatAxisValueFormat1Layout.OffsetOf(u"axisIndex")),
+                 7);
         TFontContainer font;
         TVarImporter importer(&font);
         LoadTable(TableBytes(oracle, "fvar"), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
@@ -657,11 +667,12 @@ TEST(VarImporterOracle, MvarValueRecordsAreCheckedBeforeReading) {
     };
     const TStreamBytes original = TableBytes(oracle, "MVAR");
     const Case cases[] = {
-        {6, 6, "Failed to read 'MVAR': valueRecordSize 6 is less than 8"},
-        {8, 0x100,
+        {kMvarHeaderLayout.OffsetOf(u"valueRecordSize"), 6,
+         "Failed to read 'MVAR': valueRecordSize 6 is less than 8"},
+        {kMvarHeaderLayout.OffsetOf(u"valueRecordCount"), 0x100,
          "Failed to read 'MVAR': the value records (2048 bytes at offset 12) run past the end of the "
          "table (92 bytes)"},
-        {0, 2, "Unknown MVAR table version (2.0)"},
+        {kMvarHeaderLayout.OffsetOf(u"majorVersion"), 2, "Unknown MVAR table version (2.0)"},
     };
     for (const Case& c : cases) {
         TStreamBytes mvar = original;
@@ -684,13 +695,13 @@ TEST(VarImporterOracle, AvarOfAnotherVersionIsIgnoredAndOneOfTooManyAxesRaises) 
     TVarImporter importer(&font);
     LoadTable(TableBytes(oracle, "fvar"), [&](TStream& s) { importer.LoadFromStreamFvar(s); });
     TStreamBytes avar = TableBytes(oracle, "avar");
-    SetU16At(avar, 0, 2);
+    SetU16At(avar, kAvarHeaderLayout.OffsetOf(u"majorVersion"), 2);
     TWarningCollector::Clear();
     LoadTable(avar, [&](TStream& s) { importer.LoadFromStreamAvar(s); });
     EXPECT_TRUE(WarningsMention("Unknown avar table version (2.0)"));
     EXPECT_EQ(font.VariationAxes()->Axes(0)->AxisValueMaps.Count(), 0);
     avar = TableBytes(oracle, "avar");
-    SetU16At(avar, 6, 3);
+    SetU16At(avar, kAvarHeaderLayout.OffsetOf(u"axisCount"), 3);
     EXPECT_EQ(RaisedMessage([&] { LoadTable(avar, [&](TStream& s) { importer.LoadFromStreamAvar(s); }); }),
               "Failed to read 'avar': axisCount 3 exceeds the 2 axes of the font");
     LoadTable(TableBytes(oracle, "avar"), [&](TStream& s) { importer.LoadFromStreamAvar(s); });
@@ -762,7 +773,7 @@ TEST(VarImporterOracle, HvarOfAnotherVersionChangesNothing) {
     ASSERT_TRUE(oracle.failure.empty());
     TImportedVarFont imported = ImportVarFont(oracle);
     TStreamBytes hvar = TableBytes(oracle, "HVAR");
-    SetU16At(hvar, 0, 2);
+    SetU16At(hvar, kHvarHeaderLayout.OffsetOf(u"majorVersion"), 2);
     const int32_t before = imported.font->Items(1)->Layers()->Items(1)->Metrics()->IntValueAW();
     LoadTable(hvar, [&](TStream& s) { imported.importer->LoadFromStreamHVAR(s); });
     EXPECT_EQ(imported.font->Items(1)->Layers()->Items(1)->Metrics()->IntValueAW(), before);

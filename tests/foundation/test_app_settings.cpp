@@ -8,6 +8,7 @@
 #include "rtl/strings.h"
 
 #include "support/python_oracle.h"
+#include "support/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using namespace qm;
+using qm::testing::ReadWholeFile;
 
 namespace {
 
@@ -389,11 +390,6 @@ for p in problems:
 sys.exit(1 if problems else 0)
 )py";
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -627,7 +623,7 @@ TEST_F(AppSettingsTest, SavingReplacesTheFileAndCreatesItsFolder) {
     TAppSettings settings;
     settings.SaveToFile(U16(nested));
     ASSERT_TRUE(std::filesystem::exists(nested));
-    EXPECT_EQ(ReadAll(nested).substr(0, 4), "\xEF\xBB\xBF{");
+    EXPECT_EQ(ReadWholeFile(nested).substr(0, 4), "\xEF\xBB\xBF{");
 
     settings.Language = u"fr";
     settings.SaveToFile(U16(nested));
@@ -645,7 +641,7 @@ TEST_F(AppSettingsTest, SavingReplacesTheFileAndCreatesItsFolder) {
     // A folder that cannot exist (its parent is a file): no exception, no file.
     WriteAll(Home / "plain", "x");
     settings.SaveToFile(U16(Home / "plain" / "settings.json"));
-    EXPECT_EQ(ReadAll(Home / "plain"), "x");
+    EXPECT_EQ(ReadWholeFile(Home / "plain"), "x");
 }
 
 TEST_F(AppSettingsTest, TheSettingsFileLiesInTheSettingsFolder) {
@@ -753,7 +749,7 @@ TEST_F(AppSettingsTest, EverySettingChangedLoadsBackAndSavesTheSameBytes) {
     settings.VisitSettings(changer);
     EXPECT_EQ(changer.Visited, 303);
     settings.SaveToFile(U16(File));
-    const std::string saved = ReadAll(File);
+    const std::string saved = ReadWholeFile(File);
 
     TAppSettings loaded;
     loaded.LoadFromFile(U16(File));
@@ -762,7 +758,7 @@ TEST_F(AppSettingsTest, EverySettingChangedLoadsBackAndSavesTheSameBytes) {
     loaded.SessionCount = settings.SessionCount;
     const std::filesystem::path again = Home / "again.json";
     loaded.SaveToFile(U16(again));
-    EXPECT_EQ(ReadAll(again), saved);
+    EXPECT_EQ(ReadWholeFile(again), saved);
     EXPECT_EQ(loaded.ActiveTheme, TSupportedThemes::fvtAluminum);
     EXPECT_EQ(loaded.ImportImageBitmapPositionType, TBitmapPositionType::bptImage);
     EXPECT_EQ(loaded.TransformWorkingPoint, TWorkingPoint::wpNone);

@@ -21,7 +21,7 @@
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontio/gdef_reader.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"

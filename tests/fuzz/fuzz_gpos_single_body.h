@@ -12,14 +12,14 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 

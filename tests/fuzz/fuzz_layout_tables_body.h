@@ -21,7 +21,7 @@
 #include "fuzz_reader_support.h"
 
 #include "fontcontainer/font_container.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"

@@ -10,6 +10,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
+#include "../support/whole_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -105,8 +106,7 @@ public:
 
     // The file's bytes; empty when it cannot be read.
     static std::string ReadFile(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return qm::testing::ReadWholeFile(file);
     }
 
 private:

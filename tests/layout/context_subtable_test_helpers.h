@@ -2,12 +2,12 @@
 // What the tests of the plain and chained context subtables share: subtable classes whose warnings are
 // kept, reading a subtable from bytes as the table reader does, and writing one alone.
 
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/context_test_font.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
-#include "model/context_test_font.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 

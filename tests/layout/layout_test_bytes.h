@@ -2,6 +2,8 @@
 // int32 values of project streams.
 #pragma once
 
+#include "fontdata/streams/font_streams.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -12,8 +14,7 @@ namespace qm::layout_test {
 inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> aWords) {
     std::vector<uint8_t> out;
     for (uint32_t w : aWords) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
+        AppendBigEndian(out, static_cast<uint16_t>(w));
     }
     return out;
 }
@@ -22,9 +23,9 @@ inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> aWords) {
 inline std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> aValues) {
     std::vector<uint8_t> bytes;
     for (int32_t value : aValues) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-        }
+        const size_t at = bytes.size();
+        bytes.resize(at + 4);
+        StoreLittleEndian(bytes.data() + at, value);
     }
     return bytes;
 }

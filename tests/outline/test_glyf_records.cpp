@@ -114,10 +114,13 @@ std::string Describe(TOutlineBase& aOutline) {
             }
         } else {
             const TCompositeMember& m = elements.Items(e)->AsComponent()->CompositeMember();
-            s << "C " << m.GlyphIndexOrg << (m.AreXYValues ? " xy " : " match ") << m.offsetX << ' '
-              << m.offsetY << ' ' << m.Match1 << ' ' << m.Match2 << " scale " << m.xScale << ' ' << m.yScale
-              << ' ' << m.scale01 << ' ' << m.scale10 << " flags " << m.UseRound << m.UseMetrics
-              << m.OverlapCompound << m.ScaledComponentOffset << m.UnscaledComponentOffset;
+            // A statement per part: one chain of twenty insertions takes GCC's -Wduplicated-branches
+            // minutes under the undefined-behaviour sanitizer, whose checks nest in every call.
+            s << "C " << m.GlyphIndexOrg << (m.AreXYValues ? " xy " : " match ");
+            s << m.offsetX << ' ' << m.offsetY << ' ' << m.Match1 << ' ' << m.Match2;
+            s << " scale " << m.xScale << ' ' << m.yScale << ' ' << m.scale01 << ' ' << m.scale10;
+            s << " flags " << m.UseRound << m.UseMetrics << m.OverlapCompound << m.ScaledComponentOffset
+              << m.UnscaledComponentOffset;
         }
     }
     return s.str();
@@ -304,17 +307,62 @@ TEST(GlyfRecordsRead, BoxAndPositionComeFromTheRecord) {
 }
 
 // A record cut anywhere (by EndPos, or by the end of the stream) reads nothing past the cut: the
-// outline has no elements, keeps its instructions once they were wholly there, and warns.
+// outline has no elements, keeps its instructions once they were wholly there, and warns naming the
+// field the cut falls in.
 TEST(GlyfRecordsRead, CutRecordsStopAtTheCut) {
     struct TCut {
         std::vector<uint8_t> Record;
         size_t InstructionsEnd; // bytes up to the end of the instructions
         std::vector<uint8_t> Instructions;
+        // The field named for a cut at or after each first byte (up to the next entry's).
+        std::vector<std::pair<size_t, std::string>> Fields;
     };
-    const std::vector<TCut> records = {{SquareRecord(), 16, {0xB0, 0x01}},
-                                       {TwoMemberRecord(), TwoMemberRecord().size(), {0xB0, 0x07, 0x2A}}};
+    const std::vector<TCut> records = {{SquareRecord(),
+                                        16,
+                                        {0xB0, 0x01},
+                                        {{0, "numberOfContours"},
+                                         {2, "xMin"},
+                                         {4, "yMin"},
+                                         {6, "xMax"},
+                                         {8, "yMax"},
+                                         {10, "endPtsOfContours of contour 0"},
+                                         {12, "instructionLength"},
+                                         {14, "instructions"},
+                                         {16, "flags of point 0"},
+                                         {17, "flags of point 1"},
+                                         {18, "flags of point 2"},
+                                         {19, "flags of point 3"},
+                                         // Point 2 has the only x byte; points 1 and 3 have y bytes.
+                                         {20, "xCoordinates of point 2"},
+                                         {21, "yCoordinates of point 1"},
+                                         {22, "yCoordinates of point 3"}}},
+                                       {TwoMemberRecord(),
+                                        TwoMemberRecord().size(),
+                                        {0xB0, 0x07, 0x2A},
+                                        {{0, "numberOfContours"},
+                                         {2, "xMin"},
+                                         {4, "yMin"},
+                                         {6, "xMax"},
+                                         {8, "yMax"},
+                                         {10, "flags of component 0"},
+                                         {12, "glyphIndex of component 0"},
+                                         {14, "argument1 of component 0"},
+                                         {15, "argument2 of component 0"},
+                                         {16, "flags of component 1"},
+                                         {18, "glyphIndex of component 1"},
+                                         {20, "argument1 of component 1"},
+                                         {22, "argument2 of component 1"},
+                                         {24, "scale of component 1"},
+                                         {26, "instructionLength"},
+                                         {28, "instructions"}}}};
     for (const TCut& r : records) {
         for (size_t cut = 0; cut < r.Record.size(); ++cut) {
+            std::string field;
+            for (const auto& [from, name] : r.Fields) {
+                if (cut >= from) {
+                    field = name;
+                }
+            }
             const std::vector<uint8_t> whole = InStream(r.Record);
             const int32_t endPos = kStart + static_cast<int32_t>(cut);
             // Cut by EndPos within a longer stream, and by the stream's own end before a far EndPos.
@@ -328,8 +376,9 @@ TEST(GlyfRecordsRead, CutRecordsStopAtTheCut) {
                     EXPECT_EQ(got.Elements, "") << where;
                     ASSERT_EQ(got.Warnings.size(), 1u) << where;
                     const std::string suffix = ", " + std::to_string(givenEnd);
-                    EXPECT_EQ(got.Warnings[0].rfind("Invalid outline data, as it exceeds boundary ", 0), 0u)
-                        << where;
+                    const std::string prefix =
+                        "Invalid outline data: reading " + field + " exceeds boundary ";
+                    EXPECT_EQ(got.Warnings[0].rfind(prefix, 0), 0u) << where << ": " << got.Warnings[0];
                     EXPECT_TRUE(got.Warnings[0].size() > suffix.size() &&
                                 got.Warnings[0].compare(got.Warnings[0].size() - suffix.size(), suffix.size(),
                                                         suffix) == 0)
@@ -342,15 +391,17 @@ TEST(GlyfRecordsRead, CutRecordsStopAtTheCut) {
             }
         }
     }
-    // The position named is where the read that did not fit would have ended: the box here.
+    // The position named is where the read that did not fit would have ended: the box here, read as one.
     const TReadOutcome header = ReadRecord(InStream(SquareRecord()), kStart + 5, true);
     EXPECT_EQ(header.Warnings,
-              (std::vector<std::string>{"Invalid outline data, as it exceeds boundary 13, 8"}));
+              (std::vector<std::string>{"Invalid outline data: reading yMin exceeds boundary 13, 8"}));
     // No bytes at all: a StartPos at or past the end, or an EndPos before StartPos.
-    EXPECT_EQ(ReadRecord({1, 2}, 50, true).Warnings,
-              (std::vector<std::string>{"Invalid outline data, as it exceeds boundary 5, 50"}));
-    EXPECT_EQ(ReadRecord(InStream(SquareRecord()), 1, false).Warnings,
-              (std::vector<std::string>{"Invalid outline data, as it exceeds boundary 5, 1"}));
+    EXPECT_EQ(
+        ReadRecord({1, 2}, 50, true).Warnings,
+        (std::vector<std::string>{"Invalid outline data: reading numberOfContours exceeds boundary 5, 50"}));
+    EXPECT_EQ(
+        ReadRecord(InStream(SquareRecord()), 1, false).Warnings,
+        (std::vector<std::string>{"Invalid outline data: reading numberOfContours exceeds boundary 5, 1"}));
 }
 
 // From a stream of the general kind the reader fetches what the record needs, not all up to EndPos: a
@@ -590,7 +641,8 @@ TEST(GlyfRecordsWrite, CompositeRecordsRoundTripAndCarryTheirOptions) {
     EXPECT_EQ(WrittenTTF(outline, true, false), bare);
     outline.InstructionStream().Clear();
     std::vector<uint8_t> noInstructions = bare;
-    noInstructions[10] = 0x00;
+    // Written without the overlap: the first member's flags lose OVERLAP_COMPOUND (their high byte).
+    noInstructions[kGlyfRecordHeaderLayout.Size + kGlyfComponentHeadLayout.OffsetOf(u"flags")] = 0x00;
     EXPECT_EQ(WrittenTTF(outline), noInstructions);
     EXPECT_EQ(WrittenWoffComposite(outline),
               TRecord().Ws({0x0026, 5}).Bs({10, -20}).Ws({0x120B, 300, 1000, -1000, 0x2000}).Bytes);

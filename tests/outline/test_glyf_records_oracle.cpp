@@ -306,10 +306,6 @@ std::string CompareSimpleRecords(const std::vector<uint8_t>& aOurs, const std::v
     return {};
 }
 
-int32_t HeaderValue(const std::vector<uint8_t>& aRecord, int32_t aIndex) {
-    return static_cast<int16_t>(aRecord[2 * aIndex] << 8 | aRecord[2 * aIndex + 1]);
-}
-
 class GlyfRecordsOracle : public ::testing::TestWithParam<std::string> {
 protected:
     const TOracleFont& Oracle() {
@@ -406,8 +402,9 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
         if (ours.size() != g.Compiled.size()) {
             s << "ours is " << ours.size() << " bytes, fontTools' " << g.Compiled.size();
         } else {
-            std::array<int32_t, 4> box{HeaderValue(ours, 1), HeaderValue(ours, 2), HeaderValue(ours, 3),
-                                       HeaderValue(ours, 4)};
+            TGlyfRecordHeader header;
+            kGlyfRecordHeaderLayout.Load(ours, header);
+            std::array<int32_t, 4> box{header.xMin, header.yMin, header.xMax, header.yMax};
             if (g.Contours > 0 && box != g.Box) {
                 s << "box differs";
             }
@@ -419,7 +416,8 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
                 if (!contains || !close) {
                     s << "box differs";
                 }
-                if (!std::equal(ours.begin() + 10, ours.end(), g.Compiled.begin() + 10)) {
+                if (!std::equal(ours.begin() + kGlyfRecordHeaderLayout.Size, ours.end(),
+                                g.Compiled.begin() + kGlyfRecordHeaderLayout.Size)) {
                     s << "components differ";
                 }
             }
@@ -438,11 +436,11 @@ TEST_P(GlyfRecordsOracle, BoxesAfterAChangeAsFontToolsRecalculates) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GlyfRecordsOracle,
                          ::testing::Values(qm::testing::kDejaVuSansPath, kDejaVuSerifPath,
                                            qm::testing::kNotoSansPath),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return std::filesystem::path(info.param).stem().string().substr(0, 12) ==
+                         [](const ::testing::TestParamInfo<std::string>& aInfo) {
+                             return std::filesystem::path(aInfo.param).stem().string().substr(0, 12) ==
                                             "DejaVuSerif"
                                         ? std::string("DejaVuSerif")
-                                    : std::filesystem::path(info.param).stem().string() == "DejaVuSans"
+                                    : std::filesystem::path(aInfo.param).stem().string() == "DejaVuSans"
                                         ? std::string("DejaVuSans")
                                         : std::string("NotoSans");
                          });
@@ -469,8 +467,8 @@ TEST_P(GlyfRecordsWoff2Oracle, CompositeStreamAsFontToolsTransforms) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GlyfRecordsWoff2Oracle,
                          ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return std::filesystem::path(info.param).stem().string() == "DejaVuSans"
+                         [](const ::testing::TestParamInfo<std::string>& aInfo) {
+                             return std::filesystem::path(aInfo.param).stem().string() == "DejaVuSans"
                                         ? std::string("DejaVuSans")
                                         : std::string("NotoSans");
                          });

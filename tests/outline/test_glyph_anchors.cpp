@@ -317,5 +317,17 @@ TEST_F(GlyphAnchorStreams, UniversalFormsGoByNameAndLocationAndScaleOnReading) {
     EXPECT_EQ(fresh.Anchors().FindAnchor(fresh.Glyph(0), top, false, 0, bold), nullptr);
 }
 
+TEST_F(GlyphAnchorStreams, UniversalFormsOfAStoreWithoutAFontRaiseFontException) {
+    TMemoryStream glyph0;
+    f.Anchors().SaveToUniversalStream(glyph0, f.Glyph(0));
+    // The universal forms name masters by location: a feature set made without a font has none.
+    TOpenTypeFeatureSet fontless(nullptr);
+    fontless.Anchors()->ForceByGlyph(f.Glyph(0));
+    TMemoryStream out;
+    EXPECT_THROW(fontless.Anchors()->SaveToUniversalStream(out, f.Glyph(0)), FontException);
+    glyph0.SetPosition(0);
+    EXPECT_THROW(fontless.Anchors()->LoadFromUniversalStream(glyph0, f.Glyph(0), 1), FontException);
+}
+
 } // namespace
 } // namespace qm::testing

@@ -1156,8 +1156,8 @@ TEST_P(ContourDirectionOverFonts, NothingWrongAndEverythingWrongOnceReversed) {
 INSTANTIATE_TEST_SUITE_P(Fonts, ContourDirectionOverFonts,
                          ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath,
                                            qm::testing::kCantarellPath),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string path = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             const std::string path = aInfo.param;
                              std::string stem = path.substr(path.find_last_of('/') + 1);
                              stem = stem.substr(0, stem.find('.'));
                              stem.erase(std::remove(stem.begin(), stem.end(), '-'), stem.end());

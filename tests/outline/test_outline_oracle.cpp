@@ -313,8 +313,8 @@ TEST_P(OutlineOracle, BoxesAndCompositesMatchFontTools) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OutlineOracle, ::testing::ValuesIn(kOracleFonts),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                         [](const ::testing::TestParamInfo<std::string>& aInfo) {
+                             std::string name = aInfo.param.substr(aInfo.param.rfind('/') + 1);
                              name = name.substr(0, name.find('.'));
                              for (char& c : name) {
                                  if (c == '-') {

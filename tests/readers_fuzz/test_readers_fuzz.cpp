@@ -98,6 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
                       TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
-    [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include "support/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,11 +36,6 @@ public:
 private:
     std::filesystem::path fPath;
 };
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 } // namespace
 
@@ -140,7 +137,7 @@ TEST(FileStream, SetSizeTruncatesExtendsAndKeepsThePositionInside) {
     stream.SetSize(4);
     EXPECT_EQ(stream.Position(), 2);
     stream.Flush();
-    EXPECT_EQ(ReadAll(folder.Path("sized.bin")), std::string("ab\0\0", 4));
+    EXPECT_EQ(qm::testing::ReadWholeFile(folder.Path("sized.bin")), std::string("ab\0\0", 4));
 
     TFileStream readOnly(name, TFileMode::fmOpenRead);
     EXPECT_THROW(readOnly.SetSize(1), EStreamError);

@@ -2,6 +2,9 @@
 // The installed fonts the sfnt tests read (Debian font packages of scripts/install-deps.sh), and the
 // bytes of one table of a font file.
 
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,19 +58,35 @@ inline uint32_t BigEndianAt(const std::vector<uint8_t>& b, size_t at, int size) 
     return v;
 }
 
-// The bytes of the table with that tag in a font file (not a collection); empty when it has none.
-inline std::vector<uint8_t> FontTableBytes(const std::vector<uint8_t>& file, const char (&tag)[5]) {
-    const uint32_t wanted = BigEndianAt(std::vector<uint8_t>(tag, tag + 4), 0, 4);
-    const uint32_t numTables = BigEndianAt(file, 4, 2);
-    for (uint32_t t = 0; t < numTables; ++t) {
-        const size_t record = 12 + 16 * static_cast<size_t>(t);
-        if (BigEndianAt(file, record, 4) == wanted) {
-            const size_t offset = BigEndianAt(file, record + 8, 4);
-            const size_t length = BigEndianAt(file, record + 12, 4);
-            if (offset <= file.size() && length <= file.size() - offset) {
-                return {file.begin() + static_cast<std::ptrdiff_t>(offset),
-                        file.begin() + static_cast<std::ptrdiff_t>(offset + length)};
-            }
+// The table records of the directory at aDirectoryAt of a font file that the file holds whole.
+inline std::vector<TTableRecord> TableRecordsOf(const std::vector<uint8_t>& file, size_t aDirectoryAt = 0) {
+    const TBoundedReader directory = TBoundedReader(file).From(static_cast<int64_t>(aDirectoryAt));
+    TOffsetTable offsetTable;
+    std::vector<TTableRecord> records;
+    if (!directory.TryReadRecord(0, kOffsetTableLayout, offsetTable).empty()) {
+        return records;
+    }
+    for (int64_t t = 0; t < offsetTable.numTables; ++t) {
+        TTableRecord record;
+        if (!directory
+                 .TryReadRecord(kOffsetTableLayout.Size + kTableRecordLayout.Size * t, kTableRecordLayout,
+                                record)
+                 .empty()) {
+            break;
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The bytes of the table with that tag in the font of the directory at aDirectoryAt; empty when it has none.
+inline std::vector<uint8_t> FontTableBytes(const std::vector<uint8_t>& file, const char (&tag)[5],
+                                           size_t aDirectoryAt = 0) {
+    for (const TTableRecord& record : TableRecordsOf(file, aDirectoryAt)) {
+        if (record.tableTag == Tag(tag) && record.offset <= file.size() &&
+            record.length <= file.size() - record.offset) {
+            return {file.begin() + static_cast<std::ptrdiff_t>(record.offset),
+                    file.begin() + static_cast<std::ptrdiff_t>(record.offset + record.length)};
         }
     }
     return {};

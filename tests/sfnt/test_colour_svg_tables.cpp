@@ -278,25 +278,30 @@ TEST(SvgTable, ReadsCompressedAndPlainDocumentsAndWritesThemCompressed) {
     EXPECT_EQ(StreamBytes(*svg.SVGDocuments.Items(2)->Document), shortGzipStart);
 
     const Bytes saved = SavedTable(svg);
-    EXPECT_EQ(BigEndianAt(saved, 0, 2), 0u);
-    EXPECT_EQ(BigEndianAt(saved, 2, 4), 10u);
-    EXPECT_EQ(BigEndianAt(saved, 10, 2), 3u);
+    const TBoundedReader table(saved);
+    TSvgTableHeader header;
+    table.ReadRecord(0, kSvgVersionLayout, header);
+    table.ReadRecord(kSvgVersionLayout.Size, kSvgDocumentListOffsetLayout, header);
+    EXPECT_EQ(header.version, 0u);
+    const uint32_t list = header.svgDocumentListOffset;
+    EXPECT_EQ(list, kSvgVersionLayout.Size + kSvgDocumentListOffsetLayout.Size + kSvgReservedLayout.Size);
+    EXPECT_EQ(table.Read<uint16_t>(list, u"numEntries"), 3u);
     // Records at list offsets 2, 14 and 26, the first document at 38, the others right after it.
-    uint32_t expectedOffset = 38;
+    uint32_t expectedOffset = 2 + 3 * kSvgDocumentRecordLayout.Size;
     const std::vector<Bytes> documents = {first, second, shortGzipStart};
     for (size_t i = 0; i < 3; ++i) {
-        const size_t record = 10 + 2 + 12 * i;
-        const uint32_t offset = BigEndianAt(saved, record + 4, 4);
-        const uint32_t length = BigEndianAt(saved, record + 8, 4);
-        EXPECT_EQ(offset, expectedOffset);
-        const Bytes stored(saved.begin() + 10 + offset, saved.begin() + 10 + offset + length);
+        TSvgDocumentRecord record;
+        table.ReadRecord(list + 2 + kSvgDocumentRecordLayout.Size * i, kSvgDocumentRecordLayout, record);
+        EXPECT_EQ(record.svgDocOffset, expectedOffset);
+        const Bytes stored(saved.begin() + list + record.svgDocOffset,
+                           saved.begin() + list + record.svgDocOffset + record.svgDocLength);
         ASSERT_GT(stored.size(), 10u);
         EXPECT_EQ(stored[0], 0x1F);
         EXPECT_EQ(stored[1], 0x8B);
         EXPECT_EQ(Gunzip(stored), documents[i]);
-        expectedOffset += length;
+        expectedOffset += record.svgDocLength;
     }
-    EXPECT_EQ(saved.size(), 10 + expectedOffset);
+    EXPECT_EQ(saved.size(), list + expectedOffset);
 }
 
 TEST(SvgTable, RecordPastTheTableIsSkippedWithAWarning) {

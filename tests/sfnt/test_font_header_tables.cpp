@@ -29,6 +29,13 @@ using qm::testing::SavedTable;
 
 namespace {
 
+constexpr auto& kHeadLayout = TTableHead::TFields::Layout;
+
+// The head field of that name in the table's bytes, as a number of aBytes bytes.
+uint32_t HeadField(const std::vector<uint8_t>& aTable, std::u16string_view aField, int aBytes) {
+    return BytesAt(aTable, kHeadLayout.OffsetOf(aField), aBytes);
+}
+
 class HeaderTables : public ::testing::Test {
 protected:
     void SetUp() override { TWarningCollector::Clear(); }
@@ -65,11 +72,9 @@ TEST_F(HeaderTables, HeadWritesItsFixedValuesWhateverWasRead) {
     const std::vector<uint8_t> fixed = Hex("00010000");
     std::copy(fixed.begin(), fixed.end(), expected.begin());
     const std::vector<uint8_t> magic = Hex("5F0F3CF5");
-    std::copy(magic.begin(), magic.end(), expected.begin() + 12);
-    expected[48] = 0;
-    expected[49] = 2; // fontDirectionHint
-    expected[52] = 0;
-    expected[53] = 0; // glyphDataFormat
+    std::copy(magic.begin(), magic.end(), expected.begin() + kHeadLayout.OffsetOf(u"magicNumber"));
+    StoreBigEndian(expected.data() + kHeadLayout.OffsetOf(u"fontDirectionHint"), int16_t{2});
+    StoreBigEndian(expected.data() + kHeadLayout.OffsetOf(u"glyphDataFormat"), int16_t{0});
     EXPECT_EQ(written, expected);
     EXPECT_EQ(CollectedWarnings(), "");
 }
@@ -77,13 +82,13 @@ TEST_F(HeaderTables, HeadWritesItsFixedValuesWhateverWasRead) {
 TEST_F(HeaderTables, NewHeadHasTheDefaults) {
     TTableHead head(Tag("head"));
     const std::vector<uint8_t> b = SavedTable(head);
-    ASSERT_EQ(b.size(), 54u);
-    EXPECT_EQ(BytesAt(b, 0, 4), 0x00010000u);
-    EXPECT_EQ(BytesAt(b, 4, 4), 0x00010000u);
-    EXPECT_EQ(BytesAt(b, 8, 4), 0u);
-    EXPECT_EQ(BytesAt(b, 16, 2), 3u);
-    EXPECT_EQ(BytesAt(b, 18, 2), 2048u);
-    EXPECT_EQ(BytesAt(b, 46, 2), 7u);
+    ASSERT_EQ(b.size(), kHeadLayout.Size);
+    EXPECT_EQ(HeadField(b, u"version", 4), 0x00010000u);
+    EXPECT_EQ(HeadField(b, u"fontRevision", 4), 0x00010000u);
+    EXPECT_EQ(HeadField(b, u"checkSumAdjustment", 4), 0u);
+    EXPECT_EQ(HeadField(b, u"flags", 2), 3u);
+    EXPECT_EQ(HeadField(b, u"unitsPerEm", 2), 2048u);
+    EXPECT_EQ(HeadField(b, u"lowestRecPPEM", 2), 7u);
     EXPECT_EQ(head.Created, head.Modified);
     EXPECT_GT(head.Created, 3600LL * 24 * 365 * 100) << "now, counted from 1904";
 }
@@ -135,18 +140,17 @@ TEST_F(HeaderTables, HeadMetricsExport) {
         head.MetricsExport(metrics, instance, calculated);
         EXPECT_EQ(head.LowestRecPPEM, expected);
         const std::vector<uint8_t> b = SavedTable(head);
-        EXPECT_EQ(BytesAt(b, 4, 4), 0x00028000u);
-        EXPECT_EQ(BytesAt(b, 16, 2), 0x000Bu) << "flags keep their low bits";
-        EXPECT_EQ(BytesAt(b, 18, 2), 1000u);
-        EXPECT_EQ(BytesAt(b, 20, 8), 100u);
-        EXPECT_EQ(BytesAt(b, 28, 8), 200u);
-        EXPECT_EQ(b[36], 0x80); // xMin -32768
-        EXPECT_EQ(BytesAt(b, 36, 2), 0x8000u);
-        EXPECT_EQ(BytesAt(b, 38, 2), 0xFFF4u) << "-12.5 rounds to the even -12";
-        EXPECT_EQ(BytesAt(b, 40, 2), 0x7FFFu);
-        EXPECT_EQ(BytesAt(b, 42, 2), 14u);
-        EXPECT_EQ(BytesAt(b, 44, 2), 0x0Fu) << "macStyle bold, italic, underline, outline";
-        EXPECT_EQ(BytesAt(b, 50, 2), 1u) << "indexToLocFormat is the exporter's";
+        EXPECT_EQ(HeadField(b, u"fontRevision", 4), 0x00028000u);
+        EXPECT_EQ(HeadField(b, u"flags", 2), 0x000Bu) << "flags keep their low bits";
+        EXPECT_EQ(HeadField(b, u"unitsPerEm", 2), 1000u);
+        EXPECT_EQ(HeadField(b, u"created", 8), 100u);
+        EXPECT_EQ(HeadField(b, u"modified", 8), 200u);
+        EXPECT_EQ(HeadField(b, u"xMin", 2), 0x8000u);
+        EXPECT_EQ(HeadField(b, u"yMin", 2), 0xFFF4u) << "-12.5 rounds to the even -12";
+        EXPECT_EQ(HeadField(b, u"xMax", 2), 0x7FFFu);
+        EXPECT_EQ(HeadField(b, u"yMax", 2), 14u);
+        EXPECT_EQ(HeadField(b, u"macStyle", 2), 0x0Fu) << "macStyle bold, italic, underline, outline";
+        EXPECT_EQ(HeadField(b, u"indexToLocFormat", 2), 1u) << "indexToLocFormat is the exporter's";
     }
     TGlobalMetrics back;
     TTableHead head(Tag("head"));

@@ -155,7 +155,7 @@ TEST_F(SmallTables, MetaReadsWhatLiesInsideAndSkipsLongData) {
 
     TWarningCollector::Clear();
     std::vector<uint8_t> version2 = table(4, 1);
-    version2[3] = 2;
+    StoreBigEndian<uint32_t>(&version2[kMetaHeaderLayout.OffsetOf(u"version")], 2);
     TTableMeta unknown(Tag("meta"));
     LoadTable(unknown, version2);
     EXPECT_TRUE(unknown.IsEmpty());

@@ -41,11 +41,15 @@ std::vector<uint8_t> HeaderOf(const char* aVersion) {
     return b;
 }
 
+// Version 2.0's numGlyphs follows the header, and the glyphNameIndex values follow it.
+constexpr size_t kNumGlyphsAt = TTablePost::TFields::Header.Size;
+constexpr size_t kGlyphNameIndexAt = kNumGlyphsAt + TTablePost::TFields::Version2.Size;
+
 std::vector<uint16_t> IndexesOf(const std::vector<uint8_t>& b) {
     std::vector<uint16_t> indexes;
-    const uint32_t count = BytesAt(b, 32, 2);
+    const uint32_t count = BytesAt(b, kNumGlyphsAt, 2);
     for (uint32_t i = 0; i < count; ++i) {
-        indexes.push_back(static_cast<uint16_t>(BytesAt(b, 34 + 2 * i, 2)));
+        indexes.push_back(static_cast<uint16_t>(BytesAt(b, kGlyphNameIndexAt + 2 * i, 2)));
     }
     return indexes;
 }
@@ -67,8 +71,8 @@ TEST_F(PostTable, VersionOneReadsTheStandardNamesAndIsWrittenAsVersionTwo) {
     EXPECT_EQ(post.GetPostScriptName(257), u"dcroat");
     EXPECT_EQ(post.GetPostScriptName(258), u"");
     const std::vector<uint8_t> b = SavedTable(post);
-    EXPECT_EQ(BytesAt(b, 0, 4), 0x00020000u);
-    ASSERT_EQ(b.size(), 34u + 2 * 258) << "no stored names";
+    EXPECT_EQ(BytesAt(b, TTablePost::TFields::Header.OffsetOf(u"version"), 4), 0x00020000u);
+    ASSERT_EQ(b.size(), kGlyphNameIndexAt + 2 * 258) << "no stored names";
     for (uint16_t i = 0; i < 258; ++i) {
         EXPECT_EQ(IndexesOf(b)[i], i);
     }

@@ -184,40 +184,51 @@ std::vector<uint8_t> TableOf(const std::vector<uint8_t>& aFile, const std::strin
 
 // The original's bytes with the differences our table makes on purpose.
 std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::string& aTag, int32_t aOurCount) {
+    using THead = TTableHead::TFields;
+    using TOS2 = TTableOS_2::TFields;
+    using TPost = TTablePost::TFields;
+    using TMaxp = TTableMaxp::TFields;
     std::vector<uint8_t> original = TableOf(aFile, aTag);
     if (aTag == "head") {
-        Put(original, 0, 0x00010000, 4);
-        Put(original, 12, 0x5F0F3CF5, 4);
-        Put(original, 48, 2, 2);
-        Put(original, 52, 0, 2);
+        Put(original, THead::Layout.OffsetOf(u"version"), 0x00010000, 4);
+        Put(original, THead::Layout.OffsetOf(u"magicNumber"), TTableHead::kMagicNumber, 4);
+        Put(original, THead::Layout.OffsetOf(u"fontDirectionHint"), 2, 2);
+        Put(original, THead::Layout.OffsetOf(u"glyphDataFormat"), 0, 2);
     } else if (aTag == "hmtx" || aTag == "vmtx") {
         // A font may keep fewer full records than ours (a single one when all advances are equal):
         // the records ours adds repeat the last full advance.
-        const uint32_t count = BigEndianAt(TableOf(aFile, aTag == "hmtx" ? "hhea" : "vhea"), 34, 2);
+        const uint32_t count =
+            aTag == "hmtx"
+                ? BigEndianAt(TableOf(aFile, "hhea"), kHheaLayout.OffsetOf(u"numberOfHMetrics"), 2)
+                : BigEndianAt(TableOf(aFile, "vhea"), kVheaLayout.OffsetOf(u"numOfLongVerMetrics"), 2);
         const uint32_t ours = aOurCount;
+        // vmtx's records have the same form.
+        const size_t advanceSize = kLongHorMetricLayout.OffsetOf(u"lsb");
         for (uint32_t k = count; k < ours; ++k) {
-            const auto advance = original.begin() + static_cast<std::ptrdiff_t>(4 * (count - 1));
-            const std::vector<uint8_t> repeated(advance, advance + 2);
-            original.insert(original.begin() + static_cast<std::ptrdiff_t>(4 * k), repeated.begin(),
-                            repeated.end());
+            const auto advance =
+                original.begin() + static_cast<std::ptrdiff_t>(kLongHorMetricLayout.Size * (count - 1));
+            const std::vector<uint8_t> repeated(advance, advance + static_cast<std::ptrdiff_t>(advanceSize));
+            original.insert(original.begin() + static_cast<std::ptrdiff_t>(kLongHorMetricLayout.Size * k),
+                            repeated.begin(), repeated.end());
         }
-    } else if (aTag == "OS/2" && BigEndianAt(original, 0, 2) < 4) {
+    } else if (aTag == "OS/2" && BigEndianAt(original, TOS2::Version0.OffsetOf(u"version"), 2) < 4) {
         // The fields of the later versions are added as 0.
-        const bool hasCodePages = BigEndianAt(original, 0, 2) >= 1;
-        Put(original, 0, 4, 2);
-        original.resize(hasCodePages ? 86 : 78);
-        original.resize(96, 0);
-    } else if (aTag == "post" && BigEndianAt(original, 0, 4) == 0x00010000) {
+        const bool hasCodePages = BigEndianAt(original, TOS2::Version0.OffsetOf(u"version"), 2) >= 1;
+        Put(original, TOS2::Version0.OffsetOf(u"version"), 4, 2);
+        original.resize(hasCodePages ? TOS2::Version0.Size + TOS2::Version1Tail.Size : TOS2::Version0.Size);
+        original.resize(TOS2::Version0.Size + TOS2::Version1Tail.Size + TOS2::Version2Tail.Size, 0);
+    } else if (aTag == "post" && BigEndianAt(original, TPost::Header.OffsetOf(u"version"), 4) == 0x00010000) {
         // The standard names by their indexes.
-        Put(original, 0, 0x00020000, 4);
-        original.resize(32);
+        Put(original, TPost::Header.OffsetOf(u"version"), 0x00020000, 4);
+        original.resize(TPost::Header.Size);
         for (uint32_t i = 0; i <= 258; ++i) {
             original.push_back(static_cast<uint8_t>((i == 0 ? 258 : i - 1) >> 8));
             original.push_back(static_cast<uint8_t>(i == 0 ? 258 : i - 1));
         }
-    } else if (aTag == "maxp" && BigEndianAt(original, 0, 4) == 0x00005000) {
-        Put(original, 0, 0x00010000, 4);
-        original.resize(32, 0);
+    } else if (aTag == "maxp" &&
+               BigEndianAt(original, TMaxp::Version05.OffsetOf(u"version"), 4) == 0x00005000) {
+        Put(original, TMaxp::Version05.OffsetOf(u"version"), 0x00010000, 4);
+        original.resize(TMaxp::Version05.Size + TMaxp::Version10Tail.Size, 0);
     }
     return original;
 }
@@ -335,6 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
         TFontCase{"CantarellExtraBold",
                   "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf",
                   {"head", "hhea", "maxp", "hmtx", "OS/2", "post"}}),
-    [](const ::testing::TestParamInfo<TFontCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

@@ -6,12 +6,13 @@
 // Every run also leaves a note naming the test in <test binary dir>/oracle-uses/, so that
 // scripts/check-oracles-fail-hidden finds every test that relies on an oracle without a list to keep.
 
+#include "support/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,8 +65,7 @@ inline void RecordOracleUse() {
 }
 
 inline std::string ReadOracleFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path);
 }
 
 // What one run of the interpreter gave: its stdout and, when it failed, why (with its stderr).

@@ -2,12 +2,13 @@
 // A fresh folder for each test that writes files, removed afterwards, and the two looks at it that such
 // tests keep taking: a file's whole bytes and the names a folder holds.
 
+#include "support/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <system_error>
@@ -15,11 +16,6 @@
 #include <stdlib.h>
 
 namespace qm::testing {
-
-inline std::string ReadWholeFile(const std::filesystem::path& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::set<std::string> NamesInFolder(const std::filesystem::path& aFolder) {
     std::set<std::string> names;

@@ -5,8 +5,8 @@
 #include "variation/glyph_variation_headers.h"
 
 #include "../support/test_contours.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -18,6 +18,7 @@
 #include "variation/font_masters.h"
 #include "variation/packed_data_optimizer.h"
 #include "variation/variation_axes.h"
+#include "variation/variation_records.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,12 @@ uint16_t Word(const std::vector<uint8_t>& aBytes, size_t aAt) {
     return static_cast<uint16_t>((aBytes[aAt] << 8) | aBytes[aAt + 1]);
 }
 
+// Where the fields of a block stand: its head's, and the tupleIndex of its first header.
+constexpr size_t kTupleVariationCountAt = kGlyphVariationDataHeadLayout.OffsetOf(u"tupleVariationCount");
+constexpr size_t kDataOffsetAt = kGlyphVariationDataHeadLayout.OffsetOf(u"dataOffset");
+constexpr size_t kFirstTupleIndexAt =
+    kGlyphVariationDataHeadLayout.Size + kTupleVariationHeaderHeadLayout.OffsetOf(u"tupleIndex");
+
 TEST(GlyphVariationData, RoundTripKeepsDeltasAndRegions) {
     BlockGlyph glyph({Square(0, 100), Square(200, 50)});
     TTupleVariationHeaders headers(glyph.fLayers.get());
@@ -122,7 +129,7 @@ TEST(GlyphVariationData, RoundTripKeepsDeltasAndRegions) {
     TVarTuples shared;
     const std::vector<uint8_t> bytes = glyph.Write(headers, shared);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(Word(bytes, 0) & 0x0FFF, 2);
+    EXPECT_EQ(Word(bytes, kTupleVariationCountAt) & 0x0FFF, 2);
     EXPECT_EQ(shared.Count(), 2);
     const auto read = glyph.Read(bytes, shared);
     ASSERT_EQ(read->Count(), 2);
@@ -189,10 +196,13 @@ TEST(GlyphVariationData, IntermediateFlagOnlyWhenTheRegionIsNotImplicit) {
         glyph.AddHeader(headers, c.start, {0.5, -1}, {0.5, 0}, deltas);
         TVarTuples shared;
         const std::vector<uint8_t> bytes = glyph.Write(headers, shared);
-        const uint16_t tupleIndex = Word(bytes, 6);
+        const uint16_t tupleIndex = Word(bytes, kFirstTupleIndexAt);
         EXPECT_EQ((tupleIndex & 0x4000) != 0, c.intermediate);
         EXPECT_EQ(tupleIndex & 0x8000, 0);
-        EXPECT_EQ(Word(bytes, 2), c.intermediate ? 4 + 4 + 8 : 4 + 4);
+        // The block's head, one header and, for an intermediate region, its start and end tuples of 2 axes.
+        EXPECT_EQ(Word(bytes, kDataOffsetAt), kGlyphVariationDataHeadLayout.Size +
+                                                  kTupleVariationHeaderHeadLayout.Size +
+                                                  (c.intermediate ? 2 * 2 * 2 : 0));
         const auto read = glyph.Read(bytes, shared);
         EXPECT_NEAR(read->Items(0)->fStartTuple[0], c.start[0], 1e-4);
         EXPECT_NEAR(read->Items(0)->fEndTuple[1], 0, 1e-4);
@@ -266,10 +276,10 @@ TEST(GlyphVariationData, SharedCandidateZeroIsWrittenOnce) {
     glyph.AddHeader(headers, {0, 0}, {0, 1}, {0, 1}, moving);
     TVarTuples shared;
     const std::vector<uint8_t> bytes = glyph.Write(headers, shared);
-    EXPECT_EQ(Word(bytes, 0), 0x8002);
-    EXPECT_EQ(Word(bytes, 6) & 0x2000, 0);
-    EXPECT_EQ(Word(bytes, 10) & 0x2000, 0);
-    EXPECT_EQ(bytes[Word(bytes, 2)], 0x00);
+    EXPECT_EQ(Word(bytes, kTupleVariationCountAt), 0x8002);
+    EXPECT_EQ(Word(bytes, kFirstTupleIndexAt) & 0x2000, 0);
+    EXPECT_EQ(Word(bytes, kFirstTupleIndexAt + kTupleVariationHeaderHeadLayout.Size) & 0x2000, 0);
+    EXPECT_EQ(bytes[Word(bytes, kDataOffsetAt)], 0x00);
     EXPECT_EQ(glyph.Read(bytes, shared)->Count(), 2);
 }
 
@@ -280,8 +290,8 @@ TEST(GlyphVariationData, SingleHeaderNeverShares) {
                     std::vector<TCoordinatePoint>(8, TCoordinatePoint{1, 1}));
     TVarTuples shared;
     const std::vector<uint8_t> bytes = glyph.Write(headers, shared);
-    EXPECT_EQ(Word(bytes, 0), 0x0001);
-    EXPECT_NE(Word(bytes, 6) & 0x2000, 0);
+    EXPECT_EQ(Word(bytes, kTupleVariationCountAt), 0x0001);
+    EXPECT_NE(Word(bytes, kFirstTupleIndexAt) & 0x2000, 0);
 }
 
 TEST(GlyphVariationData, CandidatesListFirstPointOfAUniformContourAndWindowEnds) {
@@ -419,6 +429,40 @@ TEST(GlyphVariationData, HostileBlocksRaise) {
         glyph.Read({0x00, 0x01, 0x00, 0x08, 0x00, 0x07, 0x20, 0x00, 0x01, 0x00, 0x09, 0x00, 0x01, 0x00, 0x01},
                    shared),
         EArgumentOutOfRangeException);
+    // A block ending between the fields of its head or of a header's variationDataSize and tupleIndex
+    // reads the missing ones as 0, as ReadUInt16BE reads a value; one ending inside a field raises.
+    struct TCut {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::u16string message; // empty: read without an error
+    };
+    // Two headers, the first with an embedded peak tuple, so that the second one starts at 12.
+    const std::vector<uint8_t> twoHeaders = {0x00, 0x02, 0x00, 0x0C, 0x00, 0x00,
+                                             0x80, 0x00, 0x40, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> secondCut = twoHeaders;
+    secondCut[kDataOffsetAt + 1] = 0x0D;
+    secondCut.push_back(0x00);
+    const std::vector<TCut> cuts = {
+        {"empty block", {}, u""},
+        {"inside tupleVariationCount", {0x00}, u"Stream read error: uint16 needs 2 bytes, 1 left"},
+        {"before dataOffset",
+         {0x00, 0x01},
+         u"Glyph variation data: 1 tuple variation headers run past the end of the block."},
+        {"inside dataOffset", {0x00, 0x01, 0x00}, u"Stream read error: uint16 needs 2 bytes, 1 left"},
+        // The second header reads as data size 0 and shared tuple 0; the first has no point numbers.
+        {"before the second header", twoHeaders, u"No Point Numbers"},
+        {"inside the second header", secondCut,
+         u"Glyph variation data ends inside a tuple variation header."},
+    };
+    for (const TCut& c : cuts) {
+        std::u16string message;
+        try {
+            glyph.Read(c.bytes, shared);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, c.message) << c.what;
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "variation/variation_records.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,14 @@ uint32_t Long(const std::vector<uint8_t>& b, size_t at) {
     return (static_cast<uint32_t>(Word(b, at)) << 16) | Word(b, at + 2);
 }
 
+// Where the fields stand: of the store header, the offset array after it (offset i at 4 * i), and of a
+// data subtable from its start.
+constexpr size_t kFormatAt = kItemVariationStoreHeaderLayout.OffsetOf(u"format");
+constexpr size_t kRegionListOffsetAt = kItemVariationStoreHeaderLayout.OffsetOf(u"variationRegionListOffset");
+constexpr size_t kSubtableOffsetsAt = kItemVariationStoreHeaderLayout.Size;
+constexpr size_t kItemCountAt = kItemVariationDataHeaderLayout.OffsetOf(u"itemCount");
+constexpr size_t kWordDeltaCountAt = kItemVariationDataHeaderLayout.OffsetOf(u"wordDeltaCount");
+
 std::string Hex(const std::vector<uint8_t>& aBytes) {
     static const char* digits = "0123456789abcdef";
     std::string text;
@@ -96,11 +105,11 @@ TEST(ItemVariationStoreForm, WordColumnsAndSharedBlobs) {
     AddSubtable(store, {0, 1}, {{300, 5}, {1, 2}});
     AddSubtable(store, {0, 1}, {{5, -200}, {3, 7}});
     const std::vector<uint8_t> bytes = Save(store);
-    EXPECT_EQ(Long(bytes, 2), 8u + 12u);
-    EXPECT_EQ(Long(bytes, 8), Long(bytes, 16));
-    EXPECT_NE(Long(bytes, 8), Long(bytes, 12));
-    EXPECT_EQ(Word(bytes, Long(bytes, 8) + 2), 2);
-    EXPECT_EQ(Word(bytes, Long(bytes, 12) + 2), 1);
+    EXPECT_EQ(Long(bytes, kRegionListOffsetAt), 8u + 12u);
+    EXPECT_EQ(Long(bytes, kSubtableOffsetsAt), Long(bytes, kSubtableOffsetsAt + 8));
+    EXPECT_NE(Long(bytes, kSubtableOffsetsAt), Long(bytes, kSubtableOffsetsAt + 4));
+    EXPECT_EQ(Word(bytes, Long(bytes, kSubtableOffsetsAt) + kWordDeltaCountAt), 2);
+    EXPECT_EQ(Word(bytes, Long(bytes, kSubtableOffsetsAt + 4) + kWordDeltaCountAt), 1);
     // Subtables: 6 + 4 + 2 rows of 4 bytes, then 6 + 4 + 2 rows of 3 bytes.
     EXPECT_EQ(bytes.size(), 20u + 4u + 12u + 18u + 16u);
     const auto read = Load(bytes, 1);
@@ -119,8 +128,8 @@ TEST(ItemVariationStoreForm, LongWordsOnlyWhenADeltaLeavesInt16) {
     AddSubtable(store, {0, 1}, {{40000, 5}, {-70000, -300}});
     AddSubtable(store, {0, 1}, {{32767, -32768}});
     const std::vector<uint8_t> bytes = Save(store);
-    EXPECT_EQ(Word(bytes, Long(bytes, 8) + 2), 0x8001);
-    EXPECT_EQ(Word(bytes, Long(bytes, 12) + 2), 2);
+    EXPECT_EQ(Word(bytes, Long(bytes, kSubtableOffsetsAt) + kWordDeltaCountAt), 0x8001);
+    EXPECT_EQ(Word(bytes, Long(bytes, kSubtableOffsetsAt + 4) + kWordDeltaCountAt), 2);
     const auto read = Load(bytes, 1);
     EXPECT_TRUE(
         read->fItemVariationDataSubtables.Items(0)->Same(*store.fItemVariationDataSubtables.Items(0)));
@@ -151,10 +160,11 @@ TEST(ItemVariationStoreForm, HostileStoresRaiseAndForeignAxesWarn) {
         size_t size;
     };
     const Case cases[] = {
-        {"region list offset past the end", 5, 0xF0, 0},
-        {"subtable offset past the end", 11, 0xF0, 0},
-        {"rows past the end", Long(good, 8) + 1, 0x40, 0},
-        {"word columns above the columns", Long(good, 8) + 3, 0x05, 0},
+        // The low bytes of the fields.
+        {"region list offset past the end", kRegionListOffsetAt + 3, 0xF0, 0},
+        {"subtable offset past the end", kSubtableOffsetsAt + 3, 0xF0, 0},
+        {"rows past the end", Long(good, kSubtableOffsetsAt) + kItemCountAt + 1, 0x40, 0},
+        {"word columns above the columns", Long(good, kSubtableOffsetsAt) + kWordDeltaCountAt + 1, 0x05, 0},
         {"truncated rows", 0, 0, good.size() - 2},
         {"truncated offsets", 0, 0, 10},
     };
@@ -178,7 +188,7 @@ TEST(ItemVariationStoreForm, HostileStoresRaiseAndForeignAxesWarn) {
               u"Item variation store: its regions have 1 axes, the font has 2; they are ignored.");
     // Another format reads as empty.
     std::vector<uint8_t> other = good;
-    other[1] = 2;
+    other[kFormatAt + 1] = 2;
     EXPECT_TRUE(Load(other, 1)->IsEmpty());
 }
 

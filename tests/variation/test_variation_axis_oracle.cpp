@@ -6,6 +6,7 @@
 
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
+#include "variation/variation_records.h"
 
 #include <gtest/gtest.h>
 
@@ -210,15 +211,16 @@ TEST(VariationAxisOracle, FontBuilderSegmentMapsReadWriteAndReadBackInFontTools)
     const std::vector<std::string> built = RunPythonOracle(kAxisOracle, lines);
     ASSERT_EQ(built.size(), 1u);
     const std::vector<uint8_t> avar = FromHex(built[0]);
-    ASSERT_GE(avar.size(), 8u);
-    ASSERT_EQ(avar[7], std::size(axes));
+    constexpr size_t header = kAvarHeaderLayout.Size;
+    ASSERT_GE(avar.size(), header);
+    ASSERT_EQ(avar[kAvarHeaderLayout.OffsetOf(u"axisCount") + 1], std::size(axes));
 
     // Each segment map through the axis's reader and writer.
     TBytesStream source(avar);
-    source.Seek(8, TSeekOrigin::soBeginning);
+    source.Seek(header, TSeekOrigin::soBeginning);
     TBytesStream sourceUnits(avar);
-    sourceUnits.Seek(8, TSeekOrigin::soBeginning);
-    std::vector<uint8_t> ours(avar.begin(), avar.begin() + 8);
+    sourceUnits.Seek(header, TSeekOrigin::soBeginning);
+    std::vector<uint8_t> ours(avar.begin(), avar.begin() + header);
     std::vector<std::unique_ptr<TVariationAxis>> read;
     std::vector<std::vector<int32_t>> original;
     for (const OracleAxis& a : axes) {

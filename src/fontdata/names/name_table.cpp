@@ -517,7 +517,7 @@ int32_t TExtendedNameFieldList::TotalStringBytes() const {
 
 TTableName::TTableName(const TTag& TheTableTag)
     : TFontTable(TheTableTag), fNameList(std::make_unique<TNameList>()) {
-    if (!SameTag(TheTableTag, Tag("name"))) {
+    if (!SameTag(TheTableTag, kTableTag)) {
         RaiseFontExceptionFmt(u"Creating Fonttable %s with tag %s",
                               {StaticClass().ClassName(), TagToString(TheTableTag)});
     }

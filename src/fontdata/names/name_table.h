@@ -241,6 +241,8 @@ private:
 class TTableName : public TFontTable {
     QM_CLASS(TTableName, TFontTable, .LogTagName = u"TTableName")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("name");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but 'name'.
     explicit TTableName(const TTag& TheTableTag);
     ~TTableName() override;

@@ -4,6 +4,7 @@
 
 #include "fontdata/names/name_table_encodings.h"
 
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/unicode/code_pages.h"
 #include "fontdata/unicode/code_points_and_encodings.h"
 #include "rtl/strings.h"
@@ -12,12 +13,18 @@
 #include <array>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
 namespace {
 
 using TUpperHalf = std::array<char16_t, 128>;
+
+// A name string's bytes as the unsigned bytes the big-endian primitives take.
+const uint8_t* NameStringBytes(std::string_view aBytes) {
+    return reinterpret_cast<const uint8_t*>(aBytes.data());
+}
 
 struct TDoubleByteCode {
     uint16_t Code;
@@ -330,7 +337,7 @@ bool DecodeDoubleByteSet(std::string_view bytes, const TDoubleByteSet& set, std:
         const bool unread = lead >= set.FirstUnreadByte && lead <= set.LastUnreadByte;
         const TDoubleByteCode* listed =
             !unread && i + 1 < bytes.size()
-                ? FindListedCode(set, static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(bytes[i + 1])))
+                ? FindListedCode(set, LoadBigEndian<uint16_t>(NameStringBytes(bytes) + i))
                 : nullptr;
         if (!unread && !listed) {
             i += 2;
@@ -380,8 +387,9 @@ std::string EncodeDoubleByteSet(std::u16string_view text, const TDoubleByteSet& 
             return code.Character != 0 && code.Character == cp;
         });
         if (listed != set.Codes.end()) {
-            bytes += static_cast<char>(listed->Code >> 8);
-            bytes += static_cast<char>(listed->Code & 0xFF);
+            uint8_t code[2];
+            StoreBigEndian(code, listed->Code);
+            bytes.append(reinterpret_cast<const char*>(code), sizeof code);
             continue;
         }
         auto extra = std::find_if(set.ExtraBytes.begin(), set.ExtraBytes.end(),
@@ -611,21 +619,13 @@ TNameStringText DecodeUtf16Be(std::string_view bytes) {
     TNameStringText result;
     result.Valid = bytes.size() % 2 == 0;
     result.WritesBack = repaired.empty();
-    result.Text.resize(bytes.size() / 2);
-    for (size_t i = 0; i < result.Text.size(); ++i) {
-        result.Text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) << 8 |
-                                               static_cast<uint8_t>(bytes[2 * i + 1]));
-    }
+    result.Text = BytesToUtf16(NameStringBytes(bytes), bytes.size(), true);
     return result;
 }
 
 std::string EncodeUtf16Be(std::u16string_view text) {
-    std::string bytes(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(text[i] >> 8);
-        bytes[2 * i + 1] = static_cast<char>(text[i] & 0xFF);
-    }
-    return bytes;
+    const std::vector<uint8_t> bytes = Utf16ToBytes(text, true);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Windows encodings 3 to 5: this system's padded form, else the bytes as they stand in fontTools' set,
@@ -637,11 +637,7 @@ TNameStringText DecodeWindowsLegacyChinese(uint16_t encodingID, std::string_view
     for (size_t i = 0; i < bytes.size() && padded; i += 2) {
         padded = bytes[i] == 0;
     }
-    std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units +=
-            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]));
-    }
+    const std::u16string units = BytesToUtf16(NameStringBytes(bytes), bytes.size(), true);
     if (padded && !bytes.empty()) {
         result.Text = DecodeCodePageText(units, codePage);
         if (!result.Text.empty()) {

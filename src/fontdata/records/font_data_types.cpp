@@ -1,5 +1,6 @@
 #include "fontdata/records/font_data_types.h"
 
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
@@ -13,17 +14,6 @@
 namespace qm {
 
 namespace {
-
-// Nearest integer as a double, ties to the even one; whatever the FPU's rounding mode. Values of 2^52
-// and beyond are integers already, so floor leaves them and the difference is 0.
-double RoundHalfEvenToDouble(double x) {
-    double r = std::floor(x);
-    const double diff = x - r;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) {
-        r += 1;
-    }
-    return r;
-}
 
 // The value in messages; snprintf stays invariant because the process keeps the C numeric locale.
 std::u16string InvariantNumberText(double x) {
@@ -54,6 +44,17 @@ constexpr double kMatrixRoundingExactLimit = 4503599627370496.0; // 2^52
 
 // ---------------------------------------------------------------------------------------------------
 // Rounding and tolerant comparison
+
+// Whatever the FPU's rounding mode. Values of 2^52 and beyond are integers already, so floor leaves them
+// and the difference is 0.
+double RoundHalfEvenToDouble(double x) {
+    double r = std::floor(x);
+    const double diff = x - r;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) {
+        r += 1;
+    }
+    return r;
+}
 
 int32_t RoundToInt(double x) {
     return IntegralToInt32(RoundHalfEvenToDouble(x), x);
@@ -462,16 +463,13 @@ std::u16string TagToShortText(const TTag& t) {
 
 uint32_t TagToLongWord(const TTag& t) {
     const TTag n = NormalizeTag(t);
-    return (uint32_t(n.Chars[0]) << 24) | (uint32_t(n.Chars[1]) << 16) | (uint32_t(n.Chars[2]) << 8) |
-           uint32_t(n.Chars[3]);
+    return LoadBigEndian<uint32_t>(n.Chars);
 }
 
 TTag LongWordToTag(uint32_t v) {
     TTag t;
     t.Length = 4;
-    for (int i = 0; i < 4; ++i) {
-        t.Chars[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
+    StoreLittleEndian(t.Chars, v);
     return t;
 }
 

@@ -24,6 +24,9 @@ namespace qm {
 // x rounded to the nearest integer, ties to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Raises
 // ERangeError for NaN and for results outside the 32-bit range.
 int32_t RoundToInt(double x);
+// The same rounding kept as a double, without a range limit: values of 2^52 and beyond are integers
+// already and stay as they are; NaN stays NaN.
+double RoundHalfEvenToDouble(double x);
 
 // |a - b| <= 1e-4 and |a - b| <= 1e-7: absolute, inclusive tolerances.
 bool SameValueCoarse(double a, double b);

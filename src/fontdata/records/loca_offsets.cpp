@@ -1,5 +1,6 @@
 #include "fontdata/records/loca_offsets.h"
 
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -13,17 +14,6 @@ namespace {
 
 // The short form stores offset / 2 in a uint16, so a padded offset must stay below 0x20000.
 constexpr int64_t kShortOffsetLimit = 0x20000;
-
-uint32_t LoadUInt32BigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void StoreUInt32BigEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 
 // Reads count entries of entrySize bytes in one piece, after checking that the stream holds them and
 // that the list can take them.
@@ -86,16 +76,14 @@ void TOffsets::SaveToFontStream(TStream& aStream) const {
         bytes.resize(static_cast<size_t>(fOffsets16.Count()) * 2);
         uint8_t* p = bytes.data();
         for (int32_t padded : fOffsets16) {
-            const auto half = static_cast<uint16_t>(padded / 2);
-            p[0] = static_cast<uint8_t>(half >> 8);
-            p[1] = static_cast<uint8_t>(half);
+            StoreBigEndian(p, static_cast<uint16_t>(padded / 2));
             p += 2;
         }
     } else {
         bytes.resize(static_cast<size_t>(Count()) * 4);
         uint8_t* p = bytes.data();
         for (int32_t offset : *this) {
-            StoreUInt32BigEndian(p, static_cast<uint32_t>(offset));
+            StoreBigEndian(p, static_cast<uint32_t>(offset));
             p += 4;
         }
     }
@@ -114,10 +102,10 @@ void TOffsets::LoadFromFontStream(TStream& aStream, int32_t aCount, TOffsetForma
     const uint8_t* p = bytes.data();
     for (int64_t i = 0; i < n; ++i) {
         if (isShort) {
-            Add((int32_t(p[0]) << 8 | int32_t(p[1])) * 2);
+            Add(int32_t{LoadBigEndian<uint16_t>(p)} * 2);
             p += 2;
         } else {
-            Add(static_cast<int32_t>(LoadUInt32BigEndian(p)));
+            Add(LoadBigEndian<int32_t>(p));
             p += 4;
         }
     }
@@ -131,14 +119,14 @@ void ReadIntegerListBigEndian(TIntegerList& aList, TStream& aStream) {
     aList.Clear();
     uint8_t head[4];
     aStream.ReadBuffer(head, 4);
-    const auto n = static_cast<int32_t>(LoadUInt32BigEndian(head));
+    const auto n = LoadBigEndian<int32_t>(head);
     if (n <= 0) {
         return;
     }
     const std::vector<uint8_t> bytes = ReadCheckedEntries(aStream, n, 4, 0, u"Integer list");
     aList.SetCapacity(n);
     for (int32_t i = 0; i < n; ++i) {
-        aList.Add(static_cast<int32_t>(LoadUInt32BigEndian(bytes.data() + 4 * static_cast<size_t>(i))));
+        aList.Add(LoadBigEndian<int32_t>(bytes.data() + 4 * static_cast<size_t>(i)));
     }
 }
 

@@ -9,8 +9,8 @@
 //         TRecordField{u"platformID", &TNameTableRecord::platformID}, ...};
 //     static_assert(kNameTableRecordLayout.Size == 12);
 //
-// A field is a big-endian integer as wide as its member's type, a 16.16 Fixed (TFixedRec), a tag of
-// four bytes (TTag), the ten PANOSE bytes (TPanose), or an array of one of these. The member may belong
+// A field is a big-endian integer as wide as its member's type, a uint24 (TUInt24Field), a 16.16 Fixed
+// (TFixedRec), a tag of four bytes (TTag), the ten PANOSE bytes (TPanose), or an array of one of these. The member may belong
 // to a table class rather than a plain struct: the layout then reads and writes the class's own fields.
 // Tests and patches find a field's place by its name (OffsetOf), not by a number of their own.
 
@@ -65,6 +65,22 @@ template <> struct TFieldCodec<TPanose> {
     static void Load(const uint8_t* aBytes, TPanose& aValue) { std::memcpy(&aValue, aBytes, Size); }
     static void Store(uint8_t* aBytes, const TPanose& aValue) { std::memcpy(aBytes, &aValue, Size); }
     static void Missing(TPanose& aValue) { aValue = TPanose{}; }
+};
+
+// A uint24 field (format 14's code points, WOFF2's and some layout fields).
+struct TUInt24Field {
+    uint32_t Value = 0;
+};
+template <> struct TFieldCodec<TUInt24Field> {
+    static constexpr size_t Size = 3;
+    static void Load(const uint8_t* aBytes, TUInt24Field& aValue) {
+        aValue.Value = LoadUInt24BigEndian(aBytes);
+    }
+    // The low 24 bits.
+    static void Store(uint8_t* aBytes, const TUInt24Field& aValue) {
+        StoreUInt24BigEndian(aBytes, aValue.Value);
+    }
+    static void Missing(TUInt24Field& aValue) { aValue.Value = 0; }
 };
 
 template <class T, size_t N> struct TFieldCodec<T[N]> {
@@ -189,7 +205,20 @@ public:
     // Reads the record at the stream's position, as Load does; the stream ends up after the bytes it had.
     std::u16string_view Read(TStream& stream, Record& record) const {
         uint8_t bytes[Size];
+        if (stream.ReadDirect(bytes, Size)) {
+            LoadWhole(bytes, record);
+            return {};
+        }
         return Load(std::span<const uint8_t>(bytes, ReadUpTo(stream, bytes)), record);
+    }
+    // The same for a record that must be there whole: raises EFontDataEnd naming the first field the
+    // stream ends in and the position the record starts at.
+    void ReadWhole(TStream& stream, Record& record) const {
+        const int64_t at = stream.Position();
+        const std::u16string_view missing = Read(stream, record);
+        if (!missing.empty()) {
+            throw EFontDataEnd(missing, at);
+        }
     }
 
     // Stores the record in the first Size bytes of bytes; raises EWriteError when bytes is shorter.

@@ -162,7 +162,7 @@ TDateTime LongDateTimeToDateTime(int64_t seconds) {
 }
 
 int64_t DateTimeToLongDateTime(TDateTime d) {
-    double s = fds_detail::RoundHalfEven((d - kLongDateTimeEpochDay) * kLongDateTimeSecondsPerDay);
+    double s = RoundHalfEvenToDouble((d - kLongDateTimeEpochDay) * kLongDateTimeSecondsPerDay);
     if (!(s == s)) {
         return 0;
     }
@@ -295,7 +295,7 @@ uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length) {
         // The bytes are at hand: summed in place, and the stream left where reading them would leave it.
         const uint8_t* p = memory->Memory() + start;
         for (int64_t i = 0; i < bytes; i += 4) {
-            sum += static_cast<uint32_t>(fds_detail::LoadBE<4>(p + i));
+            sum += LoadBigEndian<uint32_t>(p + i);
         }
         stream.SetPosition(start + bytes);
         return sum;
@@ -306,7 +306,7 @@ uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length) {
         int64_t n = std::min(bytes, kChecksumReadChunk);
         fds_detail::ReadExact(stream, chunk.data(), n, u"checksum range");
         for (int64_t i = 0; i < n; i += 4) {
-            sum += static_cast<uint32_t>(fds_detail::LoadBE<4>(chunk.data() + i));
+            sum += LoadBigEndian<uint32_t>(chunk.data() + i);
         }
         bytes -= n;
     }

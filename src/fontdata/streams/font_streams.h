@@ -145,48 +145,25 @@ template <int N> inline void StoreOrdered(uint8_t* b, uint64_t value, bool bigEn
         std::memcpy(b, &v, N);
     }
 }
-template <int N> inline uint64_t LoadBE(const uint8_t* b) {
-    return LoadOrdered<N>(b, true);
-}
-template <int N> inline void StoreBE(uint8_t* b, uint64_t v) {
-    StoreOrdered<N>(b, v, true);
-}
-template <int N> inline uint64_t LoadLE(const uint8_t* b) {
-    return LoadOrdered<N>(b, false);
-}
-template <int N> inline void StoreLE(uint8_t* b, uint64_t v) {
-    StoreOrdered<N>(b, v, false);
-}
-
 template <int N> inline uint64_t ReadBE(TStream& stream, const char16_t* what) {
     uint8_t b[N];
     ReadExact(stream, b, N, what);
-    return LoadBE<N>(b);
+    return LoadOrdered<N>(b, true);
 }
 template <int N> inline void WriteBE(TStream& stream, uint64_t v) {
     uint8_t b[N];
-    StoreBE<N>(b, v);
+    StoreOrdered<N>(b, v, true);
     stream.WriteBuffer(b, N);
 }
 template <int N> inline uint64_t ReadLE(TStream& stream, const char16_t* what) {
     uint8_t b[N];
     ReadExact(stream, b, N, what);
-    return LoadLE<N>(b);
+    return LoadOrdered<N>(b, false);
 }
 template <int N> inline void WriteLE(TStream& stream, uint64_t v) {
     uint8_t b[N];
-    StoreLE<N>(b, v);
+    StoreOrdered<N>(b, v, false);
     stream.WriteBuffer(b, N);
-}
-
-// x rounded to the nearest integer, ties to the even one, kept as a double (no range limit).
-inline double RoundHalfEven(double x) {
-    double f = std::floor(x);
-    double d = x - f;
-    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) {
-        f += 1.0;
-    }
-    return f;
 }
 
 } // namespace fds_detail
@@ -293,8 +270,9 @@ public:
     bool Fits(int64_t aAt, int64_t aCount) const {
         return aAt >= 0 && aCount >= 0 && aAt <= Size() && aCount <= Size() - aAt;
     }
-    // Raises EFontDataEnd (aField, aAt) unless aCount bytes from aAt lie inside the block.
-    void Require(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+    // Raises EFontDataEnd (aField, aAt) unless aCount bytes from aAt lie inside the block. The field names
+    // are plain literals, measured only when a read fails: hot loops pass them at every call.
+    void Require(int64_t aAt, int64_t aCount, const char16_t* aField) const {
         if (!Fits(aAt, aCount)) {
             throw EFontDataEnd(aField, aAt);
         }
@@ -304,16 +282,16 @@ public:
         return Fits(aAt, 0) ? TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt))) : TBoundedReader();
     }
     // aCount bytes from aAt; raises EFontDataEnd (aField, aAt) when they do not fit.
-    TBoundedReader Window(int64_t aAt, int64_t aCount, std::u16string_view aField) const {
+    TBoundedReader Window(int64_t aAt, int64_t aCount, const char16_t* aField) const {
         Require(aAt, aCount, aField);
         return TBoundedReader(fBytes.subspan(static_cast<size_t>(aAt), static_cast<size_t>(aCount)));
     }
 
-    template <class T> T Read(int64_t aAt, std::u16string_view aField) const {
+    template <class T> T Read(int64_t aAt, const char16_t* aField) const {
         Require(aAt, sizeof(T), aField);
         return LoadBigEndian<T>(fBytes.data() + aAt);
     }
-    uint32_t ReadUInt24(int64_t aAt, std::u16string_view aField) const {
+    uint32_t ReadUInt24(int64_t aAt, const char16_t* aField) const {
         Require(aAt, 3, aField);
         return LoadUInt24BigEndian(fBytes.data() + aAt);
     }
@@ -623,7 +601,7 @@ inline bool IsUInt32(int64_t v) {
 }
 // round(x * 16384), ties to even, lies in -32768 ... 32767 (a composite scale fits F2DOT14).
 inline bool FitsF2Dot14(double x) {
-    double r = fds_detail::RoundHalfEven(x * 16384.0);
+    double r = RoundHalfEvenToDouble(x * 16384.0);
     return r >= -32768.0 && r <= 32767.0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "fontdata/unicode/code_pages.h"
 
+#include "fontdata/streams/font_streams.h"
+
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <iconv.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -99,10 +102,9 @@ bool ConvertWithIconv(iconv_t cd, const std::string& input, std::string& output,
             // The input is UTF-16LE here: skip one character.
             size_t skip = 2;
             if (inLeft >= 4) {
-                auto first =
-                    static_cast<uint16_t>(static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8);
-                auto second =
-                    static_cast<uint16_t>(static_cast<uint8_t>(in[2]) | static_cast<uint8_t>(in[3]) << 8);
+                const auto* units = reinterpret_cast<const uint8_t*>(in);
+                const auto first = LoadLittleEndian<uint16_t>(units);
+                const auto second = LoadLittleEndian<uint16_t>(units + 2);
                 if (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF) {
                     skip = 4;
                 }
@@ -130,23 +132,12 @@ bool ConvertWithIconv(iconv_t cd, const std::string& input, std::string& output,
 }
 
 std::string Utf16ToCodePageBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
+    const std::vector<uint8_t> bytes = Utf16ToBytes(text, false);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::u16string CodePageBytesToUtf16(const std::string& bytes) {
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text.push_back(
-            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-    }
-    return text;
+    return BytesToUtf16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
 }
 
 // The code page's bytes decoded to UTF-16 through a descriptor from UTF-16LE; false when they are
@@ -274,7 +265,7 @@ int32_t TCodePageConverter::UnicodeToChar(int32_t codePoint) {
     // glibc writes some letters as a base letter and a combining mark in CP1255 and CP1258; two bytes of a
     // single-byte code page are not one code.
     if (bytes.size() == 2 && (fCodePage < 1250 || fCodePage > 1258)) {
-        return static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
+        return LoadBigEndian<uint16_t>(reinterpret_cast<const uint8_t*>(bytes.data()));
     }
     return -1;
 }

@@ -1,63 +1,39 @@
 #include "fontdata/unicode/font_character_mappings.h"
 
+#include "fontdata/records/cmap_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/unicode/unicode_blocks.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace qm {
 
 namespace {
 
-// Big-endian reads from the raw 'cmap' table; a read that does not fit the table fails.
-class TCmapTableReader {
-public:
-    explicit TCmapTableReader(TMemoryStream& stream)
-        : fData(stream.Memory()), fSize(static_cast<uint64_t>(std::max<int64_t>(0, stream.Size()))) {}
-
-    bool U16(uint64_t offset, uint16_t& value) const {
-        if (fSize < 2 || offset > fSize - 2) {
-            return false;
-        }
-        value = static_cast<uint16_t>(fData[offset] << 8 | fData[offset + 1]);
-        return true;
-    }
-    bool U32(uint64_t offset, uint32_t& value) const {
-        if (fSize < 4 || offset > fSize - 4) {
-            return false;
-        }
-        value = static_cast<uint32_t>(fData[offset]) << 24 | static_cast<uint32_t>(fData[offset + 1]) << 16 |
-                static_cast<uint32_t>(fData[offset + 2]) << 8 | static_cast<uint32_t>(fData[offset + 3]);
-        return true;
-    }
-    // Whether count bytes starting at offset lie inside the table.
-    bool Fits(uint64_t offset, uint64_t count) const { return offset <= fSize && count <= fSize - offset; }
-
-private:
-    const uint8_t* fData;
-    uint64_t fSize;
-};
-
-struct TCmapEncodingRecord {
-    uint16_t PlatformID = 0;
-    uint16_t EncodingID = 0;
-    uint32_t Offset = 0;
-};
+// The raw 'cmap' table held by the stream.
+TBoundedReader CmapTableReader(TMemoryStream& stream) {
+    return TBoundedReader(std::span<const uint8_t>(static_cast<const uint8_t*>(stream.Memory()),
+                                                   static_cast<size_t>(std::max<int64_t>(0, stream.Size()))));
+}
 
 // The encoding records of the 'cmap' header that lie inside the table.
-std::vector<TCmapEncodingRecord> CmapEncodingRecords(const TCmapTableReader& reader) {
+std::vector<TCmapEncodingRecord> CmapEncodingRecords(const TBoundedReader& reader) {
     std::vector<TCmapEncodingRecord> records;
-    uint16_t numTables = 0;
-    if (!reader.U16(2, numTables)) {
+    TCmapHeader header;
+    if (!reader.TryReadRecord(0, kCmapHeaderLayout, header).empty()) {
         return records;
     }
-    for (uint32_t i = 0; i < numTables; ++i) {
-        uint64_t at = 4 + 8 * static_cast<uint64_t>(i);
+    for (int64_t i = 0; i < header.numTables; ++i) {
         TCmapEncodingRecord record;
-        if (!reader.U16(at, record.PlatformID) || !reader.U16(at + 2, record.EncodingID) ||
-            !reader.U32(at + 4, record.Offset)) {
+        if (!reader
+                 .TryReadRecord(kCmapHeaderLayout.Size + kCmapEncodingRecordLayout.Size * i,
+                                kCmapEncodingRecordLayout, record)
+                 .empty()) {
             break;
         }
         records.push_back(record);
@@ -125,21 +101,21 @@ int32_t TFontCharacterMappings::GetPreferredMappingFromStream() {
         return kPreferredMappingNone;
     }
     int32_t result = kPreferredMappingNone;
-    for (const TCmapEncodingRecord& record : CmapEncodingRecords(TCmapTableReader(TheMappingStream))) {
-        FPrefPlatformID = record.PlatformID;
-        FPrefPlatformSpecificEncodingID = record.EncodingID;
-        if (record.PlatformID != 3) {
+    for (const TCmapEncodingRecord& record : CmapEncodingRecords(CmapTableReader(TheMappingStream))) {
+        FPrefPlatformID = record.platformID;
+        FPrefPlatformSpecificEncodingID = record.encodingID;
+        if (record.platformID != 3) {
             continue;
         }
-        if (record.EncodingID == 10) {
+        if (record.encodingID == 10) {
             result = kPreferredMappingUnicodeFull;
         } else if (result == kPreferredMappingNone) {
-            if (record.EncodingID == 1) {
+            if (record.encodingID == 1) {
                 result = kPreferredMappingUnicodeBmp;
-            } else if (record.EncodingID == 0) {
+            } else if (record.encodingID == 0) {
                 result = kPreferredMappingSymbol;
-            } else if (record.EncodingID >= 2 && record.EncodingID <= 6) {
-                result = kPreferredMappingShiftJis + record.EncodingID - 2;
+            } else if (record.encodingID >= 2 && record.encodingID <= 6) {
+                result = kPreferredMappingShiftJis + record.encodingID - 2;
             }
         }
     }
@@ -154,16 +130,16 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
     }
     int64_t c = codePoint;
     int32_t preferred = GetPreferredMappingFromStream();
-    TCmapTableReader reader(TheMappingStream);
+    const TBoundedReader reader = CmapTableReader(TheMappingStream);
     for (const TCmapEncodingRecord& record : CmapEncodingRecords(reader)) {
         uint16_t format = 0;
-        if (record.PlatformID != 3 || !reader.U16(record.Offset, format)) {
+        if (record.platformID != 3 || !reader.TryRead(record.subtableOffset, format)) {
             continue;
         }
-        switch (record.EncodingID) {
+        switch (record.encodingID) {
         case 1:
             if (preferred == kPreferredMappingUnicodeBmp && format == 4) {
-                result = GetMappingInfoFormat4(record.Offset, c);
+                result = GetMappingInfoFormat4(record.subtableOffset, c);
             }
             break;
         case 0:
@@ -180,17 +156,17 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
                 c += 0xF000;
             }
             if (format == 4) {
-                result = GetMappingInfoFormat4(record.Offset, c);
+                result = GetMappingInfoFormat4(record.subtableOffset, c);
             }
             break;
         case 10:
         case 2:
-            if ((record.EncodingID == 10 && preferred == kPreferredMappingUnicodeFull) ||
-                (record.EncodingID == 2 && preferred == kPreferredMappingShiftJis)) {
+            if ((record.encodingID == 10 && preferred == kPreferredMappingUnicodeFull) ||
+                (record.encodingID == 2 && preferred == kPreferredMappingShiftJis)) {
                 if (format == 4) {
-                    result = GetMappingInfoFormat4(record.Offset, c);
+                    result = GetMappingInfoFormat4(record.subtableOffset, c);
                 } else if (format == 12) {
-                    result = GetMappingInfoFormat12(record.Offset, c);
+                    result = GetMappingInfoFormat12(record.subtableOffset, c);
                 }
             }
             break;
@@ -204,26 +180,27 @@ TCharacterMappingInfo TFontCharacterMappings::GetGlyphIndexFromStream(int32_t co
 TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t subtableOffset,
                                                                     int64_t codePoint) {
     TCharacterMappingInfo info;
-    TCmapTableReader reader(TheMappingStream);
+    const TBoundedReader reader = CmapTableReader(TheMappingStream);
     uint16_t segCountX2 = 0;
-    if (!reader.U16(uint64_t{subtableOffset} + 6, segCountX2) || segCountX2 < 4) {
+    if (!reader.TryRead(int64_t{subtableOffset} + kCmapFormat4HeaderLayout.OffsetOf(u"segCountX2"),
+                        segCountX2) ||
+        segCountX2 < 4) {
         return info;
     }
-    uint64_t segCount = segCountX2 / 2;
-    uint64_t endCodes = uint64_t{subtableOffset} + 14;
-    uint64_t startCodes = endCodes + 2 * segCount + 2; // after reservedPad
-    uint64_t idDeltas = startCodes + 2 * segCount;
-    uint64_t idRangeOffsets = idDeltas + 2 * segCount;
+    const int64_t segCount = segCountX2 / 2;
+    const int64_t endCodes = int64_t{subtableOffset} + kCmapFormat4HeaderLayout.Size;
+    const int64_t startCodes = endCodes + 2 * segCount + 2; // after reservedPad
+    const int64_t idDeltas = startCodes + 2 * segCount;
+    const int64_t idRangeOffsets = idDeltas + 2 * segCount;
     if (!reader.Fits(idRangeOffsets, 2 * segCount)) {
         return info;
     }
     int64_t count = 0;
-    for (uint64_t i = 0; i + 1 < segCount; ++i) {
-        uint16_t end = 0, start = 0, delta = 0, rangeOffset = 0;
-        reader.U16(endCodes + 2 * i, end);
-        reader.U16(startCodes + 2 * i, start);
-        reader.U16(idDeltas + 2 * i, delta);
-        reader.U16(idRangeOffsets + 2 * i, rangeOffset);
+    for (int64_t i = 0; i + 1 < segCount; ++i) {
+        const auto end = reader.ReadUnchecked<uint16_t>(endCodes + 2 * i);
+        const auto start = reader.ReadUnchecked<uint16_t>(startCodes + 2 * i);
+        const auto delta = reader.ReadUnchecked<uint16_t>(idDeltas + 2 * i);
+        const auto rangeOffset = reader.ReadUnchecked<uint16_t>(idRangeOffsets + 2 * i);
         if (!VisitMappedRange(start, end, codePoint, count, info)) {
             continue;
         }
@@ -234,8 +211,7 @@ TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t sub
         // idRangeOffset counts from its own position into glyphIdArray; an address outside the table
         // maps to the missing glyph.
         uint16_t glyph = 0;
-        uint64_t at = idRangeOffsets + 2 * i + rangeOffset + 2 * static_cast<uint64_t>(codePoint - start);
-        reader.U16(at, glyph);
+        reader.TryRead(idRangeOffsets + 2 * i + rangeOffset + 2 * (codePoint - start), glyph);
         if (glyph != 0 && delta != 0) {
             glyph = static_cast<uint16_t>((glyph + delta) % 65536);
         }
@@ -247,21 +223,20 @@ TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat4(uint32_t sub
 TCharacterMappingInfo TFontCharacterMappings::GetMappingInfoFormat12(uint32_t subtableOffset,
                                                                      int64_t codePoint) {
     TCharacterMappingInfo info;
-    TCmapTableReader reader(TheMappingStream);
+    const TBoundedReader reader = CmapTableReader(TheMappingStream);
     uint32_t numGroups = 0;
-    uint64_t groups = uint64_t{subtableOffset} + 16;
-    if (!reader.U32(uint64_t{subtableOffset} + 12, numGroups) ||
-        !reader.Fits(groups, 12 * uint64_t{numGroups})) {
+    const int64_t groups = int64_t{subtableOffset} + kCmapGroupsHeaderLayout.Size;
+    if (!reader.TryRead(int64_t{subtableOffset} + kCmapGroupsHeaderLayout.OffsetOf(u"numGroups"),
+                        numGroups) ||
+        !reader.Fits(groups, kCmapMapGroupLayout.Size * int64_t{numGroups})) {
         return info;
     }
     int64_t count = 0;
-    for (uint64_t i = 0; i < numGroups; ++i) {
-        uint32_t start = 0, end = 0, startGlyph = 0;
-        reader.U32(groups + 12 * i, start);
-        reader.U32(groups + 12 * i + 4, end);
-        reader.U32(groups + 12 * i + 8, startGlyph);
-        if (VisitMappedRange(start, end, codePoint, count, info)) {
-            int64_t glyph = codePoint + startGlyph - int64_t{start};
+    for (int64_t i = 0; i < numGroups; ++i) {
+        TCmapMapGroup group;
+        reader.TryReadRecord(groups + kCmapMapGroupLayout.Size * i, kCmapMapGroupLayout, group);
+        if (VisitMappedRange(group.startCharCode, group.endCharCode, codePoint, count, info)) {
+            int64_t glyph = codePoint + group.startGlyphID - int64_t{group.startCharCode};
             info.GlyphIndex = glyph > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(glyph);
         }
     }

@@ -3,12 +3,16 @@
 
 #include "fontdata/unicode/font_character_mappings.h"
 
+#include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -18,8 +22,6 @@ constexpr int32_t kNoInstalledFontData = -4;
 constexpr int32_t kNoCmapTable = -2;
 constexpr int32_t kCmapReadFailed = -3;
 
-constexpr uint32_t kTableTagTtcf = 0x74746366; // 'ttcf'
-constexpr uint32_t kTableTagCmap = 0x636D6170; // 'cmap'
 constexpr uint32_t kSfntVersionTrueType = 0x00010000;
 constexpr uint32_t kSfntVersionOtto = 0x4F54544F; // 'OTTO'
 constexpr uint32_t kSfntVersionTrue = 0x74727565; // 'true'
@@ -29,97 +31,84 @@ struct TFcPatternFree {
 };
 using TFcPatternPtr = std::unique_ptr<FcPattern, TFcPatternFree>;
 
-// Reads big-endian values at absolute positions of the font file; false past its end.
-class TInstalledFontFile {
-public:
-    explicit TInstalledFontFile(TStream& stream) : fStream(stream), fSize(stream.Size()) {}
-
-    int64_t Size() const { return fSize; }
-    bool Read(int64_t offset, void* buffer, int64_t count) {
-        if (offset < 0 || count < 0 || offset > fSize || count > fSize - offset) {
-            return false;
-        }
-        fStream.SetPosition(offset);
-        return fStream.Read(buffer, count) == count;
+// Up to count bytes of the font file from offset on (fewer where the file ends), for a bounded reader.
+std::vector<uint8_t> InstalledFontBytes(TStream& file, int64_t offset, int64_t count) {
+    const int64_t size = file.Size();
+    if (offset < 0 || count < 0 || offset > size) {
+        return {};
     }
-    bool U16(int64_t offset, uint16_t& value) {
-        uint8_t b[2];
-        if (!Read(offset, b, 2)) {
-            return false;
-        }
-        value = static_cast<uint16_t>(b[0] << 8 | b[1]);
-        return true;
-    }
-    bool U32(int64_t offset, uint32_t& value) {
-        uint8_t b[4];
-        if (!Read(offset, b, 4)) {
-            return false;
-        }
-        value = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                static_cast<uint32_t>(b[2]) << 8 | static_cast<uint32_t>(b[3]);
-        return true;
-    }
-
-private:
-    TStream& fStream;
-    int64_t fSize;
-};
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(count, size - offset)));
+    file.SetPosition(offset);
+    bytes.resize(static_cast<size_t>(
+        std::max<int64_t>(0, file.Read(bytes.data(), static_cast<int64_t>(bytes.size())))));
+    return bytes;
+}
 
 // The offset of the table directory of the face; -1 when the file is no font or has no such face.
-int64_t FaceTableDirectory(TInstalledFontFile& file, int32_t faceIndex) {
-    uint32_t tag = 0;
-    if (faceIndex < 0 || !file.U32(0, tag)) {
+int64_t FaceTableDirectory(TStream& file, int32_t faceIndex) {
+    if (faceIndex < 0) {
         return -1;
     }
-    if (tag != kTableTagTtcf) {
+    const std::vector<uint8_t> headerBytes = InstalledFontBytes(file, 0, kCollectionHeaderLayout.Size);
+    const TBoundedReader header(headerBytes);
+    TCollectionHeader collection;
+    const std::u16string_view cut = header.TryReadRecord(0, kCollectionHeaderLayout, collection);
+    if (cut == u"ttcTag") {
+        return -1;
+    }
+    if (!(collection.ttcTag == Tag("ttcf"))) {
         return faceIndex == 0 ? 0 : -1;
     }
-    uint32_t numFonts = 0;
+    if (!cut.empty() || static_cast<uint32_t>(faceIndex) >= collection.numFonts) {
+        return -1;
+    }
+    const std::vector<uint8_t> offsetBytes =
+        InstalledFontBytes(file, kCollectionHeaderLayout.Size + 4 * static_cast<int64_t>(faceIndex), 4);
     uint32_t offset = 0;
-    if (!file.U32(8, numFonts) || static_cast<uint32_t>(faceIndex) >= numFonts ||
-        !file.U32(12 + 4 * static_cast<int64_t>(faceIndex), offset)) {
+    if (!TBoundedReader(offsetBytes).TryRead(0, offset)) {
         return -1;
     }
     return offset;
 }
 
 int32_t ReadInstalledCmap(TStream& stream, int32_t faceIndex, TMemoryStream& target) {
-    TInstalledFontFile file(stream);
-    if (file.Size() == 0) {
+    const int64_t fileSize = stream.Size();
+    if (fileSize == 0) {
         return kNoInstalledFontData;
     }
-    int64_t directory = FaceTableDirectory(file, faceIndex);
-    uint32_t sfntVersion = 0;
-    uint16_t numTables = 0;
-    if (directory < 0 || !file.U32(directory, sfntVersion) || !file.U16(directory + 4, numTables) ||
-        (sfntVersion != kSfntVersionTrueType && sfntVersion != kSfntVersionOtto && sfntVersion != kSfntVersionTrue)) {
+    const int64_t directoryAt = FaceTableDirectory(stream, faceIndex);
+    if (directoryAt < 0 || directoryAt > fileSize) {
         return kNoInstalledFontData;
     }
-    for (uint32_t i = 0; i < numTables; ++i) {
-        int64_t record = directory + 12 + 16 * static_cast<int64_t>(i);
-        uint32_t tableTag = 0;
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        if (!file.U32(record, tableTag) || !file.U32(record + 8, offset) || !file.U32(record + 12, length)) {
-            return kNoCmapTable;
-        }
-        if (tableTag != kTableTagCmap) {
+    stream.SetPosition(directoryAt);
+    TTableDirectory directory;
+    const std::u16string_view cut = ReadTableDirectory(stream, directory);
+    const uint32_t sfntVersion = directory.OffsetTable.sfntVersion;
+    if (cut == u"sfntVersion" || cut == u"numTables" ||
+        (sfntVersion != kSfntVersionTrueType && sfntVersion != kSfntVersionOtto &&
+         sfntVersion != kSfntVersionTrue)) {
+        return kNoInstalledFontData;
+    }
+    for (const TTableRecord& record : directory.Records) {
+        if (!(record.tableTag == Tag("cmap"))) {
             continue;
         }
-        if (length == 0) {
+        if (record.length == 0) {
             return kNoCmapTable;
         }
-        if (offset > file.Size() || length > file.Size() - offset) {
+        if (record.offset > fileSize || record.length > fileSize - record.offset) {
             return kCmapReadFailed;
         }
-        target.SetSize(length);
-        if (!file.Read(offset, target.Memory(), length)) {
+        target.SetSize(record.length);
+        stream.SetPosition(record.offset);
+        if (stream.Read(target.Memory(), record.length) != record.length) {
             target.Clear();
             return kCmapReadFailed;
         }
         target.SetPosition(0);
         return 0;
     }
+    // The file ends before the records numTables promises, or none of them is the 'cmap'.
     return kNoCmapTable;
 }
 

@@ -1,8 +1,8 @@
 #include "fontdata/unicode/smart_text.h"
 
 #include "fontcontainer/glyph_container.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 #include "platform/clipboard.h"
 #include "rtl/strings.h"
 

@@ -371,8 +371,8 @@ bool WalkTurnsBack(const TContourMSI& W, const TTrueTypePointMSI& S, const TTrue
 class RegionWalk {
 public:
     // The walk starts at A's point aStartOnA; aSkipFirstTurn keeps it from turning onto B right there.
-    RegionWalk(TContourMSI& A, TContourMSI& B, TContourMSI* W, int32_t aStartOnA, bool aSkipFirstTurn)
-        : A(A), B(B), fWalk(W), fIndexOnA(aStartOnA), fSkipTurnOntoB(aSkipFirstTurn),
+    RegionWalk(TContourMSI& aA, TContourMSI& aB, TContourMSI* W, int32_t aStartOnA, bool aSkipFirstTurn)
+        : A(aA), B(aB), fWalk(W), fIndexOnA(aStartOnA), fSkipTurnOntoB(aSkipFirstTurn),
           // Every turn of this walk adds a point or closes it, so this bound is never met by a sound
           // arrangement; it only keeps coincident points from spinning the walk for ever.
           fStepLimit(4 * (static_cast<int64_t>(A.Count()) + B.Count()) + 2 * kMaxRegionWalkPoints) {

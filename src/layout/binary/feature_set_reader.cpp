@@ -4,7 +4,7 @@
 #include "fontdata/streams/warning_collector.h"
 #include "foundation/integer_list.h"
 #include "foundation/performance_manager.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set.h"
@@ -13,6 +13,7 @@
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "rtl/format.h"
@@ -27,15 +28,18 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kTableHeaderSize = 10;
-constexpr int32_t kLookupHeadSize = 6;
-constexpr int32_t kLangSysHeadSize = 6;
-constexpr int32_t kFeatureHeadSize = 4;
-constexpr int32_t kScriptHeadSize = 4;
-constexpr int32_t kTagRecordSize = 6;
-constexpr int32_t kFeatureVariationRecordSize = 8;
-constexpr int32_t kConditionFormat1Size = 8;
-constexpr int32_t kSubstitutionRecordSize = 6;
+// The sizes the reader checks the records against.
+constexpr int32_t kTableHeaderSize = kLayoutTableHeaderLayout.Size;
+constexpr int32_t kLookupHeadSize = kLookupTableHeadLayout.Size;
+constexpr int32_t kLangSysHeadSize = kLangSysTableHeadLayout.Size;
+constexpr int32_t kFeatureHeadSize = kFeatureTableHeadLayout.Size;
+constexpr int32_t kScriptHeadSize = kScriptTableHeadLayout.Size;
+constexpr int32_t kTagRecordSize = kScriptRecordLayout.Size;
+static_assert(kLangSysRecordLayout.Size == kTagRecordSize && kFeatureRecordLayout.Size == kTagRecordSize);
+constexpr int32_t kFeatureVariationRecordSize = kFeatureVariationRecordLayout.Size;
+constexpr int32_t kConditionFormat1Size = kConditionFormat1Layout.Size;
+constexpr int32_t kSubstitutionHeadSize = kFeatureTableSubstitutionHeadLayout.Size;
+constexpr int32_t kSubstitutionRecordSize = kFeatureTableSubstitutionRecordLayout.Size;
 constexpr uint16_t kNoRequiredFeature = 0xFFFF;
 constexpr uint32_t kBlankTag = 0x20202020;
 
@@ -54,18 +58,6 @@ public:
 private:
     TGlyphClassList& fClasses;
 };
-
-class TReadLookupTimerScope {
-public:
-    TReadLookupTimerScope() { TPerformanceManager::StartTimer(kReadLookupTimer); }
-    TReadLookupTimerScope(const TReadLookupTimerScope&) = delete;
-    TReadLookupTimerScope& operator=(const TReadLookupTimerScope&) = delete;
-    ~TReadLookupTimerScope() { TPerformanceManager::PauseTimer(kReadLookupTimer); }
-};
-
-double F2Dot14ToDouble(uint16_t aValue) {
-    return static_cast<int16_t>(aValue) / 16384.0;
-}
 
 // Finds or makes a script's language systems by tag without walking the list for each record.
 class TLanguageIndex {
@@ -149,23 +141,20 @@ void TOpenTypeFeatureSetReader::Warn(const std::u16string& aMessage) const {
 }
 
 bool TOpenTypeFeatureSetReader::Fits(int64_t aAt, int64_t aSize) const {
-    const auto size = static_cast<int64_t>(fBytes.size());
-    return aAt >= fTableStart && aSize >= 0 && aSize <= size && aAt <= size - aSize;
+    return aAt >= fTableStart && fTable.Fits(aAt, aSize);
 }
 
-uint16_t TOpenTypeFeatureSetReader::U16(int64_t aAt) const {
-    const auto at = static_cast<size_t>(aAt);
-    return static_cast<uint16_t>(fBytes[at] << 8 | fBytes[at + 1]);
-}
-
-uint32_t TOpenTypeFeatureSetReader::U32(int64_t aAt) const {
-    return static_cast<uint32_t>(U16(aAt)) << 16 | U16(aAt + 2);
+template <class Record, class Layout>
+Record TOpenTypeFeatureSetReader::CheckedRecord(int64_t aAt, const Layout& aLayout) const {
+    Record record;
+    fTable.ReadRecord(aAt, aLayout, record);
+    return record;
 }
 
 int32_t TOpenTypeFeatureSetReader::FittingCount(int64_t aFirst, int64_t aCount, int32_t aEntrySize,
                                                 std::u16string_view aStructure, std::u16string_view aField,
                                                 int64_t aAt) const {
-    const auto size = static_cast<int64_t>(fBytes.size());
+    const int64_t size = fTable.Size();
     const int64_t fitting = aFirst >= size ? 0 : (size - aFirst) / aEntrySize;
     if (aCount <= fitting) {
         return static_cast<int32_t>(aCount);
@@ -182,7 +171,7 @@ int64_t TOpenTypeFeatureSetReader::Target(int64_t aBase, uint32_t aOffset, int32
     if (Fits(at, aHeadSize)) {
         return at;
     }
-    const auto tableSize = static_cast<int64_t>(fBytes.size()) - fTableStart;
+    const int64_t tableSize = fTable.Size() - fTableStart;
     if (aRecord < 0) {
         Warn(Format(u"%s at %d: %s %u leads outside the table of %d bytes",
                     {aStructure, aBase - fTableStart, aField, aOffset, tableSize}));
@@ -202,7 +191,7 @@ bool TOpenTypeFeatureSetReader::Spend(TReadBudget& aBudget, int64_t aCount, std:
     if (aBudget.Left >= 0) {
         Warn(Format(u"%s at %d: its shared offsets would be read again beyond what a table of %d bytes "
                     u"holds; the list ends here",
-                    {aList, aAt - fTableStart, static_cast<int64_t>(fBytes.size()) - fTableStart}));
+                    {aList, aAt - fTableStart, fTable.Size() - fTableStart}));
         aBudget.Left = -1;
     }
     return false;
@@ -230,40 +219,45 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
         fStream = copy.get();
         fTableStart = 0;
     }
-    fBytes = fStream->Bytes();
+    fTable = TBoundedReader(fStream->Bytes());
     // The stream and its bytes are this call's only, also when it ends early or raises.
     struct TStreamRelease {
         TOpenTypeFeatureSetReader* Reader;
         ~TStreamRelease() {
             Reader->fStream = nullptr;
-            Reader->fBytes = {};
+            Reader->fTable = {};
         }
     } release{this};
-    const int64_t tableSize = static_cast<int64_t>(fBytes.size()) - fTableStart;
+    const int64_t tableSize = fTable.Size() - fTableStart;
     LogDebugFmt(u"TOpenTypeFeatureSetReader.LoadFromStream Size: %d", {tableSize});
 
     const int64_t start = fTableStart;
-    if (!Fits(start, 4)) {
+    // As far as the table holds it: the version decides whether the rest is read.
+    TLayoutTableHeader header;
+    const std::u16string_view missing = fTable.TryReadRecord(start, kLayoutTableHeaderV11Layout, header);
+    const size_t present =
+        missing.empty() ? kLayoutTableHeaderV11Layout.Size : kLayoutTableHeaderV11Layout.OffsetOf(missing);
+    if (present < kLayoutTableHeaderLayout.OffsetOf(u"scriptListOffset")) {
         Warn(Format(u"Failed to read the layout table header: the table has %d bytes", {tableSize}));
         return;
     }
-    const uint16_t major = U16(start);
-    const uint16_t minor = U16(start + 2);
+    const uint16_t major = header.majorVersion;
+    const uint16_t minor = header.minorVersion;
     if (major > 1) {
         Warn(Format(u"Unsupported OpenType Header Version %d.%d", {major, minor}));
         return;
     }
-    if (!Fits(start, kTableHeaderSize)) {
+    if (present < kLayoutTableHeaderLayout.Size) {
         Warn(Format(u"Failed to read the layout table header: the table has %d bytes", {tableSize}));
         return;
     }
-    const uint16_t scriptListOffset = U16(start + 4);
-    const uint16_t featureListOffset = U16(start + 6);
-    const uint16_t lookupListOffset = U16(start + 8);
+    const uint16_t scriptListOffset = header.scriptListOffset;
+    const uint16_t featureListOffset = header.featureListOffset;
+    const uint16_t lookupListOffset = header.lookupListOffset;
     uint32_t featureVariationsOffset = 0;
     if (major == 1 && minor == 1) {
-        if (Fits(start + kTableHeaderSize, 4)) {
-            featureVariationsOffset = U32(start + kTableHeaderSize);
+        if (missing.empty()) {
+            featureVariationsOffset = header.featureVariationsOffset;
         } else {
             Warn(u"Failed to read the layout table header: featureVariationsOffset; no feature variations "
                  u"are read");
@@ -298,8 +292,8 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
         }
     }
     if (featureVariationsOffset != 0) {
-        const int64_t at = Target(start, featureVariationsOffset, kFeatureVariationRecordSize, u"Header",
-                                  u"featureVariationsOffset", -1);
+        const int64_t at = Target(start, featureVariationsOffset, kFeatureVariationsHeaderLayout.Size,
+                                  u"Header", u"featureVariationsOffset", -1);
         if (at >= 0) {
             fBudget.Left = tableSize;
             ReadFeatureVariations(at);
@@ -308,17 +302,21 @@ void TOpenTypeFeatureSetReader::LoadFromStream(TStream& aStream) {
 }
 
 void TOpenTypeFeatureSetReader::ReadLookupList(int64_t aAt) {
-    const int32_t count = FittingCount(aAt + 2, U16(aAt), 2, u"LookupList", u"lookupCount", aAt);
+    const int64_t offsetsAt = aAt + kLookupListHeadLayout.Size;
+    const int32_t count =
+        FittingCount(offsetsAt, CheckedRecord<TLayoutListHead>(aAt, kLookupListHeadLayout).count, 2,
+                     u"LookupList", u"lookupCount", aAt);
     {
         TFastGlyphIdScope fastGlyphIds(*fFeatureSet->GlyphClasses());
         bool ended = false;
         for (int32_t i = 0; i < count; ++i) {
             if (!ended) {
+                const uint16_t lookupOffset = fTable.ReadUnchecked<uint16_t>(offsetsAt + 2 * i);
                 const int64_t at =
-                    Target(aAt, U16(aAt + 2 + 2 * i), kLookupHeadSize, u"LookupList", u"lookupOffset", i);
+                    Target(aAt, lookupOffset, kLookupHeadSize, u"LookupList", u"lookupOffset", i);
                 ended = at < 0 || !Spend(fBudget, 1, u"LookupList", aAt);
                 if (!ended) {
-                    LogDebugFmt(u"  lookup %d  offset %d  position %d", {i, U16(aAt + 2 + 2 * i), at});
+                    LogDebugFmt(u"  lookup %d  offset %d  position %d", {i, lookupOffset, at});
                     ReadLookup(at);
                     ended = fBudget.Left < 0;
                     continue;
@@ -338,15 +336,16 @@ void TOpenTypeFeatureSetReader::ReadLookupList(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadLookup(int64_t aAt) {
-    TReadLookupTimerScope timer;
+    const TPerformanceTimerScope timer(kReadLookupTimer);
     const auto offset = static_cast<int32_t>(aAt - fTableStart);
     LogDebugFmt(u"TOpenTypeFeatureSetReader.ReadLookup Offset: %d", {offset});
     if (fLookupList->FindByOffset(offset) != nullptr) {
         LogDebugFmt(u"Lookup has already been processed! We just do it again...", {});
     }
-    const uint16_t lookupType = U16(aAt);
-    const uint16_t lookupFlag = U16(aAt + 2);
-    const uint16_t declaredSubTables = U16(aAt + 4);
+    const auto head = CheckedRecord<TLookupTableHead>(aAt, kLookupTableHeadLayout);
+    const uint16_t lookupType = head.lookupType;
+    const uint16_t lookupFlag = head.lookupFlag;
+    const uint16_t declaredSubTables = head.subTableCount;
     const int32_t subTableCount =
         FittingCount(aAt + kLookupHeadSize, declaredSubTables, 2, u"Lookup", u"subTableCount", aAt);
 
@@ -355,7 +354,7 @@ void TOpenTypeFeatureSetReader::ReadLookup(int64_t aAt) {
     if ((lookupFlag & lfUseMarkFilteringSet) != 0) {
         const int64_t setAt = aAt + kLookupHeadSize + 2 * int64_t{declaredSubTables};
         if (Fits(setAt, 2)) {
-            const uint16_t set = U16(setAt);
+            const auto set = fTable.ReadUnchecked<uint16_t>(setAt);
             if (fFeatureSet->FilterClasses()->ValidIndex(set)) {
                 filterClass = fFeatureSet->FilterClasses()->Items(set);
             }
@@ -414,7 +413,7 @@ void TOpenTypeFeatureSetReader::ReadLookup(int64_t aAt) {
 
 bool TOpenTypeFeatureSetReader::ReadSubTable(TAbstractFeatureSetLookup* aLookup, int32_t aIndex,
                                              int64_t aAt) {
-    const uint16_t subTableOffset = U16(aAt + kLookupHeadSize + 2 * aIndex);
+    const auto subTableOffset = fTable.ReadUnchecked<uint16_t>(aAt + kLookupHeadSize + 2 * aIndex);
     const int64_t at = aAt + subTableOffset;
     // A subtable read before costs again what it cost the first time.
     auto known = fSubTableCosts.find(at);
@@ -458,18 +457,19 @@ bool TOpenTypeFeatureSetReader::ReadSubTable(TAbstractFeatureSetLookup* aLookup,
 }
 
 void TOpenTypeFeatureSetReader::ReadFeatureList(int64_t aAt) {
+    const int64_t recordsAt = aAt + kFeatureListHeadLayout.Size;
     const int32_t count =
-        FittingCount(aAt + 2, U16(aAt), kTagRecordSize, u"FeatureList", u"featureCount", aAt);
+        FittingCount(recordsAt, CheckedRecord<TLayoutListHead>(aAt, kFeatureListHeadLayout).count,
+                     kTagRecordSize, u"FeatureList", u"featureCount", aAt);
     LogDebugFmt(u"    - Feature list contains %u items", {count});
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"FeatureList", aAt); ++i) {
-        const int64_t record = aAt + 2 + int64_t{kTagRecordSize} * i;
-        const int64_t at =
-            Target(aAt, U16(record + 4), kFeatureHeadSize, u"FeatureList", u"featureOffset", i);
+        const auto record =
+            CheckedRecord<TLayoutTagRecord>(recordsAt + int64_t{kTagRecordSize} * i, kFeatureRecordLayout);
+        const int64_t at = Target(aAt, record.offset, kFeatureHeadSize, u"FeatureList", u"featureOffset", i);
         if (at < 0) {
             break;
         }
-        uint32_t tag = U32(record);
-        tag = TagSortKey(tag);
+        uint32_t tag = TagSortKey(record.tag);
         if (FeatureTagToTrimmedString(tag).empty()) {
             tag = IndexToTag(i);
         }
@@ -480,14 +480,14 @@ void TOpenTypeFeatureSetReader::ReadFeatureList(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadFeature(TOpenTypeFeature* aFeature, int64_t aAt) {
-    const uint16_t paramsOffset = U16(aAt);
+    const auto head = CheckedRecord<TFeatureTableHead>(aAt, kFeatureTableHeadLayout);
     const int32_t count =
-        FittingCount(aAt + kFeatureHeadSize, U16(aAt + 2), 2, u"Feature", u"lookupIndexCount", aAt);
-    if (paramsOffset != 0) {
+        FittingCount(aAt + kFeatureHeadSize, head.lookupIndexCount, 2, u"Feature", u"lookupIndexCount", aAt);
+    if (head.featureParamsOffset != 0) {
         ReadFeatureParams(aFeature, aAt);
     }
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"Feature", aAt); ++i) {
-        const uint16_t index = U16(aAt + kFeatureHeadSize + 2 * i);
+        const auto index = fTable.ReadUnchecked<uint16_t>(aAt + kFeatureHeadSize + 2 * i);
         if (index >= fLookupList->Count()) {
             DoWarning(u"Feature is referencing a lookuptable that is out of bounds");
         } else if (TAbstractFeatureSetLookup* lookup = fLookupList->Items(index)->Lookup()) {
@@ -497,7 +497,8 @@ void TOpenTypeFeatureSetReader::ReadFeature(TOpenTypeFeature* aFeature, int64_t 
 }
 
 void TOpenTypeFeatureSetReader::ReadFeatureParams(TOpenTypeFeature* aFeature, int64_t aAt) {
-    const uint16_t paramsOffset = U16(aAt);
+    const uint16_t paramsOffset =
+        CheckedRecord<TFeatureTableHead>(aAt, kFeatureTableHeadLayout).featureParamsOffset;
     const TOpenTypeFeatureTagRec tag = aFeature->Tag();
     const std::array<char, 4> chars = tag.Tag();
     const int32_t number = tag.TagIndex();
@@ -507,7 +508,8 @@ void TOpenTypeFeatureSetReader::ReadFeatureParams(TOpenTypeFeature* aFeature, in
     const bool size = tag.Signature == FeatureTag("size");
     const bool stylisticSet =
         chars[0] == 's' && chars[1] == 's' && number >= 1 && number <= kStylisticSetCount;
-    const int32_t headSize = size ? 10 : (stylisticSet ? 4 : 2);
+    const int32_t headSize =
+        size ? kFeatureParamsSizeLayout.Size : (stylisticSet ? kFeatureParamsStylisticSetLayout.Size : 2);
     const int64_t at = Target(aAt, paramsOffset, headSize, u"Feature", u"featureParamsOffset", -1);
     if (at < 0) {
         return;
@@ -524,16 +526,13 @@ void TOpenTypeFeatureSetReader::ReadFeatureParams(TOpenTypeFeature* aFeature, in
             }
         }
     } else if (size) {
-        TFeatureParamOpticalSize* optical = params->OTLFFeatureParamOpticalSize();
-        optical->DesignSize = U16(at);
-        optical->SubfamilyValue = U16(at + 2);
-        optical->UISubfamilyNameID = U16(at + 4);
-        optical->RangeStartAfter = U16(at + 6);
-        optical->RangeEndAt = U16(at + 8);
+        fTable.ReadRecord(at, kFeatureParamsSizeLayout, *params->OTLFFeatureParamOpticalSize());
     } else if (stylisticSet) {
         TIntegerList* ids = params->OTLFFeatureParamStylisticSets()->Ids();
         if (ids->Items(number - 1) < 0) {
-            ids->SetItems(number - 1, U16(at + 2));
+            ids->SetItems(
+                number - 1,
+                CheckedRecord<TFeatureParamsStylisticSet>(at, kFeatureParamsStylisticSetLayout).uiNameID);
         }
     } else {
         LogText(u"Offset to an unknown Feature Parameters table " + FeatureTagToTrimmedString(tag.Signature));
@@ -541,7 +540,10 @@ void TOpenTypeFeatureSetReader::ReadFeatureParams(TOpenTypeFeature* aFeature, in
 }
 
 void TOpenTypeFeatureSetReader::ReadScriptList(int64_t aAt) {
-    const int32_t count = FittingCount(aAt + 2, U16(aAt), kTagRecordSize, u"ScriptList", u"scriptCount", aAt);
+    const int64_t recordsAt = aAt + kScriptListHeadLayout.Size;
+    const int32_t count =
+        FittingCount(recordsAt, CheckedRecord<TLayoutListHead>(aAt, kScriptListHeadLayout).count,
+                     kTagRecordSize, u"ScriptList", u"scriptCount", aAt);
     LogDebugFmt(u"    - Scripts list contains %u items", {count});
     TOpenTypeFeatureScriptList* scripts = fFeatureSet->Scripts();
     std::unordered_map<uint32_t, TOpenTypeFeatureScript*> byTag;
@@ -550,12 +552,13 @@ void TOpenTypeFeatureSetReader::ReadScriptList(int64_t aAt) {
     }
     bool added = false;
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"ScriptList", aAt); ++i) {
-        const int64_t record = aAt + 2 + int64_t{kTagRecordSize} * i;
-        const int64_t at = Target(aAt, U16(record + 4), kScriptHeadSize, u"ScriptList", u"scriptOffset", i);
+        const auto record =
+            CheckedRecord<TLayoutTagRecord>(recordsAt + int64_t{kTagRecordSize} * i, kScriptRecordLayout);
+        const int64_t at = Target(aAt, record.offset, kScriptHeadSize, u"ScriptList", u"scriptOffset", i);
         if (at < 0) {
             break;
         }
-        uint32_t tag = TagSortKey(U32(record));
+        uint32_t tag = TagSortKey(record.tag);
         if (tag == kBlankTag || tag == 0) {
             tag = ScriptTag("DFLT");
         }
@@ -581,19 +584,21 @@ void TOpenTypeFeatureSetReader::ReadScriptList(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadScript(TOpenTypeFeatureScript* aScript, int64_t aAt) {
-    const uint16_t defaultOffset = U16(aAt);
-    const int32_t count =
-        FittingCount(aAt + kScriptHeadSize, U16(aAt + 2), kTagRecordSize, u"Script", u"langSysCount", aAt);
+    const auto head = CheckedRecord<TScriptTableHead>(aAt, kScriptTableHeadLayout);
+    const uint16_t defaultOffset = head.defaultLangSysOffset;
+    const int32_t count = FittingCount(aAt + kScriptHeadSize, head.langSysCount, kTagRecordSize, u"Script",
+                                       u"langSysCount", aAt);
     LogDebugFmt(u"       DefaultLangSys : %u", {defaultOffset});
     LogDebugFmt(u"       LangSysCount   : %u", {count});
     TLanguageIndex languages(aScript);
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"Script", aAt); ++i) {
-        const int64_t record = aAt + kScriptHeadSize + int64_t{kTagRecordSize} * i;
-        const int64_t at = Target(aAt, U16(record + 4), kLangSysHeadSize, u"Script", u"langSysOffset", i);
+        const auto record = CheckedRecord<TLayoutTagRecord>(
+            aAt + kScriptHeadSize + int64_t{kTagRecordSize} * i, kLangSysRecordLayout);
+        const int64_t at = Target(aAt, record.offset, kLangSysHeadSize, u"Script", u"langSysOffset", i);
         if (at < 0) {
             break;
         }
-        uint32_t tag = TagSortKey(U32(record));
+        uint32_t tag = TagSortKey(record.tag);
         uint32_t upper = 0;
         if (TryUpperCaseLanguageTag(tag, upper)) {
             tag = upper;
@@ -619,9 +624,10 @@ void TOpenTypeFeatureSetReader::ReadScript(TOpenTypeFeatureScript* aScript, int6
 }
 
 void TOpenTypeFeatureSetReader::ReadLangSys(TOpenTypeFeatureLanguage* aLanguage, int64_t aAt) {
-    const uint16_t required = U16(aAt + 2);
-    const int32_t count =
-        FittingCount(aAt + kLangSysHeadSize, U16(aAt + 4), 2, u"LangSys", u"featureIndexCount", aAt);
+    const auto head = CheckedRecord<TLangSysTableHead>(aAt, kLangSysTableHeadLayout);
+    const uint16_t required = head.requiredFeatureIndex;
+    const int32_t count = FittingCount(aAt + kLangSysHeadSize, head.featureIndexCount, 2, u"LangSys",
+                                       u"featureIndexCount", aAt);
     TOpenTypeFeatureList* features = fFeatureSet->Features();
     // The required feature stays the first reference, and the language system names it for this table,
     // so that it is written back as the required feature.
@@ -631,7 +637,7 @@ void TOpenTypeFeatureSetReader::ReadLangSys(TOpenTypeFeatureLanguage* aLanguage,
         aLanguage->SetRequiredFeature(fTableKind, feature);
     }
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"LangSys", aAt); ++i) {
-        const uint16_t index = U16(aAt + kLangSysHeadSize + 2 * i);
+        const auto index = fTable.ReadUnchecked<uint16_t>(aAt + kLangSysHeadSize + 2 * i);
         if (index < fTableFeatureCount) {
             aLanguage->Features()->Add(features->Items(fFeatureOffset + index));
         }
@@ -682,20 +688,25 @@ void TOpenTypeFeatureSetReader::MergeScript(TOpenTypeFeatureScript* aExisting, T
 }
 
 void TOpenTypeFeatureSetReader::ReadFeatureVariations(int64_t aAt) {
-    const int32_t count = FittingCount(aAt + 8, U32(aAt + 4), kFeatureVariationRecordSize,
-                                       u"FeatureVariations", u"featureVariationRecordCount", aAt);
+    const int64_t recordsAt = aAt + kFeatureVariationsHeaderLayout.Size;
+    const int32_t count =
+        FittingCount(recordsAt,
+                     CheckedRecord<TFeatureVariationsHeader>(aAt, kFeatureVariationsHeaderLayout)
+                         .featureVariationRecordCount,
+                     kFeatureVariationRecordSize, u"FeatureVariations", u"featureVariationRecordCount", aAt);
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"FeatureVariations", aAt); ++i) {
-        const int64_t record = aAt + 8 + int64_t{kFeatureVariationRecordSize} * i;
-        const uint32_t conditionSetOffset = U32(record);
-        const uint32_t substitutionOffset = U32(record + 4);
+        const auto record = CheckedRecord<TFeatureVariationRecord>(
+            recordsAt + int64_t{kFeatureVariationRecordSize} * i, kFeatureVariationRecordLayout);
+        const uint32_t conditionSetOffset = record.conditionSetOffset;
+        const uint32_t substitutionOffset = record.featureTableSubstitutionOffset;
         // Offset 0: no conditions (the record always applies), or no substitutions.
-        const int64_t conditionsAt =
-            conditionSetOffset == 0
-                ? 0
-                : Target(aAt, conditionSetOffset, 2, u"FeatureVariations", u"conditionSetOffset", i);
+        const int64_t conditionsAt = conditionSetOffset == 0
+                                         ? 0
+                                         : Target(aAt, conditionSetOffset, kConditionSetHeadLayout.Size,
+                                                  u"FeatureVariations", u"conditionSetOffset", i);
         const int64_t substitutionsAt =
             substitutionOffset == 0 ? 0
-                                    : Target(aAt, substitutionOffset, kSubstitutionRecordSize,
+                                    : Target(aAt, substitutionOffset, kSubstitutionHeadSize,
                                              u"FeatureVariations", u"featureTableSubstitutionOffset", i);
         // A record with a part missing would apply where it should not: the list ends before it.
         if (conditionsAt < 0 || substitutionsAt < 0) {
@@ -712,15 +723,19 @@ void TOpenTypeFeatureSetReader::ReadFeatureVariations(int64_t aAt) {
 }
 
 void TOpenTypeFeatureSetReader::ReadConditionSet(TOpenTypeFeatureVariation* aVariation, int64_t aAt) {
-    const int32_t count = FittingCount(aAt + 2, U16(aAt), 4, u"ConditionSet", u"conditionCount", aAt);
+    const int64_t offsetsAt = aAt + kConditionSetHeadLayout.Size;
+    const int32_t count =
+        FittingCount(offsetsAt, CheckedRecord<TConditionSetHead>(aAt, kConditionSetHeadLayout).conditionCount,
+                     4, u"ConditionSet", u"conditionCount", aAt);
     TFontContainer* font = fFeatureSet->FontContainer();
     TVariationAxes* axes = font != nullptr ? font->VariationAxes() : nullptr;
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"ConditionSet", aAt); ++i) {
-        const int64_t at = Target(aAt, U32(aAt + 2 + 4 * i), 2, u"ConditionSet", u"conditionOffset", i);
+        const int64_t at = Target(aAt, fTable.ReadUnchecked<uint32_t>(offsetsAt + 4 * i), 2, u"ConditionSet",
+                                  u"conditionOffset", i);
         if (at < 0) {
             break;
         }
-        if (U16(at) != 1) {
+        if (fTable.ReadUnchecked<uint16_t>(at) != 1) {
             continue;
         }
         if (!Fits(at, kConditionFormat1Size)) {
@@ -729,23 +744,29 @@ void TOpenTypeFeatureSetReader::ReadConditionSet(TOpenTypeFeatureVariation* aVar
                         {aAt - fTableStart, i}));
             break;
         }
-        const uint16_t axis = U16(at + 2);
-        if (axes == nullptr || !axes->ValidAxisId(axis)) {
+        const auto condition = CheckedRecord<TConditionFormat1>(at, kConditionFormat1Layout);
+        if (axes == nullptr || !axes->ValidAxisId(condition.axisIndex)) {
             continue;
         }
-        aVariation->AddCondition(axes->Axes(axis), F2Dot14ToDouble(U16(at + 4)),
-                                 F2Dot14ToDouble(U16(at + 6)));
+        aVariation->AddCondition(axes->Axes(condition.axisIndex),
+                                 F2Dot14ToDouble(condition.filterRangeMinValue),
+                                 F2Dot14ToDouble(condition.filterRangeMaxValue));
     }
 }
 
 void TOpenTypeFeatureSetReader::ReadFeatureTableSubstitution(TOpenTypeFeatureVariation* aVariation,
                                                              int64_t aAt) {
-    const int32_t count = FittingCount(aAt + kSubstitutionRecordSize, U16(aAt + 4), kSubstitutionRecordSize,
-                                       u"FeatureTableSubstitution", u"substitutionCount", aAt);
+    const int32_t count =
+        FittingCount(aAt + kSubstitutionHeadSize,
+                     CheckedRecord<TFeatureTableSubstitutionHead>(aAt, kFeatureTableSubstitutionHeadLayout)
+                         .substitutionCount,
+                     kSubstitutionRecordSize, u"FeatureTableSubstitution", u"substitutionCount", aAt);
     TOpenTypeFeatureList* features = fFeatureSet->Features();
     for (int32_t i = 0; i < count && Spend(fBudget, 1, u"FeatureTableSubstitution", aAt); ++i) {
-        const int64_t record = aAt + kSubstitutionRecordSize + int64_t{kSubstitutionRecordSize} * i;
-        const uint16_t index = U16(record);
+        const auto record = CheckedRecord<TFeatureTableSubstitutionRecord>(
+            aAt + kSubstitutionHeadSize + int64_t{kSubstitutionRecordSize} * i,
+            kFeatureTableSubstitutionRecordLayout);
+        const uint16_t index = record.featureIndex;
         // Only features of this table's FeatureList can be substituted, not the alternates read so far.
         if (index >= fTableFeatureCount) {
             Warn(Format(u"FeatureTableSubstitution at %d, record %d: featureIndex %d is not a feature of the "
@@ -753,8 +774,8 @@ void TOpenTypeFeatureSetReader::ReadFeatureTableSubstitution(TOpenTypeFeatureVar
                         {aAt - fTableStart, i, index, fTableFeatureCount}));
             continue;
         }
-        const int64_t at = Target(aAt, U32(record + 2), kFeatureHeadSize, u"FeatureTableSubstitution",
-                                  u"alternateFeatureOffset", i);
+        const int64_t at = Target(aAt, record.alternateFeatureOffset, kFeatureHeadSize,
+                                  u"FeatureTableSubstitution", u"alternateFeatureOffset", i);
         if (at < 0) {
             break;
         }

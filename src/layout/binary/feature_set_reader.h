@@ -22,6 +22,7 @@
 // Warnings go to the object's log hooks and to TWarningCollector; those the importer may act on also
 // go through DoWarning to the OnWarning callback, which can stop the import.
 
+#include "fontdata/streams/font_streams.h"
 #include "foundation/base_object.h"
 #include "layout/model/feature_scripts.h"
 #include "rtl/lists.h"
@@ -131,9 +132,10 @@ private:
     // aBase + aOffset when a structure of aHeadSize bytes fits there; else -1 with a warning.
     int64_t Target(int64_t aBase, uint32_t aOffset, int32_t aHeadSize, std::u16string_view aStructure,
                    std::u16string_view aField, int32_t aRecord) const;
+    // Whether aSize bytes from aAt lie between the table's start and its end.
     bool Fits(int64_t aAt, int64_t aSize) const;
-    uint16_t U16(int64_t aAt) const;
-    uint32_t U32(int64_t aAt) const;
+    // A record of aLayout at aAt, which Target, FittingCount or Fits has checked against the table.
+    template <class Record, class Layout> Record CheckedRecord(int64_t aAt, const Layout& aLayout) const;
 
     TOpenTypeFeatureSet* fFeatureSet;
     int32_t fFeatureOffset = 0;
@@ -143,7 +145,9 @@ private:
     TLayoutTableKind fTableKind;
 
     TOpenTypeFeatureFontStream* fStream = nullptr;
-    std::span<const uint8_t> fBytes;
+    // The stream's bytes; the table starts at fTableStart. Arrays whose count FittingCount checked are
+    // read unchecked.
+    TBoundedReader fTable;
     int64_t fTableStart = 0;
     // The features this table's FeatureList added: the range of its feature indices.
     int32_t fTableFeatureCount = 0;

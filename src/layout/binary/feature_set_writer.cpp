@@ -1,10 +1,10 @@
 #include "layout/binary/feature_set_writer.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/lookup_kinds.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/binary/lookup_order.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -12,6 +12,7 @@
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "rtl/format.h"
@@ -25,8 +26,9 @@ namespace qm {
 
 namespace {
 
-void WriteTagBytes(TStream& aStream, const std::array<char, 4>& aTag) {
-    aStream.WriteBuffer(aTag.data(), 4);
+// The tag's four bytes as the big-endian uint32 of a record's tag field.
+uint32_t TagField(const std::array<char, 4>& aTag) {
+    return LoadBigEndian<uint32_t>(reinterpret_cast<const uint8_t*>(aTag.data()));
 }
 
 uint16_t CheckedCount(int64_t aCount, const char16_t* aField) {
@@ -51,14 +53,16 @@ std::vector<uint8_t> LangSysBytes(const TOpenTypeFeatureLanguage& aLanguage, TLa
             indices.push_back(static_cast<uint16_t>(feature->Id234()));
         }
     }
-    TMemoryStream bytes;
-    WriteUInt16BE(bytes, 0);
-    WriteUInt16BE(bytes, required != nullptr ? static_cast<uint16_t>(required->Id234()) : 0xFFFF);
-    WriteUInt16BE(bytes, CheckedCount(static_cast<int64_t>(indices.size()), u"featureIndexCount"));
+    TLangSysTableHead head;
+    head.requiredFeatureIndex = required != nullptr ? static_cast<uint16_t>(required->Id234()) : 0xFFFF;
+    head.featureIndexCount = CheckedCount(static_cast<int64_t>(indices.size()), u"featureIndexCount");
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kLangSysTableHeadLayout.Size + 2 * indices.size());
+    kLangSysTableHeadLayout.Append(bytes, head);
     for (uint16_t index : indices) {
-        WriteUInt16BE(bytes, index);
+        AppendBigEndian(bytes, index);
     }
-    return bytes.ToBytes();
+    return bytes;
 }
 
 // The distinct LangSys and Script tables of a ScriptList. A LangSys table is shared by every language
@@ -77,7 +81,10 @@ struct TScriptTable {
     int64_t fOffset = 0;
     TLangSysTable* fDefaultLangSysTable = nullptr;
     std::vector<TLangSysRecord> fLangSysRecords;
-    int64_t CalcSize() const { return 4 + 6 * static_cast<int64_t>(fLangSysRecords.size()); }
+    int64_t CalcSize() const {
+        return kScriptTableHeadLayout.Size +
+               kLangSysRecordLayout.Size * static_cast<int64_t>(fLangSysRecords.size());
+    }
 };
 
 struct TScriptRecord {
@@ -119,7 +126,8 @@ public:
     }
 
     void SaveToStream(TStream& aStream) {
-        int64_t position = 2 + 6 * static_cast<int64_t>(fRecords.size());
+        int64_t position =
+            kScriptListHeadLayout.Size + kScriptRecordLayout.Size * static_cast<int64_t>(fRecords.size());
         for (const auto& table : fScriptTables) {
             table->fOffset = position;
             position += table->CalcSize();
@@ -128,22 +136,27 @@ public:
             table->fOffset = position;
             position += static_cast<int64_t>(table->fStream.size());
         }
-        WriteUInt16BE(aStream, CheckedCount(static_cast<int64_t>(fRecords.size()), u"scriptCount"));
+        kScriptListHeadLayout.Write(
+            aStream, TLayoutListHead{CheckedCount(static_cast<int64_t>(fRecords.size()), u"scriptCount")});
         for (const TScriptRecord& record : fRecords) {
-            WriteTagBytes(aStream, record.fTag);
-            WriteCheckedOffset16(aStream, record.fScriptTable->fOffset, u"scriptOffset");
+            kScriptRecordLayout.Write(
+                aStream, TLayoutTagRecord{TagField(record.fTag),
+                                          CheckedOffset16(record.fScriptTable->fOffset, u"scriptOffset")});
         }
         for (const auto& table : fScriptTables) {
             const TLangSysTable* defaultTable = table->fDefaultLangSysTable;
-            WriteCheckedOffset16(aStream,
-                                 defaultTable != nullptr ? defaultTable->fOffset - table->fOffset : 0,
-                                 u"defaultLangSysOffset");
-            WriteUInt16BE(aStream,
-                          CheckedCount(static_cast<int64_t>(table->fLangSysRecords.size()), u"langSysCount"));
+            TScriptTableHead head;
+            head.defaultLangSysOffset =
+                CheckedOffset16(defaultTable != nullptr ? defaultTable->fOffset - table->fOffset : 0,
+                                u"defaultLangSysOffset");
+            head.langSysCount =
+                CheckedCount(static_cast<int64_t>(table->fLangSysRecords.size()), u"langSysCount");
+            kScriptTableHeadLayout.Write(aStream, head);
             for (const TLangSysRecord& record : table->fLangSysRecords) {
-                WriteTagBytes(aStream, record.fTag);
-                WriteCheckedOffset16(aStream, record.fLangSysTable->fOffset - table->fOffset,
-                                     u"langSysOffset");
+                kLangSysRecordLayout.Write(
+                    aStream, TLayoutTagRecord{TagField(record.fTag),
+                                              CheckedOffset16(record.fLangSysTable->fOffset - table->fOffset,
+                                                              u"langSysOffset")});
             }
         }
         for (const auto& table : fLangSysTables) {
@@ -192,8 +205,10 @@ void WriteFeatureTable(TStream& aStream, const TOpenTypeFeature& aFeature) {
     const uint16_t count = CheckedCount(lookups.Count(), u"lookupIndexCount");
     TMemoryStream* params = aFeature.FeatureParams();
     const bool hasParams = params != nullptr && params->Size() > 0;
-    WriteUInt16BE(aStream, hasParams ? static_cast<uint16_t>(4 + 2 * count) : 0);
-    WriteUInt16BE(aStream, count);
+    kFeatureTableHeadLayout.Write(
+        aStream, TFeatureTableHead{hasParams ? static_cast<uint16_t>(kFeatureTableHeadLayout.Size + 2 * count)
+                                             : uint16_t{0},
+                                   count});
     for (const TAbstractFeatureSetLookup* lookup : lookups) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(lookup != nullptr ? lookup->Id234() : 0));
     }
@@ -213,12 +228,16 @@ TLayoutTableKind TableOfLookups(const TOpenTypeFeatureSet& aFeatureSet) {
 
 } // namespace
 
-void WriteCheckedOffset16(TStream& aStream, int64_t aValue, const char16_t* aField) {
+uint16_t CheckedOffset16(int64_t aValue, const char16_t* aField) {
     if (aValue < 0 || aValue > 0xFFFF) {
         throw TableOptimizerOffsetException(
             Format(u"%s Offset out of ofuint16 bounds (%d)!", {aField, aValue}));
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aValue));
+    return static_cast<uint16_t>(aValue);
+}
+
+void WriteCheckedOffset16(TStream& aStream, int64_t aValue, const char16_t* aField) {
+    WriteUInt16BE(aStream, CheckedOffset16(aValue, aField));
 }
 
 TOpenTypeFeatureSetWriter::TOpenTypeFeatureSetWriter(TOpenTypeFeatureSet* aFeatureSet)
@@ -257,16 +276,21 @@ void TOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
     TMemoryStream scriptList;
     WriteScriptList(scriptList);
 
-    const int64_t scriptListOffset = withVariations ? 14 : 10;
+    const int64_t scriptListOffset =
+        withVariations ? kLayoutTableHeaderV11Layout.Size : kLayoutTableHeaderLayout.Size;
     const int64_t featureListOffset = scriptListOffset + scriptList.Size();
     const int64_t lookupListOffset = featureListOffset + featureList.Size();
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, withVariations ? 1 : 0);
-    WriteCheckedOffset16(aStream, scriptListOffset, u"scriptListOffset");
-    WriteCheckedOffset16(aStream, featureListOffset, u"featureListOffset");
-    WriteCheckedOffset16(aStream, lookupListOffset, u"lookupListOffset");
+    TLayoutTableHeader header;
+    header.majorVersion = 1;
+    header.minorVersion = withVariations ? 1 : 0;
+    header.scriptListOffset = CheckedOffset16(scriptListOffset, u"scriptListOffset");
+    header.featureListOffset = CheckedOffset16(featureListOffset, u"featureListOffset");
+    header.lookupListOffset = CheckedOffset16(lookupListOffset, u"lookupListOffset");
     if (withVariations) {
-        StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(lookupListOffset + lookupList.Size()));
+        header.featureVariationsOffset = static_cast<uint32_t>(lookupListOffset + lookupList.Size());
+        kLayoutTableHeaderV11Layout.Write(aStream, header);
+    } else {
+        kLayoutTableHeaderLayout.Write(aStream, header);
     }
     scriptList.SaveToStream(aStream);
     featureList.SaveToStream(aStream);
@@ -278,13 +302,17 @@ void TOpenTypeFeatureSetWriter::WriteFeatureVariations(TStream& aStream) {
     TTableOptimizer optimizer(&aStream, 0);
     optimizer.SetCompressOTLF(fCompressOTLF);
     TOpenTypeFeatureVariationList& list = *fFeatureSet->Variations();
-    StreamWriteULongBigEndian(aStream, 0x00010000);
-    StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(list.Count()));
+    kFeatureVariationsHeaderLayout.Write(aStream,
+                                         TFeatureVariationsHeader{1, 0, static_cast<uint32_t>(list.Count())});
     for (TOpenTypeFeatureVariation* variation : list) {
-        StreamWriteULongBigEndian(
-            aStream, optimizer.OptStoreFeatVarConditionSet(aStream, aStream.Position(), variation));
-        StreamWriteULongBigEndian(
-            aStream, optimizer.OptStoreFeatVarFeatureSubst(aStream, aStream.Position(), variation));
+        const int64_t at = aStream.Position();
+        TFeatureVariationRecord record;
+        record.conditionSetOffset = optimizer.OptStoreFeatVarConditionSet(
+            aStream, at + kFeatureVariationRecordLayout.OffsetOf(u"conditionSetOffset"), variation);
+        record.featureTableSubstitutionOffset = optimizer.OptStoreFeatVarFeatureSubst(
+            aStream, at + kFeatureVariationRecordLayout.OffsetOf(u"featureTableSubstitutionOffset"),
+            variation);
+        kFeatureVariationRecordLayout.Write(aStream, record);
     }
     optimizer.ProcessAll(aStream, 0);
 }
@@ -337,10 +365,10 @@ void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
     fSubTableStream->Clear();
     fExtensionStream->Clear();
     const int32_t lookupCount = fHelper->Count();
-    WriteUInt16BE(aStream, CheckedCount(lookupCount, u"lookupCount"));
+    kLookupListHeadLayout.Write(aStream, TLayoutListHead{CheckedCount(lookupCount, u"lookupCount")});
     TTableOptimizer subTableOptimizer(fSubTableStream.get(), 0);
     subTableOptimizer.SetCompressOTLF(fCompressOTLF);
-    const int64_t headSize = 2 * static_cast<int64_t>(lookupCount) + 2;
+    const int64_t headSize = 2 * static_cast<int64_t>(lookupCount) + kLookupListHeadLayout.Size;
     for (TLookup* lookup : *fHelper) {
         if (lookup->fDupe != nullptr) {
             lookup->fOffset = lookup->fDupe->fOffset;
@@ -387,9 +415,9 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
         lookupType = LookupKindToLookupType(lookup.GetLookupType());
         CheckCondition(lookupType != 0, u"Unable to determine lookup type!");
     }
-    WriteUInt16BE(*fLookupStream, lookupType);
-    WriteUInt16BE(*fLookupStream, lookup.FontLookupFlag());
-    WriteUInt16BE(*fLookupStream, CheckedCount(aLookup.Count(), u"subTableCount"));
+    kLookupTableHeadLayout.Write(*fLookupStream,
+                                 TLookupTableHead{lookupType, lookup.FontLookupFlag(),
+                                                  CheckedCount(aLookup.Count(), u"subTableCount")});
     if (aLookup.fExtended) {
         const int64_t lookupSize = fLookupStream->Size();
         const int64_t subTableSize = fSubTableStream->Size();
@@ -473,11 +501,10 @@ void TOpenTypeFeatureSetWriter::PatchExtensionSubTables() {
         const uint16_t wrappedType = LookupKindToLookupType(lookup->fLookup->GetLookupType());
         for (TLookupSub* sub : *lookup) {
             fSubTableStream->SetPosition(sub->fLookupOffset);
-            WriteUInt16BE(*fSubTableStream, 1);
-            WriteUInt16BE(*fSubTableStream, wrappedType);
-            StreamWriteULongBigEndian(
-                *fSubTableStream,
-                static_cast<uint32_t>(areaSize + sub->fExtensionOffset - sub->fLookupOffset));
+            kExtensionFormat1Layout.Write(
+                *fSubTableStream, TExtensionFormat1{1, wrappedType,
+                                                    static_cast<uint32_t>(areaSize + sub->fExtensionOffset -
+                                                                          sub->fLookupOffset)});
         }
     }
     fSubTableStream->Seek(0, TSeekOrigin::soEnd);
@@ -485,12 +512,14 @@ void TOpenTypeFeatureSetWriter::PatchExtensionSubTables() {
 
 void TOpenTypeFeatureSetWriter::WriteFeatureList(TStream& aStream) {
     const TOpenTypeFeatureList& features = *fFeatureSet->Features();
-    const int64_t headSize = 2 + 6 * static_cast<int64_t>(features.Count());
-    WriteUInt16BE(aStream, CheckedCount(features.Count(), u"featureCount"));
+    const int64_t headSize =
+        kFeatureListHeadLayout.Size + kFeatureRecordLayout.Size * static_cast<int64_t>(features.Count());
+    kFeatureListHeadLayout.Write(aStream, TLayoutListHead{CheckedCount(features.Count(), u"featureCount")});
     TMemoryStream tables;
     for (const TOpenTypeFeature* feature : features) {
-        WriteTagBytes(aStream, feature->Tag().Tag());
-        WriteCheckedOffset16(aStream, headSize + tables.Size(), u"featureOffset");
+        kFeatureRecordLayout.Write(
+            aStream, TLayoutTagRecord{TagField(feature->Tag().Tag()),
+                                      CheckedOffset16(headSize + tables.Size(), u"featureOffset")});
         WriteFeatureTable(tables, *feature);
     }
     tables.SaveToStream(aStream);

@@ -79,8 +79,9 @@ private:
     int64_t fLookupListSize = 0;
 };
 
-// Writes a 16-bit offset field, raising TableOptimizerOffsetException naming the field when the value
-// does not fit (a layout table never gets a wrapped offset).
+// The value of a 16-bit offset field, raising TableOptimizerOffsetException naming the field when it does
+// not fit (a layout table never gets a wrapped offset); and the field written.
+uint16_t CheckedOffset16(int64_t aValue, const char16_t* aField);
 void WriteCheckedOffset16(TStream& aStream, int64_t aValue, const char16_t* aField);
 
 } // namespace qm

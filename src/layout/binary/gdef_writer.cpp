@@ -4,10 +4,11 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "layout/binary/feature_set_writer.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/gdef_records.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "outline/anchor_classes.h"
@@ -88,9 +89,11 @@ void TGDEFOpenTypeFeatureSetWriter::WriteLigCaretList(TMemoryStream& aStream) {
     }
     TTableOptimizer optimizer(&aStream, 0);
     optimizer.SetCompressOTLF(fCompressOTLF);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(optimizer.OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(sets.size()));
+    TGDEFCoveredListHead head;
+    head.coverageOffset = optimizer.OptStoreCoverageField(
+        aStream, aStream.Position(), kLigCaretListHeadLayout, u"coverageOffset", &coverage);
+    head.count = static_cast<uint16_t>(sets.size());
+    kLigCaretListHeadLayout.Write(aStream, head);
     for (const TVarAnchorSet* set : sets) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(optimizer.OptStoreLigatureGlyph(
                                    aStream, aStream.Position(), TOffsetFormat::ofuint16, font, set)));
@@ -100,10 +103,9 @@ void TGDEFOpenTypeFeatureSetWriter::WriteLigCaretList(TMemoryStream& aStream) {
 
 void TGDEFOpenTypeFeatureSetWriter::WriteMarkGlyphSetsDef(TStream& aStream) {
     const TGlyphClassReferenceList& sets = *fFeatureSet->FilterClasses();
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(sets.Count()));
+    kMarkGlyphSetsHeadLayout.Write(aStream, TMarkGlyphSetsHead{1, static_cast<uint16_t>(sets.Count())});
     TMemoryStream coverages;
-    const int64_t headSize = 4 + 4 * static_cast<int64_t>(sets.Count());
+    const int64_t headSize = kMarkGlyphSetsHeadLayout.Size + 4 * static_cast<int64_t>(sets.Count());
     for (const TGlyphClass* set : sets) {
         StreamWriteULongBigEndian(aStream, static_cast<uint32_t>(headSize + coverages.Size()));
         TOpenTypeCoverageTable coverage(fFeatureSet);
@@ -128,7 +130,9 @@ void TGDEFOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
     const TItemVariationStore* store = font->ItemVariationStore();
     const bool withStore = store != nullptr && !store->IsEmpty();
     const uint16_t minorVersion = withStore ? 3 : (fFeatureSet->FilterClasses()->Count() > 0 ? 2 : 0);
-    const int64_t headerSize = minorVersion == 3 ? 18 : (minorVersion == 2 ? 14 : 12);
+    const int64_t headerSize = minorVersion == 3   ? kGDEFHeaderV13Layout.Size
+                               : minorVersion == 2 ? kGDEFHeaderV12Layout.Size
+                                                   : kGDEFHeaderV10Layout.Size;
 
     TMemoryStream body;
     int64_t glyphClassDefOffset = 0;
@@ -162,20 +166,23 @@ void TGDEFOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
         store->SaveToStream(body, font->VariationAxes());
     }
 
-    TMemoryStream header;
-    WriteUInt16BE(header, 1);
-    WriteUInt16BE(header, minorVersion);
-    WriteCheckedOffset16(header, glyphClassDefOffset, u"glyphClassDefOffset");
-    WriteUInt16BE(header, 0);
-    WriteCheckedOffset16(header, ligCaretListOffset, u"ligCaretListOffset");
-    WriteUInt16BE(header, 0);
+    // No AttachList or MarkAttachClassDef: their offsets stay 0.
+    TGDEFHeader header;
+    header.majorVersion = 1;
+    header.minorVersion = minorVersion;
+    header.glyphClassDefOffset = CheckedOffset16(glyphClassDefOffset, u"glyphClassDefOffset");
+    header.ligCaretListOffset = CheckedOffset16(ligCaretListOffset, u"ligCaretListOffset");
     if (minorVersion >= 2) {
-        WriteCheckedOffset16(header, markGlyphSetsDefOffset, u"markGlyphSetsDefOffset");
+        header.markGlyphSetsDefOffset = CheckedOffset16(markGlyphSetsDefOffset, u"markGlyphSetsDefOffset");
     }
+    header.itemVarStoreOffset = static_cast<uint32_t>(itemVarStoreOffset);
     if (minorVersion == 3) {
-        StreamWriteULongBigEndian(header, static_cast<uint32_t>(itemVarStoreOffset));
+        kGDEFHeaderV13Layout.Write(aStream, header);
+    } else if (minorVersion == 2) {
+        kGDEFHeaderV12Layout.Write(aStream, header);
+    } else {
+        kGDEFHeaderV10Layout.Write(aStream, header);
     }
-    header.SaveToStream(aStream);
     body.SaveToStream(aStream);
 }
 

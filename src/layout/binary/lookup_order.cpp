@@ -1,7 +1,7 @@
 #include "layout/binary/lookup_order.h"
 
 #include "fontdata/records/font_data_types.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/extension_lookup.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"

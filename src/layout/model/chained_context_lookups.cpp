@@ -3,8 +3,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_subtable_support.h"
 #include "layout/model/coverage_table.h"
@@ -25,6 +25,12 @@ namespace {
 enum class TChainedSequenceKind : uint8_t { Backtrack, Input, Lookahead };
 constexpr TChainedSequenceKind kChainedSequenceKinds[] = {
     TChainedSequenceKind::Backtrack, TChainedSequenceKind::Input, TChainedSequenceKind::Lookahead};
+// The ClassDef offsets of ChainedSequenceContextFormat2 and their fields' names, in that order.
+constexpr uint16_t TChainedContextFormat2Head::*kChainedClassDefOffsets[] = {
+    &TChainedContextFormat2Head::backtrackClassDefOffset, &TChainedContextFormat2Head::inputClassDefOffset,
+    &TChainedContextFormat2Head::lookaheadClassDefOffset};
+constexpr const char16_t* kChainedClassDefFields[] = {u"backtrackClassDefOffset", u"inputClassDefOffset",
+                                                      u"lookaheadClassDefOffset"};
 
 TGlyphClassReferenceList& RuleSequence(const TContextRule& aRule, TChainedSequenceKind aKind) {
     switch (aKind) {
@@ -47,17 +53,6 @@ TGlyphClassReferenceList& HelperSequence(const TChainedContextFormat2Helper& aHe
     default:
         return *aHelper.fLookahead;
     }
-}
-
-// The uint16 offsets that follow a count, read after the count was checked against the table.
-std::vector<uint16_t> ReadContextOffsets(TOpenTypeFeatureFontStream& aStream, uint16_t aCount,
-                                         std::u16string_view aField) {
-    RequireContextWords(aStream, aCount, aField);
-    std::vector<uint16_t> offsets(aCount);
-    for (uint16_t& offset : offsets) {
-        offset = ReadContextUInt16(aStream, aField);
-    }
-    return offsets;
 }
 
 } // namespace
@@ -140,22 +135,18 @@ bool TAbstractChainedContextLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStr
 }
 
 void TAbstractChainedContextLookupSub::ReadContextFormat2(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t start = aStream.Position() - 2;
-    const uint16_t coverageOffset = ReadContextUInt16(aStream, u"coverageOffset");
-    const uint16_t classDefOffsets[] = {ReadContextUInt16(aStream, u"backtrackClassDefOffset"),
-                                        ReadContextUInt16(aStream, u"inputClassDefOffset"),
-                                        ReadContextUInt16(aStream, u"lookaheadClassDefOffset")};
-    const uint16_t setCount = ReadContextUInt16(aStream, u"chainedClassSeqRuleSetCount");
+    const int64_t start = aStream.Position();
+    TChainedContextFormat2Head head;
+    ReadContextRecord(aStream, kChainedContextFormat2HeadLayout, head);
+    const uint16_t setCount = head.chainedClassSeqRuleSetCount;
     const std::vector<uint16_t> setOffsets =
-        ReadContextOffsets(aStream, setCount, u"chainedClassSeqRuleSetOffsets");
+        ReadContextWords(aStream, setCount, u"chainedClassSeqRuleSetOffsets");
 
     TChainedContextFormat2Helper helper(FeatureSet());
-    const char16_t* const classDefFields[] = {u"backtrackClassDefOffset", u"inputClassDefOffset",
-                                              u"lookaheadClassDefOffset"};
     for (int k = 0; k < 3; ++k) {
         TOTClassDef classDef;
-        if (classDefOffsets[k] != 0) {
-            aStream.SeekOffset(start, classDefOffsets[k], classDefFields[k]);
+        if (head.*kChainedClassDefOffsets[k] != 0) {
+            aStream.SeekOffset(start, head.*kChainedClassDefOffsets[k], kChainedClassDefFields[k]);
             classDef.LoadFromStream(aStream);
         }
         NormalizeClassDefinition(*this, classDef);
@@ -178,7 +169,7 @@ void TAbstractChainedContextLookupSub::ReadContextFormat2(TOpenTypeFeatureFontSt
         ReadClassSet(aStream, &helper, i);
     }
     ComputeExclusionClasses(helper);
-    WarnNarrowContextCoverage(*this, aStream, start, coverageOffset, *helper.fInput);
+    WarnNarrowContextCoverage(*this, aStream, start, head.coverageOffset, *helper.fInput);
 }
 
 bool TAbstractChainedContextLookupSub::ReadClassSequence(TOpenTypeFeatureFontStream& aStream,
@@ -255,7 +246,7 @@ bool TAbstractChainedContextLookupSub::ReadCoverageSequence(TOpenTypeFeatureFont
         return true;
     }
     const std::vector<uint16_t> offsets =
-        ReadContextOffsets(aStream, count, u"ChainedSequenceContextFormat3 coverageOffsets");
+        ReadContextWords(aStream, count, u"ChainedSequenceContextFormat3 coverageOffsets");
     fReadBudget.SpendValues(count, u"ChainedSequenceContextFormat3 coverageOffsets");
     const int64_t afterOffsets = aStream.Position();
     bool result = true;
@@ -280,7 +271,10 @@ bool TAbstractChainedContextLookupSub::ReadCoverageSequence(TOpenTypeFeatureFont
 }
 
 void TAbstractChainedContextLookupSub::ReadContextFormat3(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t start = aStream.Position() - 2;
+    // The format, then three counted coverage sequences.
+    const int64_t start = aStream.Position();
+    TSubtableFormat format;
+    ReadContextRecord(aStream, kContextFormatLayout, format);
     auto rule = std::make_unique<TContextRule>(FeatureSet());
     TGlyphClassReaderOptimizer optimizer;
     // All three sequences are read, so that the records are read where the subtable stores them.
@@ -471,7 +465,7 @@ void TAbstractChainedContextLookupSub::SaveToFontStream(TStream& aStream, TTable
 void TAbstractChainedContextLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimizer) {
     TContextRuleList& rules = Rules();
     rules.SortByClass();
-    WriteUInt16BE(aStream, 1);
+    const int64_t start = aStream.Position();
     TClassTree tree;
     rules.GetClassTree(tree);
     // Rule set i belongs to coverage glyph i: both follow the first input glyphs in ascending order.
@@ -481,9 +475,12 @@ void TAbstractChainedContextLookupSub::WriteFormat1(TStream& aStream, TTableOpti
     for (TClassTreeItem* node : tree) {
         coverage.Add(static_cast<uint16_t>(node->GlyphClass->PrimaryGlyphIndex()));
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(tree.Count()));
+    kContextFormat1HeadLayout.Write(
+        aStream,
+        TContextFormat1Head{.format = 1,
+                            .coverageOffset = aOptimizer->OptStoreCoverageField(
+                                aStream, start, kContextFormat1HeadLayout, u"coverageOffset", &coverage),
+                            .ruleSetCount = static_cast<uint16_t>(tree.Count())});
     for (TClassTreeItem* node : tree) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreChainedSequenceRuleSet(
                                    aStream, aStream.Position(), TOffsetFormat::ofuint16, &node->Rules)));
@@ -518,7 +515,7 @@ void TAbstractChainedContextLookupSub::FillFormat2Helper(TChainedContextFormat2H
 void TAbstractChainedContextLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimizer) {
     TContextRuleList& rules = Rules();
     rules.SortByClass();
-    WriteUInt16BE(aStream, 2);
+    const int64_t start = aStream.Position();
     TClassTree tree;
     rules.GetClassTree(tree);
     TChainedContextFormat2Helper helper(FeatureSet());
@@ -531,12 +528,15 @@ void TAbstractChainedContextLookupSub::WriteFormat2(TStream& aStream, TTableOpti
     if (tree.GetRuleList(helper.fInput->Items(0)) != nullptr) {
         AddClass0InputGlyphs(*this, *helper.fInput, coverage);
     }
-    aOptimizer->OptStoreInstantCoverage(aStream, &coverage);
-
-    for (TChainedSequenceKind kind : kChainedSequenceKinds) {
+    TChainedContextFormat2Head head;
+    head.format = 2;
+    head.coverageOffset = aOptimizer->OptStoreCoverageField(aStream, start, kChainedContextFormat2HeadLayout,
+                                                            u"coverageOffset", &coverage);
+    for (int k = 0; k < 3; ++k) {
         TOTClassDef classDef;
-        WriteClassDefinition(HelperSequence(helper, kind), classDef);
-        aOptimizer->OptStoreInstantClassDefinition(aStream, &classDef);
+        WriteClassDefinition(HelperSequence(helper, kChainedSequenceKinds[k]), classDef);
+        head.*kChainedClassDefOffsets[k] = aOptimizer->OptStoreClassDefinitionField(
+            aStream, start, kChainedContextFormat2HeadLayout, kChainedClassDefFields[k], &classDef);
     }
 
     int32_t setCount = 0;
@@ -545,7 +545,8 @@ void TAbstractChainedContextLookupSub::WriteFormat2(TStream& aStream, TTableOpti
             setCount = i + 1;
         }
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(setCount));
+    head.chainedClassSeqRuleSetCount = static_cast<uint16_t>(setCount);
+    kChainedContextFormat2HeadLayout.Write(aStream, head);
     for (int32_t i = 0; i < setCount; ++i) {
         if (TRuleList* setRules = tree.GetRuleList(helper.fInput->Items(i))) {
             aOptimizer->OptStoreInstantFormat2ClassSet(aStream, &helper, setRules);
@@ -565,7 +566,7 @@ void TAbstractChainedContextLookupSub::WriteFormat3(TStream& aStream, TTableOpti
 
 void TAbstractChainedContextLookupSub::WriteFormat3Rule(TStream& aStream, TTableOptimizer* aOptimizer,
                                                         const TContextRule* aRule) {
-    WriteUInt16BE(aStream, 3);
+    kContextFormatLayout.Write(aStream, TSubtableFormat{3});
     for (TChainedSequenceKind kind : kChainedSequenceKinds) {
         const TGlyphClassReferenceList& sequence = RuleSequence(*aRule, kind);
         WriteUInt16BE(aStream, static_cast<uint16_t>(sequence.Count()));

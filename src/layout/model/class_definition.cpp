@@ -1,6 +1,6 @@
 #include "layout/model/class_definition.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/layout_table_words.h"
@@ -27,8 +27,13 @@ struct TClassDefFormatPlan {
     bool Format2Fits = false;
     TClassRangeList Runs;
 
-    int64_t Format1Size() const { return 6 + 2 * (static_cast<int64_t>(LastGlyph) - FirstGlyph + 1); }
-    int64_t Format2Size() const { return 4 + 6 * static_cast<int64_t>(Runs.Count()); }
+    int64_t Format1Size() const {
+        return kClassDefFormat1HeadLayout.Size + 2 * (static_cast<int64_t>(LastGlyph) - FirstGlyph + 1);
+    }
+    int64_t Format2Size() const {
+        return kClassDefFormat2HeadLayout.Size +
+               kClassRangeRecordLayout.Size * static_cast<int64_t>(Runs.Count());
+    }
 };
 
 // Format 1 covers the span from the lowest to the highest id of the classes 1 on; it cannot be written
@@ -94,9 +99,9 @@ void WriteClassDefFormat1Body(const TOTGlyphClassList& aClasses, const TClassDef
         }
     }
     TLayoutTableWordWriter out(aStream);
-    out.Word(1);
-    out.Word(static_cast<uint16_t>(aPlan.FirstGlyph));
-    out.Word(static_cast<uint16_t>(span));
+    out.WriteRecord(
+        kClassDefFormat1HeadLayout,
+        TClassDefFormat1Head{1, static_cast<uint16_t>(aPlan.FirstGlyph), static_cast<uint16_t>(span)});
     for (uint16_t value : values) {
         out.Word(value);
     }
@@ -105,12 +110,12 @@ void WriteClassDefFormat1Body(const TOTGlyphClassList& aClasses, const TClassDef
 
 void WriteClassDefFormat2Body(const TClassDefFormatPlan& aPlan, TStream& aStream) {
     TLayoutTableWordWriter out(aStream);
-    out.Word(2);
-    out.Word(static_cast<uint16_t>(aPlan.Runs.Count()));
+    out.WriteRecord(kClassDefFormat2HeadLayout,
+                    TClassDefFormat2Head{2, static_cast<uint16_t>(aPlan.Runs.Count())});
     for (const TGlyphRangeEntry& run : aPlan.Runs) {
-        out.Word(static_cast<uint16_t>(run.StartGlyph));
-        out.Word(static_cast<uint16_t>(run.EndGlyph));
-        out.Word(static_cast<uint16_t>(run.Data));
+        out.WriteRecord(kClassRangeRecordLayout, TGlyphRangeRecord{static_cast<uint16_t>(run.StartGlyph),
+                                                                   static_cast<uint16_t>(run.EndGlyph),
+                                                                   static_cast<uint16_t>(run.Data)});
     }
     out.Flush();
 }
@@ -257,12 +262,15 @@ void TOTClassDef::Assign(const TOTClassDef& aSource) {
 
 void TOTClassDef::LoadFromStream(TStream& aStream) {
     Clear();
+    const int64_t start = aStream.Position();
     TLayoutTableBodyReader body(aStream);
     uint16_t format = 0;
     body.TakeWord(format);
     if (format == 1) {
+        aStream.SetPosition(start);
         ReadFormat1(aStream);
     } else if (format == 2) {
+        aStream.SetPosition(start);
         ReadFormat2(aStream);
     } else {
         LogDebugFmt(u"Unsupported classtable version %u", {format});
@@ -271,30 +279,34 @@ void TOTClassDef::LoadFromStream(TStream& aStream) {
 
 void TOTClassDef::ReadFormat1(TStream& aStream) {
     TLayoutTableBodyReader body(aStream);
-    const uint8_t* head = body.Take(4);
-    if (head == nullptr) {
+    TClassDefFormat1Head head;
+    TBoundedReader values;
+    if (!body.TakeRecord(kClassDefFormat1HeadLayout, head) ||
+        !body.Take(2 * static_cast<int64_t>(head.glyphCount), values) || head.glyphCount == 0) {
         return;
     }
-    const uint16_t startGlyph = LayoutWordAt(head, 0);
-    const size_t glyphCount = LayoutWordAt(head, 1);
-    const uint8_t* values = body.Take(2 * static_cast<int64_t>(glyphCount));
-    if (values == nullptr || glyphCount == 0) {
-        return;
-    }
+    const size_t glyphCount = head.glyphCount;
+    const auto valueAt = [&values](size_t i) {
+        return values.ReadUnchecked<uint16_t>(2 * static_cast<int64_t>(i));
+    };
     uint16_t highest = 0;
     for (size_t i = 0; i < glyphCount; ++i) {
-        highest = std::max(highest, LayoutWordAt(values, i));
+        highest = std::max(highest, valueAt(i));
     }
     ForceClass(highest);
     for (size_t i = 0; i < glyphCount; ++i) {
-        fClasses->Items(LayoutWordAt(values, i))->RawItems().push_back(static_cast<uint16_t>(startGlyph + i));
+        fClasses->Items(valueAt(i))->RawItems().push_back(static_cast<uint16_t>(head.startGlyphID + i));
     }
 }
 
 void TOTClassDef::ReadFormat2(TStream& aStream) {
     TLayoutTableBodyReader body(aStream);
-    const TLayoutRangeRecords records = TakeLayoutRangeRecords(body);
-    if (records.Count == 0) {
+    TClassDefFormat2Head head;
+    if (!body.TakeRecord(kClassDefFormat2HeadLayout, head)) {
+        return;
+    }
+    const TLayoutRangeRecords records = TakeLayoutRangeRecords(body, head.classRangeCount);
+    if (records.Count() == 0) {
         return;
     }
     const int64_t total = records.IdCount();
@@ -303,11 +315,11 @@ void TOTClassDef::ReadFormat2(TStream& aStream) {
             Format(u"ClassDef table: ClassRangeRecord lists %d glyph ids, more than 65536", {total}));
     }
     uint16_t highest = 0;
-    for (size_t r = 0; r < records.Count; ++r) {
+    for (size_t r = 0; r < records.Count(); ++r) {
         highest = std::max(highest, records.Value(r));
     }
     ForceClass(highest);
-    for (size_t r = 0; r < records.Count; ++r) {
+    for (size_t r = 0; r < records.Count(); ++r) {
         if (records.End(r) < records.Start(r)) {
             LogWarning(u"- TOTClassDef.ReadFormat2 -> vPivot^.Start > vPivot^.EndGlyph");
         }

@@ -84,7 +84,8 @@ public:
     // hold the classes. WriteFormat2 sorts every class ascending.
     bool WriteFormat1(TStream& aStream) const;
     bool WriteFormat2(TStream& aStream);
-    // The bodies after the format field.
+    // The tables of the two formats, from their format field on (kClassDefFormat1HeadLayout,
+    // kClassDefFormat2HeadLayout).
     void ReadFormat1(TStream& aStream);
     void ReadFormat2(TStream& aStream);
 

@@ -4,7 +4,7 @@
 
 #include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_rule_matching.h"
 #include "layout/model/coverage_table.h"
@@ -30,8 +30,6 @@ namespace {
 constexpr int32_t kContextUndoProjectVersion = 12;
 // The project version from which a context subtable holds a rule list and exclusion lists.
 constexpr int32_t kContextRuleListProjectVersion = 8;
-// A nested lookup record of a font: uint16 sequenceIndex, uint16 lookupListIndex.
-constexpr int64_t kSequenceLookupRecordSize = 4;
 // Rule sets and rules may be shared through their offsets, so a small table can name billions of rules
 // and, in every one, read the same long sequences again. A subtable reads at most this many rules, or one
 // per byte of its table when that is more, and its rules together read at most this many bytes, or 16
@@ -128,19 +126,6 @@ void ReferenceExclusionClasses(TGlyphClassReferenceList& aList) {
     }
 }
 
-// The offsets of a rule set or class set: uint16 count, then count Offset16 from the set's start P.
-std::vector<uint16_t> ReadContextOffsetArray(TOpenTypeFeatureFontStream& aStream,
-                                             std::u16string_view aCountField,
-                                             std::u16string_view aOffsetsField) {
-    const uint16_t count = ReadContextUInt16(aStream, aCountField);
-    RequireContextWords(aStream, count, aOffsetsField);
-    std::vector<uint16_t> offsets(count);
-    for (uint16_t& offset : offsets) {
-        offset = ReadContextUInt16(aStream, aOffsetsField);
-    }
-    return offsets;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -149,11 +134,10 @@ std::vector<uint16_t> ReadContextOffsetArray(TOpenTypeFeatureFontStream& aStream
 uint16_t ReadContextUInt16(TOpenTypeFeatureFontStream& aStream, std::u16string_view aField) {
     std::span<const uint8_t> bytes = aStream.RemainingBytes();
     if (bytes.size() < 2) {
-        throw EOTLFTableReaderException(
-            Format(u"Failed to read context subtable at %d: %s", {aStream.Position(), aField}));
+        TOpenTypeFeatureFontStream::RaiseFieldEnd(kShortContextSubTable, aStream.Position(), {}, aField);
     }
     aStream.SetPosition(aStream.Position() + 2);
-    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    return LoadBigEndian<uint16_t>(bytes.data());
 }
 
 void RequireContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount, std::u16string_view aField) {
@@ -163,6 +147,24 @@ void RequireContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount, st
             Format(u"Failed to read context subtable at %d: %s (%d values, %d bytes left)",
                    {aStream.Position(), aField, aCount, static_cast<int64_t>(left)}));
     }
+}
+
+TBoundedReader TakeContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount,
+                                std::u16string_view aField) {
+    RequireContextWords(aStream, aCount, aField);
+    const TBoundedReader words(aStream.RemainingBytes().first(static_cast<size_t>(2 * aCount)));
+    aStream.SetPosition(aStream.Position() + 2 * aCount);
+    return words;
+}
+
+std::vector<uint16_t> ReadContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount,
+                                       std::u16string_view aField) {
+    const TBoundedReader words = TakeContextWords(aStream, aCount, aField);
+    std::vector<uint16_t> values(static_cast<size_t>(aCount));
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = words.ReadUnchecked<uint16_t>(2 * static_cast<int64_t>(i));
+    }
+    return values;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -268,7 +270,12 @@ void TAbstractContextBaseLookupSub::AssignQM14(TAbstractFeatureSetObject* aSourc
 
 void TAbstractContextBaseLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     fFontRuleBytesRead = 0;
-    const uint16_t format = ReadContextUInt16(aStream, u"format");
+    // Each format reads its header from the format on.
+    const int64_t start = aStream.Position();
+    TSubtableFormat subtableFormat;
+    ReadContextRecord(aStream, kContextFormatLayout, subtableFormat);
+    aStream.SetPosition(start);
+    const uint16_t format = subtableFormat.format;
     switch (format) {
     case 1:
         ReadContextFormat1(aStream);
@@ -422,14 +429,15 @@ void TAbstractContextBaseLookupSub::BuildExplorer(TOTLFExplorerGroup* aOTLFExplo
 }
 
 void TAbstractContextBaseLookupSub::ReadContextFormat1(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t start = aStream.Position() - 2;
-    const uint16_t coverageOffset = ReadContextUInt16(aStream, u"coverageOffset");
+    const int64_t start = aStream.Position();
+    TContextFormat1Head head;
+    ReadContextRecord(aStream, kContextFormat1HeadLayout, head);
     const std::vector<uint16_t> ruleSetOffsets =
-        ReadContextOffsetArray(aStream, u"ruleSetCount", u"ruleSetOffsets");
+        ReadContextWords(aStream, head.ruleSetCount, u"ruleSetOffsets");
     const int64_t afterHeader = aStream.Position();
 
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(start, coverageOffset, u"context subtable: coverageOffset");
+    aStream.SeekOffset(start, head.coverageOffset, u"context subtable: coverageOffset");
     coverage.LoadFromStream(aStream);
     aStream.SetPosition(afterHeader);
 
@@ -467,7 +475,9 @@ bool TAbstractContextBaseLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStream
 
 void TAbstractContextBaseLookupSub::ReadRuleSet(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph) {
     const int64_t start = aStream.Position();
-    const std::vector<uint16_t> ruleOffsets = ReadContextOffsetArray(aStream, u"ruleCount", u"ruleOffsets");
+    TSubtableArrayHead ruleSet;
+    ReadContextRecord(aStream, kContextRuleSetHeadLayout, ruleSet);
+    const std::vector<uint16_t> ruleOffsets = ReadContextWords(aStream, ruleSet.count, u"ruleOffsets");
     for (uint16_t offset : ruleOffsets) {
         aStream.SeekOffset(start, offset, u"context rule set: ruleOffsets");
         RequireRoomForAnotherContextRule(aStream, fRules->Count());
@@ -484,8 +494,10 @@ void TAbstractContextBaseLookupSub::ReadRuleSet(TOpenTypeFeatureFontStream& aStr
 void TAbstractContextBaseLookupSub::ReadClassSet(TOpenTypeFeatureFontStream& aStream,
                                                  TChainedContextFormat2Helper* aHelper, int32_t aClassIndex) {
     const int64_t start = aStream.Position();
+    TSubtableArrayHead classSet;
+    ReadContextRecord(aStream, kContextClassSetHeadLayout, classSet);
     const std::vector<uint16_t> ruleOffsets =
-        ReadContextOffsetArray(aStream, u"classSeqRuleCount", u"classSeqRuleOffsets");
+        ReadContextWords(aStream, classSet.count, u"classSeqRuleOffsets");
     for (uint16_t offset : ruleOffsets) {
         aStream.SeekOffset(start, offset, u"context class set: classSeqRuleOffsets");
         RequireRoomForAnotherContextRule(aStream, fRules->Count());
@@ -582,11 +594,13 @@ void TAbstractContextBaseLookupSub::WriteClassDefinition(const TGlyphClassRefere
 
 void TAbstractContextBaseLookupSub::ReadLookupRecords(TOpenTypeFeatureFontStream& aStream,
                                                       TContextRule* aRule, int32_t aCount) {
-    RequireContextWords(aStream, int64_t{aCount} * (kSequenceLookupRecordSize / 2), u"seqLookupRecords");
+    RequireContextWords(aStream, int64_t{aCount} * (kSequenceLookupRecordLayout.Size / 2),
+                        u"seqLookupRecords");
     for (int32_t i = 0; i < aCount; ++i) {
-        const uint16_t sequenceIndex = ReadContextUInt16(aStream, u"sequenceIndex");
-        const uint16_t lookupListIndex = ReadContextUInt16(aStream, u"lookupListIndex");
-        aRule->SubstTables().Add(static_cast<int32_t>(lookupListIndex), static_cast<int32_t>(sequenceIndex));
+        TSequenceLookupRecord record;
+        ReadContextRecord(aStream, kSequenceLookupRecordLayout, record);
+        aRule->SubstTables().Add(static_cast<int32_t>(record.lookupListIndex),
+                                 static_cast<int32_t>(record.sequenceIndex));
     }
 }
 
@@ -603,9 +617,11 @@ void WriteContextLookupRecords(TStream& aStream, const TContextRule& aRule) {
     const TContextSubstTableList& records = aRule.SubstTables();
     WriteUInt16BE(aStream, static_cast<uint16_t>(records.Count()));
     for (const TContextSubstTable* record : records) {
-        WriteUInt16BE(aStream, static_cast<uint16_t>(record->Sequence()));
-        WriteUInt16BE(aStream, static_cast<uint16_t>(record->Table() != nullptr ? record->Table()->Id234()
-                                                                                : record->Index()));
+        kSequenceLookupRecordLayout.Write(
+            aStream,
+            TSequenceLookupRecord{static_cast<uint16_t>(record->Sequence()),
+                                  static_cast<uint16_t>(record->Table() != nullptr ? record->Table()->Id234()
+                                                                                   : record->Index())});
     }
 }
 

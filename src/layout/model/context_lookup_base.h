@@ -24,13 +24,16 @@
 // membership, what "class0" accepts) that the subtable builds on first use and keeps while its rules and
 // classes stay as they were, so that an edit of the rules never meets an index of their earlier state.
 
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/context_rules.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
+#include "layout/model/lookup_subtable_records.h"
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -58,11 +61,28 @@ public:
 // The big-endian uint16 at the stream's position, which it passes; a table that ends first raises
 // EOTLFTableReaderException "Failed to read context subtable at %d: %s" with the position and aField.
 uint16_t ReadContextUInt16(TOpenTypeFeatureFontStream& aStream, std::u16string_view aField);
+// The message of a context subtable that ends inside a field: its position and name.
+inline constexpr char16_t kShortContextSubTable[] = u"Failed to read context subtable at %d: %s";
+// A record of aLayout (layout/model/lookup_subtable_records.h) at the stream's position, which it passes;
+// a table that ends inside it raises the same error with the position of that field and its name, after
+// aStructure and a blank when given ("SequenceRule glyphCount").
+template <class Layout, class Record>
+void ReadContextRecord(TOpenTypeFeatureFontStream& aStream, const Layout& aLayout, Record& aRecord,
+                       std::u16string_view aStructure = {}) {
+    aStream.ReadRecord(aLayout, aRecord, kShortContextSubTable, aStructure);
+}
 // The same error unless aCount uint16 values are left from the stream's position.
 void RequireContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount, std::u16string_view aField);
-// A rule's nested lookup records as the binary forms store them: uint16 count, then per record uint16
-// sequence index and uint16 lookup id (the bound lookup's Id234, else the id it was read with). The
-// subtable writers and the table optimizer's rule sets share it.
+// aCount uint16 values (offsets of rule sets, rules or coverages, glyph ids, class values) from the
+// stream's position, which passes them; checked against the table as a whole first. TakeContextWords
+// gives them in place, valid while the stream's bytes are.
+TBoundedReader TakeContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount,
+                                std::u16string_view aField);
+std::vector<uint16_t> ReadContextWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount,
+                                       std::u16string_view aField);
+// A rule's nested lookup records as the binary forms store them: uint16 count, then per record a
+// SequenceLookupRecord, the sequence index and the lookup id (the bound lookup's Id234, else the id it
+// was read with). The subtable writers and the table optimizer's rule sets share it.
 void WriteContextLookupRecords(TStream& aStream, const TContextRule& aRule);
 
 class TAbstractContextBaseLookupSub : public TAbstractFeatureSetLookupSub {

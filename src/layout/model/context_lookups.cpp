@@ -1,7 +1,7 @@
 #include "layout/model/context_lookups.h"
 
 #include "fontcontainer/font_container.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/context_subtable_support.h"
 #include "layout/model/feature_set.h"
@@ -44,14 +44,14 @@ bool TAbstractContextLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStream, TC
         // Every rule of a coverage glyph the font does not have is dropped: nothing to read.
         return false;
     }
-    const uint16_t glyphCount = ReadContextUInt16(aStream, u"SequenceRule glyphCount");
-    const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"SequenceRule seqLookupCount");
-    const int32_t stored = glyphCount > 0 ? glyphCount - 1 : 0;
-    RequireContextWords(aStream, stored, u"SequenceRule inputSequence");
+    TContextRuleHead head;
+    ReadContextRecord(aStream, kContextRuleHeadLayout, head, u"SequenceRule");
+    const int32_t stored = head.glyphCount > 0 ? head.glyphCount - 1 : 0;
+    const TBoundedReader inputSequence = TakeContextWords(aStream, stored, u"SequenceRule inputSequence");
     TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
     bool result = true;
-    for (int32_t i = 0; i < glyphCount; ++i) {
-        int32_t id = i == 0 ? aFirstGlyph : ReadContextUInt16(aStream, u"SequenceRule inputSequence");
+    for (int32_t i = 0; i < head.glyphCount; ++i) {
+        int32_t id = i == 0 ? aFirstGlyph : inputSequence.ReadUnchecked<uint16_t>(2 * (i - 1));
         // As in the chained form: a glyph the font does not have drops the rule instead of matching
         // glyph 0; and every glyph is its single-glyph class, so two rules share the class of a glyph.
         if (!font->ValidGlyphId(id)) {
@@ -60,26 +60,22 @@ bool TAbstractContextLookupSub::ReadRule(TOpenTypeFeatureFontStream& aStream, TC
         }
         aRule->Input().Add(classes.ForceByGlyphId(id));
     }
-    ReadLookupRecords(aStream, aRule, seqLookupCount);
+    ReadLookupRecords(aStream, aRule, head.seqLookupCount);
     // A glyphCount of 0 leaves the rule without input: it never matches, and no format writes it back.
-    return result && glyphCount > 0;
+    return result && head.glyphCount > 0;
 }
 
 void TAbstractContextLookupSub::ReadContextFormat2(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t start = aStream.Position() - 2;
-    const uint16_t coverageOffset = ReadContextUInt16(aStream, u"coverageOffset");
-    const uint16_t classDefOffset = ReadContextUInt16(aStream, u"classDefOffset");
-    const uint16_t setCount = ReadContextUInt16(aStream, u"classSeqRuleSetCount");
-    RequireContextWords(aStream, setCount, u"classSeqRuleSetOffsets");
-    std::vector<uint16_t> setOffsets(setCount);
-    for (uint16_t& offset : setOffsets) {
-        offset = ReadContextUInt16(aStream, u"classSeqRuleSetOffsets");
-    }
-    if (classDefOffset == 0) {
+    const int64_t start = aStream.Position();
+    TContextFormat2Head head;
+    ReadContextRecord(aStream, kContextFormat2HeadLayout, head);
+    const uint16_t setCount = head.classSeqRuleSetCount;
+    const std::vector<uint16_t> setOffsets = ReadContextWords(aStream, setCount, u"classSeqRuleSetOffsets");
+    if (head.classDefOffset == 0) {
         RaiseError(u"ClassDef table offset is 0 ?");
     }
     TChainedContextFormat2Helper helper(FeatureSet());
-    aStream.SeekOffset(start, classDefOffset, u"classDefOffset");
+    aStream.SeekOffset(start, head.classDefOffset, u"classDefOffset");
     TOTClassDef classDef;
     classDef.LoadFromStream(aStream);
     NormalizeClassDefinition(*this, classDef);
@@ -90,29 +86,29 @@ void TAbstractContextLookupSub::ReadContextFormat2(TOpenTypeFeatureFontStream& a
             ReadClassSet(aStream, &helper, i);
         }
     }
-    WarnNarrowContextCoverage(*this, aStream, start, coverageOffset, *helper.fInput);
+    WarnNarrowContextCoverage(*this, aStream, start, head.coverageOffset, *helper.fInput);
 }
 
 void TAbstractContextLookupSub::ReadClassRule(TOpenTypeFeatureFontStream& aStream,
                                               TChainedContextFormat2Helper* aHelper, int32_t aClassIndex,
                                               TContextRule* aRule) {
     fReadBudget.SpendRule(u"ClassSequenceRule");
-    const uint16_t glyphCount = ReadContextUInt16(aStream, u"ClassSequenceRule glyphCount");
-    const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"ClassSequenceRule seqLookupCount");
-    const int32_t stored = glyphCount > 0 ? glyphCount - 1 : 0;
-    RequireContextWords(aStream, stored, u"ClassSequenceRule inputSequence");
+    TContextRuleHead head;
+    ReadContextRecord(aStream, kContextRuleHeadLayout, head, u"ClassSequenceRule");
+    const int32_t stored = head.glyphCount > 0 ? head.glyphCount - 1 : 0;
+    const TBoundedReader inputSequence =
+        TakeContextWords(aStream, stored, u"ClassSequenceRule inputSequence");
     const TGlyphClassReferenceList& classes = *aHelper->fInput;
     bool valid = true;
-    for (int32_t i = 0; i < glyphCount; ++i) {
-        const int32_t value =
-            i == 0 ? aClassIndex : ReadContextUInt16(aStream, u"ClassSequenceRule inputSequence");
+    for (int32_t i = 0; i < head.glyphCount; ++i) {
+        const int32_t value = i == 0 ? aClassIndex : inputSequence.ReadUnchecked<uint16_t>(2 * (i - 1));
         if (!classes.ValidIndex(value)) {
             valid = false;
             continue;
         }
         aRule->Input().Add(classes.Items(value));
     }
-    ReadLookupRecords(aStream, aRule, seqLookupCount);
+    ReadLookupRecords(aStream, aRule, head.seqLookupCount);
     if (!valid) {
         // Failing the whole subtable for one bad value would lose its good rules; keeping a rule without
         // the position would match where the font's rule does not.
@@ -132,10 +128,8 @@ bool TAbstractContextLookupSub::ReadCoverageSequence(TOpenTypeFeatureFontStream&
                                                      int32_t aCount) {
     RequireContextWords(aStream, aCount, u"SequenceContextFormat3 coverageOffsets");
     fReadBudget.SpendValues(aCount, u"SequenceContextFormat3 coverageOffsets");
-    std::vector<uint16_t> offsets(static_cast<size_t>(aCount));
-    for (uint16_t& offset : offsets) {
-        offset = ReadContextUInt16(aStream, u"SequenceContextFormat3 coverageOffsets");
-    }
+    const std::vector<uint16_t> offsets =
+        ReadContextWords(aStream, aCount, u"SequenceContextFormat3 coverageOffsets");
     const int64_t afterOffsets = aStream.Position();
     bool result = true;
     for (uint16_t offset : offsets) {
@@ -152,14 +146,14 @@ bool TAbstractContextLookupSub::ReadCoverageSequence(TOpenTypeFeatureFontStream&
 }
 
 void TAbstractContextLookupSub::ReadContextFormat3(TOpenTypeFeatureFontStream& aStream) {
-    const int64_t start = aStream.Position() - 2;
-    const uint16_t glyphCount = ReadContextUInt16(aStream, u"glyphCount");
-    const uint16_t seqLookupCount = ReadContextUInt16(aStream, u"seqLookupCount");
+    const int64_t start = aStream.Position();
+    TContextFormat3Head head;
+    ReadContextRecord(aStream, kContextFormat3HeadLayout, head);
     auto rule = std::make_unique<TContextRule>(FeatureSet());
     // A coverage left without glyphs, or no coverage at all, gives no rule, as in the chained form: the
     // rule could never match.
-    const bool valid = ReadCoverageSequence(aStream, start, rule.get(), glyphCount);
-    ReadLookupRecords(aStream, rule.get(), seqLookupCount);
+    const bool valid = ReadCoverageSequence(aStream, start, rule.get(), head.glyphCount);
+    ReadLookupRecords(aStream, rule.get(), head.seqLookupCount);
     if (valid && !rule->IsEmpty()) {
         Rules().Add(std::move(rule));
     }

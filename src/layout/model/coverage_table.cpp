@@ -1,6 +1,6 @@
 #include "layout/model/coverage_table.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/layout_table_words.h"
 #include "rtl/format.h"
 
@@ -148,22 +148,30 @@ void TOpenTypeCoverageTable::SortByGlyphIndex() {
 
 void TOpenTypeCoverageTable::LoadFromStream(TStream& aStream) {
     Clear();
+    const int64_t start = aStream.Position();
     TLayoutTableBodyReader body(aStream);
     uint16_t format = 0;
     if (!body.TakeWord(format)) {
         throw EOTLFTableReaderException(u"Failed to read Coverage table: CoverageFormat");
     }
-    if (format == 1) {
-        LoadFromStreamFormat1(aStream, false);
-    } else if (format == 2) {
-        try {
-            LoadFromStreamFormat2(aStream);
-        } catch (...) {
-            Clear();
-            throw;
-        }
-    } else {
+    if (format != 1 && format != 2) {
         throw EOTLFTableReaderException(u"Unsupported Coverage table format");
+    }
+    // The format's head is read whole; one cut short covers nothing.
+    aStream.SetPosition(start);
+    TCoverageHead head;
+    if (!body.TakeRecord(format == 1 ? kCoverageFormat1HeadLayout : kCoverageFormat2HeadLayout, head)) {
+        return;
+    }
+    if (format == 1) {
+        LoadGlyphArray(body, head.count);
+        return;
+    }
+    try {
+        LoadRangeRecords(body, head.count);
+    } catch (...) {
+        Clear();
+        throw;
     }
 }
 
@@ -177,29 +185,40 @@ void TOpenTypeCoverageTable::LoadFromStreamFormat1(TStream& aStream, bool aStart
     if (aStartWithSecondGlyph && count > 0) {
         --count;
     }
-    const uint8_t* bytes = body.Take(2 * static_cast<int64_t>(count));
-    if (bytes == nullptr || count == 0) {
+    LoadGlyphArray(body, count);
+}
+
+void TOpenTypeCoverageTable::LoadFromStreamFormat2(TStream& aStream) {
+    TLayoutTableBodyReader body(aStream);
+    uint16_t rangeCount = 0;
+    if (body.TakeWord(rangeCount)) {
+        LoadRangeRecords(body, rangeCount);
+    }
+}
+
+void TOpenTypeCoverageTable::LoadGlyphArray(TLayoutTableBodyReader& aBody, size_t aCount) {
+    TBoundedReader glyphs;
+    if (!aBody.Take(2 * static_cast<int64_t>(aCount), glyphs) || aCount == 0) {
         return;
     }
     // Appended in one piece: the list holds plain ids and notifies nobody.
     std::vector<uint16_t>& ids = RawItems();
     const size_t first = ids.size();
-    ids.resize(first + count);
-    for (size_t i = 0; i < count; ++i) {
-        ids[first + i] = LayoutWordAt(bytes, i);
+    ids.resize(first + aCount);
+    for (size_t i = 0; i < aCount; ++i) {
+        ids[first + i] = glyphs.ReadUnchecked<uint16_t>(2 * static_cast<int64_t>(i));
     }
 }
 
-void TOpenTypeCoverageTable::LoadFromStreamFormat2(TStream& aStream) {
-    TLayoutTableBodyReader body(aStream);
-    const TLayoutRangeRecords records = TakeLayoutRangeRecords(body);
+void TOpenTypeCoverageTable::LoadRangeRecords(TLayoutTableBodyReader& aBody, uint16_t aRangeCount) {
+    const TLayoutRangeRecords records = TakeLayoutRangeRecords(aBody, aRangeCount);
     const int64_t total = records.IdCount();
     if (total > kMostCoverageIds) {
         RaiseCoverageTooLarge(u"RangeRecord");
     }
     std::vector<uint16_t>& ids = RawItems();
     ids.reserve(ids.size() + static_cast<size_t>(total));
-    for (size_t r = 0; r < records.Count; ++r) {
+    for (size_t r = 0; r < records.Count(); ++r) {
         const int32_t start = records.Start(r);
         const int32_t end = records.End(r);
         for (int32_t id = start; id <= end; ++id) {
@@ -223,11 +242,11 @@ int32_t TOpenTypeCoverageTable::RunCount() const {
 }
 
 int64_t TOpenTypeCoverageTable::Format1Size() const {
-    return 4 + 2 * static_cast<int64_t>(Count());
+    return kCoverageFormat1HeadLayout.Size + 2 * static_cast<int64_t>(Count());
 }
 
 int64_t TOpenTypeCoverageTable::Format2Size() const {
-    return 4 + 6 * static_cast<int64_t>(RunCount());
+    return kCoverageFormat2HeadLayout.Size + kRangeRecordLayout.Size * static_cast<int64_t>(RunCount());
 }
 
 void TOpenTypeCoverageTable::SaveToStream(TStream& aStream) const {
@@ -251,8 +270,7 @@ void TOpenTypeCoverageTable::SaveToStreamFormat1(TStream& aStream) const {
                                {static_cast<int64_t>(ids.size())}));
     }
     TLayoutTableWordWriter out(aStream);
-    out.Word(1);
-    out.Word(static_cast<uint16_t>(ids.size()));
+    out.WriteRecord(kCoverageFormat1HeadLayout, TCoverageHead{1, static_cast<uint16_t>(ids.size())});
     for (uint16_t id : ids) {
         out.Word(id);
     }
@@ -271,15 +289,13 @@ void TOpenTypeCoverageTable::SaveToStreamFormat2(TStream& aStream) const {
                                {LastRunStartCoverageIndex(ids)}));
     }
     TLayoutTableWordWriter out(aStream);
-    out.Word(2);
-    out.Word(static_cast<uint16_t>(runs));
+    out.WriteRecord(kCoverageFormat2HeadLayout, TCoverageHead{2, static_cast<uint16_t>(runs)});
     // The runs of a TCoverageRangeList built from the ids, made on the fly.
     size_t runStart = 0;
     for (size_t i = 1; i <= ids.size(); ++i) {
         if (i == ids.size() || ids[i] != ids[i - 1] + 1) {
-            out.Word(ids[runStart]);
-            out.Word(ids[i - 1]);
-            out.Word(static_cast<uint16_t>(runStart));
+            out.WriteRecord(kRangeRecordLayout,
+                            TGlyphRangeRecord{ids[runStart], ids[i - 1], static_cast<uint16_t>(runStart)});
             runStart = i;
         }
     }

@@ -16,6 +16,7 @@ namespace qm {
 
 class TStream;
 class TOpenTypeFeatureSet;
+class TLayoutTableBodyReader;
 
 // One run of consecutive glyph ids, StartGlyph to EndGlyph inclusive, with the value its list kind
 // attaches to it (0, a class value or a start coverage index).
@@ -127,6 +128,11 @@ public:
     int32_t RunCount() const;
 
 private:
+    // aCount glyph ids, or aRangeCount RangeRecords, from the body's position, appended; a body cut short
+    // adds nothing.
+    void LoadGlyphArray(TLayoutTableBodyReader& aBody, size_t aCount);
+    void LoadRangeRecords(TLayoutTableBodyReader& aBody, uint16_t aRangeCount);
+
     TOpenTypeFeatureSet* fFeatureSet;
 };
 

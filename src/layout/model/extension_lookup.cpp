@@ -1,6 +1,6 @@
 #include "layout/model/extension_lookup.h"
 
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_set.h"
 #include "rtl/format.h"
 
@@ -8,35 +8,14 @@ namespace qm {
 
 namespace {
 
-uint32_t ExtensionBigEndianAt(std::span<const uint8_t> aBytes, size_t aAt, size_t aWidth) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < aWidth; ++i) {
-        value = value << 8 | aBytes[aAt + i];
-    }
-    return value;
-}
-
-// The ExtensionSubstFormat1 / ExtensionPosFormat1 record.
-struct TExtensionSubTableRecord {
-    uint16_t Format = 0;
-    uint16_t ExtensionLookupType = 0;
-    uint32_t ExtensionOffset = 0;
-};
-
-TExtensionSubTableRecord ReadExtensionSubTableRecord(TOpenTypeFeatureFontStream& aStream) {
-    std::span<const uint8_t> bytes = aStream.RemainingBytes();
-    if (bytes.size() < static_cast<size_t>(kExtensionSubTableSize)) {
-        const char16_t* field = bytes.size() < 2   ? u"format"
-                                : bytes.size() < 4 ? u"extensionLookupType"
-                                                   : u"extensionOffset";
+// The message names the subtable's start and the field the table ends in.
+TExtensionFormat1 ReadExtensionSubTableRecord(TOpenTypeFeatureFontStream& aStream) {
+    TExtensionFormat1 record;
+    const std::u16string_view missing = aStream.TryReadRecord(kExtensionFormat1Layout, record);
+    if (!missing.empty()) {
         throw EOTLFTableReaderException(
-            Format(u"Failed to read extension subtable at %d: %s", {aStream.Position(), field}));
+            Format(u"Failed to read extension subtable at %d: %s", {aStream.Position(), missing}));
     }
-    TExtensionSubTableRecord record;
-    record.Format = static_cast<uint16_t>(ExtensionBigEndianAt(bytes, 0, 2));
-    record.ExtensionLookupType = static_cast<uint16_t>(ExtensionBigEndianAt(bytes, 2, 2));
-    record.ExtensionOffset = ExtensionBigEndianAt(bytes, 4, 4);
-    aStream.SetPosition(aStream.Position() + kExtensionSubTableSize);
     return record;
 }
 
@@ -85,10 +64,10 @@ void TAbstractExtensionLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream&
         RaiseError(u"An extension subtable needs an extension lookup");
     }
     const int64_t start = aStream.Position();
-    const TExtensionSubTableRecord record = ReadExtensionSubTableRecord(aStream);
+    const TExtensionFormat1 record = ReadExtensionSubTableRecord(aStream);
 
     if (extension->fTable == nullptr) {
-        TFeatureSetLookupClass lookupClass = extension->GetLookupClass(record.ExtensionLookupType);
+        TFeatureSetLookupClass lookupClass = extension->GetLookupClass(record.extensionLookupType);
         if (lookupClass == nullptr) {
             return;
         }
@@ -98,16 +77,16 @@ void TAbstractExtensionLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream&
             throw EOTLFTableReaderException(Format(
                 u"Failed to read extension subtable at %d: extensionLookupType %d is the extension type "
                 u"itself",
-                {start, record.ExtensionLookupType}));
+                {start, record.extensionLookupType}));
         }
         extension->fTable = std::move(table);
-        extension->fTableLookupType = record.ExtensionLookupType;
-    } else if (record.ExtensionLookupType != extension->fTableLookupType) {
+        extension->fTableLookupType = record.extensionLookupType;
+    } else if (record.extensionLookupType != extension->fTableLookupType) {
         // The first subtable decided the format; this one would be read as a subtable of another type.
         throw EOTLFTableReaderException(
             Format(u"Failed to read extension subtable at %d: extensionLookupType %d differs from the "
                    u"lookup's first subtable (%d)",
-                   {start, record.ExtensionLookupType, extension->fTableLookupType}));
+                   {start, record.extensionLookupType, extension->fTableLookupType}));
     }
     TAbstractFeatureSetLookup* table = extension->fTable.get();
     if (table->GetLookupType() == 0) {
@@ -115,13 +94,13 @@ void TAbstractExtensionLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream&
     }
 
     // An offset below the record's size would read the extension subtable as the wrapped one.
-    if (record.ExtensionOffset < static_cast<uint32_t>(kExtensionSubTableSize)) {
+    if (record.extensionOffset < static_cast<uint32_t>(kExtensionSubTableSize)) {
         throw EOTLFTableReaderException(
             Format(u"Failed to read extension subtable at %d: extensionOffset %u points into the "
                    u"extension subtable",
-                   {start, record.ExtensionOffset}));
+                   {start, record.extensionOffset}));
     }
-    aStream.SeekOffset(start, record.ExtensionOffset, u"extension subtable: extensionOffset");
+    aStream.SeekOffset(start, record.extensionOffset, u"extension subtable: extensionOffset");
     const int64_t wrappedStart = aStream.Position();
     LogDebugFmt(u"  -- extension lookup subtable position %d", {wrappedStart});
     TAbstractFeatureSetLookupSub* wrapped = table->AddSubTable();

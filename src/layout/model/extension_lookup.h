@@ -17,6 +17,8 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_subtable.h"
 
+#include "layout/model/lookup_subtable_records.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -24,8 +26,8 @@ namespace qm {
 
 class TOpenTypeFeatureFontStream;
 
-// The size of an extension subtable: format, extensionLookupType, extensionOffset.
-inline constexpr int32_t kExtensionSubTableSize = 8;
+// The size of an extension subtable (kExtensionFormat1Layout).
+inline constexpr int32_t kExtensionSubTableSize = static_cast<int32_t>(kExtensionFormat1Layout.Size);
 
 class TAbstractExtensionLookup : public TAbstractFeatureSetLookup {
     QM_CLASS(TAbstractExtensionLookup, TAbstractFeatureSetLookup)

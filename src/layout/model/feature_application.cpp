@@ -9,8 +9,8 @@
 #include "layout/model/features.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "layout/model/lookup_lists.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "variation/layer_instances.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "layout/model/feature_params.h"
 
-#include "fontdata/unicode/character_selection.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
-#include "layout/binary/feature_font_stream.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/character_selection.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
 #include "rtl/format.h"
@@ -49,11 +49,6 @@ void SetFeatureParamsOfParamTag(TOpenTypeFeatureList* aFeatures, uint32_t aTag,
     }
 }
 
-void AppendUInt16BE(std::vector<uint8_t>& aBytes, uint32_t aValue) {
-    aBytes.push_back(static_cast<uint8_t>(aValue >> 8));
-    aBytes.push_back(static_cast<uint8_t>(aValue));
-}
-
 void WriteFeatureParamName(TNameList& aNameTable, const TNameInfo& aEntry, uint16_t aNameId) {
     aNameTable.SetNameString(kFeatureParamNamePlatform, kFeatureParamNameEncoding,
                              static_cast<uint16_t>(aEntry.LanguageID), aNameId, aEntry.NameString);
@@ -72,15 +67,6 @@ uint8_t ReadFeatureParamsProjectByte(TStream& aStream, const char16_t* aField) {
         throw EReadError(Format(u"Failed to read feature parameters: %s", {aField}));
     }
     return ReadUInt8(aStream);
-}
-
-// A big-endian uint16 of a cvNN table; a table cut short raises EOTLFTableReaderException.
-uint16_t ReadCharacterVariantTableWord(TStream& aStream, int32_t aIndex, const char16_t* aField) {
-    if (aStream.Remaining() < 2) {
-        throw EOTLFTableReaderException(
-            Format(u"Failed to read FeatureParams of cv%.2d: %s", {aIndex + 1, aField}));
-    }
-    return ReadUInt16BE(aStream);
 }
 
 void ReadFeatureParamsSizeValues(TStream& aStream, TFeatureParamOpticalSize& aSize) {
@@ -186,9 +172,7 @@ bool TFeatureParamOpticalSize::ProcessNaming(int32_t aLanguageID, int32_t aNameI
 
 std::vector<uint8_t> TFeatureParamOpticalSize::FontTable() const {
     std::vector<uint8_t> table;
-    for (uint16_t value : {DesignSize, SubfamilyValue, UISubfamilyNameID, RangeStartAfter, RangeEndAt}) {
-        AppendUInt16BE(table, value);
-    }
+    kFeatureParamsSizeLayout.Append(table, *this);
     return table;
 }
 
@@ -304,8 +288,7 @@ void TFeatureParamStylisticSets::AddToName(TFeatureParamNameIds& aNameIds, TOpen
         if (written) {
             aNameIds.Reserve(id);
             std::vector<uint8_t> table;
-            AppendUInt16BE(table, 0);
-            AppendUInt16BE(table, id);
+            kFeatureParamsStylisticSetLayout.Append(table, TFeatureParamsStylisticSet{0, id});
             SetFeatureParamsOfParamTag(aFeatures, tag, table);
         }
     }
@@ -359,20 +342,21 @@ std::vector<uint8_t> TCharacterVariant::FontTable() const {
         RaiseFontExceptionFmt(u"A character variant of %d characters does not fit its FeatureParams table",
                               {fCharacters->Count()});
     }
+    TFeatureParamsCharacterVariantHead head;
+    head.featUiLabelNameId = FeatUiLabelNameId;
+    head.featUiTooltipTextNameId = FeatUiTooltipNameId;
+    head.sampleTextNameId = SampleTextNameId;
+    head.numNamedParameters = NumberOfNamedParameters;
+    head.firstParamUiLabelNameId = FirstParamUiLabelNamedId;
+    head.charCount = static_cast<uint16_t>(fCharacters->Count());
     std::vector<uint8_t> table;
-    for (uint16_t value : {uint16_t(0), FeatUiLabelNameId, FeatUiTooltipNameId, SampleTextNameId,
-                           NumberOfNamedParameters, FirstParamUiLabelNamedId}) {
-        AppendUInt16BE(table, value);
-    }
-    AppendUInt16BE(table, static_cast<uint32_t>(fCharacters->Count()));
+    kFeatureParamsCharacterVariantHeadLayout.Append(table, head);
     for (int32_t codePoint : *fCharacters) {
         if (codePoint < 0 || codePoint > 0xFFFFFF) {
             RaiseFontExceptionFmt(u"The character %d of a character variant does not fit 24 bits",
                                   {codePoint});
         }
-        table.push_back(static_cast<uint8_t>(codePoint >> 16));
-        table.push_back(static_cast<uint8_t>(codePoint >> 8));
-        table.push_back(static_cast<uint8_t>(codePoint));
+        AppendUInt24BigEndian(table, static_cast<uint32_t>(codePoint));
     }
     return table;
 }
@@ -416,23 +400,23 @@ bool TFeatureParamCharacterVariants::IncludesCharacterVariant(int32_t aIndex) co
 
 void TFeatureParamCharacterVariants::LoadFeatureParamsFromStream(int32_t aIndex, TStream& aStream) {
     TCharacterVariant* variant = fItems->Items(aIndex);
-    ReadCharacterVariantTableWord(aStream, aIndex, u"Format");
-    const uint16_t label = ReadCharacterVariantTableWord(aStream, aIndex, u"FeatUILabelNameID");
-    const uint16_t tooltip = ReadCharacterVariantTableWord(aStream, aIndex, u"FeatUITooltipTextNameID");
-    const uint16_t sample = ReadCharacterVariantTableWord(aStream, aIndex, u"SampleTextNameID");
-    const uint16_t count = ReadCharacterVariantTableWord(aStream, aIndex, u"NumNamedParameters");
-    const uint16_t first = ReadCharacterVariantTableWord(aStream, aIndex, u"FirstParamUILabelNameID");
-    const uint16_t charCount = ReadCharacterVariantTableWord(aStream, aIndex, u"CharCount");
+    TFeatureParamsCharacterVariantHead head;
+    const std::u16string_view missing = kFeatureParamsCharacterVariantHeadLayout.Read(aStream, head);
+    if (!missing.empty()) {
+        throw EOTLFTableReaderException(
+            Format(u"Failed to read FeatureParams of cv%.2d: %s", {aIndex + 1, missing}));
+    }
+    const uint16_t charCount = head.charCount;
     if (aStream.Remaining() < int64_t(charCount) * 3) {
         throw EOTLFTableReaderException(
             Format(u"Failed to read FeatureParams of cv%.2d: CharCount %d exceeds the %d bytes left",
                    {aIndex + 1, int32_t(charCount), aStream.Remaining()}));
     }
-    variant->FeatUiLabelNameId = label;
-    variant->FeatUiTooltipNameId = tooltip;
-    variant->SampleTextNameId = sample;
-    variant->NumberOfNamedParameters = count;
-    variant->FirstParamUiLabelNamedId = first;
+    variant->FeatUiLabelNameId = head.featUiLabelNameId;
+    variant->FeatUiTooltipNameId = head.featUiTooltipTextNameId;
+    variant->SampleTextNameId = head.sampleTextNameId;
+    variant->NumberOfNamedParameters = head.numNamedParameters;
+    variant->FirstParamUiLabelNamedId = head.firstParamUiLabelNameId;
     for (int32_t i = 0; i < charCount; ++i) {
         variant->Characters()->Add(static_cast<int32_t>(StreamReadUInt24BigEndian(aStream)));
     }

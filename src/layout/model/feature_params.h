@@ -15,7 +15,7 @@
 // id even when it has no menu names, so the id stays taken for the later sets; the parameter labels of a
 // character variant take a run of consecutive free ids, since the table names only the first of them.
 //
-// Font form (big-endian):
+// Font form (big-endian), declared below as record layouts:
 //   size   DesignSize, SubfamilyValue, UISubfamilyNameID, RangeStartAfter, RangeEndAt (uint16 each)
 //   ssNN   uint16 version 0, uint16 UINameID
 //   cvNN   uint16 format 0, FeatUiLabelNameId, FeatUiTooltipNameId, SampleTextNameId,
@@ -30,6 +30,7 @@
 // TFeatureParam and TFeatureParamList are the named parameter blocks of the layout-language parsers,
 // copied into the feature set's TFeatureParams when a feature refers to them.
 
+#include "fontdata/streams/font_record_layout.h"
 #include "layout/model/feature_set_object.h"
 #include "rtl/lists.h"
 
@@ -117,6 +118,25 @@ private:
     std::unique_ptr<TNameInfoList> fNames;
 };
 
+// The FeatureParams table of the size feature, read into and written from the parameters' own fields.
+inline constexpr TRecordLayout kFeatureParamsSizeLayout{
+    TRecordField{u"designSize", &TFeatureParamOpticalSize::DesignSize},
+    TRecordField{u"subfamilyIdentifier", &TFeatureParamOpticalSize::SubfamilyValue},
+    TRecordField{u"subfamilyNameID", &TFeatureParamOpticalSize::UISubfamilyNameID},
+    TRecordField{u"rangeStart", &TFeatureParamOpticalSize::RangeStartAfter},
+    TRecordField{u"rangeEnd", &TFeatureParamOpticalSize::RangeEndAt}};
+static_assert(kFeatureParamsSizeLayout.Size == 10);
+
+// The FeatureParams table of a stylistic set.
+struct TFeatureParamsStylisticSet {
+    uint16_t version = 0;
+    uint16_t uiNameID = 0;
+};
+inline constexpr TRecordLayout kFeatureParamsStylisticSetLayout{
+    TRecordField{u"version", &TFeatureParamsStylisticSet::version},
+    TRecordField{u"uiNameID", &TFeatureParamsStylisticSet::uiNameID}};
+static_assert(kFeatureParamsStylisticSetLayout.Size == 4);
+
 class TFeatureParamStylisticSets : public TObjectEx {
     QM_CLASS(TFeatureParamStylisticSets, TObjectEx)
 public:
@@ -193,6 +213,27 @@ private:
     std::unique_ptr<TNameInfoList> fNames;
     std::unique_ptr<TCharacterSelection> fCharacters;
 };
+
+// The head of the FeatureParams table of a character variant: charCount uint24 characters follow. The
+// fields are named as a read that fails on them reports them.
+struct TFeatureParamsCharacterVariantHead {
+    uint16_t format = 0;
+    uint16_t featUiLabelNameId = 0;
+    uint16_t featUiTooltipTextNameId = 0;
+    uint16_t sampleTextNameId = 0;
+    uint16_t numNamedParameters = 0;
+    uint16_t firstParamUiLabelNameId = 0;
+    uint16_t charCount = 0;
+};
+inline constexpr TRecordLayout kFeatureParamsCharacterVariantHeadLayout{
+    TRecordField{u"Format", &TFeatureParamsCharacterVariantHead::format},
+    TRecordField{u"FeatUILabelNameID", &TFeatureParamsCharacterVariantHead::featUiLabelNameId},
+    TRecordField{u"FeatUITooltipTextNameID", &TFeatureParamsCharacterVariantHead::featUiTooltipTextNameId},
+    TRecordField{u"SampleTextNameID", &TFeatureParamsCharacterVariantHead::sampleTextNameId},
+    TRecordField{u"NumNamedParameters", &TFeatureParamsCharacterVariantHead::numNamedParameters},
+    TRecordField{u"FirstParamUILabelNameID", &TFeatureParamsCharacterVariantHead::firstParamUiLabelNameId},
+    TRecordField{u"CharCount", &TFeatureParamsCharacterVariantHead::charCount}};
+static_assert(kFeatureParamsCharacterVariantHeadLayout.Size == 14);
 
 class TCharacterVariants : public TObjectList<TCharacterVariant> {
 public:

@@ -6,7 +6,7 @@
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_subtable.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

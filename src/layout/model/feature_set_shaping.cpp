@@ -5,8 +5,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "layout/model/feature_scripts.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 
 namespace qm {
 

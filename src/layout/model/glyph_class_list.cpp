@@ -75,20 +75,6 @@ bool ClassLooksLikeFigures(const TGlyphClass* aClass) {
     return true;
 }
 
-// Brackets a piece of work with a named performance timer, also when the work raises.
-class TForceByGlyphIdTimerScope {
-public:
-    explicit TForceByGlyphIdTimerScope(std::u16string_view aName) : fName(aName) {
-        TPerformanceManager::StartTimer(fName);
-    }
-    TForceByGlyphIdTimerScope(const TForceByGlyphIdTimerScope&) = delete;
-    TForceByGlyphIdTimerScope& operator=(const TForceByGlyphIdTimerScope&) = delete;
-    ~TForceByGlyphIdTimerScope() { TPerformanceManager::PauseTimer(fName); }
-
-private:
-    std::u16string_view fName;
-};
-
 } // namespace
 
 void TGlyphClassRef::ResetToNil(int32_t aCount) {
@@ -316,7 +302,7 @@ TGlyphClass* TGlyphClassList::ForceByGlyph(TGlyphContainer* aGlyph) {
 }
 
 TGlyphClass* TGlyphClassList::ForceByGlyphId(int32_t aGlyphId) {
-    const TForceByGlyphIdTimerScope timer(kClassListForceByGlyphIdTimer);
+    const TPerformanceTimerScope timer(kClassListForceByGlyphIdTimer);
     TFontContainer& font = FontOrRaise();
     if (!font.ValidGlyphId(aGlyphId)) {
         aGlyphId = 0;
@@ -799,8 +785,8 @@ void TGlyphClassList::SaveToUndoStream(TStream& aStream) {
         }
         ++count;
     }
-    const uint8_t countBytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                                   static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    uint8_t countBytes[4];
+    StoreLittleEndian(countBytes, count);
     WriteBufferAt(aStream, countBytes, sizeof countBytes, countPosition);
 }
 

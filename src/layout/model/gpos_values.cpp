@@ -1,9 +1,10 @@
 #include "layout/model/gpos_values.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/layout_table_records.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "variation/font_masters.h"
@@ -19,7 +20,6 @@ namespace qm {
 
 namespace {
 
-constexpr uint16_t kVariationIndexFormat = 0x8000;
 constexpr int32_t kValueFieldCount = 4;
 
 const char16_t* const kValueFormatNames[] = {u"XPlacement", u"YPlacement", u"XAdvance",   u"YAdvance",
@@ -503,16 +503,20 @@ void TGPOSValueLayers::ReadValueRecord(TStream& aStream, int64_t aParentTableSta
     TObjectList<TVarValValueRecord> records;
     for (int32_t k = 0; k < kValueFieldCount; ++k) {
         const uint16_t offset = offsets[static_cast<size_t>(k)];
-        if (offset == 0 || aParentTableStartPos + offset + 6 > aStream.Size()) {
+        if (offset == 0 ||
+            aParentTableStartPos + offset + static_cast<int64_t>(kVariationIndexTableLayout.Size) >
+                aStream.Size()) {
             continue;
         }
         aStream.SetPosition(aParentTableStartPos + offset);
-        auto record = std::make_unique<TVarValValueRecord>();
-        record->deltaSetOuterIndex = ReadUInt16BE(aStream);
-        record->deltaSetInnerIndex = ReadUInt16BE(aStream);
-        if (ReadUInt16BE(aStream) != kVariationIndexFormat) {
+        TVariationIndexTable table;
+        kVariationIndexTableLayout.Read(aStream, table);
+        if (table.deltaFormat != kVariationIndexDeltaFormat) {
             continue;
         }
+        auto record = std::make_unique<TVarValValueRecord>();
+        record->deltaSetOuterIndex = table.deltaSetOuterIndex;
+        record->deltaSetInnerIndex = table.deltaSetInnerIndex;
         record->ValueFormat = static_cast<TValueFormat>(k + 4);
         TVarTupleRefs tuples;
         store.ApplicableTuples(record->deltaSetOuterIndex, tuples);

@@ -1,4 +1,4 @@
-#include "layout/shaping/glyph_run.h"
+#include "layout/shaping/run/glyph_run.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -10,8 +10,8 @@
 #include "fontdata/unicode/smart_text.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_tags.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/otlf_debug_data.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/unicode_scripts.h"
 #include "outline/outline_data.h"
 #include "rtl/address_hash.h"

@@ -149,20 +149,20 @@ std::u16string TCFFFont::GetStringBySID(int32_t aSID) const {
 }
 
 void TCFFFont::LoadFromStream(TStream& aStream) {
-    if (aStream.Remaining() < 4) {
+    constexpr int32_t kHeaderSize = kCFFHeaderLayout.Size;
+    if (aStream.Remaining() < kHeaderSize) {
         throw Exception(u"Invalid CFF header");
     }
-    const int32_t major = ReadUInt8(aStream);
-    ReadUInt8(aStream); // minor
-    const int32_t hdrSize = ReadUInt8(aStream);
-    const int32_t offSize = ReadUInt8(aStream);
-    if (major > 1 || hdrSize < 4 || offSize > 4) {
+    TCFFHeader header;
+    kCFFHeaderLayout.Read(aStream, header);
+    const int32_t hdrSize = header.hdrSize;
+    if (header.major > 1 || hdrSize < kHeaderSize || header.offSize > 4) {
         throw Exception(u"Invalid CFF header");
     }
-    if (aStream.Remaining() < hdrSize - 4) {
+    if (aStream.Remaining() < hdrSize - kHeaderSize) {
         throw Exception(u"Invalid CFF header");
     }
-    aStream.SetPosition(aStream.Position() + hdrSize - 4);
+    aStream.SetPosition(aStream.Position() + hdrSize - kHeaderSize);
     TCFFStringIndex names(this, nullptr);
     names.InitForLoading();
     names.LoadFromStream(aStream);
@@ -203,9 +203,8 @@ void TCFFFont::SaveToStream(TStream& aStream) {
         ~TSaveStreamsScope() { Font->fSaveStreams.reset(); }
     } scope{this};
     TCFFFontEntry* entry = GetItem(0);
-    for (uint8_t b : {1, 0, 4, 4}) {
-        WriteUInt8(aStream, b);
-    }
+    // Version 1.0, no bytes after the header, 4-byte offsets.
+    kCFFHeaderLayout.Write(aStream, TCFFHeader{1, 0, kCFFHeaderLayout.Size, 4});
     TCFFStringIndex names(this, nullptr);
     names.fStrings.push_back(SanitizePostScriptName(entry->fFontName));
     names.SaveToStream(aStream);

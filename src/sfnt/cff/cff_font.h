@@ -13,6 +13,7 @@
 #include "sfnt/cff/cff_data_structures.h"
 
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_record_layout.h"
 #include "rtl/streams.h"
 
 #include <cstdint>
@@ -20,6 +21,21 @@
 #include <string>
 
 namespace qm {
+
+// The CFF header; hdrSize counts it with any bytes a later version adds to it.
+struct TCFFHeader {
+    uint8_t major = 0;
+    uint8_t minor = 0;
+    uint8_t hdrSize = 0;
+    uint8_t offSize = 0;
+};
+constexpr TRecordLayout kCFFHeaderLayout{
+    TRecordField{u"major", &TCFFHeader::major},
+    TRecordField{u"minor", &TCFFHeader::minor},
+    TRecordField{u"hdrSize", &TCFFHeader::hdrSize},
+    TRecordField{u"offSize", &TCFFHeader::offSize},
+};
+static_assert(kCFFHeaderLayout.Size == 4);
 
 class TBaseGlyphLayer;
 class TBaseLayerInstance;

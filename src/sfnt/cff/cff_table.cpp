@@ -8,7 +8,7 @@ namespace qm {
 
 TTableCFF::TTableCFF(const TTag& TheTableTag)
     : TFontTable(NormalizeTag(TheTableTag)), fCFFFont(std::make_unique<TCFFFont>()) {
-    CheckTableTag(NormalizeTag(TheTableTag), Tag("CFF "), StaticClass().ClassName());
+    CheckTableTag(NormalizeTag(TheTableTag), kTableTag, StaticClass().ClassName());
 }
 
 TTableCFF::~TTableCFF() = default;

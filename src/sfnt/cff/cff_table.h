@@ -19,6 +19,8 @@ class TTableCmap;
 class TTableCFF : public TFontTable {
     QM_CLASS(TTableCFF, TFontTable, .LogTagName = u"TTableCFF")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("CFF ");
     // The tag is normalised to four characters; any but "CFF " raises FontException "Creating Fonttable
     // %s with tag %s".
     explicit TTableCFF(const TTag& TheTableTag);

@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
+#include "foundation/stream_helpers.h"
 #include "outline/glyph_layers.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -17,7 +18,6 @@
 namespace qm {
 
 namespace {
-constexpr int32_t kCFF2HeaderSize = 5;
 // The most regions one blend can take: its value count, one default and a delta per region fill at most
 // the operand stack's 1,025 places. Every region peak becomes a master, and what is built over the
 // masters (their interpolators) grows with the cube of their number, so a store of more is refused.
@@ -37,11 +37,22 @@ TCFF2Importer::~TCFF2Importer() = default;
 void TCFF2Importer::LoadFromCFF2Table(TStream& aStream) {
     const int64_t start = 0;
     aStream.SetPosition(start);
-    const int32_t major = ReadUInt8(aStream);
-    ReadUInt8(aStream); // minor
-    const int32_t headerSize = ReadUInt8(aStream);
-    const int32_t topDICTLength = ReadUInt16BE(aStream);
-    if (major != 2 || headerSize != kCFF2HeaderSize) {
+    const int64_t left = aStream.Size() - start;
+    TCFF2Header header;
+    const std::u16string_view cut = kCFF2HeaderLayout.Read(aStream, header);
+    // A table that ends inside the header fails as the stream's reads of its fields do; one that ends
+    // right before topDictLength reads it as 0.
+    if (!cut.empty() && cut != u"topDictLength") {
+        RaiseDetailedReadError(u"uint8", 1, 0);
+    }
+    if (cut == u"topDictLength" &&
+        left > static_cast<int64_t>(kCFF2HeaderLayout.OffsetOf(u"topDictLength"))) {
+        RaiseDetailedReadError(u"uint16", 2, 1);
+    }
+    const int32_t major = header.majorVersion;
+    const int32_t headerSize = header.headerSize;
+    const int32_t topDICTLength = header.topDictLength;
+    if (major != 2 || headerSize != static_cast<int32_t>(kCFF2HeaderLayout.Size)) {
         throw Exception(u"Invalid CFF2 header");
     }
     fTopDICT->LoadFromStream(aStream, topDICTLength);

@@ -10,11 +10,27 @@
 // store of more regions than one blend can take, a blend or FDSelect entry naming missing data) and so
 // fails the import; masters made and outlines drawn before it stay in the container.
 
+#include "fontdata/streams/font_record_layout.h"
 #include "foundation/base_object.h"
 
 #include <memory>
 
 namespace qm {
+
+// The CFF2 header; the Top DICT follows it.
+struct TCFF2Header {
+    uint8_t majorVersion = 0;
+    uint8_t minorVersion = 0;
+    uint8_t headerSize = 0;
+    uint16_t topDictLength = 0;
+};
+constexpr TRecordLayout kCFF2HeaderLayout{
+    TRecordField{u"majorVersion", &TCFF2Header::majorVersion},
+    TRecordField{u"minorVersion", &TCFF2Header::minorVersion},
+    TRecordField{u"headerSize", &TCFF2Header::headerSize},
+    TRecordField{u"topDictLength", &TCFF2Header::topDictLength},
+};
+static_assert(kCFF2HeaderLayout.Size == 5);
 
 class TFontContainer;
 class TItemVariationStore;

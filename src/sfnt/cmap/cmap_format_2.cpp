@@ -15,13 +15,13 @@
 namespace qm {
 
 using cmap_io::TCmapMappingSink;
-using cmap_io::TCmapWindow;
 
 namespace {
 
-constexpr int64_t kSubHeaderKeys = 6;
+constexpr int64_t kSubHeaderKeys = kCmapByteHeaderLayout.Size;
 constexpr int64_t kSubHeaders = kSubHeaderKeys + 2 * 256;
-constexpr int64_t kSubHeaderSize = 8;
+constexpr int64_t kSubHeaderSize = kCmapSubHeaderLayout.Size;
+constexpr int64_t kIdRangeOffsetAt = kCmapSubHeaderLayout.OffsetOf(u"idRangeOffset");
 
 } // namespace
 
@@ -122,14 +122,15 @@ bool TFormat2MappingGroups::TryShareGroup(int aGroup, int aHost) {
 }
 
 void TFormat2MappingGroups::SaveFormat(std::vector<uint8_t>& aOut) {
-    const size_t at = aOut.size() - 2;
-    cmap_io::PutU16(aOut, 0);
-    cmap_io::PutU16(aOut, TheSubTableLanguage & 0xFFFF);
+    const size_t at = aOut.size();
+    TCmapByteHeader header{2, 0, static_cast<uint16_t>(TheSubTableLanguage & 0xFFFF)};
+    kCmapByteHeaderLayout.Append(aOut, header);
     std::array<bool, 256> hasSubHeader{};
     int32_t n = 0;
     for (size_t h = 0; h < 256; ++h) {
         hasSubHeader[h] = h == 0 || Groups[h].entryCount > 0;
-        cmap_io::PutU16(aOut, hasSubHeader[h] ? static_cast<uint32_t>(8 * n) : 0);
+        // subHeaderKeys hold subHeader index * 8.
+        AppendBigEndian(aOut, static_cast<uint16_t>(hasSubHeader[h] ? kSubHeaderSize * n : 0));
         n += hasSubHeader[h] ? 1 : 0;
     }
     int64_t total = 0;
@@ -157,48 +158,51 @@ void TFormat2MappingGroups::SaveFormat(std::vector<uint8_t>& aOut) {
             continue;
         }
         const TGroup& g = Groups[h];
-        cmap_io::PutU16(aOut, g.firstCode);
-        cmap_io::PutU16(aOut, g.entryCount);
-        cmap_io::PutU16(aOut, g.shared ? static_cast<uint16_t>(g.idDelta) : 0);
-        cmap_io::PutU16(aOut, static_cast<uint32_t>(8 * (n - m) + g.arrayOffset - 6));
+        // From the idRangeOffset of subHeader m past the remaining subHeaders into the glyph arrays.
+        const TCmapSubHeader subHeader{
+            g.firstCode, g.entryCount, g.shared ? g.idDelta : int16_t{0},
+            static_cast<uint16_t>(kSubHeaderSize * (n - m) + g.arrayOffset - kIdRangeOffsetAt)};
+        kCmapSubHeaderLayout.Append(aOut, subHeader);
         ++m;
     }
     for (size_t h = 0; h < 256; ++h) {
         const TGroup& g = Groups[h];
         if (hasSubHeader[h] && !g.shared) {
             for (int p = 0; p < g.entryCount; ++p) {
-                cmap_io::PutU16(aOut, g.glyphs[static_cast<size_t>(g.firstCode + p)]);
+                AppendBigEndian(aOut, g.glyphs[static_cast<size_t>(g.firstCode + p)]);
             }
         }
     }
-    cmap_io::PatchU16(aOut, at + 2, static_cast<uint32_t>(aOut.size() - at));
+    header.length = static_cast<uint16_t>(aOut.size() - at);
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapByteHeaderLayout, header);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // TCmapEncodingSubTable
 
-void TCmapEncodingSubTable::LoadFormat2(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
-    const uint16_t length = aWindow.U16(2, u"length");
-    FSubTableLanguage = aWindow.U16(4, u"language");
-    if (length < 512) {
+void TCmapEncodingSubTable::LoadFormat2(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
+    TCmapByteHeader header;
+    cmap_io::ReadCmapRecord(aWindow, 0, kCmapByteHeaderLayout, header);
+    FSubTableLanguage = header.language;
+    if (header.length < 512) {
         return;
     }
     aWindow.Require(kSubHeaderKeys, 2 * 256, u"subHeaderKeys");
     bool zeroKeyRead = false;
     for (int64_t h = 0; h < 256; ++h) {
-        const uint16_t key = aWindow.U16Unchecked(kSubHeaderKeys + 2 * h);
+        const uint16_t key = aWindow.ReadUnchecked<uint16_t>(kSubHeaderKeys + 2 * h);
         if (key == 0) {
             if (zeroKeyRead) {
                 continue;
             }
             zeroKeyRead = true;
         }
-        const int64_t subHeader = kSubHeaders + key;
-        const uint16_t firstCode = aWindow.U16(subHeader, u"firstCode");
-        const uint16_t entryCount = aWindow.U16(subHeader + 2, u"entryCount");
-        const uint16_t idDelta = aWindow.U16(subHeader + 4, u"idDelta");
-        const int64_t rangeOffsetAt = subHeader + 6;
-        const uint16_t idRangeOffset = aWindow.U16(rangeOffsetAt, u"idRangeOffset");
+        const int64_t subHeaderAt = kSubHeaders + key;
+        TCmapSubHeader subHeader;
+        cmap_io::ReadCmapRecord(aWindow, subHeaderAt, kCmapSubHeaderLayout, subHeader);
+        const uint16_t firstCode = subHeader.firstCode;
+        const uint16_t entryCount = subHeader.entryCount;
+        const auto idDelta = static_cast<uint16_t>(subHeader.idDelta);
         if (entryCount == 0) {
             continue;
         }
@@ -211,9 +215,9 @@ void TCmapEncodingSubTable::LoadFormat2(const TCmapWindow& aWindow, TCmapMapping
             count = std::max<int64_t>(0, 256 - firstCode);
         }
         aSink.Spend(count);
-        const int64_t entries = rangeOffsetAt + idRangeOffset;
+        const int64_t entries = subHeaderAt + kIdRangeOffsetAt + subHeader.idRangeOffset;
         for (int64_t k = 0; k < count; ++k) {
-            const uint16_t entry = aWindow.U16(entries + 2 * k, u"glyphIdArray");
+            const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * k, u"glyphIdArray");
             if (entry != 0) {
                 aSink.Add(h * 256 + firstCode + k, (entry + idDelta) & 0xFFFF);
             }

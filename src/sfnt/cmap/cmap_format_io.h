@@ -1,10 +1,12 @@
 #pragma once
-// What the character map's format readers and writers share: the window onto one subtable's bytes, the
+// What the character map's format readers and writers share: the reading of a subtable's records, the
 // sink that takes the mappings a reader produces (glyph check, each code point once, the table's read
-// budget), and the big-endian writing into a byte buffer. Private to sfnt/cmap/.
+// budget), and the first mapping of each character for the writers. Private to sfnt/cmap/; the byte
+// layouts are in fontdata/records/cmap_records.h.
 
 #include "sfnt/cmap/cmap_subtable.h"
 
+#include "fontdata/records/cmap_records.h"
 #include "fontdata/streams/font_streams.h"
 
 #include <algorithm>
@@ -17,49 +19,45 @@
 
 namespace qm::cmap_io {
 
-// Raised by a window read that does not fit: the reader ends the subtable there.
-struct TCmapWindowEnd {
-    const char16_t* Field;
-    int64_t Offset;
-};
 // Raised by the sink when the table's budget is used up.
 struct TCmapBudgetEnd {};
 
-// The bytes of one subtable, from its format word on.
-class TCmapWindow {
-public:
-    explicit TCmapWindow(std::span<const uint8_t> aBytes) : fBytes(aBytes) {}
-
-    int64_t Size() const { return static_cast<int64_t>(fBytes.size()); }
-    bool Fits(int64_t aAt, int64_t aCount) const { return aAt >= 0 && aCount >= 0 && aAt <= Size() && aCount <= Size() - aAt; }
-    void Require(int64_t aAt, int64_t aCount, const char16_t* aField) const {
-        if (!Fits(aAt, aCount)) {
-            throw TCmapWindowEnd{aField, aAt};
-        }
+// Ends a subtable whose record at aAt lacks its field aCut: EFontDataEnd names the field and the offset
+// it was looked for at. Nothing when aCut is empty.
+template <class Layout> void EndCmapRecordAt(int64_t aAt, const Layout& aLayout, std::u16string_view aCut) {
+    if (!aCut.empty()) {
+        throw EFontDataEnd(aCut, aAt + static_cast<int64_t>(aLayout.OffsetOf(aCut)));
     }
-    uint8_t U8(int64_t aAt, const char16_t* aField) const {
-        Require(aAt, 1, aField);
-        return fBytes[static_cast<size_t>(aAt)];
+}
+// The record at aAt, or EFontDataEnd naming the first field the bytes lack, at its own offset.
+template <class Layout, class Record>
+void ReadCmapRecord(const TBoundedReader& aWindow, int64_t aAt, const Layout& aLayout, Record& aRecord) {
+    EndCmapRecordAt(aAt, aLayout, aWindow.TryReadRecord(aAt, aLayout, aRecord));
+}
+// The record at aAt as far as the bytes hold it; EFontDataEnd as ReadCmapRecord unless they hold aField
+// and the fields before it. Returns the field the bytes end before (empty when none), for EndCmapRecordAt
+// once what the fields up to aField decide is done: the readers take a subtable's language before they
+// look at the fields after it.
+template <class Layout, class Record>
+std::u16string_view ReadCmapRecordThrough(const TBoundedReader& aWindow, int64_t aAt, const Layout& aLayout,
+                                          Record& aRecord, std::u16string_view aField) {
+    const std::u16string_view cut = aWindow.TryReadRecord(aAt, aLayout, aRecord);
+    if (!cut.empty() && aLayout.OffsetOf(cut) <= aLayout.OffsetOf(aField)) {
+        EndCmapRecordAt(aAt, aLayout, cut);
     }
-    uint16_t U16(int64_t aAt, const char16_t* aField) const {
-        Require(aAt, 2, aField);
-        return static_cast<uint16_t>(fds_detail::LoadBE<2>(fBytes.data() + aAt));
-    }
-    uint32_t U24(int64_t aAt, const char16_t* aField) const {
-        Require(aAt, 3, aField);
-        return static_cast<uint32_t>(fds_detail::LoadBE<3>(fBytes.data() + aAt));
-    }
-    uint32_t U32(int64_t aAt, const char16_t* aField) const {
-        Require(aAt, 4, aField);
-        return static_cast<uint32_t>(fds_detail::LoadBE<4>(fBytes.data() + aAt));
-    }
-    // For loops over arrays already checked with Require.
-    uint16_t U16Unchecked(int64_t aAt) const { return static_cast<uint16_t>(fds_detail::LoadBE<2>(fBytes.data() + aAt)); }
-    uint32_t U32Unchecked(int64_t aAt) const { return static_cast<uint32_t>(fds_detail::LoadBE<4>(fBytes.data() + aAt)); }
-
-private:
-    std::span<const uint8_t> fBytes;
-};
+    return cut;
+}
+// The record at aAt of an array that one Require (or a count cut to the bytes) has checked as a whole.
+template <class Layout, class Record>
+void LoadCheckedCmapRecord(const TBoundedReader& aWindow, int64_t aAt, const Layout& aLayout,
+                           Record& aRecord) {
+    aLayout.Load(aWindow.Bytes().subspan(static_cast<size_t>(aAt), Layout::Size), aRecord);
+}
+// Writes aRecord again at aAt of aOut, once its counts and lengths are known.
+template <class Layout, class Record>
+void StoreCmapRecordAt(std::vector<uint8_t>& aOut, size_t aAt, const Layout& aLayout, const Record& aRecord) {
+    aLayout.Store(std::span<uint8_t>(aOut).subspan(aAt), aRecord);
+}
 
 // Takes the mappings of one subtable being read.
 class TCmapMappingSink {
@@ -152,29 +150,6 @@ private:
     std::map<int64_t, int64_t> fCovered;
     int32_t fInvalidGlyphs = 0;
 };
-
-// Big-endian values appended to, or patched into, a byte buffer.
-inline void PutU8(std::vector<uint8_t>& aOut, uint32_t aValue) {
-    aOut.push_back(static_cast<uint8_t>(aValue));
-}
-inline void PutU16(std::vector<uint8_t>& aOut, uint32_t aValue) {
-    aOut.push_back(static_cast<uint8_t>(aValue >> 8));
-    aOut.push_back(static_cast<uint8_t>(aValue));
-}
-inline void PutU24(std::vector<uint8_t>& aOut, uint32_t aValue) {
-    aOut.push_back(static_cast<uint8_t>(aValue >> 16));
-    PutU16(aOut, aValue);
-}
-inline void PutU32(std::vector<uint8_t>& aOut, uint32_t aValue) {
-    PutU16(aOut, aValue >> 16);
-    PutU16(aOut, aValue);
-}
-inline void PatchU16(std::vector<uint8_t>& aOut, size_t aAt, uint32_t aValue) {
-    fds_detail::StoreBE<2>(aOut.data() + aAt, aValue);
-}
-inline void PatchU32(std::vector<uint8_t>& aOut, size_t aAt, uint32_t aValue) {
-    fds_detail::StoreBE<4>(aOut.data() + aAt, aValue);
-}
 
 // The first mapping of each character from aLow to aHigh of sorted mappings, in character order: a view
 // of the mappings themselves when no character repeats, else of a copy without the repeats.

@@ -12,15 +12,15 @@
 namespace qm {
 
 using cmap_io::TCmapMappingSink;
-using cmap_io::TCmapWindow;
 
 namespace {
 
 using TMappings = std::span<const TCharacterToGlyphIndexMapping>;
 
-constexpr int64_t kFormat0Header = 6;
-constexpr int64_t kFormat4Header = 16;
-constexpr int64_t kFormat6Header = 10;
+constexpr int64_t kFormat0Header = kCmapByteHeaderLayout.Size;
+// The header and the reservedPad after endCode.
+constexpr int64_t kFormat4Header = kCmapFormat4HeaderLayout.Size + 2;
+constexpr int64_t kFormat6Header = kCmapFormat6HeaderLayout.Size;
 constexpr int64_t kMaxSubtableLength16 = 0xFFFF;
 
 // One segment of a format 4 subtable being written: the mappings First .. First + (EndCode - StartCode).
@@ -142,9 +142,11 @@ std::vector<TFormat4Segment> PlanFormat4(const TMappings& m, size_t& aCut) {
 // ---------------------------------------------------------------------------------------------------
 // Format 0
 
-void TCmapEncodingSubTable::LoadFormat0(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
-    const uint16_t length = aWindow.U16(2, u"length");
-    FSubTableLanguage = aWindow.U16(4, u"language");
+void TCmapEncodingSubTable::LoadFormat0(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
+    TCmapByteHeader header;
+    cmap_io::ReadCmapRecord(aWindow, 0, kCmapByteHeaderLayout, header);
+    FSubTableLanguage = header.language;
+    const uint16_t length = header.length;
     if (length <= kFormat0Header) {
         TWarningCollector::AddFmt(u"Cmap Format 0 seems to be empty as the length value is %d bytes", {length});
         return;
@@ -158,14 +160,14 @@ void TCmapEncodingSubTable::LoadFormat0(const TCmapWindow& aWindow, TCmapMapping
     }
     aSink.Spend(n);
     for (int64_t code = 0; code < n; ++code) {
-        aSink.Add(code, aWindow.U8(kFormat0Header + code, u"glyphIdArray"));
+        aSink.Add(code, aWindow.Read<uint8_t>(kFormat0Header + code, u"glyphIdArray"));
     }
 }
 
 void TCmapEncodingSubTable::SaveFormat0(std::vector<uint8_t>& aOut) const {
-    const size_t at = aOut.size() - 2;
-    cmap_io::PutU16(aOut, 0);
-    cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
+    const size_t at = aOut.size();
+    TCmapByteHeader header{FSubTableFormat, 0, static_cast<uint16_t>(FSubTableLanguage & 0xFFFF)};
+    kCmapByteHeaderLayout.Append(aOut, header);
     uint8_t glyphs[256] = {};
     const cmap_io::TFirstMappings first =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 255);
@@ -175,37 +177,40 @@ void TCmapEncodingSubTable::SaveFormat0(std::vector<uint8_t>& aOut) const {
         }
     }
     aOut.insert(aOut.end(), std::begin(glyphs), std::end(glyphs));
-    cmap_io::PatchU16(aOut, at + 2, static_cast<uint32_t>(aOut.size() - at));
+    header.length = static_cast<uint16_t>(aOut.size() - at);
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapByteHeaderLayout, header);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Format 6
 
-void TCmapEncodingSubTable::LoadFormat6(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
-    const uint16_t length = aWindow.U16(2, u"length");
-    FSubTableLanguage = aWindow.U16(4, u"language");
-    if (length == 0) {
+void TCmapEncodingSubTable::LoadFormat6(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
+    TCmapFormat6Header header;
+    const std::u16string_view cut =
+        cmap_io::ReadCmapRecordThrough(aWindow, 0, kCmapFormat6HeaderLayout, header, u"language");
+    FSubTableLanguage = header.language;
+    if (header.length == 0) {
         return;
     }
-    const uint16_t firstCode = aWindow.U16(6, u"firstCode");
-    const uint16_t entryCount = aWindow.U16(8, u"entryCount");
-    aSink.Spend(entryCount);
-    for (int64_t k = 0; k < entryCount; ++k) {
-        aSink.Add(firstCode + k, aWindow.U16(kFormat6Header + 2 * k, u"glyphIdArray"));
+    cmap_io::EndCmapRecordAt(0, kCmapFormat6HeaderLayout, cut);
+    aSink.Spend(header.entryCount);
+    for (int64_t k = 0; k < header.entryCount; ++k) {
+        aSink.Add(header.firstCode + k,
+                  aWindow.Read<uint16_t>(kFormat6Header + 2 * k, u"glyphIdArray"));
     }
 }
 
 void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
-    const size_t at = aOut.size() - 2;
-    cmap_io::PutU16(aOut, 0);
-    cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
-    const cmap_io::TFirstMappings first =
+    const size_t at = aOut.size();
+    TCmapFormat6Header header{FSubTableFormat, 0, static_cast<uint16_t>(FSubTableLanguage & 0xFFFF), 0, 0};
+    const cmap_io::TFirstMappings firstMappings =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF);
-    const TMappings m = first.View();
+    const TMappings m = firstMappings.View();
     if (m.empty()) {
-        cmap_io::PutU16(aOut, 0);
-        cmap_io::PutU16(aOut, 1);
-        cmap_io::PutU16(aOut, 0);
+        // One entry of glyph 0 at code 0.
+        header.entryCount = 1;
+        kCmapFormat6HeaderLayout.Append(aOut, header);
+        AppendBigEndian<uint16_t>(aOut, 0);
     } else {
         const int64_t first = m.front().Character;
         int64_t last = m.back().Character;
@@ -220,29 +225,36 @@ void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
                 u"cmap. A format 6 subtable cannot span more than %d codes; %d mappings from code %d on were left out.",
                 {kMaxEntries, static_cast<int64_t>(dropped), last + 1});
         }
-        cmap_io::PutU16(aOut, static_cast<uint32_t>(first));
-        cmap_io::PutU16(aOut, static_cast<uint32_t>(last - first + 1));
+        header.firstCode = static_cast<uint16_t>(first);
+        header.entryCount = static_cast<uint16_t>(last - first + 1);
+        kCmapFormat6HeaderLayout.Append(aOut, header);
         const size_t arrayAt = aOut.size();
         aOut.resize(arrayAt + 2 * static_cast<size_t>(last - first + 1), 0);
         for (const TCharacterToGlyphIndexMapping& x : m) {
             if (x.Character <= last) {
-                cmap_io::PatchU16(aOut, arrayAt + 2 * static_cast<size_t>(x.Character - first), x.GlyphIndex);
+                StoreBigEndian(aOut.data() + arrayAt + 2 * static_cast<size_t>(x.Character - first),
+                               x.GlyphIndex);
             }
         }
     }
-    cmap_io::PatchU16(aOut, at + 2, static_cast<uint32_t>(aOut.size() - at));
+    header.length = static_cast<uint16_t>(aOut.size() - at);
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapFormat6HeaderLayout, header);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Format 4
 
-void TCmapEncodingSubTable::LoadFormat4(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
-    FSubTableLanguage = aWindow.U16(4, u"language");
-    const int64_t segCount = aWindow.U16(6, u"segCountX2") / 2;
+void TCmapEncodingSubTable::LoadFormat4(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
+    TCmapFormat4Header header;
+    const std::u16string_view cut =
+        cmap_io::ReadCmapRecordThrough(aWindow, 0, kCmapFormat4HeaderLayout, header, u"language");
+    FSubTableLanguage = header.language;
+    cmap_io::EndCmapRecordAt(0, kCmapFormat4HeaderLayout, cut);
+    const int64_t segCount = header.segCountX2 / 2;
     const TBinarySearchHeader expected = CalcBinarySearchHeader(static_cast<int32_t>(segCount), 2);
-    const uint16_t searchRange = aWindow.U16(8, u"searchRange");
-    const uint16_t entrySelector = aWindow.U16(10, u"entrySelector");
-    const uint16_t rangeShift = aWindow.U16(12, u"rangeShift");
+    const uint16_t searchRange = header.searchRange;
+    const uint16_t entrySelector = header.entrySelector;
+    const uint16_t rangeShift = header.rangeShift;
     if (searchRange != expected.searchRange) {
         TWarningCollector::AddFmt(u"Integrity: Cmap SubtableFormat4 SearchRange not correct (%d should be %d).",
                                   {searchRange, expected.searchRange});
@@ -258,26 +270,27 @@ void TCmapEncodingSubTable::LoadFormat4(const TCmapWindow& aWindow, TCmapMapping
     if (segCount == 0) {
         RaiseFontException(u"Cmap Format 4 NumberOfSegments=0 !");
     }
-    constexpr int64_t endCodes = 14;
+    constexpr int64_t endCodes = kCmapFormat4HeaderLayout.Size;
     const int64_t startCodes = endCodes + 2 * segCount + 2;
     const int64_t idDeltas = startCodes + 2 * segCount;
     const int64_t idRangeOffsets = idDeltas + 2 * segCount;
     aWindow.Require(endCodes, idRangeOffsets + 2 * segCount - endCodes, u"segment arrays");
-    const uint16_t reservedPad = aWindow.U16Unchecked(endCodes + 2 * segCount);
+    const uint16_t reservedPad = aWindow.ReadUnchecked<uint16_t>(endCodes + 2 * segCount);
     if (reservedPad != 0) {
         TWarningCollector::AddFmt(u"[cmap encoding format 4] ReservedPad in cmap should be 0 but is %d", {reservedPad});
     }
     int64_t codes = 0;
     for (int64_t s = 0; s < segCount; ++s) {
-        codes += std::max(0, aWindow.U16Unchecked(endCodes + 2 * s) - aWindow.U16Unchecked(startCodes + 2 * s) + 1);
+        codes += std::max(0, aWindow.ReadUnchecked<uint16_t>(endCodes + 2 * s) -
+                                 aWindow.ReadUnchecked<uint16_t>(startCodes + 2 * s) + 1);
     }
     aSink.Expect(codes);
     for (int64_t s = 0; s < segCount; ++s) {
-        const uint16_t endCode = aWindow.U16Unchecked(endCodes + 2 * s);
-        const uint16_t startCode = aWindow.U16Unchecked(startCodes + 2 * s);
-        const uint16_t idDelta = aWindow.U16Unchecked(idDeltas + 2 * s);
+        const uint16_t endCode = aWindow.ReadUnchecked<uint16_t>(endCodes + 2 * s);
+        const uint16_t startCode = aWindow.ReadUnchecked<uint16_t>(startCodes + 2 * s);
+        const uint16_t idDelta = aWindow.ReadUnchecked<uint16_t>(idDeltas + 2 * s);
         const int64_t rangeOffsetAt = idRangeOffsets + 2 * s;
-        const uint16_t idRangeOffset = aWindow.U16Unchecked(rangeOffsetAt);
+        const uint16_t idRangeOffset = aWindow.ReadUnchecked<uint16_t>(rangeOffsetAt);
         // Only the final segment, of U+FFFF alone, is no mapping; a last segment of other codes is read.
         if (s == segCount - 1 && startCode == 0xFFFF) {
             break;
@@ -288,7 +301,7 @@ void TCmapEncodingSubTable::LoadFormat4(const TCmapWindow& aWindow, TCmapMapping
         } else {
             const int64_t entries = rangeOffsetAt + idRangeOffset - 2 * int64_t{startCode};
             aSink.ForEachNewCodePoint(startCode, endCode, [&](int64_t c) {
-                const uint16_t entry = aWindow.U16(entries + 2 * c, u"glyphIdArray");
+                const uint16_t entry = aWindow.Read<uint16_t>(entries + 2 * c, u"glyphIdArray");
                 aSink.Add(c, entry == 0 ? 0 : (entry + idDelta) & 0xFFFF);
             });
         }
@@ -304,7 +317,7 @@ int32_t TCmapEncodingSubTable::Format4CutCount() {
 }
 
 void TCmapEncodingSubTable::SaveFormat4(std::vector<uint8_t>& aOut) const {
-    const size_t at = aOut.size() - 2;
+    const size_t at = aOut.size();
     // U+FFFF is the final segment's; the characters beyond the plane need format 12.
     const cmap_io::TFirstMappings first =
         cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE);
@@ -318,12 +331,14 @@ void TCmapEncodingSubTable::SaveFormat4(std::vector<uint8_t>& aOut) const {
     }
     const auto segCount = static_cast<int32_t>(segments.size());
     const TBinarySearchHeader search = CalcBinarySearchHeader(segCount, 2);
-    cmap_io::PutU16(aOut, 0);
-    cmap_io::PutU16(aOut, FSubTableLanguage & 0xFFFF);
-    cmap_io::PutU16(aOut, static_cast<uint32_t>(2 * segCount));
-    cmap_io::PutU16(aOut, search.searchRange);
-    cmap_io::PutU16(aOut, search.entrySelector);
-    cmap_io::PutU16(aOut, search.rangeShift);
+    TCmapFormat4Header header{FSubTableFormat,
+                              0,
+                              static_cast<uint16_t>(FSubTableLanguage & 0xFFFF),
+                              static_cast<uint16_t>(2 * segCount),
+                              search.searchRange,
+                              search.entrySelector,
+                              search.rangeShift};
+    kCmapFormat4HeaderLayout.Append(aOut, header);
     const size_t endCodes = aOut.size();
     const size_t startCodes = endCodes + 2 * static_cast<size_t>(segCount) + 2;
     const size_t idDeltas = startCodes + 2 * static_cast<size_t>(segCount);
@@ -332,23 +347,26 @@ void TCmapEncodingSubTable::SaveFormat4(std::vector<uint8_t>& aOut) const {
     int64_t written = 0; // glyphIdArray entries so far
     for (int32_t i = 0; i < segCount; ++i) {
         const TFormat4Segment& seg = segments[static_cast<size_t>(i)];
-        cmap_io::PatchU16(aOut, endCodes + 2 * i, static_cast<uint32_t>(seg.EndCode));
-        cmap_io::PatchU16(aOut, startCodes + 2 * i, static_cast<uint32_t>(seg.StartCode));
+        StoreBigEndian(aOut.data() + endCodes + 2 * i, static_cast<uint16_t>(seg.EndCode));
+        StoreBigEndian(aOut.data() + startCodes + 2 * i, static_cast<uint16_t>(seg.StartCode));
         if (seg.Final) {
-            cmap_io::PatchU16(aOut, idDeltas + 2 * i, 1);
+            StoreBigEndian<uint16_t>(aOut.data() + idDeltas + 2 * i, 1);
         } else if (seg.Delta) {
-            cmap_io::PatchU16(aOut, idDeltas + 2 * i,
-                              static_cast<uint32_t>(m[seg.First].GlyphIndex - seg.StartCode) & 0xFFFF);
+            StoreBigEndian(aOut.data() + idDeltas + 2 * i,
+                           static_cast<uint16_t>(m[seg.First].GlyphIndex - seg.StartCode));
         } else {
-            cmap_io::PatchU16(aOut, idRangeOffsets + 2 * i, static_cast<uint32_t>(2 * (segCount - i + written)));
+            // idRangeOffset counts from its own place to the segment's first glyphIdArray entry.
+            StoreBigEndian(aOut.data() + idRangeOffsets + 2 * i,
+                           static_cast<uint16_t>(2 * (segCount - i + written)));
             const int64_t count = seg.EndCode - seg.StartCode + 1;
             for (int64_t k = 0; k < count; ++k) {
-                cmap_io::PutU16(aOut, m[seg.First + static_cast<size_t>(k)].GlyphIndex);
+                AppendBigEndian(aOut, m[seg.First + static_cast<size_t>(k)].GlyphIndex);
             }
             written += count;
         }
     }
-    cmap_io::PatchU16(aOut, at + 2, static_cast<uint32_t>(aOut.size() - at));
+    header.length = static_cast<uint16_t>(aOut.size() - at);
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapFormat4HeaderLayout, header);
 }
 
 } // namespace qm

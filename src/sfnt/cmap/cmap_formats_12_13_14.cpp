@@ -13,15 +13,16 @@
 namespace qm {
 
 using cmap_io::TCmapMappingSink;
-using cmap_io::TCmapWindow;
 
 namespace {
 
-constexpr int64_t kGroupsHeader = 16;
-constexpr int64_t kGroupSize = 12;
+constexpr int64_t kGroupsHeader = kCmapGroupsHeaderLayout.Size;
+constexpr int64_t kGroupSize = kCmapMapGroupLayout.Size;
 constexpr int64_t kMaxCodePoint = 0x10FFFF;
-constexpr int64_t kSelectorRecords = 10;
-constexpr int64_t kSelectorRecordSize = 11;
+constexpr int64_t kSelectorRecords = kCmapFormat14HeaderLayout.Size;
+constexpr int64_t kSelectorRecordSize = kCmapVariationSelectorLayout.Size;
+// numUnicodeValueRanges and numUVSMappings, the counts the UVS tables start with.
+constexpr int64_t kUVSCountSize = 4;
 
 enum class TGroupKind : uint8_t { Consecutive, OneGlyph };
 
@@ -116,29 +117,37 @@ private:
 
 namespace {
 
-void LoadGroups(const TCmapWindow& aWindow, TCmapMappingSink& aSink, uint32_t& aLanguage, TGroupKind aKind) {
-    const uint32_t length = aWindow.U32(4, u"length");
-    aLanguage = aWindow.U32(8, u"language");
-    uint32_t numGroups = aWindow.U32(12, u"numGroups");
+void LoadGroups(const TBoundedReader& aWindow, TCmapMappingSink& aSink, uint32_t& aLanguage,
+                TGroupKind aKind) {
+    TCmapGroupsHeader header;
+    const std::u16string_view cut =
+        cmap_io::ReadCmapRecordThrough(aWindow, 0, kCmapGroupsHeaderLayout, header, u"language");
+    aLanguage = header.language;
+    cmap_io::EndCmapRecordAt(0, kCmapGroupsHeaderLayout, cut);
+    const uint32_t length = header.length;
+    uint32_t numGroups = header.numGroups;
     const int64_t fit = (std::min<int64_t>(length, aWindow.Size()) - kGroupsHeader) / kGroupSize;
     if (numGroups > std::max<int64_t>(0, fit)) {
         TWarningCollector::AddFmt(u"[cmap encoding format %d] numGroups %d exceeds the %d groups its length holds.",
                                   {aSink.Format(), numGroups, std::max<int64_t>(0, fit)});
         numGroups = static_cast<uint32_t>(std::max<int64_t>(0, fit));
     }
+    // numGroups is cut to the groups the window holds.
     int64_t expected = 0;
     for (int64_t i = 0; i < numGroups; ++i) {
-        const int64_t at = kGroupsHeader + kGroupSize * i;
-        const uint32_t start = aWindow.U32Unchecked(at);
-        const uint32_t end = aWindow.U32Unchecked(at + 4);
+        TCmapMapGroup group;
+        cmap_io::LoadCheckedCmapRecord(aWindow, kGroupsHeader + kGroupSize * i, kCmapMapGroupLayout, group);
+        const uint32_t start = group.startCharCode;
+        const uint32_t end = group.endCharCode;
         expected += end >= start && end <= kMaxCodePoint ? end - start + 1 : 0;
     }
     aSink.Expect(expected);
     for (int64_t i = 0; i < numGroups; ++i) {
-        const int64_t at = kGroupsHeader + kGroupSize * i;
-        const uint32_t start = aWindow.U32Unchecked(at);
-        const uint32_t end = aWindow.U32Unchecked(at + 4);
-        const int64_t glyph = aWindow.U32Unchecked(at + 8);
+        TCmapMapGroup group;
+        cmap_io::LoadCheckedCmapRecord(aWindow, kGroupsHeader + kGroupSize * i, kCmapMapGroupLayout, group);
+        const uint32_t start = group.startCharCode;
+        const uint32_t end = group.endCharCode;
+        const int64_t glyph = group.startGlyphID;
         if (start > kMaxCodePoint || end > kMaxCodePoint || end < start) {
             TWarningCollector::AddFmt(u"[cmap encoding format %d] invalid character range %d-%d.",
                                       {aSink.Format(), start, end});
@@ -153,12 +162,10 @@ void LoadGroups(const TCmapWindow& aWindow, TCmapMappingSink& aSink, uint32_t& a
 }
 
 void SaveGroups(std::vector<uint8_t>& aOut, const std::vector<TCharacterToGlyphIndexMapping>& aSorted,
-                uint32_t aLanguage, TGroupKind aKind) {
-    const size_t at = aOut.size() - 2;
-    cmap_io::PutU16(aOut, 0);
-    cmap_io::PutU32(aOut, 0);
-    cmap_io::PutU32(aOut, aLanguage);
-    cmap_io::PutU32(aOut, 0);
+                uint16_t aFormat, uint32_t aLanguage, TGroupKind aKind) {
+    const size_t at = aOut.size();
+    TCmapGroupsHeader header{aFormat, 0, 0, aLanguage, 0};
+    kCmapGroupsHeaderLayout.Append(aOut, header);
     const cmap_io::TFirstMappings first = cmap_io::FirstMappings(aSorted, 0, kMaxCodePoint);
     const std::span<const TCharacterToGlyphIndexMapping> m = first.View();
     uint32_t groups = 0;
@@ -175,14 +182,15 @@ void SaveGroups(std::vector<uint8_t>& aOut, const std::vector<TCharacterToGlyphI
             }
             ++size;
         }
-        cmap_io::PutU32(aOut, static_cast<uint32_t>(start));
-        cmap_io::PutU32(aOut, static_cast<uint32_t>(start + size - 1));
-        cmap_io::PutU32(aOut, static_cast<uint32_t>(startGlyph));
+        kCmapMapGroupLayout.Append(aOut, TCmapMapGroup{static_cast<uint32_t>(start),
+                                                       static_cast<uint32_t>(start + size - 1),
+                                                       static_cast<uint32_t>(startGlyph)});
         ++groups;
         i += static_cast<size_t>(size);
     }
-    cmap_io::PatchU32(aOut, at + 4, static_cast<uint32_t>(aOut.size() - at));
-    cmap_io::PatchU32(aOut, at + 12, groups);
+    header.length = static_cast<uint32_t>(aOut.size() - at);
+    header.numGroups = groups;
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapGroupsHeaderLayout, header);
 }
 
 } // namespace
@@ -190,28 +198,30 @@ void SaveGroups(std::vector<uint8_t>& aOut, const std::vector<TCharacterToGlyphI
 // ---------------------------------------------------------------------------------------------------
 // TCmapEncodingSubTable
 
-void TCmapEncodingSubTable::LoadFormat12(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
+void TCmapEncodingSubTable::LoadFormat12(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
     LoadGroups(aWindow, aSink, FSubTableLanguage, TGroupKind::Consecutive);
 }
 
-void TCmapEncodingSubTable::LoadFormat13(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
+void TCmapEncodingSubTable::LoadFormat13(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
     LoadGroups(aWindow, aSink, FSubTableLanguage, TGroupKind::OneGlyph);
 }
 
 void TCmapEncodingSubTable::SaveFormat12(std::vector<uint8_t>& aOut) const {
-    SaveGroups(aOut, CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, FSubTableLanguage,
-               TGroupKind::Consecutive);
+    SaveGroups(aOut, CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, FSubTableFormat,
+               FSubTableLanguage, TGroupKind::Consecutive);
 }
 
 void TCmapEncodingSubTable::SaveFormat13(std::vector<uint8_t>& aOut) const {
-    SaveGroups(aOut, CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, FSubTableLanguage,
-               TGroupKind::OneGlyph);
+    SaveGroups(aOut, CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, FSubTableFormat,
+               FSubTableLanguage, TGroupKind::OneGlyph);
 }
 
-void TCmapEncodingSubTable::LoadFormat14(const TCmapWindow& aWindow, TCmapMappingSink& aSink) {
+void TCmapEncodingSubTable::LoadFormat14(const TBoundedReader& aWindow, TCmapMappingSink& aSink) {
     // Reading replaces the sequences a subtable held.
     fUnicodeVariationSequences.Clear();
-    const uint32_t numRecords = aWindow.U32(6, u"numVarSelectorRecords");
+    TCmapFormat14Header header;
+    cmap_io::ReadCmapRecord(aWindow, 0, kCmapFormat14HeaderLayout, header);
+    const uint32_t numRecords = header.numVarSelectorRecords;
     if (numRecords > (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize) {
         TWarningCollector::AddFmt(u"[cmap encoding format 14] numVarSelectorRecords %d exceeds the %d records its "
                                   u"length holds.",
@@ -219,21 +229,29 @@ void TCmapEncodingSubTable::LoadFormat14(const TCmapWindow& aWindow, TCmapMappin
     }
     const int64_t records = std::min<int64_t>(numRecords, (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize);
     for (int64_t i = 0; i < records; ++i) {
-        const int64_t at = kSelectorRecords + kSelectorRecordSize * i;
-        const auto selector = static_cast<int32_t>(aWindow.U24(at, u"varSelector"));
-        const uint32_t defaultOffset = aWindow.U32(at + 3, u"defaultUVSOffset");
-        const uint32_t nonDefaultOffset = aWindow.U32(at + 7, u"nonDefaultUVSOffset");
+        TCmapVariationSelector record;
+        cmap_io::LoadCheckedCmapRecord(aWindow, kSelectorRecords + kSelectorRecordSize * i,
+                                       kCmapVariationSelectorLayout, record);
+        const auto selector = static_cast<int32_t>(record.varSelector.Value);
+        const uint32_t defaultOffset = record.defaultUVSOffset;
+        const uint32_t nonDefaultOffset = record.nonDefaultUVSOffset;
         if (defaultOffset != 0) {
-            const int64_t count = aWindow.Fits(defaultOffset, 4) ? aWindow.U32(defaultOffset, u"numUnicodeValueRanges") : -1;
-            if (count < 0 || !aWindow.Fits(defaultOffset + 4, 4 * count)) {
+            const int64_t count = aWindow.Fits(defaultOffset, kUVSCountSize)
+                                      ? aWindow.Read<uint32_t>(defaultOffset, u"numUnicodeValueRanges")
+                                      : -1;
+            if (count < 0 ||
+                !aWindow.Fits(defaultOffset + kUVSCountSize, kCmapUnicodeRangeLayout.Size * count)) {
                 TWarningCollector::AddFmt(u"[cmap encoding format 14] The default UVS table of selector %d at offset "
                                           u"%d lies beyond the subtable.",
                                           {selector, defaultOffset});
             } else {
                 for (int64_t r = 0; r < count; ++r) {
-                    const int64_t range = defaultOffset + 4 + 4 * r;
-                    const auto start = static_cast<int32_t>(aWindow.U24(range, u"startUnicodeValue"));
-                    const int32_t additional = aWindow.U8(range + 3, u"additionalCount");
+                    TCmapUnicodeRange range;
+                    cmap_io::LoadCheckedCmapRecord(
+                        aWindow, defaultOffset + kUVSCountSize + kCmapUnicodeRangeLayout.Size * r,
+                        kCmapUnicodeRangeLayout, range);
+                    const auto start = static_cast<int32_t>(range.startUnicodeValue.Value);
+                    const int32_t additional = range.additionalCount;
                     aSink.Spend(additional + 1);
                     for (int32_t c = start; c <= start + additional; ++c) {
                         fUnicodeVariationSequences.AddSequence(c, selector, -c);
@@ -242,18 +260,23 @@ void TCmapEncodingSubTable::LoadFormat14(const TCmapWindow& aWindow, TCmapMappin
             }
         }
         if (nonDefaultOffset != 0) {
-            const int64_t count =
-                aWindow.Fits(nonDefaultOffset, 4) ? aWindow.U32(nonDefaultOffset, u"numUVSMappings") : -1;
-            if (count < 0 || !aWindow.Fits(nonDefaultOffset + 4, 5 * count)) {
+            const int64_t count = aWindow.Fits(nonDefaultOffset, kUVSCountSize)
+                                      ? aWindow.Read<uint32_t>(nonDefaultOffset, u"numUVSMappings")
+                                      : -1;
+            if (count < 0 ||
+                !aWindow.Fits(nonDefaultOffset + kUVSCountSize, kCmapUVSMappingLayout.Size * count)) {
                 TWarningCollector::AddFmt(u"[cmap encoding format 14] The non-default UVS table of selector %d at "
                                           u"offset %d lies beyond the subtable.",
                                           {selector, nonDefaultOffset});
             } else {
                 aSink.Spend(count);
                 for (int64_t k = 0; k < count; ++k) {
-                    const int64_t mapping = nonDefaultOffset + 4 + 5 * k;
-                    fUnicodeVariationSequences.AddSequence(static_cast<int32_t>(aWindow.U24(mapping, u"unicodeValue")),
-                                                           selector, aWindow.U16(mapping + 3, u"glyphID"));
+                    TCmapUVSMapping mapping;
+                    cmap_io::LoadCheckedCmapRecord(
+                        aWindow, nonDefaultOffset + kUVSCountSize + kCmapUVSMappingLayout.Size * k,
+                        kCmapUVSMappingLayout, mapping);
+                    fUnicodeVariationSequences.AddSequence(static_cast<int32_t>(mapping.unicodeValue.Value),
+                                                           selector, mapping.glyphID);
                 }
             }
         }
@@ -261,8 +284,7 @@ void TCmapEncodingSubTable::LoadFormat14(const TCmapWindow& aWindow, TCmapMappin
 }
 
 void TCmapEncodingSubTable::SaveFormat14(std::vector<uint8_t>& aOut) {
-    const size_t at = aOut.size() - 2;
-    cmap_io::PutU32(aOut, 0);
+    const size_t at = aOut.size();
     fUnicodeVariationSequences.SortForExport();
     TExportUVS grouping;
     const TVariationSequence* previous = nullptr;
@@ -278,39 +300,42 @@ void TCmapEncodingSubTable::SaveFormat14(std::vector<uint8_t>& aOut) {
         }
     }
     const auto& selectors = grouping.Selectors();
-    cmap_io::PutU32(aOut, static_cast<uint32_t>(selectors.size()));
+    TCmapFormat14Header header{FSubTableFormat, 0, static_cast<uint32_t>(selectors.size())};
+    kCmapFormat14HeaderLayout.Append(aOut, header);
     const size_t recordsAt = aOut.size();
     aOut.resize(recordsAt + kSelectorRecordSize * selectors.size(), 0);
     for (size_t i = 0; i < selectors.size(); ++i) {
         const TExportSel& sel = *selectors[i];
-        const size_t record = recordsAt + kSelectorRecordSize * i;
-        fds_detail::StoreBE<3>(aOut.data() + record, static_cast<uint32_t>(sel.Selector));
+        TCmapVariationSelector record{{static_cast<uint32_t>(sel.Selector)}, 0, 0};
         if (!sel.DefaultUVS.Empty()) {
-            cmap_io::PatchU32(aOut, record + 3, static_cast<uint32_t>(aOut.size() - at));
+            record.defaultUVSOffset = static_cast<uint32_t>(aOut.size() - at);
             const size_t countAt = aOut.size();
-            cmap_io::PutU32(aOut, 0);
+            AppendBigEndian<uint32_t>(aOut, 0);
             uint32_t ranges = 0;
             size_t index = 0;
             while (index < sel.DefaultUVS.Count()) {
                 int32_t start = 0;
                 int32_t additional = 0;
                 sel.DefaultUVS.GetRecord(index, start, additional);
-                cmap_io::PutU24(aOut, static_cast<uint32_t>(start));
-                cmap_io::PutU8(aOut, static_cast<uint32_t>(additional));
+                kCmapUnicodeRangeLayout.Append(aOut, TCmapUnicodeRange{{static_cast<uint32_t>(start)},
+                                                                       static_cast<uint8_t>(additional)});
                 ++ranges;
             }
-            cmap_io::PatchU32(aOut, countAt, ranges);
+            StoreBigEndian(aOut.data() + countAt, ranges);
         }
         if (!sel.NonDefaultUVS.Items().empty()) {
-            cmap_io::PatchU32(aOut, record + 7, static_cast<uint32_t>(aOut.size() - at));
-            cmap_io::PutU32(aOut, static_cast<uint32_t>(sel.NonDefaultUVS.Items().size()));
+            record.nonDefaultUVSOffset = static_cast<uint32_t>(aOut.size() - at);
+            AppendBigEndian(aOut, static_cast<uint32_t>(sel.NonDefaultUVS.Items().size()));
             for (const TNonDefaultUVSItem& item : sel.NonDefaultUVS.Items()) {
-                cmap_io::PutU24(aOut, static_cast<uint32_t>(item.Base));
-                cmap_io::PutU16(aOut, static_cast<uint32_t>(item.GlyphIndex));
+                kCmapUVSMappingLayout.Append(aOut, TCmapUVSMapping{{static_cast<uint32_t>(item.Base)},
+                                                                   static_cast<uint16_t>(item.GlyphIndex)});
             }
         }
+        cmap_io::StoreCmapRecordAt(aOut, recordsAt + kSelectorRecordSize * i, kCmapVariationSelectorLayout,
+                                   record);
     }
-    cmap_io::PatchU32(aOut, at + 2, static_cast<uint32_t>(aOut.size() - at));
+    header.length = static_cast<uint32_t>(aOut.size() - at);
+    cmap_io::StoreCmapRecordAt(aOut, at, kCmapFormat14HeaderLayout, header);
 }
 
 } // namespace qm

@@ -14,8 +14,6 @@ namespace qm {
 
 using cmap_io::TCmapBudgetEnd;
 using cmap_io::TCmapMappingSink;
-using cmap_io::TCmapWindow;
-using cmap_io::TCmapWindowEnd;
 
 namespace {
 
@@ -23,38 +21,39 @@ bool ByCharacter(const TCharacterToGlyphIndexMapping& a, const TCharacterToGlyph
     return a.Character < b.Character;
 }
 
-// Formats 12 and 13: format, reserved, length, language, numGroups.
-constexpr int64_t kLargestSubtableHeader = 16;
+// Formats 12 and 13.
+constexpr int64_t kLargestSubtableHeader = kCmapGroupsHeaderLayout.Size;
 
 // The fixed fields before a format's arrays, read whatever its length field says.
 int64_t SubtableHeaderSize(uint16_t aFormat) {
     switch (aFormat) {
     case 4:
-        return 14;
+        return kCmapFormat4HeaderLayout.Size;
     case 6:
+        return kCmapFormat6HeaderLayout.Size;
     case 14:
-        return 10;
+        return kCmapFormat14HeaderLayout.Size;
     case 12:
     case 13:
         return kLargestSubtableHeader;
     default:
-        return 6;
+        return kCmapByteHeaderLayout.Size;
     }
 }
 
 // The length field of a subtable's format; -1 for a format this system does not read.
-int64_t SubtableLengthField(const TCmapWindow& aWindow, uint16_t aFormat) {
+int64_t SubtableLengthField(const TBoundedReader& aWindow, uint16_t aFormat) {
     switch (aFormat) {
     case 0:
     case 2:
     case 4:
     case 6:
-        return aWindow.U16(2, u"length");
+        return aWindow.Read<uint16_t>(kCmapByteHeaderLayout.OffsetOf(u"length"), u"length");
     case 12:
     case 13:
-        return aWindow.U32(4, u"length");
+        return aWindow.Read<uint32_t>(kCmapGroupsHeaderLayout.OffsetOf(u"length"), u"length");
     case 14:
-        return aWindow.U32(2, u"length");
+        return aWindow.Read<uint32_t>(kCmapFormat14HeaderLayout.OffsetOf(u"length"), u"length");
     default:
         return -1;
     }
@@ -191,13 +190,14 @@ void TCmapEncodingSubTable::LoadFromStream(TStream& aStream, uint32_t InitialNum
     // The subtable's own length field bounds it; the header is read first to learn it.
     uint8_t header[8] = {};
     const int64_t headerBytes = aStream.Read(header, std::min<int64_t>(left, sizeof(header)));
-    const TCmapWindow headerWindow(std::span<const uint8_t>(header, static_cast<size_t>(std::max<int64_t>(0, headerBytes))));
+    const TBoundedReader headerWindow(
+        std::span<const uint8_t>(header, static_cast<size_t>(std::max<int64_t>(0, headerBytes))));
     int64_t length = left;
     try {
-        const uint16_t format = headerWindow.U16(0, u"format");
+        const uint16_t format = headerWindow.Read<uint16_t>(0, u"format");
         const int64_t field = SubtableLengthField(headerWindow, format);
         length = field < 0 ? 2 : std::min(left, std::max<int64_t>(field, kLargestSubtableHeader));
-    } catch (const TCmapWindowEnd&) {
+    } catch (const EFontDataEnd&) {
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     aStream.SetPosition(start);
@@ -210,15 +210,15 @@ void TCmapEncodingSubTable::LoadFromStream(TStream& aStream, uint32_t InitialNum
 void TCmapEncodingSubTable::LoadFromBytes(std::span<const uint8_t> aData, uint32_t InitialNumGlyphs,
                                           TCmapReadBudget& aBudget) {
     Clear();
-    TCmapWindow whole(aData);
+    const TBoundedReader whole(aData);
     uint16_t format = 0;
     int64_t length = 0;
     try {
-        format = whole.U16(0, u"format");
+        format = whole.Read<uint16_t>(0, u"format");
         length = SubtableLengthField(whole, format);
-    } catch (const TCmapWindowEnd& e) {
+    } catch (const EFontDataEnd& e) {
         FSubTableFormat = format;
-        TWarningCollector::AddFmt(u"cmap. The subtable ends before its %s.", {e.Field});
+        TWarningCollector::AddFmt(u"cmap. The subtable ends before its %s.", {e.Field()});
         return;
     }
     FSubTableFormat = format;
@@ -233,7 +233,7 @@ void TCmapEncodingSubTable::LoadFromBytes(std::span<const uint8_t> aData, uint32
         length = whole.Size();
     }
     const int64_t windowSize = std::min(whole.Size(), std::max(length, SubtableHeaderSize(format)));
-    const TCmapWindow window(aData.first(static_cast<size_t>(windowSize)));
+    const TBoundedReader window(aData.first(static_cast<size_t>(windowSize)));
     auto& mappings = CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList;
     TCmapMappingSink sink(mappings, format, InitialNumGlyphs, aBudget);
     try {
@@ -260,9 +260,10 @@ void TCmapEncodingSubTable::LoadFromBytes(std::span<const uint8_t> aData, uint32
             LoadFormat14(window, sink);
             break;
         }
-    } catch (const TCmapWindowEnd& e) {
-        TWarningCollector::AddFmt(u"cmap. Subtable format %d ends early: %s at offset %d lies beyond its %d bytes.",
-                                  {format, e.Field, e.Offset, length});
+    } catch (const EFontDataEnd& e) {
+        TWarningCollector::AddFmt(
+            u"cmap. Subtable format %d ends early: %s at offset %d lies beyond its %d bytes.",
+            {format, e.Field(), e.Offset(), length});
     } catch (const TCmapBudgetEnd&) {
         if (!aBudget.Reported) {
             aBudget.Reported = true;
@@ -280,7 +281,6 @@ void TCmapEncodingSubTable::SortIfNeeded() {
 void TCmapEncodingSubTable::SaveToStream(TStream& aStream) {
     SortIfNeeded();
     std::vector<uint8_t> out;
-    cmap_io::PutU16(out, FSubTableFormat);
     switch (FSubTableFormat) {
     case 0:
         SaveFormat0(out);
@@ -304,6 +304,7 @@ void TCmapEncodingSubTable::SaveToStream(TStream& aStream) {
         SaveFormat14(out);
         break;
     default:
+        AppendBigEndian(out, FSubTableFormat);
         aStream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
         RaiseFontExceptionFmt(u"Unsupported cmap encoding format: Format %d Version %d",
                               {FSubTableFormat, FSubTableLanguage});

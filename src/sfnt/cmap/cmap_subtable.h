@@ -25,10 +25,10 @@
 
 namespace qm {
 
+class TBoundedReader;
 class TStream;
 
 namespace cmap_io {
-class TCmapWindow;
 class TCmapMappingSink;
 } // namespace cmap_io
 
@@ -153,14 +153,16 @@ public:
     uint16_t FSubTableFormat = 0;
 
 private:
-    void LoadFormat0(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat2(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat4(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat6(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat12(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat13(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    void LoadFormat14(const cmap_io::TCmapWindow& aWindow, cmap_io::TCmapMappingSink& aSink);
-    // Each appends the subtable after its format word to aOut.
+    // Each reads aWindow, the subtable's bytes from its format word on as far as its length (cut to the
+    // table) goes; a field beyond them raises EFontDataEnd naming the field and its offset.
+    void LoadFormat0(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat2(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat4(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat6(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat12(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat13(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    void LoadFormat14(const TBoundedReader& aWindow, cmap_io::TCmapMappingSink& aSink);
+    // Each appends the whole subtable to aOut, its header first.
     void SaveFormat0(std::vector<uint8_t>& aOut) const;
     void SaveFormat2(std::vector<uint8_t>& aOut) const;
     void SaveFormat4(std::vector<uint8_t>& aOut) const;

@@ -1,9 +1,10 @@
 #include "sfnt/cmap/cmap_table.h"
 
-#include "fontdata/unicode/code_pages.h"
-#include "fontdata/unicode/code_points_and_encodings.h"
+#include "fontdata/records/cmap_records.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/code_pages.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "foundation/garbage_collector.h"
 #include "rtl/streams.h"
 
@@ -17,8 +18,8 @@ namespace qm {
 
 namespace {
 
-constexpr int64_t kCmapHeader = 4;
-constexpr int64_t kEncodingRecordSize = 8;
+constexpr int64_t kCmapHeader = kCmapHeaderLayout.Size;
+constexpr int64_t kEncodingRecordSize = kCmapEncodingRecordLayout.Size;
 constexpr uint32_t kSymbolBase = 0xF000;
 
 // The Windows code page of a code-page record, or 0.
@@ -160,7 +161,7 @@ void TCmapMappingTable::Clear() {
 
 TTableCmap::TTableCmap(const TTag& aTableTag)
     : TFontTable(aTableTag), CmapMappingTable(std::make_unique<TCmapMappingTable>()) {
-    CheckTableTag(aTableTag, Tag("cmap"), StaticClass().ClassName());
+    CheckTableTag(aTableTag, kTableTag, StaticClass().ClassName());
 }
 
 TTableCmap::~TTableCmap() = default;
@@ -175,13 +176,15 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
     std::vector<uint8_t> bytes(static_cast<size_t>(left));
     aStream.ReadBuffer(bytes.data(), left);
     const std::span<const uint8_t> table(bytes);
+    const TBoundedReader reader(table);
     const uint32_t numGlyphs = static_cast<uint32_t>(std::max(0, FInitialNumGlyphs));
     FInitialNumGlyphs = 0;
-    if (left < kCmapHeader) {
+    TCmapHeader header;
+    if (!reader.TryReadRecord(0, kCmapHeaderLayout, header).empty()) {
         RaiseFontExceptionFmt(u"Failed to read 'cmap' header: the table has %d bytes.", {left});
     }
-    FTableVersionNumber = static_cast<uint16_t>(fds_detail::LoadBE<2>(table.data()));
-    const int64_t numTables = static_cast<int64_t>(fds_detail::LoadBE<2>(table.data() + 2));
+    FTableVersionNumber = header.version;
+    const int64_t numTables = header.numTables;
     // The records are taken in file order, as Add would take them one by one: a second record of a pair
     // outside the Macintosh platform is refused, and the list ends sorted by pair, equal pairs in file
     // order. Sorting once keeps a table of 65,535 records from costing a scan of the list per record.
@@ -195,9 +198,11 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
                                       {i, numTables, left});
             break;
         }
-        const auto platformID = static_cast<uint16_t>(fds_detail::LoadBE<2>(table.data() + at));
-        const auto encodingID = static_cast<uint16_t>(fds_detail::LoadBE<2>(table.data() + at + 2));
-        const auto offset = static_cast<int64_t>(fds_detail::LoadBE<4>(table.data() + at + 4));
+        TCmapEncodingRecord record;
+        reader.ReadRecord(at, kCmapEncodingRecordLayout, record);
+        const uint16_t platformID = record.platformID;
+        const uint16_t encodingID = record.encodingID;
+        const int64_t offset = record.subtableOffset;
         if (offset > left - 2) {
             TWarningCollector::AddFmt(u"cmap. The subtable of PID %d PSEID %d at offset %d lies beyond the table's "
                                       u"%d bytes.",
@@ -245,12 +250,7 @@ void TTableCmap::SaveToStream(TStream& aStream) {
     const int32_t count = NumberOfEncodingTables();
     std::vector<uint8_t> header;
     header.reserve(static_cast<size_t>(kCmapHeader + kEncodingRecordSize * count));
-    auto put16 = [&header](uint32_t v) {
-        header.push_back(static_cast<uint8_t>(v >> 8));
-        header.push_back(static_cast<uint8_t>(v));
-    };
-    put16(FTableVersionNumber);
-    put16(static_cast<uint32_t>(count));
+    kCmapHeaderLayout.Append(header, TCmapHeader{FTableVersionNumber, static_cast<uint16_t>(count)});
     // Each record's subtable serialized; a subtable equal to an earlier one is stored once.
     std::vector<std::unique_ptr<TMemoryStream>> streams;
     std::vector<uint32_t> offsets(static_cast<size_t>(count));
@@ -288,10 +288,9 @@ void TTableCmap::SaveToStream(TStream& aStream) {
     }
     for (int32_t i = 0; i < count; ++i) {
         const TCmapEncodingTableEntry* entry = GetCmapEncodingTableEntry(i);
-        put16(entry->PlatFormID);
-        put16(entry->PlatformSpecificEncodingID);
-        put16(offsets[static_cast<size_t>(i)] >> 16);
-        put16(offsets[static_cast<size_t>(i)] & 0xFFFF);
+        kCmapEncodingRecordLayout.Append(header, TCmapEncodingRecord{entry->PlatFormID,
+                                                                     entry->PlatformSpecificEncodingID,
+                                                                     offsets[static_cast<size_t>(i)]});
     }
     aStream.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
     for (const auto& stream : streams) {

@@ -69,6 +69,8 @@ public:
 class TTableCmap : public TFontTable {
     QM_CLASS(TTableCmap, TFontTable, .LogTagName = u"TTableCmap")
 public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("cmap");
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "cmap".
     explicit TTableCmap(const TTag& aTableTag);
     ~TTableCmap() override;

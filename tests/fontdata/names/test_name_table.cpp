@@ -742,8 +742,8 @@ TEST(TableNameOracle, WeReadFontToolsTables) {
             cases << "t 3 1 1033 16 " << Hex("Quill Sans") << '\n';
         },
         [&](const std::filesystem::path& dir) {
-            std::ifstream in(dir / "t.bin", std::ios::binary);
-            table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string bytes = qm::testing::ReadWholeFile(dir / "t.bin");
+            table.assign(bytes.begin(), bytes.end());
         });
     ASSERT_EQ(answers, std::vector<std::string>{"t"});
     TTableName ours(Tag("name"));

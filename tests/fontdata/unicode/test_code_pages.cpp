@@ -61,8 +61,6 @@ std::string RunOracle() {
     return qm::testing::RunPythonScript(kOracleScript, args);
 }
 
-} // namespace
-
 // Where glibc's tables and Microsoft's differ: Windows 932 maps the single bytes 0x80, 0xA0 and
 // 0xFD..0xFF (to U+0080 and U+F8F0..U+F8F3); Windows 950 has the ETEN rows 0xC6A1..0xC8FE (glibc keeps
 // them as private use) and no 0x80; Johab differs in 0x5C and some jamo codes.
@@ -79,6 +77,8 @@ bool KnownTableDifference(int cp, char kind, int value, int ours, int python) {
         return false;
     }
 }
+
+} // namespace
 
 TEST(CodePages, SingleCharactersAgreeWithPythonCodecs) {
     std::istringstream lines(RunOracle());

@@ -12,6 +12,8 @@
 #include "layout/shaping/unicode_scripts.h"
 #include "rtl/strings.h"
 
+#include "support/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,10 +47,7 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string Read(const std::string& relative) {
-        std::ifstream in(fRoot / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const std::string& relative) { return qm::testing::ReadWholeFile(fRoot / relative); }
 
     fs::path fRoot;
 };

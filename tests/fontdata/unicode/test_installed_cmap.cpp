@@ -1,5 +1,7 @@
 #include "fontdata/unicode/font_character_mappings.h"
 
+#include "fontdata/records/cmap_records.h"
+#include "fontdata/records/table_records.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +28,6 @@ void PutU16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v >> 8));
     b.push_back(static_cast<uint8_t>(v));
 }
-void PutU32(Bytes& b, uint32_t v) {
-    PutU16(b, v >> 16);
-    PutU16(b, v & 0xFFFF);
-}
 uint32_t GetU16(const Bytes& b, size_t at) {
     return static_cast<uint32_t>(b.at(at) << 8 | b.at(at + 1));
 }
@@ -41,15 +39,13 @@ struct Segment {
 // A format-4 subtable of the segments (idRangeOffset 0) and the closing 0xFFFF segment.
 Bytes Format4(std::vector<Segment> segments) {
     segments.push_back({0xFFFF, 0xFFFF, 1});
-    uint32_t segCountX2 = static_cast<uint32_t>(segments.size() * 2);
+    const auto segCountX2 = static_cast<uint16_t>(segments.size() * 2);
     Bytes b;
-    PutU16(b, 4);
-    PutU16(b, 16 + 4 * segCountX2);
-    PutU16(b, 0);
-    PutU16(b, segCountX2);
-    PutU16(b, 0);
-    PutU16(b, 0);
-    PutU16(b, 0);
+    TCmapFormat4Header header;
+    header.format = 4;
+    header.length = static_cast<uint16_t>(kCmapFormat4HeaderLayout.Size + 2 + 4 * segCountX2);
+    header.segCountX2 = segCountX2;
+    kCmapFormat4HeaderLayout.Append(b, header);
     for (const Segment& s : segments) {
         PutU16(b, s.end);
     }
@@ -73,13 +69,11 @@ struct Record {
 
 Bytes CmapTable(const std::vector<Record>& records) {
     Bytes b;
-    PutU16(b, 0);
-    PutU16(b, static_cast<uint32_t>(records.size()));
-    uint32_t offset = static_cast<uint32_t>(4 + 8 * records.size());
+    kCmapHeaderLayout.Append(b, TCmapHeader{0, static_cast<uint16_t>(records.size())});
+    auto offset =
+        static_cast<uint32_t>(kCmapHeaderLayout.Size + kCmapEncodingRecordLayout.Size * records.size());
     for (const Record& r : records) {
-        PutU16(b, r.platform);
-        PutU16(b, r.encoding);
-        PutU32(b, offset);
+        kCmapEncodingRecordLayout.Append(b, TCmapEncodingRecord{r.platform, r.encoding, offset});
         offset += static_cast<uint32_t>(r.subtable.size());
     }
     for (const Record& r : records) {
@@ -140,7 +134,7 @@ for i in range(struct.unpack('>H', raw[2:4])[0]):
     while (lines >> encoding >> code >> glyph) {
         maps[encoding].push_back({code, glyph});
     }
-    for (auto& [encoding, map] : maps) {
+    for (auto& [mapEncoding, map] : maps) {
         std::sort(map.begin(), map.end());
     }
     return maps;
@@ -208,27 +202,20 @@ private:
 
 // An OpenType font whose table directory lists the tables at the given place in the file.
 struct TableEntry {
-    uint32_t tag;
+    TTag tag;
     uint32_t offset;
     uint32_t length;
 };
 Bytes SfntDirectory(const std::vector<TableEntry>& tables) {
     Bytes b;
-    PutU32(b, 0x00010000);
-    PutU16(b, static_cast<uint32_t>(tables.size()));
-    PutU16(b, 0);
-    PutU16(b, 0);
-    PutU16(b, 0);
+    kOffsetTableLayout.Append(b, TOffsetTable{0x00010000, static_cast<uint16_t>(tables.size()), 0, 0, 0});
     for (const TableEntry& t : tables) {
-        PutU32(b, t.tag);
-        PutU32(b, 0);
-        PutU32(b, t.offset);
-        PutU32(b, t.length);
+        kTableRecordLayout.Append(b, TTableRecord{t.tag, 0, t.offset, t.length});
     }
     return b;
 }
 
-constexpr uint32_t kCmapTag = 0x636D6170;
+constexpr TTag kCmapTag = Tag("cmap");
 
 } // namespace
 
@@ -291,23 +278,18 @@ TEST(InstalledCmap, HostileTablesGiveNoMapping) {
         }
     };
     Bytes huge = Format4({{0x41, 0x5A, 1}});
-    huge[6] = 0xFF, huge[7] = 0xFE; // segCountX2 far beyond the table
+    StoreBigEndian<uint16_t>(&huge[kCmapFormat4HeaderLayout.OffsetOf(u"segCountX2")], 0xFFFE); // far beyond
     expectNone(CmapTable({{3, 1, huge}}), "segCountX2");
     Bytes format12;
-    PutU16(format12, 12);
-    PutU16(format12, 0);
-    PutU32(format12, 28);
-    PutU32(format12, 0);
-    PutU32(format12, 0xFFFFFFFF); // numGroups
-    PutU32(format12, 0x41);
-    PutU32(format12, 0x5A);
-    PutU32(format12, 1);
+    kCmapGroupsHeaderLayout.Append(format12, TCmapGroupsHeader{12, 0, 28, 0, 0xFFFFFFFF}); // numGroups
+    kCmapMapGroupLayout.Append(format12, TCmapMapGroup{0x41, 0x5A, 1});
     expectNone(CmapTable({{3, 10, format12}}), "numGroups");
     Bytes badOffset = CmapTable({{3, 1, Format4({{0x41, 0x5A, 1}})}});
-    badOffset[8] = 0x7F; // the record's offset points far past the table
+    // The record's offset points far past the table.
+    badOffset[kCmapHeaderLayout.Size + kCmapEncodingRecordLayout.OffsetOf(u"subtableOffset")] = 0x7F;
     expectNone(badOffset, "offset");
     Bytes manyRecords = CmapTable({{3, 1, Format4({{0x41, 0x5A, 1}})}});
-    manyRecords[2] = 0xFF, manyRecords[3] = 0xFF; // numTables
+    kCmapHeaderLayout.Store(manyRecords, TCmapHeader{0, 0xFFFF});
     Load(m, manyRecords);
     EXPECT_EQ(m.GetGlyphIndexFromStream(0x42).GlyphIndex, 0x43); // the records that exist still count
     Bytes tiny = {0, 0, 0};
@@ -317,7 +299,9 @@ TEST(InstalledCmap, HostileTablesGiveNoMapping) {
 
     // idRangeOffset pointing outside the table maps to the missing glyph.
     Bytes ranged = Format4({{0x41, 0x5A, 0}});
-    size_t idRangeOffsets = 16 + 3 * GetU16(ranged, 6);
+    const size_t segCountX2 = GetU16(ranged, kCmapFormat4HeaderLayout.OffsetOf(u"segCountX2"));
+    // After endCode, reservedPad, startCode and idDelta.
+    size_t idRangeOffsets = kCmapFormat4HeaderLayout.Size + 2 + 3 * segCountX2;
     ranged[idRangeOffsets] = 0x7F;
     Load(m, CmapTable({{3, 1, ranged}}));
     ExpectInfo(m.GetGlyphIndexFromStream(0x43), 0, 2, 0x42, 0x44, "idRangeOffset");
@@ -338,12 +322,19 @@ TEST(InstalledCmap, DejaVuSansAgreesWithFontTools) {
     // The format-4 subtable of (3,1) alone.
     Bytes table = StreamBytes(m);
     Bytes format4;
-    for (uint32_t i = 0; i < GetU16(table, 2); ++i) {
-        size_t record = 4 + 8 * i;
-        if (GetU16(table, record) == 3 && GetU16(table, record + 2) == 1) {
-            size_t offset = GetU16(table, record + 4) << 16 | GetU16(table, record + 6);
-            ASSERT_EQ(GetU16(table, offset), 4u);
-            format4.assign(table.begin() + offset, table.begin() + offset + GetU16(table, offset + 2));
+    const TBoundedReader reader(table);
+    TCmapHeader header;
+    reader.ReadRecord(0, kCmapHeaderLayout, header);
+    for (int64_t i = 0; i < header.numTables; ++i) {
+        TCmapEncodingRecord record;
+        reader.ReadRecord(kCmapHeaderLayout.Size + kCmapEncodingRecordLayout.Size * i,
+                          kCmapEncodingRecordLayout, record);
+        if (record.platformID == 3 && record.encodingID == 1) {
+            TCmapFormat4Header format4Header;
+            reader.ReadRecord(record.subtableOffset, kCmapFormat4HeaderLayout, format4Header);
+            ASSERT_EQ(format4Header.format, 4u);
+            format4.assign(table.begin() + record.subtableOffset,
+                           table.begin() + record.subtableOffset + format4Header.length);
         }
     }
     ASSERT_FALSE(format4.empty());
@@ -382,12 +373,13 @@ TEST(InstalledCmap, FontFilesAndCollections) {
 
     // A collection of two faces, each with a directory of one 'cmap'.
     Bytes ttc;
-    PutU32(ttc, 0x74746366);
-    PutU32(ttc, 0x00010000);
-    PutU32(ttc, 2);
-    PutU32(ttc, 20);
-    PutU32(ttc, 20 + 28);
-    uint32_t dataStart = 20 + 28 + 28;
+    kCollectionHeaderLayout.Append(ttc, TCollectionHeader{Tag("ttcf"), 1, 0, 2});
+    // The two table directory offsets, then the directories of one record each.
+    constexpr uint32_t kFaceA = kCollectionHeaderLayout.Size + 2 * 4;
+    constexpr uint32_t kDirectorySize = kOffsetTableLayout.Size + kTableRecordLayout.Size;
+    AppendBigEndian(ttc, kFaceA);
+    AppendBigEndian(ttc, kFaceA + kDirectorySize);
+    uint32_t dataStart = kFaceA + 2 * kDirectorySize;
     Bytes faceA = SfntDirectory({{kCmapTag, dataStart, static_cast<uint32_t>(cmapA.size())}});
     Bytes faceB = SfntDirectory(
         {{kCmapTag, dataStart + static_cast<uint32_t>(cmapA.size()), static_cast<uint32_t>(cmapB.size())}});
@@ -405,12 +397,13 @@ TEST(InstalledCmap, FontFilesAndCollections) {
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(collection, 2), -4);
     EXPECT_EQ(m.TheMappingStream.Size(), 0);
 
-    Bytes noCmap = SfntDirectory({{0x68656164, 28, 0}}); // 'head'
+    Bytes noCmap = SfntDirectory({{Tag("head"), kDirectorySize, 0}});
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(dir.Write("nocmap.ttf", noCmap), 0), -2);
-    Bytes pastEnd = SfntDirectory({{kCmapTag, 28, 0x7FFFFFF0}});
+    Bytes pastEnd = SfntDirectory({{kCmapTag, kDirectorySize, 0x7FFFFFF0}});
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(dir.Write("pastend.ttf", pastEnd), 0), -3);
-    Bytes truncated = SfntDirectory({{kCmapTag, 28, 4}});
-    truncated.resize(20); // the directory itself is cut
+    Bytes truncated = SfntDirectory({{kCmapTag, kDirectorySize, 4}});
+    truncated.resize(kOffsetTableLayout.Size +
+                     kTableRecordLayout.OffsetOf(u"offset")); // the directory itself is cut
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(dir.Write("cut.ttf", truncated), 0), -2);
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(dir.Write("text.ttf", {'h', 'e', 'l', 'l', 'o'}), 0), -4);
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(dir.Write("empty.ttf", {}), 0), -4);

@@ -440,7 +440,7 @@ TEST_P(BooleanOperation, MatchesTheWindingOfTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contours, BooleanOperation, ::testing::ValuesIn(BooleanCases()),
-                         [](const ::testing::TestParamInfo<BooleanCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BooleanCase>& aInfo) { return aInfo.param.name; });
 
 // Twice the signed area of a polygon: negative when it runs clockwise (y up).
 double ShoelaceArea(const TContour& aContour) {

@@ -3,13 +3,13 @@
 
 #include "context_test_font.h"
 
-#include "../layout_test_bytes.h"
-#include "../registered_test_lookups.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/layout_test_bytes.h"
 #include "layout/model/class_definition.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/features.h"
+#include "layout/registered_test_lookups.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -188,8 +188,7 @@ TEST_F(ContextLookupBase, SharedRuleSetsCannotMultiplyTheRulesWithoutBound) {
     words.push_back(0);
     std::vector<uint8_t> bytes;
     for (uint32_t word : words) {
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-        bytes.push_back(static_cast<uint8_t>(word));
+        AppendBigEndian(bytes, static_cast<uint16_t>(word));
     }
     std::unique_ptr<TTestReaderSub> sub = Reader();
     try {
@@ -217,8 +216,7 @@ TEST_F(ContextLookupBase, SharedRuleSetsCannotMultiplyTheRulesWithoutBound) {
     }
     bytes.clear();
     for (uint32_t word : shared) {
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-        bytes.push_back(static_cast<uint8_t>(word));
+        AppendBigEndian(bytes, static_cast<uint16_t>(word));
     }
     sub = Reader();
     try {

@@ -2,10 +2,10 @@
 
 #include "context_test_font.h"
 
-#include "../layout_test_bytes.h"
-#include "../registered_test_lookups.h"
 #include "fontdata/streams/font_streams.h"
+#include "layout/layout_test_bytes.h"
 #include "layout/model/features.h"
+#include "layout/registered_test_lookups.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

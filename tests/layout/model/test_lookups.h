@@ -15,8 +15,8 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/gpos_values.h"
 #include "layout/model/lookup_subtable.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 #include "outline/gpos_anchor.h"
 
 #include <cstdint>

@@ -10,15 +10,17 @@
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 
+#include "fontdata/names/localized_names.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/font_vocabulary.h"
 #include "fontdata/records/global_metrics.h"
-#include "fontdata/names/localized_names.h"
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "sfnt/cmap/cmap_table.h"
+#include "sfnt/font_header_tables.h"
+#include "sfnt/metrics_tables.h"
 #include "variation/base_layers.h"
 #include "variation/named_instances.h"
 
@@ -323,12 +325,13 @@ TEST_P(CFFWrite, WrittenAgainPassesOTSAndReadsBackInFontTools) {
     // Advance widths from hmtx, as the importer takes them.
     const std::vector<uint8_t> hhea = FontTableBytes(font.file, "hhea");
     const std::vector<uint8_t> hmtx = FontTableBytes(font.file, "hmtx");
-    const int32_t metrics = static_cast<int32_t>(BigEndianAt(hhea, 34, 2));
+    const int32_t metrics =
+        static_cast<int32_t>(BigEndianAt(hhea, kHheaLayout.OffsetOf(u"numberOfHMetrics"), 2));
     for (int32_t g = 0; g < count; ++g) {
         font.table.GetGlyphOutlines(g, &font.cmap, layers.Layer(g));
         layers.font->Items(g)->fName = font.table.GetGlyphName(g);
         layers.Layer(g)->Metrics()->InitAW(
-            BigEndianAt(hmtx, 4 * static_cast<size_t>(std::min(g, metrics - 1)), 2));
+            BigEndianAt(hmtx, kLongHorMetricLayout.Size * static_cast<size_t>(std::min(g, metrics - 1)), 2));
     }
     // Names and metrics as the importer takes them from the other tables (fontTools reads them here), then
     // the exporter's conversion.

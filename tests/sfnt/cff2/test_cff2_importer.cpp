@@ -408,6 +408,11 @@ TEST(CFF2Importer, BrokenStructuresFailTheImport) {
     }
 }
 
+TEST(CFF2Importer, AHeaderCutShortFailsAsTheStreamReadsOfItsFieldsDo) {
+    EXPECT_EQ(ImportError({2, 0}), "EReadError: Stream read error: uint8 needs 1 byte, 0 left");
+    EXPECT_EQ(ImportError({2, 0, 5, 0}), "EReadError: Stream read error: uint16 needs 2 bytes, 1 left");
+}
+
 TEST(CFF2Importer, IndexesAreCheckedBeforeTheirItemsAreRead) {
     struct TCase {
         const char* name;

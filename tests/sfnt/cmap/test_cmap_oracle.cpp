@@ -95,8 +95,8 @@ TEST_P(CmapOfRealFont, WrittenAgainDecompilesEquallyAndPassesOts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CmapOfRealFont, ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return info.index == 0 ? std::string("DejaVuSans") : std::string("NotoSans");
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             return aInfo.index == 0 ? std::string("DejaVuSans") : std::string("NotoSans");
                          });
 
 // argv: "make" and a path: writes a cmap table of fontTools-made subtables of every format (glyph

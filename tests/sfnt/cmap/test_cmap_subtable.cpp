@@ -5,6 +5,7 @@
 
 #include "support/stream_test_bytes.h"
 
+#include "fontdata/records/cmap_records.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/streams.h"
@@ -60,17 +61,43 @@ uint32_t At(const std::vector<uint8_t>& b, size_t at, int size) {
     return v;
 }
 
+template <class Record, class Layout>
+Record RecordAt(const std::vector<uint8_t>& b, size_t at, const Layout& aLayout) {
+    Record record;
+    TBoundedReader(b).ReadRecord(static_cast<int64_t>(at), aLayout, record);
+    return record;
+}
+
+// Stores a 16-bit field of the subtable's header.
+template <class Layout>
+void PutHeaderField(std::vector<uint8_t>& b, const Layout& aLayout, std::u16string_view aField,
+                    uint16_t aValue, size_t aHeaderAt = 0) {
+    StoreBigEndian(&b.at(aHeaderAt + aLayout.OffsetOf(aField)), aValue);
+}
+
+// The length field of formats 0 to 6.
+uint32_t ShortLength(const std::vector<uint8_t>& b) {
+    return RecordAt<TCmapByteHeader>(b, 0, kCmapByteHeaderLayout).length;
+}
+
+// Format 2's subHeaders follow the header and the 256 subHeaderKeys.
+constexpr size_t kSubHeaderKeysAt = kCmapByteHeaderLayout.Size;
+constexpr size_t kSubHeadersAt = kSubHeaderKeysAt + 2 * 256;
+
 struct TSegment {
     uint32_t start, end, delta, rangeOffset;
     friend bool operator==(const TSegment&, const TSegment&) = default;
 };
 
 std::vector<TSegment> Format4Segments(const std::vector<uint8_t>& b) {
-    const size_t n = At(b, 6, 2) / 2;
+    const size_t n = RecordAt<TCmapFormat4Header>(b, 0, kCmapFormat4HeaderLayout).segCountX2 / 2;
+    // endCode, reservedPad, startCode, idDelta, idRangeOffset.
+    const size_t endCodes = kCmapFormat4HeaderLayout.Size;
+    const size_t startCodes = endCodes + 2 * n + 2;
     std::vector<TSegment> segments;
     for (size_t i = 0; i < n; ++i) {
-        segments.push_back({At(b, 16 + 2 * n + 2 * i, 2), At(b, 14 + 2 * i, 2), At(b, 16 + 4 * n + 2 * i, 2),
-                            At(b, 16 + 6 * n + 2 * i, 2)});
+        segments.push_back({At(b, startCodes + 2 * i, 2), At(b, endCodes + 2 * i, 2),
+                            At(b, startCodes + 2 * n + 2 * i, 2), At(b, startCodes + 4 * n + 2 * i, 2)});
     }
     return segments;
 }
@@ -118,7 +145,7 @@ TEST_F(CmapSubtable, Format4SegmentsFollowTheRunRules) {
         auto s = SubTable(4, c.mappings);
         const std::vector<uint8_t> bytes = Saved(*s);
         EXPECT_EQ(Format4Segments(bytes), c.segments) << c.name;
-        EXPECT_EQ(At(bytes, 2, 2), bytes.size()) << c.name;
+        EXPECT_EQ(ShortLength(bytes), bytes.size()) << c.name;
     }
     auto empty = SubTable(4, {});
     EXPECT_EQ(Saved(*empty), Hex("0004 0018 0000 0002 0002 0000 0000 FFFF 0000 FFFF 0001 0000"));
@@ -167,7 +194,7 @@ TEST_F(CmapSubtable, Format4ReaderChecksSegmentsAndReadsEachCodePointOnce) {
     // A glyph array entry beyond the subtable ends it with a warning, keeping what was read.
     TWarningCollector::Clear();
     std::vector<uint8_t> truncated(bytes.begin(), bytes.end() - 2);
-    truncated[3] = static_cast<uint8_t>(truncated.size());
+    PutHeaderField(truncated, kCmapFormat4HeaderLayout, u"length", static_cast<uint16_t>(truncated.size()));
     EXPECT_EQ(PairsOf(*Loaded(truncated)), (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x44, 0x54}, {0x60, 2}}));
     EXPECT_EQ(Warnings().size(), 1u);
     // No segments at all is an error of the table.
@@ -181,16 +208,16 @@ TEST_F(CmapSubtable, Formats0And6) {
         format0.push_back(static_cast<uint8_t>(i % 10));
     }
     EXPECT_EQ(Loaded(format0)->Count(), 94);
-    format0[2] = 0x01;
-    format0[3] = 0x2C;
+    PutHeaderField(format0, kCmapByteHeaderLayout, u"length", 300);
     EXPECT_EQ(Loaded(format0)->Count(), 256);
     EXPECT_EQ(Warnings().size(), 1u);
     // The writer keeps a code's first mapping and leaves out what a byte cannot hold.
     auto mac = SubTable(0, {{65, 300}, {66, 7}, {66, 8}, {300, 3}, {-1, 4}});
     const std::vector<uint8_t> bytes = Saved(*mac);
     ASSERT_EQ(bytes.size(), 262u);
-    EXPECT_EQ(bytes[6 + 65], 0);
-    EXPECT_EQ(bytes[6 + 66], 7);
+    const size_t glyphIdArray = kCmapByteHeaderLayout.Size;
+    EXPECT_EQ(bytes[glyphIdArray + 65], 0);
+    EXPECT_EQ(bytes[glyphIdArray + 66], 7);
     auto copy = std::make_unique<TCmapEncodingSubTable>();
     copy->Assign(*mac);
     EXPECT_EQ(copy->GetGlyphIndex(65), 0);
@@ -206,8 +233,9 @@ TEST_F(CmapSubtable, Format2SharesGlyphWindowsThatReadBackUnchanged) {
     // Single-byte codes only: one subheader, all keys 0, idRangeOffset 2.
     auto single = SubTable(2, {{0x41, 5}, {0x43, 6}});
     const std::vector<uint8_t> one = Saved(*single);
-    EXPECT_EQ(At(one, 2, 2), one.size());
-    EXPECT_EQ(std::vector<uint8_t>(one.begin() + 518, one.end()), Hex("0041 0003 0000 0002 0005 0000 0006"));
+    EXPECT_EQ(ShortLength(one), one.size());
+    EXPECT_EQ(std::vector<uint8_t>(one.begin() + kSubHeadersAt, one.end()),
+              Hex("0041 0003 0000 0002 0005 0000 0006"));
     // Lead bytes 0x81 and 0x82 whose runs differ by 100: 0x82 reads 0x81's window with idDelta 100.
     TPairs pairs;
     for (int32_t t = 0x40; t < 0x50; ++t) {
@@ -216,10 +244,12 @@ TEST_F(CmapSubtable, Format2SharesGlyphWindowsThatReadBackUnchanged) {
     }
     auto shared = SubTable(2, pairs);
     const std::vector<uint8_t> bytes = Saved(*shared);
-    const size_t sub82 = 518 + 2 * 8;
-    EXPECT_EQ(At(bytes, 6 + 2 * 0x82, 2), 16u);
-    EXPECT_EQ(At(bytes, sub82 + 4, 2), 100u);
-    EXPECT_EQ(bytes.size(), 518u + 3 * 8 + 2 * 16);
+    // Keys hold subHeader index * 8: 0x82's is the third subHeader, after those of 0 and 0x81.
+    EXPECT_EQ(At(bytes, kSubHeaderKeysAt + 2 * 0x82, 2), 2 * kCmapSubHeaderLayout.Size);
+    const TCmapSubHeader sub82 =
+        RecordAt<TCmapSubHeader>(bytes, kSubHeadersAt + 2 * kCmapSubHeaderLayout.Size, kCmapSubHeaderLayout);
+    EXPECT_EQ(sub82.idDelta, 100);
+    EXPECT_EQ(bytes.size(), kSubHeadersAt + 3 * kCmapSubHeaderLayout.Size + 2 * 16);
     EXPECT_EQ(PairsOf(*Loaded(bytes)), [&] {
         TPairs sorted = pairs;
         std::sort(sorted.begin(), sorted.end());
@@ -233,16 +263,14 @@ TEST_F(CmapSubtable, Format2SharesGlyphWindowsThatReadBackUnchanged) {
     // byte no lead byte: the table read back writes the same bytes.
     auto notdef = SubTable(2, {{0x41, 5}, {0x0600, 0}, {0x8140, 1}});
     const std::vector<uint8_t> withNotdef = Saved(*notdef);
-    EXPECT_EQ(At(withNotdef, 6 + 2 * 0x06, 2), 0u);
+    EXPECT_EQ(At(withNotdef, kSubHeaderKeysAt + 2 * 0x06, 2), 0u);
     EXPECT_EQ(withNotdef, Saved(*SubTable(2, {{0x41, 5}, {0x8140, 1}})));
     EXPECT_EQ(Saved(*Loaded(withNotdef)), withNotdef);
     // A subheader running past code 255 is read up to 255, with a warning.
     std::vector<uint8_t> past = Saved(*single);
-    past[518 + 2] = 0x01; // entryCount 0x0103 from firstCode 0x41
-    past[518 + 3] = 0x03;
-    past.resize(518 + 8 + 2 * 0xBF, 0);
-    past[2] = static_cast<uint8_t>(past.size() >> 8);
-    past[3] = static_cast<uint8_t>(past.size());
+    PutHeaderField(past, kCmapSubHeaderLayout, u"entryCount", 0x0103, kSubHeadersAt); // from firstCode 0x41
+    past.resize(kSubHeadersAt + kCmapSubHeaderLayout.Size + 2 * 0xBF, 0);
+    PutHeaderField(past, kCmapByteHeaderLayout, u"length", static_cast<uint16_t>(past.size()));
     EXPECT_EQ(PairsOf(*Loaded(past)), (TPairs{{0x41, 5}, {0x43, 6}}));
     EXPECT_EQ(Warnings().size(), 1u);
 }
@@ -277,30 +305,47 @@ TEST_F(CmapSubtable, Format14SequencesByRangesAndSelectors) {
     s->fUnicodeVariationSequences.AddSequence(0x845B, 0xFE00, 18); // a repeat: the first counts
     s->fUnicodeVariationSequences.AddSequence(0x2764, 0xFE0F, -0x2764);
     const std::vector<uint8_t> bytes = Saved(*s);
-    EXPECT_EQ(At(bytes, 2, 4), bytes.size());
-    EXPECT_EQ(At(bytes, 6, 4), 3u);
+    const auto header = RecordAt<TCmapFormat14Header>(bytes, 0, kCmapFormat14HeaderLayout);
+    EXPECT_EQ(header.length, bytes.size());
+    EXPECT_EQ(header.numVarSelectorRecords, 3u);
+    const auto selector = [&](size_t i) {
+        return RecordAt<TCmapVariationSelector>(
+            bytes, kCmapFormat14HeaderLayout.Size + kCmapVariationSelectorLayout.Size * i,
+            kCmapVariationSelectorLayout);
+    };
     // FE00: non-default only; FE01: two default ranges, 256 and 44 code points; FE0F: default only.
-    EXPECT_EQ(At(bytes, 10, 3), 0xFE00u);
-    EXPECT_EQ(At(bytes, 13, 4), 0u);
-    const uint32_t nonDefault = At(bytes, 17, 4);
+    EXPECT_EQ(selector(0).varSelector.Value, 0xFE00u);
+    EXPECT_EQ(selector(0).defaultUVSOffset, 0u);
+    const uint32_t nonDefault = selector(0).nonDefaultUVSOffset;
     EXPECT_EQ(At(bytes, nonDefault, 4), 1u);
-    EXPECT_EQ(At(bytes, nonDefault + 4, 3), 0x845Bu);
-    EXPECT_EQ(At(bytes, nonDefault + 7, 2), 17u);
-    EXPECT_EQ(At(bytes, 21, 3), 0xFE01u);
-    const uint32_t ranges = At(bytes, 24, 4);
-    EXPECT_EQ(At(bytes, 28, 4), 0u);
+    const auto mapping = RecordAt<TCmapUVSMapping>(bytes, nonDefault + 4, kCmapUVSMappingLayout);
+    EXPECT_EQ(mapping.unicodeValue.Value, 0x845Bu);
+    EXPECT_EQ(mapping.glyphID, 17u);
+    EXPECT_EQ(selector(1).varSelector.Value, 0xFE01u);
+    const uint32_t ranges = selector(1).defaultUVSOffset;
+    EXPECT_EQ(selector(1).nonDefaultUVSOffset, 0u);
     EXPECT_EQ(At(bytes, ranges, 4), 2u);
-    EXPECT_EQ(At(bytes, ranges + 4, 4), 0x4E00FFu);
-    EXPECT_EQ(At(bytes, ranges + 8, 4), (0x4F00u << 8) | 43u);
-    EXPECT_EQ(At(bytes, 32, 3), 0xFE0Fu);
-    EXPECT_EQ(At(bytes, 39, 4), 0u);
+    const auto range = [&](size_t i) {
+        return RecordAt<TCmapUnicodeRange>(bytes, ranges + 4 + kCmapUnicodeRangeLayout.Size * i,
+                                           kCmapUnicodeRangeLayout);
+    };
+    EXPECT_EQ(range(0).startUnicodeValue.Value, 0x4E00u);
+    EXPECT_EQ(range(0).additionalCount, 255u);
+    EXPECT_EQ(range(1).startUnicodeValue.Value, 0x4F00u);
+    EXPECT_EQ(range(1).additionalCount, 43u);
+    EXPECT_EQ(selector(2).varSelector.Value, 0xFE0Fu);
+    EXPECT_EQ(selector(2).nonDefaultUVSOffset, 0u);
     auto back = Loaded(bytes);
     EXPECT_EQ(back->fUnicodeVariationSequences.Count(), 302);
     EXPECT_FALSE(back->IsEmpty());
     EXPECT_EQ(Saved(*back), bytes);
     // A table offset beyond the subtable ends that list with a warning; the others are read.
     std::vector<uint8_t> bad = bytes;
-    bad[24] = 0x7F;
+    TCmapVariationSelector beyond = selector(1);
+    beyond.defaultUVSOffset |= 0x7F000000;
+    kCmapVariationSelectorLayout.Store(
+        std::span<uint8_t>(bad).subspan(kCmapFormat14HeaderLayout.Size + kCmapVariationSelectorLayout.Size),
+        beyond);
     EXPECT_EQ(Loaded(bad)->fUnicodeVariationSequences.Count(), 2);
     EXPECT_EQ(Warnings().size(), 1u);
 }
@@ -319,6 +364,36 @@ TEST_F(CmapSubtable, UnknownFormatsAndShortSubtables) {
     auto cut = Loaded(Hex("0006 0100 0000 0041 0003 0001 0002"));
     EXPECT_EQ(PairsOf(*cut), (TPairs{{0x41, 1}, {0x42, 2}}));
     EXPECT_EQ(Warnings().size(), 2u);
+}
+
+TEST_F(CmapSubtable, AShortHeaderEndsTheSubtableAtTheFieldItLacksAfterTakingTheLanguage) {
+    std::vector<uint8_t> format2 = Hex("0002 0209 0000");
+    format2.resize(kSubHeadersAt + 3, 0); // subHeader 0 ends inside entryCount
+    struct TCase {
+        std::vector<uint8_t> Bytes;
+        uint32_t Language;
+        std::vector<std::u16string> Warnings;
+    };
+    const TCase cases[] = {
+        {Hex("0004 0008 0005 0004"),
+         5,
+         {u"cmap. Subtable format 4 ends early: searchRange at offset 8 lies beyond its 8 bytes."}},
+        // An empty format 6 subtable ends before its missing fields are looked at.
+        {Hex("0006 0000 0007"), 7, {}},
+        {format2,
+         0,
+         {u"cmap. Subtable format 2 ends early: entryCount at offset 520 lies beyond its 521 bytes."}},
+        {Hex("000C 0000 0000000E 00000003 0000"),
+         3,
+         {u"cmap. Subtable format 12 ends early: numGroups at offset 12 lies beyond its 14 bytes."}},
+    };
+    for (const TCase& c : cases) {
+        TWarningCollector::Clear();
+        auto s = Loaded(c.Bytes);
+        EXPECT_EQ(s->FSubTableLanguage, c.Language) << c.Bytes.size();
+        EXPECT_EQ(Warnings(), c.Warnings) << c.Bytes.size();
+        EXPECT_EQ(s->Count(), 0);
+    }
 }
 
 TEST_F(CmapSubtable, EditingOperations) {

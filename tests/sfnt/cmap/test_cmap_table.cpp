@@ -5,6 +5,7 @@
 
 #include "support/stream_test_bytes.h"
 
+#include "fontdata/records/cmap_records.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/streams.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,21 +54,36 @@ uint32_t At(const std::vector<uint8_t>& b, size_t at, int size) {
     return v;
 }
 
+// Where encoding record aIndex starts.
+size_t RecordAt(size_t aIndex) {
+    return kCmapHeaderLayout.Size + kCmapEncodingRecordLayout.Size * aIndex;
+}
+
+TCmapEncodingRecord EncodingRecord(const std::vector<uint8_t>& b, size_t aIndex) {
+    TCmapEncodingRecord record;
+    TBoundedReader(b).ReadRecord(static_cast<int64_t>(RecordAt(aIndex)), kCmapEncodingRecordLayout, record);
+    return record;
+}
+
+uint32_t SubtableOffset(const std::vector<uint8_t>& b, size_t aIndex) {
+    return EncodingRecord(b, aIndex).subtableOffset;
+}
+
+// A cmap header of numTables records and the records, all pointing at aSubtable after the last record.
+std::vector<uint8_t> TableOfRecordsOn(const TRecords& records, const std::vector<uint8_t>& aSubtable) {
+    std::vector<uint8_t> b;
+    kCmapHeaderLayout.Append(b, TCmapHeader{0, static_cast<uint16_t>(records.size())});
+    const auto offset = static_cast<uint32_t>(RecordAt(records.size()));
+    for (const auto& [p, e] : records) {
+        kCmapEncodingRecordLayout.Append(b, TCmapEncodingRecord{p, e, offset});
+    }
+    b.insert(b.end(), aSubtable.begin(), aSubtable.end());
+    return b;
+}
+
 // A cmap of the given records, each pointing at one format 6 subtable mapping code 0x41 to glyph 1.
 std::vector<uint8_t> TableOfRecords(const TRecords& records) {
-    std::vector<uint8_t> b = Hex("0000");
-    b.push_back(0);
-    b.push_back(static_cast<uint8_t>(records.size()));
-    const uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
-    for (const auto& [p, e] : records) {
-        for (uint32_t v : {uint32_t{p} >> 8, uint32_t{p} & 0xFF, uint32_t{e} >> 8, uint32_t{e} & 0xFF, offset >> 24,
-                           (offset >> 16) & 0xFF, (offset >> 8) & 0xFF, offset & 0xFF}) {
-            b.push_back(static_cast<uint8_t>(v));
-        }
-    }
-    const std::vector<uint8_t> sub = Hex("0006 000C 0000 0041 0001 0001");
-    b.insert(b.end(), sub.begin(), sub.end());
-    return b;
+    return TableOfRecordsOn(records, Hex("0006 000C 0000 0041 0001 0001"));
 }
 
 // The exporter's filling: records, then every character, then the variation sequences.
@@ -103,10 +120,10 @@ TEST_F(CmapTable, RecordsComeSortedAndDuplicatesOnlyOnTheMacPlatform) {
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 1);
     EXPECT_EQ(cmap.GetCmapEncodingSubTable(1, 0), cmap.GetCmapEncodingTableEntry(2)->CmapEncodingSubTable.get());
     const std::vector<uint8_t> written = Saved(cmap);
-    EXPECT_EQ(At(written, 2, 2), 4u);
+    EXPECT_EQ(At(written, kCmapHeaderLayout.OffsetOf(u"numTables"), 2), 4u);
     // Equal subtables are stored once.
-    EXPECT_EQ(written.size(), 4u + 4 * 8 + 12);
-    EXPECT_EQ(At(written, 4 + 4, 4), At(written, 4 + 3 * 8 + 4, 4));
+    EXPECT_EQ(written.size(), RecordAt(4) + 12);
+    EXPECT_EQ(SubtableOffset(written, 0), SubtableOffset(written, 3));
     // A mapping added to a missing record makes a format 4 record at its sorted place.
     cmap.Add(0, 5, 3, 0x41);
     EXPECT_EQ(RecordsOf(cmap), (TRecords{{0, 3}, {0, 5}, {1, 0}, {1, 0}, {3, 1}}));
@@ -119,13 +136,16 @@ TEST_F(CmapTable, BasicPlaneFontAsTheExporterBuildsIt) {
     FillAsExporter(cmap, {{0x20, 3}, {0x41, 4}, {0xC4, 5}, {0x20AC, 6}, {0xF8FF, 7}}, false);
     EXPECT_EQ(RecordsOf(cmap), (TRecords{{0, 3}, {1, 0}, {3, 1}}));
     const std::vector<uint8_t> b = Saved(cmap);
-    EXPECT_EQ(At(b, 4 + 4, 4), At(b, 4 + 2 * 8 + 4, 4)) << "(3, 1) shares the subtable of (0, 3)";
-    const uint32_t mac = At(b, 4 + 8 + 4, 4);
-    EXPECT_EQ(At(b, mac, 2), 0u);
-    EXPECT_EQ(At(b, mac + 2, 2), 262u);
-    EXPECT_EQ(b[mac + 6 + 0x80], 5) << "U+00C4 is Mac Roman 0x80";
-    EXPECT_EQ(b[mac + 6 + 0xDB], 6) << "the euro sign is Mac Roman 0xDB";
-    EXPECT_EQ(b[mac + 6 + 0xF0], 0) << "Mac code 240 maps to glyph 0";
+    EXPECT_EQ(SubtableOffset(b, 0), SubtableOffset(b, 2)) << "(3, 1) shares the subtable of (0, 3)";
+    const uint32_t mac = SubtableOffset(b, 1);
+    TCmapByteHeader macHeader;
+    TBoundedReader(b).ReadRecord(mac, kCmapByteHeaderLayout, macHeader);
+    EXPECT_EQ(macHeader.format, 0u);
+    EXPECT_EQ(macHeader.length, 262u);
+    const uint32_t glyphIdArray = mac + kCmapByteHeaderLayout.Size;
+    EXPECT_EQ(b[glyphIdArray + 0x80], 5) << "U+00C4 is Mac Roman 0x80";
+    EXPECT_EQ(b[glyphIdArray + 0xDB], 6) << "the euro sign is Mac Roman 0xDB";
+    EXPECT_EQ(b[glyphIdArray + 0xF0], 0) << "Mac code 240 maps to glyph 0";
     EXPECT_FALSE(cmap.Format4SubtablesCut());
 }
 
@@ -136,8 +156,8 @@ TEST_F(CmapTable, SupplementaryAndSymbolFonts) {
     EXPECT_EQ(cmap.GetCmapEncodingSubTable(3, 10)->Count(), 2);
     EXPECT_EQ(cmap.GetCmapEncodingSubTable(3, 1)->Count(), 1);
     const std::vector<uint8_t> b = Saved(cmap);
-    EXPECT_EQ(At(b, 4 + 8 + 4, 4), At(b, 4 + 4 * 8 + 4, 4)) << "(3, 10) shares the subtable of (0, 4)";
-    EXPECT_EQ(At(b, At(b, 4 + 8 + 4, 4), 2), 12u);
+    EXPECT_EQ(SubtableOffset(b, 1), SubtableOffset(b, 4)) << "(3, 10) shares the subtable of (0, 4)";
+    EXPECT_EQ(At(b, SubtableOffset(b, 1), 2), 12u) << "format";
     EXPECT_EQ(cmap.GetGlyphIndexFromUnicodeCharMapping(0x1F600), 9);
     EXPECT_EQ(cmap.GetGlyphIndexFromUnicodeCharMapping(0x41), 4);
 
@@ -169,8 +189,9 @@ TEST_F(CmapTable, CodePageRecordsHoldUnicodeInMemory) {
     gbk->AddCharacterToGlyphIndexMappings(7, 0x0E01); // Thai: not in code page 936, dropped
     const std::vector<uint8_t> b = Saved(cmap);
     EXPECT_EQ(gbk->Count(), 3);
-    const uint32_t sub = At(b, 8, 4);
-    EXPECT_EQ(At(b, sub + 6 + 2 * 0xB0, 2), 8u) << "lead byte 0xB0 has a subheader";
+    const uint32_t sub = SubtableOffset(b, 0);
+    EXPECT_EQ(At(b, sub + kCmapByteHeaderLayout.Size + 2 * 0xB0, 2), kCmapSubHeaderLayout.Size)
+        << "lead byte 0xB0 has a subheader";
     TTableCmap back(Tag("cmap"));
     Load(back, b);
     TCmapEncodingSubTable* read = back.GetCmapEncodingSubTable(3, 3);
@@ -181,9 +202,12 @@ TEST_F(CmapTable, CodePageRecordsHoldUnicodeInMemory) {
 
 TEST_F(CmapTable, ReaderChecksRecordsOffsetsAndLanguages) {
     std::vector<uint8_t> b = TableOfRecords({{1, 0}, {3, 1}, {0, 3}});
-    b[4 + 8 + 7] = 0xF0; // (3, 1) points beyond the table
-    b[4 + 3 * 8 + 5] = 0x02; // the shared subtable's language: 2
-    b[3] = 5; // records 3 and 4 read the subtable's bytes and beyond
+    const size_t subtable = SubtableOffset(b, 0);
+    kCmapEncodingRecordLayout.Store(std::span<uint8_t>(b).subspan(RecordAt(1)),
+                                    TCmapEncodingRecord{3, 1, 0xF0}); // beyond the table
+    StoreBigEndian<uint16_t>(&b[subtable + kCmapFormat6HeaderLayout.OffsetOf(u"language")], 2); // shared
+    // Records 3 and 4 read the subtable's bytes and beyond.
+    kCmapHeaderLayout.Store(b, TCmapHeader{0, 5});
     TTableCmap cmap(Tag("cmap"));
     cmap.InitializeNumGlyphs(1);
     Load(cmap, b);
@@ -206,16 +230,8 @@ TEST_F(CmapTable, ReaderChecksRecordsOffsetsAndLanguages) {
 
 TEST_F(CmapTable, ThousandsOfRecordsOnOneSubtableOfAllUnicodeStayBounded) {
     // 8,000 Macintosh records on one format 13 group of every code point.
-    constexpr uint32_t records = 8000;
-    std::vector<uint8_t> b = {0, 0, static_cast<uint8_t>(records >> 8), static_cast<uint8_t>(records & 0xFF)};
-    const uint32_t offset = 4 + 8 * records;
-    for (uint32_t i = 0; i < records; ++i) {
-        for (uint32_t v : {0u, 1u, 0u, 0u, offset >> 24, (offset >> 16) & 0xFF, (offset >> 8) & 0xFF, offset & 0xFF}) {
-            b.push_back(static_cast<uint8_t>(v));
-        }
-    }
-    const std::vector<uint8_t> sub = Hex("000D 0000 0000001C 00000000 00000001 00000000 0010FFFF 00000001");
-    b.insert(b.end(), sub.begin(), sub.end());
+    const std::vector<uint8_t> b = TableOfRecordsOn(
+        TRecords(8000, {1, 0}), Hex("000D 0000 0000001C 00000000 00000001 00000000 0010FFFF 00000001"));
     const auto start = std::chrono::steady_clock::now();
     TTableCmap cmap(Tag("cmap"));
     Load(cmap, b);

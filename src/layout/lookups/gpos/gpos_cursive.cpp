@@ -6,15 +6,15 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
@@ -27,9 +27,6 @@ namespace qm {
 
 namespace {
 
-// posFormat, coverageOffset, entryExitCount.
-constexpr int64_t kCursiveHeadBytes = 6;
-constexpr int64_t kCursiveAnchorBytes = 6;
 constexpr uint8_t kKindCursive = 7;
 // Bit 0 of the lookup flags: the last glyph of a cursive chain stays on the baseline.
 constexpr uint16_t kLookupFlagRightToLeft = 0x0001;
@@ -94,26 +91,33 @@ void TGPOSCursiveLookupSub::ReferenceAnchors() {
 
 void TGPOSCursiveLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    if (ReadTableUInt16(aStream, u"CursivePos", u"posFormat") != 1) {
+    TSubtableFormat posFormat;
+    ReadTableRecord(aStream, u"CursivePos", kPosFormatLayout, posFormat);
+    if (posFormat.format != 1) {
         return;
     }
-    const uint16_t coverageOffset = ReadTableUInt16(aStream, u"CursivePos", u"coverageOffset");
-    const uint16_t entryExitCount = ReadTableUInt16(aStream, u"CursivePos", u"entryExitCount");
-    CheckTableBytes(aStream, int64_t{entryExitCount} * 4, u"CursivePos", u"entryExitRecords");
+    aStream.SetPosition(start);
+    TCursivePosFormat1Head head;
+    ReadTableRecord(aStream, u"CursivePos", kCursivePosFormat1HeadLayout, head);
+    CheckTableBytes(aStream, int64_t{head.entryExitCount} * kEntryExitRecordLayout.Size, u"CursivePos",
+                    u"entryExitRecords");
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(start, coverageOffset, u"coverageOffset");
+    aStream.SeekOffset(start, head.coverageOffset, u"coverageOffset");
     coverage.LoadFromStream(aStream);
-    if (coverage.Count() != entryExitCount) {
+    if (coverage.Count() != head.entryExitCount) {
         RaiseError(u"Expecting coverage table to be the same size as number of EntryExit records");
     }
     // Every anchor offset is checked before the first anchor or class is made.
-    aStream.SetPosition(start + kCursiveHeadBytes);
+    aStream.SetPosition(start + kCursivePosFormat1HeadLayout.Size);
     std::vector<std::pair<uint16_t, uint16_t>> records;
-    for (int32_t i = 0; i < entryExitCount; ++i) {
-        const uint16_t entry = ReadUInt16BE(aStream);
-        const uint16_t exit = ReadUInt16BE(aStream);
+    for (int32_t i = 0; i < head.entryExitCount; ++i) {
+        TEntryExitRecord record;
+        kEntryExitRecordLayout.Read(aStream, record);
+        const uint16_t entry = record.entryAnchorOffset;
+        const uint16_t exit = record.exitAnchorOffset;
         for (const uint16_t offset : {entry, exit}) {
-            if (offset != 0 && start + offset > aStream.Size() - kCursiveAnchorBytes) {
+            if (offset != 0 &&
+                start + offset > aStream.Size() - static_cast<int64_t>(kAnchorFormat1Layout.Size)) {
                 throw EOTLFTableReaderException(
                     Format(u"Invalid GPOS table: EntryExitRecord %d anchor offset %d lies outside the table",
                            {i, offset}));
@@ -123,7 +127,7 @@ void TGPOSCursiveLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStre
     }
     TAnchorClass* entryExit = FeatureSet()->AnchorClasses()->EntryExitClass();
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
-    for (int32_t i = 0; i < entryExitCount; ++i) {
+    for (int32_t i = 0; i < head.entryExitCount; ++i) {
         TGlyphContainer* glyph = CoveredGlyph(coverage.Items(i), u"Cursive attachment");
         if (glyph == nullptr) {
             continue;
@@ -159,20 +163,27 @@ void TGPOSCursiveLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* 
     }
     TOpenTypeCoverageTable coverage(FeatureSet());
     covered.BuildCoverageTable(coverage);
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(covered.GlyphCount()));
+    TCursivePosFormat1Head head;
+    head.posFormat = 1;
+    head.coverageOffset = aOptimizer->OptStoreCoverageField(
+        aStream, aStream.Position(), kCursivePosFormat1HeadLayout, u"coverageOffset", &coverage);
+    head.entryExitCount = static_cast<uint16_t>(covered.GlyphCount());
+    kCursivePosFormat1HeadLayout.Write(aStream, head);
     TAnchorClass* entryExit = FeatureSet()->AnchorClasses()->EntryExitClass();
     for (TGlyphContainer* glyph : covered.Glyphs()) {
         // Cursive records, unlike mark records, may leave an anchor out with a NULL offset.
-        for (const bool entry : {true, false}) {
-            const bool listed = entry ? entries.HasGlyph(glyph) : exits.HasGlyph(glyph);
-            WriteUInt16BE(aStream, listed ? static_cast<uint16_t>(aOptimizer->OptStoreAnchorEx(
-                                                aStream, aStream.Position(), TOffsetFormat::ofuint16, glyph,
-                                                entryExit, entry, 0, true))
-                                          : uint16_t{0});
-        }
+        const int64_t at = aStream.Position();
+        auto anchorOffset = [&](bool aEntry, const char16_t* aField) {
+            const bool listed = aEntry ? entries.HasGlyph(glyph) : exits.HasGlyph(glyph);
+            return listed ? static_cast<uint16_t>(aOptimizer->OptStoreAnchorEx(
+                                aStream, at + kEntryExitRecordLayout.OffsetOf(aField),
+                                TOffsetFormat::ofuint16, glyph, entryExit, aEntry, 0, true))
+                          : uint16_t{0};
+        };
+        TEntryExitRecord record;
+        record.entryAnchorOffset = anchorOffset(true, u"entryAnchorOffset");
+        record.exitAnchorOffset = anchorOffset(false, u"exitAnchorOffset");
+        kEntryExitRecordLayout.Write(aStream, record);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
+#include "layout/binary/table_io/feature_font_stream.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -151,17 +151,16 @@ void PatchCount(TStream& aStream, int64_t aPosition, int32_t aCount) {
     aStream.SetPosition(end);
 }
 
+void RaiseShortLayoutTable(std::u16string_view aTable, std::u16string_view aField) {
+    throw EOTLFTableReaderException(
+        Format(u"Failed to read %s: %s", {std::u16string(aTable), std::u16string(aField)}));
+}
+
 void CheckTableBytes(TStream& aStream, int64_t aBytes, std::u16string_view aTable,
                      std::u16string_view aField) {
     if (aBytes > aStream.Size() - aStream.Position()) {
-        throw EOTLFTableReaderException(
-            Format(u"Failed to read %s: %s", {std::u16string(aTable), std::u16string(aField)}));
+        RaiseShortLayoutTable(aTable, aField);
     }
-}
-
-uint16_t ReadTableUInt16(TStream& aStream, std::u16string_view aTable, std::u16string_view aField) {
-    CheckTableBytes(aStream, 2, aTable, aField);
-    return ReadUInt16BE(aStream);
 }
 
 } // namespace qm

@@ -5,6 +5,7 @@
 
 #include "fontdata/streams/font_streams.h"
 #include "layout/model/gpos_values.h"
+#include "layout/model/lookup_subtable_records.h"
 
 #include <cstdint>
 #include <string_view>
@@ -52,10 +53,18 @@ void SortCoverageUnique(TOpenTypeCoverageTable& aCoverage);
 int32_t ReadProjectCount(TStream& aStream, int64_t aMinRecordBytes, std::u16string_view aWhat);
 // Writes aCount at aPosition and goes back to the end.
 void PatchCount(TStream& aStream, int64_t aPosition, int32_t aCount);
-// A uint16 field of a layout table; a table that ends before it raises EOTLFTableReaderException naming
-// the table and the field.
-uint16_t ReadTableUInt16(TStream& aStream, std::u16string_view aTable, std::u16string_view aField);
-// Raises EOTLFTableReaderException unless aBytes bytes follow the position.
+// Raises EOTLFTableReaderException "Failed to read %s: %s" naming the table and the field it ends in.
+[[noreturn]] void RaiseShortLayoutTable(std::u16string_view aTable, std::u16string_view aField);
+// A record of aLayout (layout/model/lookup_subtable_records.h) at the stream's position, which it passes;
+// a table that ends inside it raises as above.
+template <class Layout, class Record>
+void ReadTableRecord(TStream& aStream, std::u16string_view aTable, const Layout& aLayout, Record& aRecord) {
+    const std::u16string_view missing = aLayout.Read(aStream, aRecord);
+    if (!missing.empty()) {
+        RaiseShortLayoutTable(aTable, missing);
+    }
+}
+// Raises as above unless aBytes bytes follow the position.
 void CheckTableBytes(TStream& aStream, int64_t aBytes, std::u16string_view aTable,
                      std::u16string_view aField);
 

@@ -2,7 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/model/feature_set.h"
 #include "variation/item_variation_store.h"
 
@@ -121,7 +121,8 @@ TFeatureSetLookupSubClass TGPOSSingleLookup::GetSubTableClass() const {
     return &TGPOSSingleLookupSub::Create;
 }
 
-// Pair adjustment (its subtable is in gpos_pair.cpp).
+// Pair adjustment (its subtable is in gpos_pair.cpp, its binary forms in gpos_pair_font_stream.cpp and
+// its application to a run in gpos_pair_shaping.cpp).
 TGPOSPairLookup::TGPOSPairLookup(TOpenTypeFeatureSet* aFeatureSet) : TAbstractGPOSLookup(aFeatureSet) {}
 QM_GPOS_LOOKUP_FACTORY(TGPOSPairLookup)
 uint8_t TGPOSPairLookup::GetLookupType() const {

@@ -374,7 +374,7 @@ public:
 };
 
 // Mark to base, and through the mark type of its lookup also mark to mark and mark to ligature: fPairs
-// gives every mark class of fMarks its anchor class (mark_anchor_pairs.h).
+// gives every mark class of fMarks its anchor class (layout/model/mark_anchor_pairs.h).
 class TGPOSMarkToXXXLookupSub : public TGPOSXXXLookupSub {
     QM_CLASS(TGPOSMarkToXXXLookupSub, TGPOSXXXLookupSub)
 public:

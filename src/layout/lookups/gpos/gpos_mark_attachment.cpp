@@ -6,10 +6,9 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
-#include "layout/lookups/gpos/mark_anchor_pairs.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
@@ -17,12 +16,15 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/model/layout_table_records.h"
+#include "layout/model/mark_anchor_pairs.h"
+#include "layout/shaping/run/script_segment.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "outline/gpos_anchor.h"
 #include "outline/var_anchor_layers.h"
 #include "rtl/format.h"
+#include "rtl/lists.h"
 #include "rtl/streams.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -37,13 +39,8 @@ namespace qm {
 
 namespace {
 
-// posFormat, two coverage offsets, markClassCount, markArrayOffset, baseArrayOffset.
-constexpr int64_t kMarkAttachmentHeadBytes = 12;
-// An Anchor table's fixed part: anchorFormat, xCoordinate, yCoordinate.
-constexpr int64_t kAnchorTableBytes = 6;
-// A VariationIndex table: deltaSetOuterIndex, deltaSetInnerIndex, deltaFormat.
-constexpr int64_t kAnchorVariationIndexBytes = 6;
-constexpr uint16_t kAnchorVariationIndexFormat = 0x8000;
+// An Anchor table's fixed part, the part of format 1.
+constexpr int64_t kAnchorTableBytes = kAnchorFormat1Layout.Size;
 constexpr uint8_t kKindMarkToBase = 3;
 constexpr uint8_t kKindMarkToMark = 4;
 constexpr uint8_t kKindMarkToLigature = 6;
@@ -75,17 +72,17 @@ struct TAnchorVariationIndex {
 
 std::optional<TAnchorVariationIndex> ReadAnchorVariationIndex(TStream& aStream, int64_t aAnchorStart,
                                                               uint16_t aOffset) {
-    if (aOffset == 0 || aAnchorStart + aOffset > aStream.Size() - kAnchorVariationIndexBytes) {
+    if (aOffset == 0 ||
+        aAnchorStart + aOffset > aStream.Size() - static_cast<int64_t>(kVariationIndexTableLayout.Size)) {
         return std::nullopt;
     }
     aStream.SetPosition(aAnchorStart + aOffset);
-    TAnchorVariationIndex index;
-    index.Outer = ReadUInt16BE(aStream);
-    index.Inner = ReadUInt16BE(aStream);
-    if (ReadUInt16BE(aStream) != kAnchorVariationIndexFormat) {
+    TVariationIndexTable table;
+    kVariationIndexTableLayout.Read(aStream, table);
+    if (table.deltaFormat != kVariationIndexDeltaFormat) {
         return std::nullopt;
     }
-    return index;
+    return TAnchorVariationIndex{table.deltaSetOuterIndex, table.deltaSetInnerIndex};
 }
 
 void RemoveNilClassEntries(TGlyphClassReferenceList& aList) {
@@ -207,22 +204,13 @@ void TGPOSXXXLookupSub::BuildExplorer(TOTLFExplorerGroup* aOTLFExplorerGroup, TG
 void TGPOSXXXLookupSub::ReadAnchor(TOpenTypeFeatureFontStream& aStream, TGlyphContainer* aGlyph,
                                    TAnchorClass* aAnchorClass, bool aMark, int32_t aComponentIndex) {
     const int64_t start = aStream.Position();
-    uint16_t format = 0;
-    int16_t x = 0;
-    int16_t y = 0;
-    if (aStream.Size() - start >= kAnchorTableBytes) {
-        // The whole fixed part is there: one read for the three fields (a font has tens of thousands).
-        uint8_t fields[kAnchorTableBytes];
-        aStream.ReadBuffer(fields, kAnchorTableBytes);
-        format = static_cast<uint16_t>((fields[0] << 8) | fields[1]);
-        x = static_cast<int16_t>((fields[2] << 8) | fields[3]);
-        y = static_cast<int16_t>((fields[4] << 8) | fields[5]);
-    } else {
-        // A truncated table: the field that is missing raises.
-        format = ReadTableUInt16(aStream, u"Anchor", u"anchorFormat");
-        x = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"xCoordinate"));
-        y = static_cast<int16_t>(ReadTableUInt16(aStream, u"Anchor", u"yCoordinate"));
-    }
+    // One read for the fixed part (a font has tens of thousands); a truncated table raises naming the
+    // field that is missing.
+    TAnchorTable table;
+    ReadTableRecord(aStream, u"Anchor", kAnchorFormat1Layout, table);
+    const uint16_t format = table.anchorFormat;
+    const int16_t x = table.xCoordinate;
+    const int16_t y = table.yCoordinate;
     TGlyphAnchors* anchors = FeatureSet()->Anchors();
     TFontContainer* font = FeatureSet()->FontContainer();
     TFontMasters* masters = font->FontMasters();
@@ -237,15 +225,16 @@ void TGPOSXXXLookupSub::ReadAnchor(TOpenTypeFeatureFontStream& aStream, TGlyphCo
     } else if (format != 1 && format != 3) {
         LogFontWarningFmt(u"Unknown anchor table (Format %d) found!", {format});
     }
-    if (format != 3 || !font->IsVariable() || start + 10 > aStream.Size()) {
+    if (format != 3 || !font->IsVariable() ||
+        start + static_cast<int64_t>(kAnchorFormat3Layout.Size) > aStream.Size()) {
         return;
     }
-    const uint16_t xDeviceOffset = ReadUInt16BE(aStream);
-    const uint16_t yDeviceOffset = ReadUInt16BE(aStream);
+    aStream.SetPosition(start);
+    kAnchorFormat3Layout.Read(aStream, table);
     const std::optional<TAnchorVariationIndex> xIndex =
-        ReadAnchorVariationIndex(aStream, start, xDeviceOffset);
+        ReadAnchorVariationIndex(aStream, start, table.xDeviceOffset);
     const std::optional<TAnchorVariationIndex> yIndex =
-        ReadAnchorVariationIndex(aStream, start, yDeviceOffset);
+        ReadAnchorVariationIndex(aStream, start, table.yDeviceOffset);
     TItemVariationStore& store = *font->ItemVariationStore();
     TVarTupleRefs tuples;
     for (const std::optional<TAnchorVariationIndex>& index : {xIndex, yIndex}) {
@@ -457,7 +446,7 @@ void TGPOSMarkToXXXLookupSub::AutoClass() {
     for (int32_t i = fBases->Count() - 1; i >= 0; --i) {
         TGlyphClass* glyphClass = fBases->Items(i);
         if (glyphClass != nullptr && glyphClass->GlyphCount() == 1) {
-            baseGlyphs.insert(baseGlyphs.begin(), glyphClass->Glyphs().Items(0));
+            InsertIntoVector(baseGlyphs, 0, glyphClass->Glyphs().Items(0));
             fBases->Delete(i);
         }
     }
@@ -486,7 +475,7 @@ void TGPOSMarkToXXXLookupSub::AutoClass() {
             groups.emplace_back(anchorClass, std::vector<TGlyphContainer*>());
             group = groups.end() - 1;
         }
-        group->second.insert(group->second.begin(), glyphClass->Glyphs().Items(0));
+        InsertIntoVector(group->second, 0, glyphClass->Glyphs().Items(0));
     }
     for (auto& [anchorClass, glyphs] : groups) {
         auto autoClass = std::make_unique<TGlyphClass>(FeatureSet(), TGlyphClassSource::gcsAuto);
@@ -537,49 +526,52 @@ void TGPOSMarkToXXXLookupSub::LoadFromUndoStream(TStream& aStream) {
 
 void TGPOSMarkToXXXLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    const uint16_t posFormat = ReadTableUInt16(aStream, u"MarkBasePos", u"posFormat");
-    if (posFormat != 1) {
-        RaiseError(u"Unsupported Mark To Base format %d", {posFormat});
+    TSubtableFormat posFormat;
+    ReadTableRecord(aStream, u"MarkBasePos", kPosFormatLayout, posFormat);
+    if (posFormat.format != 1) {
+        RaiseError(u"Unsupported Mark To Base format %d", {posFormat.format});
     }
-    const uint16_t markCoverageOffset = ReadTableUInt16(aStream, u"MarkBasePos", u"markCoverageOffset");
-    const uint16_t baseCoverageOffset = ReadTableUInt16(aStream, u"MarkBasePos", u"baseCoverageOffset");
-    const uint16_t markClassCount = ReadTableUInt16(aStream, u"MarkBasePos", u"markClassCount");
-    const uint16_t markArrayOffset = ReadTableUInt16(aStream, u"MarkBasePos", u"markArrayOffset");
-    const uint16_t baseArrayOffset = ReadTableUInt16(aStream, u"MarkBasePos", u"baseArrayOffset");
+    aStream.SetPosition(start);
+    TMarkAttachPosFormat1 head;
+    ReadTableRecord(aStream, u"MarkBasePos", kMarkBasePosFormat1Layout, head);
     TOpenTypeCoverageTable markCoverage(FeatureSet());
-    aStream.SeekOffset(start, markCoverageOffset, u"markCoverageOffset");
+    aStream.SeekOffset(start, head.markCoverageOffset, u"markCoverageOffset");
     markCoverage.LoadFromStream(aStream);
     TOpenTypeCoverageTable baseCoverage(FeatureSet());
-    aStream.SeekOffset(start, baseCoverageOffset, u"baseCoverageOffset");
+    aStream.SeekOffset(start, head.baseCoverageOffset, u"baseCoverageOffset");
     baseCoverage.LoadFromStream(aStream);
 
     // Every count and offset is checked before the first anchor class or glyph class is made.
-    aStream.SeekOffset(start, markArrayOffset, u"markArrayOffset");
+    aStream.SeekOffset(start, head.markArrayOffset, u"markArrayOffset");
     const int64_t markArrayStart = aStream.Position();
-    const uint16_t markCount = ReadTableUInt16(aStream, u"MarkArray", u"markCount");
+    TSubtableArrayHead markArray;
+    ReadTableRecord(aStream, u"MarkArray", kMarkArrayHeadLayout, markArray);
+    const uint16_t markCount = markArray.count;
     if (markCount != markCoverage.Count()) {
         RaiseError(u"Invalid GPOS table: MarkCount does not match CoverageCount");
     }
-    CheckTableBytes(aStream, int64_t{markCount} * 4, u"MarkArray", u"markRecords");
+    CheckTableBytes(aStream, int64_t{markCount} * kMarkRecordLayout.Size, u"MarkArray", u"markRecords");
     std::vector<std::pair<uint16_t, uint16_t>> markRecords;
     for (int32_t i = 0; i < markCount; ++i) {
-        const uint16_t markClass = ReadUInt16BE(aStream);
-        const uint16_t anchorOffset = ReadUInt16BE(aStream);
-        if (markClass >= markClassCount) {
+        TMarkRecordFields record;
+        kMarkRecordLayout.Read(aStream, record);
+        const uint16_t markClass = record.markClass;
+        const uint16_t anchorOffset = record.markAnchorOffset;
+        if (markClass >= head.markClassCount) {
             RaiseError(u"Invalid GPOS table: markClass %d of MarkRecord %d is not below markClassCount %d",
-                       {markClass, i, markClassCount});
+                       {markClass, i, head.markClassCount});
         }
         CheckAnchorOffset(aStream, markArrayStart, anchorOffset, u"mark");
         markRecords.emplace_back(markClass, anchorOffset);
     }
-    aStream.SeekOffset(start, baseArrayOffset, u"baseArrayOffset");
-    const std::vector<TBaseRecord> baseRecords = ReadBaseArray(aStream, baseCoverage, markClassCount);
+    aStream.SeekOffset(start, head.baseArrayOffset, u"baseArrayOffset");
+    const std::vector<TBaseRecord> baseRecords = ReadBaseArray(aStream, baseCoverage, head.markClassCount);
 
     std::vector<TAnchorClass*> anchorClasses;
-    for (int32_t c = 0; c < markClassCount; ++c) {
+    for (int32_t c = 0; c < head.markClassCount; ++c) {
         anchorClasses.push_back(FeatureSet()->AnchorClasses()->CreateUniqueClass());
     }
-    std::vector<std::vector<TGlyphContainer*>> markGroups(markClassCount);
+    std::vector<std::vector<TGlyphContainer*>> markGroups(head.markClassCount);
     for (int32_t i = 0; i < markCount; ++i) {
         TGlyphContainer* glyph = CoveredGlyph(markCoverage.Items(i), u"Mark attachment");
         if (glyph == nullptr) {
@@ -593,7 +585,7 @@ void TGPOSMarkToXXXLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aSt
         }
     }
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
-    for (int32_t c = 0; c < markClassCount; ++c) {
+    for (int32_t c = 0; c < head.markClassCount; ++c) {
         const std::vector<TGlyphContainer*>& group = markGroups[static_cast<size_t>(c)];
         if (group.size() < 2) {
             for (TGlyphContainer* glyph : group) {
@@ -635,8 +627,8 @@ void TGPOSMarkToXXXLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aSt
             glyph->SetLigaCompCount(record->ComponentCount);
         }
         for (int32_t k = 0; k < record->ComponentCount; ++k) {
-            for (int32_t c = 0; c < markClassCount; ++c) {
-                const uint16_t offset = record->Offsets[static_cast<size_t>(k * markClassCount + c)];
+            for (int32_t c = 0; c < head.markClassCount; ++c) {
+                const uint16_t offset = record->Offsets[static_cast<size_t>(k * head.markClassCount + c)];
                 if (offset != 0) {
                     aStream.SetPosition(record->Start + offset);
                     ReadAnchor(aStream, glyph, anchorClasses[static_cast<size_t>(c)], false, k);
@@ -650,7 +642,9 @@ std::vector<TGPOSMarkToXXXLookupSub::TBaseRecord>
 TGPOSMarkToXXXLookupSub::ReadBaseArray(TOpenTypeFeatureFontStream& aStream,
                                        const TOpenTypeCoverageTable& aCoverage, uint16_t aMarkClassCount) {
     const int64_t start = aStream.Position();
-    const uint16_t baseCount = ReadTableUInt16(aStream, u"BaseArray", u"baseCount");
+    TSubtableArrayHead baseArray;
+    ReadTableRecord(aStream, u"BaseArray", kBaseArrayHeadLayout, baseArray);
+    const uint16_t baseCount = baseArray.count;
     if (baseCount != aCoverage.Count()) {
         RaiseError(u"Invalid GPOS table: BaseCount does not match CoverageCount");
     }
@@ -661,7 +655,7 @@ TGPOSMarkToXXXLookupSub::ReadBaseArray(TOpenTypeFeatureFontStream& aStream,
         record.ComponentCount = 1;
         record.Offsets.reserve(aMarkClassCount);
         for (int32_t c = 0; c < aMarkClassCount; ++c) {
-            const uint16_t offset = ReadUInt16BE(aStream);
+            const uint16_t offset = ReadBigEndian<uint16_t>(aStream, u"baseRecords");
             CheckAnchorOffset(aStream, start, offset, u"base");
             record.Offsets.push_back(offset);
         }
@@ -715,16 +709,20 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
     TOpenTypeCoverageTable baseCoverage(FeatureSet());
     bases.BuildCoverageTable(baseCoverage);
 
-    WriteUInt16BE(aStream, 1);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &markCoverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &baseCoverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(writtenClasses.Count()));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreMarkArray(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, fPairs.get(), &marks,
-                               &writtenClasses)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(kMarkAttachmentHeadBytes));
+    // The base array follows the head right away.
+    const int64_t start = aStream.Position();
+    TMarkAttachPosFormat1 head;
+    head.posFormat = 1;
+    head.markCoverageOffset = aOptimizer->OptStoreCoverageField(aStream, start, kMarkBasePosFormat1Layout,
+                                                                u"markCoverageOffset", &markCoverage);
+    head.baseCoverageOffset = aOptimizer->OptStoreCoverageField(aStream, start, kMarkBasePosFormat1Layout,
+                                                                u"baseCoverageOffset", &baseCoverage);
+    head.markClassCount = static_cast<uint16_t>(writtenClasses.Count());
+    head.markArrayOffset = static_cast<uint16_t>(
+        aOptimizer->OptStoreMarkArray(aStream, start + kMarkBasePosFormat1Layout.OffsetOf(u"markArrayOffset"),
+                                      TOffsetFormat::ofuint16, fPairs.get(), &marks, &writtenClasses));
+    head.baseArrayOffset = static_cast<uint16_t>(kMarkBasePosFormat1Layout.Size);
+    kMarkBasePosFormat1Layout.Write(aStream, head);
     const int32_t subOffset = aOptimizer->SubOffset();
     aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
     WriteBaseArray(aStream, bases, writtenClasses, aOptimizer);
@@ -734,7 +732,7 @@ void TGPOSMarkToXXXLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
 void TGPOSMarkToXXXLookupSub::WriteBaseArray(TStream& aStream, const TGlyphClass& aBaseGlyphs,
                                              const TAnchorClassList& aAnchorClasses,
                                              TTableOptimizer* aOptimizer) {
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aBaseGlyphs.GlyphCount()));
+    kBaseArrayHeadLayout.Write(aStream, TSubtableArrayHead{static_cast<uint16_t>(aBaseGlyphs.GlyphCount())});
     for (TGlyphContainer* glyph : aBaseGlyphs.Glyphs()) {
         for (TAnchorClass* anchorClass : aAnchorClasses) {
             // A base without the anchor gets a NULL offset: an anchor at (0, 0) would move the marks in
@@ -873,26 +871,30 @@ void TGPOSMarkToLigatureLookupSub::ReferenceAnchors() {
 std::vector<TGPOSMarkToXXXLookupSub::TBaseRecord> TGPOSMarkToLigatureLookupSub::ReadBaseArray(
     TOpenTypeFeatureFontStream& aStream, const TOpenTypeCoverageTable& aCoverage, uint16_t aMarkClassCount) {
     const int64_t start = aStream.Position();
-    const uint16_t ligatureCount = ReadTableUInt16(aStream, u"LigatureArray", u"ligatureCount");
+    TSubtableArrayHead ligatureArray;
+    ReadTableRecord(aStream, u"LigatureArray", kLigatureArrayHeadLayout, ligatureArray);
+    const uint16_t ligatureCount = ligatureArray.count;
     if (ligatureCount != aCoverage.Count()) {
         RaiseError(u"Invalid GPOS table: LigatureCount does not match CoverageCount");
     }
     CheckTableBytes(aStream, int64_t{ligatureCount} * 2, u"LigatureArray", u"ligatureAttachOffsets");
     std::vector<uint16_t> attachOffsets;
     for (int32_t i = 0; i < ligatureCount; ++i) {
-        attachOffsets.push_back(ReadUInt16BE(aStream));
+        attachOffsets.push_back(ReadBigEndian<uint16_t>(aStream, u"ligatureAttachOffsets"));
     }
     std::vector<TBaseRecord> records(ligatureCount);
     for (int32_t i = 0; i < ligatureCount; ++i) {
         TBaseRecord& record = records[static_cast<size_t>(i)];
         aStream.SeekOffset(start, attachOffsets[static_cast<size_t>(i)], u"ligatureAttachOffset");
         record.Start = aStream.Position();
-        record.ComponentCount = ReadTableUInt16(aStream, u"LigatureAttach", u"componentCount");
+        TSubtableArrayHead ligatureAttach;
+        ReadTableRecord(aStream, u"LigatureAttach", kLigatureAttachHeadLayout, ligatureAttach);
+        record.ComponentCount = ligatureAttach.count;
         CheckTableBytes(aStream, int64_t{record.ComponentCount} * aMarkClassCount * 2, u"LigatureAttach",
                         u"componentRecords");
         record.Offsets.reserve(static_cast<size_t>(record.ComponentCount) * aMarkClassCount);
         for (int32_t k = 0; k < record.ComponentCount * aMarkClassCount; ++k) {
-            const uint16_t offset = ReadUInt16BE(aStream);
+            const uint16_t offset = ReadBigEndian<uint16_t>(aStream, u"componentRecords");
             CheckAnchorOffset(aStream, record.Start, offset, u"ligature");
             record.Offsets.push_back(offset);
         }
@@ -903,7 +905,8 @@ std::vector<TGPOSMarkToXXXLookupSub::TBaseRecord> TGPOSMarkToLigatureLookupSub::
 void TGPOSMarkToLigatureLookupSub::WriteBaseArray(TStream& aStream, const TGlyphClass& aBaseGlyphs,
                                                   const TAnchorClassList& aAnchorClasses,
                                                   TTableOptimizer* aOptimizer) {
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aBaseGlyphs.GlyphCount()));
+    kLigatureArrayHeadLayout.Write(aStream,
+                                   TSubtableArrayHead{static_cast<uint16_t>(aBaseGlyphs.GlyphCount())});
     for (TGlyphContainer* glyph : aBaseGlyphs.Glyphs()) {
         WriteUInt16BE(aStream,
                       static_cast<uint16_t>(aOptimizer->OptStoreLigatureAttach(

@@ -3,8 +3,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
-#include "layout/binary/feature_font_stream.h"
-#include "layout/binary/table_optimizer.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gpos/gpos_item_support.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/kerning/kern_converter.h"
@@ -14,7 +14,7 @@
 #include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "variation/font_masters.h"
@@ -30,8 +30,17 @@ constexpr int64_t kSingleMinProjectBytes = 8;
 constexpr int64_t kSingleMinUndoEntryBytes = 4 + kSingleMinProjectBytes;
 // The project version the undo records are read as.
 constexpr int32_t kSingleUndoProjectVersion = 12;
-// A SinglePosFormat2 subtable's head: posFormat, coverageOffset, valueFormat, valueCount.
-constexpr int64_t kSingleFormat2HeadBytes = 8;
+
+// The head of SinglePosFormat1; its ValueRecord follows.
+void WriteSinglePosFormat1Head(TStream& aStream, TTableOptimizer* aOptimizer,
+                               const TOpenTypeCoverageTable& aCoverage, uint16_t aValueFormat) {
+    TSinglePosFormat1Head head;
+    head.posFormat = 1;
+    head.coverageOffset = aOptimizer->OptStoreCoverageField(
+        aStream, aStream.Position(), kSinglePosFormat1HeadLayout, u"coverageOffset", &aCoverage);
+    head.valueFormat = aValueFormat;
+    kSinglePosFormat1HeadLayout.Write(aStream, head);
+}
 
 } // namespace
 
@@ -295,10 +304,13 @@ void TGPOSSingleLookupSub::LoadFromUndoStreamMasters(TStream& aStream) {
 
 void TGPOSSingleLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    const uint16_t posFormat = ReadTableUInt16(aStream, u"SinglePos", u"posFormat");
-    if (posFormat == 1) {
+    TSubtableFormat posFormat;
+    ReadTableRecord(aStream, u"SinglePos", kPosFormatLayout, posFormat);
+    // Each format reads its header from posFormat on.
+    aStream.SetPosition(start);
+    if (posFormat.format == 1) {
         ReadFormat1(aStream, start);
-    } else if (posFormat == 2) {
+    } else if (posFormat.format == 2) {
         ReadFormat2(aStream, start);
     }
 }
@@ -313,13 +325,13 @@ TGlyphClass* TGPOSSingleLookupSub::CoveredGlyphClass(uint16_t aGlyphId) const {
 }
 
 void TGPOSSingleLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadTableUInt16(aStream, u"SinglePosFormat1", u"coverageOffset");
-    const uint16_t valueFormat = ReadTableUInt16(aStream, u"SinglePosFormat1", u"valueFormat");
-    CheckTableBytes(aStream, GetValueRecordSize(valueFormat), u"SinglePosFormat1", u"valueRecord");
+    TSinglePosFormat1Head head;
+    ReadTableRecord(aStream, u"SinglePosFormat1", kSinglePosFormat1HeadLayout, head);
+    CheckTableBytes(aStream, GetValueRecordSize(head.valueFormat), u"SinglePosFormat1", u"valueRecord");
     TGPOSValueLayers value(FeatureSet());
-    value.ReadValueRecord(aStream, aStart, valueFormat);
+    value.ReadValueRecord(aStream, aStart, head.valueFormat);
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(aStart, coverageOffset, u"SinglePosFormat1 coverageOffset");
+    aStream.SeekOffset(aStart, head.coverageOffset, u"SinglePosFormat1 coverageOffset");
     coverage.LoadFromStream(aStream);
     for (int32_t i = 0; i < coverage.Count(); ++i) {
         TGlyphClass* glyphClass = CoveredGlyphClass(coverage.Items(i));
@@ -332,23 +344,22 @@ void TGPOSSingleLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int6
 }
 
 void TGPOSSingleLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadTableUInt16(aStream, u"SinglePosFormat2", u"coverageOffset");
-    const uint16_t valueFormat = ReadTableUInt16(aStream, u"SinglePosFormat2", u"valueFormat");
-    const uint16_t valueCount = ReadTableUInt16(aStream, u"SinglePosFormat2", u"valueCount");
-    CheckTableBytes(aStream, static_cast<int64_t>(valueCount) * GetValueRecordSize(valueFormat),
+    TSinglePosFormat2Head head;
+    ReadTableRecord(aStream, u"SinglePosFormat2", kSinglePosFormat2HeadLayout, head);
+    CheckTableBytes(aStream, static_cast<int64_t>(head.valueCount) * GetValueRecordSize(head.valueFormat),
                     u"SinglePosFormat2", u"valueRecords");
     TOpenTypeCoverageTable coverage(FeatureSet());
-    aStream.SeekOffset(aStart, coverageOffset, u"SinglePosFormat2 coverageOffset");
+    aStream.SeekOffset(aStart, head.coverageOffset, u"SinglePosFormat2 coverageOffset");
     coverage.LoadFromStream(aStream);
-    if (coverage.Count() != valueCount) {
+    if (coverage.Count() != head.valueCount) {
         LogFontWarningFmt(u"Coverage count does not match valuecount!! Ignoring missing values!", {});
     }
-    aStream.SetPosition(aStart + kSingleFormat2HeadBytes);
-    const int32_t count = std::min<int32_t>(coverage.Count(), valueCount);
+    aStream.SetPosition(aStart + kSinglePosFormat2HeadLayout.Size);
+    const int32_t count = std::min<int32_t>(coverage.Count(), head.valueCount);
     for (int32_t i = 0; i < count; ++i) {
         // The record is read even for a glyph the font lacks, so that the next one is found.
         auto item = std::make_unique<TGPOSSingle>(FeatureSet(), CoveredGlyphClass(coverage.Items(i)));
-        item->fLayers->ReadValueRecord(aStream, aStart, valueFormat);
+        item->fLayers->ReadValueRecord(aStream, aStart, head.valueFormat);
         if (item->fGlyphClass != nullptr) {
             fItems->Add(std::move(item));
         }
@@ -364,30 +375,28 @@ void TGPOSSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
     if (fItems->Count() == 0) {
         // A subtable emptied by editing is still written, as one that covers no glyph: format 1 with an
         // empty coverage and no value fields, which every reader accepts and which adjusts nothing.
-        WriteUInt16BE(aStream, 1);
-        TOpenTypeCoverageTable coverage(FeatureSet());
-        WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                                   aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-        WriteUInt16BE(aStream, 0);
+        const TOpenTypeCoverageTable coverage(FeatureSet());
+        WriteSinglePosFormat1Head(aStream, aOptimizer, coverage, 0);
         return;
     }
     const bool format1 = fItems->AllValuesEqual();
     const uint16_t valueFormat = ValueFormatsToWord(GetValueFormats());
-    WriteUInt16BE(aStream, format1 ? 1 : 2);
     TOpenTypeCoverageTable coverage(FeatureSet());
     fItems->BuildCoverage(coverage);
     if (format1) {
         // One value for all: the coverage may be put in order whatever the item order is.
         SortCoverageUnique(coverage);
-    }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, valueFormat);
-    if (format1) {
+        WriteSinglePosFormat1Head(aStream, aOptimizer, coverage, valueFormat);
         WriteValueRecord(aStream, valueFormat, *fItems->Items(0)->fLayers, aOptimizer);
         return;
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(fItems->Count()));
+    TSinglePosFormat2Head head;
+    head.posFormat = 2;
+    head.coverageOffset = aOptimizer->OptStoreCoverageField(
+        aStream, aStream.Position(), kSinglePosFormat2HeadLayout, u"coverageOffset", &coverage);
+    head.valueFormat = valueFormat;
+    head.valueCount = static_cast<uint16_t>(fItems->Count());
+    kSinglePosFormat2HeadLayout.Write(aStream, head);
     for (TGPOSSingle* item : *fItems) {
         WriteValueRecord(aStream, valueFormat, *item->fLayers, aOptimizer);
     }

@@ -1,18 +1,18 @@
 // Alternate substitution subtables (SubstFormat 1: an AlternateSet per coverage glyph).
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_entries.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/glyph_run.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <vector>
 
@@ -50,18 +50,20 @@ TGSUBAlternateLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatu
 
 void TGSUBAlternateLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    if (ReadSubstWord(aStream, u"substFormat") != 1) {
+    if (PeekSubstFormat(aStream) != 1) {
         RaiseError(u"ReadSubTableAlternate: Only SubstFormat 1 is supported!");
     }
     TOpenTypeCoverageTable coverage(FeatureSet());
-    const TSubstSetTables sets =
-        ReadSubstSetTables(aStream, start, coverage, u"alternateSetCount", u"alternateSetOffsets");
+    const TSubstSetTables sets = ReadSubstSetTables(aStream, start, coverage,
+                                                    kAlternateSubstFormat1HeadLayout, u"alternateSetOffsets");
     if (static_cast<size_t>(coverage.Count()) != sets.Offsets.size()) {
         RaiseError(u"Expecting coverage table to be the same size as number of Ligature Sets");
     }
     for (int32_t i = 0; i < coverage.Count(); ++i) {
         aStream.SeekOffset(start, sets.Offsets[static_cast<size_t>(i)], u"alternateSetOffsets");
-        const uint16_t glyphCount = ReadSubstWord(aStream, u"AlternateSet glyphCount");
+        TSubtableArrayHead alternateSet;
+        ReadSubstRecord(aStream, kAlternateSetHeadLayout, alternateSet, u"AlternateSet");
+        const uint16_t glyphCount = alternateSet.count;
         const std::vector<uint16_t> alternates = ReadSubstWords(aStream, glyphCount, u"alternateGlyphIDs");
         const uint16_t glyph = coverage.Items(i);
         if (glyphCount == 0) {
@@ -85,7 +87,6 @@ void TGSUBAlternateLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aSt
 }
 
 void TGSUBAlternateLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
-    WriteUInt16BE(aStream, 1);
     std::vector<TSubstEntry> entries;
     for (const TGSUBSimpleItem* item : Items()) {
         const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
@@ -97,7 +98,7 @@ void TGSUBAlternateLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer
         }
     }
     SortUniqueSubstEntries(entries);
-    WriteSubstEntryCoverage(aStream, aOptimizer, FeatureSet(), entries);
+    WriteSubstEntryCoverage(aStream, aOptimizer, FeatureSet(), kAlternateSubstFormat1HeadLayout, entries);
     for (const TSubstEntry& entry : entries) {
         WriteUInt16BE(aStream,
                       static_cast<uint16_t>(aOptimizer->OptStoreAlternateSet(

@@ -3,17 +3,19 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_name_data.h"
 #include "fontdata/kinds/font_data_enums.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_subtable_entries.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
+#include "rtl/lists.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,12 +63,12 @@ TGSUBLigatureLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatur
 
 void TGSUBLigatureLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    if (ReadSubstWord(aStream, u"substFormat") != 1) {
+    if (PeekSubstFormat(aStream) != 1) {
         RaiseError(u"ReadSubTableLigature: Only SubstFormat 1 is supported!");
     }
     TOpenTypeCoverageTable coverage(FeatureSet());
     const TSubstSetTables sets =
-        ReadSubstSetTables(aStream, start, coverage, u"ligatureSetCount", u"ligatureSetOffsets");
+        ReadSubstSetTables(aStream, start, coverage, kLigatureSubstFormat1HeadLayout, u"ligatureSetOffsets");
     if (static_cast<size_t>(coverage.Count()) != sets.Offsets.size()) {
         RaiseError(u"Expecting coverage table to be the same size as number of Ligature Sets");
     }
@@ -78,8 +80,9 @@ void TGSUBLigatureLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStr
 
 void TGSUBLigatureLookupSub::ReadLigatureSets(TOpenTypeFeatureFontStream& aStream, int64_t aSetStart,
                                               uint16_t aFirstGlyph) {
-    const uint16_t count = ReadSubstWord(aStream, u"ligatureCount");
-    const std::vector<uint16_t> offsets = ReadSubstWords(aStream, count, u"ligatureOffsets");
+    TSubtableArrayHead ligatureSet;
+    ReadSubstRecord(aStream, kLigatureSetHeadLayout, ligatureSet);
+    const std::vector<uint16_t> offsets = ReadSubstWords(aStream, ligatureSet.count, u"ligatureOffsets");
     for (const uint16_t offset : offsets) {
         aStream.SeekOffset(aSetStart, offset, u"ligatureOffsets");
         ReadLigature(aStream, aFirstGlyph);
@@ -87,15 +90,17 @@ void TGSUBLigatureLookupSub::ReadLigatureSets(TOpenTypeFeatureFontStream& aStrea
 }
 
 void TGSUBLigatureLookupSub::ReadLigature(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph) {
-    const uint16_t ligatureGlyph = ReadSubstWord(aStream, u"ligatureGlyph");
-    const uint16_t componentCount = ReadSubstWord(aStream, u"componentCount");
+    TLigatureTableHead ligature;
+    ReadSubstRecord(aStream, kLigatureTableHeadLayout, ligature);
+    const uint16_t ligatureGlyph = ligature.ligatureGlyph;
+    const uint16_t componentCount = ligature.componentCount;
     if (componentCount == 0) {
         // A ligature of no components can never match; the model has no item for it.
         LogWarning(u"Ligature %d without components dropped", {ligatureGlyph});
         return;
     }
     std::vector<uint16_t> components = ReadSubstWords(aStream, componentCount - 1, u"componentGlyphIDs");
-    components.insert(components.begin(), aFirstGlyph);
+    InsertIntoVector(components, 0, aFirstGlyph);
     // A glyph the font lacks would be read as glyph 0: the whole ligature is dropped.
     bool valid = ValidGlyphId(ligatureGlyph);
     for (const uint16_t component : components) {
@@ -114,7 +119,6 @@ void TGSUBLigatureLookupSub::ReadLigature(TOpenTypeFeatureFontStream& aStream, u
 }
 
 void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
-    WriteUInt16BE(aStream, 1);
     std::vector<TLigatureEntry> entries;
     for (const TGSUBSimpleItem* item : Items()) {
         const TGlyphClass* output = item->FirstOutputClass();
@@ -143,9 +147,7 @@ void TGSUBLigatureLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
             coverage.Add(static_cast<uint16_t>(entries[i].Left->GlyphIndex()));
         }
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
-    WriteUInt16BE(aStream, static_cast<uint16_t>(coverage.Count()));
+    WriteSubstSetsHead(aStream, aOptimizer, kLigatureSubstFormat1HeadLayout, coverage);
     for (size_t i = 0; i < entries.size();) {
         std::vector<TLigatureClasses> set;
         const TGlyphContainer* left = entries[i].Left;

@@ -1,17 +1,17 @@
 // Multiple substitution subtables (SubstFormat 1: a Sequence per coverage glyph).
 
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_entries.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,18 +38,20 @@ TGSUBMultipleLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatur
 
 void TGSUBMultipleLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    if (ReadSubstWord(aStream, u"substFormat") != 1) {
+    if (PeekSubstFormat(aStream) != 1) {
         RaiseError(u"ReadSubTableMultiple: Only SubstFormat 1 is supported!");
     }
     TOpenTypeCoverageTable coverage(FeatureSet());
     const TSubstSetTables sets =
-        ReadSubstSetTables(aStream, start, coverage, u"sequenceCount", u"sequenceOffsets");
+        ReadSubstSetTables(aStream, start, coverage, kMultipleSubstFormat1HeadLayout, u"sequenceOffsets");
     if (static_cast<size_t>(coverage.Count()) != sets.Offsets.size()) {
         RaiseError(u"Expecting coverage table to be the same size as number of Sequences");
     }
     for (int32_t i = 0; i < coverage.Count(); ++i) {
         aStream.SeekOffset(start, sets.Offsets[static_cast<size_t>(i)], u"sequenceOffsets");
-        const uint16_t glyphCount = ReadSubstWord(aStream, u"Sequence glyphCount");
+        TSubtableArrayHead sequence;
+        ReadSubstRecord(aStream, kSequenceHeadLayout, sequence, u"Sequence");
+        const uint16_t glyphCount = sequence.count;
         const std::vector<uint16_t> substitutes = ReadSubstWords(aStream, glyphCount, u"substituteGlyphIDs");
         const uint16_t glyph = coverage.Items(i);
         // A glyph the font lacks would be read as glyph 0: the whole sequence is dropped.
@@ -76,7 +78,6 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
     for (int32_t i = Items().Count() - 1; i >= 0; --i) {
         BreakItem(i);
     }
-    WriteUInt16BE(aStream, 1);
     std::vector<TSubstEntry> entries;
     for (const TGSUBSimpleItem* item : Items()) {
         const TGlyphClass* input = item->InputCount() > 0 ? item->Input().Items(0) : nullptr;
@@ -92,7 +93,7 @@ void TGSUBMultipleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer*
         }
     }
     SortUniqueSubstEntries(entries);
-    WriteSubstEntryCoverage(aStream, aOptimizer, FeatureSet(), entries);
+    WriteSubstEntryCoverage(aStream, aOptimizer, FeatureSet(), kMultipleSubstFormat1HeadLayout, entries);
     for (const TSubstEntry& entry : entries) {
         WriteUInt16BE(aStream,
                       static_cast<uint16_t>(aOptimizer->OptStoreSequence(

@@ -2,9 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/context_rules.h"
@@ -14,9 +14,9 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/otlf_debug_data.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/otlf_debug_data.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 
@@ -153,20 +153,24 @@ TGlyphClass* TGSUBRevChainingContextLookupSub::ReadContextClass(TOpenTypeFeature
 
 void TGSUBRevChainingContextLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    if (ReadSubstWord(aStream, u"substFormat") != 1) {
+    if (PeekSubstFormat(aStream) != 1) {
         RaiseError(u"Unsupported ReverseChainSingleSubstFormat");
     }
-    const uint16_t coverageOffset = ReadSubstWord(aStream, u"coverageOffset");
-    const uint16_t backtrackCount = ReadSubstWord(aStream, u"backtrackGlyphCount");
+    TReverseChainSingleSubstHead head;
+    ReadSubstRecord(aStream, kReverseChainSingleSubstFormat1HeadLayout, head);
     const std::vector<uint16_t> backtrack =
-        ReadSubstWords(aStream, backtrackCount, u"backtrackCoverageOffsets");
-    const uint16_t lookaheadCount = ReadSubstWord(aStream, u"lookaheadGlyphCount");
+        ReadSubstWords(aStream, head.backtrackGlyphCount, u"backtrackCoverageOffsets");
+    TSubtableArrayHead lookaheadCount;
+    ReadSubstRecord(aStream, kReverseChainLookaheadCountLayout, lookaheadCount);
     const std::vector<uint16_t> lookahead =
-        ReadSubstWords(aStream, lookaheadCount, u"lookaheadCoverageOffsets");
-    const uint16_t glyphCount = ReadSubstWord(aStream, u"glyphCount");
-    const std::vector<uint16_t> substitutes = ReadSubstWords(aStream, glyphCount, u"substituteGlyphIDs");
+        ReadSubstWords(aStream, lookaheadCount.count, u"lookaheadCoverageOffsets");
+    TSubtableArrayHead substitutes;
+    ReadSubstRecord(aStream, kReverseChainGlyphCountLayout, substitutes);
+    const uint16_t glyphCount = substitutes.count;
+    const std::vector<uint16_t> substituteGlyphIDs =
+        ReadSubstWords(aStream, glyphCount, u"substituteGlyphIDs");
     TOpenTypeCoverageTable coverage(FeatureSet());
-    ReadSubstCoverage(aStream, start, coverageOffset, coverage, u"coverageOffset");
+    ReadSubstCoverage(aStream, start, head.coverageOffset, coverage, u"coverageOffset");
     if (coverage.Count() != glyphCount) {
         RaiseError(u"ReverseChainingContext: Coverage(%d) and substition(%d) counts do not match!",
                    {coverage.Count(), static_cast<int32_t>(glyphCount)});
@@ -183,7 +187,7 @@ void TGSUBRevChainingContextLookupSub::LoadFromFontStream(TOpenTypeFeatureFontSt
     const TFontContainer* font = FeatureSet()->FontContainer();
     for (int32_t i = 0; i < coverage.Count(); ++i) {
         const uint16_t glyph = coverage.Items(i);
-        const uint16_t substitute = substitutes[static_cast<size_t>(i)];
+        const uint16_t substitute = substituteGlyphIDs[static_cast<size_t>(i)];
         // A glyph the font lacks would be read as glyph 0: the pair is dropped.
         if (font == nullptr || !font->ValidGlyphId(glyph) || !font->ValidGlyphId(substitute)) {
             LogWarning(
@@ -198,26 +202,30 @@ void TGSUBRevChainingContextLookupSub::LoadFromFontStream(TOpenTypeFeatureFontSt
 }
 
 void TGSUBRevChainingContextLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
-    auto storeCoverage = [&](const TOpenTypeCoverageTable& aCoverage) {
-        WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                                   aStream, aStream.Position(), TOffsetFormat::ofuint16, &aCoverage)));
-    };
-    WriteUInt16BE(aStream, 1);
-    TOpenTypeCoverageTable coverage(FeatureSet());
-    for (const TFlatListItem* pair : *fList) {
-        coverage.Add(static_cast<uint16_t>(pair->Left->GlyphIndex()));
-    }
-    storeCoverage(coverage);
-    for (const TGlyphClassReferenceList* context : {&fRule->BackTrack(), &fRule->LookAhead()}) {
-        WriteUInt16BE(aStream, static_cast<uint16_t>(context->Count()));
-        for (const TGlyphClass* glyphClass : *context) {
+    auto writeContextCoverages = [&](const TGlyphClassReferenceList& aContext) {
+        for (const TGlyphClass* glyphClass : aContext) {
             TOpenTypeCoverageTable classCoverage(FeatureSet());
             if (glyphClass != nullptr) {
                 glyphClass->BuildCoverageTable(classCoverage);
             }
-            storeCoverage(classCoverage);
+            WriteUInt16BE(aStream,
+                          static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
+                              aStream, aStream.Position(), TOffsetFormat::ofuint16, &classCoverage)));
         }
+    };
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    for (const TFlatListItem* pair : *fList) {
+        coverage.Add(static_cast<uint16_t>(pair->Left->GlyphIndex()));
     }
+    TReverseChainSingleSubstHead head;
+    head.substFormat = 1;
+    head.coverageOffset = aOptimizer->OptStoreCoverageField(
+        aStream, aStream.Position(), kReverseChainSingleSubstFormat1HeadLayout, u"coverageOffset", &coverage);
+    head.backtrackGlyphCount = static_cast<uint16_t>(fRule->BackTrack().Count());
+    kReverseChainSingleSubstFormat1HeadLayout.Write(aStream, head);
+    writeContextCoverages(fRule->BackTrack());
+    WriteUInt16BE(aStream, static_cast<uint16_t>(fRule->LookAhead().Count()));
+    writeContextCoverages(fRule->LookAhead());
     WriteUInt16BE(aStream, static_cast<uint16_t>(fList->Count()));
     for (const TFlatListItem* pair : *fList) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(pair->Right->GlyphIndex()));

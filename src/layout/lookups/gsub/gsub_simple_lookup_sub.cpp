@@ -8,7 +8,7 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_explorer.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/script_segment.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 

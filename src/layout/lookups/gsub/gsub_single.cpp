@@ -4,9 +4,9 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_name_data.h"
 #include "fontdata/kinds/font_data_enums.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_records.h"
-#include "layout/binary/table_optimizer.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/table_optimizer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 #include "layout/model/coverage_table.h"
@@ -14,8 +14,8 @@
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
-#include "layout/shaping/glyph_positioning.h"
-#include "layout/shaping/script_segment.h"
+#include "layout/shaping/run/glyph_positioning.h"
+#include "layout/shaping/run/script_segment.h"
 
 #include <climits>
 
@@ -101,7 +101,7 @@ bool TGSUBSingleLookupSub::AllDeltasEqual() const {
 
 void TGSUBSingleLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
     const int64_t start = aStream.Position();
-    const uint16_t format = ReadSubstWord(aStream, u"substFormat");
+    const uint16_t format = PeekSubstFormat(aStream);
     if (format == 1) {
         ReadFormat1(aStream, start);
     } else if (format == 2) {
@@ -112,10 +112,11 @@ void TGSUBSingleLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStrea
 }
 
 void TGSUBSingleLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadSubstWord(aStream, u"coverageOffset");
-    const uint16_t delta = ReadSubstWord(aStream, u"deltaGlyphID");
+    TSingleSubstFormat1 head;
+    ReadSubstRecord(aStream, kSingleSubstFormat1Layout, head);
+    const auto delta = static_cast<uint16_t>(head.deltaGlyphID);
     TOpenTypeCoverageTable coverage(FeatureSet());
-    ReadSubstCoverage(aStream, aStart, coverageOffset, coverage, u"coverageOffset");
+    ReadSubstCoverage(aStream, aStart, head.coverageOffset, coverage, u"coverageOffset");
     TGlyphClassList& classes = *FeatureSet()->GlyphClasses();
     const bool classItem = coverage.Count() >= kSingleClassItemGlyphs;
     std::unique_ptr<TGlyphClass> inputs;
@@ -155,11 +156,12 @@ void TGSUBSingleLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int6
 }
 
 void TGSUBSingleLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
-    const uint16_t coverageOffset = ReadSubstWord(aStream, u"coverageOffset");
-    const uint16_t glyphCount = ReadSubstWord(aStream, u"glyphCount");
+    TSingleSubstFormat2Head head;
+    ReadSubstRecord(aStream, kSingleSubstFormat2HeadLayout, head);
+    const uint16_t glyphCount = head.glyphCount;
     const std::vector<uint16_t> substitutes = ReadSubstWords(aStream, glyphCount, u"substituteGlyphIDs");
     TOpenTypeCoverageTable coverage(FeatureSet());
-    ReadSubstCoverage(aStream, aStart, coverageOffset, coverage, u"coverageOffset");
+    ReadSubstCoverage(aStream, aStart, head.coverageOffset, coverage, u"coverageOffset");
     // Coverage glyphs beyond glyphCount have no substitute and are left out.
     const int32_t pairs = std::min<int32_t>(coverage.Count(), glyphCount);
     for (int32_t i = 0; i < pairs; ++i) {
@@ -185,14 +187,23 @@ void TGSUBSingleLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* a
         coverage.Add(static_cast<uint16_t>(pair->Left->GlyphIndex()));
         sameDelta = sameDelta && PairDelta(pair) == PairDelta(pairs.Items(0));
     }
-    WriteUInt16BE(aStream, sameDelta ? 1 : 2);
-    WriteUInt16BE(aStream, static_cast<uint16_t>(aOptimizer->OptStoreCoverage(
-                               aStream, aStream.Position(), TOffsetFormat::ofuint16, &coverage)));
+    const int64_t start = aStream.Position();
     if (sameDelta) {
-        WriteUInt16BE(aStream, pairs.Count() > 0 ? PairDelta(pairs.Items(0)) : 0);
+        kSingleSubstFormat1Layout.Write(
+            aStream,
+            TSingleSubstFormat1{
+                .substFormat = 1,
+                .coverageOffset = aOptimizer->OptStoreCoverageField(aStream, start, kSingleSubstFormat1Layout,
+                                                                    u"coverageOffset", &coverage),
+                .deltaGlyphID = static_cast<int16_t>(pairs.Count() > 0 ? PairDelta(pairs.Items(0)) : 0)});
         return;
     }
-    WriteUInt16BE(aStream, static_cast<uint16_t>(coverage.Count()));
+    kSingleSubstFormat2HeadLayout.Write(
+        aStream, TSingleSubstFormat2Head{
+                     .substFormat = 2,
+                     .coverageOffset = aOptimizer->OptStoreCoverageField(
+                         aStream, start, kSingleSubstFormat2HeadLayout, u"coverageOffset", &coverage),
+                     .glyphCount = static_cast<uint16_t>(coverage.Count())});
     for (const TFlatListItem* pair : pairs) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(pair->Right->GlyphIndex()));
     }

@@ -1,41 +1,29 @@
 #include "layout/lookups/gsub/gsub_subtable_reading.h"
 
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/coverage_table.h"
-#include "layout/model/layout_table_words.h"
-#include "rtl/format.h"
 
 namespace qm {
 
-namespace {
-
-[[noreturn]] void RaiseShortSubstSubTable(TOpenTypeFeatureFontStream& aStream, std::u16string_view aField) {
-    throw EOTLFTableReaderException(Format(u"Failed to read substitution subtable at %d: %s",
-                                           {aStream.Position(), std::u16string(aField)}));
-}
-
-} // namespace
-
-uint16_t ReadSubstWord(TOpenTypeFeatureFontStream& aStream, std::u16string_view aField) {
-    if (aStream.Remaining() < 2) {
-        RaiseShortSubstSubTable(aStream, aField);
-    }
-    TLayoutTableBodyReader body(aStream);
-    uint16_t value = 0;
-    body.TakeWord(value);
-    return value;
+uint16_t PeekSubstFormat(TOpenTypeFeatureFontStream& aStream) {
+    const int64_t start = aStream.Position();
+    TSubtableFormat format;
+    ReadSubstRecord(aStream, kSubstFormatLayout, format);
+    aStream.SetPosition(start);
+    return format.format;
 }
 
 std::vector<uint16_t> ReadSubstWords(TOpenTypeFeatureFontStream& aStream, int64_t aCount,
                                      std::u16string_view aField) {
-    if (aCount < 0 || aStream.Remaining() < 2 * aCount) {
-        RaiseShortSubstSubTable(aStream, aField);
+    const TBoundedReader bytes(aStream.RemainingBytes());
+    if (aCount < 0 || !bytes.Fits(0, 2 * aCount)) {
+        TOpenTypeFeatureFontStream::RaiseFieldEnd(kShortSubstSubTable, aStream.Position(), {}, aField);
     }
-    TLayoutTableBodyReader body(aStream);
-    const uint8_t* bytes = body.Take(2 * aCount);
     std::vector<uint16_t> words(static_cast<size_t>(aCount));
     for (size_t i = 0; i < words.size(); ++i) {
-        words[i] = LayoutWordAt(bytes, i);
+        words[i] = bytes.ReadUnchecked<uint16_t>(2 * static_cast<int64_t>(i));
     }
+    aStream.SetPosition(aStream.Position() + 2 * aCount);
     return words;
 }
 
@@ -46,14 +34,16 @@ void ReadSubstCoverage(TOpenTypeFeatureFontStream& aStream, int64_t aStart, uint
 }
 
 TSubstSetTables ReadSubstSetTables(TOpenTypeFeatureFontStream& aStream, int64_t aStart,
-                                   TOpenTypeCoverageTable& aCoverage, std::u16string_view aCountField,
+                                   TOpenTypeCoverageTable& aCoverage,
+                                   const decltype(kMultipleSubstFormat1HeadLayout)& aHeadLayout,
                                    std::u16string_view aOffsetsField) {
     TSubstSetTables result;
     result.Start = aStart;
-    const uint16_t coverageOffset = ReadSubstWord(aStream, u"coverageOffset");
-    const uint16_t count = ReadSubstWord(aStream, aCountField);
-    result.Offsets = ReadSubstWords(aStream, count, aOffsetsField);
-    ReadSubstCoverage(aStream, aStart, coverageOffset, aCoverage, u"coverageOffset");
+    aStream.SetPosition(aStart);
+    TSubstSetsHead head;
+    ReadSubstRecord(aStream, aHeadLayout, head);
+    result.Offsets = ReadSubstWords(aStream, head.setCount, aOffsetsField);
+    ReadSubstCoverage(aStream, aStart, head.coverageOffset, aCoverage, u"coverageOffset");
     return result;
 }
 

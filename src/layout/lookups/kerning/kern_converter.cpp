@@ -37,19 +37,6 @@ constexpr char16_t kBuildGroupsFromGridTimer[] = u"KernConverter.BuildGroupsFrom
 constexpr char16_t kSearchTreeClearTimer[] = u"TKernPairSearchTree.Clear";
 constexpr char16_t kSearchTreeSortLookupTimer[] = u"TKernPairSearchTree.SortLookup";
 
-class TConverterTimerScope {
-public:
-    explicit TConverterTimerScope(std::u16string_view aName) : fName(aName) {
-        TPerformanceManager::StartTimer(fName);
-    }
-    TConverterTimerScope(const TConverterTimerScope&) = delete;
-    TConverterTimerScope& operator=(const TConverterTimerScope&) = delete;
-    ~TConverterTimerScope() { TPerformanceManager::PauseTimer(fName); }
-
-private:
-    std::u16string_view fName;
-};
-
 // The rounded side bearing of the glyph's default master layer; 0 without one, as the glyph list's
 // sorts by side bearing count it.
 int32_t DefaultSideBearing(const TGlyphContainer* aGlyph, bool aRight) {
@@ -193,7 +180,7 @@ TAdvancedSingleToClassKernConverter::TAdvancedSingleToClassKernConverter(TOpenTy
 TAdvancedSingleToClassKernConverter::~TAdvancedSingleToClassKernConverter() = default;
 
 void TAdvancedSingleToClassKernConverter::ConvertSingleLookupSub(TGPOSSingleLookupSub* aLookupSub) {
-    const TConverterTimerScope timer(kConvertSingleLookupTimer);
+    const TPerformanceTimerScope timer(kConvertSingleLookupTimer);
     fLookup = aLookupSub;
     GroupByValue();
 }
@@ -251,11 +238,11 @@ void TAdvancedSingleToClassKernConverter::GroupByValue() {
 
 void TKernPairSearchTree::BuildFromLookup(TGPOSPairLookupSub* aLookup) {
     {
-        const TConverterTimerScope timer(kSearchTreeClearTimer);
+        const TPerformanceTimerScope timer(kSearchTreeClearTimer);
         Clear();
     }
     {
-        const TConverterTimerScope timer(kSearchTreeSortLookupTimer);
+        const TPerformanceTimerScope timer(kSearchTreeSortLookupTimer);
         aLookup->SortItems();
     }
     TSearchTreeLevel1Node* current = nullptr;
@@ -553,7 +540,7 @@ void TAdvancedPairToClassKernConverter::BuildCandidateClasses() {
 
 void TAdvancedPairToClassKernConverter::ProcessClassCombinations() {
     {
-        const TConverterTimerScope timer(kBuildSearchTreeTimer);
+        const TPerformanceTimerScope timer(kBuildSearchTreeTimer);
         fSearchTree->BuildFromLookup(fLookup);
     }
     // The right group of every second glyph: a grid without a pair merges nothing, so a left group is
@@ -584,10 +571,10 @@ void TAdvancedPairToClassKernConverter::ProcessClassCombinations() {
             }
             TFontKerningClass* right = fClassesRight->Items(r);
             {
-                const TConverterTimerScope timer(kBuildGridTimer);
+                const TPerformanceTimerScope timer(kBuildGridTimer);
                 BuildGrid(left, right);
             }
-            const TConverterTimerScope timer(kProcessGridTimer);
+            const TPerformanceTimerScope timer(kProcessGridTimer);
             ProcessGrid();
         }
     }
@@ -628,7 +615,7 @@ void TAdvancedPairToClassKernConverter::ProcessGrid() {
         const TValuePair& valuePair = *valuePairs.Items(0);
         MarkGrid(valuePair);
         DoAlgorithm();
-        const TConverterTimerScope timer(kBuildGroupsFromGridTimer);
+        const TPerformanceTimerScope timer(kBuildGroupsFromGridTimer);
         BuildGroupsFromGrid(valuePair);
     }
 }

@@ -1,0 +1,626 @@
+// A pair adjustment subtable in the font: PairPosFormat1 (a PairSet of second glyphs for each first glyph
+// of the coverage) and PairPosFormat2 (a Class1Record of Class2Records for the classes of two ClassDef
+// tables), read into pairs and written from them, with the format chosen and oversized subtables split.
+
+#include "layout/lookups/gpos/gpos_pair.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/streams/font_streams.h"
+#include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/binary/table_io/table_optimizer.h"
+#include "layout/lookups/gpos/gpos_item_support.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/model/class_definition.h"
+#include "layout/model/coverage_table.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "rtl/format.h"
+#include "rtl/streams.h"
+#include "variation/font_masters.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr int64_t kMostOffset16 = 0xFFFF;
+
+// The one-glyph class of a glyph of the table; null, with a warning, for a glyph the font lacks (its
+// records are skipped: reading it as glyph 0 would kern .notdef).
+TGlyphClass* FontGlyphClass(TOpenTypeFeatureSet& aSet, uint16_t aGlyphId) {
+    if (!aSet.FontContainer()->ValidGlyphId(aGlyphId)) {
+        LogFontWarningFmt(u"Pair adjustment: glyph %d is not in the font; its pairs are skipped", {aGlyphId});
+        return nullptr;
+    }
+    return aSet.GlyphClasses()->ForceByGlyphId(aGlyphId);
+}
+
+// The class of the glyphs of a class definition's class, found or made with a "KernClass" name; null
+// for a class without glyphs of the font.
+TGlyphClass* KernClassOf(TOpenTypeFeatureSet& aSet, const TGlyphIdList& aIds) {
+    TGlyphIdList ids;
+    for (const uint16_t id : aIds) {
+        if (aSet.FontContainer()->ValidGlyphId(id)) {
+            ids.Add(id);
+        } else {
+            LogFontWarningFmt(u"Pair adjustment: glyph %d is not in the font; it is left out of its class",
+                              {id});
+        }
+    }
+    if (ids.Count() == 0) {
+        return nullptr;
+    }
+    TGlyphClass* found = nullptr;
+    if (aSet.GlyphClasses()->ForceByGlyphIds(ids, found)) {
+        aSet.GlyphClasses()->CreateUniqueAutoClassName(found, u"KernClass");
+    }
+    return found;
+}
+
+// The fields of a ValueRecord of that format at aWords (big-endian); its device offsets are passed over.
+void DecodeValueFields(const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aValue) {
+    int16_t fields[4] = {};
+    for (int32_t k = 0; k < 4; ++k) {
+        if ((aFormat & (1u << k)) != 0) {
+            fields[k] = LoadBigEndian<int16_t>(aWords);
+            aWords += 2;
+        }
+    }
+    aValue.fXPlacement = fields[0];
+    aValue.fYPlacement = fields[1];
+    aValue.fXAdvance = fields[2];
+    aValue.fYAdvance = fields[3];
+}
+
+TFontMaster* DefaultMasterOf(TOpenTypeFeatureSet& aSet) {
+    TFontMasters* masters = aSet.FontContainer()->FontMasters();
+    return masters != nullptr ? masters->DefaultMaster() : nullptr;
+}
+
+// The class records of a font without variations: their device offsets are never followed, so the
+// records are read in one block and only the cells with a value become pairs, each with the one
+// default-master layer per side that ReadValueRecord would give.
+template <class TSecondOf>
+void ReadFormat2Records(TOpenTypeFeatureSet& aSet, TGPOSPairList& aItems, TOpenTypeFeatureFontStream& aStream,
+                        TOTClassDef& aClassDef1, uint16_t aValueFormat1, uint16_t aValueFormat2,
+                        int32_t aClass2Count, const TSecondOf& aSecondOf) {
+    const int32_t class1Count = aClassDef1.ClassCount();
+    const size_t words1 = static_cast<size_t>(GetValueRecordSize(aValueFormat1) / 2);
+    const size_t words2 = static_cast<size_t>(GetValueRecordSize(aValueFormat2) / 2);
+    const size_t cellWords = words1 + words2;
+    std::vector<uint8_t> block(cellWords * 2 * static_cast<size_t>(class1Count) *
+                               static_cast<size_t>(aClass2Count));
+    aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
+    TFontMaster* defaultMaster = DefaultMasterOf(aSet);
+    const uint8_t* at = block.data();
+    for (int32_t c1 = 0; c1 < class1Count; ++c1) {
+        TGlyphClass* first = KernClassOf(aSet, aClassDef1.GetClass(c1));
+        for (int32_t c2 = 0; c2 < aClass2Count; ++c2, at += cellWords * 2) {
+            if (first == nullptr) {
+                continue;
+            }
+            TOTGPOSValue value1;
+            TOTGPOSValue value2;
+            DecodeValueFields(at, aValueFormat1, value1);
+            DecodeValueFields(at + words1 * 2, aValueFormat2, value2);
+            if (value1.Empty() && value2.Empty()) {
+                continue;
+            }
+            TGlyphClass* second = aSecondOf(c2);
+            if (second == nullptr) {
+                continue;
+            }
+            auto pair = std::make_unique<TGPOSPair>(&aSet, first, second);
+            *pair->fLayersFirst->AddMaster(defaultMaster)->fValue = value1;
+            *pair->fLayersSecond->AddMaster(defaultMaster)->fValue = value2;
+            aItems.Add(std::move(pair));
+        }
+    }
+}
+
+// The pairs of one first glyph as a PairSet table; fUse is an earlier identical one whose bytes serve.
+struct TPairSetTable {
+    std::vector<TGPOSPair*> fPairs;
+    int32_t fOffset = 0;
+    const TPairSetTable* fUse = nullptr;
+
+    bool Matches(const TPairSetTable& aOther) const {
+        if (fPairs.size() != aOther.fPairs.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < fPairs.size(); ++i) {
+            const TGPOSPair* a = fPairs[i];
+            const TGPOSPair* b = aOther.fPairs[i];
+            if (PrimaryIndexOf(a->ClassSecond()) != PrimaryIndexOf(b->ClassSecond()) ||
+                !a->fLayersFirst->Matches(*b->fLayersFirst) ||
+                !a->fLayersSecond->Matches(*b->fLayersSecond)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+using TPairSetTables = std::vector<TPairSetTable>;
+
+// Every later pair set equal to an earlier one uses that one's bytes.
+void OptimizeDuplicates(TPairSetTables& aTables) {
+    std::unordered_map<size_t, std::vector<const TPairSetTable*>> bySize;
+    for (TPairSetTable& table : aTables) {
+        std::vector<const TPairSetTable*>& candidates = bySize[table.fPairs.size()];
+        for (const TPairSetTable* earlier : candidates) {
+            if (table.Matches(*earlier)) {
+                table.fUse = earlier;
+                break;
+            }
+        }
+        if (table.fUse == nullptr) {
+            candidates.push_back(&table);
+        }
+    }
+}
+
+std::atomic<int32_t> gAutoSplitCounter{0};
+
+} // namespace
+
+void TGPOSPairLookupSub::DetermineFormat() {
+    fSaveFormat = TPairLookupSaveFormat::plsfSingle;
+    if (fPairPosFormat1) {
+        return;
+    }
+    for (const TGPOSPair* pair : *fItems) {
+        if ((pair->ClassFirst() != nullptr && !pair->ClassFirst()->IsSingleClass()) ||
+            (pair->ClassSecond() != nullptr && !pair->ClassSecond()->IsSingleClass())) {
+            fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+            return;
+        }
+    }
+}
+
+void TGPOSPairLookupSub::ChooseSaveFormat() {
+    if (KeepsClasses()) {
+        fSaveFormat = TPairLookupSaveFormat::plsfClasses;
+        return;
+    }
+    if (!fPairPosFormat1 && OverlappingClasses().IsOverlapping) {
+        BreakReferencedClasses();
+    }
+    fSaveFormat = TPairLookupSaveFormat::plsfSingle;
+}
+
+void TGPOSPairLookupSub::LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) {
+    const int64_t start = aStream.Position();
+    TSubtableFormat posFormat;
+    ReadTableRecord(aStream, u"PairPos", kPosFormatLayout, posFormat);
+    // Each format reads its header from posFormat on.
+    aStream.SetPosition(start);
+    if (posFormat.format == 1) {
+        ReadFormat1(aStream, start);
+    } else if (posFormat.format == 2) {
+        ReadFormat2(aStream, start);
+    }
+    // The subtable's bytes are reached through offsets; the caller's position stays where it was.
+    aStream.SetPosition(start);
+}
+
+void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
+    TPairPosFormat1Head head;
+    ReadTableRecord(aStream, u"PairPosFormat1", kPairPosFormat1HeadLayout, head);
+    CheckTableBytes(aStream, 2LL * head.pairSetCount, u"PairPosFormat1", u"pairSetOffsets");
+    std::vector<uint16_t> pairSetOffsets(head.pairSetCount);
+    for (uint16_t& offset : pairSetOffsets) {
+        offset = ReadBigEndian<uint16_t>(aStream, u"pairSetOffsets");
+    }
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    aStream.SeekOffset(aStart, head.coverageOffset, u"PairPosFormat1 coverageOffset");
+    coverage.LoadFromStream(aStream);
+    if (coverage.Count() != head.pairSetCount) {
+        RaiseError(u"Expecting coverage table to be the same size as number of kerning pairs");
+    }
+    const int64_t recordBytes = kPairValueRecordHeadLayout.Size + GetValueRecordSize(head.valueFormat1) +
+                                GetValueRecordSize(head.valueFormat2);
+    // Without variations the device offsets are never followed: each PairSet's records are read in one
+    // block, every pair with the one default-master layer per side that ReadValueRecord would give.
+    const bool variable = FeatureSet()->FontContainer()->IsVariable();
+    TFontMaster* defaultMaster = DefaultMasterOf(*FeatureSet());
+    constexpr size_t kSecondGlyphAt = kPairValueRecordHeadLayout.OffsetOf(u"secondGlyph");
+    const size_t values1At = kPairValueRecordHeadLayout.Size;
+    const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(head.valueFormat1));
+    std::vector<uint8_t> block;
+    for (int32_t i = 0; i < head.pairSetCount; ++i) {
+        TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
+        if (first == nullptr) {
+            continue;
+        }
+        aStream.SeekOffset(aStart, pairSetOffsets[i], u"PairPosFormat1 pairSetOffsets");
+        const int64_t pairSetStart = aStream.Position();
+        TSubtableArrayHead pairSet;
+        ReadTableRecord(aStream, u"PairSet", kPairSetHeadLayout, pairSet);
+        const uint16_t count = pairSet.count;
+        CheckTableBytes(aStream, recordBytes * count, u"PairSet", u"pairValueRecords");
+        if (!variable) {
+            block.resize(static_cast<size_t>(recordBytes * count));
+            aStream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
+            for (size_t at = 0; at < block.size(); at += static_cast<size_t>(recordBytes)) {
+                const auto secondGlyph = LoadBigEndian<uint16_t>(&block[at + kSecondGlyphAt]);
+                auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
+                DecodeValueFields(&block[at + values1At], head.valueFormat1,
+                                  *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
+                DecodeValueFields(&block[at + values2At], head.valueFormat2,
+                                  *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
+                pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+                if (pair->ClassSecond() != nullptr) {
+                    fItems->Add(std::move(pair));
+                }
+            }
+            continue;
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            TPairValueRecordHead record;
+            ReadTableRecord(aStream, u"PairSet", kPairValueRecordHeadLayout, record);
+            const uint16_t secondGlyph = record.secondGlyph;
+            auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, nullptr);
+            pair->fLayersFirst->ReadValueRecord(aStream, pairSetStart, head.valueFormat1);
+            pair->fLayersSecond->ReadValueRecord(aStream, pairSetStart, head.valueFormat2);
+            pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+            if (pair->ClassSecond() != nullptr) {
+                fItems->Add(std::move(pair));
+            }
+        }
+    }
+}
+
+void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_t aStart) {
+    TPairPosFormat2Head head;
+    ReadTableRecord(aStream, u"PairPosFormat2", kPairPosFormat2HeadLayout, head);
+    const int64_t recordBytes = GetValueRecordSize(head.valueFormat1) + GetValueRecordSize(head.valueFormat2);
+    CheckTableBytes(aStream, recordBytes * head.class1Count * head.class2Count, u"PairPosFormat2",
+                    u"class1Records");
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    aStream.SeekOffset(aStart, head.coverageOffset, u"PairPosFormat2 coverageOffset");
+    coverage.LoadFromStream(aStream);
+
+    TOTClassDef classDef1;
+    TOTClassDef classDef2;
+    if (head.classDef1Offset != 0) {
+        aStream.SeekOffset(aStart, head.classDef1Offset, u"PairPosFormat2 classDef1Offset");
+        classDef1.LoadFromStream(aStream);
+    }
+    if (head.class1Count > 0) {
+        classDef1.ForceClass(head.class1Count - 1);
+    }
+    // FillClass0: the covered glyphs no other class lists are class 0. A listed glyph outside the
+    // coverage is never kerned by the subtable, so it is no member of its class either.
+    const std::unordered_set<uint16_t> covered(coverage.begin(), coverage.end());
+    std::unordered_set<uint16_t> listed;
+    for (int32_t c = 1; c < classDef1.ClassCount(); ++c) {
+        TGlyphIdList& ids = classDef1.GetClass(c);
+        TGlyphIdList kept;
+        for (const uint16_t id : ids) {
+            if (covered.count(id) != 0) {
+                kept.Add(id);
+            }
+        }
+        listed.insert(kept.begin(), kept.end());
+        ids = kept;
+    }
+    TGlyphIdList& class0 = classDef1.GetClass(0);
+    class0.Clear();
+    for (const uint16_t id : coverage) {
+        if (listed.count(id) == 0) {
+            class0.Add(id);
+        }
+    }
+    if (head.classDef2Offset != 0) {
+        aStream.SeekOffset(aStart, head.classDef2Offset, u"PairPosFormat2 classDef2Offset");
+        classDef2.LoadFromStream(aStream);
+    }
+    if (head.class2Count > 0) {
+        classDef2.ForceClass(head.class2Count - 1);
+    }
+    if (classDef1.ClassCount() != head.class1Count || classDef2.ClassCount() != head.class2Count) {
+        LogFontWarningFmt(
+            u"Pair adjustment: the class definitions have %d and %d classes where the subtable "
+            u"counts %d and %d; its pairs are skipped",
+            {classDef1.ClassCount(), classDef2.ClassCount(), head.class1Count, head.class2Count});
+        return;
+    }
+    if (recordBytes == 0) {
+        // Neither value format has a field: no record holds a value, and no pair is made. The first
+        // classes are made as the records would make them, without going through up to 65,535 times
+        // 65,535 empty records.
+        for (int32_t c1 = 0; c1 < head.class1Count; ++c1) {
+            KernClassOf(*FeatureSet(), classDef1.GetClass(c1));
+        }
+        return;
+    }
+    aStream.SetPosition(aStart + kPairPosFormat2HeadLayout.Size);
+    std::vector<TGlyphClass*> seconds(head.class2Count, nullptr);
+    std::vector<bool> secondKnown(head.class2Count, false);
+    const auto secondOf = [&](int32_t aClass2) {
+        if (!secondKnown[static_cast<size_t>(aClass2)]) {
+            seconds[static_cast<size_t>(aClass2)] = KernClassOf(*FeatureSet(), classDef2.GetClass(aClass2));
+            secondKnown[static_cast<size_t>(aClass2)] = true;
+        }
+        return seconds[static_cast<size_t>(aClass2)];
+    };
+    if (!FeatureSet()->FontContainer()->IsVariable()) {
+        ReadFormat2Records(*FeatureSet(), *fItems, aStream, classDef1, head.valueFormat1, head.valueFormat2,
+                           head.class2Count, secondOf);
+        return;
+    }
+    TGPOSValueLayers layersFirst(FeatureSet());
+    TGPOSValueLayers layersSecond(FeatureSet());
+    for (int32_t c1 = 0; c1 < head.class1Count; ++c1) {
+        TGlyphClass* first = KernClassOf(*FeatureSet(), classDef1.GetClass(c1));
+        for (int32_t c2 = 0; c2 < head.class2Count; ++c2) {
+            layersFirst.Clear();
+            layersSecond.Clear();
+            layersFirst.ReadValueRecord(aStream, aStart, head.valueFormat1);
+            layersSecond.ReadValueRecord(aStream, aStart, head.valueFormat2);
+            if (first == nullptr || (layersFirst.AllEmpty() && layersSecond.AllEmpty())) {
+                continue;
+            }
+            TGlyphClass* second = secondOf(c2);
+            if (second == nullptr) {
+                continue;
+            }
+            auto pair = std::make_unique<TGPOSPair>(FeatureSet(), first, second);
+            pair->fLayersFirst->Assign(layersFirst);
+            pair->fLayersSecond->Assign(layersSecond);
+            fItems->Add(std::move(pair));
+        }
+    }
+}
+
+void TGPOSPairLookupSub::SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) {
+    if (aOptimizer == nullptr) {
+        RaiseError(u"A pair adjustment subtable is written through a table optimizer");
+    }
+    // Classes edited into overlaps after the format was chosen cannot be class definitions.
+    if (fSaveFormat == TPairLookupSaveFormat::plsfClasses && KeepsClasses()) {
+        WriteFormat2(aStream, aOptimizer);
+    } else {
+        WriteFormat1(aStream, aOptimizer);
+    }
+}
+
+void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimizer) {
+    BreakAllItems();
+    SortPairs();
+    fItems->RemoveDuplicates();
+    const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
+    const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
+    const int64_t start = aStream.Position();
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    TPairSetTables pairSets;
+    int32_t previous = -1;
+    for (TGPOSPair* pair : *fItems) {
+        const int32_t first = PrimaryIndexOf(pair->ClassFirst());
+        if (pairSets.empty() || first != previous) {
+            coverage.Add(static_cast<uint16_t>(first));
+            pairSets.emplace_back();
+            previous = first;
+        }
+        pairSets.back().fPairs.push_back(pair);
+    }
+    OptimizeDuplicates(pairSets);
+    kPairPosFormat1HeadLayout.Write(
+        aStream,
+        TPairPosFormat1Head{.posFormat = 1,
+                            .coverageOffset = aOptimizer->OptStoreCoverageField(
+                                aStream, start, kPairPosFormat1HeadLayout, u"coverageOffset", &coverage),
+                            .valueFormat1 = valueFormat1,
+                            .valueFormat2 = valueFormat2,
+                            .pairSetCount = static_cast<uint16_t>(pairSets.size())});
+    // The PairSet offsets are patched once the sets are laid out.
+    for (size_t i = 0; i < pairSets.size(); ++i) {
+        WriteUInt16BE(aStream, 0);
+    }
+    // Device offsets inside a PairSet count from the PairSet.
+    const int32_t subOffset = aOptimizer->SubOffset();
+    for (TPairSetTable& pairSet : pairSets) {
+        if (pairSet.fUse != nullptr) {
+            pairSet.fOffset = pairSet.fUse->fOffset;
+            continue;
+        }
+        pairSet.fOffset = static_cast<int32_t>(aStream.Position() - start);
+        aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
+        kPairSetHeadLayout.Write(aStream, TSubtableArrayHead{static_cast<uint16_t>(pairSet.fPairs.size())});
+        for (TGPOSPair* pair : pairSet.fPairs) {
+            kPairValueRecordHeadLayout.Write(
+                aStream, TPairValueRecordHead{static_cast<uint16_t>(PrimaryIndexOf(pair->ClassSecond()))});
+            WriteValueRecord(aStream, valueFormat1, *pair->fLayersFirst, aOptimizer);
+            WriteValueRecord(aStream, valueFormat2, *pair->fLayersSecond, aOptimizer);
+        }
+    }
+    aOptimizer->SetSubOffset(subOffset);
+    const int64_t end = aStream.Position();
+    aStream.SetPosition(start + kPairPosFormat1HeadLayout.Size);
+    for (const TPairSetTable& pairSet : pairSets) {
+        if (pairSet.fOffset > kMostOffset16) {
+            aStream.SetPosition(end);
+            throw TableOptimizerOffsetException(
+                Format(u"Pair adjustment: a PairSet at offset %d is beyond the reach of 16-bit offsets",
+                       {pairSet.fOffset}));
+        }
+        WriteUInt16BE(aStream, static_cast<uint16_t>(pairSet.fOffset));
+    }
+    aStream.SetPosition(end);
+}
+
+void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimizer) {
+    TGlyphClassReferenceList firstList(FeatureSet());
+    TGlyphClassReferenceList secondList(FeatureSet());
+    fItems->BuildClassLists(firstList, secondList);
+    std::vector<TGlyphClass*> firsts;
+    for (int32_t i = 1; i < firstList.Count(); ++i) {
+        firsts.push_back(firstList.Items(i));
+    }
+    std::vector<TGlyphClass*> seconds;
+    for (int32_t i = 0; i < secondList.Count(); ++i) {
+        seconds.push_back(secondList.Items(i));
+    }
+    // Ascending by primary glyph; the largest class, the earliest among equals, becomes the unlisted
+    // class 0.
+    std::stable_sort(firsts.begin(), firsts.end(), [](const TGlyphClass* a, const TGlyphClass* b) {
+        return PrimaryIndexOf(a) < PrimaryIndexOf(b);
+    });
+    if (!firsts.empty()) {
+        const auto largest =
+            std::max_element(firsts.begin(), firsts.end(), [](const TGlyphClass* a, const TGlyphClass* b) {
+                return a->GlyphCount() < b->GlyphCount();
+            });
+        std::rotate(firsts.begin(), largest, largest + 1);
+    }
+    TOTClassDef classDef1;
+    classDef1.ClearFull();
+    TOpenTypeCoverageTable coverage(FeatureSet());
+    for (TGlyphClass* first : firsts) {
+        classDef1.AddFromGlyphClass(first);
+        for (const TGlyphContainer* glyph : first->Glyphs()) {
+            coverage.Add(static_cast<uint16_t>(glyph->GlyphIndex()));
+        }
+    }
+    SortCoverageUnique(coverage);
+    TOTClassDef classDef2;
+    for (size_t i = 1; i < seconds.size(); ++i) {
+        classDef2.AddFromGlyphClass(seconds[i]);
+    }
+    const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
+    const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
+    const int64_t start = aStream.Position();
+    // The optimizer stores the tables in the order of their fields.
+    kPairPosFormat2HeadLayout.Write(
+        aStream,
+        TPairPosFormat2Head{.posFormat = 2,
+                            .coverageOffset = aOptimizer->OptStoreCoverageField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"coverageOffset", &coverage),
+                            .valueFormat1 = valueFormat1,
+                            .valueFormat2 = valueFormat2,
+                            .classDef1Offset = aOptimizer->OptStoreClassDefinitionField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"classDef1Offset", &classDef1),
+                            .classDef2Offset = aOptimizer->OptStoreClassDefinitionField(
+                                aStream, start, kPairPosFormat2HeadLayout, u"classDef2Offset", &classDef2),
+                            .class1Count = static_cast<uint16_t>(firsts.size()),
+                            .class2Count = static_cast<uint16_t>(seconds.size())});
+    // The first pair of each two classes; a missing cell is a record of zeros.
+    std::map<std::pair<const TGlyphClass*, const TGlyphClass*>, TGPOSPair*> cells;
+    for (TGPOSPair* pair : *fItems) {
+        cells.emplace(std::make_pair(pair->ClassFirst(), pair->ClassSecond()), pair);
+    }
+    for (const TGlyphClass* first : firsts) {
+        for (const TGlyphClass* second : seconds) {
+            const auto cell = cells.find(std::make_pair(first, second));
+            if (cell == cells.end()) {
+                WriteEmptyValueRecord(aStream, valueFormat1);
+                WriteEmptyValueRecord(aStream, valueFormat2);
+            } else {
+                WriteValueRecord(aStream, valueFormat1, *cell->second->fLayersFirst, aOptimizer);
+                WriteValueRecord(aStream, valueFormat2, *cell->second->fLayersSecond, aOptimizer);
+            }
+        }
+    }
+}
+
+int64_t TGPOSPairLookupSub::MeasureFontSize() {
+    TMemoryStream stream;
+    TTableOptimizer optimizer;
+    try {
+        SaveToFontStream(stream, &optimizer);
+    } catch (const TableOptimizerOffsetException&) {
+        return kMostOffset16 + 1 + stream.Size();
+    }
+    return stream.Size() + optimizer.StreamSize();
+}
+
+void TGPOSPairLookupSub::SplitOversized() {
+    if (Parent() == nullptr || fItems->Count() == 0) {
+        return;
+    }
+    if (fSaveFormat == TPairLookupSaveFormat::plsfSingle) {
+        BreakAllItems();
+        SortPairs();
+        fItems->RemoveDuplicates();
+    }
+    while (MeasureFontSize() > kMostOffset16) {
+        if (!SplitIntoQuarters()) {
+            return; // the writer reports the overflow
+        }
+    }
+}
+
+bool TGPOSPairLookupSub::SplitIntoQuarters() {
+    TFeatureSetLookupSubList& subTables = Parent()->SubTables();
+    const int32_t at = subTables.IndexOf(this);
+    TGlyphClassReferenceList firstList(FeatureSet());
+    TGlyphClassReferenceList secondList(FeatureSet());
+    fItems->BuildClassLists(firstList, secondList);
+    std::unordered_map<const TGlyphClass*, int32_t> firstAt;
+    std::unordered_map<const TGlyphClass*, int32_t> secondAt;
+    for (int32_t i = 0; i < firstList.Count(); ++i) {
+        firstAt.emplace(firstList.Items(i), i);
+    }
+    for (int32_t i = 0; i < secondList.Count(); ++i) {
+        secondAt.emplace(secondList.Items(i), i);
+    }
+    // In PairPosFormat2 a covered first glyph ends the lookup, so the pairs of a first class must stay
+    // together: the first classes are halved.
+    const bool byFirstClass = fSaveFormat == TPairLookupSaveFormat::plsfClasses && KeepsClasses();
+    if (byFirstClass && firstList.Count() <= 2) {
+        throw TableOptimizerOffsetException(
+            Format(u"Pair adjustment: the pairs of class %s do not fit one subtable",
+                   {firstList.Count() == 2 ? firstList.Items(1)->DisplayName() : std::u16string()}));
+    }
+    const int32_t firstHalf = byFirstClass ? 1 + (firstList.Count() - 1) / 2 : firstList.Count() / 2;
+    const int32_t secondHalf = secondList.Count() / 2;
+
+    std::vector<TGPOSPair*> pairs(fItems->begin(), fItems->end());
+    fItems->SetOwnsObjects(false);
+    fItems->Clear();
+    fItems->SetOwnsObjects(true);
+    std::vector<TGPOSPairLookupSub*> targets;
+    for (int32_t k = 0; k < 3; ++k) {
+        std::unique_ptr<TAbstractFeatureSetLookupSub> created = Parent()->CreateSubTable();
+        auto* target = CheckedCast<TGPOSPairLookupSub>(created.get());
+        target->SetName(Format(u"AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)}));
+        target->fSaveFormat = fSaveFormat;
+        target->fPairPosFormat1 = fPairPosFormat1;
+        subTables.Insert(at + 1 + k, created.release());
+        targets.push_back(target);
+    }
+    for (TGPOSPair* pair : pairs) {
+        const bool firstLow = firstAt[pair->ClassFirst()] < firstHalf;
+        const bool secondLow = byFirstClass || secondAt[pair->ClassSecond()] < secondHalf;
+        TGPOSPairList& list = firstLow ? (secondLow ? *fItems : targets[2]->Items())
+                                       : (secondLow ? targets[0]->Items() : targets[1]->Items());
+        list.Add(std::unique_ptr<TGPOSPair>(pair));
+    }
+    // This subtable keeps the first part that is not empty, so that no empty subtable stays behind.
+    for (TGPOSPairLookupSub* target : targets) {
+        if (fItems->Count() == 0 && !target->Empty()) {
+            std::swap(fItems, target->fItems);
+        }
+    }
+    int32_t kept = 0;
+    for (int32_t k = 2; k >= 0; --k) {
+        if (targets[k]->Empty()) {
+            subTables.Delete(subTables.IndexOf(targets[k]));
+        } else {
+            ++kept;
+        }
+    }
+    return kept > 0;
+}
+
+} // namespace qm

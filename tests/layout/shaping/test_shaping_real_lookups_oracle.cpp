@@ -1,0 +1,77 @@
+// The shaping engine against hb-shape on real fonts with their own lookups: DejaVu Sans and Noto Sans
+// Arabic with their GDEF, GSUB and GPOS read into our feature set, hb-shape's default features on its
+// side and our staged order on ours. The glyph names in logical order and their origins must agree on
+// every line.
+
+#include "layout/shaping_oracle_font.h"
+
+#include "layout/model/feature_tags.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using namespace qm::layout_test;
+
+namespace {
+
+// Lines of words of random Arabic letters (U+0628 .. U+064A), about a fifth of the characters harakat,
+// each haraka right after a letter: a haraka at a word's start or on top of another one gets our dotted
+// circle, which HarfBuzz does not insert for Arabic.
+std::vector<std::u16string> ArabicLines(int32_t aCount) {
+    std::mt19937 random(27);
+    std::vector<std::u16string> lines;
+    for (int32_t k = 0; k < aCount; ++k) {
+        std::u16string line;
+        for (int32_t i = 0; i < 30; ++i) {
+            const char16_t last = line.empty() ? u' ' : line.back();
+            const bool afterLetter = last >= 0x0628 && last <= 0x064A;
+            if (i % 6 == 5) {
+                line += u' ';
+            } else if (afterLetter && random() % 4 == 0) {
+                line += static_cast<char16_t>(0x064B + random() % 8);
+            } else {
+                line += static_cast<char16_t>(0x0628 + random() % 35);
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void ExpectAgreement(const char* aFont, uint32_t aScript, const std::vector<std::u16string>& aTexts) {
+    std::string input;
+    for (const std::u16string& text : aTexts) {
+        input += JsonString(text) + "\n";
+    }
+    TOracleFont oracle(
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kShapingOracle, {aFont, "real"}, input)),
+        aScript);
+    ASSERT_EQ(oracle.HarfBuzz.size(), aTexts.size()) << aFont;
+    for (size_t k = 0; k < aTexts.size(); ++k) {
+        bool leftToRight = true;
+        const std::vector<TPlacedGlyph> ours = oracle.Shape(aTexts[k], leftToRight);
+        std::vector<TPlacedGlyph> expected = oracle.HarfBuzz[k];
+        if (!leftToRight) {
+            std::reverse(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(ours, expected) << aFont << " " << Utf8(aTexts[k]);
+    }
+}
+
+} // namespace
+
+TEST(ShapingOracle, RealLookupsAgreeWithHbShape) {
+    ExpectAgreement("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ScriptTag("latn"),
+                    {u"AVAffi Wave", u"To Yvonne, LTA: \"Fjord\" 1/2 -- 10.5%",
+                     u"Tr\u00E8s \u0153uvre na\u00EFve",
+                     u"e\u0301 o\u031B\u0301 a\u0301\u0323 i\u0308 \u1EA5", u"ffl fl ff office waffle",
+                     u"Kerning: AT AY Av Aw Ay F. L' P. T, Te To V. Wa Ya"});
+    ExpectAgreement("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", ScriptTag("arab"),
+                    ArabicLines(100));
+}
