@@ -129,9 +129,9 @@ int main() {
     }
     const std::filesystem::path folder = pattern;
     { std::ofstream(folder / "peer.py") << kFontToolsPeer; }
-    const std::string output = qm::bench::ReadCommandOutput(std::string("\"") + QM_PYTHON + "\" \"" +
-                                                            (folder / "peer.py").string() + "\" \"" + kDejaVuSans +
-                                                            "\" \"" + folder.string() + "\"");
+    const std::string output =
+        qm::bench::ReadCommandOutput(std::string("\"") + QM_PYTHON + "\" \"" + (folder / "peer.py").string() +
+                                     "\" \"" + kDejaVuSans + "\" \"" + folder.string() + "\"");
     std::istringstream lines(output);
     double peerDejaVu = 0;
     double peerSynthetic = 0;

@@ -31,12 +31,12 @@ std::string Quoted(const std::string& word) {
 
 int main() {
     using namespace qm::testing;
-    const std::vector<std::string> fonts = {kCantarellThinPath, kCantarellRegularPath, kCantarellExtraBoldPath};
+    const std::vector<std::string> fonts = {kCantarellThinPath, kCantarellRegularPath,
+                                            kCantarellExtraBoldPath};
     std::vector<TFontOutlineDump> dumps;
     for (const std::string& path : fonts) {
-        dumps.push_back(ParseFontOutlineDump(ReadCommandOutput(std::string(QM_PYTHON) + " " +
-                                                               Quoted(FontOutlineDumpScript().string()) +
-                                                               " " + Quoted(path))));
+        dumps.push_back(ParseFontOutlineDump(ReadCommandOutput(
+            std::string(QM_PYTHON) + " " + Quoted(FontOutlineDumpScript().string()) + " " + Quoted(path))));
     }
     TMasterFontsFixture fixture = BuildMasterFontsFixture(std::move(dumps), {-1, 0, 1});
     qm::TFontContainer& font = *fixture.font;
@@ -61,10 +61,11 @@ int main() {
         }
     });
 
-    const std::string peerCommand = std::string(QM_PYTHON) + " " +
-                                    Quoted(std::string(QM_BENCH_SOURCE_DIR) + "/layer_compatibility_peer.py") +
-                                    " " + Quoted(kCantarellRegularPath) + " " + Quoted(kCantarellThinPath) +
-                                    " " + Quoted(kCantarellExtraBoldPath);
+    const std::string peerCommand =
+        std::string(QM_PYTHON) + " " +
+        Quoted(std::string(QM_BENCH_SOURCE_DIR) + "/layer_compatibility_peer.py") + " " +
+        Quoted(kCantarellRegularPath) + " " + Quoted(kCantarellThinPath) + " " +
+        Quoted(kCantarellExtraBoldPath);
     const double fonttools = qm::bench::PythonPeerSeconds(peerCommand);
 
     std::printf("%d glyphs, %d with incompatible layers, %d with any interpolation issue\n", font.Count(),

@@ -14,12 +14,12 @@
 #include "support/master_fonts_fixture.h"
 
 #include "fontdata/records/var_tuples.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
-#include "geometry/outline_contours.h"
-#include "geometry/outline_contours_list.h"
 #include "variation/glyph_layer_interpolator.h"
 
 #include <algorithm>
@@ -39,20 +39,21 @@ namespace {
 
 constexpr int kInstancesPerGlyph = 20;
 
-
 } // namespace
 
 int main() {
     using namespace qm;
-    const std::vector<std::string> paths = {qm::testing::kCantarellThinPath, qm::testing::kCantarellRegularPath,
+    const std::vector<std::string> paths = {qm::testing::kCantarellThinPath,
+                                            qm::testing::kCantarellRegularPath,
                                             qm::testing::kCantarellExtraBoldPath};
     std::vector<qm::testing::TFontOutlineDump> dumps;
     for (const std::string& path : paths) {
-        const std::string command =
-            std::string(QM_PYTHON) + " '" + qm::testing::FontOutlineDumpScript().string() + "' '" + path + "'";
+        const std::string command = std::string(QM_PYTHON) + " '" +
+                                    qm::testing::FontOutlineDumpScript().string() + "' '" + path + "'";
         dumps.push_back(qm::testing::ParseFontOutlineDump(ReadCommandOutput(command)));
     }
-    qm::testing::TMasterFontsFixture fixture = qm::testing::BuildMasterFontsFixture(std::move(dumps), {-1, 0, 1});
+    qm::testing::TMasterFontsFixture fixture =
+        qm::testing::BuildMasterFontsFixture(std::move(dumps), {-1, 0, 1});
     TFontContainer& font = *fixture.font;
 
     std::vector<TVarTuple> locations;

@@ -27,7 +27,6 @@ namespace {
 
 constexpr char kBoxesFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-
 } // namespace
 
 int main() {

@@ -222,8 +222,8 @@ int ReportAgreement(TOracleFont& aFont, const char* aTitle, const std::vector<st
 }
 
 // Each step's share of shaping every line, in seconds of the clock.
-void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines,
-                bool aTrace, int32_t aRepeat) {
+void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun,
+                const std::vector<std::u16string>& aLines, bool aTrace, int32_t aRepeat) {
     using TClock = std::chrono::steady_clock;
     double sums[5] = {};
     for (int32_t r = 0; r < aRepeat; ++r) {
@@ -241,8 +241,9 @@ void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun, const s
                 aFont.F.Font.FeatureSet()->ApplyToRun(segment, tags, 0, true);
             }
             auto t3 = TClock::now();
-            aRun.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false, TWritingMode::wmHorizontalTB,
-                               aFont.Metrics, false, true, TGlyphDrawMode::gdmMonochrome);
+            aRun.CalcPositions({0, 0, 1000000, 1000000}, 1.0, {0, 0}, true, false,
+                               TWritingMode::wmHorizontalTB, aFont.Metrics, false, true,
+                               TGlyphDrawMode::gdmMonochrome);
             auto t4 = TClock::now();
             const TClock::time_point t[] = {t0, t1, t2, t3, t4};
             for (int k = 0; k < 4; ++k) {
@@ -251,7 +252,8 @@ void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun, const s
         }
     }
     std::printf("%s: clear %.2f ms, fill %.2f ms, prepare+apply %.2f ms, positions %.2f ms\n", aTitle,
-                sums[0] * 1e3 / aRepeat, sums[1] * 1e3 / aRepeat, sums[2] * 1e3 / aRepeat, sums[3] * 1e3 / aRepeat);
+                sums[0] * 1e3 / aRepeat, sums[1] * 1e3 / aRepeat, sums[2] * 1e3 / aRepeat,
+                sums[3] * 1e3 / aRepeat);
 }
 
 void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace,
@@ -340,8 +342,7 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
             bool aRealLookups) {
     if (((aMode.Agree >= 0 || aMode.ProfileRealOnly) && !aRealLookups) ||
-        (aMode.ProfilePlainOnly && aRealLookups) ||
-        (!aMode.Only.empty() && aMode.Only != aTitle)) {
+        (aMode.ProfilePlainOnly && aRealLookups) || (!aMode.Only.empty() && aMode.Only != aTitle)) {
         return 0;
     }
     const std::filesystem::path oracle = aFolder / "oracle.py";
@@ -493,8 +494,9 @@ int main(int argc, char** argv) {
     TBenchMode mode;
     // The options, but for the flag --unpinned.
     std::vector<char*> options(argv, argv + argc);
-    const auto unpinned = std::remove_if(options.begin() + 1, options.end(),
-                                         [](const char* aOption) { return std::string(aOption) == "--unpinned"; });
+    const auto unpinned = std::remove_if(options.begin() + 1, options.end(), [](const char* aOption) {
+        return std::string(aOption) == "--unpinned";
+    });
     const bool pinned = unpinned == options.end();
     options.erase(unpinned, options.end());
     argc = static_cast<int>(options.size());

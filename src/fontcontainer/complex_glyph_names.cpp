@@ -2,8 +2,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/names/glyph_names_of_characters.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/unicode/script_tags.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "foundation/integer_list.h"

@@ -1,8 +1,8 @@
 // The font container's side of the font's naming records: repairs of the family and style names.
 #include "fontcontainer/font_container.h"
 
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/global_metrics.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"

@@ -5,12 +5,12 @@
 #include "fontcontainer/font_container.h"
 #include "fontdata/kinds/bezier_curves.h"
 #include "fontdata/kinds/color_tags.h"
-#include "fontdata/records/font_data_types.h"
-#include "fontdata/unicode/content_serial.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/issue_kinds.h"
-#include "fontdata/unicode/unicode_names.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/content_serial.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_set.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
@@ -130,7 +130,8 @@ TTagObject* TGlyphContainer::TagObject() const {
 
 void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave) {
     // The boxes of a loading glyph's outlines are those stored in the file until it has loaded.
-    if (aLeave.Contains(TGlyphContainerState::gsLoading) && fStates.Contains(TGlyphContainerState::gsLoading)) {
+    if (aLeave.Contains(TGlyphContainerState::gsLoading) &&
+        fStates.Contains(TGlyphContainerState::gsLoading)) {
         GlyphDataChanged();
     }
     fStates = (fStates + aEnter) - aLeave;

@@ -11,10 +11,10 @@
 // thread edits other fonts. So the destructor frees only what the glyph owns, with every hook cleared
 // first: it raises no event and calls nothing through its font, masters, tag settings or member glyphs.
 
-#include "fontdata/unicode/character_selection.h"
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/state_flags.h"
+#include "fontdata/unicode/character_selection.h"
 #include "foundation/base_object.h"
 #include "foundation/enum_ordinals.h"
 #include "foundation/settings_enums.h"

@@ -13,7 +13,8 @@ int CompareInt32(int32_t a, int32_t b) {
 
 // A default-master metric of the glyph; 0 for a glyph without a default master layer, so a sort over
 // glyphs that are still being built never reads through a missing layer.
-int32_t DefaultMasterMetricOrZero(const TGlyphContainer* aGlyph, int32_t (TOutlineMetrics::*aMetric)() const) {
+int32_t DefaultMasterMetricOrZero(const TGlyphContainer* aGlyph,
+                                  int32_t (TOutlineMetrics::*aMetric)() const) {
     const TOutlineMetrics* metrics = aGlyph->DefaultMetrics();
     return metrics != nullptr ? (metrics->*aMetric)() : 0;
 }

@@ -83,14 +83,16 @@ bool NamesFontGlyphs(const TFontContainer& aFont, const TKerningPairEx& aPair) {
     if (aFont.ValidGlyphId(aPair.Left) && aFont.ValidGlyphId(aPair.Right)) {
         return true;
     }
-    TWarningCollector::AddFmt(u"kern pair (%d, %d) names a glyph the font does not have (%d glyphs); skipped.",
-                              {int32_t{aPair.Left}, int32_t{aPair.Right}, aFont.Count()});
+    TWarningCollector::AddFmt(
+        u"kern pair (%d, %d) names a glyph the font does not have (%d glyphs); skipped.",
+        {int32_t{aPair.Left}, int32_t{aPair.Right}, aFont.Count()});
     return false;
 }
 
 // The single-glyph classes of the pair's glyphs, made where there are none yet: the right glyph's
 // first, so that new classes join the class list in the order the import has always added them.
-std::pair<TGlyphClass*, TGlyphClass*> ForcePairClasses(TGlyphClassList& aClasses, const TKerningPairEx& aPair) {
+std::pair<TGlyphClass*, TGlyphClass*> ForcePairClasses(TGlyphClassList& aClasses,
+                                                       const TKerningPairEx& aPair) {
     TGlyphClass* right = aClasses.ForceByGlyphId(aPair.Right);
     TGlyphClass* left = aClasses.ForceByGlyphId(aPair.Left);
     return {left, right};

@@ -17,9 +17,9 @@
 // An abort request (Abort, from any thread) ends the export at its next check with ETTFExportAborted;
 // the stream keeps what was written until then. Progress goes to fOnProgress, on the exporting thread.
 
+#include "fontdata/kinds/view_callbacks.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/streams/font_streams.h"
-#include "fontdata/kinds/view_callbacks.h"
 #include "foundation/base_object.h"
 
 #include <atomic>

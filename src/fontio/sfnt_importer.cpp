@@ -497,16 +497,18 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
              RequiredTableOfClass<TTableHhea>(*self.fFontTables);
              RequiredTableOfClass<TTableHmtx>(*self.fFontTables);
              const TTablePost* post = self.FontTablePost();
-             if (post != nullptr && post->NumberOfEntries() != 0 && post->NumberOfEntries() != maxp.NumGlyphs()) {
-                 TWarningCollector::AddFmt(u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
-                                           {static_cast<int32_t>(post->NumberOfEntries()),
-                                            static_cast<int32_t>(maxp.NumGlyphs())});
+             if (post != nullptr && post->NumberOfEntries() != 0 &&
+                 post->NumberOfEntries() != maxp.NumGlyphs()) {
+                 TWarningCollector::AddFmt(
+                     u"Post numberOfGlyphs (%d) does not equal Maxp numGlyphs (%d).",
+                     {static_cast<int32_t>(post->NumberOfEntries()), static_cast<int32_t>(maxp.NumGlyphs())});
              }
              return true;
          }},
         {u"glyphs, character map, global metrics, instances and outlines",
          [](TOpenTypeImporter& self, TImportRun& run) {
-             self.fFontContainer->SetGlyphCount(RequiredTableOfClass<TTableMaxp>(*self.fFontTables).NumGlyphs());
+             self.fFontContainer->SetGlyphCount(
+                 RequiredTableOfClass<TTableMaxp>(*self.fFontTables).NumGlyphs());
              self.ImportCharacterMap();
              self.ImportGlobalMetrics();
              if (run.Context == TImportContext::FromProject) {

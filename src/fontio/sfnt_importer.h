@@ -15,8 +15,8 @@
 // hook, then raised again. The table list stays filled after the import, so the properties below answer
 // for the font just read.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/view_callbacks.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "foundation/progress_results.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/base_object.h"
 
-#include "foundation/debug_logging.h"
 #include "foundation/code_and_number_text.h"
+#include "foundation/debug_logging.h"
 
 #include <cstdlib>
 

@@ -108,7 +108,8 @@ public:
     bool CheckCondition(bool condition, std::u16string_view text) const {
         return Hooks().CheckCondition(*this, condition, text);
     }
-    bool CheckCondition(bool condition, std::u16string_view format, std::initializer_list<TVarRec> args) const {
+    bool CheckCondition(bool condition, std::u16string_view format,
+                        std::initializer_list<TVarRec> args) const {
         return Hooks().CheckConditionFmt(*this, condition, format, TVarRecs(args.begin(), args.size()));
     }
 
@@ -133,14 +134,17 @@ private:
     mutable std::atomic<int32_t> fLogTagCache{0};
 };
 
-#define QM_CLASS(Name, Base, ...)                                                                          \
-public:                                                                                                    \
-    static const ::qm::TClassInfo& StaticClass() {                                                         \
-        static const ::qm::TClassInfo info(u"" #Name, &Base::StaticClass(), ::qm::TClassOptions{__VA_ARGS__}); \
-        return info;                                                                                       \
-    }                                                                                                      \
-    const ::qm::TClassInfo& ClassType() const override { return StaticClass(); }                          \
-                                                                                                           \
+#define QM_CLASS(Name, Base, ...)                                                                            \
+public:                                                                                                      \
+    static const ::qm::TClassInfo& StaticClass() {                                                           \
+        static const ::qm::TClassInfo info(u"" #Name, &Base::StaticClass(),                                  \
+                                           ::qm::TClassOptions{__VA_ARGS__});                                \
+        return info;                                                                                         \
+    }                                                                                                        \
+    const ::qm::TClassInfo& ClassType() const override {                                                     \
+        return StaticClass();                                                                                \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 class TObjectEx {
@@ -179,7 +183,8 @@ public:
     bool CheckCondition(bool condition, std::u16string_view text) const {
         return ClassType().CheckCondition(condition, text);
     }
-    bool CheckCondition(bool condition, std::u16string_view format, std::initializer_list<TVarRec> args) const {
+    bool CheckCondition(bool condition, std::u16string_view format,
+                        std::initializer_list<TVarRec> args) const {
         return ClassType().CheckCondition(condition, format, args);
     }
 

@@ -1,9 +1,9 @@
 #include "foundation/debug_logging.h"
 
+#include "foundation/code_and_number_text.h"
 #include "foundation/exception_handler.h"
 #include "foundation/log_pipe_client.h"
 #include "foundation/log_pipe_packets.h"
-#include "foundation/code_and_number_text.h"
 #include "rtl/strings.h"
 
 #include <chrono>

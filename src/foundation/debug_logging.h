@@ -10,9 +10,9 @@
 // The client's queue, packet and socket exchange are the design for a connected log viewer; without
 // the viewer's connection identifier (which nothing obtains) every queued message is dropped.
 
-#include "foundation/singleton.h"
 #include "foundation/base_object.h"
 #include "foundation/initializer.h"
+#include "foundation/singleton.h"
 #include "rtl/format.h"
 #include "rtl/threading.h"
 

@@ -13,9 +13,9 @@
 // TGarbageCollector is the facade over the process-wide TGarbageCollectorInstance, created on first use;
 // the module frees it at ieFinalize (priority 4).
 
+#include "foundation/initializer.h"
 #include "foundation/singleton.h"
 #include "foundation/worker_thread.h"
-#include "foundation/initializer.h"
 #include "rtl/lists.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "foundation/initializer.h"
 
-#include "foundation/debug_logging.h"
 #include "foundation/app_progress.h"
+#include "foundation/debug_logging.h"
 #include "foundation/garbage_collector.h"
 #include "foundation/performance_manager.h"
 #include "rtl/exceptions.h"

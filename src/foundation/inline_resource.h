@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 

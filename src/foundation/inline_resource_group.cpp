@@ -1,7 +1,7 @@
 #include "foundation/inline_resource_group.h"
 
-#include "foundation/stream_compression.h"
 #include "foundation/inline_resource.h"
+#include "foundation/stream_compression.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

@@ -9,9 +9,9 @@
 // TPerformanceObject per timer name and thread, with run counts, total, shortest and longest run in
 // milliseconds, all under one lock whose waits it measures too.
 
-#include "foundation/singleton.h"
 #include "foundation/base_object.h"
 #include "foundation/initializer.h"
+#include "foundation/singleton.h"
 #include "rtl/lists.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "foundation/undo_history.h"
 
-#include "foundation/stream_compression.h"
 #include "foundation/crc32.h"
+#include "foundation/stream_compression.h"
 #include "rtl/streams.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "foundation/worker_thread.h"
 
-#include "foundation/thread_registry.h"
 #include "foundation/exception_handler.h"
+#include "foundation/thread_registry.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 

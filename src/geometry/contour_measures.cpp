@@ -3,8 +3,8 @@
 #include "geometry/contour_segments.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "rtl/strings.h"
 
 #include <algorithm>

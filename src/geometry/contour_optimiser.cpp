@@ -7,8 +7,8 @@
 #include "geometry/contour_measures.h"
 #include "geometry/contour_point_deletion.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "foundation/performance_manager.h"
 #include "geometry/contour_editing.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 
 #include <cmath>
 #include <cstdint>

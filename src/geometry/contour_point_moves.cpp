@@ -5,8 +5,8 @@
 #include "fontdata/records/line_double.h"
 #include "geometry/contour_measures.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 
 #include <cmath>
 

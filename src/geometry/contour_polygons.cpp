@@ -1,8 +1,8 @@
 #include "geometry/contour_polygons.h"
 
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>

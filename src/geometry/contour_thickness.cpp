@@ -6,9 +6,9 @@
 #include "geometry/contour_editing.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/curve_functions.h"
-#include "geometry/plane_geometry.h"
 #include "geometry/curve_intersections.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -8,8 +8,8 @@
 // the range queries report a bad range with False instead.
 
 #include "fontdata/kinds/bezier_curves.h"
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/records/font_data_types.h"
 #include "geometry/outline_contours.h"
 #include "rtl/lists.h"
 

@@ -231,25 +231,30 @@ public:
     // Curve intersections (segment and segment, curve and segment, curve and curve, curve and circle),
     // built in curve_intersections.cpp.
     static constexpr auto IntersectingLines = &TIntersectingCurves::IntersectingLines;
-    static constexpr auto IntersectingBezierWithDoubleLine = &TIntersectingCurves::IntersectingBezierWithDoubleLine;
+    static constexpr auto IntersectingBezierWithDoubleLine =
+        &TIntersectingCurves::IntersectingBezierWithDoubleLine;
     static constexpr auto IntersectingBezierCubicWithDoubleLine =
         &TIntersectingCurves::IntersectingBezierCubicWithDoubleLine;
     static constexpr auto IntersectingBeziers = &TIntersectingCurves::IntersectingBeziers;
     static constexpr auto IntersectingBeziersCubic = &TIntersectingCurves::IntersectingBeziersCubic;
-    static constexpr auto IntersectingBezierQuadraticCubic = &TIntersectingCurves::IntersectingBezierQuadraticCubic;
+    static constexpr auto IntersectingBezierQuadraticCubic =
+        &TIntersectingCurves::IntersectingBezierQuadraticCubic;
     static constexpr auto IntersectingBezierWithCircle = &TIntersectingCurves::IntersectingBezierWithCircle;
-    static constexpr auto IntersectingBezierCubicWithCircle = &TIntersectingCurves::IntersectingBezierCubicWithCircle;
+    static constexpr auto IntersectingBezierCubicWithCircle =
+        &TIntersectingCurves::IntersectingBezierCubicWithCircle;
 
     // -----------------------------------------------------------------------------------------------
     // Nearest points, extremes and subdivision, built in nearest_points.cpp.
     static constexpr auto SubDivideBezier = &TIntersectingNearest::SubDivideBezier;
     static constexpr auto SubDivideBezierCubic = &TIntersectingNearest::SubDivideBezierCubic;
     static constexpr auto FindNearestPointOnLine = &TIntersectingNearest::FindNearestPointOnLine;
-    static constexpr auto FindNearestPointOnBezierMargin = &TIntersectingNearest::FindNearestPointOnBezierMargin;
+    static constexpr auto FindNearestPointOnBezierMargin =
+        &TIntersectingNearest::FindNearestPointOnBezierMargin;
     static constexpr auto FindNearestPointOnBezier = &TIntersectingNearest::FindNearestPointOnBezier;
     static constexpr auto FindNearestPointOnBezierCubicMargin =
         &TIntersectingNearest::FindNearestPointOnBezierCubicMargin;
-    static constexpr auto FindNearestPointOnBezierCubic = &TIntersectingNearest::FindNearestPointOnBezierCubic;
+    static constexpr auto FindNearestPointOnBezierCubic =
+        &TIntersectingNearest::FindNearestPointOnBezierCubic;
     static constexpr auto CalcExtremesQuadratic = &TIntersectingNearest::CalcExtremesQuadratic;
     static constexpr auto CalcExtremesCubic = &TIntersectingNearest::CalcExtremesCubic;
     static constexpr auto MakeBoundingBoxFromQuadratic = &TIntersectingNearest::MakeBoundingBoxFromQuadratic;

@@ -123,7 +123,7 @@ std::size_t SizeClassOf(std::size_t aSize) {
                 return block;
             }
         }
-        gBlocks.Uncut[c] = static_cast<char*>(::operator new(size * BlocksPerChunk(size)));
+        gBlocks.Uncut[c] = static_cast<char*>(::operator new(size* BlocksPerChunk(size)));
         gBlocks.UncutEnd[c] = gBlocks.Uncut[c] + size * BlocksPerChunk(size);
     }
     void* block = gBlocks.Uncut[c];

@@ -1,7 +1,7 @@
 #include "outline/anchor_classes.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"

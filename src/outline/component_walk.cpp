@@ -25,13 +25,15 @@ std::u16string WalkGlyphName(const TGlyphContainer* aGlyph) {
 TComponentWalk::TComponentWalk(const TGlyphContainer* aGlyph) : fGlyph(aGlyph) {
     auto& path = ComponentWalkPath();
     if (std::find(path.begin(), path.end(), aGlyph) != path.end()) {
-        TWarningCollector::AddFmt(u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
-                                  {WalkGlyphName(aGlyph)});
+        TWarningCollector::AddFmt(
+            u"Component of glyph \"%s\" skipped: the glyph refers to itself through its components",
+            {WalkGlyphName(aGlyph)});
         return;
     }
     if (static_cast<int32_t>(path.size()) >= kMaxComponentDepth) {
-        TWarningCollector::AddFmt(u"Component of glyph \"%s\" skipped: components are nested more than %d deep",
-                                  {WalkGlyphName(aGlyph), kMaxComponentDepth});
+        TWarningCollector::AddFmt(
+            u"Component of glyph \"%s\" skipped: components are nested more than %d deep",
+            {WalkGlyphName(aGlyph), kMaxComponentDepth});
         return;
     }
     path.push_back(aGlyph);

@@ -8,8 +8,8 @@
 // The matrix maps (x, y) to (xScale*x + scale10*y + offsetX, scale01*x + yScale*y + offsetY): scale01 is
 // x's share of y, fontTools' transform[0][1] and UFO's xyScale.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/records/font_data_types.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

@@ -266,8 +266,9 @@ std::unique_ptr<TVarAnchorLayerInstance> TGlyphAnchors::InstanceNeededEx(const T
     return std::make_unique<TVarAnchorLayerInstance>(layer);
 }
 
-void TGlyphAnchors::MakeInstance(std::optional<TVarAnchorLayerInstance>& aInstance, const TGlyphContainer* aGlyph,
-                                 const TAnchorClass* aClass, bool aMark, TBaseLayer* aLayer) const {
+void TGlyphAnchors::MakeInstance(std::optional<TVarAnchorLayerInstance>& aInstance,
+                                 const TGlyphContainer* aGlyph, const TAnchorClass* aClass, bool aMark,
+                                 TBaseLayer* aLayer) const {
     // As InstanceNeededEx makes it (TVarAnchorLayers::InstanceNeededEx is the instance of the set's layers).
     TBaseLayer* layer = aLayer != nullptr ? aLayer : MasterOrDefault(nullptr);
     aInstance.reset();

@@ -4,9 +4,9 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/color_tags.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/records/font_vocabulary.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/content_serial.h"
 #include "geometry/outline_contours.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
@@ -455,7 +455,8 @@ TDoubleRect TBaseGlyphLayer::BoundingBoxByMode(TGlyphDrawMode aMode) {
 // ---- colour-layer hit tests
 
 bool TBaseGlyphLayer::ColorGlyphAtPos(const TCoordinatePoint& aPos, TElementSelection* aGlyphs) {
-    return HitColorLayers(aGlyphs, true, [&aPos](TGlyphLayerNew& aLayer) { return aLayer.OutlineAtPos(aPos); });
+    return HitColorLayers(aGlyphs, true,
+                          [&aPos](TGlyphLayerNew& aLayer) { return aLayer.OutlineAtPos(aPos); });
 }
 
 bool TBaseGlyphLayer::ColorGlyphInContour(TContour& aContour, TElementSelection* aGlyphs) {

@@ -18,9 +18,9 @@
 // A layer may be destroyed on the garbage collector's thread: its destructor unhooks every event first
 // and calls nothing through its owner, its glyph or its font.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "foundation/settings_enums.h"
 #include "geometry/point_blocks.h"

@@ -3,9 +3,9 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/color_tags.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/records/var_tuples.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/integer_list.h"
 #include "geometry/contour_conversion.h"
 #include "geometry/contour_editing.h"
@@ -17,8 +17,8 @@
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
-#include "outline/outline_issues.h"
 #include "outline/outline_elements.h"
+#include "outline/outline_issues.h"
 #include "outline/outline_metrics.h"
 #include "outline/selection_boxes.h"
 #include "rtl/exceptions.h"
@@ -714,7 +714,8 @@ void TGlyphLayers::ForceCompatibleCurves(TBezierCurve aBezierCurve, double aTole
     }
 }
 
-void TGlyphLayers::KeepCompatibleCurves(const TElementSelection& aElementSelection, TBezierCurve aBezierCurve) {
+void TGlyphLayers::KeepCompatibleCurves(const TElementSelection& aElementSelection,
+                                        TBezierCurve aBezierCurve) {
     const std::vector<TGlyphLayerNew*> all(begin(), end());
     for (int32_t k = 0; k < aElementSelection.Count(); ++k) {
         ConvertElementTogether(all, aElementSelection[k], aBezierCurve, 0.5);

@@ -2,9 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_cleanup.h"
 #include "geometry/contour_direction.h"

@@ -10,10 +10,10 @@
 // components ends the walk with a warning instead of recursing for ever.
 
 #include "fontdata/kinds/font_data_enums.h"
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/issue_kinds.h"
 #include "fontdata/kinds/outline_overlaps.h"
 #include "fontdata/kinds/state_flags.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "geometry/point_blocks.h"
 #include "rtl/lists.h"

@@ -2,8 +2,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/unicode/content_serial.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"

@@ -12,9 +12,9 @@
 // its destructor unhooks fOnChange first and never calls back into its parent.
 
 #include "fontdata/kinds/bezier_curves.h"
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/issue_kinds.h"
 #include "fontdata/kinds/state_flags.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
 #include "geometry/outline_contours_list.h"

@@ -2,8 +2,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/stream_helpers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"

@@ -3,8 +3,8 @@
 // form of the outline data that pairs an outline with its metrics.
 #include "outline/outline_base.h"
 
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/stream_helpers.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"

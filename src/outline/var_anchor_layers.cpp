@@ -1,8 +1,8 @@
 #include "outline/var_anchor_layers.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "outline/gpos_anchor.h"
 #include "rtl/exceptions.h"

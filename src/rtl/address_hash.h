@@ -24,4 +24,4 @@ inline size_t AddressSlot(const void* aAddress, unsigned aShift) {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(aAddress) * 0x9e3779b97f4a7c15ULL) >> aShift);
 }
 
-}  // namespace qm
+} // namespace qm

@@ -14,8 +14,12 @@ void Exception::SetMessage(std::u16string message) {
     fWhat = Utf16ToUtf8(fMessage);
 }
 
-void AbstractError(std::source_location where) { throw EAbstractError(std::u16string(SAbstractError), where); }
+void AbstractError(std::source_location where) {
+    throw EAbstractError(std::u16string(SAbstractError), where);
+}
 
-void Abort(std::source_location where) { throw EAbort(std::u16string(SOperationAborted), where); }
+void Abort(std::source_location where) {
+    throw EAbort(std::u16string(SOperationAborted), where);
+}
 
 } // namespace qm

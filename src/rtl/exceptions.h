@@ -43,14 +43,14 @@ private:
     std::source_location fWhere;
 };
 
-#define QM_DECLARE_EXCEPTION(Name, Base)                                                                   \
-    class Name : public Base {                                                                             \
-    public:                                                                                                \
-        using Base::Base;                                                                                  \
-        static constexpr const char* StaticClassName() { return #Name; }                                   \
-        const char* ClassName() const noexcept override { return StaticClassName(); }                     \
-        std::unique_ptr<::qm::Exception> Clone() const override { return std::make_unique<Name>(*this); } \
-        [[noreturn]] void Rethrow() const override { throw *this; }                                        \
+#define QM_DECLARE_EXCEPTION(Name, Base)                                                                     \
+    class Name : public Base {                                                                               \
+    public:                                                                                                  \
+        using Base::Base;                                                                                    \
+        static constexpr const char* StaticClassName() { return #Name; }                                     \
+        const char* ClassName() const noexcept override { return StaticClassName(); }                        \
+        std::unique_ptr<::qm::Exception> Clone() const override { return std::make_unique<Name>(*this); }    \
+        [[noreturn]] void Rethrow() const override { throw *this; }                                          \
     };
 
 // A class reference to an exception class: its name and a way to raise one with a message.
@@ -63,8 +63,9 @@ using TExceptionClass = const TExceptionClassInfo*;
 
 template <class E> TExceptionClass ExceptionClassOf() {
     static const TExceptionClassInfo info{
-        E::StaticClassName(),
-        [](std::u16string message, const std::source_location& where) -> void { throw E(std::move(message), where); }};
+        E::StaticClassName(), [](std::u16string message, const std::source_location& where) -> void {
+            throw E(std::move(message), where);
+        }};
     return &info;
 }
 

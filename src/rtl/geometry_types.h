@@ -29,7 +29,11 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
-inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }
+inline TPoint Point(int32_t x, int32_t y) {
+    return {x, y};
+}
+inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return {left, top, right, bottom};
+}
 
 } // namespace qm

@@ -51,7 +51,9 @@ public:
         return *this;
     }
     friend constexpr TSmallBitSet operator&(TSmallBitSet a, const TSmallBitSet& b) { return a &= b; }
-    friend constexpr bool operator==(const TSmallBitSet& a, const TSmallBitSet& b) { return a.fWord == b.fWord; }
+    friend constexpr bool operator==(const TSmallBitSet& a, const TSmallBitSet& b) {
+        return a.fWord == b.fWord;
+    }
 
 private:
     static constexpr uint32_t kMask = N == 32 ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
@@ -133,7 +135,9 @@ public:
     }
 
 private:
-    static constexpr unsigned Bit(E v) { return static_cast<unsigned>(static_cast<std::underlying_type_t<E>>(v)); }
+    static constexpr unsigned Bit(E v) {
+        return static_cast<unsigned>(static_cast<std::underlying_type_t<E>>(v));
+    }
     std::conditional_t<(N <= 32), TSmallBitSet<N>, std::bitset<N>> fBits;
 };
 

@@ -40,7 +40,9 @@ int64_t TStream::Size() {
     return end;
 }
 
-void TStream::SetSize(int64_t) { throw EStreamError(u"Stream size cannot be changed"); }
+void TStream::SetSize(int64_t) {
+    throw EStreamError(u"Stream size cannot be changed");
+}
 
 int64_t TStream::Remaining() {
     int64_t rest = Size() - Position();
@@ -91,9 +93,13 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     return done;
 }
 
-TMemoryStream::TMemoryStream() { fIsMemory = true; }
+TMemoryStream::TMemoryStream() {
+    fIsMemory = true;
+}
 
-TMemoryStream::~TMemoryStream() { std::free(fMemData); }
+TMemoryStream::~TMemoryStream() {
+    std::free(fMemData);
+}
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || fMemPosition < 0 || fMemPosition >= fMemSize) {
@@ -287,7 +293,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : (origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END);
+    int whence = origin == TSeekOrigin::soBeginning
+                     ? SEEK_SET
+                     : (origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END);
     off_t r = ::lseek(fHandle, static_cast<off_t>(offset), whence);
     return r < 0 ? -1 : static_cast<int64_t>(r);
 }

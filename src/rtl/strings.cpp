@@ -14,10 +14,10 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 // Windows-1252 code units for the bytes 0x80 to 0x9F; the five unassigned bytes keep their value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 locale_t UnicodeCaseLocale() {
     static locale_t loc = [] {
@@ -80,7 +80,9 @@ bool ParseInteger(std::u16string_view text, int64_t minValue, int64_t maxValue, 
     return true;
 }
 
-bool IsTrimmed(char16_t c) { return c <= 0x20; }
+bool IsTrimmed(char16_t c) {
+    return c <= 0x20;
+}
 
 } // namespace
 
@@ -216,7 +218,9 @@ std::string UnicodeToLatin1(std::u16string_view text) {
     return result;
 }
 
-std::u16string AsciiToUtf16(std::string_view ascii) { return Latin1ToUnicode(ascii); }
+std::u16string AsciiToUtf16(std::string_view ascii) {
+    return Latin1ToUnicode(ascii);
+}
 
 std::vector<uint8_t> Utf16ToBytes(std::u16string_view text, bool bigEndian) {
     std::vector<uint8_t> bytes(text.size() * 2);
@@ -427,7 +431,9 @@ std::u16string LowerCase(std::u16string_view text) {
 }
 
 namespace {
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t AsciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 } // namespace
 
 int CompareText(std::u16string_view a, std::u16string_view b) {
@@ -485,14 +491,20 @@ template <class F> std::u16string MapCodePoints(std::u16string_view text, F f) {
 }
 } // namespace
 
-std::u16string AnsiUpperCase(std::u16string_view text) { return MapCodePoints(text, UnicodeToUpper); }
-std::u16string AnsiLowerCase(std::u16string_view text) { return MapCodePoints(text, UnicodeToLower); }
+std::u16string AnsiUpperCase(std::u16string_view text) {
+    return MapCodePoints(text, UnicodeToUpper);
+}
+std::u16string AnsiLowerCase(std::u16string_view text) {
+    return MapCodePoints(text, UnicodeToLower);
+}
 
 int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
     return CompareStr(AnsiLowerCase(a), AnsiLowerCase(b));
 }
 
-bool AnsiSameText(std::u16string_view a, std::u16string_view b) { return AnsiCompareText(a, b) == 0; }
+bool AnsiSameText(std::u16string_view a, std::u16string_view b) {
+    return AnsiCompareText(a, b) == 0;
+}
 
 bool AnsiContainsText(std::u16string_view text, std::u16string_view subText) {
     return AnsiLowerCase(text).find(AnsiLowerCase(subText)) != std::u16string::npos;

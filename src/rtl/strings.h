@@ -33,9 +33,15 @@ std::vector<uint8_t> Utf16ToBytes(std::u16string_view text, bool bigEndian);
 std::u16string BytesToUtf16(const uint8_t* bytes, size_t size, bool bigEndian);
 
 // Code points.
-inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-inline bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+inline bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+inline bool IsSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 // Appends a code point as one or two code units (values above 0x10FFFF or surrogates become U+FFFD).
 void AppendCodePoint(std::u16string& text, char32_t codePoint);
 std::u16string CodePointToString(char32_t codePoint);

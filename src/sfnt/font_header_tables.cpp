@@ -1,8 +1,8 @@
 #include "sfnt/font_header_tables.h"
 
 #include "fontdata/records/font_properties.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/datetime.h"
 #include "rtl/streams.h"
 #include "sfnt/table_fields.h"

@@ -1,7 +1,7 @@
 #include "sfnt/font_table_list.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_streams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +38,8 @@ TPreferredTableOffsetOrder::~TPreferredTableOffsetOrder() {
     Clear();
 }
 
-void TPreferredTableOffsetOrder::Add(std::unique_ptr<TPreferredTableOffsetOrderItem> PreferredTableOffsetOrderItem) {
+void TPreferredTableOffsetOrder::Add(
+    std::unique_ptr<TPreferredTableOffsetOrderItem> PreferredTableOffsetOrderItem) {
     PreferredTableOffsetOrderList.Add(std::move(PreferredTableOffsetOrderItem));
 }
 

@@ -43,7 +43,9 @@ public:
     // Takes ownership.
     void Add(std::unique_ptr<TPreferredTableOffsetOrderItem> PreferredTableOffsetOrderItem);
     void Clear();
-    TPreferredTableOffsetOrderItem* Get(int32_t Index) const { return PreferredTableOffsetOrderList.Items(Index); }
+    TPreferredTableOffsetOrderItem* Get(int32_t Index) const {
+        return PreferredTableOffsetOrderList.Items(Index);
+    }
     TPreferredTableOffsetOrderItem* Items(int32_t Index) const { return Get(Index); }
     int32_t Count() const { return PreferredTableOffsetOrderList.Count(); }
 
@@ -81,7 +83,8 @@ public:
     void RemoveEmptyTables();
     // Builds the preferred order: first the tables whose four-character tag text equals a string of the
     // list exactly, in the order of their first mention, then every other table in tag order.
-    void InitialisePreferredTableOffsetOrder(const std::vector<std::u16string>& PreferredTableOffsetOrderStringList);
+    void InitialisePreferredTableOffsetOrder(
+        const std::vector<std::u16string>& PreferredTableOffsetOrderStringList);
 
     TObjectList<TFontTable> TheFontTables;
     std::unique_ptr<TPreferredTableOffsetOrder> PreferredTableOffsetOrder;

@@ -1,7 +1,7 @@
 #include "sfnt/meta_table.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/table_fields.h"

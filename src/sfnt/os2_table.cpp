@@ -8,7 +8,6 @@
 #include "variation/base_layers.h"
 #include "variation/named_instances.h"
 
-
 namespace qm {
 
 namespace {

@@ -19,9 +19,9 @@
 // bit fields and keep their low bits.
 
 #include "fontdata/records/font_data_types.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/table_base.h"
 #include "fontdata/streams/font_record_layout.h"
+#include "fontdata/streams/font_streams.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "sfnt/post_table.h"
 
-#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/table_fields.h"

@@ -9,7 +9,8 @@ TTableFieldReader::TTableFieldReader(TStream& aStream, std::u16string_view aTabl
 
 void TTableFieldReader::Truncate(std::u16string_view aField) {
     fTruncated = true;
-    LogFontWarningFmt(u"'%s' table ends before its field %s; the missing fields read as 0", {fTableName, aField});
+    LogFontWarningFmt(u"'%s' table ends before its field %s; the missing fields read as 0",
+                      {fTableName, aField});
 }
 
 uint16_t SaturateUInt16(int64_t aValue, std::u16string_view aField) {

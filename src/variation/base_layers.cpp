@@ -1,8 +1,8 @@
 #include "variation/base_layers.h"
 
-#include "fontdata/unicode/content_serial.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/content_serial.h"
 #include "foundation/colors.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"

@@ -118,9 +118,10 @@ void TGlyphLayerInterpolator::AddMasterDeltas(TBaseLayer* aMaster, const TVarTup
         fTupleVariationHeaders->Add(std::move(header));
         return;
     }
-    auto header = std::make_unique<TTupleVariationHeader>(fLayers, aStartTuple, peak, aEndTuple, fVariationAxes);
-    header->fDeltas.SetCapacity(layer->Outline()->NumberOfPoints() + layer->Outline()->NumberOfComponentsElements() +
-                                4);
+    auto header =
+        std::make_unique<TTupleVariationHeader>(fLayers, aStartTuple, peak, aEndTuple, fVariationAxes);
+    header->fDeltas.SetCapacity(layer->Outline()->NumberOfPoints() +
+                                layer->Outline()->NumberOfComponentsElements() + 4);
     AddGlyphLayerDeltas(*header, *layer, *reference);
     if (!header->Useless()) {
         fTupleVariationHeaders->Add(std::move(header));
@@ -178,7 +179,8 @@ TTupleVariationHeadersAdvanceWidth::~TTupleVariationHeadersAdvanceWidth() = defa
 
 double TTupleVariationHeadersAdvanceWidth::Deviation(int32_t aSourceIndex, int32_t aTargetIndex,
                                                      double aFactor) const {
-    return std::fabs(Items(aSourceIndex)->fDeltaAdvanceWidth - aFactor * Items(aTargetIndex)->fDeltaAdvanceWidth);
+    return std::fabs(Items(aSourceIndex)->fDeltaAdvanceWidth -
+                     aFactor * Items(aTargetIndex)->fDeltaAdvanceWidth);
 }
 
 void TTupleVariationHeadersAdvanceWidth::InterpolateFromDeltas(TBaseGlyphLayer* aGlyphOutlineLayer,
@@ -218,7 +220,8 @@ void TGlyphLayerInterpolatorAdvanceWidth::AddMasterDeltas(TBaseLayer* aMaster, c
     const TVarTuple& peak = *aMaster->Tuple();
     TGlyphLayerInterpolated interpolated(fLayers, peak);
     fTupleVariationHeaders->InterpolateFromDeltas(&interpolated, false);
-    auto header = std::make_unique<TTupleVariationHeaderAdvanceWidth>(aStartTuple, peak, aEndTuple, fVariationAxes);
+    auto header =
+        std::make_unique<TTupleVariationHeaderAdvanceWidth>(aStartTuple, peak, aEndTuple, fVariationAxes);
     header->fDeltaAdvanceWidth = layer->Metrics()->IntValueAW() - interpolated.Metrics()->IntValueAW();
     if (!header->Useless()) {
         fTupleVariationHeaders->Add(std::move(header));

@@ -1,9 +1,9 @@
 #include "variation/named_instances.h"
 
+#include "fontdata/names/name_table.h"
 #include "fontdata/records/combined_property.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/font_vocabulary.h"
-#include "fontdata/names/name_table.h"
 #include "foundation/integer_list.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"

@@ -20,9 +20,9 @@
 //     int32 weight class, int32 width class, ten PANOSE bytes, int32 family class (version 3 and up)
 // Fields an older stream lacks keep their initial values (weight 400, width 5, not included).
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

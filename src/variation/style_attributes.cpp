@@ -1,9 +1,9 @@
 #include "variation/style_attributes.h"
 
-#include "fontdata/records/combined_property.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/combined_property.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/integer_list.h"
 #include "foundation/stream_helpers.h"

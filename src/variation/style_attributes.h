@@ -22,8 +22,8 @@
 // An axisIndex is a position in the STAT design-axis records (TDesignAxes), mapped to an axis of the font
 // through the axis tag.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

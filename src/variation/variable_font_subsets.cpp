@@ -1,7 +1,7 @@
 #include "variation/variable_font_subsets.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "variation/base_layers.h"

@@ -1,10 +1,10 @@
 #include "variation/variation_axes.h"
 
+#include "fontdata/names/name_table.h"
 #include "fontdata/records/combined_property.h"
 #include "fontdata/records/font_data_types.h"
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/names/name_table.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"

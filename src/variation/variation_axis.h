@@ -21,8 +21,8 @@
 // Every reader checks its counts against the bytes left before it reads or allocates, and raises an
 // EReadError naming the field.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

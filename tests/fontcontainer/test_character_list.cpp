@@ -197,14 +197,19 @@ TEST_F(CharacterStates, OfAUnicodeFontFollowTheUnicodeData) {
     const Case cases[] = {
         {0x0041, false, false, false}, // Lu
         {0x0301, false, false, false}, // Mn
-        {0x1F600, false, false, false}, {0x0020, false, false, true}, {0x00A0, false, false, true},
+        {0x1F600, false, false, false},
+        {0x0020, false, false, true},
+        {0x00A0, false, false, true},
         {0x200B, false, false, true},  // Cf
         {0xE0001, false, false, true}, // Cf, plane 14
         {0x0009, false, false, true},  // a control character fonts map on purpose
-        {0x000D, false, false, true},   {0x0007, false, true, true}, // any other control character is
-                                                                     // undefined
-        {0x0378, false, true, false},                                // unassigned inside the Greek block
-        {0xFFFE, true, true, false},    {0xFDD0, true, true, false},  {0xD800, true, false, false},
+        {0x000D, false, false, true},
+        {0x0007, false, true, true},  // any other control character is
+                                      // undefined
+        {0x0378, false, true, false}, // unassigned inside the Greek block
+        {0xFFFE, true, true, false},
+        {0xFDD0, true, true, false},
+        {0xD800, true, false, false},
         {0x110000, true, true, false},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
-#include "platform/system_colors.h"
 #include "outline/glyph_layers.h"
+#include "platform/system_colors.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -72,9 +72,15 @@ TEST_F(ColorGlyphLayers, EveryEditCallsOnChangeOnce) {
         {"Add", [&] { fLayers.Add(&fA, 1); }, {{&fA, 1}}},
         {"Add again", [&] { fLayers.Add(&fB, kForegroundPaletteEntry); }, {{&fA, 1}, {&fB, 0xFFFF}}},
         {"Insert at 0", [&] { fLayers.Insert(0, &fC, 3); }, {{&fC, 3}, {&fA, 1}, {&fB, 0xFFFF}}},
-        {"Insert at the end", [&] { fLayers.Insert(3, &fA, 4); }, {{&fC, 3}, {&fA, 1}, {&fB, 0xFFFF}, {&fA, 4}}},
-        {"ChangeGlyphOrder", [&] { fLayers.ChangeGlyphOrder(0, 2); }, {{&fA, 1}, {&fB, 0xFFFF}, {&fC, 3}, {&fA, 4}}},
-        {"SetPaletteEntryIndex", [&] { fLayers.SetPaletteEntryIndex(1, 7); }, {{&fA, 1}, {&fB, 7}, {&fC, 3}, {&fA, 4}}},
+        {"Insert at the end",
+         [&] { fLayers.Insert(3, &fA, 4); },
+         {{&fC, 3}, {&fA, 1}, {&fB, 0xFFFF}, {&fA, 4}}},
+        {"ChangeGlyphOrder",
+         [&] { fLayers.ChangeGlyphOrder(0, 2); },
+         {{&fA, 1}, {&fB, 0xFFFF}, {&fC, 3}, {&fA, 4}}},
+        {"SetPaletteEntryIndex",
+         [&] { fLayers.SetPaletteEntryIndex(1, 7); },
+         {{&fA, 1}, {&fB, 7}, {&fC, 3}, {&fA, 4}}},
         {"Delete", [&] { fLayers.Delete(3); }, {{&fA, 1}, {&fB, 7}, {&fC, 3}}},
         {"Clear", [&] { fLayers.Clear(); }, {}},
     };
@@ -93,10 +99,14 @@ TEST_F(ColorGlyphLayers, AnIndexOutsideTheListRaisesAndChangesNothing) {
     fLayers.Add(&fB, 2);
     fChanges = 0;
     const std::vector<std::function<void()>> edits = {
-        [&] { fLayers.Insert(3, &fC, 0); },  [&] { fLayers.Insert(-1, &fC, 0); },
-        [&] { fLayers.Delete(2); },          [&] { fLayers.Delete(-1); },
-        [&] { fLayers.ChangeGlyphOrder(0, 2); }, [&] { fLayers.ChangeGlyphOrder(5, 0); },
-        [&] { fLayers.SetPaletteEntryIndex(2, 0); }, [&] { fLayers.GetItem(2); },
+        [&] { fLayers.Insert(3, &fC, 0); },
+        [&] { fLayers.Insert(-1, &fC, 0); },
+        [&] { fLayers.Delete(2); },
+        [&] { fLayers.Delete(-1); },
+        [&] { fLayers.ChangeGlyphOrder(0, 2); },
+        [&] { fLayers.ChangeGlyphOrder(5, 0); },
+        [&] { fLayers.SetPaletteEntryIndex(2, 0); },
+        [&] { fLayers.GetItem(2); },
     };
     for (size_t i = 0; i < edits.size(); ++i) {
         EXPECT_THROW(edits[i](), EArgumentOutOfRangeException) << i;
@@ -172,8 +182,12 @@ TEST(ColorGlyphBoundingBox, WithoutLayersIsEmpty) {
 // The layers' box is the union of the layer glyphs' ink boxes: fontTools' BoundsPen over the same glyphs
 // of DejaVu Sans judges it, composites among them.
 TEST(ColorGlyphBoundingBox, IsTheUnionOfTheLayerGlyphsInkBoxes) {
-    const std::vector<std::vector<std::string>> layerSets = {
-        {"A"}, {"A", "acute"}, {"O", "period", "comma"}, {"Aacute", "Ccedilla"}, {"space", "o"}, {"uni0416", "ae", "Oslash"}};
+    const std::vector<std::vector<std::string>> layerSets = {{"A"},
+                                                             {"A", "acute"},
+                                                             {"O", "period", "comma"},
+                                                             {"Aacute", "Ccedilla"},
+                                                             {"space", "o"},
+                                                             {"uni0416", "ae", "Oslash"}};
     const char* script = R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -237,7 +251,7 @@ TEST(FontPalette, GetColorAndTheSpecialColours) {
         int32_t Index;
         TAlphaColor Color;
     };
-    const Case cases[] = {{0, 0x80FF0000}, {1, 0xFF00FF00}, {2, 0xFF000000}, {-1, 0xFF000000},
+    const Case cases[] = {{0, 0x80FF0000},      {1, 0xFF00FF00},      {2, 0xFF000000},      {-1, 0xFF000000},
                           {0xFFFF, 0xFF123456}, {0xFFFE, 0xFF000000}, {0x10000, 0xFF000000}};
     for (const Case& c : cases) {
         EXPECT_EQ(palette.GetColor(c.Index), c.Color) << c.Index;
@@ -253,11 +267,9 @@ TEST(FontPalette, FindClosestColor) {
         int32_t Entry;
     };
     const Case cases[] = {
-        {0xFF0000FF, 14},              // opaque blue: 0xFF0040FF
-        {0x00000000, 0},               // alpha does not count: black
-        {0xFFFFFFFF, 3},
-        {0xFF808080, 1},
-        {0xFFFFF000, 7},               // exact beats the near 0xFFFFD438
+        {0xFF0000FF, 14},                                   // opaque blue: 0xFF0040FF
+        {0x00000000, 0},                                    // alpha does not count: black
+        {0xFFFFFFFF, 3},  {0xFF808080, 1}, {0xFFFFF000, 7}, // exact beats the near 0xFFFFD438
         {0xFF7F7F7F, 1},
     };
     for (const Case& c : cases) {
@@ -284,7 +296,7 @@ TEST(PalettesList, ValidIndexesAndEntries) {
         bool Palette;
         bool Entry;
     };
-    const Case cases[] = {{-1, false, false}, {0, true, true}, {1, true, true}, {2, false, true},
+    const Case cases[] = {{-1, false, false}, {0, true, true},    {1, true, true},      {2, false, true},
                           {18, false, true},  {19, false, false}, {0xFFFF, false, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(palettes.ValidIndex(c.Index), c.Palette) << c.Index;
@@ -329,8 +341,8 @@ TEST(PalettesList, StreamRoundTripAndDeepCopy) {
 
 TEST(PalettesList, OlderRecordsAreBigEndianWithSystemColours) {
     // One palette, 2 entries; foreground system colour 0x00332211 (red 0x11), background 0x00FFFFFF.
-    const std::vector<uint8_t> bytes = BytesOf({0, 1, 0, 2, 0x00, 0x33, 0x22, 0x11, 0x00, 0xFF, 0xFF, 0xFF,
-                                                0x80, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF});
+    const std::vector<uint8_t> bytes = BytesOf({0,    1,    0,    2,    0x00, 0x33, 0x22, 0x11, 0x00, 0xFF,
+                                                0xFF, 0xFF, 0x80, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF});
     TMemoryStream stream;
     FillStream(stream, bytes);
     TPalettesList palettes;

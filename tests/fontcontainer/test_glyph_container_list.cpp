@@ -72,9 +72,8 @@ TEST(GlyphContainer, OpenTypeClassInUseAndFontWideFlagClearing) {
     font.InitOTTypeCalc(false);
     EXPECT_EQ(glyph->fLigaCompCountCalc, 0);
 
-    glyph->DoFlagChange({TGlyphContainerFlag::gfOTLFGPOS, TGlyphContainerFlag::gfOTLFGSUB,
-                         TGlyphContainerFlag::gfUVS},
-                        {});
+    glyph->DoFlagChange(
+        {TGlyphContainerFlag::gfOTLFGPOS, TGlyphContainerFlag::gfOTLFGSUB, TGlyphContainerFlag::gfUVS}, {});
     font.ClearFlags({TGlyphContainerFlag::gfOTLFGPOS, TGlyphContainerFlag::gfOTLFGSUB});
     EXPECT_EQ(glyph->fFlags, TGlyphContainerFlags{TGlyphContainerFlag::gfUVS});
 }

@@ -64,8 +64,7 @@ TEST(GlyphContainerName, DisplayNameShowsIndexAndName) {
         std::u16string Name;
         std::u16string Display;
     };
-    const Case cases[] = {
-        {12, u"A", u"#12 A"}, {0, u"", u"#0"}, {-1, u"A", u"# A"}, {-1, u"", u"#"}};
+    const Case cases[] = {{12, u"A", u"#12 A"}, {0, u"", u"#0"}, {-1, u"A", u"# A"}, {-1, u"", u"#"}};
     for (const Case& c : cases) {
         TGlyphContainer glyph(c.Name);
         glyph.SetGlyphIndex(c.Index);
@@ -154,11 +153,20 @@ TEST(GlyphContainerSorting, SpecialGlyphRanks) {
         int32_t Rank;
     };
     const Case cases[] = {
-        {u".notdef", 7, {}, 0},      {u".NotDef", 7, {65}, 0},  {u".null", 7, {}, 1},
-        {u"NULL", 7, {}, 1},         {u"nonmarkingreturn", 7, {}, 2},
-        {u"Space", 7, {}, 3},        {u"SPACE", 7, {0x20}, 3},  {u"glyph0", 0, {}, 0},
-        {u"glyph0", 0, {65}, -1},    {u"x", 7, {}, -1},         {u"x", 7, {0}, 1},
-        {u"x", 7, {65, 13}, 2},      {u"x", 7, {0, 13}, 1},     {u"x", 7, {65}, -1},
+        {u".notdef", 7, {}, 0},
+        {u".NotDef", 7, {65}, 0},
+        {u".null", 7, {}, 1},
+        {u"NULL", 7, {}, 1},
+        {u"nonmarkingreturn", 7, {}, 2},
+        {u"Space", 7, {}, 3},
+        {u"SPACE", 7, {0x20}, 3},
+        {u"glyph0", 0, {}, 0},
+        {u"glyph0", 0, {65}, -1},
+        {u"x", 7, {}, -1},
+        {u"x", 7, {0}, 1},
+        {u"x", 7, {65, 13}, 2},
+        {u"x", 7, {0, 13}, 1},
+        {u"x", 7, {65}, -1},
         {u"spaces", 7, {}, -1},
     };
     for (const Case& c : cases) {
@@ -195,12 +203,12 @@ TEST(GlyphContainerSorting, CompareSpecialGlyphsAndNames) {
     const Case cases[] = {
         {notdef.get(), space.get(), true, -1, -1}, // ".notdef" < "space" by code unit too
         {space.get(), notdef.get(), true, 1, 1},
-        {space.get(), space2.get(), true, 1, 1},   // equal ranks: by index; "space" > "Space"
-        {a.get(), space.get(), true, 1, -1},       // a non-special glyph after a special one
+        {space.get(), space2.get(), true, 1, 1}, // equal ranks: by index; "space" > "Space"
+        {a.get(), space.get(), true, 1, -1},     // a non-special glyph after a special one
         {space.get(), a.get(), true, -1, 1},
-        {a.get(), b.get(), false, 0, 1},           // case-sensitive: 'a' > 'B'
-        {a.get(), a2.get(), false, 0, -1},         // equal names: by index
-        {a.get(), unnamed.get(), false, 0, -1},    // a named glyph before an unnamed one
+        {a.get(), b.get(), false, 0, 1},        // case-sensitive: 'a' > 'B'
+        {a.get(), a2.get(), false, 0, -1},      // equal names: by index
+        {a.get(), unnamed.get(), false, 0, -1}, // a named glyph before an unnamed one
         {unnamed.get(), a.get(), false, 0, 1},
         {a.get(), a.get(), true, 0, 0},
     };
@@ -288,8 +296,14 @@ TEST(GlyphContainerProperties, MarkersEnterAndLeaveTheirStates) {
         {"MarkAnchors", &TGlyphContainer::MarkAnchors, {}, {S::gsProcessedAnchors}},
         {"MarkChanging", &TGlyphContainer::MarkChanging, {}, {S::gsChanging}},
         {"MarkChanged", &TGlyphContainer::MarkChanged, {S::gsChanging}, {S::gsChanged}},
-        {"MarkForDeletion", &TGlyphContainer::MarkForDeletion, {}, {S::gsDeletePending, S::gsStoreDataForUndo}},
-        {"InternalPropertyChangedAnchors", &TGlyphContainer::InternalPropertyChangedAnchors, {S::gsNew}, {S::gsNew}},
+        {"MarkForDeletion",
+         &TGlyphContainer::MarkForDeletion,
+         {},
+         {S::gsDeletePending, S::gsStoreDataForUndo}},
+        {"InternalPropertyChangedAnchors",
+         &TGlyphContainer::InternalPropertyChangedAnchors,
+         {S::gsNew},
+         {S::gsNew}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -5,8 +5,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
-#include "fontdata/unicode/unicode_names.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layers.h"
@@ -50,9 +50,10 @@ class TIntegerLiteralFactoryScope {
 public:
     TIntegerLiteralFactoryScope() {
         TIntegerLiteralExpression::Evaluations = 0;
-        fPrevious = SetBasicExpressionFactory([](TBasicExpressionCallback aCallback, TExpressionDestination aDestination) {
-            return std::make_unique<TIntegerLiteralExpression>(std::move(aCallback), aDestination);
-        });
+        fPrevious = SetBasicExpressionFactory(
+            [](TBasicExpressionCallback aCallback, TExpressionDestination aDestination) {
+                return std::make_unique<TIntegerLiteralExpression>(std::move(aCallback), aDestination);
+            });
     }
     ~TIntegerLiteralFactoryScope() { SetBasicExpressionFactory(std::move(fPrevious)); }
 
@@ -154,10 +155,10 @@ TEST_F(GlyphWalks, MarkGenericPassesOverAMemberWithoutLayers) {
 TEST_F(GlyphWalks, UpdateUseMyMetricsPicksTheFirstIdentityMemberOfTheSameWidth) {
     struct Case {
         const char* What;
-        std::vector<double> Advances;     // of the members
-        std::vector<bool> Scaled;         // the member's matrix is not the identity
-        std::vector<bool> WithoutLayer;   // the member glyph has no default master layer
-        int32_t Marked;                   // the member that gets the mark, -1 for none
+        std::vector<double> Advances;   // of the members
+        std::vector<bool> Scaled;       // the member's matrix is not the identity
+        std::vector<bool> WithoutLayer; // the member glyph has no default master layer
+        int32_t Marked;                 // the member that gets the mark, -1 for none
     };
     const Case cases[] = {
         {"first fits", {600, 600}, {false, false}, {false, false}, 0},

@@ -5,8 +5,8 @@
 
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/records/global_metrics.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/global_metrics.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"

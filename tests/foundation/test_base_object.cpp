@@ -1,5 +1,5 @@
-#include "foundation/debug_logging.h"
 #include "foundation/base_object.h"
+#include "foundation/debug_logging.h"
 
 #include <gtest/gtest.h>
 

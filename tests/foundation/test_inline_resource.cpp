@@ -1,6 +1,6 @@
-#include "foundation/stream_compression.h"
-#include "foundation/inline_resource_group.h"
 #include "foundation/inline_resource.h"
+#include "foundation/inline_resource_group.h"
+#include "foundation/stream_compression.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

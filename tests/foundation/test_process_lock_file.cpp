@@ -1,5 +1,5 @@
-#include "foundation/system_utils.h"
 #include "foundation/process_lock_file.h"
+#include "foundation/system_utils.h"
 #include "platform/build_stamp.h"
 
 #include "rtl/datetime.h"

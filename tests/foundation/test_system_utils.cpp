@@ -1,6 +1,6 @@
-#include "foundation/unix_time.h"
-#include "foundation/system_utils.h"
 #include "foundation/system_info.h"
+#include "foundation/system_utils.h"
+#include "foundation/unix_time.h"
 #include "platform/build_stamp.h"
 #include "platform/registry_store.h"
 #include "platform/shell_services.h"

@@ -1,6 +1,6 @@
-#include "foundation/worker_thread.h"
-#include "foundation/thread_registry.h"
 #include "foundation/exception_handler.h"
+#include "foundation/thread_registry.h"
+#include "foundation/worker_thread.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 

@@ -14,10 +14,10 @@
 #pragma once
 
 #include "fontdata/kinds/bezier_curves.h"
-#include "fontdata/records/line_double.h"
 #include "fontdata/kinds/outline_overlaps.h"
-#include "geometry/boolean/working_contours.h"
+#include "fontdata/records/line_double.h"
 #include "geometry/boolean/combiner.h"
+#include "geometry/boolean/working_contours.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "rtl/exceptions.h"

@@ -17,9 +17,9 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/unicode/code_pages.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/code_pages.h"
 #include "sfnt/cmap/cmap_table.h"
 
 #include <algorithm>
@@ -41,13 +41,16 @@ inline int32_t CodePageOf(const TCmapEncodingTableEntry& e) {
     if (e.PlatFormID != 3) {
         return 0;
     }
-    return e.PlatformSpecificEncodingID == 3 ? 936 : e.PlatformSpecificEncodingID == 4 ? 950
-                                                : e.PlatformSpecificEncodingID == 5 ? 949 : 0;
+    return e.PlatformSpecificEncodingID == 3   ? 936
+           : e.PlatformSpecificEncodingID == 4 ? 950
+           : e.PlatformSpecificEncodingID == 5 ? 949
+                                               : 0;
 }
 
 // The first mapping of each character from lo to hi, by character.
 inline TPairs FirstMappings(TPairs pairs, int64_t lo, int64_t hi) {
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     TPairs result;
     for (const auto& [c, g] : pairs) {
         if (c >= lo && c <= hi && (result.empty() || result.back().first != c)) {
@@ -126,7 +129,8 @@ inline TPairs Kept(const TCmapEncodingTableEntry& e, bool& exact) {
         }
         kept = back;
     }
-    exact = exact && !(s.SubTableFormat() == 4 && const_cast<TCmapEncodingSubTable&>(s).Format4CutCount() > 0);
+    exact =
+        exact && !(s.SubTableFormat() == 4 && const_cast<TCmapEncodingSubTable&>(s).Format4CutCount() > 0);
     std::stable_sort(kept.begin(), kept.end());
     return kept;
 }
@@ -144,16 +148,19 @@ inline TPairs Read(const TCmapEncodingTableEntry& e) {
 inline TSequences KeptSequences(const TCmapEncodingSubTable& s) {
     TSequences sorted;
     for (const TVariationSequence& v : s.fUnicodeVariationSequences.fItems) {
-        if (v.Base >= 0 && v.Base <= 0xFFFFFF && v.Selector >= 0 && v.Selector <= 0xFFFFFF && v.GlyphIndex <= 0xFFFF) {
+        if (v.Base >= 0 && v.Base <= 0xFFFFFF && v.Selector >= 0 && v.Selector <= 0xFFFFFF &&
+            v.GlyphIndex <= 0xFFFF) {
             sorted.emplace_back(v.Selector, v.Base, v.GlyphIndex);
         }
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return std::make_pair(std::get<0>(a), std::get<1>(a)) < std::make_pair(std::get<0>(b), std::get<1>(b));
+        return std::make_pair(std::get<0>(a), std::get<1>(a)) <
+               std::make_pair(std::get<0>(b), std::get<1>(b));
     });
     TSequences once;
     for (const auto& v : sorted) {
-        if (once.empty() || std::get<0>(once.back()) != std::get<0>(v) || std::get<1>(once.back()) != std::get<1>(v)) {
+        if (once.empty() || std::get<0>(once.back()) != std::get<0>(v) ||
+            std::get<1>(once.back()) != std::get<1>(v)) {
             once.push_back(v);
         }
     }
@@ -212,7 +219,8 @@ inline std::string Compare(const TTableCmap& first, const TTableCmap& second) {
         if (sa.SubTableFormat() != sb.SubTableFormat()) {
             return record + " has another format";
         }
-        const uint32_t language = sa.SubTableFormat() <= 6 ? sa.FSubTableLanguage & 0xFFFF : sa.FSubTableLanguage;
+        const uint32_t language =
+            sa.SubTableFormat() <= 6 ? sa.FSubTableLanguage & 0xFFFF : sa.FSubTableLanguage;
         if (sa.SubTableFormat() != 14 && sb.FSubTableLanguage != language) {
             return record + " has another language";
         }
@@ -244,9 +252,9 @@ inline std::string FuzzCmapTableInput(const uint8_t* data, size_t size) {
         TFuzzSpanStream in(data + 2, size - 2);
         first.LoadFromStream(in);
     } catch (const FontException& e) {
-        const bool documented = FuzzIsExactly<FontException>(e) &&
-                                (e.Message() == u"Cmap Format 4 NumberOfSegments=0 !" ||
-                                 e.Message().starts_with(u"Failed to read 'cmap' header"));
+        const bool documented =
+            FuzzIsExactly<FontException>(e) && (e.Message() == u"Cmap Format 4 NumberOfSegments=0 !" ||
+                                                e.Message().starts_with(u"Failed to read 'cmap' header"));
         return documented ? std::string() : FuzzUnexpected(e);
     } catch (const std::exception& e) {
         return FuzzUnexpected(e);

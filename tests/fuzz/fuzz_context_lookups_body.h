@@ -8,13 +8,13 @@
 //   3  GPOS chained context (TGPOSChainedContextLookupSub, lookup type 8)
 //
 // A subtable that loads first shapes a run of the font's glyphs (every glyph in order, then backwards;
-// one glyph in five a mark) with the trace off. Then it is written the way a table writer writes it: a plain context lookup is first
-// re-created as a chained one, the lookup's subtables are prepared and split, empty ones dropped, and each
-// is written alone with its own table optimizer. Those bytes must load again (as chained subtables) and
-// write the same bytes. A finding is a crash, a hang, a broken round trip, or an exception the readers do
-// not document: they raise EOTLFTableReaderException for bytes they cannot follow and the layout
-// objects' Exception for an unknown format word and a format 2 plain subtable without its ClassDef;
-// writing may refuse only with TableOptimizerOffsetException (an offset beyond its field).
+// one glyph in five a mark) with the trace off. Then it is written the way a table writer writes it: a plain
+// context lookup is first re-created as a chained one, the lookup's subtables are prepared and split, empty
+// ones dropped, and each is written alone with its own table optimizer. Those bytes must load again (as
+// chained subtables) and write the same bytes. A finding is a crash, a hang, a broken round trip, or an
+// exception the readers do not document: they raise EOTLFTableReaderException for bytes they cannot follow
+// and the layout objects' Exception for an unknown format word and a format 2 plain subtable without its
+// ClassDef; writing may refuse only with TableOptimizerOffsetException (an offset beyond its field).
 #pragma once
 
 #include "fuzz_reader_support.h"

@@ -5,5 +5,6 @@
 #include "fuzz_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return qm::fuzz::FuzzEntryResult("fuzz_feature_set_streams", qm::fuzz::FuzzFeatureSetStreamsInput(data, size));
+    return qm::fuzz::FuzzEntryResult("fuzz_feature_set_streams",
+                                     qm::fuzz::FuzzFeatureSetStreamsInput(data, size));
 }

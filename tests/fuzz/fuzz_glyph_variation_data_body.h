@@ -14,8 +14,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "geometry/outline_contours.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"

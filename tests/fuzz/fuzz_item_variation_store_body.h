@@ -11,8 +11,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "variation/item_variation_store.h"
 
 #include <string>

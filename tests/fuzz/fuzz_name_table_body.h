@@ -16,8 +16,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 
 #include <cstddef>
@@ -70,8 +70,8 @@ inline bool ReadableNames(const std::vector<uint8_t>& table, std::map<TNameKey, 
 }
 
 // The bytes a name keeps: a name read and not edited is written back with the bytes it was read from,
-// except that a UTF-16 string (Unicode, ISO 10646 and Windows platforms) may come back as its whole units up to the
-// first NUL unit where those give the same text.
+// except that a UTF-16 string (Unicode, ISO 10646 and Windows platforms) may come back as its whole units up
+// to the first NUL unit where those give the same text.
 inline bool KeepsBytes(const TNameKey& key, const std::string& read, const std::string& written) {
     if (written == read) {
         return true;

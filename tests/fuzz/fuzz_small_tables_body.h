@@ -14,12 +14,12 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/string_list.h"
-#include "sfnt/post_table.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/gasp_table.h"
 #include "sfnt/meta_table.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/signature_table.h"
 #include "sfnt/volt_source_table.h"
 

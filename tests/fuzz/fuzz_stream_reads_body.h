@@ -16,8 +16,8 @@
 
 #include "fuzz_reader_support.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "rtl/string_list.h"
 

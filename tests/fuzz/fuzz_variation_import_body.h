@@ -17,8 +17,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/variation_import.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"

@@ -4,11 +4,10 @@
 //   0  TVariationAxes::LoadFromProjectStream
 //   1  TVariationAxis::LoadValueMapsFromStream (avar segment map) on an axis 100 / 400 / 900
 //   2  TDSLocation::LoadFromStream
-//   3  TFontMasters::LoadFromProjectStream      over two used axes (wght 100 / 400 / 900, wdth 75 / 100 / 125)
-//   4  TVarInstances::LoadFromProjectStream     over the same axes
-//   5  TStyleAttributes::LoadFromProjectStream  over the same axes
-//   6  TStatAxisValues::LoadFromProjectStream   (current version) over the same axes
-//   7  TVFVariableFonts::LoadFromStream
+//   3  TFontMasters::LoadFromProjectStream      over two used axes (wght 100 / 400 / 900, wdth 75 / 100 /
+//   125) 4  TVarInstances::LoadFromProjectStream     over the same axes 5
+//   TStyleAttributes::LoadFromProjectStream  over the same axes 6  TStatAxisValues::LoadFromProjectStream
+//   (current version) over the same axes 7  TVFVariableFonts::LoadFromStream
 // The input is read through a stream that is not a memory stream, so that the general read path runs.
 //
 // A record that loads must save to bytes that load again to their end and save the same bytes. A
@@ -100,8 +99,9 @@ std::string FuzzVariationRoundTrip(const uint8_t* data, size_t size, Make aMake,
         TMemoryStream savedAgain;
         aSave(*reloaded, savedAgain);
         if (!aLossy) {
-            return saved.ToBytes() == savedAgain.ToBytes() ? std::string()
-                                                           : std::string("a second save differs from the first");
+            return saved.ToBytes() == savedAgain.ToBytes()
+                       ? std::string()
+                       : std::string("a second save differs from the first");
         }
         savedAgain.SetPosition(0);
         auto reloadedAgain = aMake();

@@ -229,8 +229,8 @@ double PlainTurningAngle(const TContour& aContour) {
                 return;
             }
             TContourSegment n = s.GetNextSegment();
-            for (int32_t k = 0; k < aContour.Count() && n.SegmentType != TSegmentType::stUndefined &&
-                                n.SameLocation();
+            for (int32_t k = 0;
+                 k < aContour.Count() && n.SegmentType != TSegmentType::stUndefined && n.SameLocation();
                  ++k) {
                 n = n.GetNextSegment();
             }

@@ -31,7 +31,6 @@ TCoordinatePoint P(double x, double y) {
     return {x, y};
 }
 
-
 TBezierCubic RandomCubic(std::mt19937& random, double range) {
     std::uniform_real_distribution<double> coordinate(-range, range);
     return {P(coordinate(random), coordinate(random)), P(coordinate(random), coordinate(random)),

@@ -153,7 +153,8 @@ TEST(CurveFunctions, PointsNearTheEndsGiveTheTangent) {
 // The near-start search point for point as the plain halving sequence finds it: every point computed,
 // each distance measured in full.
 template <class TCurve, class TPointAt>
-TCoordinatePoint PlainPointNearStart(const TCurve& aCurve, const TCoordinatePoint& aStart, TPointAt aPointAt) {
+TCoordinatePoint PlainPointNearStart(const TCurve& aCurve, const TCoordinatePoint& aStart,
+                                     TPointAt aPointAt) {
     double t = 0.5;
     TCoordinatePoint p;
     bool far = false;
@@ -187,9 +188,9 @@ TEST(CurveFunctions, NearStartPointsAreThoseOfThePlainHalving) {
                       }));
             // Controls drawn towards the start bend the curve back on itself.
             const TBezierCubic c{origin, near(scale * (i % 3 == 0 ? 1e-3 : 1)), near(scale), near(scale)};
-            EXPECT_EQ(CubicPointNearStart(c), PlainPointNearStart(c, c.PointA, [](const TBezierCubic& b, double t) {
-                          return CubicPointAt(b, t);
-                      }));
+            EXPECT_EQ(CubicPointNearStart(c),
+                      PlainPointNearStart(
+                          c, c.PointA, [](const TBezierCubic& b, double t) { return CubicPointAt(b, t); }));
         }
     }
     for (const double distance : {0.0199, 0.02, 0.0201, 0.0205, 0.021, 0.0211, 0.0215}) {
@@ -202,9 +203,9 @@ TEST(CurveFunctions, NearStartPointsAreThoseOfThePlainHalving) {
                           return QuadraticPointAt(b, t);
                       }));
             const TBezierCubic c{P(3, 4), P(3 + length / 3, 4), P(3 + 2 * length / 3, 4), P(3 + length, 4)};
-            EXPECT_EQ(CubicPointNearStart(c), PlainPointNearStart(c, c.PointA, [](const TBezierCubic& b, double t) {
-                          return CubicPointAt(b, t);
-                      }));
+            EXPECT_EQ(CubicPointNearStart(c),
+                      PlainPointNearStart(
+                          c, c.PointA, [](const TBezierCubic& b, double t) { return CubicPointAt(b, t); }));
         }
     }
 }

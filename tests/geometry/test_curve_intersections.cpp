@@ -45,7 +45,6 @@ struct TciCross {
     double x, y, t1, t2;
 };
 
-
 std::string TciLine(const std::vector<double>& a, const std::vector<double>& b) {
     std::ostringstream s;
     s.precision(17);

@@ -67,10 +67,9 @@ struct TLayerTestFont {
     }
 
     static void AddSquare(TOutlineBase& aOutline, double aX, double aSize) {
-        aOutline.Elements().AddPath(Make(TBezierCurve::bcQuadraticTTF, {{aX, 0, true},
-                                                                       {aX, aSize, true},
-                                                                       {aX + aSize, aSize, true},
-                                                                       {aX + aSize, 0, true}}));
+        aOutline.Elements().AddPath(
+            Make(TBezierCurve::bcQuadraticTTF,
+                 {{aX, 0, true}, {aX, aSize, true}, {aX + aSize, aSize, true}, {aX + aSize, 0, true}}));
     }
 
     static TOutlineComponent* AddMember(TOutlineBase& aOutline, TGlyphContainer* aMember) {
@@ -174,7 +173,7 @@ TEST(GlyphLayerSelection, SelectionChangesInvalidateTheBoxesThatShowIt) {
     struct Case {
         const char* Name;
         bool Compatible;
-        int Changed; // 0 default, 1 bold, 2 an intermediate layer
+        int Changed;                   // 0 default, 1 bold, 2 an intermediate layer
         std::vector<bool> Invalidated; // default, bold, intermediate
     };
     const Case cases[] = {
@@ -220,7 +219,8 @@ TEST(GlyphLayerChanges, OnlyMainOutlineChangesOutsideInterpolationDropTheInterpo
         bool Dropped;
     };
     const Case cases[] = {
-        {"main outline", [](TGlyphLayerMaster& l) { TLayerTestFont::AddSquare(*l.Outline(), 200, 10); }, true},
+        {"main outline", [](TGlyphLayerMaster& l) { TLayerTestFont::AddSquare(*l.Outline(), 200, 10); },
+         true},
         {"main outline while interpolating",
          [](TGlyphLayerMaster& l) {
              l.fStates.Include(TLayerState::lsInterpolating);
@@ -485,14 +485,16 @@ TEST(GlyphLayerHinting, AChainDeeperThanTheWalkAllowsIsCutWithAWarning) {
     TWarningCollector::Clear();
     chain[0]->Layers()->DefaultMaster()->SetHasMemberRemoveHinting();
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 1);
-    EXPECT_FALSE(chain[0]->Layers()->DefaultMaster()->fStates.Contains(TLayerState::lsHasMemberRemoveHinting));
+    EXPECT_FALSE(
+        chain[0]->Layers()->DefaultMaster()->fStates.Contains(TLayerState::lsHasMemberRemoveHinting));
     // A glyph near the end, within reach, is marked.
     for (TGlyphContainer* glyph : chain) {
         glyph->Layers()->DefaultMaster()->fStates = {};
     }
     chain[19]->Layers()->DefaultMaster()->fStates = {TLayerState::lsRemoveHinting};
     chain[10]->Layers()->DefaultMaster()->SetHasMemberRemoveHinting();
-    EXPECT_TRUE(chain[10]->Layers()->DefaultMaster()->fStates.Contains(TLayerState::lsHasMemberRemoveHinting));
+    EXPECT_TRUE(
+        chain[10]->Layers()->DefaultMaster()->fStates.Contains(TLayerState::lsHasMemberRemoveHinting));
 }
 
 // ---- selection modes and command flags
@@ -536,8 +538,9 @@ TEST(OutlineMembers, ChangingDependencyIsTheUnionAtAnyDepthAndEndsInCycles) {
     leaf->fStates = {TGlyphContainerState::gsChanging};
     middle->fStates = {TGlyphContainerState::gsOutlineChanged};
 
-    EXPECT_EQ(top->MainOutline()->HasChangingDependancy(),
-              (TGlyphContainerStates{TGlyphContainerState::gsChanging, TGlyphContainerState::gsOutlineChanged}));
+    EXPECT_EQ(
+        top->MainOutline()->HasChangingDependancy(),
+        (TGlyphContainerStates{TGlyphContainerState::gsChanging, TGlyphContainerState::gsOutlineChanged}));
     EXPECT_EQ(leaf->MainOutline()->HasChangingDependancy(), TGlyphContainerStates{});
 
     TLayerTestFont::AddMember(*leaf->MainOutline(), top); // a cycle read from a file

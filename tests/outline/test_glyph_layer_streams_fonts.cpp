@@ -14,8 +14,8 @@
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
-#include "support/stream_test_bytes.h"
 #include "support/font_outline_fixture.h"
+#include "support/stream_test_bytes.h"
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "geometry/contour_optimiser.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
-#include "outline/glyph_layer.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
@@ -546,7 +546,7 @@ TEST(GlyphLayers, QueriesOverAllLayers) {
     TList<TFontMaster*> masters;
     masters.Add(f.light);
     EXPECT_FALSE(layers.NeedsSimplification(masters, false)); // no member is pending deletion
-    EXPECT_EQ(masters.Count(), 0);                             // emptied first
+    EXPECT_EQ(masters.Count(), 0);                            // emptied first
     masters.Add(f.light);
     EXPECT_TRUE(layers.NeedsSimplification(masters, true));
     EXPECT_FALSE(masters.Contains(f.light));
@@ -624,7 +624,7 @@ TEST(GlyphLayers, KeepCompatibleCurvesConvertsALayerOfAnotherStructureOnItsOwn) 
     TThreeMasterFont f;
     struct Case {
         const char* Name;
-        bool ExtraPoint;     // another point count
+        bool ExtraPoint;    // another point count
         bool SwapPointKind; // the same count, another on-curve pattern
     };
     const Case cases[] = {{"point count", true, false}, {"on-curve pattern", false, true}};

@@ -65,7 +65,6 @@ TEST(GlyphLayersFonts, CompatibleLayersIsFalseExactlyWhereInterpolatableFindsInc
     EXPECT_EQ(IncompatibleGlyphsOfTheLayers(*fixture.font), expected);
 }
 
-
 // Input lines "glyph master before|after q|c x y on x y on ...", one per contour of a layer; the masters
 // are numbered as the fonts were given (0 Thin, 1 Regular, 2 ExtraBold). The converted contours are
 // replayed as three glyph sets and tested with interpolatable (the default master first); every layer's
@@ -178,8 +177,8 @@ TEST(GlyphLayersFonts, CompatibleCubicLayersBecomeCompatibleQuadraticOnesWithinT
         layers.ForceCompatibleCurves(TBezierCurve::bcQuadraticTTF, 1);
         EXPECT_TRUE(layers.CompatibleLayers()) << name;
         for (TGlyphLayerMaster* layer : layers) {
-            EXPECT_TRUE(layer->Outline()->Elements().OutlineContours().AllBezierCurves(
-                TBezierCurve::bcQuadraticTTF))
+            EXPECT_TRUE(
+                layer->Outline()->Elements().OutlineContours().AllBezierCurves(TBezierCurve::bcQuadraticTTF))
                 << name;
             AddLayerLines(lines, name, masterNumber(layer), "after", *layer);
         }

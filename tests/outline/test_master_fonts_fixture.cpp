@@ -32,7 +32,7 @@ TEST(MasterFontsFixture, EveryFontBecomesAMasterAndGlyphsGetLayersInFontOrder) {
     composite.name = "composite";
     composite.components.push_back({.glyph = "a", .index = 7}); // index of another font: found by name
     std::vector<TFontOutlineDump> dumps;
-    dumps.push_back(DumpOf({SquareGlyph("a", 10, 100)}));                            // light, -1
+    dumps.push_back(DumpOf({SquareGlyph("a", 10, 100)}));                                     // light, -1
     dumps.push_back(DumpOf({SquareGlyph("a", 20, 200), SquareGlyph("b", 5, 50), composite})); // default
     dumps.push_back(DumpOf({SquareGlyph("a", 30, 300), SquareGlyph("c", 5, 50)})); // bold; c is dropped
     TMasterFontsFixture f = BuildMasterFontsFixture(std::move(dumps), {-1, 0, 1});
@@ -49,7 +49,8 @@ TEST(MasterFontsFixture, EveryFontBecomesAMasterAndGlyphsGetLayersInFontOrder) {
         EXPECT_EQ(a->Items(i)->fMaster, f.masters[i]);
         EXPECT_EQ(a->Items(i)->Outline()->Elements().Count(), 1);
         EXPECT_EQ(a->Items(i)->Metrics()->IntValueAW(), 100 * (i + 1));
-        EXPECT_EQ(a->Items(i)->Outline()->Elements().OutlineContours().Items(0)->Items(2)->Coordinate.X, sizes[i]);
+        EXPECT_EQ(a->Items(i)->Outline()->Elements().OutlineContours().Items(0)->Items(2)->Coordinate.X,
+                  sizes[i]);
     }
     EXPECT_EQ(a->DefaultMaster(), a->Items(1));
     EXPECT_EQ(f.font->Items(1)->Layers()->Count(), 1); // "b" only in the default font

@@ -4,8 +4,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/records/font_data_types.h"
 #include "fontdata/streams/warning_collector.h"
 #include "foundation/garbage_collector.h"
 #include "geometry/contour_direction.h"

@@ -146,12 +146,10 @@ TEST(ListSort, RandomKeysComeOutInOrder) {
             lines.AddObject(IntToStr(item.first),
                             reinterpret_cast<void*>(static_cast<intptr_t>(item.second)));
         }
-        list.Sort([](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-            return a.first - b.first;
-        });
-        lines.CustomSort([](const TStringList& l, int32_t i, int32_t j) {
-            return StrToInt(l[i]) - StrToInt(l[j]);
-        });
+        list.Sort(
+            [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first - b.first; });
+        lines.CustomSort(
+            [](const TStringList& l, int32_t i, int32_t j) { return StrToInt(l[i]) - StrToInt(l[j]); });
 
         std::vector<std::pair<int, int>> fromLines;
         for (int32_t i = 0; i < lines.Count(); ++i) {

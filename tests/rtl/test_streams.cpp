@@ -101,7 +101,8 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFileAndTheReason) {
         TFileStream stream(inMissingFolder, TFileMode::fmCreate);
         FAIL() << "created a file in a folder that does not exist";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), u"Cannot create file \"" + inMissingFolder + u"\". " + SysErrorMessage(ENOENT));
+        EXPECT_EQ(e.Message(),
+                  u"Cannot create file \"" + inMissingFolder + u"\". " + SysErrorMessage(ENOENT));
     }
     std::filesystem::create_directory(folder.Path("folder"));
     EXPECT_THROW(TFileStream(folder.File("folder"), TFileMode::fmOpenRead), EFOpenError);

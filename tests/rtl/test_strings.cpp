@@ -24,10 +24,18 @@ TEST(Strings, IntegerText) {
         std::u16string text;
         bool ok;
         int32_t value;
-    } cases[] = {{u"42", true, 42},         {u"-7", true, -7},   {u"$41", true, 65},
-                 {u"0x41", true, 65},       {u"0X41", true, 65}, {u"2147483647", true, INT32_MAX},
-                 {u"-2147483648", true, INT32_MIN}, {u"2147483648", false, 0}, {u"", false, 0},
-                 {u" 1", false, 0},         {u"$FFFFFFFF", true, -1}, {u"1x", false, 0}};
+    } cases[] = {{u"42", true, 42},
+                 {u"-7", true, -7},
+                 {u"$41", true, 65},
+                 {u"0x41", true, 65},
+                 {u"0X41", true, 65},
+                 {u"2147483647", true, INT32_MAX},
+                 {u"-2147483648", true, INT32_MIN},
+                 {u"2147483648", false, 0},
+                 {u"", false, 0},
+                 {u" 1", false, 0},
+                 {u"$FFFFFFFF", true, -1},
+                 {u"1x", false, 0}};
     for (const auto& c : cases) {
         int32_t v = 0;
         EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << Utf16ToUtf8(c.text);

@@ -7,8 +7,8 @@
 #include "table_test_support.h"
 
 #include "fontdata/records/font_properties.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "variation/named_instances.h"
 #include "variation/variation_metrics.h"

@@ -51,7 +51,8 @@ std::vector<std::u16string> DataOrder(const TFontTables& tables) {
 
 TEST(FontTables, KeepsTagOrderByBytesAndRefusesASecondTag) {
     TFontTables tables;
-    TablesOf(tables, {Tag("head"), Tag("cmap"), Tag("OS/2"), Tag("CFF "), Tag("GSUB"), Tag("DSIG"), Tag("glyf")});
+    TablesOf(tables,
+             {Tag("head"), Tag("cmap"), Tag("OS/2"), Tag("CFF "), Tag("GSUB"), Tag("DSIG"), Tag("glyf")});
     EXPECT_EQ(TagsInOrder(tables),
               (std::vector<std::u16string>{u"CFF ", u"DSIG", u"GSUB", u"OS/2", u"cmap", u"glyf", u"head"}));
     auto second = Holder(Tag("head"));
@@ -96,7 +97,8 @@ TEST(FontTables, PreferredOrderPlacesListedTablesFirst) {
     };
     for (const TCase& c : cases) {
         TFontTables tables;
-        TablesOf(tables, {Tag("GSUB"), Tag("OS/2"), Tag("cmap"), Tag("head"), Tag("hhea"), Tag("hmtx"), Tag("maxp")});
+        TablesOf(tables,
+                 {Tag("GSUB"), Tag("OS/2"), Tag("cmap"), Tag("head"), Tag("hhea"), Tag("hmtx"), Tag("maxp")});
         tables.InitialisePreferredTableOffsetOrder(c.list);
         EXPECT_EQ(DataOrder(tables), c.order);
         tables.Clear();

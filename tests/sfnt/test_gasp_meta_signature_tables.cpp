@@ -9,8 +9,8 @@
 #include "support/stream_test_bytes.h"
 #include "table_test_support.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/string_list.h"
 #include "variation/variation_metrics.h"

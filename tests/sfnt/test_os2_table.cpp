@@ -87,9 +87,10 @@ TEST_F(OS2Table, WeightClassOutsideOneToThousandReadsAsFourHundredWithAWarning) 
         uint16_t Read;
         const char* Warning;
     };
-    for (const TCase& c : {TCase{0, 400, "'OS/2' usWeightClass 0 lies outside 1 to 1000; read as 400\n"},
-                           TCase{1001, 400, "'OS/2' usWeightClass 1001 lies outside 1 to 1000; read as 400\n"},
-                           TCase{1000, 1000, ""}}) {
+    for (const TCase& c :
+         {TCase{0, 400, "'OS/2' usWeightClass 0 lies outside 1 to 1000; read as 400\n"},
+          TCase{1001, 400, "'OS/2' usWeightClass 1001 lies outside 1 to 1000; read as 400\n"},
+          TCase{1000, 1000, ""}}) {
         TWarningCollector::Clear();
         std::vector<uint8_t> bytes = TableOfVersion(4, kVersion5TailAt);
         PutUInt16(bytes, TOS2Fields::Version0.OffsetOf(u"usWeightClass"), c.Weight);

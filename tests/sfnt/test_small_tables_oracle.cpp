@@ -3,12 +3,12 @@
 // fixed fields, maxp 0.5 held as 1.0, OS/2 below version 4 held as 4, post 1.0 held as 2.0, a metrics
 // table's count of full records), and fontTools decompiles ours to the original's fields.
 
-#include "sfnt/post_table.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/gasp_table.h"
 #include "sfnt/meta_table.h"
 #include "sfnt/metrics_tables.h"
 #include "sfnt/os2_table.h"
+#include "sfnt/post_table.h"
 #include "sfnt/signature_table.h"
 #include "sfnt/volt_source_table.h"
 

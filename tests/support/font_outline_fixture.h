@@ -153,7 +153,8 @@ inline TFontOutlineDump ParseFontOutlineDump(const std::string& aJson) {
 }
 
 // The contours of a dumped glyph appended to an outline's elements.
-inline void AddFixtureContours(TOutlineElements& aElements, const TFixtureGlyph& aGlyph, TBezierCurve aCurve) {
+inline void AddFixtureContours(TOutlineElements& aElements, const TFixtureGlyph& aGlyph,
+                               TBezierCurve aCurve) {
     for (const TFixtureContour& c : aGlyph.contours) {
         auto contour = std::make_unique<TContour>(aCurve);
         for (const TFixturePoint& p : c.points) {
@@ -166,7 +167,8 @@ inline void AddFixtureContours(TOutlineElements& aElements, const TFixtureGlyph&
 
 // The components of a dumped glyph appended to an outline's elements, each connected to aMemberOf(c).
 template <class MemberOf>
-inline void AddFixtureComponents(TOutlineElements& aElements, const TFixtureGlyph& aGlyph, MemberOf&& aMemberOf) {
+inline void AddFixtureComponents(TOutlineElements& aElements, const TFixtureGlyph& aGlyph,
+                                 MemberOf&& aMemberOf) {
     for (const TFixtureComponent& c : aGlyph.components) {
         TGlyphContainer* memberGlyph = aMemberOf(c);
         TCompositeMember& member = aElements.AddComponent()->CompositeMember();

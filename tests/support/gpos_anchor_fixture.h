@@ -5,8 +5,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"

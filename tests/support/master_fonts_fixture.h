@@ -8,8 +8,8 @@
 // glyphs of the fixture font.
 
 #include "fontdata/records/font_data_types.h"
-#include "support/font_outline_fixture.h"
 #include "fontdata/records/var_tuples.h"
+#include "support/font_outline_fixture.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
@@ -84,7 +84,8 @@ inline TMasterFontsFixture BuildMasterFontsFixture(std::vector<TFontOutlineDump>
     auto memberOf = [&](const TFixtureComponent& c) {
         auto found = indexOfName.find(c.glyph);
         if (found == indexOfName.end()) {
-            throw std::runtime_error("master fonts fixture: component glyph " + c.glyph + " not in the default font");
+            throw std::runtime_error("master fonts fixture: component glyph " + c.glyph +
+                                     " not in the default font");
         }
         return font.Items(found->second);
     };

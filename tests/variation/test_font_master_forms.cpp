@@ -3,8 +3,8 @@
 
 #include "variation/base_layers.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "variation/font_masters.h"

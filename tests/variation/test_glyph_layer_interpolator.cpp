@@ -19,9 +19,9 @@
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "variation/font_masters.h"
-#include "variation/variable_font_subsets.h"
 #include "variation/glyph_variation_headers.h"
 #include "variation/layer_instances.h"
+#include "variation/variable_font_subsets.h"
 #include "variation/variation_axes.h"
 
 #include <gtest/gtest.h>

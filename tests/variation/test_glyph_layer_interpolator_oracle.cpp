@@ -35,7 +35,8 @@ namespace {
 constexpr int kOracleLocationCount = 20;
 
 std::filesystem::path VariationModelOracleScript() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "variation_model_oracle.py";
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "support" /
+           "variation_model_oracle.py";
 }
 
 // The oracle's input for one glyph: its points at every location, as the glyph's layer list draws them
@@ -44,7 +45,8 @@ std::filesystem::path VariationModelOracleScript() {
 bool WriteGlyphInstances(std::ostringstream& aOut, TGlyphContainer& aGlyph) {
     TGlyphLayers& layers = *aGlyph.Layers();
     TGlyphLayerInterpolator* interpolator = layers.GetInterpolator();
-    const bool compatible = interpolator != nullptr && interpolator->TupleVariationHeaders()->FullyCompatible();
+    const bool compatible =
+        interpolator != nullptr && interpolator->TupleVariationHeaders()->FullyCompatible();
     aOut << "glyph " << Utf16ToUtf8(aGlyph.fName) << ' ' << (compatible ? 1 : 0) << '\n';
     aOut.precision(17);
     for (int i = 0; i < kOracleLocationCount; ++i) {
@@ -72,11 +74,11 @@ TEST(GlyphLayerInterpolatorOracle, CantarellInstancesMatchVariationModel) {
         TGlyphContainer& glyph = *font.Items(g);
         fullyCompatible[Utf16ToUtf8(glyph.fName)] = WriteGlyphInstances(input, glyph);
     }
-    const std::string out = RunPythonFile(
-        VariationModelOracleScript(),
-        {"wght", std::string(kCantarellThinPath) + ":-1", std::string(kCantarellRegularPath) + ":0",
-         std::string(kCantarellExtraBoldPath) + ":1"},
-        input.str());
+    const std::string out = RunPythonFile(VariationModelOracleScript(),
+                                          {"wght", std::string(kCantarellThinPath) + ":-1",
+                                           std::string(kCantarellRegularPath) + ":0",
+                                           std::string(kCantarellExtraBoldPath) + ":1"},
+                                          input.str());
     std::istringstream lines(out);
     std::string name;
     int oracleCompatible = 0;

@@ -225,8 +225,15 @@ TEST(MetricsInterpolators, AMasterInsideTheSpaceGetsItsOwnMetricsBackBesideTheAx
     MetricsFont font(2);
     std::vector<std::pair<std::vector<double>, int32_t>> masters;
     int32_t ascender = 700;
-    for (const std::vector<double>& tuple : {std::vector<double>{0.5, 0.5}, {-1, -1}, {-1, 0}, {-1, 1},
-                                             {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}) {
+    for (const std::vector<double>& tuple : {std::vector<double>{0.5, 0.5},
+                                             {-1, -1},
+                                             {-1, 0},
+                                             {-1, 1},
+                                             {0, -1},
+                                             {0, 1},
+                                             {1, -1},
+                                             {1, 0},
+                                             {1, 1}}) {
         ascender += 37;
         TFontMaster* master = font.Add(tuple);
         master->fLayerType = TLayerType::ltPrimaryMaster;

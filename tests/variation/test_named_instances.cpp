@@ -3,9 +3,9 @@
 
 #include "variation/named_instances.h"
 
+#include "fontdata/names/name_table.h"
 #include "fontdata/records/combined_property.h"
 #include "fontdata/streams/font_streams.h"
-#include "fontdata/names/name_table.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -3,10 +3,10 @@
 
 #include "variation/style_attributes.h"
 
-#include "fontdata/records/combined_property.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/combined_property.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -7,8 +7,8 @@
 
 #include "variation/style_attributes.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "variation/variation_axes.h"

@@ -3,8 +3,8 @@
 
 #include "variation/variation_axes.h"
 
-#include "fontdata/records/combined_property.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/records/combined_property.h"
 #include "fontdata/records/var_tuples.h"
 #include "foundation/integer_list.h"
 #include "rtl/exceptions.h"

@@ -12,8 +12,8 @@
 //                 data is its colour)
 
 #include "fontdata/kinds/color_tag_type.h"
-#include "foundation/colors.h"
 #include "foundation/base_object.h"
+#include "foundation/colors.h"
 #include "rtl/lists.h"
 
 #include <cstdint>

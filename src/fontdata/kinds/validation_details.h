@@ -2,8 +2,8 @@
 // The places a problem found by the outline validation concerns: a composite component, a contour, a
 // point of a contour or a bare coordinate, each with the caption the problem report shows.
 
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/kinds/issue_kinds.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "rtl/lists.h"
 

@@ -1,7 +1,7 @@
 #include "fontdata/names/glyph_name_lists.h"
 
-#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/format.h"

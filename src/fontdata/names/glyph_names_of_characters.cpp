@@ -1,7 +1,7 @@
 #include "fontdata/names/glyph_names_of_characters.h"
 
-#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/names/glyph_name_lists.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "foundation/integer_list.h"
 #include "rtl/strings.h"
 

@@ -1,8 +1,8 @@
 #include "fontdata/names/name_table.h"
 
+#include "fontdata/names/name_table_encodings.h"
 #include "fontdata/streams/font_record_layout.h"
 #include "fontdata/streams/font_streams.h"
-#include "fontdata/names/name_table_encodings.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

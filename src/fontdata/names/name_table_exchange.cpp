@@ -3,9 +3,9 @@
 
 #include "fontdata/names/name_table.h"
 
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/records/general_font_info.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/general_font_info.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/integer_list.h"
 
 #include <array>

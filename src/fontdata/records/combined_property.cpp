@@ -1,7 +1,7 @@
 #include "fontdata/records/combined_property.h"
 
-#include "fontdata/names/localized_names.h"
 #include "fontdata/kinds/color_tags.h"
+#include "fontdata/names/localized_names.h"
 #include "rtl/lists.h"
 
 #include <algorithm>

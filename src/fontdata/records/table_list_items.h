@@ -14,7 +14,8 @@ struct TCharacterToGlyphIndexMapping {
     int32_t Character = 0;
     uint16_t GlyphIndex = 0;
 
-    friend bool operator==(const TCharacterToGlyphIndexMapping&, const TCharacterToGlyphIndexMapping&) = default;
+    friend bool operator==(const TCharacterToGlyphIndexMapping&,
+                           const TCharacterToGlyphIndexMapping&) = default;
 };
 static_assert(sizeof(TCharacterToGlyphIndexMapping) == 8);
 

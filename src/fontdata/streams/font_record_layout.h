@@ -10,9 +10,9 @@
 //     static_assert(kNameTableRecordLayout.Size == 12);
 //
 // A field is a big-endian integer as wide as its member's type, a uint24 (TUInt24Field), a 16.16 Fixed
-// (TFixedRec), a tag of four bytes (TTag), the ten PANOSE bytes (TPanose), or an array of one of these. The member may belong
-// to a table class rather than a plain struct: the layout then reads and writes the class's own fields.
-// Tests and patches find a field's place by its name (OffsetOf), not by a number of their own.
+// (TFixedRec), a tag of four bytes (TTag), the ten PANOSE bytes (TPanose), or an array of one of these. The
+// member may belong to a table class rather than a plain struct: the layout then reads and writes the class's
+// own fields. Tests and patches find a field's place by its name (OffsetOf), not by a number of their own.
 
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/streams/font_streams.h"
@@ -56,7 +56,9 @@ template <> struct TFieldCodec<TTag> {
     static void Load(const uint8_t* aBytes, TTag& aValue) {
         aValue = TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(aBytes), 4));
     }
-    static void Store(uint8_t* aBytes, const TTag& aValue) { std::memcpy(aBytes, NormalizeTag(aValue).Chars, 4); }
+    static void Store(uint8_t* aBytes, const TTag& aValue) {
+        std::memcpy(aBytes, NormalizeTag(aValue).Chars, 4);
+    }
     static void Missing(TTag& aValue) { aValue = TTag::FromBytes("    "); }
 };
 
@@ -180,7 +182,8 @@ public:
     // As Load, but a field the bytes lack reads as its missing value (0, or four blanks for a tag), as
     // do all fields after it. Returns the name of the first missing field, or an empty view. *aTaken,
     // when given, receives the bytes of the fields that were there.
-    std::u16string_view LoadOrMissing(std::span<const uint8_t> bytes, Record& record, size_t* aTaken = nullptr) const {
+    std::u16string_view LoadOrMissing(std::span<const uint8_t> bytes, Record& record,
+                                      size_t* aTaken = nullptr) const {
         std::u16string_view failedField;
         size_t at = 0;
         auto loadField = [&](const auto& field) {
@@ -257,7 +260,9 @@ public:
     }
 
 private:
-    template <class Value> static TFieldCodec<Value> CodecOf(const TRecordField<Record, Value>&) { return {}; }
+    template <class Value> static TFieldCodec<Value> CodecOf(const TRecordField<Record, Value>&) {
+        return {};
+    }
 
     void LoadWhole(const uint8_t* bytes, Record& record) const {
         size_t at = 0;

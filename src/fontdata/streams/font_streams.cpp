@@ -11,7 +11,8 @@
 namespace qm {
 
 EFontDataEnd::EFontDataEnd(std::u16string_view aField, int64_t aOffset)
-    : EReadError(Format(u"Failed to read %s at offset %d", {aField, aOffset})), fField(aField), fOffset(aOffset) {}
+    : EReadError(Format(u"Failed to read %s at offset %d", {aField, aOffset})), fField(aField),
+      fOffset(aOffset) {}
 
 namespace {
 

@@ -173,8 +173,10 @@ template <int N> inline void WriteLE(TStream& stream, uint64_t v) {
 // every reader and writer of font data in memory goes through (the stream primitives below too)
 
 template <class T> inline T LoadBigEndian(const uint8_t* aBytes) {
-    static_assert(std::is_integral_v<T> && sizeof(T) != 3, "a big-endian value is an integer of 1, 2, 4 or 8 bytes");
-    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, true)));
+    static_assert(std::is_integral_v<T> && sizeof(T) != 3,
+                  "a big-endian value is an integer of 1, 2, 4 or 8 bytes");
+    return static_cast<T>(
+        static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, true)));
 }
 template <class T> inline void StoreBigEndian(uint8_t* aBytes, T aValue) {
     static_assert(std::is_integral_v<T>, "a big-endian value is an integer of 1, 2, 4 or 8 bytes");
@@ -202,8 +204,10 @@ inline void AppendUInt24BigEndian(std::vector<uint8_t>& aBytes, uint32_t aValue)
 
 // The project streams' little-endian order, in memory.
 template <class T> inline T LoadLittleEndian(const uint8_t* aBytes) {
-    static_assert(std::is_integral_v<T> && sizeof(T) != 3, "a little-endian value is an integer of 1, 2, 4 or 8 bytes");
-    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, false)));
+    static_assert(std::is_integral_v<T> && sizeof(T) != 3,
+                  "a little-endian value is an integer of 1, 2, 4 or 8 bytes");
+    return static_cast<T>(
+        static_cast<std::make_unsigned_t<T>>(fds_detail::LoadOrdered<sizeof(T)>(aBytes, false)));
 }
 template <class T> inline void StoreLittleEndian(uint8_t* aBytes, T aValue) {
     static_assert(std::is_integral_v<T>, "a little-endian value is an integer of 1, 2, 4 or 8 bytes");
@@ -306,7 +310,8 @@ public:
 
     // A record of a layout (fontdata/streams/font_record_layout.h) at aAt; raises EFontDataEnd naming the
     // first field that does not fit.
-    template <class Layout, class Record> void ReadRecord(int64_t aAt, const Layout& aLayout, Record& aRecord) const {
+    template <class Layout, class Record>
+    void ReadRecord(int64_t aAt, const Layout& aLayout, Record& aRecord) const {
         const std::u16string_view failed = TryReadRecord(aAt, aLayout, aRecord);
         if (!failed.empty()) {
             throw EFontDataEnd(failed, aAt);

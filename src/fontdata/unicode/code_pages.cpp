@@ -173,7 +173,8 @@ bool DecodeWithIconv(const std::string& bytes, int32_t codePage, std::u16string&
     return cd.Valid() && DecodeWithIconv(cd.Handle(), bytes, codePage, text);
 }
 
-bool EncodeWithIconv(std::u16string_view text, int32_t codePage, TInvalidInputRule invalid, std::string& bytes) {
+bool EncodeWithIconv(std::u16string_view text, int32_t codePage, TInvalidInputRule invalid,
+                     std::string& bytes) {
     const char* name = IconvCodePageName(codePage);
     if (!name) {
         return false;
@@ -243,8 +244,8 @@ int32_t TCodePageConverter::CharToUnicode(int32_t code) {
 }
 
 int32_t TCodePageConverter::UnicodeToChar(int32_t codePoint) {
-    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || !fDescriptors ||
-        !TDescriptors::Valid(fDescriptors->FromUnicode())) {
+    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        !fDescriptors || !TDescriptors::Valid(fDescriptors->FromUnicode())) {
         return -1;
     }
     std::u16string text;

@@ -1,8 +1,8 @@
 #include "fontdata/unicode/unicode_names.h"
 
+#include "fontdata/records/font_vocabulary.h"
 #include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/unicode/content_serial.h"
-#include "fontdata/records/font_vocabulary.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"

@@ -13,8 +13,8 @@
 // GlobalUnicodeNames is the one instance; the global font-data module creates and loads it. The
 // functions that take no table read it by default; without it (nullptr) they see an empty table.
 
-#include "fontdata/unicode/code_point_flags.h"
 #include "fontdata/records/value_lists.h"
+#include "fontdata/unicode/code_point_flags.h"
 #include "rtl/lists.h"
 
 #include <array>

@@ -24,9 +24,9 @@
 // thread, since its budget is that thread's processor time.
 
 #include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/kinds/outline_overlaps.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/line_double.h"
-#include "fontdata/kinds/outline_overlaps.h"
 #include "geometry/boolean/working_contours.h"
 #include "geometry/outline_contours_list.h"
 

@@ -1,10 +1,10 @@
 #include "geometry/boolean/knife_cut.h"
 
-#include "geometry/contour_cleanup.h"
-#include "geometry/contour_direction.h"
 #include "geometry/boolean/combiner.h"
 #include "geometry/boolean/crossings.h"
 #include "geometry/boolean/point_location.h"
+#include "geometry/contour_cleanup.h"
+#include "geometry/contour_direction.h"
 #include "geometry/outline_contours_list.h"
 
 #include <algorithm>

@@ -667,8 +667,8 @@ bool TAbstractContextBaseLookupSub::AddToGlyphDigest(const TScriptSegment& aScri
     return MatchIndex(&aScriptSegment).CandidateDigest(aDigest);
 }
 
-std::span<TContextRule* const> TAbstractContextBaseLookupSub::RulesTriedWhereNoneApplies(
-    const TScriptSegment& aScriptSegment) {
+std::span<TContextRule* const>
+TAbstractContextBaseLookupSub::RulesTriedWhereNoneApplies(const TScriptSegment& aScriptSegment) {
     // As ApplyToRun stores them at a glyph that starts none.
     return MatchIndex(&aScriptSegment).RuleObjects();
 }

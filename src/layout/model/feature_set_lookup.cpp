@@ -1,7 +1,7 @@
 #include "layout/model/feature_set_lookup.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/lookup_kinds.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"

@@ -1,7 +1,7 @@
 #include "layout/model/feature_set_object.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/streams/font_streams.h"
 
 namespace qm {
 
@@ -11,7 +11,8 @@ void TObjectExData::ForceValidName() {
     fName = SanitizePostScriptName(fName);
 }
 
-TAbstractFeatureSetObject::TAbstractFeatureSetObject(TOpenTypeFeatureSet* aFeatureSet) : fFeatureSet(aFeatureSet) {}
+TAbstractFeatureSetObject::TAbstractFeatureSetObject(TOpenTypeFeatureSet* aFeatureSet)
+    : fFeatureSet(aFeatureSet) {}
 
 TAbstractFeatureSetObject::~TAbstractFeatureSetObject() {
     delete fUserData;
@@ -33,8 +34,9 @@ void TAbstractFeatureSetObject::AssignByRef(TAbstractFeatureSetObject* aObject) 
         RaiseError(u"Cannot assign \"%s\" to \"%s\"", {aObject->ClassName(), ClassName()});
     }
     if (aObject->FeatureSet() != FeatureSet()) {
-        RaiseError(u"Cannot assign \"%s\" by reference to \"%s\" because they are not part of the same featureset!",
-                   {aObject->ClassName(), ClassName()});
+        RaiseError(
+            u"Cannot assign \"%s\" by reference to \"%s\" because they are not part of the same featureset!",
+            {aObject->ClassName(), ClassName()});
     }
     AssignContentByRef(aObject);
 }

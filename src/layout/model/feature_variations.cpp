@@ -2,8 +2,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/records/font_data_types.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"

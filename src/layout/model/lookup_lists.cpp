@@ -1,7 +1,7 @@
 #include "layout/model/lookup_lists.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/lookup_kinds.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/feature_set.h"

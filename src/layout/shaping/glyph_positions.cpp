@@ -6,8 +6,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
-#include "fontdata/unicode/content_serial.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/unicode/content_serial.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/glyph_run.h"

@@ -2,10 +2,10 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/names/glyph_names_of_characters.h"
 #include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/unicode/content_serial.h"
 #include "fontdata/unicode/global_font_data.h"
-#include "fontdata/names/glyph_names_of_characters.h"
 #include "fontdata/unicode/joining_types.h"
 #include "fontdata/unicode/smart_text.h"
 #include "fontdata/unicode/unicode_names.h"
@@ -329,7 +329,8 @@ const TRecordLayer& TGlyphRun::RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* 
 TGlyphPositioning* TGlyphRun::AddGlyph(TGlyphContainer* aGlyph, TSmartChar* aSmartChar,
                                        int32_t aOriginalCodepoint, bool aAllowGSUB, TBaseLayer* aLayer) {
     return AddGlyphRecord(aGlyph, aSmartChar, aOriginalCodepoint, aAllowGSUB, aLayer,
-                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint, UnicodeGeneration()) : nullptr);
+                          aOriginalCodepoint >= 0 ? &Character(aOriginalCodepoint, UnicodeGeneration())
+                                                  : nullptr);
 }
 
 TGlyphRun::TJoinTarget TGlyphRun::JoinTarget(TBaseLayer* aLayer) {
@@ -411,10 +412,11 @@ TGlyphPositioning* TGlyphRun::AddGlyphRecord(TGlyphContainer* aGlyph, TSmartChar
         aEntry != nullptr ? aEntry->Join : JoinClassOf(aOriginalCodepoint, character.Mapping);
     TJoinTarget target = JoinTarget(aLayer);
     TScriptSegment* segment = SegmentFor(target, join, aLayer);
-    auto record = aShown != nullptr ? std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
-                                                                          aOriginalCodepoint, character, *aShown)
-                                    : std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
-                                                                          aOriginalCodepoint, character);
+    auto record = aShown != nullptr
+                      ? std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
+                                                            aOriginalCodepoint, character, *aShown)
+                      : std::make_unique<TGlyphPositioning>(segment, aGlyph, aLayer, aSmartChar,
+                                                            aOriginalCodepoint, character);
     record->IncludeGSUB = aAllowGSUB;
     record->SetBidiClass(join.BidiClass);
     return segment->AppendRecord(std::move(record));
@@ -470,7 +472,8 @@ TGlyphPositioning* TGlyphRun::AddCharOf(int32_t aUCS4Char, TSmartChar* aSmartCha
         }
         if (glyph != nullptr) {
             if (entry == nullptr) {
-                return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer, &Character(codePoint, aUnicode));
+                return AddGlyphRecord(glyph, aSmartChar, codePoint, true, aLayer,
+                                      &Character(codePoint, aUnicode));
             }
             // The glyph's layer, as the record would ask the run for it, kept with the character.
             const TRecordLayer* shown = nullptr;

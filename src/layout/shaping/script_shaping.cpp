@@ -4,11 +4,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/records/value_lists.h"
 #include "fontdata/unicode/content_serial.h"
 #include "fontdata/unicode/global_font_data.h"
 #include "fontdata/unicode/mirroring_pairs.h"
 #include "fontdata/unicode/unicode_names.h"
-#include "fontdata/records/value_lists.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/glyph_run.h"
@@ -590,7 +590,8 @@ constexpr uint32_t kFinaFeature = FeatureTag("fina");
 // The feature of a Latin letter's place in its word: the word goes on before (after) it when the
 // neighbour there is no space.
 uint32_t WordPositionFeature(bool aWordBefore, bool aWordAfter) {
-    return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature) : (aWordAfter ? kInitFeature : kIsolFeature);
+    return aWordBefore ? (aWordAfter ? kMediFeature : kFinaFeature)
+                       : (aWordAfter ? kInitFeature : kIsolFeature);
 }
 
 // The feature of the joining form of a record of the type: a non-joining, undefined or transparent
@@ -617,7 +618,8 @@ bool IsFormNeighbour(const TGlyphPositioning* aRecord) {
 }
 
 bool BelongsToWord(const TGlyphPositioning* aNeighbour) {
-    return aNeighbour != nullptr && aNeighbour->OriginalGeneralCategory() != TGeneralCategory::gcSpaceSeparator;
+    return aNeighbour != nullptr &&
+           aNeighbour->OriginalGeneralCategory() != TGeneralCategory::gcSpaceSeparator;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "sfnt/cff/cff_data_structures.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "rtl/bounded_streams.h"
 #include "rtl/format.h"

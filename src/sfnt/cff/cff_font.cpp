@@ -1,7 +1,7 @@
 #include "sfnt/cff/cff_font.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/bounded_streams.h"
 #include "sfnt/cff/type2_charstrings.h"
 #include "variation/layer_instances.h"

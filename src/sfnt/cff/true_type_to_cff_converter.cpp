@@ -2,9 +2,9 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/names/localized_names.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/global_metrics.h"
-#include "fontdata/names/localized_names.h"
 #include "sfnt/cff/cff_font.h"
 #include "sfnt/cff/cff_table.h"
 #include "variation/base_layers.h"

@@ -217,7 +217,8 @@ void TCFFCharStrings::CloseContour() {
     TContour& points = *contour;
     if (fApplyMatrix) {
         for (size_t i = 0; i < n; ++i) {
-            points.AppendNewPoint(TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate), fPoints[i].OnCurve);
+            points.AppendNewPoint(TransformCoordinatePoint(fMatrix, fPoints[i].Coordinate),
+                                  fPoints[i].OnCurve);
         }
     } else {
         for (size_t i = 0; i < n; ++i) {

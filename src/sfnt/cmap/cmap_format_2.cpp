@@ -41,7 +41,8 @@ public:
     };
 
     // aMappings: sorted, one per character, none above U+FFFF.
-    TFormat2MappingGroups(uint32_t SubTableLanguage, std::span<const TCharacterToGlyphIndexMapping> aMappings);
+    TFormat2MappingGroups(uint32_t SubTableLanguage,
+                          std::span<const TCharacterToGlyphIndexMapping> aMappings);
     // Everything after the format word. Raises FontException when the subtable exceeds 65,535 bytes.
     void SaveFormat(std::vector<uint8_t>& aOut);
 
@@ -101,7 +102,8 @@ bool TFormat2MappingGroups::TryShareGroup(int aGroup, int aHost) {
     const TGroup& b = Groups[static_cast<size_t>(aHost)];
     for (int t = 0; t == 0 || t <= b.entryCount - a.entryCount - 2; ++t) {
         const int hostFirst = b.firstCode + t;
-        const auto delta = static_cast<int16_t>(static_cast<uint16_t>(a.glyphs[a.firstCode] - b.glyphs[hostFirst]));
+        const auto delta =
+            static_cast<int16_t>(static_cast<uint16_t>(a.glyphs[a.firstCode] - b.glyphs[hostFirst]));
         bool matches = true;
         for (int p = 0; p < a.entryCount && matches; ++p) {
             const uint16_t hostEntry = b.glyphs[static_cast<size_t>(hostFirst + p)];
@@ -209,9 +211,10 @@ void TCmapEncodingSubTable::LoadFormat2(const TBoundedReader& aWindow, TCmapMapp
         // A trail byte is a byte: the codes of a subheader end at 255.
         int64_t count = entryCount;
         if (firstCode + count > 256) {
-            TWarningCollector::AddFmt(u"[cmap encoding format 2] The subheader of high byte %d runs past code 255 "
-                                      u"(firstCode %d, entryCount %d); the codes beyond are not read.",
-                                      {h, firstCode, entryCount});
+            TWarningCollector::AddFmt(
+                u"[cmap encoding format 2] The subheader of high byte %d runs past code 255 "
+                u"(firstCode %d, entryCount %d); the codes beyond are not read.",
+                {h, firstCode, entryCount});
             count = std::max<int64_t>(0, 256 - firstCode);
         }
         aSink.Spend(count);
@@ -228,7 +231,9 @@ void TCmapEncodingSubTable::LoadFormat2(const TBoundedReader& aWindow, TCmapMapp
 void TCmapEncodingSubTable::SaveFormat2(std::vector<uint8_t>& aOut) const {
     // 128 KiB of glyphs: not on the stack.
     auto groups = std::make_unique<TFormat2MappingGroups>(
-        FSubTableLanguage, cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF).View());
+        FSubTableLanguage,
+        cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFF)
+            .View());
     groups->SaveFormat(aOut);
 }
 

@@ -65,8 +65,8 @@ public:
     // Warnings of one kind beyond this many in a subtable are only counted, and reported as one at the end.
     static constexpr int32_t kWarningsPerKind = 100;
 
-    TCmapMappingSink(std::vector<TCharacterToGlyphIndexMapping>& aMappings, uint16_t aFormat, uint32_t aNumGlyphs,
-                     TCmapReadBudget& aBudget)
+    TCmapMappingSink(std::vector<TCharacterToGlyphIndexMapping>& aMappings, uint16_t aFormat,
+                     uint32_t aNumGlyphs, TCmapReadBudget& aBudget)
         : fMappings(aMappings), fFormat(aFormat), fNumGlyphs(aNumGlyphs), fBudget(aBudget) {}
     ~TCmapMappingSink();
 
@@ -158,11 +158,12 @@ public:
     std::span<const TCharacterToGlyphIndexMapping> View() const { return fView; }
 
 private:
-    friend TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow,
-                                        int64_t aHigh);
+    friend TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted,
+                                        int64_t aLow, int64_t aHigh);
     std::vector<TCharacterToGlyphIndexMapping> fCopy;
     std::span<const TCharacterToGlyphIndexMapping> fView;
 };
-TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow, int64_t aHigh);
+TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow,
+                             int64_t aHigh);
 
 } // namespace qm::cmap_io

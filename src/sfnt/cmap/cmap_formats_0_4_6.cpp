@@ -64,8 +64,8 @@ TFormat4Segment NextFormat4Segment(const TMappings& m, size_t& s) {
     seg.Final = false;
     seg.First = s;
     size_t e = DeltaRunEnd(m, s);
-    const bool delta = e - s >= 3 || e == n - 1 ||
-                       m[e + 1].Character - m[s].Character != static_cast<int64_t>(e + 1 - s);
+    const bool delta =
+        e - s >= 3 || e == n - 1 || m[e + 1].Character - m[s].Character != static_cast<int64_t>(e + 1 - s);
     if (!delta) {
         e = ContiguousEnd(m, s);
         if (e - s >= 9) {
@@ -148,7 +148,8 @@ void TCmapEncodingSubTable::LoadFormat0(const TBoundedReader& aWindow, TCmapMapp
     FSubTableLanguage = header.language;
     const uint16_t length = header.length;
     if (length <= kFormat0Header) {
-        TWarningCollector::AddFmt(u"Cmap Format 0 seems to be empty as the length value is %d bytes", {length});
+        TWarningCollector::AddFmt(u"Cmap Format 0 seems to be empty as the length value is %d bytes",
+                                  {length});
         return;
     }
     int64_t n = length - kFormat0Header;
@@ -195,8 +196,7 @@ void TCmapEncodingSubTable::LoadFormat6(const TBoundedReader& aWindow, TCmapMapp
     cmap_io::EndCmapRecordAt(0, kCmapFormat6HeaderLayout, cut);
     aSink.Spend(header.entryCount);
     for (int64_t k = 0; k < header.entryCount; ++k) {
-        aSink.Add(header.firstCode + k,
-                  aWindow.Read<uint16_t>(kFormat6Header + 2 * k, u"glyphIdArray"));
+        aSink.Add(header.firstCode + k, aWindow.Read<uint16_t>(kFormat6Header + 2 * k, u"glyphIdArray"));
     }
 }
 
@@ -218,12 +218,12 @@ void TCmapEncodingSubTable::SaveFormat6(std::vector<uint8_t>& aOut) const {
         constexpr int64_t kMaxEntries = (kMaxSubtableLength16 - kFormat6Header) / 2;
         if (last - first + 1 > kMaxEntries) {
             last = first + kMaxEntries - 1;
-            const auto dropped = std::count_if(m.begin(), m.end(), [&](const TCharacterToGlyphIndexMapping& x) {
-                return x.Character > last;
-            });
-            TWarningCollector::AddFmt(
-                u"cmap. A format 6 subtable cannot span more than %d codes; %d mappings from code %d on were left out.",
-                {kMaxEntries, static_cast<int64_t>(dropped), last + 1});
+            const auto dropped =
+                std::count_if(m.begin(), m.end(),
+                              [&](const TCharacterToGlyphIndexMapping& x) { return x.Character > last; });
+            TWarningCollector::AddFmt(u"cmap. A format 6 subtable cannot span more than %d codes; %d "
+                                      u"mappings from code %d on were left out.",
+                                      {kMaxEntries, static_cast<int64_t>(dropped), last + 1});
         }
         header.firstCode = static_cast<uint16_t>(first);
         header.entryCount = static_cast<uint16_t>(last - first + 1);
@@ -256,16 +256,19 @@ void TCmapEncodingSubTable::LoadFormat4(const TBoundedReader& aWindow, TCmapMapp
     const uint16_t entrySelector = header.entrySelector;
     const uint16_t rangeShift = header.rangeShift;
     if (searchRange != expected.searchRange) {
-        TWarningCollector::AddFmt(u"Integrity: Cmap SubtableFormat4 SearchRange not correct (%d should be %d).",
-                                  {searchRange, expected.searchRange});
+        TWarningCollector::AddFmt(
+            u"Integrity: Cmap SubtableFormat4 SearchRange not correct (%d should be %d).",
+            {searchRange, expected.searchRange});
     }
     if (entrySelector != expected.entrySelector) {
-        TWarningCollector::AddFmt(u"Integrity: Cmap SubtableFormat4 EntrySelector not correct (%d should be %d).",
-                                  {entrySelector, expected.entrySelector});
+        TWarningCollector::AddFmt(
+            u"Integrity: Cmap SubtableFormat4 EntrySelector not correct (%d should be %d).",
+            {entrySelector, expected.entrySelector});
     }
     if (rangeShift != expected.rangeShift) {
-        TWarningCollector::AddFmt(u"Integrity: Cmap SubtableFormat4 RangeShift not correct (%d should be %d).",
-                                  {rangeShift, expected.rangeShift});
+        TWarningCollector::AddFmt(
+            u"Integrity: Cmap SubtableFormat4 RangeShift not correct (%d should be %d).",
+            {rangeShift, expected.rangeShift});
     }
     if (segCount == 0) {
         RaiseFontException(u"Cmap Format 4 NumberOfSegments=0 !");
@@ -277,7 +280,8 @@ void TCmapEncodingSubTable::LoadFormat4(const TBoundedReader& aWindow, TCmapMapp
     aWindow.Require(endCodes, idRangeOffsets + 2 * segCount - endCodes, u"segment arrays");
     const uint16_t reservedPad = aWindow.ReadUnchecked<uint16_t>(endCodes + 2 * segCount);
     if (reservedPad != 0) {
-        TWarningCollector::AddFmt(u"[cmap encoding format 4] ReservedPad in cmap should be 0 but is %d", {reservedPad});
+        TWarningCollector::AddFmt(u"[cmap encoding format 4] ReservedPad in cmap should be 0 but is %d",
+                                  {reservedPad});
     }
     int64_t codes = 0;
     for (int64_t s = 0; s < segCount; ++s) {
@@ -311,8 +315,10 @@ void TCmapEncodingSubTable::LoadFormat4(const TBoundedReader& aWindow, TCmapMapp
 int32_t TCmapEncodingSubTable::Format4CutCount() {
     SortIfNeeded();
     size_t cut = 0;
-    PlanFormat4(cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE).View(),
-                cut);
+    PlanFormat4(
+        cmap_io::FirstMappings(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, 0, 0xFFFE)
+            .View(),
+        cut);
     return static_cast<int32_t>(cut);
 }
 

@@ -128,8 +128,9 @@ void LoadGroups(const TBoundedReader& aWindow, TCmapMappingSink& aSink, uint32_t
     uint32_t numGroups = header.numGroups;
     const int64_t fit = (std::min<int64_t>(length, aWindow.Size()) - kGroupsHeader) / kGroupSize;
     if (numGroups > std::max<int64_t>(0, fit)) {
-        TWarningCollector::AddFmt(u"[cmap encoding format %d] numGroups %d exceeds the %d groups its length holds.",
-                                  {aSink.Format(), numGroups, std::max<int64_t>(0, fit)});
+        TWarningCollector::AddFmt(
+            u"[cmap encoding format %d] numGroups %d exceeds the %d groups its length holds.",
+            {aSink.Format(), numGroups, std::max<int64_t>(0, fit)});
         numGroups = static_cast<uint32_t>(std::max<int64_t>(0, fit));
     }
     // numGroups is cut to the groups the window holds.
@@ -223,11 +224,13 @@ void TCmapEncodingSubTable::LoadFormat14(const TBoundedReader& aWindow, TCmapMap
     cmap_io::ReadCmapRecord(aWindow, 0, kCmapFormat14HeaderLayout, header);
     const uint32_t numRecords = header.numVarSelectorRecords;
     if (numRecords > (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize) {
-        TWarningCollector::AddFmt(u"[cmap encoding format 14] numVarSelectorRecords %d exceeds the %d records its "
-                                  u"length holds.",
-                                  {numRecords, (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize});
+        TWarningCollector::AddFmt(
+            u"[cmap encoding format 14] numVarSelectorRecords %d exceeds the %d records its "
+            u"length holds.",
+            {numRecords, (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize});
     }
-    const int64_t records = std::min<int64_t>(numRecords, (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize);
+    const int64_t records =
+        std::min<int64_t>(numRecords, (aWindow.Size() - kSelectorRecords) / kSelectorRecordSize);
     for (int64_t i = 0; i < records; ++i) {
         TCmapVariationSelector record;
         cmap_io::LoadCheckedCmapRecord(aWindow, kSelectorRecords + kSelectorRecordSize * i,
@@ -241,9 +244,10 @@ void TCmapEncodingSubTable::LoadFormat14(const TBoundedReader& aWindow, TCmapMap
                                       : -1;
             if (count < 0 ||
                 !aWindow.Fits(defaultOffset + kUVSCountSize, kCmapUnicodeRangeLayout.Size * count)) {
-                TWarningCollector::AddFmt(u"[cmap encoding format 14] The default UVS table of selector %d at offset "
-                                          u"%d lies beyond the subtable.",
-                                          {selector, defaultOffset});
+                TWarningCollector::AddFmt(
+                    u"[cmap encoding format 14] The default UVS table of selector %d at offset "
+                    u"%d lies beyond the subtable.",
+                    {selector, defaultOffset});
             } else {
                 for (int64_t r = 0; r < count; ++r) {
                     TCmapUnicodeRange range;
@@ -265,9 +269,10 @@ void TCmapEncodingSubTable::LoadFormat14(const TBoundedReader& aWindow, TCmapMap
                                       : -1;
             if (count < 0 ||
                 !aWindow.Fits(nonDefaultOffset + kUVSCountSize, kCmapUVSMappingLayout.Size * count)) {
-                TWarningCollector::AddFmt(u"[cmap encoding format 14] The non-default UVS table of selector %d at "
-                                          u"offset %d lies beyond the subtable.",
-                                          {selector, nonDefaultOffset});
+                TWarningCollector::AddFmt(
+                    u"[cmap encoding format 14] The non-default UVS table of selector %d at "
+                    u"offset %d lies beyond the subtable.",
+                    {selector, nonDefaultOffset});
             } else {
                 aSink.Spend(count);
                 for (int64_t k = 0; k < count; ++k) {
@@ -291,8 +296,8 @@ void TCmapEncodingSubTable::SaveFormat14(std::vector<uint8_t>& aOut) {
     for (const TVariationSequence& seq : fUnicodeVariationSequences.fItems) {
         // Values beyond the 24-bit fields, glyphs beyond 16 bits and repeats of a sequence cannot be
         // written as they are: a sequence is written once, as it first came.
-        const bool fits = seq.Base >= 0 && seq.Base <= 0xFFFFFF && seq.Selector >= 0 && seq.Selector <= 0xFFFFFF &&
-                          seq.GlyphIndex <= 0xFFFF;
+        const bool fits = seq.Base >= 0 && seq.Base <= 0xFFFFFF && seq.Selector >= 0 &&
+                          seq.Selector <= 0xFFFFFF && seq.GlyphIndex <= 0xFFFF;
         const bool repeat = previous && previous->Base == seq.Base && previous->Selector == seq.Selector;
         if (fits && !repeat) {
             grouping.AddSequence(seq.Base, seq.Selector, seq.GlyphIndex);

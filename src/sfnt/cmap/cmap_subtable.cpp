@@ -2,9 +2,9 @@
 
 #include "sfnt/cmap/cmap_format_io.h"
 
-#include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "rtl/lists.h"
 #include "rtl/streams.h"
 
@@ -68,8 +68,9 @@ namespace cmap_io {
 
 TCmapMappingSink::~TCmapMappingSink() {
     if (fInvalidGlyphs > kWarningsPerKind) {
-        TWarningCollector::AddFmt(u"[cmap encoding format %d] %d more characters map to invalid glyph indexes.",
-                                  {fFormat, fInvalidGlyphs - kWarningsPerKind});
+        TWarningCollector::AddFmt(
+            u"[cmap encoding format %d] %d more characters map to invalid glyph indexes.",
+            {fFormat, fInvalidGlyphs - kWarningsPerKind});
     }
 }
 
@@ -104,17 +105,22 @@ void TCmapMappingSink::InvalidGlyph(int64_t aGlyph) {
     }
 }
 
-TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow, int64_t aHigh) {
-    const auto low = std::lower_bound(aSorted.begin(), aSorted.end(),
-                                      TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::max<int64_t>(aLow, INT32_MIN)), 0},
-                                      ByCharacter);
-    const auto high = std::upper_bound(low, aSorted.end(),
-                                       TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::min<int64_t>(aHigh, INT32_MAX)), 0},
-                                       ByCharacter);
+TFirstMappings FirstMappings(const std::vector<TCharacterToGlyphIndexMapping>& aSorted, int64_t aLow,
+                             int64_t aHigh) {
+    const auto low = std::lower_bound(
+        aSorted.begin(), aSorted.end(),
+        TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::max<int64_t>(aLow, INT32_MIN)), 0},
+        ByCharacter);
+    const auto high = std::upper_bound(
+        low, aSorted.end(),
+        TCharacterToGlyphIndexMapping{static_cast<int32_t>(std::min<int64_t>(aHigh, INT32_MAX)), 0},
+        ByCharacter);
     TFirstMappings result;
-    const auto repeat = std::adjacent_find(low, high, [](const auto& a, const auto& b) { return a.Character == b.Character; });
+    const auto repeat = std::adjacent_find(
+        low, high, [](const auto& a, const auto& b) { return a.Character == b.Character; });
     if (repeat == high) {
-        result.fView = std::span<const TCharacterToGlyphIndexMapping>(std::to_address(low), static_cast<size_t>(high - low));
+        result.fView = std::span<const TCharacterToGlyphIndexMapping>(std::to_address(low),
+                                                                      static_cast<size_t>(high - low));
         return result;
     }
     result.fCopy.reserve(static_cast<size_t>(high - low));
@@ -144,9 +150,10 @@ const TVariationSequence& TUnicodeVariationSequences::Get(int32_t Index) const {
 }
 
 void TUnicodeVariationSequences::SortForExport() {
-    std::stable_sort(fItems.begin(), fItems.end(), [](const TVariationSequence& a, const TVariationSequence& b) {
-        return a.Selector != b.Selector ? a.Selector < b.Selector : a.Base < b.Base;
-    });
+    std::stable_sort(fItems.begin(), fItems.end(),
+                     [](const TVariationSequence& a, const TVariationSequence& b) {
+                         return a.Selector != b.Selector ? a.Selector < b.Selector : a.Base < b.Base;
+                     });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -228,8 +235,9 @@ void TCmapEncodingSubTable::LoadFromBytes(std::span<const uint8_t> aData, uint32
         return;
     }
     if (length > whole.Size()) {
-        TWarningCollector::AddFmt(u"cmap. Subtable format %d has a length of %d bytes, %d are left in the table.",
-                                  {format, length, whole.Size()});
+        TWarningCollector::AddFmt(
+            u"cmap. Subtable format %d has a length of %d bytes, %d are left in the table.",
+            {format, length, whole.Size()});
         length = whole.Size();
     }
     const int64_t windowSize = std::min(whole.Size(), std::max(length, SubtableHeaderSize(format)));
@@ -321,7 +329,8 @@ bool TCmapEncodingSubTable::SupportsSupplementaryPlanes() const {
 }
 
 int32_t TCmapEncodingSubTable::GetGlyphIndex(int32_t Character) const {
-    for (const TCharacterToGlyphIndexMapping& m : CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
+    for (const TCharacterToGlyphIndexMapping& m :
+         CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
         if (m.Character == Character) {
             return m.GlyphIndex;
         }
@@ -330,7 +339,8 @@ int32_t TCmapEncodingSubTable::GetGlyphIndex(int32_t Character) const {
 }
 
 int32_t TCmapEncodingSubTable::GlyphsFirstMapping(int32_t TheGlyphIndex) const {
-    for (const TCharacterToGlyphIndexMapping& m : CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
+    for (const TCharacterToGlyphIndexMapping& m :
+         CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
         if (m.GlyphIndex == TheGlyphIndex) {
             return m.Character;
         }
@@ -345,7 +355,8 @@ bool TCmapEncodingSubTable::GlyphHasMappings(int32_t TheGlyphIndex) const {
 }
 
 bool TCmapEncodingSubTable::HasCharacterInUnicodeRange(uint32_t RangeStart, uint32_t RangeEnd) const {
-    for (const TCharacterToGlyphIndexMapping& m : CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
+    for (const TCharacterToGlyphIndexMapping& m :
+         CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
         const auto c = static_cast<uint32_t>(m.Character);
         if (m.GlyphIndex != 0 && c >= RangeStart && c <= RangeEnd) {
             return true;
@@ -399,16 +410,18 @@ void TCmapEncodingSubTable::RemoveAbove64K() {
 }
 
 bool TCmapEncodingSubTable::RemoveInvalidMappings(int32_t NumberOfGlyphs) {
-    const size_t removed = std::erase_if(
-        CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList, [&](const TCharacterToGlyphIndexMapping& m) {
-            if (m.GlyphIndex < NumberOfGlyphs) {
-                return false;
-            }
-            TWarningCollector::AddFmt(u"[fixed] TCmapEncodingSubTable with FSubTableFormat %d has illegal mapping "
-                                      u"from glyph index %d to character %d.",
-                                      {FSubTableFormat, m.GlyphIndex, m.Character});
-            return true;
-        });
+    const size_t removed =
+        std::erase_if(CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList,
+                      [&](const TCharacterToGlyphIndexMapping& m) {
+                          if (m.GlyphIndex < NumberOfGlyphs) {
+                              return false;
+                          }
+                          TWarningCollector::AddFmt(
+                              u"[fixed] TCmapEncodingSubTable with FSubTableFormat %d has illegal mapping "
+                              u"from glyph index %d to character %d.",
+                              {FSubTableFormat, m.GlyphIndex, m.Character});
+                          return true;
+                      });
     return removed > 0;
 }
 
@@ -417,8 +430,10 @@ bool TCmapEncodingSubTable::IsEmpty() const {
 }
 
 void TCmapEncodingSubTable::GetMinMaxIndexValues(int32_t& FirstIndex, int32_t& LastIndex,
-                                                 int32_t& FirstCharIndexIndex, int32_t& LastCharIndexIndex) const {
-    for (const TCharacterToGlyphIndexMapping& m : CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
+                                                 int32_t& FirstCharIndexIndex,
+                                                 int32_t& LastCharIndexIndex) const {
+    for (const TCharacterToGlyphIndexMapping& m :
+         CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
         if (m.GlyphIndex == 0) {
             continue;
         }

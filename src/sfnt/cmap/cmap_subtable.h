@@ -58,7 +58,9 @@ public:
 // The mappings of a subtable, in the order they were added or read until a sort.
 class TCharacterToGlyphIndexMappings {
 public:
-    void Add(const TCharacterToGlyphIndexMapping& aMapping) { CharacterToGlyphIndexMappingsList.push_back(aMapping); }
+    void Add(const TCharacterToGlyphIndexMapping& aMapping) {
+        CharacterToGlyphIndexMappingsList.push_back(aMapping);
+    }
     // Both raise EArgumentOutOfRangeException outside 0 .. Count - 1.
     void Delete(int32_t Index);
     const TCharacterToGlyphIndexMapping& Get(int32_t Index) const;
@@ -141,7 +143,9 @@ public:
     int32_t Format4CutCount();
 
     int32_t Count() const { return CharacterToGlyphIndexMappings.Count(); }
-    const TCharacterToGlyphIndexMapping& Get(int32_t Index) const { return CharacterToGlyphIndexMappings.Get(Index); }
+    const TCharacterToGlyphIndexMapping& Get(int32_t Index) const {
+        return CharacterToGlyphIndexMappings.Get(Index);
+    }
     uint16_t SubTableFormat() const { return FSubTableFormat; }
     // Only stores the number; the mappings stay as they are.
     void SetSubTableFormat(uint16_t aValue) { FSubTableFormat = aValue; }

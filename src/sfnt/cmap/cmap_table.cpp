@@ -80,10 +80,12 @@ TCmapMappingTable::TCmapMappingTable() = default;
 
 TCmapMappingTable::~TCmapMappingTable() = default;
 
-TCmapEncodingTableEntry* TCmapMappingTable::Exists(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID) const {
+TCmapEncodingTableEntry* TCmapMappingTable::Exists(uint16_t PlatFormID,
+                                                   uint16_t PlatformSpecificEncodingID) const {
     for (int32_t i = Count() - 1; i >= 0; --i) {
         TCmapEncodingTableEntry* entry = Get(i);
-        if (entry->PlatFormID == PlatFormID && entry->PlatformSpecificEncodingID == PlatformSpecificEncodingID) {
+        if (entry->PlatFormID == PlatFormID &&
+            entry->PlatformSpecificEncodingID == PlatformSpecificEncodingID) {
             return entry;
         }
     }
@@ -101,7 +103,8 @@ TCmapEncodingSubTable* TCmapMappingTable::Add(uint16_t PlatFormID, uint16_t Plat
     for (int32_t i = 0; i < Count(); ++i) {
         const TCmapEncodingTableEntry* entry = Get(i);
         if (entry->PlatFormID < PlatFormID ||
-            (entry->PlatFormID == PlatFormID && entry->PlatformSpecificEncodingID <= PlatformSpecificEncodingID)) {
+            (entry->PlatFormID == PlatFormID &&
+             entry->PlatformSpecificEncodingID <= PlatformSpecificEncodingID)) {
             at = i + 1;
         }
     }
@@ -111,8 +114,8 @@ TCmapEncodingSubTable* TCmapMappingTable::Add(uint16_t PlatFormID, uint16_t Plat
     return subTable;
 }
 
-void TCmapMappingTable::AddMapping(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID, int32_t GlyphIndex,
-                                   int32_t Character) {
+void TCmapMappingTable::AddMapping(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID,
+                                   int32_t GlyphIndex, int32_t Character) {
     TCmapEncodingSubTable* subTable = nullptr;
     if (TCmapEncodingTableEntry* entry = Exists(PlatFormID, PlatformSpecificEncodingID)) {
         subTable = entry->CmapEncodingSubTable.get();
@@ -127,8 +130,9 @@ void TCmapMappingTable::AddMapping(uint16_t PlatFormID, uint16_t PlatformSpecifi
 void TCmapMappingTable::AddNewPlatform(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID,
                                        int32_t aSubTableFormat) {
     if (TCmapEncodingSubTable* subTable = Add(PlatFormID, PlatformSpecificEncodingID)) {
-        const int32_t format =
-            aSubTableFormat >= 0 ? aSubTableFormat : DefaultSubTableFormat(PlatFormID, PlatformSpecificEncodingID);
+        const int32_t format = aSubTableFormat >= 0
+                                   ? aSubTableFormat
+                                   : DefaultSubTableFormat(PlatFormID, PlatformSpecificEncodingID);
         subTable->SetSubTableFormat(static_cast<uint16_t>(format));
     }
 }
@@ -136,7 +140,8 @@ void TCmapMappingTable::AddNewPlatform(uint16_t PlatFormID, uint16_t PlatformSpe
 void TCmapMappingTable::Remove(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID) {
     for (int32_t i = Count() - 1; i >= 0; --i) {
         const TCmapEncodingTableEntry* entry = Get(i);
-        if (entry->PlatFormID == PlatFormID && entry->PlatformSpecificEncodingID == PlatformSpecificEncodingID) {
+        if (entry->PlatFormID == PlatFormID &&
+            entry->PlatformSpecificEncodingID == PlatformSpecificEncodingID) {
             EncodingTableEntries.Delete(i);
         }
     }
@@ -204,9 +209,10 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
         const uint16_t encodingID = record.encodingID;
         const int64_t offset = record.subtableOffset;
         if (offset > left - 2) {
-            TWarningCollector::AddFmt(u"cmap. The subtable of PID %d PSEID %d at offset %d lies beyond the table's "
-                                      u"%d bytes.",
-                                      {platformID, encodingID, offset, left});
+            TWarningCollector::AddFmt(
+                u"cmap. The subtable of PID %d PSEID %d at offset %d lies beyond the table's "
+                u"%d bytes.",
+                {platformID, encodingID, offset, left});
             continue;
         }
         if (!pairsRead.emplace(platformID, encodingID).second && platformID != 1) {
@@ -225,9 +231,10 @@ void TTableCmap::LoadFromStream(TStream& aStream) {
         }
         if (subTable->FSubTableLanguage != 0 && subTable->SubTableFormat() != 14) {
             if (platformID == 1 && encodingID == 0) {
-                TWarningCollector::AddFmt(u"cmap. The Macintosh Roman subtable has a non-zero language value. PID "
-                                          u"%d PSEID %d LV %d",
-                                          {platformID, encodingID, subTable->FSubTableLanguage});
+                TWarningCollector::AddFmt(
+                    u"cmap. The Macintosh Roman subtable has a non-zero language value. PID "
+                    u"%d PSEID %d LV %d",
+                    {platformID, encodingID, subTable->FSubTableLanguage});
                 subTable->FSubTableLanguage = 0;
             } else if (platformID != 1) {
                 TWarningCollector::AddFmt(
@@ -344,14 +351,15 @@ TCmapEncodingSubTable* TTableCmap::GetCmapEncodingSubTable(uint16_t PlatformID,
     return entry ? entry->CmapEncodingSubTable.get() : nullptr;
 }
 
-TCmapEncodingTableEntry* TTableCmap::GetCmapEncodingTableEntryFromPP(uint16_t PlatformID,
-                                                                     uint16_t PlatformSpecificEncodingID) const {
+TCmapEncodingTableEntry*
+TTableCmap::GetCmapEncodingTableEntryFromPP(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID) const {
     return CmapMappingTable->Exists(PlatformID, PlatformSpecificEncodingID);
 }
 
 int32_t TTableCmap::GetEncodingEntry(int32_t Index) const {
     const TCmapEncodingTableEntry* entry = GetCmapEncodingTableEntry(Index);
-    return static_cast<int32_t>(uint32_t{entry->PlatFormID} | uint32_t{entry->PlatformSpecificEncodingID} << 16);
+    return static_cast<int32_t>(uint32_t{entry->PlatFormID} | uint32_t{entry->PlatformSpecificEncodingID}
+                                                                  << 16);
 }
 
 int32_t TTableCmap::GetGlyphIndexFromUnicodeCharMapping(int32_t aCodePoint) const {
@@ -482,9 +490,10 @@ void TTableCmap::ChangePlatform(uint16_t PlatformID, uint16_t SourcePlatformSpec
     for (auto it = mac.rbegin(); it != mac.rend(); ++it) {
         const int32_t unicode = MacRomanToUnicode(it->Character);
         if (it->GlyphIndex != 0 && unicode > 0) {
-            subTable->AddCharacterToGlyphIndexMappings(
-                it->GlyphIndex, DestPlatformSpecificEncodingID == 0 ? it->Character + static_cast<int32_t>(kSymbolBase)
-                                                                    : unicode);
+            subTable->AddCharacterToGlyphIndexMappings(it->GlyphIndex,
+                                                       DestPlatformSpecificEncodingID == 0
+                                                           ? it->Character + static_cast<int32_t>(kSymbolBase)
+                                                           : unicode);
         }
     }
 }
@@ -495,19 +504,22 @@ void TTableCmap::CopyFromMacintoshRomanToSymbol() {
     if (!macRoman || !symbol || macRoman == symbol) {
         return;
     }
-    const std::vector<TCharacterToGlyphIndexMapping> mac = macRoman->CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList;
+    const std::vector<TCharacterToGlyphIndexMapping> mac =
+        macRoman->CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList;
     symbol->Clear();
     symbol->SetSubTableFormat(4);
     for (auto it = mac.rbegin(); it != mac.rend(); ++it) {
         if (it->GlyphIndex != 0 && MacRomanToUnicode(it->Character) > 0) {
-            symbol->AddCharacterToGlyphIndexMappings(it->GlyphIndex, it->Character + static_cast<int32_t>(kSymbolBase));
+            symbol->AddCharacterToGlyphIndexMappings(it->GlyphIndex,
+                                                     it->Character + static_cast<int32_t>(kSymbolBase));
         }
     }
 }
 
 bool TTableCmap::Format4SubtablesCut() {
     for (TCmapEncodingTableEntry* entry : CmapMappingTable->EncodingTableEntries) {
-        if (entry->CmapEncodingSubTable->SubTableFormat() == 4 && entry->CmapEncodingSubTable->Format4CutCount() > 0) {
+        if (entry->CmapEncodingSubTable->SubTableFormat() == 4 &&
+            entry->CmapEncodingSubTable->Format4CutCount() > 0) {
             return true;
         }
     }
@@ -518,7 +530,8 @@ void TTableCmap::SaveGlyphMappingsToStream(TStream& aStream, int32_t aGlyphIndex
     for (int32_t i = NumberOfEncodingTables() - 1; i >= 0; --i) {
         std::vector<int32_t> characters;
         for (const TCharacterToGlyphIndexMapping& m :
-             GetCmapEncodingTableEntry(i)->CmapEncodingSubTable->CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
+             GetCmapEncodingTableEntry(i)
+                 ->CmapEncodingSubTable->CharacterToGlyphIndexMappings.CharacterToGlyphIndexMappingsList) {
             if (m.GlyphIndex == aGlyphIndex) {
                 characters.push_back(m.Character);
             }

@@ -51,11 +51,13 @@ public:
     // "CmapEncodingSubTable with PlatFormID %d and PlatformSpecificEncodingID %d already exists" (null).
     TCmapEncodingSubTable* Add(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID);
     // Adds the mapping to the last record of the pair, or to a new format 4 record at its sorted place.
-    void AddMapping(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID, int32_t GlyphIndex, int32_t Character);
+    void AddMapping(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID, int32_t GlyphIndex,
+                    int32_t Character);
     // A record with aSubTableFormat, or with the pair's default format when it is -1: platform 0
     // encoding 4 and platform 3 encoding 10 format 12, platform 0 encoding 5 format 14, the rest of
     // platforms 0 and 3 format 4, every other platform format 0. Nothing when Add refuses the pair.
-    void AddNewPlatform(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID, int32_t aSubTableFormat = -1);
+    void AddNewPlatform(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID,
+                        int32_t aSubTableFormat = -1);
     // Removes and frees every record with the pair.
     void Remove(uint16_t PlatFormID, uint16_t PlatformSpecificEncodingID);
     // Removes and frees each record whose subtable is empty.
@@ -91,10 +93,13 @@ public:
     // Adds a font character to every record: the Macintosh records get its Macintosh code (240 always maps
     // to glyph 0), the others the code point, when their format holds it. Nothing is looked up or replaced.
     void AddCharacterEx(int32_t aGlyphIndex, uint32_t aCodepoint, bool aIsUnicodeFont);
-    TCmapEncodingSubTable* GetCmapEncodingSubTable(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID) const;
+    TCmapEncodingSubTable* GetCmapEncodingSubTable(uint16_t PlatformID,
+                                                   uint16_t PlatformSpecificEncodingID) const;
     TCmapEncodingTableEntry* GetCmapEncodingTableEntryFromPP(uint16_t PlatformID,
                                                              uint16_t PlatformSpecificEncodingID) const;
-    TCmapEncodingTableEntry* GetCmapEncodingTableEntry(int32_t Index) const { return CmapMappingTable->Get(Index); }
+    TCmapEncodingTableEntry* GetCmapEncodingTableEntry(int32_t Index) const {
+        return CmapMappingTable->Get(Index);
+    }
     // The platform id in the low 16 bits, the encoding id in the high 16 bits.
     int32_t GetEncodingEntry(int32_t Index) const;
     // Through (3, 10) above U+FFFF, else (3, 1); -1 when the record is missing or the character unmapped.
@@ -107,8 +112,8 @@ public:
     int32_t GetFirstSymbolCharMappingFromGlyphIndex(int32_t aGlyphIndex) const;
     // True, and aGlyphIndex replaced, when the record exists and maps the character to a glyph index not
     // below aGlyphIndex.
-    bool GetGlyphIndexFromCharMapping(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID, int32_t aCharacter,
-                                      uint16_t& aGlyphIndex) const;
+    bool GetGlyphIndexFromCharMapping(uint16_t PlatformID, uint16_t PlatformSpecificEncodingID,
+                                      int32_t aCharacter, uint16_t& aGlyphIndex) const;
     int32_t GetGlyphIndexFromAdobeStandardEncodingVector(int32_t aCode) const;
     void GetMinMaxIndexValues(int32_t& FirstIndex, int32_t& LastIndex, int32_t& FirstCharIndexIndex,
                               int32_t& LastCharIndexIndex) const;

@@ -1,8 +1,8 @@
 // The font's tag list (defaults, .glyphs labels, colours added on the fly with their names, the project
 // record) and the tag a glyph or layer carries.
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/kinds/color_tags.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 

@@ -3,11 +3,11 @@
 
 #include "fontdata/names/name_table.h"
 
-#include "fontdata/unicode/code_points_and_encodings.h"
-#include "fontdata/streams/font_streams.h"
-#include "fontdata/records/general_font_info.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/general_font_info.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontdata/unicode/code_points_and_encodings.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 

@@ -1,9 +1,9 @@
 // Combined property values: the state machine of Add, the tolerant and exact comparisons, names, tags,
 // PANOSE, pairs and the axis locations of masters and instances.
 
-#include "fontdata/records/combined_property.h"
-#include "fontdata/names/localized_names.h"
 #include "fontdata/kinds/color_tags.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/records/combined_property.h"
 #include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "fontdata/records/global_metrics.h"
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/streams/font_streams.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"

@@ -1,8 +1,8 @@
 // The font-table base, the raw-byte table, the font summary items and the warning collector.
 
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/general_font_info.h"
 #include "fontdata/records/table_base.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

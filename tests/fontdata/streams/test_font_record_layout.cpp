@@ -104,7 +104,7 @@ TEST(FontRecordLayout, FixedTagPanoseAndArrayFieldsRoundTrip) {
     record.reserved[1] = 0x1234;
     std::vector<uint8_t> bytes;
     kKindsLayout.Append(bytes, record);
-    const std::vector<uint8_t> expected = {0x00, 0x01, 0x50, 0x00, 'Q', 'M', ' ', ' ', 2, 0, 0,
+    const std::vector<uint8_t> expected = {0x00, 0x01, 0x50, 0x00, 'Q', 'M', ' ', ' ',  2,    0,    0,
                                            0,    0,    0,    0,    0,   0,   9,   0xFF, 0xFF, 0x12, 0x34};
     EXPECT_EQ(bytes, expected) << "a short tag is written padded with blanks";
 

@@ -1,7 +1,7 @@
 // The global font-data module: what start-up loads from the data folders, the built-in fallbacks, the
 // search order of the folders and the write-back of the preview texts.
-#include "fontdata/names/glyph_name_lists.h"
 #include "fontdata/names/font_vendors.h"
+#include "fontdata/names/glyph_name_lists.h"
 #include "fontdata/unicode/global_font_data.h"
 #include "fontdata/unicode/joining_types.h"
 #include "fontdata/unicode/mirroring_pairs.h"

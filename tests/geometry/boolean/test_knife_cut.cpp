@@ -5,9 +5,9 @@
 
 #include "geometry/boolean/knife_cut.h"
 
+#include "geometry/boolean/combiner.h"
 #include "geometry/contour_direction.h"
 #include "geometry/contour_matching.h"
-#include "geometry/boolean/combiner.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "rtl/exceptions.h"

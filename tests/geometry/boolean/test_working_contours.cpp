@@ -375,7 +375,8 @@ TEST(ContoursMSI, EqualityIgnoresStartAndDirectionButNotCurveFlags) {
     EXPECT_FALSE(TContourMSI(kQ).IsEqual(TContourMSI(kQ)));
     // An outline through one place twice: only the second offset holding the other's first point
     // starts the match, reversed.
-    const std::vector<TPt> twice = {{0, 0, true}, {10, 0, true}, {10, 10, true}, {0, 0, true}, {-10, 0, true}};
+    const std::vector<TPt> twice = {
+        {0, 0, true}, {10, 0, true}, {10, 10, true}, {0, 0, true}, {-10, 0, true}};
     const std::vector<TPt> twiceOther = {twice[3], twice[2], twice[1], twice[0], twice[4]};
     EXPECT_TRUE(RawMSI(kQ, twice)->IsEqual(*RawMSI(kQ, twiceOther)));
     EXPECT_FALSE(RawMSI(kQ, twice)->IsEqualSameDirection(*RawMSI(kQ, twiceOther)));

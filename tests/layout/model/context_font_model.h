@@ -21,8 +21,8 @@
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
-#include "test_lookups.h"
 #include "rtl/strings.h"
+#include "test_lookups.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // built by feaLib without glyph names (post 3.0), and small models of the test lookups.
 #include "context_font_model.h"
 #include "fontcontainer/font_data_suite.h"
-#include "test_lookups.h"
 #include "support/python_oracle.h"
+#include "test_lookups.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"

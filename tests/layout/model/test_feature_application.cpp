@@ -3,8 +3,8 @@
 // order, with and without feature variations. What ran is read from the segment's trace.
 #include "feature_set_fixture.h"
 
-#include "fontdata/unicode/unicode_names.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_variations.h"
 #include "layout/shaping/run/otlf_debug_data.h"

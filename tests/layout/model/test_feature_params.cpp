@@ -4,10 +4,10 @@
 
 #include "layout/model/feature_params.h"
 
-#include "fontdata/unicode/character_selection.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/names/name_table.h"
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/character_selection.h"
 #include "layout/binary/table_io/feature_font_stream.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"

@@ -150,9 +150,11 @@ TEST(FeatureSetObject, AssignByRefChecksClassAndFeatureSet) {
     EXPECT_EQ(MessageOf([&] { childTarget.AssignByRef(&foreign); }),
               u"Cannot assign \"TTestChild\" by reference to \"TTestChild\" because they are not part of the "
               u"same featureset!");
-    EXPECT_EQ(MessageOf([&] { childTarget.AssignByRef(nullptr); }), u"Cannot assign \"nil\" to \"TTestChild\"");
+    EXPECT_EQ(MessageOf([&] { childTarget.AssignByRef(nullptr); }),
+              u"Cannot assign \"nil\" to \"TTestChild\"");
     EXPECT_EQ(MessageOf([&] { childTarget.Assign(nullptr); }), u"Cannot assign \"nil\" to \"TTestChild\"");
-    EXPECT_EQ(MessageOf([&] { childTarget.AssignQM14(nullptr); }), u"Cannot assign \"nil\" to \"TTestChild\"");
+    EXPECT_EQ(MessageOf([&] { childTarget.AssignQM14(nullptr); }),
+              u"Cannot assign \"nil\" to \"TTestChild\"");
     EXPECT_EQ(childTarget.Name(), u"kept");
 }
 

@@ -1,6 +1,6 @@
 // The feature-set optimiser: its steps, the passes made of them, and the anchor-class decisions.
-#include "feature_set_fixture.h"
 #include "context_test_font.h"
+#include "feature_set_fixture.h"
 
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set_optimizer.h"

@@ -1,8 +1,8 @@
 #include "layout/registered_test_lookups.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "rtl/exceptions.h"

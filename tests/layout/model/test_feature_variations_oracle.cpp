@@ -3,12 +3,12 @@
 // Add operations as the font reader does, and at 20 weights the variation FindReplacement picks must
 // substitute the glyphs hb-shape shows there.
 
-#include "support/python_oracle.h"
 #include "layout/registered_test_lookups.h"
+#include "support/python_oracle.h"
 
 #include "fontcontainer/font_container.h"
-#include "fontdata/streams/font_streams.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "rtl/streams.h"

@@ -478,8 +478,7 @@ TEST_F(GlyphRunText, RecordsFreedOnAnotherThreadAreMadeAnew) {
     worker.join();
     Run.AddString(u"b a", nullptr);
     seen.push_back(described(Run));
-    const std::vector<std::string> expected{"b:1000 a:1000 ",
-                                            "a:1000 b:1000 a:1000 b:1000 space:600 b:1000 a:1000 ",
-                                            "b:1000 space:600 a:1000 "};
+    const std::vector<std::string> expected{
+        "b:1000 a:1000 ", "a:1000 b:1000 a:1000 b:1000 space:600 b:1000 a:1000 ", "b:1000 space:600 a:1000 "};
     EXPECT_EQ(seen, expected);
 }

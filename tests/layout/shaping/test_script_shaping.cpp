@@ -256,11 +256,13 @@ TEST_F(ScriptShaping, GlyphClassWarnings) {
         TScriptSegment& segment = Prepared(text);
         for (int32_t pass = 1; pass <= 3; ++pass) {
             segment.ValidateGlyphType();
-            EXPECT_EQ(Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
-                      pass);
             EXPECT_EQ(
-                Warnings(segment,
-                         u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: 250."),
+                Warnings(segment, u"Character acute is known as a nonspacing mark, but is defined as base."),
+                pass);
+            EXPECT_EQ(
+                Warnings(
+                    segment,
+                    u"Glyph widemark is marked as nonspacing mark, but has a non-zero advance width: 250."),
                 pass);
         }
     }

@@ -8,9 +8,9 @@
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
 
+#include "fontdata/names/localized_names.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/global_metrics.h"
-#include "fontdata/names/localized_names.h"
 #include "outline/outline_metrics.h"
 #include "variation/base_layers.h"
 #include "variation/named_instances.h"

@@ -315,9 +315,10 @@ TEST(CFF2Importer, EveryMasterOfCantarellDrawsAsFontToolsDrawsIt) {
     char pattern[] = "/tmp/qm_cff2_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path folder = pattern;
-    const std::string json = qm::testing::RunPythonFile(
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "cff2_variable_font.py",
-        {folder.string()});
+    const std::string json =
+        qm::testing::RunPythonFile(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                                       "support" / "cff2_variable_font.py",
+                                   {folder.string()});
     const nlohmann::json root = nlohmann::json::parse(json);
     const std::string hex = root.at("table").get<std::string>();
     TBytes table;

@@ -87,14 +87,16 @@ TEST_P(CmapOfRealFont, WrittenAgainDecompilesEquallyAndPassesOts) {
     const std::string verdict = qm::testing::RunPythonScript(
         kCompareCmaps, {GetParam(), (folder.Path() / "cmap.bin").string(), spliced.string()});
     EXPECT_EQ(verdict, "equal\n");
-    const std::string ots = "ots-sanitize '" + spliced.string() + "' '" + (folder.Path() / "out.ttf").string() +
-                            "' > '" + (folder.Path() / "ots.txt").string() + "' 2>&1";
+    const std::string ots = "ots-sanitize '" + spliced.string() + "' '" +
+                            (folder.Path() / "out.ttf").string() + "' > '" +
+                            (folder.Path() / "ots.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(ots.c_str()), 0) << qm::testing::ReadOracleFile(folder.Path() / "ots.txt");
     // Read and written once more, the table keeps its bytes.
     EXPECT_EQ(ReadAndWriteCmap(ours, qm::testing::FontNumGlyphs(file)), ours);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, CmapOfRealFont, ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath),
+INSTANTIATE_TEST_SUITE_P(Fonts, CmapOfRealFont,
+                         ::testing::Values(qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath),
                          [](const ::testing::TestParamInfo<const char*>& aInfo) {
                              return aInfo.index == 0 ? std::string("DejaVuSans") : std::string("NotoSans");
                          });
@@ -177,7 +179,8 @@ TEST(CmapMadeByFontTools, EveryFormatRoundTripsEqual) {
     ASSERT_FALSE(madeBytes.empty());
     const std::vector<uint8_t> written = ReadAndWriteCmap(madeBytes, 1000);
     qm::testing::WriteFileBytes(ours, written);
-    EXPECT_EQ(qm::testing::RunPythonScript(kMadeSubtables, {"compare", made.string(), ours.string()}), "equal\n");
+    EXPECT_EQ(qm::testing::RunPythonScript(kMadeSubtables, {"compare", made.string(), ours.string()}),
+              "equal\n");
     EXPECT_EQ(ReadAndWriteCmap(written, 1000), written);
 }
 

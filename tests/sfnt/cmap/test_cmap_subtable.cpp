@@ -132,13 +132,16 @@ TEST_F(CmapSubtable, Format4SegmentsFollowTheRunRules) {
     const TCase cases[] = {
         {"empty", {}, {kFinal}},
         {"one delta run", {{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x44, 4}}, {{0x41, 0x44, 0xFFC0, 0}, kFinal}},
-        {"run of three then contiguous", {{0x20, 3}, {0x21, 4}, {0x22, 5}, {0x23, 10}, {0x24, 11}},
+        {"run of three then contiguous",
+         {{0x20, 3}, {0x21, 4}, {0x22, 5}, {0x23, 10}, {0x24, 11}},
          {{0x20, 0x24, 0, 4}, kFinal}},
-        {"run of three then a gap", {{0x20, 3}, {0x21, 4}, {0x22, 5}, {0x30, 6}},
+        {"run of three then a gap",
+         {{0x20, 3}, {0x21, 4}, {0x22, 5}, {0x30, 6}},
          {{0x20, 0x22, 0xFFE3, 0}, {0x30, 0x30, 0xFFD6, 0}, kFinal}},
         {"long array cut before a long run", sixteen, {{0x20, 0x21, 0, 6}, {0x22, 0x2F, 66, 0}, kFinal}},
         // U+FFFF is never written, nor anything beyond the plane; a character's first mapping counts.
-        {"U+FFFF and beyond", {{0xFFFE, 9}, {0xFFFF, 10}, {0x10041, 11}, {0x41, 5}, {0x41, 6}},
+        {"U+FFFF and beyond",
+         {{0xFFFE, 9}, {0xFFFF, 10}, {0x10041, 11}, {0x41, 5}, {0x41, 6}},
          {{0x41, 0x41, 0xFFC4, 0}, {0xFFFE, 0xFFFE, 0x000B, 0}, kFinal}},
     };
     for (const TCase& c : cases) {
@@ -185,17 +188,20 @@ TEST_F(CmapSubtable, Format4ReaderChecksSegmentsAndReadsEachCodePointOnce) {
                                            "0000 0000 0002"
                                            "0002 0000");
     auto s = Loaded(bytes);
-    EXPECT_EQ(PairsOf(*s), (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x44, 0x54}, {0x60, 2}, {0x61, 0}}));
+    EXPECT_EQ(PairsOf(*s),
+              (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x44, 0x54}, {0x60, 2}, {0x61, 0}}));
     EXPECT_TRUE(Warnings().empty());
     // The same with a glyph count of 0x50: the glyphs from 0x50 on are dropped with a warning.
     auto checked = Loaded(bytes, 0x50);
     EXPECT_EQ(PairsOf(*checked), (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x60, 2}, {0x61, 0}}));
-    EXPECT_EQ(Warnings(), std::vector<std::u16string>{u"[cmap encoding format 4] A character maps to an invalid glyphindex 84."});
+    EXPECT_EQ(Warnings(), std::vector<std::u16string>{
+                              u"[cmap encoding format 4] A character maps to an invalid glyphindex 84."});
     // A glyph array entry beyond the subtable ends it with a warning, keeping what was read.
     TWarningCollector::Clear();
     std::vector<uint8_t> truncated(bytes.begin(), bytes.end() - 2);
     PutHeaderField(truncated, kCmapFormat4HeaderLayout, u"length", static_cast<uint16_t>(truncated.size()));
-    EXPECT_EQ(PairsOf(*Loaded(truncated)), (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x44, 0x54}, {0x60, 2}}));
+    EXPECT_EQ(PairsOf(*Loaded(truncated)),
+              (TPairs{{0x41, 0x41}, {0x42, 0x42}, {0x43, 0x43}, {0x44, 0x54}, {0x60, 2}}));
     EXPECT_EQ(Warnings().size(), 1u);
     // No segments at all is an error of the table.
     EXPECT_THROW(Loaded(Hex("0004 000E 0000 0000 0000 0000 0000")), FontException);
@@ -289,11 +295,13 @@ TEST_F(CmapSubtable, Formats12And13Groups) {
                                             "00000051 00000054 00000010"
                                             "00000060 00000061 0000FFFF");
     auto s = Loaded(groups);
-    EXPECT_EQ(PairsOf(*s), (TPairs{{0x50, 1}, {0x51, 2}, {0x52, 3}, {0x53, 0x12}, {0x54, 0x13}, {0x60, 0xFFFF}}));
-    EXPECT_EQ(Warnings(), (std::vector<std::u16string>{
-                              u"[cmap encoding format 12] numGroups 7 exceeds the 4 groups its length holds.",
-                              u"[cmap encoding format 12] invalid character range 1114112-1114113.",
-                              u"[cmap encoding format 12] A character maps to an invalid glyphindex 65536."}));
+    EXPECT_EQ(PairsOf(*s),
+              (TPairs{{0x50, 1}, {0x51, 2}, {0x52, 3}, {0x53, 0x12}, {0x54, 0x13}, {0x60, 0xFFFF}}));
+    EXPECT_EQ(Warnings(),
+              (std::vector<std::u16string>{
+                  u"[cmap encoding format 12] numGroups 7 exceeds the 4 groups its length holds.",
+                  u"[cmap encoding format 12] invalid character range 1114112-1114113.",
+                  u"[cmap encoding format 12] A character maps to an invalid glyphindex 65536."}));
 }
 
 TEST_F(CmapSubtable, Format14SequencesByRangesAndSelectors) {
@@ -406,7 +414,8 @@ TEST_F(CmapSubtable, EditingOperations) {
     EXPECT_EQ(PairsOf(*s), (TPairs{{0x41, 6}, {0x43, 4}, {0x20, 0}}));
     int32_t first = 0, last = 0, firstGlyph = -1, lastGlyph = -1;
     s->GetMinMaxIndexValues(first, last, firstGlyph, lastGlyph);
-    EXPECT_EQ((std::vector<int32_t>{first, last, firstGlyph, lastGlyph}), (std::vector<int32_t>{0x41, 0x43, 6, 4}));
+    EXPECT_EQ((std::vector<int32_t>{first, last, firstGlyph, lastGlyph}),
+              (std::vector<int32_t>{0x41, 0x43, 6, 4}));
     EXPECT_TRUE(s->RemoveInvalidMappings(5));
     EXPECT_EQ(PairsOf(*s), (TPairs{{0x43, 4}, {0x20, 0}}));
     EXPECT_FALSE(s->RemoveInvalidMappings(5));

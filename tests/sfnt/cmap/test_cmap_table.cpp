@@ -87,7 +87,8 @@ std::vector<uint8_t> TableOfRecords(const TRecords& records) {
 }
 
 // The exporter's filling: records, then every character, then the variation sequences.
-void FillAsExporter(TTableCmap& cmap, const std::vector<std::pair<uint32_t, int32_t>>& characters, bool symbol) {
+void FillAsExporter(TTableCmap& cmap, const std::vector<std::pair<uint32_t, int32_t>>& characters,
+                    bool symbol) {
     cmap.Clear();
     if (symbol) {
         cmap.AddNewPlatform(1, 0);
@@ -118,7 +119,8 @@ TEST_F(CmapTable, RecordsComeSortedAndDuplicatesOnlyOnTheMacPlatform) {
     Load(cmap, TableOfRecords({{3, 1}, {0, 3}, {1, 0}, {3, 1}, {1, 0}}));
     EXPECT_EQ(RecordsOf(cmap), (TRecords{{0, 3}, {1, 0}, {1, 0}, {3, 1}}));
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 1);
-    EXPECT_EQ(cmap.GetCmapEncodingSubTable(1, 0), cmap.GetCmapEncodingTableEntry(2)->CmapEncodingSubTable.get());
+    EXPECT_EQ(cmap.GetCmapEncodingSubTable(1, 0),
+              cmap.GetCmapEncodingTableEntry(2)->CmapEncodingSubTable.get());
     const std::vector<uint8_t> written = Saved(cmap);
     EXPECT_EQ(At(written, kCmapHeaderLayout.OffsetOf(u"numTables"), 2), 4u);
     // Equal subtables are stored once.
@@ -219,8 +221,12 @@ TEST_F(CmapTable, ReaderChecksRecordsOffsetsAndLanguages) {
     for (int32_t i = 0; i < warnings.Count(); ++i) {
         all += warnings[i] + u"\n";
     }
-    EXPECT_NE(all.find(u"The Macintosh Roman subtable has a non-zero language value. PID 1 PSEID 0 LV 2"), std::u16string::npos) << Utf16ToUtf8(all);
-    EXPECT_NE(all.find(u"A non-mac subtable has a non-zero language value. PID 0 PSEID 3 LV 2"), std::u16string::npos) << Utf16ToUtf8(all);
+    EXPECT_NE(all.find(u"The Macintosh Roman subtable has a non-zero language value. PID 1 PSEID 0 LV 2"),
+              std::u16string::npos)
+        << Utf16ToUtf8(all);
+    EXPECT_NE(all.find(u"A non-mac subtable has a non-zero language value. PID 0 PSEID 3 LV 2"),
+              std::u16string::npos)
+        << Utf16ToUtf8(all);
     EXPECT_NE(all.find(u"lies beyond the table"), std::u16string::npos) << Utf16ToUtf8(all);
     EXPECT_NE(all.find(u"Encoding record 4 of 5"), std::u16string::npos) << Utf16ToUtf8(all);
     // The glyph count checks one reading only.

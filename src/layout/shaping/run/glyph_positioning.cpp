@@ -32,8 +32,9 @@ bool IsMarkLikeCategory(TGeneralCategory aCategory) {
 } // namespace
 
 const TUnicodeMapping* TCharacterData::MappingOf(int32_t aCodePoint) {
-    return aCodePoint >= 0 && GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
-                                                            : nullptr;
+    return aCodePoint >= 0 && GlobalUnicodeNames != nullptr
+               ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint)
+               : nullptr;
 }
 
 TCharacterData TCharacterData::Of(int32_t aCodePoint) {
@@ -347,8 +348,9 @@ void TGlyphPositioning::InitShownLayer(const TRecordLayer& aShown, TBaseLayer* a
 }
 
 void TGlyphPositioning::SetShownLayer(const TRecordLayer& aShown, TBaseLayer* aLayer) {
-    const TRecordLayer& shown =
-        aShown.Layer == nullptr && fGlyph != nullptr && fGlyph->Layers() != nullptr ? OwnInstance(aLayer) : aShown;
+    const TRecordLayer& shown = aShown.Layer == nullptr && fGlyph != nullptr && fGlyph->Layers() != nullptr
+                                    ? OwnInstance(aLayer)
+                                    : aShown;
     fInstanceLayer = shown.Layer;
     fXPlacementVal = shown.XPlacement;
     fLeftSideBearing = shown.LeftSideBearing;

@@ -131,8 +131,8 @@ public:
 
     // The glyph's own layer a record of aGlyph (which has layers) shows at aLayer, with its metrics;
     // Layer nil when the record needs a layer interpolated for it. Looked up again once the glyph data
-    // stamp (fontdata/unicode/content_serial.h) or the font's default master moved; for another font's glyph or
-    // at a location that is no master, also at every fill.
+    // stamp (fontdata/unicode/content_serial.h) or the font's default master moved; for another font's glyph
+    // or at a location that is no master, also at every fill.
     const TRecordLayer& RecordLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
 
     // What a record that replaces another (TGlyphPositioning's constructor from an original record) shows

@@ -195,9 +195,10 @@ void TOTLFDebugData::AddEntryBlock() {
     const int32_t size =
         fEntryBlocks.empty() ? kPooledEntries : std::min(fEntryBlocks.back().Size * 2, kLargest);
     fEntryBlocks.reserve(fEntryBlocks.size() + 1);
-    TEntry* entries = size <= kPooledEntries
-                          ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))
-                          : new TEntry[static_cast<size_t>(size)];
+    TEntry* entries =
+        size <= kPooledEntries
+            ? static_cast<TEntry*>(OTLFDebugAllocate(static_cast<size_t>(size) * sizeof(TEntry)))
+            : new TEntry[static_cast<size_t>(size)];
     fEntryBlocks.push_back({entries, size});
     fEntryBase += static_cast<int32_t>(fEntryEnd - fEntryBlockStart);
     fEntryNext = entries;
@@ -249,9 +250,11 @@ const TOTLFDebugKeptText* TOTLFDebugData::AddTextRecord(TOTLFDebugRecordKind aKi
     return kept;
 }
 
-std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent, const TOTLFDebugKeptText* aText,
+std::unique_ptr<TOTLFDebugInfo> TOTLFDebugData::MakeTextNode(TOTLFDebugBase* aParent,
+                                                             const TOTLFDebugKeptText* aText,
                                                              TOTLFDebugMessageType aType) {
-    return std::unique_ptr<TOTLFDebugInfo>(new TOTLFDebugInfo(fRoot, aParent, NextInternalIndex(), aText, aType));
+    return std::unique_ptr<TOTLFDebugInfo>(
+        new TOTLFDebugInfo(fRoot, aParent, NextInternalIndex(), aText, aType));
 }
 
 void TOTLFDebugData::StoreText(TOTLFDebugRecordKind aKind, TOTLFDebugMessageType aType,
@@ -475,7 +478,8 @@ void TOTLFDebugData::StoreContextRulesTriedAnyway(std::span<TContextRule* const>
         return;
     }
     MakePendingRule();
-    if (fLastContextRule == nullptr && fPendingSubLookup != nullptr && fPendingSubLookup->fHasDeferredChildren) {
+    if (fLastContextRule == nullptr && fPendingSubLookup != nullptr &&
+        fPendingSubLookup->fHasDeferredChildren) {
         // The rules stay compact in the compact subtable.
         StoreRulesInCompactSub(aRules);
         return;
@@ -526,7 +530,8 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     }
     const size_t start = fTryItems.size();
     uint64_t hash = 0;
-    TTryList made = {static_cast<uint32_t>(start), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    TTryList made = {
+        static_cast<uint32_t>(start), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
     const TAbstractFeatureSetLookupSub* open = nullptr;
     bool first = true;
     for (const TOTLFDebugLookupTry& tried : aTries) {
@@ -553,12 +558,14 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     const uint64_t owner = TryOwner();
     TTryListSlot& slot = StoreTables().ListSlots[hash >> 58];
     const auto sameItem = [](const TTryItem& aLeft, const TTryItem& aRight) {
-        return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First && aLeft.Count == aRight.Count;
+        return aLeft.LookupSub == aRight.LookupSub && aLeft.First == aRight.First &&
+               aLeft.Count == aRight.Count;
     };
     if (slot.Owner == owner && slot.List > 0) {
         const TTryList& list = fTryLists[slot.List - 1];
         const auto added = fTryItems.begin() + static_cast<std::ptrdiff_t>(start);
-        if (list.Count == aTries.size() && std::equal(added, fTryItems.end(), fTryItems.begin() + list.First, sameItem)) {
+        if (list.Count == aTries.size() &&
+            std::equal(added, fTryItems.end(), fTryItems.begin() + list.First, sameItem)) {
             fTryItems.resize(start);
             return slot.List - 1;
         }
@@ -580,8 +587,8 @@ bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries
     }
     const int32_t entry = NextEntryIndex() - 1;
     if (aTimes <= 0 || fLastTries == nullptr || fLastTries + 1 != fEntryNext || entry < fEntriesRead ||
-        fPendingSubLookup == nullptr || !fPendingSubLookup->fHasDeferredChildren || fPendingRuleSub != nullptr ||
-        fLastContextRule != nullptr) {
+        fPendingSubLookup == nullptr || !fPendingSubLookup->fHasDeferredChildren ||
+        fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
         return false;
     }
     const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(fLastTries->Object))];
@@ -591,7 +598,8 @@ bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries
     }
     TOTLFDebugLookup::TDeferredSubs& last = lookup.fDeferredSubs.back();
     const int32_t internalIndex = PeekInternalIndex();
-    if (last.EntryEnd != entry + 1 || last.EndItem != 0 || (list.AgainNodes > 0 && last.NextIndex != internalIndex) ||
+    if (last.EntryEnd != entry + 1 || last.EndItem != 0 ||
+        (list.AgainNodes > 0 && last.NextIndex != internalIndex) ||
         last.Position + last.Count != lookup.fActions.size() + lookup.fDeferredCount) {
         return false;
     }
@@ -928,7 +936,8 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
         for (int32_t i = std::max(first, fEntriesRead); i < end; ++i) {
             const TEntry& entry = aEntries[static_cast<size_t>(i - first)];
             if (entry.Kind == kLookupTries) {
-                const TTryList& list = fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
+                const TTryList& list =
+                    fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
                 for (int32_t r = 0; r < entry.Extra; ++r) {
                     for (uint32_t k = 0; k < list.Count; ++k) {
                         const TTryItem& item = fTryItems[list.First + k];

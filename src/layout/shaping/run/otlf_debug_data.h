@@ -317,7 +317,9 @@ private:
                    uint32_t aTag);
     void AddEntryBlock();
     // The index of the entry stored next.
-    int32_t NextEntryIndex() const { return fEntryBase + static_cast<int32_t>(fEntryNext - fEntryBlockStart); }
+    int32_t NextEntryIndex() const {
+        return fEntryBase + static_cast<int32_t>(fEntryNext - fEntryBlockStart);
+    }
     // The entry at aIndex, one stored already.
     const TEntry& EntryAt(int32_t aIndex) const;
     // The one entry of aCount rules tried from aFirst of fTriedRules. Each rule is pushed on the stack of
@@ -498,7 +500,8 @@ private:
     static constexpr size_t kTriedRuleLists = 64;
     // Where in fTriedRules aRules is, after storing it there unless it is already.
     uint32_t TriedRulesFirst(std::span<TContextRule* const> aRules) {
-        const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
+        const uint64_t hash =
+            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aRules.data())) * 0x9E3779B97F4A7C15u;
         const uint64_t owner = RuleOwner();
         TTriedRuleList& list = StoreTables().RuleLists[hash >> 58];
         if (list.Owner == owner && list.Data == aRules.data() && list.Count == aRules.size() &&
@@ -548,8 +551,12 @@ private:
         }
         return aOwner;
     }
-    uint64_t TryOwner() { return TakenOwner(fTryOwner); }
-    uint64_t RuleOwner() { return TakenOwner(fRuleOwner); }
+    uint64_t TryOwner() {
+        return TakenOwner(fTryOwner);
+    }
+    uint64_t RuleOwner() {
+        return TakenOwner(fRuleOwner);
+    }
     // The slot a row of tries is kept in, by its address and length.
     static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
         const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
@@ -563,7 +570,9 @@ private:
     size_t fLastTriesSize = 0;
     uint64_t fLastTriesRows = 0;
     // The last record is the tries stored last, which the same tries at the next glyph may go on.
-    bool LastRecordIsTries() const { return fLastTries != nullptr && fLastTries + 1 == fEntryNext; }
+    bool LastRecordIsTries() const {
+        return fLastTries != nullptr && fLastTries + 1 == fEntryNext;
+    }
     // What a record of tries names: the index of their list in fTryLists.
     static const void* TryListObject(uint32_t aList) {
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(aList));

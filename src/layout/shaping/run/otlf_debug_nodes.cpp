@@ -411,8 +411,8 @@ void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry,
     int32_t index = aInternalIndex;
     const auto storeSub = [&](const TAbstractFeatureSetLookupSub* aLookupSub) {
         if (open == nullptr || open->LookupSub() != aLookupSub) {
-            auto node = std::make_unique<TOTLFDebugLookupSub>(fRoot, this, index++,
-                                                              const_cast<TAbstractFeatureSetLookupSub*>(aLookupSub));
+            auto node = std::make_unique<TOTLFDebugLookupSub>(
+                fRoot, this, index++, const_cast<TAbstractFeatureSetLookupSub*>(aLookupSub));
             open = node.get();
             aChildren.push_back(std::move(node));
         }
@@ -450,7 +450,8 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
     }
     TDeferredSubs& subs = fDeferredSubs.back();
     TOTLFDebugBases made;
-    MakeSubNodes(aData, subs.LastSubEntry, subs.LastSubItem, subs.EntryEnd, subs.EndItem, subs.LastSubIndex, made);
+    MakeSubNodes(aData, subs.LastSubEntry, subs.LastSubItem, subs.EntryEnd, subs.EndItem, subs.LastSubIndex,
+                 made);
     // The entry ends before the last subtable and takes no more records.
     subs.EntryEnd = subs.LastSubEntry;
     subs.EndItem = subs.LastSubItem;
@@ -464,7 +465,8 @@ TOTLFDebugLookupSub* TOTLFDebugLookup::MakeLastDeferredSub(const TOTLFDebugData&
     if (made.size() != 1) {
         return nullptr;
     }
-    return Append(std::unique_ptr<TOTLFDebugLookupSub>(static_cast<TOTLFDebugLookupSub*>(made.front().release())));
+    return Append(
+        std::unique_ptr<TOTLFDebugLookupSub>(static_cast<TOTLFDebugLookupSub*>(made.front().release())));
 }
 
 namespace {
@@ -472,7 +474,8 @@ namespace {
 // aActions with the deferred children made in among them: aMake adds each entry's nodes at its Position,
 // counted among all the children.
 template <typename TEntries, typename TMake>
-void MakeDeferredAmong(TOTLFDebugBases& aActions, size_t aDeferredCount, const TEntries& aEntries, TMake&& aMake) {
+void MakeDeferredAmong(TOTLFDebugBases& aActions, size_t aDeferredCount, const TEntries& aEntries,
+                       TMake&& aMake) {
     TOTLFDebugBases children;
     children.reserve(aActions.size() + aDeferredCount);
     auto real = aActions.begin();
@@ -486,7 +489,7 @@ void MakeDeferredAmong(TOTLFDebugBases& aActions, size_t aDeferredCount, const T
     aActions = std::move(children);
 }
 
-}  // namespace
+} // namespace
 
 void TOTLFDebugLookup::MakeDeferredNodes() {
     const TOTLFDebugData* data = DataAbove(fParent);
@@ -557,7 +560,8 @@ void TOTLFDebugLookupSub::DeferContextRulesRepeated(uint32_t aFirst, uint32_t aC
     // repeats.
     TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
     if (rest > 0 && rules.First == aFirst && rules.Count == aCount && !rules.FromReverse &&
-        rules.InternalIndex + static_cast<int32_t>(rules.Size()) == aInternalIndex + static_cast<int32_t>(aCount)) {
+        rules.InternalIndex + static_cast<int32_t>(rules.Size()) ==
+            aInternalIndex + static_cast<int32_t>(aCount)) {
         rules.Repeats += rest;
         fDeferredCount += rest * aCount;
         return;
@@ -598,22 +602,22 @@ TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebu
 void TOTLFDebugLookupSub::MakeDeferredNodes() {
     // The rules are kept by the trace data the node lies in.
     const TOTLFDebugData* data = DataAbove(fParent);
-    MakeDeferredAmong(fActions, fDeferredCount, fDeferredRules,
-                      [&](const TDeferredRules& aEntry, TOTLFDebugBases& aChildren) {
-                          const TOTLFDebugRuleRun& rules = aEntry.Rules;
-                          if (aEntry.Match != nullptr) {
-                              aChildren.push_back(std::unique_ptr<TOTLFDebugInfo>(
-                                  new TOTLFDebugInfo(fRoot, this, rules.InternalIndex, aEntry.Match)));
-                              return;
-                          }
-                          for (uint32_t k = 0; k < rules.Size(); ++k) {
-                              TContextRule* rule =
-                                  data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
-                              aChildren.push_back(std::make_unique<TOTLFDebugContextRule>(
-                                  fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule,
-                                  rules.FromReverse));
-                          }
-                      });
+    MakeDeferredAmong(
+        fActions, fDeferredCount, fDeferredRules,
+        [&](const TDeferredRules& aEntry, TOTLFDebugBases& aChildren) {
+            const TOTLFDebugRuleRun& rules = aEntry.Rules;
+            if (aEntry.Match != nullptr) {
+                aChildren.push_back(std::unique_ptr<TOTLFDebugInfo>(
+                    new TOTLFDebugInfo(fRoot, this, rules.InternalIndex, aEntry.Match)));
+                return;
+            }
+            for (uint32_t k = 0; k < rules.Size(); ++k) {
+                TContextRule* rule =
+                    data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
+                aChildren.push_back(std::make_unique<TOTLFDebugContextRule>(
+                    fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse));
+            }
+        });
     DropDeferredChildren();
 }
 

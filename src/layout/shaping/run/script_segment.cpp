@@ -3,8 +3,8 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/font_data_enums.h"
-#include "fontdata/records/font_data_types.h"
 #include "fontdata/names/glyph_names_of_characters.h"
+#include "fontdata/records/font_data_types.h"
 #include "fontdata/unicode/smart_text.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "layout/model/glyph_class.h"
@@ -31,7 +31,8 @@ namespace {
 
 // The trace's text of a substitution's input or output glyph: its name, or without a glyph (nil) the
 // record's glyph name (aRecord nil: nothing). Copied straight into the action's text, which is empty.
-void SetSubstitutionName(std::u16string& aText, const TGlyphContainer* aGlyph, const TGlyphPositioning* aRecord) {
+void SetSubstitutionName(std::u16string& aText, const TGlyphContainer* aGlyph,
+                         const TGlyphPositioning* aRecord) {
     if (aGlyph != nullptr) {
         aText = aGlyph->Name();
     } else if (aRecord != nullptr) {

@@ -5,9 +5,9 @@
 
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_single.h"
+#include "layout/model/coverage_table.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class_index.h"
-#include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "layout/model/mark_anchor_pairs.h"

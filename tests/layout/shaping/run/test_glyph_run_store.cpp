@@ -894,7 +894,8 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
              }
          }},
     };
-    const auto expected = [](const std::u16string& aTitle, const TScriptSegment& aSegment, bool aShowOriginal) {
+    const auto expected = [](const std::u16string& aTitle, const TScriptSegment& aSegment,
+                             bool aShowOriginal) {
         std::u16string text = aTitle + u": ";
         for (const TGlyphPositioning* record : aSegment) {
             text += u"/";

@@ -1,6 +1,6 @@
+#include "foundation/garbage_collector.h"
 #include "layout/model/feature_application.h"
 #include "layout/model/feature_tags.h"
-#include "foundation/garbage_collector.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 
 #include "rtl/exceptions.h"
@@ -705,7 +705,9 @@ namespace {
 // What a node names: the stand-in object of a lookup, subtable or rule (which have no names), else its
 // text.
 std::string NodeName(const TOTLFDebugBase& aNode) {
-    const auto address = [](const void* aObject) { return std::to_string(reinterpret_cast<uintptr_t>(aObject)); };
+    const auto address = [](const void* aObject) {
+        return std::to_string(reinterpret_cast<uintptr_t>(aObject));
+    };
     if (const auto* lookup = dynamic_cast<const TOTLFDebugLookup*>(&aNode)) {
         return address(lookup->Lookup()) + ' ' + std::to_string(lookup->Sequence());
     }
@@ -758,9 +760,13 @@ std::string RecordDump(const TOTLFDebugData& aData) {
 // the same, and so does pruning it unread.
 TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
     int objects[16] = {};
-    const auto sub = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k % 3]); };
+    const auto sub = [&](uint32_t k) {
+        return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k % 3]);
+    };
     const auto rule = [&](uint32_t k) { return FakeTraceObject<TContextRule>(objects[4 + k % 4]); };
-    const auto lookup = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookup>(objects[8 + k % 2]); };
+    const auto lookup = [&](uint32_t k) {
+        return FakeTraceObject<TAbstractFeatureSetLookup>(objects[8 + k % 2]);
+    };
     TOpenTypeFeatureEx entries[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
     // A subtable's rule list is the same at every glyph; a buffer at one address changes its rules.
     TContextRule* const listA[] = {rule(0), rule(1), rule(2)};
@@ -773,11 +779,16 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
             return TOTLFDebugLookupTry{sub(s), r.data(), static_cast<uint32_t>(r.size())};
         };
         switch (k % 5) {
-        case 0: return {with(0, listA), none(1)};
-        case 1: return {none(1), with(2, listB), none(0)};
-        case 2: return {none(2)};
-        case 3: return {with(0, buffer), with(0, listB)};
-        default: return {with(1, listA)};
+        case 0:
+            return {with(0, listA), none(1)};
+        case 1:
+            return {none(1), with(2, listB), none(0)};
+        case 2:
+            return {none(2)};
+        case 3:
+            return {with(0, buffer), with(0, listB)};
+        default:
+            return {with(1, listA)};
         }
     };
     std::vector<TOTLFDebugLookupTry> kept[5];
@@ -842,15 +853,22 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
             for (TOTLFDebugData* data : {&read, &unread, &pruned, &oneByOne}) {
                 TOTLFDebugData& d = *data;
                 switch (op) {
-                case 20: case 21:
+                case 20:
+                case 21:
                     break;
-                case 0: case 1: case 2: case 10: case 11: case 12:
+                case 0:
+                case 1:
+                case 2:
+                case 10:
+                case 11:
+                case 12:
                     d.StoreLookupSub(sub(k));
                     break;
                 case 3:
                     d.StoreContextRulesTried(buffer);
                     break;
-                case 4: case 13:
+                case 4:
+                case 13:
                     d.StoreContextRulesTried(listA);
                     break;
                 case 5:
@@ -917,7 +935,8 @@ TEST(OTLFDebugTree, ReadingTheTreeWhileStoringShowsTheSame) {
                     const TOTLFDebugRecord& begin = records[records.size() - 4 + 2 * i];
                     EXPECT_EQ(begin.Kind, TOTLFDebugRecordKind::drkBeginContextRule);
                     EXPECT_EQ(begin.Object, buffer[i]);
-                    EXPECT_EQ(records[records.size() - 3 + 2 * i].Kind, TOTLFDebugRecordKind::drkEndContextRule);
+                    EXPECT_EQ(records[records.size() - 3 + 2 * i].Kind,
+                              TOTLFDebugRecordKind::drkEndContextRule);
                 }
             }
         }

@@ -48,9 +48,17 @@ void FreeAll(std::vector<TPoolThing>& aThings) {
 }
 
 // Sizes of all kinds: the smallest, unaligned ones, the largest pooled one and beyond it.
-constexpr std::size_t kThingSizes[] = {
-    1, 7, 16, 17, 100, 255, 1024, kOTLFDebugPooledSize - 1, kOTLFDebugPooledSize, kOTLFDebugPooledSize + 1,
-    3 * kOTLFDebugBlockSize};
+constexpr std::size_t kThingSizes[] = {1,
+                                       7,
+                                       16,
+                                       17,
+                                       100,
+                                       255,
+                                       1024,
+                                       kOTLFDebugPooledSize - 1,
+                                       kOTLFDebugPooledSize,
+                                       kOTLFDebugPooledSize + 1,
+                                       3 * kOTLFDebugBlockSize};
 
 TEST(OTLFDebugPool, ThingsAreAlignedAndNeverOverlapWhatIsStillInUse) {
     std::vector<TPoolThing> kept;
