@@ -172,16 +172,6 @@ template <class E> bool Raises(const std::function<void()>& aAction) {
 // ---------------------------------------------------------------------------------------------------
 // Hand-made tables
 
-void PutU16(TStreamBytes& aBytes, uint32_t aValue) {
-    aBytes.push_back(static_cast<uint8_t>(aValue >> 8));
-    aBytes.push_back(static_cast<uint8_t>(aValue));
-}
-
-void PutU32(TStreamBytes& aBytes, uint32_t aValue) {
-    PutU16(aBytes, aValue >> 16);
-    PutU16(aBytes, aValue & 0xFFFF);
-}
-
 void PutTag(TStreamBytes& aBytes, const char* aTag) {
     for (int i = 0; i < 4; ++i) {
         aBytes.push_back(static_cast<uint8_t>(aTag[i]));
@@ -193,29 +183,29 @@ void PutTag(TStreamBytes& aBytes, const char* aTag) {
 TStreamBytes FvarTable(uint16_t aAxisSize, uint16_t aInstanceSize, uint16_t aInstanceCount = 1,
                        uint16_t aMajorVersion = 1) {
     TStreamBytes bytes;
-    PutU16(bytes, aMajorVersion);
-    PutU16(bytes, 0);
-    PutU16(bytes, 16); // axesArrayOffset
-    PutU16(bytes, 2);
-    PutU16(bytes, 1); // axisCount
-    PutU16(bytes, aAxisSize);
-    PutU16(bytes, aInstanceCount);
-    PutU16(bytes, aInstanceSize);
+    AppendBigEndian<uint16_t>(bytes, aMajorVersion);
+    AppendBigEndian<uint16_t>(bytes, 0);
+    AppendBigEndian<uint16_t>(bytes, 16); // axesArrayOffset
+    AppendBigEndian<uint16_t>(bytes, 2);
+    AppendBigEndian<uint16_t>(bytes, 1); // axisCount
+    AppendBigEndian<uint16_t>(bytes, aAxisSize);
+    AppendBigEndian<uint16_t>(bytes, aInstanceCount);
+    AppendBigEndian<uint16_t>(bytes, aInstanceSize);
     TStreamBytes axis;
     PutTag(axis, "wght");
-    PutU32(axis, 100u << 16);
-    PutU32(axis, 400u << 16);
-    PutU32(axis, 900u << 16);
-    PutU16(axis, 1);   // hidden
-    PutU16(axis, 256); // axisNameID
+    AppendBigEndian<uint32_t>(axis, 100u << 16);
+    AppendBigEndian<uint32_t>(axis, 400u << 16);
+    AppendBigEndian<uint32_t>(axis, 900u << 16);
+    AppendBigEndian<uint16_t>(axis, 1);   // hidden
+    AppendBigEndian<uint16_t>(axis, 256); // axisNameID
     axis.resize(aAxisSize, 0);
     bytes.insert(bytes.end(), axis.begin(), axis.end());
     for (uint16_t i = 0; i < aInstanceCount; ++i) {
         TStreamBytes instance;
-        PutU16(instance, 257 + i);
-        PutU16(instance, 0);
-        PutU32(instance, (300u + 100u * i) << 16);
-        PutU16(instance, 300 + i); // postScriptNameID when the record has room for it
+        AppendBigEndian<uint16_t>(instance, 257 + i);
+        AppendBigEndian<uint16_t>(instance, 0);
+        AppendBigEndian<uint32_t>(instance, (300u + 100u * i) << 16);
+        AppendBigEndian<uint16_t>(instance, 300 + i); // postScriptNameID when the record has room for it
         instance.resize(aInstanceSize, 0);
         bytes.insert(bytes.end(), instance.begin(), instance.end());
     }
@@ -836,21 +826,22 @@ TStreamBytes FvarOfAxes(int32_t aAxes) {
     static const char* const kTags[] = {"wght", "wdth", "opsz"};
     TStreamBytes bytes;
     for (uint32_t v : {1u, 0u, 16u, 2u, static_cast<uint32_t>(aAxes), 20u, 0u, 0u}) {
-        PutU16(bytes, v);
+        AppendBigEndian<uint16_t>(bytes, v);
     }
     for (int32_t a = 0; a < aAxes; ++a) {
         PutTag(bytes, kTags[a]);
-        PutU32(bytes, 0);
-        PutU32(bytes, 100u << 16);
-        PutU32(bytes, 200u << 16);
-        PutU16(bytes, 0);
-        PutU16(bytes, 256);
+        AppendBigEndian<uint32_t>(bytes, 0);
+        AppendBigEndian<uint32_t>(bytes, 100u << 16);
+        AppendBigEndian<uint32_t>(bytes, 200u << 16);
+        AppendBigEndian<uint16_t>(bytes, 0);
+        AppendBigEndian<uint16_t>(bytes, 256);
     }
     return bytes;
 }
 
 void PutF2Dot14(TStreamBytes& aBytes, double aValue) {
-    PutU16(aBytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(aValue * 16384))));
+    AppendBigEndian<uint16_t>(aBytes,
+                              static_cast<uint16_t>(static_cast<int16_t>(std::lround(aValue * 16384))));
 }
 
 // A gvar of aRegions.size() glyphs of four points (eight with the phantom points): glyph g has one
@@ -862,11 +853,12 @@ TStreamBytes GvarOfRegions(int32_t aAxes, const std::vector<std::vector<TRegion>
     for (const std::vector<TRegion>& regions : aRegions) {
         TStreamBytes block;
         if (!regions.empty()) {
-            PutU16(block, 0x8000 | static_cast<uint32_t>(regions.size())); // shared point numbers
-            PutU16(block, static_cast<uint32_t>(4 + regions.size() * (4 + 6 * aAxes)));
+            AppendBigEndian<uint16_t>(block,
+                                      0x8000 | static_cast<uint32_t>(regions.size())); // shared point numbers
+            AppendBigEndian<uint16_t>(block, static_cast<uint32_t>(4 + regions.size() * (4 + 6 * aAxes)));
             for (const TRegion& region : regions) {
-                PutU16(block, 10);     // the data: x 1 + 8 bytes, y 1 byte
-                PutU16(block, 0xC000); // embedded peak, intermediate region
+                AppendBigEndian<uint16_t>(block, 10);     // the data: x 1 + 8 bytes, y 1 byte
+                AppendBigEndian<uint16_t>(block, 0xC000); // embedded peak, intermediate region
                 for (const std::vector<double>* tuple : {&region.peak, &region.start, &region.end}) {
                     for (double v : *tuple) {
                         PutF2Dot14(block, v);
@@ -886,20 +878,20 @@ TStreamBytes GvarOfRegions(int32_t aAxes, const std::vector<std::vector<TRegion>
     }
     TStreamBytes bytes;
     const uint32_t dataArray = 20 + 4 * (glyphs + 1);
-    PutU16(bytes, 1);
-    PutU16(bytes, 0);
-    PutU16(bytes, static_cast<uint32_t>(aAxes));
-    PutU16(bytes, 0);
-    PutU32(bytes, dataArray);
-    PutU16(bytes, glyphs);
-    PutU16(bytes, 1); // long offsets
-    PutU32(bytes, dataArray);
+    AppendBigEndian<uint16_t>(bytes, 1);
+    AppendBigEndian<uint16_t>(bytes, 0);
+    AppendBigEndian<uint16_t>(bytes, static_cast<uint32_t>(aAxes));
+    AppendBigEndian<uint16_t>(bytes, 0);
+    AppendBigEndian<uint32_t>(bytes, dataArray);
+    AppendBigEndian<uint16_t>(bytes, glyphs);
+    AppendBigEndian<uint16_t>(bytes, 1); // long offsets
+    AppendBigEndian<uint32_t>(bytes, dataArray);
     uint32_t offset = 0;
     for (const TStreamBytes& block : blocks) {
-        PutU32(bytes, offset);
+        AppendBigEndian<uint32_t>(bytes, offset);
         offset += static_cast<uint32_t>(block.size());
     }
-    PutU32(bytes, offset);
+    AppendBigEndian<uint32_t>(bytes, offset);
     for (const TStreamBytes& block : blocks) {
         bytes.insert(bytes.end(), block.begin(), block.end());
     }

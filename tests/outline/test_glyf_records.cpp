@@ -37,8 +37,7 @@ namespace gcf = glyf_component_flags;
 struct TRecord {
     std::vector<uint8_t> Bytes;
     TRecord& W(int32_t v) {
-        Bytes.push_back(static_cast<uint8_t>(v >> 8));
-        Bytes.push_back(static_cast<uint8_t>(v));
+        AppendBigEndian<uint16_t>(Bytes, static_cast<uint16_t>(v));
         return *this;
     }
     TRecord& B(int32_t v) {

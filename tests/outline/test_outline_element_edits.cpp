@@ -6,6 +6,7 @@
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/element_edit_records.h"
@@ -103,8 +104,7 @@ public:
         return *this;
     }
     EditBytes& Word16BE(uint16_t v) {
-        fBytes.push_back(static_cast<uint8_t>(v >> 8));
-        fBytes.push_back(static_cast<uint8_t>(v));
+        AppendBigEndian(fBytes, v);
         return *this;
     }
     EditBytes& Double(double v) {

@@ -36,8 +36,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes Words(std::initializer_list<uint32_t> aWords) {
     Bytes out;
     for (uint32_t w : aWords) {
-        out.push_back(static_cast<uint8_t>(w >> 8));
-        out.push_back(static_cast<uint8_t>(w));
+        AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(w));
     }
     return out;
 }

@@ -128,8 +128,7 @@ TEST_F(SmallTables, MetaReadsWhatLiesInsideAndSkipsLongData) {
                                        BytesOfText("slng"),
                                        Hex("0000001C"),
                                        Hex("0000")});
-        b.push_back(static_cast<uint8_t>(length >> 8));
-        b.push_back(static_cast<uint8_t>(length));
+        AppendBigEndian<uint16_t>(b, static_cast<uint16_t>(length));
         b.resize(28 + length, 'a');
         return b;
     };

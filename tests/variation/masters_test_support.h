@@ -3,6 +3,7 @@
 // in the byte orders of the project streams.
 
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/streams/font_streams.h"
 #include "variation/base_layers.h"
 #include "variation/variation_axes.h"
 
@@ -69,8 +70,7 @@ public:
         return *this;
     }
     StreamBytes& BE16(uint16_t v) {
-        fBytes.push_back(static_cast<uint8_t>(v >> 8));
-        fBytes.push_back(static_cast<uint8_t>(v));
+        AppendBigEndian(fBytes, v);
         return *this;
     }
     StreamBytes& Double(double v) {

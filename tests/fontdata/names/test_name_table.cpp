@@ -59,10 +59,7 @@ struct RawRecord {
 // A table in the raw: records with their strings stored one after another, no sharing.
 Bytes RawTable(const std::vector<RawRecord>& records, uint16_t format = 0) {
     Bytes out;
-    auto put = [&](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v >> 8));
-        out.push_back(static_cast<uint8_t>(v));
-    };
+    auto put = [&](uint16_t v) { AppendBigEndian(out, v); };
     put(format);
     put(static_cast<uint16_t>(records.size()));
     put(static_cast<uint16_t>(6 + 12 * records.size()));
@@ -83,8 +80,7 @@ Bytes RawTable(const std::vector<RawRecord>& records, uint16_t format = 0) {
 Bytes Utf16Be(std::u16string_view text) {
     Bytes b;
     for (char16_t c : text) {
-        b.push_back(static_cast<uint8_t>(c >> 8));
-        b.push_back(static_cast<uint8_t>(c));
+        AppendBigEndian<uint16_t>(b, static_cast<uint16_t>(c));
     }
     return b;
 }

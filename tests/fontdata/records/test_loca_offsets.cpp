@@ -2,6 +2,7 @@
 // loca tables of two real fonts judged by fontTools.
 
 #include "fontdata/records/loca_offsets.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontdata/streams/warning_collector.h"
 
 #include "rtl/exceptions.h"
@@ -49,8 +50,7 @@ OffsetsBytes OffsetsSaved(const TOffsets& offsets) {
 OffsetsBytes OffsetsBE16(const std::vector<uint16_t>& values) {
     OffsetsBytes b;
     for (uint16_t v : values) {
-        b.push_back(static_cast<uint8_t>(v >> 8));
-        b.push_back(static_cast<uint8_t>(v));
+        AppendBigEndian(b, v);
     }
     return b;
 }

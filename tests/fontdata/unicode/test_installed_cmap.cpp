@@ -2,6 +2,7 @@
 
 #include "fontdata/records/cmap_records.h"
 #include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@ const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 using Bytes = std::vector<uint8_t>;
 
-void PutU16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
 uint32_t GetU16(const Bytes& b, size_t at) {
     return static_cast<uint32_t>(b.at(at) << 8 | b.at(at + 1));
 }
@@ -47,17 +44,17 @@ Bytes Format4(std::vector<Segment> segments) {
     header.segCountX2 = segCountX2;
     kCmapFormat4HeaderLayout.Append(b, header);
     for (const Segment& s : segments) {
-        PutU16(b, s.end);
+        AppendBigEndian<uint16_t>(b, s.end);
     }
-    PutU16(b, 0);
+    AppendBigEndian<uint16_t>(b, 0);
     for (const Segment& s : segments) {
-        PutU16(b, s.start);
+        AppendBigEndian<uint16_t>(b, s.start);
     }
     for (const Segment& s : segments) {
-        PutU16(b, s.delta);
+        AppendBigEndian<uint16_t>(b, s.delta);
     }
     for (size_t i = 0; i < segments.size(); ++i) {
-        PutU16(b, 0);
+        AppendBigEndian<uint16_t>(b, 0);
     }
     return b;
 }
