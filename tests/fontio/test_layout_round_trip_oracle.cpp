@@ -4,8 +4,9 @@
 // ots-sanitize, normalise (tests/oracles/otl_normalise.py) to the original's content bar the kept
 // differences, and shape in hb-shape as the original does on random lines of the font's characters per
 // script and LangSys, with the default features and with every feature on; read and written once more
-// they give the same bytes. A GPOS that fontTools compiled beyond 64 KB is written with extension lookups
-// and judged the same way.
+// they give the same bytes. A GPOS that fontTools compiled beyond 64 KB is written with extension lookups,
+// and a mark-to-base subtable that fits only with its identical anchors shared is written with them
+// shared; both are judged the same way.
 //
 // 3000 random lines per font and language system (QM_OTL_ROUND_TRIP_LINES asks for another number); the
 // shaping takes a small part of the test's time, which goes mostly to fontTools' decompiling.
@@ -148,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LayoutRoundTrip,
                                            "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                                            "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                                           "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"),
+                                           "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                                           // A mark-to-base subtable whose anchors fit only shared.
+                                           "/usr/share/fonts/truetype/noto/NotoSerifTibetan-Regular.ttf"),
                          [](const ::testing::TestParamInfo<const char*>& aInfo) {
                              std::string name = std::filesystem::path(aInfo.param).stem().string();
                              for (char& c : name) {
@@ -183,6 +186,21 @@ TEST(LayoutRoundTripLarge, AGPOSBeyond64KBFromFontToolsIsWrittenWithExtensionLoo
         extensions += lookup.lookupType == 9 ? 1 : 0;
     }
     EXPECT_GT(extensions, 0);
+    ExpectSameAsOriginal(path, written);
+    std::filesystem::remove(path);
+}
+
+// One mark-to-base subtable whose 12,000 anchors, 8 of them different, lie beyond its 16-bit offsets when
+// each is stored apart: written with the identical anchors stored once, as fontTools compiled it.
+TEST(LayoutRoundTripLarge, AMarkToBaseSubtableWhoseAnchorsFitOnlySharedIsWrittenWithThemShared) {
+    const std::string path = (std::filesystem::path(QM_TEST_BINARY_DIR) / "sharedanchors.ttf").string();
+    const std::string built = qm::testing::RunPythonFile(kOracle, {"sharedanchors", path});
+    ASSERT_NE(built.find("gpos "), std::string::npos) << built;
+    TRoundTripFont font = Dump(path);
+    ReadLayout(*font.Font, font.Tables);
+    const TTables written = qm::testing::WriteLayoutHalves(*font.Font->FeatureSet());
+    ASSERT_TRUE(written.count("GPOS"));
+    EXPECT_LT(written.at("GPOS").size(), 65535u);
     ExpectSameAsOriginal(path, written);
     std::filesystem::remove(path);
 }

@@ -15,6 +15,9 @@ Modes (first argument):
                        feature of the font on. N counts the runs compared.
   bigpos OUT           writes a font whose GPOS, compiled by fontTools, exceeds 64 KB (fontTools makes
                        extension lookups of it); prints "glyphs N".
+  sharedanchors OUT    writes a font whose one mark-to-base subtable (1500 bases, 8 mark classes) has
+                       12,000 anchors of which 8 differ: stored apart they lie beyond its 16-bit offsets,
+                       as fontTools compiles them (shared) the GPOS is small; prints "gpos BYTES".
   varfont OUT          writes a two-master variable font built by varLib (wght 400 to 900): a kerning
                        pair, a mark anchor and a ligature caret that move with the weight, and a feature
                        variation (addFeatureVariations) that turns "a" into "a.alt" from the middle on;
@@ -198,6 +201,28 @@ def bigpos(out):
     print("gpos %d" % len(font.reader["GPOS"]))
 
 
+def sharedanchors(out):
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+
+    bases = ["b%d" % i for i in range(1, 1501)]
+    marks = ["m%d" % i for i in range(1, 9)]
+    names = [".notdef"] + bases + marks
+    cmap = {0x4E00 + i: n for i, n in enumerate(bases)}
+    cmap.update({0x300 + i: n for i, n in enumerate(marks)})
+    font = simple_font(names, cmap, {n: 0 if n in marks else 600 for n in names}, "SharedAnchors")
+    fea = ["languagesystem DFLT dflt;", "languagesystem hani dflt;"]
+    fea += ["markClass %s <anchor 0 %d> @M%d;" % (m, 500 + 10 * k, k) for k, m in enumerate(marks)]
+    fea.append("@BASES = [%s];" % " ".join(bases))
+    fea.append("table GDEF { GlyphClassDef @BASES, , [%s], ; } GDEF;" % " ".join(marks))
+    fea.append("feature mark {")
+    fea.append("  pos base @BASES " + " ".join("<anchor %d 700> mark @M%d" % (300 + k, k) for k in range(8)) + ";")
+    fea.append("} mark;")
+    addOpenTypeFeaturesFromString(font, "\n".join(fea))
+    font.save(out)
+    font = TTFont(out)
+    print("gpos %d" % len(font.reader["GPOS"]))
+
+
 def varfont(out):
     from fontTools import varLib
     from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
@@ -241,6 +266,8 @@ if __name__ == "__main__":
         dump(sys.argv[2])
     elif sys.argv[1] == "judge":
         judge(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
+    elif sys.argv[1] == "sharedanchors":
+        sharedanchors(sys.argv[2])
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:

@@ -422,18 +422,33 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
         const int64_t lookupSize = fLookupStream->Size();
         const int64_t subTableSize = fSubTableStream->Size();
         const int64_t extensionSize = fExtensionStream->Size();
-        try {
-            WriteExtensionSubTables(aLookup, false);
-        } catch (const TableOptimizerOffsetException&) {
-            // One optimizer for the whole lookup put some sub-table too far from its subtable: lay each
-            // subtable's sub-tables out right behind it instead.
+        const auto restart = [&] {
             fLookupStream->SetSize(lookupSize);
             fLookupStream->Seek(0, TSeekOrigin::soEnd);
             fSubTableStream->SetSize(subTableSize);
             fSubTableStream->Seek(0, TSeekOrigin::soEnd);
             fExtensionStream->SetSize(extensionSize);
             fExtensionStream->Seek(0, TSeekOrigin::soEnd);
-            WriteExtensionSubTables(aLookup, true);
+        };
+        try {
+            WriteExtensionSubTables(aLookup, false, fCompressOTLF);
+        } catch (const TableOptimizerOffsetException&) {
+            // One optimizer for the whole lookup put some sub-table too far from its subtable: lay each
+            // subtable's sub-tables out right behind it instead.
+            restart();
+            try {
+                WriteExtensionSubTables(aLookup, true, fCompressOTLF);
+            } catch (const TableOptimizerOffsetException&) {
+                if (fCompressOTLF) {
+                    throw;
+                }
+                // A single subtable whose sub-tables, each stored apart, lie beyond its 16-bit offsets
+                // (a mark-to-base subtable of a thousand bases with an anchor per class, most of them
+                // alike, as the font had them shared): its identical sub-tables are stored once, as
+                // the font read did.
+                restart();
+                WriteExtensionSubTables(aLookup, true, true);
+            }
         }
     } else {
         // The measured bytes and sub-tables are taken over where storing the sub-tables anew would lay
@@ -468,9 +483,9 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
     }
 }
 
-void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable) {
+void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare) {
     TTableOptimizer optimizer(fExtensionStream.get(), static_cast<int32_t>(fExtensionStream->Size()));
-    optimizer.SetCompressOTLF(fCompressOTLF);
+    optimizer.SetCompressOTLF(aShare);
     for (TLookupSub* sub : aLookup) {
         WriteSubTableOffset(aLookup);
         fSubTableStream->Seek(0, TSeekOrigin::soEnd);

@@ -61,7 +61,10 @@ private:
     void WriteFeatureVariations(TStream& aStream);
     void WriteLookupList(TStream& aStream);
     void WriteLookupTable(TLookup& aLookup, TTableOptimizer& aSubTableOptimizer);
-    void WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable);
+    // Each subtable into the extension area: with aPerSubTable its sub-tables right behind it, else those
+    // of the whole lookup behind its last subtable; with aShare identical sub-tables are stored once
+    // whatever the storage setting says.
+    void WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare);
     // The 16-bit offset from a Lookup table to the subtable or extension subtable written next into the
     // subtable area; beyond 65535 raises the too-many-features error.
     void WriteSubTableOffset(const TLookup& aLookup);
