@@ -5,7 +5,8 @@ included, and judges each written font beside the one read:
 - the write itself (bench_sfnt_import's "write" mode; a non-zero exit or a missing file is a write failure);
 - ots-sanitize on the written font;
 - fontTools: TTFont(out, checkChecksums=2) with every table decompiled;
-- glyph order, the best cmap, the advance widths and every glyph's RecordingPen drawing, against the font read;
+- glyph order, the best cmap, the advance widths and every glyph's RecordingPen drawing, against the font read
+  (lines that draw nothing, to the pen's own point or closing back to the start, left out on both sides);
 - hb-shape of sample lines taken from the font's character map (runs of neighbouring code points, so that a
   script's consonants and signs meet), horizontal, and vertical too where the font has vmtx: glyph ids,
   clusters, advances and offsets.
@@ -88,6 +89,24 @@ def shape(path, member, text_file, direction):
     return done.stdout.splitlines(), None
 
 
+def without_empty_lines(value):
+    """Leaves out the lines that draw nothing: a lineTo to the point the pen stands on, and a contour's last
+    lineTo back to its moveTo point before closePath. CFF outlines often spell them out; a font written
+    again may leave them to the closePath or drop the repeated point."""
+    result = []
+    start = current = None
+    for k, (operator, points) in enumerate(value):
+        if operator == "moveTo":
+            start = points[0]
+        if operator == "lineTo" and (points[0] == current or (
+                points[0] == start and k + 1 < len(value) and value[k + 1][0] == "closePath")):
+            continue
+        if points:
+            current = points[-1]
+        result.append((operator, points))
+    return result
+
+
 def drawings(font):
     glyph_set = font.getGlyphSet()
     result = {}
@@ -98,7 +117,7 @@ def drawings(font):
         except Exception as e:  # an outline fontTools cannot draw is a difference of its own
             result[name] = f"draw failed: {e}"
             continue
-        result[name] = pen.value
+        result[name] = without_empty_lines(pen.value)
     return result
 
 
