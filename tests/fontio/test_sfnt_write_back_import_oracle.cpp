@@ -185,9 +185,10 @@ const std::string kLayoutOS2Fonts = std::string(QM_TEST_DATA) + "/gen/layout_os2
 
 class SfntWriteBackAsRead : public qm::testing::TTempFolderTest {};
 
-// A font read and written again has GSUB, GPOS and GDEF as it had them: an empty GPOS stays (without it
-// HarfBuzz moves marks by its fallback positioning), a GDEF of a font without GSUB or GPOS keeps its glyph
-// classes, and no empty table is added. Its OS/2 table keeps its version, 0 and 1 included, byte for byte.
+// A font read and written again has GSUB, GPOS and GDEF as it had them: an empty GSUB or GPOS stays
+// (without a GPOS HarfBuzz moves marks by its fallback positioning), a GDEF of a font without GSUB or GPOS
+// keeps its glyph classes, and no empty table is added. Its OS/2 table keeps its version, 0 and 1 included,
+// byte for byte.
 TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
     struct TCase {
         std::string Path;
@@ -195,6 +196,7 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
     };
     const TCase cases[] = {
         {kLayoutOS2Fonts + "empty_gpos.ttf", "ab a\u0301"},
+        {kLayoutOS2Fonts + "empty_gsub.ttf", "ab a\u0301"},
         {kLayoutOS2Fonts + "gdef_only.ttf", "a\u0301b"},
         {kLayoutOS2Fonts + "no_layout.ttf", "a\u0301b"},
         {kLayoutOS2Fonts + "os2_v0.ttf", "Hx"},

@@ -3,6 +3,7 @@
 version into layout_os2/ beside this script. Run it again after changing it; the fonts are committed.
 
 empty_gpos.ttf  a GSUB with a ligature, a GPOS with the script DFLT and no feature, no GDEF
+empty_gsub.ttf  a GPOS with a pair, a GSUB with the script DFLT and no feature, no GDEF
 gdef_only.ttf   a GDEF with glyph classes (a base, acutecomb a mark) and neither GSUB nor GPOS
 no_layout.ttf   no GSUB, GPOS or GDEF
 os2_v0.ttf      OS/2 version 0 (78 bytes, no code page ranges)
@@ -48,12 +49,10 @@ def base_font(os2_version=4):
     return fb.font
 
 
-def empty_gpos():
-    font = base_font()
-    addOpenTypeFeaturesFromString(font, "feature liga { sub a b by a_b; } liga;")
-    gpos = otTables.GPOS()
-    gpos.Version = 0x00010000
-    gpos.ScriptList = otTables.ScriptList()
+def empty_table(tag):
+    table = getattr(otTables, tag)()
+    table.Version = 0x00010000
+    table.ScriptList = otTables.ScriptList()
     record = otTables.ScriptRecord()
     record.ScriptTag = "DFLT"
     record.Script = otTables.Script()
@@ -62,13 +61,20 @@ def empty_gpos():
     record.Script.DefaultLangSys.ReqFeatureIndex = 0xFFFF
     record.Script.DefaultLangSys.FeatureIndex = []
     record.Script.LangSysRecord = []
-    gpos.ScriptList.ScriptRecord = [record]
-    gpos.FeatureList = otTables.FeatureList()
-    gpos.FeatureList.FeatureRecord = []
-    gpos.LookupList = otTables.LookupList()
-    gpos.LookupList.Lookup = []
-    font["GPOS"] = newTable("GPOS")
-    font["GPOS"].table = gpos
+    table.ScriptList.ScriptRecord = [record]
+    table.FeatureList = otTables.FeatureList()
+    table.FeatureList.FeatureRecord = []
+    table.LookupList = otTables.LookupList()
+    table.LookupList.Lookup = []
+    wrapper = newTable(tag)
+    wrapper.table = table
+    return wrapper
+
+
+def layout_with_empty(features, empty_tag):
+    font = base_font()
+    addOpenTypeFeaturesFromString(font, features)
+    font[empty_tag] = empty_table(empty_tag)
     if "GDEF" in font:
         del font["GDEF"]
     return font
@@ -90,9 +96,13 @@ def gdef_only():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    fonts = {"empty_gpos.ttf": empty_gpos(), "gdef_only.ttf": gdef_only(), "no_layout.ttf": base_font(),
+    fonts = {"empty_gpos.ttf": layout_with_empty("feature liga { sub a b by a_b; } liga;", "GPOS"),
+             "empty_gsub.ttf": layout_with_empty("feature kern { pos a b -40; } kern;", "GSUB"), "gdef_only.ttf": gdef_only(), "no_layout.ttf": base_font(),
              "os2_v0.ttf": base_font(0), "os2_v1.ttf": base_font(1)}
     for name, font in fonts.items():
+        # Fixed dates, so that writing the fonts again gives the same bytes.
+        font.recalcTimestamp = False
+        font["head"].created = font["head"].modified = 0x7C259DC0
         font.save(os.path.join(OUT, name))
 
 
