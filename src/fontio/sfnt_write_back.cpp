@@ -10,6 +10,7 @@
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
 #include "layout/binary/feature_set_writer.h"
+#include "layout/binary/gdef_writer.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
@@ -297,27 +298,32 @@ void TImportedFontExporter::AddRawTables() {
 }
 
 void TImportedFontExporter::WriteLayoutTables() {
+    // A layout table is written when the font read had it, even empty (HarfBuzz, for one, positions marks
+    // by its own fallback when a font has no GPOS at all), or when the feature set now has content for
+    // it; a table that neither was read nor would hold anything is not added.
+    const auto wasRead = [](const TTableOTBase* aTable) {
+        return aTable != nullptr && aTable->Data().Size() > 0;
+    };
     TOpenTypeFeatureSet* set = fImported.FeatureSet();
     set->PrepareBeforeSplit();
     TOpenTypeFeatureSplitter splitter(set);
     splitter.Split();
-    bool written = false;
-    if (splitter.GSUBSet()->Scripts()->Count() > 0) {
+    if (wasRead(fImporter.FontTableGSUB()) || splitter.GSUBSet()->Scripts()->Count() > 0) {
         auto table = std::make_unique<TTableGSUB>(TTableGSUB::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GSUBSet(), TLayoutTableKind::ltkGSUB).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
-        written = true;
     }
-    if (splitter.GPOSSet()->Scripts()->Count() > 0) {
+    if (wasRead(fImporter.FontTableGPOS()) || splitter.GPOSSet()->Scripts()->Count() > 0) {
         auto table = std::make_unique<TTableGPOS>(TTableGPOS::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GPOSSet(), TLayoutTableKind::ltkGPOS).SaveToStream(table->Data());
         FontTables().Add(std::move(table));
-        written = true;
     }
-    if (written) {
-        auto table = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
-        set->SaveToFontGDEFStream(table->Data());
-        FontTables().Add(std::move(table));
+    // After GSUB and GPOS, which add the filter classes and variation deltas GDEF holds.
+    auto gdef = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
+    TGDEFOpenTypeFeatureSetWriter gdefWriter(set);
+    gdefWriter.SaveToStream(gdef->Data());
+    if (wasRead(fImporter.FontTableGDEF()) || gdefWriter.WroteContent()) {
+        FontTables().Add(std::move(gdef));
     }
     UpdateMaxContext();
 }

@@ -4,10 +4,12 @@
 // class (taken out of the importer's table list, so the importer must not be asked for them afterwards),
 // with the container's hinting and unknown tables, and GSUB, GPOS and GDEF written anew from the
 // container's feature set: PrepareBeforeSplit, the split into a GSUB and a GPOS set, each written, then
-// GDEF. A kern table that the import turned into the lookup "KerningFromKernTable" is left out, since
-// the lookup now carries its pairs in GPOS. CFF outlines are converted again from the imported glyphs
-// (the CFF table writes the font set a conversion fills), with maxp as version 0.5. The file is laid out as
-// every export lays it out (order lists, checksums, checkSumAdjustment).
+// GDEF. Each of the three is written when the font read had it (an empty one stays, empty) or when the
+// feature set now has content for it; none is added empty. A kern table that the import turned into the
+// lookup "KerningFromKernTable" is left out, since the lookup now carries its pairs in GPOS. CFF outlines are
+// converted again from the imported glyphs (the CFF table writes the font set a conversion fills), with maxp
+// as version 0.5. The file is laid out as every export lays it out (order lists, checksums,
+// checkSumAdjustment).
 //
 // Writing prepares the container's feature set for the split, so the container is for writing only.
 

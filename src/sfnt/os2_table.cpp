@@ -46,9 +46,24 @@ void TTableOS_2::LoadFromStream(TStream& StreamData) {
         usLowerPointSize = 0;
         usUpperPointSize = 65535;
     }
-    if (fVersion < 4) {
-        fVersion = 4;
+}
+
+void TTableOS_2::RaiseVersion(uint16_t aVersion, int16_t aXHeight, int16_t aCapHeight) {
+    if (fVersion == 0 || aVersion <= fVersion) {
+        return;
     }
+    if (fVersion < 2 && aVersion >= 2) {
+        // The values the OpenType specification gives a table that gains these fields.
+        sxHeight = aXHeight;
+        sCapHeight = aCapHeight;
+        usDefaultChar = 0;
+        usBreakChar = 32;
+    }
+    if (fVersion < 5 && aVersion >= 5) {
+        usLowerPointSize = 0;
+        usUpperPointSize = 65535;
+    }
+    fVersion = aVersion;
 }
 
 void TTableOS_2::SaveToStream(TStream& StreamData) {

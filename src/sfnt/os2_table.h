@@ -1,7 +1,7 @@
 #pragma once
-// The OS/2 and Windows metrics table ('OS/2') in versions 0 to 5. Any version is read; a table below
-// version 4 is held (and written again) as version 4, the fields it lacks at their defaults; a table
-// writes exactly the fields of the version it holds. On export it is filled from the font's global
+// The OS/2 and Windows metrics table ('OS/2') in versions 0 to 5. Any version is read and held as read,
+// so a font read and written again keeps its version; a table writes exactly the fields of the version it
+// holds, and grows only when asked to (RaiseVersion). On export it is filled from the font's global
 // metrics, the default instance and a master's metrics; on import it hands its values back to them,
 // and it gives the light font-information readers a font's weight, style and symbol flags.
 //
@@ -42,8 +42,8 @@ public:
     // Raises FontException "Creating Fonttable %s with tag %s" for any tag but "OS/2".
     explicit TTableOS_2(const TTag& TheTableTag);
 
-    // The fields of the version read; a weight class of 0 or above 1000 reads as 400; a version below
-    // 4 is then held as 4.
+    // The fields of the version read, which the table keeps; a weight class of 0 or above 1000 reads as
+    // 400. The fields the version lacks hold 0 (the optical sizes 0 and 65535).
     void LoadFromStream(TStream& StreamData) override;
     void SaveToStream(TStream& StreamData) override;
 
@@ -59,6 +59,12 @@ public:
     void AddGeneralFontInfo(TGeneralFontInfoItem& aGeneralFontInfoItem) const;
 
     uint16_t Version() const { return fVersion; }
+    // Grows the table to aVersion when it holds a lower version other than 0 (a version 0 table, which
+    // has no code page ranges, stays as it is; the table never shrinks). The fields it gains get the
+    // values the OpenType specification gives them: sxHeight and sCapHeight the tops of the 'x' and 'H'
+    // glyphs (aXHeight, aCapHeight), usDefaultChar 0, usBreakChar 32 (space), the optical sizes 0 and
+    // 65535; usMaxContext keeps the value set, which the exporter computes from GSUB and GPOS.
+    void RaiseVersion(uint16_t aVersion, int16_t aXHeight, int16_t aCapHeight);
 
     uint16_t usMaxContext = 0;
 

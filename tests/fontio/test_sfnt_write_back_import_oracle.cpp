@@ -180,4 +180,51 @@ TEST_F(SfntWriteBackMaxContext, UsMaxContextIsTheWrittenLayoutsLongestContext) {
     }
 }
 
+const std::string kLayoutOS2Oracle = std::string(QM_TEST_DATA) + "/../support/layout_os2_oracle.py";
+const std::string kLayoutOS2Fonts = std::string(QM_TEST_DATA) + "/gen/layout_os2/";
+
+class SfntWriteBackAsRead : public qm::testing::TTempFolderTest {};
+
+// A font read and written again has GSUB, GPOS and GDEF as it had them: an empty GSUB or GPOS stays
+// (without a GPOS HarfBuzz moves marks by its fallback positioning), a GDEF of a font without GSUB or GPOS
+// keeps its glyph classes, and no empty table is added. Its OS/2 table keeps its version, 0 and 1 included,
+// byte for byte.
+TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
+    struct TCase {
+        std::string Path;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {kLayoutOS2Fonts + "empty_gpos.ttf", "ab a\u0301"},
+        {kLayoutOS2Fonts + "empty_gsub.ttf", "ab a\u0301"},
+        {kLayoutOS2Fonts + "gdef_only.ttf", "a\u0301b"},
+        {kLayoutOS2Fonts + "no_layout.ttf", "a\u0301b"},
+        {kLayoutOS2Fonts + "os2_v0.ttf", "Hx"},
+        {kLayoutOS2Fonts + "os2_v1.ttf", "Hx"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", "x\u0302 a\u0301 \u2211"},
+        {"/usr/share/fonts/truetype/noto/NotoSansTagbanwa-Regular.ttf", "\u1760\u1772\u1766\u1773"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", "Tafi a\u0301 AVA"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(ReadFontBytes(c.Path));
+        importer.ImportFromStream(input, TImportContext::Normal);
+        TImportedFontExporter exporter(importer, font);
+        TBytesStream output;
+        exporter.SaveToStream(output);
+        const std::vector<uint8_t> written = output.Bytes();
+        const std::filesystem::path out = fRoot / "out.ttf";
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        EXPECT_EQ(qm::testing::OracleOutputLines(
+                      qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text})),
+                  (std::vector<std::string>{"layout same", "gdef same", "os2 same", "shape same"}));
+    }
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// The OS/2 table: versions below 4 held as 4, version 5 kept, the weight class repair, what export
+// The OS/2 table: every version kept as read, raised only when asked, the weight class repair, what export
 // fills in and the light readers' flags.
 
 #include "sfnt/os2_table.h"
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,24 +52,57 @@ std::vector<uint8_t> TableOfVersion(uint16_t aVersion, size_t aLength) {
     return b;
 }
 
-TEST_F(OS2Table, OlderVersionsAreHeldAsVersionFourWithTheAddedFieldsZero) {
-    for (const auto& [version, length] :
-         std::vector<std::pair<uint16_t, size_t>>{{0, kVersion1TailAt}, {1, kVersion2TailAt}}) {
+TEST_F(OS2Table, EveryVersionIsKeptAndWrittenWithExactlyItsFields) {
+    for (const auto& [version, length] : std::vector<std::pair<uint16_t, size_t>>{
+             {0, kVersion1TailAt}, {1, kVersion2TailAt}, {2, kVersion5TailAt}, {3, kVersion5TailAt}}) {
         std::vector<uint8_t> bytes = TableOfVersion(version, length);
         TTableOS_2 table(Tag("OS/2"));
         LoadTable(table, bytes);
-        EXPECT_EQ(table.Version(), 4);
-        const std::vector<uint8_t> written = SavedTable(table);
-        ASSERT_EQ(written.size(), kVersion5TailAt);
-        std::vector<uint8_t> expected = bytes;
-        expected.resize(kVersion5TailAt, 0);
-        PutUInt16(expected, TOS2Fields::Version0.OffsetOf(u"version"), 4);
-        if (version == 0) {
-            EXPECT_EQ(BytesAt(written, kVersion1TailAt, 4), 0u) << "no code page ranges";
-        }
-        EXPECT_EQ(written, expected) << version;
+        EXPECT_EQ(table.Version(), version);
+        EXPECT_EQ(SavedTable(table), bytes) << version;
     }
     EXPECT_EQ(CollectedWarnings(), "");
+}
+
+TEST_F(OS2Table, RaisingTheVersionGivesTheNewFieldsTheSpecificationsValues) {
+    struct TCase {
+        uint16_t Read;
+        uint16_t Asked;
+        uint16_t Held;
+        size_t Size;
+    };
+    for (const TCase& c :
+         {TCase{1, 4, 4, kVersion5TailAt}, TCase{1, 5, 5, kVersion5Size}, TCase{0, 4, 0, kVersion1TailAt},
+          TCase{3, 2, 3, kVersion5TailAt}, TCase{1, 1, 1, kVersion2TailAt}}) {
+        std::vector<uint8_t> bytes = TableOfVersion(c.Read, c.Read == 0   ? kVersion1TailAt
+                                                            : c.Read == 1 ? kVersion2TailAt
+                                                                          : kVersion5TailAt);
+        TTableOS_2 table(Tag("OS/2"));
+        LoadTable(table, bytes);
+        if (c.Read == 1) {
+            table.usMaxContext = 3; // as the exporter sets it from the layout tables
+        }
+        table.RaiseVersion(c.Asked, 1062, 1493);
+        EXPECT_EQ(table.Version(), c.Held) << c.Read << " to " << c.Asked;
+        const std::vector<uint8_t> written = SavedTable(table);
+        ASSERT_EQ(written.size(), c.Size) << c.Read << " to " << c.Asked;
+        EXPECT_EQ(BytesAt(written, TOS2Fields::Version0.OffsetOf(u"version"), 2), c.Held);
+        // What the table read stays as it was.
+        EXPECT_TRUE(std::equal(bytes.begin() + 2, bytes.end(), written.begin() + 2)) << c.Read;
+        if (c.Read == 1 && c.Asked >= 2) {
+            const auto tail = [&](const char16_t* aField) {
+                return BytesAt(written, kVersion2TailAt + TOS2Fields::Version2Tail.OffsetOf(aField), 2);
+            };
+            EXPECT_EQ(tail(u"sxHeight"), 1062u);
+            EXPECT_EQ(tail(u"sCapHeight"), 1493u);
+            EXPECT_EQ(tail(u"usDefaultChar"), 0u);
+            EXPECT_EQ(tail(u"usBreakChar"), 32u);
+            EXPECT_EQ(tail(u"usMaxContext"), 3u);
+        }
+        if (c.Asked >= 5 && c.Held >= 5) {
+            EXPECT_EQ(BytesAt(written, kVersion5TailAt, 4), 65535u) << "optical sizes 0 and 65535";
+        }
+    }
 }
 
 TEST_F(OS2Table, VersionFiveKeepsItsOpticalSizes) {

@@ -1,6 +1,6 @@
 // The fixed-size and small tables of real fonts, read and written again, judged by their own bytes and
 // by fontTools: our bytes equal the original's bar the differences the tables make on purpose (a head's
-// fixed fields, maxp 0.5 held as 1.0, OS/2 below version 4 held as 4, post 1.0 held as 2.0, a metrics
+// fixed fields, maxp 0.5 held as 1.0, post 1.0 held as 2.0, a metrics
 // table's count of full records), and fontTools decompiles ours to the original's fields.
 
 #include "sfnt/font_header_tables.h"
@@ -68,8 +68,8 @@ for i in range(0, len(args), 3):
     for key, value in vars(original).items():
         if key in skip:
             continue
-        # The versions our tables hold on purpose: OS/2 at least 4, maxp 1.0, post 2.0 for 1.0.
-        if (tag, key) in (('OS/2', 'version'), ('maxp', 'tableVersion'), ('post', 'formatType')):
+        # The versions our tables hold on purpose: maxp 1.0, post 2.0 for 1.0.
+        if (tag, key) in (('maxp', 'tableVersion'), ('post', 'formatType')):
             continue
         theirs = getattr(ours, key, None)
         if key == 'panose':
@@ -185,7 +185,6 @@ std::vector<uint8_t> TableOf(const std::vector<uint8_t>& aFile, const std::strin
 // The original's bytes with the differences our table makes on purpose.
 std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::string& aTag, int32_t aOurCount) {
     using THead = TTableHead::TFields;
-    using TOS2 = TTableOS_2::TFields;
     using TPost = TTablePost::TFields;
     using TMaxp = TTableMaxp::TFields;
     std::vector<uint8_t> original = TableOf(aFile, aTag);
@@ -211,12 +210,6 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& aFile, const std::stri
             original.insert(original.begin() + static_cast<std::ptrdiff_t>(kLongHorMetricLayout.Size * k),
                             repeated.begin(), repeated.end());
         }
-    } else if (aTag == "OS/2" && BigEndianAt(original, TOS2::Version0.OffsetOf(u"version"), 2) < 4) {
-        // The fields of the later versions are added as 0.
-        const bool hasCodePages = BigEndianAt(original, TOS2::Version0.OffsetOf(u"version"), 2) >= 1;
-        Put(original, TOS2::Version0.OffsetOf(u"version"), 4, 2);
-        original.resize(hasCodePages ? TOS2::Version0.Size + TOS2::Version1Tail.Size : TOS2::Version0.Size);
-        original.resize(TOS2::Version0.Size + TOS2::Version1Tail.Size + TOS2::Version2Tail.Size, 0);
     } else if (aTag == "post" && BigEndianAt(original, TPost::Header.OffsetOf(u"version"), 4) == 0x00010000) {
         // The standard names by their indexes.
         Put(original, TPost::Header.OffsetOf(u"version"), 0x00020000, 4);

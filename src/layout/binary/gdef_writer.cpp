@@ -166,6 +166,7 @@ void TGDEFOpenTypeFeatureSetWriter::SaveToStream(TStream& aStream) {
         store->SaveToStream(body, font->VariationAxes());
     }
 
+    fWroteContent = body.Size() > 0;
     // No AttachList or MarkAttachClassDef: their offsets stay 0.
     TGDEFHeader header;
     header.majorVersion = 1;

@@ -32,6 +32,9 @@ public:
 
     // Appends the GDEF table at the stream's position and writes its header last.
     void SaveToStream(TStream& aStream);
+    // The last table written holds a part beyond its header: a glyph class definition, a ligature caret
+    // list, mark glyph sets or an item variation store. A table without one is empty.
+    bool WroteContent() const { return fWroteContent; }
 
     // Adds a glyph to the class definition under the class rules: a glyph in no class gets it, one in
     // class 1 or 2 moves to it, one in class 3 stays there; one in another class raises "Cannot add
@@ -46,6 +49,7 @@ private:
     TOpenTypeFeatureSet* fFeatureSet;
     int64_t fStartPos = 0;
     bool fCompressOTLF = false;
+    bool fWroteContent = false;
 };
 
 } // namespace qm
