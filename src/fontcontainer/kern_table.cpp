@@ -24,6 +24,9 @@ constexpr int32_t kKernPairRecordSize = kKernPairRecordLayout.Size;
 constexpr int32_t kKernSubtableHeaderSize = kKernSubtableHeaderLayout.Size;
 constexpr int32_t kKernFormat0HeaderSize = kKernFormat0HeaderLayout.Size;
 constexpr uint16_t kKernHorizontalFormat0Coverage = 1;
+// A format 2 subtable whose class tables span more glyph pairs is not enumerated: real class kerning is
+// far smaller, and a table's pairs are limited to 65535 anyway.
+constexpr int64_t kMaxFormat2Cells = int64_t{1} << 24;
 
 // searchRange, entrySelector and rangeShift for records of six bytes, each kept to 16 bits: a table of
 // more than 10,922 pairs overflows searchRange, and its readers expect the wrapped value.
@@ -158,6 +161,7 @@ void TTableKern::LoadFromStream(TStream& StreamData) {
     const uint16_t nTables = header.nTables;
     int64_t subtableStart = start + kKernHeaderSize;
     TSubtablePairs pairs;
+    TPairIndex index;
     for (int32_t i = 0; i < nTables; ++i) {
         if (StreamData.Size() - subtableStart < kKernSubtableHeaderSize) {
             LogFontWarningFmt(u"'kern' table ends before subtable %d of its %d", {i + 1, int32_t{nTables}});
@@ -182,28 +186,35 @@ void TTableKern::LoadFromStream(TStream& StreamData) {
                               {i + 1, int32_t{subtable.coverage}});
         } else {
             pairs.clear();
+            // The last subtable's length may have wrapped; the others end where the next begins, so
+            // that no byte is read for two subtables.
+            const int64_t end = i + 1 < nTables ? std::min<int64_t>(subtableStart + length, StreamData.Size())
+                                                : StreamData.Size();
             if (format == 0) {
-                LoadFormat0Body(StreamData, pairs);
+                LoadFormat0Body(StreamData, end, pairs);
             } else {
-                // The last subtable's length may have wrapped; the others end where the next begins.
-                const int64_t end = i + 1 < nTables
-                                        ? std::min<int64_t>(subtableStart + length, StreamData.Size())
-                                        : StreamData.Size();
-                std::vector<uint8_t> bytes(static_cast<size_t>(end - subtableStart));
+                std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(end - subtableStart, 0)));
                 StreamData.SetPosition(subtableStart);
                 StreamData.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
                 LoadFormat2Body(bytes, i + 1, pairs);
             }
-            MergeSubtablePairs(pairs, (subtable.coverage & kCoverageOverride) != 0);
+            MergeSubtablePairs(pairs, (subtable.coverage & kCoverageOverride) != 0, index);
+        }
+        if (i + 1 < nTables && length < kKernSubtableHeaderSize) {
+            LogFontWarningFmt(
+                u"'kern' subtable %d of %d has a length of %d bytes; the subtables after it are "
+                u"not read",
+                {i + 1, int32_t{nTables}, int32_t{length}});
+            break;
         }
         subtableStart += length;
     }
     SortPairs();
 }
 
-// The pairs are bounded by the table's end, not by the subtable's length, which wraps at 64 KiB.
-void TTableKern::LoadFormat0Body(TStream& StreamData, TSubtablePairs& aPairs) {
-    if (BytesLeft(StreamData) < kKernFormat0HeaderSize) {
+// The last subtable's pairs are bounded by the table's end, not by its length, which wraps at 64 KiB.
+void TTableKern::LoadFormat0Body(TStream& StreamData, int64_t aEnd, TSubtablePairs& aPairs) {
+    if (aEnd - StreamData.Position() < kKernFormat0HeaderSize) {
         LogFontWarningFmt(u"'kern' table ends inside its format 0 subtable header", {});
         return;
     }
@@ -232,7 +243,7 @@ void TTableKern::LoadFormat0Body(TStream& StreamData, TSubtablePairs& aPairs) {
     if (nPairs == 0) {
         return;
     }
-    const int64_t fitting = BytesLeft(StreamData) / kKernPairRecordSize;
+    const int64_t fitting = std::max<int64_t>(aEnd - StreamData.Position(), 0) / kKernPairRecordSize;
     const int32_t count = fitting < nPairs ? static_cast<int32_t>(fitting) : int32_t{nPairs};
     if (count < nPairs) {
         LogFontWarningFmt(u"'kern' table holds %d of its %d pairs", {count, int32_t{nPairs}});
@@ -277,6 +288,14 @@ void TTableKern::LoadFormat2Body(std::span<const uint8_t> aSubtable, int32_t aIn
         !readClasses(header.rightClassTable, u"right", right)) {
         return;
     }
+    const int64_t cells = int64_t(left.Values.size()) * int64_t(right.Values.size());
+    if (cells > kMaxFormat2Cells) {
+        LogFontWarningFmt(
+            u"'kern' format 2 subtable %d has class tables of %d and %d glyphs, more than a "
+            u"kern table can hold pairs of; the subtable is left out",
+            {aIndex, static_cast<int32_t>(left.Values.size()), static_cast<int32_t>(right.Values.size())});
+        return;
+    }
     // The value word at the two offsets' sum, counted in whole words from the array's start.
     const int64_t array = header.array;
     const auto valueOf = [&](uint16_t aLeft, uint16_t aRight) -> int16_t {
@@ -290,6 +309,12 @@ void TTableKern::LoadFormat2Body(std::span<const uint8_t> aSubtable, int32_t aIn
     for (size_t l = 0; l < left.Values.size(); ++l) {
         for (size_t r = 0; r < right.Values.size(); ++r) {
             const int16_t value = valueOf(left.Values[l], right.Values[r]);
+            if (value != 0 && aPairs.size() >= size_t{kMaxKerningPairs}) {
+                LogFontWarningFmt(
+                    u"'kern' format 2 subtable %d kerns more than %d pairs; the rest are left out",
+                    {aIndex, kMaxKerningPairs});
+                return;
+            }
             if (value != 0) {
                 aPairs.push_back({static_cast<uint16_t>(left.First + static_cast<int32_t>(l)),
                                   static_cast<uint16_t>(right.First + static_cast<int32_t>(r)), value});
@@ -310,7 +335,7 @@ void TTableKern::LoadFormat2Body(std::span<const uint8_t> aSubtable, int32_t aIn
     }
 }
 
-void TTableKern::MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride) {
+void TTableKern::MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride, TPairIndex& aIndex) {
     // One value per pair of the subtable: the first in table order, each further one a warning, as a
     // shaper's search finds only one of them.
     std::stable_sort(aPairs.begin(), aPairs.end(), PairRecordLess);
@@ -322,11 +347,6 @@ void TTableKern::MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride) {
             repeated[i] = true;
         }
     }
-    std::unordered_map<uint32_t, TKerningPairEx*> held;
-    held.reserve(static_cast<size_t>(Count()));
-    for (TKerningPairEx* pair : fKerningPairListNew) {
-        held.emplace(PairKey(pair->Left, pair->Right), pair);
-    }
     const bool wasEmpty = Count() == 0;
     int32_t dropped = 0;
     fKerningPairListNew.SetCapacity(
@@ -336,8 +356,8 @@ void TTableKern::MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride) {
         if (repeated[i]) {
             continue;
         }
-        const auto found = held.find(PairKey(record.left, record.right));
-        if (found != held.end()) {
+        const auto found = aIndex.find(PairKey(record.left, record.right));
+        if (found != aIndex.end()) {
             const int32_t sum =
                 aOverride ? int32_t{record.value} : found->second->Value + int32_t{record.value};
             found->second->Value = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
@@ -345,6 +365,7 @@ void TTableKern::MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride) {
             ++dropped;
         } else {
             AddKerningPairNew(record.left, record.right, record.value);
+            aIndex.emplace(PairKey(record.left, record.right), Get(Count() - 1));
         }
     }
     if (dropped > 0) {

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -175,12 +176,15 @@ public:
 private:
     // The pairs of one subtable, as read.
     using TSubtablePairs = std::vector<TKernPairRecord>;
+    // The pairs of the list by (left << 16 | right), while subtables are merged into it.
+    using TPairIndex = std::unordered_map<uint32_t, TKerningPairEx*>;
 
-    void LoadFormat0Body(TStream& StreamData, TSubtablePairs& aPairs);
+    // aEnd: where the subtable's pairs may reach.
+    void LoadFormat0Body(TStream& StreamData, int64_t aEnd, TSubtablePairs& aPairs);
     // aSubtable: the subtable's bytes from its header on, up to where its values may lie.
     void LoadFormat2Body(std::span<const uint8_t> aSubtable, int32_t aIndex, TSubtablePairs& aPairs);
     // Adds the subtable's pairs to the list: the value to a pair held, or in its place when aOverride.
-    void MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride);
+    void MergeSubtablePairs(TSubtablePairs& aPairs, bool aOverride, TPairIndex& aIndex);
     // Reads aCount pair records, which the caller has checked the stream holds.
     void ReadPairRecords(TStream& StreamData, int32_t aCount, TSubtablePairs& aPairs);
     void AddKerningPairRecords(TStream& StreamData, int32_t aCount);

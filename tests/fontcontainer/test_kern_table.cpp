@@ -229,6 +229,34 @@ TEST_F(KernTable, Format2ClassTableOutsideTheTable) {
                                    "fit the table; the subtable is left out\n");
 }
 
+// Hostile subtables cost no more than their bytes: a subtable length too small to step on stops the
+// walk, and class tables spanning more glyph pairs than a kern table can hold leave their subtable out.
+TEST_F(KernTable, HostileSubtablesAreBounded) {
+    std::vector<uint8_t> zeroLength;
+    kKernHeaderLayout.Append(zeroLength, TKernHeader{0, 65535});
+    kKernSubtableHeaderLayout.Append(zeroLength, TKernSubtableHeader{0, 0, 1});
+    kKernFormat0HeaderLayout.Append(zeroLength, TKernFormat0Header{1, 6, 0, 0});
+    kKernPairRecordLayout.Append(zeroLength, TKernPairRecord{1, 2, 3});
+    LoadTable(fKern, zeroLength);
+    EXPECT_EQ(PairTexts(fKern), "");
+    EXPECT_EQ(CollectedWarnings(),
+              "'kern' table ends inside its format 0 subtable header\n"
+              "'kern' subtable 1 of 65535 has a length of 0 bytes; the subtables after it "
+              "are not read\n");
+
+    TWarningCollector::Clear();
+    // One class table of 5,000 glyphs serves both sides: 25 million glyph pairs.
+    std::vector<uint8_t> body;
+    kKernFormat2HeaderLayout.Append(body, TKernFormat2Header{2, 14, 14, 14});
+    kKernClassTableHeaderLayout.Append(body, TKernClassTableHeader{0, 5000});
+    body.resize(body.size() + 2 * 5000, 0);
+    LoadTable(fKern, KernTableBytes({{0x0201, {}, body}}));
+    EXPECT_EQ(PairTexts(fKern), "");
+    EXPECT_EQ(CollectedWarnings(),
+              "'kern' format 2 subtable 1 has class tables of 5000 and 5000 glyphs, more "
+              "than a kern table can hold pairs of; the subtable is left out\n");
+}
+
 // A table that ends early keeps what it holds, with a warning, instead of reading zeros as pairs.
 TEST_F(KernTable, TruncatedTableStopsAtItsEndWithAWarning) {
     struct TCase {
