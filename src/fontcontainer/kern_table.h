@@ -10,15 +10,17 @@
 //
 // Every horizontal subtable of version 0 and format 0 or 2 that is neither cross-stream nor of minimum
 // values is read: a shaper applies them one after the other, adding the value each gives a pair, and a
-// subtable with the override bit replaces what the ones before it gave. The list holds that sum for
+// subtable with the override bit replaces what the ones before it gave (as the format defines it and
+// FreeType does; HarfBuzz adds those values too). The list holds that sum for
 // every pair that some subtable kerns (a format 2 subtable gives a pair for every two glyphs of its
 // class tables with a value other than 0). Other subtables are left out with a warning.
 //
 // Writing gives the pairs sorted by left, then right glyph, in as many format 0 subtables of at most
 // kMaxPairsPerSubtable pairs as they need (none when there are no pairs), so that each subtable's 16-bit
 // length holds: the pairs of one glyph pair are in one subtable only, so their sum is the pair's value.
-// Reading takes a subtable's pairs from nPairs and the table's end rather than its length, which other
-// writers keep to its low 16 bits when their one subtable needs more.
+// Reading takes the last subtable's pairs from nPairs and the table's end rather than its length, which
+// other writers keep to its low 16 bits when their one subtable needs more; any other subtable ends
+// where its length says, as the next one begins there.
 //
 // Reading never raises: odd subtables, wrong search values and repeated pairs are warnings in
 // TWarningCollector, and a table that ends early keeps what it holds, with a warning.
