@@ -1,5 +1,6 @@
 // Real kern tables judged by fontTools: DejaVu Sans's and one of 20,000 pairs (its subtable length and
-// searchRange wrapped) read with every pair fontTools reads, written back to fontTools' bytes, and
+// searchRange wrapped) read with every pair fontTools reads, written back to fontTools' bytes (the large
+// one in two subtables that give the same pairs), and
 // converted into a pair lookup that holds exactly fontTools' kernTables[0].kernTable, which, attached
 // to kern, gives those pairs back.
 
@@ -52,8 +53,23 @@ protected:
             read.push_back(Line(pair->Left, pair->Right, pair->Value));
         }
         EXPECT_EQ(read, expected);
-        EXPECT_TRUE(qm::testing::SavedTable(kern) == bytes)
-            << "the written table differs from fontTools' bytes";
+        // fontTools writes one subtable whatever its size; past the pairs whose length fits 16 bits the
+        // table is written as several, which give the same pairs.
+        const std::vector<uint8_t> saved = qm::testing::SavedTable(kern);
+        if (kern.Count() <= TTableKern::kMaxPairsPerSubtable) {
+            EXPECT_TRUE(saved == bytes) << "the written table differs from fontTools' bytes";
+        } else {
+            TTableKern again(Tag("kern"));
+            qm::testing::LoadTable(again, saved);
+            EXPECT_EQ(qm::testing::BytesAt(saved, 2, 2),
+                      uint32_t(kern.Count() + TTableKern::kMaxPairsPerSubtable - 1) /
+                          TTableKern::kMaxPairsPerSubtable);
+            std::vector<std::string> reread;
+            for (int32_t i = 0; i < again.Count(); ++i) {
+                reread.push_back(Line(again.Get(i)->Left, again.Get(i)->Right, again.Get(i)->Value));
+            }
+            EXPECT_EQ(reread, expected);
+        }
 
         TKernTestFont font(glyphCount);
         TGPOSPairLookup* lookup = TKerningConverter::KernToGPOS(font.Set(), &kern);

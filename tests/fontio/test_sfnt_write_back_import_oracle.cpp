@@ -4,6 +4,7 @@
 // checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py).
 
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/kern_table.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
@@ -110,6 +111,72 @@ TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOrigin
     const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
         qm::testing::RunPythonFile(kKernPairsOracle, {"judge", original.string(), out.string()}));
     EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same"}));
+}
+
+const std::string kKernSubtablesOracle = std::string(QM_TEST_DATA) + "/../support/kern_subtables_oracle.py";
+const std::string kDejaVuExtraLight = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+
+// Imports the font and writes it back to aOut; returns the pairs the imported kern table held.
+int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path& aOut,
+                          bool& aKernBecameLookup) {
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(ReadFontBytes(aFont));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    aKernBecameLookup =
+        font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
+    const auto* kern = dynamic_cast<TTableKern*>(importer.FontTables().TableByName(TTableKern::kTableTag));
+    const int32_t pairs = kern != nullptr ? kern->Count() : -1;
+    TImportedFontExporter exporter(importer, font);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = output.Bytes();
+    std::ofstream(aOut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    return pairs;
+}
+
+// DejaVu Sans ExtraLight's kern table has four subtables (10,665, 10,481, 10,513 and 255 pairs) beside
+// its GPOS kerning: every pair is read, and the table is written back in subtables that ots-sanitize
+// keeps, with the same pairs; hb-shape (which takes the GPOS kerning) draws every kerned pair alike.
+TEST_F(SfntWriteBackKern, EveryKernSubtableOfDejaVuSansExtraLightIsWrittenBack) {
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = true;
+    EXPECT_EQ(WriteBackImported(kDejaVuExtraLight, out, kernBecameLookup), 10665 + 10481 + 10513 + 255);
+    EXPECT_FALSE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", kDejaVuExtraLight, out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "kern kept by ots", "kern pairs same 31914",
+                                                 "shape same 31914"}));
+}
+
+// Without its GPOS, the font's kern table of four subtables is its only kerning: all of it becomes the
+// lookup "KerningFromKernTable", and the written GPOS draws every kerned pair as the kern table does.
+TEST_F(SfntWriteBackKern, DejaVuSansExtraLightKernSubtablesWrittenAsGPOSShapeAsTheOriginal) {
+    const std::filesystem::path original = fRoot / "kern-only.ttf";
+    qm::testing::RunPythonFile(kKernSubtablesOracle, {"kern-only", kDejaVuExtraLight, original.string()});
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = false;
+    EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup), 31914);
+    EXPECT_TRUE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 31914"}));
+}
+
+// A kern table of a format 0 and a format 2 (class) subtable, kerning some pairs both: the importer
+// reads the sum of the two for each of the 10 pairs they kern, and the written GPOS draws every
+// two-letter string as hb-shape draws the original with its kern table.
+TEST_F(SfntWriteBackKern, ClassSubtableWrittenAsGPOSShapesAsTheOriginal) {
+    const std::filesystem::path original = fRoot / "classes.ttf";
+    qm::testing::RunPythonFile(kKernSubtablesOracle, {"classes", original.string()});
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = false;
+    EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup), 10);
+    EXPECT_TRUE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 64"}));
 }
 
 // A small font whose only layout is the given feature code (compiled by feaLib), saved to argv[1]; the
