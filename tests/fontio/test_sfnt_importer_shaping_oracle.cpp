@@ -50,18 +50,24 @@ TEST_P(SfntImportShaping, WrittenBackShapesAsTheOriginal) {
 const std::string kLatin = "Ta Vo AVAWAY fi ffl office Äpfel ŉ";
 const std::string kGreek = "Καλημέρα κόσμε ἄλφα";
 const std::string kCyrillic = "Съешь же ещё этих мягких булок";
+// The i vowel sign after a space or alone (on a dotted circle) keeps its plain form: the class of those
+// glyphs in the plain context lookup that picks the form has no rules of its own.
+const std::vector<std::string> kGujarati = {"કિ ગુજરાતી ક્ષિતિજ પ્રિય મિત્ર", "િ", "ક િ", "ઇિ સ્ત્રી"};
+const std::vector<std::string> kDevanagari = {"हिन्दी देवनागरी लिपि", "ि", "क ि", "स्त्रि क्षि ज्ञि"};
 
 INSTANTIATE_TEST_SUITE_P(
     RealFonts, SfntImportShaping,
-    ::testing::Values(TShapingCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   {kLatin, kGreek, kCyrillic, "שָׁלוֹם"}},
-                      TShapingCase{"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-                                   {kLatin, kGreek, kCyrillic, "ạ̀ q̣́ x̌"}},
-                      TShapingCase{"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                                   {"بِسْمِ اللّٰهِ الرَّحْمٰنِ الرَّحِيمِ", "لا إله ٣٤٥"}},
-                      TShapingCase{"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
-                                   {kLatin, kGreek, kCyrillic}},
-                      TShapingCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
-                                   {kLatin, "Łódź Ærøskøbing"}}));
+    ::testing::Values(
+        TShapingCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {kLatin, kGreek, kCyrillic, "שָׁלוֹם"}},
+        TShapingCase{"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                     {kLatin, kGreek, kCyrillic, "ạ̀ q̣́ x̌"}},
+        TShapingCase{"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                     {"بِسْمِ اللّٰهِ الرَّحْمٰنِ الرَّحِيمِ", "لا إله ٣٤٥"}},
+        TShapingCase{"/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf", kGujarati},
+        TShapingCase{"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", kDevanagari},
+        TShapingCase{"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                     {kLatin, kGreek, kCyrillic}},
+        TShapingCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                     {kLatin, "Łódź Ærøskøbing"}}));
 
 } // namespace

@@ -30,6 +30,7 @@ namespace {
 
 using namespace qm;
 
+using qm::testing::kImportWriteBackFonts;
 using qm::testing::kWriteBackFonts;
 using qm::testing::kWriteBackOracle;
 using qm::testing::ReadFontBytes;
@@ -83,6 +84,7 @@ TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChec
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kWriteBackFonts));
+INSTANTIATE_TEST_SUITE_P(IndicFonts, SfntWriteBackImported, ::testing::ValuesIn(kImportWriteBackFonts));
 
 const std::string kKernPairsOracle = std::string(QM_TEST_DATA) + "/../support/kern_pairs_oracle.py";
 

@@ -21,6 +21,13 @@ inline const char* const kWriteBackFonts[] = {
     "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
 };
 
+// Written back from an import only: these fonts store usMaxContext 0 in OS/2, which a raw rewrite keeps
+// and the judge refuses, while the import writes the value its layout needs.
+inline const char* const kImportWriteBackFonts[] = {
+    "/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+};
+
 inline std::vector<uint8_t> ReadFontBytes(const std::string& aPath) {
     std::ifstream in(aPath, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

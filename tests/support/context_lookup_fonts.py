@@ -11,7 +11,9 @@ is built this way).
 Modes (first argument):
   build OUT.ttf   stdin: a feature file, or the single word "otformat2" for a font whose chained
                   format 2 subtable is built with otTables: in one class set a rule that looks ahead at
-                  class 0 comes before a rule that looks ahead at class 1 (see otformat2_font). Writes the
+                  class 0 comes before a rule that looks ahead at class 1 (see otformat2_font); or
+                  "otplain2" for a plain context format 2 subtable with a rule of class 0 and a class
+                  that no rule uses (see otplain2_font). Writes the
                   font and prints, from the font as saved:
                     glyphs COUNT
                     glyph GLYPHID NAME           one line per glyph
@@ -139,6 +141,40 @@ def otformat2_font(fb):
     lookup.SubTableCount = 1
 
 
+def class_rule(inputs, records):
+    rule = otTables.SubClassRule()
+    rule.Class = list(inputs)
+    rule.GlyphCount = len(rule.Class) + 1
+    rule.SubstLookupRecord = list(records)
+    rule.SubstCount = len(rule.SubstLookupRecord)
+    return rule
+
+
+def otplain2_font(fb):
+    """Lookups 0 (x -> x.alt) and 1 (x -> z.alt), and lookup 2 (plain context format 2, in ss01): class
+    1 = {x}, 2 = {a b}, 3 = {c}. Class set 1 holds "x c" (lookup 1), then "x followed by a glyph of class
+    0" (lookup 0); no rule uses class 2, which keeps a and b out of class 0 all the same: x followed by
+    a or b is left alone. The coverage holds x."""
+    addOpenTypeFeaturesFromString(
+        fb.font, GDEF_CLASSES + "lookup ALT { sub x by x.alt; } ALT;\n"
+        "lookup ZALT { sub x by z.alt; } ZALT;\n"
+        "lookup CTX { sub x' lookup ALT z; } CTX;\nfeature ss01 { lookup CTX; } ss01;\n")
+    gsub = fb.font["GSUB"].table
+    st = otTables.ContextSubst()
+    st.Format = 2
+    st.Coverage = buildCoverage(["x"], fb.font.getReverseGlyphMap())
+    st.ClassDef = class_def({"x": 1, "a": 2, "b": 2, "c": 3})
+    class_set = otTables.SubClassSet()
+    class_set.SubClassRule = [class_rule([3], [record(0, 1)]), class_rule([0], [record(0, 0)])]
+    class_set.SubClassRuleCount = 2
+    st.SubClassSet = [None, class_set]
+    st.SubClassSetCount = 2
+    lookup = gsub.LookupList.Lookup[2]
+    lookup.LookupType = 5
+    lookup.SubTable = [st]
+    lookup.SubTableCount = 1
+
+
 def retarget(font, fea, builder_names):
     for line in fea.splitlines():
         words = line.split()
@@ -184,6 +220,8 @@ def build(out_path):
     fb = new_font()
     if fea.strip() == "otformat2":
         otformat2_font(fb)
+    elif fea.strip() == "otplain2":
+        otplain2_font(fb)
     else:
         addOpenTypeFeaturesFromString(fb.font, GDEF_CLASSES + fea)
         retarget(fb.font, fea, lookup_names(fea))

@@ -3,7 +3,8 @@
 
 argv: ORIGINAL WRITTEN TEXT...; prints "same" or, for the first text that differs, the text and both
 results. Compared per glyph: the glyph id, the cluster and the origin (x: the sum of the advances before
-it plus its x offset; y: its y offset), as hb-shape --output-format=json --no-glyph-names gives them.
+it plus its x offset; y: its y offset), as hb-shape --output-format=json --no-glyph-names gives them; and
+the sum of all the advances, so that the last glyph's advance counts too.
 """
 import json
 import subprocess
@@ -17,6 +18,7 @@ def shaped(font, text):
     for g in json.loads(out):
         glyphs.append((g['g'], g['cl'], pen + g['dx'], g['dy']))
         pen += g['ax']
+    glyphs.append(('advance', pen))
     return glyphs
 
 

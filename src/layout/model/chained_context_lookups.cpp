@@ -214,29 +214,6 @@ void TAbstractChainedContextLookupSub::ReadClassRule(TOpenTypeFeatureFontStream&
     }
 }
 
-void TAbstractChainedContextLookupSub::ComputeExclusionClasses(TChainedContextFormat2Helper& aHelper) {
-    TGlyphClassReferenceList* const exclusions[] = {&BackTrackExcl(), &InputExcl(), &LookAheadExcl()};
-    for (int k = 0; k < 3; ++k) {
-        const TChainedSequenceKind kind = kChainedSequenceKinds[k];
-        TGlyphClassReferenceList& list = HelperSequence(aHelper, kind);
-        list.ClearReferences();
-        for (TContextRule* rule : Rules()) {
-            for (TGlyphClass* glyphClass : RuleSequence(*rule, kind)) {
-                if (glyphClass != nullptr) {
-                    glyphClass->Reference();
-                }
-            }
-        }
-        for (int32_t i = 1; i < list.Count(); ++i) {
-            // A class without glyphs excludes nothing from "class0"; kept, it would equal "class0" by
-            // content and vanish from the ClassDef written.
-            if (list.Items(i)->RefCount() == 0 && list.Items(i)->GlyphCount() > 0) {
-                exclusions[k]->AddUnique(list.Items(i));
-            }
-        }
-    }
-}
-
 bool TAbstractChainedContextLookupSub::ReadCoverageSequence(TOpenTypeFeatureFontStream& aStream,
                                                             int64_t aSubTableStart,
                                                             TGlyphClassReaderOptimizer& aOptimizer,

@@ -93,9 +93,6 @@ public:
     // ends right after the offsets.
     bool ReadCoverageSequence(TOpenTypeFeatureFontStream& aStream, int64_t aSubTableStart,
                               TGlyphClassReaderOptimizer& aOptimizer, TGlyphClassReferenceList& aList);
-    // Classes of aHelper's lists (from position 1) that no rule uses at that kind of position become
-    // exclusion classes of that kind.
-    void ComputeExclusionClasses(TChainedContextFormat2Helper& aHelper);
     // "class0", the first input classes in rule order, then every rule's backtrack, input and lookahead
     // classes, then the exclusion classes, each once by content.
     void FillFormat2Helper(TChainedContextFormat2Helper& aHelper) const;

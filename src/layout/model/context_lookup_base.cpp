@@ -579,6 +579,35 @@ void TAbstractContextBaseLookupSub::ReadClassDefinition(const TOTClassDef& aClas
     }
 }
 
+void TAbstractContextBaseLookupSub::ComputeExclusionClasses(TChainedContextFormat2Helper& aHelper) {
+    // Per kind of position: the classes read from its ClassDef, where the rules hold it, and its exclusion
+    // list. A plain context subtable fills only the input list.
+    TGlyphClassReferenceList* const lists[] = {aHelper.fBackTrack.get(), aHelper.fInput.get(),
+                                               aHelper.fLookahead.get()};
+    TGlyphClassReferenceList& (TContextRule::*const sequences[])()
+        const = {&TContextRule::BackTrack, &TContextRule::Input, &TContextRule::LookAhead};
+    TGlyphClassReferenceList* const exclusions[] = {fBackTrackExcl.get(), fInputExcl.get(),
+                                                    fLookAheadExcl.get()};
+    for (int k = 0; k < 3; ++k) {
+        TGlyphClassReferenceList& list = *lists[k];
+        list.ClearReferences();
+        for (const TContextRule* rule : *fRules) {
+            for (TGlyphClass* glyphClass : (rule->*sequences[k])()) {
+                if (glyphClass != nullptr) {
+                    glyphClass->Reference();
+                }
+            }
+        }
+        for (int32_t i = 1; i < list.Count(); ++i) {
+            // A class without glyphs excludes nothing from "class0"; kept, it would equal "class0" by
+            // content and vanish from the ClassDef written.
+            if (list.Items(i)->RefCount() == 0 && list.Items(i)->GlyphCount() > 0) {
+                exclusions[k]->AddUnique(list.Items(i));
+            }
+        }
+    }
+}
+
 void TAbstractContextBaseLookupSub::WriteClassDefinition(const TGlyphClassReferenceList& aList,
                                                          TOTClassDef& aClassDef) const {
     aClassDef.Clear();

@@ -177,6 +177,10 @@ public:
     // Appends "class0", then for every class value from 1 on the class list's class of those glyphs (an
     // equal class of the set is reused; a new one is added and named).
     void ReadClassDefinition(const TOTClassDef& aClassDef, TGlyphClassReferenceList& aList);
+    // Classes of aHelper's lists (from position 1) that no rule uses at that kind of position become
+    // exclusion classes of that kind: a ClassDef class without a rule set still keeps its glyphs out of
+    // "class0" when the subtable is written again. A class without glyphs excludes nothing and is left out.
+    void ComputeExclusionClasses(TChainedContextFormat2Helper& aHelper);
     // Clears aClassDef, then appends the classes of aList from position 1 on as values 1, 2, ...;
     // "class0" at such a position raises Exception "What now?".
     void WriteClassDefinition(const TGlyphClassReferenceList& aList, TOTClassDef& aClassDef) const;

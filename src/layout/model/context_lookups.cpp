@@ -86,6 +86,9 @@ void TAbstractContextLookupSub::ReadContextFormat2(TOpenTypeFeatureFontStream& a
             ReadClassSet(aStream, &helper, i);
         }
     }
+    // A class no rule uses still keeps its glyphs out of "class0": written again, a rule of "class0"
+    // must not come to match them.
+    ComputeExclusionClasses(helper);
     WarnNarrowContextCoverage(*this, aStream, start, head.coverageOffset, *helper.fInput);
 }
 

@@ -11,7 +11,9 @@
 //   not have drops the rule.
 // - Format 2 (SequenceContextFormat2): the input ClassDef becomes a class list (position = class value,
 //   position 0 "class0"); a class value outside it drops the rule with a warning, a class without glyphs
-//   drops it silently. A narrower coverage than the glyphs the rules start with is reported as a warning.
+//   drops it silently. A class that no rule uses becomes an input exclusion class, so that "class0"
+//   goes on leaving out its glyphs. A narrower coverage than the glyphs the rules start with is reported as a
+//   warning.
 // - Format 3 (SequenceContextFormat3): one rule of the coverages' classes; a coverage left without
 //   glyphs gives no rule.
 // ClassDef classes and coverages are read as sets (NormalizeContextGlyphIds).

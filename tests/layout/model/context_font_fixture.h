@@ -28,7 +28,7 @@ inline std::filesystem::path ContextFontScript() {
     return std::filesystem::path(QM_TEST_DATA) / ".." / "support" / "context_lookup_fonts.py";
 }
 
-// Builds the font from the feature file (or "otformat2") and reads back what the script printed.
+// Builds the font from the feature file (or "otformat2", "otplain2") and reads back what the script printed.
 inline TContextFontDump BuildContextFont(const std::string& aFea, const std::filesystem::path& aFontPath) {
     return ParseContextFontDump(
         qm::testing::RunPythonFile(ContextFontScript(), {"build", aFontPath.string()}, aFea), aFontPath);

@@ -1,6 +1,7 @@
 // Plain context subtables (GSUB 5, GPOS 7): reading the three formats, refusing to be written in a form
 // of their own, and becoming chained context lookups before a table is written.
 
+#include "context_font_fixture.h"
 #include "layout/context_subtable_test_helpers.h"
 #include "layout/layout_test_bytes.h"
 
@@ -13,6 +14,7 @@
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,41 @@ TEST_F(ContextTest, Format2DropsARuleWithAClassValueOutsideItsClassDef) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.ClassName()), "Exception");
         EXPECT_EQ(std::string(e.what()), "ClassDef table offset is 0 ?");
+    }
+}
+
+TEST_F(ContextTest, Format2ClassesThatNoRuleUsesKeepTheirGlyphsOutOfClass0WhenWrittenChained) {
+    // Coverage [a]; ClassDef a 1, b 2, c 3; class set 1 holds the rules 1 2 and 1 0 (each a record). No
+    // rule uses class 3: written without it, c would fall into class 0 and "a c" would match 1 0.
+    const Bytes bytes =
+        Words({2, 12, 18, 2, 0, 30, 1, 1, 1, 1, 1, 3, 1, 2, 3, 2, 6, 16, 2, 1, 2, 0, 0, 2, 1, 0, 0, 0});
+    for (const bool gpos : {false, true}) {
+        SCOPED_TRACE(gpos ? "GPOS" : "GSUB");
+        TContextTestFont font;
+        TAbstractFeatureSetLookup* nested = font.AddSub();
+        TAbstractFeatureSetLookup* plain =
+            font.Set->AddLookup(gpos ? &TGPOSContextLookup::Create : &TGSUBContextLookup::Create);
+        const TAbstractContextBaseLookupSub* read = ReadContextSubTable(*font.Set, plain, bytes);
+        ASSERT_EQ(read->Rules().Count(), 2);
+        ASSERT_EQ(read->InputExcl().Count(), 1);
+        EXPECT_EQ(read->InputExcl().Items(0)->GlyphCount(), 1);
+        EXPECT_TRUE(read->InputExcl().Items(0)->HasGlyph(font.G(u"c")));
+        EXPECT_EQ(read->BackTrackExcl().Count() + read->LookAheadExcl().Count(), 0);
+
+        font.Set->RecreatePlainContextLookups();
+        ASSERT_EQ(font.Set->Lookups()->Count(), 2);
+        TAbstractFeatureSetLookup* chained = font.Set->Lookups()->Items(1);
+        ASSERT_NE(dynamic_cast<TAbstractChainedContextLookup*>(chained), nullptr);
+        TAbstractContextBaseLookupSub* sub = TContextTestFont::Sub(chained);
+        EXPECT_EQ(sub->Rules().Items(0)->SubstTables().Items(0)->Table(), nested);
+        sub->PrepareForFontSave();
+        font.Set->RebuildIds();
+        const std::string out = qm::testing::RunPythonFile(ContextFontScript(), {"decode", "20"},
+                                                           ContextBytesHex(WriteSubTableAlone(sub)) + "\n");
+        // fontTools finds c (glyph 3) in a class of the input ClassDef that no rule names (the coverage
+        // lists it too, as the first input exclusion class; its class has no rule set).
+        EXPECT_EQ(out, "format 2 cov=1,3 bcd= icd=1:1,2:2,3:3 lcd= sets=2 | B= I=1,2 L= R=0:0 | B= I=1,0 L= "
+                       "R=0:0\n");
     }
 }
 

@@ -109,6 +109,8 @@ const TContextFontCase kContextFontCases[] = {
      "feature ss02 { lookup DUMMY; } ss02;\n",
      "aaaaa", "2: 3"},
     {"Format2Class0LookaheadBeforeClassRule", "otformat2", "xbxaxz", "2: 2"},
+    // A plain format 2 class that no rule uses keeps its glyphs out of the class 0 of a rule.
+    {"PlainFormat2ClassWithoutRules", "otplain2", "xaxbxcxdx", "2: 2"},
 };
 
 class ContextLookupFontOracle : public ::testing::TestWithParam<TContextFontCase> {
