@@ -11,6 +11,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/records/table_records.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
 #include "geometry/outline_contours.h"
@@ -51,17 +52,19 @@ std::unique_ptr<qm::TMemoryStream> FileStream(const char* aPath) {
     return stream;
 }
 
-// The offset table of member aNumber of a collection ('ttcf' header: tag, version, count, offsets);
-// 0 for a plain font.
+// The offset of member aNumber's table directory in a collection; 0 for a plain font, -1 for a member
+// that the collection does not list.
 int64_t MemberOffset(qm::TMemoryStream& aStream, int32_t aNumber) {
-    const uint8_t* b = aStream.Memory();
-    auto be32 = [b](int64_t at) {
-        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-    };
-    if (aStream.Size() < 16 || be32(0) != 0x74746366) {
+    aStream.SetPosition(0);
+    if (!qm::IsCollectionAt(aStream)) {
         return 0;
     }
-    return be32(12 + 4 * int64_t(aNumber));
+    qm::TCollectionDirectory collection;
+    if (!qm::ReadCollectionDirectory(aStream, collection).empty() || aNumber < 0 ||
+        static_cast<size_t>(aNumber) >= collection.TableDirectoryOffsets.size()) {
+        return -1;
+    }
+    return collection.TableDirectoryOffsets[static_cast<size_t>(aNumber)];
 }
 
 // One import of the font whose offset table is at aOffset; the glyph count.
@@ -69,7 +72,6 @@ int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
     qm::TFontContainer font;
     qm::TOpenTypeImporter importer(&font);
     importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
-    importer.SetAllowNonZeroOffset(aOffset != 0);
     aStream.SetPosition(aOffset);
     importer.ImportFromStream(aStream, qm::TImportContext::Normal);
     return font.Count();
@@ -156,7 +158,8 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 // project streams, then the written font, into OUT: speed work compares these before and after),
 // "masters PATH" (every master and every glyph layer of the imported font as text on the standard
 // output, see DumpMasters; after an exception its text, then what the import left), "write N PATH [OUT]" (N
-// imports each written back, for a profiler; the last written file saved to OUT).
+// imports each written back, for a profiler; the last written file saved to OUT). A bare collection
+// PATH opens at its first member; MEMBER places the stream at another member's table directory.
 int main(int argc, char** argv) {
     // Each figure shows as soon as it is measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -171,7 +174,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "import" && argc > 3) {
         auto stream = FileStream(argv[3]);
-        const int64_t offset = MemberOffset(*stream, argc > 4 ? std::atoi(argv[4]) : 0);
+        const int32_t member = argc > 4 ? std::atoi(argv[4]) : 0;
+        const int64_t offset = MemberOffset(*stream, member);
+        if (offset < 0) {
+            std::fprintf(stderr, "%s: the collection has no member %d\n", argv[3], member);
+            return 1;
+        }
         for (int k = std::atoi(argv[2]); k > 0; --k) {
             ImportOnce(*stream, offset);
         }

@@ -82,6 +82,38 @@ bool IsDroppedTableTag(std::string_view aTag) {
     return false;
 }
 
+// A collection ('ttcf') at the stream's position opens at its first member: the stream is moved to that
+// member's table directory (the members' table offsets count from the collection's first byte, as the
+// importer's count from the stream's). Anything else is left where it is.
+void MoveToFirstCollectionMember(TStream& aStream) {
+    if (!IsCollectionAt(aStream)) {
+        return;
+    }
+    TCollectionDirectory collection;
+    const std::u16string_view cut = ReadCollectionDirectory(aStream, collection);
+    if (!cut.empty()) {
+        RaiseFontExceptionFmt(u"The font collection header ends in its %s field.", {std::u16string(cut)});
+    }
+    if (collection.Header.numFonts == 0) {
+        RaiseFontException(u"The font collection holds no font (numFonts is 0).");
+    }
+    if (collection.TableDirectoryOffsets.empty()) {
+        RaiseFontExceptionFmt(u"The font collection's offsets of %d fonts run past the end of the font data.",
+                              {static_cast<int64_t>(collection.Header.numFonts)});
+    }
+    const uint32_t directoryAt = collection.TableDirectoryOffsets.front();
+    if (directoryAt >= aStream.Size()) {
+        RaiseFontExceptionFmt(u"The font collection's tableDirectoryOffsets[0] (%d) lies past the end of "
+                              u"the font data.",
+                              {static_cast<int64_t>(directoryAt)});
+    }
+    if (collection.Header.numFonts > 1) {
+        TWarningCollector::AddFmt(u"The file is a font collection of %d fonts; its first font is opened.",
+                                  {static_cast<int64_t>(collection.Header.numFonts)});
+    }
+    aStream.SetPosition(directoryAt);
+}
+
 // The tables other tables take their counts from, read in the first pass.
 bool IsFirstPassTag(std::string_view aTag) {
     return aTag == TTableHead::kTableTag.Bytes() || aTag == TTableHhea::kTableTag.Bytes() ||
@@ -406,6 +438,7 @@ void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint
 }
 
 void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
+    MoveToFirstCollectionMember(aStream);
     const int64_t left = aStream.Size() - aStream.Position();
     TTableDirectory directory;
     const std::u16string_view cut = qm::ReadTableDirectory(aStream, directory);

@@ -3,10 +3,11 @@
 // CFF2 outlines) from a stream into a font container that the caller created and owns.
 //
 // The table directory is read at the stream's position; table offsets count from the stream's first
-// byte. The records are walked twice: head, hhea, maxp and vhea first, so that the tables whose counts
-// live in them find them whatever the directory order. Each tag is read by its own table class; tables
-// that only belong to other programs (DSIG, hdmx, the TSI* and Graphite tables, ...) are dropped, and
-// tags the system does not interpret are kept as raw bytes for writing back.
+// byte, so a member of a collection held whole in the stream is read with the stream at its directory. The
+// records are walked twice: head, hhea, maxp and vhea first, so that the tables whose counts live in them
+// find them whatever the directory order. Each tag is read by its own table class; tables that only belong to
+// other programs (DSIG, hdmx, the TSI* and Graphite tables, ...) are dropped, and tags the system does not
+// interpret are kept as raw bytes for writing back.
 //
 // The import runs its steps in a fixed order inside one update bracket of the container; before the
 // longer steps the abort query is asked, and an abort skips the rest and returns normally. Problems the
@@ -100,7 +101,9 @@ public:
     // Records "FileOpen.Font" for error reports, reads the whole file and imports it as Normal.
     void ImportFromFile(const std::u16string& aFilename);
     // Raises FontException "Stream is empty!" when the stream is at its end; otherwise imports the font
-    // whose table directory begins at the stream's position.
+    // whose table directory begins at the stream's position. A font collection ('ttcf' header) there
+    // opens at its first member, with a warning when it holds more; another member opens with the stream
+    // placed at its table directory.
     void ImportFromStream(TStream& aStream, TImportContext aContext = TImportContext::Normal);
 
     // A quick test of a file without an importer: every table record lies inside the file and the head

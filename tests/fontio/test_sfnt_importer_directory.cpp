@@ -234,4 +234,91 @@ TEST(SfntImporterDirectory, IsValidTrueTypeWantsRecordsInsideAndTheHeadMagic) {
     EXPECT_FALSE(TOpenTypeImporter::IsValidTrueType(Utf8ToUtf16(SfntFixturePath("missing.ttf"))));
 }
 
+// The family name (name ID 1) the import read.
+std::string FamilyName(const TImportedFont& aImported) {
+    TSingleNameList family;
+    aImported.Importer->FontTableName()->FillSingleNameList(family, 1, false);
+    return Utf16ToUtf8(family.DefaultName());
+}
+
+TEST(SfntImporterDirectory, ABareCollectionOpensItsFirstMemberAndAPlacedStreamAnyMember) {
+    const std::unique_ptr<TMemoryStream> stream = FileStream(SfntFixturePath("collection.ttc"));
+    TCollectionDirectory collection;
+    ASSERT_TRUE(IsCollectionAt(*stream));
+    EXPECT_EQ(stream->Position(), 0);
+    ASSERT_TRUE(ReadCollectionDirectory(*stream, collection).empty());
+    ASSERT_TRUE(collection.Complete());
+    ASSERT_EQ(collection.TableDirectoryOffsets.size(), 2u);
+    struct TCase {
+        int64_t Position;
+        const char* Family;
+        int Warnings;
+    };
+    const TCase cases[] = {
+        {0, "Member Zero", 1},
+        {collection.TableDirectoryOffsets[0], "Member Zero", 0},
+        {collection.TableDirectoryOffsets[1], "Member One", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Position);
+        TImportedFont imported;
+        stream->SetPosition(c.Position);
+        imported.Importer->ImportFromStream(*stream);
+        EXPECT_EQ(FamilyName(imported), c.Family);
+        EXPECT_EQ(imported.Font->Count(), 4);
+        EXPECT_EQ(imported.Importer->FontTableHmtx()->GetHorizontalMetricsWidth(1), 600);
+        EXPECT_EQ(
+            CountOf(ImportWarnings(), "The file is a font collection of 2 fonts; its first font is opened."),
+            c.Warnings);
+    }
+    auto fromFile = ImportFile(SfntFixturePath("collection.ttc"));
+    EXPECT_EQ(FamilyName(*fromFile), "Member Zero");
+}
+
+// A collection header ('ttcf', version 1.0, aNumFonts) and the offsets, cut to aBytes bytes (all of it
+// when aBytes is 0).
+std::vector<uint8_t> CollectionBytes(uint32_t aNumFonts, std::vector<uint32_t> aOffsets, size_t aBytes = 0) {
+    std::vector<uint8_t> bytes;
+    kCollectionHeaderLayout.Append(bytes, TCollectionHeader{Tag("ttcf"), 1, 0, aNumFonts});
+    for (uint32_t offset : aOffsets) {
+        AppendBigEndian(bytes, offset);
+    }
+    if (aBytes != 0) {
+        bytes.resize(aBytes);
+    }
+    return bytes;
+}
+
+TEST(SfntImporterDirectory, ABrokenCollectionHeaderRaisesNamingItsField) {
+    struct TCase {
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {CollectionBytes(1, {}, 5), "The font collection header ends in its majorVersion field."},
+        {CollectionBytes(1, {}, 10), "The font collection header ends in its numFonts field."},
+        {CollectionBytes(0, {}), "The font collection holds no font (numFonts is 0)."},
+        {CollectionBytes(3, {}),
+         "The font collection's offsets of 3 fonts run past the end of the font data."},
+        {CollectionBytes(0xFFFFFFFFu, {}, 14),
+         "The font collection's offsets of 4294967295 fonts run past the end of the font data."},
+        {CollectionBytes(1, {16}),
+         "The font collection's tableDirectoryOffsets[0] (16) lies past the end of the font data."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TImportedFont imported;
+        TMemoryStream stream;
+        stream.WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+        stream.SetPosition(0);
+        try {
+            imported.Importer->ImportFromStream(stream);
+            ADD_FAILURE() << "no exception";
+        } catch (const FontException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+        EXPECT_FALSE(imported.Font->IsUpdating());
+    }
+}
+
 } // namespace

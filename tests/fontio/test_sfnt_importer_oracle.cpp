@@ -5,6 +5,8 @@
 
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/names/name_table.h"
 #include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
@@ -83,6 +85,38 @@ TEST_P(SfntImportOracle, ImportedFontIsWhatFontToolsReads) {
     const std::string verdict = qm::testing::RunPythonFile(OracleScript(), {GetParam(), dump});
     std::filesystem::remove(dump);
     EXPECT_EQ(verdict, "equal\n");
+}
+
+// argv: a collection. Member 0's family name, then every glyph's advance width as "index advance".
+constexpr const char* kFirstMemberOracle = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1], fontNumber=0, lazy=True)
+print(font['name'].getDebugName(1))
+hmtx = font['hmtx']
+for i, name in enumerate(font.getGlyphOrder()):
+    print(i, hmtx[name][0])
+)PY";
+
+TEST(SfntImportCollection, ABareCollectionPathOpensMemberZeroAsFontToolsReadsIt) {
+    constexpr const char* kCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    auto imported = ImportFile(kCollection, TImportContext::Normal, [](TOpenTypeImporter& aImporter) {
+        aImporter.SetFixGlyphNames(TFixGlyphNames::fgnNever);
+    });
+    std::vector<std::string> ours;
+    TSingleNameList family;
+    imported->Importer->FontTableName()->FillSingleNameList(family, 1, false);
+    ours.push_back(Utf16ToUtf8(family.DefaultName()));
+    for (int32_t i = 0; i < imported->Font->Count(); ++i) {
+        ours.push_back(
+            std::to_string(i) + ' ' +
+            std::to_string(imported->Font->Items(i)->Layers()->DefaultMaster()->Metrics()->IntValueAW()));
+    }
+    EXPECT_EQ(imported->Font->Count(), 65535);
+    EXPECT_EQ(ours, qm::testing::OracleOutputLines(
+                        qm::testing::RunPythonScript(kFirstMemberOracle, {kCollection})));
+    EXPECT_EQ(
+        CountOf(ImportWarnings(), "The file is a font collection of 10 fonts; its first font is opened."), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SfntImportOracle,

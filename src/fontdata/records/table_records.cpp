@@ -3,7 +3,9 @@
 #include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 namespace qm {
 
@@ -39,6 +41,37 @@ std::u16string_view ReadTableDirectory(TStream& aStream, TTableDirectory& aDirec
     aDirectory.Records.reserve(aDirectory.OffsetTable.numTables);
     for (int64_t at = 0; directory.Fits(at, kTableRecordLayout.Size); at += kTableRecordLayout.Size) {
         directory.ReadRecord(at, kTableRecordLayout, aDirectory.Records.emplace_back());
+    }
+    return {};
+}
+
+bool IsCollectionAt(TStream& aStream) {
+    const int64_t at = aStream.Position();
+    std::vector<uint8_t> tag(4);
+    const size_t got = ReadAvailableBytes(aStream, tag);
+    aStream.SetPosition(at);
+    return got == tag.size() && TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(tag.data()),
+                                                                 tag.size())) == Tag("ttcf");
+}
+
+std::u16string_view ReadCollectionDirectory(TStream& aStream, TCollectionDirectory& aDirectory) {
+    aDirectory.TableDirectoryOffsets.clear();
+    std::vector<uint8_t> header(kCollectionHeaderLayout.Size);
+    header.resize(ReadAvailableBytes(aStream, header));
+    const std::u16string_view cut = kCollectionHeaderLayout.Load(header, aDirectory.Header);
+    if (!cut.empty()) {
+        return cut;
+    }
+    // A hostile count asks for no more bytes than the stream has left.
+    const int64_t left = std::max<int64_t>(0, aStream.Size() - aStream.Position());
+    std::vector<uint8_t> offsets(
+        static_cast<size_t>(std::min<int64_t>(4 * static_cast<int64_t>(aDirectory.Header.numFonts), left)));
+    const TBoundedReader reader(
+        std::span<const uint8_t>(offsets.data(), ReadAvailableBytes(aStream, offsets)));
+    aDirectory.TableDirectoryOffsets.reserve(static_cast<size_t>(reader.Size() / 4));
+    uint32_t offset = 0;
+    for (int64_t at = 0; reader.TryRead(at, offset); at += 4) {
+        aDirectory.TableDirectoryOffsets.push_back(offset);
     }
     return {};
 }

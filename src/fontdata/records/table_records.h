@@ -108,4 +108,23 @@ constexpr TRecordLayout kCollectionHeaderLayout{
 };
 static_assert(kCollectionHeaderLayout.Size == 12);
 
+// The collection header at the stream's position and the offsets of its members' table directories
+// (they count from the collection's first byte).
+struct TCollectionDirectory {
+    TCollectionHeader Header;
+    // In member order, as many as the data holds whole.
+    std::vector<uint32_t> TableDirectoryOffsets;
+
+    // Every offset that numFonts promises is there.
+    bool Complete() const { return TableDirectoryOffsets.size() == Header.numFonts; }
+};
+
+// Whether the bytes at the stream's position begin with the collection tag 'ttcf'; the position is kept.
+bool IsCollectionAt(TStream& aStream);
+
+// The collection header at the stream's position and as many member offsets as the stream holds whole.
+// Returns the name of the header field that the stream ends in (no offset is read then), or an empty
+// view. The stream is left after the bytes read.
+std::u16string_view ReadCollectionDirectory(TStream& aStream, TCollectionDirectory& aDirectory);
+
 } // namespace qm

@@ -12,6 +12,7 @@ import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.ttCollection import TTCollection
 from io import BytesIO
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -179,6 +180,13 @@ def main():
     data = bytearray(assemble(long_tail))
     data[12 + 16 * len(base) + 12:12 + 16 * len(base) + 16] = struct.pack(">L", 400)
     write("length_past_end.ttf", bytes(data))
+
+    # A collection of two members, "Member Zero" and "Member One" (fontTools shares their equal tables).
+    collection = TTCollection()
+    collection.fonts = [TTFont(BytesIO(base_font(family))) for family in ("Member Zero", "Member One")]
+    buf = BytesIO()
+    collection.save(buf)
+    write("collection.ttc", buf.getvalue())
 
 
 if __name__ == "__main__":
