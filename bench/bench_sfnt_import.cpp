@@ -78,11 +78,12 @@ int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
 }
 
 // One import of the plain font and its writing back into aOut (or a stream of its own); the bytes written.
-int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut = nullptr) {
+int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut = nullptr,
+                           int64_t aOffset = 0) {
     qm::TFontContainer font;
     qm::TOpenTypeImporter importer(&font);
     importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
-    aStream.SetPosition(0);
+    aStream.SetPosition(aOffset);
     importer.ImportFromStream(aStream, qm::TImportContext::Normal);
     qm::TImportedFontExporter exporter(importer, font);
     qm::TMemoryStream own;
@@ -157,9 +158,10 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 // (N imports and nothing else, for a profiler), "dump PATH OUT" (the imported font's and feature set's
 // project streams, then the written font, into OUT: speed work compares these before and after),
 // "masters PATH" (every master and every glyph layer of the imported font as text on the standard
-// output, see DumpMasters; after an exception its text, then what the import left), "write N PATH [OUT]" (N
-// imports each written back, for a profiler; the last written file saved to OUT). A bare collection
-// PATH opens at its first member; MEMBER places the stream at another member's table directory.
+// output, see DumpMasters; after an exception its text, then what the import left), "write N PATH
+// [OUT [MEMBER]]" (N imports each written back, for a profiler; the last written file saved to OUT). A
+// bare collection PATH opens at its first member; MEMBER places the stream at another member's table
+// directory.
 int main(int argc, char** argv) {
     // Each figure shows as soon as it is measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -213,10 +215,15 @@ int main(int argc, char** argv) {
     }
     if (mode == "write" && argc > 3) {
         auto stream = FileStream(argv[3]);
+        const int64_t offset = argc > 5 ? MemberOffset(*stream, std::atoi(argv[5])) : 0;
+        if (offset < 0) {
+            std::fprintf(stderr, "%s has no member %s\n", argv[3], argv[5]);
+            return 1;
+        }
         qm::TMemoryStream out;
         for (int k = std::atoi(argv[2]); k > 0; --k) {
             out.SetSize(0);
-            ImportAndWriteOnce(*stream, &out);
+            ImportAndWriteOnce(*stream, &out, offset);
         }
         if (argc > 4) {
             out.SaveToFile(qm::Utf8ToUtf16(argv[4]));
