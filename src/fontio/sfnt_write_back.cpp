@@ -6,6 +6,7 @@
 #include "fontcontainer/table_stream.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/script_tags.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
@@ -13,6 +14,8 @@
 #include "layout/binary/gdef_writer.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
@@ -32,6 +35,44 @@
 namespace qm {
 
 namespace {
+
+// Whether the GSUB or GPOS table read lists a DFLT script; a table cut short lists none.
+bool ListsDefaultScript(const TTableOTBase* aTable) {
+    if (aTable == nullptr || aTable->Data().Size() == 0) {
+        return false;
+    }
+    TMemoryStream& data = aTable->Data();
+    const TBoundedReader table(std::span<const uint8_t>(data.Memory(), static_cast<size_t>(data.Size())));
+    TLayoutTableHeader header;
+    TLayoutListHead list;
+    if (!table.TryReadRecord(0, kLayoutTableHeaderLayout, header).empty() ||
+        !table.TryReadRecord(header.scriptListOffset, kScriptListHeadLayout, list).empty()) {
+        return false;
+    }
+    for (int64_t i = 0; i < list.count; ++i) {
+        TLayoutTagRecord record;
+        const int64_t at =
+            header.scriptListOffset + kScriptListHeadLayout.Size + i * kScriptRecordLayout.Size;
+        if (!table.TryReadRecord(at, kScriptRecordLayout, record).empty()) {
+            return false;
+        }
+        if (TagSortKey(record.tag) == ScriptTag("DFLT")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A DFLT script the table read listed comes back, with a default language system of no features, when
+// the split left it out for having none in this table: without it HarfBuzz shapes text of no script of
+// the font (a mark alone, say) by another script's features.
+void KeepDefaultScript(TOpenTypeFeatureSet& aSplit, const TTableOTBase* aRead) {
+    if (!ListsDefaultScript(aRead) || aSplit.Scripts()->FindByEnum(ScriptTag("DFLT")) != nullptr) {
+        return;
+    }
+    aSplit.Scripts()->ForceByEnum(ScriptTag("DFLT"))->ForceLanguage(DefaultLanguageTag);
+    aSplit.Scripts()->SortByName();
+}
 
 bool IsLayoutTag(const TTag& aTag) {
     return SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
@@ -308,6 +349,8 @@ void TImportedFontExporter::WriteLayoutTables() {
     set->PrepareBeforeSplit();
     TOpenTypeFeatureSplitter splitter(set);
     splitter.Split();
+    KeepDefaultScript(*splitter.GSUBSet(), fImporter.FontTableGSUB());
+    KeepDefaultScript(*splitter.GPOSSet(), fImporter.FontTableGPOS());
     if (wasRead(fImporter.FontTableGSUB()) || splitter.GSUBSet()->Scripts()->Count() > 0) {
         auto table = std::make_unique<TTableGSUB>(TTableGSUB::kTableTag);
         TOpenTypeFeatureSetWriter(splitter.GSUBSet(), TLayoutTableKind::ltkGSUB).SaveToStream(table->Data());

@@ -273,6 +273,8 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
         {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", "x\u0302 a\u0301 \u2211"},
         {"/usr/share/fonts/truetype/noto/NotoSansTagbanwa-Regular.ttf", "\u1760\u1772\u1766\u1773"},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", "Tafi a\u0301 AVA"},
+        // GPOS lists a DFLT script with no features: a mark alone keeps its advance.
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "\u0328"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Path);
