@@ -3,6 +3,8 @@
 //   imported from memory into a new font container (TOpenTypeImporter, context Normal, no automatic
 //   glyph names), beside TTFont(f) and f.ensureDecompiled(), for CFF also every glyph drawn into a
 //   BoundsPen (bench/sfnt_import_peer.py times itself);
+// - the CJK member imported with automatic glyph names, as the editor opens fonts (naming asks every
+//   substitution for all glyphs in one walk; glyph by glyph it took minutes);
 // - DejaVu Sans imported and written back (TImportedFontExporter into memory), beside fontTools' load,
 //   ensureDecompiled() and save(), and FontForge's open and generate (python3-fontforge);
 // - the peak resident memory of a process that imports the CJK member once (a child run of this
@@ -67,11 +69,13 @@ int64_t MemberOffset(qm::TMemoryStream& aStream, int32_t aNumber) {
     return collection.TableDirectoryOffsets[static_cast<size_t>(aNumber)];
 }
 
-// One import of the font whose offset table is at aOffset; the glyph count.
-int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset) {
+// One import of the font whose offset table is at aOffset (with automatic glyph names, as the editor
+// opens fonts, or without); the glyph count.
+int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset,
+                   qm::TFixGlyphNames aFixGlyphNames = qm::TFixGlyphNames::fgnNever) {
     qm::TFontContainer font;
     qm::TOpenTypeImporter importer(&font);
-    importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
+    importer.SetFixGlyphNames(aFixGlyphNames);
     aStream.SetPosition(aOffset);
     importer.ImportFromStream(aStream, qm::TImportContext::Normal);
     return font.Count();
@@ -155,9 +159,10 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 
 // Arguments: none (the comparison with fontTools and the memory of the CJK member), "rss" (import the
 // CJK member once and print the peak resident memory in KiB: the child run), "import N PATH [MEMBER]"
-// (N imports and nothing else, for a profiler), "dump PATH OUT" (the imported font's and feature set's
-// project streams, then the written font, into OUT: speed work compares these before and after),
-// "masters PATH" (every master and every glyph layer of the imported font as text on the standard
+// (N imports and nothing else, for a profiler), "named N PATH [MEMBER]" (the same with automatic glyph
+// names), "names PATH" (every glyph's automatic name, one a line), "dump PATH OUT" (the imported font's and
+// feature set's project streams, then the written font, into OUT: speed work compares these before and
+// after), "masters PATH" (every master and every glyph layer of the imported font as text on the standard
 // output, see DumpMasters; after an exception its text, then what the import left), "write N PATH
 // [OUT [MEMBER]]" (N imports each written back, for a profiler; the last written file saved to OUT). A
 // bare collection PATH opens at its first member; MEMBER places the stream at another member's table
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
         std::printf("%ld %d\n", usage.ru_maxrss, glyphs);
         return 0;
     }
-    if (mode == "import" && argc > 3) {
+    if ((mode == "import" || mode == "named") && argc > 3) {
         auto stream = FileStream(argv[3]);
         const int32_t member = argc > 4 ? std::atoi(argv[4]) : 0;
         const int64_t offset = MemberOffset(*stream, member);
@@ -182,8 +187,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: the collection has no member %d\n", argv[3], member);
             return 1;
         }
+        const qm::TFixGlyphNames names =
+            mode == "named" ? qm::TFixGlyphNames::fgnAlways : qm::TFixGlyphNames::fgnNever;
         for (int k = std::atoi(argv[2]); k > 0; --k) {
-            ImportOnce(*stream, offset);
+            ImportOnce(*stream, offset, names);
+        }
+        return 0;
+    }
+    if (mode == "names" && argc > 2) {
+        auto stream = FileStream(argv[2]);
+        qm::TFontContainer font;
+        qm::TOpenTypeImporter importer(&font);
+        importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnAlways);
+        importer.ImportFromStream(*stream, qm::TImportContext::Normal);
+        for (int32_t g = 0; g < font.Count(); ++g) {
+            std::printf("%d %s\n", g, qm::Utf16ToUtf8(font.Items(g)->Name()).c_str());
         }
         return 0;
     }
@@ -263,6 +281,12 @@ int main(int argc, char** argv) {
         ok = ok && fontTools > 0 && fontForge > 0;
     }
     importFigure(TFont{kNotoSansCJK, 0});
+    {
+        auto stream = FileStream(kNotoSansCJK);
+        const int64_t offset = MemberOffset(*stream, 0);
+        const double ours = Median5([&] { ImportOnce(*stream, offset, qm::TFixGlyphNames::fgnAlways); });
+        std::printf("import with automatic glyph names %-31s ours %9.3f ms\n", kNotoSansCJK, ours * 1e3);
+    }
     const std::string child = std::string("'") + argv[0] + "' rss";
     long peakKiB = 0;
     int glyphs = 0;

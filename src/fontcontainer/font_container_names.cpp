@@ -424,15 +424,17 @@ void TFontContainer::AutoNameGlyphs() {
             newNames.SetNewAsOriginal(i);
         }
     }
+    std::vector<TGlyphNameData*> unnamed;
     for (int32_t i = 0; i < Count(); ++i) {
         TGlyphContainer* glyph = Items(i);
         if (!glyph->Name().empty()) {
             continue;
         }
-        TGlyphNameData* data = list.Items(list.Add(std::make_unique<TGlyphNameData>(glyph, &newNames)));
-        if (fFeatureSet != nullptr) {
-            fFeatureSet->GetSuggestedGlyphNameInfo(data);
-        }
+        unnamed.push_back(list.Items(list.Add(std::make_unique<TGlyphNameData>(glyph, &newNames))));
+    }
+    // All glyphs in one walk of the lookups: asked glyph by glyph, each would walk every lookup again.
+    if (fFeatureSet != nullptr) {
+        fFeatureSet->GetSuggestedGlyphNameInfos(unnamed);
     }
     bool assigned = true;
     while (assigned) {

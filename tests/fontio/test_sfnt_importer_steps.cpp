@@ -5,11 +5,15 @@
 
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_name_data.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -18,6 +22,11 @@
 #include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +135,60 @@ TEST(SfntImporterSteps, VoltSourceGoesThroughTheCompileHook) {
     TOpenTypeImporter::SetVOLTSourceCompileHook(nullptr);
     EXPECT_EQ(compiled->Font->FeatureSet()->Scripts()->Count(), 1);
     EXPECT_FALSE(TOpenTypeImporter::HasVOLTSourceCompileHook());
+}
+
+// One glyph-name source as text: "single" or "ligature" and its glyphs' indexes.
+std::string SourceText(bool aSingle, std::span<TGlyphContainer* const> aGlyphs) {
+    std::string text = aSingle ? "single" : "ligature";
+    for (const TGlyphContainer* glyph : aGlyphs) {
+        text += ' ' + std::to_string(glyph->GlyphIndex());
+    }
+    return text;
+}
+
+// The single and ligature substitutions of real fonts list, for all glyphs at once, the very sources
+// they give each glyph when asked glyph by glyph (automatic naming walks them once that way).
+TEST(SfntImporterSteps, RealSubstitutionsListTheNameSourcesTheyGiveGlyphByGlyph) {
+    for (const char* path : {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"}) {
+        SCOPED_TRACE(path);
+        auto imported = ImportFile(path, TImportContext::Normal, [](TOpenTypeImporter& aImporter) {
+            aImporter.SetFixGlyphNames(TFixGlyphNames::fgnNever);
+        });
+        TFontContainer& font = *imported->Font;
+        font.UpdateIndexes();
+        int listedSubTables = 0;
+        int sources = 0;
+        for (TAbstractFeatureSetLookup* lookup : *font.FeatureSet()->Lookups()) {
+            for (TAbstractFeatureSetLookupSub* subTable : lookup->SubTables()) {
+                std::map<const TGlyphContainer*, std::vector<std::string>> listed;
+                if (!subTable->ListSuggestedGlyphNames([&listed](const TGlyphContainer* aNamed, bool aSingle,
+                                                                 std::span<TGlyphContainer* const> aSources) {
+                        listed[aNamed].push_back(SourceText(aSingle, aSources));
+                    })) {
+                    continue;
+                }
+                ++listedSubTables;
+                for (TGlyphContainer* glyph : font) {
+                    TGlyphNameData data(glyph);
+                    const bool asked = subTable->GetSuggestedGlyphNameInfo(&data);
+                    std::vector<std::string> given;
+                    for (int32_t i = 0; i < data.Count(); ++i) {
+                        const TGNDSubst* source = data.Sources(i);
+                        std::vector<TGlyphContainer*> glyphs(source->Glyphs.begin(), source->Glyphs.end());
+                        given.push_back(SourceText(source->Single, glyphs));
+                    }
+                    sources += static_cast<int>(given.size());
+                    const auto found = listed.find(glyph);
+                    EXPECT_EQ(given, found != listed.end() ? found->second : std::vector<std::string>{})
+                        << glyph->GlyphIndex();
+                    EXPECT_EQ(asked, !given.empty());
+                }
+            }
+        }
+        EXPECT_GT(listedSubTables, 5);
+        EXPECT_GT(sources, 100);
+    }
 }
 
 } // namespace

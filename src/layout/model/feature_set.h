@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -305,6 +306,11 @@ public:
     // ordered. True when some lookup made a suggestion. The reference counts it uses as scratch are
     // recounted before it returns.
     bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData);
+    // The same for every entry of the list, in one walk of the lookups: each entry gets the sources,
+    // suffixes and order its own call would give it, and the counts are recounted once. Subtables that
+    // list their suggestions (ListSuggestedGlyphNames) are walked once; the others are asked entry by
+    // entry. The number of entries some lookup made a suggestion for.
+    int32_t GetSuggestedGlyphNameInfos(std::span<TGlyphNameData* const> aGlyphNameData);
     // Of two trimmed feature tag texts, the one that comes first in the suffix order (liga, dlig, ...,
     // locl, ss00 ... ss99, cv01 ... cv99); aCurrent when neither is listed.
     static std::u16string PreferredFeatureSuffix(const std::u16string& aCurrent,

@@ -9,10 +9,15 @@
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
 #include "outline/glyph_anchors.h"
 #include "rtl/format.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -73,36 +78,97 @@ std::u16string TOpenTypeFeatureSet::PreferredFeatureSuffix(const std::u16string&
 }
 
 bool TOpenTypeFeatureSet::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) {
-    bool result = false;
-    std::u16string suffix;
-    for (TAbstractFeatureSetLookup* lookup : *fLookups) {
-        if (!lookup->GetSuggestedGlyphNameInfo(aGlyphNameData)) {
-            continue;
+    if (aGlyphNameData == nullptr) {
+        return false;
+    }
+    return GetSuggestedGlyphNameInfos(std::span<TGlyphNameData* const>(&aGlyphNameData, 1)) > 0;
+}
+
+int32_t TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(std::span<TGlyphNameData* const> aGlyphNameData) {
+    if (aGlyphNameData.empty()) {
+        return 0;
+    }
+    // The entries of each glyph to be named.
+    std::unordered_map<const TGlyphContainer*, std::vector<size_t>> entriesOfGlyph;
+    for (size_t d = 0; d < aGlyphNameData.size(); ++d) {
+        entriesOfGlyph[aGlyphNameData[d]->Glyph()].push_back(d);
+    }
+    // Per entry: the suffix so far (it carries over from lookup to lookup), whether any lookup made a
+    // suggestion, and the subtable of the current lookup that made one (the first such subtable is the
+    // lookup's only one, -1 for none yet).
+    std::vector<std::u16string> suffixes(aGlyphNameData.size());
+    std::vector<bool> suggested(aGlyphNameData.size(), false);
+    std::vector<int32_t> subTableOfLookup(aGlyphNameData.size(), -1);
+    std::vector<size_t> suggestedInLookup;
+    // The trimmed tags of the features that reach each lookup, in feature order: what the walk of one
+    // glyph finds by counting one feature's references at a time, counted once for all lookups. The counts
+    // serve as scratch here; everything that reads them later (the subtables asked below, the optimiser,
+    // the writers, the panels) needs the counts of the whole model again.
+    std::vector<std::vector<std::u16string>> tagsOfLookup(static_cast<size_t>(fLookups->Count()));
+    for (TOpenTypeFeature* feature : *fFeatures) {
+        fLookups->ClearReferences();
+        feature->ReferenceLookups(true);
+        const std::u16string tag = FeatureTagToTrimmedString(feature->Tag().Signature);
+        for (int32_t l = 0; l < fLookups->Count(); ++l) {
+            if (fLookups->Items(l)->RefCount() > 0) {
+                tagsOfLookup[static_cast<size_t>(l)].push_back(tag);
+            }
         }
-        result = true;
-        for (TOpenTypeFeature* feature : *fFeatures) {
-            fLookups->ClearReferences();
-            feature->ReferenceLookups(true);
-            if (lookup->RefCount() > 0) {
-                const std::u16string tag = FeatureTagToTrimmedString(feature->Tag().Signature);
+    }
+    UpdateReferenceCounters();
+    for (int32_t l = 0; l < fLookups->Count(); ++l) {
+        TAbstractFeatureSetLookup* lookup = fLookups->Items(l);
+        suggestedInLookup.clear();
+        int32_t s = 0;
+        for (TAbstractFeatureSetLookupSub* subTable : lookup->SubTables()) {
+            const bool listed = subTable->ListSuggestedGlyphNames(
+                [&](const TGlyphContainer* aNamed, bool aSingle, std::span<TGlyphContainer* const> aSources) {
+                    const auto found = entriesOfGlyph.find(aNamed);
+                    if (found == entriesOfGlyph.end()) {
+                        return;
+                    }
+                    for (const size_t d : found->second) {
+                        if (subTableOfLookup[d] < 0) {
+                            subTableOfLookup[d] = s;
+                            suggestedInLookup.push_back(d);
+                        } else if (subTableOfLookup[d] != s) {
+                            continue;
+                        }
+                        TGNDSubst* source = aSingle ? aGlyphNameData[d]->AddFromSingle()
+                                                    : aGlyphNameData[d]->AddFromLigature();
+                        for (TGlyphContainer* glyph : aSources) {
+                            source->Glyphs.Add(glyph);
+                        }
+                    }
+                });
+            if (!listed) {
+                for (size_t d = 0; d < aGlyphNameData.size(); ++d) {
+                    if (subTableOfLookup[d] < 0 && subTable->GetSuggestedGlyphNameInfo(aGlyphNameData[d])) {
+                        subTableOfLookup[d] = s;
+                        suggestedInLookup.push_back(d);
+                    }
+                }
+            }
+            ++s;
+        }
+        for (const size_t d : suggestedInLookup) {
+            subTableOfLookup[d] = -1;
+            suggested[d] = true;
+            std::u16string& suffix = suffixes[d];
+            for (const std::u16string& tag : tagsOfLookup[static_cast<size_t>(l)]) {
                 if (suffix.empty()) {
                     suffix = tag;
                 } else if (suffix != tag) {
                     suffix = PreferredFeatureSuffix(suffix, tag);
                 }
             }
-        }
-        if (aGlyphNameData != nullptr) {
-            aGlyphNameData->SetSuffix(suffix);
+            aGlyphNameData[d]->SetSuffix(suffix);
         }
     }
-    if (aGlyphNameData != nullptr) {
-        aGlyphNameData->SortByPreferredPrefix();
+    for (TGlyphNameData* data : aGlyphNameData) {
+        data->SortByPreferredPrefix();
     }
-    // The counts served as scratch for one feature at a time; everything that reads them later (the
-    // optimiser, the writers, the panels) needs the counts of the whole model again.
-    UpdateReferenceCounters();
-    return result;
+    return static_cast<int32_t>(std::count(suggested.begin(), suggested.end(), true));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -461,6 +461,10 @@ bool TAbstractFeatureSetLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData*) {
     return false;
 }
 
+bool TAbstractFeatureSetLookupSub::ListSuggestedGlyphNames(const TSuggestedGlyphNameSink&) const {
+    return false;
+}
+
 bool TAbstractFeatureSetLookupSub::Matches(const TAbstractFeatureSetLookupSub*) const {
     return false;
 }

@@ -17,6 +17,7 @@
 #include "layout/model/feature_set_object.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,11 @@ class TAnchorClass;
 class TScriptSegment;
 class TContextRule;
 class TOTLFExplorerGroup;
+
+// One glyph-name suggestion of a subtable: the glyph it names, whether the source is a single
+// substitution (else a ligature) and the source's glyphs (the replaced glyph, or the components in order).
+using TSuggestedGlyphNameSink = std::function<void(const TGlyphContainer* aNamed, bool aSingle,
+                                                   std::span<TGlyphContainer* const> aSources)>;
 
 // Bit 0: an extra data block follows in the project stream. Bit 1: the pair positioning subtable keeps
 // PairPosFormat1. The other bits are not used.
@@ -107,6 +113,10 @@ public:
     virtual int32_t GetMaxContext() const;
     // Glyph-name suggestions for a glyph the subtable produces. False.
     virtual bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData);
+    // Every suggestion GetSuggestedGlyphNameInfo makes, for all glyphs in one walk: aAdd gets each glyph
+    // named with one source, and a glyph's sources come in the order that call adds them. False where
+    // the subtable cannot list them (it is then asked glyph by glyph). False.
+    virtual bool ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const;
     // Same content. False.
     virtual bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const;
     // Turns repeated glyph groups into automatic classes. Nothing.

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,73 @@ TEST_F(AutoGlyphNaming, OldNamesCodePointsAndSourcesInTheirOrder) {
                                            u"b_b.init", u"b_c.fina", u"i.smcp"}));
     ExpectNoRepeats();
 }
+
+// A single substitution that can list its suggestions (or, with Lists false, only be asked glyph by
+// glyph, as the test subtables are) and counts how often it is asked either way.
+class TCountingSingleSub : public TTestSingleSub {
+public:
+    using TTestSingleSub::TTestSingleSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TCountingSingleSub>(aFeatureSet, aParent);
+    }
+    bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override {
+        ++Asked;
+        return TTestSingleSub::GetSuggestedGlyphNameInfo(aGlyphNameData);
+    }
+    bool ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const override {
+        ++Listed;
+        if (!Lists) {
+            return false;
+        }
+        for (const auto& [input, output] : Items) {
+            TGlyphContainer* const source = input;
+            aAdd(output, true, std::span<TGlyphContainer* const>(&source, 1));
+        }
+        return true;
+    }
+
+    bool Lists = true;
+    int Asked = 0;
+    mutable int Listed = 0;
+};
+using TCountingSingleLookup = TTestSubstitutionLookup<TCountingSingleSub, 11>;
+
+// Names kUnnamed glyphs (and two with code points) through one counting lookup; see below.
+class AutoGlyphNamingCounts : public AutoGlyphNaming, public ::testing::WithParamInterface<bool> {};
+
+// Naming every glyph asks a listing subtable once, not once per glyph (which made a font of 65,535
+// glyphs take minutes); a subtable that cannot list is asked once per unnamed glyph. The names are
+// the same either way.
+TEST_P(AutoGlyphNamingCounts, ASubtableThatListsItsSuggestionsIsWalkedOnceForAllGlyphs) {
+    constexpr int kUnnamed = 300;
+    const bool lists = GetParam();
+    fFont.BeginUpdate();
+    TGlyphContainer* a = Add(u"a", 0x61);
+    TGlyphContainer* b = Add(u"b", 0x62);
+    std::vector<TGlyphContainer*> others;
+    for (int i = 0; i < kUnnamed; ++i) {
+        others.push_back(Add(Utf8ToUtf16("x" + std::to_string(i)).c_str()));
+    }
+    TOpenTypeFeatureSet& set = *fFont.FeatureSet();
+    auto* lookup = static_cast<TCountingSingleLookup*>(set.AddLookup(&TCountingSingleLookup::Create));
+    lookup->Sub().Lists = lists;
+    lookup->Sub().Items = {{a, others[0]}, {b, others[1]}, {a, others[2]}};
+    AddFeature("smcp", lookup);
+    fFont.AutoNameGlyphs();
+    fFont.EndUpdate(false);
+    EXPECT_EQ(lookup->Sub().Listed, 1);
+    EXPECT_EQ(lookup->Sub().Asked, lists ? 0 : kUnnamed);
+    const std::vector<std::u16string> names = Names();
+    ASSERT_EQ(names.size(), static_cast<size_t>(kUnnamed + 2));
+    EXPECT_EQ(names[2], u"a.smcp");
+    EXPECT_EQ(names[3], u"b.smcp");
+    EXPECT_EQ(names[4], u"a.smcp.1");
+    EXPECT_EQ(names[5], u"x3");
+    ExpectNoRepeats();
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedOrAsked, AutoGlyphNamingCounts, ::testing::Bool());
 
 } // namespace
 } // namespace qm

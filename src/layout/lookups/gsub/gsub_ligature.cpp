@@ -275,6 +275,24 @@ bool TGSUBLigatureLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNam
     return result;
 }
 
+bool TGSUBLigatureLookupSub::ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const {
+    std::vector<TGlyphContainer*> components;
+    for (const TGSUBSimpleItem* item : Items()) {
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (item->InputCount() == 0 || output == nullptr || output->GlyphCount() == 0) {
+            continue;
+        }
+        components.clear();
+        for (const TGlyphClass* input : item->Input()) {
+            if (input != nullptr && input->GlyphCount() > 0) {
+                components.push_back(input->Glyphs().Items(0));
+            }
+        }
+        aAdd(output->Glyphs().Items(0), false, components);
+    }
+    return true;
+}
+
 int32_t TGSUBLigatureLookupSub::MarkGlyphFlags() {
     int32_t result = 0;
     for (const TGSUBSimpleItem* item : Items()) {

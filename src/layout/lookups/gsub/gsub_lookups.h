@@ -152,6 +152,7 @@ public:
     int32_t FullItemCount() const override;
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
     bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    bool ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const override;
     int32_t MarkGlyphFlags() override;
     void MoveCodepoints() override;
     void AutoClassItems() override;
@@ -247,6 +248,7 @@ public:
     int32_t GetMaxContext() const override;
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
     bool GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameData) override;
+    bool ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const override;
     int32_t MarkGlyphFlags() override;
     // Breaks every class item, then sorts (longer ligatures first) and drops duplicates.
     void PrepareForFontSave() override;

@@ -17,7 +17,10 @@
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/script_segment.h"
 
+#include <algorithm>
 #include <climits>
+#include <span>
+#include <unordered_set>
 
 namespace qm {
 
@@ -264,6 +267,28 @@ bool TGSUBSingleLookupSub::GetSuggestedGlyphNameInfo(TGlyphNameData* aGlyphNameD
         }
     }
     return result;
+}
+
+bool TGSUBSingleLookupSub::ListSuggestedGlyphNames(const TSuggestedGlyphNameSink& aAdd) const {
+    // A glyph listed twice in an output class is named from its first place only, as IndexOf finds it.
+    std::unordered_set<const TGlyphContainer*> named;
+    for (const TGSUBSimpleItem* item : Items()) {
+        const TGlyphClass* input = item->FirstInputClass();
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (input == nullptr || output == nullptr) {
+            continue;
+        }
+        const int32_t n = std::min(input->GlyphCount(), output->Glyphs().Count());
+        named.clear();
+        for (int32_t r = 0; r < n; ++r) {
+            const TGlyphContainer* glyph = output->Glyphs().Items(r);
+            if (n == 1 || named.insert(glyph).second) {
+                TGlyphContainer* const source = input->Glyphs().Items(r);
+                aAdd(glyph, true, std::span<TGlyphContainer* const>(&source, 1));
+            }
+        }
+    }
+    return true;
 }
 
 int32_t TGSUBSingleLookupSub::MarkGlyphFlags() {
