@@ -96,7 +96,8 @@ def judge(orig, written):
     print("shape same")
 
 
-if sys.argv[1] == "make":
-    make(sys.argv[2], int(sys.argv[3]))
-else:
-    judge(sys.argv[2], sys.argv[3])
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        make(sys.argv[2], int(sys.argv[3]))
+    else:
+        judge(sys.argv[2], sys.argv[3])

@@ -11,7 +11,6 @@
 #                                                 origins in both fonts on N lines, one per kerned pair
 #                                                 of two encoded glyphs (every two-letter string of a
 #                                                 font of at most 60 characters), or the first difference
-import json
 import os
 import struct
 import subprocess
@@ -19,6 +18,10 @@ import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+# Glyph ids, clusters and where each glyph lands, per line (the legacy kern table and GPOS spread a kern
+# differently over advance and offset).
+from kern_pairs_oracle import shape
 
 LETTERS = "ABCDEFGH"
 
@@ -86,21 +89,6 @@ def summed_pairs(font):
         for key, value in sub.kernTable.items():
             pairs[key] = value if sub.coverage & 8 else pairs.get(key, 0) + value
     return pairs
-
-
-def shape(font, lines_file):
-    """Per line: glyph ids, clusters and glyph origins (a legacy kern table and GPOS spread a kern
-    differently over ax and dx; where the glyphs land is what must agree), then the line's advance."""
-    out = subprocess.run(["hb-shape", "--output-format=json", "--no-glyph-names", font,
-                          "--text-file=" + lines_file], capture_output=True, text=True, check=True).stdout
-    result = []
-    for line in out.splitlines():
-        pen, glyphs = 0, []
-        for g in json.loads(line):
-            glyphs.append((g["g"], g["cl"], pen + g["dx"], g["dy"]))
-            pen += g["ax"]
-        result.append((glyphs, pen))
-    return result
 
 
 def judge(orig, written):
