@@ -53,7 +53,7 @@ const std::string kCyrillic = "Съешь же ещё этих мягких бу
 // The i vowel sign after a space or alone (on a dotted circle) keeps its plain form: the class of those
 // glyphs in the plain context lookup that picks the form has no rules of its own.
 const std::vector<std::string> kGujarati = {"કિ ગુજરાતી ક્ષિતિજ પ્રિય મિત્ર", "િ", "ક િ", "ઇિ સ્ત્રી"};
-const std::vector<std::string> kDevanagari = {"हिन्दी देवनागरी लिपि", "ि", "क ि", "स्त्रि क्षि ज्ञि"};
+const std::vector<std::string> kDevanagari = {"हिन्दी देवनागरी लिपि", "ि", "क ि", "स्त्रि क्षि ज्ञि", "ऽाि"};
 
 INSTANTIATE_TEST_SUITE_P(
     RealFonts, SfntImportShaping,
