@@ -17,13 +17,26 @@ namespace {
 
 constexpr uint32_t kSizeFeatureTag = FeatureTag("size");
 
-template <class TList, class TItem> void AddUnlessListed(TList& aList, TItem* aItem) {
-    if (aList.IndexOf(aItem) < 0) {
+} // namespace
+
+// The lists the split fills are asked for membership once per lookup of every feature: a set per list
+// keeps that from costing a pass over the list each time. A list that grew by other hands since is read
+// again.
+template <class TList, class TItem>
+void TOpenTypeFeatureSplitter::AddUnlessListed(TList& aList, TItem* aItem) {
+    TListedItems& listed = fListed[&aList];
+    if (listed.Count != aList.Count()) {
+        listed.Items.clear();
+        for (int32_t i = 0; i < aList.Count(); ++i) {
+            listed.Items.insert(aList.Items(i));
+        }
+        listed.Count = aList.Count();
+    }
+    if (listed.Items.insert(aItem).second) {
         aList.Add(aItem);
+        listed.Count = aList.Count();
     }
 }
-
-} // namespace
 
 TOpenTypeFeatureSplitter::TOpenTypeFeatureSplitter(TOpenTypeFeatureSet* aFeatureSet)
     : fFeatureSet(aFeatureSet),

@@ -18,6 +18,8 @@
 #include "foundation/base_object.h"
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qm {
 
@@ -75,7 +77,14 @@ private:
     // its substitute has lookups.
     void PlaceReplacedFeature(TOpenTypeFeature* aFrom, TOpenTypeFeature* aTo);
     void AssignGlyphClasses(TVirtualOpenTypeFeatureSet* aSet);
+    // Adds aItem to aList unless it is listed there already.
+    template <class TList, class TItem> void AddUnlessListed(TList& aList, TItem* aItem);
 
+    struct TListedItems {
+        int32_t Count = -1;
+        std::unordered_set<const void*> Items;
+    };
+    std::unordered_map<const void*, TListedItems> fListed;
     TOpenTypeFeatureSet* fFeatureSet;
     TSplitterStack fStack;
     std::unique_ptr<TVirtualOpenTypeFeatureSet> fGPOSSet;

@@ -7,11 +7,15 @@
 #include "rtl/format.h"
 #include "rtl/streams.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace qm {
 
 namespace {
+
+// Every rename of a class; lists compare it with the count their name index was built at.
+std::atomic<uint64_t> gAnchorClassRenames{0};
 
 // Each class of the project form takes at least its uint16 byte length.
 constexpr int64_t kSmallestStoredAnchorClass = 2;
@@ -28,10 +32,24 @@ constexpr int64_t kSmallestStoredAnchorClass = 2;
 TAnchorClass::TAnchorClass()
     : fName(Format(u"Anchor_%.8X", {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))})) {}
 
+TAnchorClass::TAnchorClass(std::u16string aName) : fName(std::move(aName)) {}
+
 TAnchorClass::~TAnchorClass() = default;
 
+void TAnchorClass::SetName(std::u16string aName) {
+    fName = std::move(aName);
+    gAnchorClassRenames.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t TAnchorClass::RenameCount() {
+    return gAnchorClassRenames.load(std::memory_order_relaxed);
+}
+
 void TAnchorClass::ForceValidName() {
-    fName = SanitizePostScriptName(fName);
+    std::u16string valid = SanitizePostScriptName(fName);
+    if (valid != fName) {
+        SetName(std::move(valid));
+    }
 }
 
 std::u16string TAnchorClass::TypeName(bool aMark) const {
@@ -41,10 +59,9 @@ std::u16string TAnchorClass::TypeName(bool aMark) const {
     return aMark ? u"Mark" : u"Base";
 }
 
-TAnchorClassCursive::TAnchorClassCursive() {
+TAnchorClassCursive::TAnchorClassCursive() : TAnchorClass(u"Cursive") {
     fIsCursive = true;
     SetId(-1);
-    SetName(u"Cursive");
 }
 
 // TAnchorClassList
@@ -70,10 +87,22 @@ TAnchorClass* TAnchorClassList::AppendNewClass(std::unique_ptr<TAnchorClass> aCl
     return result;
 }
 
+void TAnchorClassList::Notify(TAnchorClass* const& aItem, TCollectionNotification aAction) {
+    {
+        const std::lock_guard<std::mutex> lock(fNameIndexLock);
+        if (fNameIndexValid && aAction == TCollectionNotification::cnAdded && Count() > 0 &&
+            Last() == aItem) {
+            // An earlier class of the same name stays the one found.
+            fNameIndex.emplace(aItem->Name(), aItem);
+        } else {
+            fNameIndexValid = false;
+        }
+    }
+    TObjectList<TAnchorClass>::Notify(aItem, aAction);
+}
+
 TAnchorClass* TAnchorClassList::CreateClass(std::u16string_view aName) {
-    auto anchorClass = std::make_unique<TAnchorClass>();
-    anchorClass->SetName(std::u16string(aName));
-    return AppendNewClass(std::move(anchorClass));
+    return AppendNewClass(std::make_unique<TAnchorClass>(std::u16string(aName)));
 }
 
 TAnchorClass* TAnchorClassList::CreateUniqueClass() {
@@ -86,12 +115,19 @@ TAnchorClass* TAnchorClassList::CreateUniqueClass() {
 }
 
 TAnchorClass* TAnchorClassList::FindClass(std::u16string_view aName) const {
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (Items(i)->Name() == aName) {
-            return Items(i);
+    const std::lock_guard<std::mutex> lock(fNameIndexLock);
+    const uint64_t renames = TAnchorClass::RenameCount();
+    if (!fNameIndexValid || fNameIndexRenames != renames) {
+        fNameIndex.clear();
+        fNameIndex.reserve(static_cast<size_t>(Count()));
+        for (TAnchorClass* anchorClass : *this) {
+            fNameIndex.emplace(anchorClass->Name(), anchorClass);
         }
+        fNameIndexValid = true;
+        fNameIndexRenames = renames;
     }
-    return nullptr;
+    const auto found = fNameIndex.find(std::u16string(aName));
+    return found != fNameIndex.end() ? found->second : nullptr;
 }
 
 TAnchorClass* TAnchorClassList::ForceClass(std::u16string_view aName) {
@@ -123,8 +159,7 @@ void TAnchorClassList::Assign(const TAnchorClassList& aSource) {
     for (int32_t i = 0; i < aSource.Count(); ++i) {
         TAnchorClass* source = aSource.Items(i);
         if (OwnsObjects()) {
-            auto copy = std::make_unique<TAnchorClass>();
-            copy->SetName(source->Name());
+            auto copy = std::make_unique<TAnchorClass>(source->Name());
             copy->SetId(source->Id());
             Add(std::move(copy));
         } else {
@@ -252,10 +287,8 @@ void TAnchorClassList::LoadFromStreamQM13(TStream& aStream) {
     for (int32_t i = 1; i < count; ++i) {
         std::u16string name = StreamReadUnicodeString(aStream);
         // A record without a name keeps the class's provisional name.
-        auto anchorClass = std::make_unique<TAnchorClass>();
-        if (!name.empty()) {
-            anchorClass->SetName(std::move(name));
-        }
+        auto anchorClass =
+            name.empty() ? std::make_unique<TAnchorClass>() : std::make_unique<TAnchorClass>(std::move(name));
         AppendNewClass(std::move(anchorClass))->SetId(i - 1);
     }
 }

@@ -8,6 +8,10 @@
 // class by object identity, streams by its id: its position in the font's list when the ids are valid
 // (RebuildIds), -1 for the cursive class.
 //
+// A list finds its classes by name through an index it builds on the first look-up after a change: a
+// class added at the end joins it, any other change of the items, or a rename of any class anywhere,
+// makes the next look-up build it again. A font's count of mark classes cannot make naming quadratic.
+//
 // Project form (SaveToStreamQM14 / LoadFromStreamQM14): a little-endian int32 count, then per class its
 // name as a font-data string (uint16 big-endian byte length, then the code units big-endian). The
 // cursive class is not stored.
@@ -16,8 +20,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -30,6 +36,8 @@ public:
     // Not cursive, id 0, reference count 0; the provisional name "Anchor_%.8x" of the low 32 bits of
     // the object's address in upper-case hexadecimal.
     TAnchorClass();
+    // Named aName from the start: a class no list holds yet needs no rename counted.
+    explicit TAnchorClass(std::u16string aName);
     virtual ~TAnchorClass();
     TAnchorClass(const TAnchorClass&) = delete;
     TAnchorClass& operator=(const TAnchorClass&) = delete;
@@ -37,7 +45,7 @@ public:
     bool IsCursive() const { return fIsCursive; }
     const std::u16string& Name() const { return fName; }
     // Sets the name as given, without any check.
-    void SetName(std::u16string aName) { fName = std::move(aName); }
+    void SetName(std::u16string aName);
     int32_t RefCount() const { return fRefCount; }
     int32_t Id() const { return fId; }
     void SetId(int32_t aId) { fId = aId; }
@@ -49,6 +57,8 @@ public:
     std::u16string TypeName(bool aMark) const;
     void Reference() { ++fRefCount; }
     void ClearReferences() { fRefCount = 0; }
+    // How many renames of any class this process has made: a list's name index holds while it stays.
+    static uint64_t RenameCount();
 
 protected:
     bool fIsCursive = false;
@@ -117,9 +127,19 @@ public:
     // then per class an int32 character count and UTF-16LE code units.
     void LoadFromStreamQM13(TStream& aStream);
 
+protected:
+    void Notify(TAnchorClass* const& aItem, TCollectionNotification aAction) override;
+
 private:
     // Appends a class made by this list (id: its position) and clears fIDsValid.
     TAnchorClass* AppendNewClass(std::unique_ptr<TAnchorClass> aClass);
+
+    // The first class of each name, valid while fNameIndexValid and no class was renamed since
+    // fNameIndexRenames; the mutex keeps two readers from building it at once.
+    mutable std::mutex fNameIndexLock;
+    mutable std::unordered_map<std::u16string, TAnchorClass*> fNameIndex;
+    mutable bool fNameIndexValid = false;
+    mutable uint64_t fNameIndexRenames = 0;
 
     bool fIDsValid = false;
     int32_t fAnchorCounter = 0;

@@ -95,6 +95,33 @@ TEST(AnchorClasses, CreatingFindingAndNaming) {
     EXPECT_EQ(list.FindClass(u"bottom")->Id(), 4);
 }
 
+TEST(AnchorClasses, FindingByNameFollowsRenamesRemovalsAndDuplicates) {
+    TAnchorClassList list;
+    TAnchorClass* top = list.CreateClass(u"top");
+    TAnchorClass* first = list.CreateClass(u"twin");
+    list.CreateClass(u"twin");
+    ASSERT_EQ(list.FindClass(u"top"), top);
+    EXPECT_EQ(list.FindClass(u"twin"), first);
+
+    // A class renamed outside the list, or through a list that only refers to it.
+    top->SetName(u"above");
+    EXPECT_EQ(list.FindClass(u"top"), nullptr);
+    EXPECT_EQ(list.FindClass(u"above"), top);
+    TAnchorClassReferenceList refs;
+    refs.Assign(list);
+    refs.Items(0)->SetName(u"over");
+    EXPECT_EQ(list.FindClass(u"over"), top);
+    EXPECT_EQ(list.FindClass(u"above"), nullptr);
+
+    list.RemoveClass(first);
+    EXPECT_EQ(list.FindClass(u"twin"), list.Items(1));
+    list.Insert(0, std::make_unique<TAnchorClass>(u"twin").release());
+    EXPECT_EQ(list.FindClass(u"twin"), list.Items(0));
+    EXPECT_EQ(list.CreateUniqueClass()->Name(), u"Anchor_1");
+    list.Items(1)->SetName(u"Anchor_2");
+    EXPECT_EQ(list.CreateUniqueClass()->Name(), u"Anchor_3");
+}
+
 TEST(AnchorClasses, AssignMergeAndMatches) {
     TAnchorClassList source;
     source.CreateClass(u"top");
