@@ -45,6 +45,7 @@
 #include "sfnt/svg_table.h"
 #include "sfnt/volt_source_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -66,12 +67,18 @@ constexpr int32_t kLastResortFlagBit = 14;
 // The model's lookup type of GPOS pair adjustment.
 constexpr uint8_t kGPOSPairAdjustment = 2;
 
-// Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
-// edited font could not keep them true, so their data are not kept.
-constexpr std::array<std::string_view, 31> kDroppedTableTags = {
-    "JSTF", "DSIG",    "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ", "BDF ",
-    "FFTM", "TSI0",    "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ", "TSIP",
-    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat"};
+// Tables of other programs (signatures, VOLT's and FontForge's private tables, ...): an edited font could
+// not keep them true, so their data are not kept.
+constexpr std::array<std::string_view, 14> kDroppedTableTags = {"JSTF", "DSIG",    "VORG", "PfEd", "BDF ",
+                                                                "FFTM", "TSIB",    "TSID", "TSIJ", "TSIP",
+                                                                "TSIS", "TSI\xA9", "Sile", "Silt"};
+
+// Tables of other programs that index the glyphs or the cvt (device metrics, VTT's sources, Graphite,
+// TeX, cvar): the container does not hold them, but the importer keeps their bytes for a font written
+// back as it was read.
+constexpr std::array<std::string_view, 17> kAsReadTableTags = {"cvar", "hdmx", "LTSH", "VDMX", "PCLT", "TeX ",
+                                                               "TSI0", "TSI1", "TSI2", "TSI3", "TSI4", "TSI5",
+                                                               "Silf", "Glat", "Gloc", "Feat", "Sill"};
 
 bool IsDroppedTableTag(std::string_view aTag) {
     for (std::string_view dropped : kDroppedTableTags) {
@@ -80,6 +87,47 @@ bool IsDroppedTableTag(std::string_view aTag) {
         }
     }
     return false;
+}
+
+bool IsAsReadTableTag(std::string_view aTag) {
+    return std::find(kAsReadTableTags.begin(), kAsReadTableTags.end(), aTag) != kAsReadTableTags.end();
+}
+
+// The bitmap tables of a font without outlines, listed for the message that refuses it; empty when the
+// directory lists outlines or no bitmaps.
+std::u16string BitmapOnlyTables(const TTableDirectory& aDirectory) {
+    std::u16string bitmaps;
+    for (const TTableRecord& record : aDirectory.Records) {
+        const std::string_view tag = record.tableTag.Bytes();
+        if (tag == "glyf" || tag == "CFF " || tag == "CFF2") {
+            return {};
+        }
+        if (tag == "CBDT" || tag == "CBLC" || tag == "sbix" || tag == "EBDT" || tag == "EBLC") {
+            bitmaps += (bitmaps.empty() ? u"" : u", ") + TagToString(record.tableTag);
+        }
+    }
+    return bitmaps;
+}
+
+// Raises for font data whose first four bytes are the signature of a file that holds sfnt fonts without
+// being one: a web font or a collection read where a single font's table directory is expected.
+void RefuseWrappedFont(uint32_t aSignature) {
+    struct TWrapper {
+        uint32_t Signature;
+        std::u16string_view What;
+        std::u16string_view Remedy;
+    };
+    static constexpr TWrapper kWrappers[] = {
+        {0x774F4646, u"a WOFF web font ('wOFF')", u"decompress it to a TrueType or OpenType font"},
+        {0x774F4632, u"a WOFF2 web font ('wOF2')", u"decompress it to a TrueType or OpenType font"},
+        {0x74746366, u"a font collection ('ttcf')", u"open one of its fonts"},
+    };
+    for (const TWrapper& wrapper : kWrappers) {
+        if (wrapper.Signature == aSignature) {
+            RaiseFontExceptionFmt(u"The font data are %s, not a single TrueType or OpenType font; %s first.",
+                                  {std::u16string(wrapper.What), std::u16string(wrapper.Remedy)});
+        }
+    }
 }
 
 // A collection ('ttcf') at the stream's position opens at its first member: the stream is moved to that
@@ -236,6 +284,22 @@ QM_IMPORTER_TABLE(CPAL)
 QM_IMPORTER_TABLE(SVG)
 #undef QM_IMPORTER_TABLE
 
+bool TOpenTypeImporter::IsAsReadTable(const TTag& aTag) {
+    return IsAsReadTableTag(aTag.Bytes());
+}
+
+bool TOpenTypeImporter::GlyphsAsRead() const {
+    if (static_cast<size_t>(fFontContainer->Count()) != fGlyphsRead.size()) {
+        return false;
+    }
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+        if (fFontContainer->Items(i) != fGlyphsRead[static_cast<size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TOpenTypeImporter::HasPostscriptNames() const {
     const TTablePost* post = FontTablePost();
     return post != nullptr && post->NumberOfEntries() != 0;
@@ -323,6 +387,9 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
     const std::string_view tag = aTag.Bytes();
     if (IsDroppedTableTag(tag)) {
         return nullptr;
+    }
+    if (IsAsReadTableTag(tag)) {
+        return std::make_unique<TTableUnknown>(aTag);
     }
     if (tag == TTableCmap::kTableTag.Bytes()) {
         auto table = std::make_unique<TTableCmap>(aTag);
@@ -448,6 +515,7 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
         RaiseDetailedReadError(u"uint32", 4, left);
     }
     fVersion = directory.OffsetTable.sfntVersion;
+    RefuseWrappedFont(fVersion);
     if (cut == u"numTables" && left > 4) {
         RaiseDetailedReadError(u"uint16", 2, 1);
     }
@@ -459,6 +527,12 @@ void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
     if (!directory.Complete()) {
         RaiseFontExceptionFmt(u"The table directory of %d tables runs past the end of the font data.",
                               {static_cast<int32_t>(numTables)});
+    }
+    const std::u16string bitmaps = BitmapOnlyTables(directory);
+    if (!bitmaps.empty()) {
+        RaiseFontExceptionFmt(u"The font holds bitmaps only (%s table) and no outlines (glyf, CFF or CFF2 "
+                              u"table); a font of bitmaps only cannot be opened.",
+                              {bitmaps});
     }
     for (int pass = 0; pass < 2; ++pass) {
         for (const TTableRecord& record : directory.Records) {
@@ -671,6 +745,8 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     TWarningCollector::Clear();
     fFontContainer->ClearAll();
     TImportRun run{aStream, aContext, importEnd};
+    fGlyphsRead.clear();
+    fOutlinesTag = TTag();
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const TImportStep& step = kSteps[i];
         if (step.RunsWhen != nullptr && !step.RunsWhen(*this)) {
@@ -682,6 +758,10 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
         if (!step.Run(*this, run)) {
             return;
         }
+    }
+    fGlyphsRead.reserve(static_cast<size_t>(fFontContainer->Count()));
+    for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+        fGlyphsRead.push_back(fFontContainer->Items(i));
     }
 }
 
@@ -831,6 +911,9 @@ void TOpenTypeImporter::HandOverRawTables() {
     // From the last table to the first, so the container's lists get them in descending tag order.
     for (int32_t i = fFontTables->Count() - 1; i >= 0; --i) {
         TFontTable* table = fFontTables->Get(i);
+        if (IsAsReadTableTag(table->TableTag().Bytes())) {
+            continue;
+        }
         if (dynamic_cast<TTableUnknown*>(table) != nullptr) {
             std::unique_ptr<TFontTable> owned = fFontTables->Extract(i);
             fFontContainer->UnknownTables()->Add(

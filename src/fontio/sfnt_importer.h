@@ -6,8 +6,13 @@
 // byte, so a member of a collection held whole in the stream is read with the stream at its directory. The
 // records are walked twice: head, hhea, maxp and vhea first, so that the tables whose counts live in them
 // find them whatever the directory order. Each tag is read by its own table class; tables that only belong to
-// other programs (DSIG, hdmx, the TSI* and Graphite tables, ...) are dropped, and tags the system does not
-// interpret are kept as raw bytes for writing back.
+// other programs are dropped (DSIG, JSTF, VORG, ...) or, where they index the glyphs or the cvt (hdmx, cvar,
+// the VTT and Graphite tables, ...), kept as raw bytes in the importer's own table list for a font written
+// back as read (IsAsReadTable); tags the system does not interpret are kept as raw bytes for writing back.
+//
+// The outlines come from glyf and loca when the font has both, else from CFF or CFF2, whatever the sfnt
+// version says; OutlinesTag names the table they came from. A WOFF, WOFF2 or collection header where a
+// table directory should be, and a font of bitmap tables without outlines, are refused by name.
 //
 // The import runs its steps in a fixed order inside one update bracket of the container; before the
 // longer steps the abort query is asked, and an abort skips the rest and returns normally. Problems the
@@ -27,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -34,6 +40,7 @@ class TAbstractFeatureSetLookup;
 class TFontContainer;
 class TFontTable;
 class TFontTables;
+class TGlyphContainer;
 class TOpenTypeFeatureSet;
 class TStream;
 class TTableCFF;
@@ -128,6 +135,14 @@ public:
     bool OptionAllowUnknownTables() const { return fOptionAllowUnknownTables; }
     void SetOptionAllowUnknownTables(bool aValue) { fOptionAllowUnknownTables = aValue; }
     bool FontWasCFF() const { return fFontWasCFF; }
+    // The table the outlines were read from: glyf, CFF or CFF2; empty before they are read.
+    const TTag& OutlinesTag() const { return fOutlinesTag; }
+    // A table of another program that the import keeps in its own table list only, for a font written
+    // back as read: cvar goes with the cvt it varies, the others index the glyphs as the font read has
+    // them.
+    static bool IsAsReadTable(const TTag& aTag);
+    // The container has the glyphs that the last import that ran to its end read, in their order.
+    bool GlyphsAsRead() const;
     bool LegacyKern() const { return fLegacyKern; }
     TFixGlyphNames FixGlyphNames() const { return fFixGlyphNames; }
     void SetFixGlyphNames(TFixGlyphNames aValue) { fFixGlyphNames = aValue; }
@@ -222,6 +237,7 @@ protected:
     TOnExtendedProgress fOnProgress;
     bool fOptionAllowUnknownTables = true;
     bool fFontWasCFF = false;
+    TTag fOutlinesTag;
     bool fLegacyKern = false;
     TFixGlyphNames fFixGlyphNames = TFixGlyphNames::fgnAlways;
     bool fLastResort = false;
@@ -231,6 +247,8 @@ protected:
 private:
     // The directory walk's progress: records handled, over both passes.
     int32_t fLoadedTables = 0;
+    // The container's glyphs when the last import ran to its end.
+    std::vector<const TGlyphContainer*> fGlyphsRead;
 };
 
 } // namespace qm

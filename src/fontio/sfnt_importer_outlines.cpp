@@ -44,6 +44,7 @@ namespace {
 constexpr uint32_t kTrueTypeVersion = 0x00010000;
 constexpr uint32_t kVersionOTTO = 0x4F54544F;
 constexpr uint32_t kVersionTOOT = 0x544F4F54;
+constexpr uint32_t kVersionTrue = 0x74727565; // Apple's 'true'
 // head.flags bit 1: the left side bearing point is at x = 0, so hmtx's side bearings say nothing new.
 constexpr uint16_t kHeadFlagLsbAtZero = 1 << 1;
 constexpr int32_t kOutlineProgressStart = 20;
@@ -77,21 +78,31 @@ void TOpenTypeImporter::RetrieveOutlines() {
         glyph->Layers()->AddMaster(defaultMaster);
         glyph->DoStateChange({TGlyphContainerState::gsLoading}, {});
     }
-    const uint32_t major = fVersion >> 16;
-    const uint32_t minor = fVersion & 0xFFFF;
+    const int32_t major = static_cast<int16_t>(fVersion >> 16);
+    const int32_t minor = static_cast<int32_t>(fVersion & 0xFFFF);
     if (FontTableLoca() != nullptr && FontTableGlyf() != nullptr) {
         if (fVersion != kTrueTypeVersion) {
-            TWarningCollector::AddFmt(
-                u"Unknown font format (version number %d.%d).",
-                {static_cast<int32_t>(static_cast<int16_t>(major)), static_cast<int32_t>(minor)});
-            fVersion = kTrueTypeVersion | minor;
+            TWarningCollector::AddFmt(u"Unknown font format (version number %d.%d).", {major, minor});
+            fVersion = kTrueTypeVersion | static_cast<uint32_t>(minor);
         }
+        fOutlinesTag = TTableGlyf::kTableTag;
         RetrieveOutlinesFromGlyfTable();
     } else {
-        if (fVersion != kVersionOTTO && fVersion != kVersionTOOT) {
-            RaiseFontExceptionFmt(
-                u"The font contains an unknown sfnt version (version number %d.%d).",
-                {static_cast<int32_t>(static_cast<int16_t>(major)), static_cast<int32_t>(minor)});
+        // The outline tables decide the format: CFF outlines under the TrueType version read as under 'OTTO'.
+        const bool cffOutlines = FontTableCFF() != nullptr || FontTableCFF2() != nullptr;
+        const bool cffVersion = fVersion == kVersionOTTO || fVersion == kVersionTOOT;
+        if (!cffOutlines && !cffVersion) {
+            if (fVersion == kTrueTypeVersion || fVersion == kVersionTrue) {
+                RaiseFontException(u"The font is not valid, as it has no outlines: the glyf and loca, CFF or "
+                                   u"CFF2 table(s) are missing.");
+            }
+            RaiseFontExceptionFmt(u"The font contains an unknown sfnt version (version number %d.%d).",
+                                  {major, minor});
+        }
+        if (!cffVersion) {
+            TWarningCollector::AddFmt(
+                u"The sfnt version %d.%d does not match the CFF outlines; the font is read as 'OTTO'.",
+                {major, minor});
         }
         fVersion = kVersionOTTO;
         fFontWasCFF = true;
@@ -156,6 +167,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     const TTablePost* post = FontTablePost();
     const TTableCmap* cmap = FontTableCmap();
     if (cmap != nullptr && cff != nullptr && post != nullptr && FontTableHmtx() != nullptr) {
+        fOutlinesTag = TTableCFF::kTableTag;
         fFontContainer->BeginUpdate();
         struct TUpdateEnd {
             TFontContainer& Font;
@@ -186,6 +198,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
         RaiseFontException(
             u"The font is not valid, as maxp, CFF, CFF2, post and/ or hmtx table(s) are missing!");
     }
+    fOutlinesTag = TTableCFF2::kTableTag;
     TCFF2Importer importer(fFontContainer);
     cff2->Data().SetPosition(0);
     importer.LoadFromCFF2Table(cff2->Data());

@@ -6,6 +6,7 @@
 #include "fontcontainer/table_stream.h"
 #include "fontdata/records/font_properties.h"
 #include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontdata/unicode/script_tags.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/kern_conversion.h"
@@ -77,6 +78,19 @@ void KeepDefaultScript(TOpenTypeFeatureSet& aSplit, const TTableOTBase* aRead) {
 bool IsLayoutTag(const TTag& aTag) {
     return SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
            SameTag(aTag, TTableGDEF::kTableTag);
+}
+
+// An outline table of another format than the one the import read the outlines from (glyf and loca
+// go together): a font of glyf and CFF outlines both is written with those the document holds only.
+bool IsOtherOutlineTable(const TTag& aTag, const TTag& aOutlines) {
+    const bool glyfOutlines = SameTag(aOutlines, TTableGlyf::kTableTag);
+    if (SameTag(aTag, TTableGlyf::kTableTag) || SameTag(aTag, TTableLoca::kTableTag)) {
+        return aOutlines.Count() > 0 && !glyfOutlines;
+    }
+    if (SameTag(aTag, TTableCFF::kTableTag) || SameTag(aTag, TTableCFF2::kTableTag)) {
+        return aOutlines.Count() > 0 && !SameTag(aTag, aOutlines);
+    }
+    return false;
 }
 
 template <class TList> bool ListHoldsTag(const TList* aList, const TTag& aTag) {
@@ -280,6 +294,7 @@ void TImportedFontExporter::BuildFontTables() {
         RebuildCFFTables();
     }
     AddRawTables();
+    KeepAsReadTables();
     WriteLayoutTables();
     MatchMetricsHeaders();
     FontTables().RemoveEmptyTables();
@@ -309,10 +324,31 @@ void TImportedFontExporter::TakeImportedTables() {
     for (int32_t i = source.Count() - 1; i >= 0; --i) {
         const TTag tag = source.Get(i)->TableTag();
         if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, TTableKern::kTableTag)) ||
-            ListHoldsTag(fImported.HintingTables(), tag) || ListHoldsTag(fImported.UnknownTables(), tag)) {
+            ListHoldsTag(fImported.HintingTables(), tag) || ListHoldsTag(fImported.UnknownTables(), tag) ||
+            IsOtherOutlineTable(tag, fImporter.OutlinesTag())) {
             continue;
         }
         FontTables().Add(source.Extract(i));
+    }
+}
+
+void TImportedFontExporter::KeepAsReadTables() {
+    // The document cannot yet tell which glyphs changed since the import, so the glyph-indexed tables
+    // stay while the glyphs are those read, in their order, and all go otherwise.
+    const bool glyphsAsRead = fImporter.GlyphsAsRead();
+    const bool cvtKept = FontTables().TableByName(Tag("cvt ")) != nullptr;
+    std::u16string dropped;
+    for (int32_t i = FontTables().Count() - 1; i >= 0; --i) {
+        const TTag tag = FontTables().Get(i)->TableTag();
+        if (!TOpenTypeImporter::IsAsReadTable(tag) || (SameTag(tag, Tag("cvar")) ? cvtKept : glyphsAsRead)) {
+            continue;
+        }
+        dropped = TagToString(tag) + (dropped.empty() ? u"" : u", ") + dropped;
+        FontTables().Delete(i);
+    }
+    if (!dropped.empty()) {
+        TWarningCollector::AddFmt(
+            u"Tables left out, as the font's glyphs or cvt are no longer those read: %s", {dropped});
     }
 }
 

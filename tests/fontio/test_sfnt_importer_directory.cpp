@@ -160,6 +160,56 @@ TEST(SfntImporterDirectory, ADirectoryPastTheStreamRaisesAndAnEmptyStreamToo) {
     }
 }
 
+// A collection whose first member's directory is itself a collection header.
+std::vector<uint8_t> CollectionInCollection() {
+    std::vector<uint8_t> bytes = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+    bytes.insert(bytes.end(), bytes.begin(), bytes.end());
+    bytes.resize(64, 0);
+    return bytes;
+}
+
+// Files that hold no sfnt font of their own, and fonts of bitmaps without outlines, are refused with what
+// they are, not with a table the directory seemed to lack.
+TEST(SfntImporterDirectory, WebFontsCollectionsAndBitmapOnlyFontsAreRefusedByWhatTheyAre) {
+    const std::string bitmapsOnly =
+        " and no outlines (glyf, CFF or CFF2 table); a font of bitmaps only cannot be opened.";
+    const std::string decompress = ", not a single TrueType or OpenType font; decompress it to a TrueType or "
+                                   "OpenType font first.";
+    struct TCase {
+        std::string Fixture;
+        std::vector<uint8_t> Bytes;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"cbdt_only.ttf", {}, "The font holds bitmaps only (CBDT, CBLC table)" + bitmapsOnly},
+        {"sbix_only.ttf", {}, "The font holds bitmaps only (sbix table)" + bitmapsOnly},
+        {"ebdt_only.ttf", {}, "The font holds bitmaps only (EBDT, EBLC table)" + bitmapsOnly},
+        {"base.woff", {}, "The font data are a WOFF web font ('wOFF')" + decompress},
+        {"base.woff2", {}, "The font data are a WOFF2 web font ('wOF2')" + decompress},
+        {"", CollectionInCollection(),
+         "The font data are a font collection ('ttcf'), not a single TrueType or OpenType font; open one of "
+         "its fonts first."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TImportedFont imported;
+        std::unique_ptr<TMemoryStream> stream = std::make_unique<TMemoryStream>();
+        if (c.Fixture.empty()) {
+            stream->WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+            stream->SetPosition(0);
+        } else {
+            stream = FileStream(SfntFixturePath(c.Fixture));
+        }
+        try {
+            imported.Importer->ImportFromStream(*stream);
+            ADD_FAILURE() << "no exception";
+        } catch (const FontException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+        EXPECT_FALSE(imported.Font->IsUpdating());
+    }
+}
+
 TEST(SfntImporterDirectory, AStreamEndingInsideSfntVersionOrNumTablesFailsAsTheStreamReadsDo) {
     struct TCase {
         size_t Bytes;

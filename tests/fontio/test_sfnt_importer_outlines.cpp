@@ -55,6 +55,38 @@ TEST(SfntImporterOutlines, VersionTrueIsReadAsTrueTypeWithAWarning) {
     EXPECT_FALSE(OutlineOf(*imported->Font, 1).IsEmpty());
 }
 
+// The tables present decide where the outlines come from, whatever the sfnt version says: glyf and loca
+// win over a CFF table beside them, and CFF outlines under version 1.0 are read as CFF with a warning.
+TEST(SfntImporterOutlines, TheOutlinesComeFromTheTablesPresent) {
+    struct TCase {
+        const char* Fixture;
+        const char* OutlinesTag;
+        bool WasCFF;
+        uint32_t Version;
+        int32_t VersionWarnings;
+    };
+    const TCase cases[] = {
+        {"base.ttf", "glyf", false, 0x00010000u, 0},
+        {"glyf_and_cff.ttf", "glyf", false, 0x00010000u, 0},
+        {"cff_version_1.otf", "CFF ", true, 0x4F54544Fu, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        auto imported = ImportFile(SfntFixturePath(c.Fixture));
+        EXPECT_EQ(imported->Importer->OutlinesTag().Bytes(), c.OutlinesTag);
+        EXPECT_EQ(imported->Importer->FontWasCFF(), c.WasCFF);
+        EXPECT_EQ(imported->Importer->Version(), c.Version);
+        EXPECT_EQ(
+            CountOf(ImportWarnings(),
+                    "The sfnt version 1.0 does not match the CFF outlines; the font is read as 'OTTO'."),
+            c.VersionWarnings);
+        ASSERT_EQ(imported->Font->Count(), 4);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_FALSE(OutlineOf(*imported->Font, i).IsEmpty()) << i;
+        }
+    }
+}
+
 TEST(SfntImporterOutlines, FallingLocaOffsetsLeaveTheGlyphEmptyWithAWarning) {
     auto imported = ImportFile(SfntFixturePath("loca_100_40.ttf"));
     EXPECT_EQ(CountOf(ImportWarnings(),

@@ -5,12 +5,14 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/kern_table.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
 #include "fontio/sfnt_write_back.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/sfnt_test_fonts.h"
 #include "support/python_oracle.h"
@@ -295,6 +297,152 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
         EXPECT_EQ(qm::testing::OracleOutputLines(
                       qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text})),
                   (std::vector<std::string>{"layout same", "gdef same", "os2 same", "shape same"}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace qm;
+
+const std::string kAsReadTablesOracle = std::string(QM_TEST_DATA) + "/../support/as_read_tables_oracle.py";
+
+std::string ImportFixturePath(const char* aName) {
+    return std::string(QM_TEST_DATA) + "/gen/sfnt_import/" + aName;
+}
+
+std::vector<std::string> WrittenTags(const std::filesystem::path& aFont) {
+    std::vector<std::string> tags;
+    for (const TTableRecord& record :
+         qm::testing::TableRecordsOf(qm::testing::ReadFontBytes(aFont.string()))) {
+        tags.emplace_back(record.tableTag.Bytes());
+    }
+    return tags;
+}
+
+// Imports the file, lets aEdit change the container, writes it back to aOut; the warnings of the write.
+template <class TEdit>
+std::vector<std::string> WriteBackEdited(const std::string& aFont, const std::filesystem::path& aOut,
+                                         TEdit aEdit) {
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(qm::testing::ReadFontBytes(aFont));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    aEdit(font);
+    TWarningCollector::Clear();
+    TImportedFontExporter exporter(importer, font);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = output.Bytes();
+    std::ofstream(aOut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    std::vector<std::string> warnings;
+    const TStringList list = TWarningCollector::Warnings();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        warnings.push_back(Utf16ToUtf8(list[i]));
+    }
+    return warnings;
+}
+
+class SfntWriteBackOutlines : public qm::testing::TTempFolderTest {};
+
+// A font of glyf and CFF outlines both is written with the glyf outlines it was read from, and no CFF; CFF
+// outlines under sfnt version 1.0 are written as CFF under 'OTTO'.
+TEST_F(SfntWriteBackOutlines, OnlyTheOutlineTablesReadAreWritten) {
+    struct TCase {
+        const char* Fixture;
+        std::vector<std::string> Present;
+        std::vector<std::string> Absent;
+    };
+    const TCase cases[] = {
+        {"glyf_and_cff.ttf", {"glyf", "loca"}, {"CFF "}},
+        {"cff_version_1.otf", {"CFF "}, {"glyf", "loca"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        const std::filesystem::path out = fRoot / "out.font";
+        WriteBackEdited(ImportFixturePath(c.Fixture), out, [](TFontContainer&) {});
+        const std::vector<std::string> tags = WrittenTags(out);
+        for (const std::string& tag : c.Present) {
+            EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+        }
+        for (const std::string& tag : c.Absent) {
+            EXPECT_EQ(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+        }
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      qm::testing::kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+    }
+}
+
+class SfntWriteBackAsReadTables : public qm::testing::TTempFolderTest {};
+
+const std::vector<std::string> kGlyphTables = {"hdmx", "LTSH", "VDMX", "PCLT", "TeX ", "TSI0",
+                                               "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "Silf",
+                                               "Glat", "Gloc", "Feat", "Sill"};
+
+// The oracle's lines for the tables given: each the same as in the original, or missing.
+std::vector<std::string> ExpectedVerdict(const std::vector<std::string>& aSame,
+                                         const std::vector<std::string>& aMissing) {
+    std::vector<std::string> lines = {"ots ok", "checksums ok"};
+    for (const std::string& tag : aSame) {
+        lines.push_back(tag + " same");
+    }
+    for (const std::string& tag : aMissing) {
+        lines.push_back(tag + " missing");
+    }
+    lines.push_back("decompiled ok");
+    return lines;
+}
+
+// Written back as read, the tables of other programs keep their bytes: cvar beside the cvt it varies, the
+// glyph-indexed ones while the glyphs are those read. After a glyph moved they all go, named in one
+// warning, and cvar stays; without a cvt, cvar goes and the others stay.
+TEST_F(SfntWriteBackAsReadTables, TablesOfOtherProgramsAreKeptByteForByteWhileTheyStillHold) {
+    struct TCase {
+        const char* Name;
+        const char* Fixture;
+        bool MoveGlyph;
+        std::vector<std::string> Same;
+        std::vector<std::string> Missing;
+        std::vector<std::string> Warnings;
+    };
+    std::vector<std::string> cvarAndGlyphTables = {"cvar"};
+    cvarAndGlyphTables.insert(cvarAndGlyphTables.end(), kGlyphTables.begin(), kGlyphTables.end());
+    const TCase cases[] = {
+        {"as read", "other_programs.ttf", false, cvarAndGlyphTables, {}, {}},
+        {"glyph moved",
+         "other_programs.ttf",
+         true,
+         {"cvar"},
+         kGlyphTables,
+         {"Tables left out, as the font's glyphs or cvt are no longer those read: Feat, Glat, Gloc, LTSH, "
+          "PCLT, "
+          "Silf, Sill, TSI0, TSI1, TSI2, TSI3, TSI4, TSI5, TeX , VDMX, hdmx"}},
+        {"no cvt",
+         "cvar_no_cvt.ttf",
+         false,
+         kGlyphTables,
+         {"cvar"},
+         {"Tables left out, as the font's glyphs or cvt are no longer those read: cvar"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path out = fRoot / "out.ttf";
+        const std::vector<std::string> warnings =
+            WriteBackEdited(ImportFixturePath(c.Fixture), out, [&c](TFontContainer& aFont) {
+                if (c.MoveGlyph) {
+                    aFont.MoveGlyph(3, 1);
+                }
+            });
+        EXPECT_EQ(warnings, c.Warnings);
+        std::vector<std::string> args = {ImportFixturePath(c.Fixture), out.string(),
+                                         (fRoot / "sanitized.ttf").string()};
+        args.insert(args.end(), c.Same.begin(), c.Same.end());
+        args.insert(args.end(), c.Missing.begin(), c.Missing.end());
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kAsReadTablesOracle, args)),
+                  ExpectedVerdict(c.Same, c.Missing));
     }
 }
 

@@ -5,13 +5,16 @@ A base TrueType font is built with fontTools' FontBuilder; each fixture then lay
 with a directory of its own (order, offsets, duplicate or missing records, version), which FontBuilder
 cannot express. Run it again after changing it; the fonts are committed.
 """
+import array
 import os
 import struct
 import sys
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables.TupleVariation import TupleVariation
 from fontTools.ttLib.ttCollection import TTCollection
 from io import BytesIO
 
@@ -46,6 +49,78 @@ def base_font(family="Fixture"):
     buf = BytesIO()
     fb.save(buf)
     return buf.getvalue()
+
+
+def cff_font():
+    """The base font's glyphs as CFF outlines (an OpenType font of version 'OTTO')."""
+    fb = FontBuilder(1000, isTTF=False)
+    order = [".notdef", "A", "B", "C"]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A", 0x42: "B", 0x43: "C"})
+    charStrings = {}
+    for name, (x0, x1) in zip(order, [(50, 450), (30, 570), (60, 540), (60, 540)]):
+        pen = T2CharStringPen(600, None)
+        pen.moveTo((x0, 0))
+        pen.lineTo((x0, 700))
+        pen.lineTo((x1, 700))
+        pen.lineTo((x1, 0))
+        pen.closePath()
+        charStrings[name] = pen.getCharString()
+    fb.setupCFF("FixtureCFF", {"FullName": "Fixture CFF"}, charStrings, {})
+    fb.setupHorizontalMetrics({".notdef": (500, 50), "A": (600, 30), "B": (600, 60), "C": (600, 60)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Fixture CFF", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    buf = BytesIO()
+    fb.save(buf)
+    return buf.getvalue()
+
+
+def other_programs_font():
+    """The base font with a weight axis and the tables of other programs that index its glyphs or its
+    cvt: cvar, hdmx, LTSH, VDMX, PCLT, TeX, the VTT tables TSI0 to TSI5 and the Graphite tables (their
+    bytes need only survive, so Silf, TeX and TSI4 hold bytes of no meaning)."""
+    font = TTFont(BytesIO(base_font("Other Programs")))
+    order = font.getGlyphOrder()
+    fvar = FontBuilder(font=font)
+    fvar.setupFvar([("wght", 100, 400, 900, "Weight")], [])
+    font["cvt "] = newTable("cvt ")
+    font["cvt "].values = array.array("h", [0, 100, 200])
+    font["cvar"] = newTable("cvar")
+    font["cvar"].version = 0x00010000
+    font["cvar"].variations = [TupleVariation({"wght": (0.0, 1.0, 1.0)}, [None, 10, 20])]
+    # head.flags bit 4 (instructions may alter advance widths) is what makes hdmx worth keeping.
+    font["head"].flags |= 1 << 4
+    font["hdmx"] = newTable("hdmx")
+    font["hdmx"].hdmx = {12: {name: 7 for name in order}, 16: {name: 10 for name in order}}
+    font["LTSH"] = newTable("LTSH")
+    font["LTSH"].yPels = {name: 1 for name in order}
+    font["TSI1"] = newTable("TSI1")
+    font["TSI1"].glyphPrograms = {"A": "SVTCA[Y]", "B": "SVTCA[X]"}
+    font["TSI1"].extraPrograms = {"fpgm": "PUSH[] 1"}
+    font["TSI0"] = newTable("TSI0")
+    font["TSI3"] = newTable("TSI3")
+    font["TSI3"].glyphPrograms = {"A": "/* A */"}
+    font["TSI3"].extraPrograms = {}
+    font["TSI2"] = newTable("TSI2")
+    font["TSI5"] = newTable("TSI5")
+    font["TSI5"].glyphGrouping = {name: 1 for name in order}
+    buf = BytesIO()
+    font.save(buf)
+    raw = [
+        (b"VDMX", struct.pack(">HHH", 0, 0, 0)),
+        (b"PCLT", struct.pack(">L", 0x00010000) + bytes(50)),
+        (b"TeX ", b"TeX table bytes!"),
+        (b"TSI4", b"VTT stroke data"),
+        # No features, no languages, and no attributes for any glyph.
+        (b"Feat", struct.pack(">LHHL", 0x00020000, 0, 0, 0)),
+        (b"Sill", struct.pack(">LHHHH", 0x00010000, 0, 0, 0, 0) + struct.pack(">LHH", 0, 0, 20)),
+        (b"Glat", struct.pack(">L", 0x00010000)),
+        (b"Gloc", struct.pack(">LHH", 0x00010000, 0, 0) + struct.pack(">5H", 4, 4, 4, 4, 4)),
+        (b"Silf", b"Graphite Silf bytes"),
+    ]
+    return assemble(tables_of(buf.getvalue()) + raw)
 
 
 def tables_of(data):
@@ -180,6 +255,33 @@ def main():
     data = bytearray(assemble(long_tail))
     data[12 + 16 * len(base) + 12:12 + 16 * len(base) + 16] = struct.pack(">L", 400)
     write("length_past_end.ttf", bytes(data))
+
+    # glyf and loca beside a CFF table of the same glyphs: the outlines come from glyf.
+    cff = dict(tables_of(cff_font()))[b"CFF "]
+    write("glyf_and_cff.ttf", assemble(base + [(b"CFF ", cff)]))
+
+    # CFF outlines under the TrueType sfnt version 1.0.
+    write("cff_version_1.otf", assemble(tables_of(cff_font())))
+
+    # Bitmaps and no outlines: the base font without glyf and loca, with each kind of bitmap table.
+    no_outlines = [(tag, blob) for tag, blob in base if tag not in (b"glyf", b"loca")]
+    bitmaps = {"cbdt_only.ttf": [b"CBDT", b"CBLC"], "sbix_only.ttf": [b"sbix"],
+               "ebdt_only.ttf": [b"EBDT", b"EBLC"]}
+    for name, tags in bitmaps.items():
+        write(name, assemble(no_outlines + [(tag, struct.pack(">L", 0x00030000)) for tag in tags]))
+
+    # The base font as WOFF and WOFF2 web fonts.
+    for flavor in ("woff", "woff2"):
+        font = TTFont(BytesIO(assemble(base)))
+        font.flavor = flavor
+        buf = BytesIO()
+        font.save(buf)
+        write("base." + flavor, buf.getvalue())
+
+    # The tables of other programs, and the same without the cvt that cvar varies.
+    other_programs = other_programs_font()
+    write("other_programs.ttf", other_programs)
+    write("cvar_no_cvt.ttf", assemble([(tag, blob) for tag, blob in tables_of(other_programs) if tag != b"cvt "]))
 
     # A collection of two members, "Member Zero" and "Member One" (fontTools shares their equal tables).
     collection = TTCollection()
