@@ -53,6 +53,7 @@
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -844,10 +845,29 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
         gsub->Data().SetPosition(0);
         TGSUBOpenTypeFeatureSetReader(featureSet).LoadFromStream(gsub->Data());
     }
+    // The component count of each GDEF ligature's LigatureAttach records, 0 for one without any.
+    std::vector<int32_t> attachComponents(static_cast<size_t>(fFontContainer->Count()), 0);
     if (gpos != nullptr && !gpos->IsEmpty()) {
         TPerformanceTimerScope timer(u"TOpenTypeImporter.ImportOpenTypeFeatures GPOS");
         gpos->Data().SetPosition(0);
+        // The reader raises a glyph's component count to what its records hold; from 0, the count is
+        // what they hold.
+        std::vector<int32_t> before(attachComponents.size(), 0);
+        for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+            TGlyphContainer* glyph = fFontContainer->Items(i);
+            if (glyph->OTType() == TGlyphOpenTypeType::gotLigature) {
+                before[static_cast<size_t>(i)] = glyph->LigaCompCount();
+                glyph->SetLigaCompCount(0);
+            }
+        }
         TGPOSOpenTypeFeatureSetReader(featureSet).LoadFromStream(gpos->Data());
+        for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+            TGlyphContainer* glyph = fFontContainer->Items(i);
+            if (glyph->OTType() == TGlyphOpenTypeType::gotLigature) {
+                attachComponents[static_cast<size_t>(i)] = glyph->LigaCompCount();
+                glyph->SetLigaCompCount(std::max(before[static_cast<size_t>(i)], glyph->LigaCompCount()));
+            }
+        }
     }
     if (fFontContainer->fIsReadOnly) {
         return;
@@ -859,10 +879,13 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
         featureSet->CreatePrettyNamesEx(true, true);
     }
     featureSet->MarkGlyphFlags(true);
+    // A ligature has the components its LigatureAttach records have; without one, those its
+    // substitutions give it.
     for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
         TGlyphContainer* glyph = fFontContainer->Items(i);
         if (glyph->OTType() == TGlyphOpenTypeType::gotLigature) {
-            glyph->SetLigaCompCount(glyph->fLigaCompCountCalc);
+            const int32_t read = attachComponents[static_cast<size_t>(i)];
+            glyph->SetLigaCompCount(read > 0 ? read : glyph->fLigaCompCountCalc);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/sfnt_test_fonts.h"
@@ -297,6 +298,59 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
         EXPECT_EQ(qm::testing::OracleOutputLines(
                       qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text})),
                   (std::vector<std::string>{"layout same", "gdef same", "os2 same", "shape same"}));
+    }
+}
+
+const std::string kOddLayoutFonts = std::string(QM_TEST_DATA) + "/gen/odd_layout_fonts.py";
+
+// GPOS and GDEF records that few fonts hold, read and written back as the font had them: six mark glyph
+// sets of which three are empty, one used by a lookup (its marks stay unattached) and the lookups' set
+// numbers; PairPosFormat2 values for Class2 0, the glyphs ClassDef2 leaves out, one of them an advance
+// of 0 that a variation device moves; a PairPosFormat1 whose pairSetCount (2) exceeds its coverage (1),
+// read as far as the coverage reaches with a warning; a LigatureAttach of 3 components on a ligature
+// that a substitution makes of 4 glyphs. fontTools finds the same records in the written tables,
+// ots-sanitize passes the font and hb-shape draws the text alike at each variation setting.
+TEST_F(SfntWriteBackAsRead, RareLayoutRecordsStayAsTheFontHadThem) {
+    struct TCase {
+        const char* Kind;
+        const char* Text;
+        std::vector<std::string> Variations;
+        const char* Warning;
+    };
+    const TCase cases[] = {
+        {"emptyset", "a\u0301 b\u0300 c\u0300 a\u0300 b\u0301", {}, nullptr},
+        {"classzero", "acbcaxbxa", {"wght=900", "wght=650"}, nullptr},
+        {"pairsets",
+         "abcbab",
+         {},
+         "[GPOS] PairPosFormat1 pairSetCount 2 differs from its coverage's glyph count 1"},
+        {"ligature", "ffii\u0301 ffi\u0301", {}, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const std::filesystem::path original = fRoot / (std::string(c.Kind) + ".ttf");
+        qm::testing::RunPythonFile(kOddLayoutFonts, {c.Kind, original.string()});
+        TWarningCollector::Clear();
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(ReadFontBytes(original.string()));
+        importer.ImportFromStream(input, TImportContext::Normal);
+        if (c.Warning != nullptr) {
+            const std::string warnings = Utf16ToUtf8(TWarningCollector::Warnings().Text());
+            EXPECT_NE(warnings.find(c.Warning), std::string::npos) << warnings;
+        }
+        TImportedFontExporter exporter(importer, font);
+        TBytesStream output;
+        exporter.SaveToStream(output);
+        const std::vector<uint8_t> written = output.Bytes();
+        const std::filesystem::path out = fRoot / "out.ttf";
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+        std::vector<std::string> args{"judge", original.string(), out.string(), c.Text};
+        args.insert(args.end(), c.Variations.begin(), c.Variations.end());
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOddLayoutFonts, args)),
+                  (std::vector<std::string>{"ots ok", "records same",
+                                            "shape same " + std::to_string(1 + c.Variations.size())}));
     }
 }
 

@@ -478,8 +478,12 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
     aLookup.fOptimizer.reset();
     if (lookup.FilterClass() != nullptr) {
         TOpenTypeFeatureSet* owner = lookup.FeatureSet() != nullptr ? lookup.FeatureSet() : fFeatureSet;
-        WriteUInt16BE(*fLookupStream, CheckedCount(owner->FilterClasses()->AddUnique(lookup.FilterClass()),
-                                                   u"markFilteringSet"));
+        // A set the font listed keeps its number, also where an earlier set holds the same glyphs.
+        TGlyphClassReferenceList* sets = owner->FilterClasses();
+        const int32_t listed = sets->IndexOf(lookup.FilterClass());
+        WriteUInt16BE(
+            *fLookupStream,
+            CheckedCount(listed >= 0 ? listed : sets->AddUnique(lookup.FilterClass()), u"markFilteringSet"));
     }
 }
 

@@ -433,7 +433,9 @@ void TOpenTypeFeatureSet::DeleteEmptyGlyphClasses() {
     CountDeletion();
     for (int32_t i = fGlyphClasses->Count() - 1; i >= 0; --i) {
         TGlyphClass* glyphClass = fGlyphClasses->Items(i);
-        if (glyphClass->Empty()) {
+        // An empty mark glyph set still filters: a lookup that uses it skips every mark. It keeps its
+        // place among the sets, so that the lookups' markFilteringSet numbers stay as they were.
+        if (glyphClass->Empty() && fFilterClasses->IndexOf(glyphClass) < 0) {
             fLookups->RemoveClass(glyphClass);
             DropGlyphClassFromClassLists(glyphClass);
             fGlyphClasses->Delete(i);

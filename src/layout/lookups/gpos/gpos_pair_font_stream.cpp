@@ -66,6 +66,25 @@ TGlyphClass* KernClassOf(TOpenTypeFeatureSet& aSet, const TGlyphIdList& aIds) {
     return found;
 }
 
+// Class 0 of a ClassDef2: the glyphs of the font that no other class lists.
+TGlyphIdList UnlistedGlyphs(TOpenTypeFeatureSet& aSet, const TOTClassDef& aClassDef) {
+    std::vector<bool> listed(static_cast<size_t>(aSet.FontContainer()->Count()), false);
+    for (int32_t c = 1; c < aClassDef.ClassCount(); ++c) {
+        for (const uint16_t id : aClassDef.GetClass(c)) {
+            if (id < listed.size()) {
+                listed[id] = true;
+            }
+        }
+    }
+    TGlyphIdList ids;
+    for (size_t id = 0; id < listed.size() && id <= 0xFFFF; ++id) {
+        if (!listed[id]) {
+            ids.Add(static_cast<uint16_t>(id));
+        }
+    }
+    return ids;
+}
+
 // The fields of a ValueRecord of that format at aWords (big-endian); its device offsets are passed over.
 void DecodeValueFields(const uint8_t* aWords, uint16_t aFormat, TOTGPOSValue& aValue) {
     int16_t fields[4] = {};
@@ -169,6 +188,31 @@ void OptimizeDuplicates(TPairSetTables& aTables) {
     }
 }
 
+// Class 2 0 stands for every glyph that ClassDef2 leaves out. When the second classes (disjoint, as
+// class definitions are, and after the placeholder class 0 at aSeconds[0]) take in every glyph of the
+// font, the largest of them, the earliest among equals, is left out as class 0.
+void UnlistSecondClass0(const TFontContainer* aFont, std::vector<TGlyphClass*>& aSeconds) {
+    if (aFont == nullptr || aSeconds.size() < 2) {
+        return;
+    }
+    int64_t glyphs = 0;
+    size_t largest = 1;
+    for (size_t i = 1; i < aSeconds.size(); ++i) {
+        if (aSeconds[i] == nullptr) {
+            return;
+        }
+        glyphs += aSeconds[i]->GlyphCount();
+        if (aSeconds[i]->GlyphCount() > aSeconds[largest]->GlyphCount()) {
+            largest = i;
+        }
+    }
+    if (glyphs != aFont->Count()) {
+        return;
+    }
+    aSeconds[0] = aSeconds[largest];
+    aSeconds.erase(aSeconds.begin() + static_cast<std::ptrdiff_t>(largest));
+}
+
 std::atomic<int32_t> gAutoSplitCounter{0};
 
 } // namespace
@@ -224,8 +268,14 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
     TOpenTypeCoverageTable coverage(FeatureSet());
     aStream.SeekOffset(aStart, head.coverageOffset, u"PairPosFormat1 coverageOffset");
     coverage.LoadFromStream(aStream);
+    // A shaper reaches the PairSet of each covered glyph by its coverage index: sets beyond the coverage
+    // are never reached, and covered glyphs beyond the sets have no pairs.
+    const int32_t pairSetCount = std::min<int32_t>(head.pairSetCount, coverage.Count());
     if (coverage.Count() != head.pairSetCount) {
-        RaiseError(u"Expecting coverage table to be the same size as number of kerning pairs");
+        LogFontWarningFmt(
+            u"[GPOS] PairPosFormat1 pairSetCount %d differs from its coverage's glyph count %d; "
+            u"only the %d pair sets the coverage reaches are read",
+            {int32_t{head.pairSetCount}, coverage.Count(), pairSetCount});
     }
     const int64_t recordBytes = kPairValueRecordHeadLayout.Size + GetValueRecordSize(head.valueFormat1) +
                                 GetValueRecordSize(head.valueFormat2);
@@ -237,7 +287,7 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
     const size_t values1At = kPairValueRecordHeadLayout.Size;
     const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(head.valueFormat1));
     std::vector<uint8_t> block;
-    for (int32_t i = 0; i < head.pairSetCount; ++i) {
+    for (int32_t i = 0; i < pairSetCount; ++i) {
         TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
         if (first == nullptr) {
             continue;
@@ -349,7 +399,9 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
     std::vector<bool> secondKnown(head.class2Count, false);
     const auto secondOf = [&](int32_t aClass2) {
         if (!secondKnown[static_cast<size_t>(aClass2)]) {
-            seconds[static_cast<size_t>(aClass2)] = KernClassOf(*FeatureSet(), classDef2.GetClass(aClass2));
+            seconds[static_cast<size_t>(aClass2)] =
+                KernClassOf(*FeatureSet(), aClass2 == 0 ? UnlistedGlyphs(*FeatureSet(), classDef2)
+                                                        : classDef2.GetClass(aClass2));
             secondKnown[static_cast<size_t>(aClass2)] = true;
         }
         return seconds[static_cast<size_t>(aClass2)];
@@ -493,6 +545,7 @@ void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimi
         }
     }
     SortCoverageUnique(coverage);
+    UnlistSecondClass0(FeatureSet()->FontContainer(), seconds);
     TOTClassDef classDef2;
     for (size_t i = 1; i < seconds.size(); ++i) {
         classDef2.AddFromGlyphClass(seconds[i]);

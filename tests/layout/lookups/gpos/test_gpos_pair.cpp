@@ -465,6 +465,16 @@ TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
          1},
         // The second coverage glyph is not in the font: its pair set is skipped.
         {"foreign first", Words({1, 20, 4, 0, 2, 14, 14, 1, 3, 9, 1, 2, 1, 900}), {"a/c=9"}, 1},
+        // pairSetCount 2 for one coverage glyph, and 1 for two: warned, the pair sets the coverage
+        // reaches are read.
+        {"pair sets beyond the coverage",
+         Words({1, 14, 4, 0, 2, 20, 20, 1, 1, 1, 1, 2, 0xFFF1}),
+         {"a/b=-15"},
+         1},
+        {"coverage beyond the pair sets",
+         Words({1, 12, 4, 0, 1, 20, 1, 2, 1, 2, 1, 3, 0xFFF1}),
+         {"a/c=-15"},
+         1},
         // Zero records make no pairs; class 0 is the covered glyphs ClassDef1 leaves out.
         {"format 2", kFormat2, {"a+b+c/e=-10", "d/e=-30"}, 0},
         // ClassDef1 also lists e, which the coverage leaves out: e is not kerned as a first glyph.
@@ -494,13 +504,12 @@ TEST_F(GPOSPairBinary, ReadsBothFormatsAndSkipsWhatTheFontLacks) {
 
 TEST_F(GPOSPairBinary, HostileCountsAndOffsetsRaise) {
     const std::vector<std::vector<uint8_t>> cases = {
-        Words({1, 10, 4, 0, 5000}),                  // 5000 PairSet offsets in a table of 10 bytes
-        Words({1, 12, 4, 0, 1, 400, 1, 1, 1}),       // a PairSet beyond the table
-        Words({1, 12, 4, 0, 1, 18, 1, 1, 1, 900}),   // 900 records in a PairSet of none
-        Words({1, 14, 4, 0, 2, 20, 20, 1, 1, 1, 0}), // two PairSets, one coverage glyph
-        Words({2, 16, 0xFF, 0xFF, 0, 0, 300, 300}),  // Class1 x Class2 records beyond the table
-        Words({2, 500, 4, 0, 0, 0, 1, 1, 0}),        // coverage beyond the table
-        Words({1}),                                  // no coverage offset
+        Words({1, 10, 4, 0, 5000}),                 // 5000 PairSet offsets in a table of 10 bytes
+        Words({1, 12, 4, 0, 1, 400, 1, 1, 1}),      // a PairSet beyond the table
+        Words({1, 12, 4, 0, 1, 18, 1, 1, 1, 900}),  // 900 records in a PairSet of none
+        Words({2, 16, 0xFF, 0xFF, 0, 0, 300, 300}), // Class1 x Class2 records beyond the table
+        Words({2, 500, 4, 0, 0, 0, 1, 1, 0}),       // coverage beyond the table
+        Words({1}),                                 // no coverage offset
     };
     for (const std::vector<uint8_t>& bytes : cases) {
         EXPECT_THROW(Read(bytes), Exception) << Hex(bytes);
