@@ -67,11 +67,12 @@ constexpr int32_t kLastResortFlagBit = 14;
 constexpr uint8_t kGPOSPairAdjustment = 2;
 
 // Tables of other programs (signatures, device metrics, VOLT's and Graphite's private tables, ...): an
-// edited font could not keep them true, so their data are not kept.
-constexpr std::array<std::string_view, 31> kDroppedTableTags = {
-    "JSTF", "DSIG",    "hdmx", "LTSH", "PCLT", "VDMX", "VORG", "cvar", "PfEd", "TeX ", "BDF ",
-    "FFTM", "TSI0",    "TSI1", "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ", "TSIP",
-    "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat"};
+// edited font could not keep them true, so their data are not kept. VORG is held by the importer alone
+// (TTableVORG), for a font written back as it was read; the font container does not take it.
+constexpr std::array<std::string_view, 30> kDroppedTableTags = {
+    "JSTF", "DSIG", "hdmx",    "LTSH", "PCLT", "VDMX", "cvar", "PfEd", "TeX ", "BDF ",
+    "FFTM", "TSI0", "TSI1",    "TSI2", "TSI3", "TSI4", "TSI5", "TSIB", "TSID", "TSIJ",
+    "TSIP", "TSIS", "TSI\xA9", "Silf", "Sile", "Sill", "Silt", "Gloc", "Glat", "Feat"};
 
 bool IsDroppedTableTag(std::string_view aTag) {
     for (std::string_view dropped : kDroppedTableTags) {
@@ -397,7 +398,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         TableClassOfTag<TTableSTAT>(), TableClassOfTag<TTableVVAR>(), TableClassOfTag<TTableGDEF>(),
         TableClassOfTag<TTableGPOS>(), TableClassOfTag<TTableGSUB>(), TableClassOfTag<TTableVhea>(),
         TableClassOfTag<TTableTSIV>(), TableClassOfTag<TTableKern>(), TableClassOfTag<TTableCOLR>(),
-        TableClassOfTag<TTableCPAL>(), TableClassOfTag<TTableSVG>(),
+        TableClassOfTag<TTableCPAL>(), TableClassOfTag<TTableSVG>(),  TableClassOfTag<TTableVORG>(),
     };
     for (const TTableClassOfTag& entry : kTableClasses) {
         if (entry.Tag == tag) {
