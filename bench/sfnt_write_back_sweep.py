@@ -7,6 +7,8 @@ included, and judges each written font beside the one read:
 - fontTools: TTFont(out, checkChecksums=2) with every table decompiled;
 - glyph order, the best cmap, the advance widths and every glyph's RecordingPen drawing, against the font read
   (lines that draw nothing, to the pen's own point or closing back to the start, left out on both sides);
+- of a CFF font, the Top DICT and Private DICT values (of a CID-keyed one each Font DICT with its Private DICT,
+  FDSelect and VORG too), offsets, charset, CharStrings, Encoding and Subrs aside: they are written anew;
 - hb-shape of sample lines taken from the font's character map (runs of neighbouring code points, so that a
   script's consonants and signs meet), horizontal, and vertical too where the font has vmtx: glyph ids,
   clusters, advances and offsets.
@@ -127,6 +129,31 @@ def advances(font):
     return {name: metrics[0] for name, metrics in font["hmtx"].metrics.items()}
 
 
+CFF_REBUILT = {"charset", "CharStrings", "Private", "Encoding", "FDArray", "FDSelect"}
+
+
+def cff_values(font):
+    """What a CFF font written back keeps: Top DICT, Private DICT or Font DICTs with theirs, FDSelect, VORG."""
+    if "CFF " not in font:
+        return {}
+    top = font["CFF "].cff.topDictIndex[0]
+
+    def values(d):
+        return {k: v for k, v in d.rawDict.items() if k not in CFF_REBUILT}
+
+    def private(p):
+        return {k: v for k, v in p.rawDict.items() if k != "Subrs"}
+
+    result = {"CFF Top DICT": values(top)}
+    if "FDArray" in top.rawDict:
+        result["CFF Font DICTs"] = [(values(fd), private(fd.Private)) for fd in top.FDArray]
+        result["CFF FDSelect"] = list(top.FDSelect.gidArray)
+        result["VORG"] = (font["VORG"].defaultVertOriginY, font["VORG"].VOriginRecords) if "VORG" in font else None
+    elif "Private" in top.rawDict:
+        result["CFF Private DICT"] = private(top.Private)
+    return result
+
+
 def judge(job):
     path, member, build = job
     label = f"{path}#{member}" if member_count(path) else path
@@ -174,6 +201,9 @@ def judge(job):
         changed = [name for name in a if a.get(name) != b.get(name)]
         if changed:
             problems.append(f"drawings of {len(changed)} glyphs (first {changed[0]})")
+
+        a, b = cff_values(original), cff_values(written)
+        problems += [key for key in a if a[key] != b.get(key)]
 
         lines = sample_lines(original)
         if lines:

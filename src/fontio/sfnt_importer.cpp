@@ -70,13 +70,13 @@ constexpr uint8_t kGPOSPairAdjustment = 2;
 
 // Tables of other programs (signatures, VOLT's and FontForge's private tables, ...): an edited font could
 // not keep them true, so their data are not kept.
-constexpr std::array<std::string_view, 14> kDroppedTableTags = {"JSTF", "DSIG",    "VORG", "PfEd", "BDF ",
-                                                                "FFTM", "TSIB",    "TSID", "TSIJ", "TSIP",
-                                                                "TSIS", "TSI\xA9", "Sile", "Silt"};
+constexpr std::array<std::string_view, 13> kDroppedTableTags = {"JSTF",    "DSIG", "PfEd", "BDF ", "FFTM",
+                                                                "TSIB",    "TSID", "TSIJ", "TSIP", "TSIS",
+                                                                "TSI\xA9", "Sile", "Silt"};
 
 // Tables of other programs that index the glyphs or the cvt (device metrics, VTT's sources, Graphite,
 // TeX, cvar): the container does not hold them, but the importer keeps their bytes for a font written
-// back as it was read.
+// back as it was read. VORG is held by the importer alone as well (TTableVORG), with the CFF it serves.
 constexpr std::array<std::string_view, 17> kAsReadTableTags = {"cvar", "hdmx", "LTSH", "VDMX", "PCLT", "TeX ",
                                                                "TSI0", "TSI1", "TSI2", "TSI3", "TSI4", "TSI5",
                                                                "Silf", "Glat", "Gloc", "Feat", "Sill"};
@@ -465,7 +465,7 @@ std::unique_ptr<TFontTable> TOpenTypeImporter::NewFontTable(const TTag& aTag, ui
         TableClassOfTag<TTableSTAT>(), TableClassOfTag<TTableVVAR>(), TableClassOfTag<TTableGDEF>(),
         TableClassOfTag<TTableGPOS>(), TableClassOfTag<TTableGSUB>(), TableClassOfTag<TTableVhea>(),
         TableClassOfTag<TTableTSIV>(), TableClassOfTag<TTableKern>(), TableClassOfTag<TTableCOLR>(),
-        TableClassOfTag<TTableCPAL>(), TableClassOfTag<TTableSVG>(),
+        TableClassOfTag<TTableCPAL>(), TableClassOfTag<TTableSVG>(),  TableClassOfTag<TTableVORG>(),
     };
     for (const TTableClassOfTag& entry : kTableClasses) {
         if (entry.Tag == tag) {

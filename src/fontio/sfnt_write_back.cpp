@@ -20,6 +20,7 @@
 #include "layout/model/lookup_lists.h"
 #include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
+#include "sfnt/cff/cff_font.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/font_header_tables.h"
@@ -354,14 +355,20 @@ void TImportedFontExporter::KeepAsReadTables() {
 
 void TImportedFontExporter::RebuildCFFTables() {
     // A CFF table object is written from the font set a conversion filled, so the imported outlines
-    // are converted again; maxp goes with it, since CFF outlines carry the short version 0.5.
+    // are converted again; maxp goes with it, since CFF outlines carry the short version 0.5. The font
+    // set then takes the DICT values the table read (a CID-keyed font stays CID-keyed), so that only the
+    // charstrings, now without hints and subroutines, are new.
     TFontMaster* master = fImported.FontMasters()->DefaultMaster();
-    if (master == nullptr || FontTables().TableByName(TTableCFF::kTableTag) == nullptr) {
+    const auto* read = dynamic_cast<const TTableCFF*>(FontTables().TableByName(TTableCFF::kTableTag));
+    if (master == nullptr || read == nullptr) {
         return;
     }
     const TCalculatedProperties properties = fImported.CalcCalculatedProperties(master);
     auto cff = std::make_unique<TTableCFF>(TTableCFF::kTableTag);
     TTrueTypeToCFFConverter(&fImported, master, properties, cff.get()).Convert();
+    if (read->fFirstFont != nullptr) {
+        cff->CFFFont().GetItem(0)->KeepDictValuesOf(*read->fFirstFont);
+    }
     FontTables().DeleteTableByName(TTableCFF::kTableTag);
     FontTables().Add(std::move(cff));
     if (auto* maxp = dynamic_cast<TTableMaxp*>(FontTables().TableByName(TTableMaxp::kTableTag))) {

@@ -93,4 +93,8 @@ TTableVVAR::TTableVVAR(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
     CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
 }
 
+TTableVORG::TTableVORG(const TTag& TheTableTag) : TStreamTable(TheTableTag) {
+    CheckTableTag(TheTableTag, kTableTag, StaticClass().ClassName());
+}
+
 } // namespace qm

@@ -6,7 +6,8 @@
 // reader reads it on import) and CFF2. TTableOTBase itself takes any tag; its kinds only their own.
 //
 // The TStreamTable kinds hold glyf (the exporter writes the glyph data straight into the stream) and the
-// variation tables STAT, avar, fvar, gvar, MVAR, HVAR and VVAR; they are never empty, so a glyf table
+// variation tables STAT, avar, fvar, gvar, MVAR, HVAR and VVAR, and VORG (the importer keeps it for
+// writing the font back, the font container does not take it); they are never empty, so a glyf table
 // read from no bytes is kept.
 
 #include "fontdata/records/table_base.h"
@@ -147,6 +148,14 @@ public:
     // The tag of the table the class reads and writes.
     static constexpr TTag kTableTag = Tag("VVAR");
     explicit TTableVVAR(const TTag& TheTableTag);
+};
+
+class TTableVORG : public TStreamTable {
+    QM_CLASS(TTableVORG, TStreamTable, .LogTagName = u"TTableVORG")
+public:
+    // The tag of the table the class reads and writes.
+    static constexpr TTag kTableTag = Tag("VORG");
+    explicit TTableVORG(const TTag& TheTableTag);
 };
 
 } // namespace qm

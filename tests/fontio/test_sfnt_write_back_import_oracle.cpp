@@ -1,7 +1,8 @@
 // The write path of an imported font: imported into a container, written back with the tables the import
 // kept (each by its class), the container's hinting and unknown tables and GSUB, GPOS and GDEF from the
 // imported feature set. Judged by ots-sanitize and by fontTools reading the file with every checksum
-// checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py).
+// checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py); CFF
+// fonts also by their DICT values beside the font read (tests/support/cff_dict_write_back_oracle.py).
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/kern_table.h"
@@ -497,6 +498,69 @@ TEST_F(SfntWriteBackAsReadTables, TablesOfOtherProgramsAreKeptByteForByteWhileTh
         args.insert(args.end(), c.Missing.begin(), c.Missing.end());
         EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kAsReadTablesOracle, args)),
                   ExpectedVerdict(c.Same, c.Missing));
+    }
+}
+
+const std::string kCFFDictOracle = std::string(QM_TEST_DATA) + "/../support/cff_dict_write_back_oracle.py";
+const std::string kCFFDictFonts = std::string(QM_TEST_DATA) + "/gen/cff_dicts/";
+
+class SfntWriteBackCFF : public qm::testing::TTempFolderTest {};
+
+// A CFF font written back has its Top DICT and Private DICT values as read (blue zones and stem arrays,
+// BlueScale, BlueShift, BlueFuzz, LanguageGroup, ExpansionFactor, initialRandomSeed, both widths; the
+// names, version, underline, UniqueID and XUID), and no ForceBold of its own, bold as it is; only the
+// charstrings are new, and they shape as before.
+TEST_F(SfntWriteBackCFF, ACFFFontWrittenBackKeepsItsTopAndPrivateDictValues) {
+    struct TCase {
+        std::string Path;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {kCFFDictFonts + "dicts.otf", "AB BA"},
+        {"/usr/share/fonts/opentype/cantarell/Cantarell-Bold.otf", "Cantarell fiffl"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const std::filesystem::path out = fRoot / "out.otf";
+        bool kernBecameLookup = false;
+        WriteBackImported(c.Path, out, kernBecameLookup);
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        EXPECT_EQ(qm::testing::OracleOutputLines(
+                      qm::testing::RunPythonFile(kCFFDictOracle, {c.Path, out.string(), c.Text})),
+                  (std::vector<std::string>{"ots ok", "top same", "private same", "shape ltr same"}));
+    }
+}
+
+// A CID-keyed font is written CID-keyed: ROS and the other Top DICT values, every Font DICT with its
+// own Private DICT values (and FontMatrix), each glyph's Font DICT and CID as read, no glyph name in the
+// String INDEX, VORG as read; it shapes alike horizontally and vertically. The fixture has three Font
+// DICTs and CIDs with gaps; the first member of Noto Sans CJK has 65,535 glyphs and 18 Font DICTs.
+TEST_F(SfntWriteBackCFF, ACIDKeyedFontIsWrittenCIDKeyedWithItsFontDictsAndVORG) {
+    struct TCase {
+        std::string Path;
+        const char* Text;
+        const char* FontDicts;
+    };
+    const TCase cases[] = {
+        {kCFFDictFonts + "cid.otf", "A\u6F22\u5B57\u2460\u3001", "fdarray same 3"},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+         "\u6F22\u5B57\u3042\u30A2\uD55CAa\u3001\u3002", "fdarray same 18"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const std::filesystem::path out = fRoot / "out.otf";
+        bool kernBecameLookup = false;
+        WriteBackImported(c.Path, out, kernBecameLookup);
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        EXPECT_EQ(qm::testing::OracleOutputLines(
+                      qm::testing::RunPythonFile(kCFFDictOracle, {c.Path, out.string(), c.Text})),
+                  (std::vector<std::string>{"ots ok", "top same", c.FontDicts, "fdselect same", "cids same",
+                                            "glyph names in strings 0", "vorg same", "shape ltr same",
+                                            "shape ttb same"}));
     }
 }
 

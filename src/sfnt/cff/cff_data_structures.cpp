@@ -300,11 +300,13 @@ std::u16string TCFFObject::DictRealText(double aValue) {
     return mantissa + exponent;
 }
 
-void TCFFObject::WriteDictReal(TStream& aStream, double aValue) {
-    const std::u16string text = DictRealText(aValue);
+namespace {
+
+// The nibbles of a real number's text: digits, '.', 'E', 'E-' and '-', ended by 0xF.
+void WriteDictRealText(TStream& aStream, const std::u16string& aText) {
     std::vector<uint8_t> nibbles;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+    for (size_t i = 0; i < aText.size(); ++i) {
+        const char16_t c = aText[i];
         if (c == u'-') {
             nibbles.push_back(0xE);
         } else if (c == u'.') {
@@ -312,7 +314,7 @@ void TCFFObject::WriteDictReal(TStream& aStream, double aValue) {
         } else if (c >= u'0' && c <= u'9') {
             nibbles.push_back(static_cast<uint8_t>(c - u'0'));
         } else if (c == u'E' || c == u'e') {
-            if (i + 1 < text.size() && text[i + 1] == u'-') {
+            if (i + 1 < aText.size() && aText[i + 1] == u'-') {
                 nibbles.push_back(0xC);
                 ++i;
             } else {
@@ -328,6 +330,64 @@ void TCFFObject::WriteDictReal(TStream& aStream, double aValue) {
         WriteUInt8(aStream, 0xFF);
     } else {
         WriteUInt8(aStream, static_cast<uint8_t>((nibbles.back() << 4) | 0x0F));
+    }
+}
+
+// DICT operators whose first operands are SIDs, and how many.
+int32_t DictStringOperandCount(int32_t aOperator) {
+    constexpr int32_t kEscaped = 1200;
+    switch (aOperator) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case kEscaped + 0:
+    case kEscaped + 21:
+    case kEscaped + 22:
+    case kEscaped + 38:
+        return 1;
+    case kEscaped + 30:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TCFFObject::WriteDictReal(TStream& aStream, double aValue) {
+    WriteDictRealText(aStream, DictRealText(aValue));
+}
+
+void TCFFObject::WriteDictLongInteger(TStream& aStream, int32_t aValue) {
+    WriteUInt8(aStream, 29);
+    WriteInt32BE(aStream, aValue);
+}
+
+void TCFFObject::WriteDictOperator(TStream& aStream, int32_t aOperator) {
+    if (aOperator >= 1200) {
+        WriteUInt8(aStream, 12);
+        WriteUInt8(aStream, static_cast<uint8_t>(aOperator - 1200));
+    } else {
+        WriteUInt8(aStream, static_cast<uint8_t>(aOperator));
+    }
+}
+
+void TCFFObject::WriteDictValues(TStream& aStream, const std::vector<TCFFDictValue>& aValues) {
+    for (const TCFFDictValue& value : aValues) {
+        for (const std::u16string& text : value.Strings) {
+            WriteDictInteger(aStream, fParent->SetStringBySID(text, false));
+        }
+        for (double operand : value.Operands) {
+            if (operand == std::floor(operand) && std::fabs(operand) <= 2147483647.0) {
+                WriteDictInteger(aStream, static_cast<int32_t>(operand));
+            } else {
+                // Every digit the value read had: a kept value is written as it was.
+                WriteDictRealText(aStream, FloatToStr(operand, InvariantFormatSettings()));
+            }
+        }
+        WriteDictOperator(aStream, value.Operator);
     }
 }
 
@@ -568,6 +628,30 @@ int32_t ShiftInt(TCFFOperandStack& aStack) {
     return RoundToInt(v);
 }
 
+// The DICT entry as read, its SIDs as their strings (an SID that names no string gives an empty one).
+TCFFDictValue KeptDictValue(int32_t aOperator, const TCFFOperandStack& aStack, const TCFFFont& aFont) {
+    TCFFDictValue value;
+    value.Operator = aOperator;
+    const int32_t strings = std::min(DictStringOperandCount(aOperator), aStack.Count);
+    for (int32_t i = 0; i < aStack.Count; ++i) {
+        const double operand = aStack.Items[aStack.Base + i];
+        if (i < strings) {
+            value.Strings.push_back(operand >= 0 && operand <= 65535
+                                        ? aFont.GetStringBySID(static_cast<int32_t>(operand))
+                                        : std::u16string());
+        } else {
+            value.Operands.push_back(operand);
+        }
+    }
+    return value;
+}
+
+// The Top DICT and Font DICT operators that give where a structure lies; they are written anew.
+bool IsTopDictOffsetOperator(int32_t aOperator) {
+    return aOperator == 15 || aOperator == 16 || aOperator == 17 || aOperator == 18 ||
+           aOperator == kEscape + 36 || aOperator == kEscape + 37;
+}
+
 bool IsKnownTopDictOperator(int32_t aOperator) {
     if (aOperator >= kEscape) {
         const int32_t b1 = aOperator - kEscape;
@@ -592,6 +676,9 @@ void TCFFTopDICT::LoadFromStream(TStream& aStream, TStream& aDictStream) {
             continue;
         }
         const int64_t after = aDictStream.Position();
+        if (!IsTopDictOffsetOperator(op)) {
+            fEntry->fTopDictValues.push_back(KeptDictValue(op, stack, *fParent));
+        }
         fStack = &stack;
         ProcessOperator(aStream, op);
         fStack = nullptr;
@@ -603,15 +690,25 @@ void TCFFTopDICT::LoadFromStream(TStream& aStream, TStream& aDictStream) {
 void TCFFTopDICT::ProcessOperator(TStream& aStream, int32_t aOperator) {
     TCFFOperandStack& stack = *fStack;
     TCFFFontEntry& entry = *fEntry;
-    const bool offsetOperator = aOperator == 15 || aOperator == 16 || aOperator == 17 ||
-                                aOperator == kEscape + 36 || aOperator == kEscape + 37;
-    if (fFontDict && offsetOperator) {
+    if (fFontDict && IsTopDictOffsetOperator(aOperator) && aOperator != 18) {
         LogFontWarningFmt(u"CFF Font DICT: operator %d ignored", {aOperator});
         return;
     }
     switch (aOperator) {
     case 0:
         entry.fVersion = fParent->GetStringBySID(ShiftInt(stack));
+        break;
+    case 2:
+        entry.fFullFontName = fParent->GetStringBySID(ShiftInt(stack));
+        break;
+    case 3:
+        entry.fFamilyName = fParent->GetStringBySID(ShiftInt(stack));
+        break;
+    case 4:
+        entry.fWeight = fParent->GetStringBySID(ShiftInt(stack));
+        break;
+    case kEscape + 0:
+        entry.fCopyright = fParent->GetStringBySID(ShiftInt(stack));
         break;
     case kEscape + 1:
         entry.fIsFixedPitch = ShiftInt(stack) == 1;
@@ -712,9 +809,40 @@ void TCFFTopDICT::LoadSubStructures(TStream& aStream) {
     }
 }
 
+namespace {
+
+// The bytes an INDEX of one item of aItemSize bytes takes before the item: count, offSize and two
+// offsets, offSize chosen as TAbstractCFFIndex::SaveToStream chooses it.
+int64_t SingleItemIndexOverhead(int64_t aItemSize) {
+    int64_t offSize = 3;
+    if (aItemSize + 1 < 256) {
+        offSize = 1;
+    } else if (aItemSize + 2 <= 65535) {
+        offSize = 2;
+    } else if (aItemSize + 3 > 16777215) {
+        offSize = 4;
+    }
+    return 3 + 2 * offSize;
+}
+
+} // namespace
+
 void TCFFTopDICT::WriteDict(TStream& aStream, int32_t aAssumedOffset) {
-    TCFFFontEntry& entry = *fEntry;
     const int64_t start = aStream.Position();
+    if (!fEntry->fTopDictValues.empty()) {
+        WriteDictValues(aStream, fEntry->fTopDictValues);
+    } else {
+        WriteEntryValues(aStream);
+    }
+    if (fEntry->WritesCIDKeyed()) {
+        WriteCIDOffsets(aStream, start, aAssumedOffset);
+    } else {
+        WriteNameKeyedOffsets(aStream, start, aAssumedOffset);
+    }
+}
+
+void TCFFTopDICT::WriteEntryValues(TStream& aStream) {
+    TCFFFontEntry& entry = *fEntry;
     auto writeString = [&](const std::u16string& aText, int32_t aOperator) {
         const std::u16string clean = CleanPrintableText(aText);
         if (clean.empty()) {
@@ -767,7 +895,11 @@ void TCFFTopDICT::WriteDict(TStream& aStream, int32_t aAssumedOffset) {
         }
         writeEscape(7);
     }
-    const int64_t f = aStream.Position() - start;
+}
+
+void TCFFTopDICT::WriteNameKeyedOffsets(TStream& aStream, int64_t aStart, int32_t aAssumedOffset) {
+    TCFFFontEntry& entry = *fEntry;
+    const int64_t f = aStream.Position() - aStart;
     TCFFFontSaveStreams* global = fParent->fSaveStreams.get();
     TCFFFontEntrySaveStreams* own = entry.fSaveStreams.get();
     const int64_t s = global != nullptr ? global->Strings.Size() : 0;
@@ -780,7 +912,7 @@ void TCFFTopDICT::WriteDict(TStream& aStream, int32_t aAssumedOffset) {
                              (p <= 107    ? 1
                               : p <= 1131 ? 2
                                           : 5);
-    const int64_t m = aAssumedOffset + 5 + s + g + f + reserved;
+    const int64_t m = aAssumedOffset + SingleItemIndexOverhead(f + reserved) + s + g + f + reserved;
     if (m + cs + ch > INT32_MAX) {
         RaiseFontException(u"CFF data too large");
     }
@@ -796,6 +928,45 @@ void TCFFTopDICT::WriteDict(TStream& aStream, int32_t aAssumedOffset) {
     WriteUInt8(aStream, 18);
 }
 
+void TCFFTopDICT::WriteCIDOffsets(TStream& aStream, int64_t aStart, int32_t aAssumedOffset) {
+    // Five-byte operands: charset, FDSelect, CharStrings and FDArray, each with its operator.
+    constexpr int64_t kOffsetBytes = 6 + 7 + 6 + 7;
+    TCFFFontEntry& entry = *fEntry;
+    const int64_t dictSize = aStream.Position() - aStart + kOffsetBytes;
+    TCFFFontSaveStreams* global = fParent->fSaveStreams.get();
+    TCFFFontEntrySaveStreams* own = entry.fSaveStreams.get();
+    const int64_t s = global != nullptr ? global->Strings.Size() : 0;
+    const int64_t g = global != nullptr ? global->GlobalSubroutines.Size() : 0;
+    const int64_t charset = aAssumedOffset + SingleItemIndexOverhead(dictSize) + s + g + dictSize;
+    const int64_t fdSelect = charset + (own != nullptr ? own->Charset.Size() : 0);
+    const int64_t charStrings = fdSelect + (own != nullptr ? own->FDSelect.Size() : 0);
+    const int64_t fdArray = charStrings + (own != nullptr ? own->CharStrings.Size() : 0);
+    const int64_t privates = fdArray + (own != nullptr ? own->FDArray.Size() : 0);
+    if (privates > INT32_MAX) {
+        RaiseFontException(u"CFF data too large");
+    }
+    vOffsetCharset = static_cast<int32_t>(charset);
+    vOffsetFDSelect = static_cast<int32_t>(fdSelect);
+    vOffsetCharStrings = static_cast<int32_t>(charStrings);
+    vOffsetFDArray = static_cast<int32_t>(fdArray);
+    vOffsetFDPrivates = static_cast<int32_t>(privates);
+    WriteDictLongInteger(aStream, vOffsetCharset);
+    WriteDictOperator(aStream, 15);
+    WriteDictLongInteger(aStream, vOffsetFDSelect);
+    WriteDictOperator(aStream, kEscape + 37);
+    WriteDictLongInteger(aStream, vOffsetCharStrings);
+    WriteDictOperator(aStream, 17);
+    WriteDictLongInteger(aStream, vOffsetFDArray);
+    WriteDictOperator(aStream, kEscape + 36);
+}
+
+void TCFFTopDICT::WriteFontDict(TStream& aStream, int32_t aPrivateSize, int32_t aPrivateOffset) {
+    WriteDictValues(aStream, fEntry->fTopDictValues);
+    WriteDictLongInteger(aStream, aPrivateSize);
+    WriteDictLongInteger(aStream, aPrivateOffset);
+    WriteDictOperator(aStream, 18);
+}
+
 void TCFFPrivateDICT::LoadFromStream(TStream& aStream, TStream& aDictStream) {
     fStartOfPrivateDict = static_cast<uint32_t>(aStream.Position());
     TCFFOperandStack stack;
@@ -805,10 +976,15 @@ void TCFFPrivateDICT::LoadFromStream(TStream& aStream, TStream& aDictStream) {
             break;
         }
         const int64_t after = aDictStream.Position();
+        TCFFDictValue value = KeptDictValue(op, stack, *fParent);
         fStack = &stack;
         ProcessOperator(aStream, op);
         fStack = nullptr;
         aDictStream.SetPosition(after);
+        // Subrs are not written (charstrings are written without subroutines), nor the invalid 12 15.
+        if (op != 19 && op != kEscape + 15) {
+            fEntry->fPrivateDictValues.push_back(std::move(value));
+        }
     }
 }
 
@@ -852,6 +1028,10 @@ void TCFFPrivateDICT::ProcessOperator(TStream& aStream, int32_t aOperator) {
 
 void TCFFPrivateDICT::SaveToStream(TStream& aStream) {
     const TCFFFontEntry& entry = *fEntry;
+    if (!entry.fPrivateDictValues.empty()) {
+        WriteDictValues(aStream, entry.fPrivateDictValues);
+        return;
+    }
     auto escape = [&](uint8_t aSecond) {
         WriteUInt8(aStream, 12);
         WriteUInt8(aStream, aSecond);
@@ -901,9 +1081,14 @@ void TCFFCharset::LoadFromStream(TStream& aStream) {
         RaiseFontException(u"Failed to read CFF charset: format");
     }
     const int32_t format = ReadUInt8(aStream);
+    if (cid) {
+        fCIDs.reserve(static_cast<size_t>(std::max(n, 1)));
+        fCIDs.push_back(0);
+    }
     auto addName = [&](int32_t aValue) {
         if (cid) {
             fGlyphNames.push_back(u"cid" + IntToStr(aValue));
+            fCIDs.push_back(static_cast<uint16_t>(std::min(aValue, 0xFFFF)));
         } else {
             fGlyphNames.push_back(fParent->GetStringBySID(aValue));
         }
@@ -933,7 +1118,45 @@ void TCFFCharset::LoadFromStream(TStream& aStream) {
     }
 }
 
+namespace {
+
+// Format 2: ranges of consecutive CIDs from glyph 1 on (first CID, the count of CIDs after it); format 0
+// where the ranges take as many bytes as one CID a glyph or more.
+void WriteCIDCharset(TStream& aStream, const std::vector<uint16_t>& aCIDs) {
+    struct TRange {
+        uint16_t First;
+        uint16_t Left;
+    };
+    std::vector<TRange> ranges;
+    for (size_t i = 1; i < aCIDs.size(); ++i) {
+        if (!ranges.empty() && ranges.back().First + ranges.back().Left + 1 == aCIDs[i]) {
+            ++ranges.back().Left;
+        } else {
+            ranges.push_back({aCIDs[i], 0});
+        }
+    }
+    const size_t glyphs = aCIDs.empty() ? 0 : aCIDs.size() - 1;
+    if (4 * ranges.size() < 2 * glyphs) {
+        WriteUInt8(aStream, 2);
+        for (const TRange& range : ranges) {
+            WriteUInt16BE(aStream, range.First);
+            WriteUInt16BE(aStream, range.Left);
+        }
+        return;
+    }
+    WriteUInt8(aStream, 0);
+    for (size_t i = 1; i < aCIDs.size(); ++i) {
+        WriteUInt16BE(aStream, aCIDs[i]);
+    }
+}
+
+} // namespace
+
 void TCFFCharset::SaveToStream(TStream& aStream) {
+    if (fEntry->fIsCID) {
+        WriteCIDCharset(aStream, fCIDs);
+        return;
+    }
     WriteUInt8(aStream, 0);
     for (size_t i = 1; i < fGlyphNames.size(); ++i) {
         WriteUInt16BE(aStream, static_cast<uint16_t>(fParent->SetStringBySID(fGlyphNames[i])));
@@ -1011,8 +1234,31 @@ void TCFFFDSelect::LoadFromStream(TStream& aStream) {
     }
 }
 
-void TCFFFDSelect::SaveToStream(TStream& /*aStream*/) {
-    LogFontWarningFmt(u"Writing of CID fonts not supported yet!", {});
+void TCFFFDSelect::SaveToStream(TStream& aStream) {
+    const int32_t n = fEntries.Count();
+    int32_t ranges = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t fd = fEntries.Items(i);
+        if (fd < 0 || fd > 255) {
+            RaiseFontExceptionFmt(u"CFF FDSelect: Font DICT %d of glyph %d cannot be stored", {fd, i});
+        }
+        if (i == 0 || fd != fEntries.Items(i - 1)) {
+            ++ranges;
+        }
+    }
+    if (!IsUInt16(n)) {
+        RaiseFontExceptionFmt(u"CFF FDSelect: %d glyphs cannot be stored", {n});
+    }
+    WriteUInt8(aStream, 3);
+    WriteUInt16BE(aStream, static_cast<uint16_t>(ranges));
+    for (int32_t i = 0; i < n; ++i) {
+        if (i == 0 || fEntries.Items(i) != fEntries.Items(i - 1)) {
+            WriteUInt16BE(aStream, static_cast<uint16_t>(i));
+            WriteUInt8(aStream, static_cast<uint8_t>(fEntries.Items(i)));
+        }
+    }
+    // The sentinel: one past the last glyph.
+    WriteUInt16BE(aStream, static_cast<uint16_t>(n));
 }
 
 int32_t TCFFFDSelect::GetItem(int32_t aIndex) const {

@@ -4,8 +4,12 @@
 // DICT (also read for each Font DICT of a CID-keyed font) and the Private DICT, the charset, the encoding
 // placeholder, FDSelect and FDArray, and subroutine INDEXes with their bias. Everything is big-endian.
 //
-// The reader accepts more than the writer produces: the writer emits exactly one non-CID font with a
-// format 0 charset, no encoding and no subroutines (cff_font.h lays the whole table out).
+// The reader accepts more than the writer produces: the writer emits exactly one font, name-keyed with a
+// format 0 charset or CID-keyed with a charset of CIDs, FDSelect format 3 and an FDArray, with no
+// encoding and no subroutines (cff_font.h lays the whole table out).
+//
+// The Top DICT, each Font DICT and each Private DICT keep every value they read (TCFFDictValue, the
+// offsets to the structures aside, which are written anew), so a font read and written again keeps them.
 //
 // Reading checks before it trusts: an INDEX's offSize must be 1 to 4, its offsets start at 1, never
 // decrease and stay inside the data; counts, charset ranges and FDSelect ranges are compared with the
@@ -106,6 +110,15 @@ int32_t CFFStandardStringIndex(std::u16string_view aText);
 // "Version (0)" ... for diagnostics; "Out of bounds %d" beyond the table.
 std::u16string CFFDictOperatorName(int32_t aIndex);
 
+// One DICT entry as read: its operator (the byte, or 1200 plus the second byte of an escape) and its
+// operands in order, delta-encoded arrays as they were stored. Operands that are SIDs are kept as their
+// strings (Strings, before the numbers in Operands), since the String INDEX is written anew.
+struct TCFFDictValue {
+    int32_t Operator = 0;
+    std::vector<std::u16string> Strings;
+    std::vector<double> Operands;
+};
+
 class TCFFObject : public TObjectEx {
     QM_CLASS(TCFFObject, TObjectEx, .LogTagName = u"CFF")
 public:
@@ -124,6 +137,13 @@ public:
     static double ReadDictReal(TStream& aStream);
     static double ReadFixedOperand(TStream& aStream);
     static void WriteDictInteger(TStream& aStream, int32_t aValue);
+    // Always five bytes (29 and the 32-bit value): an offset whose size must be known before its value.
+    static void WriteDictLongInteger(TStream& aStream, int32_t aValue);
+    // The byte, or 12 and the second byte of an escaped operator (1200 + b1).
+    static void WriteDictOperator(TStream& aStream, int32_t aOperator);
+    // The values as read, each string through the font set's String INDEX; an integral operand as an
+    // integer, any other as a real.
+    void WriteDictValues(TStream& aStream, const std::vector<TCFFDictValue>& aValues);
     // Raises Exception "Can't store this value %d" outside -32768 .. 32767.
     static void WriteCharStringInteger(TStream& aStream, int32_t aValue);
     // At most 11 characters of the number's text; a longer one keeps its exponent and loses mantissa
@@ -268,8 +288,13 @@ public:
     void LoadFromStream(TStream& aStream, TStream& aDictStream) override;
     using TAbstractCFFDict::LoadFromStream;
     // The entry's Top DICT at aStream's position; aAssumedOffset is where the Top DICT INDEX begins in the
-    // table. Sets vOffsetCharset, vOffsetCharStrings and vOffsetPrivate.
+    // table. Sets vOffsetCharset, vOffsetCharStrings and vOffsetPrivate, and for a CID-keyed entry
+    // vOffsetFDSelect, vOffsetFDArray and vOffsetFDPrivates (where the Font DICTs' Private DICTs begin)
+    // instead of vOffsetPrivate.
     void WriteDict(TStream& aStream, int32_t aAssumedOffset);
+    // A Font DICT of the FDArray: the values its entry read, then its Private DICT's size and offset in
+    // five bytes each, so that its length is known before the offset.
+    void WriteFontDict(TStream& aStream, int32_t aPrivateSize, int32_t aPrivateOffset);
 
     int32_t fOffsetCharSet = 0;
     int32_t fOffsetCharStrings = 0;
@@ -278,10 +303,16 @@ public:
     int32_t vOffsetCharset = 0;
     int32_t vOffsetCharStrings = 0;
     int32_t vOffsetPrivate = 0;
+    int32_t vOffsetFDSelect = 0;
+    int32_t vOffsetFDArray = 0;
+    int32_t vOffsetFDPrivates = 0;
 
 private:
     void ProcessOperator(TStream& aStream, int32_t aOperator);
     void LoadSubStructures(TStream& aStream);
+    void WriteEntryValues(TStream& aStream);
+    void WriteNameKeyedOffsets(TStream& aStream, int64_t aStart, int32_t aAssumedOffset);
+    void WriteCIDOffsets(TStream& aStream, int64_t aStart, int32_t aAssumedOffset);
 
     bool fFontDict = false;
 };
@@ -306,11 +337,16 @@ class TCFFCharset : public TCFFObject {
 public:
     using TCFFObject::TCFFObject;
 
-    // The glyph count comes from the entry's CharStrings INDEX.
+    // The glyph count comes from the entry's CharStrings INDEX. A CID-keyed entry's charset also keeps
+    // each glyph's CID.
     void LoadFromStream(TStream& aStream) override;
-    // Format 0.
+    // Format 0 of glyph names; for a CID-keyed entry the CIDs, in format 2 where its ranges take fewer
+    // bytes than format 0.
     void SaveToStream(TStream& aStream) override;
-    void Clear() override { fGlyphNames.clear(); }
+    void Clear() override {
+        fGlyphNames.clear();
+        fCIDs.clear();
+    }
     void Add(std::u16string_view aValue) { fGlyphNames.emplace_back(aValue); }
     // Empty outside the charset.
     std::u16string GetGlyphName(int32_t aIndex) const;
@@ -318,6 +354,8 @@ public:
     int32_t Count() const { return static_cast<int32_t>(fGlyphNames.size()); }
 
     std::vector<std::u16string> fGlyphNames;
+    // Of a CID-keyed entry, glyph by glyph from glyph 0 (CID 0).
+    std::vector<uint16_t> fCIDs;
 };
 
 class TCFFEncoding : public TCFFObject {
@@ -335,7 +373,7 @@ public:
 
     // Formats 0 and 3; any other raises Exception "Unsupported FDSelect format!".
     void LoadFromStream(TStream& aStream) override;
-    // Writes nothing: CID fonts are never written.
+    // Format 3, one range per run of glyphs of one Font DICT.
     void SaveToStream(TStream& aStream) override;
     void Clear() override { fEntries.Clear(); }
     // Raises FontException for a glyph that no range covers.

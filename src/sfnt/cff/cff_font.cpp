@@ -53,7 +53,51 @@ void TCFFFontEntry::GetGlyphOutline(int32_t aIndex, const TTableCmap* aCMAPTable
 }
 
 TCFFSubroutines* TCFFFontEntry::GetCIDSubroutines(int32_t aIndex) const {
-    return fFDArray->GetItem(fFDSelect->GetItem(aIndex))->fSubr.get();
+    return GetCIDFontDict(aIndex)->fSubr.get();
+}
+
+TCFFFontEntry* TCFFFontEntry::GetCIDFontDict(int32_t aIndex) const {
+    const int32_t fd = fFDSelect->GetItem(aIndex);
+    if (fd < 0 || fd >= fFDArray->Count()) {
+        RaiseFontExceptionFmt(u"CFF FDSelect names Font DICT %d of %d", {fd, fFDArray->Count()});
+    }
+    return fFDArray->GetItem(fd);
+}
+
+void TCFFFontEntry::KeepDictValuesOf(const TCFFFontEntry& aRead) {
+    fTopDictValues = aRead.fTopDictValues;
+    fPrivateDictValues = aRead.fPrivateDictValues;
+    fDefaultWidthX = aRead.fDefaultWidthX;
+    fNominalWidthX = aRead.fNominalWidthX;
+    if (!aRead.fIsCID) {
+        return;
+    }
+    const int32_t glyphs = fCharSet->Count();
+    if (aRead.fFDArray->Count() == 0) {
+        RaiseFontException(u"CFF CID-keyed font: the FDArray read holds no Font DICT");
+    }
+    if (static_cast<int32_t>(aRead.fCharSet->fCIDs.size()) < glyphs ||
+        aRead.fFDSelect->fEntries.Count() < glyphs) {
+        RaiseFontExceptionFmt(
+            u"CFF CID-keyed font: %d glyphs to write, but the charset and FDSelect read "
+            u"give CIDs and Font DICTs for %d and %d",
+            {glyphs, static_cast<int32_t>(aRead.fCharSet->fCIDs.size()), aRead.fFDSelect->fEntries.Count()});
+    }
+    fIsCID = true;
+    fCharSet->fCIDs.assign(aRead.fCharSet->fCIDs.begin(), aRead.fCharSet->fCIDs.begin() + glyphs);
+    fFDSelect->fEntries.Clear();
+    fFDSelect->fEntries.SetCapacity(glyphs);
+    for (int32_t i = 0; i < glyphs; ++i) {
+        fFDSelect->fEntries.Add(aRead.fFDSelect->fEntries.Items(i));
+    }
+    fFDArray->Clear();
+    for (int32_t i = 0; i < aRead.fFDArray->Count(); ++i) {
+        const TCFFFontEntry& readFD = *aRead.fFDArray->GetItem(i);
+        auto fd = std::make_unique<TCFFFontEntry>(fParent);
+        fd->fFontName = readFD.fFontName;
+        fd->KeepDictValuesOf(readFD);
+        fFDArray->fEntries.Add(std::move(fd));
+    }
 }
 
 void TCFFFontEntry::PrepareForSave() {
@@ -64,13 +108,46 @@ void TCFFFontEntry::PrepareForSave() {
     fCharSet->SaveToStream(streams.Charset);
     fCharStrings->SaveToStream(streams.CharStrings);
     fSubr->SaveToStream(streams.Subroutines);
+    if (WritesCIDKeyed()) {
+        PrepareCIDStreams();
+    }
     TDevNullStream dryRun;
     SaveDictToStream(dryRun, 0);
-    SavePrivateDict(streams.PrivateDict);
+    if (!WritesCIDKeyed()) {
+        SavePrivateDict(streams.PrivateDict);
+    }
     for (TMemoryStream* s : {&streams.Charset, &streams.CharStrings, &streams.Encoding, &streams.Subroutines,
-                             &streams.PrivateDict}) {
+                             &streams.PrivateDict, &streams.FDSelect, &streams.FDArray}) {
         s->SetPosition(0);
     }
+}
+
+void TCFFFontEntry::PrepareCIDStreams() {
+    fFDSelect->SaveToStream(fSaveStreams->FDSelect);
+    for (int32_t i = 0; i < fFDArray->Count(); ++i) {
+        TCFFFontEntry* fd = fFDArray->GetItem(i);
+        fd->fSaveStreams = std::make_unique<TCFFFontEntrySaveStreams>();
+        fd->SavePrivateDict(fd->fSaveStreams->PrivateDict);
+    }
+    // Its length does not depend on the offsets (five bytes each), and its strings are registered.
+    SaveFDArray(fSaveStreams->FDArray);
+}
+
+void TCFFFontEntry::SaveFDArray(TStream& aStream) {
+    TCFFStreamIndex fontDicts(fParent, this);
+    int64_t privateOffset = fOffsetFDPrivates;
+    for (int32_t i = 0; i < fFDArray->Count(); ++i) {
+        TCFFFontEntry* fd = fFDArray->GetItem(i);
+        const int64_t size = fd->fSaveStreams->PrivateDict.Size();
+        if (privateOffset + size > INT32_MAX) {
+            RaiseFontException(u"CFF data too large");
+        }
+        TCFFTopDICT dict(fParent, fd, true);
+        dict.WriteFontDict(*fontDicts.AddItem(), static_cast<int32_t>(size),
+                           static_cast<int32_t>(privateOffset));
+        privateOffset += size;
+    }
+    fontDicts.SaveToStream(aStream);
 }
 
 void TCFFFontEntry::SaveDictToStream(TStream& aStream, int32_t aAssumedOffset) {
@@ -79,6 +156,9 @@ void TCFFFontEntry::SaveDictToStream(TStream& aStream, int32_t aAssumedOffset) {
     fOffsetCharset = dict.vOffsetCharset;
     fOffsetCharStrings = dict.vOffsetCharStrings;
     fOffsetPrivate = dict.vOffsetPrivate;
+    fOffsetFDSelect = dict.vOffsetFDSelect;
+    fOffsetFDArray = dict.vOffsetFDArray;
+    fOffsetFDPrivates = dict.vOffsetFDPrivates;
 }
 
 void TCFFFontEntry::SavePrivateDict(TStream& aStream) {
@@ -105,8 +185,22 @@ void CopyAt(TStream& aStream, int64_t aOffset, TMemoryStream& aSource) {
 
 void TCFFFontEntry::SaveToStream(TStream& aStream) {
     CopyAt(aStream, fOffsetCharset, fSaveStreams->Charset);
+    if (!WritesCIDKeyed()) {
+        CopyAt(aStream, fOffsetCharStrings, fSaveStreams->CharStrings);
+        CopyAt(aStream, fOffsetPrivate, fSaveStreams->PrivateDict);
+        return;
+    }
+    CopyAt(aStream, fOffsetFDSelect, fSaveStreams->FDSelect);
     CopyAt(aStream, fOffsetCharStrings, fSaveStreams->CharStrings);
-    CopyAt(aStream, fOffsetPrivate, fSaveStreams->PrivateDict);
+    TMemoryStream fdArray;
+    SaveFDArray(fdArray);
+    CopyAt(aStream, fOffsetFDArray, fdArray);
+    int64_t privateOffset = fOffsetFDPrivates;
+    for (int32_t i = 0; i < fFDArray->Count(); ++i) {
+        TMemoryStream& privateDict = fFDArray->GetItem(i)->fSaveStreams->PrivateDict;
+        CopyAt(aStream, privateOffset, privateDict);
+        privateOffset += privateDict.Size();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,11 +4,16 @@
 // and Global Subr INDEX, then the first font's structures (a CID-keyed font with its FDArray, FDSelect
 // and per-font local subroutines); further fonts of a set are not read.
 //
-// Writing lays out one non-CID font entry: header, Name INDEX, Top DICT INDEX, String INDEX, an empty
-// Global Subr INDEX, zero bytes up to the charset (its offset is reserved before the Top DICT's length
-// is known), the format 0 charset, the CharStrings INDEX and the Private DICT. A dry run of the Top DICT
-// into a TDevNullStream registers its strings first. Top DICT strings keep what CleanPrintableText
-// leaves; only the font and glyph names are reduced to PostScript name characters.
+// Writing lays out one font entry: header, Name INDEX, Top DICT INDEX, String INDEX, an empty Global
+// Subr INDEX, zero bytes up to the charset (its offset is reserved before the Top DICT's length is
+// known), then for a name-keyed entry the format 0 charset, the CharStrings INDEX and the Private DICT;
+// for a CID-keyed entry the charset of CIDs, FDSelect, the CharStrings INDEX, the FDArray and each Font
+// DICT's Private DICT. A dry run of the Top DICT (and of the Font DICTs) into a TDevNullStream registers
+// its strings first. Top DICT strings keep what CleanPrintableText leaves; only the font and glyph
+// names are reduced to PostScript name characters.
+//
+// An entry that holds the DICT values a font read (KeepDictValuesOf) writes its Top DICT and Private
+// DICT with those values; one filled by a conversion alone writes its own fields.
 
 #include "sfnt/cff/cff_data_structures.h"
 
@@ -62,6 +67,8 @@ struct TCFFFontEntrySaveStreams {
     TMemoryStream Encoding;
     TMemoryStream Subroutines;
     TMemoryStream PrivateDict;
+    TMemoryStream FDSelect;
+    TMemoryStream FDArray;
 };
 
 struct TCFFFontSaveStreams {
@@ -89,6 +96,14 @@ public:
     // The charset, CharStrings and Private DICT at the offsets of the last SaveDictToStream.
     void SaveToStream(TStream& aStream) override;
     void SetFullFontName(std::u16string_view aValue) { fFullFontName = aValue; }
+    // Written CID-keyed: a CID-keyed entry with its Font DICTs.
+    bool WritesCIDKeyed() const { return fIsCID && fFDArray->Count() > 0; }
+    // The Font DICT that FDSelect names for glyph aIndex; raises FontException where there is none.
+    TCFFFontEntry* GetCIDFontDict(int32_t aIndex) const;
+    // Takes the Top DICT and Private DICT values aRead read, with its widths; of a CID-keyed aRead also
+    // the CIDs of its charset, its FDSelect and a copy of each Font DICT. The glyphs already added to the
+    // charset must be as many as aRead has, or FontException is raised.
+    void KeepDictValuesOf(const TCFFFontEntry& aRead);
 
     std::u16string fFontName;
     std::u16string fVersion;
@@ -111,6 +126,9 @@ public:
     bool fForceBold = false;
     int32_t fDefaultWidthX = 0;
     int32_t fNominalWidthX = 0;
+    // As read, in file order, without offsets; empty where nothing was read.
+    std::vector<TCFFDictValue> fTopDictValues;
+    std::vector<TCFFDictValue> fPrivateDictValues;
     std::unique_ptr<TCFFCharset> fCharSet;
     std::unique_ptr<TCFFCharStrings> fCharStrings;
     std::unique_ptr<TCFFSubroutines> fSubr;
@@ -122,6 +140,13 @@ public:
     int32_t fOffsetCharset = 0;
     int32_t fOffsetCharStrings = 0;
     int32_t fOffsetPrivate = 0;
+    int32_t fOffsetFDSelect = 0;
+    int32_t fOffsetFDArray = 0;
+    int32_t fOffsetFDPrivates = 0;
+
+private:
+    void PrepareCIDStreams();
+    void SaveFDArray(TStream& aStream);
 };
 
 class TCFFFont : public TObjectEx {

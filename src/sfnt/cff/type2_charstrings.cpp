@@ -565,7 +565,9 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
             std::unique_ptr<TLayerInstance> instance = font->Items(i)->Layers()->InstanceNeededEx(layer);
             TMemoryStream* item = AddItem();
             charString.SetSize(0);
-            TCFFCharString encoder(fParent, fEntry, instance->Layer());
+            // A CID-keyed font's widths count from its glyph's Font DICT's Private DICT.
+            TCFFFontEntry* widths = fEntry->WritesCIDKeyed() ? fEntry->GetCIDFontDict(i) : fEntry;
+            TCFFCharString encoder(fParent, widths, instance->Layer());
             encoder.SaveToStream(charString);
             item->SetSize(charString.Size());
             if (charString.Size() > 0) {
