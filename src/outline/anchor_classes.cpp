@@ -59,9 +59,10 @@ std::u16string TAnchorClass::TypeName(bool aMark) const {
     return aMark ? u"Mark" : u"Base";
 }
 
-TAnchorClassCursive::TAnchorClassCursive() : TAnchorClass(u"Cursive") {
+TAnchorClassCursive::TAnchorClassCursive(int32_t aId)
+    : TAnchorClass(aId == -1 ? std::u16string(u"Cursive") : Format(u"Cursive_%d", {-aId})) {
     fIsCursive = true;
-    SetId(-1);
+    SetId(aId);
 }
 
 // TAnchorClassList
@@ -135,9 +136,38 @@ TAnchorClass* TAnchorClassList::ForceClass(std::u16string_view aName) {
     return found != nullptr ? found : CreateClass(aName);
 }
 
-TAnchorClass* TAnchorClassList::FindClassByIndex(int32_t aIndex) const {
-    if (aIndex == -1) {
+TAnchorClass* TAnchorClassList::CursiveClass(int32_t aIndex) const {
+    if (aIndex == 0) {
         return fEntryExitClass.get();
+    }
+    return aIndex > 0 && aIndex <= FurtherCursiveClassCount()
+               ? fFurtherCursiveClasses[static_cast<size_t>(aIndex - 1)].get()
+               : nullptr;
+}
+
+TAnchorClass* TAnchorClassList::CreateCursiveClass() {
+    if (-1 - FurtherCursiveClassCount() <= LowestCursiveClassId) {
+        throw EListError(
+            Format(u"An anchor class list holds at most %d cursive classes", {-LowestCursiveClassId}));
+    }
+    fFurtherCursiveClasses.push_back(std::make_unique<TAnchorClassCursive>(-2 - FurtherCursiveClassCount()));
+    return fFurtherCursiveClasses.back().get();
+}
+
+TAnchorClass* TAnchorClassList::ForceCursiveClassById(int32_t aId, const char16_t* aWhat) {
+    if (aId > -1 || aId < LowestCursiveClassId) {
+        throw EReadError(Format(u"Failed to read %s: cursive anchor class id %d lies outside -1 to %d",
+                                {aWhat, aId, LowestCursiveClassId}));
+    }
+    while (-1 - FurtherCursiveClassCount() > aId) {
+        CreateCursiveClass();
+    }
+    return CursiveClass(-1 - aId);
+}
+
+TAnchorClass* TAnchorClassList::FindClassByIndex(int32_t aIndex) const {
+    if (aIndex < 0) {
+        return CursiveClass(-1 - aIndex);
     }
     if (aIndex >= 0 && aIndex < Count()) {
         return Items(aIndex);

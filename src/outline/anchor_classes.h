@@ -4,9 +4,15 @@
 // entry and exit anchors of cursive attachment; every class list makes its own, owns it and never lists
 // it among its items.
 //
+// A glyph may join differently in different cursive subtables. The entry/exit class holds the anchors
+// of every subtable that agrees with it (in most fonts all of them); the list makes a further cursive
+// class for each subtable whose anchors would contradict the classes it already has, and such a subtable
+// reads and writes its anchors there. Further cursive classes are never items either; they stay with
+// the list until it is destroyed, so no anchor set outlives its class.
+//
 // The font's classes are held by the layout feature set in a TAnchorClassList. Anchor sets refer to a
 // class by object identity, streams by its id: its position in the font's list when the ids are valid
-// (RebuildIds), -1 for the cursive class.
+// (RebuildIds), -1 for the entry/exit class, -2, -3, ... for the further cursive classes.
 //
 // A list finds its classes by name through an index it builds on the first look-up after a change: a
 // class added at the end joins it, any other change of the items, or a rename of any class anywhere,
@@ -14,7 +20,7 @@
 //
 // Project form (SaveToStreamQM14 / LoadFromStreamQM14): a little-endian int32 count, then per class its
 // name as a font-data string (uint16 big-endian byte length, then the code units big-endian). The
-// cursive class is not stored.
+// cursive classes are not stored: a stream that names a further cursive class by its id makes it.
 
 #include "rtl/lists.h"
 
@@ -69,10 +75,11 @@ private:
     int32_t fId = 0;
 };
 
-// The cursive class: id -1, named "Cursive".
+// A cursive class: the entry/exit class has id -1 and is named "Cursive"; a further cursive class of id
+// -n is named "Cursive_n".
 class TAnchorClassCursive : public TAnchorClass {
 public:
-    TAnchorClassCursive();
+    explicit TAnchorClassCursive(int32_t aId = -1);
 };
 
 // The classes by which a combining mark attaches; either may be nullptr.
@@ -88,6 +95,17 @@ public:
 
     // The cursive class (never one of the items).
     TAnchorClass* EntryExitClass() const { return fEntryExitClass.get(); }
+    // The further cursive classes, made by CreateCursiveClass or ForceCursiveClassById.
+    int32_t FurtherCursiveClassCount() const { return static_cast<int32_t>(fFurtherCursiveClasses.size()); }
+    // The entry/exit class for aIndex 0, then the further cursive classes in the order they were made.
+    TAnchorClass* CursiveClass(int32_t aIndex) const;
+    // Appends a further cursive class (id: one below the lowest cursive id so far).
+    TAnchorClass* CreateCursiveClass();
+    // The cursive class of id aId (-1 and below), making the further classes up to it; an id below
+    // LowestCursiveClassId raises EReadError naming aWhat.
+    TAnchorClass* ForceCursiveClassById(int32_t aId, const char16_t* aWhat);
+    // A font has at most 65,535 lookups, so no more cursive subtables can disagree with each other.
+    static constexpr int32_t LowestCursiveClassId = -65536;
     bool IDsValid() const { return fIDsValid; }
 
     // Appends a class named aName with its position as id; no check for a class of that name.
@@ -98,7 +116,7 @@ public:
     TAnchorClass* FindClass(std::u16string_view aName) const;
     // FindClass, else CreateClass.
     TAnchorClass* ForceClass(std::u16string_view aName);
-    // The class at aIndex, the cursive class for -1, otherwise nullptr.
+    // The class at aIndex, the cursive class of that id for -1 and below, otherwise nullptr.
     TAnchorClass* FindClassByIndex(int32_t aIndex) const;
     // Every class's id becomes its position.
     void RebuildIds();
@@ -144,6 +162,7 @@ private:
     bool fIDsValid = false;
     int32_t fAnchorCounter = 0;
     std::unique_ptr<TAnchorClass> fEntryExitClass;
+    std::vector<std::unique_ptr<TAnchorClass>> fFurtherCursiveClasses;
     // The classes a non-owning list made itself: nobody else owns them, so they live as long as it.
     std::vector<std::unique_ptr<TAnchorClass>> fMadeUnowned;
 };

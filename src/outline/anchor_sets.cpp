@@ -115,8 +115,9 @@ TVarAnchorSet* TVarAnchorSetList::CopySet(const TVarAnchorSet& aSource) {
     TAnchorClassList* classes = featureSet != nullptr ? featureSet->AnchorClasses() : nullptr;
     TAnchorClass* target = aSource.AnchorClass();
     if (classes != nullptr) {
-        target = aSource.AnchorClass()->IsCursive() ? classes->EntryExitClass()
-                                                    : classes->ForceClass(aSource.AnchorClass()->Name());
+        target = aSource.AnchorClass()->IsCursive()
+                     ? classes->ForceCursiveClassById(aSource.AnchorClass()->Id(), u"anchor set")
+                     : classes->ForceClass(aSource.AnchorClass()->Name());
     }
     TVarAnchorSet* set = ForceAnchorSet(target, aSource.Mark());
     set->AnchorsLayers()->Assign(*aSource.AnchorsLayers());

@@ -97,7 +97,12 @@ TAnchorClass* TGlyphAnchors::AnchorClassById(int32_t aId) const {
     if (classes == nullptr) {
         RaiseListIndexError(aId, 0);
     }
-    return aId == kCursiveAnchorClassId ? classes->EntryExitClass() : classes->Items(aId);
+    if (aId == kCursiveAnchorClassId) {
+        return classes->EntryExitClass();
+    }
+    // A stream that names a further cursive class brings it back, as the class list does not store it.
+    return aId < kCursiveAnchorClassId ? classes->ForceCursiveClassById(aId, u"anchor set")
+                                       : classes->Items(aId);
 }
 
 TGlyphContainer* TGlyphAnchors::GlyphAt(int32_t aIndex) const {
@@ -535,7 +540,8 @@ void TGlyphAnchors::Reinterpolate(TFontMaster* aFontMaster) {
 
 TAnchorClass* TGlyphAnchors::TargetClassOf(const TAnchorClass* aSourceClass) {
     TAnchorClassList* classes = AnchorClasses();
-    return aSourceClass->IsCursive() ? classes->EntryExitClass() : classes->ForceClass(aSourceClass->Name());
+    return aSourceClass->IsCursive() ? classes->ForceCursiveClassById(aSourceClass->Id(), u"anchor set")
+                                     : classes->ForceClass(aSourceClass->Name());
 }
 
 void TGlyphAnchors::ImportMaster(TFontMaster* aDstMaster, const TGlyphAnchors& aSource,

@@ -6,8 +6,9 @@
 // At most one container per glyph, in creation order (a new one is appended). A glyph without a
 // container has no anchors; containers and sets left empty may stay until a compaction. Wherever a
 // master or layer parameter may be nullptr, it stands for the font's default master. The cursive class
-// is the class list's own; class ids resolve through AnchorClassById (-1 the cursive class, otherwise a
-// position in the class list, anything else the list's range error).
+// is the class list's own; class ids resolve through AnchorClassById (-1 the entry/exit class, -2 and
+// below a further cursive class, made when missing, otherwise a position in the class list, anything
+// else the list's range error).
 //
 // Containers are found through a glyph -> container index kept beside the list, so a font with tens of
 // thousands of anchored glyphs does not search the list once per glyph.
@@ -93,7 +94,8 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     TFontContainer* FontContainer() const;
     TAnchorClassList* AnchorClasses() const;
-    // -1: the cursive class; otherwise the class at that position (the list's range error outside).
+    // -1: the entry/exit class; below: that further cursive class (made when the list lacks it);
+    // otherwise the class at that position (the list's range error outside).
     TAnchorClass* AnchorClassById(int32_t aId) const;
 
     // ---- lookups and creation

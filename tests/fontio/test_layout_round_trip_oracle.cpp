@@ -4,9 +4,9 @@
 // ots-sanitize, normalise (tests/oracles/otl_normalise.py) to the original's content bar the kept
 // differences, and shape in hb-shape as the original does on random lines of the font's characters per
 // script and LangSys, with the default features and with every feature on; read and written once more
-// they give the same bytes. A GPOS that fontTools compiled beyond 64 KB is written with extension lookups,
-// and a mark-to-base subtable that fits only with its identical anchors shared is written with them
-// shared; both are judged the same way.
+// they give the same bytes. Cursive anchors that differ between lookups come back per lookup. A GPOS that
+// fontTools compiled beyond 64 KB is written with extension lookups, and a mark-to-base subtable that fits
+// only with its identical anchors shared is written with them shared; both are judged the same way.
 //
 // 3000 random lines per font and language system (QM_OTL_ROUND_TRIP_LINES asks for another number); the
 // shaping takes a small part of the test's time, which goes mostly to fontTools' decompiling.
@@ -17,9 +17,13 @@
 #include "layout/binary/feature_set_reader.h"
 #include "layout/binary/lookup_order.h"
 #include "layout/binary/table_io/feature_font_stream.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
 #include "layout/model/gdef_records.h"
 #include "layout/model/layout_table_records.h"
+#include "layout/model/lookup_lists.h"
+#include "outline/anchor_classes.h"
 #include "rtl/streams.h"
 #include "support/python_oracle.h"
 #include "support/stream_test_bytes.h"
@@ -202,6 +206,47 @@ TEST(LayoutRoundTripLarge, AMarkToBaseSubtableWhoseAnchorsFitOnlySharedIsWritten
     ASSERT_TRUE(written.count("GPOS"));
     EXPECT_LT(written.at("GPOS").size(), 65535u);
     ExpectSameAsOriginal(path, written);
+    std::filesystem::remove(path);
+}
+
+// Cursive lookups that give one glyph different entry and exit anchors (JOIN2 against JOIN1, and its
+// second subtable against its first) keep them per subtable, in a further cursive class each, while
+// JOIN3, which agrees with JOIN1, shares the entry/exit class: fontTools reads the anchors of every
+// lookup as they were and hb-shape positions as before. A project stream of the model (version 13)
+// brings the classes back and writes the same GPOS.
+TEST(LayoutRoundTripCursive, CursiveAnchorsThatDifferBetweenSubtablesAreKeptPerSubtable) {
+    const std::string path = (std::filesystem::path(QM_TEST_BINARY_DIR) / "cursiveperlookup.ttf").string();
+    const std::string built = qm::testing::RunPythonFile(kOracle, {"cursiveperlookup", path});
+    ASSERT_NE(built.find("gpos "), std::string::npos) << built;
+    TRoundTripFont font = Dump(path);
+    ReadLayout(*font.Font, font.Tables);
+    TOpenTypeFeatureSet* set = font.Font->FeatureSet();
+    TAnchorClassList* classes = set->AnchorClasses();
+    ASSERT_EQ(classes->FurtherCursiveClassCount(), 2);
+    std::vector<int32_t> classIds;
+    for (TAbstractFeatureSetLookup* lookup : *set->Lookups()) {
+        for (TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
+            classIds.push_back(CheckedCast<TGPOSCursiveLookupSub>(sub)->AnchorClass()->Id());
+        }
+    }
+    EXPECT_EQ(classIds, (std::vector<int32_t>{-1, -2, -3, -1}));
+    const TTables written = qm::testing::WriteLayoutHalves(*set);
+    ExpectSameAsOriginal(path, written);
+
+    TRoundTripFont again = Dump(path);
+    ReadLayout(*again.Font, written);
+    EXPECT_TRUE(qm::testing::WriteLayoutHalves(*again.Font->FeatureSet()).at("GPOS") == written.at("GPOS"));
+
+    TMemoryStream project;
+    set->SaveToProjectStreamEx(project);
+    project.SetPosition(0);
+    EXPECT_EQ(StreamReadInteger(project), TOpenTypeFeatureSet::ProjectStreamVersionCursiveClasses);
+    project.SetPosition(0);
+    TRoundTripFont loaded = Dump(path);
+    loaded.Font->FeatureSet()->LoadFromProjectStreamEx(project);
+    EXPECT_EQ(loaded.Font->FeatureSet()->AnchorClasses()->FurtherCursiveClassCount(), 2);
+    EXPECT_TRUE(loaded.Font->FeatureSet()->EqualContent(set));
+    EXPECT_TRUE(qm::testing::WriteLayoutHalves(*loaded.Font->FeatureSet()).at("GPOS") == written.at("GPOS"));
     std::filesystem::remove(path);
 }
 

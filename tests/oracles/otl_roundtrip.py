@@ -18,6 +18,9 @@ Modes (first argument):
   sharedanchors OUT    writes a font whose one mark-to-base subtable (1500 bases, 8 mark classes) has
                        12,000 anchors of which 8 differ: stored apart they lie beyond its 16-bit offsets,
                        as fontTools compiles them (shared) the GPOS is small; prints "gpos BYTES".
+  cursiveperlookup OUT writes a font whose cursive lookups give glyphs different entry and exit anchors:
+                       JOIN2 (two subtables, which also differ from each other) contradicts JOIN1, JOIN3
+                       agrees with it; prints "gpos BYTES".
   varfont OUT          writes a two-master variable font built by varLib (wght 400 to 900): a kerning
                        pair, a mark anchor and a ligature caret that move with the weight, and a feature
                        variation (addFeatureVariations) that turns "a" into "a.alt" from the middle on;
@@ -223,6 +226,45 @@ def sharedanchors(out):
     print("gpos %d" % len(font.reader["GPOS"]))
 
 
+def cursiveperlookup(out):
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+
+    names = [".notdef", "a", "b", "c", "d"]
+    font = simple_font(names, {ord(n): n for n in names[1:]}, {n: 600 for n in names}, "CursivePerLookup")
+    addOpenTypeFeaturesFromString(font, """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup JOIN1 {
+  pos cursive a <anchor 0 0> <anchor 500 100>;
+  pos cursive b <anchor 0 50> <anchor 450 150>;
+} JOIN1;
+lookup JOIN2 {
+  pos cursive a <anchor 10 200> <anchor 520 -80>;
+  pos cursive c <anchor 0 0> <anchor 400 0>;
+} JOIN2;
+lookup JOIN3 {
+  pos cursive b <anchor 0 50> <anchor 450 150>;
+  pos cursive d <anchor 30 30> <anchor NULL>;
+} JOIN3;
+feature curs { lookup JOIN1; } curs;
+feature kern { lookup JOIN2; lookup JOIN3; } kern;
+lookup JOIN2B {
+  pos cursive a <anchor 40 40> <anchor 300 300>;
+  pos cursive b <anchor 5 5> <anchor 250 60>;
+} JOIN2B;
+""")
+    # feaLib breaks no cursive lookup into subtables: JOIN2B, the last lookup and in no feature, becomes
+    # the second subtable of JOIN2.
+    lookups = font["GPOS"].table.LookupList
+    second = lookups.Lookup.pop()
+    lookups.LookupCount -= 1
+    lookups.Lookup[1].SubTable.extend(second.SubTable)
+    lookups.Lookup[1].SubTableCount = len(lookups.Lookup[1].SubTable)
+    font.save(out)
+    font = TTFont(out)
+    print("gpos %d" % len(font.reader["GPOS"]))
+
+
 def varfont(out):
     from fontTools import varLib
     from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
@@ -268,6 +310,8 @@ if __name__ == "__main__":
         judge(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
     elif sys.argv[1] == "sharedanchors":
         sharedanchors(sys.argv[2])
+    elif sys.argv[1] == "cursiveperlookup":
+        cursiveperlookup(sys.argv[2])
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:

@@ -1,4 +1,4 @@
-// Anchor classes and their list (names, ids, the cursive class, copies, the project form and its
+// Anchor classes and their list (names, ids, the cursive classes, copies, the project form and its
 // hostile counts, the classes proposed for combining marks), and their order of importance.
 
 #include "fontcontainer/font_container.h"
@@ -7,11 +7,13 @@
 #include "outline/anchor_classes.h"
 #include "outline/glyph_anchors.h"
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +59,46 @@ TEST(AnchorClasses, ANewClassAndTheCursiveClass) {
     EXPECT_EQ(list.FindClassByIndex(list.Count()), nullptr);
     EXPECT_EQ(list.FindClassByIndex(-2), nullptr);
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(AnchorClasses, FurtherCursiveClassesStandBesideTheItemsAndAreMadeByTheirIds) {
+    TAnchorClassList list;
+    list.CreateClass(u"top");
+    TMemoryStream before;
+    list.SaveToStreamQM14(before);
+    TAnchorClass* second = list.CreateCursiveClass();
+    EXPECT_TRUE(second->IsCursive());
+    EXPECT_EQ(second->Id(), -2);
+    EXPECT_EQ(second->Name(), u"Cursive_2");
+    EXPECT_EQ(second->TypeName(true), u"Entry");
+    TAnchorClass* fourth = list.ForceCursiveClassById(-4, u"test");
+    EXPECT_EQ(list.FurtherCursiveClassCount(), 3);
+    EXPECT_EQ(fourth->Id(), -4);
+    EXPECT_EQ(list.ForceCursiveClassById(-2, u"test"), second);
+    EXPECT_EQ(list.ForceCursiveClassById(-1, u"test"), list.EntryExitClass());
+    EXPECT_EQ(list.FindClassByIndex(-4), fourth);
+    EXPECT_EQ(list.FindClassByIndex(-5), nullptr);
+    EXPECT_EQ(list.CursiveClass(0), list.EntryExitClass());
+    EXPECT_EQ(list.CursiveClass(3), fourth);
+    EXPECT_EQ(list.Count(), 1);
+    // The project form of the list does not change: the classes come back through the ids that name them.
+    TMemoryStream after;
+    list.SaveToStreamQM14(after);
+    EXPECT_EQ(StreamContent(after), StreamContent(before));
+
+    for (const int32_t id : {0, 3, TAnchorClassList::LowestCursiveClassId - 1, INT32_MIN}) {
+        SCOPED_TRACE(id);
+        try {
+            list.ForceCursiveClassById(id, u"anchor set");
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(),
+                      Format(u"Failed to read anchor set: cursive anchor class id %d lies outside "
+                             u"-1 to -65536",
+                             {id}));
+        }
+    }
+    EXPECT_EQ(list.FurtherCursiveClassCount(), 3);
 }
 
 TEST(AnchorClasses, CreatingFindingAndNaming) {

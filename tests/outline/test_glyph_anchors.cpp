@@ -215,6 +215,21 @@ TEST_F(GlyphAnchorStreams, ProjectFormReadsBackTheSameBytesAndRefusesWhatDoesNot
     EXPECT_EQ(f.Anchors().Count(), 1);
     EXPECT_EQ(f.Anchors().ByGlyph(f.Glyph(3))->AnchorSets()->Count(), 2);
 
+    // A set of a further cursive class (id -3) brings the class back and is written as it was read.
+    TMemoryStream further;
+    StreamWriteInteger(further, 1);
+    StreamWriteInteger(further, 1);
+    StreamWriteInteger(further, 1);
+    StreamWriteInteger(further, -3);
+    StreamWriteBoolean(further, false);
+    StreamWriteInteger(further, 0);
+    further.SetPosition(0);
+    f.Anchors().LoadFromStreamQM14(further);
+    ASSERT_EQ(f.FeatureSet()->AnchorClasses()->FurtherCursiveClassCount(), 2);
+    EXPECT_NE(f.Anchors().FindAnchorSet(f.Glyph(1), f.FeatureSet()->AnchorClasses()->CursiveClass(2), false),
+              nullptr);
+    EXPECT_EQ(ProjectBytes(f.Anchors()), further.ToBytes());
+
     struct TCase {
         TBytes Bytes;
         bool RangeError;

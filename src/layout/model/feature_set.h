@@ -14,10 +14,10 @@
 // features, features before lookups, lookups before glyph and anchor classes), so that no destructor of
 // a reference list, subtable or rule can reach a target that is already gone.
 //
-// The project stream (version 12) is an offset table of eight int32 offsets, counted from the table's
-// first byte (0: the block is absent), then the present blocks: anchor classes, anchors, glyph classes,
-// lookups, features, scripts, feature parameters, variations. Owners come before what refers to them.
-// Every offset and count read is checked against the bytes the stream holds.
+// The project stream (version 12, or 13 with the cursive subtables' classes) is an offset table of eight
+// int32 offsets, counted from the table's first byte (0: the block is absent), then the present blocks:
+// anchor classes, anchors, glyph classes, lookups, features, scripts, feature parameters, variations. Owners
+// come before what refers to them. Every offset and count read is checked against the bytes the stream holds.
 //
 // Every error the set raises through RaiseError is an EFeatureSetException.
 
@@ -66,8 +66,11 @@ using TFeatureSetLookupClass = std::unique_ptr<TAbstractFeatureSetLookup> (*)(TO
 class TOpenTypeFeatureSet : public TObjectEx {
     QM_CLASS(TOpenTypeFeatureSet, TObjectEx, .Exception = &ExceptionClassOf<EFeatureSetException>)
 public:
-    // The version SaveToProjectStreamEx writes.
+    // The version SaveToProjectStreamEx writes while the anchor classes hold no further cursive class.
     static constexpr int32_t ProjectStreamVersion = 12;
+    // The same body, in which every cursive subtable also stores the id of its cursive class; written once
+    // a font's cursive subtables needed more than the entry/exit class.
+    static constexpr int32_t ProjectStreamVersionCursiveClasses = 13;
     // The number of blocks of the current body and of its offset table.
     static constexpr int32_t ProjectBlockCount = 8;
 
@@ -238,14 +241,17 @@ public:
     virtual void DoLoadFromFontStream(TStream& aStream);
 
     // Project streams.
-    // The int32 12, then SaveToProjectStreamRecent.
+    // ProjectStreamVersion, or ProjectStreamVersionCursiveClasses when the anchor classes hold a further
+    // cursive class.
+    int32_t ProjectStreamVersionToWrite() const;
+    // The int32 ProjectStreamVersionToWrite, then SaveToProjectStreamRecent.
     void SaveToProjectStreamEx(TStream& aStream);
     // RebuildIds, the offset table and the present blocks; the stream is left at its end.
     void SaveToProjectStreamRecent(TStream& aStream);
     // RebuildIds, then the eight blocks one after the other, empty ones included (the older body, which
     // EqualContent and the undo snapshots compare).
     void SaveToProjectStream(TStream& aStream);
-    // Reads the version and the body of that generation: 2 to 10, 11, 12. Any other version raises
+    // Reads the version and the body of that generation: 2 to 10, 11, 12 and 13. Any other version raises
     // "Unsupported OpenType feature format %.8x" before anything is read.
     void LoadFromProjectStreamEx(TStream& aStream);
     // Glyph classes, lookups, features and scripts, and from version 9 the older feature parameters;

@@ -17,7 +17,7 @@ namespace {
 
 // The kind of the cursive attachment lookup, whose RightToLeft flag aligns the attached glyphs.
 constexpr uint8_t kCursiveAttachmentLookupKind = 7;
-// Clone reads the subtables it wrote in the current project form.
+// Clone reads the subtables of a lookup without a feature set in this project form.
 constexpr int32_t kLookupCloneProjectVersion = 12;
 
 } // namespace
@@ -171,6 +171,10 @@ void TAbstractFeatureSetLookup::Clone(TAbstractFeatureSetLookup* aLookup) {
     if (FeatureSet() != nullptr) {
         FeatureSet()->RebuildIds();
     }
+    // The subtables are written in the form their own feature set writes.
+    const int32_t version = aLookup->FeatureSet() != nullptr
+                                ? aLookup->FeatureSet()->ProjectStreamVersionToWrite()
+                                : kLookupCloneProjectVersion;
     TMemoryStream subTables;
     aLookup->fSubTables->SaveToProjectStream(subTables);
     std::u16string name = aLookup->Name();
@@ -182,7 +186,7 @@ void TAbstractFeatureSetLookup::Clone(TAbstractFeatureSetLookup* aLookup) {
     SetFlags(flags);
     SetFilterClass(filterClass);
     subTables.SetPosition(0);
-    fSubTables->LoadFromProjectStream(subTables, kLookupCloneProjectVersion);
+    fSubTables->LoadFromProjectStream(subTables, version);
     ResolveLookupReferences(nullptr);
 }
 

@@ -166,8 +166,13 @@ void TOpenTypeFeatureSet::LoadProjectBlock(int32_t aBlock, TStream& aStream, int
     }
 }
 
+int32_t TOpenTypeFeatureSet::ProjectStreamVersionToWrite() const {
+    return fAnchorClasses->FurtherCursiveClassCount() > 0 ? ProjectStreamVersionCursiveClasses
+                                                          : ProjectStreamVersion;
+}
+
 void TOpenTypeFeatureSet::SaveToProjectStreamEx(TStream& aStream) {
-    StreamWriteInteger(aStream, ProjectStreamVersion);
+    StreamWriteInteger(aStream, ProjectStreamVersionToWrite());
     SaveToProjectStreamRecent(aStream);
 }
 
@@ -211,7 +216,7 @@ void TOpenTypeFeatureSet::LoadFromProjectStreamEx(TStream& aStream) {
         LoadFromProjectStreamQM13(aStream, version);
     } else if (version == kFirstQM14FeatureSetVersion) {
         LoadFromProjectStreamQM14(aStream, version);
-    } else if (version == ProjectStreamVersion) {
+    } else if (version == ProjectStreamVersion || version == ProjectStreamVersionCursiveClasses) {
         LoadFromProjectStreamRecent(aStream, version);
     } else {
         RaiseError(u"Unsupported OpenType feature format %.8x", {version});

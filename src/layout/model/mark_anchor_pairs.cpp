@@ -75,7 +75,7 @@ void TMarkBaseSetAnchorPair::SaveToProjectStreamQM14(TStream& aStream) {
         throw Exception(u"Cannot store an anchor pair without its mark class and anchor class");
     }
     StreamWriteInteger(aStream, fMarkClass->Id234());
-    StreamWriteInteger(aStream, fAnchorClass->IsCursive() ? -1 : fAnchorClass->Id());
+    StreamWriteInteger(aStream, fAnchorClass->Id());
 }
 
 TMarkBaseSetAnchorPairList::TMarkBaseSetAnchorPairList(TOpenTypeFeatureSet* aFeatureSet)
@@ -144,8 +144,9 @@ void TMarkBaseSetAnchorPairList::AssignQM14(const TMarkBaseSetAnchorPairList& aS
         TAnchorClass* anchorClass = nullptr;
         if (sourceAnchor != nullptr) {
             // The cursive class is no member of any list, so it has no name to be found by.
-            anchorClass = sourceAnchor->IsCursive() ? anchorClasses.EntryExitClass()
-                                                    : anchorClasses.FindClass(sourceAnchor->Name());
+            anchorClass = sourceAnchor->IsCursive()
+                              ? anchorClasses.ForceCursiveClassById(sourceAnchor->Id(), u"anchor pair")
+                              : anchorClasses.FindClass(sourceAnchor->Name());
         }
         ForceAnchor(classes.GetClass(source->MarkClass()), anchorClass);
     }

@@ -331,7 +331,7 @@ TEST_F(FeatureSetStreams, TheOlderBodiesAreRead) {
 TEST_F(FeatureSetStreams, AnUnknownVersionIsRefusedBeforeAnythingIsRead) {
     BuildModel(fSet, true);
     const std::vector<uint8_t> before = Body(fSet);
-    for (int32_t version : {1, 13, -1, 0}) {
+    for (int32_t version : {1, 14, -1, 0}) {
         auto streamHolder = StreamOf(Int32Bytes({version, 0, 0, 0}));
         TMemoryStream& stream = *streamHolder;
         try {

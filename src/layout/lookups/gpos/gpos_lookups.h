@@ -346,14 +346,23 @@ protected:
 };
 
 // Cursive attachment: fBases the glyphs with an exit anchor, fMarks those with an entry anchor, both
-// anchors of the font's entry/exit class (exit on the base side, entry on the mark side).
+// anchors of the subtable's cursive class (exit on the base side, entry on the mark side): the font's
+// entry/exit class, unless reading the font found this subtable's anchors at odds with it (see
+// anchor_classes.h). From project version 13 the project form ends with the class's id.
 class TGPOSCursiveLookupSub : public TGPOSXXXLookupSub {
     QM_CLASS(TGPOSCursiveLookupSub, TGPOSXXXLookupSub)
 public:
     TGPOSCursiveLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
+    // The cursive class the subtable's anchors are kept in.
+    TAnchorClass* AnchorClass() const;
+    // A cursive class of the feature set's class list; nullptr for the entry/exit class.
+    void SetAnchorClass(TAnchorClass* aAnchorClass);
     bool Matches(const TAbstractFeatureSetLookupSub* aSubTable) const override;
+    void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
+    void SaveToProjectStreamQM14(TStream& aStream) override;
     void BreakClass(TGlyphClass* aClass) override;
     void RemoveClass(TGlyphClass* aClass) override;
     void DeleteMarkedItems() override;
@@ -362,6 +371,19 @@ public:
     void LoadFromFontStream(TOpenTypeFeatureFontStream& aStream) override;
     void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override;
     bool ApplyToRun(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex) override;
+
+private:
+    struct TEntryExitRead {
+        TGlyphContainer* Glyph;
+        uint16_t Entry;
+        uint16_t Exit;
+    };
+    // The first cursive class whose anchors agree with every anchor the records give (the entry/exit
+    // class when nothing contradicts it), else a new further cursive class.
+    TAnchorClass* ClassAgreeingWith(TOpenTypeFeatureFontStream& aStream, int64_t aStart,
+                                    const std::vector<TEntryExitRead>& aRecords);
+
+    TAnchorClass* fAnchorClass = nullptr;
 };
 
 class TGPOSCursiveLookup : public TAbstractGPOSLookup {

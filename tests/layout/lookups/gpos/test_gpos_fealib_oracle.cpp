@@ -1,8 +1,9 @@
 // Positioning lookups that feaLib builds, read into our feature set with the font's GDEF and GSUB, shape
 // as hb-shape shapes the same font: pair glyph exceptions ahead of a class subtable, single adjustments
 // that skip marks, marks on ligature components and on other marks there, cursive chains in both
-// directions; and a variable font whose pairs and anchors move with the weight, at each of its masters,
-// and written back (GPOS and a GDEF carrying our variation store) at masters and between them.
+// directions and cursive lookups that give one glyph different anchors; and a variable font whose pairs and
+// anchors move with the weight, at each of its masters, and written back (GPOS and a GDEF carrying our
+// variation store) at masters and between them.
 
 #include "shaping_oracle_checks.h"
 
@@ -133,6 +134,27 @@ lookup RTL {
 } RTL;
 feature curs { lookup LTR; lookup RTL; } curs;)",
      {u"xvwxxvvw", u"kzykkzzy", u"xkvz wyxv"}},
+    // Two cursive lookups that give x and v different anchors, and a third that agrees with the first:
+    // each lookup joins by its own anchors.
+    {"cursive_per_lookup",
+     R"(languagesystem DFLT dflt;
+languagesystem latn dflt;
+lookup FIRST {
+  pos cursive x <anchor 0 0> <anchor 600 100>;
+  pos cursive v <anchor 20 50> <anchor 500 200>;
+} FIRST;
+lookup SECOND {
+  pos cursive x <anchor 30 -40> <anchor 450 -120>;
+  pos cursive v <anchor 0 250> <anchor NULL>;
+  pos cursive w <anchor 10 10> <anchor 550 30>;
+} SECOND;
+lookup THIRD {
+  pos cursive v <anchor 20 50> <anchor 500 200>;
+  pos cursive k <anchor 0 80> <anchor 600 0>;
+} THIRD;
+feature curs { lookup FIRST; } curs;
+feature kern { lookup SECOND; lookup THIRD; } kern;)",
+     {u"xvxv", u"wxvwx", u"kvkxwv", u"xxvvkk"}},
     // Cursive chains in Hebrew, right to left, with and without RightToLeft; the glyphs without an
     // exit anchor end the chains.
     {"cursive_rtl",
