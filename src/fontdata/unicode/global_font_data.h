@@ -69,6 +69,8 @@ extern TdmGlobalNon* dmGlobalNon;
 
 // The built-in OpenType Mirroring Pairs List ("0028; 0029 # LEFT PARENTHESIS" lines, UTF-8).
 extern const std::span<const uint8_t> kBuiltinMirroringPairs;
+// The built-in copy of CompositionExclusions.txt (Unicode 15.0.0, unchanged).
+extern const std::span<const uint8_t> kBuiltinCompositionExclusions;
 
 // The code-page tables of the data module (not owned); nullptr while none exists.
 extern TztcResourceGroupInline* GlobalCodePageResources;

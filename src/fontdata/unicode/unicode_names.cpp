@@ -3,12 +3,14 @@
 #include "fontdata/records/font_vocabulary.h"
 #include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/unicode/content_serial.h"
+#include "fontdata/unicode/global_font_data.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace qm {
@@ -251,10 +253,15 @@ uint64_t CanonicalPairKey(int32_t first, int32_t second) {
 void TCanonicals::Reindex() {
     fByCodePoint.clear();
     fByPair.clear();
+    fComposing.clear();
     // Inserting never replaces: the first entry of a code point or pair answers, as the walk finds it.
     for (const TCanonical* item : *this) {
+        const uint64_t pair = CanonicalPairKey(item->fDecompositionMapping1, item->fDecompositionMapping2);
         fByCodePoint.emplace(item->fUnicodeValue, item);
-        fByPair.emplace(CanonicalPairKey(item->fDecompositionMapping1, item->fDecompositionMapping2), item);
+        fByPair.emplace(pair, item);
+        if (item->fComposes) {
+            fComposing.emplace(pair, item);
+        }
     }
     fIndexedCount = Count();
     fIndexedFirst = Count() > 0 ? First() : nullptr;
@@ -284,6 +291,50 @@ const TCanonical* TCanonicals::Find(int32_t first, int32_t second) const {
         }
     }
     return nullptr;
+}
+
+const TCanonical* TCanonicals::Compose(int32_t first, int32_t second) const {
+    if (Indexed()) {
+        const auto it = fComposing.find(CanonicalPairKey(first, second));
+        return it != fComposing.end() ? it->second : nullptr;
+    }
+    for (const TCanonical* item : *this) {
+        if (item->fComposes && item->fDecompositionMapping1 == first &&
+            item->fDecompositionMapping2 == second) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool IsCompositionExclusion(int32_t codePoint) {
+    // Read once from the built-in file: each line's first field is a code point ("0958    #  DEVANAGARI
+    // LETTER QA"), '#' starts a comment.
+    static const std::vector<int32_t> exclusions = [] {
+        std::vector<int32_t> codes;
+        const std::span<const uint8_t> bytes = kBuiltinCompositionExclusions;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            size_t end = start;
+            while (end < bytes.size() && bytes[end] != '\n') {
+                ++end;
+            }
+            int32_t code = 0;
+            size_t k = start;
+            for (; k < end && k - start < 6 && std::isxdigit(bytes[k]) != 0; ++k) {
+                const int digit =
+                    std::isdigit(bytes[k]) != 0 ? bytes[k] - '0' : (std::tolower(bytes[k]) - 'a' + 10);
+                code = code * 16 + digit;
+            }
+            if (k > start) {
+                codes.push_back(code);
+            }
+            start = end + 1;
+        }
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }();
+    return std::binary_search(exclusions.begin(), exclusions.end(), codePoint);
 }
 
 TUnicodeNames::TUnicodeNames() : fContentSerial(NextContentSerial()) {}
@@ -363,8 +414,13 @@ void TUnicodeNames::RebuildCanonicals() {
     fCanonicals.Clear();
     for (const TUnicodeMapping* entry : fItems) {
         if (entry->DecompositionType == TDecompositionType::dtCanonical) {
+            // Full_Composition_Exclusion: the listed exclusions, singletons and non-starter decompositions.
+            const TUnicodeMapping* first = GetUnicodeCodePointInfo(entry->DecompositionMapping1);
+            const bool composes = entry->DecompositionMapping2 >= 0 && entry->CanonicalCombiningClass == 0 &&
+                                  (first == nullptr || first->CanonicalCombiningClass == 0) &&
+                                  !IsCompositionExclusion(entry->UnicodeValue);
             fCanonicals.Add(std::make_unique<TCanonical>(entry->UnicodeValue, entry->DecompositionMapping1,
-                                                         entry->DecompositionMapping2));
+                                                         entry->DecompositionMapping2, composes));
         }
     }
     fCanonicals.Reindex();

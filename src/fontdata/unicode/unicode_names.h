@@ -150,12 +150,16 @@ public:
 // a singleton decomposition).
 class TCanonical {
 public:
-    TCanonical(int32_t unicodeValue, int32_t mapping1, int32_t mapping2)
-        : fUnicodeValue(unicodeValue), fDecompositionMapping1(mapping1), fDecompositionMapping2(mapping2) {}
+    TCanonical(int32_t unicodeValue, int32_t mapping1, int32_t mapping2, bool composes = false)
+        : fUnicodeValue(unicodeValue), fDecompositionMapping1(mapping1), fDecompositionMapping2(mapping2),
+          fComposes(composes) {}
 
     int32_t fUnicodeValue;
     int32_t fDecompositionMapping1;
     int32_t fDecompositionMapping2;
+    // A primary composite: canonical composition forms it from its two code points (no singleton, no
+    // composition exclusion, no decomposition of or starting with a mark).
+    bool fComposes;
 };
 
 // Canonical decompositions in code-point order. Reindex (run by the Unicode names after each load)
@@ -166,6 +170,9 @@ public:
     const TCanonical* ByCodePoint(int32_t codePoint) const;
     // The composition of a base and a mark: the first entry decomposing into exactly these two.
     const TCanonical* Find(int32_t first, int32_t second) const;
+    // What canonical composition makes of the pair: the primary composite decomposing into exactly these
+    // two (Unicode's composition, as normalization form C composes).
+    const TCanonical* Compose(int32_t first, int32_t second) const;
     void Reindex();
 
 private:
@@ -174,6 +181,7 @@ private:
     }
     std::unordered_map<int32_t, const TCanonical*> fByCodePoint;
     std::unordered_map<uint64_t, const TCanonical*> fByPair;
+    std::unordered_map<uint64_t, const TCanonical*> fComposing;
     int32_t fIndexedCount = -1;
     const TCanonical* fIndexedFirst = nullptr;
 };
@@ -247,6 +255,10 @@ TGeneralCategory GeneralCategoryFromAbbr(std::u16string_view text);
 
 // Characters without visible ink: blanks, controls, format characters, fillers and variation selectors.
 bool IsInvisibleCodePoint(int32_t codePoint, const TUnicodeNames* names = GlobalUnicodeNames);
+
+// The code points of CompositionExclusions.txt (the built-in copy): canonical composition never forms
+// them, though their decompositions are canonical.
+bool IsCompositionExclusion(int32_t codePoint);
 
 // The Arabic marks that the shaping engine moves next to the base: U+0654, U+0655, U+0658, U+06DC,
 // U+06E3, U+06E7, U+06E8, U+08D3, U+08F3.

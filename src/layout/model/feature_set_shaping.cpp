@@ -5,6 +5,8 @@
 
 #include "fontcontainer/font_container.h"
 #include "layout/model/feature_scripts.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
 
@@ -15,6 +17,19 @@ namespace {
 // The value the feature-settings parser stores for the word "normalize": the run gets the
 // script-specific preparation even outside layout mode.
 constexpr uint32_t kNormalizationMarker = 0x01010101;
+
+// The language system has a 'mark' feature.
+bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
+    if (aLanguage == nullptr) {
+        return false;
+    }
+    for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
+        if (feature != nullptr && feature->Tag().Signature == FeatureTag("mark")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -59,12 +74,17 @@ void TOpenTypeFeatureSet::ApplyToRunSL(TOpenTypeFeatureScript* aScript, TOpenTyp
         aScriptSegment->StoreInstance();
     }
     aScriptSegment->StoreGlyphNames(u"Input", true);
-    if (aLayoutMode || aFeatureTags.Contains(TOpenTypeFeatureTagRec(kNormalizationMarker))) {
+    const bool prepare = aLayoutMode || aFeatureTags.Contains(TOpenTypeFeatureTagRec(kNormalizationMarker));
+    if (prepare) {
+        aScriptSegment->SetGposMarkFeature(HasMarkFeature(aLang));
         aScriptSegment->ScriptShapeOpenType();
     }
     aScriptSegment->ValidateGlyphType();
     if (aScript != nullptr && aLang != nullptr) {
         aLang->ApplyFeatures(fLookups.get(), aScriptSegment, aFeatureTags, aAlternateIndex, aLayoutMode);
+    }
+    if (prepare) {
+        aScriptSegment->HideDefaultIgnorables();
     }
     aScriptSegment->StoreGlyphNames(u"Output", false);
 }

@@ -218,18 +218,18 @@ TGlyphContainer* MappedOrFirstGlyph(TFontContainer* aFont, int32_t aCodePoint) {
     return glyph;
 }
 
-// The full canonical decomposition: the first part decomposed again, the second taken as it is.
-void Decompose(const TCanonicals& aCanonicals, int32_t aCodePoint, std::vector<int32_t>& aResult,
-               int aDepth = 0) {
-    const TCanonical* canonical = aDepth < 32 ? aCanonicals.ByCodePoint(aCodePoint) : nullptr;
-    if (canonical == nullptr) {
-        aResult.push_back(aCodePoint);
-        return;
-    }
-    Decompose(aCanonicals, canonical->fDecompositionMapping1, aResult, aDepth + 1);
-    if (canonical->fDecompositionMapping2 >= 0) {
-        aResult.push_back(canonical->fDecompositionMapping2);
-    }
+// A record the run made for a character the font lacks: it shows the font's first glyph and is left
+// out of substitutions, but normalization may still find the character's parts in the font.
+bool IsMissingCharacter(TFontContainer* aFont, const TGlyphPositioning* aRecord) {
+    return !aRecord->IncludeGSUB && aRecord->OriginalCodepoint() > 0 && aFont != nullptr &&
+           aFont->Count() > 0 && aRecord->fGlyph == aFont->Items(0) &&
+           MappedGlyph(aFont, aRecord->OriginalCodepoint()) == nullptr;
+}
+
+// A record of a character that normalization and the character-level steps take as it stands.
+bool IsNormalizable(TFontContainer* aFont, const TGlyphPositioning* aRecord) {
+    return aRecord->UnicodeMapping() != nullptr &&
+           (aRecord->IncludeGSUB || IsMissingCharacter(aFont, aRecord));
 }
 
 // The trace copies the texts it keeps: each is put together in one buffer of the thread, which does
@@ -281,6 +281,210 @@ bool IsLetterCategory(TGeneralCategory aCategory) {
            aCategory == TGeneralCategory::gcModifierLetter || aCategory == TGeneralCategory::gcOtherLetter;
 }
 
+// A mark by its General_Category (Mn, Mc, Me), as normalization takes marks.
+bool IsUnicodeMark(const TGlyphPositioning* aRecord) {
+    if (aRecord->UnicodeMapping() == nullptr) {
+        return false;
+    }
+    const TGeneralCategory category = aRecord->UnicodeMapping()->GeneralCategory;
+    return category == TGeneralCategory::gcNonspacingMark || category == TGeneralCategory::gcSpacingMark ||
+           category == TGeneralCategory::gcEnclosingMark;
+}
+
+bool IsVariationSelector(int32_t aCodePoint) {
+    return (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) || (aCodePoint >= 0xE0100 && aCodePoint <= 0xE01EF);
+}
+
+// A cluster (a character and the marks after it) that holds a variation selector is left as it stands:
+// the selector asks for the glyph of that very sequence.
+bool ClusterHasVariationSelector(const std::vector<TGlyphPositioning*>& aRecords, int32_t aIndex) {
+    int32_t start = aIndex;
+    while (start > 0 && IsUnicodeMark(aRecords[static_cast<size_t>(start)])) {
+        --start;
+    }
+    for (auto k = static_cast<size_t>(start); k < aRecords.size(); ++k) {
+        if (k > static_cast<size_t>(start) && !IsUnicodeMark(aRecords[k])) {
+            break;
+        }
+        if (IsVariationSelector(aRecords[k]->OriginalCodepoint())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The combining class by which marks are put in order: Unicode's, with the fixed-position classes of
+// Hebrew in the order of the SBL Hebrew manual, shadda before the other Arabic harakat, the Thai
+// U+0E38/U+0E39 before PHINTHU, the Telugu length marks and the Tibetan vowel signs moved, and a few marks
+// sent to the end of their run (HarfBuzz's modified combining classes).
+uint8_t ModifiedCombiningClass(int32_t aCodePoint, int32_t aClass) {
+    if (aCodePoint == 0x1A60 || aCodePoint == 0x0FC6) {
+        return 254;
+    }
+    if (aCodePoint == 0x0F39) {
+        return 127;
+    }
+    // Hebrew classes 10 to 26, then Arabic 27 to 35.
+    static constexpr uint8_t kHebrewArabic[] = {22, 15, 16, 17, 23, 18, 19, 20, 21, 14, 24, 12, 25,
+                                                13, 10, 11, 26, 28, 29, 30, 31, 32, 33, 27, 34, 35};
+    if (aClass >= 10 && aClass <= 35) {
+        return kHebrewArabic[aClass - 10];
+    }
+    switch (aClass) {
+    case 84:
+        return 4;
+    case 91:
+        return 5;
+    case 103:
+        return 3;
+    case 130:
+        return 132;
+    case 132:
+        return 131;
+    default:
+        return aClass >= 0 && aClass <= 255 ? static_cast<uint8_t>(aClass) : 0;
+    }
+}
+
+// Marks reordered beyond this many in a row are left as they stand.
+constexpr size_t kMaxReorderedMarks = 32;
+
+// After the sort of a run of Arabic marks [aStart, aEnd): the modifier combining marks of class 220, then
+// those of 230, move to the front of the run, and take classes below every haraka, so that the run stays
+// in ascending order (HarfBuzz's Arabic mark reordering). True when a record moved.
+bool MoveModifierMarksFirst(std::vector<TGlyphPositioning*>& aRecords, std::vector<uint8_t>& aClasses,
+                            size_t aStart, size_t aEnd) {
+    bool moved = false;
+    size_t start = aStart;
+    size_t i = aStart;
+    for (const uint8_t cc : {uint8_t{220}, uint8_t{230}}) {
+        while (i < aEnd && aClasses[i] < cc) {
+            ++i;
+        }
+        if (i == aEnd) {
+            break;
+        }
+        if (aClasses[i] > cc) {
+            continue;
+        }
+        size_t j = i;
+        while (j < aEnd && aClasses[j] == cc && IsModifierCombiningMark(aRecords[j]->OriginalCodepoint())) {
+            ++j;
+        }
+        if (i == j) {
+            continue;
+        }
+        const auto at = [](auto& aVector, size_t aIndex) {
+            return aVector.begin() + static_cast<ptrdiff_t>(aIndex);
+        };
+        moved = moved || i != start;
+        std::rotate(at(aRecords, start), at(aRecords, i), at(aRecords, j));
+        std::rotate(at(aClasses, start), at(aClasses, i), at(aClasses, j));
+        const size_t newStart = start + (j - i);
+        for (; start < newStart; ++start) {
+            aClasses[start] = cc == 220 ? 25 : 26;
+        }
+        i = j;
+    }
+    return moved;
+}
+
+// The canonical decomposition of aCodePoint into characters the font has, into aParts: with aShortest
+// the first part is kept as soon as the font has it, else it decomposes as far as it can. False when the
+// font lacks the second part or neither has nor can decompose the first.
+bool DecomposeWithFont(TFontContainer* aFont, const TCanonicals& aCanonicals, bool aShortest,
+                       int32_t aCodePoint, std::vector<int32_t>& aParts, int aDepth = 0) {
+    const TCanonical* canonical = aDepth < 32 ? aCanonicals.ByCodePoint(aCodePoint) : nullptr;
+    if (canonical == nullptr) {
+        return false;
+    }
+    const int32_t first = canonical->fDecompositionMapping1;
+    const int32_t second = canonical->fDecompositionMapping2;
+    if (second >= 0 && MappedGlyph(aFont, second) == nullptr) {
+        return false;
+    }
+    const bool hasFirst = MappedGlyph(aFont, first) != nullptr;
+    const size_t before = aParts.size();
+    if (!(aShortest && hasFirst) &&
+        DecomposeWithFont(aFont, aCanonicals, aShortest, first, aParts, aDepth + 1)) {
+        if (second >= 0) {
+            aParts.push_back(second);
+        }
+        return true;
+    }
+    aParts.resize(before);
+    if (!hasFirst) {
+        return false;
+    }
+    aParts.push_back(first);
+    if (second >= 0) {
+        aParts.push_back(second);
+    }
+    return true;
+}
+
+// The Hebrew presentation forms that canonical composition excludes, for fonts that place no marks
+// through GPOS: a letter with dagesh, a few with another point, shin and sin with their dots.
+int32_t HebrewPresentationForm(int32_t aBase, int32_t aMark) {
+    // U+05D0 .. U+05EA with dagesh (0: none encoded).
+    static constexpr int32_t kDageshForms[] = {0xFB30, 0xFB31, 0xFB32, 0xFB33, 0xFB34, 0xFB35, 0xFB36,
+                                               0x0000, 0xFB38, 0xFB39, 0xFB3A, 0xFB3B, 0xFB3C, 0x0000,
+                                               0xFB3E, 0x0000, 0xFB40, 0xFB41, 0x0000, 0xFB43, 0xFB44,
+                                               0x0000, 0xFB46, 0xFB47, 0xFB48, 0xFB49, 0xFB4A};
+    switch (aMark) {
+    case 0x05B4:
+        return aBase == 0x05D9 ? 0xFB1D : -1;
+    case 0x05B7:
+        return aBase == 0x05F2 ? 0xFB1F : aBase == 0x05D0 ? 0xFB2E : -1;
+    case 0x05B8:
+        return aBase == 0x05D0 ? 0xFB2F : -1;
+    case 0x05B9:
+        return aBase == 0x05D5 ? 0xFB4B : -1;
+    case 0x05BC:
+        if (aBase >= 0x05D0 && aBase <= 0x05EA) {
+            const int32_t form = kDageshForms[aBase - 0x05D0];
+            return form != 0 ? form : -1;
+        }
+        return aBase == 0xFB2A ? 0xFB2C : aBase == 0xFB2B ? 0xFB2D : -1;
+    case 0x05BF:
+        return aBase == 0x05D1 ? 0xFB4C : aBase == 0x05DB ? 0xFB4D : aBase == 0x05E4 ? 0xFB4E : -1;
+    case 0x05C1:
+        return aBase == 0x05E9 ? 0xFB2A : aBase == 0xFB49 ? 0xFB2C : -1;
+    case 0x05C2:
+        return aBase == 0x05E9 ? 0xFB2B : aBase == 0xFB49 ? 0xFB2D : -1;
+    default:
+        return -1;
+    }
+}
+
+// Default_Ignorable_Code_Point as shapers hide it: the Hangul fillers, which fonts draw as spacing
+// glyphs, are not hidden.
+bool IsDefaultIgnorable(int32_t aCodePoint) {
+    switch (aCodePoint >> 8) {
+    case 0x00:
+        return aCodePoint == 0x00AD;
+    case 0x03:
+        return aCodePoint == 0x034F;
+    case 0x06:
+        return aCodePoint == 0x061C;
+    case 0x17:
+        return aCodePoint == 0x17B4 || aCodePoint == 0x17B5;
+    case 0x18:
+        return aCodePoint >= 0x180B && aCodePoint <= 0x180E;
+    case 0x20:
+        return (aCodePoint >= 0x200B && aCodePoint <= 0x200F) ||
+               (aCodePoint >= 0x202A && aCodePoint <= 0x202E) ||
+               (aCodePoint >= 0x2060 && aCodePoint <= 0x206F);
+    case 0xFE:
+        return (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) || aCodePoint == 0xFEFF;
+    case 0xFF:
+        return aCodePoint >= 0xFFF0 && aCodePoint <= 0xFFF8;
+    default:
+        return (aCodePoint >= 0x1D173 && aCodePoint <= 0x1D17A) ||
+               (aCodePoint >= 0xE0000 && aCodePoint <= 0xE0FFF);
+    }
+}
+
 } // namespace
 
 void TScriptSegment::FixBidi() {
@@ -298,9 +502,7 @@ void TScriptSegment::ScriptShapeOpenType() {
         DecomposeAM();
         InsertDottedCircles();
     }
-    if (Script.Signature != ScriptTag("hebr")) {
-        ComposeCanonical();
-    }
+    NormalizeCanonical();
 }
 
 void TScriptSegment::MirrorCharacters() {
@@ -340,53 +542,49 @@ void TScriptSegment::MirrorCharacters() {
 }
 
 void TScriptSegment::DecomposeAM() {
-    if (fRoot == nullptr) {
+    const bool thai = Script.Signature == ScriptTag("thai");
+    if (fRoot == nullptr || (!thai && Script.Signature != ScriptTag("lao "))) {
         return;
     }
     TFontContainer* font = fRoot->FontContainer();
-    if (Script.Signature == ScriptTag("lao ")) {
-        TGlyphContainer* nikhahit = MappedGlyph(font, 0x0ECD);
-        TGlyphContainer* aa = MappedGlyph(font, 0x0EB2);
+    // SARA AM (U+0E33, Lao U+0EB3) is NIKHAHIT and SARA AA; the NIKHAHIT then moves back over the
+    // above-base marks before it, as Uniscribe and HarfBuzz show it. The Lao characters are the Thai ones
+    // plus 0x80.
+    const int32_t offset = thai ? 0 : 0x80;
+    const auto isAboveBaseMark = [](int32_t aCodePoint) {
+        const int32_t thaiCode = aCodePoint & ~0x80;
+        return (aCodePoint >> 8) == 0x0E &&
+               ((thaiCode >= 0x0E34 && thaiCode <= 0x0E37) || (thaiCode >= 0x0E47 && thaiCode <= 0x0E4E) ||
+                thaiCode == 0x0E31 || thaiCode == 0x0E3B);
+    };
+    for (int32_t i = 0; i < Count(); ++i) {
+        TGlyphPositioning* am = Items(i);
+        if (am->OriginalCodepoint() != 0x0E33 + offset || !IsNormalizable(font, am)) {
+            continue;
+        }
+        const int32_t nikhahitCode = 0x0E4D + offset;
+        const int32_t aaCode = 0x0E32 + offset;
+        TGlyphContainer* nikhahit = MappedOrFirstGlyph(font, nikhahitCode);
+        TGlyphContainer* aa = MappedOrFirstGlyph(font, aaCode);
         if (nikhahit == nullptr || aa == nullptr) {
             return;
         }
-        for (int32_t i = Count() - 1; i >= 2; --i) {
-            TGlyphPositioning* am = Items(i);
-            TGlyphPositioning* mark = Items(i - 1);
-            TGlyphPositioning* before = Items(i - 2);
-            if (!IsPreparable(am) || am->OriginalCodepoint() != 0x0EB3 || !IsPreparable(mark) ||
-                !IsNonspacingMark(mark) || !IsPreparable(before) || IsNonspacingMark(before)) {
-                continue;
-            }
-            TGlyphPositioning* first = InsertSubGlyph(i - 1, nikhahit, nullptr);
-            // The mark is now at i and the AM at i + 1; its vowel comes after the mark.
-            InsertSubGlyph(i + 1, aa, nullptr);
-            DeleteRecord(i + 2, first);
-            if (fDebugData->RecordsEnabled()) {
-                fDebugData->StoreInfo(
-                    TextAround(u"Analyze characters; index ", i,
-                               u" : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao"));
-            }
+        int32_t start = i;
+        while (start > 0 && IsNormalizable(font, Items(start - 1)) &&
+               isAboveBaseMark(Items(start - 1)->OriginalCodepoint())) {
+            --start;
         }
-    } else if (Script.Signature == ScriptTag("thai")) {
-        TGlyphContainer* nikhahit = MappedGlyph(font, 0x0E4D);
-        TGlyphContainer* aa = MappedGlyph(font, 0x0E32);
-        if (nikhahit == nullptr || aa == nullptr) {
-            return;
+        // The AM's character follows the NIKHAHIT, wherever that lands.
+        TGlyphPositioning* first = InsertCharacterRecord(start, nikhahitCode, nikhahit, am->fSmartChar);
+        InsertCharacterRecord(i + 2, aaCode, aa, nullptr);
+        DeleteRecord(i + 1, first);
+        if (fDebugData->RecordsEnabled()) {
+            fDebugData->StoreInfo(
+                TextAround(u"Analyze characters; index ", i,
+                           thai ? u" :saraam-thai -> nikhahitcomb-thai and saraaa-thai"
+                                : u" : vowelsignam-lao -> niggahitacomb-lao and vowelsignaa-lao"));
         }
-        for (int32_t i = Count() - 1; i >= 0; --i) {
-            TGlyphPositioning* am = Items(i);
-            if (!IsPreparable(am) || am->OriginalCodepoint() != 0x0E33) {
-                continue;
-            }
-            TGlyphPositioning* first = InsertSubGlyph(i + 1, nikhahit, nullptr);
-            InsertSubGlyph(i + 2, aa, nullptr);
-            DeleteRecord(i, first);
-            if (fDebugData->RecordsEnabled()) {
-                fDebugData->StoreInfo(TextAround(u"Analyze characters; index ", i,
-                                                 u" :saraam-thai -> nikhahitcomb-thai and saraaa-thai"));
-            }
-        }
+        ++i;
     }
 }
 
@@ -450,132 +648,226 @@ void TScriptSegment::InsertDottedCircles() {
     }
 }
 
-void TScriptSegment::ComposeCanonical() {
-    if (GlobalUnicodeNames == nullptr || fRoot == nullptr) {
+TGlyphPositioning* TScriptSegment::InsertCharacterRecord(int32_t aIndex, int32_t aCodePoint,
+                                                         TGlyphContainer* aGlyph, TSmartChar* aSmartChar) {
+    auto* record = new TGlyphPositioning(this, aGlyph, fLayerInstance->Layer(), aSmartChar, aCodePoint);
+    Insert(aIndex, record);
+    return record;
+}
+
+void TScriptSegment::NormalizeCanonical() {
+    if (GlobalUnicodeNames == nullptr || fRoot == nullptr || Count() == 0) {
         return;
     }
+    DecomposeForFont();
+    std::vector<uint8_t> classes;
+    if (ReorderMarks(classes)) {
+        ComposeForFont(classes);
+    }
+}
+
+void TScriptSegment::DecomposeForFont() {
     TFontContainer* font = fRoot->FontContainer();
-    const TCanonicals& canonicals = GlobalUnicodeNames->Canonicals();
     const TUnicodeNames& names = *GlobalUnicodeNames;
-    // A record's Unicode data is its code point's entry in these names (the run looks it up anew when
-    // they change), so a code point that no entry gives a combining class tells a record that is no mark.
-    const auto mayBeMark = [&names](int32_t aCodePoint) {
-        return names.HasCompositionFlag(aCodePoint, TUnicodeNames::cfCombining);
-    };
-    // Read in place: i + 1 stays inside the list, whose length each step reads anew.
-    const std::vector<TGlyphPositioning*>& records = Vector();
-    for (int32_t i = 0; i < Count() - 1; ++i) {
-        // Only a record with a mark after it starts a cluster.
-        const int32_t next = NextRecordThatMayMatter(records, i + 1, mayBeMark);
-        if (next == Count()) {
-            break;
-        }
-        i = next - 1;
-        const TGlyphPositioning* start = records[static_cast<size_t>(i)];
-        if (!IsPreparable(start) || start->UnicodeMapping()->CanonicalCombiningClass != 0) {
+    const TCanonicals& canonicals = names.Canonicals();
+    std::vector<int32_t> parts;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TGlyphPositioning* record = Items(i);
+        if (!names.HasCompositionFlag(record->OriginalCodepoint(), TUnicodeNames::cfDecomposes) ||
+            !IsNormalizable(font, record)) {
             continue;
         }
-        const TGlyphPositioning* second = records[static_cast<size_t>(i) + 1];
-        if (!IsPreparable(second) || second->UnicodeMapping()->CanonicalCombiningClass < 1) {
+        // A character with marks after it, and each of those marks, decomposes as far as the font has
+        // the parts; any other character only when the font lacks it, into the fewest parts it has.
+        const bool inCluster = IsUnicodeMark(record) || (i + 1 < Count() && IsUnicodeMark(Items(i + 1)));
+        if (!inCluster && MappedGlyph(font, record->OriginalCodepoint()) != nullptr) {
             continue;
         }
-        int32_t consumed = 1;
-        uint8_t marks = 0;
-        for (int32_t j = i + 1; j < Count(); ++j) {
-            const TGlyphPositioning* mark = records[static_cast<size_t>(j)];
-            if (!IsPreparable(mark) || mark->UnicodeMapping()->CanonicalCombiningClass < 1) {
-                break;
-            }
-            marks |= names.CompositionFlags(mark->OriginalCodepoint());
-            ++consumed;
-        }
-        // A base that does not decompose stands for itself; when neither it nor a mark is the second
-        // code point of any composition, the first pair cannot compose, however the marks are ordered.
-        const uint8_t base = names.CompositionFlags(start->OriginalCodepoint());
-        if ((base & TUnicodeNames::cfDecomposes) == 0 &&
-            ((base | marks) & TUnicodeNames::cfComposesSecond) == 0) {
-            i += consumed - 1;
+        if (inCluster && ClusterHasVariationSelector(Vector(), i)) {
             continue;
         }
-        std::vector<int32_t> codes;
-        Decompose(canonicals, start->OriginalCodepoint(), codes);
-        for (int32_t k = 1; k < consumed; ++k) {
-            codes.push_back(records[static_cast<size_t>(i + k)]->OriginalCodepoint());
-        }
-        // A base of one code with one mark after it is in canonical order already (the
-        // Arabic reordering moves marks only among marks), and most such pairs do not compose.
-        if (codes.size() == 2 && canonicals.Find(codes[0], codes[1]) == nullptr) {
-            continue;
-        }
-        TStableIntegerList ordered;
-        for (size_t k = 0; k < codes.size(); ++k) {
-            ordered.Add(TStableInteger::Create(codes[k], static_cast<int32_t>(k)));
-        }
-        SortCanonical(ordered);
-        if (Script.Signature == ScriptTag("arab")) {
-            ReorderArabicMarks(ordered);
-        }
-        codes.clear();
-        for (const TStableInteger& code : ordered) {
-            codes.push_back(code.Value);
-        }
-        // Compose from the front; the first pair that does not compose ends it.
-        bool composed = false;
-        while (codes.size() >= 2) {
-            const TCanonical* composite = canonicals.Find(codes[0], codes[1]);
-            if (composite == nullptr) {
-                break;
-            }
-            codes[0] = composite->fUnicodeValue;
-            codes.erase(codes.begin() + 1);
-            composed = true;
-        }
-        if (!composed) {
-            continue;
-        }
-        std::vector<TGlyphContainer*> glyphs;
-        for (int32_t code : codes) {
-            TGlyphContainer* glyph = MappedGlyph(font, code);
-            if (glyph == nullptr) {
-                glyphs.clear();
-                break;
-            }
-            glyphs.push_back(glyph);
-        }
-        if (glyphs.empty()) {
-            continue;
-        }
-        bool same = static_cast<int32_t>(glyphs.size()) == consumed;
-        for (size_t k = 0; same && k < glyphs.size(); ++k) {
-            same = Items(i + static_cast<int32_t>(k))->fGlyph == glyphs[k];
-        }
-        if (same) {
+        parts.clear();
+        if (!DecomposeWithFont(font, canonicals, !inCluster, record->OriginalCodepoint(), parts)) {
             continue;
         }
         const bool recording = fDebugData->RecordsEnabled();
         std::u16string& text = EmptyTraceText();
         if (recording) {
-            text.append(u"Index ").append(IntToStr(i)).append(u" :");
-            for (int32_t k = 0; k < consumed; ++k) {
-                text.append(u" ").append(Items(i + k)->GlyphName());
-            }
-            text.append(u" ->");
+            text.append(u"Index ")
+                .append(IntToStr(i))
+                .append(u" : ")
+                .append(record->GlyphName())
+                .append(u" ->");
         }
         TGlyphPositioning* first = nullptr;
-        for (size_t k = 0; k < glyphs.size(); ++k) {
-            TGlyphPositioning* record =
-                InsertSubGlyph(i + consumed + static_cast<int32_t>(k), glyphs[k], nullptr);
-            first = first != nullptr ? first : record;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            TGlyphContainer* glyph = MappedGlyph(font, parts[k]);
+            TGlyphPositioning* part = InsertCharacterRecord(i + 1 + static_cast<int32_t>(k), parts[k], glyph,
+                                                            k == 0 ? record->fSmartChar : nullptr);
+            GlyphShown(glyph);
+            first = first != nullptr ? first : part;
             if (recording) {
-                text.append(u" ").append(glyphs[k]->Name());
+                text.append(u" ").append(glyph->Name());
             }
         }
-        for (int32_t k = consumed - 1; k >= 0; --k) {
-            DeleteRecord(i + k, first);
-        }
+        DeleteRecord(i, first);
         if (recording) {
             fDebugData->StoreNormalization(text);
         }
+        i += static_cast<int32_t>(parts.size()) - 1;
+    }
+}
+
+bool TScriptSegment::ReorderMarks(std::vector<uint8_t>& aClasses) {
+    // The classes by which marks reorder, 0 for every record that is no mark; none when the segment has
+    // no mark at all (there is nothing to reorder or compose).
+    TFontContainer* font = fRoot->FontContainer();
+    aClasses.assign(static_cast<size_t>(Count()), 0);
+    bool anyMark = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TGlyphPositioning* record = Items(i);
+        if (IsUnicodeMark(record) && IsNormalizable(font, record)) {
+            anyMark = true;
+            aClasses[static_cast<size_t>(i)] = ModifiedCombiningClass(
+                record->OriginalCodepoint(), record->UnicodeMapping()->CanonicalCombiningClass);
+        }
+    }
+    if (!anyMark) {
+        return false;
+    }
+    std::vector<TGlyphPositioning*>& records = RawItems();
+    const bool arabic = Script.Signature == ScriptTag("arab");
+    for (size_t i = 0; i < aClasses.size(); ++i) {
+        if (aClasses[i] == 0) {
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < aClasses.size() && aClasses[end] != 0) {
+            ++end;
+        }
+        // Longer runs of marks are left as they are, as HarfBuzz leaves them.
+        if (end - i <= kMaxReorderedMarks) {
+            const bool recording = fDebugData->RecordsEnabled();
+            bool moved = false;
+            // Stable insertion sort by class: each record moves before the first one of a higher class.
+            for (size_t k = i + 1; k < end; ++k) {
+                size_t j = k;
+                while (j > i && aClasses[j - 1] > aClasses[k]) {
+                    --j;
+                }
+                if (j != k) {
+                    std::rotate(records.begin() + static_cast<ptrdiff_t>(j),
+                                records.begin() + static_cast<ptrdiff_t>(k),
+                                records.begin() + static_cast<ptrdiff_t>(k + 1));
+                    std::rotate(aClasses.begin() + static_cast<ptrdiff_t>(j),
+                                aClasses.begin() + static_cast<ptrdiff_t>(k),
+                                aClasses.begin() + static_cast<ptrdiff_t>(k + 1));
+                    moved = true;
+                }
+            }
+            if (arabic) {
+                moved = MoveModifierMarksFirst(records, aClasses, i, end) || moved;
+            }
+            if (moved && recording) {
+                fDebugData->StoreNormalization(
+                    TextAround(u"Reordered marks from index ", static_cast<int32_t>(i), u""));
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
+void TScriptSegment::ComposeForFont(std::vector<uint8_t>& aClasses) {
+    TFontContainer* font = fRoot->FontContainer();
+    const TUnicodeNames& names = *GlobalUnicodeNames;
+    const TCanonicals& canonicals = names.Canonicals();
+    const bool hebrew = Script.Signature == ScriptTag("hebr");
+    // A mark composes with the last starter (a record of class 0) when nothing between them has a class
+    // as high as its own, canonical composition gives a character of both, and the font has it.
+    int32_t starter = 0;
+    for (int32_t i = 1; i < Count(); ++i) {
+        const TGlyphPositioning* record = Items(i);
+        if (IsUnicodeMark(record) && IsNormalizable(font, record) &&
+            (starter == i - 1 || aClasses[static_cast<size_t>(i - 1)] < aClasses[static_cast<size_t>(i)])) {
+            const TGlyphPositioning* base = Items(starter);
+            int32_t composed = -1;
+            if (IsNormalizable(font, base)) {
+                if (names.HasCompositionFlag(record->OriginalCodepoint(), TUnicodeNames::cfComposesSecond)) {
+                    const TCanonical* canonical =
+                        canonicals.Compose(base->OriginalCodepoint(), record->OriginalCodepoint());
+                    composed = canonical != nullptr ? canonical->fUnicodeValue : -1;
+                }
+                if (composed < 0 && hebrew && !fGposMarkFeature) {
+                    composed = HebrewPresentationForm(base->OriginalCodepoint(), record->OriginalCodepoint());
+                }
+            }
+            TGlyphContainer* glyph = composed >= 0 ? MappedGlyph(font, composed) : nullptr;
+            if (glyph != nullptr) {
+                const bool recording = fDebugData->RecordsEnabled();
+                std::u16string& text = EmptyTraceText();
+                if (recording) {
+                    text.append(u"Index ").append(IntToStr(starter)).append(u" : ").append(base->GlyphName());
+                    text.append(u" ").append(record->GlyphName()).append(u" -> ").append(glyph->Name());
+                }
+                auto replacement = std::make_unique<TGlyphPositioning>(this, glyph, fLayerInstance->Layer(),
+                                                                       base->fSmartChar, composed);
+                TGlyphPositioning* made = replacement.get();
+                ReplaceRecord(starter, std::move(replacement));
+                GlyphShown(glyph);
+                DeleteRecord(i, made);
+                aClasses.erase(aClasses.begin() + i);
+                if (recording) {
+                    fDebugData->StoreNormalization(text);
+                }
+                --i;
+                continue;
+            }
+        }
+        if (aClasses[static_cast<size_t>(i)] == 0) {
+            starter = i;
+        }
+    }
+}
+
+void TScriptSegment::HideDefaultIgnorables() {
+    if (fRoot == nullptr || Count() == 0) {
+        return;
+    }
+    TFontContainer* font = fRoot->FontContainer();
+    TGlyphContainer* space = nullptr;
+    bool spaceFound = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TGlyphPositioning* record = Items(i);
+        if (!IsDefaultIgnorable(record->OriginalCodepoint()) ||
+            !(record->IncludeGSUB || IsMissingCharacter(font, record))) {
+            continue;
+        }
+        // A substitution that gave the character another glyph shows that glyph.
+        if (record->fGlyph != MappedOrFirstGlyph(font, record->OriginalCodepoint())) {
+            continue;
+        }
+        if (!spaceFound) {
+            space = MappedGlyph(font, 0x20);
+            spaceFound = true;
+        }
+        if (fDebugData->RecordsEnabled()) {
+            fDebugData->StoreInfo(TextAround(u"Default ignorable character hidden at index ", i, u""));
+        }
+        if (space == nullptr) {
+            DeleteRecord(i, i > 0 ? Items(i - 1) : (i + 1 < Count() ? Items(i + 1) : nullptr));
+            --i;
+            continue;
+        }
+        // The blank glyph without advance: it keeps the character's place in the run.
+        record->ReplaceGlyph(space, fLayerInstance->Layer());
+        GlyphShown(space);
+        record->fAdvanceWidth = 0;
+        record->fXAdvance = 0;
+        record->fYAdvance = 0;
+        record->fXPlacementVal = 0;
+        record->fXPlacementMrk = 0;
+        record->fYPlacement = 0;
     }
 }
 

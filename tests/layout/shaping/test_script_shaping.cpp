@@ -116,7 +116,8 @@ TEST_F(ScriptShaping, DottedCirclesBeforeMarksThatCannotCombine) {
     const Row rows[] = {
         {u"\u0628\u064E\u0650", "beh fatha circle kasra"},
         {u"\u0628\u0651\u0651", "beh shadda circle shadda"},
-        {u"\u0628\u064E\u0651", "beh fatha shadda"},
+        // Valid, and in canonical order: shadda before the other harakat.
+        {u"\u0628\u064E\u0651", "beh shadda fatha"},
         {u"\u05B7\u05B4\u05D4\u05B7", "circle patah circle hiriq he patah"},
         {u"\u05D4\u05B7\u05B7", "he patah circle patah"},
     };
@@ -126,20 +127,29 @@ TEST_F(ScriptShaping, DottedCirclesBeforeMarksThatCannotCombine) {
     EXPECT_EQ(Prepared(u"\u05B7\u05D4")[0]->OriginalCodepoint(), 0x25CC);
 }
 
-TEST_F(ScriptShaping, ThaiAmNeedsBothParts) {
-    EXPECT_EQ(Names(Prepared(u"\u0E01\u0E33")), "ko saraam"); // the font lacks U+0E4D and U+0E32
+TEST_F(ScriptShaping, ThaiAmDecomposesAndNikhahitGoesBeforeAboveMarks) {
+    // The parts the font lacks show its first glyph.
+    EXPECT_EQ(Names(Prepared(u"\u0E01\u0E33")), "ko .notdef .notdef");
     F.Add(u"nikhahit", 0xE4D, 0, TGlyphOpenTypeType::gotMark);
     F.Add(u"saraaa", 0xE32, 500);
+    F.Add(u"maitho", 0xE49, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"saraii", 0xE35, 0, TGlyphOpenTypeType::gotMark);
+    F.Add(u"sarau", 0xE38, 0, TGlyphOpenTypeType::gotMark);
+    // Over the above-base marks, not over the below-base one.
+    EXPECT_EQ(Names(Prepared(u"\u0E01\u0E38\u0E35\u0E49\u0E33")), "ko sarau nikhahit saraii maitho saraaa");
     TSmartText text;
-    text.Add(std::make_unique<TSmartChar>(TCharType::ctChar, 0xE01, u""));
-    text.Add(std::make_unique<TSmartChar>(TCharType::ctChar, 0xE33, u""));
+    for (const int32_t code : {0xE01, 0xE33}) {
+        text.Add(std::make_unique<TSmartChar>(TCharType::ctChar, code, u""));
+    }
+    // Past the end: no record is the one being edited, which the preparation would leave alone.
+    text.SetCurrent(text.Count());
     Run.ClearAndInit(false);
     Run.AddSmartText(&text, nullptr);
     Run.Prepare(2000);
     TScriptSegment& segment = *Run[0];
     segment.ScriptShapeOpenType();
     EXPECT_EQ(Names(segment), "ko nikhahit saraaa");
-    EXPECT_EQ(segment[1]->OriginalCodepoint(), -1);
+    EXPECT_EQ(segment[1]->OriginalCodepoint(), 0xE4D);
     // The smart character follows the first record that replaced its own.
     EXPECT_EQ(text[1]->fDestination, segment[1]);
 }
@@ -147,10 +157,10 @@ TEST_F(ScriptShaping, ThaiAmNeedsBothParts) {
 TEST_F(ScriptShaping, CompositionWhereTheFontHasTheComposite) {
     TScriptSegment& latin = Prepared(u"e\u0301d\u0301");
     EXPECT_EQ(Names(latin), "eacute d acute");
-    EXPECT_EQ(latin[0]->OriginalCodepoint(), -1);
+    EXPECT_EQ(latin[0]->OriginalCodepoint(), 0xE9);
     // Decomposed first: U+00E9 with grave composes no further and is left as it was.
     EXPECT_EQ(Names(Prepared(u"\u00E9\u0300")), "eacute grave");
-    // Never in Hebrew, and not for a record the user is editing.
+    // Hebrew has no composed he with patah, and a record the user is editing stays.
     EXPECT_EQ(Names(Prepared(u"\u05D4\u05B7")), "he patah");
     Run.ClearAndInit(false);
     Run.AddGlyph(F.G(u"e"), nullptr, 0x65, false, nullptr);
@@ -219,10 +229,11 @@ TEST_F(ScriptShaping, PreparationFollowsTheTablesAsLoadedLast) {
         aTable.LoadFromStream(stream);
     };
     GlobalUnicodeNames = &names;
-    for (const auto& [acuteClass, expected] : {std::pair{"0", "e acute"}, std::pair{"230", "eacute"}}) {
+    // Only a mark composes with the character before it.
+    for (const auto& [acuteClass, expected] : {std::pair{"Lo;0", "e acute"}, std::pair{"Mn;230", "eacute"}}) {
         load(names, std::string("0065;LATIN SMALL LETTER E;Ll;0;L;;;;;N;;;0045;;0045\n"
                                 "00E9;LATIN SMALL LETTER E WITH ACUTE;Ll;0;L;0065 0301;;;;N;;;00C9;;00C9\n"
-                                "0301;COMBINING ACUTE ACCENT;Mn;") +
+                                "0301;COMBINING ACUTE ACCENT;") +
                         acuteClass + ";NSM;;;;;N;;;;;\n");
         EXPECT_EQ(Names(Prepared(u"e\u0301")), expected) << acuteClass;
     }
@@ -371,4 +382,18 @@ TEST(CanonicalIndex, AnswersAsTheWalk) {
     }
     EXPECT_EQ(indexed.Find(0x61, 0x316), nullptr);
     EXPECT_EQ(indexed.Find(0x65, 0x301)->fUnicodeValue, 0xE9);
+    // Composition forms primary composites only: no exclusion of CompositionExclusions.txt (U+0958,
+    // U+FB2A), no decomposition of a mark (U+0344); walked and indexed alike.
+    EXPECT_EQ(indexed.Compose(0x65, 0x301)->fUnicodeValue, 0xE9);
+    EXPECT_EQ(indexed.Compose(0x627, 0x653)->fUnicodeValue, 0x622);
+    for (const auto& [first, second] :
+         {std::pair{0x915, 0x93C}, std::pair{0x5E9, 0x5C1}, std::pair{0x308, 0x301}}) {
+        EXPECT_NE(indexed.Find(first, second), nullptr);
+        EXPECT_EQ(indexed.Compose(first, second), nullptr);
+    }
+    TCanonicals walkedComposing;
+    walkedComposing.Add(std::make_unique<TCanonical>(0xE9, 0x65, 0x301, true));
+    walkedComposing.Add(std::make_unique<TCanonical>(0x958, 0x915, 0x93C, false));
+    EXPECT_EQ(walkedComposing.Compose(0x65, 0x301)->fUnicodeValue, 0xE9);
+    EXPECT_EQ(walkedComposing.Compose(0x915, 0x93C), nullptr);
 }

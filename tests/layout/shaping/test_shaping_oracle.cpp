@@ -65,8 +65,14 @@ TEST(ShapingOracle, FeaturesOffAgreeWithHbShape) {
           {u"e\u0301", "", ""},
           {u"o\u031B\u0301", "", ""},
           {u"a\u0301\u0323", "", ""},
-          // Composition stops at the first pair that does not compose; HarfBuzz composes past it.
-          {u"a\u0316\u0301", "a uni0316 acutecomb", "aacute uni0316"}}},
+          // A mark composes past one of a lower class between it and its base.
+          {u"a\u0316\u0301", "", ""}}},
+        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+         ScriptTag("latn"),
+         {// The font lacks U+2260 but has its decomposition.
+          {u"\u2260 \u00C5\u030A", "", ""},
+          // ZWNJ, ZWJ, CGJ and a variation selector: the space glyph without advance.
+          {u"a\u200Cb\u200Dc\u034Fd\uFE0Fe\u00AD", "", ""}}},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
          ScriptTag("hebr"),
          {{u"(\u05D0) [\u05D1]", "", ""}}},
@@ -74,20 +80,24 @@ TEST(ShapingOracle, FeaturesOffAgreeWithHbShape) {
          ScriptTag("arab"),
          {{u"\u0628\u064A\u062A", "", ""},
           // Fatha and kasra on one base: our dotted circle before the kasra.
-          {u"\u0628\u064E\u0650", "uni0628 uni064E uni25CC uni0650", "uni0628 uni064E uni0650"}}},
+          {u"\u0628\u064E\u0650", "uni0628 uni064E uni25CC uni0650", "uni0628 uni064E uni0650"},
+          // Alef with madda above composes; shadda goes before the other harakat.
+          {u"\u0627\u0653 \u0628\u064E\u0651", "", ""}}},
         {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
          ScriptTag("hebr"),
-         {{u"\u05B7\u05D0", "uni25CC uni05B7 uni05D0", "uni05D0 uni05B7"}}},
+         {{u"\u05B7\u05D0", "uni25CC uni05B7 uni05D0", "uni05D0 uni05B7"},
+          // Marks in canonical order (shin dot before qamats); without a GPOS 'mark' feature shin with
+          // shin dot, and bet with dagesh, take their presentation forms.
+          {u"\u05E9\u05B8\u05C1 \u05D1\u05BC\u05B0", "", ""}}},
         {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
          ScriptTag("thai"),
          {{u"\u0E01\u0E33", "", ""},
-          // HarfBuzz moves the nikhahit before the tone mark.
-          {u"\u0E01\u0E48\u0E33", "uni0E01 uni0E48 uni0E4D uni0E32", "uni0E01 uni0E4D uni0E48 uni0E32"}}},
+          // The nikhahit of SARA AM goes before the tone mark.
+          {u"\u0E01\u0E48\u0E33", "", ""},
+          {u"\u0E19\u0E49\u0E33 \u0E01\u0E35\u0E48\u0E33", "", ""}}},
         {"/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf",
          ScriptTag("lao "),
-         {{u"\u0E81\u0EC8\u0EB3", "", ""},
-          // Without a mark before it, the AM stays whole; HarfBuzz decomposes it.
-          {u"\u0E81\u0EB3", "koKai-lao amVowel-lao", "koKai-lao niggahita-lao aaVowel-lao"}}},
+         {{u"\u0E81\u0EC8\u0EB3", "", ""}, {u"\u0E81\u0EB3", "", ""}, {u"\u0E81\u0EC9\u0EB3", "", ""}}},
     };
     for (const TOracleFontRows& font : fonts) {
         std::vector<std::u16string> texts;

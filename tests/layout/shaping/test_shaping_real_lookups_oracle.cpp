@@ -75,3 +75,17 @@ TEST(ShapingOracle, RealLookupsAgreeWithHbShape) {
     ExpectAgreement("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", ScriptTag("arab"),
                     ArabicLines(100));
 }
+
+// Normalization, SARA AM and default-ignorable characters before the fonts' own lookups: pointed Hebrew
+// with its marks in canonical order, Thai tone marks after the nikhahit of SARA AM, and ZWJ and ZWNJ
+// that keep or break Arabic joining before they are hidden.
+TEST(ShapingOracle, PreparedTextWithRealLookupsAgreesWithHbShape) {
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    ExpectAgreement((noto + "NotoSansHebrew-Regular.ttf").c_str(), ScriptTag("hebr"),
+                    {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", u"\u05E9\u05C1\u05B8 \u05D1\u05BC\u05B0",
+                     u"\u05D9\u05B4\u05E9\u05B0\u05C2\u05E8\u05B8\u05D0\u05B5\u05DC"});
+    ExpectAgreement((noto + "NotoSansThai-Regular.ttf").c_str(), ScriptTag("thai"),
+                    {u"\u0E19\u0E49\u0E33 \u0E01\u0E35\u0E48\u0E33 \u0E17\u0E33"});
+    ExpectAgreement((noto + "NotoSansArabic-Regular.ttf").c_str(), ScriptTag("arab"),
+                    {u"\u0628\u200C\u0628 \u0628\u200D", u"\u0644\u200D\u0627 \u0644\u200C\u0627"});
+}

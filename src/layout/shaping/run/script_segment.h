@@ -132,10 +132,16 @@ public:
     void StoreExtendedGlyphInfo();
     // Character-level preparation before any lookup: mirrored characters in right-to-left text, Thai
     // and Lao AM decomposition, dotted circles before marks that cannot stand where they are, and
-    // canonical composition (never in Hebrew).
+    // canonical normalization for the font (NormalizeCanonical).
     virtual void ScriptShapeOpenType();
     // Trace warnings for glyph classes that contradict the Unicode data.
     virtual void ValidateGlyphType();
+    // After the lookups: every default-ignorable character that no substitution changed shows the font's
+    // space glyph without advance, or is dropped when the font has no space.
+    void HideDefaultIgnorables();
+    // The language system places marks with a GPOS 'mark' feature: Hebrew then composes no presentation
+    // forms.
+    void SetGposMarkFeature(bool aValue) { fGposMarkFeature = aValue; }
     // After a right-to-left cursive lookup: every chain that asked for it ends on the baseline.
     virtual void AlignCursive();
     virtual void CalcComponentIndex() {}
@@ -446,7 +452,18 @@ private:
     void MirrorCharacters();
     void DecomposeAM();
     void InsertDottedCircles();
-    void ComposeCanonical();
+    // Canonical normalization as far as the font has the characters (HarfBuzz's rules): decomposition of
+    // characters the font lacks and of clusters with marks, marks put in canonical order, composition
+    // where the font has the composed character.
+    void NormalizeCanonical();
+    void DecomposeForFont();
+    // False when the segment has no mark; else aClasses holds every record's reordering class (0 for
+    // records that are no marks), for ComposeForFont.
+    bool ReorderMarks(std::vector<uint8_t>& aClasses);
+    void ComposeForFont(std::vector<uint8_t>& aClasses);
+    // A new record of the code point at aIndex, showing aGlyph, for aSmartChar (nil: none).
+    TGlyphPositioning* InsertCharacterRecord(int32_t aIndex, int32_t aCodePoint, TGlyphContainer* aGlyph,
+                                             TSmartChar* aSmartChar);
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
@@ -468,6 +485,7 @@ private:
     TOpenTypeFeatureTagRecList fFeatureTagsInclude;
     TOpenTypeFeatureTagRecList fFeatureTagsExclude;
     bool fClearCurrentFeatureTags = false;
+    bool fGposMarkFeature = false;
     bool fFeatureTagsOnly = false;
     TBidiClass fBidiClass{};
     int32_t fRunIndex = 0;
