@@ -89,3 +89,17 @@ TEST(ShapingOracle, PreparedTextWithRealLookupsAgreesWithHbShape) {
     ExpectAgreement((noto + "NotoSansArabic-Regular.ttf").c_str(), ScriptTag("arab"),
                     {u"\u0628\u200C\u0628 \u0628\u200D", u"\u0644\u200D\u0627 \u0644\u200C\u0627"});
 }
+
+// A mark after lam with alef attaches to the ligature's last component: the component it follows only
+// when it lay between the ligature's components. Each word is followed by another, so that no mark hangs
+// past the line's start, where our line layout keeps the ink inside the line.
+TEST(ShapingOracle, MarksOnLamAlefLigatures) {
+    ExpectAgreement("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", ScriptTag("arab"),
+                    {u"\u0644\u0625\u0650 \u0628", u"\u0644\u0623\u064E \u0628", u"\u0644\u0627\u064E \u0628",
+                     u"\u0644\u0650\u0627 \u0628", u"\u0628\u0644\u0625\u0650 \u0628",
+                     u"\u0644\u0625\u0651\u0650 \u0628", u"\u0628\u0644\u0625\u0651\u0650 \u0628",
+                     u"\u0628\u0644\u0625\u0650\u0651 \u0628"});
+    ExpectAgreement(
+        "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", ScriptTag("arab"),
+        {u"\u0644\u0625\u0650 \u0628", u"\u0644\u0623\u064E \u0628", u"\u0644\u0650\u0627 \u0628"});
+}

@@ -926,8 +926,11 @@ const TOTGPOSAnchor* TGPOSMarkToLigatureLookupSub::BaseAnchorFor(const TScriptSe
         std::max({ligature->fGlyph->LigaCompCountUsed(), aBaseAnchors.Count(), int32_t{1}});
     const bool followsLigature =
         ligature->LigatureIndex() > 0 && mark->LigatureIndex() == ligature->LigatureIndex();
-    aComponentIndex =
-        followsLigature ? std::min(mark->ComponentIndex(), componentCount - 1) : componentCount - 1;
+    // A mark between the components attaches to the one before it; one that only follows the ligature,
+    // to its last component.
+    aComponentIndex = followsLigature && !mark->TrailsLigature()
+                          ? std::min(mark->ComponentIndex(), componentCount - 1)
+                          : componentCount - 1;
     return aBaseAnchors.FindAnchor(aComponentIndex);
 }
 

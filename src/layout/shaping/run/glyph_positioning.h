@@ -248,6 +248,10 @@ public:
     void SetLigatureIndex(int32_t aValue) { fLigatureIndex = aValue; }
     int32_t ComponentIndex() const { return fComponentIndex; }
     void SetComponentIndex(int32_t aValue) { fComponentIndex = aValue; }
+    // A mark that follows a ligature's last component without having belonged to it: it attaches to
+    // the ligature's last anchored component, however many components the ligature's anchors have.
+    bool TrailsLigature() const { return fTrailsLigature; }
+    void SetTrailsLigature(bool aValue) { fTrailsLigature = aValue; }
     bool IsCurrent() const { return fIsCurrent; }
     void SetIsCurrent(bool aValue) { fIsCurrent = aValue; }
 
@@ -362,6 +366,7 @@ private:
     bool fIsCurrent = false;
     int32_t fLigatureIndex = 0;
     int32_t fComponentIndex = 0;
+    bool fTrailsLigature = false;
 
 public:
     // Written by position calculation with the screen geometry below; here it fills the room before

@@ -692,6 +692,7 @@ std::unique_ptr<TGlyphPositioning> TScriptSegment::SubstituteRecord(TGlyphContai
     auto record = std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOld);
     record->SetLigatureIndex(aOld->LigatureIndex());
     record->SetComponentIndex(aOld->ComponentIndex());
+    record->SetTrailsLigature(aOld->TrailsLigature());
     return record;
 }
 
@@ -786,7 +787,7 @@ void TScriptSegment::StoreSubstitutionLigature(int32_t aIndex, const void* aItem
     if (!aIsMarkLigature) {
         IncLigatureIndex();
         for (size_t k = 0; k < aComponents.size(); ++k) {
-            SetMarkComponentIndexAfter(aComponents[k], static_cast<int32_t>(k));
+            SetMarkComponentIndexAfter(aComponents[k], static_cast<int32_t>(k), k + 1 == aComponents.size());
         }
     }
     TGlyphPositioning* ligature = InsertSubGlyph(aIndex + 1, aGlyphOutput, Items(aIndex));
@@ -926,12 +927,13 @@ TOTLFDebugActionSubstitution* TScriptSegment::StoreSubstitutionAction(int32_t aI
     return action;
 }
 
-void TScriptSegment::SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning,
-                                                int32_t aComponentIndex) {
+void TScriptSegment::SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning, int32_t aComponentIndex,
+                                                bool aLastComponent) {
     int32_t i = IndexOf(aGlyphPositioning);
     if (i < 0) {
         return;
     }
+    const int32_t componentLigature = aGlyphPositioning->LigatureIndex();
     for (++i; i < Count(); ++i) {
         TGlyphPositioning* mark = Items(i);
         if (mark->fGlyph == nullptr || mark->fGlyph->OTTypeUsed() != TGlyphOpenTypeType::gotMark) {
@@ -940,8 +942,13 @@ void TScriptSegment::SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositio
         if (mark->LigatureIndex() == fLigatureIndex) {
             mark->SetComponentIndex(aComponentIndex);
         } else {
+            // After the last component, only a mark on a component of that component (a ligature itself)
+            // keeps its component; any other one merely follows the new ligature.
+            const bool onComponent = componentLigature > 0 && mark->LigatureIndex() == componentLigature &&
+                                     !mark->TrailsLigature();
             mark->SetLigatureIndex(fLigatureIndex);
             mark->SetComponentIndex(mark->ComponentIndex() + aComponentIndex);
+            mark->SetTrailsLigature(aLastComponent && !onComponent);
         }
     }
 }

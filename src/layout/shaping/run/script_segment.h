@@ -231,7 +231,8 @@ public:
     int32_t CurrentLigatureIndex() const { return fLigatureIndex; }
     // The marks right after aGlyphPositioning become marks of component aComponentIndex of the
     // ligature being formed.
-    void SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning, int32_t aComponentIndex);
+    void SetMarkComponentIndexAfter(TGlyphPositioning* aGlyphPositioning, int32_t aComponentIndex,
+                                    bool aLastComponent);
     void SetLigatureIndex(int32_t aIndex);
     // Every record's text, without separators.
     std::u16string ToText() const;

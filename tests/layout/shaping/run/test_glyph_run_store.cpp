@@ -474,6 +474,9 @@ TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {
     EXPECT_EQ(segment[1]->ComponentIndex(), 0);
     EXPECT_EQ(segment[2]->LigatureIndex(), 2);
     EXPECT_EQ(segment[2]->ComponentIndex(), 1);
+    // The grave only follows the ligature: it attaches to its last anchored component.
+    EXPECT_FALSE(segment[1]->TrailsLigature());
+    EXPECT_TRUE(segment[2]->TrailsLigature());
     // The ligature becomes component 1 of the next one: its marks of component j move to j + 1.
     segment.InsertSubGlyph(0, F.G(u"f"), segment[0]);
     segment.StoreSubstitutionLigature(0, nullptr, {segment[0], segment[1]}, false, F.G(u"ffi"));
@@ -481,7 +484,9 @@ TEST_F(GlyphRunStore, LigaturesNumberTheirComponentsMarks) {
     EXPECT_EQ(segment[0]->LigatureIndex(), 3);
     EXPECT_EQ(segment[1]->LigatureIndex(), 3);
     EXPECT_EQ(segment[1]->ComponentIndex(), 1);
+    EXPECT_FALSE(segment[1]->TrailsLigature());
     EXPECT_EQ(segment[2]->ComponentIndex(), 2);
+    EXPECT_TRUE(segment[2]->TrailsLigature());
     // A mark ligature changes no number.
     segment.StoreSubstitutionLigature(1, nullptr, {segment[1], segment[2]}, true, F.G(u"acute"));
     EXPECT_EQ(Names(segment), "ffi acute");
