@@ -39,6 +39,13 @@
 //   bench_shaping --phases on|off   no hb-shape: each step's time per round (ClearAndInit, AddString,
 //                                   Prepare and ApplyToRun, CalcPositions), the trace on or off, over
 //                                   --repeat rounds; --profile-real/--profile-plain pick the lines
+//   bench_shaping --texts FOLDER    the text files of FOLDER (bench/shaping_texts: one file per script,
+//                                   one line a run) on the fonts of their scripts, each with its own
+//                                   GDEF, GSUB and GPOS: per font how many lines are hb-shape's to the
+//                                   glyph (names, origins, advances) and ours / hb-shape with the trace
+//                                   off and on, counted as above; with --dump, --dump-off, --tree,
+//                                   --profile, --phases or --agree N those instead, over these lines;
+//                                   --only picks one font by the name it prints
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -57,7 +64,9 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -72,6 +81,8 @@ using namespace qm::layout_test;
 constexpr int32_t kLineLength = 100;
 constexpr int32_t kRounds = 5;
 constexpr int32_t kIterations = 21;
+// The text-file mode times at least this many characters per font.
+constexpr size_t kTimedCharacters = 20000;
 
 // Lines of about kLineLength code points.
 std::vector<std::u16string> LatinLines() {
@@ -151,6 +162,8 @@ struct TBenchMode {
     int32_t Repeat = 1;
     // 0: no; 1: time each step of shaping, the trace on; 2: the same with it off.
     int32_t Phases = 0;
+    // Not empty: the folder of text files to shape on the fonts of their scripts.
+    std::string Texts;
 };
 
 std::string Described(const std::vector<TPlacedGlyph>& aGlyphs) {
@@ -375,7 +388,8 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     const std::filesystem::path tagsScript = aFolder / "tags.py";
     {
         std::ofstream out(tagsScript);
-        out << "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\ntags = set()\n"
+        out << "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1], fontNumber=0)\ntags "
+               "= set()\n"
                "for t in ('GSUB', 'GPOS'):\n    if t in f and f[t].table.FeatureList:\n"
                "        tags.update(r.FeatureTag for r in f[t].table.FeatureList.FeatureRecord)\n"
                "print(','.join('-' + t for t in sorted(tags) if t.isalpha()))\n";
@@ -473,6 +487,205 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     return 0;
 }
 
+// A font of the text-file mode and the scripts of the text files it shapes.
+struct TTextFont {
+    const char* Title;
+    const char* Path;
+    std::vector<const char*> Scripts;
+};
+
+const std::vector<TTextFont>& TextFonts() {
+    static const std::vector<TTextFont> fonts = {
+        {"DejaVu Sans",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         {"latin", "greek", "cyrillic", "vietnamese"}},
+        {"Noto Sans",
+         "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+         {"latin", "greek", "cyrillic", "vietnamese"}},
+        {"Noto Serif",
+         "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf",
+         {"latin", "greek", "cyrillic", "vietnamese"}},
+        {"Gentium Plus",
+         "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+         {"latin", "greek", "cyrillic", "vietnamese"}},
+        {"Noto Sans Arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", {"arabic"}},
+        {"Noto Naskh Arabic", "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", {"arabic"}},
+        {"Noto Sans Hebrew", "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", {"hebrew"}},
+        {"Noto Sans Thai", "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", {"thai"}},
+        {"Noto Sans CJK", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", {"cjk"}},
+    };
+    return fonts;
+}
+
+// The lines of a UTF-8 text file, blank ones left out.
+std::vector<std::u16string> TextFileLines(const std::filesystem::path& aPath) {
+    std::ifstream in(aPath);
+    if (!in) {
+        throw std::runtime_error("cannot read " + aPath.string());
+    }
+    std::vector<std::u16string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(Utf8ToUtf16(line));
+        }
+    }
+    return lines;
+}
+
+// A glyph as both sides place it: the origin (as TPlacedGlyph) and the advance.
+struct TPlacedAdvance {
+    TPlacedGlyph Glyph;
+    int32_t Advance = 0;
+    bool operator==(const TPlacedAdvance&) const = default;
+};
+
+// hb-shape's glyphs of every text, in its order, from the oracle's "hb name x y advance cluster" lines.
+std::vector<std::vector<TPlacedAdvance>> HarfBuzzAdvances(const std::vector<std::string>& aOracleLines) {
+    std::vector<std::vector<TPlacedAdvance>> texts;
+    std::vector<TPlacedAdvance> pending;
+    for (const std::string& line : aOracleLines) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "hb") {
+            TPlacedAdvance placed;
+            words >> placed.Glyph.Name >> placed.Glyph.X >> placed.Glyph.Y >> placed.Advance;
+            pending.push_back(placed);
+        } else if (kind == "end") {
+            texts.push_back(std::move(pending));
+            pending.clear();
+        }
+    }
+    return texts;
+}
+
+// Our glyphs of aText in logical order, with the trace off; aLeftToRight as the first segment runs.
+std::vector<TPlacedAdvance> OursWithAdvances(TOracleFont& aFont, TGlyphRun& aRun, const std::u16string& aText,
+                                             bool& aLeftToRight) {
+    aFont.ShapeInto(aRun, aText, false);
+    std::vector<TPlacedAdvance> glyphs;
+    aLeftToRight = aRun.Count() == 0 || aRun[0]->LTR();
+    for (const TScriptSegment* segment : aRun) {
+        for (const TGlyphPositioning* record : *segment) {
+            glyphs.push_back(
+                {{Utf8(record->GlyphName()), RoundToInt(record->Left()), RoundToInt(-record->Base())},
+                 record->TotalBaseWidth()});
+        }
+    }
+    return glyphs;
+}
+
+// One font of the text-file mode: the lines of its scripts' files, compared with hb-shape and timed.
+int CompareTextFile(const TBenchMode& aMode, const TTextFont& aTextFont,
+                    const std::filesystem::path& aFolder) {
+    if (!aMode.Only.empty() && aMode.Only != aTextFont.Title) {
+        return 0;
+    }
+    std::vector<std::u16string> lines;
+    std::vector<std::pair<std::string, size_t>> scriptEnds;
+    for (const char* script : aTextFont.Scripts) {
+        const std::vector<std::u16string> scriptLines =
+            TextFileLines(std::filesystem::path(aMode.Texts) / (std::string(script) + ".txt"));
+        lines.insert(lines.end(), scriptLines.begin(), scriptLines.end());
+        scriptEnds.emplace_back(script, lines.size());
+    }
+    const bool timing = aMode.DumpPath.empty() && aMode.TreePath.empty() && aMode.Profile == 0 &&
+                        aMode.Phases == 0 && aMode.Agree < 0;
+    if (!timing) {
+        return Compare(aMode, aTextFont.Title, aTextFont.Path, ScriptTag("latn"), lines, aFolder, true);
+    }
+    const std::filesystem::path oracle = aFolder / "oracle.py";
+    {
+        std::ofstream out(oracle);
+        out << kShapingOracle;
+    }
+    const std::filesystem::path input = aFolder / "lines.json";
+    {
+        std::ofstream out(input);
+        out << JsonLines(lines);
+    }
+    const std::string dump = qm::bench::ReadCommandOutput(std::string(QM_PYTHON) + " " + oracle.string() +
+                                                          " " + aTextFont.Path + " real < " + input.string());
+    std::vector<std::string> oracleLines;
+    std::istringstream stream(dump);
+    for (std::string line; std::getline(stream, line);) {
+        oracleLines.push_back(line);
+    }
+    TOracleFont font(oracleLines, ScriptTag("latn"));
+    const std::vector<std::vector<TPlacedAdvance>> harfBuzz = HarfBuzzAdvances(oracleLines);
+    if (harfBuzz.size() != lines.size()) {
+        std::fprintf(stderr, "%s: hb-shape gave %zu results for %zu lines\n", aTextFont.Title,
+                     harfBuzz.size(), lines.size());
+        return 1;
+    }
+    TGlyphRun run(&font.F.Font);
+    std::string perScript;
+    int32_t equal = 0;
+    size_t k = 0;
+    for (const auto& [script, end] : scriptEnds) {
+        int32_t scriptEqual = 0;
+        const size_t start = k;
+        for (; k < end; ++k) {
+            bool leftToRight = true;
+            const std::vector<TPlacedAdvance> ours = OursWithAdvances(font, run, lines[k], leftToRight);
+            std::vector<TPlacedAdvance> theirs = harfBuzz[k];
+            if (!leftToRight) {
+                std::reverse(theirs.begin(), theirs.end());
+            }
+            scriptEqual += ours == theirs ? 1 : 0;
+        }
+        equal += scriptEqual;
+        perScript += " " + script + " " + std::to_string(scriptEqual) + "/" + std::to_string(end - start);
+    }
+    // The timing shapes the lines again and again until they are long enough for hb-shape's figure to
+    // stand well above the noise of its processor time.
+    std::vector<std::u16string> timed;
+    for (size_t characters = 0; characters < kTimedCharacters;) {
+        for (const std::u16string& line : lines) {
+            timed.push_back(line);
+            characters += line.size();
+        }
+    }
+    const std::filesystem::path textPath = aFolder / "lines.txt";
+    {
+        std::ofstream out(textPath);
+        for (const std::u16string& line : timed) {
+            out << Utf16ToUtf8(line) << "\n";
+        }
+    }
+    const std::vector<std::string> once = {"hb-shape", "--features=", "--text-file=" + textPath.string(),
+                                           aTextFont.Path};
+    std::vector<std::string> repeated = once;
+    repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
+    std::vector<double> ours;
+    std::vector<double> oursUntraced;
+    std::vector<double> theirs;
+    ShapeLines(font, run, timed, true);
+    ShapeLines(font, run, timed, false);
+    for (int32_t round = 0; round < kRounds; ++round) {
+        ours.push_back(TimeOursAsHarfBuzz(font, run, timed, true));
+        oursUntraced.push_back(TimeOursAsHarfBuzz(font, run, timed, false));
+        const double single = ChildSeconds(once);
+        const double many = ChildSeconds(repeated);
+        if (single < 0 || many < 0) {
+            std::fprintf(stderr, "hb-shape could not be timed\n");
+            return 1;
+        }
+        theirs.push_back((many - single) / (kIterations - 1));
+    }
+    const double theirMedian = Median(theirs);
+    std::printf("%-18s %3d of %3zu lines equal to hb-shape (%s); ours / hb-shape: trace off %5.2f, on %5.2f "
+                "(%zu lines: ours %.2f / %.2f ms, hb-shape %.2f ms)\n",
+                aTextFont.Title, equal, lines.size(), perScript.substr(1).c_str(),
+                Median(oursUntraced) / theirMedian, Median(ours) / theirMedian, timed.size(),
+                Median(oursUntraced) * 1000, Median(ours) * 1000, theirMedian * 1000);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Keeps the calling thread, and the threads and processes it starts from now on, to the processor it
 // runs on.
 void KeepToThisProcessor() {
@@ -523,6 +736,8 @@ int main(int argc, char** argv) {
             mode.Only = argv[i + 1];
         } else if (option == "--phases") {
             mode.Phases = std::string(argv[i + 1]) == "off" ? 2 : 1;
+        } else if (option == "--texts") {
+            mode.Texts = argv[i + 1];
         } else if (option == "--repeat") {
             mode.Repeat = std::max(1, std::stoi(argv[i + 1]));
         } else {
@@ -537,6 +752,14 @@ int main(int argc, char** argv) {
     const char* dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const char* notoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
     int result = 0;
+    if (!mode.Texts.empty()) {
+        for (const TTextFont& textFont : TextFonts()) {
+            result |= CompareTextFile(mode, textFont, folder);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return result;
+    }
     for (const bool real : {false, true}) {
         result |= Compare(mode, "latin", dejaVu, ScriptTag("latn"), LatinLines(), folder, real);
         result |= Compare(mode, "arabic", notoArabic, ScriptTag("arab"), ArabicLines(), folder, real);

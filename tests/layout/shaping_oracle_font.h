@@ -44,14 +44,14 @@ namespace qm::layout_test {
 // Prints "font upem winAscent winDescent", one "axis tag min default max" line per fvar axis, one "glyph
 // name advance class codes" line per glyph in glyph order, with "real" one "table tag hex" line per
 // layout table the font has, then for every JSON text
-// line of stdin one "hb name x y" line per glyph of hb-shape's output (x the running sum of the advances
-// plus dx) and "end".
+// line of stdin one "hb name x y advance cluster" line per glyph of hb-shape's output (x the running sum
+// of the advances plus dx) and "end". A collection is read at its first member, as hb-shape reads it.
 inline constexpr const char* kShapingOracle = R"PY(
 import json, os, subprocess, sys, tempfile
 from fontTools.ttLib import TTFont
 path = sys.argv[1]
 mode = sys.argv[2] if len(sys.argv) > 2 else "off"
-font = TTFont(path)
+font = TTFont(path, fontNumber=0)
 order = font.getGlyphOrder()
 os2 = font['OS/2']
 print("font", font['head'].unitsPerEm, os2.usWinAscent, os2.usWinDescent)
@@ -91,10 +91,16 @@ if texts:
     finally:
         os.unlink(file.name)
     outputs = result.stdout.split("\n")
+    # A font without glyph names (CFF CID-keyed) has hb-shape name its glyphs "gid" and the glyph id.
+    known = set(order)
+    def named(glyph):
+        if glyph not in known and glyph.startswith("gid") and glyph[3:].isdigit() and int(glyph[3:]) < len(order):
+            return order[int(glyph[3:])]
+        return glyph
     for k in range(len(texts)):
         x = 0
         for glyph in json.loads(outputs[k]) if outputs[k].strip() else []:
-            print("hb", glyph["g"], x + glyph["dx"], glyph["dy"])
+            print("hb", named(glyph["g"]), x + glyph["dx"], glyph["dy"], glyph["ax"], glyph["cl"])
             x += glyph["ax"]
         print("end")
 )PY";

@@ -3,6 +3,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "foundation/stream_helpers.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/glyph_class_index.h"
 #include "layout/model/glyph_class_list.h"
 #include "rtl/format.h"
 #include "rtl/lists.h"
@@ -15,6 +16,9 @@ namespace {
 
 // One entry of a reference list's undo record: a position in the list and a class id.
 constexpr int64_t kClassReferenceUndoEntrySize = 8;
+
+// Up to this many entries FindClassByGlyph walks the classes, each answering from its own members.
+constexpr int32_t kClassReferenceLinearSearchLimit = 4;
 
 TGlyphClassList& GlyphClassListOfFeatureSetOrRaise(const TOpenTypeFeatureSet* aFeatureSet) {
     TGlyphClassList* classes = aFeatureSet != nullptr ? aFeatureSet->GlyphClasses() : nullptr;
@@ -147,6 +151,12 @@ bool TGlyphClassReferenceList::Matches(const TGlyphClassReferenceList* aList) co
 }
 
 TGlyphClass* TGlyphClassReferenceList::FindClassByGlyph(const TGlyphContainer* aGlyph) const {
+    if (Count() > kClassReferenceLinearSearchLimit) {
+        std::call_once(fGlyphIndexMade, [this] { fGlyphIndex = std::make_unique<TGlyphItemIndex>(); });
+        fGlyphIndex->Update(Count(), [this](int32_t i) { return begin()[i]; });
+        const std::span<const int32_t> found = fGlyphIndex->Candidates(aGlyph);
+        return found.empty() ? nullptr : Items(found.front());
+    }
     for (TGlyphClass* glyphClass : *this) {
         if (glyphClass != nullptr && glyphClass->HasGlyph(aGlyph)) {
             return glyphClass;

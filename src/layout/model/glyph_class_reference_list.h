@@ -10,11 +10,14 @@
 #include "layout/model/glyph_class.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace qm {
 
 class TGlyphContainer;
+class TGlyphItemIndex;
 class TOpenTypeFeatureSet;
 class TStream;
 
@@ -41,7 +44,9 @@ public:
     int32_t AddUnique(TGlyphClass* aClass);
     // The same length and, at every position, two classes that match.
     bool Matches(const TGlyphClassReferenceList* aList) const;
-    // The first referenced class that has aGlyph as a member, nil when none.
+    // The first referenced class that has aGlyph as a member, nil when none. A long list answers from
+    // an index of its classes' members, built on first use and followed by every edit of the list and
+    // of the classes' members, as shaping asks it glyph after glyph (cursive entries and exits).
     TGlyphClass* FindClassByGlyph(const TGlyphContainer* aGlyph) const;
     // True when a referenced class other than "class0" has aGlyph as a member.
     bool ContainsGlyph(const TGlyphContainer* aGlyph) const;
@@ -86,6 +91,10 @@ public:
 
 private:
     bool IsClass0(const TGlyphClass* aClass) const;
+
+    // FindClassByGlyph's index, made once by the first thread that needs it.
+    mutable std::once_flag fGlyphIndexMade;
+    mutable std::unique_ptr<TGlyphItemIndex> fGlyphIndex;
 };
 
 } // namespace qm

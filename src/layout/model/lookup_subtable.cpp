@@ -76,18 +76,23 @@ private:
     bool fEverywhere;
 };
 
+// How many subtables of a list of aCount one bit of a filter's answer stands for.
+int32_t SubTableGroupSize(int32_t aCount) {
+    constexpr int32_t kBits = 64;
+    return aCount <= kBits ? 1 : (aCount + kBits - 1) / kBits;
+}
+
 // Which subtables of a list can apply at a record of a glyph (bit k: subtable k). A subtable's answer
 // for a glyph rests on the layout model alone (and on whether the trace records), so it is asked once per
 // glyph and kept, per thread and list, while the layout edit stamp is the one it was asked at: a run holds
 // few distinct glyphs, most of them start nothing in most lookups, and lines come one after the other
-// with the model unchanged. Subtables from the kFiltered-th on are not asked; they are always tried.
+// with the model unchanged. A list of more than 64 subtables has each bit stand for a group of
+// neighbouring subtables (SubTableGroupSize of them), tried together where one of them can apply.
 class TSubTableGlyphFilter {
 public:
-    static constexpr int32_t kFiltered = 64;
-
     TSubTableGlyphFilter(TFeatureSetLookupSubList& aSubTables, const TScriptSegment& aSegment,
                          bool aRecording)
-        : fSubTables(aSubTables), fSegment(aSegment), fTriesAll(aSubTables.Count() > kFiltered),
+        : fSubTables(aSubTables), fSegment(aSegment), fGroupSize(SubTableGroupSize(aSubTables.Count())),
           fAnswers(KeptAnswers(aSubTables, aRecording)) {
         ++LiveFilters();
     }
@@ -95,14 +100,12 @@ public:
     TSubTableGlyphFilter(const TSubTableGlyphFilter&) = delete;
     TSubTableGlyphFilter& operator=(const TSubTableGlyphFilter&) = delete;
 
-    bool TriesAll() const { return fTriesAll; }
+    // The subtables bit k of an answer stands for: from k * GroupSize() on, GroupSize() of them.
+    int32_t GroupSize() const { return fGroupSize; }
     // True only where no glyph of the segment is one some subtable may be tried at, so that the pass can
     // find nothing to try while the segment's glyphs stay as they are. The list's glyphs are summed up
     // once while the model stays as it is; the segment's are kept by the segment.
     bool NoneTried() {
-        if (fTriesAll) {
-            return false;
-        }
         TAnswers::TListKept& list = fAnswers.List;
         if (!list.DigestAsked) {
             list.DigestKnown = MakeDigest(list.Digest);
@@ -121,13 +124,10 @@ public:
         list.WithRules = 0;
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
             const auto k = static_cast<int32_t>(list.Untried.size());
-            if (k == kFiltered) {
-                break;
-            }
             const std::span<TContextRule* const> rules = subTable->RulesTriedWhereNoneApplies(fSegment);
             list.Untried.push_back({subTable, rules.data(), static_cast<uint32_t>(rules.size())});
             if (!rules.empty()) {
-                list.WithRules |= uint64_t{1} << k;
+                list.WithRules |= uint64_t{1} << (k / fGroupSize);
             }
         }
         list.Rows = TOTLFDebugData::NewTryRows();
@@ -289,7 +289,6 @@ private:
         return tried;
     }
 
-    // Not TriesAll: every subtable is filtered.
     bool MakeDigest(TGlyphDigest& aDigest) {
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
             if (!subTable->AddToGlyphDigest(fSegment, aDigest)) {
@@ -303,11 +302,8 @@ private:
         uint64_t tried = 0;
         int32_t k = 0;
         for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
-            if (k == kFiltered) {
-                break;
-            }
             if (subTable->MayApplyToGlyph(fSegment, aGlyph)) {
-                tried |= uint64_t{1} << k;
+                tried |= uint64_t{1} << (k / fGroupSize);
             }
             ++k;
         }
@@ -316,7 +312,7 @@ private:
 
     TFeatureSetLookupSubList& fSubTables;
     const TScriptSegment& fSegment;
-    bool fTriesAll;
+    int32_t fGroupSize;
     TAnswers& fAnswers;
 };
 
@@ -850,7 +846,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const uint32_t featureTag = CurrentFeatureTagOfSegment(aScriptSegment);
     const TFeaturePositions processes{*aScriptSegment, featureTag};
     const int32_t alternateIndex = AlternateIndexOfSegment(aScriptSegment, aAlternateIndex);
-    if (!recording && !filter.TriesAll()) {
+    if (!recording) {
         // Without the trace a position where no subtable can apply is passed over at once, before the
         // feature's own test of the position: both are free of side effects, and the subtables' answer
         // is kept per glyph. Going forward the positions passed over are found in one walk, unless the
@@ -881,17 +877,6 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         }
         return;
     }
-    if (!recording) {
-        while (aScriptSegment->Running()) {
-            const int32_t index = aScriptSegment->RunIndex();
-            if (processes(index)) {
-                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex,
-                                   filter.Tried(aScriptSegment->Items(index)->fGlyph));
-            }
-            aScriptSegment->NextRunIndex();
-        }
-        return;
-    }
     // With the trace every subtable is still stored as tried at every position: those left untried in one
     // call for each row of them. A context subtable left untried stores its rules as tried; where the
     // run's break point may stop shaping at one of them it is tried as before.
@@ -901,7 +886,8 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     const auto subTables = begin();
     const int32_t count = Count();
     // Where no subtable is tried, the whole list is one row: most positions of most lookups.
-    const bool oneRow = count > 0 && count <= TSubTableGlyphFilter::kFiltered;
+    const bool oneRow = count > 0;
+    const int32_t groupSize = filter.GroupSize();
     const std::span<const TOTLFDebugLookupTry> allUntried = filter.TraceOfUntried(0, oneRow ? count : 0);
     // Then no subtable is tried anywhere in the pass, and no glyph changes.
     const bool noneTried = oneRow && alwaysTried == 0 && filter.NoneTried();
@@ -950,13 +936,14 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                 continue;
             }
             for (int32_t k = 0; k < count;) {
-                // The row of subtables left untried from k on, then the next one tried.
-                int32_t next = k;
-                if (k < TSubTableGlyphFilter::kFiltered) {
-                    const uint64_t ahead = tried >> k;
-                    next = std::min(
-                        ahead != 0 ? k + std::countr_zero(ahead) : TSubTableGlyphFilter::kFiltered, count);
-                }
+                // The row of subtables left untried from k on, then the next one tried (the first of its
+                // group, or k itself where k's group is tried).
+                const int32_t group = k / groupSize;
+                const uint64_t ahead = tried >> group;
+                int32_t next = (ahead & 1) != 0 ? k
+                               : ahead != 0     ? (group + std::countr_zero(ahead)) * groupSize
+                                                : count;
+                next = std::min(next, count);
                 if (next > k) {
                     trace.StoreLookupSubsTried(filter.TraceOfUntried(k, next), filter.Rows());
                 }
@@ -984,12 +971,13 @@ bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int3
 bool TFeatureSetLookupSubList::ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex,
                                                   int32_t aAlternateIndex, uint64_t aTried) {
     TOTLFDebugData* debugData = aScriptSegment->DebugData();
+    const int32_t groupSize = SubTableGroupSize(Count());
     int32_t k = 0;
     for (TAbstractFeatureSetLookupSub* subTable : *this) {
         if (debugData != nullptr) {
             debugData->StoreLookupSub(subTable);
         }
-        const bool tried = k >= TSubTableGlyphFilter::kFiltered || (aTried >> k & 1) != 0;
+        const bool tried = (aTried >> (k / groupSize) & 1) != 0;
         ++k;
         if (tried && subTable->ApplyToRun(aScriptSegment, aIndex, aAlternateIndex)) {
             return true;

@@ -241,9 +241,10 @@ public:
     bool ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
 
 private:
-    // ApplyToRunAt trying only the subtables whose bit is set in aTried (bit k: subtable k); those from
-    // the 64th on are always tried. The others still go into the trace as tried: they would have stored
-    // nothing else. aAlternateIndex is the one the subtables are told (-1 under 'rand').
+    // ApplyToRunAt trying only the subtables whose bit is set in aTried (bit k: subtable k; in a list of
+    // more than 64, the k-th group of SubTableGroupSize neighbours). The others still go into the trace as
+    // tried: they would have stored nothing else. aAlternateIndex is the one the subtables are told (-1 under
+    // 'rand').
     bool ApplyToRunAtMasked(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex,
                             uint64_t aTried);
     // The parent's CreateSubTable; a list without a parent raises.

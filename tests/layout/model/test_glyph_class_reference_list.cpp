@@ -1,8 +1,10 @@
 #include "layout/model/glyph_class_reference_list.h"
 
+#include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 
 #include "glyph_class_test_font.h"
 #include "layout/layout_test_bytes.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -95,6 +98,56 @@ TEST(GlyphClassReferenceList, ClassContainsGlyphAtAClass0Position) {
     EXPECT_FALSE(list.ContainsGlyph(f.Glyph(u"d"))) << "class0 is not a member holder";
     EXPECT_EQ(list.FindClassByGlyph(f.Glyph(u"b")), list.Items(1));
     EXPECT_EQ(list.FindClassByGlyph(f.Glyph(u"d")), nullptr);
+}
+
+// A long list answers FindClassByGlyph from an index of its classes' members: the first class holding
+// the glyph, as a walk finds it, after every edit of the list and of a class's members.
+TEST(GlyphClassReferenceList, FindClassByGlyphFollowsEveryEditOfTheListAndItsClasses) {
+    TGlyphClassTestFont f({u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
+    TGlyphClassReferenceList list(f.FeatureSet.get());
+    TGlyphClass* ab = f.NewClass(u"AB", {u"a", u"b"});
+    TGlyphClass* bc = f.NewClass(u"BC", {u"b", u"c"});
+    TGlyphClass* d = f.NewClass(u"D", {u"d"});
+    TGlyphClass* e = f.NewClass(u"E", {u"e"});
+    TGlyphClass* f2 = f.NewClass(u"F", {u"f"});
+    for (TGlyphClass* glyphClass : {ab, bc, static_cast<TGlyphClass*>(nullptr), d, e, f2}) {
+        list.Add(glyphClass);
+    }
+    const auto walk = [&](TGlyphContainer* aGlyph) -> TGlyphClass* {
+        for (TGlyphClass* glyphClass : list) {
+            if (glyphClass != nullptr && glyphClass->HasGlyph(aGlyph)) {
+                return glyphClass;
+            }
+        }
+        return nullptr;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Edit;
+    };
+    const std::vector<TCase> cases = {
+        {"as built", [] {}},
+        {"a member added", [&] { e->AddGlyphByID(f.Glyph(u"g")->GlyphIndex()); }},
+        {"two entries exchanged", [&] { list.Exchange(0, 1); }},
+        {"an entry replaced", [&] { list.SetItems(3, bc); }},
+        {"an entry deleted", [&] { list.Delete(0); }},
+        {"an entry inserted", [&] { list.Insert(0, d); }},
+        {"members cleared", [&] { bc->BuildFromCoverageTable(TOpenTypeCoverageTable(f.FeatureSet.get())); }},
+        {"short list walked",
+         [&] {
+             while (list.Count() > 2) {
+                 list.Delete(list.Count() - 1);
+             }
+         }},
+    };
+    for (const TCase& c : cases) {
+        c.Edit();
+        for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e", u"f", u"g"}) {
+            EXPECT_EQ(list.FindClassByGlyph(f.Glyph(name)), walk(f.Glyph(name)))
+                << c.Name << ", glyph " << Utf16ToUtf8(name);
+        }
+        EXPECT_EQ(list.FindClassByGlyph(nullptr), nullptr) << c.Name;
+    }
 }
 
 TEST(GlyphClassReferenceList, FlagsCombineTheEntries) {

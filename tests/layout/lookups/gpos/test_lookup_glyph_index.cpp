@@ -215,9 +215,10 @@ TEST_F(LookupGlyphIndex, PairSecondValuesOfTheSubtableThatStoredThePairCount) {
 
 // A run pass leaves untried the subtables that cannot apply at a glyph (without the trace, the whole
 // position when none can): the subtable that can still applies, whatever its place (also beyond the
-// 64 subtables asked about), and the trace still shows every subtable as tried at every position.
+// 64 subtables asked about one by one, where the answer is kept for groups of them), and the trace still
+// shows every subtable as tried at every position.
 TEST_F(LookupGlyphIndex, SubtablesThatCannotApplyAtAGlyphAreLeftUntriedYetTraced) {
-    for (const int32_t subTables : {2, 65, 70}) {
+    for (const int32_t subTables : {2, 65, 70, 129, 200}) {
         auto* lookup = Set()->AddLookup(2);
         std::vector<TAbstractFeatureSetLookupSub*> subs;
         for (int32_t k = 0; k < subTables; ++k) {
