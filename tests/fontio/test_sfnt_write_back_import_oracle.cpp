@@ -122,6 +122,16 @@ TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOrigin
 const std::string kKernSubtablesOracle = std::string(QM_TEST_DATA) + "/../support/kern_subtables_oracle.py";
 const std::string kDejaVuExtraLight = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
 
+// Writes the font the importer filled back, as read, to aOut.
+void SaveWrittenBack(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::filesystem::path& aOut) {
+    TImportedFontExporter exporter(aImporter, aFont);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = output.Bytes();
+    std::ofstream(aOut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+}
+
 // Imports the font and writes it back to aOut; returns the pairs the imported kern table held.
 int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path& aOut,
                           bool& aKernBecameLookup) {
@@ -133,12 +143,7 @@ int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path&
         font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
     const auto* kern = dynamic_cast<TTableKern*>(importer.FontTables().TableByName(TTableKern::kTableTag));
     const int32_t pairs = kern != nullptr ? kern->Count() : -1;
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
-    std::ofstream(aOut, std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    SaveWrittenBack(importer, font, aOut);
     return pairs;
 }
 
@@ -240,13 +245,8 @@ TEST_F(SfntWriteBackMaxContext, UsMaxContextIsTheWrittenLayoutsLongestContext) {
         TOpenTypeImporter importer(&font);
         TBytesStream input(ReadFontBytes(original.string()));
         importer.ImportFromStream(input, TImportContext::Normal);
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> written = output.Bytes();
         const std::filesystem::path out = fRoot / "out.ttf";
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+        SaveWrittenBack(importer, font, out);
         const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
             kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
         EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
@@ -286,13 +286,8 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
         TOpenTypeImporter importer(&font);
         TBytesStream input(ReadFontBytes(c.Path));
         importer.ImportFromStream(input, TImportContext::Normal);
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> written = output.Bytes();
         const std::filesystem::path out = fRoot / "out.ttf";
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+        SaveWrittenBack(importer, font, out);
         EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
                       kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
                   (std::vector<std::string>{"ots ok", "fonttools ok"}));
@@ -340,13 +335,8 @@ TEST_F(SfntWriteBackAsRead, RareLayoutRecordsStayAsTheFontHadThem) {
             const std::string warnings = Utf16ToUtf8(TWarningCollector::Warnings().Text());
             EXPECT_NE(warnings.find(c.Warning), std::string::npos) << warnings;
         }
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> written = output.Bytes();
         const std::filesystem::path out = fRoot / "out.ttf";
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+        SaveWrittenBack(importer, font, out);
         std::vector<std::string> args{"judge", original.string(), out.string(), c.Text};
         args.insert(args.end(), c.Variations.begin(), c.Variations.end());
         EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOddLayoutFonts, args)),
@@ -355,25 +345,10 @@ TEST_F(SfntWriteBackAsRead, RareLayoutRecordsStayAsTheFontHadThem) {
     }
 }
 
-} // namespace
-
-namespace {
-
-using namespace qm;
-
 const std::string kAsReadTablesOracle = std::string(QM_TEST_DATA) + "/../support/as_read_tables_oracle.py";
 
 std::string ImportFixturePath(const char* aName) {
     return std::string(QM_TEST_DATA) + "/gen/sfnt_import/" + aName;
-}
-
-std::vector<std::string> WrittenTags(const std::filesystem::path& aFont) {
-    std::vector<std::string> tags;
-    for (const TTableRecord& record :
-         qm::testing::TableRecordsOf(qm::testing::ReadFontBytes(aFont.string()))) {
-        tags.emplace_back(record.tableTag.Bytes());
-    }
-    return tags;
 }
 
 // Imports the file, lets aEdit change the container, writes it back to aOut; the warnings of the write.
@@ -386,12 +361,7 @@ std::vector<std::string> WriteBackEdited(const std::string& aFont, const std::fi
     importer.ImportFromStream(input, TImportContext::Normal);
     aEdit(font);
     TWarningCollector::Clear();
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
-    std::ofstream(aOut, std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+    SaveWrittenBack(importer, font, aOut);
     std::vector<std::string> warnings;
     const TStringList list = TWarningCollector::Warnings();
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -418,7 +388,7 @@ TEST_F(SfntWriteBackOutlines, OnlyTheOutlineTablesReadAreWritten) {
         SCOPED_TRACE(c.Fixture);
         const std::filesystem::path out = fRoot / "out.font";
         WriteBackEdited(ImportFixturePath(c.Fixture), out, [](TFontContainer&) {});
-        const std::vector<std::string> tags = WrittenTags(out);
+        const std::vector<std::string> tags = TagsOf(ReadFontBytes(out.string()));
         for (const std::string& tag : c.Present) {
             EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
         }
