@@ -15,15 +15,19 @@ included, and judges each written font beside the one read:
 
 Not a test: it takes many minutes. Run from the repository root after building the benchmarks optimised:
 
-    bench/sfnt_write_back_sweep.py [--build build] [--jobs N] [--only SUBSTRING] [--json FILE]
+    bench/sfnt_write_back_sweep.py [--build build] [--jobs N] [--heavy-jobs N] [--only SUBSTRING] [--json FILE]
+
+Judging a CJK collection member takes some 5 GB: files over 8 MB are judged by a pool of their own,
+--heavy-jobs at a time (default 2), beside the --jobs of the rest. A judge that dies (the system's
+out-of-memory killer, say) is counted as a problem of its font rather than stopping the sweep.
 
 The summary counts the fonts, the write failures, the OTS failures, the fontTools failures and the fonts whose
 glyph order, cmap, advances, drawings or shaping differ, then lists each font with what differs.
 """
 
 import argparse
+import concurrent.futures
 import json
-import multiprocessing
 import os
 import subprocess
 import sys
@@ -31,6 +35,9 @@ import tempfile
 
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
+
+# Files larger than this (the CJK collections) are judged by a pool of their own.
+HEAVY_FILE_BYTES = 8 * 1024 * 1024
 
 PACKAGES = [
     "fonts-noto-core",
@@ -231,6 +238,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--heavy-jobs", type=int, default=2, help="judges at a time of files over 8 MB")
     parser.add_argument("--only", help="judge only the fonts whose path holds this text")
     parser.add_argument("--json", help="also write every font's result to this file")
     arguments = parser.parse_args()
@@ -244,8 +252,18 @@ def main():
             jobs.append((path, member, arguments.build))
 
     results = []
-    with multiprocessing.Pool(arguments.jobs) as pool:
-        for result in pool.imap_unordered(judge, jobs):
+    heavy = [job for job in jobs if os.path.getsize(job[0]) > HEAVY_FILE_BYTES]
+    light = [job for job in jobs if os.path.getsize(job[0]) <= HEAVY_FILE_BYTES]
+    with concurrent.futures.ProcessPoolExecutor(max(1, arguments.jobs)) as light_pool, \
+            concurrent.futures.ProcessPoolExecutor(max(1, arguments.heavy_jobs)) as heavy_pool:
+        futures = {heavy_pool.submit(judge, job): job for job in heavy}
+        futures.update({light_pool.submit(judge, job): job for job in light})
+        for future in concurrent.futures.as_completed(futures):
+            path, member, _ = futures[future]
+            try:
+                result = future.result()
+            except Exception as e:  # a judge process that died takes its pool's waiting jobs with it
+                result = {"font": f"{path}#{member}", "problems": [f"judge failed: {type(e).__name__} {e}"]}
             results.append(result)
             print("." if not any(k in result for k in ("write_failure", "ots_failure", "fonttools_failure",
                                                        "shaping")) and not result["problems"] else "x",
