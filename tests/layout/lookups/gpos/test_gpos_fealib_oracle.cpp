@@ -237,7 +237,9 @@ feature mark { lookup MARKS; } mark;
 feature mkmk { pos mark shadda <anchor 50 900> mark @TOP; } mkmk;)";
 
 // Chains joined by a lookup with RightToLeft and one without, in either order along the text: the glyph
-// that stays on the baseline is the root of the chain the last join hung its child from.
+// that stays on the baseline is the root of the chain the last join hung its child from (in beh heh beh
+// beh, joined from the end: the medial beh hangs from the final one, then from heh, and initial beh from
+// heh, which stays on the baseline).
 constexpr const char* kCursiveMixedFeatures = R"(languagesystem DFLT dflt;
 languagesystem arab dflt;
 feature init { sub beh by beh.init; sub heh by heh.init; } init;
@@ -245,9 +247,7 @@ feature medi { sub beh by beh.medi; sub heh by heh.medi; } medi;
 feature fina { sub beh by beh.fina; sub heh by heh.fina; } fina;
 lookup RTL {
   lookupflag RightToLeft;
-  pos cursive beh.init <anchor NULL> <anchor 0 -100>;
   pos cursive beh.medi <anchor 400 500> <anchor 0 -100>;
-  pos cursive heh.medi <anchor 400 300> <anchor NULL>;
   pos cursive beh.fina <anchor 400 577> <anchor NULL>;
 } RTL;
 lookup PLAIN {
@@ -256,11 +256,21 @@ lookup PLAIN {
   pos cursive heh.fina <anchor 400 100> <anchor NULL>;
   pos cursive beh.medi <anchor 400 -100> <anchor NULL>;
 } PLAIN;
-feature curs { lookup RTL; lookup PLAIN; } curs;)";
+lookup RTLINIT {
+  lookupflag RightToLeft;
+  pos cursive beh.init <anchor NULL> <anchor 0 -100>;
+  pos cursive beh.medi <anchor 400 500> <anchor NULL>;
+  pos cursive heh.medi <anchor 400 300> <anchor NULL>;
+} RTLINIT;
+feature curs { lookup RTL; lookup PLAIN; lookup RTLINIT; } curs;)";
 
-const std::vector<std::u16string> kCursiveMixedTexts = {
-    u"\u0628\u0628\u0647\u0647", u"\u0647\u0647\u0628\u0628", u"\u0628\u0628\u0647\u0647\u0628\u0628",
-    u"\u0647\u0647\u0628\u0628\u0647\u0647", u"\u0628\u0628\u0628\u0647\u0647\u0647"};
+const std::vector<std::u16string> kCursiveMixedTexts = {u"\u0628\u0628\u0647\u0647",
+                                                        u"\u0647\u0647\u0628\u0628",
+                                                        u"\u0628\u0628\u0647\u0647\u0628\u0628",
+                                                        u"\u0647\u0647\u0628\u0628\u0647\u0647",
+                                                        u"\u0628\u0628\u0628\u0647\u0647\u0647",
+                                                        u"\u0628\u0647\u0628\u0628",
+                                                        u"\u0628\u0647\u0628\u0628\u0628"};
 
 const std::vector<std::u16string> kCursiveArabicTexts = {u"\u0628\u0628\u0628",
                                                          u"\u0628\u0628\u0628\u0628 \u0628\u0628",
