@@ -42,10 +42,10 @@ namespace qm::layout_test {
 // (hb-shape's default features) or "real" (as "on", and the font's own GDEF, GSUB and GPOS for ours);
 // argv[3], if given, hb-shape's variation setting ("wght=900").
 // Prints "font upem winAscent winDescent", one "axis tag min default max" line per fvar axis, one "glyph
-// name advance class codes" line per glyph in glyph order, with "real" one "table tag hex" line per
-// layout table the font has, then for every JSON text
-// line of stdin one "hb name x y advance cluster" line per glyph of hb-shape's output (x the running sum
-// of the advances plus dx) and "end". A collection is read at its first member, as hb-shape reads it.
+// name advance class codes" line per glyph in glyph order (class -1 without a GlyphClassDef), with "real"
+// one "table tag hex" line per layout table the font has, then for every JSON text line of stdin one "hb
+// name x y advance cluster" line per glyph of hb-shape's output (x the running sum of the advances plus
+// dx) and "end". A collection is read at its first member, as hb-shape reads it.
 inline constexpr const char* kShapingOracle = R"PY(
 import json, os, subprocess, sys, tempfile
 from fontTools.ttLib import TTFont
@@ -57,7 +57,8 @@ os2 = font['OS/2']
 print("font", font['head'].unitsPerEm, os2.usWinAscent, os2.usWinDescent)
 for axis in (font['fvar'].axes if 'fvar' in font else []):
     print("axis", axis.axisTag, axis.minValue, axis.defaultValue, axis.maxValue)
-classes = {}
+# Without a GlyphClassDef every glyph's class is -1: left to what the glyph's character and name make it.
+classes = None
 if 'GDEF' in font and font['GDEF'].table.GlyphClassDef is not None:
     classes = font['GDEF'].table.GlyphClassDef.classDefs
 codes = {}
@@ -65,7 +66,7 @@ for code, name in font.getBestCmap().items():
     codes.setdefault(name, []).append(code)
 hmtx = font['hmtx'].metrics
 for name in order:
-    print("glyph", name, hmtx[name][0], classes.get(name, 0), ",".join(str(c) for c in sorted(codes.get(name, []))) or "-")
+    print("glyph", name, hmtx[name][0], classes.get(name, 0) if classes is not None else -1, ",".join(str(c) for c in sorted(codes.get(name, []))) or "-")
 if mode == "real":
     for tag in ('GDEF', 'GSUB', 'GPOS'):
         if tag in font:
@@ -165,7 +166,8 @@ public:
                     TGlyphOpenTypeType::gotLigature, TGlyphOpenTypeType::gotMark,
                     TGlyphOpenTypeType::gotComponent};
                 TGlyphContainer* glyph = F.Add(Utf8ToUtf16(name), -1, advance,
-                                               kTypes[glyphClass >= 0 && glyphClass <= 4 ? glyphClass : 0]);
+                                               glyphClass < 0 ? TGlyphOpenTypeType::gotAuto
+                                                              : kTypes[glyphClass <= 4 ? glyphClass : 0]);
                 for (size_t start = 0; codes != "-" && start < codes.size();) {
                     const size_t comma = std::min(codes.find(',', start), codes.size());
                     F.Font.AddCharacter(std::stoi(codes.substr(start, comma - start)), glyph->GlyphIndex());
@@ -185,6 +187,9 @@ public:
                 fPending.clear();
             }
         }
+        // The classes a glyph left unclassed takes from its character or name, in glyph order, as an
+        // imported font's do.
+        F.Font.InitOTTypeCalc(true);
         TOpenTypeFeatureSet* set = F.Font.FeatureSet();
         if (!fTables.empty()) {
             ReadLayoutTables(*set);

@@ -10,6 +10,12 @@ Modes (first argument):
                   with an fvar axis wght 100 / 400 / 900 and the glyphs .notdef, space, a to z, alef
                   (U+05D0) and bet (U+05D1) (advance 500), f_i (advance 900, GSUB-free: U+FB01) and the marks acutecomb (U+0301) and gravecomb
                   (U+0300) of advance 0, classed as in dejavu; saved to OUT. Prints "axis wght 100 400 900".
+  scripts OUT [nogdef]
+                  stdin: a feature file. A font made by fontBuilder with Latin, Arabic and Thai glyphs
+                  (SCRIPT_GLYPHS: name, code point or none, advance), the Arabic letters with init, medi
+                  and fina forms that the feature file substitutes, gets the lookups (and the GDEF
+                  feaLib builds, its own or the one it infers from the lookups; with nogdef no GDEF at
+                  all); saved to OUT.
   frame FONT OUT  stdin: "table TAG HEX" lines. Frames the tables raw into a copy of FONT saved as OUT
                   and prints "ots ok" (or "ots failed TEXT") from ots-sanitize and "fonttools ok" when
                   fontTools decompiles every framed table (or "fonttools failed TEXT").
@@ -84,6 +90,39 @@ def variable(out):
     print("axis wght 100 400 900")
 
 
+# Letters 500 (Arabic 400, lam-alef 600) wide; most Latin and Arabic marks 0 wide, dot below, shadda and
+# the Thai above marks wide, as a font may draw them spacing and leave the zeroing to GDEF.
+SCRIPT_GLYPHS = [
+    (".notdef", None, 500), ("space", 0x20, 250),
+    ("a", 0x61, 500), ("b", 0x62, 500), ("x", 0x78, 500), ("v", 0x76, 500), ("w", 0x77, 500),
+    ("acutecomb", 0x301, 0), ("gravecomb", 0x300, 0), ("dotbelowcomb", 0x323, 150),
+    ("beh", 0x628, 400), ("beh.init", None, 400), ("beh.medi", None, 400), ("beh.fina", None, 400),
+    ("heh", 0x647, 400), ("heh.init", None, 400), ("heh.medi", None, 400), ("heh.fina", None, 400),
+    ("lam", 0x644, 400), ("lam.init", None, 400), ("lam.medi", None, 400),
+    ("alef", 0x627, 400), ("alef.fina", None, 400), ("lam_alef", None, 600), ("lam_alef.fina", None, 600),
+    ("fatha", 0x64E, 0), ("kasra", 0x650, 0), ("shadda", 0x651, 100),
+    ("kokai", 0xE01, 500), ("popla", 0xE1B, 500), ("maiek", 0xE48, 200), ("sarai", 0xE34, 200),
+    ("maitho", 0xE49, 200),
+]
+
+
+def scripts(out, gdef):
+    names = [g for g, _, _ in SCRIPT_GLYPHS]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({code: g for g, code, _ in SCRIPT_GLYPHS if code is not None})
+    fb.setupGlyf({g: TTGlyphPen(None).glyph() for g in names})
+    fb.setupHorizontalMetrics({g: (w, 0) for g, _, w in SCRIPT_GLYPHS})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "GposScripts", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    addOpenTypeFeaturesFromString(fb.font, sys.stdin.read())
+    if not gdef and "GDEF" in fb.font:
+        del fb.font["GDEF"]
+    fb.save(out)
+
+
 def positions(path, location, textfile):
     run = subprocess.run(["hb-shape", "--output-format=json", "--variations=" + location, path,
                           "--text-file=" + textfile], capture_output=True, text=True, check=True)
@@ -155,6 +194,8 @@ def main():
         dejavu(sys.argv[2])
     elif sys.argv[1] == "variable":
         variable(sys.argv[2])
+    elif sys.argv[1] == "scripts":
+        scripts(sys.argv[2], sys.argv[3:] != ["nogdef"])
     elif sys.argv[1] == "frame":
         frame(sys.argv[2], read_input()[0], sys.argv[3])
     elif sys.argv[1] == "judge":

@@ -135,6 +135,14 @@ void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToR
         const int32_t width = record->AdvanceWidth();
         const int16_t xAdvance = record->XAdvance();
         const double advance = (width + xAdvance) * scale;
+        // What moves the pen: a glyph GDEF classes as a mark has no advance, not even one the lookups
+        // gave it (its width is zeroed after positioning, as every shaper of our scripts does it); any
+        // other glyph keeps its advance, whatever its character's category.
+        const bool zeroedMark = xAdvance != 0 && record->ActsAsMark();
+        const double penAdvance = zeroedMark ? 0.0 : advance;
+        // A glyph attached to a base stands at the base's anchor while the pen goes on from where it
+        // was; a cursive glyph takes the pen along.
+        const bool onBase = target != nullptr && record->ConnectGlyphCursPrev() == nullptr;
         double left = penX;
         double base = penY;
         if ((pen & kBidiPlaceLeftToRight) != 0) {
@@ -147,17 +155,16 @@ void PlaceRecords(const std::vector<TGlyphPositioning*>& aRecords, bool aLeftToR
             }
             left += record->XPlacementMrk() * scale;
             base -= record->YPlacement() * scale;
-            if ((width | xAdvance) != 0 &&
-                record->OriginalGeneralCategory() != TGeneralCategory::gcNonspacingMark) {
-                penX = left + advance;
+            if ((width | xAdvance) != 0 && !zeroedMark) {
+                penX = onBase ? penX + penAdvance : left + penAdvance;
             }
         } else {
-            penX -= advance;
+            penX -= penAdvance;
             left = target != nullptr ? target->fLeft : penX;
             base = target != nullptr ? target->fBase : penY;
             base -= record->YPlacement() * scale;
             left += record->XPlacementMrk() * scale;
-            if (!record->ActsAsMark()) {
+            if (!record->ActsAsMark() && !onBase) {
                 penX = left;
             }
         }

@@ -414,6 +414,21 @@ TGlyphPositioning* TGlyphPositioning::CursiveChainStart() {
     return first;
 }
 
+TGlyphPositioning* TGlyphPositioning::CursiveChainRoot() {
+    TGlyphPositioning* first = CursiveChainStart();
+    std::unordered_set<const TGlyphPositioning*> seen{first};
+    for (TGlyphPositioning* record = first; record != nullptr;) {
+        if (record->fCursiveAdjust) {
+            return record;
+        }
+        record = record->fConnectGlyphCursNext;
+        if (record != nullptr && !seen.insert(record).second) {
+            break;
+        }
+    }
+    return first;
+}
+
 void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiffX, int32_t aDiffY,
                                          bool aIsCursive, bool aVerticalAdjustFirst) {
     fPlacementGlyphAdjkPos = nullptr;
@@ -426,6 +441,11 @@ void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiff
         fConnectGlyphCursPrev = nullptr;
     }
     if (aIsCursive) {
+        // The child hangs from the parent: with RightToLeft the glyph before (aBase) from this one, else
+        // this one from it. The joined chain keeps the parent's root on the baseline, as the chain the
+        // child brings turns round to hang from it.
+        TGlyphPositioning* root =
+            aVerticalAdjustFirst || aBase == nullptr ? CursiveChainRoot() : aBase->CursiveChainRoot();
         if (aBase != nullptr) {
             if (aBase->fConnectGlyphCursNext != nullptr &&
                 aBase->fConnectGlyphCursNext->fConnectGlyphCursPrev == aBase) {
@@ -435,9 +455,17 @@ void TGlyphPositioning::SetLayoutPosMark(TGlyphPositioning* aBase, int32_t aDiff
         }
         fConnectGlyphCursPrev = aBase;
         fPlacementGlyphMarkPos = nullptr;
-        if (aVerticalAdjustFirst) {
-            fCursiveAdjust = true;
-            CursiveChainStart()->NeedsCursAlignment = true;
+        TGlyphPositioning* first = CursiveChainStart();
+        std::unordered_set<const TGlyphPositioning*> seen{first};
+        for (TGlyphPositioning* record = first; record != nullptr;) {
+            record->fCursiveAdjust = record == root && root != first;
+            record = record->fConnectGlyphCursNext;
+            if (record != nullptr && !seen.insert(record).second) {
+                break;
+            }
+        }
+        if (root != first) {
+            first->NeedsCursAlignment = true;
         }
     } else {
         fPlacementGlyphMarkPos = aBase;

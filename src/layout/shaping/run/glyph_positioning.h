@@ -243,6 +243,8 @@ public:
     // The first record of the cursive chain this one belongs to (itself without a predecessor). The
     // walk stops at a record met before, so a chain that loops back on itself still ends.
     TGlyphPositioning* CursiveChainStart();
+    // The record of this one's cursive chain that stays on the baseline.
+    TGlyphPositioning* CursiveChainRoot();
 
     int32_t LigatureIndex() const { return fLigatureIndex; }
     void SetLigatureIndex(int32_t aValue) { fLigatureIndex = aValue; }
@@ -313,6 +315,8 @@ public:
     bool InSequence = true;
     // False for a glyph that substitutions and script preparation leave alone.
     bool IncludeGSUB = true;
+    // The record stays on the baseline of its cursive chain, whose other records hang from it (set on
+    // one record of a chain only; none: the chain's first record).
     bool fCursiveAdjust = false;
     bool NeedsCursAlignment = false;
     TGlyphDrawMode fGlyphDrawMode = TGlyphDrawMode::gdmMonochrome;

@@ -557,7 +557,9 @@ int32_t TScriptSegment::GetPrecedingBaseGlyph(int32_t aIndex, uint16_t aFlags,
         case kMarkToMark:
             return type == TGlyphOpenTypeType::gotMark || type == TGlyphOpenTypeType::gotUnassigned ? i : -1;
         case kMarkToLigature:
-            if (type == TGlyphOpenTypeType::gotUnassigned || type == TGlyphOpenTypeType::gotLigature) {
+            // As for a base, the glyph's class does not stand in the way: the ligature coverage judges
+            // (a lam-alef that GDEF leaves a base, or that no GDEF classes, takes its marks).
+            if (baseLike) {
                 return i;
             }
             if (type != TGlyphOpenTypeType::gotMark) {
@@ -565,10 +567,9 @@ int32_t TScriptSegment::GetPrecedingBaseGlyph(int32_t aIndex, uint16_t aFlags,
             }
             break;
         case kCursive:
-            if (baseLike) {
-                return i;
-            }
-            break;
+            // The glyph before, whatever its class, unless the lookup flags skip it: a mark they do not
+            // skip joins only by an exit anchor of its own, and without one it breaks the chain.
+            return i;
         default:
             return i;
         }

@@ -1,7 +1,9 @@
 // Positioning lookups that feaLib builds, read into our feature set with the font's GDEF and GSUB, shape
 // as hb-shape shapes the same font: pair glyph exceptions ahead of a class subtable, single adjustments
 // that skip marks, marks on ligature components and on other marks there, cursive chains in both
-// directions and cursive lookups that give one glyph different anchors; and a variable font whose pairs and
+// directions and cursive lookups that give one glyph different anchors; Arabic cursive chains and marks
+// on joining forms, and the advances of marks GDEF classes as marks or leaves alone (Latin, Arabic,
+// Thai), with and without a GDEF; and a variable font whose pairs and
 // anchors move with the weight, at each of its masters, and written back (GPOS and a GDEF carrying our
 // variation store) at masters and between them.
 
@@ -45,6 +47,8 @@ struct TFeaCase {
     const char* Name;
     const char* Features;
     std::vector<std::u16string> Texts;
+    // The font the lookups go into: DejaVu Sans, or "scripts" (with "nogdef": without any GDEF).
+    std::vector<std::string> Font{"dejavu"};
 };
 
 void PrintTo(const TFeaCase& aCase, std::ostream* aStream) {
@@ -52,7 +56,7 @@ void PrintTo(const TFeaCase& aCase, std::ostream* aStream) {
 }
 
 // Each font is DejaVu Sans with only these lookups (and GDEF classes: letters bases, fi / fl / ffl
-// ligatures, combining marks marks).
+// ligatures, combining marks marks), or the small Latin, Arabic and Thai font of gpos_fealib_fonts.py.
 const std::vector<TFeaCase> kFeaCases = {
     // feaLib puts the glyph pairs (split by value formats) ahead of the class subtable. T is covered by
     // both: T o takes the glyph pair, T a falls through to the classes, and T Y (no class of the second
@@ -177,12 +181,159 @@ feature curs { lookup PLAIN; lookup RTL; } curs;)",
       u"\u05D0\u05D3\u05D1\u05D4 \u05D2\u05D5\u05D0\u05D2", u"\u05D0\u05D1\u05D0\u05D1"}},
 };
 
+// Arabic chains of joining forms that climb: beh's with RightToLeft (the final form stays on the
+// baseline, the initial one ends highest) skip marks inside a chain; heh's, without RightToLeft (the
+// initial form stays there) and without IgnoreMarks, break where a mark stands.
+constexpr const char* kCursiveArabicFeatures = R"(languagesystem DFLT dflt;
+languagesystem arab dflt;
+table GDEF {
+  GlyphClassDef [beh beh.init beh.medi beh.fina heh heh.init heh.medi heh.fina], , [fatha kasra], ;
+} GDEF;
+feature init { sub beh by beh.init; sub heh by heh.init; } init;
+feature medi { sub beh by beh.medi; sub heh by heh.medi; } medi;
+feature fina { sub beh by beh.fina; sub heh by heh.fina; } fina;
+lookup RTL {
+  lookupflag RightToLeft IgnoreMarks;
+  pos cursive beh.init <anchor NULL> <anchor 0 -100>;
+  pos cursive beh.medi <anchor 400 500> <anchor 0 -100>;
+  pos cursive beh.fina <anchor 400 577> <anchor NULL>;
+} RTL;
+lookup PLAIN {
+  pos cursive heh.init <anchor NULL> <anchor 0 -100>;
+  pos cursive heh.medi <anchor 400 500> <anchor 0 -100>;
+  pos cursive heh.fina <anchor 400 577> <anchor NULL>;
+} PLAIN;
+feature curs { lookup RTL; lookup PLAIN; } curs;)";
+
+// Marks on joining forms after init, medi, fina and the lam-alef ligature: on final heh (from the
+// second subtable of a lookup whose first has no top anchor for it), on each component of lam-alef, and
+// on a mark there. With the GDEF feaLib infers from the lookups, and without one, where lam-alef is a
+// base by its name and still takes the marks of its components.
+constexpr const char* kMarksArabicFeatures = R"(languagesystem DFLT dflt;
+languagesystem arab dflt;
+feature init { sub beh by beh.init; sub heh by heh.init; sub lam by lam.init; } init;
+feature medi { sub beh by beh.medi; sub heh by heh.medi; sub lam by lam.medi; } medi;
+feature fina { sub beh by beh.fina; sub heh by heh.fina; sub alef by alef.fina; } fina;
+feature rlig {
+  lookupflag IgnoreMarks;
+  sub lam.init alef.fina by lam_alef;
+  sub lam.medi alef.fina by lam_alef.fina;
+} rlig;
+markClass [fatha shadda] <anchor 50 600> @TOP;
+markClass [kasra] <anchor 40 -100> @BOTTOM;
+feature mark {
+  pos base heh <anchor 83 933> mark @TOP <anchor 90 -150> mark @BOTTOM;
+  pos base [beh beh.init beh.medi beh.fina heh.init heh.medi] <anchor 200 700> mark @TOP
+      <anchor 210 -120> mark @BOTTOM;
+  pos ligature [lam_alef lam_alef.fina] <anchor 450 800> mark @TOP <anchor 440 -90> mark @BOTTOM
+      ligComponent <anchor 120 900> mark @TOP <anchor 130 -80> mark @BOTTOM;
+} mark;
+lookup MARKS {
+  pos base [heh.fina beh.fina] <anchor 90 -150> mark @BOTTOM;
+  subtable;
+  pos base [heh.fina beh.fina] <anchor 83 933> mark @TOP;
+} MARKS;
+feature mark { lookup MARKS; } mark;
+feature mkmk { pos mark shadda <anchor 50 900> mark @TOP; } mkmk;)";
+
+// Chains joined by a lookup with RightToLeft and one without, in either order along the text: the glyph
+// that stays on the baseline is the root of the chain the last join hung its child from (in beh heh beh
+// beh, joined from the end: the medial beh hangs from the final one, then from heh, and initial beh from
+// heh, which stays on the baseline).
+constexpr const char* kCursiveMixedFeatures = R"(languagesystem DFLT dflt;
+languagesystem arab dflt;
+feature init { sub beh by beh.init; sub heh by heh.init; } init;
+feature medi { sub beh by beh.medi; sub heh by heh.medi; } medi;
+feature fina { sub beh by beh.fina; sub heh by heh.fina; } fina;
+lookup RTL {
+  lookupflag RightToLeft;
+  pos cursive beh.medi <anchor 400 500> <anchor 0 -100>;
+  pos cursive beh.fina <anchor 400 577> <anchor NULL>;
+} RTL;
+lookup PLAIN {
+  pos cursive heh.init <anchor NULL> <anchor 0 200>;
+  pos cursive heh.medi <anchor 400 0> <anchor 0 -200>;
+  pos cursive heh.fina <anchor 400 100> <anchor NULL>;
+  pos cursive beh.medi <anchor 400 -100> <anchor NULL>;
+} PLAIN;
+lookup RTLINIT {
+  lookupflag RightToLeft;
+  pos cursive beh.init <anchor NULL> <anchor 0 -100>;
+  pos cursive beh.medi <anchor 400 500> <anchor NULL>;
+  pos cursive heh.medi <anchor 400 300> <anchor NULL>;
+} RTLINIT;
+feature curs { lookup RTL; lookup PLAIN; lookup RTLINIT; } curs;)";
+
+const std::vector<std::u16string> kCursiveMixedTexts = {u"\u0628\u0628\u0647\u0647",
+                                                        u"\u0647\u0647\u0628\u0628",
+                                                        u"\u0628\u0628\u0647\u0647\u0628\u0628",
+                                                        u"\u0647\u0647\u0628\u0628\u0647\u0647",
+                                                        u"\u0628\u0628\u0628\u0647\u0647\u0647",
+                                                        u"\u0628\u0647\u0628\u0628",
+                                                        u"\u0628\u0647\u0628\u0628\u0628"};
+
+const std::vector<std::u16string> kCursiveArabicTexts = {u"\u0628\u0628\u0628",
+                                                         u"\u0628\u0628\u0628\u0628 \u0628\u0628",
+                                                         u"\u0647\u0647\u0647",
+                                                         u"\u0647\u0647\u0647\u0647 \u0647\u0647",
+                                                         u"\u0628\u0628\u064E\u0628\u0628",
+                                                         u"\u0628\u0647\u0647\u0628\u0628",
+                                                         u"\u0647\u0647\u064E\u0647\u0647",
+                                                         u"\u0628\u0650\u0628\u064E\u0628"};
+const std::vector<std::u16string> kMarksArabicTexts = {
+    u"\u0628\u0647\u064E \u0628",       u"\u0647\u0647\u064E \u0628",       u"\u0647\u064E \u0628",
+    u"\u0628\u0647\u0650 \u0628",       u"\u0628\u0647\u064E\u0651 \u0628", u"\u0644\u0627\u064E \u0628",
+    u"\u0628\u0644\u0627\u064E \u0628", u"\u0628\u0644\u0627\u0650 \u0628", u"\u0644\u064E\u0627 \u0628",
+    u"\u0628\u0628\u064E\u0628 \u0628"};
+
+// Marks that GDEF classes as marks and ones it leaves unclassed, in Latin, Arabic and Thai, attached or
+// not, some of them drawn with an advance (dot below, shadda, the Thai above marks) and some given one by
+// a single adjustment: only a GDEF mark loses its advance, after the lookups. Without a GDEF, the
+// nonspacing characters are the marks.
+constexpr const char* kMarkClassFeatures = R"(languagesystem DFLT dflt;
+languagesystem latn dflt;
+languagesystem arab dflt;
+languagesystem thai dflt;
+table GDEF {
+  GlyphClassDef [a b x kokai popla beh beh.init beh.medi beh.fina heh heh.init heh.medi heh.fina], ,
+      [acutecomb gravecomb maiek fatha], ;
+} GDEF;
+feature init { sub beh by beh.init; sub heh by heh.init; } init;
+feature medi { sub beh by beh.medi; sub heh by heh.medi; } medi;
+feature fina { sub beh by beh.fina; sub heh by heh.fina; } fina;
+markClass [acutecomb dotbelowcomb maiek sarai fatha shadda] <anchor 100 700> @TOP;
+feature mark {
+  pos base [a x kokai beh.init heh.fina] <anchor 300 750> mark @TOP;
+} mark;
+feature kern {
+  pos gravecomb <0 0 70 0>;
+  pos maitho <0 0 50 0>;
+  pos fatha <0 0 30 0>;
+} kern;)";
+
+const std::vector<std::u16string> kMarkClassTexts = {
+    u"a\u0301b x\u0323b a\u0300b b\u0323\u0301x", u"\u0E01\u0E48\u0E01 \u0E01\u0E34\u0E01 \u0E1B\u0E49\u0E1B",
+    u"\u0E1B\u0E34\u0E48\u0E01", u"\u0628\u064E\u0647 \u0628\u0651\u0647\u064E \u0647\u0651"};
+
+// Each with the GDEF feaLib builds and without any GDEF.
+const std::vector<TFeaCase> kScriptFontCases = {
+    {"cursive_arabic", kCursiveArabicFeatures, kCursiveArabicTexts, {"scripts"}},
+    {"cursive_arabic_without_gdef", kCursiveArabicFeatures, kCursiveArabicTexts, {"scripts", "nogdef"}},
+    {"cursive_mixed", kCursiveMixedFeatures, kCursiveMixedTexts, {"scripts"}},
+    {"marks_arabic", kMarksArabicFeatures, kMarksArabicTexts, {"scripts"}},
+    {"marks_arabic_without_gdef", kMarksArabicFeatures, kMarksArabicTexts, {"scripts", "nogdef"}},
+    {"mark_classes", kMarkClassFeatures, kMarkClassTexts, {"scripts"}},
+    {"mark_classes_without_gdef", kMarkClassFeatures, kMarkClassTexts, {"scripts", "nogdef"}},
+};
+
 class GPOSFeaLibOracle : public ::testing::TestWithParam<TFeaCase> {};
 
 TEST_P(GPOSFeaLibOracle, OurPositionsAreHarfBuzzs) {
     const TFeaCase& c = GetParam();
     const std::string path = FontPath(c.Name);
-    qm::testing::RunPythonFile(FontsScript(), {"dejavu", path}, c.Features);
+    std::vector<std::string> args{c.Font.front(), path};
+    args.insert(args.end(), c.Font.begin() + 1, c.Font.end());
+    qm::testing::RunPythonFile(FontsScript(), args, c.Features);
     ASSERT_FALSE(::testing::Test::HasFailure());
     std::unique_ptr<TOracleFont> font = ShapedByHarfBuzz(path, c.Texts, ScriptTag("latn"));
     ExpectSameAsHarfBuzz(*font, c.Texts);
@@ -190,6 +341,8 @@ TEST_P(GPOSFeaLibOracle, OurPositionsAreHarfBuzzs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DejaVuSans, GPOSFeaLibOracle, ::testing::ValuesIn(kFeaCases),
+                         [](const ::testing::TestParamInfo<TFeaCase>& aInfo) { return aInfo.param.Name; });
+INSTANTIATE_TEST_SUITE_P(ScriptsFont, GPOSFeaLibOracle, ::testing::ValuesIn(kScriptFontCases),
                          [](const ::testing::TestParamInfo<TFeaCase>& aInfo) { return aInfo.param.Name; });
 
 // Pairs (glyph and class), a single adjustment, base, ligature and mark anchors and cursive anchors

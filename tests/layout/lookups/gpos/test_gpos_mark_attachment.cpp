@@ -329,12 +329,16 @@ TEST_F(GPOSMarkAttachment, CursiveReadsWritesAndJoinsWithTheFlagsAtTheCurrentGly
 
     TScriptSegment& segment = Shape(u"a\u0301b");
     EXPECT_FALSE(sub->ApplyToRun(&segment, 0, 0));
-    EXPECT_TRUE(sub->ApplyToRun(&segment, 2, 0)); // the mark between them is passed over
+    // A mark the flags do not skip stands between them, and it has no exit anchor.
+    EXPECT_FALSE(sub->ApplyToRun(&segment, 2, 0));
+    EXPECT_EQ(segment[2]->ConnectGlyphCursPrev(), nullptr);
+    fLookup->SetFlags(lfIgnoreMarks);
+    EXPECT_TRUE(sub->ApplyToRun(&segment, 2, 0)); // the mark they skip is passed over
     EXPECT_EQ(segment[2]->ConnectGlyphCursPrev(), segment[0]);
     EXPECT_EQ(segment[2]->XPlacementMrk(), 1000);
     EXPECT_EQ(segment[2]->YPlacement(), 100);
     EXPECT_FALSE(segment[0]->NeedsCursAlignment);
-    fLookup->SetFlags(1); // RightToLeft
+    fLookup->SetFlags(lfIgnoreMarks | 1); // RightToLeft
     EXPECT_TRUE(sub->ApplyToRun(&segment, 2, 0));
     EXPECT_TRUE(segment[0]->NeedsCursAlignment);
 

@@ -606,9 +606,10 @@ TEST_F(GlyphRunStore, WalksToAttachmentTargets) {
         {3, 3, 0, 1},      // mark-to-base passes the marks
         {4, 3, 0, 2},      // mark-to-mark takes the mark before
         {4, 2, 0, -1},     // ... but no base
-        {6, 3, 0, -1},     // mark-to-ligature stops at the base
+        {6, 3, 0, 1},      // mark-to-ligature passes the marks to a glyph of any other class
         {6, 1, 0, 0},      // ... and finds the ligature
-        {7, 3, 0, 1},      // cursive: the first base
+        {7, 3, 0, 2},      // cursive: the glyph before, a mark too
+        {7, 3, 0x0008, 1}, // ... unless the flags skip it
         {1, 3, 0x0008, 1}, // other kinds: the first unskipped glyph
         {3, 0, 0, -1},
     };
