@@ -835,6 +835,12 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
     if (gdef == nullptr && gsub == nullptr && gpos == nullptr) {
         return;
     }
+    if (fFontContainer->Count() == 0) {
+        // A glyph id of a layout table that the font lacks stands for glyph 0, which is not there either.
+        TWarningCollector::Add(
+            u"The font has no glyphs (maxp numGlyphs is 0); its GDEF, GSUB and GPOS tables are ignored.");
+        return;
+    }
     if (gdef != nullptr && !gdef->IsEmpty()) {
         TPerformanceTimerScope timer(u"TOpenTypeImporter.ImportOpenTypeFeatures GDEF");
         gdef->Data().SetPosition(0);

@@ -9,6 +9,8 @@
 #include "fontdata/names/name_table.h"
 #include "fontdata/records/table_records.h"
 #include "fontdata/streams/font_streams.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/lookup_lists.h"
 #include "rtl/exceptions.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
@@ -118,6 +120,16 @@ TEST(SfntImporterDirectory, ALocaTooShortForOneOffsetCountsNoGlyph) {
     EXPECT_EQ(CountOf(ImportWarnings(), "numglyphs loca (0) and maxp (4) are different."), 1);
     ASSERT_EQ(imported->Font->Count(), 4);
     EXPECT_EQ(imported->Importer->FontTableLoca()->NumGlyphs, 0);
+}
+
+TEST(SfntImporterDirectory, LayoutTablesOfAFontWithoutGlyphsAreIgnoredWithAWarning) {
+    auto imported = ImportFile(SfntFixturePath("no_glyphs_with_layout.ttf"));
+    EXPECT_EQ(
+        CountOf(ImportWarnings(),
+                "The font has no glyphs (maxp numGlyphs is 0); its GDEF, GSUB and GPOS tables are ignored."),
+        1);
+    EXPECT_EQ(imported->Font->Count(), 0);
+    EXPECT_EQ(imported->Font->FeatureSet()->Lookups()->Count(), 0);
 }
 
 // The offset table of a font of numTables records, each pointing at nothing useful.

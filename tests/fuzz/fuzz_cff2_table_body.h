@@ -3,9 +3,9 @@
 // a default master.
 //
 // A finding is an exception outside the importer's own classes (Exception and those derived from it:
-// the reader's structural errors, stream read errors at the end of the data, list index errors for
-// missing Font DICTs or subroutines), or an import that succeeds and leaves a glyph without a layer for
-// some master.
+// the reader's structural errors, stream read errors at the end of the data, FontExceptions naming a
+// missing Font DICT, subroutine or variation data), or an import that succeeds and leaves a glyph
+// without a layer for some master.
 #pragma once
 
 #include "fuzz_reader_support.h"

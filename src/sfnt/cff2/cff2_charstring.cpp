@@ -247,6 +247,13 @@ bool TCharString::ProcessOperator(int32_t aOperator) {
 }
 
 void TCharString::CallSubroutine(const TIndex& aIndex, int32_t aNumber) {
+    // The number is charstring data, biased by the INDEX's count: one past the subroutines is damage.
+    const int64_t biased = static_cast<int64_t>(aNumber) + aIndex.Bias();
+    if (biased < 0 || biased >= aIndex.Count()) {
+        RaiseFontException(Format(
+            u"CFF2 %s %d names subroutine %d, but the INDEX holds %d",
+            {&aIndex == GlobalSubrINDEX ? u"callgsubr" : u"callsubr", aNumber, biased, aIndex.Count()}));
+    }
     const TIndexItemInfo info = aIndex.GetSubrInfo(aNumber);
     if (info.Length <= 0) {
         return;

@@ -10,6 +10,7 @@ import os
 import struct
 import sys
 
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -121,6 +122,28 @@ def other_programs_font():
         (b"Silf", b"Graphite Silf bytes"),
     ]
     return assemble(tables_of(buf.getvalue()) + raw)
+
+
+def layout_font():
+    """The base font with a GDEF (A and B bases, C a mark of attachment class 1) and a GSUB using it."""
+    font = TTFont(BytesIO(base_font()))
+    addOpenTypeFeaturesFromString(font, """
+        @marks = [C];
+        table GDEF { GlyphClassDef [A B], , [C], ; } GDEF;
+        feature liga { lookupflag MarkAttachmentType @marks; sub A by B; } liga;
+    """)
+    buf = BytesIO()
+    font.save(buf)
+    return buf.getvalue()
+
+
+def without_glyphs(tables):
+    """maxp with numGlyphs 0; every other table is kept."""
+    t = dict(tables)
+    maxp = bytearray(t[b"maxp"])
+    maxp[4:6] = struct.pack(">H", 0)
+    t[b"maxp"] = bytes(maxp)
+    return [(tag, t[tag]) for tag, _ in tables]
 
 
 def tables_of(data):
@@ -282,6 +305,9 @@ def main():
     other_programs = other_programs_font()
     write("other_programs.ttf", other_programs)
     write("cvar_no_cvt.ttf", assemble([(tag, blob) for tag, blob in tables_of(other_programs) if tag != b"cvt "]))
+
+    # maxp numbers no glyph, beside a GDEF with glyph and mark attachment classes and a GSUB using them.
+    write("no_glyphs_with_layout.ttf", assemble(without_glyphs(tables_of(layout_font()))))
 
     # A collection of two members, "Member Zero" and "Member One" (fontTools shares their equal tables).
     collection = TTCollection()

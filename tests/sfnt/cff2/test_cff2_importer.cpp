@@ -606,8 +606,11 @@ TEST(CFF2Importer, SubroutinesNestTenDeep) {
     EXPECT_EQ(Drawn(Cat({Op({1, 1}, kRMoveTo), Op({-107}, kCallGSubr), {kRLineTo}}), {}, {Cat({N(3), N(4)})}),
               "1,1 4,5");
     EXPECT_EQ(DrawError(glyph), "Exception: No subroutine for callsubr");
+    // A number past the subroutines, or any number while the INDEX is empty, is damaged font data.
     EXPECT_EQ(DrawError(Cat({Op({1, 1}, kRMoveTo), Op({-106}, kCallSubr)}), chain(1)),
-              "EArgumentOutOfRangeException: Index 2 out of bounds (valid range 0..1)");
+              "FontException: CFF2 callsubr -106 names subroutine 1, but the INDEX holds 1");
+    EXPECT_EQ(DrawError(Cat({Op({1, 1}, kRMoveTo), Op({73}, kCallGSubr)})),
+              "FontException: CFF2 callgsubr 73 names subroutine 180, but the INDEX holds 0");
 }
 
 TEST(CFF2Importer, FanningSubroutinesStopAtTheWorkLimit) {
