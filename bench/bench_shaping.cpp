@@ -350,6 +350,16 @@ double TimeOursAsHarfBuzz(TOracleFont& aFont, TGlyphRun& aRun, const std::vector
     return seconds / (kIterations - 1);
 }
 
+// The processor seconds hb-shape takes to shape every line of its command once, counted as its own figure
+// counts: a run of kIterations shapings less a run of one, over kIterations - 1; -1 when either run fails.
+double HarfBuzzSeconds(const std::vector<std::string>& aOnce) {
+    std::vector<std::string> repeated = aOnce;
+    repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
+    const double single = ChildSeconds(aOnce);
+    const double many = ChildSeconds(repeated);
+    return single < 0 || many < 0 ? -1 : (many - single) / (kIterations - 1);
+}
+
 // aRealLookups: the font's own GDEF, GSUB and GPOS, hb-shape's default features on both sides.
 int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFont, uint32_t aScript,
             const std::vector<std::u16string>& aLines, const std::filesystem::path& aFolder,
@@ -437,8 +447,6 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
     const std::string off =
         aRealLookups ? "--features=" : "--features=" + features.substr(0, features.find('\n'));
     const std::vector<std::string> once = {"hb-shape", off, "--text-file=" + textPath.string(), aFont};
-    std::vector<std::string> repeated = once;
-    repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
     // Each round times both sides one after the other, so that the machine's speed drifting between
     // rounds moves both alike.
     std::vector<double> ours;
@@ -455,13 +463,12 @@ int Compare(const TBenchMode& aMode, const char* aTitle, const std::string& aFon
         oursOnceUntraced.push_back(TimeOurs(font, run, aLines, false));
         ours.push_back(TimeOursAsHarfBuzz(font, run, aLines, true));
         oursUntraced.push_back(TimeOursAsHarfBuzz(font, run, aLines, false));
-        const double single = ChildSeconds(once);
-        const double many = ChildSeconds(repeated);
-        if (single < 0 || many < 0) {
+        const double hbSeconds = HarfBuzzSeconds(once);
+        if (hbSeconds < 0) {
             std::fprintf(stderr, "hb-shape could not be timed\n");
             return 1;
         }
-        theirs.push_back((many - single) / (kIterations - 1));
+        theirs.push_back(hbSeconds);
     }
     const double ourMedian = Median(ours);
     const double ourUntracedMedian = Median(oursUntraced);
@@ -658,8 +665,6 @@ int CompareTextFile(const TBenchMode& aMode, const TTextFont& aTextFont,
     }
     const std::vector<std::string> once = {"hb-shape", "--features=", "--text-file=" + textPath.string(),
                                            aTextFont.Path};
-    std::vector<std::string> repeated = once;
-    repeated.insert(repeated.begin() + 1, "--num-iterations=" + std::to_string(kIterations));
     std::vector<double> ours;
     std::vector<double> oursUntraced;
     std::vector<double> theirs;
@@ -668,13 +673,12 @@ int CompareTextFile(const TBenchMode& aMode, const TTextFont& aTextFont,
     for (int32_t round = 0; round < kRounds; ++round) {
         ours.push_back(TimeOursAsHarfBuzz(font, run, timed, true));
         oursUntraced.push_back(TimeOursAsHarfBuzz(font, run, timed, false));
-        const double single = ChildSeconds(once);
-        const double many = ChildSeconds(repeated);
-        if (single < 0 || many < 0) {
+        const double hbSeconds = HarfBuzzSeconds(once);
+        if (hbSeconds < 0) {
             std::fprintf(stderr, "hb-shape could not be timed\n");
             return 1;
         }
-        theirs.push_back((many - single) / (kIterations - 1));
+        theirs.push_back(hbSeconds);
     }
     const double theirMedian = Median(theirs);
     std::printf("%-18s %3d of %3zu lines equal to hb-shape (%s); ours / hb-shape: trace off %5.2f, on %5.2f "
