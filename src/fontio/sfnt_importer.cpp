@@ -81,17 +81,16 @@ constexpr std::array<std::string_view, 17> kAsReadTableTags = {"cvar", "hdmx", "
                                                                "TSI0", "TSI1", "TSI2", "TSI3", "TSI4", "TSI5",
                                                                "Silf", "Glat", "Gloc", "Feat", "Sill"};
 
+template <size_t N> bool ListsTag(const std::array<std::string_view, N>& aTags, std::string_view aTag) {
+    return std::find(aTags.begin(), aTags.end(), aTag) != aTags.end();
+}
+
 bool IsDroppedTableTag(std::string_view aTag) {
-    for (std::string_view dropped : kDroppedTableTags) {
-        if (dropped == aTag) {
-            return true;
-        }
-    }
-    return false;
+    return ListsTag(kDroppedTableTags, aTag);
 }
 
 bool IsAsReadTableTag(std::string_view aTag) {
-    return std::find(kAsReadTableTags.begin(), kAsReadTableTags.end(), aTag) != kAsReadTableTags.end();
+    return ListsTag(kAsReadTableTags, aTag);
 }
 
 // The bitmap tables of a font without outlines, listed for the message that refuses it; empty when the

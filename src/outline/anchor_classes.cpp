@@ -169,7 +169,7 @@ TAnchorClass* TAnchorClassList::FindClassByIndex(int32_t aIndex) const {
     if (aIndex < 0) {
         return CursiveClass(-1 - aIndex);
     }
-    if (aIndex >= 0 && aIndex < Count()) {
+    if (aIndex < Count()) {
         return Items(aIndex);
     }
     return nullptr;
