@@ -15,7 +15,7 @@ packages=(
     ttfautohint
     # outside oracles and real fonts for the tests
     python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
-    fonts-dejavu-core fonts-dejavu-extra fonts-cantarell fonts-noto-core fonts-noto-cjk fonts-sil-gentiumplus
+    fonts-dejavu-core fonts-dejavu-extra fonts-cantarell fonts-noto-core fonts-noto-cjk fonts-sil-gentiumplus fonts-inter-variable
     # FreeType, the CFF reader's second judge
     libfreetype-dev
     # the contour combiner's judges and peers (FontForge is compared with, not used)
