@@ -264,9 +264,9 @@ void TimePhases(const char* aTitle, TOracleFont& aFont, TGlyphRun& aRun,
             }
         }
     }
-    std::printf("%s: clear %.2f ms, fill %.2f ms, prepare+apply %.2f ms, positions %.2f ms\n", aTitle,
-                sums[0] * 1e3 / aRepeat, sums[1] * 1e3 / aRepeat, sums[2] * 1e3 / aRepeat,
-                sums[3] * 1e3 / aRepeat);
+    std::printf("%s: clear %.1f us, fill %.1f us, prepare+apply %.1f us, positions %.1f us\n", aTitle,
+                sums[0] * 1e6 / aRepeat, sums[1] * 1e6 / aRepeat, sums[2] * 1e6 / aRepeat,
+                sums[3] * 1e6 / aRepeat);
 }
 
 void DumpLines(TOracleFont& aFont, TGlyphRun& aRun, const std::vector<std::u16string>& aLines, bool aTrace,

@@ -6,9 +6,11 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
+#include "layout/model/glyph_digest.h"
 #include "layout/model/features.h"
 #include "layout/model/layout_edit_stamp.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
 #include "variation/layer_instances.h"
@@ -347,6 +349,15 @@ struct TAppliedPlan {
     std::vector<uintptr_t> Key;
     std::vector<std::unique_ptr<TOpenTypeFeatureEx>> Entries;
     TAppliedSteps Steps;
+    // Per step, the glyphs its lookup's subtables may be tried at, worked out at the step's first pass
+    // without the trace (they rest on the model alone, which the key's stamp holds still): a segment
+    // with none of them gets nothing from the pass, which is then left out. Without the trace a pass
+    // stores nothing either.
+    struct TStepGlyphs {
+        TGlyphDigest Digest;
+        enum class TState : uint8_t { gsNotAsked, gsKnown, gsAlwaysPass } State = TState::gsNotAsked;
+    };
+    mutable std::vector<TStepGlyphs> StepGlyphs;
 };
 
 class TAppliedPlans {
@@ -406,6 +417,11 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
                int32_t aAlternateIndex) {
     TOTLFDebugData& trace = *aSegment.DebugData();
     const std::vector<std::pair<int32_t, int32_t>>& steps = aPlan.Steps.Steps;
+    const bool recording = trace.RecordsEnabled();
+    if (aPlan.StepGlyphs.size() != steps.size()) {
+        aPlan.StepGlyphs.assign(steps.size(), {});
+    }
+    using TState = TAppliedPlan::TStepGlyphs::TState;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (k == aPlan.Steps.TablesBetween) {
             aSegment.CalcComponentIndex();
@@ -414,6 +430,19 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
         TAbstractFeatureSetLookup* lookup = aLookups.Items(steps[k].second);
         trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
         trace.StoreLookup(lookup, -1);
+        if (!recording) {
+            TAppliedPlan::TStepGlyphs& glyphs = aPlan.StepGlyphs[k];
+            if (glyphs.State == TState::gsNotAsked) {
+                // A lookup that aligns the chains after its pass does so whatever the pass found.
+                glyphs.State = !lookup->AlignsCursiveChains() &&
+                                       lookup->SubTables().AddToGlyphDigest(aSegment, glyphs.Digest)
+                                   ? TState::gsKnown
+                                   : TState::gsAlwaysPass;
+            }
+            if (glyphs.State == TState::gsKnown && !glyphs.Digest.MayMeet(aSegment.GlyphDigest())) {
+                continue;
+            }
+        }
         lookup->ApplyToRunFull(&aSegment, aAlternateIndex);
     }
     if (steps.size() <= aPlan.Steps.TablesBetween) {

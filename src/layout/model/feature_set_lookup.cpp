@@ -403,9 +403,13 @@ void TAbstractFeatureSetLookup::ApplyToRunFull(TScriptSegment* aScriptSegment, i
         RaiseError(u"Shaping engine out of time");
     }
     fSubTables->ApplyToRun(aScriptSegment, aAlternateIndex);
-    if (GetLookupType() == kCursiveAttachmentLookupKind && (fFlags & lfRightToLeft) != 0) {
+    if (AlignsCursiveChains()) {
         aScriptSegment->AlignCursive();
     }
+}
+
+bool TAbstractFeatureSetLookup::AlignsCursiveChains() const {
+    return GetLookupType() == kCursiveAttachmentLookupKind && (fFlags & lfRightToLeft) != 0;
 }
 
 bool TAbstractFeatureSetLookup::ApplyToRun1255(TScriptSegment* aScriptSegment, int32_t aIndex,

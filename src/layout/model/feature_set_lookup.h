@@ -91,6 +91,8 @@ public:
                               TFontMaster* aLayer);
     // The run direction of the run pass.
     virtual bool IsReverse() const;
+    // A right-to-left cursive lookup, which aligns the segment's cursive chains after every pass.
+    bool AlignsCursiveChains() const;
     virtual int32_t ContextInputCount() const;
     // 0 here; every concrete lookup answers its kind. The plain context lookups answer
     // ChainedContextLookupKind of their table (15 or 5), never 16 or 8.

@@ -143,7 +143,8 @@ public:
     // Asked at every position of every pass: the kept answer inline, the asking out of line.
     [[gnu::always_inline]] uint64_t Tried(const TGlyphContainer* aGlyph) {
         const size_t at = fAnswers.Find(aGlyph);
-        return fAnswers.Keys[at] == aGlyph ? fAnswers.Tried[at] : AskAndKeep(aGlyph, at);
+        const TAnswers::TEntry& entry = fAnswers.Entries[at];
+        return entry.Key == aGlyph ? entry.Tried : AskAndKeep(aGlyph, at);
     }
     // From aFrom on, the first position of the segment where some subtable can apply (-1: none), with
     // its subtables in aTried. Nothing is asked of the segment but its glyphs, which stay as they are.
@@ -153,18 +154,17 @@ public:
         int32_t index = aFrom;
         while (index < count) {
             // The table stays as it is until a glyph it lacks is asked about.
-            const TGlyphContainer* const* keys = fAnswers.Keys.data();
-            const uint64_t* answers = fAnswers.Tried.data();
+            const TAnswers::TEntry* entries = fAnswers.Entries.data();
             const unsigned shift = fAnswers.Shift;
             const size_t mask = fAnswers.Mask;
             for (; index < count; ++index) {
                 const TGlyphContainer* glyph = records[index]->fGlyph;
-                const size_t at = TAnswers::FindIn(keys, shift, mask, glyph);
-                if (keys[at] != glyph) {
+                const TAnswers::TEntry& entry = entries[TAnswers::FindIn(entries, shift, mask, glyph)];
+                if (entry.Key != glyph) {
                     break;
                 }
-                if (answers[at] != 0) {
-                    aTried = answers[at];
+                if (entry.Tried != 0) {
+                    aTried = entry.Tried;
                     return index;
                 }
             }
@@ -200,8 +200,12 @@ private:
             uint64_t WithRules = 0;
             uint64_t Rows = 0;
         } List;
-        std::vector<const TGlyphContainer*> Keys;
-        std::vector<uint64_t> Tried;
+        // A glyph and its answer side by side: a look-up reads one line of memory.
+        struct TEntry {
+            const TGlyphContainer* Key;
+            uint64_t Tried;
+        };
+        std::vector<TEntry> Entries;
         unsigned Shift = 64;
         size_t Mask = 0;
         size_t Used = 0;
@@ -211,34 +215,30 @@ private:
             return reinterpret_cast<const TGlyphContainer*>(&free);
         }
         // The entry of aGlyph, or the free entry its probe ends at.
-        [[gnu::always_inline]] static size_t FindIn(const TGlyphContainer* const* aKeys, unsigned aShift,
+        [[gnu::always_inline]] static size_t FindIn(const TEntry* aEntries, unsigned aShift,
                                                     size_t aMask, const TGlyphContainer* aGlyph) {
             size_t at = AddressSlot(aGlyph, aShift);
-            while (aKeys[at] != aGlyph && aKeys[at] != FreeKey())
+            while (aEntries[at].Key != aGlyph && aEntries[at].Key != FreeKey())
                 [[unlikely]] {
                     at = (at + 1) & aMask;
                 }
             return at;
         }
         [[gnu::always_inline]] size_t Find(const TGlyphContainer* aGlyph) const {
-            return FindIn(Keys.data(), Shift, Mask, aGlyph);
+            return FindIn(Entries.data(), Shift, Mask, aGlyph);
         }
         void Reset(unsigned aBits) {
-            Keys.assign(size_t{1} << aBits, FreeKey());
-            Tried.assign(Keys.size(), 0);
+            Entries.assign(size_t{1} << aBits, {FreeKey(), 0});
             Shift = 64 - aBits;
-            Mask = Keys.size() - 1;
+            Mask = Entries.size() - 1;
             Used = 0;
         }
         void Grow() {
-            std::vector<const TGlyphContainer*> keys = std::move(Keys);
-            std::vector<uint64_t> tried = std::move(Tried);
+            const std::vector<TEntry> entries = std::move(Entries);
             Reset(65 - Shift);
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i] != FreeKey()) {
-                    const size_t at = Find(keys[i]);
-                    Keys[at] = keys[i];
-                    Tried[at] = tried[i];
+            for (const TEntry& entry : entries) {
+                if (entry.Key != FreeKey()) {
+                    Entries[Find(entry.Key)] = entry;
                     ++Used;
                 }
             }
@@ -263,7 +263,7 @@ private:
         }
         TAnswers& answers = found->second;
         const uint64_t stamp = LayoutEditStamp();
-        if (answers.Stamp != stamp || answers.Keys.empty()) {
+        if (answers.Stamp != stamp || answers.Entries.empty()) {
             answers.Reset(kFirstBits);
             answers.Stamp = stamp;
             answers.List = {};
@@ -280,23 +280,15 @@ private:
     [[gnu::noinline]] uint64_t AskAndKeep(const TGlyphContainer* aGlyph, size_t aAt) {
         const uint64_t tried = Ask(aGlyph);
         if (aGlyph != nullptr) {
-            fAnswers.Keys[aAt] = aGlyph;
-            fAnswers.Tried[aAt] = tried;
-            if (++fAnswers.Used * 4 > fAnswers.Keys.size()) {
+            fAnswers.Entries[aAt] = {aGlyph, tried};
+            if (++fAnswers.Used * 4 > fAnswers.Entries.size()) {
                 fAnswers.Grow();
             }
         }
         return tried;
     }
 
-    bool MakeDigest(TGlyphDigest& aDigest) {
-        for (TAbstractFeatureSetLookupSub* subTable : fSubTables) {
-            if (!subTable->AddToGlyphDigest(fSegment, aDigest)) {
-                return false;
-            }
-        }
-        return true;
-    }
+    bool MakeDigest(TGlyphDigest& aDigest) { return fSubTables.AddToGlyphDigest(fSegment, aDigest); }
 
     uint64_t Ask(const TGlyphContainer* aGlyph) {
         uint64_t tried = 0;
@@ -960,6 +952,15 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
         }
         aScriptSegment->NextRunIndex();
     }
+}
+
+bool TFeatureSetLookupSubList::AddToGlyphDigest(const TScriptSegment& aSegment, TGlyphDigest& aDigest) const {
+    for (TAbstractFeatureSetLookupSub* subTable : *this) {
+        if (!subTable->AddToGlyphDigest(aSegment, aDigest)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFeatureSetLookupSubList::ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex,

@@ -237,6 +237,9 @@ public:
 
     // The run pass: every run position in the parent's direction.
     void ApplyToRun(TScriptSegment* aScriptSegment, int32_t aAlternateIndex);
+    // The glyphs some subtable may be tried at, summed up into aDigest (added to what it holds); false
+    // where some subtable cannot tell them. The answer rests on the layout model alone.
+    bool AddToGlyphDigest(const TScriptSegment& aSegment, TGlyphDigest& aDigest) const;
     // The subtables tried in order at one position; true at the first that applied.
     bool ApplyToRunAt(TScriptSegment* aScriptSegment, int32_t aIndex, int32_t aAlternateIndex);
 

@@ -231,7 +231,7 @@ private:
         TCharacterData Data;
         TJoinClass Join;
     };
-    static constexpr size_t kCharacterSlots = 256;
+    static constexpr size_t kCharacterSlots = 1024;
     struct TLayerEntry {
         TLayerKey Key;
         const TGlyphContainer* Glyph = nullptr;
