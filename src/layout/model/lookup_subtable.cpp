@@ -215,8 +215,8 @@ private:
             return reinterpret_cast<const TGlyphContainer*>(&free);
         }
         // The entry of aGlyph, or the free entry its probe ends at.
-        [[gnu::always_inline]] static size_t FindIn(const TEntry* aEntries, unsigned aShift,
-                                                    size_t aMask, const TGlyphContainer* aGlyph) {
+        [[gnu::always_inline]] static size_t FindIn(const TEntry* aEntries, unsigned aShift, size_t aMask,
+                                                    const TGlyphContainer* aGlyph) {
             size_t at = AddressSlot(aGlyph, aShift);
             while (aEntries[at].Key != aGlyph && aEntries[at].Key != FreeKey())
                 [[unlikely]] {
