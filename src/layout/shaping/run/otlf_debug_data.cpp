@@ -16,6 +16,7 @@
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -575,6 +576,55 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     return slot.List - 1;
 }
 
+// A list of tries as TryListOf made it in some data: its items' rules from First of Rules, and the list
+// with its items from 0.
+struct TOTLFDebugData::TKeptTryList {
+    const TOTLFDebugLookupTry* Data = nullptr;
+    size_t Size = 0;
+    uint64_t Rows = 0;
+    std::vector<TTryItem> Items;
+    std::vector<TContextRule*> Rules;
+    TTryList List{};
+};
+
+TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData,
+                                                              size_t aSize) {
+    constexpr size_t kSlots = 16;
+    thread_local std::array<TKeptTryList, kSlots> tKept;
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aData)) ^ aSize;
+    return tKept[key * 0x9E3779B97F4A7C15u >> 60];
+}
+
+uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
+    TKeptTryList& kept = KeptTryListSlot(aTries.data(), aTries.size());
+    if (kept.Rows == aRows && kept.Data == aTries.data() && kept.Size == aTries.size()) {
+        const auto rules = static_cast<uint32_t>(fTriedRules.size());
+        fTriedRules.insert(fTriedRules.end(), kept.Rules.begin(), kept.Rules.end());
+        TTryList list = kept.List;
+        list.First = static_cast<uint32_t>(fTryItems.size());
+        for (const TTryItem& item : kept.Items) {
+            fTryItems.push_back({item.LookupSub, item.Count > 0 ? rules + item.First : 0, item.Count});
+        }
+        fTryLists.push_back(list);
+        return static_cast<uint32_t>(fTryLists.size() - 1);
+    }
+    const uint32_t index = TryListOf(aTries);
+    const TTryList& list = fTryLists[index];
+    kept.Data = aTries.data();
+    kept.Size = aTries.size();
+    kept.Rows = aRows;
+    kept.List = list;
+    kept.Items.clear();
+    kept.Rules.clear();
+    for (uint32_t k = 0; k < list.Count; ++k) {
+        const TTryItem& item = fTryItems[list.First + k];
+        const auto first = fTriedRules.begin() + item.First;
+        kept.Items.push_back({item.LookupSub, static_cast<uint32_t>(kept.Rules.size()), item.Count});
+        kept.Rules.insert(kept.Rules.end(), first, first + item.Count);
+    }
+    return index;
+}
+
 bool TOTLFDebugData::StoreTriesAgain(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows,
                                      int32_t aTimes) {
     // As StoreLookupSubsTried below stores them, in short, for the tries it stored compact last (the
@@ -676,7 +726,7 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
         const uint64_t owner = TryOwner();
         TTryRows& rows = TryRowsSlot(aTries);
         if (!rows.Holds(aTries, aRows, owner)) {
-            const uint32_t list = TryListOf(aTries);
+            const uint32_t list = TryListOfRows(aTries, aRows);
             rows = {aTries.data(), aTries.size(), aRows, list, owner};
         }
         listIndex = rows.List;

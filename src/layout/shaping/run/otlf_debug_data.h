@@ -301,6 +301,12 @@ private:
     };
     // The index in fTryLists of aTries, stored unless they are already.
     uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
+    // TryListOf of tries given with the number aRows (not 0): a list worked out once on this thread is
+    // kept, with its rules, and copied whole into the next data the same tries are stored in (every
+    // segment of every line is new data, and a long lookup's rows of tries take hundreds of items).
+    uint32_t TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows);
+    struct TKeptTryList;
+    static TKeptTryList& KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize);
     // The number the next internal index will have.
     int32_t PeekInternalIndex() const;
     // StoreLookupSubsTried one try after the other.
