@@ -448,6 +448,14 @@ void TFontContainer::SortGlyphs(TGlyphSortBy aSortBy) {
     BeginUpdate();
     try {
         UpdateIndexes();
+        // The facts below are looked up by glyph index: a list reordered without marking its indexes
+        // dirty is renumbered here rather than read out of bounds.
+        for (int32_t i = 0; i < Count(); ++i) {
+            if (Items(i)->GlyphIndex() != i) {
+                UpdateGlyphIndexes();
+                break;
+            }
+        }
         if (aSortBy == TGlyphSortBy::gsbRecommended) {
             // One name snapshot for both passes: the lookups of the second see the glyphs as the first
             // did, before the list was reordered.

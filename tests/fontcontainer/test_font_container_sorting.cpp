@@ -338,6 +338,21 @@ TEST_F(GlyphSorting, ExplicitReorderMovesChosenGlyphsToTheFrontAndReportsOneInde
     EXPECT_EQ(empty.Count(), 0);
 }
 
+TEST_F(GlyphSorting, StaleGlyphIndexesAreRenumberedBeforeTheyBreakTies) {
+    AddAll({{u"x", 0x41}, {u"x", 0x42}, {u"x", 0x43}});
+    // Reordered and numbered without the indexes being marked dirty, one of them outside the list.
+    fFont.Exchange(0, 1);
+    fFont.Items(2)->SetGlyphIndex(1000);
+    for (TGlyphSortBy sortBy : {TGlyphSortBy::gsbName, TGlyphSortBy::gsbGlyphType}) {
+        fFont.SortGlyphs(sortBy);
+        ASSERT_EQ(fFont.Count(), 3);
+        EXPECT_EQ(fFont.Items(0)->FirstCodePoint(), 0x42);
+        EXPECT_EQ(fFont.Items(1)->FirstCodePoint(), 0x41);
+        EXPECT_EQ(fFont.Items(2)->FirstCodePoint(), 0x43);
+        EXPECT_EQ(fFont.Items(2)->GlyphIndex(), 2);
+    }
+}
+
 TEST_F(GlyphSorting, GlyphListSortByGlyphNameUsesTheRecommendedKeys) {
     AddAll({{u"b", 0x62}, {u"aacute", 0xE1}, {u"other", 0x63}, {u"a", 0x61}, {u"A", 0x41}});
     fFont.Items(2)->fSortName = u"stale";
