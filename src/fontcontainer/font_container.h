@@ -60,6 +60,7 @@ class TVariationAxes;
 class TVFVariableFonts;
 struct TBoundingBoxInfo;
 struct TCalculatedProperties;
+enum class TGlyphSortBy : uint8_t;
 
 // The list of the glyphs deleted in one update: it owns them, and no hook of it reaches the font.
 using TDeletedGlyphList = TGlyphListEx;
@@ -340,6 +341,50 @@ public:
     TGlyphContainer* SecondGlyphNamed(std::u16string_view aName) const;
     // Some glyph's layers use the glyph with that index as a component.
     bool HasDependancy(int32_t GlyphIndex);
+
+    // ---- glyph order (font_container_sorting.cpp)
+    //
+    // Reordering the whole glyph list runs in an update bracket and is reported as an index change
+    // (fsIndexes). Every order but the recommended and the explicit one keeps the special glyphs
+    // (TGlyphContainer::SpecialGlyphRank) at the front; each comparison ends in the glyph index, so the
+    // result does not depend on the former order, except where a comparison below says otherwise.
+
+    // The offset InitGlyphReordering gives every glyph above the reorder indexes callers hand out.
+    static constexpr int32_t kGlyphReorderIndexBase = 0x3C17DEB4;
+
+    // Renumbers first when the indexes are dirty; the stored indexes break the ties. gsbRecommended:
+    // the sort keys, a sort by them, the colour-layer keys and a second sort. gsbCodepoint: mapped
+    // glyphs by lowest code point, then the unmapped. gsbName: by name. gsbGlyphType: by the default
+    // master outline's glyph type, then by name. gsbAlphanumeric: by the lowest code point as a
+    // character (ASCII letters without case; equal characters stay undecided), glyphs without one last.
+    // gsbGlyphReorderIndex: by fGlyphReorderIndex alone. The listeners are told also when it fails.
+    void SortGlyphs(TGlyphSortBy aSortBy);
+    // Every glyph's fGlyphReorderIndex := its glyph index + kGlyphReorderIndexBase, so glyphs given the
+    // reorder indexes 0, 1, 2, ... move to the front in that order and the rest keep theirs.
+    void InitGlyphReordering();
+
+    // The keys of the recommended order, compared by code unit: a band ("10" special glyphs and the
+    // space, "20" Latin, "25"/"26" marks, "28"/"29" modifiers, "30" .. "38" numbers, "40" Cyrillic, "42"
+    // Greek, "44" Hebrew, "46" Arabic, "60" unknown script, "70" other scripts, "90" the rest), then
+    // category, suffixes, base letter and name. H(x) below is x in at least six upper-case hexadecimal
+    // digits.
+    // Every glyph's fSortName emptied, then GlyphSortKey + "-1-" + GlyphSortSuffix, in list order.
+    void BuildRecommendedSortNames();
+    // The unmapped layer glyphs of a colour glyph get the key of the glyph its first ligature component
+    // names (else its own) + "-3-" + their suffix, so they follow it.
+    void BuildColorLayerSortNames();
+    // From the preferred code point; without one from the code points of the glyphs the name's ligature
+    // components name ("-2-" between them; "90-" + H(index) for a component that names none); for a name
+    // without components "26-mark-" + H(index) for a mark, SpecialGlyphSortKey, or "90-" + H(index).
+    std::u16string GlyphSortKey(TGlyphContainer* aGlyph);
+    // The key of code point aCodepoint drawn by aRefGlyph, glyph suffixes aSuffixes ("-0" without,
+    // aSuffixes + "-1", or "-2" for a ligature part, with them).
+    std::u16string CodepointSortKey(int32_t aCodepoint, TGlyphContainer* aRefGlyph,
+                                    const std::u16string& aSuffixes, bool aLigaturePart);
+    // ".notdef" "10-1"; ".null", "null", "NULL" "10-2"; "nonmarkingreturn", "CR" "10-3"; else empty.
+    static std::u16string SpecialGlyphSortKey(const TGlyphContainer* aGlyph);
+    // The name, "-", the glyph index in decimal, "_": what makes the keys of two glyphs differ.
+    static std::u16string GlyphSortSuffix(const TGlyphContainer* aGlyph);
 
     // The slant at aLayer: the caret offset and italic angle (degrees) of the master metrics there; a
     // used "slnt" axis overrides the angle with the location's user value on it. The angle is clamped to

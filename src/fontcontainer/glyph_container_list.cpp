@@ -1,7 +1,9 @@
 #include "fontcontainer/glyph_container_list.h"
 
+#include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "outline/outline_metrics.h"
+#include "rtl/strings.h"
 
 namespace qm {
 
@@ -102,6 +104,26 @@ void TGlyphContainerList::SortByLSB() {
 
 void TGlyphContainerList::SortByRSB() {
     SortGlyphsByDefaultMetric(*this, &TOutlineMetrics::IntValueRSB);
+}
+
+void TGlyphContainerList::InitSortNames(TFontContainer& aFontContainer) {
+    aFontContainer.UpdateIndexes();
+    TFastGlyphNameSearchScope fastNames(aFontContainer);
+    for (TGlyphContainer* glyph : aFontContainer) {
+        glyph->fSortName.clear();
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->fSortName =
+            aFontContainer.GlyphSortKey(glyph) + u"-1-" + TFontContainer::GlyphSortSuffix(glyph);
+    }
+}
+
+void TGlyphContainerList::SortByGlyphName(TFontContainer& aFontContainer) {
+    InitSortNames(aFontContainer);
+    Sort([](TGlyphContainer* const& a, TGlyphContainer* const& b) {
+        const int result = CompareStr(a->fSortName, b->fSortName);
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    });
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@
 
 namespace qm {
 
+class TFontContainer;
 class TGlyphContainer;
 
 class TGlyphContainerList : public TList<TGlyphContainer*> {
@@ -43,6 +44,12 @@ public:
     void SortByAdvanceWidth();
     void SortByLSB();
     void SortByRSB();
+    // Every glyph of the font loses its sort key; then each listed glyph gets the key of the font's
+    // recommended order (TFontContainer::GlyphSortKey, "-1-", GlyphSortSuffix).
+    void InitSortNames(TFontContainer& aFontContainer);
+    // InitSortNames, then by those keys: the recommended order of the listed glyphs, the name and
+    // glyph index ending each key.
+    void SortByGlyphName(TFontContainer& aFontContainer);
 };
 
 } // namespace qm
