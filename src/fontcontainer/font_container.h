@@ -30,6 +30,7 @@
 namespace qm {
 
 class IFontContainerEventListener;
+class TBaseGlyphLayer;
 class TBaseLayer;
 class TVariationMetrics;
 class TBaseLayerInstance;
@@ -60,7 +61,11 @@ class TVariationAxes;
 class TVFVariableFonts;
 struct TBoundingBoxInfo;
 struct TCalculatedProperties;
+struct TCharRangeInfo;
+class TCharacterRange;
+struct TGlyphMetrics;
 enum class TGlyphSortBy : uint8_t;
+struct TUnicodeRanges;
 
 // The list of the glyphs deleted in one update: it owns them, and no hook of it reaches the font.
 using TDeletedGlyphList = TGlyphListEx;
@@ -118,8 +123,16 @@ public:
     // At least one axis is used.
     bool IsVariable() const;
     bool IsSymbol() const { return fIsSymbol; }
-    // Marks the font as a symbol font (its characters in U+F000 .. U+F0FF); nothing else changes.
-    void SetIsSymbol(bool aValue) { fIsSymbol = aValue; }
+    // Switches between Unicode and symbol encoding (its characters in U+F000 .. U+F0FF): when the value
+    // changes, every character is rewritten to the other encoding through the system code page, the
+    // characters without a code there are removed, then duplicates; the indexes and the encoding are
+    // reported changed at the end of the current update bracket. Readers that only record the encoding
+    // a file states set fIsSymbol.
+    void SetIsSymbol(bool aValue);
+    // SetIsSymbol, then every named instance gets the PANOSE and family class of a symbol (Unicode) font
+    // and the character ranges are recomputed.
+    void ConvertToSymbolEx();
+    void ConvertToUnicodeEx();
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
@@ -440,6 +453,59 @@ public:
     TDoubleRect CalculateMetricsBoundingBox(TBaseLayer* aLayer);
     TDoubleRect CalculateMetricsBoundingBoxAll(TBaseLayer* aLayer);
 
+    // ---- reference heights and additional metrics (font_container_calc.cpp)
+
+    // The average ink top (rounded per glyph) of the glyphs with outlines mapped to A-Z, and to the
+    // lower-case letters without ascenders; 0.7 em without any.
+    int32_t CalcCapHeightAverage(TBaseLayer* aLayer);
+    int32_t CalcxHeightAverage(TBaseLayer* aLayer);
+    // The ink top of "H" (of "x"); 0.7 em (0.5 em) when it is unmapped or has no height.
+    int32_t SuggestedAdditionalMetricsCapHeight(TBaseLayer* aLayer);
+    int32_t SuggestedAdditionalMetricsxHeight(TBaseLayer* aLayer);
+    // The cap height and x height of every primary master from its "H" and "x".
+    void PerformMetricsCapx();
+    // The typographic and Windows line metrics of every primary master from the ink of all masters:
+    // the characters of Latin 1 give ascender and descender (scaled up to one em when they span less),
+    // all glyphs the Windows values; the line gap makes up the difference, at most a fifth of an em. A
+    // font without any height keeps its metrics.
+    void PerformMetricsHorizontal();
+    // Sub- and superscript sizes and offsets from the digits and their superscript and subscript forms,
+    // strikeout from the em dash and underline from the low line, for every primary master (the others
+    // keep theirs).
+    void AutoCalcAdditionalMetrics();
+    // The cap height, x height and baseline of the glyphs "H" (or "h" for a small or petite capital)
+    // and "x" with the suffixes of aLayer's glyph, at aLayer's location; empty without suffixes.
+    TGlyphMetrics GetMetricsByGlyphName(TBaseGlyphLayer* aLayer);
+    // GetMetricsByGlyphName, and the location's cap height and x height when neither was found.
+    TGlyphMetrics GetMetricsByGlyphNameEx(TBaseGlyphLayer* aLayer);
+
+    // ---- character ranges (font_container_ranges.cpp)
+    //
+    // A symbol font covers no Unicode range: every count is 0. Code points below U+0020 never count.
+
+    // The defined and undefined characters from aCodepointStart to aCodepointEnd; each is appended to
+    // aCharacterRange when one is given.
+    TCharRangeInfo GetCharacterRangeEx(int32_t aCodepointStart, int32_t aCodepointEnd,
+                                       TCharacterRange* aCharacterRange);
+    int32_t GetCharacterRange(int32_t aCodepointStart, int32_t aCodepointEnd,
+                              TCharacterRange* aCharacterRange);
+    int32_t CharacterRangeCount(int32_t aCodepointStart, int32_t aCodepointEnd);
+    // At least a hundredth of the range's code points (counted from aCodepointStart as given) are defined
+    // characters of the font.
+    bool SupportsCharacterRange(int32_t aCodepointStart, int32_t aCodepointEnd);
+    // The character map's entry of the code point; null when it is not mapped.
+    TCharacterContainer* CharacterByCodepoint(int32_t aCodepoint);
+    // The OS/2 Unicode range words: a bit is set when one of its blocks passes SupportsCharacterRange on
+    // its own; non-plane-0 (57), private use (60) and the private use planes (90) need one character;
+    // Mathematical Operators (38) needs Greek and Coptic (7) too.
+    TUnicodeRanges CalculatedUnicodeRanges();
+    // The Unicode range words and the code-page range words into the global metrics.
+    void AutoCalcCharRanges();
+    // Every named instance gets the PANOSE and family class of a symbol (a Unicode) font, then
+    // AutoCalcCharRanges.
+    void ApplySymbolInstanceStyle();
+    void ApplyUnicodeInstanceStyle();
+
     // ---- font-wide outline operations (font_container_outline_ops.cpp)
     //
     // One operation over every glyph in glyph order; none opens an update bracket (the caller does, so
@@ -676,6 +742,11 @@ private:
     void FillGlyphNameSearcher();
     // Units per em times aFactor, rounded: the advance widths given to new glyphs.
     int32_t EmFraction(double aFactor) const;
+    // The range words, bits 0-31 .. 96-127 (font_container_ranges.cpp).
+    uint32_t CalculatedUnicodeRange1();
+    uint32_t CalculatedUnicodeRange2();
+    uint32_t CalculatedUnicodeRange3();
+    uint32_t CalculatedUnicodeRange4();
 };
 
 // Opens a fast glyph-name lookup period for its lifetime (closed also when the work inside raises).

@@ -4,18 +4,25 @@
 #include "fontcontainer/font_container.h"
 
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/font_properties.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontdata/records/glyph_metrics.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace qm {
 
@@ -94,6 +101,26 @@ bool InkBoxAt(TGlyphContainer& aGlyph, TBaseLayer* aLayer, TDoubleRect& aBox) {
     }
     aBox = outline->BoundingBoxInk();
     return true;
+}
+
+// The ink box of the glyph's layer at aLayer, outlines or not (an empty outline has an empty box).
+TDoubleRect InkBoxOf(TGlyphContainer& aGlyph, TBaseLayer* aLayer) {
+    const std::unique_ptr<TLayerInstance> instance = aGlyph.Layers()->InstanceNeededEx(aLayer);
+    TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
+    TOutlineBase* outline = layer != nullptr ? layer->Outline() : nullptr;
+    return outline != nullptr ? outline->BoundingBoxInk() : TDoubleRect();
+}
+
+// The integer ceiling of aNumerator / aDenominator (aDenominator > 0), exact where the quotient is.
+int64_t CeilDiv(int64_t aNumerator, int64_t aDenominator) {
+    const int64_t quotient = aNumerator / aDenominator;
+    return quotient * aDenominator < aNumerator ? quotient + 1 : quotient;
+}
+
+// The lower-case letters whose tops are not ascenders.
+bool IsxHeightLetter(int32_t aCodepoint) {
+    return std::u16string_view(u"bdfhijklt").find(static_cast<char16_t>(aCodepoint)) ==
+           std::u16string_view::npos;
 }
 
 } // namespace
@@ -238,6 +265,238 @@ TDoubleRect TFontContainer::CalculateMetricsBoundingBoxAll(TBaseLayer* aLayer) {
         if (glyph->fName != u".notdef" && InkBoxAt(*glyph, aLayer, box)) {
             AddToUnion(result, first, box);
         }
+    }
+    return result;
+}
+
+// ---- reference heights and additional metrics
+
+namespace {
+
+// The average of the rounded ink tops of the glyphs with outlines that the code points map to;
+// aFallback without any.
+template <class TPick>
+int32_t AverageInkTop(TFontContainer& aFont, TBaseLayer* aLayer, int32_t aFirst, int32_t aLast,
+                      const TPick& aPick, int32_t aFallback) {
+    int64_t sum = 0;
+    int32_t count = 0;
+    for (int32_t codepoint = aFirst; codepoint <= aLast; ++codepoint) {
+        TGlyphContainer* glyph = nullptr;
+        TDoubleRect box;
+        if (aPick(codepoint) && aFont.GlyphByCodepoint(codepoint, glyph) && InkBoxAt(*glyph, aLayer, box)) {
+            sum += RoundToInt(box.Bottom);
+            ++count;
+        }
+    }
+    return count > 0 ? RoundToInt(static_cast<double>(sum) / count) : aFallback;
+}
+
+} // namespace
+
+int32_t TFontContainer::CalcCapHeightAverage(TBaseLayer* aLayer) {
+    return AverageInkTop(
+        *this, aLayer, 0x41, 0x5A, [](int32_t) { return true; },
+        RoundToInt(fGlobalMetrics->fUnitsPerEm * 0.7));
+}
+
+int32_t TFontContainer::CalcxHeightAverage(TBaseLayer* aLayer) {
+    return AverageInkTop(*this, aLayer, 0x61, 0x7A, IsxHeightLetter,
+                         RoundToInt(fGlobalMetrics->fUnitsPerEm * 0.7));
+}
+
+int32_t TFontContainer::SuggestedAdditionalMetricsCapHeight(TBaseLayer* aLayer) {
+    TGlyphContainer* glyph = nullptr;
+    const int32_t value = GlyphByCodepoint(0x48, glyph) ? RoundToInt(InkBoxOf(*glyph, aLayer).Bottom) : 0;
+    return value != 0 ? value : RoundToInt(fGlobalMetrics->fUnitsPerEm * 0.7);
+}
+
+int32_t TFontContainer::SuggestedAdditionalMetricsxHeight(TBaseLayer* aLayer) {
+    TGlyphContainer* glyph = nullptr;
+    const int32_t value = GlyphByCodepoint(0x78, glyph) ? RoundToInt(InkBoxOf(*glyph, aLayer).Bottom) : 0;
+    return value != 0 ? value : RoundToInt(fGlobalMetrics->fUnitsPerEm * 0.5);
+}
+
+void TFontContainer::PerformMetricsCapx() {
+    for (TFontMaster* master : *fFontMasters) {
+        if (master->IsPrimary()) {
+            master->Metrics()->f_cpht = SuggestedAdditionalMetricsCapHeight(master);
+            master->Metrics()->f_xhgt = SuggestedAdditionalMetricsxHeight(master);
+        }
+    }
+}
+
+void TFontContainer::PerformMetricsHorizontal() {
+    if (fFontMasters->Count() == 0) {
+        return;
+    }
+    TDoubleRect all;
+    TDoubleRect latin;
+    bool firstAll = true;
+    bool firstLatin = true;
+    for (TFontMaster* master : *fFontMasters) {
+        AddToUnion(all, firstAll, CalculateMetricsBoundingBoxAll(master));
+        AddToUnion(latin, firstLatin, CalculateMetricsBoundingBox(master));
+    }
+    const int32_t unitsPerEm = fGlobalMetrics->fUnitsPerEm;
+    const auto winAscent = static_cast<int32_t>(std::ceil(all.Bottom));
+    const auto winDescent = static_cast<int32_t>(std::floor(all.Top));
+    int32_t ascender = winAscent;
+    int32_t descender = winDescent;
+    if (latin.Bottom - latin.Top >= unitsPerEm * 0.1) {
+        ascender = static_cast<int32_t>(std::ceil(latin.Bottom));
+        descender = static_cast<int32_t>(std::floor(latin.Top));
+    }
+    if (ascender <= descender) {
+        // Nothing has height: there is no line to measure, so the metrics stay as they are.
+        return;
+    }
+    if (unitsPerEm > ascender - descender) {
+        // Spread to one em: ceil(ascender * em / span), computed exactly.
+        ascender = static_cast<int32_t>(
+            CeilDiv(static_cast<int64_t>(ascender) * unitsPerEm, static_cast<int64_t>(ascender) - descender));
+        descender = ascender - unitsPerEm;
+    }
+    int32_t lineGap = (winAscent - winDescent) - (ascender - descender);
+    lineGap = std::max(std::min(lineGap, unitsPerEm / 5), 0);
+    for (TFontMaster* master : *fFontMasters) {
+        if (!master->IsPrimary()) {
+            continue;
+        }
+        TVariationMetrics& metrics = *master->Metrics();
+        metrics.f_hasc = ascender;
+        metrics.f_hdsc = descender;
+        metrics.f_hlgp = lineGap;
+        metrics.f_hcla = winAscent;
+        metrics.f_hcld = winDescent;
+        TMetricsExtended& extended = *master->MetricsEx();
+        extended.fAscender = winAscent;
+        extended.fDescender = winDescent;
+        extended.fLineGap = 0;
+    }
+}
+
+void TFontContainer::AutoCalcAdditionalMetrics() {
+    constexpr int32_t kDigitTriples[3][3] = {
+        {0x0030, 0x2070, 0x2080}, {0x0031, 0x00B9, 0x2081}, {0x0032, 0x00B2, 0x2082}};
+    const int32_t unitsPerEm = fGlobalMetrics->fUnitsPerEm;
+    for (TFontMaster* master : *fFontMasters) {
+        // Intermediate masters take their values from the primary ones around them.
+        if (!master->IsPrimary()) {
+            continue;
+        }
+        const double angle = master->MetricsEx()->fItalicAngle * 0.017453292519943295;
+        double xScale = 0.7;
+        double yScale = 0.65;
+        int32_t subscriptOffset = RoundToInt(unitsPerEm * 0.15);
+        int32_t superscriptOffset = RoundToInt(unitsPerEm * 0.45);
+        if (fIsSymbol) {
+            xScale = yScale = 0.6006;
+            subscriptOffset = superscriptOffset = RoundToInt(unitsPerEm * 0.3857);
+        } else {
+            int32_t glyphs[3] = {-1, -1, -1};
+            for (const auto& triple : kDigitTriples) {
+                for (int32_t k = 0; k < 3; ++k) {
+                    glyphs[k] = GlyphIndexByCodepoint(triple[k]);
+                }
+                if (glyphs[0] > 0 && glyphs[1] > 0 && glyphs[2] > 0) {
+                    break;
+                }
+            }
+            TDoubleRect digit;
+            TDoubleRect superior;
+            TDoubleRect inferior;
+            // Only drawn digits measure anything.
+            if (glyphs[0] > 0 && glyphs[1] > 0 && glyphs[2] > 0 &&
+                InkBoxAt(*Items(glyphs[0]), master, digit) && InkBoxAt(*Items(glyphs[1]), master, superior) &&
+                InkBoxAt(*Items(glyphs[2]), master, inferior)) {
+                if (digit.Top - inferior.Top > unitsPerEm * 0.05) {
+                    subscriptOffset = RoundToInt(digit.Top - inferior.Top);
+                }
+                if (superior.Top - digit.Top > unitsPerEm * 0.15) {
+                    superscriptOffset = RoundToInt(superior.Top - digit.Top);
+                }
+                const double digitWidth = digit.Right - digit.Left;
+                const double superiorWidth = superior.Right - superior.Left;
+                if (digitWidth > unitsPerEm * 0.1 && superiorWidth > unitsPerEm * 0.1) {
+                    xScale = superiorWidth / digitWidth;
+                }
+                const double digitHeight = digit.Bottom - digit.Top;
+                const double superiorHeight = superior.Bottom - superior.Top;
+                if (digitHeight > unitsPerEm * 0.1 && superiorHeight > unitsPerEm * 0.1) {
+                    yScale = superiorHeight / digitHeight;
+                }
+            }
+        }
+        TVariationMetrics& metrics = *master->Metrics();
+        metrics.f_sbxs = metrics.f_spxs = RoundToInt(unitsPerEm * xScale);
+        metrics.f_sbys = metrics.f_spys = RoundToInt(unitsPerEm * yScale);
+        metrics.f_sbxo = -RoundToInt(subscriptOffset * angle * xScale);
+        metrics.f_sbyo = subscriptOffset;
+        metrics.f_spxo = -RoundToInt(superscriptOffset * angle * xScale);
+        metrics.f_spyo = superscriptOffset;
+        metrics.f_strs = RoundToInt(unitsPerEm * 0.05);
+        metrics.f_stro = RoundToInt(metrics.f_xhgt / 2.0);
+        metrics.f_unds = RoundToInt(unitsPerEm * 0.025);
+        metrics.f_undo = -RoundToInt(unitsPerEm * 0.05);
+        TGlyphContainer* glyph = nullptr;
+        TDoubleRect box;
+        if (GlyphByCodepoint(0x005F, glyph) && InkBoxAt(*glyph, master, box) && box.Bottom < 0) {
+            metrics.f_unds = RoundToInt(box.Bottom - box.Top);
+            metrics.f_undo = RoundToInt(box.Bottom);
+        }
+        if (GlyphByCodepoint(0x2014, glyph) && InkBoxAt(*glyph, master, box)) {
+            metrics.f_strs = RoundToInt(box.Bottom - box.Top);
+            metrics.f_stro = RoundToInt(box.Bottom);
+        }
+    }
+}
+
+TGlyphMetrics TFontContainer::GetMetricsByGlyphName(TBaseGlyphLayer* aLayer) {
+    TGlyphMetrics result;
+    result.Init();
+    TGlyphContainer* glyph = aLayer != nullptr ? aLayer->Glyph() : nullptr;
+    if (glyph == nullptr) {
+        return result;
+    }
+    const TComplexGlyphName name(glyph->fName);
+    if (name.SuffixList().Count() == 0) {
+        return result;
+    }
+    result.Suffix = name.Suffixes();
+    TBaseLayer* location = aLayer->BaseLayer();
+    const bool capital = name.HasCapSuffix();
+    TGlyphContainer* reference = nullptr;
+    if (GlyphByName(TComplexGlyphName::ToGlyphName(u"H", u"", result.Suffix), reference) ||
+        (capital && GlyphByName(TComplexGlyphName::ToGlyphName(u"h", u"", result.Suffix), reference))) {
+        const TDoubleRect box = InkBoxOf(*reference, location);
+        result.SetCap(RoundToInt(box.Bottom));
+        result.SetBase(RoundToInt(box.Top));
+    }
+    if (capital) {
+        return result;
+    }
+    if (GlyphByName(TComplexGlyphName::ToGlyphName(u"x", u"", result.Suffix), reference)) {
+        const TDoubleRect box = InkBoxOf(*reference, location);
+        result.SetX(RoundToInt(box.Bottom));
+        result.SetBase(RoundToInt(box.Top));
+    }
+    return result;
+}
+
+TGlyphMetrics TFontContainer::GetMetricsByGlyphNameEx(TBaseGlyphLayer* aLayer) {
+    TGlyphMetrics result = GetMetricsByGlyphName(aLayer);
+    if (result.fMetricsOrigin.Contains(TMetricsOrigin::moSuffixCap) ||
+        result.fMetricsOrigin.Contains(TMetricsOrigin::moSuffixX)) {
+        return result;
+    }
+    const TBaseLayer* location = aLayer != nullptr ? aLayer->BaseLayer() : nullptr;
+    if (location == nullptr) {
+        location = fFontMasters->DefaultMaster();
+    }
+    if (location != nullptr) {
+        const std::unique_ptr<TMetricsInstance> metrics = fFontMasters->MetricsNeeded(location);
+        result.SetDefaultX(metrics->Metrics()->f_xhgt);
+        result.SetDefaultCap(metrics->Metrics()->f_cpht);
     }
     return result;
 }

@@ -261,7 +261,8 @@ bool ImportCharactersFromCmap(TFontContainer& aFontContainer, const TTableCmap* 
     }
     if (import.Added() == 0) {
         if (const TCmapEncodingSubTable* symbol = aCmap->GetCmapEncodingSubTable(3, 0)) {
-            aFontContainer.SetIsSymbol(true);
+            // The file states the encoding: the characters read next are already symbol codes.
+            aFontContainer.fIsSymbol = true;
             import.AddSubtable(symbol);
         }
     }

@@ -36,6 +36,14 @@ constexpr char16_t kUnicodeDataFolder[] = u"Unicode";
 // The program's data files lie in this sub-folder of its resources folder.
 constexpr char16_t kProgramDataFolder[] = u"data";
 constexpr char16_t kPreviewTextFile[] = u"preview.txt";
+// The code-page tables lie in this sub-folder, one file per code page.
+constexpr char16_t kCodePageFolder[] = u"codepages";
+constexpr const char16_t* kCodePageTables[] = {
+    u"MCROMAN",  u"MSWC437",  u"MSWC708",  u"MSWC737",  u"MSWC775",  u"MSWC850",  u"MSWC852",
+    u"MSWC855",  u"MSWC857",  u"MSWC860",  u"MSWC861",  u"MSWC862",  u"MSWC863",  u"MSWC864",
+    u"MSWC865",  u"MSWC866",  u"MSWC869",  u"MSWC874",  u"MSWC932",  u"MSWC936",  u"MSWC949",
+    u"MSWC950",  u"MSWC1250", u"MSWC1251", u"MSWC1252", u"MSWC1253", u"MSWC1254", u"MSWC1255",
+    u"MSWC1256", u"MSWC1257", u"MSWC1258", u"MSWC1361", u"OEM"};
 
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
     if (folder.empty()) {
@@ -152,6 +160,7 @@ void TdmGlobalNon::InitFontData() {
             LoadStringListUTF8(*fPreviewText, path);
         }
     });
+    RunStartupStep([&] { LoadCodePageTables(); });
     RunStartupStep([&] { LoadBuiltinMirroringPairs(kBuiltinMirroringPairs, *GlobalMirroringPairs); });
     RunStartupStep([&] {
         if (FindDataFile(kUnicodeDataFolder, u"ArabicShaping.txt", path)) {
@@ -205,6 +214,26 @@ void TdmGlobalNon::InitFontData() {
     });
     RunStartupStep([&] { GlobalGlyphNames->SortByCodepoint(); });
     // The Adobe list stays in file order: its look-ups answer the first entry of the file.
+}
+
+void TdmGlobalNon::LoadCodePageTables() {
+    std::vector<TztcResourceGroupEntry> entries;
+    std::u16string path;
+    for (const char16_t* table : kCodePageTables) {
+        const std::u16string fileName = std::u16string(table) + u".dat";
+        if (!FindDataFile(kCodePageFolder, fileName, path)) {
+            continue;
+        }
+        TMemoryStream file;
+        file.LoadFromFile(path);
+        const auto* bytes = static_cast<const uint8_t*>(file.Memory());
+        entries.push_back(
+            TztcResourceGroupEntry{fileName, u"", std::vector<uint8_t>(bytes, bytes + file.Size())});
+    }
+    if (!entries.empty()) {
+        ZtcBuildResourceGroup(fCodepages->Resource().MemoryStream(), entries);
+        fCodepages->Resource().Changed();
+    }
 }
 
 void TdmGlobalNon::AddDerivedGlyphNames() {

@@ -5,8 +5,8 @@
 //
 // Each data file is looked for in the search folders in order: the user's settings folder first, then
 // the program's data folders, each joined with the file's sub-folder ("Unicode" or none) and its name.
-// The vendor list, the Adobe Glyph List For New Fonts and the legacy glyph names fall back on built-in
-// copies; the mirroring pairs exist only built in.
+// The code-page tables come from the "codepages" sub-folder. The vendor list, the Adobe Glyph List For New
+// Fonts and the legacy glyph names fall back on built-in copies; the mirroring pairs exist only built in.
 
 #include "rtl/string_list.h"
 
@@ -52,6 +52,8 @@ public:
     TztcResourceGroupInline& ztcrgiCodepages() { return *fCodepages; }
 
 private:
+    // The code-page tables found in the "codepages" sub-folders, one entry each, named by the file.
+    void LoadCodePageTables();
     void AddDerivedGlyphNames();
     // The preferred glyph name derived from the character's Unicode name; empty for now, as the
     // derivation is not available yet, so that start-up adds no derived names.
