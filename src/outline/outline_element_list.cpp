@@ -693,6 +693,16 @@ void TOutlineElements::ResetComposites() {
     }
 }
 
+void TOutlineElements::ComponentsAutoAttach() {
+    for (TOutlineElement* element : *this) {
+        TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? component->CompositeMember().fGlyph : nullptr;
+        if (glyph != nullptr && glyph->AutoAttach()) {
+            glyph->DoPositionGlyphMembers();
+        }
+    }
+}
+
 void TOutlineElements::ProcessMemberHorDiff() {
     for (TOutlineElement* element : *this) {
         TOutlineComponent* component = element->AsComponent();
