@@ -13,6 +13,7 @@
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,56 @@ TEST_F(GlyphMemberPositioning, AMarkLandsOnTheAnchorTheCompositeTakesFromItsBase
     EXPECT_TRUE(inherited->AutoAttach());
 }
 
+TEST_F(GlyphMemberPositioning, CursiveAnchorsJoinArabicBasesAndTheirWidthsOverlap) {
+    TGlyphContainer* beh = Letter(u"beh", 0x628, 300);
+    TGlyphContainer* alef = Letter(u"alef", 0x627, 200);
+    f.Put(beh->GlyphIndex(), u"Cursive", false, 0, 10, 50);  // exit
+    f.Put(alef->GlyphIndex(), u"Cursive", true, 0, 190, 60); // entry
+    f.Put(beh->GlyphIndex(), u"Cursive", true, 0, 290, 40);
+    f.Put(alef->GlyphIndex(), u"Cursive", false, 0, 5, 70);
+    TGlyphContainer* word = Composite(u"beh_alef", {beh, alef});
+    Position(word);
+    // alef's entry lies on beh's exit: beh at -300, alef 180 further left and 10 lower; shifted by 480.
+    EXPECT_EQ(Offsets(word, f.Regular), (TOffsets{{180, 0}, {0, -10}}));
+    EXPECT_EQ(Width(word, f.Regular), 480);
+    // The composite enters where beh enters and leaves where alef leaves.
+    const TOTGPOSAnchor* entry = f.Anchors().FindEntry(word, f.Regular);
+    const TOTGPOSAnchor* exit = f.Anchors().FindExit(word, f.Regular);
+    ASSERT_TRUE(entry != nullptr && exit != nullptr);
+    EXPECT_TRUE(entry->SameCoord(470, 40)) << entry->fXCoord << " " << entry->fYCoord;
+    EXPECT_TRUE(exit->SameCoord(5, 60)) << exit->fXCoord << " " << exit->fYCoord;
+}
+
+TEST_F(GlyphMemberPositioning, AMarkOfAClassTheCompositeLacksIsPassedOnAsItsOwnAnchors) {
+    TGlyphContainer* a = Letter(u"A", 0x41, 600);
+    TGlyphContainer* v = Letter(u"V", 0x56, 550);
+    TGlyphContainer* acute = Letter(u"acutecomb", 0x301, 0);
+    acute->SetOTType(TGlyphOpenTypeType::gotMark);
+    f.Put(v->GlyphIndex(), u"top", false, 0, 275, 700);
+    f.Put(acute->GlyphIndex(), u"top", true, 0, -20, 500);
+    f.Put(acute->GlyphIndex(), u"top", false, 0, -20, 900);
+    TGlyphContainer* glyph = Composite(u"A_V_acute", {a, v, acute});
+    Position(glyph);
+    // V's anchor goes to the composite's second ligature component; its first has none, so the mark
+    // stays at the pen and its anchors become the composite's.
+    EXPECT_EQ(Offsets(glyph, f.Regular), (TOffsets{{0, 0}, {600, 0}, {1150, 0}}));
+    EXPECT_EQ(Width(glyph, f.Regular), 1150);
+    TAnchorClass* top = f.Classes().FindClass(u"top");
+    const TOTGPOSAnchor* second = f.Anchors().FindAnchor(glyph, top, false, 1, f.Regular);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->SameCoord(875, 700));
+    const TOTGPOSAnchor* mark = f.Anchors().FindAnchor(glyph, top, true, 0, f.Regular);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->SameCoord(-20, 500));
+    const TOTGPOSAnchor* stacked = f.Anchors().FindAnchor(glyph, top, false, 0, f.Regular);
+    ASSERT_NE(stacked, nullptr);
+    EXPECT_TRUE(stacked->SameCoord(-20, 900));
+}
+
 TEST_F(GlyphMemberPositioning, AMarkBeforeAnyBaseIsResetAndAddsNoWidth) {
     TGlyphContainer* acute = Letter(u"acutecomb", 0x301, 0);
     acute->SetOTType(TGlyphOpenTypeType::gotMark);
-    TGlyphContainer* a = Letter(u"A", 0x41, 600);
+    TGlyphContainer* a = Letter(u"A", 0x41, 600, 700);
     TGlyphContainer* glyph = f.AddGlyph(u"odd");
     glyph->MainOutline()->Elements().AddComponent();
     glyph->MainOutline()->AddGlyphMember(acute);
@@ -166,6 +213,10 @@ TEST_F(GlyphMemberPositioning, AMarkBeforeAnyBaseIsResetAndAddsNoWidth) {
     // Element 0 refers to no glyph: the mark at 1 has no base; A is the first base.
     EXPECT_EQ(Offsets(glyph, f.Regular), (TOffsets{{0, 0}, {0, 0}, {0, 0}}));
     EXPECT_EQ(Width(glyph, f.Regular), 600);
+    // The Bold copy has no element for the empty component: its elements 1 and 2 are A and nothing,
+    // and the missing one is passed over.
+    EXPECT_EQ(Offsets(glyph, f.Bold), (TOffsets{{0, 0}, {0, 0}}));
+    EXPECT_EQ(Width(glyph, f.Bold), 0);
 }
 
 TEST_F(GlyphMemberPositioning, NestedAutomaticCompositesArePositionedFirst) {
@@ -177,6 +228,25 @@ TEST_F(GlyphMemberPositioning, NestedAutomaticCompositesArePositionedFirst) {
     EXPECT_EQ(Width(av, f.Regular), 1100);
     EXPECT_EQ(Offsets(ava, f.Regular), (TOffsets{{0, 0}, {1100, 0}}));
     EXPECT_EQ(Width(ava, f.Regular), 1700);
+}
+
+// A chain of automatic composites far deeper than any font has: the descent stops at the component
+// depth limit rather than at the end of the stack, and the outermost composite is still positioned.
+TEST_F(GlyphMemberPositioning, AVeryLongChainOfAutomaticCompositesStopsAtTheDepthLimit) {
+    TGlyphContainer* a = Letter(u"A", 0x41, 600);
+    TGlyphContainer* deepest = Composite(u"c0", {a, a});
+    TGlyphContainer* chain = deepest;
+    for (int32_t i = 1; i < 1000; ++i) {
+        chain = Composite(u"c" + Utf8ToUtf16(std::to_string(i)), {chain, a});
+    }
+    Position(chain);
+    TOutlineComponent* first = nullptr;
+    ASSERT_TRUE(chain->MainOutline()->Elements().ElementAsComponent(0, first));
+    const int32_t inner = Width(first->CompositeMember().fGlyph, f.Regular);
+    EXPECT_GT(inner, 0);
+    EXPECT_EQ(Offsets(chain, f.Regular), (TOffsets{{0, 0}, {inner, 0}}));
+    EXPECT_EQ(Width(chain, f.Regular), inner + 600);
+    EXPECT_EQ(Width(deepest, f.Regular), 0);
 }
 
 } // namespace
