@@ -4,7 +4,15 @@
 
 #include "anchor_test_font.h"
 
+#include "fontdata/unicode/script_tags.h"
 #include "fontdata/unicode/unicode_names.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/test_lookups.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/script_segment.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -108,6 +116,62 @@ TEST_F(GlyphMemberPositioning, LatinBasesFollowEachOtherInEveryMasterOfTheirMemb
     ASSERT_NE(LayerOf(av, f.Bold), nullptr);
     EXPECT_EQ(Offsets(av, f.Bold), (TOffsets{{0, 0}, {700, 0}}));
     EXPECT_EQ(Width(av, f.Bold), 1350);
+}
+
+// A lookup that fails whenever it is applied.
+class TFailingPairSub : public layout_test::TTestSubstitutionSub {
+    QM_CLASS(TFailingPairSub, layout_test::TTestSubstitutionSub)
+public:
+    using TTestSubstitutionSub::TTestSubstitutionSub;
+    static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
+                                                                TAbstractFeatureSetLookup* aParent) {
+        return std::make_unique<TFailingPairSub>(aFeatureSet, aParent);
+    }
+    bool ApplyToRun(TScriptSegment*, int32_t, int32_t) override { throw Exception(u"broken lookup"); }
+};
+using TFailingPairLookup = layout_test::TTestSubstitutionLookup<TFailingPairSub, 2>;
+
+TEST_F(GlyphMemberPositioning, KernPairsSetTheBasesCloserAndAFailingLookupCountsAsNoKerning) {
+    TGlyphContainer* a = Letter(u"A", 0x41, 600, 700);
+    TGlyphContainer* v = Letter(u"V", 0x56, 550, 650);
+    TGlyphContainer* w = Letter(u"W", -1, 800);
+    auto* pairs = static_cast<layout_test::TTestPairLookup*>(
+        f.FeatureSet()->AddLookup(&layout_test::TTestPairLookup::Create));
+    TOTGPOSValue kerning;
+    kerning.fXAdvance = -50;
+    pairs->Sub().Items.push_back({a, v, kerning});
+    auto* failing = static_cast<TFailingPairLookup*>(f.FeatureSet()->AddLookup(&TFailingPairLookup::Create));
+    failing->Sub();
+    TOpenTypeFeature* kern = f.FeatureSet()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    kern->Lookups()->Add(pairs);
+    TOpenTypeFeature* broken = f.FeatureSet()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    broken->Lookups()->Add(failing);
+    TOpenTypeFeatureScript* script = f.FeatureSet()->AddScript(TOpenTypeScriptTag(ScriptTag("DFLT")));
+    script->ForceLanguage(DefaultLanguageTag)->Features()->Add(kern);
+
+    TGlyphContainer* av = Composite(u"A_V", {a, v});
+    Position(av);
+    EXPECT_EQ(Offsets(av, f.Regular), (TOffsets{{0, 0}, {550, 0}}));
+    EXPECT_EQ(Width(av, f.Regular), 1100);
+    EXPECT_EQ(Offsets(av, f.Bold), (TOffsets{{0, 0}, {650, 0}}));
+    EXPECT_EQ(Width(av, f.Bold), 1300);
+
+    script->ForceLanguage(DefaultLanguageTag)->Features()->Clear();
+    script->ForceLanguage(DefaultLanguageTag)->Features()->Add(broken);
+    {
+        TGlyphRun run(f.Font.get());
+        run.AddGlyph(a, nullptr);
+        run.AddGlyph(w, nullptr);
+        run.Prepare(2000);
+        ASSERT_EQ(run.Count(), 1);
+        TOpenTypeFeatureTagRecList features;
+        features.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+        EXPECT_THROW(f.FeatureSet()->ApplyToRun(run[0], features, 0, false), Exception);
+    }
+    TGlyphContainer* aw = Composite(u"A_W", {a, w});
+    Position(aw);
+    EXPECT_EQ(Offsets(aw, f.Regular), (TOffsets{{0, 0}, {600, 0}}));
+    EXPECT_EQ(Width(aw, f.Regular), 1400);
 }
 
 TEST_F(GlyphMemberPositioning, ALayerAtAMasterWithoutMemberDrawingsOrAnchorsGoes) {
