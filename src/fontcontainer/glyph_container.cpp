@@ -613,6 +613,19 @@ void TGlyphContainer::DoPositionGlyphMembers() {
         return;
     }
     DoStateChange({TGlyphContainerState::gsAutoAttachProcessed, TGlyphContainerState::gsPropertyChanged}, {});
+    TOpenTypeFeatureSet* featureSet = fFontContainer != nullptr ? fFontContainer->FeatureSet() : nullptr;
+    if (featureSet != nullptr && fLayers != nullptr) {
+        // The glyph's own anchors stay where they are while the members' anchors are copied in.
+        TGlyphAnchors* anchors = featureSet->Anchors();
+        anchors->LockAnchors(this, true);
+        try {
+            fLayers->DoPositionGlyphMembers();
+        } catch (...) {
+            anchors->LockAnchors(this, false);
+            throw;
+        }
+        anchors->LockAnchors(this, false);
+    }
     UpdateLinkedMetrics(false);
 }
 

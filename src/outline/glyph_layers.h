@@ -187,6 +187,20 @@ public:
     void InvalidateSelectionBoxes();
 
     // -----------------------------------------------------------------------------------------------
+    // Positioning of composite members (glyph_member_positioning.cpp)
+
+    // Without a main outline nothing happens. Resets the main outline's members, deletes every layer but
+    // the default master's at a master where neither the members have drawings nor the glyph has
+    // anchors, and gives every such master a layer (not interpolated) holding copies of the main
+    // outline's components.
+    void PrepareAutoAttach();
+    // For a composite main outline: PrepareAutoAttach, then in every master the bases are set one after
+    // the other by their advance widths, cursive anchors and 'kern' pairs, the marks on the anchors of
+    // the composite (or passed on as its anchors), and the composite's own anchors and advance width
+    // are derived from its members.
+    void DoPositionGlyphMembers();
+
+    // -----------------------------------------------------------------------------------------------
     // Curve kinds
 
     // Gives every layer the curve kind aBezierCurve while keeping compatible layers compatible: the

@@ -693,6 +693,22 @@ void TOutlineElements::ResetComposites() {
     }
 }
 
+void TOutlineElements::ComponentsAutoAttach() {
+    for (TOutlineElement* element : *this) {
+        TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph = component != nullptr ? component->CompositeMember().fGlyph : nullptr;
+        if (glyph == nullptr || !glyph->AutoAttach()) {
+            continue;
+        }
+        // A member met on the way down or past the depth limit is passed over: a long chain of
+        // composites would exhaust the stack.
+        TComponentWalk walk(glyph);
+        if (walk.Entered()) {
+            glyph->DoPositionGlyphMembers();
+        }
+    }
+}
+
 void TOutlineElements::ProcessMemberHorDiff() {
     for (TOutlineElement* element : *this) {
         TOutlineComponent* component = element->AsComponent();

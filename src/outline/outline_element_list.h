@@ -201,6 +201,9 @@ public:
     // invalid elements.
     void InitCompositeConnections();
     void ResetComposites();
+    // Every glyph referenced by a component whose members are positioned automatically positions them,
+    // once per update; a glyph already on the way down, or past the component depth limit, is passed over.
+    void ComponentsAutoAttach();
     // Moves each member by the pending horizontal shift of its glyph's default master metrics.
     void ProcessMemberHorDiff();
     // A component references the glyph with that index, directly or through nested components.
