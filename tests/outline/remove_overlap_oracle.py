@@ -13,7 +13,8 @@
       removal missed merges or splits some. Contours of fewer than three points enclose nothing and
       count on no side (the union drops them; a removal that finds no overlap keeps them).
       Where booleanOperations disagrees, pyclipper's union of the finely flattened outline decides
-      ("PEERFAULT ..." when it agrees with the result). A moved copy that was left as it was is a
+      ("PEERFAULT ..." when it agrees with the result; for the contours, its plain or its strictly
+      simple union, as regions that touch at a point may be one contour or several). A moved copy that was left as it was is a
       refusal of the combiner ("REFUSED ...").
       Prints "FAIL ..." per fault and last "SUMMARY key=value ...".
 """
@@ -140,20 +141,22 @@ def glyph_rings(glyf, names, flatness):
     return rings
 
 
-def clipped_union_count(rings):
+def clipped_union_count(rings, strictly_simple=False):
+    """The contours of pyclipper's union; strictly simple: none touches itself or another at a point."""
     import pyclipper
 
     if not rings:
         return 0
     clipper = pyclipper.Pyclipper()
+    clipper.StrictlySimple = strictly_simple
     clipper.AddPaths(rings, pyclipper.PT_SUBJECT, True)
     return len(clipper.Execute(pyclipper.CT_UNION, pyclipper.PFT_NONZERO, pyclipper.PFT_NONZERO))
 
 
-def clipped_union_contours(contours):
+def clipped_union_contours(contours, strictly_simple=False):
     rings = [[(round(x * CLIPPER_SCALE), round(y * CLIPPER_SCALE)) for x, y in ring]
              for ring in oo.polygons(contours, CLIPPER_FLATNESS)]
-    return clipped_union_count(rings)
+    return clipped_union_count(rings, strictly_simple)
 
 
 def judge_union(name, source, ours, counts):
@@ -171,14 +174,18 @@ def judge_union(name, source, ours, counts):
             counts["fails"] += 1
             print("FAIL %s area ours=%.3f booleanOperations=%.3f clipped=%.3f" % (name, mine, theirs, flat))
     if len(ours) != peer_count:
+        # Regions that touch at a point may be one contour or several; pyclipper's strictly simple
+        # union keeps them apart, its plain one joins them as booleanOperations does.
         clipped = clipped_union_contours(source)
-        if clipped == len(ours):
+        strict = clipped_union_contours(source, True)
+        if len(ours) in (clipped, strict):
             counts["peer_fault"] += 1
-            print("PEERFAULT %s contours ours=%d booleanOperations=%d clipped=%d"
-                  % (name, len(ours), peer_count, clipped))
+            print("PEERFAULT %s contours ours=%d booleanOperations=%d clipped=%d strictly_simple=%d"
+                  % (name, len(ours), peer_count, clipped, strict))
         else:
             counts["fails"] += 1
-            print("FAIL %s contours ours=%d booleanOperations=%d clipped=%d" % (name, len(ours), peer_count, clipped))
+            print("FAIL %s contours ours=%d booleanOperations=%d clipped=%d strictly_simple=%d"
+                  % (name, len(ours), peer_count, clipped, strict))
 
 
 def main(font_path, results_path):

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,19 @@ const std::vector<std::string> kMovedCopyGlyphs = {
 bool FullSweep() {
     const char* value = std::getenv("QM_ORACLE_FULL");
     return value != nullptr && std::string(value) == "1";
+}
+
+// QM_ORACLE_GLYPHS="name ..." in the environment chooses the glyphs instead.
+std::vector<std::string> ChosenGlyphs() {
+    if (const char* chosen = std::getenv("QM_ORACLE_GLYPHS")) {
+        std::vector<std::string> names;
+        std::istringstream chosenNames(chosen);
+        for (std::string name; chosenNames >> name;) {
+            names.push_back(name);
+        }
+        return names;
+    }
+    return FullSweep() ? std::vector<std::string>{} : kMovedCopyGlyphs;
 }
 
 std::unique_ptr<TFontContainer> ImportSansBold() {
@@ -142,8 +156,6 @@ TSweep JudgeRemoveOverlap(TFontContainer& aFont, const std::vector<std::string>&
         }
     }
     const std::string text = testing::RunPythonFile(OracleScript(), {kSansBold, results.string()});
-    std::error_code ignored;
-    std::filesystem::remove(results, ignored);
     std::string summary;
     for (const std::string& line : testing::OracleOutputLines(text)) {
         if (line.rfind("FAIL ", 0) == 0) {
@@ -156,6 +168,13 @@ TSweep JudgeRemoveOverlap(TFontContainer& aFont, const std::vector<std::string>&
         }
     }
     std::cout << summary << '\n';
+    // Kept for a look when the judge found a fault.
+    if (::testing::Test::HasFailure()) {
+        std::cout << "results kept in " << results.string() << '\n';
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove(results, ignored);
+    }
     EXPECT_NE(summary.find(" glyphs=" + std::to_string(sweep.Glyphs) + " "), std::string::npos) << summary;
     return sweep;
 }
@@ -173,8 +192,7 @@ TEST(GlyphLayerOverlapOracle, EveryGlyphWithoutComponentsKeepsWhatItsUnionKeeps)
 // runs every glyph without components instead of the chosen ones (a minute, not a second).
 TEST(GlyphLayerOverlapOracle, GlyphsWithTheirMovedCopyGiveBooleanOperationsUnion) {
     std::unique_ptr<TFontContainer> font = ImportSansBold();
-    const TSweep sweep =
-        JudgeRemoveOverlap(*font, FullSweep() ? std::vector<std::string>{} : kMovedCopyGlyphs, true);
+    const TSweep sweep = JudgeRemoveOverlap(*font, ChosenGlyphs(), true);
     EXPECT_GT(sweep.Glyphs, 0);
     // The chosen glyphs are all united; over the whole font a few may be refused, never most.
     if (FullSweep()) {
