@@ -424,6 +424,19 @@ TEST(GlyphLayerContours, RemoveOverlapWithoutOverlapsChangesNothing) {
     EXPECT_TRUE(layer->Outline()->HasHintingData());
 }
 
+TEST(GlyphLayerContours, RemoveOverlapOfAGlyphActsOnEveryLayer) {
+    TStatusTestFont f;
+    TGlyphLayerMaster* def = f.Layer(u"a");
+    TGlyphLayerMaster* bold = def->Owner()->AddMaster(f.bold);
+    for (TGlyphLayerMaster* layer : {def, bold}) {
+        AddRect(*layer, 0, 0, 100, 100);
+        AddRect(*layer, 50, 50, 150, 150);
+    }
+    def->Owner()->RemoveOverlap();
+    EXPECT_EQ(def->Outline()->Elements().Count(), 1);
+    EXPECT_EQ(bold->Outline()->Elements().Count(), 1);
+}
+
 // ---- compatibility
 
 TEST(GlyphLayerCompatibility, MakeCompatibleFollowsTheDefaultMaster) {
