@@ -14,8 +14,8 @@
       count on no side (the union drops them; a removal that finds no overlap keeps them).
       Where booleanOperations disagrees, pyclipper's union of the finely flattened outline decides
       ("PEERFAULT ..." when it agrees with the result; for the contours, its plain or its strictly
-      simple union, as regions that touch at a point may be one contour or several). A moved copy that was left as it was is a
-      refusal of the combiner ("REFUSED ...").
+      simple union, as regions that touch at a point may be one contour or several). A moved copy left
+      as it was is a refusal of the combiner ("REFUSED ...").
       Prints "FAIL ..." per fault and last "SUMMARY key=value ...".
 """
 
@@ -81,7 +81,7 @@ def peer_union(contours):
 def glyph_rings(glyf, names, flatness):
     """{name: the glyph's contours of three points or more as closed polygons of chords within flatness
     of their curves, in integer units of 1 / CLIPPER_SCALE}. The points of all the glyphs are worked at
-    once: an on-curve point is implied between two off-curve ones, and each piece runs from one on-curve
+    once: an on-curve point is implied between two off-curve ones, and each segment runs from one on-curve
     point to the next."""
     xy, on, lengths, glyph_of = [], [], [], []
     for index, name in enumerate(names):
