@@ -596,6 +596,14 @@ TInterpolationIssuesExtended TGlyphLayerNew::CalcCompatibilityIssuesExtended(TGl
     return fCompatibilityIssuesExtended;
 }
 
+void TGlyphLayerNew::MakeCompatible(TGlyphLayerNew* aMain) {
+    TGlyphLayerNew* main = aMain != nullptr ? aMain : DefaultMasterLayerOf(fOwner);
+    if (main == nullptr || main == this) {
+        return;
+    }
+    Outline()->Elements().PerformMakeCompatible(main->Outline()->Elements());
+}
+
 TInterpolationIssues TGlyphLayerNew::IssuesAgainst(const TGlyphLayerNew* aMain) const {
     if (aMain == nullptr) {
         return {TLayerCompatibilityIssue::lciOutlines};

@@ -52,8 +52,10 @@ class TTagObject;
 class TVarTuple;
 struct TColorGlyphArrangeOptions;
 struct TElementArrangeOptions;
+struct TOutlineSelectionInfo;
 struct TPointSelectionOptions;
 enum class TContourSelectionMode : uint8_t;
+enum class TMSIOperation : uint8_t;
 enum class TElementSelectionMode : uint8_t;
 enum class TPointSelectionMode : uint8_t;
 
@@ -228,6 +230,31 @@ public:
     bool ColorGlyphInRectangle(const TDoubleRect& aRect, TElementSelection* aGlyphs);
 
     // -----------------------------------------------------------------------------------------------
+    // Status texts, metric checks and contour operations (glyph_layer_status.cpp), on Selection.
+
+    // The status-bar text of the selected points (English, not translated); empty without one.
+    std::u16string GetStatusGlyphInfoPoints();
+    // Only in point mode: the point box, and whether every selected point that exists shares the first
+    // one's rounded x, rounded y and on-curve flag (whose values are given).
+    void GetSelectedPointInfo(bool& SameX, bool& SameY, bool& SameCurveType, double& XValue, double& YValue,
+                              bool& OnCurve, TDoubleRect& aBoundingBox);
+    TOutlineSelectionInfo GetSelectionInfo();
+    // Implausible metrics: the box beyond the 16-bit range or far beyond the master's clipping lines,
+    // a side bearing below -0.9 em on a glyph of some width, an advance more than an em wider than the
+    // box, or no advance on a glyph of a character that needs one.
+    bool HasOutlineMetricsIssues();
+    // A colour layer's drawing at this layer's location has another origin or advance than this layer.
+    bool HasColorMetricsIssues();
+    // Combines the contours of the selected paths; on success every selected element (components too) is
+    // replaced by the result paths, appended and selected in aSelection; True then. When the combiner
+    // declines (no path selected, a result it cannot vouch for, ...) the outline and aSelection stay as
+    // they were. The combiner's errors pass.
+    bool ContoursOperation(TElementSelection& aSelection, TMSIOperation aOperation, int32_t aTimeout);
+    // When the issues list overlapping contours: the union of every path (components stay as they are,
+    // since their shapes live in other glyphs), errors swallowed, then the hinting removed.
+    void RemoveOverlap();
+
+    // -----------------------------------------------------------------------------------------------
     // Command flags of the glyph window, from the current Selection.
 
     // From the colour-glyph selection over the glyph's colour layers (all False without them).
@@ -281,6 +308,9 @@ public:
     // Empty for a null aMain, for this layer and while CompatibilityIssues holds lciOutlines; else the
     // outline's CompatibleEx(aMain's outline). Returns the new value.
     TInterpolationIssuesExtended CalcCompatibilityIssuesExtended(TGlyphLayerNew* aMain);
+    // Reshapes the outline's structure after aMain's (null: the owner's default master layer); nothing
+    // without such a layer or for this layer itself.
+    void MakeCompatible(TGlyphLayerNew* aMain);
 
     // -----------------------------------------------------------------------------------------------
     // Hinting marks and mask

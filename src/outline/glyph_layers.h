@@ -173,6 +173,8 @@ public:
     void FlattenComponents();
     void ForceSupportedComponents();
     void ProcessElementsOutOfBounds();
+    // Every layer's paths united where they overlap; components stay.
+    void RemoveOverlap();
     void DeleteOpenContours();
     void ForceFirstOnCurve();
     void ResetComposites();
