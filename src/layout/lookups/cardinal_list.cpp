@@ -51,13 +51,13 @@ void TCardinalList::FromCommaSeparated(std::u16string_view aString) {
     if (aString.empty()) {
         return;
     }
-    TStringList parts;
-    parts.SetDelimiter(u',');
-    parts.SetQuoteChar(u'"');
-    parts.SetStrictDelimiter(false);
-    parts.SetDelimitedText(aString);
-    for (int32_t i = 0; i < parts.Count(); ++i) {
-        Add(static_cast<uint32_t>(StrToIntDef(Trim(parts.Strings(i)), 0)));
+    TStringList items;
+    items.SetDelimiter(u',');
+    items.SetQuoteChar(u'"');
+    items.SetStrictDelimiter(false);
+    items.SetDelimitedText(aString);
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        Add(static_cast<uint32_t>(StrToIntDef(Trim(items.Strings(i)), 0)));
     }
 }
 

@@ -28,8 +28,8 @@ public:
     // The values in decimal joined by "," without blanks, each written as a signed 32-bit integer (2^31
     // and above appear negative, and read back as they were).
     std::u16string ToCommaSeparated() const;
-    // Empties the list and appends the integer value of every part of the delimited text (delimiter ",",
-    // blanks separate parts too, '"' quotes a part); a part that is not a number gives 0.
+    // Empties the list and appends the integer value of every item of the delimited text (delimiter ",",
+    // blanks separate items too, '"' quotes an item); an item that is not a number gives 0.
     void FromCommaSeparated(std::u16string_view aString);
 
     RawByteString Serialize() const;
