@@ -331,3 +331,18 @@ TEST_F(MetricExpressionNames, ChainsOfGlyphsAreBounded) {
         }
     }
 }
+
+// In an italic font the sides are measured slanted: a composite whose base member sits at its origin
+// and is its leftmost ink has the base's left side, so "base()" gives the composite's own.
+TEST_F(MetricExpressionNames, BaseOfAnItalicCompositeIsItsOwnSlantedSide) {
+    fFont.Font().FontMasters()->DefaultMaster()->MetricsEx()->fItalicAngle = -12;
+    TGlyphContainer* composite = fFont.AddGlyph(u"nacute.it");
+    TOutlineTestFont::AddMember(composite, fN);
+    TOutlineTestFont::AddMember(composite, fAcute, 300, 0); // right of n however it leans
+    TOutlineMetrics* metrics = TOutlineTestFont::Layer(composite)->Metrics();
+    metrics->InitAW(460);
+    const TExpressionResult lsb = Evaluate(composite, D::edLSB, u"base()");
+    ASSERT_TRUE(lsb.Ok);
+    EXPECT_EQ(lsb.Value, metrics->IntValueLSBSlanted());
+    EXPECT_NE(metrics->IntValueLSBSlanted(), metrics->IntValueLSB());
+}
