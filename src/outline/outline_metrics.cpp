@@ -1005,6 +1005,9 @@ void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionD
     TOutlineBase* outline = layer->Outline();
     if (function == u"snap") {
         std::unique_ptr<TMetricsInstance> metrics = font->FontMasters()->MetricsNeeded(location);
+        if (metrics == nullptr || metrics->Metrics() == nullptr) {
+            return;
+        }
         const TVariationMetrics& m = *metrics->Metrics();
         double v = 0;
         if (p0 == u"typoascender") {
