@@ -3,10 +3,21 @@
 // operators, parentheses, min, max, abs and round, every other name handed to a callback; computed in
 // doubles, delivered rounded to an integer.
 //
-// Expressions are made through NewBasicExpression, which asks the installed factory. Until an evaluator
-// is installed there is none: NewBasicExpression gives nullptr and the metric that wanted it stays
-// invalid. The class itself fails every Process until its evaluator is built, so an expression never
-// reports a value it did not compute.
+// Grammar (tokens as they stand: "+=", "-=" and "=" only at the start, a call is "name(" with no blank
+// before the parenthesis, a quoted name may hold any character but the quote):
+//   Expression = Term {("+" | "-") Term}     Term = Factor {("*" | "/") Factor}
+//   Factor = number | name | name(params) | "quoted name" | ("+" | "-") Factor | "(" Expression ")"
+//          | min(Expression, Expression) | max(...) | abs(Expression) | round(Expression)
+// Any failure (syntax, division by 0, a name the callback does not resolve, more text after the
+// expression) only makes Process answer False; no message is made.
+//
+// Nesting is bounded: parentheses, signs and calls within a text, and the texts of other glyphs that a
+// name evaluates while it resolves, count together per thread; past kMaxExpressionDepth the evaluation
+// stops and every text of that nesting fails, so a deep text or a long chain of glyphs whose metrics
+// refer to the next cannot exhaust the stack.
+//
+// Expressions are made through NewBasicExpression: a TBasicExpression, or what a factory installed with
+// SetBasicExpressionFactory makes instead (tests install evaluators of their own).
 
 #include "foundation/base_object.h"
 
@@ -17,6 +28,8 @@
 #include <vector>
 
 namespace qm {
+
+inline constexpr int32_t kMaxExpressionDepth = 256;
 
 // Which metric an expression computes; also the order in which the metrics evaluate.
 enum class TExpressionDestination : uint8_t { edLSB, edRSB, edAW, edTSB, edBSB, edAH };
@@ -51,8 +64,8 @@ public:
     TBasicExpression(TBasicExpressionCallback aCallback, TExpressionDestination aDestination);
     ~TBasicExpression() override;
 
-    // Evaluates aInput: True when it succeeded, with the result in fValue. Virtual so that an installed
-    // factory may hand out its own evaluator.
+    // Evaluates aInput: True when it succeeded, with the result (rounded, ties to even) in fValue.
+    // Virtual so that an installed factory may hand out its own evaluator.
     virtual bool Process(const std::u16string& aInput);
 
     int32_t Value() const { return fValue; }
@@ -73,16 +86,41 @@ public:
     int32_t fTokenLength = 0;
     int32_t fStateNextCharPos = 0;
     int32_t fStateTokenLength = 0;
+
+private:
+    // The scanner: positions are 1-based into fInput; a surrogate pair is one character.
+    char32_t CharAt(int32_t aPos) const;
+    bool AtEnd() const;
+    char32_t PeekChar() const;
+    void SkipChar();
+    void SkipBlanks();
+    // Reads tokens until one is not etSpace.
+    void NextToken();
+    TExpressionTokenType ReadToken();
+    TExpressionTokenType ReadName();
+    // Unicode letters, "-", "." and "_", after the first character also the digits 0-9.
+    std::u16string ReadGlyphNameRun();
+    // After "name(": parameters separated by "," up to the closing ")".
+    void ReadParamList();
+    void AddParam(std::u16string aParam);
+    // The grammar.
+    double Expression();
+    double Term();
+    double Factor();
+    // The current token must be aTokenType (fFailed otherwise); then the next token is read.
+    bool Require(TExpressionTokenType aTokenType);
 };
 
 using TBasicExpressionFactory = std::function<std::unique_ptr<TBasicExpression>(
     TBasicExpressionCallback aCallback, TExpressionDestination aDestination)>;
 
-// Installs the process-wide factory (an empty function uninstalls it) and returns the one it replaces.
-// Install at start-up or in a test, not while expressions evaluate on another thread.
+// Installs a process-wide factory in place of TBasicExpression (an empty function puts TBasicExpression
+// back) and returns the one it replaces. Install at start-up or in a test, not while expressions
+// evaluate on another thread.
 TBasicExpressionFactory SetBasicExpressionFactory(TBasicExpressionFactory aFactory);
+// A factory other than TBasicExpression's is installed.
 bool BasicExpressionFactoryInstalled();
-// A new expression from the installed factory; nullptr while none is installed.
+// A new expression: the installed factory's, else a TBasicExpression; never nullptr.
 std::unique_ptr<TBasicExpression> NewBasicExpression(TBasicExpressionCallback aCallback,
                                                      TExpressionDestination aDestination);
 

@@ -276,11 +276,30 @@ void TOutlinePath::ExportToUFO(TStringList& aOutput) const {
     const std::u16string_view curveWord =
         contour.BezierCurve() == TBezierCurve::bcCubicCFF ? kGlifTypeCurve : kGlifTypeQCurve;
     aOutput.Add(u"    <contour>");
-    const int32_t n = contour.Count();
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t first = 0;
+    int32_t last = contour.Count() - 1;
+    if (!contour.Closed()) {
+        // GLIF marks an open contour by a "move" on its first point; without one it reads the contour
+        // as closed, and off-curve points after the last on-curve one are refused. Off-curve points at
+        // either end of an open contour belong to no segment, so the contour is written from its first
+        // to its last on-curve point.
+        while (first <= last && !contour.Items(first)->OnCurve) {
+            ++first;
+        }
+        while (last >= first && !contour.Items(last)->OnCurve) {
+            --last;
+        }
+        const int32_t dropped = contour.Count() - (last - first + 1);
+        if (dropped > 0) {
+            TWarningCollector::AddFmt(u"GLIF outline: an open contour is written from its first to its last "
+                                      u"on-curve point; %d off-curve points at its ends are left out",
+                                      {dropped});
+        }
+    }
+    for (int32_t i = first; i <= last; ++i) {
         const TTrueTypePoint& point = *contour.Items(i);
         std::u16string_view type;
-        if (i == 0 && !contour.Closed() && point.OnCurve) {
+        if (i == first && !contour.Closed()) {
             type = kGlifTypeMove;
         } else if (!point.OnCurve) {
             type = {};

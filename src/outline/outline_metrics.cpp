@@ -2,20 +2,30 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/state_flags.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/unicode/content_serial.h"
 #include "foundation/stream_helpers.h"
+#include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_data.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -618,12 +628,15 @@ void TOutlineMetrics::UpdateLinkedMetrics() {
     const std::u16string textAH = EffectiveExpression(D::edAH);
     int32_t r = 0;
 
-    if (!textLSB.empty() && EvaluateLinkedMetric(D::edLSB, textLSB, r)) {
+    // A bearing that already rounds to its result is left as it is: the result is a whole number, and
+    // moving the outline by the fraction would shift a glyph whose ink edge falls between units (a curve
+    // extreme) every time its linked metrics are evaluated, an opened font's composites among them.
+    if (!textLSB.empty() && EvaluateLinkedMetric(D::edLSB, textLSB, r) && r != IntValueLSBSlanted()) {
         SetLSBValueQM14(r);
     }
     int32_t rsbResult = 0;
     const bool rsbApplied = !textRSB.empty() && EvaluateLinkedMetric(D::edRSB, textRSB, rsbResult);
-    if (rsbApplied) {
+    if (rsbApplied && rsbResult != IntValueRSBSlanted()) {
         SetRSBValueQM14(rsbResult);
     }
     if (!textAW.empty()) {
@@ -638,12 +651,12 @@ void TOutlineMetrics::UpdateLinkedMetrics() {
         }
     }
 
-    if (!textTSB.empty() && EvaluateLinkedMetric(D::edTSB, textTSB, r)) {
+    if (!textTSB.empty() && EvaluateLinkedMetric(D::edTSB, textTSB, r) && r != IntValueTSB()) {
         SetTSBValueQM14(r);
     }
     int32_t bsbResult = 0;
     const bool bsbApplied = !textBSB.empty() && EvaluateLinkedMetric(D::edBSB, textBSB, bsbResult);
-    if (bsbApplied) {
+    if (bsbApplied && bsbResult != IntValueBSB()) {
         SetBSBValueQM14(bsbResult);
     }
     if (!textAH.empty()) {
@@ -656,16 +669,6 @@ void TOutlineMetrics::UpdateLinkedMetrics() {
             }
         }
     }
-}
-
-// Names resolve to glyph, component and font metrics once the expression evaluator is built; until
-// then no name is known, so an expression that uses one fails.
-void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionDestination /*aDestination*/,
-                                             const std::u16string& /*aFunction*/,
-                                             const std::vector<std::u16string>& /*aParams*/, bool& aValid,
-                                             double& aValue) {
-    aValid = false;
-    aValue = 0;
 }
 
 // ---- streams
@@ -830,6 +833,281 @@ std::u16string TOutlineMetrics::GlyphExpression(TExpressionDestination aMetric) 
         break;
     }
     return glyph->ExpressionAH();
+}
+
+// ---- the names of metric expressions: the layer's own metrics ("self", what "+=" and "-=" expand to),
+// the metrics and ink boxes of other glyphs ("lsb(H)", "bw(o, Bold)"), the side of a component measured
+// through the composite ("comp(acutecomb)", "base()") and the font's vertical metrics ("snap(xheight)").
+
+namespace {
+
+constexpr double kExpressionDegreesToRadians = 0.017453292519943295;
+
+const char16_t* ExpressionDestinationName(TExpressionDestination aDestination) {
+    switch (aDestination) {
+    case TExpressionDestination::edLSB:
+        return u"lsb";
+    case TExpressionDestination::edRSB:
+        return u"rsb";
+    case TExpressionDestination::edAW:
+        return u"aw";
+    case TExpressionDestination::edTSB:
+        return u"tsb";
+    case TExpressionDestination::edBSB:
+        return u"bsb";
+    case TExpressionDestination::edAH:
+        return u"ah";
+    }
+    return u"";
+}
+
+// The metric a function name reads of a glyph's metrics ("lsb" ... "ah").
+std::optional<TExpressionDestination> MetricOfName(const std::u16string& aName) {
+    for (TExpressionDestination metric :
+         {TExpressionDestination::edLSB, TExpressionDestination::edRSB, TExpressionDestination::edAW,
+          TExpressionDestination::edTSB, TExpressionDestination::edBSB, TExpressionDestination::edAH}) {
+        if (aName == ExpressionDestinationName(metric)) {
+            return metric;
+        }
+    }
+    return std::nullopt;
+}
+
+double MetricValue(const TOutlineMetrics& aMetrics, TExpressionDestination aMetric) {
+    switch (aMetric) {
+    case TExpressionDestination::edLSB:
+        return aMetrics.ValueLSBSlanted();
+    case TExpressionDestination::edRSB:
+        return aMetrics.ValueRSBSlanted();
+    case TExpressionDestination::edAW:
+        return aMetrics.ValueAW();
+    case TExpressionDestination::edTSB:
+        return aMetrics.ValueTSB();
+    case TExpressionDestination::edBSB:
+        return aMetrics.ValueBSB();
+    case TExpressionDestination::edAH:
+        return aMetrics.ValueAH();
+    }
+    return 0;
+}
+
+// One side of the ink box by the names "bl", "br", "bw", "bt", "bb", "bh".
+std::optional<double> InkBoxValue(const std::u16string& aName, const TDoubleRect& aBox) {
+    if (aName == u"bl") {
+        return aBox.Left;
+    }
+    if (aName == u"br") {
+        return aBox.Right;
+    }
+    if (aName == u"bw") {
+        return aBox.Right - aBox.Left;
+    }
+    if (aName == u"bt") {
+        return aBox.Bottom;
+    }
+    if (aName == u"bb") {
+        return aBox.Top;
+    }
+    if (aName == u"bh") {
+        return aBox.Bottom - aBox.Top;
+    }
+    return std::nullopt;
+}
+
+// The index of the first (left and top sides, advances) or the last (right and bottom sides) component
+// element whose glyph is named aName; -1 when there is none.
+int32_t ComponentIndexNamed(TOutlineBase& aOutline, const std::u16string& aName,
+                            TExpressionDestination aDestination) {
+    const bool last =
+        aDestination == TExpressionDestination::edRSB || aDestination == TExpressionDestination::edBSB;
+    TOutlineElements& elements = aOutline.Elements();
+    int32_t found = -1;
+    for (int32_t i = 0; i < elements.Count(); ++i) {
+        const TOutlineComponent* component = elements.Elements(i)->AsComponent();
+        if (component == nullptr) {
+            continue;
+        }
+        const TGlyphContainer* glyph = component->CompositeMember().fGlyph;
+        if (glyph != nullptr && glyph->fName == aName) {
+            found = i;
+            if (!last) {
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionDestination aDestination,
+                                             const std::u16string& aFunction,
+                                             const std::vector<std::u16string>& aParams, bool& aValid,
+                                             double& aValue) {
+    aValid = false;
+    aValue = 0;
+    TBaseGlyphLayer* layer = fParent;
+    TGlyphContainer* glyph = GetLayerGlyph(layer);
+    TFontContainer* font = GetLayerFont(layer);
+    if (layer == nullptr || glyph == nullptr || font == nullptr) {
+        return;
+    }
+    std::u16string function = aFunction == u"umm" ? std::u16string(u"comp") : aFunction;
+
+    if (function == u"self" && aParams.empty()) {
+        // Only once the glyph's members have been placed in this update is the own value the one to
+        // build on.
+        if (!glyph->fStates.Contains(TGlyphContainerState::gsAutoAttachProcessed)) {
+            return;
+        }
+        switch (aDestination) {
+        case TExpressionDestination::edLSB:
+            aValue = IntValueLSBSlanted();
+            break;
+        case TExpressionDestination::edRSB:
+            aValue = IntValueRSBSlanted();
+            break;
+        case TExpressionDestination::edAW:
+            aValue = ValueAW();
+            break;
+        case TExpressionDestination::edTSB:
+            aValue = IntValueTSB();
+            break;
+        case TExpressionDestination::edBSB:
+            aValue = IntValueBSB();
+            break;
+        case TExpressionDestination::edAH:
+            aValue = IntValueAH();
+            break;
+        }
+        aValid = true;
+        return;
+    }
+
+    if (function.empty()) {
+        function = ExpressionDestinationName(aDestination);
+    }
+    if (aParams.size() > 2) {
+        return;
+    }
+    const std::u16string p0 = aParams.size() > 0 ? aParams[0] : std::u16string();
+    const std::u16string p1 = aParams.size() > 1 ? aParams[1] : std::u16string();
+
+    TBaseLayer* location = layer->BaseLayer();
+    if (!p1.empty()) {
+        TFontMaster* master = nullptr;
+        if (!font->FontMasters()->FindByName(p1, master)) {
+            return;
+        }
+        location = master;
+    }
+
+    TOutlineBase* outline = layer->Outline();
+    if (function == u"snap") {
+        std::unique_ptr<TMetricsInstance> metrics = font->FontMasters()->MetricsNeeded(location);
+        if (metrics == nullptr || metrics->Metrics() == nullptr) {
+            return;
+        }
+        const TVariationMetrics& m = *metrics->Metrics();
+        double v = 0;
+        if (p0 == u"typoascender") {
+            v = m.f_hasc;
+        } else if (p0 == u"typodescender") {
+            v = m.f_hdsc;
+        } else if (p0 == u"xheight") {
+            v = m.f_xhgt;
+        } else if (p0 == u"capheight") {
+            v = m.f_cpht;
+        } else if (p0 != u"baseline" && p0 != u"origin") {
+            return;
+        }
+        const TDoubleRect ink = outline->BoundingBoxInk();
+        if (aDestination == TExpressionDestination::edTSB) {
+            aValue = v - ink.Bottom;
+        } else if (aDestination == TExpressionDestination::edBSB) {
+            aValue = ink.Top - v;
+        } else {
+            return;
+        }
+        aValid = true;
+        return;
+    }
+
+    TGlyphContainer* reference = glyph;
+    double scale = 1;
+    int32_t component = -1;
+    if (function == u"base") {
+        TOutlineElements& elements = outline->Elements();
+        const TOutlineComponent* first = elements.Count() > 0 ? elements.Elements(0)->AsComponent() : nullptr;
+        if (first == nullptr || first->CompositeMember().fGlyph == nullptr) {
+            return;
+        }
+        component = 0;
+        reference = first->CompositeMember().fGlyph;
+        scale = first->CompositeMember().xScale;
+    } else if (!p0.empty() && !font->GlyphByName(p0, reference)) {
+        return;
+    }
+
+    reference->UpdateLinkedMetrics(false);
+    std::unique_ptr<TLayerInstance> instance = reference->Layers()->InstanceNeededEx(location);
+    TGlyphLayerNew* instanceLayer = instance != nullptr ? instance->Layer() : nullptr;
+    if (instanceLayer == nullptr) {
+        return;
+    }
+    const TOutlineMetrics& m = *instanceLayer->Metrics();
+
+    if (const std::optional<TExpressionDestination> metric = MetricOfName(function)) {
+        // A metric defined by itself has no value.
+        if (instanceLayer == layer && *metric == aDestination) {
+            return;
+        }
+        aValue = MetricValue(m, *metric);
+        aValid = true;
+        return;
+    }
+    if (const std::optional<double> side =
+            InkBoxValue(function, instanceLayer->Outline()->BoundingBoxInk())) {
+        aValue = *side;
+        aValid = true;
+        return;
+    }
+    if (function == u"comp" && !p0.empty()) {
+        component = ComponentIndexNamed(*outline, p0, aDestination);
+    } else if (function != u"base") {
+        return;
+    }
+    if (component < 0) {
+        return;
+    }
+
+    const double angle = font->ItalicAngle(layer->BaseLayer()) * kExpressionDegreesToRadians;
+    const TDoubleRect member = outline->GetSkewedBoundingBox(component, angle);
+    const TDoubleRect slanted = outline->BoundingBoxRevSlanted();
+    const TDoubleRect ink = outline->BoundingBoxInk();
+    switch (aDestination) {
+    case TExpressionDestination::edLSB:
+        aValue = slanted.Left + (scale >= 0 ? scale * m.ValueLSBSlanted() : -scale * m.ValueRSBSlanted()) -
+                 member.Left;
+        break;
+    case TExpressionDestination::edRSB:
+        aValue = member.Right + (scale >= 0 ? scale * m.ValueRSBSlanted() : -scale * m.ValueLSBSlanted()) -
+                 slanted.Right;
+        break;
+    case TExpressionDestination::edAW:
+        aValue = m.ValueAW();
+        break;
+    case TExpressionDestination::edAH:
+        aValue = m.ValueAH();
+        break;
+    case TExpressionDestination::edTSB:
+        aValue = m.ValueTSB() - ink.Bottom + member.Bottom;
+        break;
+    case TExpressionDestination::edBSB:
+        aValue = m.ValueBSB() + ink.Top - member.Top;
+        break;
+    }
+    aValid = true;
 }
 
 } // namespace qm

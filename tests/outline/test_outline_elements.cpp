@@ -244,12 +244,20 @@ TEST(OutlinePathExportToUFO, PointTypesFollowTheirNeighbours) {
          {{0, 0, true}, {10, 50, false}, {40, 60, false}, {50, 100, true}},
          {u"      <point x=\"0\" y=\"0\" type=\"move\"/>", u"      <point x=\"10\" y=\"50\"/>",
           u"      <point x=\"40\" y=\"60\"/>", u"      <point x=\"50\" y=\"100\" type=\"curve\"/>"}},
+        // Off-curve points at the ends of an open contour are left out: it starts with its "move".
         {"open quadratic starting off-curve",
          Q,
          false,
          {{0, 0, false}, {50, 50, true}, {100, 0, true}},
-         {u"      <point x=\"0\" y=\"0\"/>", u"      <point x=\"50\" y=\"50\" type=\"qcurve\"/>",
+         {u"      <point x=\"50\" y=\"50\" type=\"move\"/>",
           u"      <point x=\"100\" y=\"0\" type=\"line\"/>"}},
+        {"open cubic with off-curve points at both ends",
+         C,
+         false,
+         {{5, 5, false}, {0, 0, true}, {10, 50, false}, {40, 60, false}, {50, 100, true}, {60, 90, false}},
+         {u"      <point x=\"0\" y=\"0\" type=\"move\"/>", u"      <point x=\"10\" y=\"50\"/>",
+          u"      <point x=\"40\" y=\"60\"/>", u"      <point x=\"50\" y=\"100\" type=\"curve\"/>"}},
+        {"open, off-curve points only", Q, false, {{0, 0, false}, {50, 50, false}}, {}},
         {"closed cubic, first point after an off-curve point",
          C,
          true,
@@ -270,6 +278,27 @@ TEST(OutlinePathExportToUFO, PointTypesFollowTheirNeighbours) {
         expected.push_back(u"    </contour>");
         EXPECT_EQ(GlifLinesOf(path), expected) << test.name;
     }
+}
+
+TEST(OutlinePathExportToUFO, LeavingOutTheEndsOfAnOpenContourIsWarned) {
+    struct Case {
+        bool closed;
+        std::vector<Pt> points;
+        size_t warnings;
+    };
+    const std::vector<Case> cases = {
+        {false, {{0, 0, false}, {50, 50, true}, {100, 0, true}}, 1},
+        {false, {{0, 0, true}, {50, 50, true}, {100, 0, false}}, 1},
+        {false, {{0, 0, true}, {50, 50, false}, {100, 0, true}}, 0},
+        {true, {{0, 0, false}, {50, 50, true}, {100, 0, true}}, 0},
+    };
+    for (const Case& test : cases) {
+        TWarningCollector::Clear();
+        TOutlinePath path(nullptr, qm::testing::Make(Q, test.points, test.closed));
+        GlifLinesOf(path);
+        EXPECT_EQ(static_cast<size_t>(TWarningCollector::Warnings().Count()), test.warnings);
+    }
+    TWarningCollector::Clear();
 }
 
 TEST(OutlineElement, KindsAndFlags) {

@@ -128,13 +128,13 @@ private:
 
 // ---- the expression seam
 
-TEST(BasicExpressionFactory, NoEvaluatorUntilOneIsInstalled) {
+TEST(BasicExpressionFactory, TheBuiltInEvaluatorServesUntilAnotherIsInstalled) {
     ASSERT_FALSE(BasicExpressionFactoryInstalled());
-    EXPECT_EQ(NewBasicExpression(nullptr, D::edLSB), nullptr);
-    // The class alone computes nothing: it never reports a value.
-    TBasicExpression bare(nullptr, D::edRSB);
-    EXPECT_FALSE(bare.Process(u"10"));
-    EXPECT_TRUE(bare.fFailed);
+    std::unique_ptr<TBasicExpression> expression = NewBasicExpression(nullptr, D::edLSB);
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(expression->fDestination, D::edLSB);
+    EXPECT_TRUE(expression->Process(u"2*(3+4)"));
+    EXPECT_EQ(expression->fValue, 14);
 }
 
 TEST(BasicExpressionFactory, AnInstalledFactoryMakesTheExpressionsUntilUninstalled) {
@@ -146,9 +146,13 @@ TEST(BasicExpressionFactory, AnInstalledFactoryMakesTheExpressionsUntilUninstall
         EXPECT_EQ(expression->fDestination, D::edBSB);
         EXPECT_TRUE(expression->Process(u"42"));
         EXPECT_EQ(expression->fValue, 42);
+        EXPECT_FALSE(expression->Process(u"6*7")); // the literal evaluator knows no operators
     }
     EXPECT_FALSE(BasicExpressionFactoryInstalled());
-    EXPECT_EQ(NewBasicExpression(nullptr, D::edBSB), nullptr);
+    std::unique_ptr<TBasicExpression> builtIn = NewBasicExpression(nullptr, D::edBSB);
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_TRUE(builtIn->Process(u"6*7"));
+    EXPECT_EQ(builtIn->fValue, 42);
 }
 
 // ---- state and measured values
@@ -388,8 +392,8 @@ TEST(OutlineMetrics, AssignCopiesValuesTargetsAndTextsOnly) {
     a.M().InitMetricsQM13(33, 300);
     a.M().InitVerticalMetricsOffset(-200, 1000);
     a.M().SetTargetTSB(T::etLayer);
-    a.M().SetExpressionTSB(u"50");
-    a.M().UpdateLinkedMetrics(); // no evaluator installed: TSB invalid
+    a.M().SetExpressionTSB(u"50/0");
+    a.M().UpdateLinkedMetrics(); // a division by 0: TSB invalid
     ASSERT_FALSE(a.M().ExpressionValidTSB());
     TOutlineMetrics b(nullptr);
     int32_t changes = 0;
@@ -399,7 +403,7 @@ TEST(OutlineMetrics, AssignCopiesValuesTargetsAndTextsOnly) {
     EXPECT_EQ(b.VerticalOffset(), 800);
     EXPECT_EQ(b.ValueAH(), 1000);
     EXPECT_EQ(b.TargetTSB(), T::etLayer);
-    EXPECT_EQ(b.ExpressionTSB(), u"50");
+    EXPECT_EQ(b.ExpressionTSB(), u"50/0");
     EXPECT_TRUE(b.ExpressionValidTSB());
     EXPECT_EQ(b.HorDiff(), 0);
     EXPECT_EQ(b.fLegacyQM13LSB, 0);
@@ -424,16 +428,16 @@ TEST(OutlineMetrics, EqualHorizontalComparesRoundedValues) {
 
 // ---- linked metrics
 
-TEST(LinkedMetrics, WithoutAnEvaluatorEveryExpressionFailsAndNothingMoves) {
+TEST(LinkedMetrics, AFailingExpressionMovesNothingAndKeepsItsText) {
     ASSERT_FALSE(BasicExpressionFactoryInstalled());
     TMetricsGlyph g;
     g.AddRect(20, 0, 220, 700);
     TOutlineMetrics& m = g.M();
     m.InitAW(300);
     m.SetTargetLSB(T::etLayer);
-    m.SetExpressionLSB(u"50");
+    m.SetExpressionLSB(u"50/0");
     m.SetTargetAH(T::etLayer);
-    m.SetExpressionAH(u"900");
+    m.SetExpressionAH(u"min(900");
     m.SetExpressionRSB(u"7"); // target etValue: not an expression
     m.UpdateLinkedMetrics();
     EXPECT_FALSE(m.ExpressionValidLSB());
@@ -445,7 +449,25 @@ TEST(LinkedMetrics, WithoutAnEvaluatorEveryExpressionFailsAndNothingMoves) {
     m.ClearInvalidExpressions();
     EXPECT_EQ(m.TargetLSB(), T::etValue);
     EXPECT_EQ(m.TargetAH(), T::etValue);
-    EXPECT_EQ(m.ExpressionLSB(), u"50"); // the text stays
+    EXPECT_EQ(m.ExpressionLSB(), u"50/0"); // the text stays
+}
+
+// The results are whole numbers: a bearing that rounds to its result already keeps its fraction.
+TEST(LinkedMetrics, ABearingThatAlreadyRoundsToItsResultStays) {
+    TMetricsGlyph g;
+    g.AddRect(20.4, 0, 220, 700);
+    TOutlineMetrics& m = g.M();
+    m.InitAW(300);
+    m.SetTargetLSB(T::etLayer);
+    m.SetExpressionLSB(u"20");
+    m.UpdateLinkedMetrics();
+    EXPECT_TRUE(m.ExpressionValidLSB());
+    EXPECT_DOUBLE_EQ(m.ValueLSB(), 20.4);
+    EXPECT_DOUBLE_EQ(m.ValueAW(), 300);
+    m.SetExpressionLSB(u"21");
+    m.UpdateLinkedMetrics();
+    EXPECT_DOUBLE_EQ(m.ValueLSB(), 21);
+    EXPECT_DOUBLE_EQ(m.ValueAW(), 300.6);
 }
 
 TEST(LinkedMetrics, ResultsAreAppliedInOrder) {
