@@ -2,8 +2,10 @@
 // undo or redo, each read by the partner of the operation that wrote it) and the copy of a whole font
 // that the exporters work on.
 //
-// The snapshots carry no version and no length. Their readers check what they read against the font and
-// the bytes left before they change anything, so a snapshot that does not fit ends in a FontException.
+// The snapshots carry no version and no length. The readers of the names, the order, the colour layers
+// and the SVG documents check the whole snapshot against the font and the bytes left before they change
+// anything; those of the characters and sequences check their counts against the bytes left. A snapshot
+// that does not fit so ends in a FontException.
 #include "fontcontainer/font_container.h"
 
 #include "fontcontainer/character_list.h"
