@@ -674,6 +674,69 @@ public:
     // the first aGlyphCount glyphs, inside an update bracket closed with EndUpdate(True).
     void LoadGlyphPropsFromStreamQM13(TStream& aStream, int32_t aGlyphCount);
 
+    // ---- undo snapshots and the copy of a whole font (font_container_undo.cpp)
+    //
+    // Each snapshot is written by one Save and read by its Load partner, on the same font structure: none
+    // carries a version or a length. Little-endian unless marked BE. A glyph counts as being deleted
+    // while it is in gsStoreDataForUndo. Glyph-wise snapshots run in glyph-index order.
+
+    // int32 BE count (patched once written), then code point and glyph index (int32 BE each) of every
+    // character of a glyph being deleted, the last entry of the character list first.
+    void SaveCharactersMarkedForDeletion(TStream& aStream);
+    // AddCharacter of every entry read; nothing is cleared first.
+    void LoadChararactersUndo(TStream& aStream);
+    // uint32 BE count (patched once written), then base, selector and glyph index (BE each) of every
+    // variation sequence of a glyph being deleted, in list order.
+    void SaveUVSMarkedForDeletion(TStream& aStream);
+    // Adds every sequence read whose glyph index is valid in the font; nothing is cleared first.
+    void LoadUVSUndo(TStream& aStream);
+    // The layout model's glyph-deletion record, written before the glyphs go and read on undo.
+    void SaveOTLFMarkedForDeletion(TStream& aStream);
+    void LoadKerningPairsUndo(TStream& aStream);
+    // The axis-dependent parts of the masters, the named instances, the STAT axis values and the
+    // feature variations, in this order (around the deletion of an axis).
+    void SaveToUndoStreamAxis(TStream& aStream);
+    void LoadFromUndoStreamAxis(TStream& aStream);
+    // Every glyph's layers of the masters marked for deletion, then the layout model's master part; the
+    // glyph count and order must not change in between.
+    void SaveToUndoStreamMasters(TStream& aStream);
+    void LoadFromUndoStreamMasters(TStream& aStream);
+    // Every glyph's name as a BE string, no count. The reader sets the names of exactly as many glyphs as
+    // the font has, through the name setter, once all of them have been read.
+    void SaveGlyphNamesToStream(TStream& aStream);
+    void LoadGlyphNamesFromStream(TStream& aStream);
+    // Every glyph's current glyph index (int32) in list order, no count. The reader sets each glyph's
+    // fGlyphReorderIndex in list order; the caller then sorts the glyphs by it.
+    void SaveGlyphOrderToStream(TStream& aStream);
+    void RestoreGlyphOrderFromStream(TStream& aStream);
+    // Every glyph's colour layers in their project form; the reader gives the first aGlyphCount glyphs
+    // theirs.
+    void SaveGlyphColorToStream(TStream& aStream);
+    void LoadGlyphColorFromStream(TStream& aStream, int32_t aGlyphCount);
+    // Every glyph's SVG document (uint32 BE length and bytes); the reader gives the first aGlyphCount
+    // glyphs theirs.
+    void SaveGlyphColorSVGToStream(TStream& aStream);
+    void LoadGlyphColorSVGFromStream(TStream& aStream, int32_t aGlyphCount);
+    // The palette list's stream form. The reader reads it as of font stream version 20 when aVersion is
+    // above 1, else as of version 19; then, with palettes, the palette selection is reset.
+    void SavePalettesToStream(TStream& aStream);
+    void LoadPalettesFromStream(TStream& aStream, int32_t aVersion);
+    // The readers of the name, colour, SVG and order snapshots check the whole snapshot before they
+    // change anything: a glyph count above the font's, or a length or count the bytes left cannot hold,
+    // raises FontException and leaves the font as it was.
+
+    // Every glyph takes the calculated OpenType class of the source glyph at its index.
+    void AssignOtherFields(TFontContainer& aSource);
+    // A copy of the whole of aSource, in an update bracket closed without events: everything cleared;
+    // palettes and the font's flags; axes, masters, named instances, style attributes and variable-font
+    // subsets; the active layer (the master of the source's active master's name, else an instance at
+    // the source's active location); tag settings and global metrics; the glyphs; characters, unknown
+    // and hinting tables, gasp ranges and variation sequences; the layout model.
+    void AssignQM14(TFontContainer& aSource);
+    // As many glyphs as aSource has, each a copy of the source glyph at its index (TGlyphContainer::
+    // AssignQM14), their components then connected. Meant for an empty font.
+    void AssignGlyphs(TFontContainer& aSource);
+
     // Fields, in declaration order.
     bool fIsUpdating = false;
     uint32_t fFontId = 0;

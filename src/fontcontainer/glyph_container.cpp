@@ -980,4 +980,51 @@ int32_t TGlyphContainer::CompareGlyphNames(const TGlyphContainer* aOther) const 
     return CompareGlyphInt32(fGlyphIndex, aOther->fGlyphIndex);
 }
 
+// ---- copy
+
+void TGlyphContainer::AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream) {
+    fLastChange = aSource.fLastChange;
+    // Stored as it stands, as the glyph record reader does: the copy is to say what the source says.
+    fName = aSource.fName;
+    fNameChanged = true;
+    fGlyphNote = aSource.fGlyphNote;
+    if (aSource.fTagObject != nullptr) {
+        TagObject()->Assign(*aSource.fTagObject);
+    }
+    fOTType = aSource.fOTType;
+    fOTTypeCalc = aSource.fOTTypeCalc;
+    fLigaCompCount = aSource.fLigaCompCount;
+    fExportOptions = aSource.fExportOptions;
+    fAutoAttach = aSource.fAutoAttach;
+    fExpressionLSB = aSource.fExpressionLSB;
+    fExpressionRSB = aSource.fExpressionRSB;
+    fExpressionAW = aSource.fExpressionAW;
+    fExpressionTSB = aSource.fExpressionTSB;
+    fExpressionBSB = aSource.fExpressionBSB;
+    fExpressionAH = aSource.fExpressionAH;
+
+    // The layers travel through their project record, which names masters by their position in the
+    // master list and member glyphs by index: both hold in a copy of the whole font.
+    TMemoryStream own;
+    TMemoryStream& layers = aLayerStream != nullptr ? *aLayerStream : own;
+    layers.SetSize(0);
+    aSource.fLayers->SaveToStreamQM14(layers);
+    layers.SetPosition(0);
+    fLayers->LoadGlyphFromStreamQM14(layers, TGlyphLayers::kLayerRecordVersion);
+
+    fColorGlyphs->Clear();
+    for (int32_t i = 0; i < aSource.fColorGlyphs->Count(); ++i) {
+        const TColorGlyph* layer = aSource.fColorGlyphs->Items(i);
+        const int32_t glyphIndex = layer->Glyph() != nullptr ? layer->Glyph()->GlyphIndex() : -1;
+        if (fFontContainer != nullptr && fFontContainer->ValidGlyphId(glyphIndex)) {
+            fColorGlyphs->Add(fFontContainer->Items(glyphIndex), layer->PaletteEntryIndex());
+        }
+    }
+    ColorSVGDocument.Clear();
+    if (const int64_t size = aSource.ColorSVGDocument.Size(); size > 0) {
+        ColorSVGDocument.WriteBuffer(aSource.ColorSVGDocument.Memory(), size);
+        ColorSVGDocument.SetPosition(0);
+    }
+}
+
 } // namespace qm

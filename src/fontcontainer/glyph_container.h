@@ -382,6 +382,16 @@ public:
     // Names by character code, a named glyph before an unnamed one, then by glyph index.
     int32_t CompareGlyphNames(const TGlyphContainer* aOther) const;
 
+    // ---- copy
+
+    // A copy of aSource (a glyph of another font with the same masters) in this empty glyph: last-change
+    // time, name, note, tag, chosen and calculated class, ligature count, export options, auto-attach and
+    // the six expressions; the layers through their project record (version kLayerRecordVersion); for
+    // each colour layer one using this font's glyph at the same index, same palette entry; the SVG
+    // document. Code points are not copied: the font copies its character list on its own. A copy of
+    // many glyphs hands every glyph the same aLayerStream, whose room then serves them all.
+    void AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream = nullptr);
+
     // ---- streams (glyph_container_streams.cpp)
     //
     // Project glyph record, little-endian unless marked BE; offsets count from the record's first byte:

@@ -107,6 +107,48 @@ int32_t StoredMasterIndex(const TGlyphLayerMaster& aLayer) {
     return aLayer.fMaster != nullptr ? aLayer.fMaster->ItemIndex() : -1;
 }
 
+// The records an untagged layer and an empty mask write. A layer whose tag or mask has not been made
+// yet (both are made on the first ask) writes these without making them, and a reader that meets them
+// in a layer still without one makes none: a font of 65,535 glyphs would otherwise carry that many
+// empty masks and tags after a save or a copy.
+const std::vector<uint8_t>& UntaggedLayerTagRecord() {
+    static const std::vector<uint8_t> record = [] {
+        TMemoryStream out;
+        TTagObject(nullptr).SaveToStream(out);
+        return out.ToBytes();
+    }();
+    return record;
+}
+
+const std::vector<uint8_t>& EmptyMaskRecord() {
+    static const std::vector<uint8_t> record = [] {
+        TMemoryStream out;
+        TOutlineData(nullptr).Outline()->PreciseSaveToStreamEx(out);
+        return out.ToBytes();
+    }();
+    return record;
+}
+
+void WriteRecord(TStream& aStream, const std::vector<uint8_t>& aRecord) {
+    aStream.WriteBuffer(aRecord.data(), static_cast<int64_t>(aRecord.size()));
+}
+
+// True, past it, when the stream goes on with exactly aRecord; else the stream stays where it was.
+bool SkipRecord(TStream& aStream, const std::vector<uint8_t>& aRecord) {
+    const auto size = static_cast<int64_t>(aRecord.size());
+    if (aStream.Remaining() < size) {
+        return false;
+    }
+    std::vector<uint8_t> next(aRecord.size());
+    const int64_t start = aStream.Position();
+    aStream.ReadBuffer(next.data(), size);
+    if (next == aRecord) {
+        return true;
+    }
+    aStream.SetPosition(start);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -131,19 +173,33 @@ void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
 // TGlyphLayerNew
 
 void TGlyphLayerNew::SaveToStreamQM14(TStream& aStream) {
-    TagObject()->SaveToStream(aStream);
+    if (fTagObject != nullptr) {
+        fTagObject->SaveToStream(aStream);
+    } else {
+        WriteRecord(aStream, UntaggedLayerTagRecord());
+    }
     Outline()->PreciseSaveToStreamEx(aStream);
-    Mask()->PreciseSaveToStreamEx(aStream);
+    if (fMask != nullptr) {
+        fMask->Outline()->PreciseSaveToStreamEx(aStream);
+    } else {
+        WriteRecord(aStream, EmptyMaskRecord());
+    }
     Metrics()->SaveToStreamQM14(aStream);
 }
 
 void TGlyphLayerNew::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
-    TagObject()->LoadFromStream(aStream);
+    if (fTagObject != nullptr || !SkipRecord(aStream, UntaggedLayerTagRecord())) {
+        TagObject()->LoadFromStream(aStream);
+    }
     LoadOutlineFromStream(aStream, aVersion);
     if (aVersion >= kFirstLayerVersionWithMask) {
-        Mask()->PreciseLoadFromStreamEx(aStream, aVersion);
-    } else {
-        Mask()->Clear();
+        // The empty mask is only told apart in the current outline form.
+        if (fMask != nullptr || aVersion < TGlyphLayers::kLayerRecordVersion ||
+            !SkipRecord(aStream, EmptyMaskRecord())) {
+            Mask()->PreciseLoadFromStreamEx(aStream, aVersion);
+        }
+    } else if (fMask != nullptr) {
+        fMask->Outline()->Clear();
     }
     Metrics()->LoadFromStreamQM14(aStream, aVersion);
 }
