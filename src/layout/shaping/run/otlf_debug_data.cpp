@@ -589,10 +589,11 @@ struct TOTLFDebugData::TKeptTryList {
 
 TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData,
                                                               size_t aSize) {
-    constexpr size_t kSlots = 16;
-    thread_local std::array<TKeptTryList, kSlots> tKept;
+    // A line of a complex script tries a few dozen rows: the lines after it find most of them.
+    constexpr unsigned kSlotBits = 8;
+    thread_local std::array<TKeptTryList, size_t{1} << kSlotBits> tKept;
     const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aData)) ^ aSize;
-    return tKept[key * 0x9E3779B97F4A7C15u >> 60];
+    return tKept[key * 0x9E3779B97F4A7C15u >> (64 - kSlotBits)];
 }
 
 uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
