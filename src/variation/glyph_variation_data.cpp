@@ -4,6 +4,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "variation/glyph_variation_headers.h"
+#include "variation/packed_data.h"
 #include "variation/packed_data_optimizer.h"
 #include "variation/variation_records.h"
 
@@ -23,9 +24,6 @@ constexpr uint16_t kIntermediateRegion = 0x4000;
 constexpr uint16_t kPrivatePointNumbers = 0x2000;
 constexpr int32_t kMaxTupleCount = 4095;
 constexpr double kImplicitRegionTolerance = 1e-4;
-constexpr uint8_t kDeltaRunZeros = 0x80;
-constexpr uint8_t kDeltaRunWords = 0x40;
-constexpr uint8_t kDeltaRunCountMask = 0x3F;
 
 int64_t BytesLeftIn(TStream& aStream) {
     return aStream.Size() - aStream.Position();
