@@ -139,6 +139,18 @@ int main() {
         }
     });
 
+    // What the clearing of the targets alone takes: four bytes a pixel here, one in FreeType's bitmap.
+    const double ourClear = Median5([&] {
+        for (auto& job : jobs) {
+            bitmap.SetSize(job->Width, job->Height);
+        }
+    });
+    const double freeTypeClear = Median5([&] {
+        for (auto& job : jobs) {
+            freeTypePixels.assign(static_cast<size_t>(job->Width * job->Height), 0);
+        }
+    });
+
     std::printf("%zu glyphs of DejaVu Sans at %d ppem (centre pixels: ours %llu, FreeType %llu)\n",
                 jobs.size(), kPixelsPerEm, static_cast<unsigned long long>(ourInk),
                 static_cast<unsigned long long>(freeTypeInk));
@@ -148,6 +160,9 @@ int main() {
             what, ours * 1e3, freeType * 1e3, ours > 0 ? freeType / ours : 0.0);
     };
     print("fill of the built path vs FT_Outline_Render", raster);
+    std::printf("%-44s ours %8.3f ms   FreeType %8.3f ms   without it FreeType/ours %.2f\n",
+                "of which clearing the target", ourClear * 1e3, freeTypeClear * 1e3,
+                raster - ourClear > 0 ? (freeType - freeTypeClear) / (raster - ourClear) : 0.0);
     print("layer DrawOnBitmap vs FT_Outline_Render", drawing);
     for (auto& job : jobs) {
         FT_Outline_Done(library, &job->Outline);

@@ -4,6 +4,7 @@
 // on and for the device-independent bitmaps of the window system that receive them; the raster canvas
 // (raster_canvas.h) draws on it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -202,9 +202,12 @@ private:
         float x = aX0;
         // The row's top as a float of its own: converting the row number every time costs more.
         float rowTop = static_cast<float>(rowFirst);
-        for (int32_t y = rowFirst; y < rowEnd; ++y, rowTop += 1.0f) {
-            float* row = fCells.data() + static_cast<size_t>(y) * fStride;
-            const float dy = std::min(rowTop + 1.0f, aY1) - std::max(rowTop, aY0);
+        float* row = fCells.data() + static_cast<size_t>(rowFirst) * fStride;
+        for (int32_t y = rowFirst; y < rowEnd; ++y, rowTop += 1.0f, row += fStride) {
+            // Rows between the first and the last are crossed whole.
+            const float dy = y != rowFirst && y + 1 != rowEnd
+                                 ? 1.0f
+                                 : std::min(rowTop + 1.0f, aY1) - std::max(rowTop, aY0);
             const float xNext = std::clamp(x + dxdy * dy, 0.0f, width);
             const float d = dy * aDir;
             const float xa = std::min(x, xNext);
@@ -422,10 +425,17 @@ public:
         const __m128i zero = _mm_setzero_si128();
         const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(fSource)), zero);
         const __m128i full = _mm_set1_epi16(255);
+        const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(fSource));
+        // Four coverages of 256 side by side.
+        constexpr uint64_t kFullCoverageOfFour = 0x0100010001000100u;
         for (; x + 4 <= aEnd; x += 4) {
             uint64_t covered;
             std::memcpy(&covered, aCoverage + x, sizeof covered);
             if (covered == 0) {
+                continue;
+            }
+            if (covered == kFullCoverageOfFour && fOpaque) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(aRow + x), opaque);
                 continue;
             }
             const __m128i coverage =
