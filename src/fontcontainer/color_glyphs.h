@@ -26,9 +26,13 @@
 namespace qm {
 
 class TBaseLayer;
+class TCanvas;
+class TFontPalette;
 class TGlyphContainer;
 class TStream;
 struct TDoubleRect;
+struct TOutlineDrawOptions;
+struct TOutlinePositionScaleTransformData;
 
 inline constexpr int32_t kForegroundPaletteEntry = 0xFFFF;
 
@@ -91,6 +95,12 @@ public:
     // The union of the layer glyphs' ink boxes at aLayer (null: the default master); (0, 0, 0, 0)
     // without layers.
     TDoubleRect GetBoundingBox(TBaseLayer* aLayer) const;
+    // Each layer glyph's drawing at the transform's layer, in layer order, filled (when the options fill)
+    // in its entry of aFontPalette; only the first layer draws the background and the metrics. Without
+    // layers, the transform's layer draws as a plain outline (color_glyph_drawing.cpp).
+    void DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                      const TOutlinePositionScaleTransformData& aOutlinePositionScaleTransformData,
+                      const TFontPalette& aFontPalette) const;
 
     TElementSelection& ColorGlyphSelection() { return fSelection; }
     const TElementSelection& ColorGlyphSelection() const { return fSelection; }

@@ -34,6 +34,8 @@
 namespace qm {
 
 class TBaseLayer;
+class TCanvas;
+class TCanvasBitmap;
 class TContour;
 class TElementSelection;
 class TFontContainer;
@@ -50,6 +52,9 @@ class TSelectionBoundingBoxes;
 class TStream;
 class TTagObject;
 class TVarTuple;
+struct TOutlineDrawOptions;
+struct TOutlinePositionScaleTransformData;
+struct TRect;
 struct TColorGlyphArrangeOptions;
 struct TElementArrangeOptions;
 struct TOutlineSelectionInfo;
@@ -207,6 +212,22 @@ public:
     TDoubleRect BoundingBoxByMode(TGlyphDrawMode aMode);
 
     // -----------------------------------------------------------------------------------------------
+    // Drawing (glyph_layer_drawing.cpp). The options are copied: callers' records never change.
+
+    // By the glyph's normalised draw mode: the outline (monochrome), the colour layers in the palette
+    // PaletteIndex (COLR; outlined too in gdmColorDev), the SVG document (SVG); other modes nothing.
+    void DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                      const TOutlinePositionScaleTransformData& aTransformData);
+    // DrawOnBitmap into a bitmap through a pooled canvas bitmap; unless FillBackground the bitmap's
+    // picture is the background. Nothing for a bitmap without pixels.
+    void DrawAlpha(TCanvasBitmap& aBitmap, const TOutlineDrawOptions& aOutlineDrawOptions,
+                   const TOutlinePositionScaleTransformData& aTransformData);
+    // DrawAlpha onto a bitmap of aDestRect's size (the origin moved by its top left), stretched back onto
+    // aDestRect of the canvas; unless FillBackground the canvas's pixels there are the background.
+    void DrawCanvas(TCanvas& aCanvas, const TRect& aDestRect, const TOutlineDrawOptions& aOutlineDrawOptions,
+                    const TOutlinePositionScaleTransformData& aTransformData);
+
+    // -----------------------------------------------------------------------------------------------
     // Streams (glyph_layer_streams.cpp)
 
     // The outline's current project form.
@@ -320,6 +341,9 @@ public:
     // mark; a member whose glyph is on the walk's path, or past 16 members deep, is skipped with a
     // warning.
     void SetHasMemberRemoveHinting();
+    // The mask outline drawn when the glyph's normalised draw mode is monochrome (glyph_layer_drawing.cpp).
+    void DrawMaskOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                          const TOutlinePositionScaleTransformData& aTransformData);
     void ClearMask();
     // Unless aAdd the mask is cleared first; then every element (nothing selected in Selection) or each
     // selected element, in selection order, is copied into the mask.

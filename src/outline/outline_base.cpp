@@ -290,7 +290,9 @@ bool TOutlineBase::HasOutlines() {
         if (element->ElementType() == TElementType::etPath) {
             return true;
         }
-        TGlyphContainer* glyph = MemberGlyphOf(&element->AsComponent()->CompositeMember());
+        const TOutlineComponent* component = element->AsComponent();
+        TGlyphContainer* glyph =
+            component != nullptr ? MemberGlyphOf(&component->CompositeMember()) : nullptr;
         if (glyph == nullptr) {
             continue;
         }

@@ -27,6 +27,7 @@ namespace qm {
 
 class TBaseGlyphLayer;
 class TBaseLayer;
+class TCanvas;
 class TContour;
 class TCoordinateList;
 class TElementSelection;
@@ -37,6 +38,8 @@ class TOutlineContours;
 class TOutlineElements;
 class TPointSelection;
 class TStream;
+struct TOutlineDrawOptions;
+struct TOutlinePositionScaleTransformData;
 
 class TOutlineBase : public TObjectEx {
     QM_CLASS(TOutlineBase, TObjectEx, .LogTagName = u"TOutlineBase")
@@ -129,6 +132,9 @@ public:
     virtual std::u16string ToPath(bool aSingleLine, const std::u16string& aFill);
     // "2 components, 3 contours, 40 nodes", or "Empty".
     std::u16string GetStatusGlyphInfoBasic();
+    // All elements drawn on the canvas (outline/direct_drawing.h; glyph_layer_drawing.cpp).
+    void DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOutlineDrawOptions,
+                      const TOutlinePositionScaleTransformData& aOutlinePositionScaleTransformData);
 
     // -----------------------------------------------------------------------------------------------
     // Classification and tests

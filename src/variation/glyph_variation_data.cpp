@@ -4,6 +4,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "rtl/streams.h"
 #include "variation/glyph_variation_headers.h"
+#include "variation/packed_data.h"
 #include "variation/packed_data_optimizer.h"
 #include "variation/variation_records.h"
 
@@ -23,9 +24,6 @@ constexpr uint16_t kIntermediateRegion = 0x4000;
 constexpr uint16_t kPrivatePointNumbers = 0x2000;
 constexpr int32_t kMaxTupleCount = 4095;
 constexpr double kImplicitRegionTolerance = 1e-4;
-constexpr uint8_t kTupleDeltaRunZeros = 0x80;
-constexpr uint8_t kTupleDeltaRunWords = 0x40;
-constexpr uint8_t kTupleDeltaRunCountMask = 0x3F;
 
 int64_t BytesLeftIn(TStream& aStream) {
     return aStream.Size() - aStream.Position();
@@ -91,16 +89,16 @@ int32_t LoadPackedDeltasInto(const uint8_t* aData, int32_t aSize, int32_t aTotal
                 return -1;
             }
             const uint8_t control = aData[pos++];
-            const int32_t runLength = (control & kTupleDeltaRunCountMask) + 1;
+            const int32_t runLength = (control & kDeltaRunCountMask) + 1;
             if (read + runLength > total) {
                 RaiseFontExceptionFmt(u"Packed deltas: a run of %d values passes the %d values expected.",
                                       {runLength, total});
             }
             for (int32_t i = read; i < read + runLength; ++i) {
                 int32_t value = 0;
-                if ((control & kTupleDeltaRunZeros) != 0) {
+                if ((control & kDeltaRunZeros) != 0) {
                     value = 0;
-                } else if ((control & kTupleDeltaRunWords) != 0) {
+                } else if ((control & kDeltaRunWords) != 0) {
                     if (aSize - pos < 2) {
                         return -1;
                     }

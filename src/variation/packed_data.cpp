@@ -20,9 +20,6 @@ constexpr int32_t kMaxJoinedDeltaRunLength = 63;
 constexpr uint8_t kPointRunWords = 0x80;
 // A count of 128 or more takes two bytes, the first with its high bit set.
 constexpr uint16_t kPointCountWords = 0x8000;
-constexpr uint8_t kDeltaRunZeros = 0x80;
-constexpr uint8_t kDeltaRunWords = 0x40;
-constexpr uint8_t kDeltaRunCountMask = 0x3F;
 
 enum class TDeltaKind : uint8_t { dkZero, dkByte, dkWord };
 

@@ -21,6 +21,11 @@ namespace qm {
 
 class TStream;
 
+// The control byte of a run of packed deltas.
+inline constexpr uint8_t kDeltaRunZeros = 0x80;
+inline constexpr uint8_t kDeltaRunWords = 0x40;
+inline constexpr uint8_t kDeltaRunCountMask = 0x3F;
+
 class TPackedPointNumbers : public TIntegerList {
 public:
     TPackedPointNumbers() = default;

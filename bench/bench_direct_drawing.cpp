@@ -1,0 +1,173 @@
+// Our raster beside FreeType's anti-aliased raster (FT_Outline_Render) over every glyph of DejaVu Sans at
+// 64 pixels per em, each side into a bitmap of the glyph's size, cleared first: one bitmap per side,
+// resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is timed
+// twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already scaled),
+// and the whole drawing of the layer (path built from the outline, components decomposed, the scene opened).
+// Both sides count processor time, the median of 5 rounds over all glyphs.
+#include "python_peer.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontio/sfnt_importer.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "platform/raster_canvas.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using qm::bench::Median5;
+
+namespace {
+
+constexpr char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kPixelsPerEm = 64;
+
+struct TGlyphJob {
+    qm::TBaseGlyphLayer* Layer = nullptr;
+    FT_Outline Outline{};
+    int Width = 0;
+    int Height = 0;
+    qm::TRecordedPathData Path;
+    qm::TOutlinePositionScaleTransformData Transform;
+};
+
+} // namespace
+
+int main() {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFont, 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, kPixelsPerEm) != 0) {
+        std::fprintf(stderr, "FreeType cannot open %s\n", kFont);
+        return 1;
+    }
+    qm::TFontContainer font;
+    {
+        qm::TOpenTypeImporter importer(&font);
+        qm::TMemoryStream stream;
+        stream.LoadFromFile(qm::Utf8ToUtf16(kFont));
+        stream.SetPosition(0);
+        importer.ImportFromStream(stream, qm::TImportContext::Normal);
+    }
+    const double scale = double(kPixelsPerEm) / font.GlobalMetrics()->fUnitsPerEm;
+    qm::TOutlineDrawOptions options;
+    options.InitEx(96);
+    options.GlyphOutlineMode = qm::TGlyphOutlineMode::gomFMX_Winding;
+    options.GlyphDrawMode = qm::TGlyphDrawMode::gdmMonochrome;
+    options.DrawLine = false;
+
+    std::vector<std::unique_ptr<TGlyphJob>> jobs;
+    for (int32_t index = 0; index < font.Count() && index < face->num_glyphs; ++index) {
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->outline.n_points == 0) {
+            continue;
+        }
+        auto job = std::make_unique<TGlyphJob>();
+        FT_Outline& loaded = face->glyph->outline;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&loaded, &box);
+        const int left = static_cast<int>(std::floor(box.xMin / 64.0));
+        const int bottom = static_cast<int>(std::floor(box.yMin / 64.0));
+        const int width = static_cast<int>(std::ceil(box.xMax / 64.0)) - left;
+        const int height = static_cast<int>(std::ceil(box.yMax / 64.0)) - bottom;
+        FT_Outline_New(library, static_cast<FT_UInt>(loaded.n_points), loaded.n_contours, &job->Outline);
+        FT_Outline_Copy(&loaded, &job->Outline);
+        FT_Outline_Translate(&job->Outline, -left * 64, -bottom * 64);
+        job->Width = width;
+        job->Height = height;
+        job->Layer = font.Items(index)->Layers()->DefaultMaster();
+        job->Transform.Layer = job->Layer;
+        job->Transform.Scale = scale;
+        job->Transform.Origin = {static_cast<float>(-left), static_cast<float>(bottom + height)};
+        qm::TRecordedPathData open;
+        job->Layer->Outline()->Elements().AddToPath(job->Path, open, options, job->Transform.Matrix());
+        jobs.push_back(std::move(job));
+    }
+
+    std::vector<uint8_t> freeTypePixels;
+    qm::TCanvasBitmap bitmap;
+    uint64_t freeTypeInk = 0;
+    const double freeType = Median5([&] {
+        freeTypeInk = 0;
+        for (auto& job : jobs) {
+            freeTypePixels.assign(static_cast<size_t>(job->Width * job->Height), 0);
+            FT_Bitmap target{};
+            target.rows = static_cast<unsigned>(job->Height);
+            target.width = static_cast<unsigned>(job->Width);
+            target.pitch = job->Width;
+            target.buffer = freeTypePixels.data();
+            target.num_grays = 256;
+            target.pixel_mode = FT_PIXEL_MODE_GRAY;
+            FT_Raster_Params params{};
+            params.target = &target;
+            params.source = &job->Outline;
+            params.flags = FT_RASTER_FLAG_AA;
+            FT_Outline_Render(library, &job->Outline, &params);
+            freeTypeInk += freeTypePixels[freeTypePixels.size() / 2];
+        }
+    });
+    uint64_t ourInk = 0;
+    const double raster = Median5([&] {
+        ourInk = 0;
+        for (auto& job : jobs) {
+            bitmap.SetSize(job->Width, job->Height);
+            qm::TRasterCanvas canvas(bitmap);
+            canvas.FillPath(job->Path, 0xFF000000u, 1);
+            ourInk += bitmap.Pixels()[bitmap.Pixels().size() / 2] >> 24;
+        }
+    });
+    const double drawing = Median5([&] {
+        for (auto& job : jobs) {
+            bitmap.SetSize(job->Width, job->Height);
+            qm::TRasterCanvas canvas(bitmap);
+            job->Layer->DrawOnBitmap(canvas, options, job->Transform);
+        }
+    });
+
+    // What the clearing of the targets alone takes: four bytes a pixel here, one in FreeType's bitmap.
+    const double ourClear = Median5([&] {
+        for (auto& job : jobs) {
+            bitmap.SetSize(job->Width, job->Height);
+        }
+    });
+    const double freeTypeClear = Median5([&] {
+        for (auto& job : jobs) {
+            freeTypePixels.assign(static_cast<size_t>(job->Width * job->Height), 0);
+        }
+    });
+
+    std::printf("%zu glyphs of DejaVu Sans at %d ppem (centre pixels: ours %llu, FreeType %llu)\n",
+                jobs.size(), kPixelsPerEm, static_cast<unsigned long long>(ourInk),
+                static_cast<unsigned long long>(freeTypeInk));
+    const auto print = [&](const char* what, double ours) {
+        std::printf(
+            "%-44s ours %8.3f ms   FreeType %8.3f ms   FreeType/ours %.2f (median of 5, processor time)\n",
+            what, ours * 1e3, freeType * 1e3, ours > 0 ? freeType / ours : 0.0);
+    };
+    print("fill of the built path vs FT_Outline_Render", raster);
+    std::printf("%-44s ours %8.3f ms   FreeType %8.3f ms   without it FreeType/ours %.2f\n",
+                "of which clearing the target", ourClear * 1e3, freeTypeClear * 1e3,
+                raster - ourClear > 0 ? (freeType - freeTypeClear) / (raster - ourClear) : 0.0);
+    print("layer DrawOnBitmap vs FT_Outline_Render", drawing);
+    for (auto& job : jobs) {
+        FT_Outline_Done(library, &job->Outline);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return 0;
+}

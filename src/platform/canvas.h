@@ -1,0 +1,87 @@
+#pragma once
+// The 2D canvas the core draws outlines, guides and nodes on: paths recorded as TRecordedPathData
+// (path_data.h) filled with a fill rule or stroked with caps and joins, rectangles, ellipses and lines,
+// each in one ARGB colour (alpha in the top byte) at an opacity of 0 to 1. Coordinates are device pixels,
+// y growing downwards, (0, 0) the top left corner of the top left pixel.
+//
+// The editor paints through a QPainter implementation; the core draws into bitmaps through the raster
+// canvas (raster_canvas.h), which needs nothing but memory. Drawing happens between BeginScene and
+// EndScene; a canvas that cannot draw now answers BeginScene with false.
+
+#include "platform/canvas_bitmap.h"
+#include "platform/path_data.h"
+#include "rtl/geometry_types.h"
+
+#include <cstdint>
+#include <span>
+
+namespace qm {
+
+enum class TFillRule : uint8_t { frNonZero, frEvenOdd };
+enum class TStrokeCap : uint8_t { scFlat, scRound };
+enum class TStrokeJoin : uint8_t { sjMiter, sjRound, sjBevel };
+
+struct TRectF {
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+    float Width() const { return Right - Left; }
+    float Height() const { return Bottom - Top; }
+    friend bool operator==(const TRectF&, const TRectF&) = default;
+};
+
+class TCanvas {
+public:
+    TCanvas() = default;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    virtual ~TCanvas();
+
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+
+    // Scenes nest; only the outermost EndScene finishes the picture.
+    virtual bool BeginScene() = 0;
+    virtual void EndScene() = 0;
+
+    TFillRule FillRule() const { return fFillRule; }
+    void SetFillRule(TFillRule aValue) { fFillRule = aValue; }
+    TStrokeCap StrokeCap() const { return fStrokeCap; }
+    void SetStrokeCap(TStrokeCap aValue) { fStrokeCap = aValue; }
+    TStrokeJoin StrokeJoin() const { return fStrokeJoin; }
+    void SetStrokeJoin(TStrokeJoin aValue) { fStrokeJoin = aValue; }
+
+    // Every pixel replaced by the colour.
+    virtual void Clear(uint32_t aColor) = 0;
+    virtual void FillRect(const TRectF& aRect, uint32_t aColor, float aOpacity) = 0;
+    // Each figure is closed for filling; the fill rule decides what is inside.
+    virtual void FillPath(const TRecordedPathData& aPath, uint32_t aColor, float aOpacity) = 0;
+    // A pen of aThickness pixels along every figure, with the canvas's caps and joins; a figure ended by
+    // ClosePath joins its end to its start.
+    virtual void StrokePath(const TRecordedPathData& aPath, uint32_t aColor, float aThickness,
+                            float aOpacity) = 0;
+    virtual void FillEllipse(const TRectF& aRect, uint32_t aColor, float aOpacity) = 0;
+    virtual void StrokeEllipse(const TRectF& aRect, uint32_t aColor, float aThickness, float aOpacity) = 0;
+    virtual void StrokeLine(const TPointF& aFrom, const TPointF& aTo, uint32_t aColor, float aThickness,
+                            float aOpacity) = 0;
+
+    // The canvas pixels of aSource (clipped to the canvas) into aTarget, which takes the size of aSource;
+    // pixels outside the canvas come out transparent. False when the canvas cannot be read back.
+    virtual bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) = 0;
+    // aBitmap stretched onto aDest, replacing the pixels there (no blending).
+    virtual void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) = 0;
+
+    // Whether SVG documents can be drawn: only a canvas of a back end with an SVG renderer can.
+    virtual bool CanDrawSVGDocuments() const { return false; }
+    // The document's bytes drawn with its user units mapped by (x, y) -> (aScale x + aOrigin.X,
+    // aScale y + aOrigin.Y); false when the canvas cannot.
+    virtual bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale);
+
+private:
+    TFillRule fFillRule = TFillRule::frNonZero;
+    TStrokeCap fStrokeCap = TStrokeCap::scRound;
+    TStrokeJoin fStrokeJoin = TStrokeJoin::sjRound;
+};
+
+} // namespace qm
