@@ -9,6 +9,16 @@
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -347,10 +357,34 @@ TEST(FontContainerVariableReductions, TruncateDropsWhatLiesOutsideTheAxesRanges)
               u"Regular");
 }
 
-TEST(FontContainerVariableReductions, ApplyVariationsWithoutAMatchingVariationChangesNothing) {
+TEST(FontContainerVariableReductions, ApplyVariationsMovesCodePointsToTheSubstitutesWhereTheyApply) {
     TVariableFont f;
-    f.Font.ApplyVariations(f.Bold);
+    f.Font.BeginUpdate();
+    TGlyphContainer* heavy = f.Font.AddGlyph();
+    heavy->fName = u"a.heavy";
+    f.Font.EndUpdate(false);
+    TOpenTypeFeatureSet* set = f.Font.FeatureSet();
+    TAbstractFeatureSetLookup* lookup = set->AddLookup(&TGSUBSingleLookup::Create);
+    auto* sub = static_cast<TGSUBSingleLookupSub*>(lookup->AddSubTable());
+    TGSUBSimpleItem* item = sub->Items().AddItem();
+    item->Input().Add(set->GlyphClasses()->ForceByGlyph(f.Glyph));
+    item->Output().Add(set->GlyphClasses()->ForceByGlyph(heavy));
+    const TOpenTypeFeatureTagRec rvrn(static_cast<uint32_t>('r' | 'v' << 8 | 'r' << 16 | 'n' << 24));
+    TOpenTypeFeature* from = set->AddFeature(rvrn);
+    TOpenTypeFeature* to = set->AddFeature(rvrn);
+    to->Lookups()->Add(lookup);
+    TOpenTypeFeatureVariation* variation = set->Variations()->AddVariation();
+    variation->Conditions()->AddConditionUser(f.Weight, 600, 900);
+    variation->Substitutions()->AddSubstitution(from, to);
+
+    // The regular weight lies outside the condition: the character map stays.
+    f.Font.ApplyVariations(f.Regular);
     EXPECT_EQ(f.Font.GlyphIndexByCodepoint(0x61), 0);
+    f.Font.BeginUpdate();
+    f.Font.ApplyVariations(f.Bold);
+    f.Font.EndUpdate(false);
+    EXPECT_EQ(f.Font.GlyphIndexByCodepoint(0x61), 1);
+    EXPECT_EQ(f.Glyph->Codepoints().Count(), 0);
 }
 
 } // namespace
