@@ -58,7 +58,14 @@ class TUnknownTables;
 class TVarInstance;
 class TVarInstances;
 class TVariationAxes;
+class TVFVariableFont;
 class TVFVariableFonts;
+class TVarCoordinates;
+class TVariationAxis;
+class TStatAxisValue;
+class TSingleName;
+class TSingleNameList;
+struct TFixedRec;
 struct TBoundingBoxInfo;
 struct TCalculatedProperties;
 struct TCharRangeInfo;
@@ -278,6 +285,79 @@ public:
     // its STAT values or axis values in axis order), then names are made unique and colours assigned.
     void ProcessFontMasters();
 
+    // Edits of the axes, masters and instances, kept in step in every place that refers to them (the
+    // masters, the named instances, the shown location, the glyph layers, the layout model and the STAT
+    // records). An index outside its list raises the list's error before anything changes.
+
+    // A new axis at aIndex (appended for aIndex < 0); a used one gives every master, instance and the
+    // shown location a coordinate 0 at its place.
+    TVariationAxis* AddVariationAxis(int32_t aIndex, bool aIsGlobal);
+    // The STAT records lose the axis; a used axis also takes its coordinate and conditions along.
+    void DeleteVariationAxis(int32_t aIndex);
+    // One place up or down; the coordinates follow when both axes are used. A settings change.
+    void MoveVariationAxis(int32_t aIndexFrom, int32_t aIndexTo);
+    // No axis stays used; the coordinates are left as they are.
+    void ForceGlobalAxes();
+    // The master's layers leave every glyph and the layout model, then the master goes. The only master
+    // is refused with FontException.
+    void DeleteMaster(int32_t aIndex);
+    // Every glyph and layout value gets a layer for aMaster (interpolated when missing), which becomes
+    // the default master.
+    void ForceDefault(TFontMaster* aMaster);
+    // aSource's default master becomes a master of this font at aCoordinates (the default master when
+    // the font has none), with its named instance. An empty font takes the whole source font; otherwise
+    // the glyphs' empty layers are filled (ImportMasterData). Inside a bracket closed without dispatch.
+    void ImportMaster(TFontContainer& aSource, const TVarCoordinates& aCoordinates);
+    // For every glyph of the source with a counterpart here (by code point, else by name) whose layer
+    // for aDstMaster has no outline: the source's drawing at aSrcMaster, and its tag colour; then the
+    // layout model's positioning values of that master.
+    void ImportMasterData(TFontMaster* aDstMaster, TFontContainer& aSrcContainer, TFontMaster* aSrcMaster);
+    // An instance at the axes' defaults, appended.
+    TVarInstance* AddVarInstance();
+    void DeleteInstance(int32_t aIndex);
+    // The glyphs and the layout model keep only the default master's layers (and no feature
+    // variations); masters, axes and instances stay.
+    void ForceSingleInstance();
+    // Reduces the font to its default master: the other masters' layers and the masters themselves,
+    // every instance but the default master's, the STAT values off its location; no axis stays used.
+    void RemoveVar();
+    // Drops the instances, feature-variation ranges and STAT values outside the axes' ranges.
+    void TruncateVariableFont();
+    // The single substitutions of the feature variation that holds at aLayer move the code points from
+    // their input to their output glyphs.
+    void ApplyVariations(TBaseLayer* aLayer);
+
+    // ---- STAT axis values and generated instances (font_container_stat.cpp)
+
+    // STAT records from the style names of the included named instances, split into words per axis.
+    void GenerateAxisValuesFromInstances();
+    // STAT records of the registered axes' usual names for every used registered axis.
+    void GenerateDefaultAxisValues();
+    // aVarInstances becomes every combination of the STAT records' values, sorted by coordinates.
+    void GenerateInstancesFromAxisValues(TVarInstances& aVarInstances);
+    // Each appends a record when aValue lies in the axis's range, else returns null: format 1, format 3
+    // (when the linked value is in range too), format 4 with a second axis, format 2 with its range.
+    TStatAxisValue* AddAxisValue(TVariationAxis* aVariationAxis, double aValue, const std::u16string& aName,
+                                 bool aElided);
+    TStatAxisValue* AddAxisValueCombi(TVariationAxis* aVariationAxis1, double aValue1,
+                                      TVariationAxis* aVariationAxis2, double aValue2,
+                                      const std::u16string& aName, bool aElided);
+    TStatAxisValue* AddAxisValueLinked(TVariationAxis* aVariationAxis, double aValue, double aLinkedValue,
+                                       const std::u16string& aName, bool aElided);
+    TStatAxisValue* AddAxisValueRange(TVariationAxis* aVariationAxis, TFixedRec aMin, double aValue,
+                                      TFixedRec aMax, const std::u16string& aName, bool aElided);
+
+    // ---- variable-font subset (font_container_subset.cpp)
+
+    // Cuts the font (a working copy for export) down to the design space of the subset definition:
+    // axes limited or pinned, masters and instances outside removed, layers, feature variations and
+    // STAT values cut, the default master chosen anew. FontException "No masters found in subset %s"
+    // when no master is left.
+    void SubSet(const TVFVariableFont& vVariableFont);
+    // The reduction to lower .. upper around default (user values, one per used axis).
+    void ApplySubsetRanges(const TVarCoordinates& aLower, const TVarCoordinates& aDefault,
+                           const TVarCoordinates& aUpper);
+
     // ---- characters
 
     // An entry mapping aCodepoint to the glyph at aGlyphIndex (EArgumentOutOfRangeException for an
@@ -420,6 +500,27 @@ public:
     // legacy family list and an empty style from its legacy subfamily list; a legacy list equal to the
     // user-facing one is emptied. The default master is then named after the default style.
     void FixFontNames();
+
+    // ---- naming records (font_container_naming.cpp); the per-instance names are the default instance's
+
+    // The name list of a name ID 0 .. 25 (16 and 17 are the family and style shown to the user); null for
+    // 15 and any other ID.
+    TSingleNameList* GetSingleNameListByNameID(int32_t aNameID);
+    // Sets the language's text in the ID's list; nothing for an ID without list.
+    void ForceNamingRecord(int32_t aLanguageID, int32_t aNameID, const std::u16string& aContent);
+    // The typographic, legacy (style-linked), full, PostScript, unique and version names from the family
+    // and the style: aFamilyNames recomputes the family lists, aExtendedNames the full, PostScript,
+    // unique and version names.
+    void AutoCalcNaming(bool aAsVariable, bool aFamilyNames, bool aExtendedNames);
+    // The entry's text with the placeholders ("<Year>", "<Family>", ... and, with an instance, "<Style>",
+    // ...) replaced, without regard to case, in a fixed order.
+    std::u16string GetSingleNameOutput(TVarInstance* aVarInstance, const TSingleName& aSingleName);
+    // Every entry of the IDs 0 .. 25 gets its placeholders replaced (default instance).
+    void ReplaceNameVariables();
+    // The family, full and PostScript names' default texts become aFontName.
+    void SetFontTestName(const std::u16string& aFontName);
+    // Empty or exactly "Regular".
+    static bool ExcludeSubfamily(const std::u16string& aSubfamily);
 
     // In the default-master outline of every glyph, the components that refer to aMember are moved
     // horizontally by aDiffX, so the composites using aMember keep their look when its left side
@@ -790,6 +891,13 @@ private:
     // The names ForceValidPostScriptNames hands out, kept with its room so that exporting again does not
     // allocate it anew.
     std::unique_ptr<TGlyphNameSet> fExportNames;
+    // ImportMaster into an empty font: everything of aSource but its variation data.
+    void CopyFontContent(TFontContainer& aSource);
+    // As many glyphs as aSource has, each with its properties and its drawing at aSource's default
+    // master as the layer of this font's default master.
+    void CopyGlyphsOfDefaultMaster(TFontContainer& aSource);
+    // DeleteMaster, except that the last master goes too (the font is then left without masters).
+    void DropMaster(int32_t aIndex);
     // Frees the parts in the destruction order; safe on a partly built container.
     void FreeParts() noexcept;
     // The derived data and the events of an outermost dispatching end, aDeleted being the glyphs taken

@@ -1,16 +1,29 @@
 // The font document's side of its variation model: the default instance, dropping cached
 // interpolations, the axes' ranges recomputed from what uses them, instance classes from their
-// locations, and names for masters that have none.
+// locations, names for masters that have none, and the edits of axes, masters and instances.
+#include "fontcontainer/character_list.h"
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/uni_var_sequences.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/records/font_vocabulary.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/code_and_number_text.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "rtl/format.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -21,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -297,6 +311,282 @@ void TFontContainer::ProcessFontMasters() {
     }
     fFontMasters->ForceUniqueNames();
     fFontMasters->ForceColors();
+}
+
+} // namespace qm
+
+// ---- axis, master and instance edits
+
+namespace qm {
+
+TVariationAxis* TFontContainer::AddVariationAxis(int32_t aIndex, bool aIsGlobal) {
+    TVariationAxis* axis = fVariationAxes->AddVariationAxis(aIndex);
+    axis->axisUsed = !aIsGlobal;
+    fVariationAxes->RebuildIds();
+    if (axis->axisUsed) {
+        // The used axes before it give the new coordinate's place; appended axes append it.
+        const int32_t location = aIndex < 0 ? -1 : axis->LocationIndex();
+        fFontMasters->AddVariationAxis(location);
+        fVarInstances->AddVariationAxis(location);
+        fLayerInstance->AddVariationAxis(location);
+    }
+    return axis;
+}
+
+void TFontContainer::DeleteVariationAxis(int32_t aIndex) {
+    TVariationAxis* axis = fVariationAxes->Axes(aIndex);
+    fStyleAttributes->StatAxisValues.DeleteVariationAxis(aIndex);
+    const int32_t location = axis->LocationIndex();
+    if (axis->axisUsed && location >= 0) {
+        fFontMasters->DeleteVariationAxis(location);
+        fVarInstances->DeleteVariationAxis(location);
+        fLayerInstance->DeleteVariationAxis(location);
+        fFeatureSet->Variations()->DeleteVariationAxis(axis->ItemIndex());
+    }
+    fVariationAxes->Delete(aIndex);
+    fVariationAxes->RebuildIds();
+}
+
+void TFontContainer::MoveVariationAxis(int32_t aIndexFrom, int32_t aIndexTo) {
+    // Both places are checked before anything moves.
+    fVariationAxes->Axes(aIndexFrom);
+    fVariationAxes->Axes(aIndexTo);
+    fVariationAxes->Move(aIndexFrom, aIndexTo);
+    fVariationAxes->RebuildIds();
+    const int32_t locationFrom = fVariationAxes->Axes(aIndexFrom)->LocationIndex();
+    const int32_t locationTo = fVariationAxes->Axes(aIndexTo)->LocationIndex();
+    // Passing an unused axis changes no order of the coordinates.
+    if (locationFrom >= 0 && locationTo >= 0) {
+        fFontMasters->MoveVariationAxis(locationFrom, locationTo);
+        fVarInstances->MoveVariationAxis(locationFrom, locationTo);
+        fLayerInstance->MoveVariationAxis(locationFrom, locationTo);
+    }
+    FontSettingsChanged();
+}
+
+void TFontContainer::ForceGlobalAxes() {
+    for (TVariationAxis* axis : *fVariationAxes) {
+        axis->axisUsed = false;
+    }
+}
+
+void TFontContainer::DeleteMaster(int32_t aIndex) {
+    TFontMaster* master = fFontMasters->Items(aIndex);
+    if (fFontMasters->Count() == 1) {
+        // Refused before the glyphs lose their layers of it.
+        RaiseFontException(u"The only master of a font cannot be deleted");
+    }
+    for (TGlyphContainer* glyph : *this) {
+        glyph->Layers()->DeleteMaster(master);
+    }
+    fFeatureSet->DeleteMaster(master);
+    const bool shown = fLayerInstance->Layer() == master;
+    fFontMasters->DeleteMaster(aIndex);
+    if (shown) {
+        // The view must not keep the freed master.
+        fLayerInstance->SetLayer(fFontMasters->DefaultMaster());
+    }
+}
+
+void TFontContainer::ForceDefault(TFontMaster* aMaster) {
+    fFeatureSet->ForceDefault(aMaster);
+    for (TGlyphContainer* glyph : *this) {
+        glyph->Layers()->ForceMaster(aMaster, true);
+    }
+    fFontMasters->SetDefaultMaster(aMaster);
+}
+
+namespace {
+
+// Closes an update bracket without dispatch, also when the work inside raises.
+class TUndispatchedUpdate {
+public:
+    explicit TUndispatchedUpdate(TFontContainer& aFont) : fFont(aFont) { fFont.BeginUpdate(); }
+    ~TUndispatchedUpdate() { fFont.EndUpdate(false); }
+    TUndispatchedUpdate(const TUndispatchedUpdate&) = delete;
+    TUndispatchedUpdate& operator=(const TUndispatchedUpdate&) = delete;
+
+private:
+    TFontContainer& fFont;
+};
+
+} // namespace
+
+void TFontContainer::ImportMaster(TFontContainer& aSource, const TVarCoordinates& aCoordinates) {
+    TFontMaster* master = nullptr;
+    if (fFontMasters->Count() == 0) {
+        master = fFontMasters->AddDefault();
+        fLayerInstance->SetLayer(master);
+    } else {
+        master = fFontMasters->AddMaster();
+        master->SetCoordinates(aCoordinates);
+    }
+    TUndispatchedUpdate update(*this);
+    TFontMaster* sourceMaster = aSource.FontMasters()->DefaultMaster();
+    if (sourceMaster != nullptr) {
+        master->SetName(sourceMaster->Name());
+        master->Metrics()->Assign(*sourceMaster->Metrics());
+        master->MetricsEx()->Assign(*sourceMaster->MetricsEx());
+        master->SetNote(sourceMaster->Note());
+    }
+    const TVarInstance* sourceInstance = aSource.GetDefaultVarInstance();
+    TVarInstance* existing = nullptr;
+    const bool include = fVarInstances->FindByCoordinates(aCoordinates, existing) ? existing->fInclude
+                                                                                  : sourceInstance->fInclude;
+    TVarInstance* instance = fVarInstances->ForceInstance(aCoordinates);
+    instance->Assign(*sourceInstance);
+    instance->fInclude = include;
+    instance->fCoordinates.Assign(aCoordinates);
+
+    if (Count() == 0 && fFontMasters->Count() == 1) {
+        CopyFontContent(aSource);
+    } else if (sourceMaster != nullptr) {
+        ImportMasterData(master, aSource, sourceMaster);
+    }
+}
+
+void TFontContainer::CopyFontContent(TFontContainer& aSource) {
+    fIsSymbol = aSource.fIsSymbol;
+    fTags->Assign(*aSource.fTags);
+    fGlobalMetrics->Assign(*aSource.fGlobalMetrics);
+    CopyGlyphsOfDefaultMaster(aSource);
+    fCharacters->Assign(*aSource.fCharacters);
+    fUnknownTables->Assign(*aSource.fUnknownTables);
+    fHintingTables->Assign(*aSource.fHintingTables);
+    fGaspRanges->Assign(*aSource.fGaspRanges);
+    fUniVarSequences->Assign(*aSource.fUniVarSequences);
+    fFeatureSet->AssignQM14(aSource.fFeatureSet.get());
+}
+
+void TFontContainer::CopyGlyphsOfDefaultMaster(TFontContainer& aSource) {
+    SetGlyphCount(aSource.Count());
+    // Names first: the components and colour layers of the copies find their glyphs by name.
+    for (int32_t i = 0; i < Count(); ++i) {
+        Items(i)->fName = aSource.Items(i)->fName;
+    }
+    TFontMaster* master = fFontMasters->DefaultMaster();
+    TFontMaster* sourceMaster = aSource.FontMasters()->DefaultMaster();
+    const TGlyphPropertyFlags properties{
+        TGlyphPropertyFlag::gpfName,       TGlyphPropertyFlag::gpNoteTagExport,
+        TGlyphPropertyFlag::gpType,        TGlyphPropertyFlag::gpAllLayers,
+        TGlyphPropertyFlag::gpExpressions, TGlyphPropertyFlag::gpOutlineColor};
+    for (int32_t i = 0; i < Count(); ++i) {
+        TGlyphContainer* source = aSource.Items(i);
+        TGlyphContainer* target = Items(i);
+        TMemoryStream data;
+        source->SaveGlyphDataToStream(data);
+        data.SetPosition(0);
+        target->LoadGlyphDataFromStream(data, properties, TMetricsPropertyFlags(),
+                                        TCharacterPropertyFlag::cpfNone);
+        // Only the source's default master has a place in a font of one master.
+        std::unique_ptr<TLayerInstance> sourceLayer = source->Layers()->InstanceNeededEx(sourceMaster);
+        target->Layers()->ForceMaster(master, false)->CopyFrom(sourceLayer->Layer());
+    }
+}
+
+void TFontContainer::ImportMasterData(TFontMaster* aDstMaster, TFontContainer& aSrcContainer,
+                                      TFontMaster* aSrcMaster) {
+    for (TGlyphContainer* source : aSrcContainer) {
+        TGlyphContainer* target = nullptr;
+        const int32_t codepoint = source->PreferredCodePoint();
+        if (codepoint < 0 || !GlyphByCodepoint(codepoint, target)) {
+            if (!GlyphByName(source->Name(), target)) {
+                continue;
+            }
+        }
+        TGlyphLayerMaster* layer = target->Layers()->ForceMaster(aDstMaster, false);
+        // Drawings already made for the master are never overwritten.
+        if (!layer->Outline()->IsEmpty()) {
+            continue;
+        }
+        std::unique_ptr<TLayerInstance> sourceLayer = source->Layers()->InstanceNeededEx(aSrcMaster);
+        layer->CopyFrom(sourceLayer->Layer());
+        const TTagObject* sourceTag = source->TagObject();
+        if (sourceTag->Available() && !sourceTag->EqualsEx(*target->TagObject())) {
+            layer->TagObject()->SetTagIndex(fTags->ForceColor(sourceTag->TagColor()));
+        }
+    }
+    fFeatureSet->ImportMaster(aDstMaster, aSrcContainer.fFeatureSet.get(), aSrcMaster);
+}
+
+TVarInstance* TFontContainer::AddVarInstance() {
+    TVarInstance* instance = fVarInstances->AddInstance();
+    fVariationAxes->DefaultCoordinates(instance->fCoordinates);
+    return instance;
+}
+
+void TFontContainer::DeleteInstance(int32_t aIndex) {
+    fVarInstances->DeleteInstance(aIndex);
+}
+
+void TFontContainer::ForceSingleInstance() {
+    fFeatureSet->DeleteVarLayers();
+    for (TGlyphContainer* glyph : *this) {
+        glyph->Layers()->DeleteVarLayers();
+    }
+}
+
+void TFontContainer::RemoveVar() {
+    // The layers of the masters about to go are dropped first: a caller that did not reduce the glyphs
+    // and the layout model to the default master (ForceSingleInstance) must not keep layers whose
+    // master is freed.
+    ForceSingleInstance();
+    fFontMasters->DeleteNonDefault();
+    TFontMaster* master = fFontMasters->DefaultMaster();
+    if (master != nullptr) {
+        fLayerInstance->SetLayer(master);
+    }
+    const int32_t kept = master != nullptr && master->Coordinates() != nullptr
+                             ? fVarInstances->FindByCoordinates(*master->Coordinates())
+                             : -1;
+    for (int32_t i = fVarInstances->Count() - 1; i >= 0; --i) {
+        if (i != kept) {
+            fVarInstances->DeleteInstance(i);
+        }
+    }
+    if (master != nullptr && master->Coordinates() != nullptr) {
+        TVarCoordinates user;
+        fVariationAxes->DesignSpaceToUser(*master->Coordinates(), user);
+        fStyleAttributes->StatAxisValues.SubSet(user, user);
+    }
+    ForceGlobalAxes();
+}
+
+void TFontContainer::TruncateVariableFont() {
+    TVarCoordinates designMin;
+    TVarCoordinates designMax;
+    TVarCoordinates userMin;
+    TVarCoordinates userMax;
+    fVariationAxes->SetDSMin(designMin);
+    fVariationAxes->SetDSMax(designMax);
+    fVariationAxes->SetUSMin(userMin);
+    fVariationAxes->SetUSMax(userMax);
+    for (int32_t i = fVarInstances->Count() - 1; i >= 0; --i) {
+        const TVarCoordinates& coordinates = fVarInstances->Instances(i)->fCoordinates;
+        if (coordinates.Less(designMin) || coordinates.More(designMax)) {
+            fVarInstances->DeleteInstance(i);
+        }
+    }
+    fFeatureSet->Variations()->SubSet(designMin, designMax);
+    fStyleAttributes->StatAxisValues.SubSet(userMin, userMax);
+}
+
+void TFontContainer::ApplyVariations(TBaseLayer* aLayer) {
+    const TOpenTypeFeatureVariation* variation =
+        fFeatureSet->Variations()->FindReplacement(aLayer, TLookupType::ltGSUB);
+    if (variation == nullptr) {
+        return;
+    }
+    TVarFeatureSubstitutions* substitutions = variation->Substitutions();
+    for (int32_t i = 0; i < substitutions->Count(); ++i) {
+        const TOpenTypeFeature* feature = substitutions->Substitutions(i)->FeatureTo();
+        if (feature == nullptr) {
+            continue;
+        }
+        for (TAbstractFeatureSetLookup* lookup : *feature->Lookups()) {
+            lookup->MoveCodepoints();
+        }
+    }
 }
 
 } // namespace qm
