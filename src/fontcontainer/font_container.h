@@ -189,6 +189,17 @@ public:
     // The first BeginUpdate creates the deleted-glyph and deleted-character lists.
     void BeginUpdate();
     void EndUpdate(bool aDispatch = true);
+    // aBody inside an update bracket, closed with aDispatch also when aBody raises.
+    template <class F> void RunInsideUpdate(bool aDispatch, F&& aBody) {
+        BeginUpdate();
+        try {
+            aBody();
+        } catch (...) {
+            EndUpdate(aDispatch);
+            throw;
+        }
+        EndUpdate(aDispatch);
+    }
 
     // Change notifications: each only records what the next dispatch reports.
     // fsOpenTypeFeatures.

@@ -161,18 +161,6 @@ void CheckEndOffsets(const std::vector<int32_t>& aOffsets, int64_t aListEnd, int
     }
 }
 
-// Runs aBody inside an update bracket that closes also when aBody raises.
-template <class F> void RunInsideFontUpdate(TFontContainer& aFont, bool aDispatch, F&& aBody) {
-    aFont.BeginUpdate();
-    try {
-        aBody();
-    } catch (...) {
-        aFont.EndUpdate(aDispatch);
-        throw;
-    }
-    aFont.EndUpdate(aDispatch);
-}
-
 } // namespace
 
 // ---- FONT stream
@@ -381,7 +369,7 @@ void TFontContainer::LoadGlyphOutlinesFromStreamQM14(TStream& aStream) {
     const int64_t listEnd = kGlyphBlockHeadSize + 4 * static_cast<int64_t>(count);
     CheckEndOffsets(ends, listEnd, blockLength, kBlock);
 
-    RunInsideFontUpdate(*this, false, [&] {
+    RunInsideUpdate(false, [&] {
         SetGlyphCount(count);
         // Records before version 8 name the glyphs of their colour layers, and a name resolves only
         // once its glyph has read its record: those records are read a second time, when every glyph
@@ -483,7 +471,7 @@ void TFontContainer::LoadGlyphOutlinesFromStreamQM13(TStream& aStream, bool aUpd
     const int64_t listEnd = 8 + 4 * static_cast<int64_t>(count);
     CheckEndOffsets(ends, listEnd, blockLength, kBlock);
 
-    RunInsideFontUpdate(*this, aUpdate, [&] {
+    RunInsideUpdate(aUpdate, [&] {
         for (int32_t i = 0; i < count; ++i) {
             Items(i)->DoStateChange({TGlyphContainerState::gsLoading}, {});
         }
@@ -510,7 +498,7 @@ void TFontContainer::LoadGlyphPropsFromStreamQM13(TStream& aStream, int32_t aGly
                               {aGlyphCount, Count()});
     }
     CheckEntryCount(aStream, aGlyphCount, kPropertyRecordQM13MinSize, u"glyph properties");
-    RunInsideFontUpdate(*this, true, [&] {
+    RunInsideUpdate(true, [&] {
         for (int32_t i = 0; i < aGlyphCount; ++i) {
             Items(i)->LoadPropertiesFromStreamQM13(aStream, version);
         }

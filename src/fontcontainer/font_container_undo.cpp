@@ -70,18 +70,6 @@ void PatchSnapshotCount(TStream& aStream, int64_t aCountAt, uint32_t aCount) {
     aStream.SetPosition(end);
 }
 
-// Runs aBody inside an update bracket of aFont that closes also when aBody raises.
-template <class F> void RunInsideUndoBracket(TFontContainer& aFont, bool aDispatch, F&& aBody) {
-    aFont.BeginUpdate();
-    try {
-        aBody();
-    } catch (...) {
-        aFont.EndUpdate(aDispatch);
-        throw;
-    }
-    aFont.EndUpdate(aDispatch);
-}
-
 } // namespace
 
 // ---- characters and variation sequences of the glyphs being deleted
@@ -308,7 +296,7 @@ void TFontContainer::AssignQM14(TFontContainer& aSource) {
         return;
     }
     aSource.UpdateIndexes();
-    RunInsideUndoBracket(*this, false, [&] {
+    RunInsideUpdate(false, [&] {
         ClearAll();
 
         fPalettes->Assign(*aSource.fPalettes);

@@ -187,62 +187,7 @@ for n in font['name'].names:
 
 // Where the font keeps the names of an ID.
 TSingleNameList* NamesOfId(TFontContainer& aFont, int32_t aNameID) {
-    TGlobalMetrics& g = *aFont.GlobalMetrics();
-    TVarInstance& i = *aFont.GetDefaultVarInstance();
-    switch (aNameID) {
-    case 0:
-        return &g.NameCopyright();
-    case 1:
-        return &i.fNameFontFamily;
-    case 2:
-        return &i.fNameFontSubfamily;
-    case 3:
-        return &i.fNameUniqueFontID;
-    case 4:
-        return &i.fNameFullFontName;
-    case 5:
-        return &i.fNameVersion;
-    case 6:
-        return &i.fNamePostScript;
-    case 7:
-        return &g.NameTrademark();
-    case 8:
-        return &g.NameVendor();
-    case 9:
-        return &g.NameDesigner();
-    case 10:
-        return &g.NameDescription();
-    case 11:
-        return &g.NameVendorURL();
-    case 12:
-        return &g.NameDesignerURL();
-    case 13:
-        return &g.NameLicense();
-    case 14:
-        return &g.NameLicenseURL();
-    case 16:
-        return &g.FontName();
-    case 17:
-        return &i.fStyleName;
-    case 18:
-        return &i.fNameCompatibleFull;
-    case 19:
-        return &g.NameSample();
-    case 20:
-        return &i.fNamePostScriptCIDFindfontName;
-    case 21:
-        return &i.fNameWWSFamily;
-    case 22:
-        return &i.fNameWWSSubfamily;
-    case 23:
-        return &g.NamePaletteBackgroundLight();
-    case 24:
-        return &g.NamePaletteBackgroundDark();
-    case 25:
-        return &g.NameVarPostScriptPrefix();
-    default:
-        return nullptr;
-    }
+    return aFont.GetSingleNameListByNameID(aNameID);
 }
 
 TEST(NameImportOracle, DefaultInstanceAndGlobalNamesMatchFontTools) {
