@@ -247,21 +247,35 @@ private:
     // Lists shaped on this thread; beyond this many the kept answers are all dropped (while no pass on
     // the thread holds some: a nested pass of another list must leave the outer one's in place).
     static constexpr size_t kKeptLists = 1024;
+    static constexpr unsigned kRecentListBits = 8;
+    static constexpr size_t kRecentLists = size_t{1} << kRecentListBits;
     static constexpr unsigned kFirstBits = 7;
 
     // The kept answers of the list on this thread, emptied when the model has been edited since. The
     // key's lowest bit tells whether the trace records (a list is more than byte-aligned).
     static TAnswers& KeptAnswers(const TFeatureSetLookupSubList& aSubTables, bool aRecording) {
         thread_local std::unordered_map<std::uintptr_t, TAnswers> kept;
+        // Every pass asks for its list's answers: the lists asked last are found in a small table
+        // first (the map's entries stay where they are until it is cleared, which empties the table).
+        struct TRecent {
+            std::uintptr_t Key = 0;
+            TAnswers* Answers = nullptr;
+        };
+        thread_local std::array<TRecent, kRecentLists> recent{};
         const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&aSubTables) | (aRecording ? 1 : 0);
-        auto found = kept.find(key);
-        if (found == kept.end()) {
-            if (kept.size() >= kKeptLists && LiveFilters() == 0) {
-                kept.clear();
+        TRecent& slot = recent[(key * 0x9E3779B97F4A7C15u) >> (64 - kRecentListBits)];
+        if (slot.Key != key) {
+            auto found = kept.find(key);
+            if (found == kept.end()) {
+                if (kept.size() >= kKeptLists && LiveFilters() == 0) {
+                    kept.clear();
+                    recent.fill({});
+                }
+                found = kept.emplace(key, TAnswers()).first;
             }
-            found = kept.emplace(key, TAnswers()).first;
+            slot = {key, &found->second};
         }
-        TAnswers& answers = found->second;
+        TAnswers& answers = *slot.Answers;
         const uint64_t stamp = LayoutEditStamp();
         if (answers.Stamp != stamp || answers.Entries.empty()) {
             answers.Reset(kFirstBits);
