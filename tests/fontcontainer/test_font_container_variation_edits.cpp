@@ -24,6 +24,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,13 +313,20 @@ TEST(FontContainerMasterEdits, ImportingSeveralMastersIntoAnEmptyFontCopiesEachG
     source.Font.AddColorLayer(1, 0, 2);
     source.Font.ForceDefault(source.Bold);
     source.Font.ForceDefaultInstance();
+    // "d" is drawn in Regular alone, "e" nowhere.
+    source.Font.BeginUpdate();
+    TGlyphContainer* d = source.Font.AddGlyph();
+    d->fName = u"d";
+    AddSquare(d->Layers()->ForceMaster(source.Regular, false), 200);
+    source.Font.AddGlyph()->fName = u"e";
+    source.Font.EndUpdate(false);
 
     TFontContainer empty;
     empty.ImportMaster(source.Font, TVarCoordinates());
     ASSERT_EQ(empty.FontMasters()->Count(), 1);
     TFontMaster* master = empty.FontMasters()->DefaultMaster();
     EXPECT_EQ(master->Name(), u"Bold");
-    ASSERT_EQ(empty.Count(), 3);
+    ASSERT_EQ(empty.Count(), 5);
     for (TGlyphContainer* glyph : empty) {
         SCOPED_TRACE(Utf16ToUtf8(glyph->fName));
         ASSERT_EQ(glyph->Layers()->Count(), 1);
@@ -335,6 +344,11 @@ TEST(FontContainerMasterEdits, ImportingSeveralMastersIntoAnEmptyFontCopiesEachG
     ASSERT_EQ(composite->Elements().OutlineComponents().Count(), 1);
     EXPECT_EQ(composite->Elements().OutlineComponents().Items(0)->fGlyph, copiedB);
     EXPECT_DOUBLE_EQ(Width(empty.Items(2)->Layers()->DefaultMaster()), 300);
+    // Without an own layer at the source's default the drawing is the one the source shows there.
+    const std::unique_ptr<TLayerInstance> shown = d->Layers()->InstanceNeededEx(source.Bold);
+    EXPECT_EQ(empty.Items(3)->Layers()->DefaultMaster()->Outline()->BoundingBox(),
+              shown->Layer()->Outline()->BoundingBox());
+    EXPECT_TRUE(empty.Items(4)->Layers()->DefaultMaster()->Outline()->IsEmpty());
     EXPECT_FALSE(empty.IsUpdating());
 }
 
