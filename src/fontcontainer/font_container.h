@@ -839,6 +839,9 @@ public:
 
     // Every glyph takes the calculated OpenType class of the source glyph at its index.
     void AssignOtherFields(TFontContainer& aSource);
+    // aSingleNameList becomes a copy of this font's list of aNameID (GetSingleNameListByNameID); an ID
+    // without a list leaves it as it is.
+    void AssignNameValuesByID(TSingleNameList& aSingleNameList, int32_t aNameID);
     // A copy of the whole of aSource, in an update bracket closed without events: everything cleared;
     // palettes and the font's flags; axes, masters, named instances, style attributes and variable-font
     // subsets; the active layer (the master of the source's active master's name, else an instance at
@@ -904,8 +907,8 @@ private:
     std::unique_ptr<TGlyphNameSet> fExportNames;
     // ImportMaster into an empty font: everything of aSource but its variation data.
     void CopyFontContent(TFontContainer& aSource);
-    // As many glyphs as aSource has, each with its properties and its drawing at aSource's default
-    // master as the layer of this font's default master.
+    // As many glyphs as aSource has, each a copy of its counterpart (TGlyphContainer::AssignMasterQM14)
+    // whose one layer, of this font's default master, is the drawing at aSource's default master.
     void CopyGlyphsOfDefaultMaster(TFontContainer& aSource);
     // DeleteMaster, except that the last master goes too (the font is then left without masters).
     void DropMaster(int32_t aIndex);

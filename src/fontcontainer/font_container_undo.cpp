@@ -14,6 +14,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/kinds/color_tags.h"
+#include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/records/var_tuples.h"
 #include "fontdata/streams/font_streams.h"
@@ -288,6 +289,12 @@ void TFontContainer::AssignOtherFields(TFontContainer& aSource) {
     UpdateIndexes();
     for (int32_t i = 0; i < Count(); ++i) {
         Items(i)->SetOTTypeCalc(aSource.Items(i)->OTTypeCalc());
+    }
+}
+
+void TFontContainer::AssignNameValuesByID(TSingleNameList& aSingleNameList, int32_t aNameID) {
+    if (const TSingleNameList* names = GetSingleNameListByNameID(aNameID)) {
+        aSingleNameList.Assign(*names);
     }
 }
 

@@ -459,29 +459,16 @@ void TFontContainer::CopyFontContent(TFontContainer& aSource) {
 }
 
 void TFontContainer::CopyGlyphsOfDefaultMaster(TFontContainer& aSource) {
+    aSource.UpdateIndexes();
     SetGlyphCount(aSource.Count());
-    // Names first: the components and colour layers of the copies find their glyphs by name.
-    for (int32_t i = 0; i < Count(); ++i) {
-        Items(i)->fName = aSource.Items(i)->fName;
-    }
     TFontMaster* master = fFontMasters->DefaultMaster();
     TFontMaster* sourceMaster = aSource.FontMasters()->DefaultMaster();
-    const TGlyphPropertyFlags properties{
-        TGlyphPropertyFlag::gpfName,       TGlyphPropertyFlag::gpNoteTagExport,
-        TGlyphPropertyFlag::gpType,        TGlyphPropertyFlag::gpAllLayers,
-        TGlyphPropertyFlag::gpExpressions, TGlyphPropertyFlag::gpOutlineColor};
+    TMemoryStream layers;
     for (int32_t i = 0; i < Count(); ++i) {
-        TGlyphContainer* source = aSource.Items(i);
-        TGlyphContainer* target = Items(i);
-        TMemoryStream data;
-        source->SaveGlyphDataToStream(data);
-        data.SetPosition(0);
-        target->LoadGlyphDataFromStream(data, properties, TMetricsPropertyFlags(),
-                                        TCharacterPropertyFlag::cpfNone);
-        // Only the source's default master has a place in a font of one master.
-        std::unique_ptr<TLayerInstance> sourceLayer = source->Layers()->InstanceNeededEx(sourceMaster);
-        target->Layers()->ForceMaster(master, false)->CopyFrom(sourceLayer->Layer());
+        Items(i)->AssignMasterQM14(*aSource.Items(i), sourceMaster, master, &layers);
     }
+    // The layer records name their member glyphs by index, connected once every glyph is there.
+    InitCompositeConnections();
 }
 
 void TFontContainer::ImportMasterData(TFontMaster* aDstMaster, TFontContainer& aSrcContainer,

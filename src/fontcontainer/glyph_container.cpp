@@ -798,6 +798,39 @@ bool TGlyphContainer::ContainsMarkedComponent() const {
     return fColorGlyphs->ContainsMarkedComponent();
 }
 
+bool TGlyphContainer::HasOutlineMetricsIssues() {
+    if (!IsUsed()) {
+        return false;
+    }
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (layer->HasOutlineMetricsIssues()) {
+            return true;
+        }
+    }
+    constexpr int32_t kSpace = 0x20;
+    constexpr int32_t kNoBreakSpace = 0xA0;
+    TGlyphContainer* space = nullptr;
+    if (fFontContainer == nullptr ||
+        std::find(fCodepoints.begin(), fCodepoints.end(), kNoBreakSpace) == fCodepoints.end() ||
+        !fFontContainer->GlyphByCodepoint(kSpace, space)) {
+        return false;
+    }
+    // Without a default master on either side there is no advance to compare.
+    int32_t width = 0;
+    int32_t spaceWidth = 0;
+    return DefaultMasterRoundedAdvanceWidth(this, width) &&
+           DefaultMasterRoundedAdvanceWidth(space, spaceWidth) && width != spaceWidth;
+}
+
+bool TGlyphContainer::HasColorMetricsIssues() {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        if (layer->HasColorMetricsIssues()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- forwarding outline operations
 
 TDoubleRect TGlyphContainer::BoundingBoxInk(TBaseLayer* aLayer) const {
@@ -983,6 +1016,47 @@ int32_t TGlyphContainer::CompareGlyphNames(const TGlyphContainer* aOther) const 
 // ---- copy
 
 void TGlyphContainer::AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream) {
+    AssignPropertiesQM14(aSource);
+    // The layers travel through their project record, which names masters by their position in the
+    // master list and member glyphs by index: both hold in a copy of the whole font.
+    TMemoryStream own;
+    TMemoryStream& layers = aLayerStream != nullptr ? *aLayerStream : own;
+    layers.SetSize(0);
+    aSource.fLayers->SaveToStreamQM14(layers);
+    layers.SetPosition(0);
+    fLayers->LoadGlyphFromStreamQM14(layers, TGlyphLayers::kLayerRecordVersion);
+    AssignColorQM14(aSource);
+}
+
+void TGlyphContainer::AssignMasterQM14(TGlyphContainer& aSource, TFontMaster* aSourceMaster,
+                                       TFontMaster* aMaster, TMemoryStream* aLayerStream) {
+    AssignPropertiesQM14(aSource);
+    // The source's other masters have no place here, and its master positions need not be ours: only
+    // its drawing at aSourceMaster travels, in its project record, as our layer of aMaster. A source
+    // without a layer there gives the drawing interpolated from its others; one without any drawing
+    // (or a source font without masters) an empty layer.
+    TMemoryStream own;
+    TMemoryStream& layers = aLayerStream != nullptr ? *aLayerStream : own;
+    layers.SetSize(0);
+    if (aSourceMaster != nullptr) {
+        std::unique_ptr<TLayerInstance> drawing = aSource.fLayers->InstanceNeededEx(aSourceMaster);
+        if (drawing != nullptr && drawing->Layer() != nullptr) {
+            drawing->Layer()->SaveToStreamQM14(layers);
+        }
+    }
+    layers.SetPosition(0);
+    fLayers->InvalidateInstance();
+    fLayers->Clear();
+    TGlyphLayerMaster* layer = fLayers->AddMaster(aMaster);
+    if (layers.Size() > 0) {
+        layer->LoadFromStreamQM14(layers, TGlyphLayers::kLayerRecordVersion);
+    }
+    fLayers->InvalidateCompatibility();
+    fLayers->InvalidateInstance();
+    AssignColorQM14(aSource);
+}
+
+void TGlyphContainer::AssignPropertiesQM14(const TGlyphContainer& aSource) {
     fLastChange = aSource.fLastChange;
     // Stored as it stands, as the glyph record reader does: the copy is to say what the source says.
     fName = aSource.fName;
@@ -1002,16 +1076,9 @@ void TGlyphContainer::AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayer
     fExpressionTSB = aSource.fExpressionTSB;
     fExpressionBSB = aSource.fExpressionBSB;
     fExpressionAH = aSource.fExpressionAH;
+}
 
-    // The layers travel through their project record, which names masters by their position in the
-    // master list and member glyphs by index: both hold in a copy of the whole font.
-    TMemoryStream own;
-    TMemoryStream& layers = aLayerStream != nullptr ? *aLayerStream : own;
-    layers.SetSize(0);
-    aSource.fLayers->SaveToStreamQM14(layers);
-    layers.SetPosition(0);
-    fLayers->LoadGlyphFromStreamQM14(layers, TGlyphLayers::kLayerRecordVersion);
-
+void TGlyphContainer::AssignColorQM14(const TGlyphContainer& aSource) {
     fColorGlyphs->Clear();
     for (int32_t i = 0; i < aSource.fColorGlyphs->Count(); ++i) {
         const TColorGlyph* layer = aSource.fColorGlyphs->Items(i);

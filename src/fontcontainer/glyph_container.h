@@ -35,6 +35,7 @@ class TBaseLayer;
 class TColorGlyphs;
 class TElementSelection;
 class TFontContainer;
+class TFontMaster;
 class TFontMasterReferenceList;
 class TGlyphLayerMaster;
 class TGlyphLayers;
@@ -336,6 +337,12 @@ public:
 
     // Any master layer's elements or the colour layers contain a component marked gfUsedBy.
     bool ContainsMarkedComponent() const;
+    // False for a glyph that is not used (IsUsed). True when a master layer reports outline metrics
+    // issues, or when the glyph carries U+00A0 and the font's glyph for U+0020 has another rounded
+    // advance width at the default master: the no-break space is to be as wide as the space.
+    bool HasOutlineMetricsIssues();
+    // A master layer reports colour metrics issues.
+    bool HasColorMetricsIssues();
 
     // ---- outline operations that forward to every master layer
 
@@ -391,6 +398,11 @@ public:
     // document. Code points are not copied: the font copies its character list on its own. A copy of
     // many glyphs hands every glyph the same aLayerStream, whose room then serves them all.
     void AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream = nullptr);
+    // The same copy for a font whose masters are not the source font's (ImportMaster into an empty
+    // font): this glyph's only layer is that of aMaster, the source's drawing at aSourceMaster (its own
+    // layer's project record, else interpolated from its others); the source's other layers stay behind.
+    void AssignMasterQM14(TGlyphContainer& aSource, TFontMaster* aSourceMaster, TFontMaster* aMaster,
+                          TMemoryStream* aLayerStream = nullptr);
 
     // ---- streams (glyph_container_streams.cpp)
     //
@@ -497,6 +509,10 @@ private:
     int32_t CodePointOfOtherGlyphNamed(std::u16string_view aName);
     // The code points of a pasted glyph applied to the font's character map as aFlag says.
     void ApplyPastedCodepoints(const TIntegerList& aCodepoints, TCharacterPropertyFlag aFlag);
+    // The two halves of a copy beside the layers: the glyph's own fields, and its colour layers (by
+    // glyph index in this font) with its SVG document.
+    void AssignPropertiesQM14(const TGlyphContainer& aSource);
+    void AssignColorQM14(const TGlyphContainer& aSource);
 };
 
 } // namespace qm

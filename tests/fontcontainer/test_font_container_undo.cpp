@@ -7,6 +7,8 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/kinds/color_tags.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontdata/records/var_tuples.h"
 #include "fontdata/streams/font_streams.h"
 #include "geometry/outline_contours.h"
@@ -19,6 +21,7 @@
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
+#include "variation/named_instances.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
@@ -26,6 +29,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -296,6 +300,38 @@ TEST(FontCopy, ALayerWithoutMaskOrTagYetWritesWhatAnEmptyMaskAndNoTagWrite) {
     TBytesStream in(filled);
     other->Items(0)->Layers()->LoadGlyphFromStreamQM14(in, TGlyphLayers::kLayerRecordVersion);
     EXPECT_EQ(Written([&](TStream& s) { other->Items(0)->Layers()->SaveToStreamQM14(s); }), filled);
+}
+
+TEST(FontCopy, NameValuesAreCopiedByNameIDAndAnIDWithoutListLeavesTheTarget) {
+    auto font = MappedFont(1);
+    font->ForceDefaultInstance();
+    TSingleNameList& designer = font->GlobalMetrics()->NameDesigner();
+    designer.SetDefaultName(u"Ada");
+    designer.ForceName(1031, u"Ada Gestalterin");
+    font->GetDefaultVarInstance()->fStyleName.SetDefaultName(u"Bold");
+
+    const struct {
+        int32_t id;
+        std::vector<std::pair<int32_t, std::u16string>> expected;
+    } cases[] = {{9, {{kDefaultNameLanguage, u"Ada"}, {1031, u"Ada Gestalterin"}}},
+                 {17, {{kDefaultNameLanguage, u"Bold"}}},
+                 // No list for these: the target keeps what it had.
+                 {15, {{1036, u"kept"}}},
+                 {26, {{1036, u"kept"}}},
+                 {-1, {{1036, u"kept"}}}};
+    for (const auto& c : cases) {
+        TSingleNameList target;
+        target.ForceName(1036, u"kept");
+        font->AssignNameValuesByID(target, c.id);
+        std::vector<std::pair<int32_t, std::u16string>> got;
+        for (const TSingleName* name : target) {
+            got.emplace_back(name->Language, name->Value);
+        }
+        EXPECT_EQ(got, c.expected) << c.id;
+    }
+    // The font's own list handed in stays as it is.
+    font->AssignNameValuesByID(designer, 9);
+    EXPECT_EQ(designer.Count(), 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/font_outline_fixture.h"
 
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
@@ -19,10 +20,14 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
+#include "outline/outline_element_list.h"
 #include "rtl/exceptions.h"
+#include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -32,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +290,65 @@ TEST(FontContainerMasterEdits, ImportingIntoAnEmptyFontCopiesTheWholeFont) {
     EXPECT_EQ(empty.Items(0)->fName, u"a");
     EXPECT_EQ(empty.GlyphIndexByCodepoint(0x61), 0);
     EXPECT_FALSE(empty.Items(0)->Layers()->MainOutline()->IsEmpty());
+    EXPECT_FALSE(empty.IsUpdating());
+}
+
+TEST(FontContainerMasterEdits, ImportingSeveralMastersIntoAnEmptyFontCopiesEachGlyphAtTheDefaultMaster) {
+    // The source's default is its second master, "Bold": "b" is drawn 300 wide there and 100 in the
+    // others, "c" is a composite of "b", and "b" has a note, an expression and a colour layer of "a".
+    TVariableFont source;
+    source.Font.BeginUpdate();
+    TGlyphContainer* b = source.Font.AddGlyph();
+    b->fName = u"b";
+    b->fGlyphNote = u"wide in Bold";
+    b->SetExpressionLSB(u"a");
+    TGlyphContainer* c = source.Font.AddGlyph();
+    c->fName = u"c";
+    for (TFontMaster* master : *source.Font.FontMasters()) {
+        AddSquare(b->Layers()->ForceMaster(master, false), master == source.Bold ? 300 : 100);
+        ASSERT_TRUE(c->Layers()->ForceMaster(master, false)->Outline()->AddGlyphMember(b));
+    }
+    source.Font.EndUpdate(false);
+    source.Font.AddDefaultPalette();
+    source.Font.AddColorLayer(1, 0, 2);
+    source.Font.ForceDefault(source.Bold);
+    source.Font.ForceDefaultInstance();
+    // "d" is drawn in Regular alone, "e" nowhere.
+    source.Font.BeginUpdate();
+    TGlyphContainer* d = source.Font.AddGlyph();
+    d->fName = u"d";
+    AddSquare(d->Layers()->ForceMaster(source.Regular, false), 200);
+    source.Font.AddGlyph()->fName = u"e";
+    source.Font.EndUpdate(false);
+
+    TFontContainer empty;
+    empty.ImportMaster(source.Font, TVarCoordinates());
+    ASSERT_EQ(empty.FontMasters()->Count(), 1);
+    TFontMaster* master = empty.FontMasters()->DefaultMaster();
+    EXPECT_EQ(master->Name(), u"Bold");
+    ASSERT_EQ(empty.Count(), 5);
+    for (TGlyphContainer* glyph : empty) {
+        SCOPED_TRACE(Utf16ToUtf8(glyph->fName));
+        ASSERT_EQ(glyph->Layers()->Count(), 1);
+        EXPECT_EQ(glyph->Layers()->Items(0)->Master(), master);
+    }
+    TGlyphContainer* copiedB = empty.Items(1);
+    EXPECT_DOUBLE_EQ(Width(copiedB->Layers()->DefaultMaster()), 300);
+    EXPECT_EQ(copiedB->fGlyphNote, u"wide in Bold");
+    EXPECT_EQ(copiedB->ExpressionLSB(), u"a");
+    ASSERT_EQ(copiedB->ColorGlyphs()->Count(), 1);
+    EXPECT_EQ(copiedB->ColorGlyphs()->Items(0)->Glyph(), empty.Items(0));
+    EXPECT_EQ(copiedB->ColorGlyphs()->Items(0)->PaletteEntryIndex(), 2);
+    // The composite's member is the copy's "b", whose drawing it shows.
+    TOutlineBase* composite = empty.Items(2)->Layers()->MainOutline();
+    ASSERT_EQ(composite->Elements().OutlineComponents().Count(), 1);
+    EXPECT_EQ(composite->Elements().OutlineComponents().Items(0)->fGlyph, copiedB);
+    EXPECT_DOUBLE_EQ(Width(empty.Items(2)->Layers()->DefaultMaster()), 300);
+    // Without an own layer at the source's default the drawing is the one the source shows there.
+    const std::unique_ptr<TLayerInstance> shown = d->Layers()->InstanceNeededEx(source.Bold);
+    EXPECT_EQ(empty.Items(3)->Layers()->DefaultMaster()->Outline()->BoundingBox(),
+              shown->Layer()->Outline()->BoundingBox());
+    EXPECT_TRUE(empty.Items(4)->Layers()->DefaultMaster()->Outline()->IsEmpty());
     EXPECT_FALSE(empty.IsUpdating());
 }
 

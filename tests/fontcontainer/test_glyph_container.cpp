@@ -1,12 +1,23 @@
 // The glyph container: its layers, index, change states, usage flags and metric expressions.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/records/font_data_types.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontdata/records/var_tuples.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
+#include "rtl/strings.h"
 #include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
+
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +153,100 @@ TEST(GlyphContainer, UsesGlyphThroughComponentsEndsOnACycle) {
     EXPECT_TRUE(a->UsesGlyph(b->GlyphIndex()));
     EXPECT_TRUE(b->UsesGlyph(a->GlyphIndex()));
     EXPECT_FALSE(unused->UsesGlyph(a->GlyphIndex()));
+}
+
+// ---- metric checks
+
+// A font with a "wght" axis and the masters "Regular" (default) and "Bold": the glyphs "space" (U+0020),
+// "nbspace" (U+00A0) and "x" (U+0078), each 600 wide in both masters, and "extra" without code points.
+class TMetricsCheckFont {
+public:
+    TMetricsCheckFont() {
+        Regular = Font.FontMasters()->AddDefault();
+        TVariationAxis* axis = Font.VariationAxes()->AddVariationAxis();
+        axis->InitByTag(Tag("wght"));
+        axis->minValue = 400;
+        axis->defaultValue = 400;
+        axis->maxValue = 700;
+        Font.VariationAxes()->RebuildIds();
+        Bold = Font.FontMasters()->AddMaster(TVarTuple{1.0});
+        Font.GlobalMetrics()->fUnitsPerEm = 1000;
+        for (TFontMaster* master : {Regular, Bold}) {
+            master->Metrics()->f_hcla = 800;
+            master->Metrics()->f_hcld = -200;
+        }
+        Font.BeginUpdate();
+        for (const auto& [name, codepoint] : {std::pair<std::u16string, int32_t>{u"space", 0x20},
+                                              {u"nbspace", 0xA0},
+                                              {u"x", 0x78},
+                                              {u"extra", -1}}) {
+            TGlyphContainer* glyph = Font.AddGlyph();
+            glyph->fName = name;
+            if (codepoint >= 0) {
+                Font.AddCharacter(codepoint, glyph->GlyphIndex());
+            }
+            SetWidth(glyph, Regular, 600);
+            SetWidth(glyph, Bold, 600);
+        }
+        Font.EndUpdate(false);
+    }
+    TGlyphContainer* Glyph(const std::u16string& aName) {
+        TGlyphContainer* glyph = nullptr;
+        EXPECT_TRUE(Font.GlyphByName(aName, glyph)) << Utf16ToUtf8(aName);
+        return glyph;
+    }
+    static void SetWidth(TGlyphContainer* aGlyph, TFontMaster* aMaster, double aWidth) {
+        aGlyph->Layers()->ForceMaster(aMaster, false)->Metrics()->InitAW(aWidth);
+    }
+
+    TFontContainer Font;
+    TFontMaster* Regular = nullptr;
+    TFontMaster* Bold = nullptr;
+};
+
+TEST(GlyphContainerChecks, OutlineMetricsIssuesOfTheLayersAndOfTheNoBreakSpace) {
+    struct Case {
+        const char* Name;
+        const char16_t* Glyph;
+        double RegularWidth, BoldWidth; // an empty layer wider than an em is an issue of its own
+        bool WithoutSpace;
+        bool Issue;
+    };
+    const Case cases[] = {
+        {"as wide as the space", u"nbspace", 600, 600, false, false},
+        {"one unit wider than the space", u"nbspace", 601, 600, false, true},
+        {"wider, but the same when rounded", u"nbspace", 600.4, 600, false, false},
+        {"another width in Bold alone", u"nbspace", 600, 700, false, false},
+        {"wider, and the font has no space", u"nbspace", 601, 600, true, false},
+        {"another glyph may be wider than the space", u"x", 601, 600, false, false},
+        {"a layer issue in a master that is not the default", u"x", 600, 1001, false, true},
+        {"a layer issue of a glyph that is not used", u"extra", 600, 1001, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetricsCheckFont f;
+        TGlyphContainer* glyph = f.Glyph(c.Glyph);
+        TMetricsCheckFont::SetWidth(glyph, f.Regular, c.RegularWidth);
+        TMetricsCheckFont::SetWidth(glyph, f.Bold, c.BoldWidth);
+        if (c.WithoutSpace) {
+            f.Font.BeginUpdate();
+            f.Font.DeleteByGlyph(f.Glyph(u"space"));
+            f.Font.EndUpdate(false);
+        }
+        EXPECT_EQ(glyph->HasOutlineMetricsIssues(), c.Issue);
+    }
+}
+
+TEST(GlyphContainerChecks, ColorMetricsIssuesOfAnyMasterLayer) {
+    TMetricsCheckFont f;
+    TGlyphContainer* x = f.Glyph(u"x");
+    f.Font.AddDefaultPalette();
+    f.Font.AddColorLayer(x->GlyphIndex(), f.Glyph(u"extra")->GlyphIndex(), 0);
+    EXPECT_FALSE(x->HasColorMetricsIssues());
+    // The colour layer's glyph is wider than the glyph in the second master only.
+    TMetricsCheckFont::SetWidth(f.Glyph(u"extra"), f.Bold, 650);
+    EXPECT_TRUE(x->HasColorMetricsIssues());
+    EXPECT_FALSE(f.Glyph(u"space")->HasColorMetricsIssues());
 }
 
 } // namespace
