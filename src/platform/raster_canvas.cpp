@@ -296,6 +296,22 @@ int32_t SegmentCount(float aDeviation, float aFactor) {
     return std::max(1, static_cast<int32_t>(n));
 }
 
+// TPathCommand::PointCount, seen by the compiler: the walk below asks it for every command.
+int32_t CommandPointCount(TPathCommandKind aKind) {
+    switch (aKind) {
+    case TPathCommandKind::pckMoveTo:
+    case TPathCommandKind::pckLineTo:
+        return 1;
+    case TPathCommandKind::pckQuadCurveTo:
+        return 2;
+    case TPathCommandKind::pckCurveTo:
+        return 3;
+    case TPathCommandKind::pckClosePath:
+        break;
+    }
+    return 0;
+}
+
 // Walks a recorded path as polylines: aLine(from, to) for every flattened segment, aFigureEnd(closed)
 // after each figure. Curves outside aWidth x aHeight are taken as their chords (aClipCurves).
 template <class TLineFn, class TFigureFn>
@@ -316,7 +332,7 @@ void FlattenPath(const TRecordedPathData& aPath, float aWidth, float aHeight, bo
     };
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
-        const int32_t count = command.PointCount();
+        const int32_t count = CommandPointCount(command.Kind);
         bool finite = true;
         for (int32_t i = 0; i < count; ++i) {
             finite = finite && FinitePoint(p[i]);
@@ -442,6 +458,13 @@ public:
                 _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage + x)),
                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage + x)));
             const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(target, zero)) == 0xFFFF) {
+                // Over transparent pixels (a cleared bitmap) only the scaled colour remains.
+                const __m128i low = ScaleTwo(source, _mm_unpacklo_epi32(coverage, coverage));
+                const __m128i high = ScaleTwo(source, _mm_unpackhi_epi32(coverage, coverage));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(aRow + x), _mm_packus_epi16(low, high));
+                continue;
+            }
             const __m128i low = BlendTwo(source, _mm_unpacklo_epi32(coverage, coverage),
                                          _mm_unpacklo_epi8(target, zero), full);
             const __m128i high = BlendTwo(source, _mm_unpackhi_epi32(coverage, coverage),
@@ -463,10 +486,15 @@ public:
     }
 
 #if defined(__SSE2__)
+    // Two pixels in 16-bit channels: source x coverage / 256, rounded.
+    static __m128i ScaleTwo(__m128i aSource, __m128i aCoverage) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aSource, aCoverage), _mm_set1_epi16(128)), 8);
+    }
+
     // Two pixels in 16-bit channels: source x coverage / 256 over target x (255 - its alpha) / 255.
     static __m128i BlendTwo(__m128i aSource, __m128i aCoverage, __m128i aTarget, __m128i aFull) {
         const __m128i half = _mm_set1_epi16(128);
-        const __m128i source = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aSource, aCoverage), half), 8);
+        const __m128i source = ScaleTwo(aSource, aCoverage);
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)),
                                                   _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i rest = _mm_sub_epi16(aFull, alpha);
