@@ -1,6 +1,7 @@
 #include "platform/raster_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,23 +13,174 @@
 
 namespace qm {
 
+namespace {
+
+// A pixel's premultiplied channels times aCoverage / 256 (0 .. 256), rounded, two channels at a time.
+inline TBitmapPixel ScaleByCoverage(TBitmapPixel aPixel, uint32_t aCoverage) {
+    const uint32_t rb = (((aPixel & 0x00FF00FFu) * aCoverage + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((aPixel >> 8) & 0x00FF00FFu) * aCoverage + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// A pixel's channels times aFactor / 255 (0 .. 255), rounded to the nearest value.
+inline TBitmapPixel ScaleBy255(TBitmapPixel aPixel, uint32_t aFactor) {
+    uint32_t rb = (aPixel & 0x00FF00FFu) * aFactor + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((aPixel >> 8) & 0x00FF00FFu) * aFactor + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// The source-over blend of one colour at a given coverage.
+class TColorBlender {
+public:
+    TColorBlender(uint32_t aColor, float aOpacity) {
+        const float opacity = std::isfinite(aOpacity) ? std::clamp(aOpacity, 0.0f, 1.0f) : 0.0f;
+        const uint32_t alpha = static_cast<uint32_t>(std::lround(static_cast<float>(aColor >> 24) * opacity));
+        fSource = PremultiplyColor((alpha << 24) | (aColor & 0x00FFFFFFu));
+        fOpaque = alpha == 255;
+    }
+    bool Invisible() const { return (fSource >> 24) == 0; }
+
+    void BlendRow(TBitmapPixel* aRow, int32_t aFirst, int32_t aEnd, const uint16_t* aCoverage) const {
+        int32_t x = aFirst;
+#if defined(__SSE2__)
+        for (; x + 4 <= aEnd; x += 4) {
+            BlendFour(aRow + x, aCoverage + x);
+        }
+#endif
+        for (; x < aEnd; ++x) {
+            const uint32_t coverage = aCoverage[x];
+            if (coverage == 0) {
+                continue;
+            }
+            if (coverage == 256 && fOpaque) {
+                aRow[x] = fSource;
+            } else {
+                Blend(aRow[x], static_cast<int32_t>(coverage));
+            }
+        }
+    }
+
+#if defined(__SSE2__)
+    // Four pixels, channels widened to 16 bits: the same sums as Blend, rounded alike.
+    void BlendFour(TBitmapPixel* aPixels, const uint16_t* aCoverage) const {
+        // Four coverages of 256 side by side.
+        constexpr uint64_t kFullCoverageOfFour = 0x0100010001000100u;
+        uint64_t covered;
+        std::memcpy(&covered, aCoverage, sizeof covered);
+        if (covered == 0) {
+            return;
+        }
+        if (covered == kFullCoverageOfFour && fOpaque) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels),
+                             _mm_set1_epi32(static_cast<int32_t>(fSource)));
+            return;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(fSource)), zero);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i coverage =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage)));
+        const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aPixels));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(target, zero)) == 0xFFFF) {
+            // Over transparent pixels (a cleared bitmap) only the scaled colour remains.
+            const __m128i low = ScaleTwo(source, _mm_unpacklo_epi32(coverage, coverage));
+            const __m128i high = ScaleTwo(source, _mm_unpackhi_epi32(coverage, coverage));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels), _mm_packus_epi16(low, high));
+            return;
+        }
+        const __m128i low =
+            BlendTwo(source, _mm_unpacklo_epi32(coverage, coverage), _mm_unpacklo_epi8(target, zero), full);
+        const __m128i high =
+            BlendTwo(source, _mm_unpackhi_epi32(coverage, coverage), _mm_unpackhi_epi8(target, zero), full);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels), _mm_packus_epi16(low, high));
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Two pixels in 16-bit channels: source x coverage / 256, rounded.
+    static __m128i ScaleTwo(__m128i aSource, __m128i aCoverage) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aSource, aCoverage), _mm_set1_epi16(128)), 8);
+    }
+
+    // Two pixels in 16-bit channels: source x coverage / 256 over target x (255 - its alpha) / 255.
+    static __m128i BlendTwo(__m128i aSource, __m128i aCoverage, __m128i aTarget, __m128i aFull) {
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i source = ScaleTwo(aSource, aCoverage);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i rest = _mm_sub_epi16(aFull, alpha);
+        const __m128i scaled = _mm_add_epi16(_mm_mullo_epi16(aTarget, rest), half);
+        return _mm_add_epi16(source, _mm_srli_epi16(_mm_add_epi16(scaled, _mm_srli_epi16(scaled, 8)), 8));
+    }
+#endif
+
+    // Pixels aFirst .. aEnd - 1 all at aCoverage: the same sums as Blend, the scaled colour made once.
+    void BlendRun(TBitmapPixel* aRow, int32_t aFirst, int32_t aEnd, uint32_t aCoverage) const {
+        if (aCoverage == 0 || aFirst >= aEnd) {
+            return;
+        }
+        if (aCoverage == 256 && fOpaque) {
+            std::fill(aRow + aFirst, aRow + aEnd, fSource);
+            return;
+        }
+        const TBitmapPixel source = ScaleByCoverage(fSource, aCoverage);
+        const uint32_t rest = 255 - (source >> 24);
+        for (int32_t x = aFirst; x < aEnd; ++x) {
+            aRow[x] = source + ScaleBy255(aRow[x], rest);
+        }
+    }
+
+    void Blend(TBitmapPixel& aTarget, int32_t aCoverage) const {
+        if (aCoverage == 256 && fOpaque) {
+            aTarget = fSource;
+            return;
+        }
+        const TBitmapPixel source = ScaleByCoverage(fSource, static_cast<uint32_t>(aCoverage));
+        aTarget = source + ScaleBy255(aTarget, 255 - (source >> 24));
+    }
+
+private:
+    TBitmapPixel fSource = 0;
+    bool fOpaque = false;
+};
+
+} // namespace
+
 // Signed-area accumulation over the cells of one bitmap: every line segment adds, in each pixel row it
 // crosses, the area it sweeps to its right; a row's running sum is then each pixel's winding coverage.
 // Cells hold one extra column on the right (the area right of the last pixel) and stay zero between
 // fills: the sweep clears what it reads.
+//
+// A narrow bitmap (a glyph cell, a text run's glyph) is swept whole from each row's first touched cell
+// to its last: its rows are few groups of four cells, read faster in a row than picked out. A wide one
+// keeps per row a bit for each group of four cells that some segment touched, and the sweep visits only
+// those groups; between two of them the running sum cannot change, so the pixels there share one
+// coverage and are filled as a run. Its work is thus the edges' cells plus the runs' pixels, not the
+// box of the figure.
 class TCoverageRaster {
 public:
     void Begin(int32_t aWidth, int32_t aHeight) {
         fWidth = aWidth;
         fHeight = aHeight;
-        fStride = static_cast<size_t>(aWidth) + 2;
+        fStride = (static_cast<size_t>(aWidth) + 2 + kGroup - 1) / kGroup * kGroup;
+        fMaskWords = (fStride / kGroup + 63) / 64;
+        fSparse = aWidth >= kSparseWidth;
         const size_t needed = fStride * static_cast<size_t>(aHeight);
         if (fCells.size() < needed) {
             fCells.assign(needed, 0.0f);
         }
-        if (fRowFirst.size() < static_cast<size_t>(aHeight)) {
+        if (fSparse && fMask.size() < fMaskWords * static_cast<size_t>(aHeight)) {
+            fMask.assign(fMaskWords * static_cast<size_t>(aHeight), 0);
+        }
+        if (!fSparse && fRowFirst.size() < static_cast<size_t>(aHeight)) {
             fRowFirst.assign(static_cast<size_t>(aHeight), INT32_MAX);
             fRowLast.assign(static_cast<size_t>(aHeight), INT32_MIN);
+        }
+        if (fCoverage.size() < fStride) {
+            fCoverage.resize(fStride);
         }
         ResetBounds();
     }
@@ -51,7 +203,7 @@ public:
         const float width = static_cast<float>(fWidth);
         if (aFrom.Y >= 0.0f && aTo.Y <= height && aFrom.X >= 0.0f && aFrom.X <= width && aTo.X >= 0.0f &&
             aTo.X <= width) {
-            Accumulate(aFrom.X, aFrom.Y, aTo.X, aTo.Y, dir);
+            AccumulateIn(aFrom.X, aFrom.Y, aTo.X, aTo.Y, dir);
             return;
         }
         if (aTo.Y <= 0.0f || aFrom.Y >= height) {
@@ -88,99 +240,138 @@ public:
                 end.X = static_cast<float>(aFrom.X + (end.Y - aFrom.Y) * dxdy);
             }
             if (end.Y > start.Y) {
-                Accumulate(std::clamp(start.X, 0.0f, width), start.Y, std::clamp(end.X, 0.0f, width), end.Y,
-                           dir);
+                AccumulateIn(std::clamp(start.X, 0.0f, width), start.Y, std::clamp(end.X, 0.0f, width), end.Y,
+                             dir);
             }
             start = end;
         }
     }
 
-    // Calls aRow(y, first x, end x, coverage) for every row with cells touched, coverage[x] in 0 .. 256
-    // for first <= x < end, and leaves the cells cleared.
-    template <class TRowFn> void Sweep(bool aEvenOdd, TRowFn&& aRow) {
-        if (aEvenOdd) {
-            SweepRows<true>(aRow);
-        } else {
-            SweepRows<false>(aRow);
-        }
-    }
-
-private:
-    template <bool EvenOdd, class TRowFn> void SweepRows(TRowFn& aRow) {
-        if (fMinY > fMaxY) {
-            ResetBounds();
-            return;
-        }
-        if (fCoverage.size() < static_cast<size_t>(fWidth)) {
-            fCoverage.resize(static_cast<size_t>(fWidth));
-        }
-        uint16_t* coverage = fCoverage.data();
-        for (int32_t y = fMinY; y <= fMaxY; ++y) {
-            // Left of a row's first cell the sum is zero, right of its last cell it is back to zero.
-            const int32_t minX = std::max(fRowFirst[static_cast<size_t>(y)], 0);
-            const int32_t maxX = std::min(fRowLast[static_cast<size_t>(y)], fWidth + 1);
-            fRowFirst[static_cast<size_t>(y)] = INT32_MAX;
-            fRowLast[static_cast<size_t>(y)] = INT32_MIN;
-            if (minX > maxX) {
-                continue;
-            }
-            const int32_t endPixel = std::min(maxX + 1, fWidth);
-            float* row = fCells.data() + static_cast<size_t>(y) * fStride;
-            float sum = 0.0f;
-            int32_t x = minX;
-            if constexpr (!EvenOdd) {
-                x = SumFourAtATime(row, minX, endPixel, coverage, sum);
-            }
-            for (; x < endPixel; ++x) {
-                sum += row[x];
-                row[x] = 0.0f;
-                float cover = std::fabs(sum);
-                if constexpr (EvenOdd) {
-                    cover = std::fmod(cover, 2.0f);
-                    cover = cover > 1.0f ? 2.0f - cover : cover;
-                }
-                coverage[x] = static_cast<uint16_t>(std::min(cover, 1.0f) * 256.0f + 0.5f);
-            }
-            for (int32_t rest = std::max(endPixel, minX); rest <= maxX; ++rest) {
-                row[rest] = 0.0f;
-            }
-            if (minX < endPixel) {
-                aRow(y, minX, endPixel, coverage);
+    // Blends aBlender's colour over aBitmap (of the size given to Begin) by the coverage of the cells,
+    // and leaves the cells cleared.
+    void Sweep(bool aEvenOdd, TCanvasBitmap& aBitmap, const TColorBlender& aBlender) {
+        if (fMinY <= fMaxY) {
+            if (aEvenOdd) {
+                fSparse ? SweepMarkedRows<true>(aBitmap, aBlender) : SweepRows<true>(aBitmap, aBlender);
+            } else {
+                fSparse ? SweepMarkedRows<false>(aBitmap, aBlender) : SweepRows<false>(aBitmap, aBlender);
             }
         }
         ResetBounds();
     }
 
-    // The non-zero coverage of whole groups of four cells from aFirst, as far as they fit before aEnd;
-    // returns where it stopped, with aSum the running sum there.
-    static int32_t SumFourAtATime(float* aRow, int32_t aFirst, int32_t aEnd, uint16_t* aCoverage,
-                                  float& aSum) {
-        int32_t x = aFirst;
+private:
+    // Cells per bit of a row's mask: one SSE register of floats.
+    static constexpr size_t kGroup = 4;
+    // The narrowest bitmap whose rows are swept by their marks.
+    static constexpr int32_t kSparseWidth = 128;
+
+    void AccumulateIn(float aX0, float aY0, float aX1, float aY1, float aDir) {
+        if (fSparse) {
+            Accumulate<true>(aX0, aY0, aX1, aY1, aDir);
+        } else {
+            Accumulate<false>(aX0, aY0, aX1, aY1, aDir);
+        }
+    }
+
+    template <bool EvenOdd> static uint32_t Coverage(float aSum) {
+        float cover = std::fabs(aSum);
+        if constexpr (EvenOdd) {
+            cover = std::fmod(cover, 2.0f);
+            cover = cover > 1.0f ? 2.0f - cover : cover;
+        }
+        return static_cast<uint32_t>(std::min(cover, 1.0f) * 256.0f + 0.5f);
+    }
+
+    template <bool EvenOdd> void SweepRows(TCanvasBitmap& aBitmap, const TColorBlender& aBlender) {
+        uint16_t* coverage = fCoverage.data();
+        for (int32_t y = fMinY; y <= fMaxY; ++y) {
+            // Left of a row's first cell the sum is zero, right of its last cell it is back to zero.
+            const int32_t first =
+                std::max(fRowFirst[static_cast<size_t>(y)], 0) / int32_t{kGroup} * int32_t{kGroup};
+            const int32_t last = std::min(fRowLast[static_cast<size_t>(y)], fWidth + 1);
+            fRowFirst[static_cast<size_t>(y)] = INT32_MAX;
+            fRowLast[static_cast<size_t>(y)] = INT32_MIN;
+            if (first > last) {
+                continue;
+            }
+            const int32_t end = (last / int32_t{kGroup} + 1) * int32_t{kGroup};
+            float sum = 0.0f;
+            SumGroups<EvenOdd>(fCells.data() + static_cast<size_t>(y) * fStride, first, end, coverage, sum);
+            aBlender.BlendRow(aBitmap.ScanLine(y), first, std::min(end, fWidth), coverage);
+        }
+    }
+
+    template <bool EvenOdd> void SweepMarkedRows(TCanvasBitmap& aBitmap, const TColorBlender& aBlender) {
+        uint16_t* coverage = fCoverage.data();
+        const int32_t width = fWidth;
+        const size_t maskWords = fMaskWords;
+        for (int32_t y = fMinY; y <= fMaxY; ++y) {
+            uint64_t* mask = fMask.data() + static_cast<size_t>(y) * maskWords;
+            float* row = fCells.data() + static_cast<size_t>(y) * fStride;
+            TBitmapPixel* pixels = aBitmap.ScanLine(y);
+            float sum = 0.0f;
+            // Pixels before `done` are blended.
+            int32_t done = 0;
+            for (size_t word = 0; word < maskWords; ++word) {
+                uint64_t bits = mask[word];
+                mask[word] = 0;
+                // Each run of neighbouring marked groups at once.
+                while (bits != 0) {
+                    const int32_t bit = std::countr_zero(bits);
+                    const int32_t count = std::countr_one(bits >> bit);
+                    bits = bit + count >= 64 ? 0 : bits & (~uint64_t{0} << (bit + count));
+                    const int32_t first =
+                        static_cast<int32_t>((word * 64 + static_cast<size_t>(bit)) * kGroup);
+                    const int32_t end = first + count * static_cast<int32_t>(kGroup);
+                    // Left of a row's first run the sum is zero; between runs it holds still; right of the
+                    // last run it is back to zero.
+                    if (first > done) {
+                        aBlender.BlendRun(pixels, done, std::min(first, width), Coverage<EvenOdd>(sum));
+                    }
+                    SumGroups<EvenOdd>(row, first, end, coverage, sum);
+                    aBlender.BlendRow(pixels, first, std::min(end, width), coverage);
+                    done = end;
+                }
+            }
+        }
+    }
+
+    // The coverage of the whole groups of cells aFirst .. aEnd - 1 from the running sum aSum, which it
+    // carries on; clears them. The sum stays in a register from group to group.
+    template <bool EvenOdd>
+    static void SumGroups(float* aCells, int32_t aFirst, int32_t aEnd, uint16_t* aCoverage, float& aSum) {
 #if defined(__SSE2__)
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 scale = _mm_set1_ps(256.0f);
-        const __m128 half = _mm_set1_ps(0.5f);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         __m128 carry = _mm_set1_ps(aSum);
-        for (; x + 4 <= aEnd; x += 4) {
-            __m128 v = _mm_loadu_ps(aRow + x);
-            _mm_storeu_ps(aRow + x, zero);
+        for (int32_t x = aFirst; x < aEnd; x += static_cast<int32_t>(kGroup)) {
+            __m128 v = _mm_loadu_ps(aCells + x);
+            _mm_storeu_ps(aCells + x, _mm_setzero_ps());
             v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
             v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
             v = _mm_add_ps(v, carry);
             carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), one);
-            const __m128i values = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(aCoverage + x), _mm_packs_epi32(values, values));
+            if constexpr (!EvenOdd) {
+                const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(1.0f));
+                const __m128i values =
+                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(aCoverage + x), _mm_packs_epi32(values, values));
+            } else {
+                float sums[kGroup];
+                _mm_storeu_ps(sums, v);
+                for (size_t i = 0; i < kGroup; ++i) {
+                    aCoverage[static_cast<size_t>(x) + i] = static_cast<uint16_t>(Coverage<true>(sums[i]));
+                }
+            }
         }
         aSum = _mm_cvtss_f32(carry);
 #else
-        (void)aRow;
-        (void)aEnd;
-        (void)aCoverage;
+        for (int32_t x = aFirst; x < aEnd; ++x) {
+            aSum += aCells[x];
+            aCells[x] = 0.0f;
+            aCoverage[x] = static_cast<uint16_t>(Coverage<EvenOdd>(aSum));
+        }
 #endif
-        return x;
     }
 
     void ResetBounds() {
@@ -188,8 +379,24 @@ private:
         fMaxY = INT32_MIN;
     }
 
-    // A segment inside the bitmap, aY0 < aY1, both x in 0 .. width.
-    void Accumulate(float aX0, float aY0, float aX1, float aY1, float aDir) {
+    // Marks the groups of cells aCell and aCell + 1 with one store where they share a word: two stores
+    // to one word would each wait for the other.
+    static void MarkPair(uint64_t* aMask, size_t aCell) {
+        const size_t group = aCell / kGroup;
+        const uint64_t pair = 1 | uint64_t{aCell % kGroup == kGroup - 1} << 1;
+        aMask[group / 64] |= pair << (group % 64);
+        if (group % 64 == 63 && pair > 1) {
+            aMask[group / 64 + 1] |= 1;
+        }
+    }
+
+    static void MarkGroup(uint64_t* aMask, size_t aGroup) {
+        aMask[aGroup / 64] |= uint64_t{1} << (aGroup % 64);
+    }
+
+    // A segment inside the bitmap, aY0 < aY1, both x in 0 .. width; the cells it touches are marked in the
+    // rows' masks or widen the rows' first and last cell.
+    template <bool Marked> void Accumulate(float aX0, float aY0, float aX1, float aY1, float aDir) {
         const float width = static_cast<float>(fWidth);
         const float dxdy = (aX1 - aX0) / (aY1 - aY0);
         const int32_t rowFirst = std::max(0, static_cast<int32_t>(aY0));
@@ -202,8 +409,11 @@ private:
         float x = aX0;
         // The row's top as a float of its own: converting the row number every time costs more.
         float rowTop = static_cast<float>(rowFirst);
-        float* row = fCells.data() + static_cast<size_t>(rowFirst) * fStride;
-        for (int32_t y = rowFirst; y < rowEnd; ++y, rowTop += 1.0f, row += fStride) {
+        // Locals, as the mask's stores could otherwise change the strides for all the compiler knows.
+        const size_t stride = fStride;
+        const size_t maskWords = fMaskWords;
+        float* row = fCells.data() + static_cast<size_t>(rowFirst) * stride;
+        for (int32_t y = rowFirst; y < rowEnd; ++y, rowTop += 1.0f, row += stride) {
             // Rows between the first and the last are crossed whole.
             const float dy = y != rowFirst && y + 1 != rowEnd
                                  ? 1.0f
@@ -218,14 +428,22 @@ private:
             const int32_t xbTrunc = static_cast<int32_t>(xb);
             const int32_t xbi = static_cast<float>(xbTrunc) < xb ? xbTrunc + 1 : xbTrunc;
             const float xbCeil = static_cast<float>(xbi);
-            int32_t& firstCell = fRowFirst[static_cast<size_t>(y)];
-            int32_t& lastCell = fRowLast[static_cast<size_t>(y)];
-            firstCell = std::min(firstCell, xai);
-            lastCell = std::max(lastCell, xbi + 1);
+            uint64_t* mask = nullptr;
+            if constexpr (Marked) {
+                mask = fMask.data() + static_cast<size_t>(y) * maskWords;
+            } else {
+                int32_t& firstCell = fRowFirst[static_cast<size_t>(y)];
+                int32_t& lastCell = fRowLast[static_cast<size_t>(y)];
+                firstCell = std::min(firstCell, xai);
+                lastCell = std::max(lastCell, std::max(xbi, xai + 1));
+            }
             if (xbi <= xai + 1) {
                 const float xMid = 0.5f * (x + xNext) - xaFloor;
                 row[xai] += d - d * xMid;
                 row[xai + 1] += d * xMid;
+                if constexpr (Marked) {
+                    MarkPair(mask, static_cast<size_t>(xai));
+                }
             } else {
                 const float s = 1.0f / (xb - xa);
                 const float xaFrac = xa - xaFloor;
@@ -245,6 +463,12 @@ private:
                     row[xbi - 1] += d * (1.0f - a2 - aEnd);
                 }
                 row[xbi] += d * aEnd;
+                if constexpr (Marked) {
+                    for (size_t group = static_cast<size_t>(xai) / kGroup;
+                         group <= static_cast<size_t>(xbi) / kGroup; ++group) {
+                        MarkGroup(mask, group);
+                    }
+                }
             }
             x = xNext;
         }
@@ -252,10 +476,14 @@ private:
 
     std::vector<float> fCells;
     std::vector<uint16_t> fCoverage;
-    size_t fStride = 2;
+    size_t fStride = kGroup;
     int32_t fWidth = 0;
     int32_t fHeight = 0;
-    // The first and last cell touched in each row since the last sweep.
+    bool fSparse = false;
+    // For a wide bitmap: a bit per group of cells touched since the last sweep, fMaskWords words a row.
+    std::vector<uint64_t> fMask;
+    size_t fMaskWords = 1;
+    // For a narrow one: the first and last cell touched in each row since the last sweep.
     std::vector<int32_t> fRowFirst;
     std::vector<int32_t> fRowLast;
     int32_t fMinY = INT32_MAX;
@@ -296,6 +524,22 @@ int32_t SegmentCount(float aDeviation, float aFactor) {
     return std::max(1, static_cast<int32_t>(n));
 }
 
+// TPathCommand::PointCount, seen by the compiler: the walk below asks it for every command.
+int32_t CommandPointCount(TPathCommandKind aKind) {
+    switch (aKind) {
+    case TPathCommandKind::pckMoveTo:
+    case TPathCommandKind::pckLineTo:
+        return 1;
+    case TPathCommandKind::pckQuadCurveTo:
+        return 2;
+    case TPathCommandKind::pckCurveTo:
+        return 3;
+    case TPathCommandKind::pckClosePath:
+        break;
+    }
+    return 0;
+}
+
 // Walks a recorded path as polylines: aLine(from, to) for every flattened segment, aFigureEnd(closed)
 // after each figure. Curves outside aWidth x aHeight are taken as their chords (aClipCurves).
 template <class TLineFn, class TFigureFn>
@@ -316,7 +560,7 @@ void FlattenPath(const TRecordedPathData& aPath, float aWidth, float aHeight, bo
     };
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
-        const int32_t count = command.PointCount();
+        const int32_t count = CommandPointCount(command.Kind);
         bool finite = true;
         for (int32_t i = 0; i < count; ++i) {
             finite = finite && FinitePoint(p[i]);
@@ -390,104 +634,6 @@ void FlattenPath(const TRecordedPathData& aPath, float aWidth, float aHeight, bo
     }
     finishFigure(false);
 }
-
-// A pixel's premultiplied channels times aCoverage / 256 (0 .. 256), rounded, two channels at a time.
-inline TBitmapPixel ScaleByCoverage(TBitmapPixel aPixel, uint32_t aCoverage) {
-    const uint32_t rb = (((aPixel & 0x00FF00FFu) * aCoverage + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const uint32_t ag = (((aPixel >> 8) & 0x00FF00FFu) * aCoverage + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-// A pixel's channels times aFactor / 255 (0 .. 255), rounded to the nearest value.
-inline TBitmapPixel ScaleBy255(TBitmapPixel aPixel, uint32_t aFactor) {
-    uint32_t rb = (aPixel & 0x00FF00FFu) * aFactor + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t ag = ((aPixel >> 8) & 0x00FF00FFu) * aFactor + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-// The source-over blend of one colour at a given coverage.
-class TColorBlender {
-public:
-    TColorBlender(uint32_t aColor, float aOpacity) {
-        const float opacity = std::isfinite(aOpacity) ? std::clamp(aOpacity, 0.0f, 1.0f) : 0.0f;
-        const uint32_t alpha = static_cast<uint32_t>(std::lround(static_cast<float>(aColor >> 24) * opacity));
-        fSource = PremultiplyColor((alpha << 24) | (aColor & 0x00FFFFFFu));
-        fOpaque = alpha == 255;
-    }
-    bool Invisible() const { return (fSource >> 24) == 0; }
-
-    void BlendRow(TBitmapPixel* aRow, int32_t aFirst, int32_t aEnd, const uint16_t* aCoverage) const {
-        int32_t x = aFirst;
-#if defined(__SSE2__)
-        // Four pixels at a time, channels widened to 16 bits: the same sums as Blend, rounded alike.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(fSource)), zero);
-        const __m128i full = _mm_set1_epi16(255);
-        const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(fSource));
-        // Four coverages of 256 side by side.
-        constexpr uint64_t kFullCoverageOfFour = 0x0100010001000100u;
-        for (; x + 4 <= aEnd; x += 4) {
-            uint64_t covered;
-            std::memcpy(&covered, aCoverage + x, sizeof covered);
-            if (covered == 0) {
-                continue;
-            }
-            if (covered == kFullCoverageOfFour && fOpaque) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(aRow + x), opaque);
-                continue;
-            }
-            const __m128i coverage =
-                _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage + x)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage + x)));
-            const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + x));
-            const __m128i low = BlendTwo(source, _mm_unpacklo_epi32(coverage, coverage),
-                                         _mm_unpacklo_epi8(target, zero), full);
-            const __m128i high = BlendTwo(source, _mm_unpackhi_epi32(coverage, coverage),
-                                          _mm_unpackhi_epi8(target, zero), full);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aRow + x), _mm_packus_epi16(low, high));
-        }
-#endif
-        for (; x < aEnd; ++x) {
-            const uint32_t coverage = aCoverage[x];
-            if (coverage == 0) {
-                continue;
-            }
-            if (coverage == 256 && fOpaque) {
-                aRow[x] = fSource;
-            } else {
-                Blend(aRow[x], static_cast<int32_t>(coverage));
-            }
-        }
-    }
-
-#if defined(__SSE2__)
-    // Two pixels in 16-bit channels: source x coverage / 256 over target x (255 - its alpha) / 255.
-    static __m128i BlendTwo(__m128i aSource, __m128i aCoverage, __m128i aTarget, __m128i aFull) {
-        const __m128i half = _mm_set1_epi16(128);
-        const __m128i source = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aSource, aCoverage), half), 8);
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)),
-                                                  _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i rest = _mm_sub_epi16(aFull, alpha);
-        const __m128i scaled = _mm_add_epi16(_mm_mullo_epi16(aTarget, rest), half);
-        return _mm_add_epi16(source, _mm_srli_epi16(_mm_add_epi16(scaled, _mm_srli_epi16(scaled, 8)), 8));
-    }
-#endif
-
-    void Blend(TBitmapPixel& aTarget, int32_t aCoverage) const {
-        if (aCoverage == 256 && fOpaque) {
-            aTarget = fSource;
-            return;
-        }
-        const TBitmapPixel source = ScaleByCoverage(fSource, static_cast<uint32_t>(aCoverage));
-        aTarget = source + ScaleBy255(aTarget, 255 - (source >> 24));
-    }
-
-private:
-    TBitmapPixel fSource = 0;
-    bool fOpaque = false;
-};
 
 // Signed double area of a polygon.
 float PolygonArea(const std::vector<TPointF>& aPoints) {
@@ -708,10 +854,7 @@ void TRasterCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, fl
             }
             first = true;
         });
-    raster.Sweep(FillRule() == TFillRule::frEvenOdd,
-                 [&](int32_t y, int32_t rowFirst, int32_t rowEnd, const uint16_t* coverage) {
-                     blender.BlendRow(fBitmap.ScanLine(y), rowFirst, rowEnd, coverage);
-                 });
+    raster.Sweep(FillRule() == TFillRule::frEvenOdd, fBitmap, blender);
 }
 
 void TRasterCanvas::StrokePath(const TRecordedPathData& aPath, uint32_t aColor, float aThickness,
@@ -740,9 +883,7 @@ void TRasterCanvas::StrokePath(const TRecordedPathData& aPath, uint32_t aColor, 
             }
             first = true;
         });
-    raster.Sweep(false, [&](int32_t y, int32_t rowFirst, int32_t rowEnd, const uint16_t* coverage) {
-        blender.BlendRow(fBitmap.ScanLine(y), rowFirst, rowEnd, coverage);
-    });
+    raster.Sweep(false, fBitmap, blender);
 }
 
 void TRasterCanvas::FillEllipse(const TRectF& aRect, uint32_t aColor, float aOpacity) {

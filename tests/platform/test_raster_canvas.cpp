@@ -153,6 +153,69 @@ TEST(RasterCanvas, FiguresReachingFarOutsideAreClippedAndNonFinitePointsDrawNoth
     EXPECT_EQ(Alpha(other, 4, 4), 255u);
 }
 
+// Crossing itself (winding two in its middle), a curved hole, and a shallow sliver across many pixels.
+void AddMixedFigures(TRecordedPathData& path, float aLeft) {
+    const TPointF star[] = {{30, 2}, {42.3f, 38}, {11.1f, 15.6f}, {48.9f, 15.6f}, {17.7f, 38}};
+    path.MoveTo({aLeft + star[0].X, star[0].Y});
+    for (const TPointF& p : star) {
+        path.LineTo({aLeft + p.X, p.Y});
+    }
+    path.ClosePath();
+    path.MoveTo({aLeft + 40.5f, 30});
+    path.QuadCurveTo({aLeft + 40.5f, 20.25f}, {aLeft + 30, 20.25f});
+    path.QuadCurveTo({aLeft + 19.5f, 20.25f}, {aLeft + 19.5f, 30});
+    path.ClosePath();
+    path.MoveTo({aLeft + 0.3f, 41.2f});
+    path.LineTo({aLeft + 63.7f, 44.9f});
+    path.LineTo({aLeft + 0.3f, 46.1f});
+    path.ClosePath();
+}
+
+TEST(RasterCanvas, WideBitmapsGiveTheFiguresTheSameCoverageAsNarrowOnes) {
+    // Wide bitmaps sweep only the cells their edges touch; narrow ones sweep each row whole.
+    struct TCase {
+        TFillRule rule;
+        float opacity;
+        uint32_t background;
+    };
+    for (const TCase& c :
+         {TCase{TFillRule::frNonZero, 1, 0}, TCase{TFillRule::frEvenOdd, 1, 0},
+          TCase{TFillRule::frNonZero, 0.6f, 0xFFFFFFFFu}, TCase{TFillRule::frEvenOdd, 0.6f, 0x80336699u}}) {
+        TCanvasBitmap narrow(64, 48);
+        TRasterCanvas narrowCanvas(narrow);
+        narrowCanvas.Clear(c.background);
+        narrowCanvas.SetFillRule(c.rule);
+        TRecordedPathData left;
+        AddMixedFigures(left, 0);
+        TRecordedPathData shifted;
+        AddMixedFigures(shifted, 280);
+        narrowCanvas.FillPath(left, 0xFF204080u, c.opacity);
+        // Once at the left, once past the first 256 pixels of the row.
+        TCanvasBitmap wide(400, 48);
+        TRasterCanvas wideCanvas(wide);
+        wideCanvas.Clear(c.background);
+        wideCanvas.SetFillRule(c.rule);
+        wideCanvas.FillPath(left, 0xFF204080u, c.opacity);
+        wideCanvas.FillPath(shifted, 0xFF204080u, c.opacity);
+        int32_t covered = 0;
+        for (int32_t y = 0; y < 48; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                ASSERT_EQ(wide.Pixel(x, y), narrow.Pixel(x, y)) << x << "," << y;
+                for (const int32_t shift : {0, 8, 16, 24}) {
+                    ASSERT_NEAR(static_cast<int>((wide.Pixel(x + 280, y) >> shift) & 0xFF),
+                                static_cast<int>((narrow.Pixel(x, y) >> shift) & 0xFF), 1)
+                        << x << "," << y;
+                }
+                covered += narrow.Pixel(x, y) != PremultiplyColor(c.background) ? 1 : 0;
+            }
+            for (int32_t x = 64; x < 280; ++x) {
+                ASSERT_EQ(wide.Pixel(x, y), PremultiplyColor(c.background)) << x << "," << y;
+            }
+        }
+        EXPECT_GT(covered, 600);
+    }
+}
+
 TEST(RasterCanvas, PixelsAreReadBackAndStretchedByNearestPixel) {
     TCanvasBitmap bitmap(4, 4);
     TRasterCanvas canvas(bitmap);
