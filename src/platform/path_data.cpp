@@ -4,21 +4,6 @@ namespace qm {
 
 TPathData::~TPathData() = default;
 
-int32_t TPathCommand::PointCount() const {
-    switch (Kind) {
-    case TPathCommandKind::pckMoveTo:
-    case TPathCommandKind::pckLineTo:
-        return 1;
-    case TPathCommandKind::pckQuadCurveTo:
-        return 2;
-    case TPathCommandKind::pckCurveTo:
-        return 3;
-    case TPathCommandKind::pckClosePath:
-        break;
-    }
-    return 0;
-}
-
 void TRecordedPathData::MoveTo(const TPointF& aPoint) {
     fCommands.push_back({TPathCommandKind::pckMoveTo, {aPoint, {}, {}}});
 }

@@ -34,7 +34,20 @@ enum class TPathCommandKind : uint8_t { pckMoveTo, pckLineTo, pckQuadCurveTo, pc
 struct TPathCommand {
     TPathCommandKind Kind = TPathCommandKind::pckMoveTo;
     TPointF Points[3] = {};
-    int32_t PointCount() const;
+    int32_t PointCount() const {
+        switch (Kind) {
+        case TPathCommandKind::pckMoveTo:
+        case TPathCommandKind::pckLineTo:
+            return 1;
+        case TPathCommandKind::pckQuadCurveTo:
+            return 2;
+        case TPathCommandKind::pckCurveTo:
+            return 3;
+        case TPathCommandKind::pckClosePath:
+            break;
+        }
+        return 0;
+    }
     friend bool operator==(const TPathCommand&, const TPathCommand&) = default;
 };
 

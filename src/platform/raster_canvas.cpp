@@ -524,22 +524,6 @@ int32_t SegmentCount(float aDeviation, float aFactor) {
     return std::max(1, static_cast<int32_t>(n));
 }
 
-// TPathCommand::PointCount, seen by the compiler: the walk below asks it for every command.
-int32_t CommandPointCount(TPathCommandKind aKind) {
-    switch (aKind) {
-    case TPathCommandKind::pckMoveTo:
-    case TPathCommandKind::pckLineTo:
-        return 1;
-    case TPathCommandKind::pckQuadCurveTo:
-        return 2;
-    case TPathCommandKind::pckCurveTo:
-        return 3;
-    case TPathCommandKind::pckClosePath:
-        break;
-    }
-    return 0;
-}
-
 // Walks a recorded path as polylines: aLine(from, to) for every flattened segment, aFigureEnd(closed)
 // after each figure. Curves outside aWidth x aHeight are taken as their chords (aClipCurves).
 template <class TLineFn, class TFigureFn>
@@ -560,7 +544,7 @@ void FlattenPath(const TRecordedPathData& aPath, float aWidth, float aHeight, bo
     };
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
-        const int32_t count = CommandPointCount(command.Kind);
+        const int32_t count = command.PointCount();
         bool finite = true;
         for (int32_t i = 0; i < count; ++i) {
             finite = finite && FinitePoint(p[i]);
