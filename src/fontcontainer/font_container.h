@@ -851,6 +851,9 @@ public:
     // As many glyphs as aSource has, each a copy of the source glyph at its index (TGlyphContainer::
     // AssignQM14), their components then connected. Meant for an empty font.
     void AssignGlyphs(TFontContainer& aSource);
+    // What a copy takes of aSource after its glyphs: characters, unknown and hinting tables, gasp ranges,
+    // variation sequences and the layout model.
+    void AssignGlyphDependents(TFontContainer& aSource);
 
     // Fields, in declaration order.
     bool fIsUpdating = false;

@@ -335,14 +335,17 @@ void TFontContainer::AssignQM14(TFontContainer& aSource) {
 
         AssignGlyphs(aSource);
 
-        fCharacters->Assign(*aSource.fCharacters);
-        fUnknownTables->Assign(*aSource.fUnknownTables);
-        fHintingTables->Assign(*aSource.fHintingTables);
-        fGaspRanges->Assign(*aSource.fGaspRanges);
-        fUniVarSequences->Assign(*aSource.fUniVarSequences);
-
-        fFeatureSet->AssignQM14(aSource.fFeatureSet.get());
+        AssignGlyphDependents(aSource);
     });
+}
+
+void TFontContainer::AssignGlyphDependents(TFontContainer& aSource) {
+    fCharacters->Assign(*aSource.fCharacters);
+    fUnknownTables->Assign(*aSource.fUnknownTables);
+    fHintingTables->Assign(*aSource.fHintingTables);
+    fGaspRanges->Assign(*aSource.fGaspRanges);
+    fUniVarSequences->Assign(*aSource.fUniVarSequences);
+    fFeatureSet->AssignQM14(aSource.fFeatureSet.get());
 }
 
 void TFontContainer::AssignGlyphs(TFontContainer& aSource) {

@@ -450,12 +450,7 @@ void TFontContainer::CopyFontContent(TFontContainer& aSource) {
     fTags->Assign(*aSource.fTags);
     fGlobalMetrics->Assign(*aSource.fGlobalMetrics);
     CopyGlyphsOfDefaultMaster(aSource);
-    fCharacters->Assign(*aSource.fCharacters);
-    fUnknownTables->Assign(*aSource.fUnknownTables);
-    fHintingTables->Assign(*aSource.fHintingTables);
-    fGaspRanges->Assign(*aSource.fGaspRanges);
-    fUniVarSequences->Assign(*aSource.fUniVarSequences);
-    fFeatureSet->AssignQM14(aSource.fFeatureSet.get());
+    AssignGlyphDependents(aSource);
 }
 
 void TFontContainer::CopyGlyphsOfDefaultMaster(TFontContainer& aSource) {

@@ -418,9 +418,6 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
     TOTLFDebugData& trace = *aSegment.DebugData();
     const std::vector<std::pair<int32_t, int32_t>>& steps = aPlan.Steps.Steps;
     const bool recording = trace.RecordsEnabled();
-    if (aPlan.StepGlyphs.size() != steps.size()) {
-        aPlan.StepGlyphs.assign(steps.size(), {});
-    }
     using TState = TAppliedPlan::TStepGlyphs::TState;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (k == aPlan.Steps.TablesBetween) {
@@ -490,6 +487,7 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
         application.RunPlainOrder();
     }
     if (plan != nullptr) {
+        plan->StepGlyphs.assign(plan->Steps.Steps.size(), {});
         tAppliedPlans.Keep(std::move(plan));
     }
 }
