@@ -15,11 +15,9 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 using qm::bench::PythonPeerSeconds;
 
@@ -53,17 +51,13 @@ std::unique_ptr<qm::TFontContainer> Imported(const char* aPath) {
 // Freeing is not timed, on either side: the peer keeps its copies, and each copy here is freed after its
 // round's clock has stopped (one at a time, so the CJK member's copies do not pile up).
 double MedianCopySeconds(qm::TFontContainer& aFont) {
-    std::vector<double> rounds;
-    for (int k = 0; k < 5; ++k) {
-        auto copy = std::make_unique<qm::TFontContainer>();
-        const double start = qm::bench::ProcessSeconds();
-        copy->AssignQM14(aFont);
-        rounds.push_back(qm::bench::ProcessSeconds() - start);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[2];
+    std::unique_ptr<qm::TFontContainer> copy;
+    return qm::bench::Median5([&] { copy->AssignQM14(aFont); },
+                              [&] {
+                                  copy.reset();
+                                  copy = std::make_unique<qm::TFontContainer>();
+                              });
 }
-
 std::string Peer(const char* aFont) {
     return std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/font_copy_peer.py' '" + aFont +
            "' 2>/dev/null";

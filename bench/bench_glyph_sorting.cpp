@@ -17,13 +17,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <vector>
-
-using qm::bench::ProcessSeconds;
 
 namespace {
 
@@ -41,18 +36,6 @@ int64_t FirstMemberOffset(qm::TMemoryStream& aStream) {
         return -1;
     }
     return collection.TableDirectoryOffsets[0];
-}
-
-double MedianOfFive(const std::function<void()>& aPrepare, const std::function<void()>& aWork) {
-    std::vector<double> rounds;
-    for (int k = 0; k < 5; ++k) {
-        aPrepare();
-        const double start = ProcessSeconds();
-        aWork();
-        rounds.push_back(ProcessSeconds() - start);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[2];
 }
 
 } // namespace
@@ -95,15 +78,16 @@ int main() {
     };
     double recommended = 0;
     for (const TOrder& order : orders) {
-        const double seconds = MedianOfFive(ownOrder, [&] { font.SortGlyphs(order.SortBy); });
+        const double seconds = qm::bench::Median5([&] { font.SortGlyphs(order.SortBy); }, ownOrder);
         if (order.SortBy == qm::TGlyphSortBy::gsbRecommended) {
             recommended = seconds;
         }
         std::printf("SortGlyphs %-32s %9.3f ms\n", order.Name, seconds * 1e3);
     }
-    const double keys = MedianOfFive(ownOrder, [&] { font.BuildRecommendedSortNames(); });
+    const double keys = qm::bench::Median5([&] { font.BuildRecommendedSortNames(); }, ownOrder);
     std::printf("BuildRecommendedSortNames alone            %9.3f ms\n", keys * 1e3);
-    const double reorder = MedianOfFive([&] { font.SortGlyphs(qm::TGlyphSortBy::gsbRecommended); }, ownOrder);
+    const double reorder =
+        qm::bench::Median5(ownOrder, [&] { font.SortGlyphs(qm::TGlyphSortBy::gsbRecommended); });
     std::printf("SortGlyphs %-32s %9.3f ms\n", "explicit reorder index", reorder * 1e3);
     std::printf("recommended order of %d glyphs: %.3f s (goal < 0.3 s): %s\n", font.Count(), recommended,
                 recommended < 0.3 ? "met" : "missed");

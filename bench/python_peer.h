@@ -57,10 +57,14 @@ inline double ProcessSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The median processor seconds of exactly five rounds (the benchmarks that quote medians of 5).
-inline double Median5(const std::function<void()>& work) {
+// The median processor seconds of exactly five rounds (the benchmarks that quote medians of 5); untimed,
+// when given, runs before each round outside the clock (putting back what a round changed, say).
+inline double Median5(const std::function<void()>& work, const std::function<void()>& untimed = {}) {
     std::vector<double> rounds;
     for (int k = 0; k < 5; ++k) {
+        if (untimed) {
+            untimed();
+        }
         const double start = ProcessSeconds();
         work();
         rounds.push_back(ProcessSeconds() - start);

@@ -5,6 +5,7 @@
 #include "fontcontainer/var_instance_names.h"
 
 #include "fontdata/records/font_data_types.h"
+#include "support/variation_axis_fixture.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
@@ -21,17 +22,7 @@ using namespace qm;
 
 namespace {
 
-TVariationAxis* AddAxis(TFontContainer& aFont, const TTag& aTag, double aMin, double aDefault, double aMax,
-                        bool aUsed = true) {
-    TVariationAxis* axis = aFont.VariationAxes()->AddVariationAxis();
-    axis->InitByTag(aTag);
-    axis->minValue = aMin;
-    axis->defaultValue = aDefault;
-    axis->maxValue = aMax;
-    axis->axisUsed = aUsed;
-    aFont.VariationAxes()->RebuildIds();
-    return axis;
-}
+using qm::testing::AddTaggedAxis;
 
 TVarInstance* AddInstance(TFontContainer& aFont, const std::u16string& aName, TVarCoordinates aAt,
                           int32_t aWeightClass = 400) {
@@ -92,7 +83,7 @@ std::vector<std::string> Instances(const TVarInstances& aInstances) {
 
 TEST(FontContainerStatFromInstances, OneNamePerWeightGivesOneRecordEach) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 300, 400, 700);
+    AddTaggedAxis(font, Tag("wght"), 300, 400, 700);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{400});
     AddInstance(font, u"Light", {300});
     AddInstance(font, u"Regular", {400});
@@ -105,8 +96,8 @@ TEST(FontContainerStatFromInstances, OneNamePerWeightGivesOneRecordEach) {
 
 TEST(FontContainerStatFromInstances, WordsLeftByTheWeightAxisNameAnUnusedItalicAxis) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 400, 400, 700);
-    AddAxis(font, Tag("ital"), 0, 0, 1, false);
+    AddTaggedAxis(font, Tag("wght"), 400, 400, 700);
+    AddTaggedAxis(font, Tag("ital"), 0, 0, 1, false);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{400});
     AddInstance(font, u"Regular", {400});
     AddInstance(font, u"Italic", {400});
@@ -122,8 +113,8 @@ TEST(FontContainerStatFromInstances, WordsLeftByTheWeightAxisNameAnUnusedItalicA
 
 TEST(FontContainerStatFromInstances, SharedTrailingWordsWaitForALaterAxis) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 300, 300, 700);
-    AddAxis(font, Tag("wdth"), 75, 100, 100);
+    AddTaggedAxis(font, Tag("wght"), 300, 300, 700);
+    AddTaggedAxis(font, Tag("wdth"), 75, 100, 100);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{300, 100});
     AddInstance(font, u"Light Condensed", {300, 75});
     AddInstance(font, u"Bold Condensed", {700, 75});
@@ -134,7 +125,7 @@ TEST(FontContainerStatFromInstances, SharedTrailingWordsWaitForALaterAxis) {
 
 TEST(FontContainerStatFromInstances, OpticalSizesGiveRangesBetweenTheirMidpoints) {
     TFontContainer font;
-    AddAxis(font, Tag("opsz"), 10, 10, 36);
+    AddTaggedAxis(font, Tag("opsz"), 10, 10, 36);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{10});
     AddInstance(font, u"Caption", {10});
     AddInstance(font, u"Text", {18});
@@ -146,7 +137,7 @@ TEST(FontContainerStatFromInstances, OpticalSizesGiveRangesBetweenTheirMidpoints
 
 TEST(FontContainerStatFromInstances, AnAxisWhoseGroupsDoNotMatchAddsNothing) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 100, 400, 900);
+    AddTaggedAxis(font, Tag("wght"), 100, 400, 900);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{400});
     AddInstance(font, u"Thin", {100});
     AddInstance(font, u"Thin Wide", {400});
@@ -169,10 +160,10 @@ TEST(FontContainerStatWords, NamesSplitAtRunsOfBlanksAndControls) {
 
 TEST(FontContainerStatDefaults, RegisteredAxesGetTheirRowsWithinTheirRanges) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 100, 400, 650);
-    AddAxis(font, Tag("opsz"), 8, 12, 20);
-    AddAxis(font, Tag("slnt"), -12, 0, 0);
-    AddAxis(font, Tag("MONO"), 0, 0, 1, false);
+    AddTaggedAxis(font, Tag("wght"), 100, 400, 650);
+    AddTaggedAxis(font, Tag("opsz"), 8, 12, 20);
+    AddTaggedAxis(font, Tag("slnt"), -12, 0, 0);
+    AddTaggedAxis(font, Tag("MONO"), 0, 0, 1, false);
     font.GenerateDefaultAxisValues();
     EXPECT_EQ(Records(font),
               (std::vector<std::string>{"1 wght=100 Thin", "1 wght=200 ExtraLight", "1 wght=300 Light",
@@ -184,9 +175,9 @@ TEST(FontContainerStatDefaults, RegisteredAxesGetTheirRowsWithinTheirRanges) {
 
 TEST(FontContainerStatDefaults, AThinAxisAndCursiveSlantUseTheirOwnRows) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 50, 400, 400);
-    AddAxis(font, Tag("slnt"), -10, 0, 5);
-    AddAxis(font, Tag("CRSV"), 0, 0.5, 1);
+    AddTaggedAxis(font, Tag("wght"), 50, 400, 400);
+    AddTaggedAxis(font, Tag("slnt"), -10, 0, 5);
+    AddTaggedAxis(font, Tag("CRSV"), 0, 0.5, 1);
     font.GenerateDefaultAxisValues();
     EXPECT_EQ(Records(font),
               (std::vector<std::string>{"1 wght=50 Thin", "1 wght=100 ExtraLight", "1 wght=200 Light",
@@ -198,8 +189,8 @@ TEST(FontContainerStatDefaults, AThinAxisAndCursiveSlantUseTheirOwnRows) {
 
 TEST(FontContainerInstancesFromStat, EveryCombinationOfTheAxesValues) {
     TFontContainer font;
-    TVariationAxis* weight = AddAxis(font, Tag("wght"), 400, 400, 700);
-    TVariationAxis* width = AddAxis(font, Tag("wdth"), 75, 100, 100);
+    TVariationAxis* weight = AddTaggedAxis(font, Tag("wght"), 400, 400, 700);
+    TVariationAxis* width = AddTaggedAxis(font, Tag("wdth"), 75, 100, 100);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{400, 100});
     font.AddAxisValueLinked(weight, 400, 700, u"Regular", true);
     font.AddAxisValue(weight, 700, u"Bold", false);
@@ -215,8 +206,8 @@ TEST(FontContainerInstancesFromStat, EveryCombinationOfTheAxesValues) {
 
 TEST(FontContainerInstancesFromStat, ACombinedRecordNamesItsInstanceOnce) {
     TFontContainer font;
-    TVariationAxis* weight = AddAxis(font, Tag("wght"), 400, 400, 700);
-    TVariationAxis* width = AddAxis(font, Tag("wdth"), 75, 100, 100);
+    TVariationAxis* weight = AddTaggedAxis(font, Tag("wght"), 400, 400, 700);
+    TVariationAxis* width = AddTaggedAxis(font, Tag("wdth"), 75, 100, 100);
     font.FontMasters()->AddDefault()->SetCoordinates(TVarCoordinates{400, 100});
     font.AddAxisValueCombi(weight, 700, width, 75, u"Bold Condensed", false);
     font.GenerateInstancesFromAxisValues(*font.VarInstances());
@@ -225,7 +216,7 @@ TEST(FontContainerInstancesFromStat, ACombinedRecordNamesItsInstanceOnce) {
 
 TEST(FontContainerInstancesFromStat, NoRecordsGiveOneInstanceAtTheDefault) {
     TFontContainer font;
-    AddAxis(font, Tag("wght"), 100, 400, 900);
+    AddTaggedAxis(font, Tag("wght"), 100, 400, 900);
     TFontMaster* master = font.FontMasters()->AddDefault();
     master->SetCoordinates(TVarCoordinates{400});
     master->SetName(u"Master One");
@@ -238,7 +229,7 @@ TEST(FontContainerInstancesFromStat, NoRecordsGiveOneInstanceAtTheDefault) {
 
 TEST(FontContainerStatRecords, RecordsOutsideTheRangeAreRefused) {
     TFontContainer font;
-    TVariationAxis* weight = AddAxis(font, Tag("wght"), 100, 400, 900);
+    TVariationAxis* weight = AddTaggedAxis(font, Tag("wght"), 100, 400, 900);
     EXPECT_EQ(font.AddAxisValue(weight, 1000, u"ExtraBlack", false), nullptr);
     EXPECT_EQ(font.AddAxisValueRange(weight, TFixedRec(), 950, TFixedRec(), u"X", false), nullptr);
     EXPECT_EQ(font.AddAxisValueCombi(weight, 50, weight, 1, u"X", false), nullptr);

@@ -4,6 +4,7 @@
 #include "fontcontainer/font_container.h"
 
 #include "support/font_outline_fixture.h"
+#include "support/variation_axis_fixture.h"
 
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
@@ -65,13 +66,7 @@ public:
     }
 
     TVariationAxis* AddAxis(const TTag& aTag, double aMin, double aDefault, double aMax) {
-        TVariationAxis* axis = Font.VariationAxes()->AddVariationAxis();
-        axis->InitByTag(aTag);
-        axis->minValue = aMin;
-        axis->defaultValue = aDefault;
-        axis->maxValue = aMax;
-        Font.VariationAxes()->RebuildIds();
-        return axis;
+        return qm::testing::AddTaggedAxis(Font, aTag, aMin, aDefault, aMax);
     }
 
     std::vector<std::vector<float>> MasterLocations() const {

@@ -5,6 +5,7 @@
 #include "fontcontainer/font_container.h"
 
 #include "support/font_outline_fixture.h"
+#include "support/variation_axis_fixture.h"
 
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/color_glyphs.h"
@@ -92,13 +93,7 @@ public:
     }
 
     TVariationAxis* AddAxis(const TTag& aTag, double aMin, double aDefault, double aMax) {
-        TVariationAxis* axis = Font.VariationAxes()->AddVariationAxis();
-        axis->InitByTag(aTag);
-        axis->minValue = aMin;
-        axis->defaultValue = aDefault;
-        axis->maxValue = aMax;
-        Font.VariationAxes()->RebuildIds();
-        return axis;
+        return qm::testing::AddTaggedAxis(Font, aTag, aMin, aDefault, aMax);
     }
     TFontMaster* AddMaster(const std::u16string& aName, const TVarCoordinates& aAt) {
         TFontMaster* master = Font.FontMasters()->AddMaster();

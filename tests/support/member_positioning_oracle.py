@@ -15,6 +15,8 @@ import sys
 
 from fontTools.ttLib import TTFont
 
+from gpos_anchor_dump import subtables
+
 
 def kern(path, texts):
     font = TTFont(path)
@@ -27,14 +29,6 @@ def kern(path, texts):
             sys.exit(f"{text}: hb-shape gave {len(glyphs)} glyphs")
         first, second = glyphs[0]["g"], glyphs[1]["g"]
         print(f"kern {first} {second} {glyphs[0]['ax'] - advances[first][0]}")
-
-
-def subtables(lookup):
-    for sub in lookup.SubTable:
-        if lookup.LookupType == 9:
-            yield sub.ExtensionLookupType, sub.ExtSubTable
-        else:
-            yield lookup.LookupType, sub
 
 
 def mark_to_base(font):
