@@ -3,7 +3,8 @@
 // resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is timed
 // twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already scaled),
 // and the whole drawing of the layer (path built from the outline, components decomposed, the scene opened).
-// Both sides count processor time, the median of 5 rounds over all glyphs.
+// Both sides count processor time, the median of 5 rounds over all glyphs (QM_BENCH_ROUNDS sets another
+// count), the two sides' rounds taking turns.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
@@ -24,7 +25,9 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -102,7 +105,7 @@ int main() {
     std::vector<uint8_t> freeTypePixels;
     qm::TCanvasBitmap bitmap;
     uint64_t freeTypeInk = 0;
-    const double freeType = Median5([&] {
+    const auto freeTypeRound = [&] {
         freeTypeInk = 0;
         for (auto& job : jobs) {
             freeTypePixels.assign(static_cast<size_t>(job->Width * job->Height), 0);
@@ -120,9 +123,9 @@ int main() {
             FT_Outline_Render(library, &job->Outline, &params);
             freeTypeInk += freeTypePixels[freeTypePixels.size() / 2];
         }
-    });
+    };
     uint64_t ourInk = 0;
-    const double raster = Median5([&] {
+    const auto ourRound = [&] {
         ourInk = 0;
         for (auto& job : jobs) {
             bitmap.SetSize(job->Width, job->Height);
@@ -130,7 +133,28 @@ int main() {
             canvas.FillPath(job->Path, 0xFF000000u, 1);
             ourInk += bitmap.Pixels()[bitmap.Pixels().size() / 2] >> 24;
         }
-    });
+    };
+    // The two sides take turns, round by round, so that a change in the machine's load falls on both.
+    int rounds = 5;
+    if (const char* text = std::getenv("QM_BENCH_ROUNDS"); text != nullptr && std::atoi(text) > 0) {
+        rounds = std::atoi(text);
+    }
+    std::vector<double> freeTypeRounds;
+    std::vector<double> ourRounds;
+    freeTypeRound();
+    ourRound();
+    for (int k = 0; k < rounds; ++k) {
+        double start = qm::bench::ProcessSeconds();
+        freeTypeRound();
+        freeTypeRounds.push_back(qm::bench::ProcessSeconds() - start);
+        start = qm::bench::ProcessSeconds();
+        ourRound();
+        ourRounds.push_back(qm::bench::ProcessSeconds() - start);
+    }
+    std::sort(freeTypeRounds.begin(), freeTypeRounds.end());
+    std::sort(ourRounds.begin(), ourRounds.end());
+    const double freeType = freeTypeRounds[freeTypeRounds.size() / 2];
+    const double raster = ourRounds[ourRounds.size() / 2];
     const double drawing = Median5([&] {
         for (auto& job : jobs) {
             bitmap.SetSize(job->Width, job->Height);
@@ -156,8 +180,8 @@ int main() {
                 static_cast<unsigned long long>(freeTypeInk));
     const auto print = [&](const char* what, double ours) {
         std::printf(
-            "%-44s ours %8.3f ms   FreeType %8.3f ms   FreeType/ours %.2f (median of 5, processor time)\n",
-            what, ours * 1e3, freeType * 1e3, ours > 0 ? freeType / ours : 0.0);
+            "%-44s ours %8.3f ms   FreeType %8.3f ms   FreeType/ours %.2f (median of %d, processor time)\n",
+            what, ours * 1e3, freeType * 1e3, ours > 0 ? freeType / ours : 0.0, rounds);
     };
     print("fill of the built path vs FT_Outline_Render", raster);
     std::printf("%-44s ours %8.3f ms   FreeType %8.3f ms   without it FreeType/ours %.2f\n",

@@ -77,12 +77,32 @@ public:
                              _mm_set1_epi32(static_cast<int32_t>(fSource)));
             return;
         }
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(fSource)), zero);
-        const __m128i full = _mm_set1_epi16(255);
         const __m128i coverage =
             _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage)),
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCoverage)));
+        BlendFourPartly(aPixels, coverage);
+    }
+
+    // Four pixels by four coverages 0 .. 256 in 32-bit lanes.
+    void BlendFourValues(TBitmapPixel* aPixels, __m128i aValues) const {
+        const __m128i zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(aValues, zero)) == 0xFFFF) {
+            return;
+        }
+        if (fOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(aValues, _mm_set1_epi32(256))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels),
+                             _mm_set1_epi32(static_cast<int32_t>(fSource)));
+            return;
+        }
+        BlendFourPartly(aPixels, _mm_or_si128(aValues, _mm_slli_epi32(aValues, 16)));
+    }
+
+    // Four pixels by their coverages, each in both halves of a 32-bit lane.
+    void BlendFourPartly(TBitmapPixel* aPixels, __m128i aCoverage) const {
+        const __m128i coverage = aCoverage;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(fSource)), zero);
+        const __m128i full = _mm_set1_epi16(255);
         const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aPixels));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(target, zero)) == 0xFFFF) {
             // Over transparent pixels (a cleared bitmap) only the scaled colour remains.
@@ -297,8 +317,8 @@ private:
             }
             const int32_t end = (last / int32_t{kGroup} + 1) * int32_t{kGroup};
             float sum = 0.0f;
-            SumGroups<EvenOdd>(fCells.data() + static_cast<size_t>(y) * fStride, first, end, coverage, sum);
-            aBlender.BlendRow(aBitmap.ScanLine(y), first, std::min(end, fWidth), coverage);
+            SweepGroups<EvenOdd>(fCells.data() + static_cast<size_t>(y) * fStride, first, end, aBitmap.ScanLine(y),
+                                 fWidth, aBlender, coverage, sum);
         }
     }
 
@@ -329,39 +349,30 @@ private:
                     if (first > done) {
                         aBlender.BlendRun(pixels, done, std::min(first, width), Coverage<EvenOdd>(sum));
                     }
-                    SumGroups<EvenOdd>(row, first, end, coverage, sum);
-                    aBlender.BlendRow(pixels, first, std::min(end, width), coverage);
+                    SweepGroups<EvenOdd>(row, first, end, pixels, width, aBlender, coverage, sum);
                     done = end;
                 }
             }
         }
     }
 
-    // The coverage of the whole groups of cells aFirst .. aEnd - 1 from the running sum aSum, which it
-    // carries on; clears them. The sum stays in a register from group to group.
+    // Blends the pixels of the whole groups of cells aFirst .. aEnd - 1 (those left of aWidth) by their
+    // coverage, from the running sum aSum, which it carries on; clears the cells. The sum stays in a
+    // register from group to group, and each group's coverage goes straight to its four pixels; only a
+    // group reaching past the last pixel passes through aCoverage.
     template <bool EvenOdd>
-    static void SumGroups(float* aCells, int32_t aFirst, int32_t aEnd, uint16_t* aCoverage, float& aSum) {
+    static void SweepGroups(float* aCells, int32_t aFirst, int32_t aEnd, TBitmapPixel* aPixels, int32_t aWidth,
+                            const TColorBlender& aBlender, uint16_t* aCoverage, float& aSum) {
 #if defined(__SSE2__)
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         __m128 carry = _mm_set1_ps(aSum);
+        __m128i values;
         for (int32_t x = aFirst; x < aEnd; x += static_cast<int32_t>(kGroup)) {
-            __m128 v = _mm_loadu_ps(aCells + x);
-            _mm_storeu_ps(aCells + x, _mm_setzero_ps());
-            v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
-            v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
-            v = _mm_add_ps(v, carry);
-            carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
-            if constexpr (!EvenOdd) {
-                const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(1.0f));
-                const __m128i values =
-                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
+            SumGroup<EvenOdd>(aCells + x, _mm_loadu_ps(aCells + x), carry, values);
+            if (x + static_cast<int32_t>(kGroup) <= aWidth) {
+                aBlender.BlendFourValues(aPixels + x, values);
+            } else if (x < aWidth) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(aCoverage + x), _mm_packs_epi32(values, values));
-            } else {
-                float sums[kGroup];
-                _mm_storeu_ps(sums, v);
-                for (size_t i = 0; i < kGroup; ++i) {
-                    aCoverage[static_cast<size_t>(x) + i] = static_cast<uint16_t>(Coverage<true>(sums[i]));
-                }
+                aBlender.BlendRow(aPixels, x, aWidth, aCoverage);
             }
         }
         aSum = _mm_cvtss_f32(carry);
@@ -371,8 +382,35 @@ private:
             aCells[x] = 0.0f;
             aCoverage[x] = static_cast<uint16_t>(Coverage<EvenOdd>(aSum));
         }
+        aBlender.BlendRow(aPixels, aFirst, std::min(aEnd, aWidth), aCoverage);
 #endif
     }
+
+#if defined(__SSE2__)
+    // One group of cells aCells (loaded in aCells4) onto the running sum aCarry (in every lane): their
+    // coverages into aValues; clears the cells.
+    template <bool EvenOdd>
+    [[gnu::always_inline]] static void SumGroup(float* aCells, __m128 aCells4, __m128& aCarry, __m128i& aValues) {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 v = aCells4;
+        _mm_storeu_ps(aCells, _mm_setzero_ps());
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+        v = _mm_add_ps(v, aCarry);
+        aCarry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        if constexpr (!EvenOdd) {
+            const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(1.0f));
+            aValues = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
+        } else {
+            float sums[kGroup];
+            _mm_storeu_ps(sums, v);
+            aValues = _mm_setr_epi32(static_cast<int32_t>(Coverage<true>(sums[0])),
+                                     static_cast<int32_t>(Coverage<true>(sums[1])),
+                                     static_cast<int32_t>(Coverage<true>(sums[2])),
+                                     static_cast<int32_t>(Coverage<true>(sums[3])));
+        }
+    }
+#endif
 
     void ResetBounds() {
         fMinY = INT32_MAX;
@@ -397,8 +435,6 @@ private:
     // A segment inside the bitmap, aY0 < aY1, both x in 0 .. width; the cells it touches are marked in the
     // rows' masks or widen the rows' first and last cell.
     template <bool Marked> void Accumulate(float aX0, float aY0, float aX1, float aY1, float aDir) {
-        const float width = static_cast<float>(fWidth);
-        const float dxdy = (aX1 - aX0) / (aY1 - aY0);
         const int32_t rowFirst = std::max(0, static_cast<int32_t>(aY0));
         const int32_t rowEnd = std::min(fHeight, static_cast<int32_t>(std::ceil(aY1)));
         if (rowFirst >= rowEnd) {
@@ -406,71 +442,131 @@ private:
         }
         fMinY = std::min(fMinY, rowFirst);
         fMaxY = std::max(fMaxY, rowEnd - 1);
+        if (aX0 == aX1) {
+            AccumulateVertical<Marked>(aX0, aY0, aY1, aDir, rowFirst, rowEnd);
+            return;
+        }
+        // Locals, as the mask's stores could otherwise change the stride for all the compiler knows.
+        const size_t stride = fStride;
+        float* row = fCells.data() + static_cast<size_t>(rowFirst) * stride;
+        if (rowFirst + 1 == rowEnd) {
+            // Within one row, as most of a flattened curve's short lines are: no slope needed.
+            CrossRow<Marked>(row, rowFirst, aX0, aX1, (aY1 - aY0) * aDir);
+            return;
+        }
+        const float width = static_cast<float>(fWidth);
+        const float dxdy = (aX1 - aX0) / (aY1 - aY0);
         float x = aX0;
         // The row's top as a float of its own: converting the row number every time costs more.
         float rowTop = static_cast<float>(rowFirst);
-        // Locals, as the mask's stores could otherwise change the strides for all the compiler knows.
-        const size_t stride = fStride;
-        const size_t maskWords = fMaskWords;
-        float* row = fCells.data() + static_cast<size_t>(rowFirst) * stride;
         for (int32_t y = rowFirst; y < rowEnd; ++y, rowTop += 1.0f, row += stride) {
             // Rows between the first and the last are crossed whole.
             const float dy = y != rowFirst && y + 1 != rowEnd
                                  ? 1.0f
                                  : std::min(rowTop + 1.0f, aY1) - std::max(rowTop, aY0);
-            const float xNext = std::clamp(x + dxdy * dy, 0.0f, width);
-            const float d = dy * aDir;
-            const float xa = std::min(x, xNext);
-            const float xb = std::max(x, xNext);
-            // Both lie in 0 .. width: truncation is the floor.
-            const int32_t xai = static_cast<int32_t>(xa);
-            const float xaFloor = static_cast<float>(xai);
-            const int32_t xbTrunc = static_cast<int32_t>(xb);
-            const int32_t xbi = static_cast<float>(xbTrunc) < xb ? xbTrunc + 1 : xbTrunc;
-            const float xbCeil = static_cast<float>(xbi);
-            uint64_t* mask = nullptr;
-            if constexpr (Marked) {
-                mask = fMask.data() + static_cast<size_t>(y) * maskWords;
-            } else {
-                int32_t& firstCell = fRowFirst[static_cast<size_t>(y)];
-                int32_t& lastCell = fRowLast[static_cast<size_t>(y)];
-                firstCell = std::min(firstCell, xai);
-                lastCell = std::max(lastCell, std::max(xbi, xai + 1));
-            }
-            if (xbi <= xai + 1) {
-                const float xMid = 0.5f * (x + xNext) - xaFloor;
-                row[xai] += d - d * xMid;
-                row[xai + 1] += d * xMid;
-                if constexpr (Marked) {
-                    MarkPair(mask, static_cast<size_t>(xai));
-                }
-            } else {
-                const float s = 1.0f / (xb - xa);
-                const float xaFrac = xa - xaFloor;
-                const float a0 = 0.5f * s * (1.0f - xaFrac) * (1.0f - xaFrac);
-                const float xbFrac = xb - xbCeil + 1.0f;
-                const float aEnd = 0.5f * s * xbFrac * xbFrac;
-                row[xai] += d * a0;
-                if (xbi == xai + 2) {
-                    row[xai + 1] += d * (1.0f - a0 - aEnd);
-                } else {
-                    const float a1 = s * (1.5f - xaFrac);
-                    row[xai + 1] += d * (a1 - a0);
-                    for (int32_t xi = xai + 2; xi < xbi - 1; ++xi) {
-                        row[xi] += d * s;
-                    }
-                    const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
-                    row[xbi - 1] += d * (1.0f - a2 - aEnd);
-                }
-                row[xbi] += d * aEnd;
-                if constexpr (Marked) {
-                    for (size_t group = static_cast<size_t>(xai) / kGroup;
-                         group <= static_cast<size_t>(xbi) / kGroup; ++group) {
-                        MarkGroup(mask, group);
-                    }
-                }
-            }
+            const float xNext = y + 1 == rowEnd ? aX1 : std::clamp(x + dxdy * dy, 0.0f, width);
+            CrossRow<Marked>(row, y, x, xNext, dy * aDir);
             x = xNext;
+        }
+    }
+
+    // The part of a segment inside row aY, from x aX to aXNext (both in 0 .. width), of signed height aD.
+    template <bool Marked> [[gnu::always_inline]] void CrossRow(float* aRow, int32_t aY, float aX, float aXNext, float aD) {
+        const float xa = std::min(aX, aXNext);
+        const float xb = std::max(aX, aXNext);
+        // Both lie in 0 .. width: truncation is the floor.
+        const int32_t xai = static_cast<int32_t>(xa);
+        const float xaFloor = static_cast<float>(xai);
+        const int32_t xbTrunc = static_cast<int32_t>(xb);
+        const int32_t xbi = static_cast<float>(xbTrunc) < xb ? xbTrunc + 1 : xbTrunc;
+        const float xbCeil = static_cast<float>(xbi);
+        uint64_t* mask = nullptr;
+        if constexpr (Marked) {
+            mask = fMask.data() + static_cast<size_t>(aY) * fMaskWords;
+        } else {
+            int32_t& firstCell = fRowFirst[static_cast<size_t>(aY)];
+            int32_t& lastCell = fRowLast[static_cast<size_t>(aY)];
+            firstCell = std::min(firstCell, xai);
+            lastCell = std::max(lastCell, std::max(xbi, xai + 1));
+        }
+        const float d = aD;
+        float* row = aRow;
+        if (xbi <= xai + 1) {
+            const float xMid = 0.5f * (aX + aXNext) - xaFloor;
+            row[xai] += d - d * xMid;
+            row[xai + 1] += d * xMid;
+            if constexpr (Marked) {
+                MarkPair(mask, static_cast<size_t>(xai));
+            }
+            return;
+        }
+        const float s = 1.0f / (xb - xa);
+        const float xaFrac = xa - xaFloor;
+        const float a0 = 0.5f * s * (1.0f - xaFrac) * (1.0f - xaFrac);
+        const float xbFrac = xb - xbCeil + 1.0f;
+        const float aEnd = 0.5f * s * xbFrac * xbFrac;
+        row[xai] += d * a0;
+        if (xbi == xai + 2) {
+            row[xai + 1] += d * (1.0f - a0 - aEnd);
+        } else {
+            const float a1 = s * (1.5f - xaFrac);
+            row[xai + 1] += d * (a1 - a0);
+            for (int32_t xi = xai + 2; xi < xbi - 1; ++xi) {
+                row[xi] += d * s;
+            }
+            const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
+            row[xbi - 1] += d * (1.0f - a2 - aEnd);
+        }
+        row[xbi] += d * aEnd;
+        if constexpr (Marked) {
+            for (size_t group = static_cast<size_t>(xai) / kGroup; group <= static_cast<size_t>(xbi) / kGroup;
+                 ++group) {
+                MarkGroup(mask, group);
+            }
+        }
+    }
+
+    // A vertical segment (a stem's side, the most common edge of a glyph): every row it crosses splits its
+    // height between the same two cells; only the first and the last row are crossed in part.
+    template <bool Marked>
+    void AccumulateVertical(float aX, float aY0, float aY1, float aDir, int32_t aRowFirst, int32_t aRowEnd) {
+        // aX lies in 0 .. width: truncation is the floor. Right of the last pixel is the extra column,
+        // where the cell's own share is the whole height.
+        const int32_t cell = static_cast<int32_t>(aX);
+        const float right = aX - static_cast<float>(cell);
+        const float shareRight = aDir * right;
+        const float shareLeft = aDir - shareRight;
+        const size_t stride = fStride;
+        float* row = fCells.data() + static_cast<size_t>(aRowFirst) * stride + cell;
+        const auto add = [&](float* aRow, int32_t aY, float aHeight) {
+            aRow[0] += aHeight * shareLeft;
+            aRow[1] += aHeight * shareRight;
+            if constexpr (Marked) {
+                MarkPair(fMask.data() + static_cast<size_t>(aY) * fMaskWords, static_cast<size_t>(cell));
+            }
+        };
+        if (aRowFirst + 1 == aRowEnd) {
+            add(row, aRowFirst, aY1 - aY0);
+        } else {
+            add(row, aRowFirst, static_cast<float>(aRowFirst + 1) - aY0);
+            row += stride;
+            const int32_t lastRow = aRowEnd - 1;
+            for (int32_t y = aRowFirst + 1; y < lastRow; ++y, row += stride) {
+                row[0] += shareLeft;
+                row[1] += shareRight;
+                if constexpr (Marked) {
+                    MarkPair(fMask.data() + static_cast<size_t>(y) * fMaskWords, static_cast<size_t>(cell));
+                }
+            }
+            add(row, lastRow, aY1 - static_cast<float>(lastRow));
+        }
+        if constexpr (!Marked) {
+            int32_t* first = fRowFirst.data();
+            int32_t* last = fRowLast.data();
+            for (int32_t y = aRowFirst; y < aRowEnd; ++y) {
+                first[y] = std::min(first[y], cell);
+                last[y] = std::max(last[y], cell + 1);
+            }
         }
     }
 
