@@ -14,8 +14,10 @@ packages=(
     # external programs
     ttfautohint
     # outside oracles and real fonts for the tests
-    python3-fonttools libharfbuzz-bin opentype-sanitizer unicode-data
+    python3-fonttools python3-brotli libharfbuzz-bin opentype-sanitizer unicode-data
     fonts-dejavu-core fonts-dejavu-extra fonts-cantarell fonts-noto-core fonts-noto-cjk fonts-sil-gentiumplus fonts-inter-variable
+    # the web-font test page, opened headless
+    chromium
     # FreeType, the CFF reader's second judge
     libfreetype-dev
     # the contour combiner's judges and peers (FontForge is compared with, not used)

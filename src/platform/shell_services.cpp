@@ -147,4 +147,9 @@ std::vector<TMonitorInfo> GetMonitors() {
     return hook ? hook() : std::vector<TMonitorInfo>();
 }
 
+bool IsUserLocaleRightToLeft() {
+    const auto hook = CopyShellHook(&TApplicationShellHooks::RightToLeftLocale);
+    return hook ? hook() : false;
+}
+
 } // namespace qm

@@ -1,10 +1,10 @@
 #pragma once
-// What the core asks of the application shell: the translated modal message dialog and the state of
-// the application (for error reports).
+// What the core asks of the application shell: the translated modal message dialog, the state of
+// the application (for error reports) and the reading direction of the user's locale.
 //
 // The editor installs its own functions at start-up. Without them the headless defaults answer: the
 // message dialog writes its text to stderr and answers its default button; the application state is
-// "no application", with no active form and no monitors.
+// "no application", with no active form and no monitors; the locale reads left to right.
 //
 // The hooks may be installed and called from any thread; the message dialog of the editor itself must
 // be called on the main thread, as every window is.
@@ -124,16 +124,19 @@ struct TApplicationShellHooks {
     // False when no form is active.
     std::function<bool(TActiveFormInfo& info)> ActiveForm;
     std::function<std::vector<TMonitorInfo>()> Monitors;
+    // True when the user's default locale lays text out right to left.
+    std::function<bool()> RightToLeftLocale;
 };
 
 // Installs the editor's answers; a default-constructed table restores the headless ones.
 void SetApplicationShellHooks(TApplicationShellHooks hooks);
 
 // The answers of the installed hooks, or the headless ones: asNone, the empty title, no active form,
-// no monitors.
+// no monitors, left to right.
 TApplicationState GetApplicationState();
 std::u16string GetApplicationTitle();
 bool GetActiveFormInfo(TActiveFormInfo& info);
 std::vector<TMonitorInfo> GetMonitors();
+bool IsUserLocaleRightToLeft();
 
 } // namespace qm
