@@ -215,7 +215,7 @@ TEST_F(TAutoHintRunnerTest, FailuresReportTheirCodeAndText) {
         int32_t code;
         std::u16string error;
     };
-    const std::string longOutput = "printf '%01100d' 0; sleep 0.2; printf 'tail text\\n'; exit 1";
+    const std::string longOutput = "printf '%01100d' 0; sleep 0.5; printf 'tail text\\n'; exit 1";
     const TCase cases[] = {
         {"exit 1", 1, u"fake.sh terminated with errorcode 1"},
         {"exit 7", 7, u"fake.sh terminated with errorcode 7"},
