@@ -393,8 +393,8 @@ TEST_F(TAutoHintRunnerTest, HintsARealFont) {
     ASSERT_TRUE(runner.WaitFor(120000));
     ASSERT_EQ(record.doneCount, 1);
     ASSERT_EQ(record.exitCode, 0) << std::string(record.error.begin(), record.error.end());
-    ASSERT_FALSE(record.progress.empty());
-    EXPECT_EQ(record.progress.back(), 100);
+    // ttfautohint writes "  10% 20% ... 90%" to its standard error.
+    EXPECT_EQ(record.progress, (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
     EXPECT_EQ(qm::testing::RunPythonScript(kHintedTables, {source, output.string()}),
               "fpgm True True\nprep True True\ncvt True True\nglyphs True\n");
     const std::string ots = "ots-sanitize '" + output.string() + "' '" + (fRoot / "ots.ttf").string() +
