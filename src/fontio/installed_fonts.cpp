@@ -3,25 +3,15 @@
 #include "fontdata/records/general_font_info.h"
 #include "fontio/font_collection.h"
 #include "fontio/quick_font_info.h"
+#include "foundation/system_utils.h"
 #include "platform/installed_font_files.h"
 #include "rtl/files.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace qm {
 
 namespace {
-
-// The size of the file in bytes, or -1 when it cannot be had.
-int64_t InstalledFontFileSize(const std::u16string& aFileName) {
-    struct stat info {};
-    const std::string path = NativePath(aFileName);
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-        return -1;
-    }
-    return static_cast<int64_t>(info.st_size);
-}
 
 std::unique_ptr<TRegistryFontInfoItem> FontFoundInFile(const TGeneralFontInfoItem& aInfo, int32_t aIndex) {
     auto font = std::make_unique<TRegistryFontInfoItem>();
@@ -121,7 +111,7 @@ void TRegistryFontFileItem::ProcessFiles() {
     if (!FileExists(fFileName)) {
         return;
     }
-    fFileSize = std::max<int64_t>(0, InstalledFontFileSize(fFileName));
+    fFileSize = std::max<int64_t>(0, TSystemUtils::GetFileSize(fFileName));
     uint32_t numFonts = 0;
     if (TOpenTypeLight::IsValidOpenTypeFont(fFileName)) {
         TOpenTypeLight light;

@@ -37,6 +37,9 @@ std::vector<std::u16string> ListInstalledFontFiles() {
     if (!FontconfigReady()) {
         return files;
     }
+    // Fonts installed since the last listing: fontconfig rescans its folders when they changed (at most
+    // as often as its rescan interval allows).
+    FcInitBringUptoDate();
     std::unique_ptr<FcPattern, TFontconfigObjectFree> pattern(FcPatternCreate());
     std::unique_ptr<FcObjectSet, TFontconfigObjectFree> objects(FcObjectSetBuild(FC_FILE, nullptr));
     if (!pattern || !objects) {

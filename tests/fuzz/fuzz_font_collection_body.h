@@ -10,7 +10,9 @@
 
 #include "fuzz_reader_support.h"
 
+#include "fontdata/records/table_base.h"
 #include "fontdata/records/table_records.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/font_collection.h"
 #include "rtl/strings.h"
 #include "sfnt/font_table_list.h"

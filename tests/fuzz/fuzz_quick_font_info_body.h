@@ -9,6 +9,7 @@
 
 #include "fuzz_reader_support.h"
 
+#include "fontdata/streams/font_streams.h"
 #include "fontio/quick_font_info.h"
 #include "rtl/strings.h"
 
