@@ -66,7 +66,6 @@ TEST_F(FontCollectionExtractionOracleTest, ExtractedMembersPassOtsAndEqualTTColl
                                          {"compare", kNotoCJKCollection, std::to_string(m), member.string()}),
                   "same\n")
             << "member " << m;
-        testing::RecordOracleUse();
         const std::filesystem::path log = fRoot / "ots.txt";
         const std::string ots = "ots-sanitize " + testing::ShellQuotedOracleWord(member.string()) + " " +
                                 testing::ShellQuotedOracleWord((fRoot / "ots_out.ttf").string()) + " > " +

@@ -21,7 +21,6 @@ const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 const char* const kNotoCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 std::set<std::string> FcListFiles() {
-    testing::RecordOracleUse();
     std::set<std::string> files;
     FILE* pipe = ::popen("fc-list --format '%{file}\\n'", "r");
     if (pipe == nullptr) {
