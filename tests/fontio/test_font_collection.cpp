@@ -7,6 +7,7 @@
 #include "fontio/font_collection.h"
 #include "rtl/strings.h"
 #include "support/temp_folder.h"
+#include "ui/dialogs/progress_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,30 @@ TEST_F(FontCollectionFileTest, TwoOfThreeMembersShareTheProgressRange) {
     collection.SaveExtractedTrueTypeFontsToFileFromStream(stream, U16(fRoot) + u"/", u"m");
     EXPECT_EQ(percentages, (std::vector<int32_t>{16, 33, 66, 83}));
     EXPECT_EQ(testing::NamesInFolder(fRoot), (std::set<std::string>{"m0.ttf", "m2.ttf"}));
+}
+
+// A calling thread that was asked to end.
+class TTerminatedCallingThread : public TProgressThreadEx {
+public:
+    TTerminatedCallingThread() : TProgressThreadEx(u"TTerminatedCallingThread") { Terminate(); }
+    ~TTerminatedCallingThread() override { StopThread(); }
+
+protected:
+    void DoWork() override {}
+};
+
+TEST_F(FontCollectionFileTest, ATerminatedCallingThreadStopsTheExtractionBetweenItsSteps) {
+    TBytesStream stream(CollectionAB());
+    TTrueTypeCollection collection;
+    collection.ExtractFontInfoFromStream(stream);
+    collection.TheGeneralFontInfoList.GetGeneralFontInfo(0)->Selected = true;
+    TTerminatedCallingThread thread;
+    collection.CallingThread = &thread;
+    int32_t reports = 0;
+    collection.FOnProgress = [&](TTrueTypeCollection&, const std::u16string&, int32_t) { ++reports; };
+    collection.SaveExtractedTrueTypeFontsToFileFromStream(stream, U16(fRoot), u"X");
+    EXPECT_EQ(reports, 2);
+    EXPECT_TRUE(testing::NamesInFolder(fRoot).empty());
 }
 
 // The sum of the big-endian words of the bytes, the last word padded with zeros.

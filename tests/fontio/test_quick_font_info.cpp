@@ -43,6 +43,21 @@ TEST_F(QuickFontInfoFileTest, OtherExtensionsAreTestedStrictly) {
     StoreBigEndian<uint32_t>(headBeyond.data() + 12 + 32 + 12, static_cast<uint32_t>(fiveBytes.size()));
     ASSERT_EQ(TTag::FromBytes(std::string_view(reinterpret_cast<const char*>(headBeyond.data()) + 44, 4)),
               Tag("head"));
+    // 40 and 41 tables: head, name, OS/2 and raw ones.
+    static const std::vector<std::string> rawTags = [] {
+        std::vector<std::string> tags;
+        for (int i = 0; i < 38; ++i) {
+            tags.push_back("t" + std::to_string(100 + i));
+        }
+        return tags;
+    }();
+    TTinyFontSpec forty;
+    forty.RawTags.clear();
+    for (int i = 0; i < 37; ++i) {
+        forty.RawTags.push_back(rawTags[static_cast<size_t>(i)].c_str());
+    }
+    TTinyFontSpec fortyOne = forty;
+    fortyOne.RawTags.push_back(rawTags[37].c_str());
     std::vector<uint8_t> tooShort = fiveBytes;
     tooShort.resize(199);
 
@@ -61,6 +76,9 @@ TEST_F(QuickFontInfoFileTest, OtherExtensionsAreTestedStrictly) {
         {"bad.ttf", TinyFontBytes(badVersion), true},
         {"beyond.ttf", headBeyond, false},
         {"short.ttf", tooShort, false},
+        {"forty.dat", TinyFontBytes(forty), true},
+        {"fortyone.dat", TinyFontBytes(fortyOne), false},
+        {"fortyone.ttf", TinyFontBytes(fortyOne), true},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TOpenTypeLight::IsValidOpenTypeFont(Write(c.Name, c.Bytes)), c.Valid) << c.Name;
