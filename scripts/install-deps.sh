@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries
     zlib1g-dev libbrotli-dev libpcre2-dev nlohmann-json3-dev libpugixml-dev
-    libssl-dev libcurl4-openssl-dev libfontconfig-dev
+    libssl-dev libcurl4-openssl-dev libfontconfig-dev fontconfig
     # external programs
     ttfautohint
     # outside oracles and real fonts for the tests

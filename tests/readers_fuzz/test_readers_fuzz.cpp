@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
+#include "fuzz/fuzz_font_collection_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
 #include "fuzz/fuzz_font_tables_body.h"
 #include "fuzz/fuzz_gdef_table_body.h"
@@ -27,6 +28,7 @@
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -97,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
-                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
+                      TFuzzTarget{"font_collection", qm::fuzz::FuzzFontCollectionInput, 4096},
+                      TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
