@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
+#include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
 #include "fuzz/fuzz_font_tables_body.h"
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
-                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
+                      TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
