@@ -4,6 +4,8 @@
 
 namespace qm {
 
+template class TTokenizer<TFEAToken>;
+
 namespace {
 
 TFEATokenType SingleCharTokenType(char16_t aChar) {

@@ -47,6 +47,9 @@ public:
     TFEATokenizerSettings();
 };
 
+// The tokenizer's loop is compiled once, with the library.
+extern template class TTokenizer<TFEAToken>;
+
 class TFEATokenizer : public TTokenizer<TFEAToken> {
     QM_CLASS(TFEATokenizer, TTokenizer<TFEAToken>)
 
