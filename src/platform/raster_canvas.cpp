@@ -317,8 +317,8 @@ private:
             }
             const int32_t end = (last / int32_t{kGroup} + 1) * int32_t{kGroup};
             float sum = 0.0f;
-            SweepGroups<EvenOdd>(fCells.data() + static_cast<size_t>(y) * fStride, first, end, aBitmap.ScanLine(y),
-                                 fWidth, aBlender, coverage, sum);
+            SweepGroups<EvenOdd>(fCells.data() + static_cast<size_t>(y) * fStride, first, end,
+                                 aBitmap.ScanLine(y), fWidth, aBlender, coverage, sum);
         }
     }
 
@@ -361,8 +361,8 @@ private:
     // register from group to group, and each group's coverage goes straight to its four pixels; only a
     // group reaching past the last pixel passes through aCoverage.
     template <bool EvenOdd>
-    static void SweepGroups(float* aCells, int32_t aFirst, int32_t aEnd, TBitmapPixel* aPixels, int32_t aWidth,
-                            const TColorBlender& aBlender, uint16_t* aCoverage, float& aSum) {
+    static void SweepGroups(float* aCells, int32_t aFirst, int32_t aEnd, TBitmapPixel* aPixels,
+                            int32_t aWidth, const TColorBlender& aBlender, uint16_t* aCoverage, float& aSum) {
 #if defined(__SSE2__)
         __m128 carry = _mm_set1_ps(aSum);
         __m128i values;
@@ -390,7 +390,8 @@ private:
     // One group of cells aCells (loaded in aCells4) onto the running sum aCarry (in every lane): their
     // coverages into aValues; clears the cells.
     template <bool EvenOdd>
-    [[gnu::always_inline]] static void SumGroup(float* aCells, __m128 aCells4, __m128& aCarry, __m128i& aValues) {
+    [[gnu::always_inline]] static void SumGroup(float* aCells, __m128 aCells4, __m128& aCarry,
+                                                __m128i& aValues) {
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         __m128 v = aCells4;
         _mm_storeu_ps(aCells, _mm_setzero_ps());
@@ -404,10 +405,9 @@ private:
         } else {
             float sums[kGroup];
             _mm_storeu_ps(sums, v);
-            aValues = _mm_setr_epi32(static_cast<int32_t>(Coverage<true>(sums[0])),
-                                     static_cast<int32_t>(Coverage<true>(sums[1])),
-                                     static_cast<int32_t>(Coverage<true>(sums[2])),
-                                     static_cast<int32_t>(Coverage<true>(sums[3])));
+            aValues = _mm_setr_epi32(
+                static_cast<int32_t>(Coverage<true>(sums[0])), static_cast<int32_t>(Coverage<true>(sums[1])),
+                static_cast<int32_t>(Coverage<true>(sums[2])), static_cast<int32_t>(Coverage<true>(sums[3])));
         }
     }
 #endif
@@ -471,7 +471,8 @@ private:
     }
 
     // The part of a segment inside row aY, from x aX to aXNext (both in 0 .. width), of signed height aD.
-    template <bool Marked> [[gnu::always_inline]] void CrossRow(float* aRow, int32_t aY, float aX, float aXNext, float aD) {
+    template <bool Marked>
+    [[gnu::always_inline]] void CrossRow(float* aRow, int32_t aY, float aX, float aXNext, float aD) {
         const float xa = std::min(aX, aXNext);
         const float xb = std::max(aX, aXNext);
         // Both lie in 0 .. width: truncation is the floor.

@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
+#include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_collection_body.h"
 #include "fuzz/fuzz_font_project_stream_body.h"
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
                       TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
                       TFuzzTarget{"font_collection", qm::fuzz::FuzzFontCollectionInput, 4096},
-                      TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096}),
+                      TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
+                      TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
