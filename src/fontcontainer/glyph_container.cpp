@@ -26,6 +26,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
 #include "variation/variable_font_subsets.h"
 
 #include <algorithm>
