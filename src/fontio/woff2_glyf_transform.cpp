@@ -158,9 +158,7 @@ bool GlyphRecord(std::span<const uint8_t> aGlyf, std::span<const uint8_t> aLoca,
 }
 
 struct TTransformStreams {
-    std::vector<uint8_t> ContourCounts, PointCounts, Flags, Glyphs, Composites, Bitmap, Boxes, Instructions,
-        Overlap;
-    bool AnyOverlap = false;
+    std::vector<uint8_t> ContourCounts, PointCounts, Flags, Glyphs, Composites, Bitmap, Boxes, Instructions;
 };
 
 void AppendBox(std::vector<uint8_t>& aBoxes, const TGlyfBox& aBox) {
@@ -251,10 +249,6 @@ bool TransformSimple(TRawCursor& c, int16_t aContours, const TGlyfBox& aStored, 
     }
     Append255UInt16(s.Glyphs, instructionLength);
     s.Instructions.insert(s.Instructions.end(), instructions, instructions + instructionLength);
-    if (points > 0 && (flags[0] & kOverlapSimple)) {
-        s.Overlap[static_cast<size_t>(aGlyph) / 8] |= static_cast<uint8_t>(0x80 >> (aGlyph % 8));
-        s.AnyOverlap = true;
-    }
     if (!(PointsBox(xs, ys) == aStored)) {
         s.Bitmap[static_cast<size_t>(aGlyph) / 8] |= static_cast<uint8_t>(0x80 >> (aGlyph % 8));
         AppendBox(s.Boxes, aStored);
@@ -319,7 +313,6 @@ bool TransformGlyfRecords(std::span<const uint8_t> aGlyf, std::span<const uint8_
     TTransformStreams s;
     const size_t n = static_cast<size_t>(aNumGlyphs);
     s.Bitmap.assign((n + 31) / 32 * 4, 0);
-    s.Overlap.assign((n + 7) / 8, 0);
     s.ContourCounts.reserve(2 * n);
     for (int32_t i = 0; i < aNumGlyphs; ++i) {
         std::span<const uint8_t> record;
@@ -350,7 +343,8 @@ bool TransformGlyfRecords(std::span<const uint8_t> aGlyf, std::span<const uint8_
         }
     }
     AppendBigEndian<uint16_t>(aOut, 0);
-    AppendBigEndian<uint16_t>(aOut, s.AnyOverlap ? kOptionOverlapBitmap : 0);
+    // No overlap bitmap: decoders that predate it refuse a table longer than its seven streams.
+    AppendBigEndian<uint16_t>(aOut, 0);
     AppendBigEndian<uint16_t>(aOut, static_cast<uint16_t>(aNumGlyphs));
     AppendBigEndian<uint16_t>(aOut, static_cast<uint16_t>(aIndexFormat));
     for (const std::vector<uint8_t>* stream :
@@ -362,9 +356,6 @@ bool TransformGlyfRecords(std::span<const uint8_t> aGlyf, std::span<const uint8_
     for (const std::vector<uint8_t>* stream : {&s.ContourCounts, &s.PointCounts, &s.Flags, &s.Glyphs,
                                                &s.Composites, &s.Bitmap, &s.Boxes, &s.Instructions}) {
         aOut.insert(aOut.end(), stream->begin(), stream->end());
-    }
-    if (s.AnyOverlap) {
-        aOut.insert(aOut.end(), s.Overlap.begin(), s.Overlap.end());
     }
     return true;
 }

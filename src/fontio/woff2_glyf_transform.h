@@ -9,8 +9,9 @@
 // triplet: a flag byte (index 0-127, plus 128 when the point is off-curve) and 0 to 4 data bytes of its
 // distance from the glyph's previous point.
 //
-// The encoder works on the raw records, so that points, flags, instructions and component records stay
-// exactly as read; a simple glyph whose stored box is not its points' box keeps it as an explicit box,
+// The encoder works on the raw records, so that points, on-curve flags, instructions and component
+// records stay exactly as read (it writes no overlap bitmap, which older decoders refuse: OVERLAP_SIMPLE
+// does not travel); a simple glyph whose stored box is not its points' box keeps it as an explicit box,
 // composites always do. The decoder rebuilds glyf records (each padded to a multiple of 4) and loca.
 
 #include <cstdint>

@@ -54,7 +54,7 @@ public:
 
     TSimpleTrueTypeFont& FontLight() { return fFontLight; }
     // The transformed glyf of the last WOFF2 save (empty when the font has none).
-    const TMemoryStream& TransformedGlyf() const { return fTransformGlyf; }
+    TMemoryStream& TransformedGlyf() { return fTransformGlyf; }
 
 private:
     void CheckAborted();

@@ -2,7 +2,8 @@
 // tests/support/woff_oracle.py): our WOFF and WOFF2 files of real fonts pass ots-sanitize and read, in
 // fontTools and through woff2_decompress, as the source font table by table; our reader's sfnt of
 // woff2_compress's and fontTools' files (and of ours) equals the source table by table with clean
-// checksums. DejaVu Sans and Cantarell run here; QM_ORACLE_FULL=1 adds Noto Sans, Noto Sans Arabic,
+// checksums. A small font of the records that need care (tests/support/woff_fixture_font.py), DejaVu
+// Sans and Cantarell run here; QM_ORACLE_FULL=1 adds Noto Sans, Noto Sans Arabic,
 // Inter's variable font and DejaVu Sans hinted by ttfautohint.
 #include "fontio/sfnt_importer.h"
 #include "fontio/woff_reader.h"
@@ -83,6 +84,7 @@ TEST_P(WOFFOracleTest, OursPassTheJudgesAndTheirsReadAsTheSource) {
 INSTANTIATE_TEST_SUITE_P(
     Fonts, WOFFOracleTest,
     ::testing::Values(
+        TOracleFont{"Fixture", "fixture", false, false},
         TOracleFont{"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, false},
         TOracleFont{"Cantarell", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, false},
         TOracleFont{"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", false, true},

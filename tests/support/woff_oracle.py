@@ -1,6 +1,6 @@
 """The WOFF writer's and reader's judges: OTS, fontTools and the woff2 reference tools.
 
-prepare SOURCE DIR [hinted]: copies the font to DIR/source.<ext> (or hints it there with ttfautohint)
+prepare SOURCE DIR [hinted]: copies the font (SOURCE "fixture": builds woff_fixture_font.py's) to DIR/source.<ext> (or hints it there with ttfautohint)
     and writes the peers' web fonts of it: DIR/wc.woff2 (woff2_compress), DIR/ft.woff and DIR/ft.woff2
     (fontTools' flavors) and DIR/fthmtx.woff2 (fontTools with glyf, loca and hmtx transformed).
 judge DIR: DIR/our.woff and DIR/our.woff2 are our writer's files of DIR/source.*, DIR/<peer>.sfnt our
@@ -26,9 +26,13 @@ def source_path(d):
 
 
 def prepare(src, d, hinted):
-    ext = os.path.splitext(src)[1]
+    ext = os.path.splitext(src)[1] or ".ttf"
     target = os.path.join(d, "source" + ext)
-    if hinted:
+    if src == "fixture":
+        target = os.path.join(d, "source.ttf")
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "woff_fixture_font.py")
+        subprocess.run([sys.executable, fixture, target], check=True, capture_output=True)
+    elif hinted:
         subprocess.run(["ttfautohint", src, target], check=True, capture_output=True)
     else:
         shutil.copyfile(src, target)
@@ -41,12 +45,12 @@ def prepare(src, d, hinted):
     woff2.compress(target, os.path.join(d, "fthmtx.woff2"), transform_tables={"glyf", "loca", "hmtx"})
 
 
-def glyph_key(g):
+def glyph_key(g, flagMask):
     n = g.numberOfContours
     box = tuple(getattr(g, a, 0) for a in ("xMin", "yMin", "xMax", "yMax"))
     program = g.program.getBytecode() if hasattr(g, "program") else b""
     if n > 0:
-        return (n, box, list(g.coordinates), list(g.endPtsOfContours), [f & 0x41 for f in g.flags], program)
+        return (n, box, list(g.coordinates), list(g.endPtsOfContours), [f & flagMask for f in g.flags], program)
     if n == -1:
         comps = []
         for c in g.components:
@@ -74,7 +78,11 @@ class Font:
         self.glyphs = None
         if "glyf" in self.tags:
             glyf = f["glyf"]
-            self.glyphs = {name: glyph_key(glyf[name]) for name in f.getGlyphOrder()}
+            order = f.getGlyphOrder()
+            # On-curve and OVERLAP_SIMPLE; WOFF2 carries the latter only in an overlap bitmap, which no
+            # WOFF2 encoder here writes (nor ours: the fontTools of Debian 12 refuses a glyf with one).
+            self.glyphs = {name: glyph_key(glyf[name], 0x41) for name in order}
+            self.glyphsOnCurve = {name: glyph_key(glyf[name], 0x01) for name in order}
 
     def table(self, tag):
         if tag == "head":
@@ -84,7 +92,7 @@ class Font:
         return self.font.reader[tag]
 
 
-def compare(label, a, b, out, dropped=()):
+def compare(label, a, b, out, dropped=(), woff2=False):
     if a.tags - set(dropped) != b.tags:
         out.append("%s: tables %s, the source has %s" % (label, sorted(b.tags), sorted(a.tags)))
         return
@@ -94,10 +102,11 @@ def compare(label, a, b, out, dropped=()):
         if a.table(tag) != b.table(tag):
             out.append("%s: table %s differs" % (label, tag))
     if a.glyphs is not None:
-        bad = [n for n in a.glyphs if a.glyphs[n] != b.glyphs.get(n)]
+        ga, gb = (a.glyphsOnCurve, b.glyphsOnCurve) if woff2 else (a.glyphs, b.glyphs)
+        bad = [n for n in ga if ga[n] != gb.get(n)]
         if bad:
             out.append("%s: %d glyphs differ, first %s: %r against the source's %r"
-                       % (label, len(bad), bad[0], b.glyphs.get(bad[0]), a.glyphs[bad[0]]))
+                       % (label, len(bad), bad[0], gb.get(bad[0]), ga[bad[0]]))
 
 
 def ots(path, d, out):
@@ -118,13 +127,13 @@ def judge(d):
     for name in ("our.woff", "our.woff2"):
         path = os.path.join(d, name)
         ots(path, d, out)
-        compare("fontTools reading " + name, src, Font(path), out)
+        compare("fontTools reading " + name, src, Font(path), out, woff2=name.endswith("2"))
     shutil.copyfile(os.path.join(d, "our.woff2"), os.path.join(d, "ourwc.woff2"))
     r = subprocess.run(["woff2_decompress", os.path.join(d, "ourwc.woff2")], capture_output=True, text=True)
     if r.returncode != 0:
         out.append("woff2_decompress refuses our.woff2: " + (r.stdout + r.stderr).strip())
     else:
-        compare("woff2_decompress of our.woff2", src, Font(os.path.join(d, "ourwc.ttf")), out)
+        compare("woff2_decompress of our.woff2", src, Font(os.path.join(d, "ourwc.ttf")), out, woff2=True)
     for name in PEERS:
         path = os.path.join(d, name + ".sfnt")
         try:
@@ -136,7 +145,7 @@ def judge(d):
             continue
         # The other encoders drop DSIG from WOFF2 (the transforms would break a signature); ours keeps it.
         dropped = ("DSIG",) if name.endswith(".woff2") and not name.startswith("our") else ()
-        compare("our sfnt of " + name, src, ours, out, dropped)
+        compare("our sfnt of " + name, src, ours, out, dropped, name.endswith("2"))
         if name.endswith(".woff2") and whole_sum(path) != 0xB1B0AFBA:
             out.append("our sfnt of %s: checkSumAdjustment does not make the font sum to 0xB1B0AFBA" % name)
         ots(path, d, out)
