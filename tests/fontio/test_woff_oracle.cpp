@@ -81,18 +81,22 @@ TEST_P(WOFFOracleTest, OursPassTheJudgesAndTheirsReadAsTheSource) {
     EXPECT_EQ(qm::testing::RunPythonFile(WoffOracleScript(), {"judge", dir}), "done\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, WOFFOracleTest,
-    ::testing::Values(
-        TOracleFont{"Fixture", "fixture", false, false},
-        TOracleFont{"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, false},
-        TOracleFont{"Cantarell", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, false},
-        TOracleFont{"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", false, true},
-        TOracleFont{"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", false,
-                    true},
-        TOracleFont{"InterVariable", "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", false, true},
-        TOracleFont{"DejaVuSansHinted", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, true}),
-    [](const ::testing::TestParamInfo<TOracleFont>& aInfo) { return std::string(aInfo.param.Name); });
+std::vector<TOracleFont> OracleFonts() {
+    const TOracleFont all[] = {
+        {"Fixture", "fixture", false, false},
+        {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, false},
+        {"Cantarell", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, false},
+        {"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", false, true},
+        {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", false, true},
+        {"InterVariable", "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", false, true},
+        {"DejaVuSansHinted", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, true}};
+    return std::vector<TOracleFont>(std::begin(all), std::end(all));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WOFFOracleTest, ::testing::ValuesIn(OracleFonts()),
+                         [](const ::testing::TestParamInfo<TOracleFont>& aInfo) {
+                             return std::string(aInfo.param.Name);
+                         });
 
 } // namespace
 } // namespace qm
