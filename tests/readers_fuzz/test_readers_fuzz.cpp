@@ -27,6 +27,7 @@
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_raw_table_directory_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -36,6 +37,7 @@
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
+#include "fuzz/fuzz_woff_reader_body.h"
 #include "support/fuzz_replay.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
-                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
+                      TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
+                      TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
