@@ -1,7 +1,5 @@
 #include "fontio/woff_writer.h"
 
-#include "fontcontainer/font_container.h"
-#include "fontio/sfnt_importer.h"
 #include "fontio/woff2_glyf_transform.h"
 
 #include <brotli/encode.h>
@@ -19,9 +17,7 @@ constexpr int kWOFF2BrotliWindow = 24;
 
 } // namespace
 
-TWOFFExporter::TWOFFExporter()
-    : fFontContainer(std::make_unique<TFontContainer>()),
-      fImporter(std::make_unique<TOpenTypeImporter>(fFontContainer.get())) {}
+TWOFFExporter::TWOFFExporter() = default;
 
 TWOFFExporter::~TWOFFExporter() = default;
 
@@ -32,9 +28,6 @@ void TWOFFExporter::LoadTTFFromFile(const std::u16string& aFileName) {
 }
 
 void TWOFFExporter::LoadTTFFromStream(TStream& aStream) {
-    const int64_t start = aStream.Position();
-    fImporter->ImportFromStream(aStream, TImportContext::ForWoffExport);
-    aStream.SetPosition(start);
     fFontLight.LoadFromStream(aStream);
 }
 

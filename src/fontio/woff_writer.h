@@ -1,8 +1,8 @@
 #pragma once
 // TWOFFExporter: turns a finished sfnt font into WOFF 1.0 and WOFF2 files (formats in woff_data_types.h).
 //
-// The font is read twice: by the OpenType importer (for web export), whose errors propagate, and raw,
-// table by table, into a TSimpleTrueTypeFont, from which both containers are built. WOFF 1.0 keeps the
+// The font is read raw, table by table, into a TSimpleTrueTypeFont, from which both containers are built;
+// nothing needs the font model (no importer runs). WOFF 1.0 keeps the
 // tables' data in the sfnt's physical order and its directory in the sfnt's directory order; each table
 // is deflated at zlib level 9 when that makes it strictly smaller. WOFF2 lists the tables in tag order,
 // stores glyf and loca transformed unless the transformed glyf would be larger than the two tables, and
@@ -25,13 +25,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace qm {
-
-class TFontContainer;
-class TOpenTypeImporter;
 
 class TWOFFExporter : public TObjectEx {
     QM_CLASS(TWOFFExporter, TObjectEx, .LogTagName = u"TTF2WOFF")
@@ -64,8 +60,6 @@ private:
     void HeadVersion(uint16_t& aMajor, uint16_t& aMinor);
 
     std::atomic<bool> fAborted{false};
-    std::unique_ptr<TFontContainer> fFontContainer;
-    std::unique_ptr<TOpenTypeImporter> fImporter;
     TSimpleTrueTypeFont fFontLight;
     TStream* fWOFFStream = nullptr;
     int64_t fStreamStartPos = 0;

@@ -231,6 +231,56 @@ fb.save(sys.argv[1])
     EXPECT_EQ(parts.Entry(u"glyf").TransformLength, -1);
 }
 
+// An sfnt of the given tables, each of the given bytes.
+std::vector<uint8_t> RawFont(const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& aTables) {
+    TSimpleTrueTypeFont font;
+    const uint8_t version[4] = {0, 1, 0, 0};
+    font.SetHeaderFields(version, static_cast<uint16_t>(aTables.size()));
+    for (const auto& [tag, bytes] : aTables) {
+        TTrueTypeTableInfo& table = TTrueTypeTableInfo::Create(font.Tables());
+        table.Entry.Tag = TagTextToNumber(tag);
+        table.Stream().WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    TMemoryStream out;
+    font.SaveToStream(out);
+    return out.ToBytes();
+}
+
+TEST(WOFFWriterTest, FontsWithoutAValidHeadOrLocaAreRefused) {
+    std::vector<uint8_t> head(54, 0);
+    head[51] = 1; // long loca
+    std::vector<uint8_t> maxp(6, 0);
+    maxp[5] = 3; // three glyphs: loca needs 16 bytes
+    struct TCase {
+        std::vector<std::pair<std::u16string, std::vector<uint8_t>>> Tables;
+        int Version;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {{{u"name", {1, 2, 3, 4}}}, 1, "Input font does not contain a (valid) HEAD table"},
+        {{{u"head", std::vector<uint8_t>(53, 0)}}, 2, "Input font does not contain a (valid) HEAD table"},
+        {{{u"head", head}, {u"maxp", maxp}, {u"glyf", {}}, {u"loca", std::vector<uint8_t>(12, 0)}},
+         2,
+         "Input font does not contain a (valid) loca table"},
+    };
+    for (const TCase& c : cases) {
+        TBytesStream in(RawFont(c.Tables));
+        TWOFFExporter writer;
+        writer.LoadTTFFromStream(in);
+        TMemoryStream out;
+        try {
+            if (c.Version == 1) {
+                writer.SaveWOFFToStreamWoff(out);
+            } else {
+                writer.SaveWOFFToStreamWoff2(out);
+            }
+            ADD_FAILURE() << "saved " << c.Error;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.Error);
+        }
+    }
+}
+
 TEST_F(WOFFTest, AbortedSavesRaiseAndLeaveNoFile) {
     fWriter.Abort();
     const std::filesystem::path target = fRoot / "aborted.woff2";
