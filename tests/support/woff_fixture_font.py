@@ -1,7 +1,8 @@
 """A small TrueType font of nine glyphs for the WOFF tests, written to the path given: an overlapping
 first point (A), a composite with instructions, a scale and a component placed by matching points (C),
 a point 28000 units from the previous one (B, with instructions), empty glyphs (space, D), a stored box
-wider than the points (E), a private table 'zzzz' and the font revision 1.5."""
+wider than the points (E), a private table 'zzzz' and the font revision 1.5. Each left side bearing
+is the glyph's xMin."""
 import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -48,5 +49,9 @@ p = DefaultTable("zzzz"); p.data = b"\x01\x02\x03\x04"
 f["zzzz"] = p
 f.save(sys.argv[1])
 from fontTools.ttLib import TTFont
-t = TTFont(sys.argv[1], recalcBBoxes=False); t["glyf"]["E"].xMin = -100; t["hmtx"].metrics["E"] = (500, -100)
+t = TTFont(sys.argv[1], recalcBBoxes=False)
+t["glyf"]["E"].xMin = -100
+# Every left side bearing is its glyph's xMin (0 when empty), so that hmtx can be stored transformed.
+for name in order:
+    t["hmtx"].metrics[name] = (500, getattr(t["glyf"][name], "xMin", 0))
 t.save(sys.argv[1], reorderTables=True)
