@@ -394,6 +394,67 @@ TEST_F(WOFFTest, WOFF2DataIsDecodedToTheDirectorysTotalOnly) {
     }
 }
 
+// fontTools' WOFF2 of the fixture with hmtx transformed, and copies whose hmtx flags byte is replaced:
+// ARGV[2:] are pairs of output file and flags value.
+constexpr const char* kHmtxVariants = R"PY(
+import struct, sys, brotli
+from fontTools.ttLib import woff2
+from fontTools.ttLib.woff2 import woff2KnownTags
+woff2.compress(sys.argv[1], sys.argv[2], transform_tables={"glyf", "loca", "hmtx"})
+data = open(sys.argv[2], "rb").read()
+def base128(b, i):
+    v = 0
+    while True:
+        v = (v << 7) | (b[i] & 0x7F)
+        i += 1
+        if not b[i - 1] & 0x80:
+            return v, i
+n = struct.unpack(">H", data[12:14])[0]
+i, at, hmtx = 48, 0, None
+for _ in range(n):
+    flags = data[i]; i += 1
+    tag = woff2KnownTags[flags & 63] if flags & 63 != 63 else data[i:i + 4].decode()
+    if flags & 63 == 63:
+        i += 4
+    length, i = base128(data, i)
+    version = flags >> 6
+    if (tag in ("glyf", "loca") and version != 3) or (tag == "hmtx" and version != 0):
+        length, i = base128(data, i)
+    if tag == "hmtx":
+        hmtx = at
+    at += length
+assert hmtx is not None
+stream = bytearray(brotli.decompress(data[i:i + struct.unpack(">I", data[20:24])[0]]))
+for out, value in zip(sys.argv[3::2], sys.argv[4::2]):
+    stream[hmtx] = int(value)
+    packed = brotli.compress(bytes(stream))
+    body = data[:i] + packed + b"\0" * (-len(packed) % 4)
+    body = body[:8] + struct.pack(">I", len(body)) + body[12:20] + struct.pack(">I", len(packed)) + body[24:]
+    open(out, "wb").write(body)
+)PY";
+
+TEST_F(WOFFTest, ATransformedHmtxIsRebuiltFromTheGlyphsXMinAndBadFlagsAreRefused) {
+    const std::string good = (fRoot / "hmtx.woff2").string();
+    const std::string noLsbs = (fRoot / "none.woff2").string();
+    const std::string reserved = (fRoot / "reserved.woff2").string();
+    qm::testing::RunPythonScript(kHmtxVariants, {fFixture, good, noLsbs, "0", reserved, "7"});
+    TSimpleTrueTypeFont source;
+    source.LoadFromFile(Utf8ToUtf16(fFixture));
+    TWOFFImporter reader;
+    reader.LoadWOFFFromFile(Utf8ToUtf16(good));
+    EXPECT_EQ(reader.FontLight().Tables().GetTableByTag(u"hmtx")->Stream().ToBytes(),
+              source.Tables().GetTableByTag(u"hmtx")->Stream().ToBytes());
+    for (const std::string& bad : {noLsbs, reserved}) {
+        TWOFFImporter refusing;
+        try {
+            refusing.LoadWOFFFromFile(Utf8ToUtf16(bad));
+            ADD_FAILURE() << bad;
+        } catch (const EWOFFException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Transformed hmtx: invalid flags", 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST_F(WOFFTest, WOFF2SfntGetsChecksumsAndWOFF1SfntKeepsThem) {
     TSimpleTrueTypeFont source;
     source.LoadFromFile(Utf8ToUtf16(fFixture));
