@@ -13,6 +13,8 @@ namespace qm {
 namespace {
 
 constexpr int kWOFF2BrotliQuality = 11;
+// 2^24 bytes, the largest window of RFC 7932; a large-window stream (parameter 30) is refused by browsers
+// and woff2_decompress.
 constexpr int kWOFF2BrotliWindow = 24;
 
 } // namespace
