@@ -229,6 +229,16 @@ fb.save(sys.argv[1])
     EXPECT_EQ(parts.Entry(u"glyf").Flags, 10 + 192);
     EXPECT_EQ(parts.Entry(u"loca").Flags, 11 + 192);
     EXPECT_EQ(parts.Entry(u"glyf").TransformLength, -1);
+    // Read back, tables stored as they are stay so: nothing is rebuilt.
+    out.SetPosition(0);
+    TWOFFImporter reader;
+    reader.LoadWOFFFromStream(out);
+    TSimpleTrueTypeFont source;
+    source.LoadFromFile(Utf8ToUtf16(path));
+    for (const char16_t* tag : {u"glyf", u"loca"}) {
+        EXPECT_EQ(reader.FontLight().Tables().GetTableByTag(tag)->Stream().ToBytes(),
+                  source.Tables().GetTableByTag(tag)->Stream().ToBytes());
+    }
 }
 
 // An sfnt of the given tables, each of the given bytes.
