@@ -14,7 +14,7 @@ packages=(
     # external programs
     ttfautohint
     # outside oracles and real fonts for the tests
-    python3-fonttools python3-brotli libharfbuzz-bin opentype-sanitizer unicode-data
+    python3-fonttools python3-brotli libharfbuzz-bin opentype-sanitizer woff2 unicode-data
     fonts-dejavu-core fonts-dejavu-extra fonts-cantarell fonts-noto-core fonts-noto-cjk fonts-sil-gentiumplus fonts-inter-variable
     # the web-font test page, opened headless
     chromium

@@ -30,6 +30,7 @@
 #include "fuzz/fuzz_name_table_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
+#include "fuzz/fuzz_raw_table_directory_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
 #include "fuzz/fuzz_registry_body.h"
 #include "fuzz/fuzz_settings_body.h"
@@ -39,6 +40,7 @@
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
+#include "fuzz/fuzz_woff_reader_body.h"
 #include "support/fuzz_replay.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
                       TFuzzTarget{"font_collection", qm::fuzz::FuzzFontCollectionInput, 4096},
                       TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
-                      TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096}),
+                      TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096},
+                      TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
+                      TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

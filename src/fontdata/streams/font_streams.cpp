@@ -285,6 +285,21 @@ void WriteAlignmentPadding(TStream& stream, int32_t n) {
     stream.WriteBuffer(zeros, unit - rest);
 }
 
+void PadStreamToMultiple(TStream& stream, int32_t n) {
+    if (n <= 0) {
+        RaiseFontExceptionFmt(u"Cannot pad a stream to a multiple of %d", {n});
+    }
+    const int64_t size = stream.Size();
+    stream.Seek(0, TSeekOrigin::soEnd);
+    int64_t missing = (n - size % n) % n;
+    static constexpr uint8_t zeros[256] = {};
+    while (missing > 0) {
+        const int64_t step = std::min<int64_t>(missing, sizeof(zeros));
+        stream.WriteBuffer(zeros, step);
+        missing -= step;
+    }
+}
+
 uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length) {
     int64_t bytes = length > 0 ? length / 4 * 4 : 0;
     int64_t size = stream.Size();

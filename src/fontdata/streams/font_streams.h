@@ -576,6 +576,9 @@ void StreamWriteUnicodeStringBigEndian(TStream& stream, std::u16string_view s);
 
 // Only the low byte of n counts; above 1, writes zero bytes up to the next multiple of it.
 void WriteAlignmentPadding(TStream& stream, int32_t n);
+// Appends zero bytes at the stream's end until its size is a multiple of n; the stream is left at its
+// end. Raises FontException for n of 0 or less (no size is a multiple of it).
+void PadStreamToMultiple(TStream& stream, int32_t n);
 // The sum modulo 2^32 of the length div 4 uint32 values at start; the stream is left after the last one.
 // Raises EReadError when the stream does not hold them.
 uint32_t CalcStreamChecksum(TStream& stream, int64_t start, int64_t length);
