@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_gdef_table_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
+#include "fuzz/fuzz_glyph_range_text_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"gpos_pair", qm::fuzz::FuzzGPOSPairInput, 2048},
                       TFuzzTarget{"kern_table", qm::fuzz::FuzzKernTableInput, 2048},
                       TFuzzTarget{"colour_tables", qm::fuzz::FuzzColourTablesInput, 4096},
-                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384}),
+                      TFuzzTarget{"sfnt_import", qm::fuzz::FuzzSfntImportInput, 16384},
+                      TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
