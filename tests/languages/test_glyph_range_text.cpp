@@ -214,6 +214,7 @@ TEST_F(GlyphRangeText, ExpandsEveryForm) {
         {u"uniD7FF-uniE000", {u"uniD7FF-uniE000"}},
         {u"1-10", {u"1-10"}},
         {u"A uni0041", {u"A"}}, // one code point: the name written first
+        {u"A, uni0041 A", {u"A"}},
         {u"uni0041 A", {u"uni0041"}},
         {u"A.sc uni0041.sc A", {u"A.sc", u"A"}},
         {u"a A", {u"a", u"A"}},         // letter case counts
@@ -263,6 +264,14 @@ TEST_F(GlyphRangeText, ExpansionStopsAtTenThousandNames) {
     text.resize(text.size() - std::u16string(u"g10000 ").size());
     EXPECT_EQ(Expand(text, &result).size(), 10000u);
     EXPECT_TRUE(result);
+}
+
+TEST_F(GlyphRangeText, RunsExpandWhatEverTheFlagSays) {
+    qm::TStringList source;
+    source.Add(u"a-c uni0041-uni0042");
+    qm::TStringList target;
+    EXPECT_TRUE(qm::ExpandGlyphNameText(source, target, false));
+    EXPECT_EQ(Lines(target), (std::vector<std::u16string>{u"a", u"b", u"c", u"uni0041", u"uni0042"}));
 }
 
 TEST_F(GlyphRangeText, WithoutTheGlyphNameListNamesAreTheirOwnKeys) {
