@@ -123,6 +123,7 @@ TEST(CompilerLookup, PlaceholdersReportKindZero) {
         static_cast<TCompilerLookupContext*>(font.Set->AddLookup(&TCompilerLookupContext::Create));
     EXPECT_EQ(context->GetLookupType(), 0);
     EXPECT_EQ(context->LookupContextType(), TLookupContextType::ctUnknown);
+    EXPECT_EQ(context->AddSubTable()->ClassName(), std::u16string_view(u"TAbstractContextBaseLookupSub"));
     EXPECT_FALSE(context->IsGPOS());
     EXPECT_FALSE(context->IsGSUB());
     context->SetLookupContextType(TLookupContextType::ctGPOS);
