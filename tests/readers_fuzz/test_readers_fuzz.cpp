@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_gdef_table_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
+#include "fuzz/fuzz_glyph_range_text_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
                       TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
-                      TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192}),
+                      TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
+                      TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
