@@ -9,7 +9,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries
-    zlib1g-dev libbrotli-dev libpcre2-dev nlohmann-json3-dev libpugixml-dev
+    zlib1g-dev libbrotli-dev libdeflate-dev libpcre2-dev nlohmann-json3-dev libpugixml-dev
     libssl-dev libcurl4-openssl-dev libfontconfig-dev fontconfig
     # external programs
     ttfautohint

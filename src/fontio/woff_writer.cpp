@@ -3,9 +3,10 @@
 #include "fontio/woff2_glyf_transform.h"
 
 #include <brotli/encode.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -16,6 +17,12 @@ constexpr int kWOFF2BrotliQuality = 11;
 // 2^24 bytes, the largest window of RFC 7932; a large-window stream (parameter 30) is refused by browsers
 // and woff2_decompress.
 constexpr int kWOFF2BrotliWindow = 24;
+// WOFF 1.0 tables: the zlib format (header and Adler-32) at level 9.
+constexpr int kWOFF1DeflateLevel = 9;
+
+struct TDeflateCompressorFree {
+    void operator()(libdeflate_compressor* aCompressor) const { libdeflate_free_compressor(aCompressor); }
+};
 
 } // namespace
 
@@ -72,18 +79,24 @@ void TWOFFExporter::SaveWOFFToStreamWoff(TStream& aStream) {
     fTableStream.SetSize(int64_t{kWOFF1TableEntrySize} * count);
     tables.SortByOffset();
     std::vector<uint8_t> compressed;
+    const std::unique_ptr<libdeflate_compressor, TDeflateCompressorFree> compressor(
+        libdeflate_alloc_compressor(kWOFF1DeflateLevel));
+    if (compressor == nullptr) {
+        RaiseError(u"Out of memory for the WOFF table compressor");
+    }
     for (TTrueTypeTableInfo* table : tables) {
         const std::span<const uint8_t> bytes = table->Bytes();
         const int64_t offset = aStream.Position();
-        uLongf compressedSize = compressBound(static_cast<uLong>(bytes.size()));
-        compressed.resize(compressedSize);
-        const int status = compress2(compressed.data(), &compressedSize, bytes.data(),
-                                     static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
-        if (status != Z_OK) {
-            RaiseError(u"zlib could not compress table '%s' (error %d)", {table->Tag(), status});
+        // Only a stream strictly smaller than the table is kept: a buffer one byte short of the table
+        // tells libdeflate so (it answers 0 when the stream does not fit).
+        size_t compressedSize = 0;
+        if (bytes.size() > 1) {
+            compressed.resize(bytes.size() - 1);
+            compressedSize = libdeflate_zlib_compress(compressor.get(), bytes.data(), bytes.size(),
+                                                      compressed.data(), compressed.size());
         }
         uint32_t storedLength = 0;
-        if (compressedSize < bytes.size()) {
+        if (compressedSize != 0 && compressedSize < bytes.size()) {
             aStream.WriteBuffer(compressed.data(), static_cast<int64_t>(compressedSize));
             storedLength = static_cast<uint32_t>(compressedSize);
         } else {
