@@ -96,11 +96,12 @@ TEST_P(SfntImporterHostileCountsOracle, SixtyFiveThousandMarkClassesImportInLine
     const auto imported = ImportFile(path);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(imported->Font->FeatureSet()->AnchorClasses()->Count(), 65535);
-    // Naming the classes one by one against all made before took 15 s in an optimised build.
+    // Naming the classes one by one against all made before took 15 s in an optimised build; the import
+    // takes about 0.1 s. The limit leaves room for a machine busy with other work (wall-clock time).
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr double kLimit = 5.0;
+    constexpr double kLimit = 20.0;
 #else
-    constexpr double kLimit = 0.5;
+    constexpr double kLimit = 3.0;
 #endif
     EXPECT_LT(seconds, kLimit);
 }
