@@ -1,5 +1,6 @@
 #include "fontio/web_font_demo.h"
 
+#include "fontdata/records/font_vocabulary.h"
 #include "foundation/stream_helpers.h"
 #include "foundation/system_utils.h"
 #include "layout/model/feature_tags.h"
@@ -185,30 +186,8 @@ std::u16string TWebFontDemo::FeatureRows(const TOpenTypeFeatureTagRecList& aFeat
 }
 
 std::u16string TWebFontDemo::HTMLEscape(std::u16string_view aText) {
-    std::u16string result;
-    result.reserve(aText.size());
-    for (const char16_t c : aText) {
-        switch (c) {
-        case u'&':
-            result += u"&amp;";
-            break;
-        case u'<':
-            result += u"&lt;";
-            break;
-        case u'>':
-            result += u"&gt;";
-            break;
-        case u'"':
-            result += u"&quot;";
-            break;
-        case u'\'':
-            result += u"&#39;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    // HTML5 knows XML's five entities.
+    return EscapeXml(aText);
 }
 
 std::u16string TWebFontDemo::URLEncodePath(std::u16string_view aPath, bool aKeepSlashes) {

@@ -1,8 +1,10 @@
 #include "foundation/system_utils.h"
+
 #include "foundation/exception_handler.h"
 #include "rtl/files.h"
 
 #include "platform/build_stamp.h"
+#include "platform/child_process.h"
 #include "platform/registry_store.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -316,24 +318,13 @@ bool SpawnProcess(const std::string& program, const std::vector<std::string>& ar
 
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
-    if (posix_spawnattr_init(&attr) != 0) {
+    if (InitChildSpawnAttributes(attr) != 0) {
         return false;
     }
     if (posix_spawn_file_actions_init(&actions) != 0) {
         posix_spawnattr_destroy(&attr);
         return false;
     }
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
-        sigaddset(&defaults, sig);
-    }
-    posix_spawnattr_setsigmask(&attr, &noSignals);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = 0;

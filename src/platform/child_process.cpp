@@ -101,6 +101,34 @@ TChildProcess::~TChildProcess() {
     CloseEndDescriptor();
 }
 
+int InitChildSpawnAttributes(posix_spawnattr_t& aAttributes) {
+    if (const int failed = posix_spawnattr_init(&aAttributes); failed != 0) {
+        return failed;
+    }
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
+        sigaddset(&defaults, sig);
+    }
+    int result = posix_spawnattr_setsigmask(&aAttributes, &noSignals);
+    if (result == 0) {
+        result = posix_spawnattr_setsigdefault(&aAttributes, &defaults);
+    }
+    if (result == 0) {
+        result = posix_spawnattr_setpgroup(&aAttributes, 0);
+    }
+    if (result == 0) {
+        result = posix_spawnattr_setflags(&aAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                            POSIX_SPAWN_SETPGROUP);
+    }
+    if (result != 0) {
+        posix_spawnattr_destroy(&aAttributes);
+    }
+    return result;
+}
+
 int TChildProcess::Start(const std::vector<std::string>& aArguments, const std::string& aWorkingFolder,
                          int aStdInput, int aStdOutput, int aStdError) {
     if (Started() || aArguments.empty()) {
@@ -119,30 +147,13 @@ int TChildProcess::Start(const std::vector<std::string>& aArguments, const std::
 
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
-    if (const int failed = posix_spawnattr_init(&attr); failed != 0) {
+    if (const int failed = InitChildSpawnAttributes(attr); failed != 0) {
         return failed;
     }
-    if (const int failed = posix_spawn_file_actions_init(&actions); failed != 0) {
+    int result = posix_spawn_file_actions_init(&actions);
+    if (result != 0) {
         posix_spawnattr_destroy(&attr);
-        return failed;
-    }
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
-        sigaddset(&defaults, sig);
-    }
-    int result = posix_spawnattr_setsigmask(&attr, &noSignals);
-    if (result == 0) {
-        result = posix_spawnattr_setsigdefault(&attr, &defaults);
-    }
-    if (result == 0) {
-        result = posix_spawnattr_setpgroup(&attr, 0);
-    }
-    if (result == 0) {
-        result = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                     POSIX_SPAWN_SETPGROUP);
+        return result;
     }
     if (result == 0) {
         result = posix_spawn_file_actions_adddup2(&actions, input.Descriptor(), STDIN_FILENO);

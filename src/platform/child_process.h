@@ -17,9 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/types.h>
 
 namespace qm {
+
+// Initialises aAttributes for a child of ours: default handling of the signals we handle or ignore, no
+// blocked signals, a process group of its own. Returns 0, or the error with aAttributes left destroyed.
+int InitChildSpawnAttributes(posix_spawnattr_t& aAttributes);
 
 // A call of the operating system failed; the message is the system's text.
 QM_DECLARE_EXCEPTION(EOSError, Exception)

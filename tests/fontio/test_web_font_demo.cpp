@@ -132,7 +132,7 @@ TEST(WebFontDemoText, JavaScriptStringsEscapeTheirQuoteBackslashesLineBreaksAndT
         EXPECT_EQ(TWebFontDemo::EscapeJavaScriptQuotes(c.Text), c.Single) << U8(c.Text);
         EXPECT_EQ(TWebFontDemo::QuoteJavaScriptString(c.Text), c.Double) << U8(c.Text);
     }
-    EXPECT_EQ(TWebFontDemo::HTMLEscape(u"A&B <i>\"x\" 'y'"), u"A&amp;B &lt;i&gt;&quot;x&quot; &#39;y&#39;");
+    EXPECT_EQ(TWebFontDemo::HTMLEscape(u"A&B <i>\"x\" 'y'"), u"A&amp;B &lt;i&gt;&quot;x&quot; &apos;y&apos;");
     EXPECT_EQ(TWebFontDemo::URLEncodePath(u"/tmp/a b#?%é/Q.html", true), u"/tmp/a%20b%23%3F%25%C3%A9/Q.html");
     EXPECT_EQ(TWebFontDemo::URLEncodePath(u"x/y'()", false), u"x%2Fy%27%28%29");
 }
