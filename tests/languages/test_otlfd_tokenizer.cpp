@@ -229,6 +229,17 @@ TEST(OTLFDTokenizer, TokenNamesAndSetters) {
     EXPECT_EQ(token.Value(), u"# n");
 }
 
+TEST(OTLFDTokenizer, TokensCarryTheirSourcesIndex) {
+    TTokens tokens;
+    qm::TOTLFDTokenizer().Tokenize(u"class @a [b];", &tokens, 3);
+    qm::TOTLFDTokenizer().Tokenize(u"x", &tokens);
+    std::vector<uint16_t> files;
+    for (const TOTLFDToken* t = tokens.First(); t != nullptr; t = TTokens::NextOf(t)) {
+        files.push_back(t->fFileIndex);
+    }
+    EXPECT_EQ(files, (std::vector<uint16_t>{3, 3, 3, 3, 3, 3, 3, 3, 0, 0}));
+}
+
 TEST(OTLFDTokenizer, NamesThatNeedNoQuotes) {
     struct TCase {
         std::u16string_view Name;

@@ -8,7 +8,7 @@ template class TTokenizer<TOTLFDToken>;
 
 namespace {
 
-TOTLFTokenType OTLFDSingleCharTokenType(char16_t aChar) {
+TOTLFTokenType OTLFDPunctuationType(char16_t aChar) {
     switch (aChar) {
     case u'{':
         return TOTLFTokenType::ttCurlyBracketOpen;
@@ -35,7 +35,7 @@ TOTLFTokenType OTLFDSingleCharTokenType(char16_t aChar) {
     }
 }
 
-char16_t OTLFDAsciiLower(char16_t c) {
+char16_t LowerAsciiLetter(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
@@ -155,7 +155,7 @@ void TOTLFDTokenizer::HandleCommandChar(char16_t aChar, TOTLFDToken* aToken) {
     default:
         break;
     }
-    const TOTLFTokenType type = OTLFDSingleCharTokenType(aChar);
+    const TOTLFTokenType type = OTLFDPunctuationType(aChar);
     if (type == TOTLFTokenType::ttUnknown) {
         RaiseError(u"Unimplemented tokenizer input!");
     }
@@ -188,7 +188,7 @@ bool IsOTLFDKeyword(std::u16string_view aText) {
             continue;
         }
         size_t k = 0;
-        while (k < aText.size() && OTLFDAsciiLower(aText[k]) == OTLFDAsciiLower(keyword[k])) {
+        while (k < aText.size() && LowerAsciiLetter(aText[k]) == LowerAsciiLetter(keyword[k])) {
             ++k;
         }
         if (k == aText.size()) {
