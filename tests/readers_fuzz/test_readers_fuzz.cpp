@@ -29,6 +29,7 @@
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
+#include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_raw_table_directory_body.h"
@@ -107,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"font_collection", qm::fuzz::FuzzFontCollectionInput, 4096},
                       TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
                       TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096},
+                      TFuzzTarget{"otlfd_tokenizer", qm::fuzz::FuzzOTLFDTokenizerInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048}),
