@@ -4,9 +4,9 @@
 // into a token list (freeing the list between rounds is not timed), feaLib iterates its Lexer over a
 // string read beforehand.
 //
-// A second section times the indexed checks of the parser base over one pair lookup of 10,000 and of
-// 20,000 pairs (a third of them all empty, an earlier class subtable in front) and a feature set of
-// 2,000 and 4,000 lookups: linear work gives a ratio near 2 between the sizes.
+// A second section times the indexed checks of the parser base over one pair lookup of 10,000, 20,000
+// and 40,000 pairs (a third of them all empty, an earlier class subtable in front) and over feature sets
+// of as many lookups: linear work grows with the size, quadratic work with its square.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
@@ -146,26 +146,29 @@ double CheckSeconds(bool aPairs, int32_t aCount, int32_t& aMessages) {
         });
 }
 
+// Times 1x, 2x and 4x the base size; linear work gives about 2 and 4 (quadratic about 4 and 16).
+bool ReportScaling(const char* aTitle, const char* aUnit, bool aPairs, int32_t aBase) {
+    std::printf("%s\n", aTitle);
+    double seconds[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        int32_t messages = 0;
+        seconds[k] = CheckSeconds(aPairs, aBase << k, messages);
+        std::printf("  %7d %s  %8.4f s  (%d messages)\n", aBase << k, aUnit, seconds[k], messages);
+    }
+    const double twice = seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0;
+    const double fourfold = seconds[0] > 0 ? seconds[2] / seconds[0] : 0.0;
+    std::printf("  2x / 1x %6.2f, 4x / 1x %6.2f   (linear: about 2 and 4; quadratic: about 4 and 16)\n",
+                twice, fourfold);
+    return fourfold > 0 && fourfold < 6.0;
+}
+
 int ParserCheckSection() {
-    int32_t messagesSmall = 0;
-    int32_t messagesLarge = 0;
-    const double pairsSmall = CheckSeconds(true, 10'000, messagesSmall);
-    const double pairsLarge = CheckSeconds(true, 20'000, messagesLarge);
-    std::printf("parser checks, pair lookup (empty and unreachable pairs)\n");
-    std::printf("  10,000 pairs  %8.4f s  (%d messages)\n", pairsSmall, messagesSmall);
-    std::printf("  20,000 pairs  %8.4f s  (%d messages)\n", pairsLarge, messagesLarge);
-    const double pairRatio = pairsSmall > 0 ? pairsLarge / pairsSmall : 0.0;
-    std::printf("  20,000 / 10,000  %6.2f    (linear: about 2; quadratic: about 4)\n", pairRatio);
-    const double lookupsSmall = CheckSeconds(false, 2'000, messagesSmall);
-    const double lookupsLarge = CheckSeconds(false, 4'000, messagesLarge);
-    std::printf("parser checks, feature set (identical lookups)\n");
-    std::printf("  2,000 lookups  %8.4f s  (%d messages)\n", lookupsSmall, messagesSmall);
-    std::printf("  4,000 lookups  %8.4f s  (%d messages)\n", lookupsLarge, messagesLarge);
-    const double lookupRatio = lookupsSmall > 0 ? lookupsLarge / lookupsSmall : 0.0;
-    std::printf("  4,000 / 2,000  %6.2f    (linear: about 2; quadratic: about 4)\n", lookupRatio);
-    const bool met = pairRatio < 3.0 && lookupRatio < 3.0;
-    std::printf("  %s\n", met ? "linear" : "NOT linear");
-    return met ? 0 : 1;
+    const bool pairs =
+        ReportScaling("parser checks, pair lookup (empty and unreachable pairs)", "pairs", true, 10'000);
+    const bool lookups =
+        ReportScaling("parser checks, feature set (identical lookups)", "lookups", false, 10'000);
+    std::printf("  %s\n", pairs && lookups ? "linear" : "NOT linear");
+    return pairs && lookups ? 0 : 1;
 }
 
 } // namespace

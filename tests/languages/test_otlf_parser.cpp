@@ -7,6 +7,8 @@
 //   class X G...            a glyph class
 //   feature NAME TAG L...   a feature with its lookups
 //   script S LANG F...      a language system with its features
+//   param P KIND            a feature parameter block (size, sset, cvar)
+//   featparam F P           feature F uses block P (declared or not)
 //   ref L / use X / glyph G a reference to lookup L, class X, glyph G
 // Messages are collected as "level line:col text".
 #include "test_language.h"
@@ -240,6 +242,23 @@ private:
             for (size_t i = 3; i < aLine.size(); ++i) {
                 langSys->Features()->Add(FeatureRef(aLine[i], aLine[i]->Text, false));
             }
+        } else if (command == u"param") {
+            TFeatureParam* param = fFeatureParamList.AddFeatureParam(fFeatureSet, aLine[1]->Text);
+            const std::u16string& kind = aLine[2]->Text;
+            param->SetFeatureParamType(kind == u"size"   ? TFeatureParamType::fptsize
+                                       : kind == u"sset" ? TFeatureParamType::fptsset
+                                                         : TFeatureParamType::fptcvar);
+            AttachDeclaration(param, aLine[1]);
+        } else if (command == u"featparam") {
+            TOpenTypeFeature* feature = FeatureRef(aLine[1], aLine[1]->Text, false);
+            TFeatureParam* param = fFeatureParamList.FindByName(aLine[2]->Text);
+            if (param == nullptr) {
+                param = fFeatureParamList.AddFeatureParam(fFeatureSet, aLine[2]->Text);
+                AttachReference(param, aLine[2]);
+            } else if (GetCompilerData(param)->fRefToken == nullptr) {
+                GetCompilerData(param)->fRefToken = aLine[2];
+            }
+            fFeatureFeatureParamDictionary[feature] = param;
         } else if (command == u"ref") {
             ReferLookup(aLine[1], TCompilerLookupType::cltReference);
         } else if (command == u"use") {
@@ -281,6 +300,27 @@ private:
     TTestToken* fCurrent = nullptr;
     TAbstractFeatureSetLookup* fLast = nullptr;
     int32_t fAnonymous = 0;
+};
+
+// The same language with a fixed lookup order list in place of the declaration order.
+class TOrderedParser : public TTestParser {
+public:
+    TOrderedParser(TTokenList<TTestToken>* aTokens, TCompilerOutput<TTestToken>* aOutput,
+                   std::vector<std::u16string> aOrder)
+        : TTestParser(aTokens, aOutput), fOrder(std::move(aOrder)) {}
+
+protected:
+    bool DoParseFeatureSet(TTokenList<TTestToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) override {
+        const bool result = TTestParser::DoParseFeatureSet(aTokens, aFeatureSet);
+        fLookupOrderList.Clear();
+        for (const std::u16string& name : fOrder) {
+            fLookupOrderList.Add(name);
+        }
+        return result;
+    }
+
+private:
+    std::vector<std::u16string> fOrder;
 };
 
 class OTLFParserTest : public ::testing::Test {
@@ -483,6 +523,26 @@ TEST_F(OTLFParserTest, ChecksReportEachMessageWithItsLevelPositionAndOrder) {
          false,
          {"error 3:8 Syntax error: Reverse Chaining Context may only reference GSUB Single Substitution "
           "tables, but also refs M"}},
+        {"empty pair with an empty class is skipped",
+         "class E zz\nuse E\nlookup P pair\npair P @E b 0\nref P",
+         {kMissingWarn},
+         true,
+         {"warning 1:9 Glyph \"zz\" not found"}},
+        {"feature parameter of the wrong kind",
+         "feature cv05 cv05\nscript latn dflt cv05\nparam P sset\nfeatparam cv05 P",
+         {},
+         false,
+         {"error 4:16 Syntax error: FeatureParam mismatch \"P\" for feature \"cv05\""}},
+        {"feature parameter of the right kind, another unreferenced",
+         "feature ss02 ss02\nscript latn dflt ss02\nparam P sset\nparam Q size\nfeatparam ss02 P",
+         {},
+         true,
+         {"hint 4:7 Unreferenced FeatureParam \"Q\""}},
+        {"undeclared feature parameter",
+         "feature size size\nscript latn dflt size\nfeatparam size R",
+         {},
+         false,
+         {"error 3:16 Syntax error: Undeclared FeatureParam \"R\""}},
         {"empty string warning", "quoted \"\"", {}, true, {"warning 1:8 Empty string"}},
         {"unterminated string", "quoted \"abc", {}, false, {"error 1:8 Syntax error: Unterminated string"}},
     };
@@ -539,6 +599,27 @@ TEST_F(OTLFParserTest, LookupOrderPutsDeclaredLookupsFirstBySwapping) {
                       "lookup B single\nsub B c d",
                       {}, false));
     EXPECT_EQ(LookupNames(), (std::vector<std::string>{"C", "A", "B"}));
+}
+
+TEST_F(OTLFParserTest, LookupOrderSwapsAndSkipsUnknownNames) {
+    // Over a list A, B, C: an order list B, A gives B, A, C; one naming only C gives C, B, A.
+    struct TOrderCase {
+        std::vector<std::u16string> Order;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<TOrderCase> cases = {
+        {{u"B", u"A"}, {"B", "A", "C"}}, {{u"C"}, {"C", "B", "A"}}, {{u"nothing", u"C"}, {"C", "B", "A"}}};
+    for (const TOrderCase& testCase : cases) {
+        Set()->Clear(true);
+        fTokens.Clear();
+        TTestTokenizer tokenizer;
+        tokenizer.Tokenize(u"ref A\nref B\nref C\nlookup A single\nsub A a b\nlookup B single\nsub B b c\n"
+                           u"lookup C single\nsub C c d",
+                           &fTokens);
+        TOrderedParser parser(&fTokens, &fOutput, testCase.Order);
+        ASSERT_TRUE(parser.ParseFeatureSet(&fTokens, Set()));
+        EXPECT_EQ(LookupNames(), testCase.Expected);
+    }
 }
 
 TEST_F(OTLFParserTest, AnonymousLookupsGetUniqueNames) {

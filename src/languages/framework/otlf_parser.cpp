@@ -468,20 +468,49 @@ void TOTLFParserCore::CheckFeatureParams() {
 
 namespace {
 
-// Lookups that Matches could call equal share a key: kind, flags, filter class and the item count of
-// every subtable.
+// Lookups that Matches could call equal share a key: kind, flags, filter class, the item count of
+// every subtable and, for substitution and pair subtables (which match item by item, class by class,
+// glyph by glyph), the glyphs of their first item's classes.
+uint64_t MixHash(uint64_t aHash, uint64_t aValue) {
+    return aHash ^ (aValue + 0x9E3779B97F4A7C15ull + (aHash << 6) + (aHash >> 2));
+}
+
+uint64_t MixClass(uint64_t aHash, const TGlyphClass* aClass) {
+    if (aClass == nullptr) {
+        return MixHash(aHash, 0);
+    }
+    aHash = MixHash(aHash, static_cast<uint64_t>(aClass->GlyphCount()));
+    for (const TGlyphContainer* glyph : aClass->Glyphs()) {
+        aHash = MixHash(aHash, reinterpret_cast<uintptr_t>(glyph));
+    }
+    return aHash;
+}
+
 uint64_t LookupContentKey(const TAbstractFeatureSetLookup* aLookup) {
-    auto mix = [](uint64_t aHash, uint64_t aValue) {
-        aHash ^= aValue + 0x9E3779B97F4A7C15ull + (aHash << 6) + (aHash >> 2);
-        return aHash;
-    };
     uint64_t hash = aLookup->GetLookupType();
-    hash = mix(hash, aLookup->Flags());
-    hash = mix(hash, reinterpret_cast<uintptr_t>(aLookup->FilterClass()));
+    hash = MixHash(hash, aLookup->Flags());
+    hash = MixHash(hash, reinterpret_cast<uintptr_t>(aLookup->FilterClass()));
     const TFeatureSetLookupSubList& subTables = aLookup->SubTables();
-    hash = mix(hash, static_cast<uint64_t>(subTables.Count()));
+    hash = MixHash(hash, static_cast<uint64_t>(subTables.Count()));
     for (int32_t i = 0; i < subTables.Count(); ++i) {
-        hash = mix(hash, static_cast<uint64_t>(static_cast<int64_t>(subTables.Items(i)->ItemCount())));
+        const TAbstractFeatureSetLookupSub* subTable = subTables.Items(i);
+        hash = MixHash(hash, static_cast<uint64_t>(static_cast<int64_t>(subTable->ItemCount())));
+        if (const auto* simple = dynamic_cast<const TAbstractGSUBSimpleLookupSub*>(subTable)) {
+            if (simple->Items().Count() > 0) {
+                const TGSUBSimpleItem* item = simple->Items().Items(0);
+                for (const TGlyphClassReferenceList* list : {&item->Input(), &item->Output()}) {
+                    hash = MixHash(hash, static_cast<uint64_t>(list->Count()));
+                    for (int32_t k = 0; k < list->Count(); ++k) {
+                        hash = MixClass(hash, list->Items(k));
+                    }
+                }
+            }
+        } else if (const auto* pairs = dynamic_cast<const TGPOSPairLookupSub*>(subTable)) {
+            if (pairs->Items().Count() > 0) {
+                const TGPOSPair* pair = pairs->Items().Items(0);
+                hash = MixClass(MixClass(hash, pair->ClassFirst()), pair->ClassSecond());
+            }
+        }
     }
     return hash;
 }
