@@ -100,7 +100,7 @@ private:
             AttachReference(placeholder, aToken);
             return placeholder;
         }
-        TCompilerData<TTestToken>* data = GetCompilerData(lookup);
+        TCompilerData<TTestToken>* data = EnsureCompilerData(lookup);
         if (data->fRefToken == nullptr) {
             data->fRefToken = aToken;
         }
@@ -648,6 +648,22 @@ TEST_F(OTLFParserTest, LookupParseResolvesAtOnceAndFreesRecords) {
     EXPECT_EQ(fMessages, (std::vector<std::string>{
                              "error 1:16 Syntax error: Declaration expected but end of file found"}));
     EXPECT_EQ(parser.CompilerDataCount(), 0);
+}
+
+TEST_F(OTLFParserTest, LookupParseIntoTheOpenFontLeavesNoRecordOnItsObjects) {
+    // A lookup of the font from before the parse is met by reference: it gets a record for the parse,
+    // which is gone afterwards, on success and on failure alike.
+    TAbstractFeatureSetLookup* old = Set()->AddLookup(&TGSUBSingleLookup::Create);
+    old->SetName(u"Old");
+    ASSERT_TRUE(Parse("lookup C ctx\ncall C Old", {}, true));
+    EXPECT_EQ(fLookup->GetLookupType(), 15);
+    EXPECT_EQ(old->UserData(), nullptr);
+    EXPECT_EQ(fRecordsLeft, 0);
+    fTokens.Clear();
+    EXPECT_FALSE(Parse("lookup D ctx\ncall D Old\nglyph zz", {}, true));
+    EXPECT_EQ(old->UserData(), nullptr);
+    EXPECT_TRUE(NoUserDataLeft());
+    EXPECT_EQ(fRecordsLeft, 0);
 }
 
 TEST_F(OTLFParserTest, AttachingTwiceAndMissingDataAreInternalErrors) {

@@ -216,6 +216,17 @@ public:
     TCompilerData<T>* GetCompilerData(TObjectExData* aObject) {
         return static_cast<TCompilerData<T>*>(CompilerDataOf(aObject));
     }
+    // The object's record; an object met without one (one of the open font's, made before this parse)
+    // gets an empty one, freed with the others when the parse ends.
+    TCompilerData<T>* EnsureCompilerData(TObjectExData* aObject) {
+        if (aObject != nullptr && aObject->UserData() == nullptr) {
+            auto* data =
+                new TCompilerData<T>(&fCompilerData, nullptr, TCompilerDataState::udsReference, aObject);
+            aObject->SetUserData(data);
+            return data;
+        }
+        return GetCompilerData(aObject);
+    }
 
     // The text of a quoted-text token without its quotes, trimmed.
     std::u16string GetQuotedText(const T* aToken) {
