@@ -687,6 +687,22 @@ TEST_F(OTLFParserTest, AttachingTwiceAndMissingDataAreInternalErrors) {
               "will cause a memory leak!");
 }
 
+TEST_F(OTLFParserTest, AnAbortPassesThroughAndFreesTheRecords) {
+    TTestTokenizer tokenizer;
+    tokenizer.Tokenize(u"lookup A single\nsub A a b\nref A", &fTokens);
+    TTestParser parser(&fTokens, &fOutput);
+    int32_t calls = 0;
+    parser.fOnCheckAbort = [&]() {
+        if (++calls == 4) {
+            throw ETokenWalkerCancelled(u"cancelled");
+        }
+    };
+    EXPECT_THROW(parser.ParseFeatureSet(&fTokens, Set()), ETokenWalkerCancelled);
+    EXPECT_EQ(parser.CompilerDataCount(), 0);
+    EXPECT_TRUE(NoUserDataLeft());
+    EXPECT_EQ(Set()->UpdateCount(), 0);
+}
+
 TEST_F(OTLFParserTest, ProgressIsClampedAndNeverFalls) {
     TTokenList<TTestToken> tokens;
     TTestParser parser(&tokens, &fOutput);
