@@ -4,12 +4,15 @@
 //   feature TAG { ... } TAG;   a feature block (statements of the feature table)
 //   lookup NAME { ... } NAME;  a lookup block making a single substitution lookup NAME ("none" makes none)
 //   table TAG { ... } TAG;     a table block queueing one edit, which adds a glyph named TAG
+//   @NAME = [G ...];           a glyph class of the font's glyphs among G (unknown names are left out)
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "languages/fea/fea_parser.h"
 #include "languages/framework/volt_names.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
@@ -35,6 +38,8 @@ public:
                             [](TFEAParser& aParser) { Self(aParser).Block(TFEABlockKind::bkFeature); });
         SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwtable,
                             [](TFEAParser& aParser) { Self(aParser).Block(TFEABlockKind::bkTable); });
+        SetStatementHandler(TFEABlockKind::bkTopLevel, TFEATokenType::ttAt,
+                            [](TFEAParser& aParser) { Self(aParser).ClassDefinition(); });
         for (TFEABlockKind kind : {TFEABlockKind::bkTopLevel, TFEABlockKind::bkFeature}) {
             SetStatementHandler(kind, TFEAKeyword::kwlookup,
                                 [](TFEAParser& aParser) { Self(aParser).Block(TFEABlockKind::bkLookup); });
@@ -43,6 +48,25 @@ public:
 
 private:
     static TTestFEAParser& Self(TFEAParser& aParser) { return static_cast<TTestFEAParser&>(aParser); }
+
+    void ClassDefinition() {
+        fWalker->NextExpectType(TFEATokenType::ttIdentifier);
+        TFEAToken* nameToken = fWalker->Pivot();
+        auto glyphClass = std::make_unique<TGlyphClass>(fFeatureSet, TGlyphClassSource::gcsFont);
+        glyphClass->SetName(nameToken->GetValue());
+        fWalker->NextExpectType(TFEATokenType::ttEqual);
+        fWalker->NextExpectType(TFEATokenType::ttBracketOpen);
+        for (fWalker->NextCheckEOF(); fWalker->Pivot()->fTokenType != TFEATokenType::ttBracketClose;
+             fWalker->NextCheckEOF()) {
+            TGlyphContainer* glyph = nullptr;
+            if (fFeatureSet->FontContainer()->GlyphByName(fWalker->Pivot()->GetValue(), glyph)) {
+                glyphClass->AddGlyphByID(glyph->GlyphIndex());
+            }
+        }
+        fWalker->NextExpectType(TFEATokenType::ttSemicolon);
+        AttachDeclaration(glyphClass.get(), nameToken);
+        fFeatureSet->GlyphClasses()->Add(std::move(glyphClass));
+    }
 
     void Block(TFEABlockKind aKind) {
         fWalker->NextExpectType(TFEATokenType::ttIdentifier);
@@ -178,6 +202,16 @@ TEST_F(FEAParser, TheBareParserRefusesEveryStatementButAnonymousBlocks) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }
+}
+
+TEST_F(FEAParser, ClassesLeftEmptyAreRemoved) {
+    fFont.AddGlyph()->fName = u"a";
+    EXPECT_TRUE(Parse("@E = [x y];\n@F = [a x];\n@G = [];"));
+    std::vector<std::u16string> names;
+    for (TGlyphClass* glyphClass : *fFont.FeatureSet()->GlyphClasses()) {
+        names.push_back(glyphClass->Name());
+    }
+    EXPECT_EQ(names, std::vector<std::u16string>{u"F"});
 }
 
 TEST_F(FEAParser, AStrayWarningRefusedByTheOutputIsAnError) {
