@@ -1,0 +1,126 @@
+#pragma once
+// The feature-file parser: turns the token list of a feature file into a feature set.
+//
+// Statements are dispatched through one table per kind of block (the top level, feature blocks, lookup
+// blocks and table blocks): an entry per keyword and one per token type for statements that start with
+// a symbol ("@" of a class definition, "#ifdef"). A statement starts on the pivot and leaves the pivot
+// on its last token, normally its ";". A token without an entry is "Unexpected"; a ";" with nothing
+// before it is skipped with a warning.
+//
+// Table blocks never change the font while the source is parsed: their edits are queued and applied by
+// ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
+
+#include "languages/fea/fea_token_walker.h"
+#include "languages/framework/otlf_parser.h"
+#include "layout/model/feature_scripts.h"
+#include "variation/variation_axis.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class TFontContainer;
+class TGlobalMetrics;
+class TGlyphClass;
+class TVarInstance;
+
+enum class TFEABlockKind : uint8_t { bkTopLevel, bkFeature, bkLookup, bkTable };
+inline constexpr int32_t kFEABlockKindCount = 4;
+
+class TFEAParser;
+
+// Parses one statement: entered with the pivot on its first token, leaves it on its last.
+using TFEAStatementHandler = void (*)(TFEAParser& aParser);
+
+struct TFEADispatchTable {
+    std::array<TFEAStatementHandler, kFEAKeywordCount> Keywords{};
+    // Statements that start with a token other than a keyword.
+    std::array<TFEAStatementHandler, kFEATokenTypeCount> Types{};
+};
+
+// An edit of one of the font's tables, made by a table block and held back until the compile is done.
+struct TFEATableEdit {
+    std::u16string Table;
+    std::function<void(TFontContainer& aFont)> Apply;
+};
+
+extern template class TAbstractOTLFParser<TFEAToken>;
+
+class TFEAParser : public TAbstractOTLFParser<TFEAToken> {
+public:
+    // Frees the comment tokens of the list: no statement sees them.
+    TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput);
+    ~TFEAParser() override;
+
+    // The font whose tables the source may change; without one table blocks change nothing. Setting
+    // none keeps what an earlier font gave.
+    void SetFontContainer(TFontContainer* aFont);
+    TFontContainer* FontContainer() const { return fFontContainer; }
+    bool IgnoreTables() const { return fIgnoreTables; }
+
+    TFEATokenWalker& Walker() { return *fWalker; }
+    const TLanguageSystems& LanguageSystems() const { return fLanguageSystems; }
+    // Bit n: a top-level statement of the keyword with ordinal n was parsed.
+    uint64_t ProcessedKeywords() const { return fProcessedKeywords; }
+    bool KeywordProcessed(TFEAKeyword aKeyword) const;
+
+    // The statement table of a kind of block; an entry left empty makes its token "Unexpected".
+    void SetStatementHandler(TFEABlockKind aBlock, TFEAKeyword aKeyword, TFEAStatementHandler aHandler);
+    void SetStatementHandler(TFEABlockKind aBlock, TFEATokenType aType, TFEAStatementHandler aHandler);
+
+    // One statement of the block kind at the pivot.
+    void ParseStatement(TFEABlockKind aBlock);
+    // The statements of a block, entered on its "{"; returns with the pivot on the closing "}". The end
+    // of data is "Unexpected EOF".
+    void ParseBlockStatements(TFEABlockKind aBlock);
+    // Advances past everything up to a "}" followed on its line by aTag (as written) and ";"; the pivot
+    // is left on that ";". Entered on the token before the "{".
+    void SkipAnonymousBlock(const std::u16string& aTag);
+
+    // Queues an edit of the font's tables; dropped when no font is set.
+    void AddTableEdit(std::u16string_view aTable, std::function<void(TFontContainer& aFont)> aApply);
+    const std::vector<TFEATableEdit>& PendingTableEdits() const { return fPendingTableEdits; }
+    // Applies the queued edits to the font in their order and empties the queue.
+    void ApplyTableEdits();
+    void DiscardTableEdits() { fPendingTableEdits.clear(); }
+
+    // Path of the source; include statements resolve against its folder.
+    std::u16string fFEAPath;
+
+protected:
+    bool DoParseLookup(TTokenList<TFEAToken>* aTokens, TAbstractFeatureSetLookup*& aLookup) override;
+    bool DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) override;
+    TFEAToken* GetCurrentToken() override { return fWalker->Pivot(); }
+
+    void ParseAnonymousBlock();
+    // Every glyph class the parse left without glyphs leaves the feature set.
+    void RemoveEmptyClasses();
+
+    // The languages declared by languagesystem statements, in declaration order.
+    TLanguageSystems fLanguageSystems;
+    // The walker's own handler of the parser's output.
+    std::unique_ptr<TParserErrorHandler<TFEAToken>> fWalkerErrors;
+    std::unique_ptr<TFEATokenWalker> fWalker;
+    bool fIgnoreTables = true;
+    TFontContainer* fFontContainer = nullptr;
+    TGlobalMetrics* fGlobalMetrics = nullptr;
+    TVarInstance* fVarInstance = nullptr;
+    uint64_t fProcessedKeywords = 0;
+    TDSLocations fLocationDefs;
+    uint16_t fActiveFlags = 0;
+    TGlyphClass* fActiveAttachClass = nullptr;
+    TGlyphClass* fActiveFilterClass = nullptr;
+    std::array<TFEADispatchTable, kFEABlockKindCount> fDispatch{};
+    std::vector<TFEATableEdit> fPendingTableEdits;
+
+private:
+    void RemoveCommentTokens();
+};
+
+} // namespace qm
