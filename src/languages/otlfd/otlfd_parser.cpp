@@ -132,9 +132,31 @@ void TOTLFDParser::ReportUnknownTag(const TOTLFDToken* aToken, std::u16string_vi
     }
 }
 
+TGlyphClass* TOTLFDParser::ClassByName(const std::u16string& aName) {
+    if (!fClassIndexReady || aName == u"class0") {
+        return TAbstractOTLFParser<TOTLFDToken>::ClassByName(aName);
+    }
+    const auto found = fClassesByName.find(aName);
+    return found != fClassesByName.end() ? found->second : nullptr;
+}
+
 bool TOTLFDParser::DoParseFeatureSet(TTokenList<TOTLFDToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
     (void)aTokens;
     (void)aFeatureSet;
+    fClassesByName.clear();
+    for (TGlyphClass* glyphClass : *fFeatureSet->GlyphClasses()) {
+        if (glyphClass != nullptr && !glyphClass->IsSingleClass()) {
+            fClassesByName.try_emplace(glyphClass->Name(), glyphClass);
+        }
+    }
+    fClassIndexReady = true;
+    struct TIndexOff {
+        TOTLFDParser* Parser;
+        ~TIndexOff() {
+            Parser->fClassIndexReady = false;
+            Parser->fClassesByName.clear();
+        }
+    } indexOff{this};
     fWalker->Next();
     if (fWalker->Pivot() == nullptr || IsType(fWalker->Pivot(), TT::ttEndOfData)) {
         throw ETokenWalkerEOFException(u"Unexpected EOF");
@@ -388,10 +410,16 @@ void TOTLFDParser::ParseClass() {
         fErrors->RaiseSyntaxError(nameToken, u"Class 0 is a system class and cannot be user-defined");
     }
     fWalker->NextExpectType(TT::ttBracketOpen);
-    if (fFeatureSet->GlyphClasses()->GetClassByName(name) != nullptr) {
+    if (ClassByName(name) != nullptr) {
         fErrors->RaiseSyntaxError(nameToken, u"Duplicate declaration of class %s", {name});
     }
-    TGlyphClass* glyphClass = fFeatureSet->GlyphClasses()->ForceByName(name);
+    TGlyphClassList& classes = *fFeatureSet->GlyphClasses();
+    std::unique_ptr<TGlyphClass> owned = classes.AddGlyphClass(TGlyphClassSource::gcsFont, name);
+    TGlyphClass* glyphClass = owned.get();
+    classes.Add(std::move(owned));
+    if (fClassIndexReady) {
+        fClassesByName.try_emplace(name, glyphClass);
+    }
     AttachDeclaration(glyphClass, nameToken);
     ParseClassGlyphs(glyphClass);
     if (glyphClass->GlyphCount() == 0) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace qm {
 
@@ -40,6 +41,9 @@ protected:
     // "<delete>" gives none without a message; then the glyph of that name, the glyph of a "uniXXXX"
     // code point, the glyph of a decimal index; whatever is not found is reported.
     TGlyphContainer* FindGlyph(const std::u16string& aName) override;
+    // In a feature-set parse every user class is known by name from an index kept while parsing (the
+    // set's own search walks the whole list).
+    TGlyphClass* ClassByName(const std::u16string& aName) override;
 
     void ParseStatement();
     void ParseScript();
@@ -65,6 +69,9 @@ protected:
     // The walker's handler: the parser's error handling over the same output.
     TParserErrorHandler<TOTLFDToken> fWalkerErrors;
     std::unique_ptr<TOTLFDTokenWalker> fWalker;
+    // The user classes of the set by name during a feature-set parse, the first of a name winning.
+    std::unordered_map<std::u16string, TGlyphClass*> fClassesByName;
+    bool fClassIndexReady = false;
     // The per-section options of a lookup block (2: pair positioning format 1).
     uint16_t fLookupOptions = 0;
 
