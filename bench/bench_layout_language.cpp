@@ -7,11 +7,14 @@
 // A second section times the indexed checks of the parser base over one pair lookup of 10,000, 20,000
 // and 40,000 pairs (a third of them all empty, an earlier class subtable in front) and over feature sets
 // of as many lookups: linear work grows with the size, quadratic work with its square.
+//
+// A third section times otlfd compiles of 12,500, 25,000 and 50,000 class declarations the same way.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "languages/framework/otlf_parser.h"
+#include "languages/otlfd/otlfd_compiler.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
@@ -171,10 +174,46 @@ int ParserCheckSection() {
     return pairs && lookups ? 0 : 1;
 }
 
+// Seconds of one otlfd compile of aCount classes of two glyphs each, the median of 5.
+double OTLFDClassSeconds(int32_t aCount) {
+    using namespace qm;
+    TFontContainer font;
+    for (const char16_t* name : {u".notdef", u"a", u"b"}) {
+        font.AddGlyph()->fName = name;
+    }
+    std::u16string source;
+    for (int32_t i = 0; i < aCount; ++i) {
+        source += u"class @c" + Utf8ToUtf16(std::to_string(i)) + u" [a b];\n";
+    }
+    std::unique_ptr<TOpenTypeFeatureSet> result;
+    std::unique_ptr<TOTLFDCompiler> compiler;
+    return bench::Median5([&] { compiler->CompileFeatureSet(source, result); },
+                          [&] {
+                              result.reset();
+                              compiler = std::make_unique<TOTLFDCompiler>(font.FeatureSet());
+                          });
+}
+
+int OTLFDClassSection() {
+    std::printf("otlfd compile, class declarations\n");
+    double seconds[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        seconds[k] = OTLFDClassSeconds(12'500 << k);
+        std::printf("  %7d classes  %8.4f s\n", 12'500 << k, seconds[k]);
+    }
+    const double fourfold = seconds[0] > 0 ? seconds[2] / seconds[0] : 0.0;
+    std::printf("  2x / 1x %6.2f, 4x / 1x %6.2f   (linear: about 2 and 4; quadratic: about 4 and 16)\n",
+                seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0, fourfold);
+    // The name index outgrows the caches at these sizes, which lifts 4x above 4; quadratic work gives 16.
+    const bool linear = fourfold > 0 && fourfold < 10.0;
+    std::printf("  %s\n", linear ? "linear" : "NOT linear");
+    return linear ? 0 : 1;
+}
+
 } // namespace
 
 int main() {
-    const int checks = ParserCheckSection();
+    const int checks = ParserCheckSection() | OTLFDClassSection();
     std::string pattern = (std::filesystem::temp_directory_path() / "qm_bench_fea_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "cannot make a temporary folder\n");

@@ -100,8 +100,12 @@ TGlyphContainer* TOTLFParserCore::FindGlyphByName(std::u16string_view aName) {
     return glyph;
 }
 
+TGlyphClass* TOTLFParserCore::ClassByName(const std::u16string& aName) {
+    return fFeatureSet->GlyphClasses()->GetClassByName(aName);
+}
+
 TGlyphClass* TOTLFParserCore::FindClass(const std::u16string& aName, bool aForceError) {
-    TGlyphClass* glyphClass = fFeatureSet->GlyphClasses()->GetClassByName(aName);
+    TGlyphClass* glyphClass = ClassByName(aName);
     if (glyphClass == nullptr) {
         ReportNotFound(aName, TNotFoundKind::nfClass, aForceError);
     }

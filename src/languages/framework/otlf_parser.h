@@ -116,6 +116,8 @@ public:
 
 protected:
     virtual const TAbstractToken* CurrentTokenBase() = 0;
+    // The user class of that name (or class0); a language may answer from an index of its own.
+    virtual TGlyphClass* ClassByName(const std::u16string& aName);
     virtual const TAbstractToken* RefTokenOf(TObjectExData* aObject) = 0;
     virtual const TAbstractToken* DeclTokenOf(TObjectExData* aObject) = 0;
 
