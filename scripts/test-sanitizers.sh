@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=${QM_SANITIZER_BUILD_DIR:-build-sanitizers}
-folders=${QM_SANITIZER_TEST_FOLDERS:-"rtl;platform;foundation;fontdata;outline;layout;sfnt;fontio;geometry_fuzz;readers_fuzz"}
+folders=${QM_SANITIZER_TEST_FOLDERS:-"rtl;platform;foundation;fontdata;outline;layout;sfnt;fontio;languages;geometry_fuzz;readers_fuzz"}
 jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja \
