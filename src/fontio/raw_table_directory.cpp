@@ -1,5 +1,6 @@
 #include "fontio/raw_table_directory.h"
 
+#include "fontdata/records/font_data_types.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
@@ -10,20 +11,14 @@
 namespace qm {
 
 uint32_t TagTextToNumber(std::u16string_view aTag) {
-    uint32_t result = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const char16_t c = i < aTag.size() ? aTag[i] : u' ';
-        result = (result << 8) | static_cast<uint8_t>(c > 0xFF ? u'?' : c);
-    }
-    return result;
+    return TagToLongWord(StringToPaddedTag(aTag));
 }
 
 std::u16string TagNumberToText(uint32_t aTag) {
-    std::u16string result(4, u' ');
-    for (int i = 0; i < 4; ++i) {
-        result[static_cast<size_t>(i)] = static_cast<char16_t>((aTag >> (24 - 8 * i)) & 0xFF);
-    }
-    return result;
+    TTag tag;
+    tag.Length = 4;
+    StoreBigEndian<uint32_t>(tag.Chars, aTag);
+    return TagToString(tag);
 }
 
 void SaveBytesToFileReplacing(const std::u16string& aFileName, const uint8_t* aBytes, int64_t aCount) {

@@ -155,9 +155,7 @@ int TChildProcess::Start(const std::vector<std::string>& aArguments, const std::
         posix_spawnattr_destroy(&attr);
         return result;
     }
-    if (result == 0) {
-        result = posix_spawn_file_actions_adddup2(&actions, input.Descriptor(), STDIN_FILENO);
-    }
+    result = posix_spawn_file_actions_adddup2(&actions, input.Descriptor(), STDIN_FILENO);
     if (result == 0) {
         result = posix_spawn_file_actions_adddup2(&actions, output.Descriptor(), STDOUT_FILENO);
     }

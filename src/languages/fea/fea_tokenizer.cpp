@@ -97,24 +97,6 @@ TFEATokenizer::TTokenClass TFEATokenizer::GetTokenClass() const {
     return []() -> TFEAToken* { return new TFEAToken(); };
 }
 
-std::u16string TFEATokenizer::ReadQuotedText() {
-    std::u16string text;
-    while (true) {
-        text += ReadUntilChar(u'"');
-        if (!HasData()) {
-            break;
-        }
-        Advance();
-        if (HasData() && CurrentChar() == u'"') {
-            Advance();
-            text += u'"';
-            continue;
-        }
-        break;
-    }
-    return text;
-}
-
 void TFEATokenizer::HandleCommandChar(char16_t aChar, TFEAToken* aToken) {
     switch (aChar) {
     case u'"': {

@@ -63,10 +63,6 @@ protected:
     void HandleEndOfData(TFEAToken* aToken) override;
     void HandleKeyword(int32_t aIndex, std::u16string_view aWord, TFEAToken* aToken) override;
     void HandleOperatorWord(int32_t aIndex, std::u16string_view aWord, TFEAToken* aToken) override;
-
-    // After the opening quote: the text up to the closing one, a doubled quote read as one; the end
-    // of the source closes it.
-    std::u16string ReadQuotedText();
 };
 
 // A number written with a leading 0: every character must be 0 to 7 ("Invalid string for conversion

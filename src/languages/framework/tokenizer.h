@@ -172,6 +172,25 @@ protected:
         char16_t stop = 0;
         return ReadUntilAny(std::u16string_view(&aStopChar, 1), stop);
     }
+    // After an opening double quote: the text up to the closing one, which is consumed; a doubled quote
+    // inside reads as one. An unclosed text runs to the end of the data.
+    std::u16string ReadQuotedText() {
+        std::u16string text;
+        while (true) {
+            text += ReadUntilChar(u'"');
+            if (!HasData()) {
+                break;
+            }
+            Advance();
+            if (HasData() && CurrentChar() == u'"') {
+                Advance();
+                text += u'"';
+                continue;
+            }
+            break;
+        }
+        return text;
+    }
 
     // Must consume at least the character.
     virtual void HandleCommandChar(char16_t /*aChar*/, T* /*aToken*/) {}

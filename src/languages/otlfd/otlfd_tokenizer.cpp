@@ -35,10 +35,6 @@ TOTLFTokenType OTLFDPunctuationType(char16_t aChar) {
     }
 }
 
-char16_t LowerAsciiLetter(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool IsOTLFDNameStart(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
@@ -100,24 +96,6 @@ TOTLFDTokenizer::TOTLFDTokenizer()
 
 TOTLFDTokenizer::TTokenClass TOTLFDTokenizer::GetTokenClass() const {
     return []() -> TOTLFDToken* { return new TOTLFDToken(); };
-}
-
-std::u16string TOTLFDTokenizer::ReadQuotedText() {
-    std::u16string text;
-    while (true) {
-        text += ReadUntilChar(u'"');
-        if (!HasData()) {
-            break;
-        }
-        Advance();
-        if (HasData() && CurrentChar() == u'"') {
-            Advance();
-            text += u'"';
-            continue;
-        }
-        break;
-    }
-    return text;
 }
 
 void TOTLFDTokenizer::HandleCommandChar(char16_t aChar, TOTLFDToken* aToken) {
@@ -182,20 +160,17 @@ void TOTLFDTokenizer::HandleOperatorWord(int32_t aIndex, std::u16string_view aWo
 }
 
 bool IsOTLFDKeyword(std::u16string_view aText) {
-    for (int32_t i = 0; i < kOTLFKeywordCount; ++i) {
-        const std::u16string_view keyword = OTLFKeywordText(static_cast<TOTLFKeyword>(i));
-        if (keyword.size() != aText.size()) {
-            continue;
+    // The tokenizer's own look-up over the keywords alone.
+    static const TTokenizerKeywordIndex keywords = [] {
+        TStringList words;
+        for (int32_t i = 0; i < kOTLFKeywordCount; ++i) {
+            words.Add(OTLFKeywordText(static_cast<TOTLFKeyword>(i)));
         }
-        size_t k = 0;
-        while (k < aText.size() && LowerAsciiLetter(aText[k]) == LowerAsciiLetter(keyword[k])) {
-            ++k;
-        }
-        if (k == aText.size()) {
-            return true;
-        }
-    }
-    return false;
+        TTokenizerKeywordIndex index;
+        index.Build(words);
+        return index;
+    }();
+    return keywords.IndexOf(aText) >= 0;
 }
 
 bool IsValidOTLFDName(std::u16string_view aText) {

@@ -72,11 +72,6 @@ protected:
     void HandleEndOfData(TOTLFDToken* aToken) override;
     void HandleKeyword(int32_t aIndex, std::u16string_view aWord, TOTLFDToken* aToken) override;
     void HandleOperatorWord(int32_t aIndex, std::u16string_view aWord, TOTLFDToken* aToken) override;
-
-private:
-    // After the opening quote: the text up to the closing one, a doubled quote read as one; the end
-    // of the source closes it.
-    std::u16string ReadQuotedText();
 };
 
 // Whether the text is one of the language's keywords in any ASCII letter case (as the tokenizer reads
