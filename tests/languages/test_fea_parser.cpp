@@ -7,6 +7,7 @@
 //   @NAME = [G ...];           a glyph class of the font's glyphs among G (unknown names are left out)
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "languages/fea/fea_compiler.h"
 #include "languages/fea/fea_parser.h"
 #include "languages/framework/volt_names.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
@@ -306,6 +307,55 @@ TEST_F(FEAParser, TableEditsWaitUntilTheyAreApplied) {
     fParser->DiscardTableEdits();
     fParser->ApplyTableEdits();
     EXPECT_FALSE(has(u"OS_2"));
+}
+
+// The compiler with the stand-in statements; the parser it makes gets the compiler's path and font.
+class TTestFEACompiler : public TFEACompiler {
+public:
+    using TFEACompiler::TFEACompiler;
+    std::u16string fParserPath;
+
+protected:
+    std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
+        std::unique_ptr<TAbstractOTLFParser<TFEAToken>> plain = TFEACompiler::CreateParser();
+        auto& made = static_cast<TFEAParser&>(*plain);
+        auto parser = std::make_unique<TTestFEAParser>(&fTokens, TypedOutput());
+        parser->fFEAPath = made.fFEAPath;
+        parser->SetFontContainer(made.FontContainer());
+        fParserPath = parser->fFEAPath;
+        return parser;
+    }
+};
+
+TEST_F(FEAParser, TheCompilerAppliesTableEditsOnlyAfterACompileThatSucceeded) {
+    struct Case {
+        const char* Source;
+        bool Apply;
+        TCompileStatus Status;
+        bool Edited;
+    };
+    const Case cases[] = {
+        {"table GDEF { } GDEF;", true, TCompileStatus::csSucceeded, true},
+        // A syntax check leaves the font alone.
+        {"table GDEF { } GDEF;", false, TCompileStatus::csSucceeded, false},
+        // So does a compile that fails after the block.
+        {"table GDEF { } GDEF;\nfoo;", true, TCompileStatus::csFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Source);
+        TFontContainer font;
+        TTestFEACompiler compiler(font.FeatureSet());
+        compiler.fFEAPath = u"/fonts/src/main.fea";
+        compiler.fFontContainer = &font;
+        compiler.fApplyTableEdits = c.Apply;
+        std::unique_ptr<TOpenTypeFeatureSet> result;
+        compiler.CompileFeatureSet(Utf8ToUtf16(c.Source), result);
+        EXPECT_EQ(compiler.Status(), c.Status);
+        EXPECT_EQ(result != nullptr, c.Status == TCompileStatus::csSucceeded);
+        EXPECT_EQ(compiler.fParserPath, u"/fonts/src/main.fea");
+        TGlyphContainer* glyph = nullptr;
+        EXPECT_EQ(font.GlyphByName(u"GDEF", glyph), c.Edited);
+    }
 }
 
 // feaLib (fontTools 4.38) parses each file given: "ok", "error LINE COLUMN" of its FeatureLibError, or

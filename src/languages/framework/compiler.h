@@ -202,9 +202,13 @@ protected:
             RaiseParserFailed();
         }
         featureSet->PrepareAfterCompile();
+        FeatureSetParsed(*parser);
         parser.reset();
         aFeatureSet = std::move(featureSet);
     }
+
+    // After a whole source parsed without error, before the parser goes; empty in the base.
+    virtual void FeatureSetParsed(TAbstractOTLFParser<T>& aParser) { (void)aParser; }
 
     virtual void ExecuteLookupParser(TAbstractFeatureSetLookup*& aLookup) {
         std::unique_ptr<TAbstractOTLFParser<T>> parser = CreateParser();

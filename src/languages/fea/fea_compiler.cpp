@@ -1,0 +1,27 @@
+#include "languages/fea/fea_compiler.h"
+
+#include "languages/fea/fea_parser.h"
+
+namespace qm {
+
+std::unique_ptr<TTokenizer<TFEAToken>> TFEACompiler::CreateTokenizer() {
+    return std::make_unique<TFEATokenizer>();
+}
+
+std::unique_ptr<TAbstractOTLFParser<TFEAToken>> TFEACompiler::CreateParser() {
+    auto parser = std::make_unique<TFEAParser>(&fTokens, TypedOutput());
+    parser->fFEAPath = fFEAPath;
+    parser->SetFontContainer(fFontContainer);
+    return parser;
+}
+
+void TFEACompiler::FeatureSetParsed(TAbstractOTLFParser<TFEAToken>& aParser) {
+    auto& parser = static_cast<TFEAParser&>(aParser);
+    if (fApplyTableEdits) {
+        parser.ApplyTableEdits();
+    } else {
+        parser.DiscardTableEdits();
+    }
+}
+
+} // namespace qm
