@@ -122,6 +122,11 @@ protected:
     // tables are left as they are, so a caller that filled FontTables() after the table list was cleared
     // gets exactly those written.
     virtual void BuildFontTables();
+    // The variation tables of the working copy (47% to 65%): for a static export the copy loses its
+    // variation data first; a copy with axes gets STAT, a variable export of a variable copy also avar
+    // (when an axis has a value map), fvar, gvar and MVAR (when the masters' metrics vary). The axis,
+    // style and instance names get their IDs in the name table when there is one.
+    void BuildVariationTables();
 
     void DoProgress(const std::u16string& aText, int32_t aPercentage, bool aForce);
     void DoProgressPercent(int32_t aPercentage);
