@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -540,21 +541,46 @@ TEST_F(VariationExport, AVariableExportAddsEveryTableAndNamesTheAxesAndInstances
     EXPECT_EQ(Font().VariationAxes()->Used(), 2);
 }
 
+// The location is the copy's default master: the font's own, or another master made the default first
+// (as the export of one instance does).
 TEST_F(VariationExport, AStaticExportKeepsOnlyASTATCutToItsLocation) {
-    TCustomTTFExportOptions options;
-    options.ExportVar = TExportVar::evSingleInstance;
-    TVariationTablesExporter exporter(Font(), options);
-    exporter.Build();
-    EXPECT_EQ(exporter.Tags(), (std::vector<std::string>{"STAT", "name"}));
-    const TBytes stat = exporter.Bytes("STAT");
-    EXPECT_EQ(U16(stat, 6), 3u); // every axis, none of them used now
-    std::vector<std::string> values;
-    const TStatAxisValues& kept = exporter.FontContainer()->StyleAttributes()->StatAxisValues;
-    for (const TStatAxisValue* value : kept) {
-        values.push_back(Utf16ToUtf8(value->ValueNames.DefaultName()));
+    struct TCase {
+        double Weight;
+        std::vector<std::string> Kept;
+    };
+    for (const TCase& c :
+         {TCase{400, {"Regular", "Normal", "Roman"}}, TCase{900, {"Black", "Normal", "Roman"}}}) {
+        SetUp();
+        TFontMaster* location = nullptr;
+        for (TFontMaster* master : *Font().FontMasters()) {
+            const TVariationAxis* weight = Font().VariationAxes()->FindByTag(Tag("wght"));
+            const TVariationAxis* width = Font().VariationAxes()->FindByTag(Tag("wdth"));
+            if (std::abs(weight->DesignSpaceToUser(master->Coordinates()->Items(weight->LocationIndex())) -
+                         c.Weight) < 1e-3 &&
+                std::abs(width->DesignSpaceToUser(master->Coordinates()->Items(width->LocationIndex())) -
+                         100) < 1e-3) {
+                location = master;
+            }
+        }
+        ASSERT_NE(location, nullptr) << c.Weight;
+        Font().ForceDefault(location);
+        TCustomTTFExportOptions options;
+        options.ExportVar = TExportVar::evSingleInstance;
+        TVariationTablesExporter exporter(Font(), options);
+        exporter.Build();
+        EXPECT_EQ(exporter.Tags(), (std::vector<std::string>{"STAT", "name"}));
+        const TBytes stat = exporter.Bytes("STAT");
+        EXPECT_EQ(U16(stat, 6), 3u); // every axis, none of them used now
+        std::vector<std::string> values;
+        for (const TStatAxisValue* value : exporter.FontContainer()->StyleAttributes()->StatAxisValues) {
+            values.push_back(Utf16ToUtf8(value->ValueNames.DefaultName()));
+        }
+        EXPECT_EQ(values, c.Kept) << c.Weight;
+        EXPECT_EQ(U16(stat, 12), static_cast<uint32_t>(c.Kept.size()));
+        // The names of the values kept are in the name table.
+        const uint32_t first = 20 + 3 * 8 + U16(stat, 20 + 3 * 8);
+        EXPECT_EQ(Utf16ToUtf8(exporter.Name(static_cast<int32_t>(U16(stat, first + 6)))), c.Kept[0]);
     }
-    EXPECT_EQ(values, (std::vector<std::string>{"Regular", "Normal", "Roman"}));
-    EXPECT_EQ(U16(stat, 12), 3u);
 }
 
 TEST_F(VariationExport, AVariableFontWithoutValueMapsOrVaryingMetricsGetsNoAvarOrMVAR) {
