@@ -81,6 +81,50 @@ void WriteBytes(const std::filesystem::path& aPath, const TBytes& aBytes) {
     out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
 }
 
+// An export whose working copy is the imported font itself, with a name table of one Windows platform
+// that holds the font's PostScript name only, and no other table than those of the variation step.
+class TVariationTablesExporter : public TOpenTypeExporter {
+public:
+    TVariationTablesExporter(TFontContainer& aSource, TAbstractTTFExportOptions& aOptions)
+        : TOpenTypeExporter(&aSource, &aOptions, nullptr), fSource(aSource) {
+        fOnProgress = [this](TObjectEx*, const std::u16string& aText, int32_t aPercentage, bool) {
+            fProgress.push_back(Utf16ToUtf8(aText) + " " + std::to_string(aPercentage));
+        };
+    }
+    void Build() {
+        FontContainer()->AssignQM14(fSource);
+        auto name = std::make_unique<TTableName>(TTableName::kTableTag);
+        name->AddPlatform(3, 1);
+        // The name-table step has written the PostScript name of the font's instance as name ID 6.
+        if (const TVarInstance* instance = FontContainer()->GetDefaultVarInstance()) {
+            name->FromSingleNameList(instance->fNamePostScript, 6);
+        }
+        FontTables().Add(std::move(name));
+        BuildVariationTables();
+    }
+    std::u16string Name(int32_t aNameID) const {
+        std::u16string text;
+        static_cast<TTableName*>(FontTableName())
+            ->NameList()
+            .GetWindowsPlatform()
+            ->GetNameStringEx(0x409, static_cast<uint16_t>(aNameID), text);
+        return text;
+    }
+    std::vector<std::string> Tags() const {
+        std::vector<std::string> tags;
+        for (int32_t i = 0; i < FontTables().Count(); ++i) {
+            tags.push_back(Utf16ToUtf8(TagToString(FontTables().Items(i)->TableTag())));
+        }
+        return tags;
+    }
+    TBytes Bytes(const char* aTag) const {
+        return static_cast<TStreamTable*>(FontTableByTag(TTag::FromBytes(aTag)))->MemoryStream().ToBytes();
+    }
+
+    TFontContainer& fSource;
+    std::vector<std::string> fProgress;
+};
+
 // Swaps the tables of the folder (<tag>.bin) into the source font and judges the result against the
 // source: every swapped table decompiled (checksums checked, warnings of fontTools reported), fvar and
 // STAT as name texts (STAT's version aside), avar within an F2DOT14 step; then at every location the
@@ -218,6 +262,9 @@ print("problems: %s" % problems)
 
 struct TOracleCase {
     const char* Name;
+    // The tables of the exporter step, with the name table whose IDs it gave the names, or the tables
+    // of each writer alone, referring to the imported name IDs.
+    bool ThroughExporterStep;
     std::string Path;
     std::vector<std::string> Tags;
     std::vector<std::string> Locations;
@@ -238,23 +285,40 @@ TEST_P(VariationExportOracle, TablesSwappedIntoTheSourceDescribeTheSameFont) {
     auto imported = ImportFile(c.Path);
     TFontContainer& font = *imported->Font;
     const std::filesystem::path folder = FreshFolder(c.Name);
+    std::vector<std::string> tags = c.Tags;
+    if (c.ThroughExporterStep) {
+        TCustomTTFExportOptions options;
+        TVariationTablesExporter exporter(font, options);
+        exporter.Build();
+        for (int32_t i = 0; i < exporter.FontTables().Count(); ++i) {
+            TFontTable* table = exporter.FontTables().Items(i);
+            TMemoryStream stream;
+            table->SaveToStream(stream);
+            WriteBytes(folder / (Utf16ToUtf8(TagToString(table->TableTag())) + ".bin"), stream.ToBytes());
+        }
+        tags.push_back("name");
+    }
     const std::vector<std::pair<std::string, TWriter>> writers = {{"STAT", &TVarExporter::SaveToStreamSTAT},
                                                                   {"avar", &TVarExporter::SaveToStreamAvar},
                                                                   {"fvar", &TVarExporter::SaveToStreamFvar},
                                                                   {"gvar", &TVarExporter::SaveToStreamGvar},
                                                                   {"MVAR", &TVarExporter::SaveToStreamMVAR}};
     for (const auto& [tag, writer] : writers) {
-        if (std::find(c.Tags.begin(), c.Tags.end(), tag) != c.Tags.end()) {
+        if (!c.ThroughExporterStep && std::find(c.Tags.begin(), c.Tags.end(), tag) != c.Tags.end()) {
             WriteBytes(folder / (tag + ".bin"), Table(font, writer));
         }
     }
     // The model has value maps where the source has avar, and metrics that vary where it has MVAR, and
-    // also where the caret offsets it computes for slanted masters differ (Inter's slnt axis).
+    // also where the caret offsets it computes for slanted masters differ (Inter's slnt axis): the
+    // exporter step first sets the offset of an upright caret to 0, as the source has it, and so writes
+    // no MVAR for Inter.
     const auto has = [&](const char* aTag) {
         return std::find(c.Tags.begin(), c.Tags.end(), aTag) != c.Tags.end();
     };
-    EXPECT_EQ(font.VariationAxes()->HasAxisValueMaps(), has("avar"));
-    EXPECT_EQ(font.FontMasters()->HasVariableMetrics(), has("MVAR"));
+    if (!c.ThroughExporterStep) {
+        EXPECT_EQ(font.VariationAxes()->HasAxisValueMaps(), has("avar"));
+        EXPECT_EQ(font.FontMasters()->HasVariableMetrics(), has("MVAR"));
+    }
 
     std::string locations;
     for (const std::string& location : c.Locations) {
@@ -263,7 +327,7 @@ TEST_P(VariationExportOracle, TablesSwappedIntoTheSourceDescribeTheSameFont) {
     const std::vector<std::string> lines = OracleOutputLines(
         qm::testing::RunPythonScript(kCompareScript, {c.Path, folder.string(), locations, c.Text}));
     std::vector<std::string> expected;
-    std::vector<std::string> sortedTags = c.Tags;
+    std::vector<std::string> sortedTags = tags;
     std::sort(sortedTags.begin(), sortedTags.end());
     std::string decompiled = "decompiled";
     for (const std::string& tag : sortedTags) {
@@ -300,11 +364,25 @@ std::vector<std::string> Corners(const char* aSecondAxis, const std::vector<cons
 
 INSTANTIATE_TEST_SUITE_P(Fonts, VariationExportOracle,
                          ::testing::Values(TOracleCase{"Inter",
+                                                       false,
                                                        kInter,
                                                        {"STAT", "fvar", "gvar", "MVAR"},
                                                        Corners("slnt", {"0", "-10"}),
                                                        "Hamburgefonstiv 0123 Ågé"},
                                            TOracleCase{"Fixture",
+                                                       false,
+                                                       FixturePath(),
+                                                       {"STAT", "avar", "fvar", "gvar", "MVAR"},
+                                                       Corners("wdth", {"100", "75", "87.5"}),
+                                                       "ABAB A"},
+                                           TOracleCase{"InterExported",
+                                                       true,
+                                                       kInter,
+                                                       {"STAT", "fvar", "gvar"},
+                                                       Corners("slnt", {"0", "-10"}),
+                                                       "Hamburgefonstiv 0123 Ågé"},
+                                           TOracleCase{"FixtureExported",
+                                                       true,
                                                        FixturePath(),
                                                        {"STAT", "avar", "fvar", "gvar", "MVAR"},
                                                        Corners("wdth", {"100", "75", "87.5"}),
@@ -477,46 +555,6 @@ TEST_F(VariationExport, AGlyphIncompatibleAtAMasterDoesNotVaryAndIsNamedInAWarni
 }
 
 // ---- the exporter step that adds the tables to an export
-
-// An export whose working copy is the imported font itself, with an empty name table of one Windows
-// platform, and no other table than those of the variation step.
-class TVariationTablesExporter : public TOpenTypeExporter {
-public:
-    TVariationTablesExporter(TFontContainer& aSource, TAbstractTTFExportOptions& aOptions)
-        : TOpenTypeExporter(&aSource, &aOptions, nullptr), fSource(aSource) {
-        fOnProgress = [this](TObjectEx*, const std::u16string& aText, int32_t aPercentage, bool) {
-            fProgress.push_back(Utf16ToUtf8(aText) + " " + std::to_string(aPercentage));
-        };
-    }
-    void Build() {
-        FontContainer()->AssignQM14(fSource);
-        auto name = std::make_unique<TTableName>(TTableName::kTableTag);
-        name->AddPlatform(3, 1);
-        FontTables().Add(std::move(name));
-        BuildVariationTables();
-    }
-    std::u16string Name(int32_t aNameID) const {
-        std::u16string text;
-        static_cast<TTableName*>(FontTableName())
-            ->NameList()
-            .GetWindowsPlatform()
-            ->GetNameStringEx(0x409, static_cast<uint16_t>(aNameID), text);
-        return text;
-    }
-    std::vector<std::string> Tags() const {
-        std::vector<std::string> tags;
-        for (int32_t i = 0; i < FontTables().Count(); ++i) {
-            tags.push_back(Utf16ToUtf8(TagToString(FontTables().Items(i)->TableTag())));
-        }
-        return tags;
-    }
-    TBytes Bytes(const char* aTag) const {
-        return static_cast<TStreamTable*>(FontTableByTag(TTag::FromBytes(aTag)))->MemoryStream().ToBytes();
-    }
-
-    TFontContainer& fSource;
-    std::vector<std::string> fProgress;
-};
 
 TEST_F(VariationExport, AVariableExportAddsEveryTableAndNamesTheAxesAndInstances) {
     TCustomTTFExportOptions options;
