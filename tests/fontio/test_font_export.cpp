@@ -7,6 +7,7 @@
 
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
+#include "fontio/sfnt_importer.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +403,32 @@ TEST_F(FontExport, AFailedHintingKeepsTheUnhintedFontAndSaysSo) {
         }
         EXPECT_TRUE(hinting);
         EXPECT_EQ(progress.back(), std::make_pair(std::u16string(u"Finalizing..."), 100));
+    }
+}
+
+// An "o" between 0.3 and 0.8 em tall makes a text font; without one, or in a symbol font, the hinter
+// treats the font as symbols.
+TEST_F(FontExport, AnOOfTextHeightHintsTheFontAsText) {
+    if (!std::filesystem::exists(kDejaVuPath)) {
+        GTEST_SKIP() << kDejaVuPath << " is missing";
+    }
+    FakeProgram("ttfautohint", "cp \"$in\" \"$out\"");
+    for (const bool symbol : {false, true}) {
+        SCOPED_TRACE(symbol);
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        importer.ImportFromFile(U16(kDejaVuPath));
+        if (symbol) {
+            font.fIsSymbol = true;
+        }
+        TCustomTTFExportOptions options;
+        options.IncludeHinting = TTTFETriStateValue::tsvAlways;
+        options.ExistingFiles = TExistingFileAction::efaOverwrite;
+        TFileTablesExporter exporter(font, options, kOghamPath);
+        exporter.ExportToFile(U16(Out() / "Font.ttf"));
+        EXPECT_FALSE(exporter.DidHintingFail());
+        const std::vector<std::string> args = Arguments("ttfautohint");
+        EXPECT_EQ(std::count(args.begin(), args.end(), "--symbol"), symbol ? 1 : 0);
     }
 }
 
