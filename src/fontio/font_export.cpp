@@ -318,9 +318,16 @@ void TOpenTypeExporter::ExportInstanceToFolder(const std::u16string& aFolder) {
 
 void TOpenTypeExporter::ExportFile(const std::u16string& aPath) {
     if (fOptions->FontDestination == TFontDestination::fdDesktop) {
+        // The font is made before an existing file is moved aside, so a failed or aborted export leaves
+        // it where it was.
+        if (fOptions->ExistingFiles == TExistingFileAction::efaSkip && FileExists(aPath)) {
+            return;
+        }
+        const std::string font = BuildFontFile(aPath);
+        CheckAbort();
         std::u16string path = aPath;
         if (CheckExistingFile(path)) {
-            SaveToFile(path);
+            SaveToFile(path, font);
         }
         return;
     }
@@ -374,11 +381,9 @@ bool TOpenTypeExporter::CheckExistingFile(std::u16string& aPath) {
     return false;
 }
 
-void TOpenTypeExporter::SaveToFile(const std::u16string& aPath) {
-    const std::string font = BuildFontFile(aPath);
-    CheckAbort();
-    SaveBytesToFileReplacing(aPath, reinterpret_cast<const uint8_t*>(font.data()),
-                             static_cast<int64_t>(font.size()));
+void TOpenTypeExporter::SaveToFile(const std::u16string& aPath, const std::string& aFont) {
+    SaveBytesToFileReplacing(aPath, reinterpret_cast<const uint8_t*>(aFont.data()),
+                             static_cast<int64_t>(aFont.size()));
     DoProgress(u"Finalizing...", 100, true);
     LogText(u"End SaveToFile");
 }

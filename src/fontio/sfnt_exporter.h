@@ -158,7 +158,8 @@ protected:
     void ExportFile(const std::u16string& aPath);
     // Applies ExistingFiles to a path that exists (and may change it); false = do not write it.
     bool CheckExistingFile(std::u16string& aPath);
-    void SaveToFile(const std::u16string& aPath);
+    // Saves the font's bytes through a temporary file beside aPath that replaces it.
+    void SaveToFile(const std::u16string& aPath, const std::string& aFont);
     // The bytes of the prepared copy as one sfnt font, autohinted when asked for; the hinter's
     // temporary files lie beside aTargetPath and are removed again.
     std::string BuildFontFile(const std::u16string& aTargetPath);

@@ -84,8 +84,14 @@ public:
         SetTableOrderFolder(u"");
     }
 
+    // The table building raises FontException.
+    bool Fail = false;
+
 protected:
     void BuildFontTables() override {
+        if (Fail) {
+            throw FontException(u"The tables cannot be built");
+        }
         for (const auto& [tag, data] : fTables) {
             auto table = std::make_unique<TStreamTable>(TTag::FromBytes(tag.c_str()));
             TBytesStream bytes(std::vector<uint8_t>(data.begin(), data.end()));

@@ -432,25 +432,43 @@ TEST_F(FontExport, AnOOfTextHeightHintsTheFontAsText) {
     }
 }
 
-TEST_F(FontExport, AnAbortWhileTheHinterRunsStopsItAndLeavesTheOldFile) {
+// The hinter is stopped at once on an abort; a failed or aborted export leaves the old file where it
+// was, whatever the policy for existing files, and no temporary file.
+TEST_F(FontExport, AFailedOrAbortedExportLeavesTheOldFile) {
     FakeProgram("ttfautohint", "sleep 30");
-    auto font = StaticFont();
-    TCustomTTFExportOptions options;
-    options.IncludeHinting = TTTFETriStateValue::tsvAlways;
-    options.ExistingFiles = TExistingFileAction::efaOverwrite;
-    WriteText(Out() / "Font.ttf", "old");
-    TFileTablesExporter exporter(*font, options, kOghamPath);
-    exporter.fOnProgress = [&](TObjectEx*, const std::u16string& aText, int32_t, bool) {
-        if (aText == u"Generating hinting information...") {
-            exporter.Abort();
+    for (const bool abort : {true, false}) {
+        for (const TExistingFileAction action :
+             {TExistingFileAction::efaRenameExisting, TExistingFileAction::efaOverwrite,
+              TExistingFileAction::efaForceUnique}) {
+            SCOPED_TRACE(std::to_string(abort) + " " + std::to_string(static_cast<int>(action)));
+            const std::filesystem::path folder =
+                Out() / (std::to_string(abort) + std::to_string(static_cast<int>(action)));
+            std::filesystem::create_directories(folder);
+            WriteText(folder / "Font.ttf", "old");
+            std::filesystem::remove(fRoot / "ttfautohint.args");
+            auto font = StaticFont();
+            TCustomTTFExportOptions options;
+            options.IncludeHinting = TTTFETriStateValue::tsvAlways;
+            options.ExistingFiles = action;
+            TFileTablesExporter exporter(*font, options, kOghamPath);
+            exporter.Fail = !abort;
+            exporter.fOnProgress = [&](TObjectEx*, const std::u16string& aText, int32_t, bool) {
+                if (aText == u"Generating hinting information...") {
+                    exporter.Abort();
+                }
+            };
+            const auto start = std::chrono::steady_clock::now();
+            if (abort) {
+                EXPECT_THROW(exporter.ExportToFile(U16(folder / "Font.ttf")), ETTFExportAborted);
+                EXPECT_TRUE(Ran("ttfautohint"));
+            } else {
+                EXPECT_THROW(exporter.ExportToFile(U16(folder / "Font.ttf")), FontException);
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+            EXPECT_EQ(ReadWholeFile(folder / "Font.ttf"), "old");
+            EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{"Font.ttf"}));
         }
-    };
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(exporter.ExportToFile(U16(Out() / "Font.ttf")), ETTFExportAborted);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(Ran("ttfautohint"));
-    EXPECT_EQ(ReadWholeFile(Out() / "Font.ttf"), "old");
-    EXPECT_EQ(NamesInFolder(Out()), (std::set<std::string>{"Font.ttf"}));
+    }
 }
 
 TEST_F(FontExport, ACFFExportNeverRunsTheHinter) {
