@@ -8,6 +8,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontio/export_options.h"
 #include "fontio/font_export_thread.h"
+#include "fontio/woff_reader.h"
 #include "foundation/application_settings.h"
 #include "foundation/system_utils.h"
 #include "platform/shell_services.h"
@@ -256,6 +257,78 @@ TEST_F(FontExportThread, AfterAnAbortCheckStatusShowsNothing) {
     EXPECT_TRUE(thread.HinterFailed());
     thread.CheckStatus();
     EXPECT_TRUE(fDialogs.empty());
+}
+
+// The (platform, encoding) pairs of a cmap table's subtables.
+std::set<std::pair<int, int>> CmapEncodings(const std::string& aCmap) {
+    std::set<std::pair<int, int>> encodings;
+    const auto u16 = [&](size_t at) {
+        return at + 1 < aCmap.size()
+                   ? (static_cast<uint8_t>(aCmap[at]) << 8) | static_cast<uint8_t>(aCmap[at + 1])
+                   : -1;
+    };
+    for (int i = 0; i < u16(2); ++i) {
+        encodings.emplace(u16(4 + 8 * static_cast<size_t>(i)), u16(6 + 8 * static_cast<size_t>(i)));
+    }
+    return encodings;
+}
+
+TEST_F(FontExportThread, WebFontsHoldNeitherMacintoshMappingsNorDSIG) {
+    auto font = StaticFont();
+    {
+        TCustomTTFExportOptions options;
+        TOpenTypeExporter probe(font.get(), &options, font->FontMasters()->DefaultMaster());
+        TMemoryStream stream;
+        probe.ExportToStream(stream);
+        if (!SfntTags(std::string(reinterpret_cast<const char*>(stream.Memory()),
+                                  static_cast<size_t>(stream.Size())))
+                 .count("head")) {
+            GTEST_SKIP() << "the exporter builds no tables of its own yet";
+        }
+    }
+    TAppSettings appSettings;
+    appSettings.FontExportExcludeLegacy = false;
+    for (const bool web : {false, true}) {
+        SCOPED_TRACE(web);
+        const std::filesystem::path folder = Out() / (web ? "web" : "desktop");
+        std::filesystem::create_directories(folder);
+        std::unique_ptr<TAbstractFontExportThread> thread;
+        if (web) {
+            thread = std::make_unique<TWoffExportThread>(font.get(), nullptr, &appSettings);
+        } else {
+            thread = std::make_unique<TTrueTypeFontExportThread>(font.get(), nullptr, &appSettings);
+        }
+        thread->Options().FileName = U16(folder / "Font.ttf");
+        const TExportRun run = Run(*thread);
+        ASSERT_EQ(run.State, TProgressThreadState::tfCompleted) << U8(run.Text);
+        std::string sfnt;
+        if (web) {
+            EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{"Font.woff", "Font.woff2"}));
+            for (const char* name : {"Font.woff", "Font.woff2"}) {
+                TWOFFImporter reader;
+                reader.LoadWOFFFromFile(U16(folder / name));
+                TMemoryStream stream;
+                reader.SaveTTFToStream(stream);
+                sfnt = std::string(reinterpret_cast<const char*>(stream.Memory()),
+                                   static_cast<size_t>(stream.Size()));
+                EXPECT_FALSE(SfntTags(sfnt).count("DSIG")) << name;
+                for (const auto& [tag, data] : SfntTables(sfnt)) {
+                    if (tag == "cmap") {
+                        EXPECT_FALSE(CmapEncodings(data).count({1, 0})) << name;
+                    }
+                }
+            }
+        } else {
+            // The same font on the desktop keeps its Macintosh mapping.
+            sfnt = ReadWholeFile(folder / "Font.ttf");
+            for (const auto& [tag, data] : SfntTables(sfnt)) {
+                if (tag == "cmap") {
+                    EXPECT_TRUE(CmapEncodings(data).count({1, 0}));
+                }
+            }
+        }
+        EXPECT_TRUE(SfntTags(sfnt).count("cmap"));
+    }
 }
 
 } // namespace
