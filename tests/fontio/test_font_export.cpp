@@ -36,6 +36,24 @@ bool OtsAccepts(const std::filesystem::path& aFile) {
     return std::system(command.c_str()) == 0;
 }
 
+// fontTools opens the font with its checksums checked, decompiles every table without a warning and
+// names the tables: an empty text when it refuses.
+std::string FontToolsTables(const std::filesystem::path& aFile) {
+    static constexpr const char* kScript = R"PY(
+import io, logging, sys
+from fontTools.ttLib import TTFont
+log = io.StringIO()
+logging.basicConfig(stream=log, level=logging.WARNING)
+font = TTFont(sys.argv[1], checkChecksums=2)
+for tag in font.keys():
+    font[tag]
+if log.getvalue():
+    sys.exit("warnings: " + log.getvalue())
+print(" ".join(sorted(font.keys())))
+)PY";
+    return qm::testing::RunPythonScript(kScript, {aFile.string()});
+}
+
 void WriteText(const std::filesystem::path& aPath, const std::string& aText) {
     std::ofstream(aPath, std::ios::binary) << aText;
 }
@@ -201,6 +219,8 @@ TEST_F(FontExport, OneFileHoldsOneFontWhateverExportVarAsks) {
         EXPECT_EQ(options.ExportVar, c.After);
         EXPECT_EQ(NamesInFolder(Out()), (std::set<std::string>{"One.ttf"}));
         EXPECT_TRUE(OtsAccepts(file));
+        EXPECT_EQ(FontToolsTables(file),
+                  "DSIG GlyphOrder OS/2 cmap glyf head hhea hmtx loca maxp name post\n");
     }
 }
 
@@ -346,6 +366,8 @@ TEST_F(FontExport, TheAutohinterAddsItsTablesAndWorksOnTemporariesBesideTheTarge
         EXPECT_TRUE(tags.count(tag)) << tag;
     }
     EXPECT_TRUE(OtsAccepts(file));
+    const std::string judged = FontToolsTables(file);
+    EXPECT_NE(judged.find("fpgm"), std::string::npos) << judged;
     EXPECT_EQ(NamesInFolder(Out()), (std::set<std::string>{"Hinted.ttf"}));
 }
 
