@@ -2,6 +2,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "foundation/application_settings.h"
 #include "foundation/system_utils.h"
 #include "platform/shell_services.h"
 #include "rtl/format.h"
@@ -34,6 +35,8 @@ TAbstractFontExportThread::TAbstractFontExportThread(std::u16string_view aName,
                                                      const TAppSettings* aAppSettings)
     : TProgressThreadEx(aName), fOptions(MakeOptions(aSettings, aSection, aAppSettings)),
       fStream(std::make_unique<TMemoryStream>()), fFontContainer(aFontContainer) {
+    fSupportForumAddress =
+        aAppSettings != nullptr ? aAppSettings->SupportForumAddress : TAppSettings().SupportForumAddress;
     TBaseLayer* layer =
         aFontContainer->LayerInstance() != nullptr ? aFontContainer->LayerInstance()->Layer() : nullptr;
     fExporter = std::make_unique<TOpenTypeExporter>(aFontContainer, fOptions.get(), layer);

@@ -26,9 +26,6 @@ namespace qm {
 class TAppSettings;
 class TFontContainer;
 
-// Where CheckStatus sends a user whose font could not be hinted, unless the owner names another place.
-inline constexpr std::u16string_view kDefaultSupportForumAddress = u"https://forum.zantrel.com/c/quillmoor";
-
 class TAbstractFontExportThread : public TProgressThreadEx {
     QM_CLASS(TAbstractFontExportThread, TProgressThreadEx, .LogTagName = u"TAbstractFontExportThread")
 public:
@@ -52,7 +49,9 @@ public:
     TMemoryStream& Stream() const { return *fStream; }
 
     bool fExportToStream = false;
-    std::u16string fSupportForumAddress{kDefaultSupportForumAddress};
+    // Where CheckStatus sends a user whose font could not be hinted: the application setting
+    // SupportForumAddress (its default when no settings are given).
+    std::u16string fSupportForumAddress;
 
 protected:
     // The options from aSection of aSettings when they are given, else the defaults; the exporter works

@@ -122,7 +122,11 @@ TEST_F(FontExportThread, EachDestinationSetsItsOwnOptionsOverTheSettings) {
     EXPECT_FALSE(plain.Options().ExcludeLegacyFontData);
     EXPECT_EQ(plain.Name().rfind(u"TTrueTypeFontExportThread", 0), 0u);
 
+    EXPECT_EQ(TTrueTypeFontExportThread(font.get(), nullptr).fSupportForumAddress,
+              TAppSettings().SupportForumAddress);
+    appSettings.SupportForumAddress = u"https://example.org/help";
     TTrueTypeFontExportThread ttf(font.get(), &settings, &appSettings);
+    EXPECT_EQ(ttf.fSupportForumAddress, u"https://example.org/help");
     EXPECT_EQ(ttf.Options().ExistingFiles, TExistingFileAction::efaSkip);
     EXPECT_EQ(ttf.Options().IncludeHinting, TTTFETriStateValue::tsvAlways);
     EXPECT_EQ(ttf.Options().WOFFVersions, 0);
