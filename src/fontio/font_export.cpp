@@ -334,28 +334,46 @@ void TOpenTypeExporter::ExportFile(const std::u16string& aPath) {
     // Web fonts: the sfnt font (hinted when asked for) stays in memory, and both containers are made
     // from it.
     const std::string font = BuildFontFile(aPath);
-    CheckAbort();
     TWOFFExporter woff;
     {
-        TMemoryStream stream;
-        stream.WriteBuffer(font.data(), static_cast<int64_t>(font.size()));
-        stream.SetPosition(0);
-        woff.LoadTTFFromStream(stream);
+        // An abort from now on also stops the WOFF writer, which then writes nothing more.
+        const std::lock_guard<std::mutex> guard(fWOFFLock);
+        fActiveWOFF = &woff;
     }
-    const std::u16string stem = WithoutExtension(aPath);
-    if (fOptions->WOFFVersions == 0 || fOptions->WOFFVersions == 1) {
-        std::u16string path = stem + u".woff";
-        if (CheckExistingFile(path)) {
-            woff.SaveWOFFToFileWoff(path);
-        }
-    }
-    if (fOptions->WOFFVersions == 0 || fOptions->WOFFVersions == 2) {
+    const auto detach = [this] {
+        const std::lock_guard<std::mutex> guard(fWOFFLock);
+        fActiveWOFF = nullptr;
+    };
+    try {
         CheckAbort();
-        std::u16string path = stem + u".woff2";
-        if (CheckExistingFile(path)) {
-            woff.SaveWOFFToFileWoff2(path);
+        {
+            TMemoryStream stream;
+            stream.WriteBuffer(font.data(), static_cast<int64_t>(font.size()));
+            stream.SetPosition(0);
+            woff.LoadTTFFromStream(stream);
         }
+        const std::u16string stem = WithoutExtension(aPath);
+        if (fOptions->WOFFVersions == 0 || fOptions->WOFFVersions == 1) {
+            std::u16string path = stem + u".woff";
+            if (CheckExistingFile(path)) {
+                woff.SaveWOFFToFileWoff(path);
+            }
+        }
+        if (fOptions->WOFFVersions == 0 || fOptions->WOFFVersions == 2) {
+            CheckAbort();
+            std::u16string path = stem + u".woff2";
+            if (CheckExistingFile(path)) {
+                woff.SaveWOFFToFileWoff2(path);
+            }
+        }
+    } catch (const EWOFFExportAborted&) {
+        detach();
+        throw ETTFExportAborted(u"");
+    } catch (...) {
+        detach();
+        throw;
     }
+    detach();
     DoProgress(u"Finalizing...", 100, true);
 }
 

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class TStream;
 class TVarInstances;
 class TVarInstance;
 class TVFVariableFonts;
+class TWOFFExporter;
 struct TCalculatedProperties;
 
 QM_DECLARE_EXCEPTION(ETTFExportAborted, Exception)
@@ -202,6 +204,9 @@ private:
     int64_t fChecksumAdjust = 0;
     uint64_t fTotalChecksum = 0;
     std::unique_ptr<TVarInstances> fVarInstances;
+    // The WOFF writer at work for a web export, told of an abort; guarded by fWOFFLock.
+    std::mutex fWOFFLock;
+    TWOFFExporter* fActiveWOFF = nullptr;
     // The offset table and table records as written, for the whole font's checksum.
     std::vector<uint8_t> fDirectory;
     std::u16string fTableOrderFolder;

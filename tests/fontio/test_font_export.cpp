@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -350,6 +352,37 @@ TEST_F(FontExport, WebExportsWriteTheAskedContainersOnly) {
             EXPECT_TRUE(OtsAccepts(folder / file)) << file;
         }
     }
+}
+
+// An abort while the WOFF2 data is compressed stops the WOFF writer too: the old file stays.
+TEST_F(FontExport, AnAbortDuringTheWOFF2CompressionWritesNothing) {
+    if (!std::filesystem::exists(kDejaVuPath)) {
+        GTEST_SKIP() << kDejaVuPath << " is missing";
+    }
+    auto font = StaticFont();
+    TCustomTTFExportOptions options;
+    options.FontDestination = TFontDestination::fdWeb;
+    options.WOFFVersions = 2;
+    options.ExistingFiles = TExistingFileAction::efaOverwrite;
+    WriteText(Out() / "Web.woff2", "old");
+    TFileTablesExporter exporter(*font, options, kDejaVuPath);
+    std::atomic<bool> written{false};
+    exporter.fOnProgress = [&](TObjectEx*, const std::u16string&, int32_t aPercentage, bool) {
+        if (aPercentage == 90) {
+            written = true;
+        }
+    };
+    std::thread canceller([&] {
+        while (!written) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        exporter.Abort();
+    });
+    EXPECT_THROW(exporter.ExportToFile(U16(Out() / "Web.ttf")), ETTFExportAborted);
+    canceller.join();
+    EXPECT_EQ(ReadWholeFile(Out() / "Web.woff2"), "old");
+    EXPECT_EQ(NamesInFolder(Out()), (std::set<std::string>{"Web.woff2"}));
 }
 
 TEST_F(FontExport, TheAutohinterAddsItsTablesAndWorksOnTemporariesBesideTheTarget) {
