@@ -6,6 +6,7 @@
 #include "fontdata/records/table_records.h"
 #include "fontio/export_options.h"
 #include "fontio/table_order.h"
+#include "fontio/woff_writer.h"
 #include "layout/model/feature_tags.h"
 #include "rtl/streams.h"
 #include "sfnt/font_header_tables.h"
@@ -67,6 +68,10 @@ TOpenTypeExporter::~TOpenTypeExporter() {
 void TOpenTypeExporter::Abort() {
     LogText(u"Aborting Exporter!");
     fAborted.store(true);
+    const std::lock_guard<std::mutex> guard(fWOFFLock);
+    if (fActiveWOFF != nullptr) {
+        fActiveWOFF->Abort();
+    }
 }
 
 void TOpenTypeExporter::CheckAbort() {

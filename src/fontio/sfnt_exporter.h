@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ class TFontTables;
 class TOpenTypeFeatureTagRecList;
 class TStream;
 class TVarInstances;
+class TVarInstance;
 class TVFVariableFonts;
+class TWOFFExporter;
 struct TCalculatedProperties;
 
 QM_DECLARE_EXCEPTION(ETTFExportAborted, Exception)
@@ -57,6 +60,25 @@ public:
 
     // Writes one sfnt font of the working copy at the stream's position and leaves the stream after it.
     void SaveToStream(TStream& aStream);
+
+    // The entry points (font_export.cpp): what is exported follows the options' ExportVar, where it goes
+    // the call. One file holds one font: a variable source exports its first variable-font definition (or
+    // its whole design space), a static one the source layer's location. A folder gets a file per
+    // definition, master, named instance or generated instance. Every file is written whole through a
+    // temporary file beside it that replaces it; a failed or aborted export leaves the old file.
+    void ExportToFile(const std::u16string& aFileName);
+    void ExportToFolder(const std::u16string& aFolder);
+    // One sfnt font from the stream's position, never hinted or compressed; only evVariable and
+    // evSingleInstance, else Exception "This ExportVar is not supported!".
+    void ExportToStream(TStream& aStream);
+    // The autohinter was asked for and did not succeed (the file was written without its hinting).
+    bool DidHintingFail() const;
+    uint32_t HintExitCode() const { return fHintExitCode; }
+    const std::u16string& HintMessage() const { return fHintMessage; }
+    // Saving in a format no writer exists for: Exception "Saving in this format is not supported.", and
+    // nothing is written.
+    void SaveToFileSH(const std::u16string& aFileName);
+    void SaveToStreamSH(TStream& aStream);
     // Makes the export stop at its next check; safe from any thread, never undone.
     void Abort();
     bool Aborted() const { return fAborted.load(); }
@@ -134,6 +156,31 @@ protected:
     // Raises ETTFExportAborted once Abort was called.
     void CheckAbort();
 
+    // Steps of the entry points.
+    void InitVariableFonts();
+    void NormalizeOptions();
+    void ExportInstanceToFolder(const std::u16string& aFolder);
+    // Writes the prepared copy to one path: an sfnt file, or for web fonts the WOFF and WOFF2 files
+    // beside it (the path's extension replaced).
+    void ExportFile(const std::u16string& aPath);
+    // Applies ExistingFiles to a path that exists (and may change it); false = do not write it.
+    bool CheckExistingFile(std::u16string& aPath);
+    // Saves the font's bytes through a temporary file beside aPath that replaces it.
+    void SaveToFile(const std::u16string& aPath, const std::string& aFont);
+    // The bytes of the prepared copy as one sfnt font, autohinted when asked for; the hinter's
+    // temporary files lie beside aTargetPath and are removed again.
+    std::string BuildFontFile(const std::u16string& aTargetPath);
+    bool AddHinting(const std::u16string& aInputFileName, const std::u16string& aOutputFileName);
+    // Whether the hinter is to treat the working copy as a symbol font.
+    bool HintAsSymbolFont() const;
+
+    // Preparing the working copy for one file: one variable-font definition (-1: the whole design
+    // space), the source layer's location, one master of the source, one named instance.
+    void PrepareVariableFont(int32_t aIndex);
+    void PrepareSingleInstance();
+    void PrepareMaster(TFontMaster* aSourceMaster);
+    void PrepareInstance(TVarInstance* aInstance);
+
     TFontContainer* fFontContainerOrg;
     TAbstractTTFExportOptions* fOptions;
     TFontMaster* fMasterDst = nullptr;
@@ -162,6 +209,9 @@ private:
     int64_t fChecksumAdjust = 0;
     uint64_t fTotalChecksum = 0;
     std::unique_ptr<TVarInstances> fVarInstances;
+    // The WOFF writer at work for a web export, told of an abort; guarded by fWOFFLock.
+    std::mutex fWOFFLock;
+    TWOFFExporter* fActiveWOFF = nullptr;
     // The offset table and table records as written, for the whole font's checksum.
     std::vector<uint8_t> fDirectory;
     std::u16string fTableOrderFolder;

@@ -271,6 +271,7 @@ namespace qm {
     X(std::u16string, DefaultNamingCopyrightText, u"Typeface © (your company). <year>. All Rights Reserved") \
     X(std::u16string, DefaultNamingTrademarkText, u"<font family>® Trademark of (your company).")            \
     X(std::u16string, DefaultPersVendorIDText, u"Zt  ")                                                      \
+    X(std::u16string, SupportForumAddress, u"https://forum.zantrel.com/c/quillmoor")                         \
     /* Texts that start empty: folders, histories, names and the recent-file lists (Recents64B). */          \
     X(std::u16string, Language, u"")                                                                         \
     X(std::u16string, FilesFromLastTime2, u"")                                                               \

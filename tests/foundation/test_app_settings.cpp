@@ -274,6 +274,7 @@ constexpr const char* kExpectedDefaults = R"json({
     "DefaultNamingCopyrightText": "Typeface © (your company). <year>. All Rights Reserved",
     "DefaultNamingTrademarkText": "<font family>® Trademark of (your company).",
     "DefaultPersVendorIDText": "Zt  ",
+    "SupportForumAddress": "https://forum.zantrel.com/c/quillmoor",
     "Language": "",
     "FilesFromLastTime2": "",
     "PreviewFeatureTags": "",
@@ -747,7 +748,7 @@ TEST_F(AppSettingsTest, EverySettingChangedLoadsBackAndSavesTheSameBytes) {
     TAppSettings settings;
     EverySettingChanger changer;
     settings.VisitSettings(changer);
-    EXPECT_EQ(changer.Visited, 303);
+    EXPECT_EQ(changer.Visited, 304);
     settings.SaveToFile(U16(File));
     const std::string saved = ReadWholeFile(File);
 
