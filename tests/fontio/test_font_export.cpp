@@ -507,14 +507,18 @@ TEST_F(FontExport, AFailedOrAbortedExportLeavesTheOldFile) {
             options.ExistingFiles = action;
             TFileTablesExporter exporter(*font, options, kOghamPath);
             exporter.Fail = !abort;
-            exporter.fOnProgress = [&](TObjectEx*, const std::u16string& aText, int32_t, bool) {
-                if (aText == u"Generating hinting information...") {
-                    exporter.Abort();
-                }
-            };
             const auto start = std::chrono::steady_clock::now();
             if (abort) {
+                // Aborted once the hinter runs (it notes its arguments first), as a user's Cancel would.
+                std::thread canceller([&] {
+                    while (!Ran("ttfautohint") &&
+                           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                    exporter.Abort();
+                });
                 EXPECT_THROW(exporter.ExportToFile(U16(folder / "Font.ttf")), ETTFExportAborted);
+                canceller.join();
                 EXPECT_TRUE(Ran("ttfautohint"));
             } else {
                 EXPECT_THROW(exporter.ExportToFile(U16(folder / "Font.ttf")), FontException);
