@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -251,6 +252,17 @@ TEST_F(CompilerThreadTest, TheOptionsReachTheLanguageCompiler) {
     EXPECT_EQ(fFactoryFlags, (std::vector<std::string>{"01", "10"}));
 }
 
+TEST_F(CompilerThreadTest, TheFontSendsNoChangeEventsWhileTheThreadExists) {
+    const uint32_t before = fFont.UpdateCount();
+    {
+        auto thread = NewThread(TAction::caCompileScript, kOTLFD, u"class @x [a];");
+        EXPECT_EQ(fFont.UpdateCount(), before + 1);
+        Run(*thread, true);
+        EXPECT_EQ(fFont.UpdateCount(), before + 1);
+    }
+    EXPECT_EQ(fFont.UpdateCount(), before);
+}
+
 TEST_F(CompilerThreadTest, WithoutAMessageHandlerACompileStillRuns) {
     for (bool started : {false, true}) {
         auto thread = NewThread(TAction::caCompileScript, kOTLFD, u"class @x [a];", false);
@@ -286,18 +298,21 @@ TEST_F(CompilerThreadTest, ALongCompileCancelledMidwayFinishesNormallyWithoutASe
         fMessages.clear();
         auto thread = NewThread(TAction::caCompileScript, kOTLFD, source);
         int32_t questions = 0;
+        std::vector<std::string> titles;
         if (!started) {
             thread->SetOnCheckAbortEx(
                 [&questions](TObjectEx*, bool& aAbort) { aAbort = ++questions > 1000; });
         } else {
             TOpenTypeCompilerThread* self = thread.get();
             bool cancelled = false;
-            thread->SetOnProgress([self, &cancelled](TObjectEx*, const std::u16string&, int32_t aPercent) {
-                if (!cancelled && aPercent >= 10 && aPercent < 100) {
-                    cancelled = true;
-                    self->Abort();
-                }
-            });
+            thread->SetOnProgress(
+                [self, &cancelled, &titles](TObjectEx*, const std::u16string& aTitle, int32_t aPercent) {
+                    titles.push_back(Utf16ToUtf8(aTitle) + " " + std::to_string(aPercent));
+                    if (!cancelled && aPercent >= 10 && aPercent < 100) {
+                        cancelled = true;
+                        self->Abort();
+                    }
+                });
         }
         TRun run;
         if (!started) {
@@ -315,6 +330,8 @@ TEST_F(CompilerThreadTest, ALongCompileCancelledMidwayFinishesNormallyWithoutASe
                 TMainThreadQueue::CheckSynchronize(10);
             }
             thread->WaitFor();
+            // The Cancel is reported while the compile goes on to its next abort point.
+            EXPECT_NE(std::find(titles.begin(), titles.end(), "Aborting... 100"), titles.end());
         }
         EXPECT_EQ(run.State, TProgressThreadState::tfCompleted);
         EXPECT_EQ(thread->CompilerStatus(), TStatus::csCancelled);
