@@ -299,12 +299,12 @@ TEST_F(CompilerThreadTest, ALongCompileCancelledMidwayFinishesNormallyWithoutASe
         auto thread = NewThread(TAction::caCompileScript, kOTLFD, source);
         int32_t questions = 0;
         std::vector<std::string> titles;
+        bool cancelled = false;
         if (!started) {
             thread->SetOnCheckAbortEx(
                 [&questions](TObjectEx*, bool& aAbort) { aAbort = ++questions > 1000; });
         } else {
             TOpenTypeCompilerThread* self = thread.get();
-            bool cancelled = false;
             thread->SetOnProgress(
                 [self, &cancelled, &titles](TObjectEx*, const std::u16string& aTitle, int32_t aPercent) {
                     titles.push_back(Utf16ToUtf8(aTitle) + " " + std::to_string(aPercent));
