@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
+#include "fuzz/fuzz_fea_compile_body.h"
 #include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_collection_body.h"
@@ -29,6 +30,7 @@
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
+#include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
@@ -109,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
                       TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096},
                       TFuzzTarget{"otlfd_tokenizer", qm::fuzz::FuzzOTLFDTokenizerInput, 4096},
+                      TFuzzTarget{"fea_compile", qm::fuzz::FuzzFEACompileInput, 4096},
+                      TFuzzTarget{"otlfd_compile", qm::fuzz::FuzzOTLFDCompileInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048}),

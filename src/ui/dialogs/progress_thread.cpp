@@ -82,19 +82,29 @@ void TProgressThreadEx::KeepAwake() {
 }
 
 void TProgressThreadEx::ReportProgress(const std::u16string& aTitle, int32_t aPercentage, bool aForce) {
-    const bool moved = std::abs(int64_t(aPercentage) - fProgressPercentage) > kProgressStepPoints;
-    if (!aForce && !moved && !HasElapsed(kProgressIntervalMs)) {
-        return;
+    {
+        std::lock_guard<std::mutex> guard(fProgressLock);
+        const bool moved = std::abs(int64_t(aPercentage) - fProgressPercentage) > kProgressStepPoints;
+        if (!aForce && !moved && !HasElapsed(kProgressIntervalMs)) {
+            return;
+        }
+        fProgressTitle = aTitle;
+        fProgressPercentage = aPercentage;
     }
-    fProgressTitle = aTitle;
-    fProgressPercentage = aPercentage;
     Synchronize([this] { DoProgress(); }, u"DoProgress");
     KeepAwake();
 }
 
 void TProgressThreadEx::DoProgress() {
+    std::u16string title;
+    int32_t percentage = 0;
+    {
+        std::lock_guard<std::mutex> guard(fProgressLock);
+        title = fProgressTitle;
+        percentage = fProgressPercentage;
+    }
     if (fOnProgress && !Terminated()) {
-        fOnProgress(this, fProgressTitle, fProgressPercentage);
+        fOnProgress(this, title, percentage);
     }
 }
 
@@ -105,6 +115,14 @@ void TProgressThreadEx::DoFinished() {
 }
 
 void TProgressThreadEx::Execute() {
+    RunWork();
+}
+
+void TProgressThreadEx::ExecuteDirect() {
+    RunWork();
+}
+
+void TProgressThreadEx::RunWork() {
     fFinishedState.store(TProgressThreadState::tfBusy);
     fFinishedText.clear();
     RestartStopwatch();

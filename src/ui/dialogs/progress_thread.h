@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ public:
     virtual void Abort();
     // Called on the main thread right before the worker is released; empty in the base.
     virtual void Init();
+    // Runs the work on the calling thread instead of the worker's and records how it ended as a started
+    // worker does, OnFinished included. Progress and the finished notice reach the main thread through
+    // synchronised calls: on the main thread they run at once, on any other thread the main thread must
+    // keep serving its queue meanwhile. The worker itself must not have been started.
+    void ExecuteDirect();
 
     bool Aborted() const { return fAborted.load(); }
     TProgressThreadState FinishedState() const { return fFinishedState.load(); }
@@ -103,6 +109,8 @@ protected:
 private:
     // The thread body: runs DoWork and records how it ended.
     void Execute() final;
+    // DoWork and the record of its end, on whatever thread calls it.
+    void RunWork();
     void RestartStopwatch();
     // On the main thread.
     void DoProgress();
@@ -111,6 +119,8 @@ private:
     TNotifyFinishedEvent fOnFinished;
     TNotifyProgressEvent fOnProgress;
     TOnCheckAbortEx fOnCheckAbort;
+    // A descendant's Abort may report progress from the main thread while the work reports from its own.
+    std::mutex fProgressLock;
     std::u16string fProgressTitle;
     int32_t fProgressPercentage = 0;
     std::atomic<TProgressThreadState> fFinishedState{TProgressThreadState::tfBusy};

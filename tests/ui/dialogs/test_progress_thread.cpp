@@ -65,8 +65,10 @@ protected:
         TMainThreadQueue::InitMainThread();
     }
 
-    // What the progress dialog does: handlers, Init, Start, and a wait that serves synchronised calls.
-    TFinished Run(TTestProgressThread& aThread, std::vector<int32_t>* aDelivered = nullptr) {
+    // What the progress dialog does: handlers, Init, Start, and a wait that serves synchronised calls;
+    // or, with aDirect, the work run on this (the main) thread.
+    TFinished Run(TTestProgressThread& aThread, std::vector<int32_t>* aDelivered = nullptr,
+                  bool aDirect = false) {
         TFinished finished;
         aThread.SetOnFinished(
             [&](TObjectEx* aSender, TProgressThreadState aState, const std::u16string& aText) {
@@ -83,8 +85,12 @@ protected:
             }
         });
         aThread.Init();
-        aThread.Start();
-        aThread.WaitFor();
+        if (aDirect) {
+            aThread.ExecuteDirect();
+        } else {
+            aThread.Start();
+            aThread.WaitFor();
+        }
         return finished;
     }
 };
@@ -110,19 +116,22 @@ TEST_F(ProgressThreadTest, EachWayOfEndingGivesItsStateOnceWithTheMessageOfAFail
         {"runtime failure", false, [](TTestProgressThread&) { throw std::length_error("vector too long"); },
          TProgressThreadState::tfError, u"vector too long"},
     };
-    for (const Case& c : cases) {
-        TTestProgressThread thread(c.Work);
-        EXPECT_EQ(thread.FinishedState(), TProgressThreadState::tfBusy);
-        if (c.AbortFirst) {
-            thread.Abort();
+    for (bool direct : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(direct ? "run directly" : "started");
+            TTestProgressThread thread(c.Work);
+            EXPECT_EQ(thread.FinishedState(), TProgressThreadState::tfBusy);
+            if (c.AbortFirst) {
+                thread.Abort();
+            }
+            const TFinished finished = Run(thread, nullptr, direct);
+            EXPECT_EQ(thread.fInitCalls, 1) << c.Name;
+            EXPECT_EQ(finished.Calls, 1) << c.Name;
+            EXPECT_EQ(finished.State, c.State) << c.Name;
+            EXPECT_EQ(finished.Text, c.Text) << c.Name;
+            EXPECT_EQ(thread.FinishedState(), c.State) << c.Name;
+            EXPECT_EQ(thread.FinishedText(), c.Text) << c.Name;
         }
-        const TFinished finished = Run(thread);
-        EXPECT_EQ(thread.fInitCalls, 1) << c.Name;
-        EXPECT_EQ(finished.Calls, 1) << c.Name;
-        EXPECT_EQ(finished.State, c.State) << c.Name;
-        EXPECT_EQ(finished.Text, c.Text) << c.Name;
-        EXPECT_EQ(thread.FinishedState(), c.State) << c.Name;
-        EXPECT_EQ(thread.FinishedText(), c.Text) << c.Name;
     }
 }
 

@@ -1,0 +1,156 @@
+// What the fuzz bodies of the layout compilers share: the input as UTF-8 source text (malformed
+// sequences read as U+FFFD), compiled through the compiler front into a new feature set and then
+// checked, each against a fresh small font (the glyphs a to z with their code points, f_i, two marks).
+//
+// Every run must end with its outcome: the status is Succeeded or Failed, the last two messages are
+// "Elapsed time: ..." and the matching status line, and a new set is handed out exactly when the
+// compile succeeded. A syntax check leaves the font's own set as it was (no lookup, no class) and
+// changes no glyph. An error of the library's own exception class may leave the compile (an internal
+// parser error), but only after the failure was reported.
+// A finding is any other exception, a crash or hang, or a broken rule above.
+#pragma once
+
+#include "fuzz_reader_support.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "foundation/garbage_collector.h"
+#include "languages/fea/compiler_front.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/lookup_lists.h"
+#include "rtl/strings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::fuzz {
+
+namespace layout_compile {
+
+struct TMessage {
+    TCompilerMessageLevel Level;
+    std::u16string Text;
+};
+
+inline std::unique_ptr<TFontContainer> NewFont() {
+    auto font = std::make_unique<TFontContainer>();
+    font->AddGlyph()->fName = u".notdef";
+    for (char16_t c = u'a'; c <= u'z'; ++c) {
+        TGlyphContainer* glyph = font->AddGlyph();
+        glyph->fName = std::u16string(1, c);
+        font->AddCharacter(c, glyph->GlyphIndex());
+    }
+    for (const char16_t* name : {u"f_i", u"acutecomb", u"gravecomb"}) {
+        font->AddGlyph()->fName = name;
+    }
+    return font;
+}
+
+// The outcome as the messages and the status tell it; empty when they agree.
+inline std::string JudgeOutcome(const std::vector<TMessage>& aMessages, TCompileStatus aStatus, bool aHasSet,
+                                bool aRaised) {
+    if (aStatus != TCompileStatus::csSucceeded && aStatus != TCompileStatus::csFailed) {
+        return "the compile ended neither succeeded nor failed";
+    }
+    if (aRaised && aStatus != TCompileStatus::csFailed) {
+        return "an exception left a compile that did not fail";
+    }
+    if (aHasSet != (aStatus == TCompileStatus::csSucceeded)) {
+        return aHasSet ? "a failed compile handed out a set" : "a compile succeeded without a set";
+    }
+    const size_t n = aMessages.size();
+    if (n < 3) {
+        return "fewer messages than the job's, the elapsed time's and the status line";
+    }
+    const std::u16string expected = aStatus == TCompileStatus::csSucceeded ? u"Succeeded" : u"Failed";
+    if (aMessages[n - 1].Level != TCompilerMessageLevel::cmlStatus || aMessages[n - 1].Text != expected) {
+        return "the last message is not the status line " + Utf16ToUtf8(expected);
+    }
+    if (aMessages[n - 2].Level != TCompilerMessageLevel::cmlInfo ||
+        !aMessages[n - 2].Text.starts_with(u"Elapsed time: ")) {
+        return "the status line does not follow the elapsed time";
+    }
+    for (size_t i = 1; i + 2 < n; ++i) {
+        if (aMessages[i].Level == TCompilerMessageLevel::cmlStatus) {
+            return "a status line before the end";
+        }
+    }
+    return {};
+}
+
+// Runs aJob on a new front over the font; false in aRaised when it returned.
+template <class F>
+std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool& aRaised,
+                   TCompileStatus& aStatus, F&& aJob) {
+    TOpenTypeCompiler front(aFont.FeatureSet());
+    front.fFontContainer = &aFont;
+    front.Output()->SetOnMessage([&aMessages](TCompilerMessageLevel aLevel, const std::u16string& aText,
+                                              int32_t, int32_t, const std::u16string&) {
+        aMessages.push_back({aLevel, aText});
+    });
+    aRaised = false;
+    try {
+        aJob(front);
+    } catch (const Exception&) {
+        aRaised = true;
+    } catch (const std::exception& e) {
+        return FuzzUnexpected(e);
+    }
+    aStatus = front.CompileStatus();
+    return {};
+}
+
+inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSource) {
+    // Hand-overs are freed at once, before the run's font goes.
+    SetGarbageCollectorActive(false);
+    std::unique_ptr<TFontContainer> font = NewFont();
+    std::vector<TMessage> messages;
+    bool raised = false;
+    TCompileStatus status = TCompileStatus::csInit;
+    std::unique_ptr<TOpenTypeFeatureSet> set;
+    std::string finding = RunJob(*font, messages, raised, status, [&](TOpenTypeCompiler& aFront) {
+        aFront.CompileFeatureSet(aType, aSource, set);
+    });
+    if (finding.empty()) {
+        finding = JudgeOutcome(messages, status, set != nullptr, raised);
+    }
+    if (!finding.empty()) {
+        return "compile: " + finding;
+    }
+    set.reset();
+
+    font = NewFont();
+    messages.clear();
+    finding = RunJob(*font, messages, raised, status,
+                     [&](TOpenTypeCompiler& aFront) { aFront.SyntaxCheckFeatureSet(aType, aSource); });
+    if (finding.empty()) {
+        finding = JudgeOutcome(messages, status, status == TCompileStatus::csSucceeded, raised);
+    }
+    if (finding.empty()) {
+        TOpenTypeFeatureSet& own = *font->FeatureSet();
+        if (own.Lookups()->Count() != 0 || own.GlyphClasses()->Count() != 0) {
+            finding = "the syntax check left a lookup or a class in the font's set";
+        } else if (font->Count() != 30) {
+            finding = "the syntax check changed the font's glyphs";
+        }
+    }
+    return finding.empty() ? finding : "syntax check: " + finding;
+}
+
+} // namespace layout_compile
+
+inline std::string FuzzLayoutCompileInput(TOpenTypeCompilerType aType, const uint8_t* data, size_t size) {
+    try {
+        return layout_compile::Judge(
+            aType, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
+    } catch (const std::exception& e) {
+        return FuzzUnexpected(e);
+    }
+}
+
+} // namespace qm::fuzz
