@@ -1,0 +1,299 @@
+// Feature blocks, language systems, script and language statements, and how a feature's lookups are
+// distributed over its scripts and languages. Rules are stood in for by a small statement of the test
+// parser: "sub G ... by H;" adds a single (or ligature) substitution of the font's glyphs to the active
+// slot, starting a new single substitution lookup when the slot has no simple-substitution subtable.
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "languages/fea/fea_parser.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/features.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+#include "rtl/strings.h"
+#include "support/python_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+class TRuleFEAParser : public TFEAParser {
+public:
+    TRuleFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken>* aOutput)
+        : TFEAParser(aTokens, aOutput) {
+        SetStatementHandler(TFEABlockKind::bkFeature, TFEAKeyword::kwsub, [](TFEAParser& aParser) {
+            static_cast<TRuleFEAParser&>(aParser).Substitution();
+        });
+        SetStatementHandler(TFEABlockKind::bkFeature, TFEATokenType::ttIdentifier, [](TFEAParser& aParser) {
+            aParser.Errors()->RaiseUnExpectError(aParser.Walker().Pivot());
+        });
+    }
+
+    TFEAToken* Pivot() { return fWalker->Pivot(); }
+
+private:
+    void Substitution() {
+        TFEAToken* keyword = fWalker->Pivot();
+        auto item = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
+        TGlyphClassReferenceList* side = &item->Input();
+        for (fWalker->NextCheckEOF(); fWalker->Pivot()->fTokenType != TFEATokenType::ttSemicolon;
+             fWalker->NextCheckEOF()) {
+            if (fWalker->Pivot()->IsKeyword(TFEAKeyword::kwby)) {
+                side = &item->Output();
+                continue;
+            }
+            side->Add(FindGlyphClass(fWalker->Pivot()->GetValue()));
+        }
+        if (fActiveLookup.LookupSimple() == nullptr) {
+            PrepareLookup(keyword, &TGSUBSingleLookup::Create, fActiveLookup);
+        }
+        fActiveLookup.LookupSimple()->Items().Add(std::move(item));
+    }
+};
+
+class FEAFeatures : public ::testing::Test {
+protected:
+    FEAFeatures() : fOutput(&fBaseOptions) {
+        for (char c = 'a'; c <= 'z'; ++c) {
+            fFont.AddGlyph()->fName = std::u16string(1, static_cast<char16_t>(c));
+        }
+        fOutput.SetOnMessage([this](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                    int32_t aLine, int32_t aCol, const std::u16string&) {
+            static const char* const kLevels[] = {"info", "hint", "warning", "error", "status"};
+            fMessages.push_back(std::string(kLevels[static_cast<int>(aLevel)]) + " " + std::to_string(aLine) +
+                                ":" + std::to_string(aCol) + " " + Utf16ToUtf8(aMessage));
+        });
+    }
+
+    bool Parse(const std::string& aSource) {
+        fMessages.clear();
+        fTokens.Clear();
+        fFont.FeatureSet()->Clear(true);
+        TFEATokenizer().Tokenize(Utf8ToUtf16(aSource), &fTokens);
+        fParser = std::make_unique<TRuleFEAParser>(&fTokens, &fOutput);
+        fParser->fOptions = fOptions;
+        try {
+            fParser->ParseFeatureSet(&fTokens, fFont.FeatureSet());
+        } catch (const EParserException&) {
+            return false;
+        }
+        return true;
+    }
+    std::string FirstError() const {
+        for (const std::string& message : fMessages) {
+            if (message.starts_with("error ")) {
+                return message;
+            }
+        }
+        return {};
+    }
+    // Warnings and hints, errors left out.
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> notes;
+        for (const std::string& message : fMessages) {
+            if (message.starts_with("warning ") || message.starts_with("hint ")) {
+                notes.push_back(message);
+            }
+        }
+        return notes;
+    }
+
+    // A lookup as its substitutions: "a>b,c>d" (a ligature "f+i>z").
+    static std::string LookupText(TAbstractFeatureSetLookup* aLookup) {
+        std::vector<std::string> items;
+        for (int32_t s = 0; s < aLookup->SubTables().Count(); ++s) {
+            auto* sub = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(aLookup->SubTables().Items(s));
+            for (TGSUBSimpleItem* item : sub->Items()) {
+                std::string text;
+                for (int32_t i = 0; i < item->Input().Count(); ++i) {
+                    text +=
+                        (i > 0 ? "+" : "") + Utf16ToUtf8(item->Input().Items(i)->Glyphs().Items(0)->fName);
+                }
+                text += ">" + Utf16ToUtf8(item->Output().Items(0)->Glyphs().Items(0)->fName);
+                items.push_back(text);
+            }
+        }
+        std::sort(items.begin(), items.end());
+        std::string result;
+        for (const std::string& item : items) {
+            result += (result.empty() ? "" : ",") + item;
+        }
+        return result;
+    }
+    // One line per language system and feature that has lookups: "latn TRK  liga: a>b c>d", sorted.
+    std::vector<std::string> Layout() const {
+        std::vector<std::string> lines;
+        auto add = [&lines](TOpenTypeFeatureScript* aScript, TOpenTypeFeatureLanguage* aLanguage) {
+            for (TOpenTypeFeature* feature : *aLanguage->Features()) {
+                if (feature->Lookups()->Count() == 0) {
+                    continue;
+                }
+                std::string line =
+                    Utf16ToUtf8(TOpenTypeFeatureTagRec(aScript->Tag().Signature).ToWideString()) + " " +
+                    aLanguage->Tag().ToAnsiString() + " " + Utf16ToUtf8(feature->Tag().ToWideString()) + ":";
+                for (TAbstractFeatureSetLookup* lookup : *feature->Lookups()) {
+                    line += " " + LookupText(lookup);
+                }
+                lines.push_back(line);
+            }
+        };
+        for (TOpenTypeFeatureScript* script : *fFont.FeatureSet()->Scripts()) {
+            if (script->DefaultLanguage() != nullptr) {
+                add(script, script->DefaultLanguage());
+            }
+            for (TOpenTypeFeatureLanguage* language : *script->Languages()) {
+                add(script, language);
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    TBaseCompilerOptions fBaseOptions = DefaultBaseCompilerOptions();
+    TOTLFCompilerOptions fOptions;
+    TCompilerOutput<TFEAToken> fOutput;
+    TFontContainer fFont;
+    TTokenList<TFEAToken> fTokens;
+    std::unique_ptr<TRuleFEAParser> fParser;
+    std::vector<std::string> fMessages;
+};
+
+// The distributions of lookups over scripts and languages; each source is also judged by feaLib below.
+struct TLayoutCase {
+    const char* Source;
+    std::vector<std::string> Layout;
+    // feaLib's lines where it differs for a reason given with the case; none when it agrees.
+    const char* FeaLib = nullptr;
+};
+
+const TLayoutCase kLayoutCases[] = {
+    // No languagesystem: the first feature block declares DFLT/dflt.
+    {"feature liga { sub a by b; } liga;", {"DFLT DFLT liga: a>b"}},
+    // Without a script statement every declared language system gets the block's lookups in order.
+    {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+     "feature liga { sub a by b; sub c by d; } liga;",
+     {"DFLT DFLT liga: a>b,c>d", "latn DFLT liga: a>b,c>d", "latn TRK  liga: a>b,c>d"}},
+    // Script-independent lookups, then the script's default language's, then the language's own. A
+    // declared language of the script that the block never names inherits the default language's
+    // lookups too; feaLib gives it only those before the script statement.
+    {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\nlanguagesystem latn "
+     "DEU ;\n"
+     "feature liga { sub a by b; script latn; sub c by d; language TRK; sub e by f; } liga;",
+     {"DFLT DFLT liga: a>b", "latn DEU  liga: a>b c>d", "latn DFLT liga: a>b c>d",
+      "latn TRK  liga: a>b c>d e>f"},
+     "DFLT DFLT liga: a>b|latn DEU  liga: a>b|latn DFLT liga: a>b c>d|latn TRK  liga: a>b c>d e>f"},
+    // exclude_dflt keeps only the language's own lookups.
+    {"languagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+     "feature liga { sub a by b; script latn; sub c by d; language TRK exclude_dflt; sub e by f; } liga;",
+     {"latn DFLT liga: a>b c>d", "latn TRK  liga: e>f"}},
+    // A language that is no declared language system still gets what stands before the first script
+    // statement when the script's default language is declared.
+    {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+     "feature kern { sub a by b; script latn; language TRK; sub x by y; } kern;",
+     {"DFLT DFLT kern: a>b", "latn DFLT kern: a>b", "latn TRK  kern: a>b x>y"}},
+    // ... but not when the default language is not declared for that script.
+    {"languagesystem DFLT dflt;\nlanguagesystem latn TRK ;\n"
+     "feature kern { sub a by b; script latn; language DEU; sub x by y; } kern;",
+     {"DFLT DFLT kern: a>b", "latn DEU  kern: x>y", "latn TRK  kern: a>b"}},
+    // A language statement without a script takes the first declared script; feaLib files it under the
+    // script DFLT, which no language system declared.
+    {"languagesystem latn dflt;\nlanguagesystem cyrl dflt;\n"
+     "feature liga { sub a by b; language SRB; sub c by d; } liga;",
+     {"cyrl DFLT liga: a>b", "latn DFLT liga: a>b", "latn SRB  liga: a>b c>d"},
+     "DFLT SRB  liga: c>d|cyrl DFLT liga: a>b|latn DFLT liga: a>b"},
+    // A script not declared by any language system gets its default language from the block.
+    {"languagesystem DFLT dflt;\nfeature liga { script grek; sub a by b; } liga;", {"grek DFLT liga: a>b"}},
+    // Two blocks of one tag: the second appends to the first's feature.
+    {"languagesystem DFLT dflt;\nfeature liga { sub a by b; } liga;\nfeature liga { sub c by d; } liga;",
+     {"DFLT DFLT liga: a>b c>d"}},
+    // Several features, each with its own lookups.
+    {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+     "feature smcp { sub a by b; } smcp;\nfeature liga { script latn; sub f i by z; } liga;",
+     {"DFLT DFLT smcp: a>b", "latn DFLT liga: f+i>z", "latn DFLT smcp: a>b"}},
+    // feaLib passes over a script statement naming the only declared language system's script without
+    // selecting it, so the language after it lands under DFLT.
+    {"languagesystem latn dflt;\n"
+     "feature liga { script latn; sub a by b; language TRK include_dflt; sub c by d; } liga;",
+     {"latn DFLT liga: a>b", "latn TRK  liga: a>b c>d"},
+     "DFLT TRK  liga: c>d|latn DFLT liga: a>b"},
+};
+
+TEST_F(FEAFeatures, LookupsReachTheirScriptsAndLanguages) {
+    for (const TLayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.Source);
+        ASSERT_TRUE(Parse(c.Source)) << FirstError();
+        EXPECT_EQ(Layout(), c.Layout);
+    }
+}
+
+// feaLib compiles each source (GSUB only) into a font of the glyphs a-z and prints the same lines.
+constexpr const char* kFeaLibLayout = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+for path in sys.argv[1:]:
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder([".notdef"] + [chr(c) for c in range(ord("a"), ord("z") + 1)])
+    font = fb.font
+    addOpenTypeFeaturesFromString(font, open(path).read())
+    table = font["GSUB"].table
+    def lookup_text(index):
+        items = []
+        for sub in table.LookupList.Lookup[index].SubTable:
+            if hasattr(sub, "mapping"):
+                items += ["%s>%s" % (k, v) for k, v in sub.mapping.items()]
+            else:
+                for first, ligatures in sub.ligatures.items():
+                    items += ["+".join([first] + list(l.Component)) + ">" + l.LigGlyph for l in ligatures]
+        return ",".join(sorted(items))
+    lines = []
+    for record in table.ScriptList.ScriptRecord:
+        systems = [("DFLT", record.Script.DefaultLangSys)] if record.Script.DefaultLangSys else []
+        systems += [(r.LangSysTag, r.LangSys) for r in record.Script.LangSysRecord]
+        for tag, langsys in systems:
+            for index in langsys.FeatureIndex:
+                feature = table.FeatureList.FeatureRecord[index]
+                lookups = [lookup_text(i) for i in feature.Feature.LookupListIndex]
+                lines.append("%s %s %s: %s" % (record.ScriptTag, tag, feature.FeatureTag, " ".join(lookups)))
+    print("|".join(sorted(lines)))
+)PY";
+
+TEST_F(FEAFeatures, FeaLibDistributesAlike) {
+    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_features_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir(pattern);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < std::size(kLayoutCases); ++i) {
+        paths.push_back((dir / ("case" + std::to_string(i) + ".fea")).string());
+        std::ofstream(paths.back(), std::ios::binary) << kLayoutCases[i].Source;
+    }
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibLayout, paths));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_EQ(verdicts.size(), std::size(kLayoutCases));
+    for (size_t i = 0; i < std::size(kLayoutCases); ++i) {
+        SCOPED_TRACE(kLayoutCases[i].Source);
+        ASSERT_TRUE(Parse(kLayoutCases[i].Source)) << FirstError();
+        std::string ours;
+        for (const std::string& line : Layout()) {
+            ours += (ours.empty() ? "" : "|") + line;
+        }
+        EXPECT_EQ(kLayoutCases[i].FeaLib != nullptr ? kLayoutCases[i].FeaLib : ours, verdicts[i]);
+    }
+}
+
+} // namespace
