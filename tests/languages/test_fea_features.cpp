@@ -37,14 +37,21 @@ public:
         SetStatementHandler(TFEABlockKind::bkFeature, TFEAKeyword::kwsub, [](TFEAParser& aParser) {
             static_cast<TRuleFEAParser&>(aParser).Substitution();
         });
-        SetStatementHandler(TFEABlockKind::bkFeature, TFEATokenType::ttIdentifier, [](TFEAParser& aParser) {
-            aParser.Errors()->RaiseUnExpectError(aParser.Walker().Pivot());
-        });
+        SetStatementHandler(TFEABlockKind::bkFeature, TFEAKeyword::kwlookup,
+                            [](TFEAParser& aParser) { static_cast<TRuleFEAParser&>(aParser).Reference(); });
     }
 
-    TFEAToken* Pivot() { return fWalker->Pivot(); }
-
 private:
+    // "lookup N;": the lookup that the N-th rule statement of the source made, registered again.
+    void Reference() {
+        fWalker->NextExpectType(TFEATokenType::ttIdentifier);
+        TAbstractFeatureSetLookup* lookup =
+            fFeatureSet->Lookups()->Items(std::stoi(Utf16ToUtf8(fWalker->Pivot()->GetValue().substr(1))));
+        fWalker->NextExpectType(TFEATokenType::ttSemicolon);
+        AddToLookupOrder(lookup);
+        fProvider.AddLookup(lookup);
+    }
+
     void Substitution() {
         TFEAToken* keyword = fWalker->Pivot();
         auto item = std::make_unique<TGSUBSimpleItem>(fFeatureSet);
@@ -237,6 +244,170 @@ TEST_F(FEAFeatures, LookupsReachTheirScriptsAndLanguages) {
         ASSERT_TRUE(Parse(c.Source)) << FirstError();
         EXPECT_EQ(Layout(), c.Layout);
     }
+}
+
+struct TMessageCase {
+    const char* Source;
+    bool Ok;
+    std::vector<std::string> Messages;
+};
+
+TEST_F(FEAFeatures, StatementsAndTheirMessages) {
+    const TMessageCase cases[] = {
+        {"feature liga { } liga;", true, {"warning 1:9 Empty feature declared"}},
+        // A skipped section is a statement of the body.
+        {"feature liga {\n#ifdef X\n sub a by b; } {\n#endif\n} liga;",
+         true,
+         {"warning 2:1 ifdef and ifndef not supported yet"}},
+        {"feature liga {\n#ifdef X\n sub a by b;",
+         false,
+         {"warning 2:1 ifdef and ifndef not supported yet",
+          "error 3:13 Syntax error: Declaration expected but end of file found"}},
+        {"feature kern useExtension { sub a by b; } kern;",
+         true,
+         {"warning 1:14 useExtension is silently ignored \"kern\""}},
+        {"feature liga { sub a by b; } ligb;", true, {"hint 1:30 Feature tag mismatch \"liga\" vs \"ligb\""}},
+        {"feature abcd { sub a by b; } abcd;", true, {"warning 1:9 \"abcd\" is not a known feature tag"}},
+        {"feature dpng { sub a by b; } dpng;", true, {"hint 1:9 Feature \"dpng\" is deprecated"}},
+        {"feature liga { sub a by b; } liga5;",
+         false,
+         {"error 1:30 Syntax error: \"liga5\" is not a valid <feature tag> identifier"}},
+        {"feature [ { } liga;", false, {"error 1:9 Syntax error: Unexpected \"[\""}},
+        {"feature mark { sub a by b; } mark;", true, {}},
+        {"feature liga { sub a by b; }",
+         false,
+         {"error 1:29 Syntax error: Declaration expected but end of file found"}},
+        {"feature liga { sub a by b; } liga }",
+         false,
+         {"error 1:35 Syntax error: \";\" expected but \"}\" found"}},
+        // Words are passed over in most features; the features with named parameters refuse them.
+        {"feature liga { foo sub a by b; } liga;", true, {}},
+        {"feature ss01 { foo; } ss01;", false, {"error 1:16 Syntax error: Unexpected \"foo\""}},
+        {"feature liga { table x; } liga;", false, {"error 1:16 Syntax error: Unexpected keyword \"table\""}},
+        {"feature liga { [ } liga;", false, {"error 1:16 Syntax error: Unexpected \"[\""}},
+        {"feature aalt { sub a by b; } aalt;",
+         false,
+         {"error 1:16 Syntax error: Unexpected keyword \"sub\""}},
+        {"languagesystem latn dflt;\nlanguagesystem latn dflt;",
+         true,
+         {"warning 2:21 Duplicate declaration of language system \"latn dflt\""}},
+        {"languagesystem latn DFLT;",
+         false,
+         {"error 1:21 Syntax error: \"DFLT\" is not a valid language tag; use \"dflt\" instead"}},
+        {"languagesystem dflt dflt;",
+         false,
+         {"error 1:16 Syntax error: \"dflt\" is not a valid script tag; use \"DFLT\" instead"}},
+        {"languagesystem latin dflt;",
+         false,
+         {"error 1:16 Syntax error: \"\"latin\" is not a valid script tag\" expected but \"latin\" found"}},
+        {"languagesystem latn dflts;",
+         false,
+         {"error 1:21 Syntax error: \"\"dflts\" is not a valid language tag\" expected but \"dflts\" found"}},
+        {"languagesystem xyzw dflt;\nlanguagesystem latn QQQ ;",
+         true,
+         {"warning 1:16 \"xyzw\" is not a known script tag",
+          "warning 2:21 \"QQQ\" is not a known language tag"}},
+        {"languagesystem latn dflt",
+         false,
+         {"error 1:25 Syntax error: Declaration expected but end of file found"}},
+        {"feature liga { sub a by b; } liga;\nlanguagesystem latn dflt;",
+         false,
+         {"error 2:1 Syntax error: \"languagesystem\" must be defined before feature blocks"}},
+        {"feature liga { script latn; sub a by b; script latn; } liga;",
+         true,
+         {"warning 1:41 script \"latn\" behavior already specified"}},
+        {"feature liga { script latn; language TRK; sub a by b; language TRK; } liga;",
+         true,
+         {"warning 1:55 language \"TRK\" behavior already specified"}},
+        {"feature liga { script latn; language dflt; sub a by b; language dflt; } liga;",
+         true,
+         {"warning 1:56 language \"DFLT\" behavior already specified"}},
+        {"feature liga { script dflt; } liga;",
+         false,
+         {"error 1:23 Syntax error: \"dflt\" is not a valid script tag; use \"DFLT\" instead"}},
+        {"feature liga { script latn } liga;",
+         false,
+         {"error 1:28 Syntax error: \";\" expected but \"}\" found"}},
+        {"languagesystem cyrl dflt;\nfeature liga { language SRB; sub a by b; } liga;",
+         true,
+         {"warning 2:16 No script statement found, so use first script from defined language systems "
+          "\"cyrl\""}},
+        {"feature liga { script latn; language dflt exclude_dflt; } liga;",
+         false,
+         {"error 1:29 Syntax error: exclude not allowed on default language system"}},
+        {"feature liga { script latn; language TRK required; sub a by b; } liga;",
+         true,
+         {"warning 1:42 The keyword required is currently not implemented"}},
+        {"feature liga { script latn; language TRK excludeDFLT; sub a by b; } liga;",
+         true,
+         {"warning 1:42 Use of includeDFLT and excludeDFLT keywords has been deprecated; it will work, but "
+          "please "
+          "use \"include_dflt\" and \"exclude_dflt\" instead"}},
+        {"feature liga { script latn; language TRK foo; } liga;",
+         false,
+         {"error 1:42 Syntax error: Unexpected \"foo\""}},
+        {"feature liga { script latn; language ; } liga;",
+         false,
+         {"error 1:38 Syntax error: \"<language tag>\" expected but \";\" found"}},
+        {"feature liga { script latn; language TURKI; } liga;",
+         false,
+         {"error 1:38 Syntax error: \"TURKI\" is not a valid <language tag> identifier"}},
+        {"feature liga { script latn; language QQQ; sub a by b; } liga;",
+         true,
+         {"warning 1:38 \"QQQ\" is not a known language tag"}},
+        {"feature liga { subtable; sub a by b; } liga;",
+         true,
+         {"warning 1:16 Subtable break not allowed here"}},
+        {"feature liga { sub a by b; subtable; } liga;", true, {"warning 1:28 Useless subtable statement"}},
+        {"feature liga { sub a by b; subtable; sub c by d; } liga;", true, {}},
+        // A lookup registered twice for one feature is listed once.
+        {"feature liga { sub a by b; lookup L0; } liga;",
+         true,
+         {"warning 1:16 Lookup \"InlineLookup1\" already used in feature \"liga\"."}},
+        // The second block of a tag reuses the feature and says so once.
+        {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+         "feature liga { sub a by b; } liga;\nfeature liga { sub c by d; } liga;",
+         true,
+         {"warning 4:9 Feature with same feature tag \"liga\" found"}},
+    };
+    for (const TMessageCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        EXPECT_EQ(Parse(c.Source), c.Ok);
+        EXPECT_EQ(fMessages, c.Messages);
+    }
+}
+
+TEST_F(FEAFeatures, TheDeclaredModel) {
+    // A feature block with nothing in it still makes its feature for every language system, one each.
+    ASSERT_TRUE(Parse("languagesystem DFLT dflt;\nlanguagesystem latn TRK ;\nfeature liga { } liga;"));
+    TOpenTypeFeatureSet* set = fFont.FeatureSet();
+    ASSERT_EQ(set->Features()->Count(), 2);
+    EXPECT_EQ(set->Features()->Items(0)->Name(), u"liga");
+    EXPECT_EQ(set->Features()->Items(1)->Name(), u"liga1");
+    ASSERT_EQ(fParser->LanguageSystems().Count(), 2);
+    EXPECT_TRUE(fParser->LanguageSystems().Items(0)->IsDefault());
+    EXPECT_EQ(fParser->LanguageSystems().Items(1)->Tag().ToAnsiString(), "TRK ");
+    EXPECT_EQ(set->Scripts()->FindByEnum(ScriptTag("latn"))->Languages()->Items(0)->Features()->Count(), 1);
+
+    // The in-line lookups take the temporary names while parsing and come first in the order list.
+    ASSERT_TRUE(Parse("feature liga { sub a by b; sub f i by z; script latn; sub c by d; } liga;"));
+    ASSERT_EQ(set->Lookups()->Count(), 2);
+    EXPECT_EQ(fParser->LookupOrderList().Count(), 2);
+    EXPECT_EQ(fParser->LookupOrderList()[0], u"___TMP_PRSR_InlineLookup1");
+    EXPECT_EQ(fParser->LookupOrderList()[1], u"___TMP_PRSR_InlineLookup2");
+}
+
+TEST_F(FEAFeatures, WarningsAsErrorsAndTagsAsHints) {
+    fOptions.Include(TOTLFCompilerOption::loUnknownTagIsHint);
+    EXPECT_TRUE(Parse("languagesystem xyzw QQQ ;\nfeature abcd { script qqqq; language ZZZ; } abcd;"));
+    EXPECT_EQ(fMessages, (std::vector<std::string>{"hint 1:16 \"xyzw\" is not a known script tag",
+                                                   "hint 1:21 \"QQQ\" is not a known language tag",
+                                                   "hint 2:9 \"abcd\" is not a known feature tag",
+                                                   "hint 2:23 \"qqqq\" is not a known script tag",
+                                                   "hint 2:38 \"ZZZ\" is not a known language tag"}));
+    fBaseOptions.Include(TBaseCompilerOption::bcoWarningIsError);
+    EXPECT_FALSE(Parse("feature liga { } liga;"));
+    EXPECT_EQ(FirstError(), "error 1:9 Syntax error: Empty feature declared");
 }
 
 // feaLib compiles each source (GSUB only) into a font of the glyphs a-z and prints the same lines.
