@@ -5,6 +5,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "languages/fea/fea_parser.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/features.h"
@@ -408,6 +409,139 @@ TEST_F(FEAFeatures, WarningsAsErrorsAndTagsAsHints) {
     fBaseOptions.Include(TBaseCompilerOption::bcoWarningIsError);
     EXPECT_FALSE(Parse("feature liga { } liga;"));
     EXPECT_EQ(FirstError(), "error 1:9 Syntax error: Empty feature declared");
+}
+
+// Slots over hand-made subtables of the font's feature set.
+class FEASlots : public FEAFeatures {
+protected:
+    TGlyphClass* Class(const std::string& aGlyphs) {
+        TOpenTypeFeatureSet* set = fFont.FeatureSet();
+        std::vector<TGlyphContainer*> glyphs;
+        for (char c : aGlyphs) {
+            TGlyphContainer* glyph = nullptr;
+            EXPECT_TRUE(fFont.GlyphByName(std::u16string(1, static_cast<char16_t>(c)), glyph));
+            glyphs.push_back(glyph);
+        }
+        if (glyphs.size() == 1) {
+            return set->GlyphClasses()->ForceByGlyph(glyphs[0]);
+        }
+        auto glyphClass = std::make_unique<TGlyphClass>(set, TGlyphClassSource::gcsUser);
+        for (TGlyphContainer* glyph : glyphs) {
+            glyphClass->AddUniqueByGlyph(glyph);
+        }
+        TGlyphClass* result = glyphClass.get();
+        set->GlyphClasses()->Add(std::move(glyphClass));
+        return result;
+    }
+    // "ab>c": inputs a, b (one class each), output c; "[ab]>[cd]": one class of a and b to one of c, d.
+    std::unique_ptr<TGSUBSimpleItem> Item(const std::string& aText) {
+        auto item = std::make_unique<TGSUBSimpleItem>(fFont.FeatureSet());
+        TGlyphClassReferenceList* side = &item->Input();
+        for (size_t i = 0; i < aText.size(); ++i) {
+            if (aText[i] == '>') {
+                side = &item->Output();
+            } else if (aText[i] == '[') {
+                const size_t close = aText.find(']', i);
+                side->Add(Class(aText.substr(i + 1, close - i - 1)));
+                i = close;
+            } else {
+                side->Add(Class(std::string(1, aText[i])));
+            }
+        }
+        return item;
+    }
+    TAbstractGSUBSimpleLookupSub* SimpleSlot(TActiveLookupData& aSlot,
+                                             const std::vector<std::string>& aItems) {
+        aSlot.fLookup = fFont.FeatureSet()->AddLookup(&TGSUBSingleLookup::Create);
+        aSlot.fLookupSub = aSlot.fLookup->AddSubTable();
+        auto* sub = static_cast<TAbstractGSUBSimpleLookupSub*>(aSlot.fLookupSub);
+        for (const std::string& text : aItems) {
+            sub->Items().Add(Item(text));
+        }
+        return sub;
+    }
+};
+
+TEST_F(FEASlots, SimpleInputConflicts) {
+    struct TCase {
+        std::vector<std::string> Items;
+        const char* Entry;
+        TEntryFitValue Fit;
+    };
+    const TCase cases[] = {
+        {{"a>b"}, "a>b", TEntryFitValue::fvDuplicate},
+        {{"a>b"}, "a>c", TEntryFitValue::fvRefuse},
+        {{"a>b"}, "b>c", TEntryFitValue::fvAllow},
+        // A longer item is passed over; a shorter one that covers the entry decides.
+        {{"fi>z"}, "f>x", TEntryFitValue::fvAllow},
+        {{"f>x"}, "fi>z", TEntryFitValue::fvRefuse},
+        {{"fi>z"}, "fi>z", TEntryFitValue::fvDuplicate},
+        {{"fi>z"}, "fl>z", TEntryFitValue::fvRefuse},
+        // Outputs compare class by class.
+        {{"[ab]>[cd]"}, "a>c", TEntryFitValue::fvRefuse},
+        {{"[ab]>[cd]"}, "[ab]>[cd]", TEntryFitValue::fvDuplicate},
+        {{"a>c"}, "[ab]>[cd]", TEntryFitValue::fvAllow},
+        // The first item that covers the entry decides.
+        {{"b>c", "[xa]>q", "a>b"}, "a>b", TEntryFitValue::fvRefuse},
+        {{"b>c", "a>b", "[xa]>q"}, "a>b", TEntryFitValue::fvDuplicate},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        TActiveLookupData slot(false);
+        SimpleSlot(slot, c.Items);
+        EXPECT_EQ(slot.HasSimpleInputConflict(Item(c.Entry).get()), c.Fit);
+    }
+    TActiveLookupData none(false);
+    EXPECT_EQ(none.HasSimpleInputConflict(Item("a>b").get()), TEntryFitValue::fvAllow);
+}
+
+TEST_F(FEASlots, TheInputIndexFollowsTheSubtable) {
+    TActiveLookupData slot(false);
+    TAbstractGSUBSimpleLookupSub* first = SimpleSlot(slot, {"a>b"});
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("c>d").get()), TEntryFitValue::fvAllow);
+    // Items appended after a question are seen by the next one.
+    first->Items().Add(Item("c>d"));
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("c>d").get()), TEntryFitValue::fvDuplicate);
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("c>e").get()), TEntryFitValue::fvRefuse);
+    // A new subtable starts a new index.
+    SimpleSlot(slot, {"e>f"});
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("c>e").get()), TEntryFitValue::fvAllow);
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("e>g").get()), TEntryFitValue::fvRefuse);
+    // So does a subtable whose items were replaced.
+    slot.fLookupSub = first;
+    first->Items().Clear();
+    first->Items().Add(Item("x>y"));
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("c>d").get()), TEntryFitValue::fvAllow);
+    EXPECT_EQ(slot.HasSimpleInputConflict(Item("x>y").get()), TEntryFitValue::fvDuplicate);
+}
+
+TEST_F(FEASlots, MarkConflictsAndTheLastSubtable) {
+    TActiveLookupData slot(false);
+    EXPECT_EQ(slot.HasMarkToConflict(Class("ab")), TEntryFitValue::fvAllow);
+    slot.fLookup = fFont.FeatureSet()->AddLookup(&TGPOSMarkToXXXLookup::Create);
+    slot.fLookupSub = slot.fLookup->AddSubTable();
+    auto* sub = dynamic_cast<TGPOSMarkToXXXLookupSub*>(slot.fLookupSub);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(slot.LookupMarkTo(), sub);
+    EXPECT_EQ(slot.LookupMarkToBase(), sub);
+    EXPECT_EQ(slot.LookupMarkToMark(), nullptr);
+    EXPECT_EQ(slot.LookupSimple(), nullptr);
+    sub->Marks().Add(Class("ab"));
+    EXPECT_EQ(slot.HasMarkToConflict(Class("ab")), TEntryFitValue::fvDuplicate);
+    EXPECT_EQ(slot.HasMarkToConflict(Class("ba")), TEntryFitValue::fvRefuse);
+    EXPECT_EQ(slot.HasMarkToConflict(Class("bc")), TEntryFitValue::fvRefuse);
+    EXPECT_EQ(slot.HasMarkToConflict(Class("cd")), TEntryFitValue::fvAllow);
+
+    TAbstractFeatureSetLookupSub* second = slot.fLookup->AddSubTable();
+    slot.fLookupSub = second;
+    slot.DeleteLastSub();
+    EXPECT_EQ(slot.fLookupSub, sub);
+    slot.DeleteLastSub();
+    EXPECT_EQ(slot.fLookupSub, nullptr);
+    EXPECT_EQ(slot.fLookup->SubTables().Count(), 0);
+    slot.DeleteLastSub();
+    slot.Clear();
+    EXPECT_FALSE(slot.Available());
 }
 
 // feaLib compiles each source (GSUB only) into a font of the glyphs a-z and prints the same lines.
