@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <algorithm>
@@ -598,6 +599,87 @@ TEST_F(FEAFeatures, FeaLibDistributesAlike) {
             ours += (ours.empty() ? "" : "|") + line;
         }
         EXPECT_EQ(kLayoutCases[i].FeaLib != nullptr ? kLayoutCases[i].FeaLib : ours, verdicts[i]);
+    }
+}
+
+// feaLib builds each source into a font of the glyphs a-z: "ok", "error LINE COLUMN" of its
+// FeatureLibError, or "refused" with the exception's type. (feaLib also takes a languagesystem statement
+// after a feature block and exclude_dflt on the default language, which this compiler refuses.)
+constexpr const char* kFeaLibVerdicts = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.feaLib.error import FeatureLibError
+for path in sys.argv[1:]:
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder([".notdef"] + [chr(c) for c in range(ord("a"), ord("z") + 1)])
+    try:
+        addOpenTypeFeaturesFromString(fb.font, open(path).read())
+        print("ok")
+    except FeatureLibError as e:
+        print("error %d %d" % (e.location.line, e.location.column))
+    except Exception as e:
+        print("refused " + type(e).__name__)
+)PY";
+
+TEST_F(FEAFeatures, FeaLibAcceptsAndRefusesAlike) {
+    struct TCase {
+        const char* Source;
+        bool Ok;
+        // Both blame the same token: our error stands where feaLib's does.
+        bool SamePosition;
+    };
+    const TCase cases[] = {
+        {"languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+         "feature liga { sub a by b; script latn; language TRK exclude_dflt; sub c by d; } liga;",
+         true, false},
+        {"feature liga { script latn; language TRK; language DEU include_dflt; sub a by b; } liga;", true,
+         false},
+        {"feature mark { sub a by b; } mark;", true, false},
+        {"feature liga {\n} liga;", true, false},
+        {"feature liga { sub a by b; subtable; sub c by d; } liga;", true, false},
+        {"languagesystem latn DFLT;", false, true},
+        {"languagesystem dflt dflt;", false, true},
+        {"languagesystem latin dflt;", false, true},
+        {"languagesystem latn dflts;", false, true},
+        {"feature liga { script dflt; } liga;", false, true},
+        {"feature liga { script latn } liga;", false, true},
+        {"feature liga { script latn; language ; } liga;", false, true},
+        {"feature liga { script latn; language TURKI; } liga;", false, true},
+        {"feature liga { script latn; language TRK foo; } liga;", false, true},
+        {"feature [ { } liga;", false, true},
+        {"feature liga { table x; } liga;", false, true},
+        {"feature ss01 { foo; } ss01;", false, true},
+        {"feature liga { sub a by b; } liga5;", false, true},
+        {"feature liga { sub a by b; }", false, false},
+        {"languagesystem latn dflt", false, false},
+    };
+    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_verdicts_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir(pattern);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        paths.push_back((dir / ("case" + std::to_string(i) + ".fea")).string());
+        std::ofstream(paths.back(), std::ios::binary) << cases[i].Source;
+    }
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibVerdicts, paths));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_EQ(verdicts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Source);
+        EXPECT_EQ(verdicts[i] == "ok", c.Ok) << verdicts[i];
+        EXPECT_EQ(Parse(c.Source), c.Ok);
+        if (c.SamePosition) {
+            int32_t line = 0;
+            int32_t column = 0;
+            ASSERT_EQ(std::sscanf(verdicts[i].c_str(), "error %d %d", &line, &column), 2) << verdicts[i];
+            EXPECT_TRUE(FirstError().starts_with("error " + std::to_string(line) + ":" +
+                                                 std::to_string(column) + " "))
+                << FirstError() << " / feaLib " << verdicts[i];
+        }
     }
 }
 
