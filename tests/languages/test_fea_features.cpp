@@ -1,9 +1,10 @@
 // Feature blocks, language systems, script and language statements, and how a feature's lookups are
 // distributed over its scripts and languages. Rules are stood in for by a small statement of the test
-// parser: "sub G ... by H;" adds a single (or ligature) substitution of the font's glyphs to the active
-// slot, starting a new single substitution lookup when the slot has no simple-substitution subtable.
+// parser: "sub G ... by H;" adds a single (or, with several G, ligature) substitution of the font's glyphs
+// to the active slot, starting a new lookup when the slot has no subtable of that kind.
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "languages/fea/fea_compiler.h"
 #include "languages/fea/fea_parser.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
@@ -16,6 +17,9 @@
 #include "layout/model/lookup_subtable.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
+#include "support/written_layout_tables.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +70,12 @@ private:
             }
             side->Add(FindGlyphClass(fWalker->Pivot()->GetValue()));
         }
-        if (fActiveLookup.LookupSimple() == nullptr) {
-            PrepareLookup(keyword, &TGSUBSingleLookup::Create, fActiveLookup);
+        // One input glyph makes a single substitution, more a ligature one: each kind its own lookup.
+        const bool ligature = item->Input().Count() > 1;
+        if (fActiveLookup.LookupSimple() == nullptr ||
+            (fActiveLookup.fLookup->GetLookupType() == 14) != ligature) {
+            PrepareLookup(keyword, ligature ? &TGSUBLigatureLookup::Create : &TGSUBSingleLookup::Create,
+                          fActiveLookup);
         }
         fActiveLookup.LookupSimple()->Items().Add(std::move(item));
     }
@@ -393,10 +401,13 @@ TEST_F(FEAFeatures, TheDeclaredModel) {
 
     // The in-line lookups take the temporary names while parsing and come first in the order list.
     ASSERT_TRUE(Parse("feature liga { sub a by b; sub f i by z; script latn; sub c by d; } liga;"));
-    ASSERT_EQ(set->Lookups()->Count(), 2);
-    EXPECT_EQ(fParser->LookupOrderList().Count(), 2);
-    EXPECT_EQ(fParser->LookupOrderList()[0], u"___TMP_PRSR_InlineLookup1");
-    EXPECT_EQ(fParser->LookupOrderList()[1], u"___TMP_PRSR_InlineLookup2");
+    ASSERT_EQ(set->Lookups()->Count(), 3);
+    ASSERT_EQ(fParser->LookupOrderList().Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(fParser->LookupOrderList()[i], u"___TMP_PRSR_InlineLookup" + IntToStr(i + 1));
+    }
+    // Afterwards the temporary names are gone.
+    EXPECT_EQ(set->Lookups()->Items(0)->Name().find(u"___TMP_PRSR_"), std::u16string::npos);
 }
 
 TEST_F(FEAFeatures, WarningsAsErrorsAndTagsAsHints) {
@@ -681,6 +692,78 @@ TEST_F(FEAFeatures, FeaLibAcceptsAndRefusesAlike) {
                 << FirstError() << " / feaLib " << verdicts[i];
         }
     }
+}
+
+// feaLib's font: the glyphs a-z (each mapped from its letter) with the source's layout compiled in.
+constexpr const char* kFeaLibFont = R"PY(
+import sys
+sys.path.insert(0, sys.argv[1])
+from otl_test_fonts import simple_font
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+names = [".notdef"] + [chr(c) for c in range(ord("a"), ord("z") + 1)]
+font = simple_font(names, {ord(n): n for n in names[1:]}, {n: 500 for n in names}, "Fea Features")
+addOpenTypeFeaturesFromString(font, open(sys.argv[3]).read())
+font.save(sys.argv[2])
+)PY";
+
+// The compiler with the stand-in rules.
+class TRuleFEACompiler : public TFEACompiler {
+public:
+    using TFEACompiler::TFEACompiler;
+
+protected:
+    std::unique_ptr<TAbstractOTLFParser<TFEAToken>> CreateParser() override {
+        auto parser = std::make_unique<TRuleFEAParser>(&fTokens, TypedOutput());
+        parser->SetFontContainer(fFontContainer);
+        return parser;
+    }
+};
+
+// The layouts where feaLib agrees, compiled by both and written: our tables in feaLib's font pass
+// ots-sanitize, normalise to feaLib's and shape as feaLib's.
+TEST(FEAFeaturesRoundTrip, OurTablesJudgedAgainstFeaLibs) {
+    const std::filesystem::path oracles = std::filesystem::path(QM_TEST_DATA) / ".." / "oracles";
+    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_round_trip_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir(pattern);
+    for (size_t i = 0; i < std::size(kLayoutCases); ++i) {
+        const TLayoutCase& c = kLayoutCases[i];
+        if (c.FeaLib != nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(c.Source);
+        const std::string source = (dir / ("case" + std::to_string(i) + ".fea")).string();
+        const std::string fontPath = (dir / ("case" + std::to_string(i) + ".ttf")).string();
+        std::ofstream(source, std::ios::binary) << c.Source;
+        qm::testing::RunPythonScript(kFeaLibFont, {oracles.string(), fontPath, source});
+
+        TFontContainer font;
+        font.FontMasters()->AddDefault();
+        font.AddGlyph()->fName = u".notdef";
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            font.AddGlyph()->fName = std::u16string(1, static_cast<char16_t>(letter));
+        }
+        TRuleFEACompiler compiler(font.FeatureSet());
+        compiler.fFontContainer = &font;
+        std::unique_ptr<TOpenTypeFeatureSet> result;
+        compiler.CompileFeatureSet(Utf8ToUtf16(c.Source), result);
+        ASSERT_EQ(compiler.Status(), TCompileStatus::csSucceeded);
+        ASSERT_NE(result, nullptr);
+        const qm::testing::TWrittenLayoutTables tables = qm::testing::WriteLayoutHalves(*result);
+
+        std::string input;
+        for (const auto& [tag, bytes] : tables) {
+            input += "table " + tag + " " + qm::testing::HexText(bytes) + "\n";
+        }
+        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+            (oracles / "otl_roundtrip.py").string(), {"judge", fontPath, "300"}, input));
+        ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+        EXPECT_EQ(verdict[0], "ots ok");
+        EXPECT_EQ(verdict[1], "canonical same");
+        EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -144,8 +144,12 @@ void TFEAParser::ParseLanguage() {
     ClearLookupData();
     if (fProvider.fActiveScript == nullptr) {
         fProvider.ForceActiveScript();
-        const uint32_t scriptTag =
-            fProvider.fActiveScript != nullptr ? fProvider.fActiveScript->fScript->Tag().Signature : 0;
+        if (fProvider.fActiveScript == nullptr) {
+            // No language system reached the block (all were in the feature set before the parse):
+            // the default script stands in.
+            fProvider.SetActiveScript(keyword, ScriptTag("DFLT"));
+        }
+        const uint32_t scriptTag = fProvider.fActiveScript->fScript->Tag().Signature;
         fErrors->RaiseWarning(
             fWalker->Pivot(),
             u"No script statement found, so use first script from defined language systems \"%s\"",
