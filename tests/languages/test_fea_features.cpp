@@ -293,6 +293,7 @@ TEST_F(FEAFeatures, StatementsAndTheirMessages) {
         // Words are passed over in most features; the features with named parameters refuse them.
         {"feature liga { foo sub a by b; } liga;", true, {}},
         {"feature ss01 { foo; } ss01;", false, {"error 1:16 Syntax error: Unexpected \"foo\""}},
+        {"feature liga { featureNames { }; } liga;", false, {"error 1:29 Syntax error: Unexpected \"{\""}},
         {"feature liga { table x; } liga;", false, {"error 1:16 Syntax error: Unexpected keyword \"table\""}},
         {"feature liga { [ } liga;", false, {"error 1:16 Syntax error: Unexpected \"[\""}},
         {"feature aalt { sub a by b; } aalt;",
