@@ -363,6 +363,10 @@ TEST_F(FEAFeatures, StatementsAndTheirMessages) {
         {"feature liga { script latn; language TURKI; } liga;",
          false,
          {"error 1:38 Syntax error: \"TURKI\" is not a valid <language tag> identifier"}},
+        // "DFLT" is no language tag; "dflt" is the default language.
+        {"feature liga { script latn; language DFLT; sub a by b; } liga;",
+         true,
+         {"warning 1:38 \"DFLT\" is not a known language tag"}},
         {"feature liga { script latn; language QQQ; sub a by b; } liga;",
          true,
          {"warning 1:38 \"QQQ\" is not a known language tag"}},
