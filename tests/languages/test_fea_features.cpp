@@ -45,9 +45,19 @@ public:
         });
         SetStatementHandler(TFEABlockKind::bkFeature, TFEAKeyword::kwlookup,
                             [](TFEAParser& aParser) { static_cast<TRuleFEAParser&>(aParser).Reference(); });
+        SetStatementHandler(TFEABlockKind::bkFeature, TFEAKeyword::kwparameters,
+                            [](TFEAParser& aParser) { static_cast<TRuleFEAParser&>(aParser).Parameters(); });
     }
 
 private:
+    // "parameters;": a stylistic-set parameter block named P becomes the block's parameters.
+    void Parameters() {
+        TFeatureParam* param = fFeatureParamList.AddFeatureParam(fFeatureSet, u"P");
+        param->SetFeatureParamType(TFeatureParamType::fptsset);
+        AttachDeclaration(param, fWalker->Pivot())->fRefToken = fWalker->Pivot();
+        fProvider.fFeatureParam = param;
+        fWalker->NextExpectType(TFEATokenType::ttSemicolon);
+    }
     // "lookup N;": the lookup that the N-th rule statement of the source made, registered again.
     void Reference() {
         fWalker->NextExpectType(TFEATokenType::ttIdentifier);
@@ -233,6 +243,13 @@ const TLayoutCase kLayoutCases[] = {
      "DFLT SRB  liga: c>d|cyrl DFLT liga: a>b|latn DFLT liga: a>b"},
     // A script not declared by any language system gets its default language from the block.
     {"languagesystem DFLT dflt;\nfeature liga { script grek; sub a by b; } liga;", {"grek DFLT liga: a>b"}},
+    // A second script statement for a script makes it active again with no language selected. A language
+    // inherits every lookup of its script's default language in the block; feaLib copies only those
+    // made before its language statement.
+    {"languagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+     "feature liga { script latn; language TRK; sub a by b; script latn; sub c by d; } liga;",
+     {"latn DFLT liga: c>d", "latn TRK  liga: c>d a>b"},
+     "latn DFLT liga: c>d|latn TRK  liga: a>b"},
     // Two blocks of one tag: the second appends to the first's feature.
     {"languagesystem DFLT dflt;\nfeature liga { sub a by b; } liga;\nfeature liga { sub c by d; } liga;",
      {"DFLT DFLT liga: a>b c>d"}},
@@ -404,15 +421,25 @@ TEST_F(FEAFeatures, TheDeclaredModel) {
     EXPECT_EQ(fParser->LanguageSystems().Items(1)->Tag().ToAnsiString(), "TRK ");
     EXPECT_EQ(set->Scripts()->FindByEnum(ScriptTag("latn"))->Languages()->Items(0)->Features()->Count(), 1);
 
-    // The in-line lookups take the temporary names while parsing and come first in the order list.
+    // The block's parameters go with its feature in every language system.
+    ASSERT_TRUE(Parse("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+                      "feature ss01 { parameters; sub a by b; } ss01;"));
+    ASSERT_EQ(set->Features()->Count(), 2);
+    ASSERT_EQ(fParser->FeatureFeatureParamDictionary().size(), 2u);
+    for (TOpenTypeFeature* feature : *set->Features()) {
+        EXPECT_EQ(fParser->FeatureFeatureParamDictionary().at(feature)->Name(), u"P");
+    }
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+
+    // The in-line lookups take the temporary names while parsing and come first in the order list;
+    // afterwards the temporary names are gone.
     ASSERT_TRUE(Parse("feature liga { sub a by b; sub f i by z; script latn; sub c by d; } liga;"));
     ASSERT_EQ(set->Lookups()->Count(), 3);
     ASSERT_EQ(fParser->LookupOrderList().Count(), 3);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(fParser->LookupOrderList()[i], u"___TMP_PRSR_InlineLookup" + IntToStr(i + 1));
+        EXPECT_EQ(set->Lookups()->Items(i)->Name().find(u"___TMP_PRSR_"), std::u16string::npos);
     }
-    // Afterwards the temporary names are gone.
-    EXPECT_EQ(set->Lookups()->Items(0)->Name().find(u"___TMP_PRSR_"), std::u16string::npos);
 }
 
 TEST_F(FEAFeatures, WarningsAsErrorsAndTagsAsHints) {
