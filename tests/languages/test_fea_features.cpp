@@ -421,6 +421,18 @@ TEST_F(FEAFeatures, TheDeclaredModel) {
     EXPECT_EQ(fParser->LanguageSystems().Items(1)->Tag().ToAnsiString(), "TRK ");
     EXPECT_EQ(set->Scripts()->FindByEnum(ScriptTag("latn"))->Languages()->Items(0)->Features()->Count(), 1);
 
+    // The features of one tag are numbered as the feature list numbers them; names are unique.
+    ASSERT_TRUE(Parse("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+                      "feature ss01 { sub a by b; } ss01;\nfeature liga { sub a by b; } liga;"));
+    std::vector<std::u16string> names;
+    for (TOpenTypeFeature* feature : *set->Features()) {
+        names.push_back(feature->Name());
+        set->Features()->ForceUniqueName(feature);
+        EXPECT_EQ(feature->Name(), names.back());
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::u16string>{u"ss01", u"ss01_1", u"ss01_2", u"liga", u"liga1", u"liga2"}));
+
     // The block's parameters go with its feature in every language system.
     ASSERT_TRUE(Parse("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
                       "feature ss01 { parameters; sub a by b; } ss01;"));

@@ -164,8 +164,7 @@ void TFeatureLookupProvider::CommitFeature() {
                 firstDuplicate = false;
             } else {
                 feature = featureSet->AddFeature(tag, false);
-                feature->SetName(FeatureTagToTrimmedString(fFeatureTag));
-                featureSet->Features()->ForceUniqueName(feature);
+                NameNewFeature(feature);
                 fParser->AttachDeclaration(feature, fFeatureToken);
                 language->Features()->Add(feature);
             }
@@ -192,6 +191,34 @@ void TFeatureLookupProvider::CommitFeature() {
             AddLookupsToFeature(feature, entry->fLookups);
         }
     }
+}
+
+void TFeatureLookupProvider::NameNewFeature(TOpenTypeFeature* aFeature) {
+    const TOpenTypeFeatureList& features = *fParser->FeatureSet()->Features();
+    if (fIndexedFeatures > features.Count()) {
+        fFeatureNames.clear();
+        fFeatureNumbers.clear();
+        fIndexedFeatures = 0;
+    }
+    // Every feature but the new one, the last of the list.
+    for (; fIndexedFeatures < features.Count() - 1; ++fIndexedFeatures) {
+        fFeatureNames.insert(AnsiLowerCase(features.Items(fIndexedFeatures)->Name()));
+    }
+    std::u16string name = FeatureTagToTrimmedString(aFeature->Tag().Signature);
+    if (name.empty() || fFeatureNames.contains(AnsiLowerCase(name))) {
+        std::u16string base = name;
+        if (!base.empty() && base.back() >= u'0' && base.back() <= u'9') {
+            base += u'_';
+        }
+        int32_t& n = fFeatureNumbers[base];
+        do {
+            ++n;
+            name = Format(u"%s%d", {base, n});
+        } while (fFeatureNames.contains(AnsiLowerCase(name)));
+    }
+    aFeature->SetName(name);
+    fFeatureNames.insert(AnsiLowerCase(name));
+    ++fIndexedFeatures;
 }
 
 void TFeatureLookupProvider::AddLookupsToFeature(TOpenTypeFeature* aFeature,

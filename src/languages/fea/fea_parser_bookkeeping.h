@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -109,6 +110,17 @@ public:
     uint32_t fFeatureTag = 0;
     // The parameters declared in the block, or none.
     TFeatureParam* fFeatureParam = nullptr;
+
+private:
+    // Names a new feature of the set as the feature list's ForceUniqueName would (the tag text, else
+    // the tag text numbered), from an index of the names taken.
+    void NameNewFeature(TOpenTypeFeature* aFeature);
+
+    // The features' names, in AnsiLowerCase, of the first fIndexedFeatures features of the set.
+    std::unordered_set<std::u16string> fFeatureNames;
+    int32_t fIndexedFeatures = 0;
+    // Per numbered base, the numbers up to this one are taken.
+    std::unordered_map<std::u16string, int32_t> fFeatureNumbers;
 };
 
 // The lookup and subtable that rules are currently added to.
