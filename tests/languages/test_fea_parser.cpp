@@ -172,9 +172,10 @@ TEST_F(FEAParser, SourcesAndWhatTheyGive) {
           "error 1:14 Syntax error: Declaration expected but end of file found"}},
         {"foo;", false, {"error 1:1 Syntax error: Unexpected \"foo\""}},
         {"}", false, {"error 1:1 Syntax error: Unexpected \"}\""}},
-        {"languagesystem DFLT dflt;",
+        {"languagesystem DFLT dflt;", true, {}},
+        {"feature liga { } liga;\nlanguagesystem DFLT dflt;",
          false,
-         {"error 1:1 Syntax error: Unexpected keyword \"languagesystem\""}},
+         {"error 2:1 Syntax error: \"languagesystem\" must be defined before feature blocks"}},
         {"feature liga { sub a by b; } liga;",
          false,
          {"error 1:16 Syntax error: Unexpected keyword \"sub\""}},
@@ -193,13 +194,13 @@ TEST_F(FEAParser, SourcesAndWhatTheyGive) {
     }
 }
 
-TEST_F(FEAParser, TheBareParserRefusesEveryStatementButAnonymousBlocks) {
+TEST_F(FEAParser, TheBareParserRefusesEveryStatementButAnonymousBlocksAndFeatures) {
     EXPECT_TRUE(Parse<TFEAParser>("anon a { } a;\n;"));
     EXPECT_TRUE(fParser->KeywordProcessed(TFEAKeyword::kwanon));
     EXPECT_FALSE(fParser->KeywordProcessed(TFEAKeyword::kwanonymous));
-    for (const char* source :
-         {"feature liga { } liga;", "lookup L { } L;", "table GDEF { } GDEF;", "@a = [b];",
-          "markClass a <anchor 0 0> @M;", "include(x.fea);", "#ifdef X\n#endif"}) {
+    EXPECT_TRUE(Parse<TFEAParser>("languagesystem DFLT dflt;\nfeature liga { } liga;"));
+    for (const char* source : {"lookup L { } L;", "table GDEF { } GDEF;", "@a = [b];",
+                               "markClass a <anchor 0 0> @M;", "include(x.fea);", "#ifdef X\n#endif"}) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }

@@ -10,6 +10,7 @@
 // Table blocks never change the font while the source is parsed: their edits are queued and applied by
 // ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
 
+#include "languages/fea/fea_parser_bookkeeping.h"
 #include "languages/fea/fea_token_walker.h"
 #include "languages/framework/otlf_parser.h"
 #include "layout/model/feature_scripts.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -121,6 +123,58 @@ protected:
 
 private:
     void RemoveCommentTokens();
+
+    // ---- features, language systems, and the bookkeeping of their lookups
+public:
+    TFeatureLookupProvider& Provider() { return fProvider; }
+    TActiveLookupData& ActiveLookup() { return fActiveLookup; }
+    TActiveLookupData& HelperLookup() { return fHelperLookup; }
+    uint16_t ActiveFlags() const { return fActiveFlags; }
+    void SetActiveFlags(uint16_t aFlags) { fActiveFlags = aFlags; }
+    void SetActiveFilterClass(TGlyphClass* aClass) { fActiveFilterClass = aClass; }
+
+    // A new lookup of the class for the slot, after the slot's subtable is closed: flagged with the
+    // lookupflag state, named after the open lookup block or with a temporary in-line name, with its
+    // first subtable started and (but for the helper slot) registered with the provider.
+    void PrepareLookup(TFEAToken* aToken, TFeatureSetLookupClass aLookupClass, TActiveLookupData& aData);
+    // A new subtable of the slot's lookup becomes current; with a hint token, says so there.
+    void StartSubTable(TActiveLookupData& aData, TFEAToken* aHintToken);
+    // Leaves the current subtable ("Useless subtable statement" when it stayed empty).
+    void CloseSubTable(TActiveLookupData& aData);
+    void ClearLookupData();
+    void ResetLookupFlags();
+    // Appends the lookup's name to the lookup order unless it is listed.
+    void AddToLookupOrder(TAbstractFeatureSetLookup* aLookup);
+
+    // The tag token after the pivot as a script tag; the pivot is left on it.
+    uint32_t ParseScriptTag();
+    // The pivot as a feature tag (an identifier or the keyword mark).
+    uint32_t ParseFeatureTag();
+    // Declares the language system (language tag "dflt" is the default language).
+    void AddLanguageSystem(TFEAToken* aToken, uint32_t aScriptTag, uint32_t aLanguageTag);
+
+protected:
+    void ParseLanguageSystem();
+    uint32_t ParseLanguageSystemTag();
+    void ParseLanguage();
+    void ParseScript();
+    void ParseSubtable();
+    void ParseFeature();
+    // Entered on the first token after "{"; leaves the pivot on the closing "}". In the features
+    // ss01-ss20 and cv01-cv99 an identifier goes to the feature table's identifier statement.
+    void ParseFeatureBody(TFEAToken* aTagToken, uint32_t aTag);
+    // Passes over everything from "#ifdef" or "#ifndef" to "#endif", with a warning.
+    void SkipIfDefSection();
+
+    TFeatureLookupProvider fProvider{this};
+    TActiveLookupData fActiveLookup{false};
+    TActiveLookupData fHelperLookup{true};
+
+private:
+    friend class TFeatureLookupProvider;
+    void RegisterFeatureStatements();
+
+    std::unordered_set<std::u16string> fLookupOrderNames;
 };
 
 } // namespace qm

@@ -587,11 +587,7 @@ void TOTLFParserCore::CheckLookups() {
             lookup->SetName(u"");
         }
     }
-    for (TAbstractFeatureSetLookup* lookup : lookups) {
-        if (lookup->Name().empty()) {
-            lookups.ForceUniqueName(lookup, true);
-        }
-    }
+    lookups.ForceUniqueNames();
 }
 
 namespace {

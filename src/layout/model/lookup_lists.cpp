@@ -11,6 +11,9 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace qm {
 
 namespace {
@@ -72,6 +75,34 @@ void TFeatureSetLookupList::ForceUniqueName(TAbstractFeatureSetLookup* aLookup, 
         } else {
             aLookup->SetName(Format(u"%s_%d", {remembered, n}));
         }
+    }
+}
+
+void TFeatureSetLookupList::ForceUniqueNames() {
+    // The names in use as HasUniqueName compares them: trimmed, ASCII letters of either case alike.
+    auto keyOf = [](std::u16string_view aName) { return LowerCase(TrimView(aName)); };
+    std::unordered_set<std::u16string> taken;
+    for (const TAbstractFeatureSetLookup* lookup : *this) {
+        std::u16string key = keyOf(lookup->Name());
+        if (!key.empty()) {
+            taken.insert(std::move(key));
+        }
+    }
+    // Per kind name, the numbers up to this one are taken (names are only ever added here).
+    std::unordered_map<std::u16string, int32_t> tried;
+    for (TAbstractFeatureSetLookup* lookup : *this) {
+        if (!lookup->Name().empty()) {
+            continue;
+        }
+        const std::u16string kind = LookupKindNameOf(lookup);
+        int32_t& n = tried[kind];
+        std::u16string name;
+        do {
+            ++n;
+            name = Format(u"%s%d", {kind, n});
+        } while (taken.contains(keyOf(name)));
+        lookup->SetName(name);
+        taken.insert(keyOf(name));
     }
 }
 

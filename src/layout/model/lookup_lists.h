@@ -33,6 +33,9 @@ public:
     // Renames the lookup until its name is unique: the kind name followed by 1, 2, ... (aUseTypeDesc),
     // or its name followed by "_1", "_2", ...
     void ForceUniqueName(TAbstractFeatureSetLookup* aLookup, bool aUseTypeDesc);
+    // ForceUniqueName by kind name of every lookup whose name is empty, in list order: the same names,
+    // found through an index of the names taken instead of a walk of the list per number tried.
+    void ForceUniqueNames();
     // A unique name from the kind and the first subtable ("Subtable 1") for a lookup the user adds.
     void InitForFirstUse(TAbstractFeatureSetLookup* aLookup);
     // Empties the list and fills it with copies of aSource's lookups, made through this list's feature

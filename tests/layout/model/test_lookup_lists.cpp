@@ -77,6 +77,41 @@ TEST_F(LookupLists, UniqueNamesIgnoreCaseAndBlanksButFindByNameDoesNot) {
     EXPECT_EQ(lookups->FindByName(u"Missing"), nullptr);
 }
 
+TEST_F(LookupLists, ForceUniqueNamesGivesEveryNamelessLookupTheNameForceUniqueNameGives) {
+    // The same lookups twice: one list named lookup by lookup, the other at once.
+    TFontContainer otherFont;
+    TOpenTypeFeatureSet other{&otherFont};
+    const std::vector<std::pair<int32_t, std::u16string>> lookups = {{11, u""},
+                                                                     {2, u"pairadjustment2"},
+                                                                     {11, u" SingleSubstitution1 "},
+                                                                     {2, u"  "},
+                                                                     {2, u""},
+                                                                     {11, u""},
+                                                                     {14, u""},
+                                                                     {2, u""},
+                                                                     {11, u"SingleSubstitution4"},
+                                                                     {11, u""}};
+    for (int32_t round = 0; round < 30; ++round) {
+        for (const auto& [kind, name] : lookups) {
+            Add(kind, name);
+            other.AddLookup(kind)->SetName(name);
+        }
+    }
+    for (TAbstractFeatureSetLookup* lookup : *other.Lookups()) {
+        if (lookup->Name().empty()) {
+            other.Lookups()->ForceUniqueName(lookup, true);
+        }
+    }
+    fSet.Lookups()->ForceUniqueNames();
+    std::vector<std::u16string> expected;
+    for (TAbstractFeatureSetLookup* lookup : *other.Lookups()) {
+        expected.push_back(lookup->Name());
+    }
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Names()[0], u"SingleSubstitution2");
+    EXPECT_EQ(Names()[4], u"PairAdjustment1");
+}
+
 TEST_F(LookupLists, ForceUniqueNameNumbersTheNameOrTheKindName) {
     Add(11, u"N");
     Add(11, u"N_1");
