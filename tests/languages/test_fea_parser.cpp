@@ -198,8 +198,7 @@ TEST_F(FEAParser, TheBareParserRefusesEveryStatementButAnonymousBlocks) {
     EXPECT_TRUE(fParser->KeywordProcessed(TFEAKeyword::kwanon));
     EXPECT_FALSE(fParser->KeywordProcessed(TFEAKeyword::kwanonymous));
     for (const char* source :
-         {"feature liga { } liga;", "lookup L { } L;", "table GDEF { } GDEF;", "@a = [b];",
-          "markClass a <anchor 0 0> @M;", "include(x.fea);", "#ifdef X\n#endif"}) {
+         {"feature liga { } liga;", "lookup L { } L;", "table GDEF { } GDEF;", "#ifdef X\n#endif"}) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }

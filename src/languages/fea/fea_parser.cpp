@@ -24,6 +24,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     auto anonymous = [](TFEAParser& aParser) { aParser.ParseAnonymousBlock(); };
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanon, anonymous);
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanonymous, anonymous);
+    RegisterGlyphStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;
