@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -435,6 +438,168 @@ TEST_F(FEAGlyphs, FeaLibBuildsTheSameClasses) {
                 error.starts_with("error " + std::to_string(line) + ":" + std::to_string(column) + " "))
                 << c.Source << ": " << error;
         }
+    }
+}
+
+// Include statements, compiled through the feature-file compiler from a main file in a folder of its own.
+class FEAIncludes : public FEAGlyphs {
+protected:
+    FEAIncludes() : fDir(MakeTempFolder()) {}
+    ~FEAIncludes() override {
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+
+    // Compiles the main text as the file main.fea of the folder (or with aFEAPath as the path); the
+    // classes of the result replace the font's.
+    TCompileStatus Compile(const std::string& aMain, const std::string& aFEAPath = "main.fea") {
+        WriteFile(fDir / "main.fea", aMain);
+        fMessages.clear();
+        TFEACompiler compiler(fFont.FeatureSet());
+        compiler.fFEAPath = Utf8ToUtf16((fDir / aFEAPath).string());
+        compiler.fFontContainer = &fFont;
+        compiler.Output()->SetOnMessage(fOutput.OnMessage());
+        std::unique_ptr<TOpenTypeFeatureSet> result;
+        compiler.CompileFeatureSet(Utf8ToUtf16(aMain), result);
+        fFont.FeatureSet()->Clear(true);
+        if (result != nullptr) {
+            fFont.FeatureSet()->GlyphClasses()->Merge(*result->GlyphClasses());
+        }
+        return compiler.Status();
+    }
+    // The errors and warnings, without the elapsed time and status lines.
+    std::vector<std::string> Reports() const {
+        std::vector<std::string> result;
+        for (const std::string& message : fMessages) {
+            if (message.starts_with("error ") || message.starts_with("warning ")) {
+                result.push_back(message);
+            }
+        }
+        return result;
+    }
+
+    std::filesystem::path fDir;
+};
+
+TEST_F(FEAIncludes, IncludedTextIsParsedWhereTheStatementStands) {
+    // A byte-order mark, and an include of a file included itself, both resolved in the main file's
+    // folder as feaLib resolves them.
+    WriteFile(fDir / "sub" / "a.fea", "\xEF\xBB\xBF@A = [a b];\ninclude(sub/b.fea);\n");
+    WriteFile(fDir / "sub" / "b.fea", "# comment\n@B = [@A c];");
+    EXPECT_EQ(Compile("include(sub/a.fea);\n@M = [@B d];"), TCompileStatus::csSucceeded);
+    EXPECT_EQ(Classes(), (std::vector<std::string>{"A: a b", "B: a b c", "M: a b c d"}));
+    EXPECT_TRUE(Reports().empty()) << Reports().front();
+    const std::string hint = "hint 1:1 processing include file: " + (fDir / "sub" / "a.fea").string();
+    EXPECT_NE(std::find(fMessages.begin(), fMessages.end(), hint), fMessages.end());
+
+    // A path written with backslashes is tried as written, then with slashes; fFEAPath may name the
+    // folder itself.
+    EXPECT_EQ(Compile("include(sub\\a.fea);", "."), TCompileStatus::csSucceeded);
+    EXPECT_EQ(Classes(), (std::vector<std::string>{"A: a b", "B: a b c"}));
+
+    // Without ";" a warning, and the file is still included.
+    EXPECT_EQ(Compile("include(sub/b.fea)\n@A = [a];"), TCompileStatus::csFailed);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{
+                             "warning 1:18 An include file reference must end with \";\". Some programs may "
+                             "not accept this syntax.",
+                             "error b.fea 2:8 Syntax error: Class \"A\" not found",
+                         }));
+    EXPECT_EQ(Compile("@A = [a];\ninclude(sub/b.fea)"), TCompileStatus::csSucceeded);
+    EXPECT_EQ(Classes(), (std::vector<std::string>{"A: a", "B: a c"}));
+}
+
+TEST_F(FEAIncludes, IncludeErrorsArePositionedAndNameTheirFile) {
+    WriteFile(fDir / "bad.fea", "@X = [a];\n  @Y = [a] b");
+    WriteFile(fDir / "loop.fea", "\ninclude(loop.fea);");
+    ::mkfifo((fDir / "fifo.fea").c_str(), 0600);
+    std::filesystem::create_directories(fDir / "folder.fea");
+    // Larger than any include is allowed to be, without taking the disk space.
+    { std::ofstream(fDir / "huge.fea", std::ios::binary) << "@H = [a];"; }
+    std::filesystem::resize_file(fDir / "huge.fea", TFEAParser::kMaxIncludeFileSize + 1);
+    struct TCase {
+        const char* Main;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        {"include(bad.fea);", "error bad.fea 2:12 Syntax error: \";\" expected but \"b\" found"},
+        {"\n include(nope.fea);",
+         "error 2:2 Syntax error: include file not found: " + (fDir / "nope.fea").string()},
+        {"include(folder.fea);",
+         "error 1:1 Syntax error: include file not found: " + (fDir / "folder.fea").string()},
+        {"include(loop.fea);", "error loop.fea 2:1 Syntax error: Too many recursive includes (more than 50)"},
+        {"include(fifo.fea);",
+         "error 1:1 Syntax error: Cannot read include file: " + (fDir / "fifo.fea").string()},
+        {"include(huge.fea);",
+         "error 1:1 Syntax error: Include file too large (more than 64 MB): " + (fDir / "huge.fea").string()},
+        {"include(bad.fea", "error 1:16 Syntax error: Declaration expected but end of file found"},
+        {"include bad.fea;", "error 1:9 Syntax error: \"(\" expected but \"bad.fea\" found"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Compile(c.Main), TCompileStatus::csFailed) << c.Main;
+        const std::vector<std::string> reports = Reports();
+        EXPECT_EQ(reports.empty() ? "" : reports.back(), c.Error) << c.Main;
+    }
+}
+
+// feaLib parses the main file of a folder: its classes as for FeaLibBuildsTheSameClasses, or the file,
+// line and column of its error.
+constexpr const char* kFeaLibIncludes = R"PY(
+import os, sys
+from fontTools.feaLib.parser import Parser
+from fontTools.feaLib.error import FeatureLibError
+from fontTools.feaLib import ast
+names = sys.argv[1].split(",")
+for path in sys.argv[2:]:
+    try:
+        doc = Parser(path, glyphNames=names).parse()
+        out = {}
+        for s in doc.statements:
+            if isinstance(s, ast.GlyphClassDefinition):
+                out[s.name] = s.glyphSet()
+        print("|".join(k + ": " + " ".join(v) for k, v in out.items()))
+    except FeatureLibError as e:
+        loc = e.location
+        print("error %s %d:%d" % (os.path.basename(loc.file), loc.line, loc.column))
+)PY";
+
+TEST_F(FEAIncludes, FeaLibAgrees) {
+    // feaLib reads UTF-8 without taking a byte-order mark off, so this file has none.
+    WriteFile(fDir / "sub" / "a.fea", "@A = [a b];\ninclude(sub/b.fea);\n");
+    WriteFile(fDir / "sub" / "b.fea", "# comment\n@B = [@A c];");
+    WriteFile(fDir / "bad.fea", "@X = [a];\n  @Y = [a] b");
+    const char* const mains[] = {
+        "include(sub/a.fea);\n@M = [@B d];",
+        "@A = [a];\ninclude(sub/b.fea);",
+        "include(bad.fea);",
+        "@A = [e];\n\n  include(bad.fea);",
+    };
+    std::string names;
+    for (const char* name : kGlyphNames) {
+        names += std::string(names.empty() ? "" : ",") + name;
+    }
+    std::vector<std::string> args{names};
+    for (size_t i = 0; i < std::size(mains); ++i) {
+        args.push_back((fDir / ("main" + std::to_string(i) + ".fea")).string());
+        WriteFile(args.back(), mains[i]);
+    }
+    const std::vector<std::string> verdicts =
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibIncludes, args));
+    ASSERT_EQ(verdicts.size(), std::size(mains));
+    for (size_t i = 0; i < std::size(mains); ++i) {
+        const TCompileStatus status = Compile(mains[i]);
+        if (verdicts[i].starts_with("error ")) {
+            EXPECT_EQ(status, TCompileStatus::csFailed) << mains[i];
+            const std::vector<std::string> reports = Reports();
+            EXPECT_TRUE(!reports.empty() && reports.back().starts_with(verdicts[i] + " "))
+                << mains[i] << ": " << verdicts[i] << " / " << (reports.empty() ? "" : reports.back());
+            continue;
+        }
+        EXPECT_EQ(status, TCompileStatus::csSucceeded) << mains[i];
+        std::string ours;
+        for (const std::string& line : Classes()) {
+            ours += (ours.empty() ? "" : "|") + line;
+        }
+        EXPECT_EQ(ours, verdicts[i]) << mains[i];
     }
 }
 

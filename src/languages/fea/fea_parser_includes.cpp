@@ -35,9 +35,11 @@ std::filesystem::path FullPath(const std::filesystem::path& aPath) {
     return full.lexically_normal();
 }
 
-bool IsRegularFile(const std::filesystem::path& aPath) {
+// Something other than a folder is there; what cannot be read as a file is refused when it is read.
+bool IsFileThere(const std::filesystem::path& aPath) {
     std::error_code error;
-    return std::filesystem::is_regular_file(aPath, error);
+    const std::filesystem::file_status status = std::filesystem::status(aPath, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 // Closes the descriptor when the read is done, however it ends.
@@ -142,14 +144,14 @@ std::u16string TFEAParser::ResolveIncludePath(const std::u16string& aPath, std::
         // An absolute path stays as written; a relative one is taken in fFEAPath when that names a
         // folder, then in the folder of fFEAPath.
         const std::filesystem::path first = FullPath(base / written);
-        if (IsRegularFile(first)) {
+        if (IsFileThere(first)) {
             return ToUtf16Path(first);
         }
         const std::filesystem::path second = FullPath(base.parent_path() / written);
         if (aNotFound.empty()) {
             aNotFound = ToUtf16Path(second);
         }
-        if (IsRegularFile(second)) {
+        if (IsFileThere(second)) {
             return ToUtf16Path(second);
         }
     }
