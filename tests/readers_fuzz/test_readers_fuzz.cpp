@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
+#include "fuzz/fuzz_fea_compile_body.h"
 #include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
 #include "fuzz/fuzz_font_collection_body.h"
@@ -108,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"font_collection", qm::fuzz::FuzzFontCollectionInput, 4096},
                       TFuzzTarget{"quick_font_info", qm::fuzz::FuzzQuickFontInfoInput, 4096},
                       TFuzzTarget{"fea_tokenizer", qm::fuzz::FuzzFEATokenizerInput, 4096},
+                      TFuzzTarget{"fea_compile", qm::fuzz::FuzzFEACompileInput, 4096},
                       TFuzzTarget{"otlfd_tokenizer", qm::fuzz::FuzzOTLFDTokenizerInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
