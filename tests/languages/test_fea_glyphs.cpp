@@ -497,6 +497,16 @@ TEST_F(FEAIncludes, IncludedTextIsParsedWhereTheStatementStands) {
     EXPECT_EQ(Compile("include(sub\\a.fea);", "."), TCompileStatus::csSucceeded);
     EXPECT_EQ(Classes(), (std::vector<std::string>{"A: a b", "B: a b c"}));
 
+    // A UTF-16 file with its byte-order mark.
+    std::string utf16("\xFF\xFE");
+    for (char c : std::string("@W = [c x-y];")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    WriteFile(fDir / "wide.fea", utf16);
+    EXPECT_EQ(Compile("include(wide.fea);"), TCompileStatus::csSucceeded);
+    EXPECT_EQ(Classes(), (std::vector<std::string>{"W: c x-y"}));
+
     // Without ";" a warning, and the file is still included.
     EXPECT_EQ(Compile("include(sub/b.fea)\n@A = [a];"), TCompileStatus::csFailed);
     EXPECT_EQ(Reports(), (std::vector<std::string>{
@@ -511,6 +521,12 @@ TEST_F(FEAIncludes, IncludedTextIsParsedWhereTheStatementStands) {
 TEST_F(FEAIncludes, IncludeErrorsArePositionedAndNameTheirFile) {
     WriteFile(fDir / "bad.fea", "@X = [a];\n  @Y = [a] b");
     WriteFile(fDir / "loop.fea", "\ninclude(loop.fea);");
+    // Each file includes the next one twice: the text would double at every level.
+    for (int32_t i = 1; i <= 16; ++i) {
+        const std::string next = "c" + std::to_string(i + 1) + ".fea";
+        WriteFile(fDir / ("c" + std::to_string(i) + ".fea"),
+                  i < 16 ? "include(" + next + ");\ninclude(" + next + ");" : std::string("@C = [a];"));
+    }
     ::mkfifo((fDir / "fifo.fea").c_str(), 0600);
     std::filesystem::create_directories(fDir / "folder.fea");
     // Larger than any include is allowed to be, without taking the disk space.
@@ -527,6 +543,7 @@ TEST_F(FEAIncludes, IncludeErrorsArePositionedAndNameTheirFile) {
         {"include(folder.fea);",
          "error 1:1 Syntax error: include file not found: " + (fDir / "folder.fea").string()},
         {"include(loop.fea);", "error loop.fea 2:1 Syntax error: Too many recursive includes (more than 50)"},
+        {"include(c1.fea);", "error c13.fea 2:1 Syntax error: Too many include statements (more than 10000)"},
         {"include(fifo.fea);",
          "error 1:1 Syntax error: Cannot read include file: " + (fDir / "fifo.fea").string()},
         {"include(huge.fea);",
@@ -567,39 +584,57 @@ TEST_F(FEAIncludes, FeaLibAgrees) {
     WriteFile(fDir / "sub" / "a.fea", "@A = [a b];\ninclude(sub/b.fea);\n");
     WriteFile(fDir / "sub" / "b.fea", "# comment\n@B = [@A c];");
     WriteFile(fDir / "bad.fea", "@X = [a];\n  @Y = [a] b");
-    const char* const mains[] = {
-        "include(sub/a.fea);\n@M = [@B d];",
-        "@A = [a];\ninclude(sub/b.fea);",
-        "include(bad.fea);",
-        "@A = [e];\n\n  include(bad.fea);",
+    WriteFile(fDir / "loop.fea", "\ninclude(loop.fea);");
+    struct TCase {
+        const char* Main;
+        // Refused by both at the same token: feaLib blames the file name of an include where ours
+        // blames its keyword.
+        bool SamePosition;
+    };
+    const TCase cases[] = {
+        {"include(sub/a.fea);\n@M = [@B d];", false},
+        {"@A = [a];\ninclude(sub/b.fea);", false},
+        {"include(bad.fea);", true},
+        {"@A = [e];\n\n  include(bad.fea);", true},
+        {"include(nope.fea);", false},
+        {"include(loop.fea);", false},
     };
     std::string names;
     for (const char* name : kGlyphNames) {
         names += std::string(names.empty() ? "" : ",") + name;
     }
     std::vector<std::string> args{names};
-    for (size_t i = 0; i < std::size(mains); ++i) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
         args.push_back((fDir / ("main" + std::to_string(i) + ".fea")).string());
-        WriteFile(args.back(), mains[i]);
+        WriteFile(args.back(), cases[i].Main);
     }
     const std::vector<std::string> verdicts =
         qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibIncludes, args));
-    ASSERT_EQ(verdicts.size(), std::size(mains));
-    for (size_t i = 0; i < std::size(mains); ++i) {
-        const TCompileStatus status = Compile(mains[i]);
+    ASSERT_EQ(verdicts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const char* const main = cases[i].Main;
+        const TCompileStatus status = Compile(main);
         if (verdicts[i].starts_with("error ")) {
-            EXPECT_EQ(status, TCompileStatus::csFailed) << mains[i];
+            EXPECT_EQ(status, TCompileStatus::csFailed) << main;
             const std::vector<std::string> reports = Reports();
-            EXPECT_TRUE(!reports.empty() && reports.back().starts_with(verdicts[i] + " "))
-                << mains[i] << ": " << verdicts[i] << " / " << (reports.empty() ? "" : reports.back());
+            // Our main file is named in no message; feaLib names every file.
+            std::string expected = verdicts[i];
+            const std::string mainName = "error main" + std::to_string(i) + ".fea ";
+            if (expected.starts_with(mainName)) {
+                expected = "error " + expected.substr(mainName.size());
+            }
+            if (cases[i].SamePosition) {
+                EXPECT_TRUE(!reports.empty() && reports.back().starts_with(expected + " "))
+                    << main << ": " << verdicts[i] << " / " << (reports.empty() ? "" : reports.back());
+            }
             continue;
         }
-        EXPECT_EQ(status, TCompileStatus::csSucceeded) << mains[i];
+        EXPECT_EQ(status, TCompileStatus::csSucceeded) << main;
         std::string ours;
         for (const std::string& line : Classes()) {
             ours += (ours.empty() ? "" : "|") + line;
         }
-        EXPECT_EQ(ours, verdicts[i]) << mains[i];
+        EXPECT_EQ(ours, verdicts[i]) << main;
     }
 }
 

@@ -130,6 +130,11 @@ public:
     static constexpr int32_t kMaxIncludeDepth = 50;
     // The largest included file read; a larger one is refused.
     static constexpr int64_t kMaxIncludeFileSize = 64 * 1024 * 1024;
+    // The most include statements one parse follows, and the most bytes they read together: a file
+    // that includes itself twice would otherwise double its text at every level down to the depth
+    // limit.
+    static constexpr int32_t kMaxIncludeCount = 10000;
+    static constexpr int64_t kMaxIncludeTotalSize = 256 * 1024 * 1024;
 
     // Removes one leading backslash.
     static std::u16string StripEscape(std::u16string_view aText);
@@ -186,7 +191,8 @@ private:
     static void RegisterGlyphStatements(TFEAParser& aParser);
     // Takes the classes added to the list since the last call into the name index.
     void SyncClassNameIndex();
-    void IndexClassName(TGlyphClass* aClass);
+    // The index starts over at the next look-up.
+    void ForgetClassNameIndex();
     // The first candidate that is a file, trying a path with "\" as written and then with "/";
     // aNotFound receives the candidate the not-found error names.
     std::u16string ResolveIncludePath(const std::u16string& aPath, std::u16string& aNotFound) const;
@@ -194,11 +200,15 @@ private:
     // cannot be read or is too large.
     std::u16string ReadIncludeFile(const std::u16string& aPath, const TFEAToken* aToken);
 
-    // Name index of the feature set's classes other than one-glyph classes.
-    std::unordered_map<std::u16string, TGlyphClass*> fClassNameIndex;
+    // Name index of the feature set's classes other than one-glyph classes: each name's first position.
+    std::unordered_map<std::u16string, int32_t> fClassNameIndex;
     int32_t fClassNameIndexCount = -1;
+    // Per redefined class name: the last number its older classes were renamed with.
+    std::unordered_map<std::u16string, int32_t> fRenumberedClassNames;
     // Per source file index: how deep its file is included.
     std::vector<uint8_t> fIncludeDepths{0};
+    int32_t fIncludeCount = 0;
+    int64_t fIncludedSize = 0;
 
 private:
     void RemoveCommentTokens();

@@ -184,24 +184,23 @@ TGlyphClass* TFEAParser::FindClassReference(bool aForceError) {
 
 void TFEAParser::SyncClassNameIndex() {
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
-    if (fClassNameIndexCount > classes->Count()) {
+    if (fClassNameIndexCount < 0 || fClassNameIndexCount > classes->Count()) {
         fClassNameIndex.clear();
-        fClassNameIndexCount = -1;
-    }
-    if (fClassNameIndexCount < 0) {
         fClassNameIndexCount = 0;
     }
     for (int32_t i = fClassNameIndexCount; i < classes->Count(); ++i) {
-        IndexClassName(classes->GetItem(i));
+        const TGlyphClass* glyphClass = classes->GetItem(i);
+        // The first class of a name is the one a look-up of the list finds.
+        if (glyphClass != nullptr && !glyphClass->IsSingleClass()) {
+            fClassNameIndex.try_emplace(glyphClass->Name(), i);
+        }
     }
     fClassNameIndexCount = classes->Count();
 }
 
-void TFEAParser::IndexClassName(TGlyphClass* aClass) {
-    if (aClass != nullptr && !aClass->IsSingleClass()) {
-        // The first class of a name is the one a look-up of the list finds.
-        fClassNameIndex.try_emplace(aClass->Name(), aClass);
-    }
+void TFEAParser::ForgetClassNameIndex() {
+    fClassNameIndex.clear();
+    fClassNameIndexCount = -1;
 }
 
 TGlyphClass* TFEAParser::ClassByName(const std::u16string& aName) {
@@ -209,21 +208,23 @@ TGlyphClass* TFEAParser::ClassByName(const std::u16string& aName) {
     if (aName == classes->Class0()->Name()) {
         return classes->Class0();
     }
-    SyncClassNameIndex();
-    const auto found = fClassNameIndex.find(aName);
-    if (found == fClassNameIndex.end()) {
-        return nullptr;
-    }
-    if (found->second->Name() != aName || found->second->IsSingleClass()) {
-        // Renamed behind the index's back: ask the list.
-        fClassNameIndex.erase(found);
-        TGlyphClass* glyphClass = classes->GetClassByName(aName);
-        if (glyphClass != nullptr) {
-            fClassNameIndex.emplace(aName, glyphClass);
+    // The index holds positions, checked on every hit: a list changed behind its back (a class
+    // removed or renamed) makes it start over instead of answering wrong.
+    for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        SyncClassNameIndex();
+        const auto found = fClassNameIndex.find(aName);
+        if (found == fClassNameIndex.end()) {
+            return nullptr;
         }
-        return glyphClass;
+        if (found->second < classes->Count()) {
+            TGlyphClass* glyphClass = classes->GetItem(found->second);
+            if (glyphClass != nullptr && !glyphClass->IsSingleClass() && glyphClass->Name() == aName) {
+                return glyphClass;
+            }
+        }
+        ForgetClassNameIndex();
     }
-    return found->second;
+    return nullptr;
 }
 
 void TFEAParser::ParseClassBody(const TFEAToken* aOpenToken, TGlyphClass* aClass, bool aAllowDuplicates,

@@ -73,17 +73,22 @@ void TFEAParser::ParseGlyphClassDefinition() {
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
     if (TGlyphClass* older = ClassByName(name)) {
         fErrors->RaiseWarning(nameToken, u"Glyph class %s redefined", {name});
+        // A name taken stays taken (a renamed class hands its name straight to the new one), so the
+        // numbers below the last one given for this name need no second look.
+        int32_t& lastNumber = fRenumberedClassNames[name];
         std::u16string newName;
-        for (int32_t n = 1;; ++n) {
+        for (int32_t n = lastNumber + 1;; ++n) {
             newName = name + u"_" + IntToStr(n);
             if (ClassByName(newName) == nullptr) {
+                lastNumber = n;
                 break;
             }
         }
         // Rules parsed so far keep the older class under its new name; later references find the new one.
+        const int32_t position = fClassNameIndex.at(name);
         older->SetName(newName);
         fClassNameIndex.erase(name);
-        fClassNameIndex.insert_or_assign(newName, older);
+        fClassNameIndex.insert_or_assign(newName, position);
         if (fParseMode != TParseMode::pmLookup) {
             TCompilerData<TFEAToken>* data = EnsureCompilerData(older);
             if (data->fRefToken == nullptr) {
@@ -195,6 +200,11 @@ std::u16string TFEAParser::ReadIncludeFile(const std::u16string& aPath, const TF
         }
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
+    fIncludedSize += static_cast<int64_t>(bytes.size());
+    if (fIncludedSize > kMaxIncludeTotalSize) {
+        fErrors->RaiseSyntaxError(aToken, u"Include files too large together (more than %d MB)",
+                                  {static_cast<int32_t>(kMaxIncludeTotalSize / (1024 * 1024))});
+    }
     const TEncoding* encoding = nullptr;
     const size_t bomLength = TEncoding::GetBufferEncoding(bytes, encoding, TEncoding::UTF8());
     return encoding->GetString(std::span<const uint8_t>(bytes).subspan(bomLength));
@@ -217,6 +227,11 @@ void TFEAParser::ParseInclude() {
         fErrors->RaiseSyntaxError(includeToken, u"Too many recursive includes (more than %d)",
                                   {kMaxIncludeDepth});
     }
+    if (fIncludeCount >= kMaxIncludeCount) {
+        fErrors->RaiseSyntaxError(includeToken, u"Too many include statements (more than %d)",
+                                  {kMaxIncludeCount});
+    }
+    ++fIncludeCount;
     std::u16string notFound;
     const std::u16string resolved = ResolveIncludePath(path, notFound);
     if (resolved.empty()) {
