@@ -518,6 +518,28 @@ TEST_F(FEAIncludes, IncludedTextIsParsedWhereTheStatementStands) {
     EXPECT_EQ(Classes(), (std::vector<std::string>{"A: a", "B: a c"}));
 }
 
+TEST_F(FEAIncludes, EachCompileHasAFileListOfItsOwn) {
+    WriteFile(fDir / "b.fea", "@B = [b];");
+    WriteFile(fDir / "bad.fea", "@X = [zz];");
+    TFEACompiler compiler(fFont.FeatureSet());
+    compiler.fFEAPath = Utf8ToUtf16((fDir / "main.fea").string());
+    compiler.fFontContainer = &fFont;
+    std::vector<std::string> files;
+    compiler.Output()->SetOnMessage([&](TCompilerMessageLevel aLevel, const std::u16string&, int32_t, int32_t,
+                                        const std::u16string& aFile) {
+        if (aLevel == TCompilerMessageLevel::cmlError) {
+            files.push_back(std::filesystem::path(Utf16ToUtf8(aFile)).filename().string());
+        }
+    });
+    std::unique_ptr<TOpenTypeFeatureSet> result;
+    for (int32_t i = 0; i < 3; ++i) {
+        compiler.CompileFeatureSet(u"include(b.fea);\ninclude(b.fea);\ninclude(bad.fea);", result);
+        EXPECT_EQ(compiler.Status(), TCompileStatus::csFailed);
+        EXPECT_EQ(compiler.Output()->SourceFileCount(), 4);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"bad.fea", "bad.fea", "bad.fea"}));
+}
+
 TEST_F(FEAIncludes, IncludeErrorsArePositionedAndNameTheirFile) {
     WriteFile(fDir / "bad.fea", "@X = [a];\n  @Y = [a] b");
     WriteFile(fDir / "loop.fea", "\ninclude(loop.fea);");
