@@ -157,7 +157,8 @@ TEST_F(FEAGlyphs, ClassDefinitions) {
          {"A_2: a", "A_1: b", "A: c"},
          {"warning 3:2 Glyph class A redefined"}},
         {"@E = [\\mark \\a];", true, {"E: mark a"}, {}},
-        {"@lookup = [a];", true, {"lookup: a"}, {}},
+        // A keyword may name a class, and a reference may then name it too.
+        {"@lookup = [a];\n@B = [@lookup b];", true, {"lookup: a", "B: a b"}, {}},
         {"@a.b-c:d = [a];", true, {"a.b-c:d: a"}, {}},
         {"@N = [.null];",
          true,
@@ -387,6 +388,7 @@ TEST_F(FEAGlyphs, FeaLibBuildsTheSameClasses) {
         {"@A = [a];\n@C = @A;", false},
         {"@E = [\\mark \\a];", false},
         {"@a.b-c = [a];", false},
+        {"@lookup = [a];\n@B = [@lookup b];", false},
         {"markClass [acutecomb gravecomb] <anchor 100 -20> @TOP;\nmarkClass tildecomb <anchor 50 300> @TOP;",
          false},
         {"markClass acutecomb <anchor 1 2 contourpoint 3> @TOP;", false},
