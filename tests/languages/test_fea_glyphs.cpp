@@ -152,6 +152,11 @@ TEST_F(FEAGlyphs, ClassDefinitions) {
          true,
          {"A_1: a", "C: a", "A: b"},
          {"warning 3:2 Glyph class A redefined"}},
+        // The older class is the one a redefinition refers to by the name.
+        {"@A = [a];\n@A = [@A b];\n@A = @A;",
+         true,
+         {"A_1: a", "A_2: a b", "A: a b"},
+         {"warning 2:2 Glyph class A redefined", "warning 3:2 Glyph class A redefined"}},
         {"@A = [a];\n@A_1 = [b];\n@A = [c];",
          true,
          {"A_2: a", "A_1: b", "A: c"},
@@ -173,15 +178,12 @@ TEST_F(FEAGlyphs, ClassDefinitions) {
          false,
          {},
          {"error 1:2 Syntax error: Class 0 is a system class and cannot be user-defined"}},
-        {"@A = b;", false, {"A:"}, {"error 1:6 Syntax error: \"@\" expected but \"b\" found"}},
-        {"@A = [zz];", false, {"A:"}, {"error 1:7 Syntax error: Glyph \"zz\" not found"}},
-        {"@A = [a-zz];", false, {"A:"}, {"error 1:9 Syntax error: Glyph \"zz\" not found"}},
-        {"@A = [@Nope];", false, {"A:"}, {"error 1:8 Syntax error: Class \"Nope\" not found"}},
-        {"@A = [a b",
-         false,
-         {"A: a b"},
-         {"error 1:10 Syntax error: Declaration expected but end of file found"}},
-        {"@A = [a ; b];", false, {"A: a"}, {"error 1:9 Syntax error: Unexpected \";\""}},
+        {"@A = b;", false, {}, {"error 1:6 Syntax error: \"@\" expected but \"b\" found"}},
+        {"@A = [zz];", false, {}, {"error 1:7 Syntax error: Glyph \"zz\" not found"}},
+        {"@A = [a-zz];", false, {}, {"error 1:9 Syntax error: Glyph \"zz\" not found"}},
+        {"@A = [@Nope];", false, {}, {"error 1:8 Syntax error: Class \"Nope\" not found"}},
+        {"@A = [a b", false, {}, {"error 1:10 Syntax error: Declaration expected but end of file found"}},
+        {"@A = [a ; b];", false, {}, {"error 1:9 Syntax error: Unexpected \";\""}},
         {"@A = [a] b", false, {"A: a"}, {"error 1:10 Syntax error: \";\" expected but \"b\" found"}},
     };
     for (const TCase& c : cases) {
@@ -389,6 +391,7 @@ TEST_F(FEAGlyphs, FeaLibBuildsTheSameClasses) {
         {"@E = [\\mark \\a];", false},
         {"@a.b-c = [a];", false},
         {"@lookup = [a];\n@B = [@lookup b];", false},
+        {"@A = [a];\n@A = [@A b];", false},
         {"markClass [acutecomb gravecomb] <anchor 100 -20> @TOP;\nmarkClass tildecomb <anchor 50 300> @TOP;",
          false},
         {"markClass acutecomb <anchor 1 2 contourpoint 3> @TOP;", false},
@@ -423,8 +426,12 @@ TEST_F(FEAGlyphs, FeaLibBuildsTheSameClasses) {
         const bool ok = Parse(c.Source);
         if (!verdicts[i].starts_with("error ")) {
             EXPECT_TRUE(ok) << c.Source << ": " << (fMessages.empty() ? "" : fMessages.back());
+            // feaLib keeps no class a redefinition replaced; ours keeps it renamed, "A" becoming "A_1".
             std::string ours;
             for (const std::string& line : Classes()) {
+                if (line.starts_with("A_")) {
+                    continue;
+                }
                 ours += (ours.empty() ? "" : "|") + line;
             }
             EXPECT_EQ(ours, verdicts[i]) << c.Source;

@@ -71,37 +71,14 @@ void TFEAParser::ParseGlyphClassDefinition() {
     fWalker->NextExpectType(TFEATokenType::ttEqual);
 
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
-    if (TGlyphClass* older = ClassByName(name)) {
+    TGlyphClass* older = ClassByName(name);
+    if (older != nullptr) {
         fErrors->RaiseWarning(nameToken, u"Glyph class %s redefined", {name});
-        // A name taken stays taken (a renamed class hands its name straight to the new one), so the
-        // numbers below the last one given for this name need no second look.
-        int32_t& lastNumber = fRenumberedClassNames[name];
-        std::u16string newName;
-        for (int32_t n = lastNumber + 1;; ++n) {
-            newName = name + u"_" + IntToStr(n);
-            if (ClassByName(newName) == nullptr) {
-                lastNumber = n;
-                break;
-            }
-        }
-        // Rules parsed so far keep the older class under its new name; later references find the new one.
-        const int32_t position = fClassNameIndex.at(name);
-        older->SetName(newName);
-        fClassNameIndex.erase(name);
-        fClassNameIndex.insert_or_assign(newName, position);
-        if (fParseMode != TParseMode::pmLookup) {
-            TCompilerData<TFEAToken>* data = EnsureCompilerData(older);
-            if (data->fRefToken == nullptr) {
-                data->fRefToken = nameToken;
-            }
-        }
     }
-    // No class of that name is left, so this is what ForceByName would make, without walking the list.
+    // The body is read before the older class gives up its name, so that "@A = [@A b];" extends A
+    // instead of reading the new, still empty class.
     std::unique_ptr<TGlyphClass> owned = classes->AddGlyphClass(TGlyphClassSource::gcsFont, name);
     TGlyphClass* glyphClass = owned.get();
-    classes->Add(std::move(owned));
-    AttachDeclaration(glyphClass, nameToken);
-
     const TFEAToken* next = TTokenList<TFEAToken>::NextOf(fWalker->Pivot());
     if (next != nullptr && next->fTokenType == TFEATokenType::ttBracketOpen) {
         fWalker->Next();
@@ -117,6 +94,35 @@ void TFEAParser::ParseGlyphClassDefinition() {
             glyphClass->AddByClass(source);
         }
     }
+    if (older != nullptr) {
+        // A name taken stays taken (a renamed class hands its name straight to the new one), so the
+        // numbers below the last one given for this name need no second look.
+        int32_t& lastNumber = fRenumberedClassNames[name];
+        std::u16string newName;
+        for (int32_t n = lastNumber + 1;; ++n) {
+            newName = name + u"_" + IntToStr(n);
+            if (ClassByName(newName) == nullptr) {
+                lastNumber = n;
+                break;
+            }
+        }
+        // Rules parsed so far keep the older class under its new name; later references find the new one.
+        older = ClassByName(name);
+        const int32_t position = fClassNameIndex.at(name);
+        older->SetName(newName);
+        fClassNameIndex.erase(name);
+        fClassNameIndex.insert_or_assign(newName, position);
+        if (fParseMode != TParseMode::pmLookup) {
+            TCompilerData<TFEAToken>* data = EnsureCompilerData(older);
+            if (data->fRefToken == nullptr) {
+                data->fRefToken = nameToken;
+            }
+        }
+    }
+    // No class of that name is left, so this is what ForceByName would make, without walking the list.
+    classes->Add(std::move(owned));
+    AttachDeclaration(glyphClass, nameToken);
+
     if (glyphClass->GlyphCount() == 0) {
         if (fOptions.Contains(TOTLFCompilerOption::loMissingGlyphIsWarning)) {
             fErrors->RaiseWarning(nameToken, u"Class is empty as it does not contain known glyphs");
