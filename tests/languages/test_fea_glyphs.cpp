@@ -339,6 +339,17 @@ TEST_F(FEAGlyphs, GlyphElementsAndSequences) {
         EXPECT_EQ(list.Count(), c.Count) << c.Text;
         EXPECT_EQ(Utf16ToUtf8(fParser->Walker().Pivot()->fValue), c.Stop) << c.Text;
     }
+    // A glyph's shared one-glyph class is the class list's, however often it is named.
+    walk("f_i b f_i");
+    TGlyphClassReferenceList singles(fFont.FeatureSet());
+    EXPECT_TRUE(fParser->ParseGlyphSequence(singles, true));
+    ASSERT_EQ(singles.Count(), 3);
+    TGlyphContainer* ligature = nullptr;
+    ASSERT_TRUE(fFont.GlyphByName(u"f_i", ligature));
+    EXPECT_EQ(singles.Items(0), classes->ForceByGlyph(ligature));
+    EXPECT_EQ(singles.Items(2), singles.Items(0));
+    EXPECT_NE(singles.Items(1), singles.Items(0));
+
     fParser->fOptions.Include(kMissingWarn);
     walk("a zz b;");
     TGlyphClassReferenceList list(fFont.FeatureSet());

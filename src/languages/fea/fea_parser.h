@@ -189,8 +189,12 @@ protected:
 
 private:
     static void RegisterGlyphStatements(TFEAParser& aParser);
-    // Takes the classes added to the list since the last call into the name index.
+    // Takes the classes added to the list since the last call into the name index and the index of
+    // one-glyph classes.
     void SyncClassNameIndex();
+    // The glyph's shared one-glyph class, as the class list's ForceByGlyph finds or makes it, found
+    // through the index.
+    TGlyphClass* SingleGlyphClassOf(TGlyphContainer* aGlyph);
     // The index starts over at the next look-up.
     void ForgetClassNameIndex();
     // The first candidate that is a file, trying a path with "\" as written and then with "/";
@@ -202,6 +206,8 @@ private:
 
     // Name index of the feature set's classes other than one-glyph classes: each name's first position.
     std::unordered_map<std::u16string, int32_t> fClassNameIndex;
+    // Per glyph: the position of the first one-glyph class of it.
+    std::unordered_map<const TGlyphContainer*, int32_t> fSingleClassIndex;
     int32_t fClassNameIndexCount = -1;
     // Per redefined class name: the last number its older classes were renamed with.
     std::unordered_map<std::u16string, int32_t> fRenumberedClassNames;

@@ -186,13 +186,19 @@ void TFEAParser::SyncClassNameIndex() {
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
     if (fClassNameIndexCount < 0 || fClassNameIndexCount > classes->Count()) {
         fClassNameIndex.clear();
+        fSingleClassIndex.clear();
         fClassNameIndexCount = 0;
     }
     for (int32_t i = fClassNameIndexCount; i < classes->Count(); ++i) {
         const TGlyphClass* glyphClass = classes->GetItem(i);
-        // The first class of a name is the one a look-up of the list finds.
-        if (glyphClass != nullptr && !glyphClass->IsSingleClass()) {
+        if (glyphClass == nullptr) {
+            continue;
+        }
+        // The first class of a name (or of a glyph) is the one a look-up of the list finds.
+        if (!glyphClass->IsSingleClass()) {
             fClassNameIndex.try_emplace(glyphClass->Name(), i);
+        } else if (glyphClass->GlyphCount() > 0) {
+            fSingleClassIndex.try_emplace(glyphClass->Glyphs().First(), i);
         }
     }
     fClassNameIndexCount = classes->Count();
@@ -200,7 +206,23 @@ void TFEAParser::SyncClassNameIndex() {
 
 void TFEAParser::ForgetClassNameIndex() {
     fClassNameIndex.clear();
+    fSingleClassIndex.clear();
     fClassNameIndexCount = -1;
+}
+
+TGlyphClass* TFEAParser::SingleGlyphClassOf(TGlyphContainer* aGlyph) {
+    TGlyphClassList* classes = fFeatureSet->GlyphClasses();
+    SyncClassNameIndex();
+    const auto found = fSingleClassIndex.find(aGlyph);
+    if (found != fSingleClassIndex.end() && found->second < classes->Count()) {
+        TGlyphClass* glyphClass = classes->GetItem(found->second);
+        if (glyphClass != nullptr && glyphClass->Matches(aGlyph)) {
+            return glyphClass;
+        }
+        ForgetClassNameIndex();
+    }
+    // A glyph met for the first time (or an index that had to start over): the list's own walk, once.
+    return classes->ForceByGlyph(aGlyph);
 }
 
 TGlyphClass* TFEAParser::ClassByName(const std::u16string& aName) {
@@ -325,7 +347,7 @@ std::unique_ptr<TGlyphClass> TFEAParser::ParseSingleGlyphClass(bool aCopy, TGlyp
         return nullptr;
     }
     if (!aCopy) {
-        aClass = fFeatureSet->GlyphClasses()->ForceByGlyph(glyph);
+        aClass = SingleGlyphClassOf(glyph);
         return nullptr;
     }
     std::unique_ptr<TGlyphClass> glyphClass =
