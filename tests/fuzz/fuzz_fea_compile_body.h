@@ -33,12 +33,27 @@ namespace qm::fuzz {
 
 namespace fea_compile {
 
-inline const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+// A private folder made for the process and removed with it; without one, the temporary folder itself
+// (never removed).
+struct TFolder {
+    std::filesystem::path fPath;
+    bool fMade = false;
+    TFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "qm_fuzz_fea_XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()) != nullptr ? pattern : std::string("."));
-    }();
-    return folder;
+        fMade = ::mkdtemp(pattern.data()) != nullptr;
+        fPath = fMade ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    }
+    ~TFolder() {
+        if (fMade) {
+            std::error_code ec;
+            std::filesystem::remove_all(fPath, ec);
+        }
+    }
+};
+
+inline const std::filesystem::path& Folder() {
+    static const TFolder folder;
+    return folder.fPath;
 }
 
 inline std::string Judge(std::string_view aInput) {
