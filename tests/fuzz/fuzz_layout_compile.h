@@ -1,6 +1,11 @@
 // What the fuzz bodies of the layout compilers share: the input as UTF-8 source text (malformed
 // sequences read as U+FFFD), compiled through the compiler front into a new feature set and then
-// checked, each against a fresh small font (the glyphs a to z with their code points, f_i, two marks).
+// checked, each against a fresh small font (the glyphs a to z with their code points, small caps, f_i,
+// a hyphenated name, "uni" names, two marks).
+//
+// Feature-file input is cut at NUL bytes: the first part is the main source; parts 2 to 4 become the
+// files "1.fea" to "3.fea" of the main source's folder (a private temporary folder), so that include
+// statements reach text of the input (and everything else they can name, which they only read).
 //
 // Every run must end with its outcome: the status is Succeeded or Failed, the last two messages are
 // "Elapsed time: ..." and the matching status line, and a new set is handed out exactly when the
@@ -23,6 +28,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,10 +53,55 @@ inline std::unique_ptr<TFontContainer> NewFont() {
         glyph->fName = std::u16string(1, c);
         font->AddCharacter(c, glyph->GlyphIndex());
     }
-    for (const char16_t* name : {u"f_i", u"acutecomb", u"gravecomb"}) {
+    for (const char16_t* name : {u"a.sc", u"b.sc", u"c.sc", u"f_i", u"x-y", u"uni0041", u"uni0042",
+                                 u"acutecomb", u"gravecomb", u".null", u"1x"}) {
         font->AddGlyph()->fName = name;
     }
     return font;
+}
+
+// A private folder made for the process and removed with it; without one, the temporary folder itself
+// (never removed).
+struct TFolder {
+    std::filesystem::path fPath;
+    bool fMade = false;
+    TFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_fuzz_fea_XXXXXX").string();
+        fMade = ::mkdtemp(pattern.data()) != nullptr;
+        fPath = fMade ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    }
+    ~TFolder() {
+        if (fMade) {
+            std::error_code ec;
+            std::filesystem::remove_all(fPath, ec);
+        }
+    }
+};
+
+inline const std::filesystem::path& Folder() {
+    static const TFolder folder;
+    return folder.fPath;
+}
+
+// The main source of a feature-file input; the other parts are written as its include files.
+inline std::string_view SplitIncludes(std::string_view aInput) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t end = aInput.find('\0', start);
+        parts.push_back(
+            aInput.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos || parts.size() == 4) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (size_t i = 1; i < 4; ++i) {
+        std::ofstream file(Folder() / (std::to_string(i) + ".fea"), std::ios::binary | std::ios::trunc);
+        if (i < parts.size()) {
+            file << parts[i];
+        }
+    }
+    return parts[0];
 }
 
 // The outcome as the messages and the status tell it; empty when they agree.
@@ -89,6 +142,7 @@ std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool
                    TCompileStatus& aStatus, F&& aJob) {
     TOpenTypeCompiler front(aFont.FeatureSet());
     front.fFontContainer = &aFont;
+    front.fFEAPath = Utf8ToUtf16((Folder() / "main.fea").string());
     front.Output()->SetOnMessage([&aMessages](TCompilerMessageLevel aLevel, const std::u16string& aText,
                                               int32_t, int32_t, const std::u16string&) {
         aMessages.push_back({aLevel, aText});
@@ -109,6 +163,7 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
     // Hand-overs are freed at once, before the run's font goes.
     SetGarbageCollectorActive(false);
     std::unique_ptr<TFontContainer> font = NewFont();
+    const int32_t glyphCount = font->Count();
     std::vector<TMessage> messages;
     bool raised = false;
     TCompileStatus status = TCompileStatus::csInit;
@@ -135,7 +190,7 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
         TOpenTypeFeatureSet& own = *font->FeatureSet();
         if (own.Lookups()->Count() != 0 || own.GlyphClasses()->Count() != 0) {
             finding = "the syntax check left a lookup or a class in the font's set";
-        } else if (font->Count() != 30) {
+        } else if (font->Count() != glyphCount) {
             finding = "the syntax check changed the font's glyphs";
         }
     }
@@ -146,8 +201,11 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
 
 inline std::string FuzzLayoutCompileInput(TOpenTypeCompilerType aType, const uint8_t* data, size_t size) {
     try {
-        return layout_compile::Judge(
-            aType, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
+        std::string_view input(reinterpret_cast<const char*>(data), size);
+        if (aType == TOpenTypeCompilerType::dcFEA) {
+            input = layout_compile::SplitIncludes(input);
+        }
+        return layout_compile::Judge(aType, Utf8ToUtf16(input));
     } catch (const std::exception& e) {
         return FuzzUnexpected(e);
     }

@@ -194,13 +194,12 @@ TEST_F(FEAParser, SourcesAndWhatTheyGive) {
     }
 }
 
-TEST_F(FEAParser, TheBareParserRefusesEveryStatementButAnonymousBlocksAndFeatures) {
+TEST_F(FEAParser, TheBareParserRefusesTheStatementsNotYetBuilt) {
     EXPECT_TRUE(Parse<TFEAParser>("anon a { } a;\n;"));
     EXPECT_TRUE(fParser->KeywordProcessed(TFEAKeyword::kwanon));
     EXPECT_FALSE(fParser->KeywordProcessed(TFEAKeyword::kwanonymous));
     EXPECT_TRUE(Parse<TFEAParser>("languagesystem DFLT dflt;\nfeature liga { } liga;"));
-    for (const char* source : {"lookup L { } L;", "table GDEF { } GDEF;", "@a = [b];",
-                               "markClass a <anchor 0 0> @M;", "include(x.fea);", "#ifdef X\n#endif"}) {
+    for (const char* source : {"lookup L { } L;", "table GDEF { } GDEF;", "#ifdef X\n#endif"}) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }

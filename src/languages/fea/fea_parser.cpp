@@ -25,6 +25,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanon, anonymous);
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanonymous, anonymous);
     RegisterFeatureStatements();
+    RegisterGlyphStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;

@@ -22,14 +22,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace qm {
 
+class TAnchorClass;
 class TFontContainer;
 class TGlobalMetrics;
 class TGlyphClass;
+class TGlyphClassReferenceList;
+class TGlyphContainer;
+class TVarAnchorLayers;
 class TVarInstance;
 
 enum class TFEABlockKind : uint8_t { bkTopLevel, bkFeature, bkLookup, bkTable };
@@ -120,6 +125,98 @@ protected:
     TGlyphClass* fActiveFilterClass = nullptr;
     std::array<TFEADispatchTable, kFEABlockKindCount> fDispatch{};
     std::vector<TFEATableEdit> fPendingTableEdits;
+
+    // Glyph references, glyph classes, markClass, class definitions and include files.
+public:
+    // The deepest include a source may nest: a file included by the main source is at depth 1.
+    static constexpr int32_t kMaxIncludeDepth = 50;
+    // The largest included file read; a larger one is refused.
+    static constexpr int64_t kMaxIncludeFileSize = 64 * 1024 * 1024;
+    // The most include statements one parse follows, and the most bytes they read together: a file
+    // that includes itself twice would otherwise double its text at every level down to the depth
+    // limit.
+    static constexpr int32_t kMaxIncludeCount = 10000;
+    static constexpr int64_t kMaxIncludeTotalSize = 256 * 1024 * 1024;
+
+    // Removes one leading backslash.
+    static std::u16string StripEscape(std::u16string_view aText);
+    static std::u16string GetUnescapedValue(const TFEAToken* aToken) { return StripEscape(aToken->fValue); }
+    // ".null" is accepted with a warning at the pivot unless aQuiet.
+    bool IsValidGlyphName(std::u16string_view aName, bool aQuiet = false);
+    // The glyph the text names, by name or by a code point form; none without a report.
+    TGlyphContainer* FindGlyphByDefinition(const std::u16string& aText);
+
+    // The glyph at the pivot (names joined by unspaced hyphens first), or none (reported); aName
+    // receives the name looked up. The pivot ends on the last token of the name used.
+    TGlyphContainer* ParseGlyphName(std::u16string* aName = nullptr);
+    // The name at the pivot continued over "-" and ":" joiners; the pivot ends on its last token.
+    std::u16string ParseCompoundName();
+    TGlyphClass* FindClassReference(bool aForceError);
+    // Entered on aOpenToken ("["), leaves the pivot on "]".
+    void ParseClassBody(const TFEAToken* aOpenToken, TGlyphClass* aClass, bool aAllowDuplicates,
+                        bool aCheckEmpty);
+    // A bracketed class: offered to the feature set's classes when aRegister (aClass is then the shared
+    // class and nothing is returned), else returned unregistered (aClass points to it).
+    std::unique_ptr<TGlyphClass> ParseBracketClass(bool aRegister, bool aAllowDuplicates,
+                                                   TGlyphClass*& aClass);
+    // The glyph's shared one-glyph class, or with aCopy a new one returned (aClass points to it).
+    std::unique_ptr<TGlyphClass> ParseSingleGlyphClass(bool aCopy, TGlyphClass*& aClass);
+    // One element: a bracketed class, a class reference, NULL or a glyph. With aCopy the class is a new
+    // one that aOwned receives (required then). False when a glyph or class was not found.
+    bool ParseGlyphOrClass(bool aCopy, bool aAllowClassReference, bool aAllowClass0, bool aAllowDuplicates,
+                           TGlyphClass*& aClass, std::unique_ptr<TGlyphClass>* aOwned = nullptr);
+    // Elements up to the first token that cannot continue the sequence, which becomes the pivot.
+    bool ParseGlyphSequence(TGlyphClassReferenceList& aList, bool aAllowDuplicates);
+    void ParseMarkClass();
+
+    // "<" anchor ... ">"; the pivot ends on ">".
+    void ParseAnchorElement(TVarAnchorLayers& aAnchor);
+    // What follows the keyword anchor, at the pivot.
+    void ParseAnchor(TVarAnchorLayers& aAnchor, bool aAllowNamed);
+    // The coordinates of one anchor for the default master; the pivot ends on the last token used.
+    void ParseAnchorCoordinates(TVarAnchorLayers& aLayers);
+    // The number at the pivot (a minus sign before it makes it negative), within the bounds.
+    int32_t ParseInteger(int32_t aMinimum, int32_t aMaximum);
+    void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
+                        int32_t aComponentIndex, const TVarAnchorLayers& aAnchor, bool aSilentDuplicates);
+
+    // Entered on "@", leaves the pivot on ";".
+    void ParseGlyphClassDefinition();
+    // Entered on the keyword include, leaves the pivot on the ";" after ")" (or on ")").
+    void ParseInclude();
+
+protected:
+    TGlyphContainer* FindGlyph(const std::u16string& aName) override;
+    TGlyphClass* ClassByName(const std::u16string& aName) override;
+
+private:
+    static void RegisterGlyphStatements(TFEAParser& aParser);
+    // Takes the classes added to the list since the last call into the name index and the index of
+    // one-glyph classes.
+    void SyncClassNameIndex();
+    // The glyph's shared one-glyph class, as the class list's ForceByGlyph finds or makes it, found
+    // through the index.
+    TGlyphClass* SingleGlyphClassOf(TGlyphContainer* aGlyph);
+    // The index starts over at the next look-up.
+    void ForgetClassNameIndex();
+    // The first candidate that is a file, trying a path with "\" as written and then with "/";
+    // aNotFound receives the candidate the not-found error names.
+    std::u16string ResolveIncludePath(const std::u16string& aPath, std::u16string& aNotFound) const;
+    // The file's text (UTF-8 unless a byte-order mark says otherwise); a syntax error at aToken when it
+    // cannot be read or is too large.
+    std::u16string ReadIncludeFile(const std::u16string& aPath, const TFEAToken* aToken);
+
+    // Name index of the feature set's classes other than one-glyph classes: each name's first position.
+    std::unordered_map<std::u16string, int32_t> fClassNameIndex;
+    // Per glyph: the position of the first one-glyph class of it.
+    std::unordered_map<const TGlyphContainer*, int32_t> fSingleClassIndex;
+    int32_t fClassNameIndexCount = -1;
+    // Per redefined class name: the last number its older classes were renamed with.
+    std::unordered_map<std::u16string, int32_t> fRenumberedClassNames;
+    // Per source file index: how deep its file is included.
+    std::vector<uint8_t> fIncludeDepths{0};
+    int32_t fIncludeCount = 0;
+    int64_t fIncludedSize = 0;
 
 private:
     void RemoveCommentTokens();

@@ -217,6 +217,7 @@ protected:
     }
 
     void TokenizeInput(const std::u16string& aInput) {
+        fOutput->ClearSourceFiles();
         std::unique_ptr<TTokenizer<T>> tokenizer = CreateTokenizer();
         tokenizer->Tokenize(aInput, &fTokens);
     }

@@ -89,6 +89,9 @@ public:
     // The file's name; empty for the main source and an unknown index.
     const std::u16string& SourceFileName(uint16_t aIndex) const;
     int32_t SourceFileCount() const { return static_cast<int32_t>(fFileNames.size()); }
+    // Back to the main source alone: a compile starts its own list, so that a compiler used again and
+    // again never runs out of file indexes.
+    void ClearSourceFiles() { fFileNames.resize(1); }
 
 private:
     bool Has(TBaseCompilerOption aOption) const { return fOptions != nullptr && fOptions->Contains(aOption); }

@@ -76,14 +76,20 @@ public:
     // Moves all tokens of aTokens directly after the pivot (to the front without one), in their order;
     // aTokens ends empty.
     void InsertTokens(TTokenList<T>* aTokens) {
+        bool mainSource = false;
         for (T* token = aTokens->Pop(); token != nullptr; token = aTokens->Pop()) {
+            mainSource = mainSource || token->fFileIndex == 0;
             if (fPivot == nullptr) {
                 fTokens->Insert(token);
             } else {
                 fTokens->AddAfter(fPivot, token);
             }
         }
-        CalcLastLine();
+        // Only tokens of the main source move its last line; the walk back over every included token
+        // made each further include cost as much as all before it.
+        if (mainSource) {
+            CalcLastLine();
+        }
     }
 
     TTokenList<T>* Tokens() const { return fTokens; }
