@@ -78,6 +78,20 @@ void TQuillmoorProjectSettings::Changed() {
     }
 }
 
+void TQuillmoorProjectSettings::Assign(const TQuillmoorProjectSettings& aSettings) {
+    BeginUpdate();
+    try {
+        fAnchors->Assign(*aSettings.fAnchors);
+        fGuideLines->Assign(*aSettings.fGuideLines);
+        fGrid->Assign(*aSettings.fGrid);
+        fMetrics->Assign(*aSettings.fMetrics);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
 void TQuillmoorProjectSettings::Report(std::u16string_view aText) const {
     LogError(aText);
     TWarningCollector::Add(aText);

@@ -44,6 +44,11 @@ public:
     virtual void BeginUpdate();
     virtual void EndUpdate();
 
+    // Copies the four records of aSettings (their contents; the records stay the same objects), with one
+    // notification at the end. The project reads its settings block into a fresh object and takes it
+    // over with this only when the block could be read.
+    void Assign(const TQuillmoorProjectSettings& aSettings);
+
     // The block at the stream's position; the position ends at the end of the stream.
     void SaveToStream(TStream& aStream);
     // The block from the stream's position. A block or section header cut short raises

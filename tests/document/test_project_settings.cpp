@@ -96,6 +96,17 @@ TEST_F(ProjectSettingsBlock, LayoutAndRoundTrip) {
     EXPECT_EQ(SavedBlock(fresh), defaultBlock);
 }
 
+TEST_F(ProjectSettingsBlock, AssignCopiesEveryRecordWithOneNotification) {
+    TQuillmoorProjectSettings target;
+    TAnchorSettings* anchors = target.Anchors();
+    int changes = 0;
+    target.SetOnChange([&](TObjectEx*) { ++changes; });
+    target.Assign(filled);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(target.Anchors(), anchors);
+    EXPECT_EQ(SavedBlock(target), filledBlock);
+}
+
 TEST_F(ProjectSettingsBlock, WrittenAndReadAtTheStreamsPosition) {
     TMemoryStream stream;
     stream.WriteBuffer("head", 4);

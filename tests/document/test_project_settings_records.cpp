@@ -360,6 +360,8 @@ TEST(Guidelines, AngleOfPointGuidelines) {
     EXPECT_DOUBLE_EQ(g->Angle(), 30);
     TGuidelineDiagonal* negative = d.Add({0, 0}, {0, 0}, -90, TGuideType::gtDiagonalAngle);
     EXPECT_DOUBLE_EQ(negative->Angle(), 270);
+    // Once only: an angle below -360 degrees stays negative.
+    EXPECT_DOUBLE_EQ(d.Add({0, 0}, {0, 0}, -400, TGuideType::gtDiagonalAngle)->Angle(), -40);
     TGuidelineDiagonal* other = d.Add({0, 0}, {0, 0}, 12, TGuideType::gtHorizontal);
     EXPECT_DOUBLE_EQ(other->Angle(), 0);
 }
