@@ -600,7 +600,7 @@ template <class TLine> void TGuidelinesStraight<TLine>::Delete(int32_t Index) {
 
 template <class TLine> bool TGuidelinesStraight<TLine>::Remove(TGuideline* aGuideline) {
     BeginUpdate();
-    const int32_t index = fGuideLineList.IndexOf(static_cast<TLine*>(aGuideline));
+    const int32_t index = fGuideLineList.IndexOf(dynamic_cast<TLine*>(aGuideline));
     if (index >= 0) {
         fGuideLineList.Delete(index);
     }
@@ -709,7 +709,7 @@ void TGuidelinesDiagonal::Delete(int32_t Index) {
 
 bool TGuidelinesDiagonal::Remove(TGuideline* aGuideline) {
     BeginUpdate();
-    const int32_t index = fGuideLineList.IndexOf(static_cast<TGuidelineDiagonal*>(aGuideline));
+    const int32_t index = fGuideLineList.IndexOf(dynamic_cast<TGuidelineDiagonal*>(aGuideline));
     if (index >= 0) {
         fGuideLineList.Delete(index);
     }

@@ -296,7 +296,10 @@ TEST(GuidelineLists, RemoveByKindAndDuplicate) {
     EXPECT_EQ(copy->Point2(), (TPoint{0, 10}));
     EXPECT_DOUBLE_EQ(copy->Angle(), 90);
     EXPECT_TRUE(s.RemoveGuideline(v));
-    EXPECT_TRUE(s.RemoveGuideline(s.GuidelinesHorizontal()->Add(1)));
+    TGuidelineHorizontal* hz = s.GuidelinesHorizontal()->Add(1);
+    EXPECT_FALSE(s.GuidelinesVertical()->Remove(hz)); // a guideline of another kind is not in the list
+    EXPECT_FALSE(s.GuidelinesDiagonal()->Remove(hz));
+    EXPECT_TRUE(s.RemoveGuideline(hz));
     EXPECT_TRUE(s.RemoveGuideline(d));
     EXPECT_EQ(s.GuidelinesVertical()->Count(), 0);
     EXPECT_EQ(s.GuidelinesDiagonal()->Count(), 1);
