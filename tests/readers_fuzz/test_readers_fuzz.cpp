@@ -33,6 +33,7 @@
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_project_settings_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_raw_table_directory_body.h"
 #include "fuzz/fuzz_recent_files_body.h"
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"otlfd_compile", qm::fuzz::FuzzOTLFDCompileInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
-                      TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048}),
+                      TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048},
+                      TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
