@@ -151,6 +151,8 @@ const TExportCase kExportCases[] = {
     {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", false, "same", false},
     {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", false, "same", false},
     {"CantarellToOTF", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", true, "same", false},
+    {"NotoSansCJKMember0", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, "converted",
+     false},
     {"CantarellToTTF", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, "converted",
      false},
 };

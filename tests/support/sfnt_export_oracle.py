@@ -11,7 +11,7 @@
 # the lsb written must be the glyph's real xMin.
 # Usage: sfnt_export_oracle.py SOURCE MEMBER OUT SANITIZED MODE EDITS_JSON DOCUMENT_JSON
 #   MODE "same": the outlines are drawn exactly as the source's; "converted" (cubic to quadratic): every glyph's
-#   bounds within 1 unit and its area within 1 % of the source's.
+#   bounds within 1.5 units and its area within 1 % of the source's.
 #   EDITS_JSON: {"rename": [gid, name], "advance": [gid, width], "family": text, "char": [codepoint, gid],
 #   "point": [gid, index, dx, dy]} (each optional).
 # Prints "ots ok" or "ots failed: ...", then "fonttools ok" or one line per problem.
@@ -35,8 +35,12 @@ with open(document_path, encoding="utf-8") as f:
 ots = subprocess.run(["ots-sanitize", out_path, sanitized], capture_output=True, text=True)
 print("ots ok" if ots.returncode == 0 else "ots failed: " + " | ".join((ots.stdout + ots.stderr).split("\n")[:8]))
 
-# The quadratic curves of a converted font may enclose an area this much off the cubic original's.
+# The quadratic curves of a converted font, on integer coordinates, may reach this far past the cubic
+# original's bounds and enclose an area this much off its area.
+BOUNDS_TOLERANCE = 1.5
 AREA_TOLERANCE = 0.01
+# The most glyph names a post table of format 2.0 can hold beyond the 258 standard ones.
+POST_NAME_CAPACITY = 65536 - 258
 SAMPLES = {
     "latn": "Hamburgefonstiv fi ffl AVATAR Tj 0123 \u00e9\u00e8\u0151",
     "grek": "\u0391\u03b2\u03b3\u03b4\u03ad\u03c2",
@@ -114,27 +118,33 @@ if font is not None:
     order = document["names"]
     if "CFF " in font and len(font.getGlyphOrder()) == len(order):
         order = font.getGlyphOrder()
-    if font.getGlyphOrder() != order:
+    named = len(order)
+    if "post" in font and font["post"].formatType == 2.0 and len(order) > POST_NAME_CAPACITY:
+        # post 2.0 indexes its names in 16 bits after the 258 standard ones: the glyphs beyond can
+        # only be named when their names are standard ones.
+        named = POST_NAME_CAPACITY
+    if font.getGlyphOrder()[:named] != order[:named] or len(font.getGlyphOrder()) != len(order):
         diff = [i for i, (a, b) in enumerate(zip(font.getGlyphOrder(), order)) if a != b][:5]
         problems.append("glyph order differs (%d vs %d glyphs; first at %s)" % (len(font.getGlyphOrder()),
                                                                                len(order), diff))
     cmap = {cp: gid for cp, gid in document["cmap"]}
     if "rename" in edits and document["names"][edits["rename"][0]] != edits["rename"][1]:
         problems.append("the document was not renamed")
+    if any(cp > 0xFFFF for cp in cmap) and not all(font["cmap"].getcmap(p, e) for p, e in ((3, 10), (0, 4))):
+        problems.append("no (3,10) and (0,4) subtables for the characters above U+FFFF")
     ours = {cp: font.getGlyphID(name) for cp, name in font.getBestCmap().items()}
     if ours != cmap:
         missing = sorted(set(cmap.items()) ^ set(ours.items()))[:5]
         problems.append("best cmap differs: %s" % missing)
     if "cmap" in source and "cmap" in font:
-        uvs_source = {}
-        for table in source["cmap"].tables:
-            if table.format == 14:
-                uvs_source = {k: sorted(v) for k, v in table.uvsDict.items()}
-        uvs_ours = {}
-        for table in font["cmap"].tables:
-            if table.format == 14:
-                uvs_ours = {k: sorted(v) for k, v in table.uvsDict.items()}
-        if uvs_source != uvs_ours:
+        # By glyph index: the import may rename glyphs.
+        def uvs_of(ttfont):
+            for table in ttfont["cmap"].tables:
+                if table.format == 14:
+                    return {k: sorted((base, -1 if name is None else ttfont.getGlyphID(name)) for base, name in v)
+                            for k, v in table.uvsDict.items()}
+            return {}
+        if uvs_of(source) != uvs_of(font):
             problems.append("uvsDict differs")
     source_order = source.getGlyphOrder()
     ours_order = font.getGlyphOrder()
@@ -174,7 +184,7 @@ if font is not None:
             source_glyphs[name].draw(a)
             ours_glyphs[ours_order[gid]].draw(b)
             if (a.bounds is None) != (b.bounds is None) or (
-                    a.bounds is not None and max(abs(x - y) for x, y in zip(a.bounds, b.bounds)) > 1):
+                    a.bounds is not None and max(abs(x - y) for x, y in zip(a.bounds, b.bounds)) > BOUNDS_TOLERANCE):
                 bad_drawn.append(gid)
                 continue
             a, b = AreaPen(source_glyphs), AreaPen(ours_glyphs)
