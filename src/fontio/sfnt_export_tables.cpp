@@ -593,21 +593,6 @@ void TOpenTypeExporter::BuildLayoutTables() {
     DoProgressPercent(46);
 }
 
-void TOpenTypeExporter::BuildVariationTables() {
-    CheckAbort();
-    DoProgress(u"Collecting variable font data", 47, true);
-    TFontContainer& font = *fFontContainer;
-    if (Options().ExportVar != TExportVar::evVariable) {
-        font.RemoveVar();
-    }
-    if (font.VariationAxes()->Count() > 0) {
-        // STAT, avar, fvar, gvar and MVAR come from the variable-font table writer, which this
-        // exporter does not hold yet.
-        RaiseFontException(u"Variable-font tables (STAT, avar, fvar, gvar, MVAR) cannot be written yet.");
-    }
-    DoProgressPercent(65);
-}
-
 void TOpenTypeExporter::FinishLayoutTables() {
     int32_t maxContext = 0;
     bool layoutKept = false;
