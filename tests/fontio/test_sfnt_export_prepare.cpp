@@ -27,6 +27,7 @@
 #include "sfnt/os2_table.h"
 #include "sfnt/raw_table_holders.h"
 #include "sfnt/sfnt_test_fonts.h"
+#include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,32 @@ TEST(SfntExportPrepare, AComponentOfAnExcludedGlyphIsDecomposedFirst) {
     EXPECT_NEAR(after.Bottom, before.Bottom, 0.01);
 }
 
+// A named instance of a variable font becomes the copy's only location: every glyph keeps one layer, at the
+// master made there, which is the default master; the source keeps its masters.
+TEST(SfntExportPrepare, ANamedInstanceBecomesTheOnlyLocationOfTheCopy) {
+    const char* const inter = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+    if (!std::filesystem::exists(inter)) {
+        GTEST_SKIP() << inter << " is not installed";
+    }
+    TFontContainer font;
+    TOpenTypeImporter(&font).ImportFromFile(Utf8ToUtf16(inter));
+    const int32_t sourceMasters = font.FontMasters()->Count();
+    ASSERT_GT(sourceMasters, 1);
+    TVarInstance* bold = font.VarInstances()->FindBySubfamilyName(u"Bold");
+    ASSERT_NE(bold, nullptr);
+    TExport exporter(font);
+    exporter->PrepareInstance(bold);
+    TFontContainer& copy = *exporter->FontContainer();
+    ASSERT_NE(exporter->MasterDst(), nullptr);
+    EXPECT_EQ(copy.FontMasters()->DefaultMaster(), exporter->MasterDst());
+    for (TGlyphContainer* glyph : copy) {
+        ASSERT_EQ(glyph->Layers()->Count(), 1) << Utf16ToUtf8(glyph->Name());
+        ASSERT_EQ(glyph->Layers()->Items(0)->Master(), exporter->MasterDst()) << Utf16ToUtf8(glyph->Name());
+    }
+    EXPECT_EQ(copy.GetDefaultVarInstance()->fStyleName.DefaultName(), u"Bold");
+    EXPECT_EQ(font.FontMasters()->Count(), sourceMasters);
+}
+
 // ---- glyf and loca
 
 // Each record padded to an even length while the padded total is below 0x20000 (short loca); at or above
@@ -334,6 +361,29 @@ const TCmapCase kCmapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SfntExportCmap, ::testing::ValuesIn(kCmapCases),
                          [](const ::testing::TestParamInfo<TCmapCase>& aInfo) { return aInfo.param.Name; });
+
+// A format 4 subtable holds at most 65,535 bytes: 12,000 characters of one segment each would not fit, so
+// the whole repertoire also goes into format 12 subtables, which hold every one of them.
+TEST(SfntExportTables, CharactersAFormat4SubtableCannotHoldStayReachable) {
+    TFontContainer font;
+    MakeFont(font);
+    font.RunInsideUpdate(false, [&] {
+        for (int32_t i = 0; i < 12000; ++i) {
+            font.AddCharacter(0x4E00 + 2 * i, 1 + i % 2);
+        }
+    });
+    TExport exporter(font);
+    exporter.Save();
+    auto* cmap = dynamic_cast<TTableCmap*>(exporter->FontTableCmap());
+    ASSERT_NE(cmap, nullptr);
+    ASSERT_NE(cmap->GetCmapEncodingSubTable(3, 10), nullptr);
+    ASSERT_NE(cmap->GetCmapEncodingSubTable(0, 4), nullptr);
+    for (int32_t i : {0, 5999, 11999}) {
+        EXPECT_EQ(cmap->GetCmapEncodingSubTable(3, 10)->GetGlyphIndex(0x4E00 + 2 * i), 1 + i % 2) << i;
+        EXPECT_EQ(cmap->GetCmapEncodingSubTable(0, 4)->GetGlyphIndex(0x4E00 + 2 * i), 1 + i % 2) << i;
+    }
+    EXPECT_EQ(cmap->GetCmapEncodingSubTable(3, 10)->GetGlyphIndex(0x61), 2);
+}
 
 TEST(SfntExportTables, AVariationSequenceOfTheBaseCharactersOwnGlyphIsADefaultSequence) {
     TFontContainer font;
