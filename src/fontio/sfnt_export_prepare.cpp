@@ -256,7 +256,8 @@ void TOpenTypeExporter::RemoveExcludedGlyphs() {
             return;
         }
         for (TGlyphContainer* glyph : font) {
-            if (!glyph->fStates.Contains(TGlyphContainerState::gsDeletePending)) {
+            if (!glyph->fStates.Contains(TGlyphContainerState::gsDeletePending) &&
+                glyph->Layers()->HasComponentsMarkedForDeletion()) {
                 glyph->Layers()->DecomposedComponentsMarkedForDeletion();
             }
         }
