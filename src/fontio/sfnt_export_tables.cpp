@@ -107,7 +107,8 @@ template <class T> T& TOpenTypeExporter::NeededTable() const {
 }
 
 bool TOpenTypeExporter::OutlinesAreCFF() const {
-    return Options().ExportAsCFF && Options().ExportVar != TExportVar::evVariable;
+    // The entry points give a variable export TrueType outlines.
+    return Options().ExportAsCFF;
 }
 
 void TOpenTypeExporter::BuildFontTables() {
