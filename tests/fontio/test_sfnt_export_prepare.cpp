@@ -14,8 +14,11 @@
 #include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
+#include "outline/composite_member.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -232,6 +235,37 @@ TEST(SfntExportPrepare, ANamedInstanceBecomesTheOnlyLocationOfTheCopy) {
     }
     EXPECT_EQ(copy.GetDefaultVarInstance()->fStyleName.DefaultName(), u"Bold");
     EXPECT_EQ(font.FontMasters()->Count(), sourceMasters);
+}
+
+// With unused glyphs excluded, a glyph that only an excluded glyph used as a component goes in the next
+// round, once the excluded glyph is gone.
+TEST(SfntExportPrepare, AGlyphOnlyAnExcludedGlyphUsedGoesInTheNextRound) {
+    TFontContainer font;
+    MakeFont(font);
+    font.RunInsideUpdate(false, [&] {
+        TGlyphContainer* part = font.AddGlyph();
+        part->SetName(u"part");
+        font.ForceNotdefOutline(part);
+        TGlyphContainer* whole = font.AddGlyph();
+        whole->SetName(u"whole");
+        TOutlineComponent* component = whole->Layers()->DefaultMaster()->Outline()->Elements().AddComponent();
+        component->CompositeMember().SetGlyphAndIndex(part);
+        whole->SetExportOptions(TGlyphExportOptions{TGlyphExportOption::eoWeb});
+        // "whole" is used, so that only its exclusion takes it out.
+        font.AddCharacter(0x77, whole->GlyphIndex());
+    });
+    font.InitCompositeConnections();
+    TExport exporter(font);
+    exporter.Settings.FontExportExcludeUnusedGlyphs = true;
+    exporter.Options.ExportOption = TGlyphExportOption::eoDesktop;
+    exporter->PrepareSingleInstance();
+    EXPECT_EQ(GlyphNames(*exporter->FontContainer()),
+              (std::vector<std::u16string>{u".notdef", u"space", u"a"}));
+    // A web export includes "whole", and "part" with it.
+    exporter.Options.ExportOption = TGlyphExportOption::eoWeb;
+    exporter->PrepareSingleInstance();
+    EXPECT_EQ(GlyphNames(*exporter->FontContainer()),
+              (std::vector<std::u16string>{u".notdef", u"space", u"a", u"part", u"whole"}));
 }
 
 // ---- glyf and loca
