@@ -107,7 +107,8 @@ double MedianOf(std::vector<double> aValues) {
 
 // Arguments: none (every figure), "rss" (import and export the CJK member once and print the peak resident
 // memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler), "sweep"
-// (only the fonts-noto-core figures), "steps PATH" (one export, the processor time at every progress report).
+// (only the fonts-noto-core figures), "quick" (all but those), "steps PATH" (one export, the processor time
+// at every progress report).
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string mode = argc > 1 ? argv[1] : "";
