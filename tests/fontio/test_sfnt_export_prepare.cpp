@@ -20,6 +20,7 @@
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "rtl/datetime.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/cmap/cmap_subtable.h"
@@ -32,6 +33,7 @@
 #include "sfnt/sfnt_test_fonts.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
+#include "variation/variable_font_subsets.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,27 @@ TEST(SfntExportPrepare, AGlyphOnlyAnExcludedGlyphUsedGoesInTheNextRound) {
               (std::vector<std::u16string>{u".notdef", u"space", u"a", u"part", u"whole"}));
 }
 
+// The whole design space: the copy keeps every master, and its default master is the location written.
+TEST(SfntExportPrepare, TheWholeDesignSpaceKeepsEveryMaster) {
+    const char* const inter = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+    if (!std::filesystem::exists(inter)) {
+        GTEST_SKIP() << inter << " is not installed";
+    }
+    TFontContainer font;
+    TOpenTypeImporter(&font).ImportFromFile(Utf8ToUtf16(inter));
+    TExport exporter(font);
+    exporter.Options.ExportVar = TExportVar::evVariable;
+    exporter->PrepareVariableFont(-1);
+    TFontContainer& copy = *exporter->FontContainer();
+    EXPECT_EQ(copy.FontMasters()->Count(), font.FontMasters()->Count());
+    EXPECT_EQ(exporter->MasterDst(), copy.FontMasters()->DefaultMaster());
+    EXPECT_TRUE(copy.IsVariable());
+    EXPECT_EQ(MessageOf([&] {
+                  exporter->PrepareVariableFont(font.VariableFonts()->Count());
+              }).rfind(u"Variable font definition", 0),
+              0u);
+}
+
 // ---- glyf and loca
 
 // Each record padded to an even length while the padded total is below 0x20000 (short loca); at or above
@@ -331,6 +354,22 @@ TEST(SfntExportTables, AFontWithoutOutlinesGetsAGlyfOfOneZeroByte) {
     auto* glyf = dynamic_cast<TTableGlyf*>(exporter->FontTableGlyf());
     ASSERT_NE(glyf, nullptr);
     EXPECT_EQ(glyf->MemoryStream().Size(), 1);
+}
+
+TEST(SfntExportTables, TheModifiedDateBecomesTheTimeOfTheExport) {
+    TFontContainer font;
+    MakeFont(font);
+    font.GlobalMetrics()->fModified = 0;
+    TExport exporter(font);
+    exporter.Options.AutoCalcs.Include(TExportAutoCalc::eacModified);
+    const int64_t before = DateTimeToLongDateTime(NowUTC());
+    exporter.Save();
+    const int64_t after = DateTimeToLongDateTime(NowUTC());
+    auto* head = dynamic_cast<TTableHead*>(exporter->FontTableHead());
+    ASSERT_NE(head, nullptr);
+    EXPECT_GE(head->Modified, before - 1);
+    EXPECT_LE(head->Modified, after + 1);
+    EXPECT_EQ(font.GlobalMetrics()->fModified, 0);
 }
 
 // ---- the character map and the name platforms
