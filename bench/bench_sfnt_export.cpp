@@ -80,8 +80,10 @@ int64_t ExportOnce(qm::TFontContainer& aFont, bool aSteps = false) {
     const double start = qm::bench::ProcessSeconds();
     if (aSteps) {
         exporter.fOnProgress = [&](qm::TObjectEx*, const std::u16string& aText, int32_t aPercentage, bool) {
-            std::printf("%8.2f ms  %3d%%  %s\n", (qm::bench::ProcessSeconds() - start) * 1e3, aPercentage,
-                        qm::Utf16ToUtf8(aText).c_str());
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            std::printf("%8.2f ms  %7.1f MiB peak  %3d%%  %s\n", (qm::bench::ProcessSeconds() - start) * 1e3,
+                        usage.ru_maxrss / 1024.0, aPercentage, qm::Utf16ToUtf8(aText).c_str());
         };
     }
     exporter.PrepareSingleInstance();
@@ -124,6 +126,11 @@ int main(int argc, char** argv) {
     if (mode == "steps" && argc > 2) {
         qm::TFontContainer font;
         Import(argv[2], font);
+        {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            std::printf("imported: %.1f MiB peak\n", usage.ru_maxrss / 1024.0);
+        }
         ExportOnce(font, true);
         return 0;
     }

@@ -258,7 +258,12 @@ void TOpenTypeExporter::BuildGlyphTables() {
             glyph->UpdateUseMyMetrics();
         }
     }
-    TMemoryStream records;
+    // The records go straight into glyf; only a font small enough for padded records to keep short loca
+    // offsets is laid out again, padded, below.
+    TMemoryStream* glyfStream = trueType ? &NeededTable<TTableGlyf>().MemoryStream() : nullptr;
+    if (glyfStream != nullptr) {
+        glyfStream->SetSize(0);
+    }
     std::vector<int64_t> ends;
     ends.reserve(static_cast<size_t>(font.Count()));
     for (int32_t index = 0; index < font.Count(); ++index) {
@@ -283,7 +288,7 @@ void TOpenTypeExporter::BuildGlyphTables() {
             layer = glyph->Layers()->DefaultMaster();
         }
         if (trueType && layer != nullptr && layer->Outline() != nullptr) {
-            layer->Outline()->SaveToStreamTTF(records, false, includeHinting, false);
+            layer->Outline()->SaveToStreamTTF(*glyfStream, false, includeHinting, false);
         }
         const TOutlineMetrics* metrics = layer != nullptr ? layer->Metrics() : nullptr;
         hmtx.AddHorizontalMetrics(metrics != nullptr ? metrics->IntValueHmxtLSB() : 0,
@@ -292,7 +297,7 @@ void TOpenTypeExporter::BuildGlyphTables() {
             vmtx->AddVerticalMetrics(metrics != nullptr ? metrics->IntValueHmxtTSB() : 0,
                                      metrics != nullptr ? metrics->IntValueAH() : 0);
         }
-        ends.push_back(records.Position());
+        ends.push_back(glyfStream != nullptr ? glyfStream->Position() : 0);
         if (postNames) {
             post.AddPostScriptName(glyph->Name());
         }
@@ -307,19 +312,26 @@ void TOpenTypeExporter::BuildGlyphTables() {
     }
     const bool padOdd = padded < kShortLocaLimit;
     TTableLoca& loca = NeededTable<TTableLoca>();
-    TMemoryStream& glyf = NeededTable<TTableGlyf>().MemoryStream();
-    glyf.SetSize(0);
-    const auto* bytes = static_cast<const uint8_t*>(records.Memory());
+    TMemoryStream& glyf = *glyfStream;
     static constexpr uint8_t kZero = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        const int64_t start = i == 0 ? 0 : ends[i - 1];
-        const int64_t length = ends[i] - start;
-        loca.AddOffset(static_cast<uint32_t>(glyf.Size()));
-        if (length > 0) {
-            glyf.WriteBuffer(bytes + start, length);
-            if (padOdd && length % 2 != 0) {
-                glyf.WriteBuffer(&kZero, 1);
+    if (padOdd) {
+        const auto* bytes = static_cast<const uint8_t*>(glyf.Memory());
+        const std::vector<uint8_t> unpadded(bytes, bytes + glyf.Size());
+        glyf.SetSize(0);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const int64_t start = i == 0 ? 0 : ends[i - 1];
+            const int64_t length = ends[i] - start;
+            loca.AddOffset(static_cast<uint32_t>(glyf.Size()));
+            if (length > 0) {
+                glyf.WriteBuffer(unpadded.data() + start, length);
+                if (length % 2 != 0) {
+                    glyf.WriteBuffer(&kZero, 1);
+                }
             }
+        }
+    } else {
+        for (size_t i = 0; i < ends.size(); ++i) {
+            loca.AddOffset(static_cast<uint32_t>(i == 0 ? 0 : ends[i - 1]));
         }
     }
     loca.AddOffset(static_cast<uint32_t>(glyf.Size()));
