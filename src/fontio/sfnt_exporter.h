@@ -26,13 +26,15 @@
 // metrics and the modified date are recalculated. The source font is never touched.
 //
 // Building the tables (sfnt_export_tables.cpp), BuildFontTables: the base tables, outlines and
-// glyph-indexed tables (glyf records assembled in one buffer, odd records padded while the padded total
-// stays below 0x20000 so that short loca offsets remain possible; hmtx and vmtx from the layers'
-// metrics; post names; COLR and SVG), the character map and the gasp, head, hhea, maxp, OS/2, post,
+// glyph-indexed tables (glyf records written one after the other, odd records padded while the padded
+// total stays below 0x20000 so that short loca offsets remain possible; hmtx and vmtx from the layers'
+// metrics; post names; COLR and SVG), the character map (with format 12 subtables also for a Basic
+// Multilingual Plane repertoire too large for format 4) and the gasp, head, hhea, maxp, OS/2, post,
 // vhea and meta tables, then the hinting tables, the name table, GSUB, GPOS and GDEF from the split
 // layout model and the variation tables; a desktop export with layout tables gets an empty DSIG, and
-// OS/2 usMaxContext comes from the layout written. Unused colour tables are dropped and the font's
-// unknown tables follow as they are.
+// OS/2 usMaxContext comes from the layout written. The style name decides fsSelection's italic, bold and
+// regular bits; USE_TYPO_METRICS and OBLIQUE stay as the font has them. Unused colour tables are dropped
+// and the font's unknown tables follow as they are.
 //
 // An abort request (Abort, from any thread) ends the export at its next check with ETTFExportAborted;
 // the stream keeps what was written until then. Progress goes to fOnProgress, on the exporting thread.
