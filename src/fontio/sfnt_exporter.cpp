@@ -101,8 +101,6 @@ void TOpenTypeExporter::DoProgressRange(int32_t aLow, int32_t aHigh, double aPar
     DoProgressPercent(aLow + RoundToInt((aHigh - aLow) * aPart * 0.01));
 }
 
-void TOpenTypeExporter::BuildFontTables() {}
-
 void TOpenTypeExporter::SaveToStream(TStream& aStream) {
     LogText(u"  Begin SaveToStream");
     fStream = &aStream;

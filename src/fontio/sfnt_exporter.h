@@ -14,6 +14,28 @@
 // A table that would start or end more than 4 GiB - 1 after the font's start cannot be addressed by a
 // table record and raises FontException before anything of it is written.
 //
+// Preparing the working copy (sfnt_export_prepare.cpp). Every file starts from PrepareCopy: a full copy
+// of the source with a .notdef glyph forced at index 0 (setting FontExportForceNotdef). One of
+// PrepareVariableFont, PrepareSingleInstance, PrepareMaster and PrepareInstance then fixes the location
+// (fMasterDst) and PrepareFont reshapes the copy into the font that is written: the location becomes the
+// default master (a static export applies the feature variation that holds there, drops every other
+// and every "rvrn" feature, and keeps that master alone), components are flattened or made fit for
+// glyf, colour glyphs are prepared, the glyphs the export excludes are removed until no further glyph
+// goes (a glyph whose component refers to one that goes keeps its shape: the component is decomposed
+// first), open contours, components and overlaps are processed as the options say, and names, ranges,
+// metrics and the modified date are recalculated. The source font is never touched.
+//
+// Building the tables (sfnt_export_tables.cpp), BuildFontTables: the base tables, outlines and
+// glyph-indexed tables (glyf records written one after the other, odd records padded while the padded
+// total stays below 0x20000 so that short loca offsets remain possible; hmtx and vmtx from the layers'
+// metrics; post names; COLR and SVG), the character map (with format 12 subtables also for a Basic
+// Multilingual Plane repertoire too large for format 4) and the gasp, head, hhea, maxp, OS/2, post,
+// vhea and meta tables, then the hinting tables, the name table, GSUB, GPOS and GDEF from the split
+// layout model and the variation tables; a desktop export with layout tables gets an empty DSIG, and
+// OS/2 usMaxContext comes from the layout written. The style name decides fsSelection's italic, bold and
+// regular bits; USE_TYPO_METRICS and OBLIQUE stay as the font has them. Unused colour tables are dropped
+// and the font's unknown tables follow as they are.
+//
 // An abort request (Abort, from any thread) ends the export at its next check with ETTFExportAborted;
 // the stream keeps what was written until then. Progress goes to fOnProgress, on the exporting thread.
 
@@ -32,7 +54,10 @@
 namespace qm {
 
 class TAbstractTTFExportOptions;
+class TAppSettings;
 class TBaseLayer;
+class TGlyphContainer;
+class TVarInstance;
 class TBaseLayerInstance;
 class TFontContainer;
 class TFontMaster;
@@ -79,6 +104,29 @@ public:
     // nothing is written.
     void SaveToFileSH(const std::u16string& aFileName);
     void SaveToStreamSH(TStream& aStream);
+
+    // ---- preparing the working copy; each raises ETTFExportAborted once Abort was called and
+    // FontException for a font that cannot be written (no glyphs, more than 65,535 glyphs).
+
+    // The working copy becomes a full copy of the source; a .notdef glyph is forced when the setting
+    // FontExportForceNotdef is on. FontException "Can't save font files with zero glyphs." for a font
+    // without glyphs.
+    void PrepareCopy();
+    // One variable-font definition of the copy (its index), or the whole design space for -1.
+    void PrepareVariableFont(int32_t aIndex);
+    // The source layer's location (a master or an interpolated layer; the default master without one).
+    void PrepareSingleInstance();
+    // The copy's master of aSourceMaster's name.
+    void PrepareMaster(const TFontMaster* aSourceMaster);
+    // The location of a named instance (of the source or the copy); the copy gets a named instance
+    // there with all of aInstance's properties when it has none.
+    void PrepareInstance(const TVarInstance* aInstance);
+    // The glyph's export options hold eoAll, or the option the export writes (ExportOption).
+    bool IsGlyphIncluded(const TGlyphContainer* aGlyph) const;
+    // The master of the copy that is written; null before a location is fixed.
+    TFontMaster* MasterDst() const { return fMasterDst; }
+    // The application settings the preparation reads (not owned); the defaults when none are given.
+    void SetAppSettings(const TAppSettings* aAppSettings) { fAppSettings = aAppSettings; }
     // Makes the export stop at its next check; safe from any thread, never undone.
     void Abort();
     bool Aborted() const { return fAborted.load(); }
@@ -140,15 +188,50 @@ public:
     static constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
 
 protected:
-    // Preparing the working copy and building its tables into FontTables() (10% to 66%). Here the
-    // tables are left as they are, so a caller that filled FontTables() after the table list was cleared
-    // gets exactly those written.
+    // Building the tables of the prepared working copy into FontTables() (10% to 66%): PrepareForSave
+    // inside an update bracket of the copy, BuildTables, RemoveUnusedColorTables, CopyUnknownTables. A
+    // subclass that fills FontTables() itself overrides it.
     virtual void BuildFontTables();
     // The variation tables of the working copy (47% to 65%): for a static export the copy loses its
     // variation data first; a copy with axes gets STAT, a variable export of a variable copy also avar
     // (when an axis has a value map), fvar, gvar and MVAR (when the masters' metrics vary). The axis,
     // style and instance names get their IDs in the name table when there is one.
     void BuildVariationTables();
+
+    // The options of the export; the plain defaults when the exporter was given none.
+    const TAbstractTTFExportOptions& Options() const;
+    const TAppSettings& AppSettings() const;
+    bool OutlinesAreCFF() const;
+
+    // Steps of the preparation.
+    void PrepareFont();
+    void ForceNotdef();
+    void RemoveExcludedGlyphs();
+    void PrepareColorGlyphs();
+    void ProcessOpenContours();
+    void RemoveOverlaps();
+
+    // Steps of the table building.
+    void PrepareForSave();
+    void BuildTables();
+    void RemoveUnusedColorTables();
+    void CopyUnknownTables();
+    void CreateBaseTables();
+    void ConvertOutlines();
+    void UpdateStyleFlags();
+    void BuildCPAL();
+    void BuildGlyphTables();
+    void BuildCmap();
+    void BuildGasp();
+    void ExportMetrics();
+    void CopyHintingTables();
+    void BuildNameTable();
+    void BuildLayoutTables();
+    void FinishLayoutTables();
+    // The table of that tag and class in FontTables(); null when missing.
+    template <class T> T* Table() const;
+    // The same for a table the export always has; FontException when it is missing.
+    template <class T> T& NeededTable() const;
 
     void DoProgress(const std::u16string& aText, int32_t aPercentage, bool aForce);
     void DoProgressPercent(int32_t aPercentage);
@@ -173,13 +256,6 @@ protected:
     bool AddHinting(const std::u16string& aInputFileName, const std::u16string& aOutputFileName);
     // Whether the hinter is to treat the working copy as a symbol font.
     bool HintAsSymbolFont() const;
-
-    // Preparing the working copy for one file: one variable-font definition (-1: the whole design
-    // space), the source layer's location, one master of the source, one named instance.
-    void PrepareVariableFont(int32_t aIndex);
-    void PrepareSingleInstance();
-    void PrepareMaster(TFontMaster* aSourceMaster);
-    void PrepareInstance(TVarInstance* aInstance);
 
     TFontContainer* fFontContainerOrg;
     TAbstractTTFExportOptions* fOptions;
@@ -215,6 +291,8 @@ private:
     // The offset table and table records as written, for the whole font's checksum.
     std::vector<uint8_t> fDirectory;
     std::u16string fTableOrderFolder;
+    const TAppSettings* fAppSettings = nullptr;
+    std::unique_ptr<TAbstractTTFExportOptions> fDefaultOptions;
 };
 
 } // namespace qm

@@ -4,13 +4,18 @@
 // A hostile font must end in a clear exception of the system's own family (FontException, the table
 // readers' read errors) or import with warnings. A finding is any other exception (the runtime's own,
 // or a list index, abstract-call, cast or range error, which mean a count or offset was used unchecked),
-// a container left inside its update bracket, or more glyphs than an sfnt can number.
+// a container left inside its update bracket, or more glyphs than an sfnt can number. A font that imports
+// is then exported as a static TrueType font into memory, which may only fail with FontException (or one
+// of its family): any other exception is a finding too.
 #pragma once
 
 #include "fuzz_reader_support.h"
 
 #include "fontcontainer/font_container.h"
+#include "fontio/export_options.h"
+#include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
+#include "rtl/streams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +36,28 @@ inline bool FuzzIsProgrammingError(const Exception& e) {
         }
     }
     return false;
+}
+
+// The imported font written as a static TrueType font.
+inline std::string FuzzExportImported(TFontContainer& aFont) {
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evSingleInstance;
+    options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+    try {
+        TOpenTypeExporter exporter(&aFont, &options, nullptr);
+        exporter.PrepareSingleInstance();
+        TMemoryStream out;
+        exporter.SaveToStream(out);
+    } catch (const FontException&) {
+    } catch (const Exception& e) {
+        return "export: " + FuzzUnexpected(e);
+    } catch (const std::exception& e) {
+        return "export: " + FuzzUnexpected(e);
+    }
+    if (aFont.IsUpdating()) {
+        return "the export left the source font inside an update";
+    }
+    return {};
 }
 
 inline std::string FuzzSfntImportInput(const uint8_t* data, size_t size) {
@@ -55,7 +82,7 @@ inline std::string FuzzSfntImportInput(const uint8_t* data, size_t size) {
     if (font.Count() > 65535) {
         return "more glyphs than an sfnt can number";
     }
-    return {};
+    return FuzzExportImported(font);
 }
 
 } // namespace qm::fuzz
