@@ -12,9 +12,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace qm {
 
@@ -104,8 +107,111 @@ uint32_t StreamCRC32(TStream& aStream) {
     return ~crc;
 }
 
-// The zlib stream of the whole stream from byte 0, at the default level.
+// Deflates one piece as raw deflate data primed with the bytes before it (at most 32 KiB of them), ended
+// by a full flush so that the next piece starts on a byte boundary, or, for the last piece, by the final
+// block.
+std::vector<uint8_t> DeflatePiece(const uint8_t* aData, size_t aSize, const uint8_t* aDictionary,
+                                  size_t aDictionarySize, bool aLast) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw EQuillmoorProjectException(u"Could not start the compression of a project block");
+    }
+    if (aDictionarySize > 0) {
+        deflateSetDictionary(&z, aDictionary, static_cast<uInt>(aDictionarySize));
+    }
+    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(aSize)) + 64);
+    z.next_in = const_cast<uint8_t*>(aData);
+    z.avail_in = static_cast<uInt>(aSize);
+    size_t written = 0;
+    const int flush = aLast ? Z_FINISH : Z_FULL_FLUSH;
+    for (;;) {
+        z.next_out = out.data() + written;
+        z.avail_out = static_cast<uInt>(out.size() - written);
+        const int result = deflate(&z, flush);
+        written = out.size() - z.avail_out;
+        if (result == Z_STREAM_END || (!aLast && z.avail_in == 0 && z.avail_out > 0)) {
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            deflateEnd(&z);
+            throw EQuillmoorProjectException(u"The compression of a project block failed");
+        }
+        out.resize(out.size() * 2);
+    }
+    deflateEnd(&z);
+    out.resize(written);
+    return out;
+}
+
+constexpr size_t kParallelPiece = 1 << 20;
+constexpr size_t kDictionarySize = 32 * 1024;
+
+// One zlib stream (RFC 1950) of the bytes: 1 MiB pieces deflated on worker threads (each primed with
+// the 32 KiB before it) behind one header, and the Adler-32 of the whole combined from the pieces'.
+std::vector<uint8_t> DeflateParallel(const uint8_t* aData, size_t aSize) {
+    const size_t pieces = std::max<size_t>(1, (aSize + kParallelPiece - 1) / kParallelPiece);
+    std::vector<std::vector<uint8_t>> deflated(pieces);
+    std::vector<uLong> adlers(pieces);
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&]() {
+        for (size_t i = next++; i < pieces; i = next++) {
+            try {
+                const size_t start = i * kParallelPiece;
+                const size_t size = std::min(kParallelPiece, aSize - start);
+                const size_t dictionary = std::min(start, kDictionarySize);
+                deflated[i] = DeflatePiece(aData + start, size, aData + start - dictionary, dictionary,
+                                           i + 1 == pieces);
+                adlers[i] = adler32(adler32(0, nullptr, 0), aData + start, static_cast<uInt>(size));
+            } catch (...) {
+                std::lock_guard lock(failureLock);
+                failure = std::current_exception();
+            }
+        }
+    };
+    const size_t threads =
+        std::min<size_t>(pieces, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    size_t total = 2 + 4;
+    for (const auto& piece : deflated) {
+        total += piece.size();
+    }
+    std::vector<uint8_t> out;
+    out.reserve(total);
+    // Deflate with a 32 KiB window, default level; the check bits make the header a multiple of 31.
+    out.push_back(0x78);
+    out.push_back(0x9C);
+    uLong adler = adler32(0, nullptr, 0);
+    for (size_t i = 0; i < pieces; ++i) {
+        out.insert(out.end(), deflated[i].begin(), deflated[i].end());
+        const size_t size = std::min(kParallelPiece, aSize - i * kParallelPiece);
+        adler = adler32_combine(adler, adlers[i], static_cast<z_off_t>(size));
+        std::vector<uint8_t>().swap(deflated[i]);
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(adler >> shift));
+    }
+    return out;
+}
+
+// The zlib stream of the whole stream from byte 0, at the default level. A memory stream of more than
+// 1 MiB is deflated in pieces on several threads.
 std::vector<uint8_t> DeflateWhole(TStream& aStream) {
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&aStream);
+        memory != nullptr && memory->Size() > int64_t(kParallelPiece)) {
+        return DeflateParallel(memory->Memory(), static_cast<size_t>(memory->Size()));
+    }
     z_stream z{};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
         RaiseProject(u"Could not start the compression of a project block");

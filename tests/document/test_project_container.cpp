@@ -45,6 +45,19 @@ Bytes RandomBytes(size_t n, uint32_t seed) {
     return out;
 }
 
+// Text-like bytes that deflate well, with matches reaching back across 1 MiB boundaries.
+Bytes CompressibleBytes(size_t n) {
+    std::mt19937 rng(17);
+    Bytes out;
+    while (out.size() < n) {
+        const std::string line =
+            "glyph " + std::to_string(rng() % 5000) + " point " + std::to_string(rng() % 97) + "\n";
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    out.resize(n);
+    return out;
+}
+
 Bytes TextBytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -188,7 +201,7 @@ const std::u16string kDamagedFont = u"Block \"FONT\" is damaged and was not read
 
 TEST(TQuillmoorProjectFileTest, WritesTheExactHeaderAndDirectoryAndReadsItsBlocksBack) {
     const Bytes font = RandomBytes(300000, 7);
-    const Bytes glyf = TextBytes("old glyph block");
+    const Bytes glyf = CompressibleBytes(5 << 20);
     const Bytes xprt = TextBytes("export settings");
     const Bytes file = WriteProject({{"FONT", font}, {"XPRT", xprt}, {"GLYF", glyf}, {"ZZZZ", {}}});
     ASSERT_GE(file.size(), 20u + 4 * 17);
@@ -546,20 +559,19 @@ TEST(TQuillmoorProjectFileOracleTest, TheJudgeReadsOurFiles) {
     xprt.WriteString(u"options", u"FileName", u"Ünïcode name");
     TMemoryStream xprtStream;
     xprt.SaveToStream(xprtStream);
-    const std::vector<std::pair<std::string, Bytes>> blocks = {{"META", metaStream.ToBytes()},
-                                                               {"FONT", RandomBytes(2500000, 21)},
-                                                               {"XPRT", xprtStream.ToBytes()},
-                                                               {"PSET", RandomBytes(77, 3)},
-                                                               {"GLYF", RandomBytes(60000, 4)}};
+    const std::vector<std::pair<std::string, Bytes>> blocks = {
+        {"META", metaStream.ToBytes()},  {"FONT", RandomBytes(2500000, 21)},
+        {"XPRT", xprtStream.ToBytes()},  {"PSET", RandomBytes(77, 3)},
+        {"GLYF", RandomBytes(60000, 4)}, {"LUTL", CompressibleBytes(3500000)}};
     const std::filesystem::path path = std::filesystem::path(QM_TEST_BINARY_DIR) / "qmp_judge_read.qmp";
     const Bytes file = WriteProject(blocks, 99);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
     const std::vector<std::string> lines =
         testing::OracleOutputLines(testing::RunPythonFile(kJudge, {"read", path.string()}));
     std::filesystem::remove(path);
-    std::vector<std::string> expected = {"version 20 0", "count 5"};
+    std::vector<std::string> expected = {"version 20 0", "count 6"};
     for (const auto& [tag, content] : blocks) {
-        const bool paged = tag == "META" || tag == "FONT" || tag == "GLYF";
+        const bool paged = tag == "META" || tag == "FONT" || tag == "GLYF" || tag == "LUTL";
         size_t at = 0;
         for (size_t i = 0; i < blocks.size(); ++i) {
             if (blocks[i].first == tag) {
