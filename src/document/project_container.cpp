@@ -1,6 +1,5 @@
 #include "document/project_container.h"
 
-#include "foundation/crc32.h"
 #include "foundation/system_utils.h"
 #include "platform/shell_services.h"
 #include "rtl/bounded_streams.h"
@@ -90,21 +89,30 @@ void StoreLE16(uint8_t* p, uint16_t v) {
     throw EQuillmoorProjectException(std::u16string(aText));
 }
 
-// The usual CRC-32 of the whole stream from byte 0; the position is restored.
+// The CRC-32 of the whole stream from byte 0 (zlib's, which works on several bytes at a time); the
+// position is restored.
 uint32_t StreamCRC32(TStream& aStream) {
+    uLong crc = crc32(0, nullptr, 0);
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&aStream); memory != nullptr) {
+        const uint8_t* data = memory->Memory();
+        for (int64_t at = 0; at < memory->Size(); at += kCRCPiece * 1024) {
+            const int64_t piece = std::min<int64_t>(memory->Size() - at, kCRCPiece * 1024);
+            crc = crc32(crc, data + at, static_cast<uInt>(piece));
+        }
+        return static_cast<uint32_t>(crc);
+    }
     const int64_t saved = aStream.Position();
     aStream.SetPosition(0);
     std::vector<uint8_t> piece(kCRCPiece);
-    uint32_t crc = 0xFFFFFFFFu;
     for (;;) {
         const int64_t got = aStream.Read(piece.data(), kCRCPiece);
         if (got <= 0) {
             break;
         }
-        crc = UpdateCRC32(piece.data(), static_cast<uint32_t>(got), crc);
+        crc = crc32(crc, piece.data(), static_cast<uInt>(got));
     }
     aStream.SetPosition(saved);
-    return ~crc;
+    return static_cast<uint32_t>(crc);
 }
 
 // Deflates one piece as raw deflate data primed with the bytes before it (at most 32 KiB of them), ended
