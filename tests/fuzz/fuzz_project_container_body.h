@@ -31,9 +31,21 @@ inline std::vector<uint8_t> FuzzProjectBlockBytes(TStream& aStream) {
     return bytes;
 }
 
+// Answers the version dialogs with No and opens no web site while it lives.
+struct TFuzzProjectDialogs {
+    TFuzzProjectDialogs() {
+        SetShowMessageDialogHook(
+            [](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+        TQuillmoorProjectFile::SetOpenWebsiteHook([](const std::u16string&) {});
+    }
+    ~TFuzzProjectDialogs() {
+        SetShowMessageDialogHook({});
+        TQuillmoorProjectFile::SetOpenWebsiteHook({});
+    }
+};
+
 inline std::string FuzzProjectContainerInput(const uint8_t* data, size_t size) {
-    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
-    TQuillmoorProjectFile::SetOpenWebsiteHook([](const std::u16string&) {});
+    const TFuzzProjectDialogs dialogs;
     TFuzzSpanStream in(data, size);
     TQuillmoorProjectFile project;
     project.SetInflateLimit(16 << 20);
