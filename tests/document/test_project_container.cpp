@@ -445,6 +445,29 @@ TEST(TQuillmoorProjectFileTest, WriterRefusesDuplicateTagsAndMoreThanTwelveBlock
     project.Close();
 }
 
+// A stream that claims more bytes than a project file can address; reading it gives nothing.
+class THugeStream : public TStream {
+public:
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+    int64_t Size() override { return int64_t(3) << 30; }
+};
+
+TEST(TQuillmoorProjectFileTest, WriterRefusesBlocksBeyondWhatTheFileCanAddress) {
+    THugeStream huge;
+    TQuillmoorProjectFile project;
+    project.AddFileFromStream(TBlockTagRec("XPRT"), huge);
+    TMemoryStream out;
+    try {
+        project.SaveToStream(out);
+        ADD_FAILURE() << "no error";
+    } catch (const EQuillmoorProjectException& e) {
+        EXPECT_NE(e.Message().find(u"XPRT"), std::u16string::npos);
+    }
+    project.Close();
+}
+
 TEST(TQuillmoorProjectFileTest, CallbacksFillTheirBlocksAtWritingTime) {
     TQuillmoorProjectFile project;
     project.AddFileFromCallback(TBlockTagRec("META"), [](const TBlockTagRec& tag, TStream& s) {
