@@ -760,10 +760,14 @@ public:
     void SaveToProjectStreamEx(TStream& aStream);
     // Reads every block from its offset, each bounded by the next block's offset (or the stream's end),
     // then shows the font at its default master, marks that master selected and, with named instances,
-    // marks exactly one selected: the one at the default master's coordinates, else the first. An offset
-    // outside the stream, a version above 20 and a stream whose font names are in the older naming block
-    // raise FontException, as do the damaged blocks. The stream is left at its end.
+    // marks exactly one selected: the one at the default master's coordinates, else the first. Font
+    // names kept in the older naming block are read last (LoadFontNamesFromStream). An offset outside
+    // the stream and a version above 20 raise FontException, as do the damaged blocks. The stream is
+    // left at its end.
     void LoadFromProjectStreamEx(TStream& aStream);
+    // The older naming block of a project: read into the global metrics and the default instance (one
+    // is added at the default master when there is none), then the names are repaired (FixFontNames).
+    void LoadFontNamesFromStream(TStream& aStream);
     // Reports progress "Processing glyph outlines" before each glyph.
     void SaveGlyphOutlinesToProjectStream(TStream& aStream);
     // Inside an update bracket without events: SetGlyphCount, every glyph's record from its slot, then

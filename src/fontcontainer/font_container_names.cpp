@@ -1,4 +1,5 @@
 // Glyph names of the whole font: generated, repaired, made unique, stored, and the automatic renaming.
+#include "document/project_naming.h"
 #include "fontcontainer/character_list.h"
 #include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
@@ -452,6 +453,17 @@ void TFontContainer::AutoNameGlyphs() {
             newNames.SetNewName(glyph->GlyphIndex(), newNames.Items(glyph->GlyphIndex())->OriginalName());
         }
     }
+}
+
+} // namespace qm
+
+namespace qm {
+
+void TFontContainer::LoadFontNamesFromStream(TStream& aStream) {
+    ForceDefaultInstance();
+    TFontNaming naming;
+    naming.LoadFromStream(aStream, *fGlobalMetrics, *GetDefaultVarInstance());
+    FixFontNames();
 }
 
 } // namespace qm

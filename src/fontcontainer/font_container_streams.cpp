@@ -258,10 +258,6 @@ void TFontContainer::LoadFromProjectStreamEx(TStream& aStream) {
         }
         offsets.push_back(offset);
     }
-    if (header.FontNames > 0) {
-        RaiseFontException(u"The font names of this project are stored in the older naming block, which "
-                           u"cannot be read yet");
-    }
     std::sort(offsets.begin(), offsets.end());
 
     fFontId = header.FontId;
@@ -303,6 +299,9 @@ void TFontContainer::LoadFromProjectStreamEx(TStream& aStream) {
     }
     if (header.VariableFonts > 0) {
         fVariableFonts->LoadFromStream(open(header.VariableFonts));
+    }
+    if (header.FontNames > 0) {
+        LoadFontNamesFromStream(open(header.FontNames));
     }
     aStream.SetPosition(start + length);
 

@@ -466,7 +466,7 @@ TEST(FontProjectStream, LoadingShowsTheDefaultMasterAndSelectsOneInstance) {
     }
 }
 
-TEST(FontProjectStream, ANoteOffsetFillsTheDefaultMastersNoteAndFontNamesRaise) {
+TEST(FontProjectStream, ANoteOffsetFillsTheDefaultMastersNoteAndTheOlderNamingBlockIsRead) {
     auto font = SmallFont({u".notdef"});
     TByteVector bytes = Saved(*font);
     const int32_t noteOffset = static_cast<int32_t>(bytes.size());
@@ -476,10 +476,28 @@ TEST(FontProjectStream, ANoteOffsetFillsTheDefaultMastersNoteAndFontNamesRaise) 
     auto loaded = Loaded(bytes);
     EXPECT_EQ(loaded->FontMasters()->DefaultMaster()->Note(), u"No");
 
+    // The older naming block (version 2: three strings, then nineteen) fills the names, which are then
+    // repaired: the family moves to the font name.
+    TByteVector named = Saved(*font);
+    const int32_t namesOffset = static_cast<int32_t>(named.size());
+    TMemoryStream names;
+    StreamWriteInteger(names, 2);
+    for (int32_t i = 0; i < 22; ++i) {
+        StreamWriteUnicodeString(names, i == 1 ? u"Old Family" : i == 2 ? u"(c) Old" : u"");
+    }
+    const TByteVector namesBytes = names.ToBytes();
+    named.insert(named.end(), namesBytes.begin(), namesBytes.end());
+    PutInt32At(named, 32, namesOffset);
+    auto withNames = Loaded(named);
+    EXPECT_EQ(withNames->GlobalMetrics()->FontName().DefaultName(), u"Old Family");
+    EXPECT_EQ(withNames->GlobalMetrics()->NameCopyright().DefaultName(), u"(c) Old");
+    EXPECT_EQ(withNames->GetDefaultVarInstance()->fNameFontFamily.Count(), 0);
+
+    // The note's bytes read as a naming block: its first string is cut short.
     PutInt32At(bytes, 32, noteOffset);
     TBytesStream in(bytes);
     TFontContainer other;
-    EXPECT_THROW(other.LoadFromProjectStreamEx(in), FontException);
+    EXPECT_THROW(other.LoadFromProjectStreamEx(in), Exception);
 }
 
 TEST(FontProjectStream, DamagedStreamsRaiseFontException) {

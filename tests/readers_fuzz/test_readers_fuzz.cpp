@@ -33,6 +33,7 @@
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_project_container_body.h"
 #include "fuzz/fuzz_project_settings_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_raw_table_directory_body.h"
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"glyf_records", qm::fuzz::FuzzGlyfRecordsInput, 4096},
                       TFuzzTarget{"outline_streams", qm::fuzz::FuzzOutlineStreamsInput, 4096},
                       TFuzzTarget{"font_project_stream", qm::fuzz::FuzzFontProjectStreamInput, 8192},
+                      TFuzzTarget{"project_container", qm::fuzz::FuzzProjectContainerInput, 8192},
                       TFuzzTarget{"glyph_streams", qm::fuzz::FuzzGlyphStreamsInput, 4096},
                       TFuzzTarget{"context_lookups", qm::fuzz::FuzzContextLookupsInput, 4096},
                       TFuzzTarget{"cmap_table", qm::fuzz::FuzzCmapTableInput, 4096},
