@@ -13,6 +13,10 @@
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +342,49 @@ TEST(FeaLocations, NamesAndLookups) {
     EXPECT_EQ(locations.ForceUnique(u"bold"), u"bold");
     EXPECT_EQ(locations.ByName(u"bold"), nullptr);
     EXPECT_EQ(locations.ByMaster(reinterpret_cast<TFontMaster*>(&locations)), u"UNKNOWN");
+}
+
+TEST(FeaLocations, MasterLocationsOverTheUsedAxes) {
+    TFontContainer font;
+    for (const char* tag : {"wght", "XHGT", "wdth"}) {
+        TVariationAxis* axis = font.VariationAxes()->AddVariationAxis(-1);
+        axis->AxisTag = TTag::FromBytes(tag);
+        axis->axisUsed = std::string(tag) != "XHGT";
+    }
+    font.VariationAxes()->RebuildIds();
+    struct TMaster {
+        const char16_t* Name;
+        float Weight;
+        float Width;
+    };
+    const TMaster masters[] = {{u"Regular", 400, 100}, {u"Bold", 700, 100},      {u"Bold 2", 700, 75.5f},
+                               {u"12 3", 300, 100},    {u"Semi Bold", 600, 100}, {u"- -", 200, 100}};
+    TFontLocations locations;
+    int32_t index = 0;
+    for (const TMaster& m : masters) {
+        TFontMaster* master = font.FontMasters()->AddMaster();
+        master->SetName(m.Name);
+        master->SetCoordinates(TVarCoordinates{m.Weight, m.Width});
+        locations.AddMasterLocation(&font, master, index++);
+    }
+    const auto text = [&] {
+        std::string result;
+        for (const TFontLocation* location : locations) {
+            result += Utf16ToUtf8(location->Name() + u" " + location->Location()) + "; ";
+        }
+        return result;
+    };
+    // A name without letters gets "Master" and the master's index: a location name must begin with
+    // a letter.
+    EXPECT_EQ(text(),
+              "Regular wght=400d, wdth=100d; Bold wght=700d, wdth=100d; Bold1 wght=700d, wdth=75.5d; "
+              "Master3 wght=300d, wdth=100d; SemiBold wght=600d, wdth=100d; Master5 wght=200d, wdth=100d; ");
+    locations.PrettySort();
+    EXPECT_EQ(text(),
+              "Master5 wght=200d, wdth=100d; Master3 wght=300d, wdth=100d; Regular wght=400d, wdth=100d; "
+              "SemiBold wght=600d, wdth=100d; Bold1 wght=700d, wdth=75.5d; Bold wght=700d, wdth=100d; ");
+    EXPECT_EQ(locations.ByMaster(font.FontMasters()->Items(1)), u"Bold");
+    EXPECT_EQ(locations.ByName(u"Bold1"), font.FontMasters()->Items(2));
 }
 
 } // namespace
