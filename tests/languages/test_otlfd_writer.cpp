@@ -11,6 +11,7 @@
 #include "fontdata/names/localized_names.h"
 #include "fontdata/unicode/character_selection.h"
 #include "fontio/sfnt_importer.h"
+#include "languages/framework/compiler_output.h"
 #include "languages/otlfd/otlfd_compiler.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
@@ -325,6 +326,153 @@ TEST_F(OTLFDWriter, RulesGolden) {
                                                      "    cursive b exit 100 200;\r\n"
                                                      "  }\r\n"
                                                      "}");
+}
+
+} // namespace
+
+namespace {
+
+// The top level the otlfd compiler reads today (scripts, languages, features, classes) is read back
+// without an error. Lookup blocks are not read yet, and the compiler drops a feature without lookups, so
+// the features (and the references to them) fall away; what stays writes the same text again.
+TEST_F(OTLFDWriter, TheTopLevelReadsBack) {
+    TOpenTypeFeature* kern = Set()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    kern->SetName(u"Kerning");
+    TOpenTypeFeature* liga = Set()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("liga")));
+    liga->SetName(u"Liga \"tures\"");
+    TOpenTypeFeature* mark = Set()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag("mark")));
+    mark->SetName(u"mark");
+    TOpenTypeFeatureScript* latn = Set()->AddScript(TOpenTypeScriptTag(ScriptTag("latn")));
+    latn->ForceLanguage(DefaultLanguageTag)->Features()->Add(kern);
+    latn->ForceLanguage(DefaultLanguageTag)->Features()->Add(liga);
+    latn->ForceLanguage(ScriptTag("TRK "))->Features()->Add(kern);
+    latn->ForceLanguage(ScriptTag("TRK "))->Features()->Add(mark);
+    Set()
+        ->AddScript(TOpenTypeScriptTag(ScriptTag("lao ")))
+        ->ForceLanguage(ScriptTag("SRB "))
+        ->Features()
+        ->Add(mark);
+    Class(u"run", {u"a", u"b", u"c", u"f"});
+    Class(u"odd names", {u"script", u"q\"uote", u"NULL", u"f_i"});
+    Class(u"lookup", {u"acute"});
+    const std::string first = Write();
+    EXPECT_NE(first.find("feature \"Liga \"\"tures\"\"\" liga {"), std::string::npos) << first;
+
+    auto compile = [this](const std::string& aText) {
+        TOTLFDCompiler compiler(Set());
+        std::vector<std::u16string> errors;
+        compiler.Output()->SetOnMessage([&errors](TCompilerMessageLevel aLevel,
+                                                  const std::u16string& aMessage, int32_t, int32_t,
+                                                  const std::u16string&) {
+            if (aLevel == TCompilerMessageLevel::cmlError) {
+                errors.push_back(aMessage);
+            }
+        });
+        std::unique_ptr<TOpenTypeFeatureSet> compiled;
+        compiler.CompileFeatureSet(Utf8ToUtf16(aText), compiled);
+        EXPECT_TRUE(errors.empty()) << Text(errors[0]) << "\n" << aText;
+        EXPECT_NE(compiled, nullptr) << aText;
+        std::string text;
+        if (compiled != nullptr) {
+            TOTLFDDecompiler writer(compiled.get(), u"", u"");
+            text = Text(writer.DecompileAll());
+        }
+        return text;
+    };
+    const std::string second = compile(first);
+    EXPECT_EQ(second, "script \"lao \" {\r\n"
+                      "  language SRB {\r\n"
+                      "  }\r\n"
+                      "}\r\n"
+                      "\r\n"
+                      "script latn {\r\n"
+                      "  language TRK {\r\n"
+                      "  }\r\n"
+                      "}\r\n"
+                      "\r\n"
+                      "class @run [a-c f];\r\n"
+                      "class @\"odd names\" [\"script\" \"q\"\"uote\" \"NULL\" f_i];\r\n"
+                      "class @\"lookup\" [acute];");
+    EXPECT_EQ(compile(second), second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OTLFDWriter, FeatureParameterBlocksGolden) {
+    TFeatureParams* params = Set()->FeatureParams();
+    TFeatureParamOpticalSize* size = params->OTLFFeatureParamOpticalSize();
+    size->DesignSize = 100;
+    size->SubfamilyValue = 1;
+    size->RangeStartAfter = 80;
+    size->RangeEndAt = 120;
+    size->Names()->Add(std::make_unique<TNameInfo>(1033, 256, u"Text"));
+    params->OTLFFeatureParamStylisticSets()->Names()->Add(std::make_unique<TNameInfo>(1033, 2, u"Alt \"a\""));
+    params->OTLFFeatureParamStylisticSets()->Names()->Add(
+        std::make_unique<TNameInfo>(1031, 2, u"Alternativ"));
+    // Character variant 3: labels for parameters 1 and 3 only, stored out of order.
+    TCharacterVariant* variant = params->OTLFFeatureParamCharacterVariants()->Items()->Items(2);
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 102, u"Third"));
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 1, u"Label"));
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 100, u"First"));
+    variant->Names()->Add(std::make_unique<TNameInfo>(1036, 1, u"Etiquette"));
+    variant->Characters()->Add(97);
+    variant->Characters()->Add(98);
+    // Character variant 5: characters only.
+    params->OTLFFeatureParamCharacterVariants()->Items()->Items(4)->Characters()->Add(0x1F600);
+    for (const char* tag : {"ss01", "ss02", "cv03", "cv04", "size"}) {
+        char text[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+        Set()->AddFeature(TOpenTypeFeatureTagRec(FeatureTag(text)))->SetName(Utf8ToUtf16(tag));
+    }
+    EXPECT_EQ(Write(), "feature ss01 ss01 {\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "feature ss02 ss02 {\r\n"
+                       "  params FeatureParams_ss02;\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "feature cv03 cv03 {\r\n"
+                       "  params FeatureParams_cv03;\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "feature cv04 cv04 {\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "feature size size {\r\n"
+                       "  params FeatureParams_size;\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "params FeatureParams_size sizeparams {\r\n"
+                       "  designsize 100;\r\n"
+                       "  subfamily 1;\r\n"
+                       "  range 80 120;\r\n"
+                       "  name 1033 Text; # English - United States\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "params FeatureParams_ss02 ssetparams {\r\n"
+                       "  name 1033 \"Alt \"\"a\"\"\"; # English - United States\r\n"
+                       "  name 1031 Alternativ; # German - Germany\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "params FeatureParams_cv03 cvarparams {\r\n"
+                       "  label {\r\n"
+                       "    name 1033 \"Label\"; # English - United States\r\n"
+                       "    name 1036 Etiquette; # French - France\r\n"
+                       "  }\r\n"
+                       "  variant {\r\n"
+                       "    name 1033 First; # English - United States\r\n"
+                       "  }\r\n"
+                       "  variant {} # 2\r\n"
+                       "  variant {\r\n"
+                       "    name 1033 Third; # English - United States\r\n"
+                       "  }\r\n"
+                       "  characters [97 98];\r\n"
+                       "}\r\n"
+                       "\r\n"
+                       "params FeatureParams_cv05 cvarparams {\r\n"
+                       "  characters [128512];\r\n"
+                       "}");
 }
 
 } // namespace
