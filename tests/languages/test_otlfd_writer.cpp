@@ -476,3 +476,56 @@ TEST_F(OTLFDWriter, FeatureParameterBlocksGolden) {
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<TFontContainer> ImportFont(const std::string& aPath) {
+    auto font = std::make_unique<TFontContainer>();
+    TOpenTypeImporter importer(font.get());
+    TBytesStream input(qm::testing::ReadFileBytes(aPath));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    return font;
+}
+
+size_t Count(const std::string& aText, const std::string& aPart) {
+    size_t count = 0;
+    for (size_t at = aText.find(aPart); at != std::string::npos; at = aText.find(aPart, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The model's own data of imported fonts: every script and feature gets its block, and every lookup is
+// written in list order, alone as in the whole text.
+TEST(OTLFDWriterRealFont, ImportedFontsAreWrittenLookupByLookup) {
+    const char* const gentium = "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf";
+    for (const char* path : {qm::testing::kDejaVuSansPath, qm::testing::kNotoSansPath,
+                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", gentium}) {
+        std::unique_ptr<TFontContainer> font = ImportFont(path);
+        TOpenTypeFeatureSet* set = font->FeatureSet();
+        ASSERT_GT(set->Lookups()->Count(), 10) << path;
+        TOTLFDDecompiler writer(set, u"", u"");
+        const std::string text = Text(writer.DecompileAll());
+        EXPECT_EQ(Count(text, "\r\nscript "), static_cast<size_t>(set->Scripts()->Count() - 1)) << path;
+        EXPECT_EQ(Count(text, "\r\nfeature "), static_cast<size_t>(set->Features()->Count())) << path;
+        size_t at = 0;
+        for (TAbstractFeatureSetLookup* lookup : *set->Lookups()) {
+            TOTLFDDecompiler one(set, u"", u"");
+            const std::string lookupText = Text(one.DecompileLookup(lookup));
+            ASSERT_EQ(lookupText.rfind("lookup ", 0), 0u) << path;
+            const size_t found = text.find(lookupText, at);
+            ASSERT_NE(found, std::string::npos) << path << " " << lookupText.substr(0, 200);
+            at = found + lookupText.size();
+        }
+        EXPECT_EQ(text.find("\n\n"), std::string::npos) << path;
+        EXPECT_EQ(text.find("\r\n\r\n\r\n"), std::string::npos) << path;
+        if (path == gentium) {
+            // Its character variants and stylistic sets carry names.
+            EXPECT_GT(Count(text, " cvarparams {\r\n  label {\r\n"), 10u);
+            EXPECT_GT(Count(text, " ssetparams {\r\n  name "), 0u);
+            EXPECT_GT(Count(text, "  params FeatureParams_cv"), 10u);
+        }
+    }
+}
+
+} // namespace
