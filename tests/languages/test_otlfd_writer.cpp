@@ -213,6 +213,14 @@ TEST_F(OTLFDWriter, RulesGolden) {
     ignore->Input().Add(One(u"a"));
     contextSub->Rules().Add(std::move(ignore));
 
+    // Reverse chaining: the context only, and the single substitutions it calls.
+    TAbstractFeatureSetLookup* reverse = Lookup(17, u"Reverse");
+    TContextRule& reverseRule = Sub<TGSUBRevChainingContextLookupSub>(reverse)->Rule();
+    reverseRule.BackTrack().Add(One(u"b"));
+    reverseRule.BackTrack().Add(One(u"a"));
+    reverseRule.LookAhead().Add(marks);
+    reverseRule.SubstTables().Add(multiple, 0);
+
     // Cursive: a glyph without an entry anchor gets NULL.
     TAbstractFeatureSetLookup* cursive = Lookup(7, u"Cursive");
     auto* cursiveSub = Sub<TGPOSCursiveLookupSub>(cursive);
@@ -288,6 +296,11 @@ TEST_F(OTLFDWriter, RulesGolden) {
                     "  context (a b) c @marks (f);\r\n"
                     "  sub 1 Liga;\r\n"
                     "  ignore context a;\r\n"
+                    "}\r\n"
+                    "\r\n"
+                    "lookup \"Reverse\" {\r\n"
+                    "  reverse context (a b) (@marks);\r\n"
+                    "  sub Delete;\r\n"
                     "}\r\n"
                     "\r\n"
                     "lookup \"Cursive\" {\r\n"
