@@ -238,6 +238,8 @@ TEST_F(OTLFDWriter, RulesGolden) {
         markSub->Marks().Add(marks);
         markSub->Pairs().ForceAnchor(marks, top);
         markSub->Bases().Add(Class(u"bases", {u"a", u"acute", u"f_i"}));
+        // A glyph of an earlier base class gets no second line.
+        markSub->Bases().Add(One(u"a"));
     }
     Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, F.Default)->fYCoord = 500;
     TOTGPOSAnchor* base = Set()->Anchors()->ForceAnchor(F.G(u"a"), top, false, 0, F.Default);

@@ -29,6 +29,7 @@
 #include "outline/gpos_anchor.h"
 #include "variation/font_masters.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace qm {
@@ -90,15 +91,6 @@ const TOTGPOSValue* DefaultValue(const TGPOSValueLayers& aLayers) {
 const TBaseLayer* DefaultLayer(const TOpenTypeFeatureSet* aFeatureSet) {
     const TFontContainer* font = aFeatureSet->FontContainer();
     return font != nullptr && font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;
-}
-
-bool ContainsGlyph(const std::vector<const TGlyphContainer*>& aGlyphs, const TGlyphContainer* aGlyph) {
-    for (const TGlyphContainer* glyph : aGlyphs) {
-        if (glyph == aGlyph) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -453,15 +445,16 @@ void TOTLFDDecompiler::DecompileGPOSMarkToXXX(TAbstractFeatureSetLookupSub* aSub
     for (const TGlyphClass* markClass : subTable->Marks()) {
         const TAnchorClass* anchorClass = subTable->Pairs().FindAnchor(markClass);
         WriteLine(u"anchor " + OTLFDNameText(anchorClass != nullptr ? anchorClass->Name() : u"") + u";");
-        std::vector<const TGlyphContainer*> written;
+        std::unordered_set<const TGlyphContainer*> written;
         for (const TGlyphContainer* glyph : markClass->Glyphs()) {
             WriteLine(u"mark " + OTLFDNameText(glyph->fName) + u" " +
                       OTLFDAnchorText(anchors->FindAnchor(glyph, anchorClass, true, 0, layer)) + u";");
-            written.push_back(glyph);
+            written.insert(glyph);
         }
         for (const TGlyphClass* baseClass : subTable->Bases()) {
             for (const TGlyphContainer* glyph : baseClass->Glyphs()) {
-                if (ContainsGlyph(written, glyph)) {
+                // A glyph of the mark class, or of an earlier base class, already has its line.
+                if (!written.insert(glyph).second) {
                     continue;
                 }
                 const std::u16string name = OTLFDNameText(glyph->fName);
