@@ -1,5 +1,9 @@
 // The layout source writers.
 //
+// Layout source text of imported fonts beside fontTools writing the same layout as XML (saveXML of
+// GDEF, GSUB and GPOS, the tables decompiled outside the timing). Each side counts processor time, the
+// median of five rounds; each of our rounds writes the whole feature set of the font imported once.
+//
 // Usage analysis of the feature-file writer (TFEAUsageAnalysis::PrepareUsage) on a synthetic feature
 // set of 3,000 lookups and 60 language systems (6 scripts of a default and 9 other languages), and on
 // the same set doubled (6,000 lookups, the features doubled, the language systems the same): the work
@@ -9,7 +13,9 @@
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
+#include "fontio/sfnt_importer.h"
 #include "languages/writers/fea_usage.h"
+#include "languages/writers/otlfd_writer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/context_lookup_base.h"
@@ -20,10 +26,15 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
+#include "rtl/streams.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,8 +138,63 @@ int UsageSection() {
     return met ? 0 : 1;
 }
 
+namespace writers {
+
+using namespace qm;
+
+constexpr const char* kFonts[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                  "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"};
+
+std::unique_ptr<TFontContainer> ImportFont(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = std::make_unique<TFontContainer>();
+    TOpenTypeImporter importer(font.get());
+    TBytesStream input(bytes);
+    importer.ImportFromStream(input, TImportContext::Normal);
+    return font;
+}
+
+// One language's writer over the whole set; the characters written.
+struct TWriterCase {
+    const char* Name;
+    std::function<size_t(TOpenTypeFeatureSet*)> Write;
+};
+
+const std::vector<TWriterCase> kCases{
+    {"otlfd text",
+     [](TOpenTypeFeatureSet* aSet) {
+         TOTLFDDecompiler writer(aSet, u"", u"");
+         return writer.DecompileAll().size();
+     }},
+};
+
+int WriterSection() {
+    bool allRan = true;
+    for (const char* path : kFonts) {
+        std::unique_ptr<TFontContainer> font = ImportFont(path);
+        TOpenTypeFeatureSet* set = font->FeatureSet();
+        const double peer = qm::bench::PythonPeerSeconds(std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR +
+                                                         "/layout_writers_peer.py' '" + path + "'");
+        allRan = allRan && peer > 0;
+        std::printf("%s: %d lookups; median of 5 rounds (processor time)\n", path, set->Lookups()->Count());
+        for (const TWriterCase& c : kCases) {
+            size_t characters = 0;
+            const double ours = qm::bench::Median5([&]() { characters = c.Write(set); });
+            std::printf("  %-12s %8zu characters   ours %9.3f ms   fontTools saveXML %9.3f ms   "
+                        "fontTools/ours %7.1f\n",
+                        c.Name, characters, ours * 1e3, peer * 1e3, ours > 0 ? peer / ours : 0.0);
+        }
+    }
+    return allRan ? 0 : 1;
+}
+
+} // namespace writers
+
 } // namespace
 
 int main() {
-    return UsageSection();
+    const int writers = writers::WriterSection();
+    const int usage = UsageSection();
+    return writers != 0 ? writers : usage;
 }

@@ -11,7 +11,8 @@
 // "Elapsed time: ..." and the matching status line, and a new set is handed out exactly when the
 // compile succeeded. A syntax check leaves the font's own set as it was (no lookup, no class) and
 // changes no glyph. An error of the library's own exception class may leave the compile (an internal
-// parser error), but only after the failure was reported.
+// parser error), but only after the failure was reported. A set compiled from otlfd is written as otlfd
+// text again, and that text must compile on a fresh font.
 // A finding is any other exception, a crash or hang, or a broken rule above.
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "foundation/garbage_collector.h"
 #include "languages/fea/compiler_front.h"
+#include "languages/writers/otlfd_writer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
@@ -159,6 +161,32 @@ std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool
     return {};
 }
 
+// The set's text in its language compiled again on a fresh font: it must succeed.
+inline std::string JudgeWrittenSet(TOpenTypeCompilerType aType, TOpenTypeFeatureSet& aSet) {
+    TOTLFDDecompiler writer(&aSet, u"", u"");
+    const std::u16string text = writer.DecompileAll();
+    std::unique_ptr<TFontContainer> font = NewFont();
+    std::vector<TMessage> messages;
+    bool raised = false;
+    TCompileStatus status = TCompileStatus::csInit;
+    std::unique_ptr<TOpenTypeFeatureSet> set;
+    std::string finding = RunJob(*font, messages, raised, status, [&](TOpenTypeCompiler& aFront) {
+        aFront.CompileFeatureSet(aType, text, set);
+    });
+    if (finding.empty() && status != TCompileStatus::csSucceeded) {
+        finding = "refused";
+        for (const TMessage& message : messages) {
+            if (message.Level == TCompilerMessageLevel::cmlError) {
+                finding += ": " + Utf16ToUtf8(message.Text);
+                break;
+            }
+        }
+        finding += "\n" + Utf16ToUtf8(text);
+    }
+    set.reset();
+    return finding;
+}
+
 inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSource) {
     // Hand-overs are freed at once, before the run's font goes.
     SetGarbageCollectorActive(false);
@@ -176,6 +204,12 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
     }
     if (!finding.empty()) {
         return "compile: " + finding;
+    }
+    if (set != nullptr && aType == TOpenTypeCompilerType::dcOTLFD) {
+        finding = JudgeWrittenSet(aType, *set);
+        if (!finding.empty()) {
+            return "written set: " + finding;
+        }
     }
     set.reset();
 

@@ -1,6 +1,7 @@
 #include "languages/writers/fea_names.h"
 
 #include "languages/fea/fea_tokens.h"
+#include "rtl/strings.h"
 
 #include <array>
 #include <cstdint>
@@ -8,22 +9,6 @@
 namespace qm {
 
 namespace {
-
-char16_t AsciiLower(char16_t aChar) {
-    return (aChar >= u'A' && aChar <= u'Z') ? static_cast<char16_t>(aChar + (u'a' - u'A')) : aChar;
-}
-
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Membership of the code units 0 to 255 in a set of characters.
 using TCharSet = std::array<bool, 256>;
@@ -60,7 +45,7 @@ bool InSet(const TCharSet& aSet, char16_t aChar) {
 
 bool IsFeatureFileKeyword(std::u16string_view aName) {
     for (int32_t i = 0; i < kFEAKeywordCount; ++i) {
-        if (SameIgnoringCase(aName, FEAKeywordText(static_cast<TFEAKeyword>(i)))) {
+        if (SameText(aName, FEAKeywordText(static_cast<TFEAKeyword>(i)))) {
             return true;
         }
     }
