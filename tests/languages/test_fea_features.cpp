@@ -2,6 +2,7 @@
 // distributed over its scripts and languages. Rules are stood in for by a small statement of the test
 // parser: "sub G ... by H;" adds a single (or, with several G, ligature) substitution of the font's glyphs
 // to the active slot, starting a new lookup when the slot has no subtable of that kind.
+#include "fealib_verdicts.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "languages/fea/fea_compiler.h"
@@ -709,18 +710,11 @@ TEST_F(FEAFeatures, FeaLibAcceptsAndRefusesAlike) {
         {"feature liga { sub a by b; }", false, false},
         {"languagesystem latn dflt", false, false},
     };
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_verdicts_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir(pattern);
-    std::vector<std::string> paths;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        paths.push_back((dir / ("case" + std::to_string(i) + ".fea")).string());
-        std::ofstream(paths.back(), std::ios::binary) << cases[i].Source;
+    std::vector<std::string> sources;
+    for (const TCase& c : cases) {
+        sources.push_back(c.Source);
     }
-    const std::vector<std::string> verdicts =
-        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibVerdicts, paths));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    const std::vector<std::string> verdicts = qm::testing::FeaLibVerdicts(kFeaLibVerdicts, sources);
     ASSERT_EQ(verdicts.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TCase& c = cases[i];
@@ -728,11 +722,8 @@ TEST_F(FEAFeatures, FeaLibAcceptsAndRefusesAlike) {
         EXPECT_EQ(verdicts[i] == "ok", c.Ok) << verdicts[i];
         EXPECT_EQ(Parse(c.Source), c.Ok);
         if (c.SamePosition) {
-            int32_t line = 0;
-            int32_t column = 0;
-            ASSERT_EQ(std::sscanf(verdicts[i].c_str(), "error %d %d", &line, &column), 2) << verdicts[i];
-            EXPECT_TRUE(FirstError().starts_with("error " + std::to_string(line) + ":" +
-                                                 std::to_string(column) + " "))
+            const std::string prefix = qm::testing::FeaLibErrorPrefix(verdicts[i]);
+            EXPECT_TRUE(!prefix.empty() && FirstError().starts_with(prefix))
                 << FirstError() << " / feaLib " << verdicts[i];
         }
     }

@@ -5,6 +5,7 @@
 //   lookup NAME { ... } NAME;  a lookup block making a single substitution lookup NAME ("none" makes none)
 //   table TAG { ... } TAG;     a table block queueing one edit, which adds a glyph named TAG
 //   @NAME = [G ...];           a glyph class of the font's glyphs among G (unknown names are left out)
+#include "fealib_verdicts.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "languages/fea/fea_compiler.h"
@@ -403,29 +404,19 @@ TEST_F(FEAParser, FeaLibAgrees) {
         {"lookup L {\n", false, false},
         {"table GDEF {", false, false},
     };
-    std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_parse_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir(pattern);
-    std::vector<std::string> paths;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        paths.push_back((dir / ("case" + std::to_string(i) + ".fea")).string());
-        std::ofstream(paths.back(), std::ios::binary) << cases[i].Source;
+    std::vector<std::string> sources;
+    for (const TCase& c : cases) {
+        sources.push_back(c.Source);
     }
-    const std::vector<std::string> verdicts =
-        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFeaLibParse, paths));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    const std::vector<std::string> verdicts = qm::testing::FeaLibVerdicts(kFeaLibParse, sources);
     ASSERT_EQ(verdicts.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TCase& c = cases[i];
         EXPECT_EQ(verdicts[i] == "ok", c.Ok) << "feaLib: " << c.Source << " -> " << verdicts[i];
         EXPECT_EQ(Parse(c.Source), c.Ok) << c.Source;
         if (c.SamePosition) {
-            int32_t line = 0;
-            int32_t column = 0;
-            ASSERT_EQ(std::sscanf(verdicts[i].c_str(), "error %d %d", &line, &column), 2) << verdicts[i];
-            EXPECT_TRUE(FirstError().starts_with("error " + std::to_string(line) + ":" +
-                                                 std::to_string(column) + " "))
+            const std::string prefix = qm::testing::FeaLibErrorPrefix(verdicts[i]);
+            EXPECT_TRUE(!prefix.empty() && FirstError().starts_with(prefix))
                 << c.Source << ": " << FirstError();
         }
         fFont.FeatureSet()->Clear(true);
