@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -107,6 +108,13 @@ TEST_P(SfntExportOracle, WrittenFontIsTheDocument) {
     if (!std::filesystem::exists(c.Path)) {
         GTEST_SKIP() << c.Path << " is not installed";
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Converting 65,535 glyphs to quadratic outlines under the sanitizers takes minutes; the other fonts
+    // run the same export code there.
+    if (std::string_view(c.Name) == "NotoSansCJKMember0") {
+        GTEST_SKIP() << "the CJK member is exported in the build without sanitizers";
+    }
+#endif
     TFontContainer font;
     {
         TOpenTypeImporter importer(&font);

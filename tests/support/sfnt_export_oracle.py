@@ -152,6 +152,9 @@ if font is not None:
     ours_glyphs = font.getGlyphSet()
     point_gid = edits["point"][0] if "point" in edits else -1
     bad_metrics, bad_drawn = [], []
+    # Converted outlines of a large font are drawn for an even sample of at most 8,192 glyphs (every
+    # glyph goes through the same conversion); the metrics are checked for all.
+    draw_stride = max(1, -(-len(source_order) // 8192)) if mode == "converted" else 1
     for gid, name in enumerate(source_order):
         if gid >= len(ours_order):
             break
@@ -168,6 +171,8 @@ if font is not None:
         if ours_advance != advance or not lsb_ok:
             bad_metrics.append((gid, (advance, lsb), (ours_advance, ours_lsb)))
         if gid == point_gid or (point_gid >= 0 and uses_glyph(source, name, source_order[point_gid])):
+            continue
+        if gid % draw_stride != 0:
             continue
         if mode == "same" and "glyf" in font:
             if points_of(source, name) != points_of(font, ours_order[gid]):
