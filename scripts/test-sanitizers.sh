@@ -11,6 +11,11 @@ scripts/install-deps.sh
 build=${QM_SANITIZER_BUILD_DIR:-build-sanitizers}
 folders=${QM_SANITIZER_TEST_FOLDERS:-"rtl;platform;foundation;fontdata;outline;layout;sfnt;fontio;languages;geometry_fuzz;readers_fuzz"}
 jobs=$(nproc)
+# Suites that spend their time judging what the writers made of whole real fonts against outside tools
+# (fontTools, OTS, HarfBuzz) run in the test command only: under the sanitizers they took a fifth of this
+# step's tests, and the reading of outside bytes they touch is the fuzz replays' and the readers' own
+# tests' here.
+exclude=${QM_SANITIZER_EXCLUDE:-"SfntExportOracle|LayoutRoundTrip|VariationExportOracle|WOFFOracleTest|PairCrossingsAgainstBooleanOperations"}
 
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
@@ -22,4 +27,4 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -E "$exclude"
