@@ -26,20 +26,6 @@ namespace otlfd_tokenizer {
 
 using TTokens = TTokenList<TOTLFDToken>;
 
-// The offset of each line's first code unit; line n starts at starts[n - 1].
-inline std::vector<size_t> LineStarts(std::u16string_view aText) {
-    std::vector<size_t> starts{0};
-    for (size_t i = 0; i < aText.size(); ++i) {
-        if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') {
-            ++i;
-            starts.push_back(i + 1);
-        } else if (aText[i] == u'\r' || aText[i] == u'\n') {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
-
 inline bool IsWordBreak(char16_t c) {
     return std::u16string_view(u"\t \r\n\"#()-/;<>@[]{}").find(c) != std::u16string_view::npos;
 }

@@ -60,6 +60,21 @@ private:
 };
 
 // A memory stream holding a copy of the bytes, positioned at 0.
+// The offset of each line's first code unit of a source text (CR, LF and CR LF each one line break);
+// line n starts at starts[n - 1].
+inline std::vector<size_t> LineStarts(std::u16string_view aText) {
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < aText.size(); ++i) {
+        if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') {
+            ++i;
+            starts.push_back(i + 1);
+        } else if (aText[i] == u'\r' || aText[i] == u'\n') {
+            starts.push_back(i + 1);
+        }
+    }
+    return starts;
+}
+
 inline void FuzzFillMemoryStream(TMemoryStream& stream, const uint8_t* data, size_t size) {
     stream.SetSize(0);
     if (size > 0) {
