@@ -11,6 +11,7 @@
 // ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
 
 #include "languages/fea/fea_parser_bookkeeping.h"
+#include "languages/fea/fea_parser_values.h"
 #include "languages/fea/fea_token_walker.h"
 #include "languages/framework/otlf_parser.h"
 #include "layout/model/feature_scripts.h"
@@ -29,6 +30,7 @@
 namespace qm {
 
 class TAnchorClass;
+class TOTGPOSAnchor;
 class TFontContainer;
 class TGlobalMetrics;
 class TGlyphClass;
@@ -173,8 +175,11 @@ public:
     void ParseAnchorElement(TVarAnchorLayers& aAnchor);
     // What follows the keyword anchor, at the pivot.
     void ParseAnchor(TVarAnchorLayers& aAnchor, bool aAllowNamed);
-    // The coordinates of one anchor for the default master; the pivot ends on the last token used.
+    // The coordinates of one anchor: "x y", or per-master lists in parentheses (of the default master
+    // only "<" x y ">" pairs are read here); the pivot ends on the last token used.
     void ParseAnchorCoordinates(TVarAnchorLayers& aLayers);
+    // One parenthesised list of per-master coordinates, entered on "(", left on ")".
+    void ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState);
     // The number at the pivot (a minus sign before it makes it negative), within the bounds.
     int32_t ParseInteger(int32_t aMinimum, int32_t aMaximum);
     void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
@@ -272,6 +277,40 @@ private:
     void RegisterFeatureStatements();
 
     std::unordered_set<std::u16string> fLookupOrderNames;
+
+    // ---- value records, anchors, named definitions and positioning rules
+public:
+    const TAnchorDefs& AnchorDefs() const { return fAnchorDefs; }
+    const TValueRecordDefs& ValueRecordDefs() const { return fValueRecordDefs; }
+    TConditionSets& ConditionSets() { return fConditionSets; }
+    // The value record at the pivot into aLayers (emptied first); the pivot ends on its last token.
+    void ParseValueRecord(TGPOSValueLayers& aLayers);
+    // The pivot's text starts with a digit or "-".
+    bool IsNumberToken() const;
+    // The pivot is "(", a minus sign without a space after it, or text starting with a digit.
+    bool IsValueToken() const;
+
+protected:
+    void ParseValueRecordDef();
+    void ParseAnchorDef();
+    // Unreferenced named anchors and value records.
+    void CheckCustomItems() override;
+
+private:
+    static void RegisterValueStatements(TFEAParser& aParser);
+    TFontMaster* DefaultValueMaster();
+    // A rule of a feature whose lone numbers adjust the vertical advance.
+    bool InVerticalFeature() const;
+    // "(" entries ")": only the default master's value is read here.
+    void ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvance);
+    // One of the four numbers of "<" ... ">", plain or as a parenthesised list.
+    void ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField);
+    // The first use of a named definition.
+    void NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken);
+
+    TAnchorDefs fAnchorDefs;
+    TValueRecordDefs fValueRecordDefs;
+    TConditionSets fConditionSets;
 };
 
 } // namespace qm
