@@ -11,6 +11,7 @@
 // ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
 
 #include "languages/fea/fea_parser_bookkeeping.h"
+#include "languages/fea/fea_parser_positioning.h"
 #include "languages/fea/fea_parser_values.h"
 #include "languages/fea/fea_token_walker.h"
 #include "languages/framework/otlf_parser.h"
@@ -298,6 +299,7 @@ protected:
 
 private:
     static void RegisterValueStatements(TFEAParser& aParser);
+    static void RegisterPositionStatements(TFEAParser& aParser);
     TFontMaster* DefaultValueMaster();
     // A rule of a feature whose lone numbers adjust the vertical advance.
     bool InVerticalFeature() const;
@@ -307,6 +309,38 @@ private:
     void ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField);
     // The first use of a named definition.
     void NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken);
+
+    void ParsePosition();
+    void ParseEnumPosition();
+    // Entered on the first element; aRuleToken is the token messages about the rule point at.
+    void ParseSingleOrPairPosition(TFEAToken* aRuleToken, bool aEnumerated);
+    // Elements up to the first token that cannot continue the sequence (the pivot then); aWritten
+    // counts the elements written, aLost tells whether one of them gave no glyph class.
+    void ParsePositionSequence(TGlyphClassReferenceList& aList, int32_t& aWritten, bool& aLost);
+    // One element (a class reference allowed, never copied); false when it gives no class.
+    bool ParsePositionElement(TGlyphClass*& aClass, bool aAllowDuplicates);
+    void ParseCursive();
+    // After base, ligature or mark; the slot already holds a lookup of that kind.
+    void ParseMarkAttachment();
+    void AddMarkAttachment(TFEAToken* aBasesToken, TGlyphClass* aBases, TGlyphClass* aMarks,
+                           TAnchorClass* aAnchorClass, int32_t aComponent, const TVarAnchorLayers& aAnchor);
+    void AddSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValue, bool aEnumerated);
+    void AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond,
+                 const TGPOSValueLayers& aFirstValue, const TGPOSValueLayers& aSecondValue, bool aEnumerated);
+    // The single of an in-line value of a contextual rule, in the helper slot; returns the helper
+    // lookup the rule's lookup record names.
+    TAbstractFeatureSetLookup* AddHelperSingle(TFEAToken* aToken, TGlyphClass* aClass,
+                                               const TGPOSValueLayers& aValue);
+    // The subtable of the active pair lookup that takes its glyph pairs: the lookup's first subtable.
+    TGPOSPairLookupSub* GlyphPairSubTable(TGPOSPairLookupSub* aCurrent);
+    void ForceSingleLookup(TActiveLookupData& aData);
+    void ForcePairLookup(TActiveLookupData& aData);
+    void ForceCursiveLookup(TActiveLookupData& aData);
+    void ForceMarkToBaseLookup(TActiveLookupData& aData);
+    void ForceMarkToLigatureLookup(TActiveLookupData& aData);
+    void ForceMarkToMarkLookup(TActiveLookupData& aData);
+
+    TFEAPositionIndexes fPositionIndexes;
 
     TAnchorDefs fAnchorDefs;
     TValueRecordDefs fValueRecordDefs;

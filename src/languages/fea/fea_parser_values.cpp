@@ -88,6 +88,7 @@ void TFEAParser::RegisterValueStatements(TFEAParser& aParser) {
         aParser.SetStatementHandler(kind, TFEAKeyword::kwanchorDef, anchorDef);
         aParser.SetStatementHandler(kind, TFEAKeyword::kwvalueRecordDef, valueRecordDef);
     }
+    RegisterPositionStatements(aParser);
 }
 
 bool TFEAParser::IsNumberToken() const {

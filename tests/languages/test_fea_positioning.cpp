@@ -1,0 +1,199 @@
+// The feature-file parser's positioning rules. The layouts are compiled by feaLib (fontTools 4.38) and by
+// us through the compiler front on the same font imported; our tables in feaLib's font are judged by
+// ots-sanitize, by their canonical form beside feaLib's and by hb-shape (tests/oracles/otl_roundtrip.py).
+#include "fealib_verdicts.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontio/sfnt_importer.h"
+#include "fontio/sfnt_write_back.h"
+#include "languages/fea/compiler_front.h"
+#include "languages/fea/fea_parser.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+#include "outline/anchor_classes.h"
+#include "outline/anchor_sets.h"
+#include "outline/glyph_anchors.h"
+#include "outline/var_anchor_layers.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+#include "sfnt/sfnt_test_fonts.h"
+#include "support/python_oracle.h"
+#include "support/stream_test_bytes.h"
+#include "support/written_layout_tables.h"
+#include "variation/font_masters.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+// The fixture font and feaLib's fonts of the cases: "base OUT" writes the font (letters a-z with small
+// caps a.sc-e.sc, the ligature f_i and three marks, a GDEF of their classes); "fealib BASE FEA..." writes
+// each case's font beside its source (case.fea -> case.ttf, with the base's GDEF classes appended as a
+// GDEF block) and prints "ok" or "error LINE COLUMN" per case.
+constexpr const char* kFixture = R"PY(
+import shutil, sys
+sys.path.insert(0, sys.argv[2])
+from otl_test_fonts import simple_font
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.feaLib.error import FeatureLibError
+letters = [chr(c) for c in range(ord("a"), ord("z") + 1)]
+small = [l + ".sc" for l in "abcde"]
+marks = ["acutecomb", "gravecomb", "tildecomb"]
+GDEF = ("\ntable GDEF { GlyphClassDef [%s], [f_i], [%s], ; } GDEF;\n"
+        % (" ".join(letters + small), " ".join(marks)))
+if sys.argv[1] == "base":
+    names = [".notdef"] + letters + small + ["f_i"] + marks
+    cmap = {ord(l): l for l in letters}
+    cmap.update({0xFB01: "f_i", 0x301: "acutecomb", 0x300: "gravecomb", 0x303: "tildecomb"})
+    advances = {n: (0 if n in marks else 500) for n in names}
+    font = simple_font(names, cmap, advances, "Fea Positioning")
+    addOpenTypeFeaturesFromString(font, GDEF)
+    font.save(sys.argv[3])
+else:
+    for path in sys.argv[4:]:
+        font = TTFont(sys.argv[3])
+        try:
+            addOpenTypeFeaturesFromString(font, open(path).read() + GDEF, filename=path)
+            font.save(path[:-4] + ".ttf")
+            print("ok")
+        except FeatureLibError as e:
+            print("error %d %d" % (e.location.line, e.location.column))
+)PY";
+
+class FEAPositioning : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_positioning_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        sFolder = pattern;
+        qm::testing::RunPythonScript(kFixture, {"base", Oracles().string(), (sFolder / "base.ttf").string()});
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(sFolder, ec);
+    }
+
+    static std::filesystem::path Oracles() { return std::filesystem::path(QM_TEST_DATA) / ".." / "oracles"; }
+
+    // feaLib's verdict on each source; its fonts land beside the sources, named after aName.
+    static std::vector<std::string> FeaLibFonts(const std::string& aName,
+                                                const std::vector<std::string>& aSources) {
+        std::vector<std::string> args{"fealib", Oracles().string(), (sFolder / "base.ttf").string()};
+        for (size_t i = 0; i < aSources.size(); ++i) {
+            args.push_back((sFolder / (aName + std::to_string(i) + ".fea")).string());
+            std::ofstream(args.back(), std::ios::binary) << aSources[i];
+        }
+        return qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kFixture, args));
+    }
+
+    // Compiles the source through the front on the imported fixture font; the messages go to fMessages.
+    std::unique_ptr<TOpenTypeFeatureSet> Compile(const std::string& aSource) {
+        fMessages.clear();
+        fImporter.reset();
+        fFont = std::make_unique<TFontContainer>();
+        fImporter = std::make_unique<TOpenTypeImporter>(fFont.get());
+        TBytesStream input(qm::testing::ReadFileBytes((sFolder / "base.ttf").string()));
+        fImporter->ImportFromStream(input, TImportContext::Normal);
+        TOpenTypeCompiler front(fFont->FeatureSet());
+        front.fFontContainer = fFont.get();
+        front.Output()->SetOnMessage([this](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                            int32_t aLine, int32_t aCol, const std::u16string&) {
+            static const char* const kLevels[] = {"info", "hint", "warning", "error", "status"};
+            if (aLevel == TCompilerMessageLevel::cmlInfo || aLevel == TCompilerMessageLevel::cmlStatus) {
+                return;
+            }
+            fMessages.push_back(std::string(kLevels[static_cast<int>(aLevel)]) + " " + std::to_string(aLine) +
+                                ":" + std::to_string(aCol) + " " + Utf16ToUtf8(aMessage));
+        });
+        std::unique_ptr<TOpenTypeFeatureSet> result;
+        front.CompileFeatureSet(TOpenTypeCompilerType::dcFEA, Utf8ToUtf16(aSource), result);
+        return result;
+    }
+
+    // The compiled set becomes the font's, the font is written as an imported font is exported, and its
+    // layout tables, framed into feaLib's font, get the judge's three verdicts.
+    std::vector<std::string> Judge(TOpenTypeFeatureSet& aSet, const std::filesystem::path& aFeaLibFont) {
+        fFont->FeatureSet()->AssignQM14(&aSet);
+        TImportedFontExporter exporter(*fImporter, *fFont);
+        TBytesStream output;
+        exporter.SaveToStream(output);
+        const std::filesystem::path ours = sFolder / "ours.ttf";
+        const std::vector<uint8_t> written = output.Bytes();
+        std::ofstream(ours, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written.data()),
+                   static_cast<std::streamsize>(written.size()));
+        const std::string tables =
+            qm::testing::RunPythonFile(Oracles() / "otl_roundtrip.py", {"dump", ours.string()});
+        return qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+            Oracles() / "otl_roundtrip.py", {"judge", aFeaLibFont.string(), "300"}, tables));
+    }
+
+    static inline std::filesystem::path sFolder;
+    std::unique_ptr<TFontContainer> fFont;
+    std::unique_ptr<TOpenTypeImporter> fImporter;
+    std::vector<std::string> fMessages;
+};
+
+// Every rule form, as feaLib builds it.
+TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
+    const std::vector<std::string> sources = {
+        // Single adjustments, formats A and B, a class and named value records.
+        "valueRecordDef <1 2 3 4> B;\nfeature kern { pos [a b c] -10; pos d <1 2 3 4>; pos e <B>; } kern;",
+        // Pairs: glyph pairs, a class pair (a new subtable after glyph pairs), the form with two values.
+        "feature kern { pos a b -50; pos c d <0 0 -20 0>; pos [e f] [g h] -30; pos i 10 j 20; pos k 5 l; }"
+        " kern;",
+        // Glyph pairs stand ahead of class pairs, wherever they are written; subtable splits class pairs.
+        "@L = [a b c d];\n@R = [e f g h];\nfeature kern { pos @L @R -40; pos [i j] @R -10; subtable;\n"
+        "pos [k l] [m n] -5; pos a e 20; pos k m 7; pos b f 0; } kern;",
+        // Overlapping class pairs start a new subtable.
+        "feature kern { pos [a b] [c d] -10; pos [b e] [c d] -20; pos [f g] [h i] -30; pos [f g] [i j] -40; }"
+        " kern;",
+        // Enumerated pairs are glyph pairs of every member.
+        "feature kern { enum pos [a b] [c d] -15; pos [e f] g -5; enumerate position h [i j] 9; } kern;",
+        // Vertical features adjust the vertical advance.
+        "feature vkrn { pos a b -20; pos c 30; } vkrn;\nfeature kern { pos a b -20; } kern;",
+        // Cursive attachment, NULL on either side.
+        "feature curs { pos cursive a <anchor 10 20> <anchor 300 40>; pos cursive [b c] <anchor NULL> "
+        "<anchor 5 6>;\npos cursive d <anchor 7 8> <anchor NULL>; } curs;",
+        // Mark to base, ligature and mark, with named anchors and two mark classes.
+        "anchorDef 250 600 TOP;\nmarkClass [acutecomb gravecomb] <anchor 100 500> @TOP;\n"
+        "markClass tildecomb <anchor 50 -10> @BOTTOM;\n"
+        "feature mark { pos base [a e o] <anchor TOP> mark @TOP <anchor 250 -5> mark @BOTTOM;\n"
+        "pos base b <anchor 200 700> mark @TOP;\n"
+        "pos ligature f_i <anchor 150 600> mark @TOP ligComponent <anchor 400 600> mark @TOP <anchor 400 -5> "
+        "mark @BOTTOM; } mark;\n"
+        "feature mkmk { pos mark [acutecomb gravecomb] <anchor 100 800> mark @TOP; } mkmk;",
+        // Language systems: the kerning reaches the languages as feaLib distributes it.
+        "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+        "feature kern { pos a b -10; script latn; language TRK; pos c d -20; } kern;",
+    };
+    const std::vector<std::string> verdicts = FeaLibFonts("forms", sources);
+    ASSERT_EQ(verdicts.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(sources[i]);
+        ASSERT_EQ(verdicts[i], "ok");
+        std::unique_ptr<TOpenTypeFeatureSet> set = Compile(sources[i]);
+        ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
+        const std::vector<std::string> verdict =
+            Judge(*set, sFolder / ("forms" + std::to_string(i) + ".ttf"));
+        ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+        EXPECT_EQ(verdict[0], "ots ok");
+        EXPECT_EQ(verdict[1], "canonical same");
+        EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
+    }
+}
+
+} // namespace
