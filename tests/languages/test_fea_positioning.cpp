@@ -10,9 +10,11 @@
 #include "languages/fea/fea_parser.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/lookups/gpos/gpos_single.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/lookup_subtable.h"
 #include "outline/anchor_classes.h"
@@ -100,7 +102,7 @@ protected:
     }
 
     // Compiles the source through the front on the imported fixture font; the messages go to fMessages.
-    std::unique_ptr<TOpenTypeFeatureSet> Compile(const std::string& aSource) {
+    std::unique_ptr<TOpenTypeFeatureSet> Compile(const std::string& aSource, bool aMissingIsWarning = false) {
         fMessages.clear();
         fImporter.reset();
         fFont = std::make_unique<TFontContainer>();
@@ -109,6 +111,9 @@ protected:
         fImporter->ImportFromStream(input, TImportContext::Normal);
         TOpenTypeCompiler front(fFont->FeatureSet());
         front.fFontContainer = fFont.get();
+        if (aMissingIsWarning) {
+            front.fOptions.Include(TOTLFCompilerOption::loMissingGlyphIsWarning);
+        }
         front.Output()->SetOnMessage([this](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
                                             int32_t aLine, int32_t aCol, const std::u16string&) {
             static const char* const kLevels[] = {"info", "hint", "warning", "error", "status"};
@@ -193,6 +198,137 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
         EXPECT_EQ(verdict[0], "ots ok");
         EXPECT_EQ(verdict[1], "canonical same");
         EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Per lookup "TYPE:n,n" (the items of each subtable: pairs, singles, or marks/bases of attachments).
+std::string Structure(const TOpenTypeFeatureSet& aSet) {
+    std::string result;
+    for (const TAbstractFeatureSetLookup* lookup : *aSet.Lookups()) {
+        if (!result.empty()) {
+            result += " ";
+        }
+        result += std::to_string(lookup->GetLookupType()) + ":";
+        bool first = true;
+        for (const TAbstractFeatureSetLookupSub* sub : lookup->SubTables()) {
+            result += first ? "" : ",";
+            first = false;
+            if (const auto* pair = dynamic_cast<const TGPOSPairLookupSub*>(sub)) {
+                result += std::to_string(pair->Items().Count());
+            } else if (const auto* single = dynamic_cast<const TGPOSSingleLookupSub*>(sub)) {
+                result += std::to_string(single->Items().Count());
+            } else if (const auto* marks = dynamic_cast<const TGPOSXXXLookupSub*>(sub)) {
+                result +=
+                    std::to_string(marks->Marks().Count()) + "/" + std::to_string(marks->Bases().Count());
+            }
+        }
+    }
+    return result;
+}
+
+TEST_F(FEAPositioning, SubtablesAndMessages) {
+    struct TCase {
+        const char* Source;
+        const char* Structure;
+        std::vector<std::string> Messages;
+    };
+    const TCase cases[] = {
+        {"feature kern { pos a b -10; pos a b -20; } kern;",
+         "2:1",
+         {"warning 1:29 Ignore duplicate pair \"a\", \"b\""}},
+        // Enumerated pairs are never duplicates.
+        {"feature kern { enum pos a b -10; enum pos a b -20; } kern;", "2:2", {}},
+        // A class pair after glyph pairs (enumerated or not) starts a subtable; a glyph pair after it
+        // joins the glyph pairs.
+        {"feature kern { enum pos a [b c] -10; pos d e -5; pos [f g] h -20; pos i j 3; } kern;",
+         "2:3,1",
+         {"hint 1:50 A new subtable has been started"}},
+        {"feature kern { pos [a b] c -10; pos [b d] c -20; pos [e f] g -5; pos [e f] [g h] -5; } kern;",
+         "2:1,2,1",
+         {"warning 1:33 Class overlap detected in first of pair \"@CG__b\", \"@CG__a\"",
+          "hint 1:33 A new subtable has been started",
+          "warning 1:66 Class overlap detected in second of pair \"@CG__g\", \"g\"",
+          "hint 1:66 A new subtable has been started",
+          // The later subtables' pairs that the earlier ones take first.
+          "warning 1:33 One or more glyphs unreachable in pair \"@CG__b\", \"c\"",
+          "warning 1:66 One or more glyphs unreachable in pair \"@CG__e\", \"@CG__g\""}},
+        // subtable splits the class pairs; the glyph pairs stay in the first subtable.
+        {"feature kern { pos a b -1; pos [c d] e -2; subtable; pos f g -3; pos [h i] j -4; } kern;",
+         "2:2,1,1",
+         {"hint 1:28 A new subtable has been started"}},
+        {"feature kern { pos a 0; pos b 10; pos b 20; pos [c d] 5; pos [d e] 6; } kern;",
+         "1:4",
+         {"warning 1:16 Empty single \"a\"", "warning 1:35 Ignore duplicate single \"b\"",
+          "warning 1:58 Class overlap detected in single \"@CG__d\", \"@CG__c\""}},
+        {"feature kern { pos a 10 b; } kern;", "2:1", {"warning 1:16 Missing second valuerecord"}},
+        // A mark class overlapping one of the subtable's starts a new subtable; the same class again
+        // does not.
+        {"markClass [acutecomb] <anchor 1 2> @TOP;\nmarkClass [gravecomb] <anchor 3 4> @TOP;\n"
+         "markClass [acutecomb tildecomb] <anchor 5 6> @ALL;\n"
+         "feature mark { pos base a <anchor 1 1> mark @TOP; pos base b <anchor 2 2> mark @TOP;\n"
+         "pos base c <anchor 3 3> mark @ALL; pos base a <anchor 9 9> mark @TOP; } mark;",
+         "3:1/2,1/1,1/1",
+         {"hint 5:10 A new subtable has been started",
+          "warning 5:66 overriding anchor point \"TOP\" for glyph \"a\"",
+          "hint 5:45 A new subtable has been started"}},
+        {"markClass [acutecomb] <anchor 1 2> @TOP;\nmarkClass [tildecomb] <anchor 3 4> @BOTTOM;\n"
+         "feature mark { pos ligature f_i ligComponent <anchor 1 1> mark @TOP;\n"
+         "pos ligature [f_i f_i] <anchor 1 1> mark @TOP <anchor 2 2> mark @BOTTOM ligComponent\n"
+         "<anchor 3 3> mark @TOP; } mark;",
+         "6:2/1",
+         {"warning 3:33 Missing anchor points on the first component glyph",
+          "warning 4:14 Class does not contain unique glyphs, duplicates are not allowed: f_i"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        std::unique_ptr<TOpenTypeFeatureSet> set = Compile(c.Source);
+        ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
+        EXPECT_EQ(Structure(*set), c.Structure);
+        EXPECT_EQ(fMessages, c.Messages);
+    }
+}
+
+// With missing glyphs as warnings, a rule that lost an element is dropped whole: no pair becomes a
+// single, no rule stands on the glyphs left.
+TEST_F(FEAPositioning, RulesThatLoseAnElementAreDropped) {
+    struct TCase {
+        const char* Source;
+        const char* Structure;
+        std::vector<std::string> Messages;
+    };
+    const TCase cases[] = {
+        {"feature kern { pos a zz -10; pos b 5; } kern;",
+         "1:1",
+         {"warning 1:22 Glyph \"zz\" not found",
+          "warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+        {"feature kern { pos zz 10 b 20; pos c d 1; } kern;",
+         "2:1",
+         {"warning 1:20 Glyph \"zz\" not found",
+          "warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+        {"feature kern { pos a 10 NULL 20; pos c d 1; } kern;",
+         "2:1",
+         {"warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+        {"feature curs { pos cursive zz <anchor 1 2> <anchor 3 4>; pos cursive a <anchor 1 2> <anchor 3 4>; "
+         "} curs;",
+         "7:1/1",
+         {"warning 1:28 Glyph \"zz\" not found",
+          "warning 1:20 Positioning rule dropped: an element of it gives no glyph"}},
+        {"markClass [acutecomb] <anchor 1 2> @TOP;\nfeature mark { pos base zz <anchor 1 1> mark @TOP; pos "
+         "base a <anchor 1 1> mark @TOP; } mark;",
+         "3:1/1",
+         {"warning 2:25 Glyph \"zz\" not found",
+          "warning 2:20 Positioning rule dropped: an element of it gives no glyph"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        std::unique_ptr<TOpenTypeFeatureSet> set = Compile(c.Source, true);
+        ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
+        EXPECT_EQ(Structure(*set), c.Structure);
+        EXPECT_EQ(fMessages, c.Messages);
     }
 }
 

@@ -413,9 +413,12 @@ TGPOSPairLookupSub* TFEAParser::GlyphPairSubTable(TGPOSPairLookupSub* aCurrent) 
     }
     TFeatureSetLookupSubList& subs = lookup->SubTables();
     TGPOSPairLookupSub* result = aCurrent;
-    // The lookup's first subtable, still empty, takes the glyph pairs; otherwise they get a subtable of
-    // their own ahead of the class pairs.
-    if (subs.Count() == 0 || subs.Items(0) != aCurrent || !aCurrent->Empty()) {
+    // The lookup's first subtable takes the glyph pairs while it holds nothing but glyph pairs (none,
+    // or enumerated ones); otherwise they get a subtable of their own ahead of the class pairs.
+    const bool glyphPairsOnly =
+        aCurrent->Empty() ||
+        (aCurrent->PairPosFormat1() && fActiveLookup.LookupPairSource == TGlyphClassSource::gcsSingle);
+    if (subs.Count() == 0 || subs.Items(0) != aCurrent || !glyphPairsOnly) {
         result = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable());
         AttachDeclaration(result, fWalker->Pivot());
         subs.Move(subs.Count() - 1, 0);
@@ -553,6 +556,12 @@ void TFEAParser::ParseMarkAttachment() {
         fWalker->NextExpectType(TFEATokenType::ttAt);
         fWalker->NextExpectType(TFEATokenType::ttIdentifier);
         TGlyphClass* marks = FindClassReference(true);
+        if (fParseMode == TParseMode::pmFeatureSet) {
+            TCompilerData<TFEAToken>* data = EnsureCompilerData(marks);
+            if (data->fRefToken == nullptr) {
+                data->fRefToken = fWalker->Pivot();
+            }
+        }
         TAnchorClass* anchorClass = fFeatureSet->AnchorClasses()->ForceClass(marks->Name());
         if (found) {
             AddMarkAttachment(basesToken, bases, marks, anchorClass, component, anchor);
