@@ -72,7 +72,9 @@ else:
             font.save(path[:-4] + ".ttf")
             print("ok")
         except FeatureLibError as e:
-            print("error %d %d" % (e.location.line, e.location.column))
+            print(("error %d %d" % (e.location.line, e.location.column)) if e.location else "error")
+        except Exception as e:
+            print("refused " + type(e).__name__)
 )PY";
 
 class FEAPositioning : public ::testing::Test {
@@ -329,6 +331,55 @@ TEST_F(FEAPositioning, RulesThatLoseAnElementAreDropped) {
         ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
         EXPECT_EQ(Structure(*set), c.Structure);
         EXPECT_EQ(fMessages, c.Messages);
+    }
+}
+
+// Texts both refuse; where both blame one token, our error stands at feaLib's line and column.
+TEST_F(FEAPositioning, FeaLibRefusesAlike) {
+    struct TCase {
+        const char* Source;
+        bool SamePosition;
+    };
+    const TCase cases[] = {
+        {"feature kern {\n  pos a b c -10; } kern;", false},
+        {"feature kern {\n  pos a; } kern;", false},
+        {"feature kern {\n  pos a <1 2 3>; } kern;", true},
+        {"feature kern {\n  pos a b <V>; } kern;", true},
+        // feaLib blames an unknown class at its "@", we at its name.
+        {"feature mark {\n  pos base a <anchor 1 2> mark @TOP; } mark;", false},
+        {"markClass acutecomb <anchor 1 2> @TOP;\nfeature mark {\n  pos base a <anchor 1 2> @TOP; } mark;",
+         true},
+        {"feature curs {\n  pos cursive a <anchor 1 2>; } curs;", true},
+        {"feature curs {\n  pos cursive a <anchor 1 2> <anchor A>; } curs;", true},
+        {"feature kern {\n  enum sub a by b; } kern;", false},
+        {"feature kern {\n  pos a zz -10; } kern;", false},
+        {"pos a b -10;", false},
+        {"feature kern {\n  pos a b -10 } kern;", false},
+    };
+    std::vector<std::string> sources;
+    for (const TCase& c : cases) {
+        sources.push_back(c.Source);
+    }
+    const std::vector<std::string> verdicts = FeaLibFonts("refused", sources);
+    ASSERT_EQ(verdicts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Source);
+        EXPECT_NE(verdicts[i], "ok");
+        EXPECT_EQ(Compile(c.Source), nullptr);
+        std::string error;
+        for (const std::string& message : fMessages) {
+            if (message.starts_with("error ")) {
+                error = message;
+                break;
+            }
+        }
+        if (c.SamePosition) {
+            const std::string prefix = qm::testing::FeaLibErrorPrefix(verdicts[i]);
+            EXPECT_TRUE(!prefix.empty() && error.starts_with(prefix)) << error << " / feaLib " << verdicts[i];
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 
