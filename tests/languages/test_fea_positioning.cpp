@@ -33,7 +33,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +44,8 @@ using namespace qm;
 
 // The fixture font and feaLib's fonts of the cases: "base OUT" writes the font (letters a-z with small
 // caps a.sc-e.sc, the ligature f_i and three marks, a GDEF of their classes); "fealib BASE FEA..." writes
-// each case's font beside its source (case.fea -> case.ttf, with the base's GDEF classes appended as a
-// GDEF block) and prints "ok" or "error LINE COLUMN" per case.
+// each case's font beside its source (case.fea -> case.ttf, with the fixture's GDEF classes appended as
+// a GDEF block when BASE is the fixture) and prints "ok" or "error LINE COLUMN" per case.
 constexpr const char* kFixture = R"PY(
 import shutil, sys
 sys.path.insert(0, sys.argv[2])
@@ -67,8 +69,9 @@ if sys.argv[1] == "base":
 else:
     for path in sys.argv[4:]:
         font = TTFont(sys.argv[3])
+        gdef = GDEF if "a" in font.getGlyphOrder() else ""
         try:
-            addOpenTypeFeaturesFromString(font, open(path).read() + GDEF, filename=path)
+            addOpenTypeFeaturesFromString(font, open(path).read() + gdef, filename=path)
             font.save(path[:-4] + ".ttf")
             print("ok")
         except FeatureLibError as e:
@@ -94,8 +97,9 @@ protected:
 
     // feaLib's verdict on each source; its fonts land beside the sources, named after aName.
     static std::vector<std::string> FeaLibFonts(const std::string& aName,
-                                                const std::vector<std::string>& aSources) {
-        std::vector<std::string> args{"fealib", Oracles().string(), (sFolder / "base.ttf").string()};
+                                                const std::vector<std::string>& aSources,
+                                                const std::string& aBase = "base.ttf") {
+        std::vector<std::string> args{"fealib", Oracles().string(), (sFolder / aBase).string()};
         for (size_t i = 0; i < aSources.size(); ++i) {
             args.push_back((sFolder / (aName + std::to_string(i) + ".fea")).string());
             std::ofstream(args.back(), std::ios::binary) << aSources[i];
@@ -104,12 +108,13 @@ protected:
     }
 
     // Compiles the source through the front on the imported fixture font; the messages go to fMessages.
-    std::unique_ptr<TOpenTypeFeatureSet> Compile(const std::string& aSource, bool aMissingIsWarning = false) {
+    std::unique_ptr<TOpenTypeFeatureSet> Compile(const std::string& aSource, bool aMissingIsWarning = false,
+                                                 const std::string& aBase = "base.ttf") {
         fMessages.clear();
         fImporter.reset();
         fFont = std::make_unique<TFontContainer>();
         fImporter = std::make_unique<TOpenTypeImporter>(fFont.get());
-        TBytesStream input(qm::testing::ReadFileBytes((sFolder / "base.ttf").string()));
+        TBytesStream input(qm::testing::ReadFileBytes((sFolder / aBase).string()));
         fImporter->ImportFromStream(input, TImportContext::Normal);
         TOpenTypeCompiler front(fFont->FeatureSet());
         front.fFontContainer = fFont.get();
@@ -380,6 +385,36 @@ TEST_F(FEAPositioning, FeaLibRefusesAlike) {
         } else {
             EXPECT_FALSE(error.empty());
         }
+    }
+}
+
+// Large kerning texts (tests/data/gen/kern_pair_texts.py) compiled by both and judged alike: 20,000 glyph
+// pairs; 20,000 class pairs whose blocks overlap, with subtable statements; class pairs, then glyph
+// pairs that override them.
+TEST_F(FEAPositioning, KernTextsJudgedAgainstFeaLib) {
+    const std::filesystem::path script = std::filesystem::path(QM_TEST_DATA) / "gen" / "kern_pair_texts.py";
+    qm::testing::RunPythonFile(script, {"font", (sFolder / "kern.ttf").string()});
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"glyphs", "20000"}, {"classes", "20000"}, {"exceptions", "3000"}};
+    std::vector<std::string> sources;
+    for (const auto& [kind, count] : texts) {
+        const std::filesystem::path text = sFolder / (kind + ".fea");
+        qm::testing::RunPythonFile(script, {kind, count, text.string()});
+        std::ifstream in(text, std::ios::binary);
+        sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::vector<std::string> verdicts = FeaLibFonts("kern", sources, "kern.ttf");
+    ASSERT_EQ(verdicts.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(texts[i].first);
+        ASSERT_EQ(verdicts[i], "ok");
+        std::unique_ptr<TOpenTypeFeatureSet> set = Compile(sources[i], false, "kern.ttf");
+        ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
+        const std::vector<std::string> verdict = Judge(*set, sFolder / ("kern" + std::to_string(i) + ".ttf"));
+        ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+        EXPECT_EQ(verdict[0], "ots ok");
+        EXPECT_EQ(verdict[1], "canonical same");
+        EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
     }
 }
 
