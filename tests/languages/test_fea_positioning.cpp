@@ -311,24 +311,24 @@ TEST_F(FEAPositioning, RulesThatLoseAnElementAreDropped) {
         {"feature kern { pos a zz -10; pos b 5; } kern;",
          "1:1",
          {"warning 1:22 Glyph \"zz\" not found",
-          "warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+          "warning 1:16 Rule dropped: one of its glyphs or classes was not found"}},
         {"feature kern { pos zz 10 b 20; pos c d 1; } kern;",
          "2:1",
          {"warning 1:20 Glyph \"zz\" not found",
-          "warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+          "warning 1:16 Rule dropped: one of its glyphs or classes was not found"}},
         {"feature kern { pos a 10 NULL 20; pos c d 1; } kern;",
          "2:1",
-         {"warning 1:16 Positioning rule dropped: an element of it gives no glyph"}},
+         {"warning 1:16 Rule dropped: one of its glyphs or classes was not found"}},
         {"feature curs { pos cursive zz <anchor 1 2> <anchor 3 4>; pos cursive a <anchor 1 2> <anchor 3 4>; "
          "} curs;",
          "7:1/1",
          {"warning 1:28 Glyph \"zz\" not found",
-          "warning 1:20 Positioning rule dropped: an element of it gives no glyph"}},
+          "warning 1:20 Rule dropped: one of its glyphs or classes was not found"}},
         {"markClass [acutecomb] <anchor 1 2> @TOP;\nfeature mark { pos base zz <anchor 1 1> mark @TOP; pos "
          "base a <anchor 1 1> mark @TOP; } mark;",
          "3:1/1",
          {"warning 2:25 Glyph \"zz\" not found",
-          "warning 2:20 Positioning rule dropped: an element of it gives no glyph"}},
+          "warning 2:20 Rule dropped: one of its glyphs or classes was not found"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source);

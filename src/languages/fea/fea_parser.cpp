@@ -26,6 +26,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanonymous, anonymous);
     RegisterFeatureStatements();
     RegisterGlyphStatements(*this);
+    RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
 }
 

@@ -12,6 +12,7 @@
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/lookups/gpos/gpos_single.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class.h"
@@ -30,7 +31,7 @@ namespace qm {
 
 namespace {
 
-constexpr const char16_t* kDroppedRule = u"Positioning rule dropped: an element of it gives no glyph";
+constexpr const char16_t* kDroppedRule = u"Rule dropped: one of its glyphs or classes was not found";
 
 bool IsSemicolon(const TFEAToken* aToken) {
     return aToken != nullptr && aToken->fTokenType == TFEATokenType::ttSemicolon;
@@ -182,45 +183,6 @@ int32_t TPairSubIndex::FirstOverlap(TGPOSPairLookupSub* aSub, const TGlyphClass*
     return aFirstSide ? first : second;
 }
 
-// ---- the lookups rules land in
-
-void TFEAParser::ForceSingleLookup(TActiveLookupData& aData) {
-    if (aData.LookupSingle() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSSingleLookup::Create, aData);
-    }
-}
-
-void TFEAParser::ForcePairLookup(TActiveLookupData& aData) {
-    if (aData.LookupPair() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSPairLookup::Create, aData);
-        aData.LookupPairSource = TGlyphClassSource::gcsUndefined;
-    }
-}
-
-void TFEAParser::ForceCursiveLookup(TActiveLookupData& aData) {
-    if (aData.LookupCursive() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSCursiveLookup::Create, aData);
-    }
-}
-
-void TFEAParser::ForceMarkToBaseLookup(TActiveLookupData& aData) {
-    if (aData.LookupMarkToBase() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSMarkToXXXLookup::Create, aData);
-    }
-}
-
-void TFEAParser::ForceMarkToLigatureLookup(TActiveLookupData& aData) {
-    if (aData.LookupMarkToLigature() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSMarkToLigatureLookup::Create, aData);
-    }
-}
-
-void TFEAParser::ForceMarkToMarkLookup(TActiveLookupData& aData) {
-    if (aData.LookupMarkToMark() == nullptr) {
-        PrepareLookup(fWalker->Pivot(), TGPOSMarkToMarkLookup::Create, aData);
-    }
-}
-
 // ---- statements
 
 void TFEAParser::RegisterPositionStatements(TFEAParser& aParser) {
@@ -309,7 +271,8 @@ void TFEAParser::ParseSingleOrPairPosition(TFEAToken* aRuleToken, bool aEnumerat
     bool lost = false;
     ParsePositionSequence(sequence, written, lost);
     if (fWalker->Pivot()->fTokenType == TFEATokenType::ttContextual) {
-        fErrors->RaiseUnExpectError(fWalker->Pivot());
+        ParseContextPosition(sequence, lost);
+        return;
     }
     TGPOSValueLayers firstValue(fFeatureSet);
     TGPOSValueLayers secondValue(fFeatureSet);
@@ -600,6 +563,85 @@ void TFEAParser::AddMarkAttachment(TFEAToken* aBasesToken, TGlyphClass* aBases, 
             sub->Bases().Add(single);
         }
     }
+}
+
+void TFEAParser::ParseContextPosition(const TGlyphClassReferenceList& aSequence, bool aLost) {
+    TFEAToken* markToken = fWalker->Pivot();
+    fWalker->NextCheckEOF();
+    TFEAToken* ruleToken = fWalker->Pivot();
+    auto rule = std::make_unique<TContextRule>(fFeatureSet);
+    // The last element is the first input, the ones before it the backtrack, nearest first.
+    if (aSequence.Count() > 0) {
+        for (int32_t i = aSequence.Count() - 2; i >= 0; --i) {
+            rule->BackTrack().Add(aSequence.Items(i));
+        }
+        rule->Input().Add(aSequence.Items(aSequence.Count() - 1));
+    }
+    bool lost = aLost;
+    for (;;) {
+        TFEAToken* token = fWalker->Pivot();
+        if (token->fTokenType == TFEATokenType::ttSemicolon) {
+            break;
+        }
+        if (token->IsKeyword(TFEAKeyword::kwlookup)) {
+            TAbstractFeatureSetLookup* lookup = FindLookupReference();
+            if (!lookup->IsGPOS()) {
+                fErrors->RaiseSyntaxError(fWalker->Pivot(), u"lookup \"%s\" is not GPOS based",
+                                          {DisplayName(lookup->Name())});
+            }
+            rule->SubstTables().Add(lookup, rule->Input().Count() - 1);
+            if (fProvider.InFeature()) {
+                AddToLookupOrder(lookup);
+            }
+            if (fParseMode == TParseMode::pmFeatureSet) {
+                TCompilerData<TFEAToken>* data = EnsureCompilerData(lookup);
+                if (data->fRefToken == nullptr) {
+                    data->fRefToken = fWalker->Pivot();
+                }
+            }
+            fWalker->NextCheckEOF();
+            continue;
+        }
+        if (token->fTokenType == TFEATokenType::ttKeyword) {
+            fErrors->RaiseUnExpectError(token);
+        }
+        if (IsValueToken()) {
+            TGPOSValueLayers value(fFeatureSet);
+            ParseValueRecord(value);
+            fWalker->NextCheckEOF();
+            if (!lost && rule->Input().Count() > 0) {
+                // The contextual lookup comes before its helper in the lookup list, as in other
+                // compilers' output.
+                ForceContextLookup(fActiveLookup, rule.get(), TLookupContextType::ctGPOS);
+                TAbstractFeatureSetLookup* helper =
+                    AddHelperSingle(markToken, rule->Input().Items(rule->Input().Count() - 1), value);
+                rule->SubstTables().Add(helper, rule->Input().Count() - 1);
+            }
+            continue;
+        }
+        TGlyphClassReferenceList sequence(fFeatureSet);
+        int32_t written = 0;
+        bool sequenceLost = false;
+        ParsePositionSequence(sequence, written, sequenceLost);
+        lost = lost || sequenceLost;
+        TGlyphClassReferenceList& target =
+            fWalker->Pivot()->fTokenType == TFEATokenType::ttContextual ? rule->Input() : rule->LookAhead();
+        for (int32_t i = 0; i < sequence.Count(); ++i) {
+            target.Add(sequence.Items(i));
+        }
+        if (fWalker->Pivot()->fTokenType == TFEATokenType::ttContextual) {
+            fWalker->NextCheckEOF();
+        }
+    }
+    if (lost) {
+        fErrors->RaiseWarning(markToken, kDroppedRule);
+        return;
+    }
+    if (rule->SubstTables().Count() == 0) {
+        fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Missing contextual statements");
+    }
+    AttachDeclaration(rule.get(), ruleToken)->fRefToken = ruleToken;
+    AddContextRule(std::move(rule), TLookupContextType::ctGPOS);
 }
 
 } // namespace qm
