@@ -42,36 +42,26 @@ namespace {
 
 using namespace qm;
 
-// The fixture font and feaLib's fonts of the cases: "base OUT" writes the font (letters a-z with small
-// caps a.sc-e.sc, the ligature f_i and three marks, a GDEF of their classes); "fealib BASE FEA..." writes
+// The fixture font and feaLib's fonts of the cases: "base GEN OUT" copies the feature-file fixture font
+// (tests/data/gen/fea_fixture_font.py: a-z, small caps, f_i, f_f_i, four marks, a GDEF of their
+// classes) to OUT; "fealib GEN BASE FEA..." writes
 // each case's font beside its source (case.fea -> case.ttf, with the fixture's GDEF classes appended as
 // a GDEF block when BASE is the fixture) and prints "ok" or "error LINE COLUMN" per case.
 constexpr const char* kFixture = R"PY(
 import shutil, sys
 sys.path.insert(0, sys.argv[2])
-from otl_test_fonts import simple_font
 from fontTools.ttLib import TTFont
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.feaLib.error import FeatureLibError
-letters = [chr(c) for c in range(ord("a"), ord("z") + 1)]
-small = [l + ".sc" for l in "abcde"]
-marks = ["acutecomb", "gravecomb", "tildecomb"]
-GDEF = ("\ntable GDEF { GlyphClassDef [%s], [f_i], [%s], ; } GDEF;\n"
-        % (" ".join(letters + small), " ".join(marks)))
+from fea_fixture_font import FEA_GLYPH_CLASSES, OUT
 if sys.argv[1] == "base":
-    names = [".notdef"] + letters + small + ["f_i"] + marks
-    cmap = {ord(l): l for l in letters}
-    cmap.update({0xFB01: "f_i", 0x301: "acutecomb", 0x300: "gravecomb", 0x303: "tildecomb"})
-    advances = {n: (0 if n in marks else 500) for n in names}
-    font = simple_font(names, cmap, advances, "Fea Positioning")
-    addOpenTypeFeaturesFromString(font, GDEF)
-    font.save(sys.argv[3])
+    shutil.copy(OUT + "/gdef.ttf", sys.argv[3])
 else:
     for path in sys.argv[4:]:
         font = TTFont(sys.argv[3])
-        gdef = GDEF if "a" in font.getGlyphOrder() else ""
+        gdef = FEA_GLYPH_CLASSES if "a.sc" in font.getGlyphOrder() else ""
         try:
-            addOpenTypeFeaturesFromString(font, open(path).read() + gdef, filename=path)
+            addOpenTypeFeaturesFromString(font, open(path).read() + "\n" + gdef, filename=path)
             font.save(path[:-4] + ".ttf")
             print("ok")
         except FeatureLibError as e:
@@ -86,7 +76,8 @@ protected:
         std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_positioning_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         sFolder = pattern;
-        qm::testing::RunPythonScript(kFixture, {"base", Oracles().string(), (sFolder / "base.ttf").string()});
+        qm::testing::RunPythonScript(kFixture,
+                                     {"base", Generators().string(), (sFolder / "base.ttf").string()});
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -94,12 +85,13 @@ protected:
     }
 
     static std::filesystem::path Oracles() { return std::filesystem::path(QM_TEST_DATA) / ".." / "oracles"; }
+    static std::filesystem::path Generators() { return std::filesystem::path(QM_TEST_DATA) / "gen"; }
 
     // feaLib's verdict on each source; its fonts land beside the sources, named after aName.
     static std::vector<std::string> FeaLibFonts(const std::string& aName,
                                                 const std::vector<std::string>& aSources,
                                                 const std::string& aBase = "base.ttf") {
-        std::vector<std::string> args{"fealib", Oracles().string(), (sFolder / aBase).string()};
+        std::vector<std::string> args{"fealib", Generators().string(), (sFolder / aBase).string()};
         for (size_t i = 0; i < aSources.size(); ++i) {
             args.push_back((sFolder / (aName + std::to_string(i) + ".fea")).string());
             std::ofstream(args.back(), std::ios::binary) << aSources[i];
@@ -182,12 +174,25 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
         "<anchor 5 6>;\npos cursive d <anchor 7 8> <anchor NULL>; } curs;",
         // Mark to base, ligature and mark, with named anchors and two mark classes.
         "anchorDef 250 600 TOP;\nmarkClass [acutecomb gravecomb] <anchor 100 500> @TOP;\n"
-        "markClass tildecomb <anchor 50 -10> @BOTTOM;\n"
+        "markClass dotbelowcomb <anchor 50 -10> @BOTTOM;\n"
         "feature mark { pos base [a e o] <anchor TOP> mark @TOP <anchor 250 -5> mark @BOTTOM;\n"
         "pos base b <anchor 200 700> mark @TOP;\n"
         "pos ligature f_i <anchor 150 600> mark @TOP ligComponent <anchor 400 600> mark @TOP <anchor 400 -5> "
         "mark @BOTTOM; } mark;\n"
         "feature mkmk { pos mark [acutecomb gravecomb] <anchor 100 800> mark @TOP; } mkmk;",
+        // Lookup blocks, references and lookup flags. (feaLib lists lookups in the order they are
+        // defined, we in the order features first use them: the texts keep the two the same.)
+        "lookup KERN { lookupflag IgnoreMarks; pos a b -30; pos [c d] e -10; } KERN;\n"
+        "markClass [acutecomb gravecomb] <anchor 100 500> @TOP;\n"
+        "lookup TOPS { lookupflag UseMarkFilteringSet [acutecomb]; pos base [a e] <anchor 250 600> mark "
+        "@TOP; }"
+        " TOPS;\nfeature kern { lookup KERN; } kern;\nfeature mark { lookup TOPS; } mark;",
+        // Contextual positioning: named lookups, in-line values, several marked glyphs, ignore rules.
+        "lookup SHIFT { pos a 20; pos b <0 10 0 0>; } SHIFT;\n"
+        "feature kern { pos x a' lookup SHIFT b; ignore pos c a' b; pos [y z] b' lookup SHIFT c d; } kern;\n"
+        "feature dist { pos x a' 20 b; pos [y z] c' <5 0 10 0> d; pos e' 10 f' 20; pos g' 10 h; pos k' 10 h; "
+        "}"
+        " dist;",
         // Language systems: the kerning reaches the languages as feaLib distributes it.
         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
         "feature kern { pos a b -10; script latn; language TRK; pos c d -20; } kern;",
@@ -275,14 +280,14 @@ TEST_F(FEAPositioning, SubtablesAndMessages) {
         // A mark class overlapping one of the subtable's starts a new subtable; the same class again
         // does not.
         {"markClass [acutecomb] <anchor 1 2> @TOP;\nmarkClass [gravecomb] <anchor 3 4> @TOP;\n"
-         "markClass [acutecomb tildecomb] <anchor 5 6> @ALL;\n"
+         "markClass [acutecomb dotbelowcomb] <anchor 5 6> @ALL;\n"
          "feature mark { pos base a <anchor 1 1> mark @TOP; pos base b <anchor 2 2> mark @TOP;\n"
          "pos base c <anchor 3 3> mark @ALL; pos base a <anchor 9 9> mark @TOP; } mark;",
          "3:1/2,1/1,1/1",
          {"hint 5:10 A new subtable has been started",
           "warning 5:66 overriding anchor point \"TOP\" for glyph \"a\"",
           "hint 5:45 A new subtable has been started"}},
-        {"markClass [acutecomb] <anchor 1 2> @TOP;\nmarkClass [tildecomb] <anchor 3 4> @BOTTOM;\n"
+        {"markClass [acutecomb] <anchor 1 2> @TOP;\nmarkClass [dotbelowcomb] <anchor 3 4> @BOTTOM;\n"
          "feature mark { pos ligature f_i ligComponent <anchor 1 1> mark @TOP;\n"
          "pos ligature [f_i f_i] <anchor 1 1> mark @TOP <anchor 2 2> mark @BOTTOM ligComponent\n"
          "<anchor 3 3> mark @TOP; } mark;",

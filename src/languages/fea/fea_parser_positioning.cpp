@@ -605,7 +605,8 @@ void TFEAParser::ParseContextPosition(const TGlyphClassReferenceList& aSequence,
         if (token->fTokenType == TFEATokenType::ttKeyword) {
             fErrors->RaiseUnExpectError(token);
         }
-        if (IsValueToken()) {
+        // "<" can start nothing but a value record here: format B in-line values are read as well.
+        if (IsValueToken() || token->fTokenType == TFEATokenType::ttLesserThan) {
             TGPOSValueLayers value(fFeatureSet);
             ParseValueRecord(value);
             fWalker->NextCheckEOF();
