@@ -363,6 +363,9 @@ TEST_F(FEAPositioning, FeaLibRefusesAlike) {
         {"feature curs {\n  pos cursive a <anchor 1 2> <anchor A>; } curs;", true},
         {"feature kern {\n  enum sub a by b; } kern;", false},
         {"feature kern {\n  pos a zz -10; } kern;", false},
+        // feaLib blames the rule for a lookup of the other table, we the lookup's name.
+        {"lookup S { sub a by b; } S;\nfeature kern {\n  pos x a' lookup S b; } kern;", false},
+        {"feature kern {\n  pos x a' lookup NONE b; } kern;", true},
         {"pos a b -10;", false},
         {"feature kern {\n  pos a b -10 } kern;", false},
     };
@@ -421,6 +424,18 @@ TEST_F(FEAPositioning, KernTextsJudgedAgainstFeaLib) {
         EXPECT_EQ(verdict[1], "canonical same");
         EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
     }
+}
+
+// A contextual positioning rule must call something: one without a lookup or value fails (feaLib makes
+// a rule that does nothing of it).
+TEST_F(FEAPositioning, ContextualRuleWithoutLookupsFails) {
+    EXPECT_EQ(Compile("feature kern {\n  pos x a' b; } kern;"), nullptr);
+    ASSERT_FALSE(fMessages.empty());
+    EXPECT_EQ(fMessages.front(), "error 2:13 Syntax error: Missing contextual statements");
+    EXPECT_EQ(Compile("lookup S { sub a by b; } S;\nfeature kern {\n  pos x a' lookup S b; } kern;"),
+              nullptr);
+    ASSERT_FALSE(fMessages.empty());
+    EXPECT_EQ(fMessages.front(), "error 3:19 Syntax error: lookup \"S\" is not GPOS based");
 }
 
 } // namespace

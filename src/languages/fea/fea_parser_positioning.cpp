@@ -370,11 +370,16 @@ TAbstractFeatureSetLookup* TFEAParser::AddHelperSingle(TFEAToken* aToken, TGlyph
 
 TGPOSPairLookupSub* TFEAParser::GlyphPairSubTable(TGPOSPairLookupSub* aCurrent) {
     TAbstractFeatureSetLookup* lookup = fActiveLookup.fLookup;
+    TFeatureSetLookupSubList& subs = lookup->SubTables();
+    // The glyph pairs' subtable stays the lookup's first; one recorded for a lookup no longer there
+    // (another in its place) is not taken.
     const auto found = fPositionIndexes.fGlyphPairSubs.find(lookup);
     if (found != fPositionIndexes.fGlyphPairSubs.end()) {
-        return found->second;
+        if (subs.Count() > 0 && subs.Items(0) == found->second) {
+            return found->second;
+        }
+        fPositionIndexes.fGlyphPairSubs.erase(found);
     }
-    TFeatureSetLookupSubList& subs = lookup->SubTables();
     TGPOSPairLookupSub* result = aCurrent;
     // The lookup's first subtable takes the glyph pairs while it holds nothing but glyph pairs (none,
     // or enumerated ones); otherwise they get a subtable of their own ahead of the class pairs.
