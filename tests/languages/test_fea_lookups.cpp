@@ -303,6 +303,13 @@ const TModelCase kSubstitutionCases[] = {
      {"L0 ChainedContext 0x0000: x a', a' y, a' @0=L1", "L1 Single 0x0000: a>b"}},
     {"lookup I { ignore sub x a', y a'; } I;\nfeature calt { sub a' lookup I; } calt;",
      {"L0 I ChainedContext 0x0000: x a', y a'", "L1 ChainedContext 0x0000: a' @0=L0"}},
+    // A lookup of one ignore rule is of the statement's table: the reference reaches the feature.
+    {"lookup I { ignore sub x a'; } I;\nfeature calt { lookup I; } calt;\n",
+     {"L0 I ChainedContext 0x0000: x a'"}},
+    // New flags start a new helper lookup: the one before keeps its own flags.
+    {"feature calt { lookupflag IgnoreMarks; sub x a' by a.sc; lookupflag 0; sub y b' by b.sc; } calt;",
+     {"L0 ChainedContext 0x0008: x a' @0=L1", "L1 Single 0x0008: a>a.sc", "L2 ChainedContext 0x0000: y b' @0=L3",
+      "L3 Single 0x0000: b>b.sc"}},
     // Each reverse rule its own subtable; the same rule twice is stored once.
     {"feature rclt { rsub a b' c by b.sc; rsub a b' c by b.sc; rsub [d e]' f by [d.sc e.sc]; } rclt;",
      {"L0 RevChainingContext 0x0000: a b' c @0=L1 | [d e]' f @0=L1",
@@ -333,6 +340,9 @@ TEST_F(FEALookups, SubstitutionForms) {
         SCOPED_TRACE(c.Source);
         ASSERT_TRUE(Parse(c.Source, c.MissingGlyphsWarn)) << FirstError();
         EXPECT_EQ(Lookups(), c.Lookups);
+        if (std::string(c.Source).find("feature calt { lookup I; }") != std::string::npos) {
+            EXPECT_EQ(FeatureLookups("calt"), "L0");
+        }
         EXPECT_EQ(Warnings(), c.Warnings);
     }
 }

@@ -88,7 +88,9 @@ const TRoundTripCase kRoundTripCases[] = {
      "c.sc; "
      "} calt;\n"
      "lookup F { lookupflag UseMarkFilteringSet [dotbelowcomb]; sub e' dotbelowcomb by e.sc; } F;\n"
-     "feature rlig { lookup F; } rlig;\n"},
+     "feature rlig { lookup F; } rlig;\n"
+     "feature clig { lookupflag IgnoreMarks; sub x a' by a.sc; lookupflag 0; sub y b' by b.sc; } clig;\n"
+     "lookup LONE { ignore sub x c'; } LONE;\nfeature dlig { lookup LONE; sub c' by c.sc; } dlig;\n"},
     {"MarkAttachmentType",
      "@M = [acutecomb gravecomb];\n"
      "feature ccmp { lookupflag MarkAttachmentType @M; sub a' acutecomb by a.sc; } ccmp;\n"},

@@ -326,6 +326,8 @@ private:
     void ParseLookupBody();
     // A script or language statement inside a lookup block: the block's label stays with the slot.
     void ParseInLookupBlock(const std::function<void()>& aStatement);
+    // The lookups the lookup's rules call, and those theirs call, join the lookup order after it.
+    void AddCalledLookupsToOrder(TAbstractFeatureSetLookup* aLookup);
     // The class after UseMarkFilteringSet or MarkAttachmentType.
     TGlyphClass* ParseLookupFlagClass();
     void PrepareContextLookup(TFEAToken* aToken, TActiveLookupData& aData, TLookupContextType aKind);

@@ -6,10 +6,16 @@
 #include "languages/framework/volt_names.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace qm {
 
@@ -149,6 +155,46 @@ TAbstractFeatureSetLookup* TFEAParser::FindLookupReference() {
     return lookup;
 }
 
+void TFEAParser::AddCalledLookupsToOrder(TAbstractFeatureSetLookup* aLookup) {
+    // The lookups the referenced lookup's rules call follow it, as they were made after it; each is
+    // walked once, so lookups calling each other end.
+    std::vector<TAbstractFeatureSetLookup*> pending{aLookup};
+    std::unordered_set<const TAbstractFeatureSetLookup*> seen{aLookup};
+    while (!pending.empty()) {
+        TAbstractFeatureSetLookup* lookup = pending.back();
+        pending.pop_back();
+        const TFeatureSetLookupSubList& subTables = lookup->SubTables();
+        for (int32_t i = 0; i < subTables.Count(); ++i) {
+            const TContextRuleList* rules = nullptr;
+            const TContextRule* single = nullptr;
+            if (const auto* context =
+                    dynamic_cast<const TAbstractContextBaseLookupSub*>(subTables.Items(i))) {
+                rules = &context->Rules();
+            } else if (const auto* reverse =
+                           dynamic_cast<const TGSUBRevChainingContextLookupSub*>(subTables.Items(i))) {
+                single = &reverse->Rule();
+            }
+            const auto visit = [&](const TContextRule* aRule) {
+                for (const TContextSubstTable* record : aRule->SubstTables()) {
+                    TAbstractFeatureSetLookup* called = record->Table();
+                    if (called != nullptr && seen.insert(called).second) {
+                        AddToLookupOrder(called);
+                        pending.push_back(called);
+                    }
+                }
+            };
+            if (rules != nullptr) {
+                for (const TContextRule* rule : *rules) {
+                    visit(rule);
+                }
+            }
+            if (single != nullptr) {
+                visit(single);
+            }
+        }
+    }
+}
+
 // ---- lookup blocks
 
 void TFEAParser::ParseLookupBlock() {
@@ -178,6 +224,7 @@ void TFEAParser::ParseLookupBlock() {
         }
         if (fProvider.InFeature()) {
             AddToLookupOrder(existing);
+            AddCalledLookupsToOrder(existing);
         }
         fProvider.AddLookup(existing);
         return;
