@@ -308,8 +308,8 @@ const TModelCase kSubstitutionCases[] = {
      {"L0 I ChainedContext 0x0000: x a'"}},
     // New flags start a new helper lookup: the one before keeps its own flags.
     {"feature calt { lookupflag IgnoreMarks; sub x a' by a.sc; lookupflag 0; sub y b' by b.sc; } calt;",
-     {"L0 ChainedContext 0x0008: x a' @0=L1", "L1 Single 0x0008: a>a.sc", "L2 ChainedContext 0x0000: y b' @0=L3",
-      "L3 Single 0x0000: b>b.sc"}},
+     {"L0 ChainedContext 0x0008: x a' @0=L1", "L1 Single 0x0008: a>a.sc",
+      "L2 ChainedContext 0x0000: y b' @0=L3", "L3 Single 0x0000: b>b.sc"}},
     // Each reverse rule its own subtable; the same rule twice is stored once.
     {"feature rclt { rsub a b' c by b.sc; rsub a b' c by b.sc; rsub [d e]' f by [d.sc e.sc]; } rclt;",
      {"L0 RevChainingContext 0x0000: a b' c @0=L1 | [d e]' f @0=L1",
