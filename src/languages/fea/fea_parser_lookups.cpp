@@ -155,42 +155,61 @@ TAbstractFeatureSetLookup* TFEAParser::FindLookupReference() {
     return lookup;
 }
 
-void TFEAParser::AddCalledLookupsToOrder(TAbstractFeatureSetLookup* aLookup) {
-    // The lookups the referenced lookup's rules call follow it, as they were made after it; each is
+namespace {
+
+// The lookups the rules of the lookup call, in the order of the rules.
+std::vector<TAbstractFeatureSetLookup*> CalledLookups(const TAbstractFeatureSetLookup* aLookup) {
+    std::vector<TAbstractFeatureSetLookup*> called;
+    const auto visit = [&called](const TContextRule& aRule) {
+        for (const TContextSubstTable* record : aRule.SubstTables()) {
+            if (record->Table() != nullptr) {
+                called.push_back(record->Table());
+            }
+        }
+    };
+    const TFeatureSetLookupSubList& subTables = aLookup->SubTables();
+    for (int32_t i = 0; i < subTables.Count(); ++i) {
+        if (const auto* context = dynamic_cast<const TAbstractContextBaseLookupSub*>(subTables.Items(i))) {
+            for (const TContextRule* rule : context->Rules()) {
+                visit(*rule);
+            }
+        } else if (const auto* reverse =
+                       dynamic_cast<const TGSUBRevChainingContextLookupSub*>(subTables.Items(i))) {
+            visit(reverse->Rule());
+        }
+    }
+    return called;
+}
+
+} // namespace
+
+int32_t TFEAParser::LookupPosition(TAbstractFeatureSetLookup* aLookup) {
+    // Every lookup made by the parse has a name of its own, so the name index finds it.
+    if (FindLookupByName(aLookup->Name()) == aLookup) {
+        return fLookupNameIndex[aLookup->Name()];
+    }
+    return fFeatureSet->Lookups()->IndexOf(aLookup);
+}
+
+void TFEAParser::AddReferencedLookupToOrder(TAbstractFeatureSetLookup* aLookup,
+                                            std::unordered_set<const TAbstractFeatureSetLookup*>& aSeen) {
+    // The lookups its rules call keep their places around it: one made before it (a lookup block
+    // declared earlier) comes before it, one made after it (its in-line helper) after it. Each lookup is
     // walked once, so lookups calling each other end.
-    std::vector<TAbstractFeatureSetLookup*> pending{aLookup};
-    std::unordered_set<const TAbstractFeatureSetLookup*> seen{aLookup};
-    while (!pending.empty()) {
-        TAbstractFeatureSetLookup* lookup = pending.back();
-        pending.pop_back();
-        const TFeatureSetLookupSubList& subTables = lookup->SubTables();
-        for (int32_t i = 0; i < subTables.Count(); ++i) {
-            const TContextRuleList* rules = nullptr;
-            const TContextRule* single = nullptr;
-            if (const auto* context =
-                    dynamic_cast<const TAbstractContextBaseLookupSub*>(subTables.Items(i))) {
-                rules = &context->Rules();
-            } else if (const auto* reverse =
-                           dynamic_cast<const TGSUBRevChainingContextLookupSub*>(subTables.Items(i))) {
-                single = &reverse->Rule();
-            }
-            const auto visit = [&](const TContextRule* aRule) {
-                for (const TContextSubstTable* record : aRule->SubstTables()) {
-                    TAbstractFeatureSetLookup* called = record->Table();
-                    if (called != nullptr && seen.insert(called).second) {
-                        AddToLookupOrder(called);
-                        pending.push_back(called);
-                    }
-                }
-            };
-            if (rules != nullptr) {
-                for (const TContextRule* rule : *rules) {
-                    visit(rule);
-                }
-            }
-            if (single != nullptr) {
-                visit(single);
-            }
+    if (!aSeen.insert(aLookup).second) {
+        return;
+    }
+    const std::vector<TAbstractFeatureSetLookup*> called = CalledLookups(aLookup);
+    const int32_t position = LookupPosition(aLookup);
+    for (TAbstractFeatureSetLookup* lookup : called) {
+        if (LookupPosition(lookup) < position) {
+            AddReferencedLookupToOrder(lookup, aSeen);
+        }
+    }
+    AddToLookupOrder(aLookup);
+    for (TAbstractFeatureSetLookup* lookup : called) {
+        if (LookupPosition(lookup) >= position) {
+            AddReferencedLookupToOrder(lookup, aSeen);
         }
     }
 }
@@ -223,8 +242,8 @@ void TFEAParser::ParseLookupBlock() {
             return;
         }
         if (fProvider.InFeature()) {
-            AddToLookupOrder(existing);
-            AddCalledLookupsToOrder(existing);
+            std::unordered_set<const TAbstractFeatureSetLookup*> seen;
+            AddReferencedLookupToOrder(existing, seen);
         }
         fProvider.AddLookup(existing);
         return;
