@@ -199,11 +199,13 @@ struct TRealLayoutCase {
 const TRealLayoutCase kRealLayouts[] = {
     {"DejaVuSans",
      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     {"left out: feature 'aalt'", "left out: required feature of DFLT/dflt", "left out: required feature of nko /dflt"}},
+     {"left out: feature 'aalt'", "left out: required feature of DFLT/dflt",
+      "left out: required feature of nko /dflt"}},
     {"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", {"left out: feature 'aalt'"}},
 };
 
-class FEARealLayouts : public qm::testing::TTempFolderTest, public ::testing::WithParamInterface<TRealLayoutCase> {};
+class FEARealLayouts : public qm::testing::TTempFolderTest,
+                       public ::testing::WithParamInterface<TRealLayoutCase> {};
 
 // The GSUB of a real font as feature text, compiled by feaLib and by us on the imported font: the same
 // canonical layout, shaped alike.
@@ -225,7 +227,8 @@ TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
     front.Output()->SetOnMessage([&errors](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
                                            int32_t aLine, int32_t aCol, const std::u16string&) {
         if (aLevel == TCompilerMessageLevel::cmlError) {
-            errors.push_back(std::to_string(aLine) + ":" + std::to_string(aCol) + " " + Utf16ToUtf8(aMessage));
+            errors.push_back(std::to_string(aLine) + ":" + std::to_string(aCol) + " " +
+                             Utf16ToUtf8(aMessage));
         }
     });
     std::unique_ptr<TOpenTypeFeatureSet> compiled;
@@ -242,19 +245,21 @@ TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
     if (const char* keep = std::getenv("QM_KEEP_FONTS")) {
         for (const char* file : {"ours.ttf", "fealib.ttf", "gsub.fea"}) {
-            std::filesystem::copy_file(fRoot / file, std::filesystem::path(keep) / (std::string(c.Name) + "." + file),
+            std::filesystem::copy_file(fRoot / file,
+                                       std::filesystem::path(keep) / (std::string(c.Name) + "." + file),
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }
     std::string tables;
-    for (const std::string& line : qm::testing::OracleOutputLines(
-             qm::testing::RunPythonFile((kOracles / "otl_roundtrip.py").string(), {"dump", ourFont.string()}))) {
+    for (const std::string& line : qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+             (kOracles / "otl_roundtrip.py").string(), {"dump", ourFont.string()}))) {
         if (line.starts_with("table ")) {
             tables += line + "\n";
         }
     }
-    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-        (kOracles / "otl_roundtrip.py").string(), {"judge", (fRoot / "fealib.ttf").string(), "3000"}, tables));
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile((kOracles / "otl_roundtrip.py").string(),
+                                   {"judge", (fRoot / "fealib.ttf").string(), "3000"}, tables));
     ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
     EXPECT_EQ(verdict[0], "ots ok");
     EXPECT_EQ(verdict[1], "canonical same");
@@ -262,7 +267,9 @@ TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FEARealLayouts, ::testing::ValuesIn(kRealLayouts),
-                         [](const ::testing::TestParamInfo<TRealLayoutCase>& aInfo) { return aInfo.param.Name; });
+                         [](const ::testing::TestParamInfo<TRealLayoutCase>& aInfo) {
+                             return aInfo.param.Name;
+                         });
 
 // feaLib's verdict on each text compiled into the fixture font: "ok", "error LINE COLUMN" of its
 // FeatureLibError, or "refused" with the exception's type.
