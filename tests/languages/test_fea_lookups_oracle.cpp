@@ -202,6 +202,12 @@ const TRealLayoutCase kRealLayouts[] = {
      {"left out: feature 'aalt'", "left out: required feature of DFLT/dflt",
       "left out: required feature of nko /dflt"}},
     {"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", {"left out: feature 'aalt'"}},
+    {"NotoSansArabic",
+     "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+     {"left out: feature 'aalt'"}},
+    {"GentiumPlus",
+     "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+     {"left out: feature 'aalt'"}},
 };
 
 class FEARealLayouts : public qm::testing::TTempFolderTest,

@@ -138,7 +138,7 @@ class Dumper:
             if not first:
                 continue
             for r in (rule_set.SubClassRule if kind == 5 else rule_set.ChainSubClassRule):
-                inputs = [first] + [self.class_members(input_def, v) for v in r.Input]
+                inputs = [first] + [self.class_members(input_def, v) for v in (r.Class if kind == 5 else r.Input)]
                 if kind == 5:
                     rules.append(([], inputs, [], r.SubstLookupRecord))
                 else:
