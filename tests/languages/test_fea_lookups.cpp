@@ -398,6 +398,48 @@ TEST_F(FEALookups, Refusals) {
     }
 }
 
+// Editing one lookup: the block's lookup is the result, settled to its kind; references and reverse
+// rules have no place there.
+TEST_F(FEALookups, SingleLookupMode) {
+    const struct {
+        const char* Source;
+        const char* Lookup;
+        const char* Error;
+    } cases[] = {
+        {"lookup A { sub a by b; sub f i by f_i; } A;", "A Ligature", ""},
+        {"lookup A { sub x' a by b; } A;", "A ChainedContext", ""},
+        {"lookup A;", "",
+         "error 1:1 Syntax error: lookup reference statement not allowed while editing a single lookup"},
+        {"lookup A { rsub a' by b; } A;", "",
+         "error 1:12 Syntax error: Can not compile reverse chaining single substitution while editing a "
+         "single "
+         "lookup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        fMessages.clear();
+        fTokens.Clear();
+        fFont.FeatureSet()->Clear(true);
+        TFEATokenizer().Tokenize(Utf8ToUtf16(c.Source), &fTokens);
+        TFEAParser parser(&fTokens, &fOutput);
+        TAbstractFeatureSetLookup* lookup = nullptr;
+        bool ok = true;
+        try {
+            parser.ParseLookup(&fTokens, fFont.FeatureSet(), lookup);
+        } catch (const EParserException&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, *c.Error == 0);
+        EXPECT_EQ(FirstError(), c.Error);
+        if (ok) {
+            ASSERT_NE(lookup, nullptr);
+            std::string kind = Utf16ToUtf8(lookup->ClassName());
+            kind = kind.substr(5, kind.size() - 5 - 6);
+            EXPECT_EQ(Utf16ToUtf8(lookup->Name()) + " " + kind, c.Lookup);
+        }
+    }
+}
+
 // Index look-ups give the answers of the walks they replace: duplicate inputs through the index of the
 // subtable's items, lookups by name through the parser's index.
 TEST_F(FEALookups, IndexedLookUpsAnswerAsTheWalks) {
