@@ -303,6 +303,13 @@ const TModelCase kSubstitutionCases[] = {
      {"L0 ChainedContext 0x0000: x a', a' y, a' @0=L1", "L1 Single 0x0000: a>b"}},
     {"lookup I { ignore sub x a', y a'; } I;\nfeature calt { sub a' lookup I; } calt;",
      {"L0 I ChainedContext 0x0000: x a', y a'", "L1 ChainedContext 0x0000: a' @0=L0"}},
+    // A lookup of one ignore rule is of the statement's table: the reference reaches the feature.
+    {"lookup I { ignore sub x a'; } I;\nfeature calt { lookup I; } calt;\n",
+     {"L0 I ChainedContext 0x0000: x a'"}},
+    // New flags start a new helper lookup: the one before keeps its own flags.
+    {"feature calt { lookupflag IgnoreMarks; sub x a' by a.sc; lookupflag 0; sub y b' by b.sc; } calt;",
+     {"L0 ChainedContext 0x0008: x a' @0=L1", "L1 Single 0x0008: a>a.sc",
+      "L2 ChainedContext 0x0000: y b' @0=L3", "L3 Single 0x0000: b>b.sc"}},
     // Each reverse rule its own subtable; the same rule twice is stored once.
     {"feature rclt { rsub a b' c by b.sc; rsub a b' c by b.sc; rsub [d e]' f by [d.sc e.sc]; } rclt;",
      {"L0 RevChainingContext 0x0000: a b' c @0=L1 | [d e]' f @0=L1",
@@ -333,6 +340,9 @@ TEST_F(FEALookups, SubstitutionForms) {
         SCOPED_TRACE(c.Source);
         ASSERT_TRUE(Parse(c.Source, c.MissingGlyphsWarn)) << FirstError();
         EXPECT_EQ(Lookups(), c.Lookups);
+        if (std::string(c.Source).find("feature calt { lookup I; }") != std::string::npos) {
+            EXPECT_EQ(FeatureLookups("calt"), "L0");
+        }
         EXPECT_EQ(Warnings(), c.Warnings);
     }
 }
@@ -385,6 +395,48 @@ TEST_F(FEALookups, Refusals) {
         SCOPED_TRACE(source);
         EXPECT_FALSE(Parse(source));
         EXPECT_EQ(FirstError(), error);
+    }
+}
+
+// Editing one lookup: the block's lookup is the result, settled to its kind; references and reverse
+// rules have no place there.
+TEST_F(FEALookups, SingleLookupMode) {
+    const struct {
+        const char* Source;
+        const char* Lookup;
+        const char* Error;
+    } cases[] = {
+        {"lookup A { sub a by b; sub f i by f_i; } A;", "A Ligature", ""},
+        {"lookup A { sub x' a by b; } A;", "A ChainedContext", ""},
+        {"lookup A;", "",
+         "error 1:1 Syntax error: lookup reference statement not allowed while editing a single lookup"},
+        {"lookup A { rsub a' by b; } A;", "",
+         "error 1:12 Syntax error: Can not compile reverse chaining single substitution while editing a "
+         "single "
+         "lookup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        fMessages.clear();
+        fTokens.Clear();
+        fFont.FeatureSet()->Clear(true);
+        TFEATokenizer().Tokenize(Utf8ToUtf16(c.Source), &fTokens);
+        TFEAParser parser(&fTokens, &fOutput);
+        TAbstractFeatureSetLookup* lookup = nullptr;
+        bool ok = true;
+        try {
+            parser.ParseLookup(&fTokens, fFont.FeatureSet(), lookup);
+        } catch (const EParserException&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, *c.Error == 0);
+        EXPECT_EQ(FirstError(), c.Error);
+        if (ok) {
+            ASSERT_NE(lookup, nullptr);
+            std::string kind = Utf16ToUtf8(lookup->ClassName());
+            kind = kind.substr(5, kind.size() - 5 - 6);
+            EXPECT_EQ(Utf16ToUtf8(lookup->Name()) + " " + kind, c.Lookup);
+        }
     }
 }
 

@@ -88,7 +88,9 @@ const TRoundTripCase kRoundTripCases[] = {
      "c.sc; "
      "} calt;\n"
      "lookup F { lookupflag UseMarkFilteringSet [dotbelowcomb]; sub e' dotbelowcomb by e.sc; } F;\n"
-     "feature rlig { lookup F; } rlig;\n"},
+     "feature rlig { lookup F; } rlig;\n"
+     "feature clig { lookupflag IgnoreMarks; sub x a' by a.sc; lookupflag 0; sub y b' by b.sc; } clig;\n"
+     "lookup LONE { ignore sub x c'; } LONE;\nfeature dlig { lookup LONE; sub c' by c.sc; } dlig;\n"},
     {"MarkAttachmentType",
      "@M = [acutecomb gravecomb];\n"
      "feature ccmp { lookupflag MarkAttachmentType @M; sub a' acutecomb by a.sc; } ccmp;\n"},
@@ -162,6 +164,116 @@ TEST_P(FEALookupsRoundTrip, OurTablesJudgedAgainstFeaLibs) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, FEALookupsRoundTrip, ::testing::ValuesIn(kRoundTripCases),
                          [](const ::testing::TestParamInfo<TRoundTripCase>& aInfo) {
+                             return aInfo.param.Name;
+                         });
+
+// argv: the dumper, a real font, the folder. Writes the font without GPOS and kern (the text holds its GSUB
+// alone) as stripped.ttf, its GSUB as text (gsub.fea) and its glyph classes as a table GDEF block, and
+// feaLib's font of the text as fealib.ttf; prints what the dumper left out.
+constexpr const char* kRealLayout = R"PY(
+import os, subprocess, sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+dumper, source, folder = sys.argv[1:4]
+stripped = os.path.join(folder, "stripped.ttf")
+font = TTFont(source)
+for tag in ("GPOS", "kern"):
+    if tag in font:
+        del font[tag]
+font.save(stripped)
+fea, gdef = os.path.join(folder, "gsub.fea"), os.path.join(folder, "gdef.fea")
+run = subprocess.run([sys.executable, dumper, stripped, fea, gdef], capture_output=True, text=True, check=True)
+print(run.stderr, end="")
+font = TTFont(stripped)
+addOpenTypeFeaturesFromString(font, open(gdef).read() + open(fea).read(), filename=fea, tables=["GSUB", "GDEF"])
+font.save(os.path.join(folder, "fealib.ttf"))
+)PY";
+
+struct TRealLayoutCase {
+    const char* Name;
+    const char* Path;
+    // What the dumper leaves out of the font's GSUB.
+    std::vector<std::string> LeftOut;
+};
+
+const TRealLayoutCase kRealLayouts[] = {
+    {"DejaVuSans",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+     {"left out: feature 'aalt'", "left out: required feature of DFLT/dflt",
+      "left out: required feature of nko /dflt"}},
+    {"NotoSans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", {"left out: feature 'aalt'"}},
+    {"NotoSansArabic",
+     "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+     {"left out: feature 'aalt'"}},
+    {"GentiumPlus",
+     "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+     {"left out: feature 'aalt'"}},
+};
+
+class FEARealLayouts : public qm::testing::TTempFolderTest,
+                       public ::testing::WithParamInterface<TRealLayoutCase> {};
+
+// The GSUB of a real font as feature text, compiled by feaLib and by us on the imported font: the same
+// canonical layout, shaped alike.
+TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
+    const TRealLayoutCase& c = GetParam();
+    const std::vector<std::string> leftOut = qm::testing::OracleOutputLines(qm::testing::RunPythonScript(
+        kRealLayout, {(kGenFolder / "fea_from_font.py").string(), c.Path, fRoot.string()}));
+    EXPECT_EQ(leftOut, c.LeftOut);
+    std::ifstream textFile(fRoot / "gsub.fea", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(textFile), std::istreambuf_iterator<char>()};
+
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(ReadBytes(fRoot / "stripped.ttf"));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    TOpenTypeCompiler front(font.FeatureSet());
+    front.fFontContainer = &font;
+    std::vector<std::string> errors;
+    front.Output()->SetOnMessage([&errors](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                           int32_t aLine, int32_t aCol, const std::u16string&) {
+        if (aLevel == TCompilerMessageLevel::cmlError) {
+            errors.push_back(std::to_string(aLine) + ":" + std::to_string(aCol) + " " +
+                             Utf16ToUtf8(aMessage));
+        }
+    });
+    std::unique_ptr<TOpenTypeFeatureSet> compiled;
+    front.CompileFeatureSet(TOpenTypeCompilerType::dcFEA, Utf8ToUtf16(text), compiled);
+    ASSERT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded) << ::testing::PrintToString(errors);
+    ASSERT_NE(compiled, nullptr);
+    font.FeatureSet()->AssignQM14(compiled.get());
+    TImportedFontExporter exporter(importer, font);
+    TBytesStream output;
+    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = output.Bytes();
+    const std::filesystem::path ourFont = fRoot / "ours.ttf";
+    std::ofstream(ourFont, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+    if (const char* keep = std::getenv("QM_KEEP_FONTS")) {
+        for (const char* file : {"ours.ttf", "fealib.ttf", "gsub.fea"}) {
+            std::filesystem::copy_file(fRoot / file,
+                                       std::filesystem::path(keep) / (std::string(c.Name) + "." + file),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    std::string tables;
+    for (const std::string& line : qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+             (kOracles / "otl_roundtrip.py").string(), {"dump", ourFont.string()}))) {
+        if (line.starts_with("table ")) {
+            tables += line + "\n";
+        }
+    }
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile((kOracles / "otl_roundtrip.py").string(),
+                                   {"judge", (fRoot / "fealib.ttf").string(), "3000"}, tables));
+    ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+    EXPECT_EQ(verdict[0], "ots ok");
+    EXPECT_EQ(verdict[1], "canonical same");
+    EXPECT_TRUE(verdict[2].starts_with("shape same")) << verdict[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FEARealLayouts, ::testing::ValuesIn(kRealLayouts),
+                         [](const ::testing::TestParamInfo<TRealLayoutCase>& aInfo) {
                              return aInfo.param.Name;
                          });
 

@@ -332,6 +332,12 @@ private:
     void ParseLookupBody();
     // A script or language statement inside a lookup block: the block's label stays with the slot.
     void ParseInLookupBlock(const std::function<void()>& aStatement);
+    // The referenced lookup joins the lookup order, with the lookups its rules call (and theirs) around
+    // it in the order they were made.
+    void AddReferencedLookupToOrder(TAbstractFeatureSetLookup* aLookup,
+                                    std::unordered_set<const TAbstractFeatureSetLookup*>& aSeen);
+    // The lookup's place in the feature set's list while parsing, which is the order lookups were made.
+    int32_t LookupPosition(TAbstractFeatureSetLookup* aLookup);
     // The class after UseMarkFilteringSet or MarkAttachmentType.
     TGlyphClass* ParseLookupFlagClass();
     void PrepareContextLookup(TFEAToken* aToken, TActiveLookupData& aData, TLookupContextType aKind);

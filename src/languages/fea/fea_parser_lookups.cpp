@@ -6,10 +6,16 @@
 #include "languages/framework/volt_names.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace qm {
 
@@ -149,6 +155,65 @@ TAbstractFeatureSetLookup* TFEAParser::FindLookupReference() {
     return lookup;
 }
 
+namespace {
+
+// The lookups the rules of the lookup call, in the order of the rules.
+std::vector<TAbstractFeatureSetLookup*> CalledLookups(const TAbstractFeatureSetLookup* aLookup) {
+    std::vector<TAbstractFeatureSetLookup*> called;
+    const auto visit = [&called](const TContextRule& aRule) {
+        for (const TContextSubstTable* record : aRule.SubstTables()) {
+            if (record->Table() != nullptr) {
+                called.push_back(record->Table());
+            }
+        }
+    };
+    const TFeatureSetLookupSubList& subTables = aLookup->SubTables();
+    for (int32_t i = 0; i < subTables.Count(); ++i) {
+        if (const auto* context = dynamic_cast<const TAbstractContextBaseLookupSub*>(subTables.Items(i))) {
+            for (const TContextRule* rule : context->Rules()) {
+                visit(*rule);
+            }
+        } else if (const auto* reverse =
+                       dynamic_cast<const TGSUBRevChainingContextLookupSub*>(subTables.Items(i))) {
+            visit(reverse->Rule());
+        }
+    }
+    return called;
+}
+
+} // namespace
+
+int32_t TFEAParser::LookupPosition(TAbstractFeatureSetLookup* aLookup) {
+    // Every lookup made by the parse has a name of its own, so the name index finds it.
+    if (FindLookupByName(aLookup->Name()) == aLookup) {
+        return fLookupNameIndex[aLookup->Name()];
+    }
+    return fFeatureSet->Lookups()->IndexOf(aLookup);
+}
+
+void TFEAParser::AddReferencedLookupToOrder(TAbstractFeatureSetLookup* aLookup,
+                                            std::unordered_set<const TAbstractFeatureSetLookup*>& aSeen) {
+    // The lookups its rules call keep their places around it: one made before it (a lookup block
+    // declared earlier) comes before it, one made after it (its in-line helper) after it. Each lookup is
+    // walked once, so lookups calling each other end.
+    if (!aSeen.insert(aLookup).second) {
+        return;
+    }
+    const std::vector<TAbstractFeatureSetLookup*> called = CalledLookups(aLookup);
+    const int32_t position = LookupPosition(aLookup);
+    for (TAbstractFeatureSetLookup* lookup : called) {
+        if (LookupPosition(lookup) < position) {
+            AddReferencedLookupToOrder(lookup, aSeen);
+        }
+    }
+    AddToLookupOrder(aLookup);
+    for (TAbstractFeatureSetLookup* lookup : called) {
+        if (LookupPosition(lookup) >= position) {
+            AddReferencedLookupToOrder(lookup, aSeen);
+        }
+    }
+}
+
 // ---- lookup blocks
 
 void TFEAParser::ParseLookupBlock() {
@@ -177,7 +242,8 @@ void TFEAParser::ParseLookupBlock() {
             return;
         }
         if (fProvider.InFeature()) {
-            AddToLookupOrder(existing);
+            std::unordered_set<const TAbstractFeatureSetLookup*> seen;
+            AddReferencedLookupToOrder(existing, seen);
         }
         fProvider.AddLookup(existing);
         return;
