@@ -121,6 +121,23 @@ TEST_F(FEAValues, ValueRecordForms) {
           "warning 2:16 Suspicious place to define a named value record",
           "warning 3:67 Redefining named value record \"Z\"",
           "hint 3:45 Unreferenced named value record \"Z\""}},
+        {"feature vhal { valueRecordDef <A> A; } vhal; feature vpal { valueRecordDef 2 B; } vpal;\n"
+         "feature valt { valueRecordDef 3 C; } valt; feature halt { valueRecordDef 4 D; } halt;\n"
+         "valueRecordDef 1 A;",
+         {},
+         {"error 1:32 Syntax error: Named value record \"A\" not found"}},
+        {"feature vhal { valueRecordDef 1 A; } vhal; feature vpal { valueRecordDef 2 B; } vpal;\n"
+         "feature valt { valueRecordDef 3 C; } valt; feature halt { valueRecordDef 4 D; } halt;\n"
+         "valueRecordDef <A> E; valueRecordDef <B> E; valueRecordDef <C> E; valueRecordDef <D> E;",
+         {"A: 0 0 0 1", "B: 0 0 0 2", "C: 0 0 0 3", "D: 0 0 4 0", "E: 0 0 4 0"},
+         {"warning 1:16 Suspicious place to define a named value record",
+          "warning 1:59 Suspicious place to define a named value record",
+          "warning 2:16 Suspicious place to define a named value record",
+          "warning 2:59 Suspicious place to define a named value record",
+          "warning 3:23 Redefining named value record \"E\"",
+          "warning 3:45 Redefining named value record \"E\"",
+          "warning 3:67 Redefining named value record \"E\"",
+          "hint 3:1 Unreferenced named value record \"E\""}},
         {"valueRecordDef (25) V; valueRecordDef <(1) 2 (3) -4> W; valueRecordDef (<1 2 3 4>) X;"
          "valueRecordDef <V> A; valueRecordDef <W> A; valueRecordDef <X> A;",
          {"V: 0 0 25 0", "W: 1 2 3 -4", "X: 1 2 3 4", "A: 1 2 3 4"},
