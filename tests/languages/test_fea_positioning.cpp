@@ -129,7 +129,8 @@ protected:
 
     // The compiled set becomes the font's, the font is written as an imported font is exported, and its
     // layout tables, framed into feaLib's font, get the judge's three verdicts.
-    std::vector<std::string> Judge(TOpenTypeFeatureSet& aSet, const std::filesystem::path& aFeaLibFont) {
+    std::vector<std::string> Judge(TOpenTypeFeatureSet& aSet, const std::filesystem::path& aFeaLibFont,
+                                   int32_t aLines = 300) {
         fFont->FeatureSet()->AssignQM14(&aSet);
         TImportedFontExporter exporter(*fImporter, *fFont);
         TBytesStream output;
@@ -142,7 +143,7 @@ protected:
         const std::string tables =
             qm::testing::RunPythonFile(Oracles() / "otl_roundtrip.py", {"dump", ours.string()});
         return qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-            Oracles() / "otl_roundtrip.py", {"judge", aFeaLibFont.string(), "300"}, tables));
+            Oracles() / "otl_roundtrip.py", {"judge", aFeaLibFont.string(), std::to_string(aLines)}, tables));
     }
 
     static inline std::filesystem::path sFolder;
@@ -437,5 +438,61 @@ TEST_F(FEAPositioning, ContextualRuleWithoutLookupsFails) {
     ASSERT_FALSE(fMessages.empty());
     EXPECT_EQ(fMessages.front(), "error 3:19 Syntax error: lookup \"S\" is not GPOS based");
 }
+
+// argv: the dumper, a real font, the folder. Writes the font without GSUB and kern as stripped.ttf, its
+// GPOS as text (gpos.fea, tests/data/gen/gpos_fea_from_font.py) with its glyph classes as a table GDEF
+// block, and feaLib's font of the text as fealib.ttf.
+constexpr const char* kRealLayout = R"PY(
+import os, subprocess, sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+dumper, source, folder = sys.argv[1:4]
+stripped = os.path.join(folder, "stripped.ttf")
+font = TTFont(source)
+for tag in ("GSUB", "kern"):
+    if tag in font:
+        del font[tag]
+font.save(stripped)
+fea, gdef = os.path.join(folder, "gpos.fea"), os.path.join(folder, "gdef.fea")
+run = subprocess.run([sys.executable, dumper, stripped, fea, gdef], capture_output=True, text=True, check=True)
+print(run.stderr, end="")
+font = TTFont(stripped)
+addOpenTypeFeaturesFromString(font, open(gdef).read() + open(fea).read(), filename=fea, tables=["GPOS", "GDEF"])
+font.save(os.path.join(folder, "fealib.ttf"))
+)PY";
+
+class FEARealPositioning : public FEAPositioning, public ::testing::WithParamInterface<const char*> {};
+
+// The GPOS of a real font as feature text, compiled by feaLib and by us on the imported font: the same
+// canonical layout, shaped alike on 3,000 random lines per script and language.
+TEST_P(FEARealPositioning, TheGPOSTextCompilesAsFeaLibCompilesIt) {
+    const std::filesystem::path folder = sFolder / std::filesystem::path(GetParam()).stem();
+    std::filesystem::create_directories(folder);
+    qm::testing::RunPythonScript(
+        kRealLayout, {(Generators() / "gpos_fea_from_font.py").string(), GetParam(), folder.string()});
+    std::ifstream in(folder / "gpos.fea", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::copy_file(folder / "stripped.ttf", sFolder / "stripped.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<TOpenTypeFeatureSet> set = Compile(text, false, "stripped.ttf");
+    std::vector<std::string> errors;
+    for (const std::string& message : fMessages) {
+        if (message.starts_with("error ")) {
+            errors.push_back(message);
+        }
+    }
+    ASSERT_NE(set, nullptr) << ::testing::PrintToString(errors);
+    const std::vector<std::string> verdict = Judge(*set, folder / "fealib.ttf", 3000);
+    ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+    EXPECT_EQ(verdict[0], "ots ok");
+    EXPECT_EQ(verdict[1], "canonical same");
+    EXPECT_TRUE(verdict[2].starts_with("shape same")) << verdict[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FEARealPositioning,
+                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
 
 } // namespace
