@@ -404,6 +404,8 @@ private:
     TGPOSPairLookupSub* GlyphPairSubTable(TGPOSPairLookupSub* aCurrent);
     TFEAPositionIndexes fPositionIndexes;
 
+    // Per mark class: its glyphs, for the markClass statements that add to it.
+    std::unordered_map<const TGlyphClass*, std::unordered_set<const TGlyphContainer*>> fMarkClassMembers;
     TAnchorDefs fAnchorDefs;
     TValueRecordDefs fValueRecordDefs;
     TConditionSets fConditionSets;

@@ -473,7 +473,19 @@ void TFEAParser::ParseMarkClass() {
         AttachDeclaration(glyphClass, keyword);
     }
     if (marks != nullptr) {
-        glyphClass->AddUniqueByClass(marks);
+        // A mark class grows a statement at a time, often by one glyph: its members are kept in a set
+        // of the parser's, so that each statement costs its own glyphs only.
+        auto [entry, added] = fMarkClassMembers.try_emplace(glyphClass);
+        std::unordered_set<const TGlyphContainer*>& members = entry->second;
+        if (added || members.size() != static_cast<size_t>(glyphClass->GlyphCount())) {
+            members.clear();
+            members.insert(glyphClass->Glyphs().begin(), glyphClass->Glyphs().end());
+        }
+        for (TGlyphContainer* glyph : marks->Glyphs()) {
+            if (members.insert(glyph).second) {
+                glyphClass->AddGlyphByID(glyph->GlyphIndex());
+            }
+        }
     }
     fWalker->NextExpectType(TFEATokenType::ttSemicolon);
 }

@@ -39,6 +39,9 @@ bool IsSemicolon(const TFEAToken* aToken) {
 
 // The glyphs a class holds more than once, each once, in the order of their first repeat.
 std::u16string RepeatedGlyphs(const TGlyphClass* aClass) {
+    if (aClass->GlyphCount() < 2) {
+        return {};
+    }
     std::unordered_set<const TGlyphContainer*> seen;
     std::unordered_set<const TGlyphContainer*> reported;
     std::u16string result;
@@ -97,10 +100,11 @@ void TClassContentIndex::Add(const TGlyphClass* aClass, const std::u16string& aK
     }
     fFirstPositions.push_back(aPosition);
     fKeys.push_back(aKey);
-    std::unordered_set<const TGlyphContainer*> glyphs;
     for (const TGlyphContainer* glyph : aClass->Glyphs()) {
-        if (glyphs.insert(glyph).second) {
-            fByGlyph[glyph].push_back(entry->second);
+        // Ids grow with every content: a glyph the class repeats already ends its list with this one.
+        std::vector<int32_t>& ids = fByGlyph[glyph];
+        if (ids.empty() || ids.back() != entry->second) {
+            ids.push_back(entry->second);
         }
     }
 }
