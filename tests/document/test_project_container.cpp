@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -648,4 +649,5 @@ TEST(TQuillmoorProjectFileOracleTest, WeReadTheJudgesFiles) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

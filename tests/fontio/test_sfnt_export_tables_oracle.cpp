@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -169,3 +170,4 @@ INSTANTIATE_TEST_SUITE_P(RealFonts, SfntExportOracle, ::testing::ValuesIn(kExpor
                          [](const ::testing::TestParamInfo<TExportCase>& aInfo) { return aInfo.param.Name; });
 
 } // namespace
+} // namespace QM_UNITY_ID

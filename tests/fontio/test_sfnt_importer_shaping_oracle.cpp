@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -71,3 +72,4 @@ INSTANTIATE_TEST_SUITE_P(
                      {kLatin, "Łódź Ærøskøbing"}}));
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -535,3 +536,4 @@ TEST_F(SfntWriteBackCFF, ACIDKeyedFontIsWrittenCIDKeyedWithItsFontDictsAndVORG) 
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

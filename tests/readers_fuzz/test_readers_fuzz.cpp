@@ -54,6 +54,7 @@
 #include <chrono>
 #include <string>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::TFuzzTarget;
@@ -123,3 +124,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
+} // namespace QM_UNITY_ID

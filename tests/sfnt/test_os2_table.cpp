@@ -25,6 +25,7 @@ using qm::testing::CollectedWarnings;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class OS2Table : public ::testing::Test {
@@ -238,3 +239,4 @@ TEST_F(OS2Table, AVersionZeroTableNeverSetsIsSymbol) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

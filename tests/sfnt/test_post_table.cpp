@@ -25,6 +25,7 @@ using qm::testing::Join;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class PostTable : public ::testing::Test {
@@ -214,3 +215,4 @@ TEST_F(PostTable, SetPostScriptNamePastTheEndRaises) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class TTestProgressThread : public TProgressThreadEx {
@@ -217,3 +218,4 @@ TEST_F(ProgressThreadTest, AWorkerFreedBeforeItRanNeverWorks) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
