@@ -84,6 +84,10 @@ std::u16string TFEADecompiler::EscapeName(std::u16string_view aName) {
     }
     std::u16string text(aName.substr(first, last - first));
     std::replace(text.begin(), text.end(), u' ', u'_');
+    // A name that only its outer blanks kept from being a keyword is one once they are gone.
+    if (IsFeatureFileKeyword(text)) {
+        return u"\\" + text;
+    }
     return text;
 }
 

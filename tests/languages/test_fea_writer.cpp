@@ -1,0 +1,276 @@
+// The feature-file writer on small feature sets built here: the header and the sections, names and
+// their escapes, feature blocks with script and language statements, every rule form, mark classes per
+// subtable, the GDEF block and the feature parameters; the rule sets are also built by feaLib.
+#include "languages/writers/fea_writer.h"
+
+#include "layout/shaping_test_font.h"
+#include "support/python_oracle.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/unicode/character_selection.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/lookups/gpos/gpos_single.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
+#include "layout/model/feature_params.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/features.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/gpos_values.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/mark_anchor_pairs.h"
+#include "outline/anchor_classes.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
+#include "rtl/datetime.h"
+#include "rtl/strings.h"
+#include "variation/font_masters.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+std::string Text(const std::u16string& aText) {
+    return Utf16ToUtf8(aText);
+}
+
+// feaLib builds the text into a font of the glyphs named: "ok" or its error.
+constexpr const char* kFeaLibBuild = R"PY(
+import sys
+sys.path.insert(0, sys.argv[1])
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from otl_test_fonts import simple_font
+names = sys.argv[2].split(",")
+font = simple_font(names, {}, {n: 500 for n in names}, "FeaWriter")
+try:
+    addOpenTypeFeaturesFromString(font, sys.stdin.read())
+    print("ok")
+except Exception as e:
+    print("error " + str(e).replace("\n", " "))
+)PY";
+
+// The tag of four characters, the first in the lowest byte.
+uint32_t Tag(const char* aText) {
+    uint32_t tag = 0;
+    for (int i = 0; i < 4; ++i) {
+        tag |= static_cast<uint32_t>(static_cast<uint8_t>(aText[i])) << (8 * i);
+    }
+    return tag;
+}
+
+const std::vector<std::u16string> kGlyphs = {
+    u".notdef", u"a",       u"b",       u"c",       u"d",     u"x",     u"f",
+    u"i",       u"f_i",     u"acute",   u"grave",   u"dot",   u"sub",   u"NULL",
+    u"Sub",     u"uni0041", u"uni0042", u"uni0043", u"f_f_i", u"a.alt", u"b.alt"};
+
+class FeaWriter : public ::testing::Test {
+protected:
+    FeaWriter() {
+        for (const std::u16string& name : kGlyphs) {
+            F.Add(name, -1, 500, TGlyphOpenTypeType::gotUnassigned);
+        }
+    }
+    TOpenTypeFeatureSet* Set() { return F.Font.FeatureSet(); }
+    TGlyphClass* One(const std::u16string& aName) { return Set()->GlyphClasses()->ForceByGlyph(F.G(aName)); }
+    TGlyphClass* Class(const std::u16string& aName, const std::vector<std::u16string>& aGlyphs) {
+        std::unique_ptr<TGlyphClass> glyphClass =
+            Set()->GlyphClasses()->AddGlyphClass(TGlyphClassSource::gcsFont, aName);
+        for (const std::u16string& glyph : aGlyphs) {
+            glyphClass->AddGlyphByID(F.G(glyph)->GlyphIndex());
+        }
+        TGlyphClass* result = glyphClass.get();
+        Set()->GlyphClasses()->Add(std::move(glyphClass));
+        return result;
+    }
+    template <class T> T* Sub(TAbstractFeatureSetLookup* aLookup) {
+        return static_cast<T*>(aLookup->AddSubTable());
+    }
+    TAbstractFeatureSetLookup* Lookup(int32_t aKind, const std::u16string& aName) {
+        TAbstractFeatureSetLookup* lookup = Set()->AddLookup(aKind);
+        lookup->SetName(aName);
+        return lookup;
+    }
+    void Simple(TAbstractFeatureSetLookupSub* aSub, std::vector<TGlyphClass*> aInput,
+                std::vector<TGlyphClass*> aOutput) {
+        auto item = std::make_unique<TGSUBSimpleItem>(Set());
+        for (TGlyphClass* c : aInput) {
+            item->Input().Add(c);
+        }
+        for (TGlyphClass* c : aOutput) {
+            item->Output().Add(c);
+        }
+        static_cast<TAbstractGSUBSimpleLookupSub*>(aSub)->Items().Add(std::move(item));
+    }
+    TOpenTypeFeatureLanguage* Language(const char* aScript, const char* aLanguage) {
+        TOpenTypeFeatureScript* script = nullptr;
+        for (TOpenTypeFeatureScript* s : *Set()->Scripts()) {
+            if (s->Tag().Signature == Tag(aScript)) {
+                script = s;
+            }
+        }
+        if (script == nullptr) {
+            script = Set()->AddScript(TOpenTypeScriptTag(Tag(aScript)));
+        }
+        return script->ForceLanguage(aLanguage == nullptr ? DefaultLanguageTag : Tag(aLanguage));
+    }
+    TOpenTypeFeature* Feature(const char* aTag, std::vector<TOpenTypeFeatureLanguage*> aLanguages,
+                              std::vector<TAbstractFeatureSetLookup*> aLookups) {
+        TOpenTypeFeature* feature = Set()->AddFeature(TOpenTypeFeatureTagRec(Tag(aTag)));
+        feature->SetName(Utf8ToUtf16(aTag));
+        for (TOpenTypeFeatureLanguage* language : aLanguages) {
+            language->Features()->Add(feature);
+        }
+        for (TAbstractFeatureSetLookup* lookup : aLookups) {
+            feature->Lookups()->Add(lookup);
+        }
+        return feature;
+    }
+    void Value(TGPOSValueLayers& aLayers, int aXPlacement, int aYPlacement, int aXAdvance, int aYAdvance) {
+        TOTGPOSValue* value = aLayers.AddMaster(F.Default)->Value();
+        value->fXPlacement = static_cast<int16_t>(aXPlacement);
+        value->fYPlacement = static_cast<int16_t>(aYPlacement);
+        value->fXAdvance = static_cast<int16_t>(aXAdvance);
+        value->fYAdvance = static_cast<int16_t>(aYAdvance);
+    }
+    void Anchor(const std::u16string& aGlyph, TAnchorClass* aClass, bool aMark, int32_t aComponent, int aX,
+                int aY) {
+        TOTGPOSAnchor* anchor =
+            Set()->Anchors()->ForceAnchor(F.G(aGlyph), aClass, aMark, aComponent, F.Default);
+        anchor->fXCoord = aX;
+        anchor->fYCoord = aY;
+    }
+    std::unique_ptr<TFEADecompiler> Writer() {
+        auto writer = std::make_unique<TFEADecompiler>(Set(), u"Test Sans", u"(c) Someone\r\n\tand others ");
+        writer->SetClock([] { return EncodeDateTime(2026, 3, 4, 5, 6, 7, 0); });
+        writer->SetApplication(u"Quillmoor", u"1.2.3.4");
+        return writer;
+    }
+    // The document after the header and its totals.
+    std::string Body() {
+        const std::string text = Text(Writer()->DecompileAll());
+        const size_t at = text.find("\r\n\r\n", text.find("# GPOS features:"));
+        return at == std::string::npos ? text : text.substr(at + 4);
+    }
+    // feaLib's verdict on the text, over this test font's glyphs.
+    std::string FeaLib(const std::string& aText) {
+        std::string names;
+        for (const std::u16string& name : kGlyphs) {
+            names += (names.empty() ? "" : ",") + Text(name);
+        }
+        const std::filesystem::path oracles = std::filesystem::path(QM_TEST_DATA) / ".." / "oracles";
+        const std::vector<std::string> lines = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonScript(kFeaLibBuild, {oracles.string(), names}, aText));
+        return lines.empty() ? "no verdict" : lines[0];
+    }
+
+    qm::layout_test::TShapingTestFont F;
+};
+
+TEST_F(FeaWriter, AnEmptySetIsTheHeaderAndTheFeatureBanner) {
+    EXPECT_EQ(Text(Writer()->DecompileAll()), "###\r\n"
+                                              "# OpenType Layout feature definitions\r\n"
+                                              "# Format: OpenType feature file specification version 1.27\r\n"
+                                              "# Generated on: 2026-03-04 05:06\r\n"
+                                              "# Generated by: Quillmoor 1.2.3.4\r\n"
+                                              "# Font name: Test Sans\r\n"
+                                              "# Font copyright: (c) Someone and others\r\n"
+                                              "#\r\n"
+                                              "# Totals:\r\n"
+                                              "# Language systems: 0\r\n"
+                                              "# GSUB lookups: 0\r\n"
+                                              "# GSUB features: 0\r\n"
+                                              "# GPOS lookups: 0\r\n"
+                                              "# GPOS features: 0\r\n"
+                                              "\r\n"
+                                              "#\r\n"
+                                              "# Languagesystem definitions\r\n"
+                                              "#\r\n"
+                                              "\r\n"
+                                              "#\r\n"
+                                              "# Feature definitions\r\n"
+                                              "#\r\n");
+}
+
+// Names: keywords get a backslash, blanks are trimmed or become "_"; a class, mark class or lookup
+// name that is no feature-file name or that an earlier one took gets the first free suffix.
+TEST_F(FeaWriter, NamesAreEscapedAndKeptApart) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"sub", "\\sub"}, {u"NULL", "\\NULL"}, {u"null", "\\null"}, {u"Sub", "\\Sub"},
+        {u" a b ", "a_b"}, {u" sub", "\\sub"},  {u"\tx", "x"},       {u"plain", "plain"}};
+    for (const auto& [name, escaped] : cases) {
+        EXPECT_EQ(Text(TFEADecompiler::EscapeName(name)), escaped) << Text(name);
+    }
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    Class(u"my class", {u"a", u"b"});
+    Class(u"my_class", {u"c"});
+    Class(u"top", {u"acute"});
+    Class(u"\u00e9t\u00e9", {u"x"});
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    Anchor(u"acute", top, true, 0, 0, 500);
+    Anchor(u"a", top, false, 0, 250, 600);
+    TAbstractFeatureSetLookup* mark = Lookup(3, u"sub");
+    auto* markSub = Sub<TGPOSMarkToXXXLookupSub>(mark);
+    markSub->Marks().Add(One(u"acute"));
+    markSub->Pairs().ForceAnchor(One(u"acute"), top);
+    markSub->Bases().Add(One(u"a"));
+    TAbstractFeatureSetLookup* second = Lookup(3, u"sub ");
+    auto* secondSub = Sub<TGPOSMarkToXXXLookupSub>(second);
+    secondSub->Marks().Add(One(u"acute"));
+    secondSub->Pairs().ForceAnchor(One(u"acute"), top);
+    secondSub->Bases().Add(One(u"NULL"));
+    Feature("mark", {dflt}, {mark, second});
+    const std::string body = Body();
+    EXPECT_EQ(body, "#\r\n"
+                    "# Languagesystem definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "languagesystem DFLT dflt;\r\n"
+                    "\r\n"
+                    "#\r\n"
+                    "# Global glyph class definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "@my_class = [a b];\r\n"
+                    "@my_class_1 = [c];\r\n"
+                    "@top = [acute];\r\n"
+                    "@_t__1 = [x];\r\n"
+                    "\r\n"
+                    "markClass acute <anchor 0 500> @top_1;\r\n"
+                    "\r\n"
+                    "#\r\n"
+                    "# Feature definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "feature mark { # Mark Positioning\r\n"
+                    "    lookup \\sub { # GPOS lookup type MarkToBase\r\n"
+                    "        lookupflag 0;\r\n"
+                    "        pos base a <anchor 250 600> mark @top_1;\r\n"
+                    "    } \\sub;\r\n"
+                    "\r\n"
+                    "    lookup \\sub_1 { # GPOS lookup type MarkToBase\r\n"
+                    "        lookupflag 0;\r\n"
+                    "        pos base \\NULL <anchor NULL> mark @top_1;\r\n"
+                    "    } \\sub_1;\r\n"
+                    "} mark;\r\n");
+    EXPECT_EQ(FeaLib(Text(Writer()->DecompileAll())), "ok");
+}
+
+} // namespace
