@@ -273,4 +273,159 @@ TEST_F(FeaWriter, NamesAreEscapedAndKeptApart) {
     EXPECT_EQ(FeaLib(Text(Writer()->DecompileAll())), "ok");
 }
 
+// Feature blocks: shared lookups before any script statement, include and exclude_dflt languages, a
+// language that needs a statement for its script's defaults, a script without a default language,
+// lookups named from two features, flags stated when they change, aalt over every language system, and
+// a required feature.
+TEST_F(FeaWriter, FeatureBlocksGolden) {
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TOpenTypeFeatureLanguage* latn = Language("latn", nullptr);
+    TOpenTypeFeatureLanguage* trk = Language("latn", "TRK ");
+    TOpenTypeFeatureLanguage* deu = Language("latn", "DEU ");
+    TOpenTypeFeatureLanguage* mol = Language("latn", "MOL ");
+    TOpenTypeFeatureLanguage* urd = Language("arab", "URD ");
+    std::vector<TAbstractFeatureSetLookup*> l;
+    for (int k = 0; k < 7; ++k) {
+        l.push_back(Lookup(k == 4 ? 13 : 11, Utf8ToUtf16("L" + std::to_string(k))));
+        if (k == 4) {
+            Simple(Sub<TAbstractFeatureSetLookupSub>(l[k]), {One(u"a")}, {One(u"a.alt"), One(u"b.alt")});
+        } else {
+            Simple(Sub<TAbstractFeatureSetLookupSub>(l[k]), {One(kGlyphs[1 + k])}, {One(kGlyphs[2 + k])});
+        }
+    }
+    l[2]->SetFlags(lfIgnoreMarks);
+    TOpenTypeFeature* liga = Feature("liga", {dflt, latn, trk, deu, mol, urd}, {l[0]});
+    Feature("smcp", {latn}, {l[1], l[2]});
+    Feature("smcp", {trk}, {l[1], l[2], l[3]});
+    Feature("smcp", {deu}, {l[2]});
+    Feature("smcp", {mol}, {l[1], l[2]});
+    Feature("smcp", {urd}, {l[3]});
+    Feature("aalt", {latn}, {l[4]});
+    Feature("aalt", {dflt}, {l[5]});
+    Feature("calt", {dflt}, {l[6]});
+    Feature("salt", {dflt}, {l[6]});
+    dflt->SetRequiredFeature(TLayoutTableKind::ltkGSUB, liga);
+    // In place: two named blocks each stating their flags; single lookups state them on a change.
+    for (int k = 7; k < 12; ++k) {
+        l.push_back(Lookup(11, Utf8ToUtf16("L" + std::to_string(k))));
+        Simple(Sub<TAbstractFeatureSetLookupSub>(l[k]), {One(kGlyphs[k])}, {One(kGlyphs[k + 1])});
+    }
+    l[7]->SetFlags(lfRightToLeft);
+    l[9]->SetFlags(lfIgnoreMarks);
+    l[10]->SetFlags(lfIgnoreMarks);
+    Feature("dlig", {dflt}, {l[7], l[8]});
+    Feature("rlig", {latn}, {l[9]});
+    Feature("rlig", {mol}, {l[9], l[10]});
+    Feature("rlig", {trk}, {l[9], l[11]});
+    const std::string body = Body();
+    EXPECT_EQ(body, "#\r\n"
+                    "# Languagesystem definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "languagesystem DFLT dflt;\r\n"
+                    "languagesystem latn dflt; # Latin default\r\n"
+                    "languagesystem latn DEU;  # Latin German\r\n"
+                    "languagesystem latn MOL;  # Latin Moldavian\r\n"
+                    "languagesystem latn TRK;  # Latin Turkish\r\n"
+                    "languagesystem arab URD;  # Arabic Urdu\r\n"
+                    "\r\n"
+                    "#\r\n"
+                    "# Global glyph class definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "#\r\n"
+                    "# Global lookup definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "lookup L0 { # GSUB lookup type SingleSubstitution\r\n"
+                    "    sub a by b;\r\n"
+                    "} L0;\r\n"
+                    "\r\n"
+                    "lookup L1 { # GSUB lookup type SingleSubstitution\r\n"
+                    "    sub b by c;\r\n"
+                    "} L1;\r\n"
+                    "\r\n"
+                    "lookup L2 { # GSUB lookup type SingleSubstitution\r\n"
+                    "    lookupflag IgnoreMarks;\r\n"
+                    "    sub c by d;\r\n"
+                    "} L2;\r\n"
+                    "\r\n"
+                    "lookup L3 { # GSUB lookup type SingleSubstitution\r\n"
+                    "    sub d by x;\r\n"
+                    "} L3;\r\n"
+                    "\r\n"
+                    "lookup L6 { # GSUB lookup type SingleSubstitution\r\n"
+                    "    sub i by f_i;\r\n"
+                    "} L6;\r\n"
+                    "\r\n"
+                    "#\r\n"
+                    "# Feature definitions\r\n"
+                    "#\r\n"
+                    "\r\n"
+                    "feature liga { # Standard Ligatures\r\n"
+                    "    lookup L0;\r\n"
+                    "    script DFLT; # Default\r\n"
+                    "        language dflt required;\r\n"
+                    "} liga;\r\n"
+                    "\r\n"
+                    "feature smcp { # Small Capitals\r\n"
+                    "    script latn; # Latin\r\n"
+                    "        lookup L1;\r\n"
+                    "        lookup L2;\r\n"
+                    "        language DEU exclude_dflt; # German\r\n"
+                    "            lookup L2;\r\n"
+                    "        language MOL; # Moldavian\r\n"
+                    "        language TRK; # Turkish\r\n"
+                    "            lookup L3;\r\n"
+                    "\r\n"
+                    "    script arab; # Arabic\r\n"
+                    "        language URD; # Urdu\r\n"
+                    "            lookup L3;\r\n"
+                    "} smcp;\r\n"
+                    "\r\n"
+                    "feature aalt { # Access All Alternates\r\n"
+                    "    sub f by i;\r\n"
+                    "\r\n"
+                    "    sub a from [a.alt b.alt];\r\n"
+                    "} aalt;\r\n"
+                    "\r\n"
+                    "feature calt { # Contextual Alternates\r\n"
+                    "    script DFLT; # Default\r\n"
+                    "        lookup L6;\r\n"
+                    "} calt;\r\n"
+                    "\r\n"
+                    "feature salt { # Stylistic Alternates\r\n"
+                    "    script DFLT; # Default\r\n"
+                    "        lookup L6;\r\n"
+                    "} salt;\r\n"
+                    "\r\n"
+                    "feature dlig { # Discretionary Ligatures\r\n"
+                    "    script DFLT; # Default\r\n"
+                    "        lookup L7 { # GSUB lookup type SingleSubstitution\r\n"
+                    "            lookupflag RightToLeft;\r\n"
+                    "            sub i by f_i;\r\n"
+                    "        } L7;\r\n"
+                    "\r\n"
+                    "        lookup L8 { # GSUB lookup type SingleSubstitution\r\n"
+                    "            lookupflag 0;\r\n"
+                    "            sub f_i by acute;\r\n"
+                    "        } L8;\r\n"
+                    "} dlig;\r\n"
+                    "\r\n"
+                    "feature rlig { # Required Ligatures\r\n"
+                    "    script latn; # Latin\r\n"
+                    "        lookupflag IgnoreMarks;\r\n"
+                    "        sub acute by grave;\r\n"
+                    "\r\n"
+                    "        language DEU exclude_dflt; # German\r\n"
+                    "        language MOL; # Moldavian\r\n"
+                    "            sub grave by dot;\r\n"
+                    "\r\n"
+                    "        language TRK; # Turkish\r\n"
+                    "            lookupflag 0;\r\n"
+                    "            sub dot by \\sub;\r\n"
+                    "} rlig;\r\n");
+    EXPECT_EQ(FeaLib(Text(Writer()->DecompileAll())), "ok");
+}
+
 } // namespace
