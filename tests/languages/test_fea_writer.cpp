@@ -428,4 +428,193 @@ TEST_F(FeaWriter, FeatureBlocksGolden) {
     EXPECT_EQ(FeaLib(Text(Writer()->DecompileAll())), "ok");
 }
 
+// Every rule form, each lookup written alone, and the whole set built by feaLib.
+TEST_F(FeaWriter, RulesGolden) {
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TGlyphClass* run = Class(u"run", {u"a", u"b", u"c", u"d", u"x"});
+    TGlyphClass* hex = Class(u"hex", {u"uni0041", u"uni0042", u"uni0043"});
+    TGlyphClass* two = Class(u"two", {u"f", u"i"});
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    TAnchorClass* bottom = Set()->AnchorClasses()->ForceClass(u"bottom");
+
+    TAbstractFeatureSetLookup* single = Lookup(1, u"Single");
+    single->SetFlags(lfIgnoreMarks);
+    single->SetFilterClass(One(u"acute"));
+    auto* singleSub = Sub<TGPOSSingleLookupSub>(single);
+    for (const auto& [glyph, xp, yp, xa, ya] :
+         {std::tuple{u"a", 0, 0, -20, 0}, std::tuple{u"b", 0, 0, 0, -30}, std::tuple{u"c", 5, 0, -20, 0}}) {
+        auto item = std::make_unique<TGPOSSingle>(Set(), One(glyph));
+        Value(item->Layers(), xp, yp, xa, ya);
+        singleSub->Items().Add(std::move(item));
+    }
+
+    // Glyph pairs, enumerated class pairs, then two subtables of class pairs: the break stands only
+    // between class pairs.
+    TAbstractFeatureSetLookup* pairs = Lookup(2, u"Pairs");
+    const auto addPair = [&](TGPOSPairLookupSub* aSub, TGlyphClass* aFirst, TGlyphClass* aSecond, int aValue,
+                             int aSecondValue) {
+        auto pair = std::make_unique<TGPOSPair>(Set(), aFirst, aSecond);
+        Value(*pair->fLayersFirst, 0, 0, aValue, 0);
+        Value(*pair->fLayersSecond, 0, 0, aSecondValue, 0);
+        aSub->Items().Add(std::move(pair));
+    };
+    auto* glyphPairs = Sub<TGPOSPairLookupSub>(pairs);
+    glyphPairs->SetPairPosFormat1(true);
+    addPair(glyphPairs, One(u"a"), One(u"b"), -50, 0);
+    addPair(glyphPairs, One(u"a"), One(u"c"), -10, 5);
+    auto* enumerated = Sub<TGPOSPairLookupSub>(pairs);
+    enumerated->SetPairPosFormat1(true);
+    addPair(enumerated, two, hex, -40, 0);
+    addPair(Sub<TGPOSPairLookupSub>(pairs), run, hex, -30, 0);
+    addPair(Sub<TGPOSPairLookupSub>(pairs), hex, run, -20, 0);
+
+    TAbstractFeatureSetLookup* cursive = Lookup(7, u"Cursive");
+    auto* cursiveSub = Sub<TGPOSCursiveLookupSub>(cursive);
+    cursiveSub->Bases().Add(One(u"a"));
+    cursiveSub->Bases().Add(One(u"b"));
+    cursiveSub->Marks().Add(One(u"a"));
+    cursiveSub->Marks().Add(One(u"c"));
+    TAnchorClass* entryExit = cursiveSub->AnchorClass();
+    Anchor(u"a", entryExit, true, 0, 0, 10);
+    Anchor(u"a", entryExit, false, 0, 500, 20);
+    Anchor(u"b", entryExit, false, 0, 450, 30);
+    Anchor(u"c", entryExit, true, 0, 5, 40);
+
+    TAbstractFeatureSetLookup* markBase = Lookup(3, u"MarkBase");
+    auto* markBaseSub = Sub<TGPOSMarkToXXXLookupSub>(markBase);
+    markBaseSub->Marks().Add(One(u"acute"));
+    markBaseSub->Pairs().ForceAnchor(One(u"acute"), top);
+    markBaseSub->Bases().Add(Class(u"bases", {u"a", u"b"}));
+    Anchor(u"acute", top, true, 0, 0, 500);
+    Anchor(u"dot", bottom, true, 0, 0, -50);
+    Anchor(u"a", top, false, 0, 250, 600);
+    TAbstractFeatureSetLookup* markLigature = Lookup(6, u"MarkLigature");
+    auto* ligatureSub = Sub<TGPOSMarkToXXXLookupSub>(markLigature);
+    ligatureSub->Marks().Add(One(u"acute"));
+    ligatureSub->Marks().Add(One(u"dot"));
+    ligatureSub->Pairs().ForceAnchor(One(u"acute"), top);
+    ligatureSub->Pairs().ForceAnchor(One(u"dot"), bottom);
+    ligatureSub->Bases().Add(One(u"f_f_i"));
+    Anchor(u"f_f_i", top, false, 0, 100, 700);
+    Anchor(u"f_f_i", top, false, 2, 500, 700);
+    Anchor(u"f_f_i", bottom, false, 1, 300, -20);
+
+    TAbstractFeatureSetLookup* ligature = Lookup(14, u"Ligature");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(ligature), {One(u"f"), One(u"f"), One(u"i")}, {One(u"f_f_i")});
+    TAbstractFeatureSetLookup* multiple = Lookup(12, u"Multiple");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(multiple), {One(u"f_i")}, {One(u"f"), One(u"i")});
+    Simple(Sub<TAbstractFeatureSetLookupSub>(multiple), {One(u"x")}, {});
+    Simple(Sub<TAbstractFeatureSetLookupSub>(multiple), {}, {One(u"b")});
+    TAbstractFeatureSetLookup* alternate = Lookup(13, u"Alternate");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(alternate), {One(u"a")}, {One(u"a.alt"), One(u"b.alt")});
+    Simple(Sub<TAbstractFeatureSetLookupSub>(alternate), {One(u"b")}, {});
+    TAbstractFeatureSetLookup* singleSubst = Lookup(11, u"SingleSubst");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(singleSubst), {One(u"a")}, {One(u"a.alt")});
+    Simple(Sub<TAbstractFeatureSetLookupSub>(singleSubst), {One(u"b")}, {One(u"b.alt")});
+
+    // The backtrack is stored nearest first; a call past the input is left out with a note.
+    TAbstractFeatureSetLookup* context = Lookup(15, u"Context");
+    auto* contextSub = Sub<TAbstractContextBaseLookupSub>(context);
+    auto rule = std::make_unique<TContextRule>(Set());
+    rule->BackTrack().Add(One(u"b"));
+    rule->BackTrack().Add(One(u"a"));
+    rule->Input().Add(One(u"c"));
+    rule->Input().Add(run);
+    rule->LookAhead().Add(One(u"x"));
+    rule->SubstTables().Add(singleSubst, 1);
+    rule->SubstTables().Add(ligature, 3);
+    contextSub->Rules().Add(std::move(rule));
+    auto ignore = std::make_unique<TContextRule>(Set());
+    ignore->BackTrack().Add(One(u"x"));
+    ignore->Input().Add(One(u"a"));
+    contextSub->Rules().Add(std::move(ignore));
+    auto beyond = std::make_unique<TContextRule>(Set());
+    beyond->Input().Add(One(u"d"));
+    beyond->SubstTables().Add(singleSubst, 1);
+    contextSub->Rules().Add(std::move(beyond));
+
+    TAbstractFeatureSetLookup* reverse = Lookup(17, u"Reverse");
+    TContextRule& reverseRule = Sub<TGSUBRevChainingContextLookupSub>(reverse)->Rule();
+    reverseRule.BackTrack().Add(One(u"x"));
+    reverseRule.BackTrack().Add(One(u"d"));
+    reverseRule.LookAhead().Add(run);
+    reverseRule.SubstTables().Add(singleSubst, 0);
+    reverseRule.SubstTables().Add(multiple, 0);
+
+    std::string text;
+    for (TAbstractFeatureSetLookup* lookup : *Set()->Lookups()) {
+        text += Text(Writer()->DecompileLookup(lookup)) + "\n";
+    }
+    EXPECT_EQ(text, "lookup Single { # GPOS lookup type SingleAdjustment\r\n"
+                    "    lookupflag IgnoreMarks UseMarkFilteringSet [acute];\r\n"
+                    "    pos a -20;\r\n"
+                    "    pos b <0 0 0 -30>;\r\n"
+                    "    pos c <5 0 -20 0>;\r\n"
+                    "} Single;\n"
+                    "lookup Pairs { # GPOS lookup type PairAdjustment\r\n"
+                    "    pos a b -50;\r\n"
+                    "    pos a -10 c 5;\r\n"
+                    "    enum pos @two @hex -40;\r\n"
+                    "    pos @run @hex -30;\r\n"
+                    "    subtable;\r\n"
+                    "    pos @hex @run -20;\r\n"
+                    "} Pairs;\n"
+                    "lookup \\Cursive { # GPOS lookup type CursiveAttachment\r\n"
+                    "    pos cursive a <anchor 0 10> <anchor 500 20>;\r\n"
+                    "    pos cursive b <anchor NULL> <anchor 450 30>;\r\n"
+                    "    pos cursive c <anchor 5 40> <anchor NULL>;\r\n"
+                    "} \\Cursive;\n"
+                    "lookup MarkBase { # GPOS lookup type MarkToBase\r\n"
+                    "    markClass acute <anchor 0 500> @top;\r\n"
+                    "\r\n"
+                    "    pos base a <anchor 250 600> mark @top;\r\n"
+                    "    pos base b <anchor NULL> mark @top;\r\n"
+                    "} MarkBase;\n"
+                    "lookup MarkLigature { # GPOS lookup type MarkToLigature\r\n"
+                    "    markClass acute <anchor 0 500> @top;\r\n"
+                    "\r\n"
+                    "    markClass dot <anchor 0 -50> @bottom;\r\n"
+                    "\r\n"
+                    "    pos ligature f_f_i\r\n"
+                    "        <anchor 100 700> mark @top <anchor NULL> mark @bottom\r\n"
+                    "        ligComponent\r\n"
+                    "        <anchor NULL> mark @top <anchor 300 -20> mark @bottom\r\n"
+                    "        ligComponent\r\n"
+                    "        <anchor 500 700> mark @top <anchor NULL> mark @bottom;\r\n"
+                    "} MarkLigature;\n"
+                    "lookup \\Ligature { # GSUB lookup type Ligature\r\n"
+                    "    sub f f i by f_f_i;\r\n"
+                    "} \\Ligature;\n"
+                    "lookup Multiple { # GSUB lookup type MultipleSubstitution\r\n"
+                    "    sub f_i by f i;\r\n"
+                    "    sub x by NULL;\r\n"
+                    "} Multiple;\n"
+                    "lookup Alternate { # GSUB lookup type Alternate\r\n"
+                    "    sub a from [a.alt b.alt];\r\n"
+                    "} Alternate;\n"
+                    "lookup SingleSubst { # GSUB lookup type SingleSubstitution\r\n"
+                    "    sub a by a.alt;\r\n"
+                    "    sub b by b.alt;\r\n"
+                    "} SingleSubst;\n"
+                    "lookup Context { # GSUB lookup type ChainingContext\r\n"
+                    "    # lookup \\Ligature at position 3 lies past the input: left out\r\n"
+                    "    sub a b c' @run' lookup SingleSubst x;\r\n"
+                    "    ignore sub x a';\r\n"
+                    "    # lookup SingleSubst at position 1 lies past the input: left out\r\n"
+                    "    ignore sub d';\r\n"
+                    "} Context;\n"
+                    "lookup Reverse { # GSUB lookup type ReverseChainingContext\r\n"
+                    "    rsub d x a' @run by a.alt;\r\n"
+                    "    rsub d x b' @run by b.alt;\r\n"
+                    "} Reverse;\n");
+
+    Feature("kern", {dflt}, {pairs, single, cursive, markBase, markLigature});
+    Feature("liga", {dflt}, {ligature, multiple, alternate, context, reverse});
+    const std::string whole = Text(Writer()->DecompileAll());
+    EXPECT_NE(whole.find("@run = [a-d x];\r\n@hex = [uni0041 uni0042 uni0043];\r\n@two = [f i];\r\n"),
+              std::string::npos)
+        << whole;
+    EXPECT_EQ(FeaLib(whole), "ok");
+}
+
 } // namespace
