@@ -617,4 +617,150 @@ TEST_F(FeaWriter, RulesGolden) {
     EXPECT_EQ(FeaLib(whole), "ok");
 }
 
+// A subtable whose marks of an anchor class are not all of the font's gets a mark class of its own; a
+// mark lookup whose subtables share a mark becomes consecutive lookups.
+TEST_F(FeaWriter, MarkClassesPerSubtableAndSplitLookups) {
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    Anchor(u"acute", top, true, 0, 0, 500);
+    Anchor(u"grave", top, true, 0, 0, 510);
+    Anchor(u"a", top, false, 0, 250, 600);
+    Anchor(u"b", top, false, 0, 260, 610);
+    TAbstractFeatureSetLookup* mark = Lookup(3, u"Mark");
+    auto* first = Sub<TGPOSMarkToXXXLookupSub>(mark);
+    first->Marks().Add(One(u"acute"));
+    first->Pairs().ForceAnchor(One(u"acute"), top);
+    first->Bases().Add(One(u"a"));
+    auto* second = Sub<TGPOSMarkToXXXLookupSub>(mark);
+    TGlyphClass* both = Class(u"both", {u"acute", u"grave"});
+    second->Marks().Add(both);
+    second->Pairs().ForceAnchor(both, top);
+    second->Bases().Add(One(u"b"));
+    Feature("mark", {dflt}, {mark});
+    const std::string text = Text(Writer()->DecompileAll());
+    const size_t at = text.find("markClass");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find("} mark;") - at),
+              "markClass acute <anchor 0 500> @top;\r\n"
+              "markClass grave <anchor 0 510> @top;\r\n"
+              "\r\n"
+              "markClass acute <anchor 0 500> @top_1;\r\n"
+              "\r\n"
+              "#\r\n"
+              "# Feature definitions\r\n"
+              "#\r\n"
+              "\r\n"
+              "feature mark { # Mark Positioning\r\n"
+              "    lookup \\Mark { # GPOS lookup type MarkToBase\r\n"
+              "        lookupflag 0;\r\n"
+              "        pos base a <anchor 250 600> mark @top_1;\r\n"
+              "    } \\Mark;\r\n"
+              "\r\n"
+              "    lookup \\Mark_1 { # GPOS lookup type MarkToBase\r\n"
+              "        lookupflag 0;\r\n"
+              "        pos base b <anchor 260 610> mark @top;\r\n"
+              "    } \\Mark_1;\r\n");
+    EXPECT_EQ(FeaLib(text), "ok");
+}
+
+// The GDEF block: a class of the feature set stands for a glyph type only when it holds exactly that
+// type's glyphs; carets come from the "caret" anchors, a component without one gives 0.
+TEST_F(FeaWriter, GlyphClassDefAndCarets) {
+    for (const auto& [glyph, type] :
+         {std::pair{u"a", TGlyphOpenTypeType::gotBase}, std::pair{u"b", TGlyphOpenTypeType::gotBase},
+          std::pair{u"f_i", TGlyphOpenTypeType::gotLigature},
+          std::pair{u"f_f_i", TGlyphOpenTypeType::gotLigature},
+          std::pair{u"acute", TGlyphOpenTypeType::gotMark}}) {
+        F.G(glyph)->SetOTType(type);
+    }
+    Class(u"MARK", {u"acute"});
+    Class(u"LIGA", {u"f_i"});
+    TAnchorClass* caret = Set()->AnchorClasses()->ForceClass(u"caret");
+    Anchor(u"f_i", caret, false, 0, 300, 0);
+    Anchor(u"f_f_i", caret, false, 0, 200, 0);
+    Anchor(u"f_f_i", caret, false, 2, 400, 0);
+    const std::string text = Text(Writer()->DecompileAll());
+    const size_t at = text.find("@BASE");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), "@BASE = [a b];\r\n"
+                               "@LIGA_1 = [f_i f_f_i];\r\n"
+                               "# Glyph class \"MARK\" already defined\r\n"
+                               "\r\n"
+                               "table GDEF {\r\n"
+                               "    GlyphClassDef @BASE, @LIGA_1, @MARK,;\r\n"
+                               "    LigatureCaretByPos f_i 300;\r\n"
+                               "    LigatureCaretByPos f_f_i 200 0 400;\r\n"
+                               "} GDEF;\r\n");
+    EXPECT_EQ(FeaLib(text), "ok");
+}
+
+// Feature parameters: stylistic-set names with a backslash and a double quote escaped, character
+// variant labels with a placeholder for a missing one, and the size parameters.
+TEST_F(FeaWriter, FeatureParametersGolden) {
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TFeatureParams* params = Set()->FeatureParams();
+    params->OTLFFeatureParamStylisticSets()->Names()->Add(
+        std::make_unique<TNameInfo>(1033, 1, u"Back\\slash \"q\""));
+    params->OTLFFeatureParamStylisticSets()->Names()->Add(
+        std::make_unique<TNameInfo>(1031, 1, u"Schr\u00e4g"));
+    TCharacterVariant* variant = params->OTLFFeatureParamCharacterVariants()->Items()->Items(0);
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 102, u"Third"));
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 1, u"Label"));
+    variant->Names()->Add(std::make_unique<TNameInfo>(1033, 100, u"First"));
+    variant->Characters()->Add(97);
+    TFeatureParamOpticalSize* size = params->OTLFFeatureParamOpticalSize();
+    size->DesignSize = 100;
+    size->SubfamilyValue = 1;
+    size->RangeStartAfter = 80;
+    size->RangeEndAt = 120;
+    size->Names()->Add(std::make_unique<TNameInfo>(1033, 256, u"Text"));
+    int k = 0;
+    for (const char* tag : {"ss01", "ss02", "cv01"}) {
+        TAbstractFeatureSetLookup* lookup = Lookup(11, Utf8ToUtf16(std::string("L") + tag));
+        Simple(Sub<TAbstractFeatureSetLookupSub>(lookup), {One(kGlyphs[1 + k])}, {One(kGlyphs[2 + k])});
+        Feature(tag, {dflt}, {lookup});
+        ++k;
+    }
+    Feature("size", {dflt}, {});
+    const std::string text = Text(Writer()->DecompileAll());
+    const size_t at = text.find("feature size");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), "feature size { # Optical size\r\n"
+                               "    parameters 100 1 80 120;\r\n"
+                               "    sizemenuname \"Text\"; # English - United States\r\n"
+                               "} size;\r\n"
+                               "\r\n"
+                               "feature ss01 { # Stylistic Set 1\r\n"
+                               "    featureNames {\r\n"
+                               "        name \"Back\\005Cslash \\0022q\\0022\"; # English - United States\r\n"
+                               "        name 3 1 0x0407 \"Schr\u00e4g\"; # German - Germany\r\n"
+                               "    };\r\n"
+                               "    sub a by b;\r\n"
+                               "} ss01;\r\n"
+                               "\r\n"
+                               "feature ss02 { # Stylistic Set 2\r\n"
+                               "    sub b by c;\r\n"
+                               "} ss02;\r\n"
+                               "\r\n"
+                               "feature cv01 { # Character Variants 01\r\n"
+                               "    cvParameters {\r\n"
+                               "        FeatUILabelNameID {\r\n"
+                               "            name \"Label\"; # English - United States\r\n"
+                               "        };\r\n"
+                               "        ParamUILabelNameID {\r\n"
+                               "            name \"First\"; # English - United States\r\n"
+                               "        };\r\n"
+                               "        ParamUILabelNameID {\r\n"
+                               "            name \"\"; # dummy\r\n"
+                               "        };\r\n"
+                               "        ParamUILabelNameID {\r\n"
+                               "            name \"Third\"; # English - United States\r\n"
+                               "        };\r\n"
+                               "        Character 97;\r\n"
+                               "    };\r\n"
+                               "    sub c by d;\r\n"
+                               "} cv01;\r\n");
+    EXPECT_EQ(FeaLib(text), "ok");
+}
+
 } // namespace
