@@ -22,6 +22,7 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
@@ -35,6 +36,8 @@
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -761,6 +764,137 @@ TEST_F(FeaWriter, FeatureParametersGolden) {
                                "    sub c by d;\r\n"
                                "} cv01;\r\n");
     EXPECT_EQ(FeaLib(text), "ok");
+}
+
+// A variable font: named locations, values and anchors that vary over the masters, the vertical short
+// form in a vertical feature, locations inside a lookup written alone, and feature variations.
+TEST_F(FeaWriter, VariableValuesAndFeatureVariations) {
+    TVariationAxis* weight = F.Font.VariationAxes()->AddVariationAxis(-1);
+    weight->AxisTag = TTag::FromBytes("wght");
+    weight->axisUsed = true;
+    F.Font.VariationAxes()->RebuildIds();
+    F.Default->SetName(u"Regular");
+    F.Default->SetCoordinates(TVarCoordinates{400});
+    TFontMaster* bold = F.Font.FontMasters()->AddMaster();
+    bold->SetName(u"Bold");
+    bold->SetCoordinates(TVarCoordinates{700});
+    const auto value = [&](TGPOSValueLayers& aLayers, std::vector<int> aDefault, std::vector<int> aBold) {
+        Value(aLayers, aDefault[0], aDefault[1], aDefault[2], aDefault[3]);
+        TOTGPOSValue* other = aLayers.AddMaster(bold)->Value();
+        other->fXPlacement = static_cast<int16_t>(aBold[0]);
+        other->fYPlacement = static_cast<int16_t>(aBold[1]);
+        other->fXAdvance = static_cast<int16_t>(aBold[2]);
+        other->fYAdvance = static_cast<int16_t>(aBold[3]);
+    };
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TAbstractFeatureSetLookup* kern = Lookup(2, u"Kern");
+    auto* pairs = Sub<TGPOSPairLookupSub>(kern);
+    auto pair = std::make_unique<TGPOSPair>(Set(), One(u"a"), One(u"b"));
+    value(*pair->fLayersFirst, {0, 0, -20, 0}, {0, 0, -40, 0});
+    value(*pair->fLayersSecond, {0, 0, 0, 0}, {0, 0, 0, 0});
+    pairs->Items().Add(std::move(pair));
+    TAbstractFeatureSetLookup* single = Lookup(1, u"Single");
+    auto* singles = Sub<TGPOSSingleLookupSub>(single);
+    for (const auto& [glyph, regular, heavy] :
+         {std::tuple{u"a", std::vector{0, 0, 0, -30}, std::vector{0, 0, 0, -30}},
+          std::tuple{u"b", std::vector{0, 0, -20, 0}, std::vector{0, 0, -20, 0}},
+          std::tuple{u"c", std::vector{5, 0, -20, 0}, std::vector{7, 0, -30, 0}}}) {
+        auto item = std::make_unique<TGPOSSingle>(Set(), One(glyph));
+        value(item->Layers(), regular, heavy);
+        singles->Items().Add(std::move(item));
+    }
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    TAbstractFeatureSetLookup* mark = Lookup(3, u"Top");
+    auto* marks = Sub<TGPOSMarkToXXXLookupSub>(mark);
+    marks->Marks().Add(One(u"acute"));
+    marks->Pairs().ForceAnchor(One(u"acute"), top);
+    marks->Bases().Add(One(u"a"));
+    Anchor(u"acute", top, true, 0, 0, 500);
+    Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, bold)->fYCoord = 500;
+    Anchor(u"a", top, false, 0, 250, 600);
+    TOTGPOSAnchor* heavy = Set()->Anchors()->ForceAnchor(F.G(u"a"), top, false, 0, bold);
+    heavy->fXCoord = 250;
+    heavy->fYCoord = 650;
+    Feature("kern", {dflt}, {kern});
+    Feature("vkrn", {dflt}, {single});
+    Feature("mark", {dflt}, {mark});
+    TAbstractFeatureSetLookup* alternate = Lookup(11, u"Heavy");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(alternate), {One(u"a")}, {One(u"a.alt")});
+    TOpenTypeFeature* rvrn = Feature("rvrn", {dflt}, {});
+    TOpenTypeFeature* replacement = Set()->AddVarFeature(TOpenTypeFeatureTagRec(Tag("rvrn")));
+    replacement->Lookups()->Add(alternate);
+    TOpenTypeFeatureVariation* variation = Set()->Variations()->AddVariation();
+    variation->Conditions()->AddConditionUser(weight, 550, 700);
+    variation->Substitutions()->AddSubstitution(rvrn, replacement);
+
+    const std::string text = Text(Writer()->DecompileAll());
+    const size_t at = text.find("#\r\n# Named locations");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), "#\r\n"
+                               "# Named locations\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "locationDef wght=400d @Regular; # Default\r\n"
+                               "locationDef wght=700d @Bold;\r\n"
+                               "\r\n"
+                               "#\r\n"
+                               "# Languagesystem definitions\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "languagesystem DFLT dflt;\r\n"
+                               "\r\n"
+                               "#\r\n"
+                               "# Global glyph class definitions\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "markClass acute <anchor 0 500> @top;\r\n"
+                               "\r\n"
+                               "#\r\n"
+                               "# Global lookup definitions\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "lookup Heavy { # GSUB lookup type SingleSubstitution\r\n"
+                               "    sub a by a.alt;\r\n"
+                               "} Heavy;\r\n"
+                               "\r\n"
+                               "#\r\n"
+                               "# Feature definitions\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "feature rvrn { # Required Variation Alternates\r\n"
+                               "} rvrn;\r\n"
+                               "\r\n"
+                               "feature kern { # Kerning\r\n"
+                               "    pos a b (-20 @Bold:-40);\r\n"
+                               "} kern;\r\n"
+                               "\r\n"
+                               "feature vkrn { # Vertical Kerning\r\n"
+                               "    pos a -30;\r\n"
+                               "    pos b <0 0 -20 0>;\r\n"
+                               "    pos c (<5 0 -20 0> @Bold:<7 0 -30 0>);\r\n"
+                               "} vkrn;\r\n"
+                               "\r\n"
+                               "feature mark { # Mark Positioning\r\n"
+                               "    pos base a <anchor 250 (600 @Bold:650)> mark @top;\r\n"
+                               "} mark;\r\n"
+                               "\r\n"
+                               "#\r\n"
+                               "# Feature variations\r\n"
+                               "#\r\n"
+                               "\r\n"
+                               "conditionset ConditionSet1 {\r\n"
+                               "    wght 550 700;\r\n"
+                               "} ConditionSet1;\r\n"
+                               "\r\n"
+                               "variation rvrn ConditionSet1 { # Required Variation Alternates\r\n"
+                               "    lookup Heavy;\r\n"
+                               "} rvrn;\r\n");
+    EXPECT_EQ(Text(Writer()->DecompileLookup(kern)), "lookup Kern { # GPOS lookup type PairAdjustment\r\n"
+                                                     "    locationDef wght=400d @Regular; # Default\r\n"
+                                                     "    locationDef wght=700d @Bold;\r\n"
+                                                     "\r\n"
+                                                     "    pos a b (-20 @Bold:-40);\r\n"
+                                                     "} Kern;");
 }
 
 } // namespace
