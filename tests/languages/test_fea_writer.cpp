@@ -897,4 +897,19 @@ TEST_F(FeaWriter, VariableValuesAndFeatureVariations) {
                                                      "} Kern;");
 }
 
+// A value without master layers reads as zero, so that the statement stays one a compiler takes.
+TEST_F(FeaWriter, AValueWithoutLayersIsZero) {
+    TAbstractFeatureSetLookup* single = Lookup(1, u"Single");
+    Sub<TGPOSSingleLookupSub>(single)->Items().Add(std::make_unique<TGPOSSingle>(Set(), One(u"a")));
+    TAbstractFeatureSetLookup* pairs = Lookup(2, u"Pairs");
+    Sub<TGPOSPairLookupSub>(pairs)->Items().Add(std::make_unique<TGPOSPair>(Set(), One(u"a"), One(u"b")));
+    EXPECT_EQ(Text(Writer()->DecompileLookup(single)),
+              "lookup Single { # GPOS lookup type SingleAdjustment\r\n"
+              "    pos a 0;\r\n"
+              "} Single;");
+    EXPECT_EQ(Text(Writer()->DecompileLookup(pairs)), "lookup Pairs { # GPOS lookup type PairAdjustment\r\n"
+                                                      "    pos a b 0;\r\n"
+                                                      "} Pairs;");
+}
+
 } // namespace

@@ -625,10 +625,12 @@ void TFEADecompiler::DecompileGPOSCursive(TAbstractFeatureSetLookupSub* aSubTabl
         }
     }
     for (const TGlyphContainer* glyph : order) {
-        const TVarAnchorSet* entry =
-            entries.contains(glyph) ? anchors->FindAnchorSet(glyph, anchorClass, true) : nullptr;
-        const TVarAnchorSet* exit =
-            exits.contains(glyph) ? anchors->FindAnchorSet(glyph, anchorClass, false) : nullptr;
+        const TVarAnchorSet* entry = entries.contains(glyph) && anchorClass != nullptr
+                                         ? anchors->FindAnchorSet(glyph, anchorClass, true)
+                                         : nullptr;
+        const TVarAnchorSet* exit = exits.contains(glyph) && anchorClass != nullptr
+                                        ? anchors->FindAnchorSet(glyph, anchorClass, false)
+                                        : nullptr;
         WriteLine(u"pos cursive " + GlyphName(glyph) + u" " +
                   AnchorText(entry != nullptr ? entry->AnchorsLayers() : nullptr, 0) + u" " +
                   AnchorText(exit != nullptr ? exit->AnchorsLayers() : nullptr, 0) + u";");
@@ -655,6 +657,24 @@ void TFEADecompiler::DecompileGPOSMarkToXXX(TAbstractFeatureSetLookupSub* aSubTa
     }
     const TGlyphAnchors* anchors = fFeatureSet->Anchors();
     const std::u16string_view word = kind == 4 ? u"mark" : (kind == 6 ? u"ligature" : u"base");
+    if (kind != 6) {
+        // Per mark class, each base glyph once.
+        for (const TMarkSet* set : written) {
+            std::unordered_set<const TGlyphContainer*> done;
+            for (const TGlyphClass* baseClass : subTable->Bases()) {
+                for (const TGlyphContainer* glyph : baseClass->Glyphs()) {
+                    if (!done.insert(glyph).second) {
+                        continue;
+                    }
+                    const TVarAnchorSet* base = anchors->FindAnchorSetBase(glyph, set->AnchorClass);
+                    WriteLine(u"pos " + std::u16string(word) + u" " + GlyphName(glyph) + u" " +
+                              AnchorText(base != nullptr ? base->AnchorsLayers() : nullptr, 0) + u" mark @" +
+                              set->Name + u";");
+                }
+            }
+        }
+        return;
+    }
     std::unordered_set<const TGlyphContainer*> done;
     for (const TGlyphClass* baseClass : subTable->Bases()) {
         for (const TGlyphContainer* glyph : baseClass->Glyphs()) {
@@ -662,15 +682,6 @@ void TFEADecompiler::DecompileGPOSMarkToXXX(TAbstractFeatureSetLookupSub* aSubTa
                 continue;
             }
             const std::u16string start = u"pos " + std::u16string(word) + u" " + GlyphName(glyph);
-            if (kind != 6) {
-                for (const TMarkSet* set : written) {
-                    const TVarAnchorSet* base = anchors->FindAnchorSetBase(glyph, set->AnchorClass);
-                    WriteLine(start + u" " +
-                              AnchorText(base != nullptr ? base->AnchorsLayers() : nullptr, 0) + u" mark @" +
-                              set->Name + u";");
-                }
-                continue;
-            }
             // A compiler keeps one statement per ligature: every mark class of a component stands in it.
             int32_t components = 1;
             for (const TMarkSet* set : written) {
