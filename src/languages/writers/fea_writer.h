@@ -171,6 +171,7 @@ private:
     // False where the compiler's flags in force are not known (after a script statement): the next
     // lookup states its flags, " 0" included.
     bool fActiveFlagsKnown = true;
+    // The anchor classes whose own mark classes are written.
     std::unordered_set<const TAnchorClass*> fActiveMarkClasses;
     uint32_t fOpenScript = 0;
     bool fScriptOpen = false;
@@ -189,7 +190,6 @@ private:
     std::unordered_map<const TAbstractFeatureSetLookup*, std::vector<std::u16string>> fPartNames;
     std::unordered_map<const TAbstractFeatureSetLookup*, std::vector<std::u16string>> fCopyNames;
 
-    bool fMarkSetsPrepared = false;
     std::vector<std::unique_ptr<TMarkSet>> fMarkSets;
     std::unordered_map<const TAnchorClass*, const TMarkSet*> fGlobalMarkSets;
     std::unordered_set<const TMarkSet*> fWrittenMarkSets;
