@@ -912,4 +912,38 @@ TEST_F(FeaWriter, AValueWithoutLayersIsZero) {
                                                       "} Pairs;");
 }
 
+// A lookup that a feature uses and that a rule of an earlier lookup calls is called through a copy
+// defined before the caller, so that the compiler numbers the lookups in the set's order.
+TEST_F(FeaWriter, ACalledLookupThatFollowsItsCallerIsCalledThroughACopy) {
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TAbstractFeatureSetLookup* context = Lookup(15, u"Context");
+    TAbstractFeatureSetLookup* single = Lookup(11, u"Single");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(single), {One(u"a")}, {One(u"a.alt")});
+    auto rule = std::make_unique<TContextRule>(Set());
+    rule->Input().Add(One(u"a"));
+    rule->LookAhead().Add(One(u"b"));
+    rule->SubstTables().Add(single, 0);
+    Sub<TAbstractContextBaseLookupSub>(context)->Rules().Add(std::move(rule));
+    Feature("calt", {dflt}, {context});
+    Feature("clig", {dflt}, {context});
+    Feature("ss01", {dflt}, {single});
+    const std::string text = Text(Writer()->DecompileAll());
+    const size_t at = text.find("lookup Single_1 {");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find("#\r\n# Feature definitions") - at),
+              "lookup Single_1 { # GSUB lookup type SingleSubstitution\r\n"
+              "    sub a by a.alt;\r\n"
+              "} Single_1;\r\n"
+              "\r\n"
+              "lookup Context { # GSUB lookup type ChainingContext\r\n"
+              "    sub a' lookup Single_1 b;\r\n"
+              "} Context;\r\n"
+              "\r\n"
+              "lookup Single { # GSUB lookup type SingleSubstitution\r\n"
+              "    sub a by a.alt;\r\n"
+              "} Single;\r\n"
+              "\r\n");
+    EXPECT_EQ(FeaLib(text), "ok");
+}
+
 } // namespace
