@@ -47,6 +47,7 @@
 #include <tuple>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -947,3 +948,4 @@ TEST_F(FeaWriter, ACalledLookupThatFollowsItsCallerIsCalledThroughACopy) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

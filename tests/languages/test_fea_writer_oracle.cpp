@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class FeaWriterOracle : public ::testing::TestWithParam<const char*> {};
@@ -128,4 +129,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FeaWriterOracle,
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm
