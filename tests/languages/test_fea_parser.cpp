@@ -178,9 +178,9 @@ TEST_F(FEAParser, SourcesAndWhatTheyGive) {
         {"feature liga { } liga;\nlanguagesystem DFLT dflt;",
          false,
          {"error 2:1 Syntax error: \"languagesystem\" must be defined before feature blocks"}},
-        {"feature liga { sub a by b; } liga;",
+        {"feature liga { languagesystem DFLT dflt; } liga;",
          false,
-         {"error 1:16 Syntax error: Unexpected keyword \"sub\""}},
+         {"error 1:16 Syntax error: Unexpected keyword \"languagesystem\""}},
         {"feature liga {", false, {"error 1:15 Syntax error: Declaration expected but end of file found"}},
         {"table GDEF { table x { } x; } GDEF;",
          false,
@@ -201,7 +201,7 @@ TEST_F(FEAParser, TheBareParserRefusesTheStatementsNotYetBuilt) {
     EXPECT_TRUE(fParser->KeywordProcessed(TFEAKeyword::kwanon));
     EXPECT_FALSE(fParser->KeywordProcessed(TFEAKeyword::kwanonymous));
     EXPECT_TRUE(Parse<TFEAParser>("languagesystem DFLT dflt;\nfeature liga { } liga;"));
-    for (const char* source : {"lookup L { } L;", "table GDEF { } GDEF;", "#ifdef X\n#endif"}) {
+    for (const char* source : {"conditionset C { } C;", "table GDEF { } GDEF;", "#ifdef X\n#endif"}) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }
@@ -258,7 +258,8 @@ TEST_F(FEAParser, SingleLookupParse) {
         {"lookup A { } A; ;", "A", "error 1:17 Syntax error: Only 1 lookup may be defined"},
         {"lookup none { } none;", "", "error 1:21 Syntax error: Failed to recompile the lookup"},
         // The lookup made before the failure still reaches the caller.
-        {"lookup A { sub a by b; } A;", "A", "error 1:12 Syntax error: Unexpected keyword \"sub\""},
+        {"lookup A { languagesystem DFLT dflt; } A;", "A",
+         "error 1:12 Syntax error: Unexpected keyword \"languagesystem\""},
         {"feature liga { } liga;", "",
          "error 1:1 Syntax error: \"lookup\" expected but keyword \"feature\" found"},
         {"", "", "error 1:1 Syntax error: Declaration expected but end of file found"},

@@ -4,6 +4,8 @@
 #include "languages/framework/volt_names.h"
 #include "layout/model/feature_set.h"
 
+#include <optional>
+
 namespace qm {
 
 template class TAbstractOTLFParser<TFEAToken>;
@@ -26,6 +28,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     SetStatementHandler(TFEABlockKind::bkTopLevel, TFEAKeyword::kwanonymous, anonymous);
     RegisterFeatureStatements();
     RegisterGlyphStatements(*this);
+    RegisterLookupStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;
@@ -151,6 +154,11 @@ void TFEAParser::ApplyTableEdits() {
 bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
     (void)aTokens;
     (void)aFeatureSet;
+    // Glyph names are looked up through the font's name index while the source is read.
+    std::optional<TFastGlyphNameSearchScope> fastNames;
+    if (TFontContainer* font = fFeatureSet->FontContainer()) {
+        fastNames.emplace(*font);
+    }
     // An empty source (or one of comments only) is an empty feature set, as other compilers have it.
     fWalker->Next();
     while (fWalker->Pivot()->fTokenType != TFEATokenType::ttEndOfData) {
@@ -165,6 +173,10 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeat
 
 bool TFEAParser::DoParseLookup(TTokenList<TFEAToken>* aTokens, TAbstractFeatureSetLookup*& aLookup) {
     (void)aTokens;
+    std::optional<TFastGlyphNameSearchScope> fastNames;
+    if (TFontContainer* font = fFeatureSet->FontContainer()) {
+        fastNames.emplace(*font);
+    }
     fWalker->NextCheckEOF();
     fWalker->CheckPivotKeyword(TFEAKeyword::kwlookup);
     try {

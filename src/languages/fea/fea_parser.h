@@ -12,6 +12,7 @@
 
 #include "languages/fea/fea_parser_bookkeeping.h"
 #include "languages/fea/fea_token_walker.h"
+#include "languages/framework/compiler_lookups.h"
 #include "languages/framework/otlf_parser.h"
 #include "layout/model/feature_scripts.h"
 #include "variation/variation_axis.h"
@@ -29,6 +30,7 @@
 namespace qm {
 
 class TAnchorClass;
+class TContextRule;
 class TFontContainer;
 class TGlobalMetrics;
 class TGlyphClass;
@@ -272,6 +274,71 @@ private:
     void RegisterFeatureStatements();
 
     std::unordered_set<std::u16string> fLookupOrderNames;
+
+    // ---- lookup blocks, lookup flags, and the substitution rules
+public:
+    // The lookup keyword: a lookup block or a reference to a declared lookup.
+    void ParseLookupBlock();
+    void ParseLookupFlag();
+    // The label after the pivot (the pivot is left on its last token).
+    std::u16string ParseLabel();
+    // After the lookup keyword of a contextual rule: the declared lookup the label names.
+    TAbstractFeatureSetLookup* FindLookupReference();
+    // The first lookup of the feature set with that name, found through an index; none when there is
+    // none.
+    TAbstractFeatureSetLookup* FindLookupByName(const std::u16string& aName);
+
+    // The slot's current subtable when it is of the kind, else a new lookup of that kind for the slot.
+    void ForceSingleLookup(TActiveLookupData& aData);
+    void ForcePairLookup(TActiveLookupData& aData);
+    void ForceCursiveLookup(TActiveLookupData& aData);
+    void ForceMarkToBaseLookup(TActiveLookupData& aData);
+    void ForceMarkToLigatureLookup(TActiveLookupData& aData);
+    void ForceMarkToMarkLookup(TActiveLookupData& aData);
+    // Each reverse rule gets a subtable of its own.
+    void ForceReverseLookup(TActiveLookupData& aData);
+    void ForceContextLookup(TActiveLookupData& aData, TContextRule* aRule, TLookupContextType aKind);
+    void ForceSimpleSubstLookup(TActiveLookupData& aData, const TGSUBSimpleItem* aItem);
+    // Strict: the kinds merge; loose: the same kind, or single and multiple in either order.
+    static bool AreItemTypesCompatible(TGSUBSimpleItemType aCurrent, TGSUBSimpleItemType aNew, bool aStrict);
+
+    // sub and substitute; rsub and reversesub; ignore.
+    void ParseSubstitution();
+    // Entered on the keyword from with the input read: the alternate substitution of the input.
+    std::unique_ptr<TGSUBSimpleItem> ParseAlternates(const TGlyphClassReferenceList& aInput);
+    // Entered on the first "'" with the sequence read so far.
+    void ParseContextSubstitution(const TGlyphClassReferenceList& aSequence, bool aAllFound);
+    void ParseIgnore();
+    void ParseIgnoreRules(TLookupContextType aKind);
+    void ParseReverseSubstitution();
+    void AddSubstItem(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aItem);
+    void AddHelperSubstItem(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aItem);
+    void AddContextRule(std::unique_ptr<TContextRule> aRule, TLookupContextType aKind);
+
+protected:
+    bool SubTableInputExists(const TAbstractGSUBSimpleLookupSub* aSubTable,
+                             const TGSUBSimpleItem* aItem) override;
+
+private:
+    static void RegisterLookupStatements(TFEAParser& aParser);
+    static void RegisterSubstitutionStatements(TFEAParser& aParser);
+    // The statements of a lookup block's body, entered on "{"; the pivot ends on "}".
+    void ParseLookupBody();
+    // A script or language statement inside a lookup block: the block's label stays with the slot.
+    void ParseInLookupBlock(const std::function<void()>& aStatement);
+    // The referenced lookup joins the lookup order, with the lookups its rules call (and theirs) around
+    // it in the order they were made.
+    void AddReferencedLookupToOrder(TAbstractFeatureSetLookup* aLookup,
+                                    std::unordered_set<const TAbstractFeatureSetLookup*>& aSeen);
+    // The lookup's place in the feature set's list while parsing, which is the order lookups were made.
+    int32_t LookupPosition(TAbstractFeatureSetLookup* aLookup);
+    // The class after UseMarkFilteringSet or MarkAttachmentType.
+    TGlyphClass* ParseLookupFlagClass();
+    void PrepareContextLookup(TFEAToken* aToken, TActiveLookupData& aData, TLookupContextType aKind);
+
+    // Per lookup name, its first lookup's position; the first fIndexedLookups lookups are indexed.
+    std::unordered_map<std::u16string, int32_t> fLookupNameIndex;
+    int32_t fIndexedLookups = 0;
 };
 
 } // namespace qm

@@ -424,6 +424,31 @@ TEntryFitValue TActiveLookupData::HasSimpleInputConflict(const TGSUBSimpleItem* 
     return TEntryFitValue::fvAllow;
 }
 
+bool TActiveLookupData::InputExists(const TGSUBSimpleItem* aEntry) {
+    const TAbstractGSUBSimpleLookupSub* sub = LookupSimple();
+    if (sub == nullptr) {
+        return false;
+    }
+    const TGlyphClass* first = aEntry->Input().Count() > 0 ? aEntry->Input().Items(0) : nullptr;
+    if (first == nullptr || first->GlyphCount() == 0) {
+        // An empty or missing first class matches no item's input but by a walk of them all.
+        return sub->Items().InputExists(aEntry);
+    }
+    // An item with the same input has the same first class, so it holds the entry's first glyph.
+    UpdateInputIndex(sub);
+    const auto found = fInputIndex.find(first->Glyphs().First());
+    if (found == fInputIndex.end()) {
+        return false;
+    }
+    const TGSUBSimpleList& items = sub->Items();
+    for (const int32_t position : found->second) {
+        if (items.Items(position)->MatchesInput(aEntry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TActiveLookupData::DeleteLastSub() {
     if (!Available() || fLookup->SubTables().Count() == 0) {
         return;

@@ -156,6 +156,9 @@ public:
     // input class, brought up to date with the items appended since the last question (the parser only
     // appends items to a subtable while it fills it).
     TEntryFitValue HasSimpleInputConflict(const TGSUBSimpleItem* aEntry);
+    // Whether an item of the current simple-substitution subtable has the entry's input, asked of the
+    // same index.
+    bool InputExists(const TGSUBSimpleItem* aEntry);
     // Deletes the lookup's last subtable; the one before becomes current.
     void DeleteLastSub();
 

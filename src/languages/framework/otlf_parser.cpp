@@ -22,7 +22,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -336,13 +338,27 @@ void TOTLFParserCore::ApplyLookupOrder() {
         ~TRestore() { List.SetOwnsObjects(Owns); }
     } restore{lookups, owns};
     lookups.SetOwnsObjects(false);
+    // Per name, the positions of the lookups of that name, kept up to date through the exchanges: the
+    // first of them is what a walk of the list would find.
+    std::unordered_map<std::u16string, std::set<int32_t>> positions;
+    for (int32_t i = 0; i < lookups.Count(); ++i) {
+        positions[lookups.Items(i)->Name()].insert(i);
+    }
     int32_t target = 0;
     for (int32_t i = 0; i < fLookupOrderList.Count(); ++i) {
-        TAbstractFeatureSetLookup* found = lookups.FindByName(fLookupOrderList[i]);
-        if (found == nullptr || target >= lookups.Count()) {
+        const auto named = positions.find(fLookupOrderList[i]);
+        if (named == positions.end() || named->second.empty() || target >= lookups.Count()) {
             continue;
         }
-        lookups.Exchange(lookups.IndexOf(found), target);
+        const int32_t from = *named->second.begin();
+        if (from != target) {
+            std::set<int32_t>& other = positions[lookups.Items(target)->Name()];
+            other.erase(target);
+            other.insert(from);
+            named->second.erase(from);
+            named->second.insert(target);
+            lookups.Exchange(from, target);
+        }
         ++target;
     }
 }
@@ -786,6 +802,11 @@ bool TOTLFParserCore::CheckUselessSubstitution(const TAbstractToken* aToken, con
     return false;
 }
 
+bool TOTLFParserCore::SubTableInputExists(const TAbstractGSUBSimpleLookupSub* aSubTable,
+                                          const TGSUBSimpleItem* aItem) {
+    return aSubTable->Items().InputExists(aItem);
+}
+
 bool TOTLFParserCore::CheckSubstitution(const TAbstractToken* aToken,
                                         const TAbstractGSUBSimpleLookupSub* aSubTable,
                                         const TGSUBSimpleItem* aItem, bool aAllowDuplicateSingle) {
@@ -795,7 +816,7 @@ bool TOTLFParserCore::CheckSubstitution(const TAbstractToken* aToken,
     if (aAllowDuplicateSingle && aItem->ItemType() == TGSUBSimpleItemType::sitSingle) {
         return false;
     }
-    if (aSubTable->Items().InputExists(aItem)) {
+    if (SubTableInputExists(aSubTable, aItem)) {
         fErrors->RaiseWarning(aToken, std::u16string_view(u"Unreachable entry due to duplicate input: " +
                                                           aItem->Input().Description()));
         return true;

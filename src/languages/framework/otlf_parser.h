@@ -118,6 +118,10 @@ protected:
     virtual const TAbstractToken* CurrentTokenBase() = 0;
     // The user class of that name (or class0); a language may answer from an index of its own.
     virtual TGlyphClass* ClassByName(const std::u16string& aName);
+    // Whether an item of the subtable has the item's input; a language may answer from an index of its
+    // own.
+    virtual bool SubTableInputExists(const TAbstractGSUBSimpleLookupSub* aSubTable,
+                                     const TGSUBSimpleItem* aItem);
     virtual const TAbstractToken* RefTokenOf(TObjectExData* aObject) = 0;
     virtual const TAbstractToken* DeclTokenOf(TObjectExData* aObject) = 0;
 

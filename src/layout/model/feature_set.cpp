@@ -22,6 +22,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace qm {
 
@@ -594,7 +595,26 @@ void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMer
     } else {
         fAnchorClasses->Assign(*aSource->AnchorClasses());
     }
+    // The GDEF lists refer to classes of the list about to be replaced: they take the source's lists,
+    // in the copied classes, instead of keeping pointers to freed classes.
+    fAttachClasses->Clear();
+    fFilterClasses->Clear();
     fGlyphClasses->Assign(*aSource->GlyphClasses());
+    std::unordered_map<const TGlyphClass*, TGlyphClass*> copies;
+    int32_t copied = 0;
+    for (const TGlyphClass* source : *aSource->GlyphClasses()) {
+        if (source != nullptr && copied < fGlyphClasses->Count()) {
+            copies[source] = fGlyphClasses->Items(copied++);
+        }
+    }
+    const auto translate = [&copies](const TGlyphClassReferenceList& aFrom, TGlyphClassReferenceList& aTo) {
+        for (TGlyphClass* source : aFrom) {
+            const auto found = copies.find(source);
+            aTo.Add(found != copies.end() ? found->second : nullptr);
+        }
+    };
+    translate(*aSource->AttachClasses(), *fAttachClasses);
+    translate(*aSource->FilterClasses(), *fFilterClasses);
     fLookups->Assign(*aSource->Lookups());
     fFeatures->Assign(*aSource->Features());
     fScripts->Assign(*aSource->Scripts());

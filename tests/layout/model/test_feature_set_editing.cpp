@@ -175,6 +175,29 @@ TEST_F(FeatureSetEditing, GlyphDeletionNumbersFlagsAndDropsDoomedClassesFromEver
     EXPECT_EQ(kept->SubClasses()->Count(), 0);
 }
 
+// The GDEF lists of mark attachment classes and mark filtering sets point into the class list: an assigned
+// set's lists are the source's, in the copied classes, never the freed classes of the list replaced.
+TEST_F(FeatureSetEditing, AnAssignedSetTakesTheSourcesMarkClassListsInItsOwnClasses) {
+    TGlyphClass* old = AddClass(fSet, u"Old", {0});
+    fSet.AttachClasses()->Add(nullptr);
+    fSet.AttachClasses()->Add(old);
+    fSet.FilterClasses()->Add(old);
+    TOpenTypeFeatureSet source{&fFont};
+    AddClass(source, u"Other", {1});
+    TGlyphClass* marks = AddClass(source, u"Marks", {2, 3});
+    source.FilterClasses()->Add(marks);
+
+    fSet.AssignQM14(&source);
+    EXPECT_EQ(fSet.AttachClasses()->Count(), 0);
+    ASSERT_EQ(fSet.FilterClasses()->Count(), 1);
+    ASSERT_EQ(fSet.GlyphClasses()->Count(), 2);
+    EXPECT_EQ(fSet.FilterClasses()->Items(0), fSet.GlyphClasses()->Items(1));
+    EXPECT_EQ(fSet.FilterClasses()->Items(0)->Name(), u"Marks");
+    // What reads the lists afterwards meets live classes (ASan reports a use after free otherwise).
+    fSet.DeleteEmptyGlyphClasses();
+    fSet.PrepareBeforeSplit();
+}
+
 TEST_F(FeatureSetEditing, AVirtualSetSharesLookupsAndClassesWithoutOwningThem) {
     TAbstractFeatureSetLookup* lookup = fSet.AddLookup(11);
     TGlyphClass* glyphClass = AddClass(fSet, u"Shared", {0, 1});

@@ -68,6 +68,10 @@ TGSUBRevChainingContextLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet,
 void TGSUBRevChainingContextLookupSub::PrepareForExport() {
     fPreparedForExport = true;
     fList->Clear();
+    // The nested lookup only ever meets the glyphs of the rule's input: its pairs for other glyphs (of
+    // the other rules sharing it) are no part of this subtable.
+    const TGlyphClass* input = fRule->Input().Count() > 0 ? fRule->Input().Items(0) : nullptr;
+    TFlatItemList pairs;
     for (const TContextSubstTable* table : fRule->SubstTables()) {
         const TGSUBSingleLookup* lookup = SingleLookupOf(table);
         if (lookup == nullptr) {
@@ -75,8 +79,13 @@ void TGSUBRevChainingContextLookupSub::PrepareForExport() {
         }
         for (const TAbstractFeatureSetLookupSub* subTable : lookup->SubTables()) {
             if (const auto* single = dynamic_cast<const TGSUBSingleLookupSub*>(subTable)) {
-                single->GetFlatList(*fList);
+                single->GetFlatList(pairs);
             }
+        }
+    }
+    for (const TFlatListItem* pair : pairs) {
+        if (input == nullptr || input->HasGlyph(pair->Left)) {
+            fList->AddUnique(pair->Left, pair->Right);
         }
     }
     fList->SortByGlyphId();
