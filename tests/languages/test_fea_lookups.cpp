@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -478,3 +479,4 @@ TEST_F(FEALookups, IndexedLookUpsAnswerAsTheWalks) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
