@@ -151,4 +151,69 @@ void TProgressThreadEx::RunWork() {
     Synchronize([this] { DoFinished(); }, u"DoFinished");
 }
 
+namespace {
+
+TProgressDialogHook& DialogHook() {
+    static TProgressDialogHook hook;
+    return hook;
+}
+
+std::atomic<int32_t> gCancelAfterReports{0};
+
+// The dialog's part without a window: the caller's handlers stay and are called first.
+void RunHeadless(TProgressThreadEx& aThread) {
+    const TNotifyProgressEvent callerProgress = aThread.OnProgress();
+    const int32_t cancelAfter = gCancelAfterReports.load();
+    int32_t reports = 0;
+    aThread.SetOnProgress([&](TObjectEx* aSender, const std::u16string& aTitle, int32_t aPercentage) {
+        if (callerProgress) {
+            callerProgress(aSender, aTitle, aPercentage);
+        }
+        if (cancelAfter > 0 && ++reports == cancelAfter) {
+            aThread.Abort();
+            aThread.Terminate();
+        }
+    });
+    aThread.Init();
+    aThread.Start();
+    aThread.WaitFor();
+    aThread.SetOnProgress(callerProgress);
+}
+
+} // namespace
+
+void SetProgressDialogHook(TProgressDialogHook aHook) {
+    DialogHook() = std::move(aHook);
+}
+
+void SetHeadlessCancelAfterReports(int32_t aReports) {
+    gCancelAfterReports.store(aReports);
+}
+
+TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThread,
+                                    const std::u16string& aCaption) {
+    if (const TProgressDialogHook& hook = DialogHook()) {
+        hook(aOwner, aThread, aCaption);
+    } else {
+        RunHeadless(aThread);
+    }
+    TActionStatus status;
+    switch (aThread.FinishedState()) {
+    case TProgressThreadState::tfCompleted:
+        status.Success();
+        break;
+    case TProgressThreadState::tfAbortedByUser:
+        status.Abort();
+        break;
+    case TProgressThreadState::tfError:
+        status.fResult = TActionResult::arFailed;
+        status.fInfo = aThread.FinishedText();
+        break;
+    case TProgressThreadState::tfBusy:
+        status.Failed();
+        break;
+    }
+    return status;
+}
+
 } // namespace qm
