@@ -139,6 +139,8 @@ def moved_lsb(font, gid, by):
     for i in range(count):
         tag, _sum, offset, _length = struct.unpack_from(">4sIII", font, 12 + 16 * i)
         tables[tag] = offset
+    # A small font may have fewer glyphs: its last one with an advance then.
+    gid = min(gid, struct.unpack_from(">H", font, tables[b"hhea"] + 34)[0] - 1)
     at = tables[b"hmtx"] + 4 * gid + 2
     lsb = struct.unpack_from(">h", font, at)[0] + by
     struct.pack_into(">h", font, at, lsb)
