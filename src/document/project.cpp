@@ -200,6 +200,7 @@ void TQuillmoorProject::Load(const std::function<bool(TQuillmoorProjectFile&)>& 
     fState = TQMProjectState::psSavedProject;
     fAborted.store(false);
     fBackupBeforeSave = false;
+    fWarnings.Clear();
     bool inUpdate = false;
     TQuillmoorProjectFile file;
     file.SetInflateLimit(fInflateLimit);

@@ -364,7 +364,8 @@ TEST_F(ProjectTest, ABackupIsACopyAndTheProjectStays) {
     EXPECT_FALSE(fs::exists(fRoot / "none.bck"));
 }
 
-// A file with a valid font and older outline, property and layout blocks that cannot be read.
+// A file with a valid font, an empty older outline block, and older property and layout blocks that
+// cannot be read.
 fs::path FileWithUnreadableOlderBlocks(const fs::path& aRoot, const fs::path& aSaved) {
     std::string input;
     for (const std::string& line :
@@ -373,16 +374,16 @@ fs::path FileWithUnreadableOlderBlocks(const fs::path& aRoot, const fs::path& aS
             input += "block FONT 1 " + line.substr(line.rfind(' ') + 1) + "\n";
         }
     }
-    // LUTL: version 1 and more outlines than the font has glyphs; GLYF and KERN: garbage.
-    input += "block LUTL 0 000000017fffffff\nblock GLYF 0 ffffffffffffffff\nblock KERN 0 ffffffffffffffff\n";
+    // LUTL: version 1 without outlines; GLYF and KERN: garbage.
+    input += "block LUTL 0 0000000100000000\nblock GLYF 0 ffffffffffffffff\nblock KERN 0 ffffffffffffffff\n";
     const fs::path path = aRoot / "older-blocks.qmp";
     testing::RunPythonFile(kJudge, {"write", path.string(), "9"}, input);
     return path;
 }
 
 // The threads as the progress dialog runs them, headless: each load step reported in order up to 100, a
-// cancel before the outlines leaves the later blocks unread, and failures come back as arFailed with
-// their message.
+// cancel while the older outlines are read leaves the later blocks unread, and failures come back as
+// arFailed with their message.
 TEST_F(ProjectTest, TheThreadsReportTheStepsCancelAndFail) {
     const fs::path saved = SavedDejaVu();
     {
@@ -408,21 +409,21 @@ TEST_F(ProjectTest, TheThreadsReportTheStepsCancelAndFail) {
         const TActionStatus status = RunWithProgressDialog(nullptr, thread, u"Open");
         EXPECT_EQ(status.fResult, TActionResult::arFailed);
         EXPECT_EQ(status.fInfo.rfind(u"Could not open font project " + Utf8ToUtf16(older.string()) +
-                                         u": block \"LUTL\": ",
+                                         u": block \"GLYF\": ",
                                      0),
                   0u)
             << Utf16ToUtf8(status.fInfo);
     }
     {
-        // Cancelled at the report before the outlines: nothing after them is read, so nothing fails.
-        SetHeadlessCancelAfterReports(5);
+        // Cancelled at the report of the outlines: nothing after them is read, so nothing fails.
+        SetHeadlessCancelAfterReports(6);
         TDocument doc;
         doc.Project->SetFileName(Utf8ToUtf16(older.string()));
         TProjectLoadThread thread(doc.Project.get());
         const TActionStatus status = RunWithProgressDialog(nullptr, thread, u"Open");
         SetHeadlessCancelAfterReports(0);
         EXPECT_EQ(status.fResult, TActionResult::arCancelled);
-        EXPECT_EQ(doc.Project->Progress(), 25);
+        EXPECT_EQ(doc.Project->Progress(), 70);
         EXPECT_FALSE(doc.Project->ProjectIsLoading());
         EXPECT_EQ(doc.Font->Count(), 6253);
         EXPECT_EQ(doc.Font->UpdateCount(), 0);

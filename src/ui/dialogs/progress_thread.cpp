@@ -4,6 +4,7 @@
 #include "platform/system_awake.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 
 #include <cstdlib>
 
@@ -174,10 +175,25 @@ void RunHeadless(TProgressThreadEx& aThread) {
             aThread.Terminate();
         }
     });
+    const TNotifyFinishedEvent callerFinished = aThread.OnFinished();
+    bool finished = false;
+    aThread.SetOnFinished([&](TObjectEx* aSender, TProgressThreadState aState, const std::u16string& aText) {
+        if (callerFinished) {
+            callerFinished(aSender, aState, aText);
+        }
+        finished = true;
+    });
     aThread.Init();
     aThread.Start();
+    // Each report waits for the main thread: serve it as soon as one is queued.
+    if (TMainThreadQueue::IsMainThread()) {
+        while (!finished) {
+            TMainThreadQueue::CheckSynchronize(50);
+        }
+    }
     aThread.WaitFor();
     aThread.SetOnProgress(callerProgress);
+    aThread.SetOnFinished(callerFinished);
 }
 
 } // namespace
