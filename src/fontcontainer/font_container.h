@@ -160,6 +160,8 @@ public:
     std::u16string CalcFileName() const;
     // Forwards to fOnProgress (the container as sender, not forced) when one is assigned.
     void DoProgress(const std::u16string& aActivity, int32_t aPercentage);
+    const TOnExtendedProgress& OnProgress() const { return fOnProgress; }
+    void SetOnProgress(TOnExtendedProgress aValue) { fOnProgress = std::move(aValue); }
     void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
                                 TGlyphDrawMode aGlyphDrawMode, TGlyphOutlineMode aGlyphOutlineMode,
                                 bool aFilledOutline, bool aInEditor) const;
@@ -507,6 +509,9 @@ public:
     void CalcCaretOffset(TFontMaster* aMaster, TGlyphContainer* aGlyph);
     // Every glyph applies the font's metric-expression setting to its first component.
     void SetUseMetricsExpressions();
+    // After an older project's font image was read: every glyph's default-master metrics apply the left
+    // side bearing the image's hmtx gave, where the outline's ink left differs from it by more than 0.5.
+    void FixLSB();
     // With a named instance at the default master: an empty family name is taken from the instance's
     // legacy family list and an empty style from its legacy subfamily list; a legacy list equal to the
     // user-facing one is emptied. The default master is then named after the default style.

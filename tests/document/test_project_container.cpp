@@ -231,6 +231,19 @@ TEST(TQuillmoorProjectFileTest, WritesTheExactHeaderAndDirectoryAndReadsItsBlock
     EXPECT_EQ(read.Missing, std::vector<std::string>{"NONE"});
 }
 
+// Blocks that inflate to far more than 16 times their compressed size (a run of zero bytes) take the
+// streaming inflate; they read back the same.
+TEST(TQuillmoorProjectFileTest, ABlockInflatingFarBeyondItsCompressedSizeReadsBack) {
+    const Bytes zeros(8 << 20, 0);
+    Bytes mixed = CompressibleBytes(3 << 20);
+    mixed.insert(mixed.end(), zeros.begin(), zeros.end());
+    const Bytes file = WriteProject({{"FONT", zeros}, {"GLYF", mixed}});
+    const TReadResult read = ReadContainer(file, {"FONT", "GLYF"});
+    EXPECT_TRUE(read.Ok);
+    EXPECT_EQ(read.Streams.at("FONT"), zeros);
+    EXPECT_EQ(read.Streams.at("GLYF"), mixed);
+}
+
 TEST(TQuillmoorProjectFileTest, PageSizesFollowTheCompressedSize) {
     const std::vector<std::pair<int64_t, uint32_t>> cases = {
         {1, 1024},      {10239, 1024},   {10240, 2048},    {51199, 2048},     {51200, 8192},

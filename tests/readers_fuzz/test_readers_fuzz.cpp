@@ -34,6 +34,7 @@
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_project_container_body.h"
+#include "fuzz/fuzz_project_file_body.h"
 #include "fuzz/fuzz_project_settings_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_raw_table_directory_body.h"
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048},
-                      TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096}),
+                      TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096},
+                      TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
