@@ -64,10 +64,6 @@ std::u16string BackupName(std::u16string_view aFileName) {
     return std::u16string(aFileName.substr(0, keep)) + u".bck";
 }
 
-std::u16string TagText(const char* aTag) {
-    return TBlockTagRec(aTag).Text();
-}
-
 } // namespace
 
 TQuillmoorProject::TQuillmoorProject()
@@ -274,7 +270,7 @@ void TQuillmoorProject::LoadProjectBlock(TQuillmoorProjectFile& aFile, const cha
         aRead(*stream);
     } catch (const Exception& e) {
         fWarnings.Add(
-            Format(u"Block \"%s\" could not be read and was left out: %s", {TagText(aTag), e.Message()}));
+            Format(u"Block \"%s\" could not be read and was left out: %s", {TBlockTagRec(aTag).Text(), e.Message()}));
         fBackupBeforeSave = true;
     }
 }
@@ -292,7 +288,7 @@ void TQuillmoorProject::LoadFontDataBlock(TQuillmoorProjectFile& aFile, const ch
         throw;
     } catch (const Exception& e) {
         RaiseError(u"Could not open font project %s: block \"%s\": %s",
-                   {fFileName, TagText(aTag), e.Message()});
+                   {fFileName, TBlockTagRec(aTag).Text(), e.Message()});
     }
 }
 

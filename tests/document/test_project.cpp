@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -457,4 +458,5 @@ TEST_F(ProjectTest, TheThreadsReportTheStepsCancelAndFail) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm
