@@ -302,6 +302,13 @@ void TOpenTypeExporter::BuildGlyphTables() {
             post.AddPostScriptName(glyph->Name());
         }
     }
+    if (postNames && !post.StoredNamesFit()) {
+        LogFontWarningFmt(u"The font \"%s\" has %d glyph names that a 'post' table must store, more than "
+                          u"the %d it can; it is written without glyph names (version 3.0)",
+                          {font.GlobalMetrics()->FontName().DefaultName(), post.StoredNameCount(),
+                           TTablePost::kMaxNameIndex - TTablePost::kFirstStoredNameIndex + 1});
+        post.PostScriptNameEntries.Clear();
+    }
     if (!trueType) {
         return;
     }

@@ -118,12 +118,14 @@ if font is not None:
     order = document["names"]
     if "CFF " in font and len(font.getGlyphOrder()) == len(order):
         order = font.getGlyphOrder()
-    named = len(order)
-    if "post" in font and font["post"].formatType == 2.0 and len(order) > POST_NAME_CAPACITY:
-        # post 2.0 indexes its names in 16 bits after the 258 standard ones: the glyphs beyond can
-        # only be named when their names are standard ones.
-        named = POST_NAME_CAPACITY
-    if font.getGlyphOrder()[:named] != order[:named] or len(font.getGlyphOrder()) != len(order):
+    if "post" in font and font["post"].formatType == 3.0 and len(order) > POST_NAME_CAPACITY:
+        # post 2.0 indexes its stored names in 16 bits after the 258 standard ones: a font needing more
+        # is written without names, and fontTools makes up a distinct name for every glyph.
+        names = font.getGlyphOrder()
+        if len(set(names)) != len(names) or any("#" in n for n in names):
+            problems.append("made-up glyph names repeat: %s" % [n for n in names if "#" in n][:5])
+        order = names
+    if font.getGlyphOrder() != order:
         diff = [i for i, (a, b) in enumerate(zip(font.getGlyphOrder(), order)) if a != b][:5]
         problems.append("glyph order differs (%d vs %d glyphs; first at %s)" % (len(font.getGlyphOrder()),
                                                                                len(order), diff))
