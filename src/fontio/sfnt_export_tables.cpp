@@ -15,7 +15,9 @@
 #include "fontio/export_options.h"
 #include "fontio/feature_splitter.h"
 #include "fontio/sfnt_exporter.h"
+#include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
+#include "layout/binary/gdef_writer.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
@@ -26,6 +28,7 @@
 #include "outline/outline_base.h"
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
+#include "sfnt/cff/cff_font.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/cmap/cmap_table.h"
@@ -120,6 +123,7 @@ void TOpenTypeExporter::BuildFontTables() {
     BuildTables();
     RemoveUnusedColorTables();
     CopyUnknownTables();
+    CopyAsReadTables();
 }
 
 void TOpenTypeExporter::PrepareForSave() {
@@ -187,9 +191,87 @@ void TOpenTypeExporter::ConvertOutlines() {
         font.ForceCubicBezierCurves();
         const TCalculatedProperties properties = font.CalcCalculatedProperties(fMasterDst);
         TTrueTypeToCFFConverter(&font, fMasterDst, properties, &NeededTable<TTableCFF>()).Convert();
+        KeepCFFDictValues();
     } else {
         DoProgress(u"Force quadratic bezier curves", 15, true);
         font.ForceQuadraticBezierCurves();
+    }
+}
+
+bool TOpenTypeExporter::GlyphsAsRead() const {
+    // The working copy holds the source's glyphs in the source's order unless the preparation removed or
+    // added some: the count tells.
+    return fFontContainerOrg != nullptr && fFontContainerOrg->GlyphsAsRead() &&
+           fFontContainer->Count() == fFontContainerOrg->Count();
+}
+
+TTableUnknown* TOpenTypeExporter::AsReadTable(const TTag& aTag) const {
+    return fFontContainerOrg != nullptr ? fFontContainerOrg->AsReadTables()->TableByTag(aTag) : nullptr;
+}
+
+void TOpenTypeExporter::KeepCFFDictValues() {
+    TCFFFontEntry& entry = *NeededTable<TTableCFF>().CFFFont().GetItem(0);
+    std::unique_ptr<TTableCFF> read;
+    if (TTableUnknown* bytes = AsReadTable(TTableCFF::kTableTag)) {
+        read = std::make_unique<TTableCFF>(TTableCFF::kTableTag);
+        read->fUnitsPerEm = fFontContainer->GlobalMetrics()->fUnitsPerEm;
+        try {
+            bytes->Stream().SetPosition(0);
+            read->LoadFromStream(bytes->Stream());
+        } catch (const Exception&) {
+            read.reset(); // read once already; what the import could use of it is in the glyphs
+        }
+    }
+    const TCFFFontEntry* source = read != nullptr ? read->fFirstFont : nullptr;
+    if (source != nullptr && GlyphsAsRead() && source->GlyphCount() == entry.fCharSet->Count() &&
+        (source->fIsCID || entry.GlyphNamesFitStrings())) {
+        // The font as read: its Top DICT and Private DICT values, and a CID-keyed font's ROS, CIDs,
+        // FDSelect and Font DICTs; only the charstrings are new.
+        entry.KeepDictValuesOf(*source);
+        return;
+    }
+    if ((source != nullptr && source->fIsCID) || !entry.GlyphNamesFitStrings()) {
+        // CID-keyed, its CIDs the glyph indexes: the CIDs read no longer name these glyphs, or the glyph
+        // names do not fit the String INDEX.
+        entry.MakeIdentityCIDKeyed();
+    }
+}
+
+void TOpenTypeExporter::CopyAsReadTables() {
+    // Tables of other programs that index the glyphs hold while the glyphs are those read; cvar holds
+    // beside the cvt it varies, in a variable font; VORG beside CFF outlines.
+    if (fFontContainerOrg == nullptr) {
+        return;
+    }
+    const bool glyphsAsRead = GlyphsAsRead();
+    const bool variable = Options().ExportVar == TExportVar::evVariable && fFontContainer->IsVariable();
+    std::vector<std::u16string> dropped;
+    for (TTableUnknown* table : *fFontContainerOrg->AsReadTables()) {
+        const TTag tag = table->TableTag();
+        const bool vorg = SameTag(tag, Tag("VORG"));
+        if ((!TOpenTypeImporter::IsAsReadTable(tag) && !vorg) || fFontTables->TableByName(tag) != nullptr) {
+            continue;
+        }
+        bool keep = glyphsAsRead;
+        if (SameTag(tag, Tag("cvar"))) {
+            keep = variable && fFontTables->TableByName(Tag("cvt ")) != nullptr;
+        } else if (vorg) {
+            keep = glyphsAsRead && OutlinesAreCFF();
+        }
+        if (keep) {
+            AddTableCopy(*fFontTables, *table);
+        } else if (!vorg || OutlinesAreCFF()) {
+            dropped.push_back(TagToString(tag));
+        }
+    }
+    if (!dropped.empty()) {
+        std::sort(dropped.begin(), dropped.end());
+        std::u16string list;
+        for (const std::u16string& tag : dropped) {
+            list += (list.empty() ? u"" : u", ") + tag;
+        }
+        LogFontWarningFmt(u"Tables left out, as the font's glyphs or cvt are no longer those read: %s",
+                          {list});
     }
 }
 
@@ -578,8 +660,16 @@ void TOpenTypeExporter::BuildLayoutTables() {
     splitter.Split();
     TVirtualOpenTypeFeatureSet& gsubSet = *splitter.GSUBSet();
     TVirtualOpenTypeFeatureSet& gposSet = *splitter.GPOSSet();
+    // A layout table the font read had is written, even empty (HarfBuzz, for one, positions marks by its
+    // own fallback when a font has no GPOS at all), with the DFLT script it listed; one it did not have
+    // only when the split gives it content.
+    const TTableUnknown* readGSUB = AsReadTable(TTableGSUB::kTableTag);
+    const TTableUnknown* readGPOS = AsReadTable(TTableGPOS::kTableTag);
+    const TTableUnknown* readGDEF = AsReadTable(TTableGDEF::kTableTag);
+    KeepDefaultScript(gsubSet, readGSUB != nullptr ? &readGSUB->Stream() : nullptr);
+    KeepDefaultScript(gposSet, readGPOS != nullptr ? &readGPOS->Stream() : nullptr);
     CheckAbort();
-    if (gsubSet.Scripts()->Count() > 0) {
+    if (readGSUB != nullptr || gsubSet.Scripts()->Count() > 0) {
         fFontTables->Add(std::make_unique<TTableGSUB>(TTableGSUB::kTableTag));
         TTableGSUB& gsub = NeededTable<TTableGSUB>();
         gsub.SetMaxContext(gsubSet.GetMaxContext());
@@ -587,7 +677,7 @@ void TOpenTypeExporter::BuildLayoutTables() {
         gsubSet.SaveToFontStream(gsub.Data(), compress);
     }
     CheckAbort();
-    if (gposSet.Scripts()->Count() > 0) {
+    if (readGPOS != nullptr || gposSet.Scripts()->Count() > 0) {
         fFontTables->Add(std::make_unique<TTableGPOS>(TTableGPOS::kTableTag));
         TTableGPOS& gpos = NeededTable<TTableGPOS>();
         gpos.SetMaxContext(gposSet.GetMaxContext());
@@ -595,10 +685,16 @@ void TOpenTypeExporter::BuildLayoutTables() {
         gposSet.SaveToFontStream(gpos.Data(), compress);
     }
     CheckAbort();
-    if (gsubSet.Scripts()->Count() > 0 || gposSet.Scripts()->Count() > 0) {
-        fFontTables->Add(std::make_unique<TTableGDEF>(TTableGDEF::kTableTag));
+    {
+        // After GSUB and GPOS, which add the filter classes and variation deltas GDEF holds.
         DoProgressPercent(45);
-        layout.SaveToFontGDEFStream(NeededTable<TTableGDEF>().Data(), compress);
+        auto gdef = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
+        TGDEFOpenTypeFeatureSetWriter writer(&layout);
+        writer.SetCompressOTLF(compress);
+        writer.SaveToStream(gdef->Data());
+        if (readGDEF != nullptr || writer.WroteContent()) {
+            fFontTables->Add(std::move(gdef));
+        }
     }
     for (TVirtualOpenTypeFeatureSet* set : {&gsubSet, &gposSet}) {
         for (const TOpenTypeFeature* feature : *set->Features()) {
@@ -619,12 +715,14 @@ void TOpenTypeExporter::FinishLayoutTables() {
     if (TTableGPOS* gpos = Table<TTableGPOS>(); gpos == nullptr || gpos->Data().Size() == 0) {
         fFontTables->DeleteTableByName(TTableGPOS::kTableTag);
     } else {
+        gpos->SetMaxContext(WrittenLayoutMaxContext(gpos->Data(), true));
         maxContext = std::max(gpos->MaxContext(), 0);
         layoutKept = true;
     }
     if (TTableGSUB* gsub = Table<TTableGSUB>(); gsub == nullptr || gsub->Data().Size() == 0) {
         fFontTables->DeleteTableByName(TTableGSUB::kTableTag);
     } else {
+        gsub->SetMaxContext(WrittenLayoutMaxContext(gsub->Data(), false));
         maxContext = std::max(maxContext, gsub->MaxContext());
         layoutKept = true;
     }

@@ -65,6 +65,7 @@ class TFontTable;
 class TFontTables;
 class TOpenTypeFeatureTagRecList;
 class TStream;
+class TTableUnknown;
 class TVarInstances;
 class TVarInstance;
 class TVFVariableFonts;
@@ -216,6 +217,16 @@ protected:
     void BuildTables();
     void RemoveUnusedColorTables();
     void CopyUnknownTables();
+    // The tables the source kept from the font file read (its AsReadTables) that still hold for the
+    // font written.
+    void CopyAsReadTables();
+    // The CFF font set filled by the conversion keeps the DICT values of the CFF table read while the
+    // glyphs are those read; it is written CID-keyed when the font read was or the glyph names do not
+    // fit the String INDEX.
+    void KeepCFFDictValues();
+    // The working copy holds the glyphs of the font file the source was imported from, in its order.
+    bool GlyphsAsRead() const;
+    TTableUnknown* AsReadTable(const TTag& aTag) const;
     void CreateBaseTables();
     void ConvertOutlines();
     void UpdateStyleFlags();

@@ -24,7 +24,7 @@ import warnings
 
 from fontTools.otlLib.maxContextCalc import maxCtxFont
 from fontTools.pens.areaPen import AreaPen
-from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
@@ -169,7 +169,13 @@ if font is not None:
             points = glyph.getCoordinates(font["glyf"])[0] if glyph.numberOfContours != 0 else []
             lsb_ok = len(points) == 0 or abs(ours_lsb - min(x for x, y in points)) < 1
         else:
+            # The lsb written is the glyph's xMin (of its outline or of its control points), which a
+            # source's hmtx may not give.
             lsb_ok = abs(ours_lsb - lsb) <= 1
+            for pen_class in (BoundsPen, ControlBoundsPen):
+                bounds = pen_class(ours_glyphs)
+                ours_glyphs[ours_order[gid]].draw(bounds)
+                lsb_ok = lsb_ok or (bounds.bounds is not None and abs(ours_lsb - bounds.bounds[0]) < 1)
         if ours_advance != advance or not lsb_ok:
             bad_metrics.append((gid, (advance, lsb), (ours_advance, ours_lsb)))
         if gid == point_gid or (point_gid >= 0 and uses_glyph(source, name, source_order[point_gid])):
