@@ -5,6 +5,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/names/localized_names.h"
@@ -14,6 +15,7 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontio/export_options.h"
 #include "fontio/feature_splitter.h"
+#include "fontio/kern_conversion.h"
 #include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
@@ -23,6 +25,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "layout/model/virtual_feature_set.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -248,6 +251,10 @@ void TOpenTypeExporter::CopyAsReadTables() {
     std::vector<std::u16string> dropped;
     for (TTableUnknown* table : *fFontContainerOrg->AsReadTables()) {
         const TTag tag = table->TableTag();
+        if (SameTag(tag, TTableKern::kTableTag)) {
+            CopyKernTable(*table, glyphsAsRead);
+            continue;
+        }
         const bool vorg = SameTag(tag, Tag("VORG"));
         if ((!TOpenTypeImporter::IsAsReadTable(tag) && !vorg) || fFontTables->TableByName(tag) != nullptr) {
             continue;
@@ -272,6 +279,26 @@ void TOpenTypeExporter::CopyAsReadTables() {
         }
         LogFontWarningFmt(u"Tables left out, as the font's glyphs or cvt are no longer those read: %s",
                           {list});
+    }
+}
+
+void TOpenTypeExporter::CopyKernTable(TTableUnknown& aRead, bool aGlyphsAsRead) {
+    // A kern table the import turned into the lookup "KerningFromKernTable" is carried by GPOS; one kept
+    // beside the GPOS kerning is written again, its pairs in subtables of the size a reader keeps.
+    if (!aGlyphsAsRead || fFontTables->TableByName(TTableKern::kTableTag) != nullptr ||
+        fFontContainer->FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) !=
+            nullptr) {
+        return;
+    }
+    auto kern = std::make_unique<TTableKern>(TTableKern::kTableTag);
+    try {
+        aRead.Stream().SetPosition(0);
+        kern->LoadFromStream(aRead.Stream());
+    } catch (const Exception&) {
+        return; // read once already: its pairs reached the layout model if they could
+    }
+    if (kern->Count() > 0) {
+        fFontTables->Add(std::move(kern));
     }
 }
 

@@ -224,6 +224,8 @@ protected:
     // glyphs are those read; it is written CID-keyed when the font read was or the glyph names do not
     // fit the String INDEX.
     void KeepCFFDictValues();
+    // The kern table read, while the glyphs are those read and its pairs did not become a lookup.
+    void CopyKernTable(TTableUnknown& aRead, bool aGlyphsAsRead);
     // The working copy holds the glyphs of the font file the source was imported from, in its order.
     bool GlyphsAsRead() const;
     TTableUnknown* AsReadTable(const TTag& aTag) const;

@@ -179,8 +179,7 @@ int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path&
 // its GPOS kerning: every pair is read, and the table is written back in subtables that ots-sanitize
 // keeps, with the same pairs; hb-shape (which takes the GPOS kerning) draws every kerned pair alike.
 TEST_F(SfntWriteBackKern, EveryKernSubtableOfDejaVuSansExtraLightIsWrittenBack) {
-    // ExportToStream writes no kern table yet: its kerning is that of GPOS alone.
-    for (TWritePath path : {TWritePath::WriteBack}) {
+    for (TWritePath path : kWritePaths) {
         SCOPED_TRACE(PathName(path));
         const std::filesystem::path out = fRoot / "out.ttf";
         bool kernBecameLookup = true;
