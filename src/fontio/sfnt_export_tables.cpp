@@ -282,6 +282,21 @@ void TOpenTypeExporter::CopyAsReadTables() {
     }
 }
 
+void TOpenTypeExporter::KeepOS2AsRead(TTableOS_2& aOS2) {
+    TTableUnknown* bytes = AsReadTable(TTableOS_2::kTableTag);
+    if (bytes == nullptr || !GlyphsAsRead()) {
+        return;
+    }
+    TTableOS_2 read(TTableOS_2::kTableTag);
+    try {
+        bytes->Stream().SetPosition(0);
+        read.LoadFromStream(bytes->Stream());
+    } catch (const Exception&) {
+        return;
+    }
+    aOS2.KeepAsRead(read);
+}
+
 void TOpenTypeExporter::CopyKernTable(TTableUnknown& aRead, bool aGlyphsAsRead) {
     // A kern table the import turned into the lookup "KerningFromKernTable" is carried by GPOS; one kept
     // beside the GPOS kerning is written again, its pairs in subtables of the size a reader keeps.
@@ -572,6 +587,7 @@ void TOpenTypeExporter::ExportMetrics() {
     NeededTable<TTableMaxp>().ExportData(global, properties, font.Count(), asCFF,
                                          Options().IncludeHinting == TTTFETriStateValue::tsvDefault);
     NeededTable<TTableOS_2>().ExportData(global, variation, instance, properties, font.IsSymbol());
+    KeepOS2AsRead(NeededTable<TTableOS_2>());
     NeededTable<TTablePost>().ExportData(variation, extended, instance);
     if (TTableGasp* gasp = Table<TTableGasp>()) {
         gasp->MetricsExport(variation);

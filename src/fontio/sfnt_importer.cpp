@@ -504,10 +504,11 @@ void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint
     added->LoadFromStream(window);
     if (IsAsReadTableTag(aTag.Bytes()) || SameTag(aTag, TTableCFF::kTableTag) || SameTag(aTag, Tag("VORG")) ||
         SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
-        SameTag(aTag, TTableGDEF::kTableTag) || SameTag(aTag, TTableKern::kTableTag)) {
+        SameTag(aTag, TTableGDEF::kTableTag) || SameTag(aTag, TTableKern::kTableTag) ||
+        SameTag(aTag, TTableOS_2::kTableTag)) {
         // The document keeps the bytes too, for an export that writes the font as it was read: the
         // tables of other programs, the CFF DICT values, which layout tables there were and their scripts,
-        // and a kern table that stays beside the GPOS kerning.
+        // a kern table that stays beside the GPOS kerning, and the OS/2 fields a document does not hold.
         auto kept = std::make_unique<TTableUnknown>(aTag);
         TSubStream bytes(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
         kept->Stream().CopyFrom(bytes, length);

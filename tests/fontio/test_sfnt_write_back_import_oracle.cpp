@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -338,7 +339,16 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
             std::vector<std::string> verdict = qm::testing::OracleOutputLines(
                 qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text}));
             if (path == TWritePath::Export && verdict.size() == 4) {
-                // ExportToStream writes OS/2 from the document, as version 4: not byte for byte as read.
+                // ExportToStream writes OS/2 from the document, in the version read, though not byte for
+                // byte as read: the figures it calculates (xAvgCharWidth, the first character, the style
+                // bits of fsSelection) are its own.
+                const std::smatch os2 = [&] {
+                    std::smatch m;
+                    std::regex_match(verdict[2], m,
+                                     std::regex(R"(os2: (version \d+ of \d+ bytes), ours (.*))"));
+                    return m;
+                }();
+                EXPECT_TRUE(verdict[2] == "os2 same" || (os2.size() == 3 && os2[1] == os2[2])) << verdict[2];
                 verdict.erase(verdict.begin() + 2);
                 EXPECT_EQ(verdict, (std::vector<std::string>{"layout same", "gdef same", "shape same"}));
                 continue;
