@@ -386,9 +386,6 @@ TEST_F(SfntWriteBackAsRead, RareLayoutRecordsStayAsTheFontHadThem) {
     };
     for (const TCase& c : cases) {
         for (TWritePath path : kWritePaths) {
-            if (path == TWritePath::Export && std::string_view(c.Kind) == "emptyset") {
-                continue; // ExportToStream numbers the mark glyph sets anew, leaving out the empty ones
-            }
             SCOPED_TRACE(PathName(path));
             SCOPED_TRACE(c.Kind);
             const std::filesystem::path original = fRoot / (std::string(c.Kind) + ".ttf");

@@ -595,6 +595,15 @@ void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMer
         fAnchorClasses->Assign(*aSource->AnchorClasses());
     }
     fGlyphClasses->Assign(*aSource->GlyphClasses());
+    // The mark glyph sets a font listed keep their numbers (the lookups' filter classes add theirs when
+    // written): each is the copy's class at the source class's place.
+    fFilterClasses->Clear();
+    for (int32_t i = 0; i < aSource->FilterClasses()->Count(); ++i) {
+        const int32_t index = aSource->GlyphClasses()->IndexOf(aSource->FilterClasses()->Items(i));
+        if (index >= 0 && index < fGlyphClasses->Count()) {
+            fFilterClasses->Add(fGlyphClasses->Items(index));
+        }
+    }
     fLookups->Assign(*aSource->Lookups());
     fFeatures->Assign(*aSource->Features());
     fScripts->Assign(*aSource->Scripts());
