@@ -10,6 +10,7 @@
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontio/export_options.h"
+#include "fontio/font_collection.h"
 #include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
@@ -104,6 +105,39 @@ TEST_F(SfntExportCFF, AFontWrittenAsReadKeepsItsDictValuesAndACIDKeyedOneItsFont
                       kCFFDictOracle, {c.Path, out.string(), c.Text, "--no-glyph-names"})),
                   c.Verdict);
     }
+}
+
+// A member of a collection other than the first, taken out of the collection by its index, imported and
+// written: it keeps its own CID-keyed structures.
+TEST_F(SfntExportCFF, ACollectionMemberOpenedByIndexKeepsItsFontDicts) {
+    if (!std::filesystem::exists(kCJK)) {
+        GTEST_SKIP() << kCJK << " is not installed";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the CJK member is exported in the build without sanitizers";
+#endif
+    constexpr int32_t kMember = 6;
+    TTrueTypeCollection collection;
+    collection.ExtractFontInfoFromFile(Utf8ToUtf16(kCJK));
+    ASSERT_GT(collection.TheGeneralFontInfoList.Count(), kMember);
+    collection.TheGeneralFontInfoList.GetGeneralFontInfo(kMember)->Selected = true;
+    collection.SaveExtractedTrueTypeFontsToFileFromFile(Utf8ToUtf16(kCJK), Utf8ToUtf16(fRoot.string()),
+                                                        u"member");
+    const std::filesystem::path member = fRoot / ("member" + std::to_string(kMember) + ".ttf");
+    ASSERT_TRUE(std::filesystem::exists(member));
+    TFontContainer font;
+    TOpenTypeImporter(&font).ImportFromFile(Utf8ToUtf16(member.string()));
+    const std::filesystem::path out = Export(font);
+    EXPECT_EQ(Judge(out), (std::vector<std::string>{"ots ok", "fonttools ok"}));
+    std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kCFFDictOracle, {member.string(), out.string(),
+                                                    "\u6F22\u5B57\u3042\uD55CAa\u3001", "--no-glyph-names"}));
+    ASSERT_EQ(verdict.size(), 9u) << ::testing::PrintToString(verdict);
+    EXPECT_EQ(verdict[2].rfind("fdarray same ", 0), 0u) << verdict[2];
+    verdict.erase(verdict.begin() + 2);
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "top same", "fdselect same", "cids same",
+                                                 "glyph names in strings 0", "vorg same", "shape ltr same",
+                                                 "shape ttb same"}));
 }
 
 // ROS, the Font DICT count, the CID of every glyph (as the glyph index?) and the glyph count.
