@@ -51,44 +51,78 @@ std::vector<std::string> TagsOf(const std::vector<uint8_t>& aFont) {
     return tags;
 }
 
+// The two ways an imported font is written: back as read, and as every document is exported.
+enum class TWritePath { WriteBack, Export };
+
+std::string PathName(TWritePath aPath) {
+    return aPath == TWritePath::WriteBack ? "written back" : "ExportToStream";
+}
+
+const TWritePath kWritePaths[] = {TWritePath::WriteBack, TWritePath::Export};
+
+// Writes the font the importer filled to aOut: back as read, or by ExportToStream with the outlines the
+// font had, variable when it is, and every glyph kept.
+void SaveWrittenBack(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::filesystem::path& aOut,
+                     TWritePath aPath = TWritePath::WriteBack) {
+    TBytesStream output;
+    if (aPath == TWritePath::WriteBack) {
+        TImportedFontExporter exporter(aImporter, aFont);
+        exporter.SaveToStream(output);
+    } else {
+        TCustomTTFExportOptions options;
+        options.ExportVar = aFont.IsVariable() ? TExportVar::evVariable : TExportVar::evSingleInstance;
+        options.ExportAsCFF = aImporter.Version() == TOpenTypeExporter::kVersionCFF;
+        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+        options.ExcludeLegacyFontData = false;
+        TAppSettings settings;
+        settings.FontExportExcludeUnusedGlyphs = false;
+        settings.FontExportForceNotdef = false;
+        TOpenTypeExporter exporter(&aFont, &options, nullptr);
+        exporter.SetAppSettings(&settings);
+        exporter.ExportToStream(output);
+    }
+    const std::vector<uint8_t> written = output.Bytes();
+    std::ofstream(aOut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
+}
+
 class SfntWriteBackImported : public qm::testing::TTempFolderTest,
                               public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChecksums) {
     const std::vector<uint8_t> original = ReadFontBytes(GetParam());
     ASSERT_GT(original.size(), 12u);
-    TFontContainer font;
-    TOpenTypeImporter importer(&font);
-    TBytesStream input(original);
-    importer.ImportFromStream(input, TImportContext::Normal);
-    const bool kernBecameLookup =
-        font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
+    for (TWritePath path : kWritePaths) {
+        SCOPED_TRACE(PathName(path));
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(original);
+        importer.ImportFromStream(input, TImportContext::Normal);
+        const bool kernBecameLookup =
+            font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
 
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
-    const std::vector<std::string> tags = TagsOf(written);
-    for (const char* tag : {"head", "hhea", "maxp", "OS/2", "name", "cmap", "post", "hmtx"}) {
-        EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
-    }
-    const std::vector<std::string> originalTags = TagsOf(original);
-    for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
-        if (std::find(originalTags.begin(), originalTags.end(), tag) != originalTags.end()) {
+        const std::filesystem::path out = fRoot / "out.font";
+        SaveWrittenBack(importer, font, out, path);
+        const std::vector<uint8_t> written = ReadFontBytes(out.string());
+        const std::vector<std::string> tags = TagsOf(written);
+        for (const char* tag : {"head", "hhea", "maxp", "OS/2", "name", "cmap", "post", "hmtx"}) {
             EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
         }
-    }
-    if (kernBecameLookup) {
-        EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
-    }
+        const std::vector<std::string> originalTags = TagsOf(original);
+        for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+            if (std::find(originalTags.begin(), originalTags.end(), tag) != originalTags.end()) {
+                EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+            }
+        }
+        if (kernBecameLookup) {
+            EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
+        }
 
-    const std::filesystem::path out = fRoot / "out.font";
-    std::ofstream(out, std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
-    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
-        qm::testing::RunPythonFile(kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
-    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}))
-        << ::testing::PrintToString(tags);
+        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+            kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
+        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}))
+            << ::testing::PrintToString(tags);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kWriteBackFonts));
@@ -125,41 +159,6 @@ TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOrigin
 
 const std::string kKernSubtablesOracle = std::string(QM_TEST_DATA) + "/../support/kern_subtables_oracle.py";
 const std::string kDejaVuExtraLight = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
-
-// The two ways an imported font is written: back as read, and as every document is exported.
-enum class TWritePath { WriteBack, Export };
-
-std::string PathName(TWritePath aPath) {
-    return aPath == TWritePath::WriteBack ? "written back" : "ExportToStream";
-}
-
-const TWritePath kWritePaths[] = {TWritePath::WriteBack, TWritePath::Export};
-
-// Writes the font the importer filled to aOut: back as read, or by ExportToStream with the outlines the
-// font had, variable when it is, and every glyph kept.
-void SaveWrittenBack(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::filesystem::path& aOut,
-                     TWritePath aPath = TWritePath::WriteBack) {
-    TBytesStream output;
-    if (aPath == TWritePath::WriteBack) {
-        TImportedFontExporter exporter(aImporter, aFont);
-        exporter.SaveToStream(output);
-    } else {
-        TCustomTTFExportOptions options;
-        options.ExportVar = aFont.IsVariable() ? TExportVar::evVariable : TExportVar::evSingleInstance;
-        options.ExportAsCFF = aImporter.Version() == TOpenTypeExporter::kVersionCFF;
-        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-        options.ExcludeLegacyFontData = false;
-        TAppSettings settings;
-        settings.FontExportExcludeUnusedGlyphs = false;
-        settings.FontExportForceNotdef = false;
-        TOpenTypeExporter exporter(&aFont, &options, nullptr);
-        exporter.SetAppSettings(&settings);
-        exporter.ExportToStream(output);
-    }
-    const std::vector<uint8_t> written = output.Bytes();
-    std::ofstream(aOut, std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
-}
 
 // Imports the font and writes it back to aOut; returns the pairs the imported kern table held.
 int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path& aOut,
