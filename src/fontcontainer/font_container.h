@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -111,6 +112,15 @@ public:
     TGaspRanges* GaspRanges() const { return fGaspRanges.get(); }
     TUnknownTables* UnknownTables() const { return fUnknownTables.get(); }
     THintingTables* HintingTables() const { return fHintingTables.get(); }
+    // The tables of the font file last imported that the document does not model but an export may
+    // write again while they still describe the font: the tables of other programs that index the glyphs
+    // or the cvt (hdmx, LTSH, VDMX, cvar, ...) and the CFF and VORG tables whose values a CFF export
+    // keeps. Filled by the import; never saved with the document nor copied with it; ClearAll empties it.
+    TUnknownTables* AsReadTables() const { return fAsReadTables.get(); }
+    // Notes the glyphs the font now has, in their order, as the glyphs the as-read tables describe.
+    void RecordGlyphsAsRead();
+    // The font has exactly the glyphs RecordGlyphsAsRead noted, in that order; false when none were.
+    bool GlyphsAsRead() const;
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet.get(); }
     TTagSettings* Tags() const { return fTags.get(); }
     TBaseLayerInstance* LayerInstance() const { return fLayerInstance.get(); }
@@ -890,6 +900,8 @@ public:
     std::unique_ptr<TGaspRanges> fGaspRanges;
     std::unique_ptr<TUnknownTables> fUnknownTables;
     std::unique_ptr<THintingTables> fHintingTables;
+    std::unique_ptr<TUnknownTables> fAsReadTables;
+    std::vector<const TGlyphContainer*> fGlyphsAsRead;
     std::unique_ptr<TTagSettings> fTags;
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     std::unique_ptr<TFontMasters> fFontMasters;

@@ -112,7 +112,7 @@ TEST_P(SfntExportOracle, WrittenFontIsTheDocument) {
 #if defined(__SANITIZE_ADDRESS__)
     // Converting 65,535 glyphs to quadratic outlines under the sanitizers takes minutes; the other fonts
     // run the same export code there.
-    if (std::string_view(c.Name) == "NotoSansCJKMember0") {
+    if (std::string_view(c.Name).starts_with("NotoSansCJKMember0")) {
         GTEST_SKIP() << "the CJK member is exported in the build without sanitizers";
     }
 #endif
@@ -163,6 +163,9 @@ const TExportCase kExportCases[] = {
     {"NotoSansCJKMember0", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, "converted",
      false},
     {"CantarellToTTF", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, "converted",
+     false},
+    {"CIDKeyedToOTF", QM_TEST_DATA "/gen/cff_dicts/cid.otf", true, "same", false},
+    {"NotoSansCJKMember0ToOTF", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", true, "same",
      false},
 };
 
