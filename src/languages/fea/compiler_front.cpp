@@ -174,6 +174,7 @@ TOpenTypeCompiler::TLanguageCompiler& TOpenTypeCompiler::CreateCompiler(int32_t 
     };
     comp->Output()->SetOnMessage(fOutput->OnMessage());
     comp->fOptions = fOptions;
+    comp->fSyntaxCheck = aSyntaxCheck;
     comp->BaseOptions() = fBaseOptions;
     TLanguageCompiler& result = *comp;
     {

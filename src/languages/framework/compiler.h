@@ -92,6 +92,8 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
 
     TOTLFCompilerOptions fOptions;
+    // A syntax check: the compile is thrown away, so nothing of it may reach the font.
+    bool fSyntaxCheck = false;
     TOnCheckAbort fOnCheckAbort;
     TOnUpdateProgress fOnUpdateProgress;
 

@@ -67,4 +67,35 @@ void RegisterVOLTCompiler() {
         });
 }
 
+void UnregisterVOLTCompiler() {
+    TOpenTypeCompiler::SetVOLTCompilerFactory(nullptr);
+    TOpenTypeImporter::SetVOLTSourceCompileHook(nullptr);
+}
+
+namespace {
+
+void VOLTCompilerUnitInitializer(TInitializerEvent aEvent) {
+    switch (aEvent) {
+    case TInitializerEvent::ieRegister:
+        TUnitInitializer::Register(&VOLTCompilerUnitInitializer, 14);
+        break;
+    case TInitializerEvent::ieInitialize:
+        RegisterVOLTCompiler();
+        break;
+    case TInitializerEvent::ieFinalize:
+        UnregisterVOLTCompiler();
+        break;
+    }
+}
+
+} // namespace
+
+void RegisterVOLTCompilerUnit() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        VOLTCompilerUnitInitializer(TInitializerEvent::ieRegister);
+    }
+}
+
 } // namespace qm

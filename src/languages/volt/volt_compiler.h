@@ -12,6 +12,8 @@
 #include "languages/volt/volt_parser.h"
 #include "languages/volt/volt_tokenizer.h"
 
+#include "foundation/initializer.h"
+
 #include <memory>
 
 namespace qm {
@@ -23,8 +25,6 @@ public:
     TVOLTParserOptions fVOLTOptions;
     // Whether a compile that succeeded writes the declared glyph data into the font itself.
     bool fApplyGlyphData = true;
-    // A syntax check never changes the font.
-    bool fSyntaxCheck = false;
 
     // The glyph data of the last compile that succeeded with a script and did not apply them.
     const TVOLTGlyphEdits& GlyphEdits() const { return fGlyphEdits; }
@@ -39,7 +39,12 @@ private:
     TVOLTGlyphEdits fGlyphEdits;
 };
 
-// The compiler front's VOLT factory and the importer's TSIV hook; called once at start-up.
+// Installs the compiler front's VOLT factory and the importer's TSIV hook.
 void RegisterVOLTCompiler();
+// Removes both again.
+void UnregisterVOLTCompiler();
+// Sends ieRegister to the VOLT compiler's start-up procedure (priority 14): its initialisation installs
+// the factory and the hook, its finalisation removes them. Call once, before Initialize.
+void RegisterVOLTCompilerUnit();
 
 } // namespace qm

@@ -122,6 +122,8 @@ bool TVOLTParser::DoParseFeatureSet(TTokenList<TVOLTToken>* aTokens, TOpenTypeFe
             break;
         }
     }
+    // Groups defined after the lookups that use them get their glyphs too.
+    FlattenAllClasses();
     CheckGroupClasses();
     MergeLookupGroups();
     return true;

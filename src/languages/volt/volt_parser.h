@@ -26,6 +26,7 @@ namespace qm {
 class TAbstractFeatureSetLookup;
 class TContextRule;
 class TGlyphClass;
+class TGlyphClassReferenceList;
 class TGlyphContainer;
 class TOpenTypeFeatureLanguage;
 class TOpenTypeFeatureScript;
@@ -94,6 +95,8 @@ private:
                                              uint16_t aFlags);
     TAbstractFeatureSetLookup* ForceRefLookup(const std::u16string& aName, uint16_t aFlags);
     void ParseContextSides(TContextRule* aRule);
+    // A group referenced before its DEF_GROUP: its glyphs come later.
+    bool HoldsForwardGroup(TGlyphClassReferenceList& aList);
     TAbstractFeatureSetLookup* ParseSubstitution(TVOLTToken* aNameToken, uint16_t aFlags);
     TAbstractFeatureSetLookup* ParsePositioning(TVOLTToken* aNameToken, uint16_t aFlags);
     TAbstractFeatureSetLookup* ParseAdjustSingle(TVOLTToken* aNameToken, uint16_t aFlags);

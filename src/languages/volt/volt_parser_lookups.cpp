@@ -248,6 +248,16 @@ void TVOLTParser::ParseLookups() {
     } while (fWalker->NextIfKeyword(VKW::kwDefLookup));
 }
 
+bool TVOLTParser::HoldsForwardGroup(TGlyphClassReferenceList& aList) {
+    for (TGlyphClass* glyphClass : aList) {
+        if (glyphClass != nullptr && !glyphClass->IsSingleClass() &&
+            EnsureCompilerData(glyphClass)->fDeclToken == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TAbstractFeatureSetLookup* TVOLTParser::ParseSubstitution(TVOLTToken* aNameToken, uint16_t aFlags) {
     auto* lookup =
         static_cast<TCompilerLookup*>(PrepareLookup(aNameToken, aFlags, &TCompilerLookup::Create, true));
@@ -271,7 +281,7 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseSubstitution(TVOLTToken* aNameToken
             }
         }
         fWalker->NextExpectKeyword(VKW::kwEndSub);
-        if (item->Input().GetTotalGlyphCount() == 0) {
+        if (item->Input().GetTotalGlyphCount() == 0 && !HoldsForwardGroup(item->Input())) {
             if (item->Output().GetTotalGlyphCount() > 0) {
                 fErrors->RaiseWarning(itemToken, u"Incomplete substitution declaration");
             } else {
