@@ -111,7 +111,8 @@ TAbstractFeatureSetLookup* TVOLTParser::PrepareLookup(TVOLTToken* aNameToken, ui
         }
         data->fDeclToken = aNameToken;
         lookup->SetFlags(aFlags);
-        if (dynamic_cast<TCompilerLookup*>(lookup) != nullptr && !aPlaceholder) {
+        const bool wantsPlaceholder = aPlaceholder && aLookupClass == &TCompilerLookup::Create;
+        if (dynamic_cast<TCompilerLookup*>(lookup) != nullptr && !wantsPlaceholder) {
             TAbstractFeatureSetLookup* real = fFeatureSet->AddLookup(aLookupClass);
             TakeOver(lookup, real);
             lookup = real;
@@ -178,7 +179,11 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseContexts(TVOLTToken* aNameToken, co
         if (context == nullptr) {
             context = PrepareLookup(aNameToken, aFlags, &TCompilerLookupContext::Create, true);
         }
-        auto* subTable = static_cast<TAbstractContextBaseLookupSub*>(context->AddSubTable(u""));
+        auto* subTable = dynamic_cast<TAbstractContextBaseLookupSub*>(context->AddSubTable(u""));
+        if (subTable == nullptr) {
+            fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                      {aNameToken->Value()});
+        }
         AttachDeclaration(subTable, fWalker->Pivot());
         TContextRule* rule =
             subTable->Rules().Items(subTable->Rules().Add(std::make_unique<TContextRule>(fFeatureSet)));
@@ -260,9 +265,17 @@ bool TVOLTParser::HoldsForwardGroup(TGlyphClassReferenceList& aList) {
 
 TAbstractFeatureSetLookup* TVOLTParser::ParseSubstitution(TVOLTToken* aNameToken, uint16_t aFlags) {
     auto* lookup =
-        static_cast<TCompilerLookup*>(PrepareLookup(aNameToken, aFlags, &TCompilerLookup::Create, true));
+        dynamic_cast<TCompilerLookup*>(PrepareLookup(aNameToken, aFlags, &TCompilerLookup::Create, true));
+    if (lookup == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     lookup->SetCompilerLookupType(TCompilerLookupType::cltSimpleGSUB);
-    auto* subTable = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable(u""));
+    auto* subTable = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable(u""));
+    if (subTable == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     AttachDeclaration(subTable, fWalker->Pivot());
     while (fWalker->NextIfKeyword(VKW::kwSub)) {
         TVOLTToken* itemToken = fWalker->Pivot();
@@ -326,7 +339,11 @@ TAbstractFeatureSetLookup* TVOLTParser::ParsePositioning(TVOLTToken* aNameToken,
 
 TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustSingle(TVOLTToken* aNameToken, uint16_t aFlags) {
     TAbstractFeatureSetLookup* lookup = PrepareLookup(aNameToken, aFlags, &TGPOSSingleLookup::Create, false);
-    auto* subTable = static_cast<TGPOSSingleLookupSub*>(lookup->AddSubTable(u""));
+    auto* subTable = dynamic_cast<TGPOSSingleLookupSub*>(lookup->AddSubTable(u""));
+    if (subTable == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     AttachDeclaration(subTable, fWalker->Pivot());
     while (!fWalker->NextIfKeyword(VKW::kwEndAdjust)) {
         TGlyphClass* glyphClass = nullptr;
@@ -350,7 +367,11 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustSingle(TVOLTToken* aNameToken
 
 TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, uint16_t aFlags) {
     TAbstractFeatureSetLookup* lookup = PrepareLookup(aNameToken, aFlags, &TGPOSPairLookup::Create, false);
-    auto* subTable = static_cast<TGPOSPairLookupSub*>(lookup->AddSubTable(u""));
+    auto* subTable = dynamic_cast<TGPOSPairLookupSub*>(lookup->AddSubTable(u""));
+    if (subTable == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     AttachDeclaration(subTable, fWalker->Pivot());
     // EMPTY entries are kept as none, so that the row numbers count them.
     const auto readEntries = [this](TVOLTKeyword aKeyword, std::vector<TGlyphClass*>& aEntries) {
@@ -428,7 +449,11 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, 
 
 TAbstractFeatureSetLookup* TVOLTParser::ParseAttachCursive(TVOLTToken* aNameToken, uint16_t aFlags) {
     TAbstractFeatureSetLookup* lookup = PrepareLookup(aNameToken, aFlags, &TGPOSCursiveLookup::Create, false);
-    auto* subTable = static_cast<TGPOSCursiveLookupSub*>(lookup->AddSubTable(u""));
+    auto* subTable = dynamic_cast<TGPOSCursiveLookupSub*>(lookup->AddSubTable(u""));
+    if (subTable == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     AttachDeclaration(subTable, fWalker->Pivot());
     for (;;) {
         fWalker->NextExpectKeyword();
@@ -487,9 +512,17 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAttach(TVOLTToken* aNameToken, uint
     } else if (markType == TMarkType::mtMarkToLigature) {
         lookupClass = &TGPOSMarkToLigatureLookup::Create;
     }
-    auto* lookup = static_cast<TGPOSMarkToXXXLookup*>(PrepareLookup(aNameToken, aFlags, lookupClass, false));
+    auto* lookup = dynamic_cast<TGPOSMarkToXXXLookup*>(PrepareLookup(aNameToken, aFlags, lookupClass, false));
+    if (lookup == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     lookup->SetMarkType(markType);
-    auto* subTable = static_cast<TGPOSMarkToXXXLookupSub*>(lookup->AddSubTable(u""));
+    auto* subTable = dynamic_cast<TGPOSMarkToXXXLookupSub*>(lookup->AddSubTable(u""));
+    if (subTable == nullptr) {
+        fErrors->RaiseSyntaxError(aNameToken, u"Duplicate declaration of lookup \"%s\"",
+                                  {aNameToken->Value()});
+    }
     AttachDeclaration(subTable, fWalker->Pivot());
     for (size_t k = 0; k < bases.size(); ++k) {
         TGlyphClass* base = bases[k];
