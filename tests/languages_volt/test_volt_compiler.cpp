@@ -103,6 +103,11 @@ TEST(VOLTCompiler, LookupsOfEachKind) {
                     "AS_POSITION ATTACH_CURSIVE EXIT GLYPH \"a\" ENTER GLYPH \"b\" END_ATTACH END_POSITION"),
          "mkmk 4 0\n sub Subtable 1: bases acute marks grave@top\nmlig 6 0\n sub Subtable 1: bases f_i marks "
          "grave@top\ncurs 7 0\n sub Subtable 1: exit a enter b\n"},
+        {"a group member of another kind stays a lookup of its own",
+         Lookup("k\\1", kAll, "", pair) +
+             Lookup("k\\2", kAll, "",
+                    "AS_POSITION ADJUST_SINGLE GLYPH \"a\" BY POS DX 5 END_POS END_ADJUST END_POSITION"),
+         "k 2 0\n sub k\\1: a b 0,0,1 0,0,0;\nk\\2 1 0\n sub Subtable 1: a 5,0,0;\n"},
         {"every subtable of a merged single substitution becomes its own alternate subtable",
          Lookup("alt\\1", kAll, "", Sub(Rule(G("a"), G("a.sc")) + Rule(G("a"), G("a.alt")))) +
              Lookup("alt\\2", kAll, "", Sub(Rule(G("b"), G("b.sc")) + Rule(G("c"), G("d")))),

@@ -24,6 +24,7 @@
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace qm {
@@ -645,7 +646,9 @@ void TVOLTParser::MergeLookupGroups() {
             if (!member->Name().starts_with(prefix)) {
                 break;
             }
-            if (EndsText(kVOLTRefSuffix, member->Name())) {
+            // A body called from a context stays itself; so does a member of another kind, whose
+            // subtables the first lookup could not hold.
+            if (EndsText(kVOLTRefSuffix, member->Name()) || typeid(*member) != typeid(*lookup)) {
                 ++next;
                 continue;
             }
