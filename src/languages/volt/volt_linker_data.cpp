@@ -26,15 +26,18 @@ TVOLTLinkerEntry* TVOLTLinkerData::AddEntry(std::unique_ptr<TVOLTLinkerEntry> aE
     return entry;
 }
 
-bool TVOLTLinkerData::FindByVoltName(std::u16string_view aName, TVOLTLinkerEntry*& aEntry) const {
-    for (TVOLTLinkerEntry* entry : *this) {
-        if (entry->VoltName == aName) {
-            aEntry = entry;
-            return true;
-        }
+void TVOLTLinkerData::IndexNames() const {
+    for (; fNamesIndexed < Count(); ++fNamesIndexed) {
+        TVOLTLinkerEntry* entry = Items(fNamesIndexed);
+        fByName.try_emplace(entry->VoltName, entry);
     }
-    aEntry = nullptr;
-    return false;
+}
+
+bool TVOLTLinkerData::FindByVoltName(std::u16string_view aName, TVOLTLinkerEntry*& aEntry) const {
+    IndexNames();
+    const auto found = fByName.find(std::u16string(aName));
+    aEntry = found != fByName.end() ? found->second : nullptr;
+    return aEntry != nullptr;
 }
 
 bool TVOLTLinkerData::FindByFontName(std::u16string_view aName, TVOLTLinkerEntry*& aEntry) const {
@@ -76,6 +79,8 @@ void TVOLTLinkerData::SortByGlyphId() {
         return a->VoltGlyphId < b->VoltGlyphId ? -1 : (a->VoltGlyphId > b->VoltGlyphId ? 1 : 0);
     });
     fSortedField = TSortField::sfGlyphId;
+    fByName.clear();
+    fNamesIndexed = 0;
 }
 
 bool TVOLTLinkerData::GetRange(std::u16string_view aFirst, std::u16string_view aLast,

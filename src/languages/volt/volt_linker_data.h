@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -71,7 +72,13 @@ public:
     TSortField SortedField() const { return fSortedField; }
 
 private:
+    // The first entry of each VOLT name in list order, brought up to date at each look-up with the
+    // entries appended since (an entry's name is set before the next look-up); a sort starts it anew.
+    void IndexNames() const;
+
     TSortField fSortedField = TSortField::sfNone;
+    mutable std::unordered_map<std::u16string, TVOLTLinkerEntry*> fByName;
+    mutable int32_t fNamesIndexed = 0;
 };
 
 // What a compile leaves to be written into the font: per resolved entry its glyph and declared data.

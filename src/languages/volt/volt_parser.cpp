@@ -89,6 +89,13 @@ bool TVOLTParser::DoParseFeatureSet(TTokenList<TVOLTToken>* aTokens, TOpenTypeFe
     (void)aFeatureSet;
     fEnumCount = 0;
     fEnumLevel = 0;
+    // Single-glyph classes are found through the class list's index by glyph id for the whole parse.
+    TGlyphClassList& classes = *fFeatureSet->GlyphClasses();
+    classes.BeginFastGlyphId();
+    struct TFastEnd {
+        TGlyphClassList& Classes;
+        ~TFastEnd() { Classes.EndFastGlyphId(); }
+    } fastEnd{classes};
     fWalker->NextCheckEOF();
     for (;;) {
         fWalker->CheckPivotKeyword();
@@ -383,7 +390,7 @@ bool TVOLTParser::ReadGlyphReference(bool aFlatten, TGlyphClass*& aClass) {
             fWalker->NextExpectType(VTT::ttQuotedText);
             TGlyphContainer* glyph = ResolveGlyph(fWalker->Pivot()->fValue);
             if (glyph != nullptr) {
-                aClass = fFeatureSet->GlyphClasses()->ForceByGlyph(glyph);
+                aClass = fFeatureSet->GlyphClasses()->ForceByGlyphId(glyph->GlyphIndex());
             }
             read = true;
             break;

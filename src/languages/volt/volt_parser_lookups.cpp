@@ -24,7 +24,9 @@
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 
+#include <cstdint>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -393,6 +395,8 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, 
     std::vector<TGlyphClass*> seconds;
     readEntries(VKW::kwFirst, firsts);
     readEntries(VKW::kwSecond, seconds);
+    std::vector<std::pair<TGlyphClass*, size_t>> seenFirsts;
+    std::vector<std::pair<TGlyphClass*, size_t>> seenSeconds;
     while (!fWalker->NextIfKeyword(VKW::kwEndAdjust)) {
         TVOLTToken* before = fWalker->Pivot();
         fWalker->NextCheckEOF();
@@ -419,18 +423,42 @@ TAbstractFeatureSetLookup* TVOLTParser::ParseAdjustPair(TVOLTToken* aNameToken, 
             continue;
         }
         auto pair = std::make_unique<TGPOSPair>(fFeatureSet, first, second);
-        for (TGPOSPair* existing : subTable->Items()) {
-            if (!existing->ClassFirst()->Matches(first) && existing->ClassFirst()->OverlapsWith(first)) {
-                fErrors->RaiseWarning(before, u"Class overlap detected in first of pair \"%s\", \"%s\"",
-                                      {first->DisplayName(), existing->ClassFirst()->DisplayName()});
-                break;
+        // The earlier pairs in order, the first warning ending the comparison; the relation depends on
+        // the classes alone, so each distinct class is compared once, at its earliest pair.
+        const auto earliest = [](std::vector<std::pair<TGlyphClass*, size_t>>& aSeen, TGlyphClass* aNew,
+                                 TGlyphClass*& aOverlapping) {
+            size_t best = SIZE_MAX;
+            for (const auto& [seen, index] : aSeen) {
+                if (index < best && !seen->Matches(aNew) && seen->OverlapsWith(aNew)) {
+                    best = index;
+                    aOverlapping = seen;
+                }
             }
-            if (!existing->ClassSecond()->Matches(second) && existing->ClassSecond()->OverlapsWith(second)) {
-                fErrors->RaiseWarning(before, u"Class overlap detected in second of pair \"%s\", \"%s\"",
-                                      {second->DisplayName(), existing->ClassSecond()->DisplayName()});
-                break;
-            }
+            return best;
+        };
+        TGlyphClass* overlapFirst = nullptr;
+        TGlyphClass* overlapSecond = nullptr;
+        const size_t atFirst = earliest(seenFirsts, first, overlapFirst);
+        const size_t atSecond = earliest(seenSeconds, second, overlapSecond);
+        if (atFirst != SIZE_MAX && atFirst <= atSecond) {
+            fErrors->RaiseWarning(before, u"Class overlap detected in first of pair \"%s\", \"%s\"",
+                                  {first->DisplayName(), overlapFirst->DisplayName()});
+        } else if (atSecond != SIZE_MAX) {
+            fErrors->RaiseWarning(before, u"Class overlap detected in second of pair \"%s\", \"%s\"",
+                                  {second->DisplayName(), overlapSecond->DisplayName()});
         }
+        const size_t pairIndex = static_cast<size_t>(subTable->Items().Count());
+        const auto remember = [pairIndex](std::vector<std::pair<TGlyphClass*, size_t>>& aSeen,
+                                          TGlyphClass* aClass) {
+            for (const auto& entry : aSeen) {
+                if (entry.first == aClass) {
+                    return;
+                }
+            }
+            aSeen.emplace_back(aClass, pairIndex);
+        };
+        remember(seenFirsts, first);
+        remember(seenSeconds, second);
         AttachDeclaration(pair.get(), before);
         ParsePosValue(*pair->fLayersFirst->AddMaster(DefaultMaster())->Value());
         ParsePosValue(*pair->fLayersSecond->AddMaster(DefaultMaster())->Value());
