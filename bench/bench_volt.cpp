@@ -63,10 +63,9 @@ int main() {
     const double ours = qm::bench::Median5([&] {
         qm::TVOLTCompiler compiler(font.FeatureSet());
         compiler.fVOLTOptions.Include(qm::TVOLTParserOption::vpoUseGlyphIds);
-        compiler.Output()->SetOnMessage([&](qm::TCompilerMessageLevel aLevel, const std::u16string&, int32_t,
-                                            int32_t, const std::u16string&) {
-            errors += aLevel == qm::TCompilerMessageLevel::cmlError ? 1 : 0;
-        });
+        compiler.Output()->SetOnMessage(
+            [&](qm::TCompilerMessageLevel aLevel, const std::u16string&, int32_t, int32_t,
+                const std::u16string&) { errors += aLevel == qm::TCompilerMessageLevel::cmlError ? 1 : 0; });
         std::unique_ptr<qm::TOpenTypeFeatureSet> result;
         compiler.CompileFeatureSet(source, result);
         status = compiler.Status();

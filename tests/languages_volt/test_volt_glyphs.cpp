@@ -2,6 +2,8 @@
 
 #include "languages/framework/parser_error_handler.h"
 #include "rtl/string_list.h"
+#include "rtl/threading.h"
+#include "ui/dialogs/compiler_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,35 @@ TEST(VOLTGlyphs, SingleLookupsAreRefused) {
                        std::string::npos;
     }
     EXPECT_TRUE(reported);
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+// Through the compiler front on the compiler thread: the glyph data come back with the set and reach the
+// font only when the owner makes the handed-back edits.
+TEST(VOLTGlyphs, TheCompilerThreadHandsTheGlyphDataBack) {
+    qm::TMainThreadQueue::InitMainThread();
+    qm::RegisterVOLTCompiler();
+    TVOLTTestCompile t;
+    const std::string unchanged = t.GlyphDump();
+    {
+        qm::TOpenTypeCompilerThread thread(t.fFont.FeatureSet(), &t.fFont);
+        thread.fCompilerAction = qm::TCompilerAction::caCompileScript;
+        thread.fCompilerType = qm::TOpenTypeCompilerType::dcVOLT;
+        thread.fScript = qm::Utf8ToUtf16("DEF_GLYPH \"a\" ID 1 TYPE MARK END_GLYPH\n" + kScript +
+                                         SingleLookup("a", "b") + "END");
+        thread.ExecuteDirect();
+        EXPECT_EQ(thread.CompilerStatus(), TCompileStatus::csSucceeded);
+        ASSERT_NE(thread.fFeatureSetOutput, nullptr);
+        EXPECT_EQ(t.GlyphDump(), unchanged);
+        thread.ApplyFontEdits();
+    }
+    EXPECT_EQ(t.fFont.Items(1)->OTType(), qm::TGlyphOpenTypeType::gotMark);
+    qm::UnregisterVOLTCompiler();
 }
 
 } // namespace

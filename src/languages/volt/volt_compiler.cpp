@@ -26,10 +26,18 @@ void TVOLTCompiler::FeatureSetParsed(TAbstractOTLFParser<TVOLTToken>& aParser) {
     }
     fGlyphEdits = CollectVOLTGlyphEdits(parser.LinkerData());
     TFontContainer* font = fFeatureSet->FontContainer();
-    if (fApplyGlyphData && font != nullptr) {
-        ApplyVOLTGlyphData(*font, fGlyphEdits, CopyGlyphNames());
-        fGlyphEdits.clear();
+    if (!fApplyGlyphData || font == nullptr) {
+        return;
     }
+    if (fDeferFontEdits) {
+        // Made by the font's owner on its own thread.
+        fPendingFontEdits.push_back([font, edits = std::move(fGlyphEdits), copyNames = CopyGlyphNames()]() {
+            ApplyVOLTGlyphData(*font, edits, copyNames);
+        });
+    } else {
+        ApplyVOLTGlyphData(*font, fGlyphEdits, CopyGlyphNames());
+    }
+    fGlyphEdits.clear();
 }
 
 void RegisterVOLTCompiler() {
