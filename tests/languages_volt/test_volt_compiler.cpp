@@ -146,5 +146,25 @@ TEST(VOLTCompiler, ScriptsLanguagesAndFeaturesListTheirLookups) {
     EXPECT_EQ(t.Messages(), "");
 }
 
+// A group VOLT calls class0 (in any letter case) leaves the parse under a generated name: the name is
+// the class list's own for the glyphs no other class holds.
+TEST(VOLTCompiler, AGroupNamedClass0IsRenamed) {
+    TVOLTTestCompile t;
+    EXPECT_EQ(t.Compile(kGlyphs + "DEF_GROUP \"Class0\" ENUM GLYPH \"a\" GLYPH \"b\" END_ENUM END_GROUP\n" +
+                        Lookup("s", kAll, "", Sub(Rule("GROUP \"class0\"", "GROUP \"CLASS0\""))) + "END"),
+              TCompileStatus::csSucceeded)
+        << t.Messages();
+    ASSERT_NE(t.fResult, nullptr);
+    int groups = 0;
+    for (const qm::TGlyphClass* glyphClass : *t.fResult->GlyphClasses()) {
+        if (!glyphClass->IsSingleClass()) {
+            ++groups;
+            EXPECT_FALSE(qm::SameText(glyphClass->Name(), u"class0"));
+            EXPECT_TRUE(glyphClass->Name().starts_with(u"class")) << qm::Utf16ToUtf8(glyphClass->Name());
+        }
+    }
+    EXPECT_EQ(groups, 1);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
