@@ -166,5 +166,31 @@ TEST(VOLTCompiler, AGroupNamedClass0IsRenamed) {
     EXPECT_EQ(groups, 1);
 }
 
+// A feature may list a lookup before its DEF_LOOKUP, a context lookup too: the placeholder becomes the
+// context lookup, which the feature keeps listing.
+TEST(VOLTCompiler, AFeatureListsAContextLookupDefinedLater) {
+    TVOLTTestCompile t;
+    EXPECT_EQ(t.Compile(kGlyphs + Script("calt", {"ctx"}) +
+                        Lookup("ctx", kAll, "IN_CONTEXT LEFT GLYPH \"c\" END_CONTEXT",
+                               Sub(Rule(G("a"), G("a.sc")))) +
+                        "END"),
+              TCompileStatus::csSucceeded)
+        << t.Messages();
+    EXPECT_EQ(t.FeatureDump(), "latn DFLT: calt(ctx;)\n");
+    EXPECT_EQ(t.LookupDump(),
+              "ctx 15 0\n sub Subtable 1: c | a |  => ctx_ref;\nctx_ref 11 0\n sub Subtable 1: a > a.sc;\n");
+}
+
+// A group that holds itself, directly or through another, is flattened once and ends.
+TEST(VOLTCompiler, GroupsHoldingThemselvesEnd) {
+    TVOLTTestCompile t;
+    EXPECT_EQ(t.Compile(kGlyphs +
+                        "DEF_GROUP \"g\" ENUM GLYPH \"a\" GROUP \"h\" GROUP \"g\" END_ENUM END_GROUP\n"
+                        "DEF_GROUP \"h\" ENUM GLYPH \"b\" GROUP \"g\" END_ENUM END_GROUP\n" +
+                        Lookup("s", kAll, "", Sub(Rule("GROUP \"g\"", "GROUP \"g\""))) + "END"),
+              TCompileStatus::csSucceeded)
+        << t.Messages();
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
