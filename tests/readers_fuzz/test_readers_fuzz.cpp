@@ -47,6 +47,7 @@
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
+#include "fuzz/fuzz_volt_compile_body.h"
 #include "fuzz/fuzz_woff_reader_body.h"
 #include "support/fuzz_replay.h"
 
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"otlfd_tokenizer", qm::fuzz::FuzzOTLFDTokenizerInput, 4096},
                       TFuzzTarget{"fea_compile", qm::fuzz::FuzzFEACompileInput, 4096},
                       TFuzzTarget{"otlfd_compile", qm::fuzz::FuzzOTLFDCompileInput, 4096},
+                      TFuzzTarget{"volt_compile", qm::fuzz::FuzzVOLTCompileInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048},
