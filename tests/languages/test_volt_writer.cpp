@@ -188,6 +188,7 @@ TEST_F(VOLTWriter, DocumentGolden) {
     Set()->Anchors()->ForceAnchor(F.G(u"a"), top, false, 0, F.Default);
     Set()->Anchors()->ForceAnchor(F.G(u"x y"), top, false, 0, F.Default)->fIsNULL = true;
     Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, F.Default)->fYCoord = -20;
+    Set()->Anchors()->ForceAnchor(F.G(u"q\"uote"), top, false, 0, F.Default)->fXCoord = 5;
 
     EXPECT_EQ(Write(),
               "DEF_GLYPH \"a\" ID 0 UNICODE 97 TYPE BASE END_GLYPH\r\n"
@@ -240,6 +241,8 @@ TEST_F(VOLTWriter, DocumentGolden) {
               "DEF_ANCHOR \"top\" ON 1 GLYPH b COMPONENT 1 AT POS DX 250 DY 700 END_POS END_ANCHOR\r\n"
               "DEF_ANCHOR \"MARK_top\" ON 6 GLYPH acute COMPONENT 1 AT POS DY -20 END_POS END_ANCHOR\r\n"
               "DEF_ANCHOR \"top\" ON 7 GLYPH \"x y\" COMPONENT 1 AT POS END_POS END_ANCHOR\r\n"
+              "Bummer; VOLT does not support double quotes in names: q\"uote\r\n"
+              "DEF_ANCHOR \"top\" ON 8 GLYPH q\"uote COMPONENT 1 AT POS DX 5 END_POS END_ANCHOR\r\n"
               "COMPILER_USEEXTENSIONLOOKUPS\r\n"
               "END");
     // The run gives the class its name back.

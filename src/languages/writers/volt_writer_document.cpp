@@ -220,15 +220,10 @@ void TVOLTDecompiler::WriteAnchors() {
     anchors->SortEx();
     for (const TAnchorContainer* container : *anchors) {
         const TGlyphContainer* glyph = container->Glyph();
-        std::u16string glyphName;
-        if (HoldsBlankOrLineBreak(glyph->Name())) {
-            glyphName = Quoted(glyph->Name());
-        } else {
-            glyphName = glyph->Name();
-            if (glyphName.find(u'"') != std::u16string::npos) {
-                fQuoteFaults.push_back(glyphName);
-            }
-        }
+        // VOLT writes the glyph name bare; only one that would not read back as one word is quoted.
+        const bool quoted = HoldsBlankOrLineBreak(glyph->Name());
+        const bool quoteFault = glyph->Name().find(u'"') != std::u16string::npos;
+        const std::u16string glyphName = quoted ? u"\"" + glyph->Name() + u"\"" : glyph->Name();
         for (const TVarAnchorSet* set : *container->AnchorSets()) {
             const TVarAnchorLayerPrimary* layer = set->AnchorsLayers()->DefaultMaster();
             if (layer == nullptr) {
@@ -263,6 +258,9 @@ void TVOLTDecompiler::WriteAnchors() {
                     if (anchor->fYCoord != 0) {
                         line += Format(u" DY %d", {static_cast<int32_t>(anchor->fYCoord)});
                     }
+                }
+                if (quoteFault) {
+                    fQuoteFaults.push_back(glyph->Name());
                 }
                 Line(line + u" END_POS END_ANCHOR");
             }
